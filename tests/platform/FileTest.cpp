@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
+#include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
@@ -162,4 +164,22 @@ TEST(File, ExistingFilesAreFoundIgnoringCase)
     EXPECT_EQ(L"The process cannot access the file because it is being used by another process.\r\n",
               FormatSystemMessage(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(L"", FormatSystemMessage(999999));
+}
+
+TEST(File, StdioTextLinesUseAnsiBytesAndCrLf)
+{
+    TempFolder dir;
+    const std::wstring path = dir / L"lines.txt";
+    {
+        CStdioFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeText);
+        f.WriteString(L"first\n");
+        f.WriteString(L"あ\nlast");
+    }
+    EXPECT_EQ("first\r\n" + WideToAnsi(L"あ") + "\r\nlast", ReadBytes(path));
+    CStdioFile f(path.c_str(), CFile::modeRead | CFile::typeText);
+    std::vector<std::wstring> lines;
+    CString line;
+    while (f.ReadString(line))
+        lines.push_back(line.Std());
+    EXPECT_EQ((std::vector<std::wstring>{L"first", L"あ", L"last"}), lines);
 }
