@@ -1,13 +1,15 @@
 #include "system/Paths.h"
 
+#include "platform/SpecialFolders.h"
+#include "system/StrTools.h"
+#include "system/StrToolsCS.h"
+
 namespace {
 
 const std::wstring kNameMask = L"????????.???";
 const std::wstring kBaseMask = L"????????";
 
 std::wstring FromSz(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(); }
-
-bool IsSep(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // Position of the separator the folder and file name are cut at: the last
 // backslash, else the last slash; npos for a bare name.
@@ -57,19 +59,8 @@ bool IsPlaceholderName(const std::wstring& name) { return name.empty() || name =
 
 // ---- wide set ----
 
-std::wstring AddLastSep(const std::wstring& path, wchar_t sep)
-{
-    if (path.empty() || IsSep(path.back()))
-        return path;
-    return path + sep;
-}
-
-std::wstring DelLastSep(const std::wstring& path)
-{
-    if (!path.empty() && IsSep(path.back()))
-        return path.substr(0, path.size() - 1);
-    return path;
-}
+std::wstring AddLastSep(const std::wstring& path, wchar_t sep) { return AddLastSepCS(path.c_str(), sep).Std(); }
+std::wstring DelLastSep(const std::wstring& path) { return DelLastSepCS(path.c_str()).Std(); }
 
 std::wstring DelLastSepSz(const wchar_t* path) { return DelLastSep(FromSz(path)); }
 
@@ -91,6 +82,8 @@ std::wstring GetFileNameSz(const wchar_t* path) { return GetFileName(FromSz(path
 
 std::wstring GetExt(const std::wstring& path) { return WideNameParts(path).ext; }
 std::wstring GetExtSz(const wchar_t* path) { return GetExt(FromSz(path)); }
+std::wstring GetExtLower(const std::wstring& path) { return ToLower(GetExt(path)); }
+std::wstring GetExtLowerSz(const wchar_t* path) { return GetExtLower(FromSz(path)); }
 std::wstring GetBaseName(const std::wstring& path) { return WideNameParts(path).base; }
 std::wstring GetBaseNameSz(const wchar_t* path) { return GetBaseName(FromSz(path)); }
 
@@ -106,7 +99,24 @@ std::wstring ChangeExt(const std::wstring& path, const std::wstring& ext)
 
 std::wstring ChangeExtSz(const wchar_t* path, const wchar_t* ext) { return ChangeExt(FromSz(path), FromSz(ext)); }
 
-std::wstring GetLongPath(const std::wstring& path) { return path; }
+std::wstring UnifyPathSep(const std::wstring& path, wchar_t sep)
+{
+    const std::wstring backslashed = JoinByChar(SplitByChar(path, L'\\'), L'\\');
+    const WStrVec parts = SplitByChar(JoinByChar(SplitByChar(backslashed, L'/'), L'\\'), L'\\');
+    WStrVec kept;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (i < 2 || !parts[i].empty())
+            kept.push_back(parts[i]);
+    return JoinByChar(kept, sep);
+}
+
+std::wstring UnifyPathSeparators(const wchar_t* path, wchar_t sep) { return UnifyPathSep(FromSz(path), sep); }
+
+std::wstring GetLongPath(const std::wstring& path) { return GetLongPathNameW(path); }
+
+std::wstring GetSpecialFolder(int csidl) { return GetSpecialFolderPath(csidl); }
+
+std::wstring GetSpecialFolder(HWND, int csidl, HANDLE, DWORD) { return GetSpecialFolderPath(csidl); }
 
 // ---- framework set ----
 
@@ -140,4 +150,13 @@ CString PathWithoutExt(const wchar_t* path)
     return GetFolderCS(path) + L"\\" + GetBaseNameCS(path);
 }
 
-CString GetLongPathCS(const wchar_t* path) { return CString(FromSz(path)); }
+CString GetLongPathCS(const wchar_t* path) { return CString(GetLongPath(FromSz(path))); }
+
+CString GetModulePath(HMODULE) { return CString(GetModuleFileNameW()); }
+
+CString GetShellFolder(int csidl) { return CString(GetSpecialFolder(csidl)); }
+
+CString GetShellFolder(HWND owner, int csidl, HANDLE token, DWORD flags)
+{
+    return CString(GetSpecialFolder(owner, csidl, token, flags));
+}

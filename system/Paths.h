@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/CString.h"
+#include "platform/WinTypes.h"
 
 // ---- wide set ----
 
@@ -32,6 +33,9 @@ std::wstring GetFileNameSz(const wchar_t* path);
 // base name) when the file name is empty, one blank, or holds a "?".
 std::wstring GetExt(const std::wstring& path);
 std::wstring GetExtSz(const wchar_t* path);
+// GetExt with the letters A to Z lower-cased.
+std::wstring GetExtLower(const std::wstring& path);
+std::wstring GetExtLowerSz(const wchar_t* path);
 // The file name without its last "." and what follows.
 std::wstring GetBaseName(const std::wstring& path);
 std::wstring GetBaseNameSz(const wchar_t* path);
@@ -42,8 +46,19 @@ std::wstring DelExt(const std::wstring& path);
 // begins with ".", else "." and the extension.
 std::wstring ChangeExt(const std::wstring& path, const std::wstring& ext);
 std::wstring ChangeExtSz(const wchar_t* path, const wchar_t* ext);
+// Every backslash and slash made sep, empty components dropped except the
+// first two (a UNC or rooted start stays) and a trailing separator dropped.
+// A component that starts with a quote runs to the matching quote, its
+// separators unchanged. C:/a//b/ gives C:\a\b; "\" and "" give "".
+std::wstring UnifyPathSep(const std::wstring& path, wchar_t sep);
+std::wstring UnifyPathSeparators(const wchar_t* path, wchar_t sep);
 // The long form of a path; there are no short names here, so the path itself.
 std::wstring GetLongPath(const std::wstring& path);
+// The shell's special folder (CSIDL number) without a trailing separator;
+// empty for a number the platform does not know. The long form's window,
+// token and flags change nothing here.
+std::wstring GetSpecialFolder(int csidl);
+std::wstring GetSpecialFolder(HWND owner, int csidl, HANDLE token, DWORD flags);
 
 // ---- framework set ----
 
@@ -62,3 +77,9 @@ CString GetBaseNameCS(const wchar_t* path);
 CString PathWithoutExt(const wchar_t* path);
 // The long form of a path: the path itself.
 CString GetLongPathCS(const wchar_t* path);
+// The full path of the program (every module handle, null included, is the
+// program's); empty when the platform does not know it.
+CString GetModulePath(HMODULE module);
+// As GetSpecialFolder.
+CString GetShellFolder(int csidl);
+CString GetShellFolder(HWND owner, int csidl, HANDLE token, DWORD flags);

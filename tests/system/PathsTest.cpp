@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "system/Paths.h"
 
 namespace {
@@ -93,6 +95,47 @@ TEST(Paths, LongPathIsThePathItself)
 {
     EXPECT_EQ(GetLongPath(L"\\home\\u\\a.obj"), L"\\home\\u\\a.obj");
     EXPECT_EQ(GetLongPathCS(L"\\x").Std(), L"\\x");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Paths, UnifyPathSep)
+{
+    const struct {
+        const wchar_t* path;
+        wchar_t sep;
+        const wchar_t* unified;
+    } rows[] = {
+        {L"C:/a//b/", L'\\', L"C:\\a\\b"},
+        {L"\\\\srv\\share\\x", L'/', L"//srv/share/x"},
+        {L"C:\\a\\\\\\\\b", L'\\', L"C:\\a\\b"},
+        {L"C:\\\\x", L'\\', L"C:\\\\x"},
+        {L"\\", L'\\', L""},
+        {L"", L'/', L""},
+        {L"C:\\Users\\x\\", L'/', L"C:/Users/x"},
+        {L"\\home/u//a.obj", L'\\', L"\\home\\u\\a.obj"},
+        {L"'a/b", L'\\', L"'a/b"},
+        {L"d\\\"x\\y\"\\z", L'/', L"d/\"x\\y\"/z"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(UnifyPathSep(r.path, r.sep), r.unified) << r.path;
+    EXPECT_EQ(UnifyPathSeparators(L"a/b", L'\\'), L"a\\b");
+    EXPECT_EQ(GetExtLower(L"C:\\d\\A.ObJ"), L"obj");
+    EXPECT_EQ(GetExtLowerSz(L"x.ÄB"), L"Äb");
+}
+
+TEST(Paths, PlatformFolders)
+{
+    setenv("QUELT_COMMON_DOCUMENTS", "/tmp/quelt-docs/", 1);
+    EXPECT_EQ(GetSpecialFolder(0x2E), L"\\tmp\\quelt-docs");
+    EXPECT_EQ(GetShellFolder(nullptr, 0x2E, nullptr, 0).Std(), L"\\tmp\\quelt-docs");
+    EXPECT_EQ(GetSpecialFolder(0x7777), L"");
+    EXPECT_EQ(GetShellFolder(0x7777).Std(), L"");
+    const CString program = GetModulePath(nullptr);
+    EXPECT_EQ(program.Left(1).Std(), L"\\");
+    EXPECT_EQ(GetFileNameCS(program).Std(), L"test_system");
 }
 
 } // namespace
