@@ -5,8 +5,10 @@
 #include <locale>
 #include <sstream>
 
+#include "geometry/P3.h"
 #include "platform/CrtNumbers.h"
 #include "platform/MsvcFormat.h"
+#include "system/StrTools.h"
 
 namespace {
 
@@ -197,6 +199,62 @@ double ToDouble(const wchar_t* text) { return WinWcstod(text); }
 int ToInt(const std::wstring& text) { return WinWcstol(text.c_str(), nullptr, 10); }
 int ToIntSz(const wchar_t* text) { return WinWcstol(text, nullptr, 10); }
 unsigned ToUInt(const std::wstring& text, int base) { return WinWcstoul(text.c_str(), nullptr, base); }
+
+// ---- number lists ----
+
+std::vector<double> ToDoubleArray(const std::wstring& text, const std::wstring& delimiters)
+{
+    std::vector<double> out;
+    for (const auto& token : SplitTokens(text, delimiters))
+        out.push_back(ToDouble(token.c_str()));
+    return out;
+}
+
+std::vector<int> ToIntArray(const std::wstring& text, const std::wstring& delimiters)
+{
+    std::vector<int> out;
+    for (const auto& token : SplitTokens(text, delimiters))
+        out.push_back(ToInt(token));
+    return out;
+}
+
+std::vector<Vector2<double>> ToDouble2Array(const std::wstring& text, const std::wstring& delimiters)
+{
+    const std::vector<double> v = ToDoubleArray(text, delimiters);
+    std::vector<Vector2<double>> out;
+    for (size_t i = 0; i + 2 <= v.size(); i += 2)
+        out.push_back({v[i], v[i + 1]});
+    return out;
+}
+
+std::vector<Vector3<double>> ToDouble3Array(const std::wstring& text, const std::wstring& delimiters)
+{
+    const std::vector<double> v = ToDoubleArray(text, delimiters);
+    std::vector<Vector3<double>> out;
+    for (size_t i = 0; i + 3 <= v.size(); i += 3)
+        out.push_back({v[i], v[i + 1], v[i + 2]});
+    return out;
+}
+
+Vector2<double> ToDouble2(const std::wstring& text, const std::wstring& delimiters)
+{
+    const auto points = ToDouble2Array(text, delimiters);
+    return points.empty() ? Vector2<double>{} : points.front();
+}
+
+Vector3<double> ToDouble3(const std::wstring& text, const std::wstring& delimiters)
+{
+    const auto points = ToDouble3Array(text, delimiters);
+    return points.empty() ? Vector3<double>{} : points.front();
+}
+
+std::array<int, 3> ToInt3(const std::wstring& text, const std::wstring& delimiters)
+{
+    const std::vector<int> v = ToIntArray(text, delimiters);
+    if (v.size() < 3)
+        return {0, 0, 0};
+    return {v[0], v[1], v[2]};
+}
 
 // ---- unit names ----
 

@@ -14,6 +14,9 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+template <typename T> struct Vector2;
+template <typename T> struct Vector3;
+
 // Integers, framework set. LongToStringBase writes a negative value with "-"
 // in radix 10 and as its unsigned 32 bits in any other radix.
 CString LongToStringBase(LONG value, int radix);
@@ -75,6 +78,18 @@ double ToDouble(const wchar_t* text);
 int ToInt(const std::wstring& text);
 int ToIntSz(const wchar_t* text);
 unsigned ToUInt(const std::wstring& text, int base);
+
+// Number lists: the text split with SplitTokens at the delimiter characters
+// (quote rule, empty tokens dropped), each token read with ToDouble or ToInt,
+// so a token that is not a number gives 0. A short list gives zeros; an
+// incomplete last group is dropped.
+Vector2<double> ToDouble2(const std::wstring& text, const std::wstring& delimiters);
+Vector3<double> ToDouble3(const std::wstring& text, const std::wstring& delimiters);
+std::array<int, 3> ToInt3(const std::wstring& text, const std::wstring& delimiters);
+std::vector<double> ToDoubleArray(const std::wstring& text, const std::wstring& delimiters);
+std::vector<int> ToIntArray(const std::wstring& text, const std::wstring& delimiters);
+std::vector<Vector2<double>> ToDouble2Array(const std::wstring& text, const std::wstring& delimiters);
+std::vector<Vector3<double>> ToDouble3Array(const std::wstring& text, const std::wstring& delimiters);
 
 // Length-unit names: 0 "Ｍ", 1 "尺", 2 "mm", 3 "cm", 4 "寸", 5 "分",
 // 0x7FFF "未", any other code "？".

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/P3.h"
 #include "system/NumberText.h"
 
 namespace {
@@ -134,6 +135,37 @@ TEST(NumberText, UnitNames)
         {UnitName(0), L"Ｍ"}, {UnitName(2), L"mm"}, {UnitName(5), L"分"},
         {UnitName(0x7FFF), L"未"}, {UnitName(6), L"？"}, {UnitNameCS(4).Std(), L"寸"},
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST(NumberText, NumberLists)
+{
+    const std::wstring ws = L" \t\r\n";
+    const std::wstring wsComma = L" \t\r\n,";
+    const Vector2<double> p = ToDouble2(L"1", ws);
+    EXPECT_EQ(p.x, 0.0);
+    EXPECT_EQ(p.y, 0.0);
+    const Vector2<double> q = ToDouble2(L" 1.5\t-2 9", ws);
+    EXPECT_EQ(q.x, 1.5);
+    EXPECT_EQ(q.y, -2.0);
+    const auto points = ToDouble2Array(L"1 2 3", ws);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].x, 1.0);
+    EXPECT_EQ(points[0].y, 2.0);
+    EXPECT_EQ(ToIntArray(L"1, x, 3", wsComma), (std::vector<int>{1, 0, 3}));
+    EXPECT_EQ(ToIntArray(L"'1 2' 3", ws), (std::vector<int>{0, 3}));
+    EXPECT_EQ(ToDoubleArray(L"", ws), std::vector<double>{});
+    EXPECT_EQ(ToInt3(L"1 2", ws), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(ToInt3(L"4,5,6,7", wsComma), (std::array<int, 3>{4, 5, 6}));
+    const Vector3<double> r = ToDouble3(L"1\r\n2\r\n3", ws);
+    EXPECT_EQ(r.z, 3.0);
+    EXPECT_EQ(ToDouble3(L"1 2", ws).x, 0.0);
+    const auto triples = ToDouble3Array(L"1 2 3 4 5 6 7 8", ws);
+    ASSERT_EQ(triples.size(), 2u);
+    EXPECT_EQ(triples[1].x, 4.0);
 }
 
 } // namespace
