@@ -87,3 +87,57 @@ TEST(VarDate, ReadsTheEnglishShapes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TimeText, BuildDatesFromTheTwoShapes)
+{
+    const struct {
+        const wchar_t* text;
+        const wchar_t* outFormat;
+        const wchar_t* textFormat;
+        const wchar_t* ex;     // BuildDateTextEx
+        const wchar_t* locale; // BuildDateText
+    } rows[] = {
+        {L"Nov  1 2023", L"%Y/%m/%d", L"", L"2023/11/01", L"2023/11/01"},
+        {L"Wed Jul  7 16:43:04 2021", L"%Y/%m/%d %H:%M:%S", L"", L"2021/07/07 16:43:04", L"2021/07/07 16:43:04"},
+        {L"Mon Apr 17 17:51:12 2023\r\n", L"%Y/%m/%d %H:%M:%S", L"", L"2023/04/17 17:51:12", L"2023/04/17 17:51:12"},
+        {L"12:34:56", L"%H%M%S", L"", L"123456", L""},
+        {L"NOV 1 2023", L"%m", L"", L"01", L"11"},
+        {L"Nov 1", L"%Y/%m/%d", L"%b %d %Y", L"", L""},
+        {L"a b", L"%H", L"", L"", L""},
+        {L"", L"%H", L"", L"", L""},
+        {L"x y z w", L"%H", L"", L"", L""},
+        {L"Nov 99999 2023", L"%d", L"", L"", L""},
+        {L"Feb 30 2023", L"%Y/%m/%d", L"", L"2023/02/30", L""},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(BuildDateTextEx(r.text, r.outFormat, r.textFormat), r.ex) << r.text;
+        EXPECT_EQ(BuildDateText(r.text, r.outFormat, r.textFormat), r.locale) << r.text;
+    }
+}
+
+TEST(TimeText, ParseDateTextFields)
+{
+    std::tm t = ParseDateText(L"12:34", L"%Y");
+    EXPECT_EQ(t.tm_hour, 12);
+    EXPECT_EQ(t.tm_min, 34);
+    EXPECT_EQ(t.tm_sec, 0);
+    EXPECT_EQ(t.tm_mday, 0);
+    t = ParseDateText(L"Wed Jul  7 16:43:04 2021", L"");
+    EXPECT_EQ(t.tm_wday, 3);
+    EXPECT_EQ(t.tm_year, 121);
+    EXPECT_EQ(t.tm_yday, 0);
+    t = ParseDateText(L"NOV 70001 2023", L"");
+    EXPECT_EQ(t.tm_mon, 0);
+    EXPECT_EQ(t.tm_mday, 70001 - 65536);
+    t = ParseDateTextLocale(L"Mon Apr 17 17:51:12 2023", L"");
+    EXPECT_EQ(t.tm_mon, 3);
+    EXPECT_EQ(t.tm_wday, 1);
+    EXPECT_EQ(t.tm_yday, 106);
+    t = ParseDateTextLocale(L"nonsense", L"");
+    EXPECT_EQ(t.tm_mday, 0);
+    EXPECT_EQ(t.tm_year, 0);
+}
+
+} // namespace
