@@ -1,6 +1,6 @@
-#include <cwctype>
 #include <string_view>
 
+#include "platform/CharClass.h"
 #include "system/StrTools.h"
 
 namespace {
@@ -51,7 +51,7 @@ bool IsNumericChar(wchar_t c)
         return false;
     if (std::wstring_view(L" \"'+,-.Ee").find(c) != std::wstring_view::npos)
         return true;
-    return std::iswdigit(static_cast<wint_t>(c)) != 0;
+    return IsDigitW(c);
 }
 
 // The file-name-safe replacement of a 7-bit printable character.

@@ -1,5 +1,7 @@
 #include "system/StrFitCS.h"
 
+#include <string_view>
+
 #include "system/StrTools.h"
 
 int FindNoCaseCS(const wchar_t* text, const wchar_t* pattern)
@@ -24,9 +26,9 @@ CString PadToWidthCS(const wchar_t* text, int width)
     const int textWidth = TextDisplayWidthSz(text);
     if (textWidth >= width)
         return FitWidthCS(text, width, L' ');
-    const int length = static_cast<int>(CString(text).GetLength());
+    const std::wstring_view v = text ? std::wstring_view(text) : std::wstring_view();
     // Each double-width character takes one of the blanks "%*s" put in front.
-    std::wstring padded = FormatText(L"%*s", width, text ? text : L"");
-    padded.erase(0, size_t(textWidth - length));
+    std::wstring padded = FormatText(L"%*s", width, std::wstring(v));
+    padded.erase(0, size_t(textWidth) - v.size());
     return CString(std::move(padded));
 }

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwctype>
 
 #include "platform/Utf8.h"
+#include "platform/CharClass.h"
 
 namespace {
 
 std::wstring FromSz(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(); }
 
-bool IsWhite(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+bool IsWhite(wchar_t c) { return IsSpaceW(c); }
 
 bool IsQuoteChar(wchar_t c) { return c == L'"' || c == L'\''; }
 

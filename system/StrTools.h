@@ -75,7 +75,7 @@ std::wstring ReplaceAll(const wchar_t* text, const wchar_t* pattern, const wchar
 std::wstring ReplaceCrLf(const std::wstring& text, const std::wstring& replacement);
 
 // --- Trimming ---------------------------------------------------------------
-// White space is what iswspace accepts. A character 0 trims white space.
+// White space is what IsSpaceW accepts. A character 0 trims white space.
 
 std::wstring TrimLeft(const std::wstring& text, wchar_t c = 0);
 std::wstring TrimRight(const std::wstring& text, wchar_t c = 0);

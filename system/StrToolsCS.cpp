@@ -1,9 +1,9 @@
 #include "system/StrToolsCS.h"
 
-#include <cwctype>
 #include <string_view>
 
 #include "platform/LCMap.h"
+#include "platform/CharClass.h"
 #include "system/StrTools.h"
 
 namespace {
@@ -14,8 +14,7 @@ bool IsSep(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool IsControlChar(wchar_t c)
 {
-    const auto wc = static_cast<wint_t>(c);
-    return !std::iswprint(wc) && std::iswcntrl(wc);
+    return !IsPrintW(c) && IsCntrlW(c);
 }
 
 // The key of each half-width katakana U+FF61..U+FF9F in kana-lock mode of a
