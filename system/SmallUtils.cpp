@@ -1,7 +1,7 @@
 #include "system/SmallUtils.h"
 
 #include <algorithm>
-#include <cwctype>
+#include "platform/CharClass.h"
 
 #include "platform/CodePage.h"
 #include "system/StrTools.h"
@@ -31,7 +31,7 @@ std::wstring BlankControls(std::wstring text, int& hadControl, int& replaced)
             ++i;
             continue;
         }
-        if (std::iswprint(static_cast<wint_t>(text[i])))
+        if (IsPrintW(text[i]))
             continue;
         text[i] = L' ';
         // A bare line break counts as replaced, not as a control character.
@@ -69,5 +69,5 @@ bool IsShortDigitText(std::wstring& text)
 {
     text.erase(std::remove(text.begin(), text.end(), L' '), text.end());
     return text.size() < 5 &&
-           std::all_of(text.begin(), text.end(), [](wchar_t c) { return std::iswdigit(static_cast<wint_t>(c)) != 0; });
+           std::all_of(text.begin(), text.end(), [](wchar_t c) { return IsDigitW(c); });
 }
