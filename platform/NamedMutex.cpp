@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
@@ -24,6 +26,7 @@ struct CMutex::State {
     std::condition_variable released;
     std::thread::id owner;
     unsigned depth = 0;
+    bool abandoned = false; // the last owner thread ended owning it
     int lockFd = -1; // flock LOCK_EX while a thread of this process owns the mutex
     int openFd = -1; // flock LOCK_SH while the name is open in this process
     int objects = 0;
@@ -173,6 +176,43 @@ DWORD LockFile(int fd, bool forever, Clock::time_point deadline)
     }
 }
 
+// Gives up the mutexes a thread still owns when it ends, as Windows
+// abandons them.
+struct OwnedByThread {
+    std::vector<std::weak_ptr<CMutex::State>> states;
+
+    void Remove(const CMutex::State* state)
+    {
+        for (size_t i = 0; i < states.size(); ++i) {
+            if (states[i].lock().get() == state) {
+                states.erase(states.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        }
+    }
+
+    ~OwnedByThread()
+    {
+        const auto me = std::this_thread::get_id();
+        for (const auto& weak : states) {
+            const auto state = weak.lock();
+            if (!state)
+                continue;
+            std::lock_guard<std::mutex> lock(state->guard);
+            if (state->owner != me)
+                continue;
+            if (state->lockFd >= 0)
+                FlockRetry(state->lockFd, LOCK_UN);
+            state->depth = 0;
+            state->owner = std::thread::id();
+            state->abandoned = true;
+            state->released.notify_one();
+        }
+    }
+};
+
+thread_local OwnedByThread t_owned;
+
 } // namespace
 
 CMutex::CMutex(const std::wstring& name)
@@ -207,6 +247,7 @@ CMutex::~CMutex()
     std::lock_guard<std::mutex> lock(reg.guard);
     if (--m_state->objects == 0) {
         reg.names.erase(m_state->name);
+        std::lock_guard<std::mutex> stateLock(m_state->guard);
         CloseFds(*m_state);
     }
 }
@@ -242,7 +283,9 @@ DWORD CMutex::Wait(DWORD timeoutMs)
         return result;
     }
     s.depth = 1;
-    return WAIT_OBJECT_0;
+    t_owned.states.push_back(m_state);
+    const bool abandoned = std::exchange(s.abandoned, false);
+    return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
 }
 
 BOOL CMutex::Unlock(DWORD* error)
@@ -259,6 +302,7 @@ BOOL CMutex::Unlock(DWORD* error)
             FlockRetry(s.lockFd, LOCK_UN);
         s.owner = std::thread::id();
         s.released.notify_one();
+        t_owned.Remove(&s);
     }
     return TRUE;
 }

@@ -21,6 +21,7 @@
 #include "platform/WinTypes.h"
 
 constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_ABANDONED = 0x80;
 constexpr DWORD WAIT_TIMEOUT = 0x102;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 constexpr DWORD ERROR_NOT_OWNER = 288;
@@ -42,12 +43,19 @@ public:
     DWORD CreateResult() const { return m_createResult; }
 
     // Waits up to timeoutMs (INFINITE: no limit; 0: a try). WAIT_OBJECT_0
-    // when the calling thread owns the mutex (again), WAIT_TIMEOUT, or
-    // WAIT_FAILED for an object whose lock files could not be opened.
+    // when the calling thread owns the mutex (again); WAIT_ABANDONED when it
+    // owns it after the previous owner thread ended without unlocking;
+    // WAIT_TIMEOUT; WAIT_FAILED for an object whose lock files could not be
+    // opened. (A holder process that dies leaves the mutex free, seen as
+    // WAIT_OBJECT_0.)
     DWORD Wait(DWORD timeoutMs);
 
     // Wait as a BOOL: TRUE when owned.
-    BOOL Lock(DWORD timeoutMs = INFINITE) { return Wait(timeoutMs) == WAIT_OBJECT_0; }
+    BOOL Lock(DWORD timeoutMs = INFINITE)
+    {
+        const DWORD result = Wait(timeoutMs);
+        return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    }
 
     // Gives up one level of ownership; FALSE (ERROR_NOT_OWNER in *error when
     // given) when the calling thread does not own the mutex.

@@ -73,6 +73,19 @@ TEST_F(NamedMutexTest, WaiterGetsTheMutexWhenTheOwnerUnlocks)
     EXPECT_EQ(WAIT_OBJECT_0, waiter.get());
 }
 
+TEST_F(NamedMutexTest, ThreadEndingAsOwnerAbandonsTheMutex)
+{
+    CMutex mutex(L"Dbg::Out&Indent");
+    std::thread([&] {
+        ASSERT_TRUE(mutex.Lock(0));
+        ASSERT_TRUE(mutex.Lock(0));
+    }).join();
+    EXPECT_EQ(WAIT_ABANDONED, mutex.Wait(1000));
+    EXPECT_TRUE(mutex.Unlock());
+    EXPECT_FALSE(mutex.Unlock());
+    EXPECT_EQ(WAIT_OBJECT_0, WaitOnOtherThread(mutex, 0));
+}
+
 TEST_F(NamedMutexTest, DistinctNamesAreDistinctMutexes)
 {
     const std::wstring longName(300, L'x');
