@@ -17,7 +17,7 @@ std::wstring FolderOf(const std::wstring& path)
 
 } // namespace
 
-TEST(SpecialFolders, OverridesWinAndTrailingSlashesGo)
+TEST(SpecialFolders, OverridesTakePrecedenceAndLoseTrailingSlashes)
 {
     struct Case {
         int csidl;
