@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
-#include "platform/Utf16.h"
+#include "platform/UtfBytes.h"
 
 CArchive::CArchive(CFile* file, UINT mode, int bufSize, void*)
     : m_file(file),
@@ -159,29 +159,30 @@ CArchive& CArchive::operator>>(double& v)
 BOOL CArchive::ReadString(CString& line)
 {
     CheckLoading();
-    std::u16string units;
+    std::string units;
     bool any = false;
     try {
         for (;;) {
-            const char16_t u = static_cast<char16_t>(Get<WORD>());
+            const WORD u = Get<WORD>();
             any = true;
-            if (u == u'\r')
+            if (u == L'\r')
                 Get<WORD>(); // the LF of a CR LF pair
-            if (u == u'\n' || u == u'\r')
+            if (u == L'\n' || u == L'\r')
                 break;
-            units += u;
+            units += static_cast<char>(u & 0xFF);
+            units += static_cast<char>(u >> 8);
         }
     } catch (const CArchiveException& e) {
         if (e.m_cause != CArchiveException::endOfFile)
             throw;
     }
-    line = CString(Utf16ToWide(units));
+    line = CString(Utf16ToWide(units, ByteOrder::LittleEndian));
     return any ? TRUE : FALSE;
 }
 
 void CArchive::WriteString(LPCTSTR text)
 {
-    const std::string bytes = Utf16ToBytesLE(WideToUtf16(text ? text : L""));
+    const std::string bytes = WideToUtf16(text ? text : L"", ByteOrder::LittleEndian);
     Write(bytes.data(), static_cast<UINT>(bytes.size()));
 }
 
@@ -279,9 +280,8 @@ std::string ReadStringBytes(CArchive& ar, bool& unicode)
 
 CArchive& operator<<(CArchive& ar, const CString& s)
 {
-    const std::u16string units = WideToUtf16(s.Std());
-    WriteStringLength(ar, units.size(), true);
-    const std::string bytes = Utf16ToBytesLE(units);
+    const std::string bytes = WideToUtf16(s.Std(), ByteOrder::LittleEndian);
+    WriteStringLength(ar, bytes.size() / 2, true);
     ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
     return ar;
 }
@@ -290,7 +290,7 @@ CArchive& operator>>(CArchive& ar, CString& s)
 {
     bool unicode;
     const std::string bytes = ReadStringBytes(ar, unicode);
-    s = CString(unicode ? Utf16ToWide(BytesLEToUtf16(bytes)) : AnsiToWide(bytes));
+    s = CString(unicode ? Utf16ToWide(bytes, ByteOrder::LittleEndian) : AnsiToWide(bytes));
     return ar;
 }
 
@@ -305,6 +305,6 @@ CArchive& operator>>(CArchive& ar, CStringA& s)
 {
     bool unicode;
     const std::string bytes = ReadStringBytes(ar, unicode);
-    s = CStringA(unicode ? WideToAnsi(Utf16ToWide(BytesLEToUtf16(bytes))) : bytes);
+    s = CStringA(unicode ? WideToAnsi(Utf16ToWide(bytes, ByteOrder::LittleEndian)) : bytes);
     return ar;
 }

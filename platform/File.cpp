@@ -11,7 +11,7 @@
 #include "platform/FileShare.h"
 #include "platform/LastError.h"
 #include "platform/PathResolve.h"
-#include "platform/Utf16.h"
+#include "platform/UtfBytes.h"
 
 namespace {
 
@@ -378,10 +378,9 @@ BOOL CStdioFile::ReadString(CString& line)
             bytes.pop_back();
         text = AnsiToWide(bytes);
     } else {
-        std::u16string units = BytesLEToUtf16(bytes);
-        if (!units.empty() && units.back() == u'\n')
-            units.pop_back();
-        text = Utf16ToWide(units);
+        if (bytes.size() >= 2 && bytes[bytes.size() - 2] == '\n' && bytes.back() == 0)
+            bytes.resize(bytes.size() - 2);
+        text = Utf16ToWide(bytes, ByteOrder::LittleEndian);
     }
     line = CString(text);
     return TRUE;
@@ -400,7 +399,7 @@ void CStdioFile::WriteString(LPCTSTR text)
         }
         bytes = WideToAnsi(crlf);
     } else {
-        bytes = Utf16ToBytesLE(WideToUtf16(s));
+        bytes = WideToUtf16(s, ByteOrder::LittleEndian);
     }
     Write(bytes.data(), static_cast<UINT>(bytes.size()));
 }

@@ -11,6 +11,7 @@
 
 #include "platform/FileShare.h"
 #include "platform/PathResolve.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
 
 // The record of FileApi.h names its times plainly; the system record is read
@@ -218,9 +219,11 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
 
 BOOL CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists)
 {
+    if (!target || !*target)
+        return Fail(ERROR_PATH_NOT_FOUND);
     std::string srcSys;
-    if (!Existing(source, srcSys) || !target || !*target)
-        return target && *target ? FALSE : Fail(ERROR_PATH_NOT_FOUND);
+    if (!Existing(source, srcSys))
+        return FALSE;
     OpenRequest req;
     req.share = {true, false, false, false};
     const int src = OpenShared(srcSys, req);
@@ -229,10 +232,11 @@ BOOL CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists)
     struct stat srcSt, dstSt;
     fstat(src, &srcSt);
     const std::string dstSys = ResolvePathForCreate(target);
+    const bool exists = stat(dstSys.c_str(), &dstSt) == 0;
     BOOL ok = FALSE;
-    if (stat(dstSys.c_str(), &dstSt) == 0 && failIfExists)
+    if (exists && failIfExists)
         SetLastError(ERROR_FILE_EXISTS);
-    else if (stat(dstSys.c_str(), &dstSt) == 0 && SameEntry(srcSt, dstSt))
+    else if (exists && SameEntry(srcSt, dstSt))
         SetLastError(ERROR_SHARING_VIOLATION);
     else
         ok = CopyOpened(src, srcSys, srcSt, dstSys, failIfExists);
@@ -315,10 +319,9 @@ std::wstring FullProgramPath(std::wstring_view path)
     const bool drive = p.size() >= 2 && p[1] == L':';
     if (rooted || drive)
         return p;
-    std::vector<char> buf(4096);
-    if (!getcwd(buf.data(), buf.size()))
+    std::wstring cwd = GetCurrentDirectoryW();
+    if (cwd.empty())
         return p;
-    std::wstring cwd = FromSysPath(buf.data());
     if (cwd.empty() || cwd.back() != L'\\')
         cwd += L'\\';
     return cwd + p;

@@ -1,6 +1,8 @@
 #include "platform/FileShare.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -91,6 +93,21 @@ DWORD RefusalOf(int fd, const ShareMode& s)
     return ERROR_SUCCESS;
 }
 
+// The check's own lock. Someone else's long flock on the file (even one of
+// this thread's) must not hang the open: after about a second the check runs
+// without it.
+bool LockBriefly(int fd)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 } // namespace
 
 int OpenShared(const std::string& sysPath, const OpenRequest& request)
@@ -100,14 +117,9 @@ int OpenShared(const std::string& sysPath, const OpenRequest& request)
         return FailWith(-1, request.exclusive && errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWinError(errno));
     if (const DWORD refusal = RefusalOf(fd, request.share))
         return FailWith(fd, refusal);
-    int rc;
-    while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    const bool locked = rc == 0;
-    if (locked && Conflicts(fd, request.share)) {
-        flock(fd, LOCK_UN);
-        return FailWith(fd, ERROR_SHARING_VIOLATION);
-    }
+    const bool locked = LockBriefly(fd);
+    if (Conflicts(fd, request.share))
+        return FailWith(fd, ERROR_SHARING_VIOLATION); // closing drops the check's lock
     TakeMarkers(fd, request.share);
     if (locked)
         flock(fd, LOCK_UN);
