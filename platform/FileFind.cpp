@@ -9,7 +9,7 @@
 #include "platform/PathResolve.h"
 #include "platform/SysPath.h"
 
-bool MatchFileSpec(std::wstring_view name, std::wstring_view pattern)
+bool MatchFileName(std::wstring_view name, std::wstring_view pattern)
 {
     const std::wstring n = FoldCase(name);
     const std::wstring p = FoldCase(pattern);
@@ -54,15 +54,15 @@ std::wstring WithSeparator(std::wstring folder)
 BOOL CFileFind::FindFile(LPCTSTR name, DWORD)
 {
     Close();
-    std::wstring spec = (name && *name) ? name : L"*.*";
-    for (wchar_t& c : spec)
+    std::wstring wanted = (name && *name) ? name : L"*.*";
+    for (wchar_t& c : wanted)
         if (c == L'/')
             c = L'\\';
-    const size_t cut = spec.rfind(L'\\');
-    const std::wstring folder = cut == std::wstring::npos ? L"" : spec.substr(0, cut == 0 ? 1 : cut);
-    const std::wstring pattern = cut == std::wstring::npos ? spec : spec.substr(cut + 1);
+    const size_t cut = wanted.rfind(L'\\');
+    const std::wstring folder = cut == std::wstring::npos ? L"" : wanted.substr(0, cut == 0 ? 1 : cut);
+    const std::wstring pattern = cut == std::wstring::npos ? wanted : wanted.substr(cut + 1);
     m_root = WithSeparator(FullProgramPath(folder));
-    const bool found = HasWildcard(pattern) ? ListFolder(folder, pattern) : FindOne(spec);
+    const bool found = HasWildcard(pattern) ? ListFolder(folder, pattern) : FindOne(wanted);
     if (!found)
         Close();
     return found ? TRUE : FALSE;
@@ -103,7 +103,7 @@ bool CFileFind::ListFolder(const std::wstring& folder, std::wstring_view pattern
     }
     while (const dirent* d = readdir(dir)) {
         Entry e;
-        if (!FromSysPath(d->d_name, e.name) || !MatchFileSpec(e.name, pattern))
+        if (!FromSysPath(d->d_name, e.name) || !MatchFileName(e.name, pattern))
             continue;
         const std::string full = sys + (sys.back() == '/' ? "" : "/") + d->d_name;
         struct stat st;

@@ -61,4 +61,4 @@ private:
 // Windows' name matching of a pattern: * any run, ? one character (or none
 // before a dot or at the end), a dot also matches the end of the name (so
 // "*.*" matches every name and "a.*" matches "a"); case is ignored.
-bool MatchFileSpec(std::wstring_view name, std::wstring_view pattern);
+bool MatchFileName(std::wstring_view name, std::wstring_view pattern);
