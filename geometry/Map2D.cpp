@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -54,6 +55,26 @@ bool Map2D::SetRects(int w, int h, double wx0, double wy0, double wx1, double wy
 bool Map2D::SetRects(const RECT& d, double wx0, double wy0, double wx1, double wy1)
 {
     return SetRects(d.left, d.top, d.right, d.bottom, wx0, wy0, wx1, wy1);
+}
+
+bool Map2D::SetRects(const RECT& d, const Box2& w)
+{
+    return SetRects(d, w.minX, w.minY, w.maxX, w.maxY);
+}
+
+bool Map2D::SetRects(const RECT& d, const P2& w0, const P2& w1)
+{
+    return SetRects(d, w0.x, w0.y, w1.x, w1.y);
+}
+
+bool Map2D::SetRects(int w, int h, const Box2& world)
+{
+    return SetRects(w, h, world.minX, world.minY, world.maxX, world.maxY);
+}
+
+bool Map2D::SetWorld(const Box2& w)
+{
+    return SetWorld(w.minX, w.minY, w.maxX, w.maxY);
 }
 
 bool Map2D::SetWorld(double x0, double y0, double x1, double y1)
@@ -226,6 +247,20 @@ void Map2D::ZoomToRect(const POINT& a, const POINT& b)
 void Map2D::ZoomToRect(const RECT& r)
 {
     ZoomToRect(r.left, r.top, r.right, r.bottom);
+}
+
+bool Map2D::SetRotation(double degrees)
+{
+    const double angle = m_signY * degrees;
+    m_rotation = angle;
+    m_rotated = angle != 0;
+    if (angle == 0)
+        return true;
+    m_rotationRad = angle * std::numbers::pi / 180;
+    m_sin = std::sin(m_rotationRad);
+    m_cos = std::cos(m_rotationRad);
+    ExactSinCosDeg(angle < 0 ? angle + 360 : angle, &m_sin, &m_cos);
+    return true;
 }
 
 bool Map2D::IsEqual(const Map2D& o) const

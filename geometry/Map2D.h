@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/P3.h"
 #include "platform/WinGdiTypes.h"
 
 // Maps a world rectangle onto a device rectangle with a uniform scale, axis
@@ -45,7 +46,11 @@ public:
     bool SetRects(int x0, int y0, int x1, int y1, double wx0, double wy0, double wx1, double wy1);
     bool SetRects(int w, int h, double wx0, double wy0, double wx1, double wy1);
     bool SetRects(const RECT& device, double wx0, double wy0, double wx1, double wy1);
+    bool SetRects(const RECT& device, const Box2& world);
+    bool SetRects(const RECT& device, const P2& w0, const P2& w1);
+    bool SetRects(int w, int h, const Box2& world);
     bool SetWorld(double x0, double y0, double x1, double y1);
+    bool SetWorld(const Box2& world);
     bool SetDevice(int x0, int y0, int x1, int y1);
     bool SetDevice(const RECT& device);
     void SetScaleOffsets(double scale, double offsetX, double offsetY);
@@ -67,6 +72,9 @@ public:
     void ZoomToRect(int x0, int y0, int x1, int y1);
     void ZoomToRect(const POINT& a, const POINT& b);
     void ZoomToRect(const RECT& r);
+
+    // Rotation about the device centre; the angle is taken times signY.
+    bool SetRotation(double degrees);
 
     bool IsEqual(const Map2D& other) const;
 

@@ -51,6 +51,20 @@ void MatrixD::FillStart()
             At(i, i) = 1.0;
 }
 
+MatrixD MatrixD::MatrixD_Points(int n, const P3* points)
+{
+    MatrixD m;
+    if (n <= 0 || !points || !m.Alloc(n, 4))
+        return m;
+    for (int i = 0; i < n; ++i) {
+        m.At(i, 0) = points[i].x;
+        m.At(i, 1) = points[i].y;
+        m.At(i, 2) = points[i].z;
+        m.At(i, 3) = 1.0;
+    }
+    return m;
+}
+
 bool MatrixD::Alloc(int rows, int columns)
 {
     if (!SizeAllowed(rows, columns))
@@ -212,4 +226,78 @@ bool MatrixD::SetMirror(int flagX, int flagY, int flagZ)
     At(1, 1) = flagY == 1 ? -1.0 : 1.0;
     At(2, 2) = flagZ == 1 ? -1.0 : 1.0;
     return true;
+}
+
+bool MatrixD::SetRotation(double ax, double ay, double az)
+{
+    if (!Alloc(4, 4))
+        return false;
+    // Indices of (c, s, -s, c) in the rotation about each axis.
+    static const int cells[3][4][2] = {
+        {{1, 1}, {1, 2}, {2, 1}, {2, 2}},
+        {{0, 0}, {2, 0}, {0, 2}, {2, 2}},
+        {{0, 0}, {0, 1}, {1, 0}, {1, 1}},
+    };
+    const double angles[3] = {ax, ay, az};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (angles[axis] == 0)
+            continue;
+        double s = std::sin(angles[axis]);
+        double c = std::cos(angles[axis]);
+        ExactSinCosRad(angles[axis], &s, &c);
+        MatrixD r(4, 4);
+        if (r.IsEmpty())
+            return false;
+        const int (*k)[2] = cells[axis];
+        r.At(k[0][0], k[0][1]) = c;
+        r.At(k[1][0], k[1][1]) = s;
+        r.At(k[2][0], k[2][1]) = -s;
+        r.At(k[3][0], k[3][1]) = c;
+        Multiply(r);
+    }
+    return true;
+}
+
+P3 MatrixD::TransformRow(const P3& p) const
+{
+    const double row[4] = {p.x, p.y, p.z, 1.0};
+    double out[3];
+    for (int j = 0; j < 3; ++j) {
+        double sum = 0.0;
+        for (int k = 0; k < 4; ++k)
+            sum += row[k] * Value(k, j);
+        out[j] = sum;
+    }
+    return P3(out[0], out[1], out[2]);
+}
+
+bool RotateP3Array(P3* points, int n, const P3& angles)
+{
+    if (n < 1 || !points)
+        return false;
+    if (angles.x == 0 && angles.y == 0 && angles.z == 0)
+        return true;
+    MatrixD r;
+    if (!r.SetRotation(angles.x, angles.y, angles.z))
+        return false;
+    for (int i = 0; i < n; ++i)
+        points[i] = r.TransformRow(points[i]);
+    return true;
+}
+
+std::array<double, 16> PlaneFrame(P3 e, const P3& t, P3 up)
+{
+    if (e.IsNear(t, 1e-7))
+        e.z += 1e-5;
+    if (std::fabs(e.x) < 1e-7 && std::fabs(e.y) < 1e-7)
+        up = P3(0, 1, 0);
+    auto unit = [](const P3& v) {
+        const double len = v.Length();
+        return len > 0 ? P3(v.x / len, v.y / len, v.z / len) : v;
+    };
+    const P3 f = unit(e - t);
+    const P3 s = unit(up.Cross(f));
+    const P3 u = unit(f.Cross(s));
+    return {s.x, s.y, s.z, -s.Dot(e), u.x, u.y, u.z, -u.Dot(e),
+            f.x, f.y, f.z, -f.Dot(e), 0, 0, 0, 1};
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <memory>
+
+#include "geometry/P3.h"
 
 // A matrix of doubles with an owned row-major block. Points are row vectors:
 // (x, y, z, 1) x matrix, so translation sits in row 3 and A x B applies A first.
@@ -26,6 +29,9 @@ public:
     int Columns() const { return m_columns; }
     bool IsEmpty() const { return m_rows == 0; }
     const double* Values() const { return m_values.get(); }
+
+    // n x 4 rows (x, y, z, 1); empty when n <= 0 or past the size limit.
+    static MatrixD MatrixD_Points(int n, const P3* points);
 
     // Makes the matrix empty (0 x 0, no block).
     void Clear();
@@ -57,6 +63,12 @@ public:
 
     // 4 x 4 diagonal with -1 for each axis whose flag is exactly 1.
     bool SetMirror(int flagX, int flagY, int flagZ);
+    // 4 x 4 rotation (radians) that turns a row point about X, then Y, then Z,
+    // each counter-clockwise seen from the positive end; exact at special angles.
+    bool SetRotation(double ax, double ay, double az);
+
+    // The row (x, y, z, 1) times this 4 x 4 matrix, first three columns.
+    P3 TransformRow(const P3& p) const;
 
 private:
     double& At(int r, int c) { return m_values[static_cast<size_t>(r) * m_columns + c]; }
@@ -68,3 +80,12 @@ private:
     int m_columns = 0;
     std::unique_ptr<double[]> m_values;
 };
+
+// Turns n points in place by MatrixD::SetRotation of the angles (radians),
+// point by point, so any count works. False for n < 1.
+bool RotateP3Array(P3* points, int n, const P3& angles);
+
+// The plane frame: 16 doubles row-major, rows (s, -s.e), (u, -u.e), (f, -f.e),
+// (0, 0, 0, 1), applied to column points (x, y, z, 1). f runs from t to e;
+// up becomes (0, 1, 0) when e lies on the Z axis.
+std::array<double, 16> PlaneFrame(P3 e, const P3& t, P3 up);

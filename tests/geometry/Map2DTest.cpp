@@ -155,3 +155,31 @@ TEST(Map2D, PanAndAnchors)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Map2D, RotationFollowsTheYSign)
+{
+    Map2D m = Map2D::Map2D_Device(0, 400, 640, 0);
+    ASSERT_TRUE(m.SetRotation(90));
+    EXPECT_EQ(1, m.m_rotated);
+    EXPECT_EQ(-90, m.m_rotation);
+    EXPECT_EQ(-1, m.m_sin);
+    EXPECT_EQ(0, m.m_cos);
+    // (100, 0) lies 180 right and 180 below the centre (320, 200); a quarter
+    // turn counter-clockwise on the screen brings it 180 above.
+    POINT p = m.ToDevice(100, 0);
+    EXPECT_EQ(500, p.x);
+    EXPECT_EQ(20, p.y);
+
+    Map2D plain;
+    plain.SetRotation(0);
+    EXPECT_EQ(0, plain.m_rotated);
+    EXPECT_EQ(0, plain.m_sin);
+    Map2D turned = plain;
+    turned.SetRotation(30);
+    EXPECT_FALSE(turned.IsEqual(plain));
+    EXPECT_EQ(0.5, turned.m_sin);
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "geometry/MatrixD.h"
 
@@ -156,6 +158,68 @@ TEST(MatrixD, MirrorFlags)
     EXPECT_EQ(1, m.Value(0, 0));
     EXPECT_EQ(-1, m.Value(1, 1));
     EXPECT_EQ(1, m.Value(2, 2));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MatrixD, RotationIsExactAtQuarterTurns)
+{
+    MatrixD r;
+    ASSERT_TRUE(r.SetRotation(M_PI / 2, 0, 0));
+    MatrixD row = MatrixD::MatrixD_Points(1, std::array<P3, 1>{P3(0, 1, 0)}.data());
+    ASSERT_TRUE(row.Multiply(r));
+    const double expected[] = {0, 0, 1, 1};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(expected[c], row.Value(0, c)) << c;
+
+    // About X first, then Z: (0, 1, 0) -> (0, 0, 1) -> (0, 0, 1); (1, 0, 0) -> (1, 0, 0) -> (0, 1, 0).
+    ASSERT_TRUE(r.SetRotation(M_PI / 2, 0, M_PI / 2));
+    EXPECT_EQ(P3(0, 1, 0), r.TransformRow(P3(1, 0, 0)));
+    EXPECT_EQ(P3(0, 0, 1), r.TransformRow(P3(0, 1, 0)));
+    ASSERT_TRUE(r.SetRotation(0, -M_PI / 2, 0));
+    EXPECT_EQ(P3(0, 0, 1), r.TransformRow(P3(1, 0, 0)));
+}
+
+TEST(MatrixD, RotateP3ArrayWorksPastTheMatrixLimit)
+{
+    // 3,125,001 points would need an n x 4 matrix past the size limit.
+    const int n = 3125001;
+    EXPECT_TRUE(MatrixD::MatrixD_Points(n, std::vector<P3>(n).data()).IsEmpty());
+    std::vector<P3> points(n, P3(1, 2, 3));
+    points.back() = P3(0, 1, 0);
+    ASSERT_TRUE(RotateP3Array(points.data(), n, P3(M_PI / 2, 0, 0)));
+    EXPECT_EQ(P3(1, -3, 2), points.front());
+    EXPECT_EQ(P3(0, 0, 1), points.back());
+
+    P3 one(4, 5, 6);
+    EXPECT_TRUE(RotateP3Array(&one, 1, P3()));
+    EXPECT_EQ(P3(4, 5, 6), one);
+    EXPECT_FALSE(RotateP3Array(&one, 0, P3(1, 0, 0)));
+}
+
+TEST(MatrixD, PlaneFrame)
+{
+    // A normal along Z replaces the up vector by (0, 1, 0).
+    auto f = PlaneFrame(P3(0, 0, 1), P3(), P3(0, 0, 1));
+    const double expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_DOUBLE_EQ(expected[i], f[i]) << i;
+
+    // A tilted normal: a point maps to (s.(p-e), u.(p-e), f.(p-e)).
+    const P3 e(0, 3, 4), p(1, 2, 5);
+    f = PlaneFrame(e, P3(), P3(0, 0, 1));
+    const P3 s(f[0], f[1], f[2]), u(f[4], f[5], f[6]), fw(f[8], f[9], f[10]);
+    EXPECT_NEAR(0, s.Dot(u), 1e-15);
+    EXPECT_NEAR(0, u.Dot(fw), 1e-15);
+    EXPECT_NEAR(0.6, fw.y, 1e-15);
+    EXPECT_NEAR(s.Dot(p - e), s.Dot(p) + f[3], 1e-12);
+    EXPECT_NEAR(fw.Dot(p - e), fw.Dot(p) + f[11], 1e-12);
+
+    // Eye on the target: raised by 1e-5 so that f stays a unit vector.
+    f = PlaneFrame(P3(2, 2, 2), P3(2, 2, 2), P3(0, 0, 1));
+    EXPECT_DOUBLE_EQ(1, f[10]);
 }
 
 } // namespace
