@@ -72,6 +72,11 @@ bool Map2D::SetRects(int w, int h, const Box2& world)
     return SetRects(w, h, world.minX, world.minY, world.maxX, world.maxY);
 }
 
+bool Map2D::SetRects(int w, int h, const P2& w0, const P2& w1)
+{
+    return SetRects(w, h, w0.x, w0.y, w1.x, w1.y);
+}
+
 bool Map2D::SetWorld(const Box2& w)
 {
     return SetWorld(w.minX, w.minY, w.maxX, w.maxY);

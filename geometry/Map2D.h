@@ -49,6 +49,7 @@ public:
     bool SetRects(const RECT& device, const Box2& world);
     bool SetRects(const RECT& device, const P2& w0, const P2& w1);
     bool SetRects(int w, int h, const Box2& world);
+    bool SetRects(int w, int h, const P2& w0, const P2& w1);
     bool SetWorld(double x0, double y0, double x1, double y1);
     bool SetWorld(const Box2& world);
     bool SetDevice(int x0, int y0, int x1, int y1);
