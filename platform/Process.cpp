@@ -1,0 +1,150 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/SysPath.h"
+#include "platform/Utf8.h"
+
+extern char** environ;
+
+namespace {
+
+int ExitCodeOf(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& items)
+{
+    std::vector<char*> out;
+    out.reserve(items.size() + 1);
+    for (auto& s : items)
+        out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+bool HasSeparator(const std::wstring& name)
+{
+    return name.find(L'\\') != std::wstring::npos || name.find(L'/') != std::wstring::npos;
+}
+
+} // namespace
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : m_pid(other.m_pid), m_exitCode(other.m_exitCode), m_ended(other.m_ended)
+{
+    other.m_pid = -1;
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
+{
+    if (this != &other) {
+        m_pid = other.m_pid;
+        m_exitCode = other.m_exitCode;
+        m_ended = other.m_ended;
+        other.m_pid = -1;
+    }
+    return *this;
+}
+
+bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wstring>& args,
+                         const std::vector<std::wstring>& extraEnv)
+{
+    const std::string file = HasSeparator(program) ? ToSysPath(program) : WideToUtf8(program);
+    std::vector<std::string> argv{file};
+    for (const auto& a : args)
+        argv.push_back(WideToUtf8(a));
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        env.emplace_back(*e);
+    for (const auto& e : extraEnv)
+        env.push_back(WideToUtf8(e));
+    auto argp = Pointers(argv);
+    auto envp = Pointers(env);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argp.data(), envp.data());
+    if (rc != 0) {
+        errno = rc;
+        return false;
+    }
+    m_pid = pid;
+    m_ended = false;
+    m_exitCode = -1;
+    return true;
+}
+
+bool ChildProcess::Wait(DWORD timeoutMs, int* exitCode)
+{
+    if (m_pid <= 0 && !m_ended)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto pause = std::chrono::milliseconds(1);
+    while (!m_ended) {
+        int status = 0;
+        const pid_t r = waitpid(m_pid, &status, timeoutMs == INFINITE ? 0 : WNOHANG);
+        if (r == m_pid) {
+            m_ended = true;
+            m_exitCode = ExitCodeOf(status);
+            break;
+        }
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (timeoutMs != INFINITE) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(pause);
+            if (pause < std::chrono::milliseconds(20))
+                pause *= 2;
+        }
+    }
+    if (exitCode)
+        *exitCode = m_exitCode;
+    return true;
+}
+
+void ChildProcess::Kill()
+{
+    if (m_pid > 0 && !m_ended) {
+        kill(m_pid, SIGKILL);
+        Wait(INFINITE);
+    }
+}
+
+std::wstring FindProgramInPath(const std::wstring& name)
+{
+    if (name.empty())
+        return {};
+    if (HasSeparator(name))
+        return access(ToSysPath(name).c_str(), X_OK) == 0 ? name : std::wstring();
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    const std::string file = WideToUtf8(name);
+    size_t from = 0;
+    while (from <= dirs.size()) {
+        size_t to = dirs.find(':', from);
+        if (to == std::string::npos)
+            to = dirs.size();
+        const std::string dir = to > from ? dirs.substr(from, to - from) : ".";
+        const std::string candidate = dir + "/" + file;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            std::wstring out;
+            if (FromSysPath(candidate, out))
+                return out;
+        }
+        from = to + 1;
+    }
+    return {};
+}

@@ -1,0 +1,48 @@
+// Starting outside programs: an argument vector through posix_spawnp, never
+// a shell.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    // A child that was not waited for keeps running.
+    ~ChildProcess() = default;
+
+    // Starts program (a program path, or a bare name searched in PATH) with
+    // the arguments that follow argv[0]. Arguments pass unchanged (a path
+    // argument must already be in system form, see ToSysPath). extraEnv
+    // holds "NAME=value" entries added to the inherited environment.
+    // False, with the last error set, when the program cannot be started.
+    bool Start(const std::wstring& program, const std::vector<std::wstring>& args,
+               const std::vector<std::wstring>& extraEnv = {});
+
+    // Waits up to timeoutMs (INFINITE: no limit). True when the child has
+    // ended; then *exitCode holds its exit status (128 + signal when killed).
+    bool Wait(DWORD timeoutMs, int* exitCode = nullptr);
+
+    // Ends the child at once and reaps it.
+    void Kill();
+
+    bool IsStarted() const { return m_pid > 0; }
+
+private:
+    int m_pid = -1;
+    int m_exitCode = -1;
+    bool m_ended = false;
+};
+
+// The full program path of a name found in PATH (program path form), or an
+// empty text. A name with a separator is returned when it names an
+// executable file.
+std::wstring FindProgramInPath(const std::wstring& name);
