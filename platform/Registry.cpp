@@ -228,13 +228,15 @@ LONG OpenExisting(const OpenKey& base, const KeyPath& full, REGSAM access, PHKEY
     return rc;
 }
 
-LONG CreateMissing(const OpenKey& base, const std::vector<std::wstring>& names)
+// Makes the missing keys of names below base; *created tells whether any
+// was missing (another process may have made them meanwhile).
+LONG CreateMissing(const OpenKey& base, const std::vector<std::wstring>& names, bool* created)
 {
     return ChangeKey(base, [&](RegNode& node, bool& changed) -> LONG {
         RegNode* at = &node;
         for (const auto& name : names) {
             RegNode* next = at->FindKey(FoldRegName(name));
-            if (!next && !changed && !(base.access & KEY_CREATE_SUB_KEY))
+            if (!next && !(base.access & KEY_CREATE_SUB_KEY))
                 return ERROR_ACCESS_DENIED;
             if (!next) {
                 next = at->AddKey(name);
@@ -242,6 +244,7 @@ LONG CreateMissing(const OpenKey& base, const std::vector<std::wstring>& names)
             }
             at = next;
         }
+        *created = changed;
         return ERROR_SUCCESS;
     });
 }
@@ -290,19 +293,16 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM 
         return ERROR_INVALID_PARAMETER;
     if (base.machine)
         return ERROR_ACCESS_DENIED;
+    // Opening first spares the lock when the key exists, as it mostly does.
     rc = OpenExisting(base, full, access, phkResult);
+    bool created = false;
     if (rc == ERROR_FILE_NOT_FOUND) {
-        // Another process may make it meanwhile: the change walks again under the lock.
-        rc = CreateMissing(base, names);
-        if (rc == ERROR_SUCCESS) {
+        rc = CreateMissing(base, names, &created);
+        if (rc == ERROR_SUCCESS)
             *phkResult = HandleTable::Instance().Add(OpenKey{false, full, EffectiveAccess(access)});
-            if (disposition)
-                *disposition = REG_CREATED_NEW_KEY;
-        }
-        return rc;
     }
     if (rc == ERROR_SUCCESS && disposition)
-        *disposition = REG_OPENED_EXISTING_KEY;
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return rc;
 }
 

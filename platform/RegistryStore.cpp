@@ -125,14 +125,16 @@ enum class ReadResult { Ok, Missing, TooLarge, Failed };
 
 ReadResult ReadWholeFile(const std::string& path, std::string& text, FileId& id)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO put in the file's place cannot hang us.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
     ReadResult result = ReadResult::Ok;
-    if (fstat(fd, &st) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         result = ReadResult::Failed;
     } else if (st.st_size > kMaxStoreBytes) {
+        id = FileId::Of(st);
         result = ReadResult::TooLarge;
     } else {
         id = FileId::Of(st);
@@ -283,7 +285,8 @@ private:
         }
         if (r == ReadResult::Failed)
             return false;
-        if (m_loaded && path == m_path && r == ReadResult::Ok && text == m_text) {
+        const bool known = r == ReadResult::Ok ? text == m_text : id == m_id;
+        if (m_loaded && path == m_path && known) {
             m_id = id;
             return true;
         }
@@ -303,11 +306,13 @@ private:
             StoreLock lock(path);
             return lock.Held() ? Refresh(path, true) : false;
         }
-        SetAside(path, error);
+        SetAside(path, error, std::move(text), id);
         return true;
     }
 
-    void SetAside(const std::string& path, const RegParseError& error)
+    // Renames the corrupt file away and starts empty. When it cannot be
+    // moved, its bytes are remembered, so that it is reported once.
+    void SetAside(const std::string& path, const RegParseError& error, std::string text, const FileId& id)
     {
         const std::string reason = error.line ? "line " + std::to_string(error.line) + ": " + error.reason
                                               : error.reason;
@@ -315,6 +320,10 @@ private:
         const bool moved = rename(path.c_str(), aside.c_str()) == 0;
         ReportCorruptStore(path, reason, aside, moved);
         Reset(path);
+        if (!moved) {
+            m_text = std::move(text);
+            m_id = id;
+        }
     }
 
     LONG Save(const std::string& path)
