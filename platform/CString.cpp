@@ -1,16 +1,16 @@
 #include "platform/CString.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "platform/CodePage.h"
+#include "platform/CharClass.h"
 
 namespace cstring_detail {
 
 std::wstring Widen(std::string_view ansi) { return AnsiToWide(ansi); }
 std::string Narrow(std::wstring_view wide) { return WideToAnsi(wide); }
 
-bool IsSpace(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+bool IsSpace(wchar_t c) { return IsSpaceW(c); }
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 } // namespace cstring_detail

@@ -1,6 +1,7 @@
 // Code-page conversions between wide text and byte strings.
-// Code pages: 932 (Shift-JIS through iconv "CP932"), 65001 (UTF-8), 0 (CP_ACP,
-// the program's ANSI code page: 932 unless QUELT_ACP=65001).
+// Code pages: 932 (Shift-JIS as Windows maps it, through iconv "CP932"),
+// 65001 (UTF-8), 0 (CP_ACP, the program's ANSI code page: 932 unless
+// QUELT_ACP=65001). Any other number is taken as 932.
 #pragma once
 
 #include <string>
@@ -17,13 +18,17 @@ constexpr UINT CP_SJIS = 932;
 UINT GetACP();
 
 // Bytes in the code page -> wide text. Every byte sequence the code page
-// cannot decode becomes one U+FFFD and decoding goes on after it.
+// cannot decode (an unmapped byte or pair, a lead byte without a valid trail
+// byte) becomes one U+FFFD and decoding goes on after it.
 std::wstring CodePageToWide(UINT codePage, std::string_view bytes);
 
-// Wide text -> bytes in the code page. A character the code page cannot hold
-// becomes defaultChar ('?' when null), and *usedDefault (when given) is set.
-std::string WideToCodePage(UINT codePage, std::wstring_view text,
-                           const char* defaultChar = nullptr, bool* usedDefault = nullptr);
+// Wide text -> bytes in the code page. In 932 a character without a Shift-JIS
+// form (also one that Windows would only map by best fit, such as U+00A5 to
+// 0x5C, counts as converted when iconv maps it) becomes the single byte
+// defaultChar, and *usedDefault (when given) tells whether that happened.
+// UTF-8 has no default: a lone surrogate becomes U+FFFD.
+std::string WideToCodePage(UINT codePage, std::wstring_view text, char defaultChar = '?',
+                           bool* usedDefault = nullptr);
 
 // The ANSI code page shorthands.
 std::wstring AnsiToWide(std::string_view bytes);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <signal.h>
 #include <spawn.h>
+#include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -36,6 +38,32 @@ std::vector<char*> Pointers(std::vector<std::string>& items)
     return out;
 }
 
+// The inherited environment with the extra "NAME=value" entries; an extra
+// entry replaces an inherited one of the same name (the C library's getenv
+// would find the first).
+std::vector<std::string> MergedEnvironment(const std::vector<std::wstring>& extraEnv)
+{
+    std::vector<std::string> extra;
+    for (const auto& e : extraEnv)
+        extra.push_back(WideToUtf8(e));
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::set<std::string> replaced;
+    for (const auto& e : extra)
+        replaced.insert(nameOf(e));
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e)
+        if (!replaced.count(nameOf(*e)))
+            env.emplace_back(*e);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 bool HasSeparator(const std::wstring& name)
 {
     return name.find(L'\\') != std::wstring::npos || name.find(L'/') != std::wstring::npos;
@@ -63,15 +91,15 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
 bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wstring>& args,
                          const std::vector<std::wstring>& extraEnv)
 {
+    if (m_pid > 0 && !m_ended) {
+        errno = EBUSY;
+        return false;
+    }
     const std::string file = HasSeparator(program) ? ToSysPath(program) : WideToUtf8(program);
     std::vector<std::string> argv{file};
     for (const auto& a : args)
         argv.push_back(WideToUtf8(a));
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e)
-        env.emplace_back(*e);
-    for (const auto& e : extraEnv)
-        env.push_back(WideToUtf8(e));
+    std::vector<std::string> env = MergedEnvironment(extraEnv);
     auto argp = Pointers(argv);
     auto envp = Pointers(env);
     pid_t pid = -1;
@@ -128,7 +156,7 @@ std::wstring FindProgramInPath(const std::wstring& name)
     if (name.empty())
         return {};
     if (HasSeparator(name))
-        return access(ToSysPath(name).c_str(), X_OK) == 0 ? name : std::wstring();
+        return IsExecutableFile(ToSysPath(name)) ? name : std::wstring();
     const char* path = std::getenv("PATH");
     const std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
     const std::string file = WideToUtf8(name);
@@ -139,7 +167,7 @@ std::wstring FindProgramInPath(const std::wstring& name)
             to = dirs.size();
         const std::string dir = to > from ? dirs.substr(from, to - from) : ".";
         const std::string candidate = dir + "/" + file;
-        if (access(candidate.c_str(), X_OK) == 0) {
+        if (IsExecutableFile(candidate)) {
             std::wstring out;
             if (FromSysPath(candidate, out))
                 return out;

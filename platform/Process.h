@@ -22,8 +22,10 @@ public:
     // Starts program (a program path, or a bare name searched in PATH) with
     // the arguments that follow argv[0]. Arguments pass unchanged (a path
     // argument must already be in system form, see ToSysPath). extraEnv
-    // holds "NAME=value" entries added to the inherited environment.
-    // False, with the last error set, when the program cannot be started.
+    // holds "NAME=value" entries added to the inherited environment (an
+    // entry replaces an inherited variable of that name). False, with errno
+    // set, when the program cannot be started or this object still has a
+    // running child (EBUSY).
     bool Start(const std::wstring& program, const std::vector<std::wstring>& args,
                const std::vector<std::wstring>& extraEnv = {});
 
@@ -44,5 +46,5 @@ private:
 
 // The full program path of a name found in PATH (program path form), or an
 // empty text. A name with a separator is returned when it names an
-// executable file.
+// executable file. Folders never match.
 std::wstring FindProgramInPath(const std::wstring& name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Process.h"
+#include "tests/platform/Scratch.h"
 
 TEST(Process, RunsArgumentVectorWithoutShell)
 {
@@ -31,4 +32,25 @@ TEST(Process, MissingProgramFailsAndPathSearch)
     ASSERT_FALSE(sh.empty());
     EXPECT_EQ(L'\\', sh[0]);
     EXPECT_TRUE(FindProgramInPath(L"no-such-program-quelt").empty());
+}
+
+TEST(Process, ExtraEnvironmentReplacesInheritedValue)
+{
+    EnvOverride inherited("QUELT_PROCESS_TEST", "old");
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(L"sh", {L"-c", L"test \"$QUELT_PROCESS_TEST\" = new"}, {L"QUELT_PROCESS_TEST=new"}));
+    EXPECT_FALSE(child.Start(L"true", {})); // still running one
+    int code = -1;
+    ASSERT_TRUE(child.Wait(10000, &code));
+    EXPECT_EQ(0, code);
+}
+
+TEST(Process, PathSearchSkipsFolders)
+{
+    ScratchFolder scratch;
+    ASSERT_EQ(0, RunSh("mkdir -p \"$0/a/prog\" \"$0/b\" && printf '#!/bin/sh\\n' > \"$0/b/prog\" && chmod +x \"$0/b/prog\"",
+                       {scratch.Path()}));
+    EnvOverride path("PATH", scratch.Path() + "/a:" + scratch.Path() + "/b");
+    EXPECT_EQ(scratch.WidePath() + L"\\b\\prog", FindProgramInPath(L"prog"));
+    EXPECT_EQ(L"", FindProgramInPath(scratch.WidePath() + L"\\a\\prog"));
 }

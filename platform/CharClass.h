@@ -1,0 +1,15 @@
+// Character classes of the program's own, independent of the process locale
+// (they follow what the wide C run time of the original platform answers).
+#pragma once
+
+// Blank, TAB to CR, NEL, no-break space, the Unicode spaces U+1680,
+// U+2000-U+200A, U+2028, U+2029, U+202F, U+205F and the ideographic U+3000.
+bool IsSpaceW(wchar_t c);
+// '0'-'9' and the full-width digits U+FF10-U+FF19.
+bool IsDigitW(wchar_t c);
+// C0 and C1 controls and DEL.
+bool IsCntrlW(wchar_t c);
+// Neither a control, a surrogate nor a non-character (U+FFFE, U+FFFF).
+bool IsPrintW(wchar_t c);
+// 'A'-'Z' folded, everything else unchanged.
+wchar_t ToLowerW(wchar_t c);

@@ -1,0 +1,100 @@
+#include "platform/UtfBytes.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsScalar(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
+bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Appends the low `size` bytes of the unit in the byte order.
+void PutUnit(std::string& out, uint32_t unit, size_t size, ByteOrder order)
+{
+    for (size_t k = 0; k < size; ++k) {
+        const size_t shift = 8 * (order == ByteOrder::LittleEndian ? k : size - 1 - k);
+        out += static_cast<char>((unit >> shift) & 0xFF);
+    }
+}
+
+// Reads the unit of `size` bytes at bytes[i] (the caller checks the bounds).
+uint32_t GetUnit(std::string_view bytes, size_t i, size_t size, ByteOrder order)
+{
+    uint32_t unit = 0;
+    for (size_t k = 0; k < size; ++k) {
+        const size_t shift = 8 * (order == ByteOrder::LittleEndian ? k : size - 1 - k);
+        unit |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])) << shift;
+    }
+    return unit;
+}
+
+char32_t Scalar(wchar_t w)
+{
+    const auto c = static_cast<char32_t>(w);
+    return IsScalar(c) ? c : kReplacement;
+}
+
+} // namespace
+
+std::string WideToUtf16(std::wstring_view text, ByteOrder order)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (wchar_t w : text) {
+        const char32_t c = Scalar(w);
+        if (c < 0x10000) {
+            PutUnit(out, c, 2, order);
+        } else {
+            PutUnit(out, 0xD800 + ((c - 0x10000) >> 10), 2, order);
+            PutUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), 2, order);
+        }
+    }
+    return out;
+}
+
+std::wstring Utf16ToWide(std::string_view bytes, ByteOrder order)
+{
+    std::wstring out;
+    out.reserve(bytes.size() / 2 + 1);
+    size_t i = 0;
+    for (; i + 2 <= bytes.size(); i += 2) {
+        const uint32_t unit = GetUnit(bytes, i, 2, order);
+        if (IsHighSurrogate(unit) && i + 4 <= bytes.size()) {
+            const uint32_t next = GetUnit(bytes, i + 2, 2, order);
+            if (IsLowSurrogate(next)) {
+                out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        out += static_cast<wchar_t>(IsScalar(unit) ? unit : kReplacement);
+    }
+    if (i < bytes.size())
+        out += static_cast<wchar_t>(kReplacement);
+    return out;
+}
+
+std::string WideToUtf32(std::wstring_view text, ByteOrder order)
+{
+    std::string out;
+    out.reserve(text.size() * 4);
+    for (wchar_t w : text)
+        PutUnit(out, Scalar(w), 4, order);
+    return out;
+}
+
+std::wstring Utf32ToWide(std::string_view bytes, ByteOrder order)
+{
+    std::wstring out;
+    out.reserve(bytes.size() / 4 + 1);
+    size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        const uint32_t unit = GetUnit(bytes, i, 4, order);
+        out += static_cast<wchar_t>(IsScalar(unit) ? unit : kReplacement);
+    }
+    if (i < bytes.size())
+        out += static_cast<wchar_t>(kReplacement);
+    return out;
+}
