@@ -197,6 +197,17 @@ LONG Lookup(HKEY hKey, REGSAM needed, OpenKey& key)
     return ERROR_SUCCESS;
 }
 
+// The key hKey names, subKey's names, and the full path they make.
+LONG Target(HKEY hKey, LPCWSTR subKey, OpenKey& base, std::vector<std::wstring>& names, KeyPath& full)
+{
+    LONG rc = Lookup(hKey, 0, base);
+    if (rc == ERROR_SUCCESS)
+        rc = SplitPath(subKey, names);
+    if (rc == ERROR_SUCCESS && !JoinPath(base.path, names, full))
+        rc = ERROR_INVALID_PARAMETER;
+    return rc;
+}
+
 // Reads the key an open handle names: ERROR_KEY_DELETED when it is gone.
 template <class Fn>
 LONG ReadKey(const OpenKey& key, Fn&& fn)
@@ -259,13 +270,9 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR subKey, DWORD, REGSAM access, PHKEY phk
     OpenKey base;
     std::vector<std::wstring> names;
     KeyPath full;
-    LONG rc = Lookup(hKey, 0, base);
-    if (rc == ERROR_SUCCESS)
-        rc = SplitPath(subKey, names);
+    LONG rc = Target(hKey, subKey, base, names, full);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (!JoinPath(base.path, names, full))
-        return ERROR_INVALID_PARAMETER;
     if (base.machine) {
         if (!names.empty())
             return ERROR_FILE_NOT_FOUND;
@@ -284,13 +291,9 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM 
     OpenKey base;
     std::vector<std::wstring> names;
     KeyPath full;
-    LONG rc = Lookup(hKey, 0, base);
-    if (rc == ERROR_SUCCESS)
-        rc = SplitPath(subKey, names);
+    LONG rc = Target(hKey, subKey, base, names, full);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (!JoinPath(base.path, names, full))
-        return ERROR_INVALID_PARAMETER;
     if (base.machine)
         return ERROR_ACCESS_DENIED;
     // Opening first spares the lock when the key exists, as it mostly does.
@@ -363,13 +366,9 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR subKey)
     OpenKey key;
     std::vector<std::wstring> names;
     KeyPath full;
-    LONG rc = Lookup(hKey, 0, key);
-    if (rc == ERROR_SUCCESS)
-        rc = SplitPath(subKey, names);
+    const LONG rc = Target(hKey, subKey, key, names, full);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (!JoinPath(key.path, names, full))
-        return ERROR_INVALID_PARAMETER;
     if (key.machine || full.empty())
         return ERROR_ACCESS_DENIED;
     return RegStoreChange([&](RegNode& root, bool& changed) -> LONG {

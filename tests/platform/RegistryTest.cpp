@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ExePath.h"
+#include "platform/SpecialFolders.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
@@ -158,7 +158,7 @@ protected:
     ChildProcess StartChild(const std::string& task)
     {
         ChildProcess child;
-        EXPECT_TRUE(child.Start(GetExecutablePath(), {L"--gtest_filter=RegistryChild.Run"},
+        EXPECT_TRUE(child.Start(GetModuleFileNameW(), {L"--gtest_filter=RegistryChild.Run"},
                                 {L"XDG_CONFIG_HOME=" + Utf8ToWide(m_home),
                                  Utf8ToWide(std::string(kChildVar) + "=" + task)}));
         return child;
