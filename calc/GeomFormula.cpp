@@ -105,6 +105,9 @@ bool SegCrossPoint(const P2& p1, const P2& p2, const P2& q1, const P2& q2, P2& p
     return true;
 }
 
+// Radius of the arc of half chord l and rise s (s not 0).
+double ChordRise(double l, double s) { return (2 * l) * (2 * l) / (8 * s) + s / 2; }
+
 // The value cut toward zero to a 32-bit integer; INT_MIN outside its range.
 int CutToInt(double v)
 {
@@ -119,9 +122,7 @@ double RadiusFromChord(double a, double b)
 {
     const double l = std::max(std::fabs(a), std::fabs(b));
     const double s = std::min(std::fabs(a), std::fabs(b));
-    if (s == 0)
-        return l;
-    return (2 * l) * (2 * l) / (8 * s) + s / 2;
+    return s == 0 ? l : ChordRise(l, s);
 }
 
 P2 PointAlong2D(const P2& p1, const P2& p2, double d)
@@ -359,8 +360,20 @@ double ChordRadiusValue(int code, double a, double b)
     if (code == 0x110 && s == 0)
         return 0;
     if (code == 0x111)
-        return l == 0 ? 0 : RadiusFromChord(l, s == 0 ? 1e-6 : s);
+        return l == 0 ? 0 : ChordRise(l, s == 0 ? 1e-6 : s);
     return RadiusFromChord(a, b);
+}
+
+// Hypotenuse of the sides a, b, or with leg the other leg of hypotenuse
+// max(|a|, |b|). Sides too large to square are taken apart instead.
+double Pythagoras(double a, double b, bool leg)
+{
+    const double u = a * a, v = b * b;
+    const double d = leg ? std::max(u, v) - std::min(u, v) : u + v;
+    if (std::isfinite(d))
+        return std::sqrt(d);
+    const double x = std::fabs(a), y = std::fabs(b);
+    return leg ? std::sqrt(std::fabs(x - y)) * std::sqrt(x + y) : std::hypot(x, y);
 }
 
 P2 OnLn(const P2& p1, const P2& p2, double e, double f)
@@ -390,11 +403,8 @@ double FullFormValue(int code, bool y, const double* a)
     P2 c1, c2;
     switch (code) {
     case 0x110: case 0x111: case 0x112: return ChordRadiusValue(code, a[0], a[1]);
-    case 0x113: return std::hypot(a[0], a[1]);
-    case 0x114: {
-        const double u = a[0] * a[0], v = a[1] * a[1];
-        return std::sqrt(std::max(u, v) - std::min(u, v));
-    }
+    case 0x113: return Pythagoras(a[0], a[1], false);
+    case 0x114: return Pythagoras(a[0], a[1], true);
     case 0x118: case 0x119: return Pick(PointAlong2D(p, q, a[4]), y);
     case 0x11B: case 0x11C: return Pick(PerpPoint2D(p, q, a[4]), y);
     case 0x123: case 0x124: return Pick(OnLn(p, q, a[4], a[5]), y);
