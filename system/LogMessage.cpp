@@ -129,9 +129,10 @@ bool AppendDbgDump(std::vector<BYTE> bytes)
     if (folder.empty())
         return false;
     folder += L"WC";
-    CreatePrivateFolders(folder);
+    const std::wstring path = folder + L"\\" + stem + L".txt";
+    // The folders are made when the file cannot be opened without them.
     PrivateAppendFile file;
-    if (!file.Open(folder + L"\\" + stem + L".txt"))
+    if (!file.Open(path) && !(CreatePrivateFolders(folder) && file.Open(path)))
         return false;
     static const std::vector<BYTE> kByteOrderMark = {0xFF, 0xFE};
     const bool written = (file.SizeAtOpen() != 0 || AppendTo(file, kByteOrderMark)) && AppendTo(file, bytes);
