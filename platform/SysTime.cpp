@@ -81,13 +81,3 @@ int64_t Time64Now()
 {
     return static_cast<int64_t>(std::time(nullptr));
 }
-
-bool LocalTime64(int64_t t, std::tm* out)
-{
-    return BreakDown(t, out, localtime_r);
-}
-
-bool GmTime64(int64_t t, std::tm* out)
-{
-    return BreakDown(t, out, gmtime_r);
-}

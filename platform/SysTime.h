@@ -38,7 +38,4 @@ void GetSystemTime(SYSTEMTIME* out);
 // Seconds since 1970-01-01 00:00 UTC.
 int64_t Time64Now();
 
-// A time value broken down as local time / as UTC. False (out zeroed) when
-// the value cannot be represented.
-bool LocalTime64(int64_t t, std::tm* out);
-bool GmTime64(int64_t t, std::tm* out);
+// Breaking a time value down: LocalTime64 and GmTime64 in platform/CrtTime.h.

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "platform/CrtTime.h"
 #include "platform/SysTime.h"
 #include "tests/platform/Scratch.h"
 
@@ -32,7 +33,7 @@ TEST(SysTime, SixtyFourBitTimesBreakDown)
 {
     std::tm tm{};
     // 2100-01-01 00:00:00 UTC, past the 32-bit limit; a Friday.
-    ASSERT_TRUE(GmTime64(4102444800LL, &tm));
+    ASSERT_TRUE(GmTime64(4102444800LL, tm));
     EXPECT_EQ(200, tm.tm_year);
     EXPECT_EQ(0, tm.tm_mon);
     EXPECT_EQ(1, tm.tm_mday);
@@ -40,10 +41,10 @@ TEST(SysTime, SixtyFourBitTimesBreakDown)
 
     EnvOverride tz("TZ", "JST-9");
     tzset();
-    ASSERT_TRUE(LocalTime64(0, &tm));
+    ASSERT_TRUE(LocalTime64(0, tm));
     EXPECT_EQ(70, tm.tm_year);
     EXPECT_EQ(9, tm.tm_hour);
-    EXPECT_FALSE(GmTime64(INT64_MAX, &tm));
+    EXPECT_FALSE(GmTime64(INT64_MAX, tm));
     EXPECT_EQ(0, tm.tm_year);
 
     SYSTEMTIME local{}, utc{};
