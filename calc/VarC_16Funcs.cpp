@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "calc/GeomFormula.h"
 #include "calc/VarC_16.h"
 
 namespace {
@@ -139,7 +140,13 @@ bool VarC_16::ApplyFunction(int code)
     return true;
 }
 
-bool VarC_16::ApplyGeometric(int)
+bool VarC_16::ApplyGeometric(int code)
 {
-    return false;
+    const int count = GeomFormulaArgCount(code);
+    if (count == 0)
+        return false;
+    double args[8] = {};
+    PopArgs(args, std::min(count, 8));
+    PushValue(GeomFormulaValue(code, args));
+    return true;
 }

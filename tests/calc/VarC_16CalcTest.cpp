@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "calc/Exp16Token.h"
+#include "calc/GeomFormula.h"
 #include "calc/VarC_16.h"
 
 namespace {
@@ -270,4 +272,54 @@ TEST(VarC_16Calc, TrimZeroDecimalsInPlace)
         EXPECT_EQ(1, TrimZeroDecimalsInPlace(buf, c.count, c.fill));
         EXPECT_EQ(std::wstring(c.out), buf) << int(&c - cases);
     }
+}
+
+TEST(VarC_16Calc, GeometricFunctions)
+{
+    const struct {
+        const wchar_t* exp;
+        double value;
+    } cases[] = {
+        {L"get_r_ch(100,20)", 260},
+        {L"get_r_ch(20,100)", 260},
+        {L"get_r_ch_0(100,0)", 0},
+        {L"get_r_ch_i(100,0)", 200.0 * 200.0 / 8e-6 + 5e-7},
+        {L"get_c_pythg(3,4)", 5},
+        {L"get_a_pythg(5,3)", 4},
+        {L"get_py_on_normal(0,0,10,0,2)", 2},
+        {L"get_px_crs_l(0,0,10,0,0,1,10,1)", 5}, // parallel: the mean x
+        {L"get_lx_on_ln(10,0,2,3)", 2},
+        {L"get_ly_on_ln(10,0,2,3)", 3},
+        {L"get_px_3_arc(0,0,1,0,4,0,0.5)", 2}, // collinear: straight
+        {L"2*(get_c_pythg(3,4))+1", 11},
+    };
+    for (const auto& c : cases) {
+        const Result r = Eval(c.exp);
+        EXPECT_NEAR(c.value, r.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << int(&c - cases);
+        EXPECT_EQ(L"", r.error) << int(&c - cases);
+    }
+}
+
+// Every geometric name reaches its routine with its arguments in formula order.
+TEST(VarC_16Calc, EveryGeometricCodeDispatches)
+{
+    int seen = 0;
+    for (const FormulaFuncRow* row = FormulaFuncTable; row->match[0] != L' '; ++row) {
+        if (row->code < 0x110 || row->code > 0x174)
+            continue;
+        const int n = GeomFormulaArgCount(row->code);
+        ASSERT_GT(n, 0) << std::string(row->name, row->name + wcslen(row->name));
+        double args[8];
+        std::wstring exp = row->name;
+        for (int i = 0; i < n; ++i) {
+            args[i] = 1.5 + i * i * 0.7 - (i % 3);
+            exp += (i ? L"," : L"") + std::to_wstring(args[i]);
+        }
+        exp += L")";
+        const Result r = Eval(exp.c_str());
+        EXPECT_EQ(L"", r.error) << int(row - FormulaFuncTable);
+        EXPECT_NEAR(GeomFormulaValue(row->code, args), r.value, 1e-9) << int(row - FormulaFuncTable);
+        ++seen;
+    }
+    EXPECT_EQ(57, seen);
 }
