@@ -2,13 +2,19 @@
 
 #include <cwchar>
 
+CalStack::CalStack()
+{
+    wmemset(&m_ops[0][0], 0, sizeof(m_ops) / sizeof(wchar_t));
+    for (double& v : m_values)
+        v = 0;
+    Reset();
+}
+
+// Slots above the counts are written before they are read again.
 int CalStack::Reset()
 {
     m_opCount = 0;
-    wmemset(&m_ops[0][0], 0, sizeof(m_ops) / sizeof(wchar_t));
     m_valueCount = 0;
-    for (double& v : m_values)
-        v = 0;
     return 1;
 }
 

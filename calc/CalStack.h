@@ -6,9 +6,9 @@ public:
     static constexpr int kSlots = 100;
     static constexpr int kOperatorChars = 19;
 
-    CalStack() { Reset(); }
+    CalStack();
 
-    // Both stacks emptied and zeroed; returns 1.
+    // Both stacks emptied; returns 1.
     int Reset();
     // False when full; otherwise stores at most 19 characters of the token.
     bool PushOperator(const wchar_t* token);

@@ -96,7 +96,9 @@ bool VarC_16::EnsureBlock(uint32_t index)
     const uint32_t b = index / kBlockSize;
     if (m_blocks[b])
         return true;
-    m_blocks[b].reset(new (std::nothrow) VarData[kBlockSize]());
+    // Left unset: an entry at or above the count is written whole before it
+    // is read, and a freed one is cleared.
+    m_blocks[b].reset(new (std::nothrow) VarData[kBlockSize]);
     if (m_blocks[b])
         return true;
     SetError(L"VarC_16(%d) Can't new VarData[%d]", int(m_capacity), int(kBlockSize));

@@ -76,7 +76,7 @@ void VarC_16::ConvertOperator(int code, const wchar_t* token, std::wstring& out)
 
 int VarC_16::ConvertToPostfix(std::wstring& out)
 {
-    wchar_t token[kTokenChars] = {};
+    wchar_t token[kTokenChars];
     m_stack.Reset();
     out.clear();
     const wchar_t* text = m_exp.c_str();
@@ -157,7 +157,7 @@ int VarC_16::PostfixText(wchar_t* buffer, int size)
 double VarC_16::Calc(wchar_t* errorBuffer, int errorSize)
 {
     std::wstring postfix;
-    wchar_t token[kTokenChars] = {};
+    wchar_t token[kTokenChars];
     ClearError();
     m_stack.Reset();
     try {
