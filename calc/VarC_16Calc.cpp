@@ -30,7 +30,7 @@ bool IsOperatorCode(int code)
 // Copies text into buffer, cut to size - 1 characters; false when cut.
 bool CopyCut(wchar_t* buffer, int size, const std::wstring& text)
 {
-    if (size <= 0)
+    if (!buffer || size <= 0)
         return true;
     const size_t n = std::min(text.size(), size_t(size - 1));
     wmemcpy(buffer, text.c_str(), n);
