@@ -10,18 +10,16 @@
 
 namespace {
 
-constexpr double kTol = 1e-7;
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
-bool Same(const P2& a, const P2& b) { return a.x == b.x && a.y == b.y; }
+bool Same(const P2& a, const P2& b) { return a.IsEqual(b); }
 
 // Exactly equal or within the tolerance, coordinate by coordinate.
-bool Near(double a, double b) { return a == b || std::fabs(a - b) < kTol; }
-bool NearPt(const P2& a, const P2& b) { return Near(a.x, b.x) && Near(a.y, b.y); }
+bool NearPt(const P2& a, const P2& b) { return NearlyEqual(a.x, b.x) && NearlyEqual(a.y, b.y); }
 
 bool Finite(const P2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-double Dist(const P2& a, const P2& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double Dist(const P2& a, const P2& b) { return a.Distance(b); }
 
 P2 Add(const P2& p, const P2& v, double f) { return P2(p.x + v.x * f, p.y + v.y * f); }
 
@@ -57,47 +55,49 @@ P2 ArcAt(const ArcRecord2D& arc, double r, double s)
 
 bool PointLike(const P2& a, const P2& b)
 {
-    return std::fabs(b.x - a.x) < kTol && std::fabs(b.y - a.y) < kTol;
+    return std::fabs(b.x - a.x) < kGeomTol && std::fabs(b.y - a.y) < kGeomTol;
 }
 
-// SegCross2D without the out parameter; pt holds the mean on entry.
-bool SegCrossPoint(const P2& p1, const P2& p2, const P2& q1, const P2& q2, P2& pt)
+enum class Cross { kNo, kHit, kOpen };
+
+// The tests by end points: point-like segments, equal segments, an end
+// lying on the other segment. kOpen when the lines are still to be crossed.
+Cross SegCrossByEnds(const P2& p1, const P2& p2, const P2& q1, const P2& q2, P2& pt)
 {
     if (Same(p1, p2) && Same(p1, q1) && Same(p1, q2)) {
         pt = p1;
-        return true;
+        return Cross::kHit;
     }
     const bool pDot = PointLike(p1, p2), qDot = PointLike(q1, q2);
-    if (pDot) {
-        pt = p1;
-        return qDot ? NearPt(p1, q1) : PointOnSegment2D(p1, q1, q2);
-    }
-    if (qDot) {
-        pt = q1;
-        return PointOnSegment2D(q1, p1, p2);
+    if (pDot || qDot) {
+        pt = pDot ? p1 : q1;
+        const bool hit = pDot ? (qDot ? NearPt(p1, q1) : PointOnSegment2D(p1, q1, q2)) : PointOnSegment2D(q1, p1, p2);
+        return hit ? Cross::kHit : Cross::kNo;
     }
     if ((NearPt(p1, q1) && NearPt(p2, q2)) || (NearPt(p1, q2) && NearPt(p2, q1)))
-        return false;
-    const std::pair<const P2*, bool> ends[] = {
-        {&p1, PointOnSegment2D(p1, q1, q2)}, {&p2, PointOnSegment2D(p2, q1, q2)},
-        {&q1, PointOnSegment2D(q1, p1, p2)}, {&q2, PointOnSegment2D(q2, p1, p2)}};
-    for (const auto& [end, on] : ends) {
-        if (on) {
-            pt = *end;
-            return true;
+        return Cross::kNo;
+    const P2* const tests[4][3] = {{&p1, &q1, &q2}, {&p2, &q1, &q2}, {&q1, &p1, &p2}, {&q2, &p1, &p2}};
+    for (const auto& t : tests) {
+        if (PointOnSegment2D(*t[0], *t[1], *t[2])) {
+            pt = *t[0];
+            return Cross::kHit;
         }
     }
+    return Cross::kOpen;
+}
+
+// Crossing of the unbounded lines; false when parallel or not finite.
+bool LinesCrossPoint(const P2& p1, const P2& p2, const P2& q1, const P2& q2, P2& pt)
+{
     const double dx1 = p2.x - p1.x, dy1 = p2.y - p1.y, dx2 = q2.x - q1.x, dy2 = q2.y - q1.y;
     if ((dx1 == 0 && dx2 == 0) || (dy1 == 0 && dy2 == 0))
         return false;
-    if (dx1 != 0 && dx2 != 0 && std::fabs(dy1 / dx1 - dy2 / dx2) < kTol)
+    if (dx1 != 0 && dx2 != 0 && std::fabs(dy1 / dx1 - dy2 / dx2) < kGeomTol)
         return false;
     const double x = ((q1.y - p1.y) * dx2 * dx1 + dy1 * dx2 * p1.x - dy2 * dx1 * q1.x) / (dy1 * dx2 - dy2 * dx1);
     // The second line is used for a near-vertical first line, unless it is
     // itself exactly vertical (its slope would divide by zero).
-    bool second = std::fabs(dx1) < kTol || (dx1 <= 0 && std::fabs(dx2) > kTol);
-    if (dx2 == 0)
-        second = false;
+    const bool second = dx2 != 0 && (std::fabs(dx1) < kGeomTol || (dx1 <= 0 && std::fabs(dx2) > kGeomTol));
     const double y = second ? (x - q1.x) * dy2 / dx2 + q1.y : (x - p1.x) * dy1 / dx1 + p1.y;
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;
@@ -300,7 +300,8 @@ bool LineCircleCross2D(const P2& p1, const P2& p2, const P2& c, double r, P2& q1
 bool SegCross2D(const P2& p1, const P2& p2, const P2& q1, const P2& q2, P2* out)
 {
     P2 pt = Mean4(p1, p2, q1, q2);
-    const bool hit = SegCrossPoint(p1, p2, q1, q2, pt);
+    const Cross byEnds = SegCrossByEnds(p1, p2, q1, q2, pt);
+    const bool hit = byEnds == Cross::kOpen ? LinesCrossPoint(p1, p2, q1, q2, pt) : byEnds == Cross::kHit;
     if (out)
         *out = pt;
     return hit;
