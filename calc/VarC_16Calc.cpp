@@ -38,6 +38,24 @@ bool CopyCut(wchar_t* buffer, int size, const std::wstring& text)
     return n == text.size();
 }
 
+// The trimming of TrimZeroDecimalsInPlace on a text of known length, told
+// whether it holds a "."; it only works at the end. Returns the new length.
+size_t TrimZerosAt(wchar_t* text, size_t length, bool hasDot, int count, int fill)
+{
+    if (!hasDot || fill == '0')
+        return length;
+    size_t n = length;
+    for (int i = 0; count >= 0 && count <= 9 && i < count && n > 0 && text[n - 1] == L'0'; ++i)
+        --n;
+    if (n > 0 && text[n - 1] == L'.')
+        --n;
+    const wchar_t pad = wchar_t(static_cast<unsigned char>(fill));
+    while (pad && n < length)
+        text[n++] = pad;
+    text[n] = 0;
+    return n;
+}
+
 } // namespace
 
 int VarC_16::Exp(const wchar_t* text, int postfix, int degrees)
@@ -218,6 +236,17 @@ void VarC_16::Apply(int code, const wchar_t* token)
 
 // --- Formatting ----------------------------------------------------------------
 
+// Trims the end of out as TrimZeroDecimalsInPlace would trim all of it,
+// keeping the count of "." in out (which the trimming asks) up to date; the
+// trimming changes at most the last 11 characters.
+void TrimFormatted(std::wstring& out, size_t& dots, int count, int fill)
+{
+    const size_t tail = out.size() - std::min<size_t>(out.size(), 11);
+    const size_t before = size_t(std::count(out.begin() + tail, out.end(), L'.'));
+    out.resize(TrimZerosAt(out.data(), out.size(), dots > 0, count, fill));
+    dots = dots - before + size_t(std::count(out.begin() + std::min(tail, out.size()), out.end(), L'.'));
+}
+
 int VarC_16::Format(wchar_t* buffer, int size, int width, int precision, int fill)
 {
     if (!buffer || size <= 0)
@@ -225,24 +254,25 @@ int VarC_16::Format(wchar_t* buffer, int size, int width, int precision, int fil
     buffer[0] = 0;
     const size_t room = size_t(size - 1);
     std::wstring out;
+    size_t dots = 0;
     const wchar_t* text = m_exp.c_str();
     for (size_t i = 0; text[i] && text[i] != L' ' && out.size() < room;) {
         const int len = Exp16_VarNameLen(text + i);
+        const size_t start = out.size();
+        const int64_t at = len > 0 ? Find(std::wstring(text + i, size_t(len)).c_str()) : -1;
+        const bool substitute = at >= 0 && Entry(uint32_t(at)).substitute;
         if (len == 0) {
             out += text[i++];
-            continue;
-        }
-        const std::wstring name(text + i, size_t(len));
-        const int64_t at = Find(name.c_str());
-        if (at >= 0 && Entry(uint32_t(at)).substitute) {
+        } else if (substitute) {
             const double v = Entry(uint32_t(at)).value;
             out += width < 0 ? FormatText(L"%.*f", precision, v) : FormatText(L"%*.*f", width, precision, v);
             out.resize(std::min(out.size(), room));
-            TrimZeroDecimalsInPlace(out.data(), precision, fill);
-            out.resize(wcslen(out.c_str()));
         } else {
-            out += name;
+            out.append(text + i, size_t(len));
         }
+        dots += size_t(std::count(out.begin() + start, out.end(), L'.'));
+        if (substitute)
+            TrimFormatted(out, dots, precision, fill);
         i += size_t(len);
     }
     CopyCut(buffer, size, out);
@@ -251,17 +281,7 @@ int VarC_16::Format(wchar_t* buffer, int size, int width, int precision, int fil
 
 int TrimZeroDecimalsInPlace(wchar_t* text, int count, int fill)
 {
-    if (!text || !wcschr(text, L'.') || fill == '0')
-        return 1;
-    const size_t length = wcslen(text);
-    size_t n = length;
-    for (int i = 0; count >= 0 && count <= 9 && i < count && n > 0 && text[n - 1] == L'0'; ++i)
-        --n;
-    if (n > 0 && text[n - 1] == L'.')
-        --n;
-    const wchar_t pad = wchar_t(static_cast<unsigned char>(fill));
-    while (pad && n < length)
-        text[n++] = pad;
-    text[n] = 0;
+    if (text)
+        TrimZerosAt(text, wcslen(text), wcschr(text, L'.') != nullptr, count, fill);
     return 1;
 }

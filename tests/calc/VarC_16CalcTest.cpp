@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "calc/Exp16Token.h"
 #include "calc/GeomFormula.h"
@@ -322,4 +323,68 @@ TEST(VarC_16Calc, EveryGeometricCodeDispatches)
         ++seen;
     }
     EXPECT_EQ(57, seen);
+}
+
+namespace {
+
+struct FmtVar {
+    const wchar_t* name;
+    double value;
+    int substitute;
+};
+const FmtVar kFmtVars[] = {{L"A", 12, 1}, {L"B", 0.5, 1}, {L"C", 100, 1}, {L"D", 7, 0}};
+
+// Format as the literal algorithm: the whole text so far trimmed after each
+// value, the walk stopped once the text has reached the size.
+std::wstring FormatByWholeText(const wchar_t* exp, int size, int width, int precision, int fill)
+{
+    std::vector<wchar_t> buf(size_t(size) + 64, 0);
+    std::wstring out;
+    for (size_t i = 0; exp[i] && exp[i] != L' ' && int(out.size()) < size - 1;) {
+        const int len = Exp16_VarNameLen(exp + i);
+        if (len == 0) {
+            out += exp[i++];
+            continue;
+        }
+        const std::wstring name(exp + i, size_t(len));
+        const FmtVar* var = nullptr;
+        for (const FmtVar& v : kFmtVars)
+            if (name == v.name && v.substitute)
+                var = &v;
+        if (!var) {
+            out += name;
+        } else {
+            const double v = var->value;
+            out += width < 0 ? FormatText(L"%.*f", precision, v) : FormatText(L"%*.*f", width, precision, v);
+            out.resize(std::min(out.size(), size_t(size - 1)));
+            std::copy(out.begin(), out.end(), buf.begin());
+            buf[out.size()] = 0;
+            TrimZeroDecimalsInPlace(buf.data(), precision, fill);
+            out = buf.data();
+        }
+        i += size_t(len);
+    }
+    return out.substr(0, size_t(size - 1));
+}
+
+} // namespace
+
+TEST(VarC_16Calc, FormatTrimsAsTheWholeText)
+{
+    VarC_16 c(10);
+    for (const FmtVar& v : kFmtVars)
+        c.Reg(v.name, v.value, v.substitute);
+    const wchar_t* exps[] = {L"A*B+C-D", L"10A+C", L"1.5*C0+A", L"C+C+C+C+C"};
+    for (const wchar_t* exp : exps) {
+        c.Exp(exp, 0, 1);
+        for (int size : {3, 5, 7, 9, 12, 20, 64})
+            for (int precision : {0, 1, 2, 3, 12})
+                for (int width : {-1, 6})
+                    for (int fill : {0, int(' '), int('.')}) {
+                        std::vector<wchar_t> buf(static_cast<size_t>(size), L'#');
+                        c.Format(buf.data(), size, width, precision, fill);
+                        EXPECT_EQ(FormatByWholeText(exp, size, width, precision, fill), std::wstring(buf.data()))
+                            << std::string(exp, exp + wcslen(exp)) << " " << size << " " << precision << " " << width << " " << fill;
+                    }
+    }
 }
