@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/LineCircle.h"
+#include "geometry/MatrixD.h"
 #include "geometry/PointList.h"
 
 namespace {
@@ -233,6 +234,13 @@ P3 P3A::GetAreaVector() const
 }
 
 Box3 P3A::GetExtent() const { return Box3::OfPoints(GetData(), GetSize()); }
+
+int P3A::Rotate(const P3& angles)
+{
+    if (angles != P3())
+        RotateP3Array(GetData(), GetSize(), angles);
+    return 1;
+}
 
 int P3A::Mirror(int flagX, int flagY, int flagZ, int keepOrientation)
 {

@@ -58,6 +58,8 @@ public:
     // Sum of (p[i-1] - p[0]) x (p[i] - p[0]): twice the vector area.
     virtual P3 GetAreaVector() const;
     virtual Box3 GetExtent() const;
+    // Every point turned about X, then Y, then Z (radians), at any count.
+    virtual int Rotate(const P3& angles);
     virtual int Mirror(int flagX, int flagY, int flagZ, int keepOrientation);
     virtual int Move(const P3& offset);
 };

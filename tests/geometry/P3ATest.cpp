@@ -195,6 +195,10 @@ TEST(P3ATest, P3ListOperations)
     EXPECT_EQ(tri.GetAt(1), P3(0, 2, 0));
     tri.Move(P3(0, 0, 1));
     EXPECT_EQ(tri.GetExtent().max, P3(2, 2, 1));
+    tri.Rotate(P3(M_PI / 2, 0, 0)); // (x, y, z) -> (x, -z, y)
+    EXPECT_EQ(tri.GetAt(1), P3(0, -1, 2));
+    tri.Rotate(P3(0, 0, M_PI / 2)); // (x, y) -> (-y, x)
+    EXPECT_EQ(tri.GetAt(1), P3(1, 0, 2));
 }
 
 TEST(P3ATest, SortUniqueAndConversions)
