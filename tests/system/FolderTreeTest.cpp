@@ -94,6 +94,8 @@ TEST(FolderTree, IsFolderCS)
         {r + L"\\d", true},  {r + L"\\d\\", true},   {r + L"/d/", true},       {r + L"\\D", true},
         {r + L"\\f", false}, {r + L"\\f\\", false}, {r + L"\\none", false}, {r + L"\\dl", true},
         {L"", false},
+        // A network path counts as a folder when anything of that name exists.
+        {L"\\" + r + L"\\f", true}, {L"\\" + r + L"\\none", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(IsFolderCS(CString(row.path)), row.folder) << testing::PrintToString(row.path);
