@@ -7,6 +7,7 @@
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
+#include "system/Files.h"
 #include "system/Paths.h"
 #include "system/StrToolsCS.h"
 
@@ -105,6 +106,17 @@ WStrVec ListFolderDeep(const std::wstring& folder)
         result.insert(result.end(), below.begin(), below.end());
     }
     return result;
+}
+
+WStrVec ListFilesMatchDeep(const std::wstring& folder, const std::wstring& pattern)
+{
+    return FilterFilesMatch(ListFolderDeep(folder), pattern);
+}
+
+WStrVec& ListFilesMatchDeepSz(WStrVec& list, const std::wstring& folder, const wchar_t* pattern)
+{
+    list = ListFilesMatchDeep(folder, pattern ? pattern : L"");
+    return list;
 }
 
 WStrVec ListSubfolders(const std::wstring& folder) { return FilterFolders(FolderWalk::Entries(folder)); }

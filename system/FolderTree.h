@@ -26,6 +26,11 @@ CString MakeRelativeName(const wchar_t* basePath, const wchar_t* name);
 // folders in that order, every entry below that folder breadth first.
 // Empty when the folder cannot be listed.
 WStrVec ListFolderDeep(const std::wstring& folder);
+// The files (no folders) of ListFolderDeep whose name matches the pattern
+// (MatchWildcard).
+WStrVec ListFilesMatchDeep(const std::wstring& folder, const std::wstring& pattern);
+// list := ListFilesMatchDeep (a null pattern is empty); returns list.
+WStrVec& ListFilesMatchDeepSz(WStrVec& list, const std::wstring& folder, const wchar_t* pattern);
 
 // The folder's direct subfolders, each ending with a backslash.
 WStrVec ListSubfolders(const std::wstring& folder);

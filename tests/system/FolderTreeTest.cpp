@@ -33,6 +33,19 @@ TEST(FolderTree, ListFolderDeepOwnEntriesThenEachFolderBreadthFirst)
     EXPECT_TRUE(ListFolderDeep(r + L"\\missing").empty());
 }
 
+TEST(FolderTree, ListFilesMatchDeepKeepsMatchingFilesOnly)
+{
+    ScratchFolder root;
+    Build(root, "mkdir -p a.txt/b && touch x.TXT a.txt/y.txt a.txt/b/z.txt a.txt/b/z.txt.bak a.txt/b/q.dat");
+    const std::wstring r = root.WidePath();
+    EXPECT_EQ(Relative(ListFilesMatchDeep(r, L"*.txt"), r),
+              (WStrVec{L"x.TXT", L"a.txt\\y.txt", L"a.txt\\b\\z.txt"}));
+    WStrVec list{L"old"};
+    EXPECT_EQ(Relative(ListFilesMatchDeepSz(list, r, L"*.dat"), r), WStrVec{L"a.txt\\b\\q.dat"});
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(ListFilesMatchDeepSz(list, r, nullptr).size(), 5u);
+}
+
 // A link is an entry of its own: neither a loop back up the tree nor a link
 // to a folder outside it is walked, and a link never gets a backslash.
 TEST(FolderTree, WalksNeverFollowLinks)
@@ -81,6 +94,8 @@ TEST(FolderTree, IsFolderCS)
         {r + L"\\d", true},  {r + L"\\d\\", true},   {r + L"/d/", true},       {r + L"\\D", true},
         {r + L"\\f", false}, {r + L"\\f\\", false}, {r + L"\\none", false}, {r + L"\\dl", true},
         {L"", false},
+        // A network path counts as a folder when anything of that name exists.
+        {L"\\" + r + L"\\f", true}, {L"\\" + r + L"\\none", false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(IsFolderCS(CString(row.path)), row.folder) << testing::PrintToString(row.path);
