@@ -10,7 +10,7 @@
 #include "tests/platform/Scratch.h"
 
 class FileFixture : public testing::Test {
-protected:
+public:
     ScratchFolder m_scratch;
     EnvOverride m_docs{"QUELT_COMMON_DOCUMENTS", m_scratch.Path() + "/docs"};
     EnvOverride m_config{"XDG_CONFIG_HOME", m_scratch.Path() + "/config"};
