@@ -1,7 +1,6 @@
 #include "system/LogMessage.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include "platform/PrivateFile.h"
 #include "platform/RegistryStore.h"
@@ -78,8 +77,8 @@ bool LogCorruptStore(const std::wstring& text)
 [[maybe_unused]] const bool g_storeReportsToLog = (SetCorruptStoreReporter(LogCorruptStore), true);
 
 // <common documents>\Temp\Temp\DbgDump\ ; empty when the common documents
-// folder is unknown (the spec'd fallback would write below whatever the
-// current folder is).
+// folder is unknown, so that no log lands below whatever the current folder
+// happens to be.
 std::wstring DbgDumpFolder()
 {
     std::wstring folder = GetSpecialFolder(CSIDL_COMMON_DOCUMENTS);

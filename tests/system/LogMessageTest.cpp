@@ -170,6 +170,20 @@ TEST_F(LogMessageTest, ALinkOrAnUncreatableFolderLosesTheLineQuietly)
     EXPECT_EQ("", ReadBytes(target));
 }
 
+TEST_F(LogMessageTest, NoLogLandsInTheCurrentFolderWhenCommonDocumentsIsUnknown)
+{
+    const std::wstring before = GetCurrentDirectoryW();
+    ASSERT_TRUE(SetCurrentDirectoryW(m_scratch.WidePath()));
+    {
+        // A name with a backslash cannot be a program path: no folder.
+        EnvOverride docs("QUELT_COMMON_DOCUMENTS", m_scratch.Path() + "/a\\b");
+        EXPECT_FALSE(LogMessage(L"nowhere"));
+        EXPECT_TRUE(LogLine(L"nowhere"));
+    }
+    SetCurrentDirectoryW(before);
+    EXPECT_NE(0, RunSh("test -e \"$0\"/Temp", {m_scratch.Path()}));
+}
+
 TEST_F(LogMessageTest, ManyThreadsLoseAndMixNoLine)
 {
     constexpr int kLines = 2000;
