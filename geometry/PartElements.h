@@ -84,6 +84,7 @@ public:
 // scale. The frame is the text's closed box once drawn, empty before.
 class TextH : public Text {
 public:
+    TextH() = default;
     double m_width = 3.0;
     double m_height = 3.0;
     double m_angle = 0.0;
