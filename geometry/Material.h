@@ -76,3 +76,12 @@ public:
 private:
     CArray<T> m_items;
 };
+
+// The texture file to use for the texture name T read from the model file M.
+// Only files in M's folder or below it are taken: the name itself when it
+// is bare, else M's folder with T's file name, then M's folder with T when T
+// is relative and does not climb with ".."; then the single file of T's
+// name found at most 4 folder levels below (10,000 entries looked at).
+// Otherwise the last candidate (possibly missing); empty when T's file name
+// is itself "." or "..".
+std::wstring ResolveTexturePath(const std::wstring& modelPath, const std::wstring& textureName);
