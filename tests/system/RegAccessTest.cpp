@@ -48,7 +48,8 @@ TEST_F(RegAccessTest, ReadsGiveTheDefaultAndNameTheFailure)
         {kKey, L"Count", false, L"ＲＥＧ＿ＳＺでない　　　　" + key + L"\\[Count]"},
         {kKey, L"Missing", true, L"エントリが存在しない　　　" + key + L"\\[Missing]"},
         {kKey, L"Missing", false, L"エントリが存在しない　　　" + key + L"\\[Missing]"},
-        {L"Software\\GorvaIT\\Nowhere", L"Count", true, L"指定セクションを開けない　Software\\GorvaIT\\Nowhere"},
+        {L"Software\\GorvaIT\\Nowhere", L"Count", true,
+         L"指定セクションを開けない　Software\\GorvaIT\\Nowhere"},
     };
     for (const auto& c : cases) {
         if (c.asInt)
