@@ -1,0 +1,42 @@
+#include "system/AppContext.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex& ContextMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+AppContext& Context()
+{
+    static AppContext context;
+    return context;
+}
+
+} // namespace
+
+AppContext GetAppContext()
+{
+    std::lock_guard<std::mutex> lock(ContextMutex());
+    return Context();
+}
+
+void SetAppContext(const AppContext& context)
+{
+    std::lock_guard<std::mutex> lock(ContextMutex());
+    Context() = context;
+}
+
+void SetAppProfileName(const std::wstring& name)
+{
+    std::lock_guard<std::mutex> lock(ContextMutex());
+    Context().profileName = name;
+}
+
+AppContext QueltAppContext()
+{
+    return AppContext{true, L"GorvaIT\\KAVO", L"Quelt"};
+}
