@@ -57,8 +57,9 @@ TEST(VarC_16, RegCleansNamesAndLookupsCleanAlike)
         ASSERT_EQ(1, c.Reg(k.reg, v, 0));
         EXPECT_EQ(v, c.GetValue(k.lookup)) << int(&k - cases);
         // The evaluator finds what Reg stored under the name as written.
-        if (k.reg[0] != L'_')
+        if (k.reg[0] != L'_') {
             EXPECT_EQ(v, Eval(c, k.reg[3] == L'+' ? L"ABC" : k.reg)) << int(&k - cases) << Error(c);
+        }
         v += 1;
     }
     EXPECT_EQ(7u, c.Count());
