@@ -334,7 +334,7 @@ TEST_F(LogMessageTest, TheFirstWriteOfARunQueuesOldWritableLogsForExit)
     ASSERT_TRUE(child.Wait(60000, &code));
     EXPECT_EQ(0, code);
 
-    for (const std::string folder : {dbgDump, dbgDump + "/WC"}) {
+    for (const std::string& folder : {dbgDump, dbgDump + "/WC"}) {
         EXPECT_FALSE(Exists(folder + "/old.txt")) << folder;
         for (const char* kept : {"/old-ro.txt", "/old.dat", "/new.txt"})
             EXPECT_TRUE(Exists(folder + kept)) << folder << kept;
