@@ -30,6 +30,18 @@ void SetAppContext(const AppContext& context)
     Context() = context;
 }
 
+bool AppObjectExists()
+{
+    std::lock_guard<std::mutex> lock(ContextMutex());
+    return Context().exists;
+}
+
+bool AppUsesRegistry()
+{
+    std::lock_guard<std::mutex> lock(ContextMutex());
+    return Context().exists && !Context().registryKey.empty();
+}
+
 void SetAppProfileName(const std::wstring& name)
 {
     std::lock_guard<std::mutex> lock(ContextMutex());

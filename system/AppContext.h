@@ -16,6 +16,10 @@ struct AppContext {
 // A copy of the current state; safe from any thread.
 AppContext GetAppContext();
 void SetAppContext(const AppContext& context);
+// The same questions without a copy.
+bool AppObjectExists();
+// An application object with a registry key.
+bool AppUsesRegistry();
 // Replaces the profile name alone (an application object must exist).
 void SetAppProfileName(const std::wstring& name);
 // The program's own state: registry key "GorvaIT\KAVO", profile "Quelt".

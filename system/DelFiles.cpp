@@ -43,13 +43,27 @@ bool RemoveEntry(const std::wstring& path)
     }
 }
 
+// Makes the folder and its missing parents without reporting anything: the
+// process-wide lists run this at exit, when the log may be gone already.
+bool MakeFoldersQuietly(const std::wstring& folder)
+{
+    const std::wstring path = DelLastSep(folder);
+    if (path.empty() || FolderExistsW(path))
+        return true;
+    const std::wstring parent = GetFolder(path);
+    if (parent.size() < path.size() && !parent.empty() && !MakeFoldersQuietly(parent))
+        return false;
+    CreateDirectoryW(path.c_str());
+    return FolderExistsW(path);
+}
+
 // Copies when the file exists; false when it exists and cannot be copied.
 bool CopyBeforeDelete(const std::wstring& path, const std::wstring& target)
 {
     if (path.empty() || target.empty() || !FileExistsW(path))
         return true;
     const std::wstring folder = GetFolder(target);
-    if (!folder.empty() && !FolderExistsW(folder) && !CreateFolders(folder))
+    if (!folder.empty() && !MakeFoldersQuietly(folder))
         return false;
     return CopyFileW(path.c_str(), target.c_str(), FALSE);
 }

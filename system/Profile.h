@@ -92,6 +92,10 @@ public:
     // Clears both caches when more than 10 s passed since the last clearing; 1.
     virtual int ExpireCache();
 
+    // The stored text, false (value unchanged) when the store holds none;
+    // through the cache, without trace or write-back.
+    virtual bool GetStringIfPresent(const wchar_t* section, const wchar_t* key, CString& value);
+
     int GetWriteBack() const { return m_writeBack; }
     int GetTrace() const { return m_trace; }
 
@@ -100,9 +104,13 @@ protected:
     // the store holds none (missing, empty INI value, other registry type).
     bool ReadStoreInt(const wchar_t* section, const wchar_t* key, int& value);
     bool ReadStoreString(const wchar_t* section, const wchar_t* key, CString& value);
+    // Where LookUpInt and LookUpString found the value.
+    enum class Found { None, Cache, Store };
     // The value from the cache or the store (cached when it came from the
-    // store); false when neither holds one.
-    bool LookUpString(const wchar_t* section, const wchar_t* key, CString& value);
+    // store and an application object exists); value is left as it was
+    // when neither holds one.
+    Found LookUpInt(const wchar_t* section, const wchar_t* key, int& value);
+    Found LookUpString(const wchar_t* section, const wchar_t* key, CString& value);
     void Trace(const wchar_t* what, const wchar_t* section, const wchar_t* key, const CString& def,
                const CString& value) const;
 
@@ -162,6 +170,9 @@ CString RegSectionPath(const wchar_t* storeName, const wchar_t* section);
 // The INI value, cut to 9,999 characters; the default (null: empty) when
 // absent.
 CString ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* def, const wchar_t* path);
+// The INI int or text; false (value unchanged) when the file holds none.
+bool ReadIniIntIfPresent(const wchar_t* section, const wchar_t* key, const wchar_t* path, int& value);
+bool ReadIniTextIfPresent(const wchar_t* section, const wchar_t* key, const wchar_t* path, CString& value);
 
 // True when the key names a secret: it contains "pass", "pwd", "secret",
 // "token" or "auth" in any case.

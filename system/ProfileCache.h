@@ -85,6 +85,7 @@ bool IsProfileCacheSwitchPending();
 void SetProfileCacheSwitchPending(bool pending);
 // Time of the last clearing in whole seconds of the tick count.
 DWORD GetProfileCacheLastClearing();
+void SetProfileCacheLastClearing(DWORD seconds);
 
 // Back to the start state: both lists empty, last clearing 0, switch 1 and
 // pending (tests).

@@ -24,6 +24,7 @@ public:
     // Stamps the file, then writes; 0 for a null section or key.
     int WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* text) override;
     CString GetStoreName() const override { return m_iniPath; }
+    bool GetStringIfPresent(const wchar_t* section, const wchar_t* key, CString& value) override;
 
     // Binds another file (converted to UTF-16).
     virtual void SetPath(const wchar_t* path);
@@ -46,6 +47,11 @@ int EnsureUtf16Ini(const wchar_t* path);
 // A non-empty file without a UTF-16 mark is rewritten as UTF-16LE with a
 // mark; 1.
 int ConvertIniToUtf16(const wchar_t* path);
+// The file starts with a UTF-16 byte-order mark.
+bool HasUtf16Mark(const wchar_t* path);
+// Rewrites the file as UTF-16LE with a mark, the header in front of its
+// text; false when it cannot be written.
+bool RewriteAsUtf16(const wchar_t* path, const CString& header);
 // "ThisMTimeS_" + a 32-character id of computer, user and program + path.
 CString StampValueName(const wchar_t* iniPath);
 // "Software\" + registry base + "\KAVO\ProfileINI".

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/SysTime.h"
@@ -122,4 +123,87 @@ TEST(FileContents, TimesAreSetOneAtATime)
     EXPECT_TRUE(CopyModTimeIfExist(b.c_str(), a.c_str()));
     EXPECT_EQ(FileModTimeOrZero(missing.c_str()).GetTime(), 0);
     EXPECT_GE(FileModTime(missing.c_str()).GetTime(), before);
+}
+
+TEST(FileContents, DeclaredEncodingsAndRootNames)
+{
+    TempEnv env;
+    std::string utf16;
+    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?><doc/>"))
+        utf16 += std::string{c, '\0'};
+    const std::wstring u16 = Write(env, "u16.xml", utf16);
+    const std::wstring u8 = Write(env, "u8.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<model a=\"1\"><x/></model>");
+    const std::wstring marked = Write(env, "m.xml", "\xFF\xFE<\0");
+    const std::wstring plain = Write(env, "p.txt", "just text");
+    const std::wstring empty = Write(env, "e.txt", "");
+
+    // Only the UTF-16 reading finds the declaration of an unmarked UTF-16 file.
+    EXPECT_EQ(GetXmlFileEncoding(u16.c_str()), 16);
+    EXPECT_EQ(GetXmlFileEncoding(u8.c_str()), 8);
+    EXPECT_EQ(GetXmlFileEncoding(marked.c_str()), 16);
+    EXPECT_EQ(GetXmlFileEncoding(plain.c_str()), 0);
+    EXPECT_EQ(GetXmlFileEncoding(empty.c_str()), 0);
+    EXPECT_EQ(GetTextFileEncodingCS(u8.c_str()), 8);
+    EXPECT_EQ(GetTextFileEncodingCS(plain.c_str()), 0);
+
+    EXPECT_TRUE(IsUtf16FileCS(marked.c_str()));
+    EXPECT_FALSE(IsUtf16FileCS(u16.c_str()));
+    EXPECT_FALSE(IsUtf16FileCS(empty.c_str()));
+    EXPECT_EQ(GetXmlRootName(u8.c_str()), L"model");
+    EXPECT_EQ(GetXmlRootName(plain.c_str()), L"");
+}
+
+TEST(FileContents, TextOrBinary)
+{
+    TempEnv env;
+    std::string sjis;
+    for (int i = 0; i < 400; ++i)
+        sjis += "\x82\xA0"; // one Shift-JIS character in two bytes
+    sjis += std::string(200, 'a');
+    std::string binary = std::string(50, 'A') + '\0' + std::string(949, '\x01');
+    const struct {
+        std::string bytes;
+        bool text;
+    } cases[] = {
+        {sjis, true},                                 // 1000 bytes, 600 characters
+        {binary, false},                              // 50 characters, then a zero byte
+        {std::string(1000, '\x01'), true},            // no zero byte
+        {std::string("PK\x03\x04textual", 11), false}, // an archive
+        {std::string(40, '\0') + "<?xml?>", false},   // nothing decoded before the zeros
+        {"<?xml version=\"1.0\"?><a/>", true},
+        {"", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::wstring path = Write(env, "t" + std::to_string(n++), c.bytes);
+        EXPECT_EQ(IsTextFile(path.c_str()), c.text) << n;
+    }
+    EXPECT_FALSE(IsTextFile(env.Wide("/missing").c_str()));
+}
+
+TEST(FileContents, WholeFilesAndUtf16Rewrite)
+{
+    TempEnv env;
+    CByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.Add(static_cast<BYTE>(i * 7));
+    const std::wstring path = env.Wide("/bytes.bin");
+    ASSERT_TRUE(WriteFileBytesCS(path.c_str(), bytes));
+    CByteArray back;
+    back.Add(1);
+    EXPECT_TRUE(ReadFileBytesCS(path.c_str(), &back));
+    ASSERT_EQ(back.GetSize(), bytes.GetSize());
+    EXPECT_EQ(0, std::memcmp(back.GetData(), bytes.GetData(), 70000));
+    EXPECT_FALSE(ReadFileBytesCS(path.c_str(), nullptr));
+    EXPECT_FALSE(ReadFileBytesCS(env.Wide("/missing").c_str(), &back));
+    EXPECT_EQ(back.GetSize(), 0);
+
+    const std::wstring sjis = Write(env, "s.txt", "\x82\xA0z");
+    EXPECT_TRUE(ConvertToUtf16FileCS(sjis.c_str()));
+    const ByteVec converted = ReadFileBytes(sjis);
+    EXPECT_EQ(std::string(converted.begin(), converted.end()), std::string("\xFF\xFE\x42\x30z\0", 6));
+    EXPECT_TRUE(ConvertToUtf16FileCS(sjis.c_str()));
+    EXPECT_EQ(ReadFileBytes(sjis), converted);
+    EXPECT_FALSE(ConvertToUtf16FileCS(env.Wide("/missing").c_str()));
+    EXPECT_FALSE(Exists(env.Wide("/missing")));
 }
