@@ -5,6 +5,7 @@
 #include "platform/CrtNumbers.h"
 #include "platform/PrivateProfile.h"
 #include "system/Paths.h"
+#include "system/Profile.h"
 #include "system/SmallUtils.h"
 #include "system/StrTools.h"
 #include "system/TempFolders.h"
@@ -141,6 +142,17 @@ bool GetIsFlag(const std::wstring& name)
 {
     const LONG number = WinWcstol(GetToolPreference(L"is_" + name, L"0").c_str(), nullptr, 10);
     return (static_cast<ULONG>(number) & 0xFFFFu) != 0;
+}
+
+std::wstring GetIniText(const std::wstring& section, const std::wstring& key, const std::wstring& def)
+{
+    const std::wstring fileValue = GetIniString(section, key, def);
+    return GetProductString(section.c_str(), key.c_str(), fileValue.c_str()).Std();
+}
+
+std::wstring GetPreference(const std::wstring& key, const std::wstring& def)
+{
+    return GetIniText(kPreferenceSection, key, def);
 }
 
 void ResetPreferenceReadMode()

@@ -1,5 +1,5 @@
 // Preferences of the Wrenkit tool family: Wrenkit.ini in the tool family's
-// settings folder, section "Preference". The file is read either through
+// settings folder, section "Preference", and the product profile. The file is read either through
 // the private-profile functions or by the INI text parser below; the file's
 // own "is_GPPS" (default "1") picks the way once per process. Nothing here
 // writes the file.
@@ -42,5 +42,12 @@ std::wstring GetToolPreference(const std::wstring& key, const std::wstring& def)
 // "is_" + name read as a decimal number (default "0"): true when its low 16
 // bits are not all 0.
 bool GetIsFlag(const std::wstring& name);
+// The key from the product profile, with the preference file's value (else
+// def) as its default: a value in the product profile wins, one in neither
+// gives def. Values of secret keys are masked in the profile's traces.
+std::wstring GetIniText(const std::wstring& section, const std::wstring& key, const std::wstring& def);
+// GetIniText of section "Preference".
+std::wstring GetPreference(const std::wstring& key, const std::wstring& def);
+
 // Makes the next GetIniString decide the read mode again (tests).
 void ResetPreferenceReadMode();

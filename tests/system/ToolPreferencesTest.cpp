@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
 #include "system/Files.h"
+#include "system/Profile.h"
 #include "system/SmallUtils.h"
 #include "system/StrTools.h"
 #include "system/TextFiles.h"
 #include "system/ToolPreferences.h"
-#include "tests/system/TempEnv.h"
+#include "tests/system/SettingsFixture.h"
 
 namespace {
 
-class ToolPreferencesTest : public testing::Test {
+class ToolPreferencesTest : public SettingsFixture {
 protected:
-    void SetUp() override { ResetPreferenceReadMode(); }
-    void TearDown() override { ResetPreferenceReadMode(); }
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        ResetPreferenceReadMode();
+    }
+    void TearDown() override
+    {
+        ResetPreferenceReadMode();
+        SettingsFixture::TearDown();
+    }
 
     // Writes Wrenkit.ini (UTF-16LE with a mark) from CR LF joined lines.
     void WritePrefFile(const std::vector<std::wstring>& lines)
@@ -20,8 +29,6 @@ protected:
         ASSERT_TRUE(CreateFolders(GetPrefFolder()));
         ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), JoinLinesCrLf(lines)));
     }
-
-    TempEnv m_env;
 };
 
 const std::vector<std::wstring> kIni = {
@@ -166,4 +173,32 @@ TEST_F(ToolPreferencesTest, MissingFileGivesEveryDefault)
 {
     EXPECT_EQ(L"d", GetIniString(L"Preference", L"path_system", L"d"));
     EXPECT_FALSE(GetIsFlag(L"GPPS"));
+}
+
+TEST_F(ToolPreferencesTest, ProductProfileValueWinsOverThePreferenceFile)
+{
+    WritePrefFile({L"[Preference]", L"is_GPPS=0", L"server=//file.example", L"path_system=file"});
+    Env product(KAVO_ProfileName());
+    ASSERT_TRUE(product.WriteString(L"Preference", L"server", L"//product.example"));
+    EXPECT_EQ(L"//product.example", GetPreference(L"server", L"d"));
+    EXPECT_EQ(L"file", GetPreference(L"path_system", L"d"));
+    EXPECT_EQ(L"d", GetPreference(L"absent", L"d"));
+    EXPECT_EQ(L"file", GetToolPreference(L"path_system", L"d"));
+}
+
+TEST_F(ToolPreferencesTest, SecretPreferencesStayOutOfTheTrace)
+{
+    WritePrefFile({L"[Preference]", L"upload_Password=from-file-1234"});
+    Env product(KAVO_ProfileName());
+    ASSERT_TRUE(product.WriteInt(L"Debug", L"Log", 1));
+    ASSERT_TRUE(product.WriteString(L"Preference", L"upload_Password", L"from-profile-5678"));
+    ASSERT_TRUE(product.WriteString(L"Preference", L"upload_host", L"host-in-clear"));
+    ResetProfileCache(); // traces show store reads
+    EXPECT_EQ(L"from-profile-5678", GetPreference(L"upload_Password", L""));
+    EXPECT_EQ(L"host-in-clear", GetPreference(L"upload_host", L""));
+    const std::wstring log = ReadLog();
+    EXPECT_NE(std::wstring::npos, log.find(L"upload_Password"));
+    EXPECT_NE(std::wstring::npos, log.find(L"host-in-clear"));
+    EXPECT_EQ(std::wstring::npos, log.find(L"1234"));
+    EXPECT_EQ(std::wstring::npos, log.find(L"5678"));
 }
