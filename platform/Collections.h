@@ -2,7 +2,8 @@
 // framework's semantics. GetAt, SetAt, ElementAt, operator[], RemoveAt and a
 // negative InsertAt index throw CInvalidArgException out of range; SetAtGrow
 // and InsertAt past the end grow the array. The grow-by value only steers how
-// much room is reserved (-1: an eighth of the size, 4 to 1024).
+// much room is reserved (-1: an eighth of the size, 4 to 1024); the room at
+// least doubles on each growth.
 #pragma once
 
 #include <vector>
@@ -133,7 +134,12 @@ private:
         size_t step = m_growBy > 0 ? size_t(m_growBy) : m_data.size() / 8;
         if (m_growBy <= 0)
             step = step < 4 ? 4 : (step > 1024 ? 1024 : step);
-        m_data.reserve(needed > m_data.size() + step ? needed : m_data.size() + step);
+        // Capacity at least doubles, so adding one at a time stays linear
+        // whatever the grow-by value.
+        size_t target = m_data.size() + step;
+        if (target < 2 * m_data.capacity())
+            target = 2 * m_data.capacity();
+        m_data.reserve(needed > target ? needed : target);
     }
 
     std::vector<T> m_data;

@@ -1,4 +1,5 @@
 #include "platform/PrivateProfile.h"
+#include "platform/PathResolve.h"
 
 #include <algorithm>
 #include <atomic>
@@ -193,7 +194,7 @@ Lines ReadLines(LPCWSTR file)
 {
     if (!file || !*file)
         return {};
-    return LoadIni(ResolveTarget(ToSysPath(file))).lines;
+    return LoadIni(ResolveTarget(ResolvePathForCreate(file))).lines;
 }
 
 bool SaveIni(const std::string& sysPath, const Lines& lines)
@@ -496,7 +497,7 @@ BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCW
 {
     if (!section || !file || !*file || !CanWrite(section, key, value))
         return FALSE;
-    const std::string target = ResolveTarget(ToSysPath(file));
+    const std::string target = ResolveTarget(ResolvePathForCreate(file));
     const std::string folder = ParentOf(target);
     if (!IsFolder(folder))
         return FALSE;

@@ -265,3 +265,14 @@ TEST(PrivateProfile, ParallelWritersLoseNothing)
 }
 
 } // namespace
+
+TEST(PrivateProfile, FileNameInAnotherCaseIsFound)
+{
+    IniFolder dir;
+    ASSERT_TRUE(dir.Ok());
+    ASSERT_TRUE(WritePrivateProfileString(L"S", L"k", L"1", dir.Path("KAVO.ini").c_str()));
+    EXPECT_EQ(L"1", GetString(L"S", L"k", L"", dir.Path("kavo.INI")));
+    // A write through the other spelling changes the existing file.
+    ASSERT_TRUE(WritePrivateProfileString(L"S", L"k", L"2", dir.Path("Kavo.Ini").c_str()));
+    EXPECT_EQ(L"2", GetString(L"S", L"k", L"", dir.Path("KAVO.ini")));
+}

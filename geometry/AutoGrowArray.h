@@ -1,0 +1,94 @@
+// The auto-grow list behind the point, index and element arrays: At past the
+// end grows the list when the auto-grow flag is set, a negative index gives a
+// default element, GetAt answers a copy or a default value out of range.
+// A Traits class sets the per-class values and errors:
+//   static T Default()      value for a negative index and for GetAt out of range
+//   static T Grown()        value of element i when At(i) grows the list
+//   kNegativeThrows         At with a negative index raises CInvalidArgException
+//   kGetAtThrows            GetAt out of range raises CInvalidArgException
+#pragma once
+
+#include "platform/Collections.h"
+#include "platform/Exceptions.h"
+
+template <typename T> struct AutoGrowTraits {
+    static constexpr bool kNegativeThrows = false;
+    static constexpr bool kGetAtThrows = false;
+    static T Default() { return T{}; }
+    static T Grown() { return T{}; }
+};
+
+template <typename T, typename Traits = AutoGrowTraits<T>> class AutoGrowArray {
+public:
+    static constexpr int kDefaultGrowBy = 10;
+
+    // Auto-grow on, empty, growing by growBy (-1: the array's automatic step).
+    explicit AutoGrowArray(int growBy = kDefaultGrowBy) { m_items.SetSize(0, growBy); }
+    // count default elements; auto-grow on exactly when growBy > 0.
+    // A negative count raises CInvalidArgException.
+    AutoGrowArray(int count, int growBy) : m_autoGrow(growBy > 0 ? 1 : 0)
+    {
+        if (count < 0)
+            throw CInvalidArgException(L"negative array size");
+        m_items.SetSize(count, growBy);
+    }
+    AutoGrowArray(const AutoGrowArray&) = default;
+    AutoGrowArray& operator=(const AutoGrowArray&) = default;
+    AutoGrowArray(AutoGrowArray&&) noexcept = default;
+    AutoGrowArray& operator=(AutoGrowArray&&) noexcept = default;
+
+    // Reference to element i. A negative index gives this array's own default
+    // element, reset on every such access so that no write through it is seen
+    // by a later caller. Past the end: grows to i + 1 elements when auto-grow
+    // is on (element i Traits::Grown(), the others T()), else raises.
+    T& At(int i)
+    {
+        if (i < 0) {
+            if constexpr (Traits::kNegativeThrows)
+                throw CInvalidArgException(L"negative array index");
+            m_negative = Traits::Default();
+            return m_negative;
+        }
+        if (i >= GetSize()) {
+            if (!m_autoGrow)
+                throw CInvalidArgException(L"array index out of range");
+            m_items.SetSize(INT_PTR(i) + 1);
+            m_items[i] = Traits::Grown();
+        }
+        return m_items[i];
+    }
+
+    // Copy of element i; Traits::Default() (or the exception) out of range.
+    T GetAt(int i) const
+    {
+        if (i >= 0 && i < GetSize())
+            return m_items[i];
+        if constexpr (Traits::kGetAtThrows)
+            throw CInvalidArgException(L"array index out of range");
+        return Traits::Default();
+    }
+
+    // Appends whatever the auto-grow flag; returns the new element's index.
+    int Add(const T& v) { return int(m_items.Add(v)); }
+
+    int GetSize() const { return int(m_items.GetSize()); }
+    int GetCount() const { return GetSize(); }
+    bool IsEmpty() const { return m_items.IsEmpty(); }
+    void RemoveAll() { m_items.RemoveAll(); }
+    void SetSize(int n, int growBy = -1) { m_items.SetSize(n, growBy); }
+    int GetAutoGrow() const { return m_autoGrow; }
+    void SetAutoGrow(int on) { m_autoGrow = on; }
+    T* GetData() { return m_items.GetData(); }
+    const T* GetData() const { return m_items.GetData(); }
+    auto begin() { return m_items.begin(); }
+    auto end() { return m_items.end(); }
+    auto begin() const { return m_items.begin(); }
+    auto end() const { return m_items.end(); }
+    CArray<T>& Items() { return m_items; }
+    const CArray<T>& Items() const { return m_items; }
+
+private:
+    int m_autoGrow = 1;
+    CArray<T> m_items;
+    T m_negative = Traits::Default();
+};

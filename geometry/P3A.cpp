@@ -1,0 +1,320 @@
+#include "geometry/P3A.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/LineCircle.h"
+#include "geometry/MatrixD.h"
+#include "geometry/PointList.h"
+
+namespace {
+
+// Reverses the order when keepOrientation is set and the flag sum is odd.
+template <typename A> void KeepOrientation(A& list, int keepOrientation, int flagSum)
+{
+    if (keepOrientation && flagSum % 2 != 0)
+        std::reverse(list.begin(), list.end());
+}
+
+// c + (r, 0) turned by the angle in degrees, exact at the special angles.
+P2 ArcPoint2D(const P2& c, double r, double degrees)
+{
+    const double rad = degrees * M_PI / 180;
+    double s = std::sin(rad), co = std::cos(rad);
+    ExactSinCosDeg(degrees, &s, &co);
+    return {c.x + r * co, c.y + r * s};
+}
+
+double AutoArcStep(double span)
+{
+    if (span < 5)
+        return span / 5;
+    if (span < 10)
+        return 2;
+    return span < 90 ? 3 : 5;
+}
+
+// p on the segment a-b: exact for vertical and horizontal segments, else
+// by slopes equal within 1e-7.
+bool OnSegment(const P2& p, const P2& a, const P2& b)
+{
+    if ((p.x < a.x && p.x < b.x) || (p.x > a.x && p.x > b.x) || (p.y < a.y && p.y < b.y) ||
+        (p.y > a.y && p.y > b.y))
+        return false;
+    if ((b.x == a.x && p.x == a.x) || (b.y == a.y && p.y == a.y))
+        return true;
+    if (b.x == a.x || b.y == a.y || p.x == a.x || p.y == a.y)
+        return false;
+    return NearlyEqual((b.y - a.y) / (b.x - a.x), (p.y - a.y) / (p.x - a.x));
+}
+
+// Within [lo, hi] of a and b, unless they are equal.
+bool WithinSpan(double v, double a, double b)
+{
+    return a == b || (std::min(a, b) <= v && v <= std::max(a, b));
+}
+
+} // namespace
+
+// ---- P2A ----
+
+Box2 P2A::GetExtent() const
+{
+    if (IsEmpty())
+        return {};
+    const P2& f = Items()[0];
+    Box2 b{f.x, f.y, f.x, f.y};
+    for (const P2& p : *this) {
+        b.minX = std::min(b.minX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxX = std::max(b.maxX, p.x);
+        b.maxY = std::max(b.maxY, p.y);
+    }
+    return b;
+}
+
+int P2A::Rotate(double angle)
+{
+    // The same numbers as the row (x, y, 0, 1) times the rotation about Z.
+    if (angle != 0)
+        for (P2& p : *this)
+            p = P2().Rotate(p, angle);
+    return 1;
+}
+
+int P2A::Mirror(int flagX, int flagY, int keepOrientation)
+{
+    if (!flagX && !flagY)
+        return 1;
+    for (P2& p : *this)
+        p = P2(flagX ? -p.x : p.x, flagY ? -p.y : p.y);
+    KeepOrientation(*this, keepOrientation, flagX + flagY);
+    return 1;
+}
+
+int P2A::Move(const P2& offset)
+{
+    if (offset.x != 0 || offset.y != 0)
+        for (P2& p : *this)
+            p = p + offset;
+    return 1;
+}
+
+int P2A::Transform(const P2& factors)
+{
+    for (P2& p : *this)
+        p = p.Mul(factors);
+    return 1;
+}
+
+int P2A::AddArc(const P2& centre, const P2& start, const P2& end, double step)
+{
+    const double r = centre.Distance(start);
+    double a0 = centre.Angle(start) * 180 / M_PI;
+    double a1 = centre.Angle(end) * 180 / M_PI;
+    if (a0 >= a1)
+        a1 += 360;
+    if (a1 - a0 > 360)
+        a1 -= 360;
+    if (end.IsEqual(start)) {
+        a0 = 0;
+        a1 = 360;
+    }
+    // A step of 0 would never reach the end.
+    if (!(step > 0))
+        step = AutoArcStep(a1 - a0);
+    double a = a0;
+    bool endAdded = false;
+    for (; a <= a1; a += step) {
+        Add(ArcPoint2D(centre, r, a));
+        endAdded = a == a1;
+    }
+    if (!endAdded)
+        Add(ArcPoint2D(centre, r, a1));
+    return 1;
+}
+
+int P2A::NearestCrossing(const P2& from, const P2& to, P2& out) const
+{
+    std::vector<P2> q(begin(), end());
+    if (!q.empty() && q.back().IsDifferent(q.front()))
+        q.push_back(q.front());
+    P2 best = to;
+    bool any = false;
+    for (size_t k = 0; k + 1 < q.size(); ++k) {
+        P2 x;
+        if (!P2::LineCross(from, to, q[k], q[k + 1], &x))
+            continue;
+        if (!WithinSpan(x.x, from.x, to.x) || !WithinSpan(x.y, from.y, to.y) ||
+            !WithinSpan(x.x, q[k].x, q[k + 1].x) || !WithinSpan(x.y, q[k].y, q[k + 1].y))
+            continue;
+        any = true;
+        if (from.Distance(x) < from.Distance(best))
+            best = x;
+    }
+    out = best;
+    return any ? 1 : 0;
+}
+
+int P2A::Contains(const P2& p) const
+{
+    const int n = GetSize();
+    if (n < 3)
+        return 0;
+    const Box2 ext = GetExtent();
+    if ((ext.maxX != ext.minX && (p.x < ext.minX || p.x > ext.maxX)) ||
+        (ext.maxY != ext.minY && (p.y < ext.minY || p.y > ext.maxY)))
+        return 0;
+    // Crossing-number test along +x, right for concave polygons too; points
+    // on an edge count as inside.
+    const CArray<P2>& v = Items();
+    bool inside = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const P2& a = v[j];
+        const P2& b = v[i];
+        if (OnSegment(p, a, b))
+            return 1;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+    }
+    return inside ? 1 : 0;
+}
+
+// ---- P3A ----
+
+namespace {
+
+// The points of src as P3, each one equal to the last kept left out; auto-grow
+// on, grow-by the source's count.
+template <typename Src, typename ToP3> P3A WithoutRepeats(const Src& src, ToP3 toP3)
+{
+    P3A out(0, src.GetSize());
+    out.SetAutoGrow(1);
+    for (const auto& p : src) {
+        const P3 q = toP3(p);
+        if (out.IsEmpty() || out.GetData()[out.GetSize() - 1] != q)
+            out.Add(q);
+    }
+    return out;
+}
+
+} // namespace
+
+P3A P3A::P3A_FromP2A(const P2A& src)
+{
+    return WithoutRepeats(src, [](const P2& p) { return P3(p.x, p.y, 0); });
+}
+
+P3A P3A::P3A_FromP3List(const P3A& src)
+{
+    return WithoutRepeats(src, [](const P3& p) { return p; });
+}
+
+P3A P3A::P3A_CopyPoints(const P3A& src)
+{
+    P3A out(0, 4);
+    out.Items().Vector() = src.Items().Vector();
+    return out;
+}
+
+P3A P3A::AssignPoints(const P3A& src)
+{
+    SetSize(src.GetSize(), 4);
+    std::copy(src.begin(), src.end(), begin());
+    return P3A_CopyPoints(*this);
+}
+
+P3 P3A::GetAreaVector() const
+{
+    const P3* p = GetData();
+    P3 sum;
+    for (int i = 1; i < GetSize(); ++i)
+        sum = sum + (p[i - 1] - p[0]).Cross(p[i] - p[0]);
+    return sum;
+}
+
+Box3 P3A::GetExtent() const { return Box3::OfPoints(GetData(), GetSize()); }
+
+int P3A::Rotate(const P3& angles)
+{
+    if (angles != P3())
+        RotateP3Array(GetData(), GetSize(), angles);
+    return 1;
+}
+
+int P3A::Mirror(int flagX, int flagY, int flagZ, int keepOrientation)
+{
+    MirrorP3Array(GetData(), GetSize(), {flagX, flagY, flagZ}, keepOrientation != 0);
+    return 1;
+}
+
+int P3A::Move(const P3& offset)
+{
+    if (offset != P3())
+        TranslateP3Array(GetData(), GetSize(), offset);
+    return 1;
+}
+
+bool CloseP3A(P3A& points)
+{
+    if (points.GetSize() < 2)
+        return false;
+    const P3 first = points.GetAt(0);
+    if (points.GetAt(points.GetSize() - 1) != first)
+        points.Add(first);
+    return true;
+}
+
+// ---- DoubleArray ----
+
+int DoubleArray::SortUnique(int flag)
+{
+    std::vector<double>& a = Vector();
+    // Ascending as the exchange sort leaves it; NaNs last so the order is total.
+    std::sort(a.begin(), a.end(), [](double x, double y) {
+        return x < y || (!std::isnan(x) && std::isnan(y));
+    });
+    if (flag && !a.empty()) {
+        size_t kept = 0;
+        for (size_t j = 1; j < a.size(); ++j)
+            if (!(std::fabs(a[j] - a[kept]) < kGeomTol))
+                a[++kept] = a[j];
+        a.resize(kept + 1);
+    }
+    return 1;
+}
+
+// ---- Conversions ----
+
+std::vector<Vector2<double>> Vector2ListFromP2A(const P2A& points)
+{
+    std::vector<Vector2<double>> out;
+    out.reserve(size_t(points.GetSize()));
+    for (int i = 0; i < points.GetSize(); ++i) {
+        const P2 p = points.GetAt(i);
+        out.push_back({p.x, p.y});
+    }
+    return out;
+}
+
+std::vector<Vector2<int>> Int2ListFromPi2A(const Pi2A& pairs)
+{
+    std::vector<Vector2<int>> out;
+    out.reserve(size_t(pairs.GetSize()));
+    for (int i = 0; i < pairs.GetSize(); ++i) {
+        const Pi2 e = pairs.GetAt(i);
+        out.push_back({e.a, e.b});
+    }
+    return out;
+}
+
+std::vector<Vector3<int>> Int3ListFromPi3A(const Pi3A& triples)
+{
+    std::vector<Vector3<int>> out;
+    out.reserve(size_t(triples.GetSize()));
+    for (int i = 0; i < triples.GetSize(); ++i) {
+        const Pi3 c = triples.GetAt(i);
+        out.push_back({c.v, c.n, c.t});
+    }
+    return out;
+}

@@ -1,0 +1,96 @@
+// The auto-grow point and index lists P2A, P3A, Pi2A and Pi3A (access rules
+// in AutoGrowArray.h; every default is the zero record), the geometry
+// operations of a polyline or polygon on P2A and P3A, and DoubleArray.
+#pragma once
+
+#include <vector>
+
+#include "geometry/AutoGrowArray.h"
+#include "geometry/P3.h"
+#include "platform/Collections.h"
+
+class P2A : public AutoGrowArray<P2> {
+public:
+    using AutoGrowArray<P2>::AutoGrowArray;
+    virtual ~P2A() = default;
+    P2A(const P2A&) = default;
+    P2A& operator=(const P2A&) = default;
+
+    // Extent of the points; all zero for an empty list.
+    virtual Box2 GetExtent() const;
+    // Every point turned counter-clockwise about the origin (radians).
+    virtual int Rotate(double angle);
+    // Negates x and/or y; with keepOrientation and an odd flag sum the order
+    // is reversed too.
+    virtual int Mirror(int flagX, int flagY, int keepOrientation);
+    virtual int Move(const P2& offset);
+    // Every point multiplied coordinate by coordinate.
+    virtual int Transform(const P2& factors);
+    // Appends the counter-clockwise arc about centre from the direction of
+    // start to the direction of end at the radius of start; step in degrees,
+    // 0 or negative for the automatic step. Start equal to end: full circle.
+    virtual int AddArc(const P2& centre, const P2& start, const P2& end, double step);
+    // 1 when the segment from-to crosses an edge of the closed polygon; out
+    // receives the crossing nearest to from, or to when there is none.
+    virtual int NearestCrossing(const P2& from, const P2& to, P2& out) const;
+    // 1 when p lies inside the polygon or on its boundary.
+    virtual int Contains(const P2& p) const;
+};
+
+class P3A : public AutoGrowArray<P3> {
+public:
+    using AutoGrowArray<P3>::AutoGrowArray;
+    virtual ~P3A() = default;
+    P3A(const P3A&) = default;
+    P3A& operator=(const P3A&) = default;
+
+    // Points with z = 0, each point equal to the last kept one left out;
+    // auto-grow on, grow-by the source's count.
+    static P3A P3A_FromP2A(const P2A& src);
+    // Points, each point equal to the last kept one left out.
+    static P3A P3A_FromP3List(const P3A& src);
+    // All points; auto-grow on, grow-by 4.
+    static P3A P3A_CopyPoints(const P3A& src);
+    // Takes src's points (the auto-grow flag stays); returns a copy of this
+    // list made with P3A_CopyPoints.
+    P3A AssignPoints(const P3A& src);
+
+    // Sum of (p[i-1] - p[0]) x (p[i] - p[0]): twice the vector area.
+    virtual P3 GetAreaVector() const;
+    virtual Box3 GetExtent() const;
+    // Every point turned about X, then Y, then Z (radians), at any count.
+    virtual int Rotate(const P3& angles);
+    virtual int Mirror(int flagX, int flagY, int flagZ, int keepOrientation);
+    virtual int Move(const P3& offset);
+};
+
+class Pi2A : public AutoGrowArray<Pi2> {
+public:
+    using AutoGrowArray<Pi2>::AutoGrowArray;
+    virtual ~Pi2A() = default;
+    Pi2A(const Pi2A&) = default;
+    Pi2A& operator=(const Pi2A&) = default;
+};
+
+class Pi3A : public AutoGrowArray<Pi3> {
+public:
+    using AutoGrowArray<Pi3>::AutoGrowArray;
+    virtual ~Pi3A() = default;
+    Pi3A(const Pi3A&) = default;
+    Pi3A& operator=(const Pi3A&) = default;
+};
+
+class DoubleArray : public CArray<double, double> {
+public:
+    // Sorts ascending; with flag nonzero removes each value that lies less
+    // than 1e-7 above the last value kept. Returns 1.
+    virtual int SortUnique(int flag);
+};
+
+// False for fewer than two points; else appends the first point when the
+// last differs from it, and true.
+bool CloseP3A(P3A& points);
+
+std::vector<Vector2<double>> Vector2ListFromP2A(const P2A& points);
+std::vector<Vector2<int>> Int2ListFromPi2A(const Pi2A& pairs);
+std::vector<Vector3<int>> Int3ListFromPi3A(const Pi3A& triples);

@@ -1,0 +1,27 @@
+#include "geometry/PointOnSegment2D.h"
+
+namespace {
+
+bool Between(double v, double a, double b) { return (a <= v && v <= b) || (b <= v && v <= a); }
+
+bool Outside(double v, double a, double b) { return (v < a && v < b) || (v > a && v > b); }
+
+} // namespace
+
+bool PointOnSegment2D(const P2& p, const P2& a, const P2& b)
+{
+    if ((NearlyEqual(p.x, a.x) && NearlyEqual(p.y, a.y)) || (NearlyEqual(p.x, b.x) && NearlyEqual(p.y, b.y)))
+        return true;
+    if (NearlyEqual(b.y, a.y) && NearlyEqual(p.y, b.y))
+        return Between(p.x, a.x, b.x);
+    if (NearlyEqual(b.x, a.x) && NearlyEqual(p.x, b.x))
+        return Between(p.y, a.y, b.y);
+    if (Outside(p.x, a.x, b.x) || Outside(p.y, a.y, b.y))
+        return false;
+    const double dx = b.x - a.x, dy = b.y - a.y, ex = p.x - a.x, ey = p.y - a.y;
+    if ((dx == 0 && ex == 0) || (dy == 0 && ey == 0))
+        return true;
+    if (dx == 0 || dy == 0 || ex == 0 || ey == 0)
+        return false;
+    return NearlyEqual(ey / ex, dy / dx);
+}

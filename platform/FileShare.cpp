@@ -1,0 +1,140 @@
+#include "platform/FileShare.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/LastError.h"
+
+namespace {
+
+constexpr off_t kMarkerBase = INT64_MAX - 15;
+enum Marker { kHasRead, kHasWrite, kDeniesRead, kDeniesWrite };
+
+struct flock MarkerLock(Marker m, short type)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kMarkerBase + m;
+    fl.l_len = 1;
+    return fl;
+}
+
+bool IsHeld(int fd, Marker m)
+{
+    struct flock fl = MarkerLock(m, F_WRLCK);
+    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+void Take(int fd, Marker m)
+{
+    struct flock fl = MarkerLock(m, F_RDLCK);
+    fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+bool Conflicts(int fd, const ShareMode& s)
+{
+    return (s.read && IsHeld(fd, kDeniesRead)) || (s.write && IsHeld(fd, kDeniesWrite)) ||
+           (s.denyRead && IsHeld(fd, kHasRead)) || (s.denyWrite && IsHeld(fd, kHasWrite));
+}
+
+void TakeMarkers(int fd, const ShareMode& s)
+{
+    if (s.read)
+        Take(fd, kHasRead);
+    if (s.write)
+        Take(fd, kHasWrite);
+    if (s.denyRead)
+        Take(fd, kDeniesRead);
+    if (s.denyWrite)
+        Take(fd, kDeniesWrite);
+}
+
+int FailWith(int fd, DWORD code)
+{
+    if (fd >= 0)
+        close(fd);
+    SetLastError(code);
+    return -1;
+}
+
+int OpenDescriptor(const std::string& sysPath, const OpenRequest& r)
+{
+    int flags = O_CLOEXEC;
+    if (r.create)
+        flags |= O_CREAT | (r.exclusive ? O_EXCL : 0);
+    if (r.append)
+        flags |= O_APPEND;
+    // A write descriptor is opened for reading too, so that it can carry the
+    // shared marker locks.
+    int fd = open(sysPath.c_str(), flags | (r.share.write ? O_RDWR : O_RDONLY), 0666);
+    if (fd < 0 && r.share.write && errno == EACCES)
+        fd = open(sysPath.c_str(), flags | O_WRONLY, 0666);
+    return fd;
+}
+
+// Writing to a read-only file or opening a folder is refused as Windows
+// refuses it, also for a user the system would let through.
+DWORD RefusalOf(int fd, const ShareMode& s)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return ErrnoToWinError(errno);
+    if (S_ISDIR(st.st_mode))
+        return ERROR_ACCESS_DENIED;
+    if (s.write && !(st.st_mode & S_IWUSR))
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+// The check's own lock. Someone else's long flock on the file (even one of
+// this thread's) must not hang the open: after about a second the check runs
+// without it.
+bool LockBriefly(int fd)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+} // namespace
+
+int OpenShared(const std::string& sysPath, const OpenRequest& request)
+{
+    const int fd = OpenDescriptor(sysPath, request);
+    if (fd < 0)
+        return FailWith(-1, request.exclusive && errno == EEXIST ? ERROR_FILE_EXISTS : ErrnoToWinError(errno));
+    if (const DWORD refusal = RefusalOf(fd, request.share))
+        return FailWith(fd, refusal);
+    const bool locked = LockBriefly(fd);
+    if (Conflicts(fd, request.share))
+        return FailWith(fd, ERROR_SHARING_VIOLATION); // closing drops the check's lock
+    TakeMarkers(fd, request.share);
+    if (locked)
+        flock(fd, LOCK_UN);
+    if (request.truncate && ftruncate(fd, 0) != 0)
+        return FailWith(fd, ErrnoToWinError(errno));
+    return fd;
+}
+
+bool IsFileInUse(const std::string& sysPath)
+{
+    const int fd = open(sysPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool held = IsHeld(fd, kHasRead) || IsHeld(fd, kHasWrite) || IsHeld(fd, kDeniesRead) ||
+                      IsHeld(fd, kDeniesWrite);
+    close(fd);
+    return held;
+}

@@ -1,0 +1,145 @@
+#include "platform/PathResolve.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cwctype>
+#include <dirent.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/SysPath.h"
+#include "platform/Utf8.h"
+#include "platform/WinError.h"
+
+namespace {
+
+locale_t FoldLocale()
+{
+    static const locale_t loc = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+        return l ? l : newlocale(LC_CTYPE_MASK, "C.utf8", locale_t(0));
+    }();
+    return loc;
+}
+
+bool Exists(const std::string& sysPath)
+{
+    struct stat st;
+    return lstat(sysPath.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The entry of folder whose name equals name ignoring case; empty when none.
+std::string FindNoCase(const std::string& folder, const std::string& name)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return {};
+    const std::wstring want = FoldCase(Utf8ToWide(name));
+    std::string best;
+    while (const dirent* e = readdir(dir)) {
+        const std::string entry = e->d_name;
+        if ((best.empty() || entry < best) && FoldCase(Utf8ToWide(entry)) == want)
+            best = entry;
+    }
+    closedir(dir);
+    return best;
+}
+
+bool ResolveSys(const std::string& sys, std::string& out)
+{
+    if (sys.empty())
+        return false;
+    if (Exists(sys)) {
+        out = sys;
+        return true;
+    }
+    std::string cur = sys[0] == '/' ? "/" : "";
+    size_t from = 0;
+    while (from < sys.size()) {
+        size_t to = sys.find('/', from);
+        if (to == std::string::npos)
+            to = sys.size();
+        const std::string part = sys.substr(from, to - from);
+        from = to + 1;
+        if (part.empty())
+            continue;
+        std::string next = Join(cur, part);
+        if (part != "." && part != ".." && !Exists(next)) {
+            const std::string match = FindNoCase(cur, part);
+            if (match.empty())
+                return false;
+            next = Join(cur, match);
+        }
+        cur = std::move(next);
+    }
+    if (sys.back() == '/' && cur.back() != '/')
+        cur += '/';
+    out = std::move(cur);
+    return true;
+}
+
+} // namespace
+
+std::wstring FoldCase(std::wstring_view name)
+{
+    std::wstring out(name);
+    const locale_t loc = FoldLocale();
+    for (wchar_t& c : out)
+        c = loc ? static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), loc))
+                : ((c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c);
+    return out;
+}
+
+bool EqualNoCase(std::wstring_view a, std::wstring_view b)
+{
+    return a.size() == b.size() && FoldCase(a) == FoldCase(b);
+}
+
+bool ResolveExistingPath(std::wstring_view path, std::string& sysPath)
+{
+    const std::string sys = ToSysPath(path);
+    if (ResolveSys(sys, sysPath))
+        return true;
+    sysPath = sys;
+    return false;
+}
+
+std::string ResolvePathForCreate(std::wstring_view path)
+{
+    std::string sys;
+    if (ResolveExistingPath(path, sys))
+        return sys;
+    std::string trimmed = sys;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return sys;
+    std::string folder;
+    if (!ResolveSys(trimmed.substr(0, slash), folder))
+        return sys;
+    return Join(folder, sys.substr(slash + 1));
+}
+
+unsigned MissingPathError(const std::string& sysPath)
+{
+    std::string trimmed = sysPath;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return ERROR_FILE_NOT_FOUND;
+    std::string folder;
+    struct stat st;
+    if (!ResolveSys(trimmed.substr(0, slash), folder) || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return ERROR_PATH_NOT_FOUND;
+    return ERROR_FILE_NOT_FOUND;
+}
