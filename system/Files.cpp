@@ -9,15 +9,13 @@
 #include "platform/MsvcFormat.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysTime.h"
-#include "platform/Utf8.h"
+#include "system/FileWait.h"
+#include "system/FolderTree.h"
+#include "system/LogMessage.h"
+#include "system/Message.h"
 #include "system/Paths.h"
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"
-
-void ReportFileFailure(const std::wstring& text)
-{
-    std::fprintf(stderr, "%s\n", WideToUtf8(text).c_str());
-}
 
 // --- F_Stat, F_Attribute, UndoAttribute -----------------------------------------
 
@@ -207,7 +205,7 @@ bool CreateFolders(const std::wstring& path)
             continue;
         // Another process may have made it meanwhile.
         if (!CreateDirectoryW(partial.c_str()) && !FolderExistsW(partial)) {
-            ReportFileFailure(L"Can't create " + partial);
+            LogLine((L"Can't create " + partial).c_str());
             return false;
         }
     }
@@ -286,15 +284,35 @@ int ListFolderTreeCS(const wchar_t* folder, CStringArray& list)
     const std::wstring top = DelLastSepCS(folder).Std();
     if (!FolderExistsW(top))
         return 0;
-    std::vector<std::wstring> queue{top};
-    for (size_t i = 0; i < queue.size(); ++i) {
-        list.Add(CString(queue[i]));
-        ForEachFound(WithSep(queue[i]) + L"*.*", true, [&](const CFileFind& find) {
-            if (find.IsDirectory())
-                queue.push_back(WithSep(queue[i]) + find.GetFileName().Std());
-        });
+    list.Add(CString(top));
+    const WStrVec below = ListSubfoldersDeep(top);
+    for (const std::wstring& sub : below)
+        list.Add(CString(DelLastSep(sub)));
+    return static_cast<int>(below.size()) + 1;
+}
+
+bool CreateFoldersCS(const wchar_t* path)
+{
+    const CString target = path;
+    if (IsFolderCS(target))
+        return true;
+    // The enclosing folders, from the path itself up.
+    std::vector<CString> chain;
+    CString p = target;
+    for (int step = 0; step <= target.GetLength() && !p.IsEmpty() && p != L"\\"; ++step) {
+        chain.push_back(p);
+        p = GetFolderCS(p);
     }
-    return static_cast<int>(queue.size());
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const std::wstring& e = it->Std();
+        if (e == L"/" || e.back() == L':' || IsUncServerOrShare(e) || IsFolderCS(*it))
+            continue;
+        if (!CreateDirectoryW(e.c_str()) && !IsFolderCS(*it)) {
+            LogMessage((L"フォルダが作成できません" + target.Std()).c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 int GetFilesOfFolders(const CStringArray& folders, CStringArray& list, const wchar_t* pattern)
@@ -332,6 +350,88 @@ bool MoveFileMkDir(const std::wstring& source, const std::wstring& target, bool 
     if (MoveFileW(source.c_str(), target.c_str()))
         return true;
     return CopyFileMkDir(source, target, failIfExists) && _wremove(source.c_str()) == 0;
+}
+
+BOOL CopyFileCS(const wchar_t* source, const wchar_t* target)
+{
+    const CString src = source;
+    if (src.IsEmpty() || !FileExists(src) || src.CompareNoCase(target) == 0)
+        return FALSE;
+    CreateFoldersCS(GetFolderCS(target));
+    // A target as new as the source or newer stays.
+    if (FileExists(target) && F_Stat(target).GetMTime() >= F_Stat(source).GetMTime())
+        return FALSE;
+    return CopyFileW(source, target, FALSE);
+}
+
+bool CopyOrMoveFilesCS(const wchar_t* source, const wchar_t* destination, bool move, bool failIfExists)
+{
+    const CString src = source;
+    if (src.IsEmpty())
+        return false;
+    const CString destFolder = DelLastSepCS(destination);
+    const bool isFolder = (GetFileAttrCS(src) & CFile::directory) != 0;
+    const CString srcFolder = isFolder ? DelLastSepCS(src) : GetFolderCS(src);
+    const CString pattern = isFolder ? CString(L"*.*") : GetFileNameCS(src);
+    if (srcFolder == destFolder || !IsFolderCS(srcFolder))
+        return false;
+    if (!IsFolderCS(destFolder) && !CreateFoldersCS(destFolder))
+        return false;
+    CStringArray entries;
+    GetFileList(srcFolder, &entries, pattern, true);
+    for (const CString& entry : entries) {
+        const CString target = AddLastSepCS(destFolder, L'\\') + GetFileNameCS(entry);
+        if (CopyFileW(entry, target, failIfExists) && move)
+            CFile::Remove(entry);
+    }
+    return true;
+}
+
+bool CopyOrMoveFiles(const std::wstring& source, const std::wstring& destination, bool move, bool recursive)
+{
+    if (source.empty() || destination.empty())
+        return false;
+    std::wstring srcFolder = DelLastSep(source);
+    std::wstring pattern = L"*.*";
+    const std::wstring destFolder = DelLastSep(destination);
+    if (!F_Stat(srcFolder).IsFolder()) {
+        pattern = GetFileName(srcFolder);
+        srcFolder = GetFolder(srcFolder);
+    }
+    if (srcFolder == destFolder || !FolderExistsW(srcFolder))
+        return false;
+    const std::vector<std::wstring> files =
+        recursive ? ListFilesMatchDeep(srcFolder, pattern) : ListFilesMatch(srcFolder, pattern);
+    MessageMFC progress(move ? L"Move files ..." : L"Copy files ...", static_cast<UINT>(files.size()));
+    bool allDone = true;
+    for (const std::wstring& file : files) {
+        progress.Step();
+        if (!FileExistsW(file))
+            continue;
+        const std::wstring target = destFolder + file.substr(srcFolder.size());
+        const bool done = file.starts_with(WithSep(srcFolder)) && CreateFolders(GetFolder(target)) &&
+                          CopyFileW(file.c_str(), target.c_str(), FALSE) && (!move || _wremove(file.c_str()) == 0);
+        allDone = allDone && done;
+    }
+    progress.Clear();
+    return allDone;
+}
+
+bool CreateEmptyFileCS(const wchar_t* path)
+{
+    CreateFoldersCS(GetFolderCS(path));
+    CFile file;
+    if (FileWait::OpenWrite(path, file, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive)) {
+        try {
+            file.SetLength(0);
+            file.Close();
+            return true;
+        } catch (const CFileException&) {
+            file.Abort();
+        }
+    }
+    LogMessageBox((L"ファイルに保存できません\n" + std::wstring(path ? path : L"")).c_str(), 0);
+    return false;
 }
 
 bool CreateEmptyFile(const std::wstring& path)

@@ -15,10 +15,6 @@
 #include "platform/FileApi.h"
 #include "platform/WinTypes.h"
 
-// Writes a failure line of the file layer (an open or folder creation that
-// failed).
-void ReportFileFailure(const std::wstring& text);
-
 // The status of one path, read once at construction.
 class F_Stat {
 public:
@@ -129,6 +125,10 @@ bool MatchWildcard(const std::wstring& path, const std::wstring& pattern);
 // included) appended to list when given; the count. A pattern whose title is
 // only "?" (as "????.txt") keeps titles of exactly that length.
 int GetFileList(const wchar_t* folder, CStringArray* list, const wchar_t* pattern, bool skipDots);
+// CreateFolders in the framework set: the chain of enclosing folders walked
+// from the top; the first failure is reported ("フォルダが作成できません" and
+// the path).
+bool CreateFoldersCS(const wchar_t* path);
 // The folder and every folder below it, breadth first, without trailing
 // separators, appended to list; the count (0 for a missing folder).
 int ListFolderTreeCS(const wchar_t* folder, CStringArray& list);
@@ -143,6 +143,27 @@ bool CopyFileMkDir(const std::wstring& source, const std::wstring& target, bool 
 // As CopyFileMkDir with the platform's move; a failed move is a copy and a
 // removal of the source, whose success is the result.
 bool MoveFileMkDir(const std::wstring& source, const std::wstring& target, bool failIfExists);
+// Nothing (FALSE) when the source is empty or missing or equals the target;
+// else the target's folder is made and the source copied over a target that
+// is missing or older than it. A target as new or newer stays (FALSE).
+BOOL CopyFileCS(const wchar_t* source, const wchar_t* target);
+// The files of the source folder (or those matching the source's file name
+// when the source is not a folder), not below it, copied into the
+// destination folder (made when missing) under their names; in move mode a
+// copied file is removed (CFile::Remove: its exception reaches the caller).
+// False for an empty source, a missing source folder, equal folders or a
+// destination that cannot be made; else true.
+bool CopyOrMoveFilesCS(const wchar_t* source, const wchar_t* destination, bool move, bool failIfExists);
+// The files of the source folder (or those matching the source's file
+// name), and with recursive those below it, copied (overwriting) or moved to
+// the same relative paths below the destination, folders made as needed.
+// False for an empty argument, equal folders or a missing source folder,
+// and when any file could not be copied or moved; folders are never removed.
+bool CopyOrMoveFiles(const std::wstring& source, const std::wstring& destination, bool move, bool recursive);
+// Makes the folder and creates or empties the file through
+// FileWait::OpenWrite (exclusive); on failure tells the user
+// ("ファイルに保存できません\n" and the path) and gives false.
+bool CreateEmptyFileCS(const wchar_t* path);
 // Creates or truncates the file (its folder made first); whether it worked.
 bool CreateEmptyFile(const std::wstring& path);
 // False when either file has no status; else true, after removing the

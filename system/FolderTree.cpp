@@ -131,3 +131,22 @@ WStrVec ListSubfoldersDeep(const std::wstring& folder)
     }
     return list;
 }
+
+WStrVec ListFilesMatchBounded(const std::wstring& folder, const std::wstring& pattern, int maxDepth,
+                              int maxEntries)
+{
+    FolderWalk walk;
+    WStrVec listed;
+    std::vector<std::pair<std::wstring, int>> queue{{folder, 0}};
+    for (size_t i = 0; i < queue.size() && int(listed.size()) < maxEntries; ++i) {
+        const auto [path, depth] = queue[i];
+        for (std::wstring& e : walk.List(path, i == 0)) {
+            if (int(listed.size()) >= maxEntries)
+                break;
+            if (depth < maxDepth && !e.empty() && e.back() == L'\\')
+                queue.emplace_back(e, depth + 1);
+            listed.push_back(std::move(e));
+        }
+    }
+    return FilterFilesMatch(listed, pattern);
+}

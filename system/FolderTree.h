@@ -32,6 +32,12 @@ WStrVec ListFilesMatchDeep(const std::wstring& folder, const std::wstring& patte
 // list := ListFilesMatchDeep (a null pattern is empty); returns list.
 WStrVec& ListFilesMatchDeepSz(WStrVec& list, const std::wstring& folder, const wchar_t* pattern);
 
+// The files of the folder and of its subfolders down to maxDepth levels
+// below it whose name matches the pattern, breadth first; the walk stops
+// after maxEntries listed entries.
+WStrVec ListFilesMatchBounded(const std::wstring& folder, const std::wstring& pattern, int maxDepth,
+                              int maxEntries);
+
 // The folder's direct subfolders, each ending with a backslash.
 WStrVec ListSubfolders(const std::wstring& folder);
 // Every folder below the folder, breadth first, without a depth limit.

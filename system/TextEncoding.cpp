@@ -313,18 +313,25 @@ size_t TerminatorLength(int code)
     return (code == ENC_UTF16LE || code == ENC_UTF16BE) ? 2 : 1;
 }
 
+// Whole units only: after an odd count the terminator's bytes pair with the
+// last byte, and a byte left over is no character.
+std::string_view WholeUnits(const ByteVec& bytes, size_t unit)
+{
+    return AsChars(bytes).substr(0, bytes.size() - bytes.size() % unit);
+}
+
 std::wstring DecodeDetected(int code, const ByteVec& bytes)
 {
     switch (code) {
     case ENC_UTF16LE:
-        return Utf16ToWide(AsChars(bytes), ByteOrder::LittleEndian);
+        return Utf16ToWide(WholeUnits(bytes, 2), ByteOrder::LittleEndian);
     case ENC_UTF16BE:
-        return Utf16ToWide(AsChars(bytes), ByteOrder::BigEndian);
+        return Utf16ToWide(WholeUnits(bytes, 2), ByteOrder::BigEndian);
     // Whole UTF-32 units, so characters above U+FFFF survive.
     case ENC_UTF32LE:
-        return Utf32ToWide(AsChars(bytes), ByteOrder::LittleEndian);
+        return Utf32ToWide(WholeUnits(bytes, 4), ByteOrder::LittleEndian);
     case ENC_UTF32BE:
-        return Utf32ToWide(AsChars(bytes), ByteOrder::BigEndian);
+        return Utf32ToWide(WholeUnits(bytes, 4), ByteOrder::BigEndian);
     case ENC_UTF8:
         return ::Utf8ToWide(AsChars(bytes));
     default:
