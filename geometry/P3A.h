@@ -3,6 +3,7 @@
 // operations of a polyline or polygon on P2A and P3A, and DoubleArray.
 #pragma once
 
+#include <climits>
 #include <vector>
 
 #include "geometry/AutoGrowArray.h"
@@ -15,6 +16,8 @@ public:
     virtual ~P2A() = default;
     P2A(const P2A&) = default;
     P2A& operator=(const P2A&) = default;
+    P2A(P2A&&) noexcept = default;
+    P2A& operator=(P2A&&) noexcept = default;
 
     // Extent of the points; all zero for an empty list.
     virtual Box2 GetExtent() const;
@@ -35,6 +38,11 @@ public:
     virtual int NearestCrossing(const P2& from, const P2& to, P2& out) const;
     // 1 when p lies inside the polygon or on its boundary.
     virtual int Contains(const P2& p) const;
+
+    // Index of a point exactly equal to p, looking at i = 0, 1, ... while
+    // i < count and i < limit at element i, then at count-1-i while that is
+    // above i; -1 when absent.
+    static int FindFromEnds(const P2A& list, const P2& p, int limit = INT_MAX);
 };
 
 class P3A : public AutoGrowArray<P3> {
@@ -43,6 +51,8 @@ public:
     virtual ~P3A() = default;
     P3A(const P3A&) = default;
     P3A& operator=(const P3A&) = default;
+    P3A(P3A&&) noexcept = default;
+    P3A& operator=(P3A&&) noexcept = default;
 
     // Points with z = 0, each point equal to the last kept one left out;
     // auto-grow on, grow-by the source's count.
@@ -62,6 +72,9 @@ public:
     virtual int Rotate(const P3& angles);
     virtual int Mirror(int flagX, int flagY, int flagZ, int keepOrientation);
     virtual int Move(const P3& offset);
+
+    // As P2A::FindFromEnds.
+    static int FindFromEnds(const P3A& list, const P3& p, int limit = INT_MAX);
 };
 
 class Pi2A : public AutoGrowArray<Pi2> {
@@ -70,6 +83,8 @@ public:
     virtual ~Pi2A() = default;
     Pi2A(const Pi2A&) = default;
     Pi2A& operator=(const Pi2A&) = default;
+    Pi2A(Pi2A&&) noexcept = default;
+    Pi2A& operator=(Pi2A&&) noexcept = default;
 };
 
 class Pi3A : public AutoGrowArray<Pi3> {
@@ -78,6 +93,8 @@ public:
     virtual ~Pi3A() = default;
     Pi3A(const Pi3A&) = default;
     Pi3A& operator=(const Pi3A&) = default;
+    Pi3A(Pi3A&&) noexcept = default;
+    Pi3A& operator=(Pi3A&&) noexcept = default;
 };
 
 class DoubleArray : public CArray<double, double> {

@@ -1,0 +1,95 @@
+#include "system/FileWait.h"
+
+#include <optional>
+
+#include "platform/Registry.h"
+#include "platform/SysTime.h"
+#include "system/Files.h"
+#include "system/Message.h"
+#include "system/Paths.h"
+#include "system/RegAccess.h"
+
+namespace {
+
+// The program's path, taken once per run.
+const CString& ExeName()
+{
+    static const CString exe = GetModulePath(nullptr);
+    return exe;
+}
+
+void WriteMarker(int mode, const wchar_t* path, const wchar_t* exe)
+{
+    RegAccess reg;
+    reg.SetInt(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_WriteMode", mode);
+    reg.SetString(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_FilePath", path);
+    reg.SetString(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_ExeName", exe);
+}
+
+// The open of OpenRead and OpenWrite; the label and bar colour tell which.
+bool OpenWithWait(const wchar_t* path, CFile& file, UINT flags, bool write)
+{
+    const CString p = path;
+    if (p.IsEmpty())
+        return false;
+    if (!FileExistsW(p.Std())) {
+        if (file.Open(p, flags))
+            return true;
+        if (!write)
+            return false;
+    }
+    std::optional<Message> progress;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        CFileException error;
+        if (file.Open(p, flags, &error))
+            return true;
+        if (error.m_cause != CFileException::sharingViolation)
+            return false;
+        if (!progress) {
+            progress.emplace();
+            const CString label = (write ? L"FileWait OpenWrite " : L"FileWait OpenRead  ") + GetFileNameCS(p);
+            progress->SetTextRange(label, 100, write ? 0x0000C0 : 0x8000C0);
+        }
+        progress->Step();
+        Sleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+// The product's registry root followed by "FileWait".
+const wchar_t* FileWaitRegKey() { return L"Software\\GorvaIT\\KAVO\\KAVO\\FileWait"; }
+
+FileWait::FileWait(const CArchive& ar)
+{
+    if (ar.GetFile())
+        Begin(ar.GetFile()->GetFilePath(), ar.IsStoring());
+}
+
+FileWait::~FileWait()
+{
+    if (!m_path.IsEmpty())
+        End();
+}
+
+bool FileWait::Begin(const wchar_t* path, bool write)
+{
+    m_path = path;
+    if (m_path.IsEmpty())
+        return false;
+    if (write && FileExistsW(m_path.Std()))
+        WriteMarker(1, m_path, ExeName());
+    return true;
+}
+
+void FileWait::End()
+{
+    WriteMarker(0, L"", L"");
+    m_path.Empty();
+}
+
+bool FileWait::OpenRead(const wchar_t* path, CFile& file, UINT flags) { return OpenWithWait(path, file, flags, false); }
+bool FileWait::OpenWrite(const wchar_t* path, CFile& file, UINT flags) { return OpenWithWait(path, file, flags, true); }
+
+int IsFileWaitWriting() { return RegAccess().GetInt(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_WriteMode", 0); }

@@ -1,0 +1,197 @@
+#include "system/TextArchive.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/UtfBytes.h"
+#include "system/FileWait.h"
+#include "system/StrToolsCS.h"
+#include "system/TextEncoding.h"
+#include "system/Xml_Read.h"
+
+namespace {
+
+// The bytes that remain in the archive's data.
+std::string ReadRest(CArchive& ar)
+{
+    std::string bytes;
+    char chunk[65536];
+    for (UINT got; (got = ar.Read(chunk, sizeof chunk)) > 0;)
+        bytes.append(chunk, got);
+    return bytes;
+}
+
+void WriteBytes(CArchive& ar, const std::string& bytes)
+{
+    if (!bytes.empty())
+        ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+std::string Utf16Le(const CString& text) { return WideToUtf16(text.Std(), ByteOrder::LittleEndian); }
+
+// One line up to and including its LF; false when the data ended first.
+bool ReadLineChars(CArchive& ar, bool wide, std::wstring& line)
+{
+    std::string bytes;
+    const UINT unit = wide ? 2 : 1;
+    BYTE c[2] = {0, 0};
+    bool ended = false;
+    while (!ended) {
+        if (ar.Read(c, unit) < unit)
+            break;
+        bytes.append(reinterpret_cast<const char*>(c), unit);
+        ended = c[0] == '\n' && (!wide || c[1] == 0);
+    }
+    line = wide ? Utf16ToWide(bytes, ByteOrder::LittleEndian) : AnsiToWide(bytes);
+    return ended;
+}
+
+// The first ten lines of bytes without a mark, read as code page 932, name
+// UTF-8 in an XML declaration.
+bool DeclaresUtf8(const std::string& bytes)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (lines.size() < 10 && start < bytes.size()) {
+        const size_t lf = std::min(bytes.find('\n', start), bytes.size());
+        size_t end = lf;
+        if (end > start && bytes[end - 1] == '\r')
+            --end;
+        lines.push_back(CodePageToWide(CP_SJIS, std::string_view(bytes).substr(start, end - start)));
+        start = lf + 1;
+    }
+    return Xml_DeclaredEncodingOfLines(lines) == ENC_UTF8;
+}
+
+bool HasMark(const std::string& b)
+{
+    return b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF") || b.starts_with("\xEF\xBB\xBF");
+}
+
+} // namespace
+
+int ReadTextCS(CArchive& ar, CString& text, bool raw)
+{
+    std::string bytes = ReadRest(ar);
+    if (raw) {
+        bytes.resize(bytes.size() & ~size_t(1));
+        text = Utf16ToWide(bytes, ByteOrder::LittleEndian);
+        return 1;
+    }
+    // Two zero bytes after the data, so that UTF-16 ends even after an odd count.
+    bytes.append(2, '\0');
+    if (!HasMark(bytes) && DeclaresUtf8(bytes)) {
+        text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
+        return 1;
+    }
+    text = DecodeText(ByteVec(bytes.begin(), bytes.end()));
+    return 1;
+}
+
+int WriteTextCS(CArchive& ar, const CString& text, bool raw)
+{
+    std::string ansi;
+    if (!raw && EncodeCp932Lossless(text.Std(), ansi)) {
+        WriteBytes(ar, ansi);
+        return 1;
+    }
+    WriteBytes(ar, (raw ? std::string() : std::string("\xFF\xFE")) + Utf16Le(text));
+    return 1;
+}
+
+int SerializeLinesCS(CArchive& ar, CStringArray& lines, bool raw)
+{
+    CString text;
+    if (ar.IsLoading()) {
+        ReadTextCS(ar, text, raw);
+        SplitByTextCS(text, lines, L"\r\n");
+        return 1;
+    }
+    JoinArrayCS(lines, text, L"\r\n");
+    return WriteTextCS(ar, text, raw);
+}
+
+int SerializeArrayCS(CArchive& ar, CStringArray& lines, int count)
+{
+    lines.SetSize(std::max(count, 0));
+    CString line;
+    for (int i = 0; i < count && ar.ReadString(line); ++i)
+        lines[i] = line;
+    return 1;
+}
+
+int SerializeLineCharsCS(CArchive& ar, CStringArray& lines, int count, bool wide)
+{
+    if (ar.IsStoring()) {
+        for (INT_PTR i = 0; i < count && i < lines.GetSize(); ++i)
+            ar.WriteString(lines[i]);
+        return 1;
+    }
+    lines.SetSize(std::max(count, 0));
+    std::wstring line;
+    for (int i = 0; i < count; ++i) {
+        const bool more = ReadLineChars(ar, wide, line);
+        lines[i] = line;
+        if (!more)
+            break;
+    }
+    return 1;
+}
+
+bool ReadTextFileCS(const wchar_t* path, CString& text)
+{
+    text.Empty();
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status) || status.m_size == 0)
+        return false;
+    CFile file;
+    if (!FileWait::OpenRead(path, file, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        ReadTextCS(ar, text, false);
+        ar.Close();
+    } catch (const CException&) {
+        text.Empty();
+        return false;
+    }
+    return true;
+}
+
+bool LoadLinesFileCS(const wchar_t* path, CStringArray& lines)
+{
+    CString text;
+    if (!ReadTextFileCS(path, text))
+        return false;
+    SplitByTextCS(text, lines, L"\r\n");
+    return true;
+}
+
+bool SaveTextFileCS(const wchar_t* path, const CString& text, bool utf16)
+{
+    CFile file;
+    if (!FileWait::OpenWrite(path, file, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
+        return false;
+    try {
+        file.SetLength(0);
+        CArchive ar(&file, CArchive::store, 4096);
+        if (utf16)
+            ar.Write("\xFF\xFE", 2);
+        WriteTextCS(ar, text, utf16);
+        ar.Close();
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+        return false;
+    }
+    return true;
+}
+
+bool SaveLinesFileCS(const wchar_t* path, const CStringArray& lines, bool utf16)
+{
+    CString text;
+    JoinArrayCS(lines, text, L"\r\n");
+    return SaveTextFileCS(path, text, utf16);
+}
