@@ -61,6 +61,26 @@ TEST(XmlTree, NamelessChildDissolves)
     EXPECT_EQ(parent.GetChild(3).GetName(), L"m");
 }
 
+TEST(XmlTree, MovedChildrenKeepTheirStorage)
+{
+    // A moved subtree is handed over, not copied: its nodes stay where they were.
+    Xml_E child(L"c");
+    for (int i = 0; i < 100; ++i)
+        child.AddChild(Xml_E(L"g"));
+    const Xml_E* grandchild = &child.Children()[0];
+    Xml_E parent(L"p");
+    parent.AddChild(std::move(child));
+    EXPECT_EQ(&parent.Children()[0].Children()[0], grandchild);
+
+    Xml_E nameless(L"");
+    Xml_E inner(L"i");
+    inner.AddChild(Xml_E(L"g"));
+    nameless.AddChild(std::move(inner));
+    const Xml_E* kept = &nameless.Children()[0].Children()[0];
+    parent.AddChild(std::move(nameless));
+    EXPECT_EQ(&parent.Children()[1].Children()[0], kept);
+}
+
 TEST(XmlTree, SearchIsDepthFirstInDocumentOrder)
 {
     const Xml_E r = Tree();
