@@ -6,13 +6,14 @@ namespace {
 
 std::mutex& ContextMutex()
 {
-    static std::mutex mutex;
+    // Never destroyed: profiles may be built by exit-time code.
+    static std::mutex& mutex = *new std::mutex;
     return mutex;
 }
 
 AppContext& Context()
 {
-    static AppContext context;
+    static AppContext& context = *new AppContext;
     return context;
 }
 

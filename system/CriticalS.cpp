@@ -26,6 +26,7 @@ int _CriticalS_::Unlock()
 
 _CriticalS_& SettingsLock()
 {
-    static _CriticalS_ lock;
+    // Never destroyed: exit-time deletion lists may still read settings.
+    static _CriticalS_& lock = *new _CriticalS_;
     return lock;
 }

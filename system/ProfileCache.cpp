@@ -19,7 +19,8 @@ struct CacheState {
 
 CacheState& State()
 {
-    static CacheState state;
+    // Never destroyed, as the settings lock.
+    static CacheState& state = *new CacheState;
     return state;
 }
 

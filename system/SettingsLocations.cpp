@@ -33,7 +33,8 @@ struct RegKeyBaseState {
 
 RegKeyBaseState& BaseState()
 {
-    static RegKeyBaseState state;
+    // Never destroyed, as the settings lock.
+    static RegKeyBaseState& state = *new RegKeyBaseState;
     return state;
 }
 
