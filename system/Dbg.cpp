@@ -38,15 +38,20 @@ DbgState& State()
     return state;
 }
 
+// Holds "Dbg::Out&Indent" for a scope, also one left by an exception.
 class DbgLock {
 public:
-    DbgLock() : m_guard(&State().lock) { State().lock.Lock(kWaitForever); }
-    ~DbgLock() { State().lock.Unlock(); }
+    DbgLock() { m_locked = State().lock.Lock(kWaitForever); }
+    ~DbgLock()
+    {
+        if (m_locked)
+            State().lock.Unlock();
+    }
     DbgLock(const DbgLock&) = delete;
     DbgLock& operator=(const DbgLock&) = delete;
 
 private:
-    ReleaseLock m_guard;
+    bool m_locked = false;
 };
 
 // <common documents>\Temp\Temp\DbgDump\, made; empty when it cannot be made.

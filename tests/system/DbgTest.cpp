@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <regex>
-#include <sys/stat.h>
 
 #include "platform/CObject.h"
 #include "platform/CodePage.h"
@@ -124,9 +123,7 @@ TEST_F(DbgTest, ScopesWriteIndentedNamedLines)
                               + prefix + std::string(1023 - prefix.size(), 'x') + "\r\n";
     EXPECT_EQ(lines, bytes.substr(firstEnd + 2));
 
-    struct stat st;
-    ASSERT_EQ(0, stat(ToSysPath(DumpPath()).c_str(), &st));
-    EXPECT_EQ(0600u, st.st_mode & 0777u);
+    EXPECT_EQ(0, RunSh("test \"$(stat -c %a \"$0\")\" = 600", {ToSysPath(DumpPath())}));
 }
 
 TEST_F(DbgTest, LinkInThePlaceOfTheDumpIsNotFollowed)
