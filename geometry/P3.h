@@ -7,6 +7,8 @@
 // them as Vector3<double>::Unit(v) or Vector3<float>::IsNearF(a, b).
 #pragma once
 
+#include <string>
+
 // The geometry tolerance: coordinates match when they differ by less.
 inline constexpr double kGeomTol = 1e-7;
 
@@ -132,6 +134,10 @@ public:
 
     int AxisCode() const;
     int DirectionClass() const;
+
+    // "(x,y,z)", each coordinate as DoubleToCStr at precision 15, right-aligned
+    // in width characters (left-aligned for a negative width).
+    static std::wstring ToText(const P3& p, int width);
 
     P3 operator+(const P3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     P3 operator-(const P3& o) const { return {x - o.x, y - o.y, z - o.z}; }

@@ -3,6 +3,7 @@
 // operations of a polyline or polygon on P2A and P3A, and DoubleArray.
 #pragma once
 
+#include <climits>
 #include <vector>
 
 #include "geometry/AutoGrowArray.h"
@@ -35,6 +36,11 @@ public:
     virtual int NearestCrossing(const P2& from, const P2& to, P2& out) const;
     // 1 when p lies inside the polygon or on its boundary.
     virtual int Contains(const P2& p) const;
+
+    // Index of a point exactly equal to p, looking at i = 0, 1, ... while
+    // i < count and i < limit at element i, then at count-1-i while that is
+    // above i; -1 when absent.
+    static int FindFromEnds(const P2A& list, const P2& p, int limit = INT_MAX);
 };
 
 class P3A : public AutoGrowArray<P3> {
@@ -62,6 +68,9 @@ public:
     virtual int Rotate(const P3& angles);
     virtual int Mirror(int flagX, int flagY, int flagZ, int keepOrientation);
     virtual int Move(const P3& offset);
+
+    // As P2A::FindFromEnds.
+    static int FindFromEnds(const P3A& list, const P3& p, int limit = INT_MAX);
 };
 
 class Pi2A : public AutoGrowArray<Pi2> {

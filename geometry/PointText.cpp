@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "platform/MsvcFormat.h"
 #include "system/NumberText.h"
 
 namespace {
@@ -98,4 +99,10 @@ std::wstring FormatP3(const P3& p, const std::wstring& sep, int width, int preci
     return Joined({DoubleToWStr(p.x, width, precision), DoubleToWStr(p.y, width, precision),
                    DoubleToWStr(p.z, width, precision)},
                   sep);
+}
+
+std::wstring P3::ToText(const P3& p, int width)
+{
+    return FormatText(L"(%*s,%*s,%*s)", width, DoubleToCStr(p.x, 15), width, DoubleToCStr(p.y, 15), width,
+                      DoubleToCStr(p.z, 15));
 }

@@ -11,5 +11,12 @@ bool IsDigitW(wchar_t c);
 bool IsCntrlW(wchar_t c);
 // Neither a control, a surrogate nor a non-character (U+FFFE, U+FFFF).
 bool IsPrintW(wchar_t c);
+// Upper-case and lower-case letters of any script ('A', 'Ａ', 'Ω'...).
+bool IsUpperW(wchar_t c);
+bool IsLowerW(wchar_t c);
+// Letters of any script, cased or not: kana and kanji are letters.
+bool IsAlphaW(wchar_t c);
+// IsAlphaW or IsDigitW.
+bool IsAlnumW(wchar_t c);
 // 'A'-'Z' folded, everything else unchanged.
 wchar_t ToLowerW(wchar_t c);

@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Utf8.h"
 #include "platform/WinError.h"
 
 namespace {
@@ -172,14 +174,20 @@ std::string SetAsideName(const std::string& path)
     return name;
 }
 
-// The one place that tells of a corrupt store; the log writer is to take
-// this over once it exists.
+std::atomic<CorruptStoreReporter> g_corruptStoreReporter{nullptr};
+
+// The one place that tells of a corrupt store: the reporter (the log) when
+// one is set, else standard error.
 void ReportCorruptStore(const std::string& path, const std::string& reason, const std::string& asideName,
                         bool setAside)
 {
     std::string msg = "registry store " + path + " is corrupt (" + reason + "); ";
     msg += setAside ? "set aside as " + asideName : "could not be set aside (" + asideName + ")";
-    msg += "; starting empty\n";
+    msg += "; starting empty";
+    const CorruptStoreReporter reporter = g_corruptStoreReporter.load(std::memory_order_acquire);
+    if (reporter && reporter(Utf8ToWide(msg)))
+        return;
+    msg += '\n';
     (void)!write(STDERR_FILENO, msg.data(), msg.size());
 }
 
@@ -387,4 +395,9 @@ LONG RegStoreRead(const std::function<LONG(const RegNode&)>& read)
 LONG RegStoreChange(const std::function<LONG(RegNode&, bool&)>& change)
 {
     return Store::Instance().Change(change);
+}
+
+void SetCorruptStoreReporter(CorruptStoreReporter reporter)
+{
+    g_corruptStoreReporter.store(reporter, std::memory_order_release);
 }

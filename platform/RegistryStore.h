@@ -26,3 +26,9 @@ LONG RegStoreRead(const std::function<LONG(const RegNode&)>& read);
 // folders are made (0700) when missing. A store file that exists but cannot
 // be read is never overwritten: ERROR_ACCESS_DENIED.
 LONG RegStoreChange(const std::function<LONG(RegNode& root, bool& changed)>& change);
+
+// Where a corrupt store file is reported: the reporter gets one line of text
+// without a line end and answers whether it took it; nullptr (the default)
+// or a false answer writes the line to standard error.
+using CorruptStoreReporter = bool (*)(const std::wstring& text);
+void SetCorruptStoreReporter(CorruptStoreReporter reporter);

@@ -1,0 +1,144 @@
+// A hashed index over a point list that answers exactly what the linear
+// searches answer: EndsIndex::Find gives the result of the search from both
+// ends (P3A::FindFromEnds) with any limit, EndsIndex::FindFirst the first
+// exactly equal point. Points compare exactly (x == x, ...), so -0 equals 0
+// and a point with a NaN coordinate is never found.
+//
+// The index follows the list by its count: entries appended since the last
+// call are taken in on the next call, a shorter list is indexed anew. A
+// caller that changes points in place calls Invalidate. Copies of an index
+// start empty (they are rebuilt on first use).
+#pragma once
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#include "geometry/P3.h"
+
+namespace point_index {
+
+template <size_t N> using Key = std::array<double, N>;
+
+inline Key<3> KeyOf(const P3& p) { return {p.x, p.y, p.z}; }
+inline Key<3> KeyOf(const Vector3<double>& p) { return {p.x, p.y, p.z}; }
+inline Key<2> KeyOf(const P2& p) { return {p.x, p.y}; }
+inline Key<2> KeyOf(const Vector2<double>& p) { return {p.x, p.y}; }
+
+// False for a key with a NaN, which no exact comparison matches.
+template <size_t N> bool Normalize(Key<N>& k)
+{
+    for (double& d : k) {
+        if (std::isnan(d))
+            return false;
+        d += 0.0; // -0 becomes +0, the value exact comparison takes as equal
+    }
+    return true;
+}
+
+template <size_t N> struct KeyHash {
+    size_t operator()(const Key<N>& k) const
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (double d : k) {
+            uint64_t bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            h ^= bits + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        }
+        return size_t(h ^ (h >> 31));
+    }
+};
+
+// The position at which the search from both ends looks at index k of a
+// list of n: front indices at even steps, back indices at odd steps.
+inline bool VisitedWithin(int k, int n, int limit)
+{
+    return 2LL * k <= n - 1LL ? k < limit : (n - 1LL - k) < limit;
+}
+inline long long VisitStep(int k, int n)
+{
+    return 2LL * k <= n - 1LL ? 2LL * k : 2LL * (n - 1LL - k) + 1;
+}
+
+} // namespace point_index
+
+template <typename Pt> class EndsIndex {
+    using Key = decltype(point_index::KeyOf(Pt{}));
+    static constexpr size_t N = std::tuple_size_v<Key>;
+
+public:
+    EndsIndex() = default;
+    EndsIndex(const EndsIndex&) {}
+    EndsIndex& operator=(const EndsIndex&)
+    {
+        Invalidate();
+        return *this;
+    }
+    EndsIndex(EndsIndex&&) noexcept = default;
+    EndsIndex& operator=(EndsIndex&&) noexcept = default;
+
+    void Invalidate()
+    {
+        m_spans.clear();
+        m_covered = 0;
+    }
+
+    // FindFromEnds over data[0..count) with the limit; -1 when absent.
+    int Find(const Pt* data, int count, const Pt& p, int limit = INT_MAX)
+    {
+        const Span* s = Lookup(data, count, p);
+        if (!s)
+            return -1;
+        int best = -1;
+        long long bestStep = LLONG_MAX;
+        for (int k : {s->first, s->last})
+            if (point_index::VisitedWithin(k, count, limit) && point_index::VisitStep(k, count) < bestStep) {
+                best = k;
+                bestStep = point_index::VisitStep(k, count);
+            }
+        return best;
+    }
+
+    // Index of the first point equal to p; -1 when absent.
+    int FindFirst(const Pt* data, int count, const Pt& p)
+    {
+        const Span* s = Lookup(data, count, p);
+        return s ? s->first : -1;
+    }
+
+private:
+    struct Span {
+        int first;
+        int last;
+    };
+
+    const Span* Lookup(const Pt* data, int count, const Pt& p)
+    {
+        Sync(data, count);
+        Key k = point_index::KeyOf(p);
+        if (!point_index::Normalize<N>(k))
+            return nullptr;
+        auto it = m_spans.find(k);
+        return it == m_spans.end() ? nullptr : &it->second;
+    }
+
+    void Sync(const Pt* data, int count)
+    {
+        if (count < m_covered)
+            Invalidate();
+        for (; m_covered < count; ++m_covered) {
+            Key k = point_index::KeyOf(data[m_covered]);
+            if (!point_index::Normalize<N>(k))
+                continue;
+            auto [it, added] = m_spans.try_emplace(k, Span{m_covered, m_covered});
+            if (!added)
+                it->second.last = m_covered;
+        }
+    }
+
+    std::unordered_map<Key, Span, point_index::KeyHash<N>> m_spans;
+    int m_covered = 0;
+};

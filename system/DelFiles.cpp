@@ -1,0 +1,264 @@
+#include "system/DelFiles.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/FileApi.h"
+#include "platform/FileFind.h"
+#include "platform/FileTimes.h"
+#include "platform/SysTime.h"
+#include "system/Paths.h"
+#include "system/SysInfo.h"
+#include "system/TempFileOps.h"
+#include "system/TimeText.h"
+
+namespace {
+
+// Code points ordered as their UTF-16 units are: U+E000..U+FFFF after the
+// surrogate pairs of U+10000 and above.
+uint32_t Utf16Key(wchar_t c)
+{
+    const uint32_t cp = static_cast<uint32_t>(c);
+    return cp >= 0xE000 && cp <= 0xFFFF ? cp + 0x110000 : cp;
+}
+
+bool Utf16Less(const std::wstring& a, const std::wstring& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](wchar_t x, wchar_t y) { return Utf16Key(x) < Utf16Key(y); });
+}
+
+// Removes one entry: a real folder only when empty, anything else (a link
+// included) itself.
+bool RemoveEntry(const std::wstring& path)
+{
+    switch (GetEntryInfo(path).kind) {
+    case EntryKind::Missing:
+        return false;
+    case EntryKind::Folder:
+        return RemoveDirectoryW(path.c_str());
+    default:
+        return DeleteFileW(path.c_str());
+    }
+}
+
+// Copies when the file exists; false when it exists and cannot be copied.
+bool CopyBeforeDelete(const std::wstring& path, const std::wstring& target)
+{
+    if (path.empty() || target.empty() || !TempEntryExists(path))
+        return true;
+    const std::wstring folder = GetFolder(target);
+    if (!folder.empty() && !TempMakeFolders(folder))
+        return false;
+    return CopyFileW(path.c_str(), target.c_str(), FALSE);
+}
+
+DelFF_E& SharedList()
+{
+    static DelFF_E list;
+    return list;
+}
+
+// The folder and the name pattern <base>*.<ext> of a path pattern.
+std::wstring MatchPattern(const std::wstring& path)
+{
+    return AddLastSep(GetFolder(path), L'\\') + GetBaseName(path) + L"*." + GetExt(path);
+}
+
+// Queues the files of the pattern that pass the test; true when none was.
+template <class Test>
+bool QueueMatching(const std::wstring& path, DelFF_E& list, Test test)
+{
+    bool none = true;
+    CFileFind find;
+    BOOL more = find.FindFile(MatchPattern(path).c_str());
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDirectory())
+            continue;
+        CTime written;
+        find.GetLastWriteTime(written);
+        if (test(find, Time64Now() - written.GetTime())) {
+            list.Add(find.GetFilePath().Std());
+            none = false;
+        }
+    }
+    return none;
+}
+
+} // namespace
+
+DelFF_E::~DelFF_E()
+{
+    CopyPairs();
+    DeleteAll();
+}
+
+bool DelFF_E::Add(const std::wstring& path)
+{
+    m_paths.push_back(path);
+    return true;
+}
+
+bool DelFF_E::AddList(const WStrList& paths)
+{
+    m_paths.insert(m_paths.end(), paths.begin(), paths.end());
+    return true;
+}
+
+bool DelFF_E::AddWithCopy(const std::wstring& path, const std::wstring& target)
+{
+    m_paths.push_back(path);
+    m_targets.resize(m_paths.size());
+    m_targets.back() = target;
+    return true;
+}
+
+void DelFF_E::CopyPairs()
+{
+    const size_t n = std::min(m_paths.size(), m_targets.size());
+    for (size_t i = 0; i < n; ++i)
+        if (!CopyBeforeDelete(m_paths[i], m_targets[i]))
+            m_paths[i].clear();
+    m_targets.clear();
+}
+
+void DelFF_E::DeleteAll()
+{
+    for (const auto& entry : ReverseList(SortUnique(m_paths)))
+        if (!entry.empty())
+            RemoveEntry(DelLastSep(entry));
+    m_paths.clear();
+}
+
+DelFileE::~DelFileE()
+{
+    CopyPairs();
+    DeleteAll();
+}
+
+bool DelFileE::Add(const CString& path)
+{
+    const CString entry(DelLastSep(path.Std()));
+#pragma omp critical(DelFileE_Add)
+    m_files.Add(entry);
+    return true;
+}
+
+bool DelFileE::AddArray(const CStringArray& paths)
+{
+#pragma omp critical(DelFileE_Add)
+    m_files.Append(paths);
+    return true;
+}
+
+bool DelFileE::AddWithCopy(const CString& path, const CString& target)
+{
+#pragma omp critical(DelFileE_Add)
+    {
+        const INT_PTR at = m_files.Add(path);
+        m_copies.SetAtGrow(at, target);
+    }
+    return true;
+}
+
+void DelFileE::CopyPairs()
+{
+    const INT_PTR n = std::min(m_files.GetSize(), m_copies.GetSize());
+    for (INT_PTR i = 0; i < n; ++i)
+        if (!CopyBeforeDelete(m_files[i].Std(), m_copies[i].Std()))
+            m_files[i].Empty();
+    m_copies.RemoveAll();
+}
+
+void DelFileE::DeleteAll()
+{
+    WStrList remembered;
+    for (INT_PTR i = 0; i < m_files.GetSize(); ++i) {
+        const std::wstring path = DelLastSep(m_files[i].Std());
+        if (path.empty())
+            continue;
+        if (!RemoveEntry(path) && TempIsFolder(path))
+            remembered.push_back(path);
+    }
+    m_files.RemoveAll();
+    for (const auto& folder : remembered)
+        RemoveEntry(folder);
+    for (auto it = remembered.rbegin(); it != remembered.rend(); ++it)
+        RemoveEntry(*it);
+}
+
+bool DelFF_E_DeleteShared(const std::wstring& path)
+{
+    DelFF_E& list = SharedList();
+    bool added = false;
+#pragma omp critical(DelFF_E_Shared)
+    added = list.Add(path);
+    return added;
+}
+
+bool DeleteAllShared(const WStrList& paths)
+{
+    for (const auto& path : paths)
+        DelFF_E_DeleteShared(path);
+    return true;
+}
+
+bool DeleteOldFiles(const std::wstring& pathPattern, int days)
+{
+    static DelFF_E list;
+    const int64_t age = int64_t(days) * 86400;
+    return QueueMatching(pathPattern, list,
+                         [age](const CFileFind& f, int64_t old) { return !f.IsReadOnly() && old >= age; });
+}
+
+bool DeleteEmptyOldFiles(const std::wstring& pathPattern)
+{
+    static DelFF_E list;
+    return QueueMatching(pathPattern, list,
+                         [](const CFileFind& f, int64_t old) { return f.GetLength() == 0 && old > 863999; });
+}
+
+bool TryCreateWorkFile(const std::wstring& path)
+{
+    static DelFF_E previous;
+    static DelFF_E atExit;
+    static int counter = 0;
+    static int renamedCalls = 0;
+    static std::atomic<bool> first{true};
+
+    std::wstring candidate = path;
+    if (TempEntryExists(candidate))
+        candidate = path + L".tmp";
+    if (TempEntryExists(candidate))
+        candidate = path + L"." + GetBaseName(GetModulePathW()) + L".tmp";
+    for (int i = 0; i < 100 && TempEntryExists(candidate); ++i)
+        candidate += L"." + NowToText(L"%H%M%S") + L"." + std::to_wstring(++counter) + L".tmp";
+
+    if (first.exchange(false))
+        DeleteEmptyOldFiles(path);
+    if (candidate != path && renamedCalls < 5) {
+        ++renamedCalls;
+        DeleteEmptyOldFiles(path);
+    }
+    previous.DeleteAll();
+    previous.Add(candidate);
+    atExit.Add(candidate);
+    FILE* f = nullptr;
+    if (_wfopen_s(&f, candidate.c_str(), L"wb") != 0 || !f)
+        return false;
+    return std::fclose(f) == 0;
+}
+
+WStrList SortUnique(const WStrList& items)
+{
+    WStrList out(items);
+    std::stable_sort(out.begin(), out.end(), Utf16Less);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+WStrList ReverseList(const WStrList& items)
+{
+    return WStrList(items.rbegin(), items.rend());
+}

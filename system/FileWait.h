@@ -1,0 +1,32 @@
+// The registry marker of a file being written: the program notes the path it
+// is writing below the product key ("FileWait": "Open_WriteMode",
+// "Open_FilePath", "Open_ExeName") and clears it afterwards.
+#pragma once
+
+#include "platform/Archive.h"
+#include "platform/CString.h"
+
+// The registry key of the marker, below HKEY_CURRENT_USER.
+const wchar_t* FileWaitRegKey();
+
+class FileWait {
+public:
+    FileWait() = default;
+    // Begin with the archive's file path, writing when the archive stores.
+    explicit FileWait(const CArchive& ar);
+    // End when a path is held.
+    virtual ~FileWait();
+    FileWait(const FileWait&) = delete;
+    FileWait& operator=(const FileWait&) = delete;
+
+    // Holds the path; false for an empty path, else true. The marker is
+    // written only when write is set and the path exists.
+    virtual bool Begin(const wchar_t* path, bool write);
+    // Writes the cleared marker and forgets the path.
+    virtual void End();
+
+    CString m_path;
+};
+
+// The stored "Open_WriteMode" value (0 when none).
+int IsFileWaitWriting();

@@ -1,0 +1,160 @@
+#include "system/LogMessage.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/PrivateFile.h"
+#include "platform/RegistryStore.h"
+#include "platform/SpecialFolders.h"
+#include "platform/SysTime.h"
+#include "system/MutexS.h"
+#include "system/Paths.h"
+#include "system/StrTools.h"
+#include "system/TimeText.h"
+
+namespace {
+
+constexpr const wchar_t* kLineTimeFormat = L"%Y/%m/%d %H:%M:%S";
+constexpr const wchar_t* kFileStemFormat = L"%m%d_%H";
+constexpr DWORD kWaitForever = 0xFFFFFFFF;
+
+std::atomic<LogClock> g_clock{nullptr};
+
+int64_t LogNow()
+{
+    const LogClock clock = g_clock.load(std::memory_order_relaxed);
+    return clock ? clock() : Time64Now();
+}
+
+const std::wstring& ModulePath()
+{
+    static const std::wstring path = GetModulePath(nullptr).Std();
+    return path;
+}
+
+// The settings store tells of a corrupt file in the log; standard error
+// takes the line when the log cannot.
+bool LogCorruptStore(const std::wstring& text)
+{
+    return WriteLogLine(text);
+}
+
+[[maybe_unused]] const bool g_storeReportsToLog = (SetCorruptStoreReporter(LogCorruptStore), true);
+
+// <common documents>\Temp\Temp\DbgDump\ ; empty when the common documents
+// folder is unknown (the spec'd fallback would write below whatever the
+// current folder is).
+std::wstring DbgDumpFolder()
+{
+    std::wstring folder = GetSpecialFolder(CSIDL_COMMON_DOCUMENTS);
+    if (folder.empty())
+        return folder;
+    for (const wchar_t* part : {L"Temp", L"Temp", L"DbgDump"})
+        folder = AddLastSep(folder, L'\\') + part;
+    return AddLastSep(folder, L'\\');
+}
+
+bool AppendTo(PrivateAppendFile& file, const std::vector<BYTE>& bytes)
+{
+    return bytes.empty() || file.Write(bytes.data(), bytes.size());
+}
+
+const wchar_t* IconField(UINT type)
+{
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND: return L"Stop ";
+    case MB_ICONQUESTION: return L"(?)  ";
+    case MB_ICONEXCLAMATION: return L"(!)  ";
+    case MB_ICONASTERISK: return L"(i)  ";
+    default: return L"---- ";
+    }
+}
+
+const wchar_t* ButtonsField(UINT type)
+{
+    static const wchar_t* const kButtons[] = {L"OK              ", L"OK Cancel       ", L"AbortRetryInore ",
+                                              L"Yes No Cancel   ", L"Yes No          ", L"Retry Cancel    "};
+    const UINT buttons = type & MB_TYPEMASK;
+    return buttons <= MB_RETRYCANCEL ? kButtons[buttons] : L"                ";
+}
+
+const wchar_t* DefaultButtonField(UINT type)
+{
+    switch (type & MB_DEFMASK) {
+    case MB_DEFBUTTON1: return L"Button1  ";
+    case MB_DEFBUTTON2: return L"Button2  ";
+    case MB_DEFBUTTON3: return L"Button3  ";
+    default: return L"Non  (1) ";
+    }
+}
+
+const wchar_t* AnswerField(int answer)
+{
+    static const wchar_t* const kAnswers[] = {L"[OK]    \t", L"[CANCEL]\t", L"[Abort] \t", L"[Retry] \t",
+                                              L"[Innore]\t", L"[Yes]   \t", L"[No]    \t"};
+    return answer >= IDOK && answer <= IDNO ? kAnswers[answer - IDOK] : L"Bug...  \t";
+}
+
+} // namespace
+
+bool LogMessage(const wchar_t* text)
+{
+    _MutexS_ mutex(L"::LogMessage");
+    // The line is written whatever the wait gave; only a lock really taken
+    // is released.
+    mutex.Lock(kWaitForever);
+    ReleaseLock guard(&mutex);
+    const bool written = GetExtLower(ModulePath()) != L"dll" && WriteLogLine(text ? text : L"");
+    mutex.Unlock();
+    return written;
+}
+
+bool LogLine(const wchar_t* text)
+{
+    WriteLogLine(text ? text : L"");
+    return true;
+}
+
+bool WriteLogLine(const std::wstring& text)
+{
+    const std::wstring line = TimeToText(LogNow(), kLineTimeFormat) + L"\t" + GetFileName(ModulePath()) + L"\t"
+        + ReplaceCrLf(text, L"\t\t") + L"\r\n";
+    return AppendDbgDump(WStrToBytes(line));
+}
+
+bool AppendDbgDump(std::vector<BYTE> bytes)
+{
+    const std::wstring stem = TimeToText(LogNow(), kFileStemFormat);
+    std::wstring folder = DbgDumpFolder();
+    if (folder.empty())
+        return false;
+    folder += L"WC";
+    const std::wstring path = folder + L"\\" + stem + L".txt";
+    // The folders are made when the file cannot be opened without them.
+    PrivateAppendFile file;
+    if (!file.Open(path) && !(CreatePrivateFolders(folder) && file.Open(path)))
+        return false;
+    static const std::vector<BYTE> kByteOrderMark = {0xFF, 0xFE};
+    const bool written = (file.SizeAtOpen() != 0 || AppendTo(file, kByteOrderMark)) && AppendTo(file, bytes);
+    return file.Close() && written;
+}
+
+int LogMessageBox(const wchar_t* text, UINT type, UINT helpId)
+{
+    const int answer = AfxGetMainWnd() ? AfxMessageBox(text, type, helpId) : DefaultMessageBoxAnswer(type);
+    const std::wstring entry = std::wstring(IconField(type)) + ButtonsField(type) + DefaultButtonField(type)
+        + AnswerField(answer) + L"\r\n" + (text ? text : L"") + L"\r\n";
+    LogMessage(entry.c_str());
+    return answer;
+}
+
+std::vector<std::wstring> get_arv()
+{
+    static const std::vector<std::wstring> arguments;
+    return arguments;
+}
+
+void SetLogClock(LogClock clock)
+{
+    g_clock.store(clock, std::memory_order_relaxed);
+}

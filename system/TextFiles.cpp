@@ -1,0 +1,144 @@
+#include "system/TextFiles.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/SysTime.h"
+#include "platform/UtfBytes.h"
+#include "platform/Utf8.h"
+#include "system/Files.h"
+#include "system/StrTools.h"
+
+namespace {
+
+constexpr int kOpenSeconds = 10;
+constexpr wchar_t kBom = 0xFEFF;
+
+ByteVec ToByteVec(const std::string& bytes) { return ByteVec(bytes.begin(), bytes.end()); }
+
+// Up to limit bytes; memory grows with the bytes that really arrive, so a
+// status that claims more than the file holds costs nothing.
+ByteVec ReadUpTo(FILE* stream, uint64_t limit)
+{
+    constexpr size_t kChunk = 1 << 20;
+    ByteVec out;
+    out.reserve(static_cast<size_t>(std::min<uint64_t>(limit, 16 * kChunk)));
+    while (out.size() < limit) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk, limit - out.size()));
+        const size_t old = out.size();
+        out.resize(old + want);
+        const size_t got = std::fread(out.data() + old, 1, want, stream);
+        out.resize(old + got);
+        if (got == 0)
+            break;
+    }
+    return out;
+}
+
+// One open ("wb"), write and close, each checked.
+bool WriteWhole(const std::wstring& path, const ByteVec& bytes)
+{
+    FILE* stream = OpenFileRetry(path, L"wb", kOpenSeconds);
+    if (!stream) {
+        ReportFileFailure(L"Can't open wb  " + path);
+        return false;
+    }
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    const bool closed = std::fclose(stream) == 0;
+    return written && closed;
+}
+
+ByteVec Utf16LeBytes(const std::wstring& text) { return ToByteVec(WideToUtf16(text, ByteOrder::LittleEndian)); }
+
+} // namespace
+
+ByteVec ReadFileBytes(const std::wstring& path)
+{
+    FILE* stream = OpenFileRetry(path, L"rb", kOpenSeconds);
+    if (!stream) {
+        ReportFileFailure(L"Can't open rb  " + path);
+        return {};
+    }
+    ByteVec bytes = ReadUpTo(stream, F_Stat(path).GetSize());
+    std::fclose(stream);
+    return bytes;
+}
+
+bool WriteFileBytes(const std::wstring& path, const ByteVec& bytes, int retry)
+{
+    for (int count = retry;; ++count) {
+        if (!WriteWhole(path, bytes))
+            return false;
+        if (bytes.empty() || F_Stat(path).GetSize() != 0)
+            return true;
+        if (count > 10)
+            return false;
+        Sleep(10);
+    }
+}
+
+ByteVec ReadHead(const std::wstring& path, int n)
+{
+    FILE* stream = OpenFileRetry(path, L"rb", 0);
+    if (!stream) {
+        ReportFileFailure(L"::ReadHead   Can't open   " + path);
+        return {};
+    }
+    const size_t count = static_cast<size_t>(std::max(n, 0));
+    ByteVec head(2 * count + 2, 0);
+    const size_t got = std::fread(head.data(), 1, count, stream);
+    std::fclose(stream);
+    std::fill(head.begin() + static_cast<std::ptrdiff_t>(got), head.end(), 0);
+    return head;
+}
+
+int DetectFileEncoding(const std::wstring& path)
+{
+    ByteVec bytes = ReadFileBytes(path);
+    return DetectEncoding(bytes);
+}
+
+std::wstring LoadText(const std::wstring& path)
+{
+    return FileExistsW(path) ? DecodeText(ReadFileBytes(path)) : std::wstring();
+}
+
+std::vector<std::wstring> LoadLines(const std::wstring& path) { return SplitLines(LoadText(path), true); }
+
+bool WriteTextCp932(const std::wstring& path, const std::wstring& text)
+{
+    return WriteFileBytes(path, ToByteVec(WideToCp932(text.c_str())));
+}
+
+bool SaveTextUTF16(const std::wstring& path, const std::wstring& text)
+{
+    return WriteFileBytes(path, Utf16LeBytes(AddBOMW(text)));
+}
+
+bool SaveTextUTF8(const std::wstring& path, const std::wstring& text, bool withMark)
+{
+    return WriteFileBytes(path, ToByteVec((withMark ? "\xEF\xBB\xBF" : "") + WideToUtf8(text)));
+}
+
+bool SaveLinesUTF8(const std::wstring& path, const std::vector<std::wstring>& lines, bool withMark)
+{
+    std::string bytes;
+    if (!lines.empty() && withMark)
+        bytes = "\xEF\xBB\xBF";
+    for (const std::wstring& line : lines)
+        bytes += WideToUtf8(line) + "\r\n";
+    return WriteWhole(path, ToByteVec(bytes));
+}
+
+bool AppendTextUTF16(const std::wstring& path, const wchar_t* text)
+{
+    return SaveTextUTF16(path, LoadText(path) + (text ? text : L""));
+}
+
+std::wstring AddBOMW(const std::wstring& text) { return kBom + StripBOMW(text); }
+
+std::wstring StripBOMW(const std::wstring& text)
+{
+    const size_t first = text.find_first_not_of(kBom);
+    return first == std::wstring::npos ? text : text.substr(first);
+}

@@ -1,0 +1,47 @@
+// Whole files as bytes and text files on the wide-string side. Opens retry
+// for about ten seconds while another program holds the file; a file that
+// cannot be opened gives an empty result or false and a failure line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "system/TextEncoding.h"
+
+// The whole file, at most the size its status gave when it was opened;
+// empty when it cannot be opened ("Can't open rb  " and the path).
+ByteVec ReadFileBytes(const std::wstring& path);
+// Replaces the file with the bytes. False when it cannot be opened ("Can't
+// open wb  " and the path) or a write or the close fails. A file that reads
+// back empty after a write of some bytes is written again while retry is 10
+// or less (retry counting up from the caller's value, 0 as a rule) and then
+// counts as failed.
+bool WriteFileBytes(const std::wstring& path, const ByteVec& bytes, int retry = 0);
+// 2n + 2 bytes: the first n bytes of the file (fewer when it is shorter)
+// followed by zeros. One attempt; empty when it cannot be opened.
+ByteVec ReadHead(const std::wstring& path, int n);
+// DetectEncoding of the whole file.
+int DetectFileEncoding(const std::wstring& path);
+
+// The decoded text of the whole file; empty when it does not exist.
+std::wstring LoadText(const std::wstring& path);
+// LoadText split at CR LF.
+std::vector<std::wstring> LoadLines(const std::wstring& path);
+
+// Each writer replaces the whole file and adds no terminator.
+// Code page 932 ("_" for a character without a form), no mark.
+bool WriteTextCp932(const std::wstring& path, const std::wstring& text);
+// FF FE and UTF-16LE (one mark, also for a text that begins with one).
+bool SaveTextUTF16(const std::wstring& path, const std::wstring& text);
+// EF BB BF when withMark, then UTF-8.
+bool SaveTextUTF8(const std::wstring& path, const std::wstring& text, bool withMark);
+// Every line in UTF-8 followed by CR LF, after EF BB BF when withMark; an
+// empty list gives an empty file.
+bool SaveLinesUTF8(const std::wstring& path, const std::vector<std::wstring>& lines, bool withMark);
+// The file's text (any encoding) followed by the new text, as SaveTextUTF16.
+bool AppendTextUTF16(const std::wstring& path, const wchar_t* text);
+
+// The text with exactly one leading U+FEFF.
+std::wstring AddBOMW(const std::wstring& text);
+// Without its leading run of U+FEFF; a text made only of U+FEFF stays.
+std::wstring StripBOMW(const std::wstring& text);

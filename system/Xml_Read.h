@@ -1,0 +1,83 @@
+// The forgiving XML reader and the sniffers that look at a text before any
+// tree is built. The reader finds tags by "<" and ">", splits a tag into a
+// name and attributes, keeps the texts of an element (joined by a blank) and
+// recurses for children. Comments and processing instructions become
+// elements; a DOCTYPE declaration swallows the rest of the document and is
+// unwrapped at the end. It reports nothing: the caller judges the result by
+// its name (an empty element, "root" or an unexpected name).
+//
+// Bad input: a ">" inside a quoted attribute value does not end a tag; an end
+// tag closes only an element of exactly its name (an end tag of an enclosing
+// element ends the inner ones, any other is skipped); a "<", "<!--" or "<?"
+// that is never closed ends reading; nesting deeper than 1000 elements makes
+// the document an empty element. Texts and attribute values have the five
+// predefined entities and numeric character references decoded.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/CString.h"
+#include "system/Xml_E.h"
+
+class MessageBase;
+
+// The document element of the text: the last top-level element that is
+// neither a comment nor a processing instruction (the last top-level item
+// when there is no such element; when there are at least two top-level items
+// and the chosen one is a DOCTYPE, its last element child, or an empty
+// element). A text without any element gives the element "root".
+Xml_E Xml_ParseDocument(const std::wstring& text);
+
+// Xml_ParseElement under a progress counter "import xml ..." over the text.
+Xml_E Xml_ParseWithProgress(const std::wstring& text, size_t& pos);
+
+// Reads the element, comment or processing instruction at or after pos; pos
+// then stands on the last character consumed. An empty element, pos
+// unchanged, when there is none or it is never closed. progress may be null.
+Xml_E Xml_ParseElement(const std::wstring& text, size_t& pos, MessageBase* progress);
+
+// Name and attributes of the text between "<" and ">": the first token is
+// the name; tokens with "=" give attributes (one pair of enclosing quotes
+// removed, references decoded), others are ignored. Empty for an empty
+// text, "?...?" and a comment tag.
+Xml_E Xml_ParseTag(const std::wstring& tagText);
+
+// The tokens of a tag: white space and "/" separate them, a quoted run
+// (quotes included) stays in its token.
+std::vector<std::wstring> Xml_SplitTag(const std::wstring& text);
+
+// When text[pos] is the quote: the run up to the next quote (both included),
+// pos on the closing quote; without one the rest of the text, pos on its last
+// character. Otherwise an empty run.
+std::wstring Xml_ReadQuoted(const std::wstring& text, wchar_t quote, size_t& pos);
+
+// The characters after the next "<" at or after pos up to a blank, tab, CR,
+// LF, "/" or ">"; empty when there is no "<" (and for an end tag).
+std::wstring Xml_NextTagName(const std::wstring& text, size_t pos);
+
+// Moves pos to the next c unless it stands on one; false (pos unchanged)
+// when there is none.
+bool Xml_SkipToChar(const std::wstring& text, size_t& pos, wchar_t c);
+
+// At least five characters, "!--" at the start and "--" at the end.
+bool Xml_IsCommentTag(const std::wstring& text);
+
+// &lt; &gt; &amp; &quot; &apos; and &#...; / &#x...; replaced by their
+// characters; anything else stays as written.
+std::wstring Xml_DecodeEntities(const std::wstring& text);
+
+// Encoding codes: 8 UTF-8, 16 UTF-16, 74 Shift-JIS, 0 none found.
+// Looks at the first ten lines in three passes (XML declaration, HTML
+// charset, VRML/X3D header); the first pass with a non-zero code decides.
+int Xml_DeclaredEncodingOfLines(const std::vector<std::wstring>& lines);
+// The whole text as one line.
+int Xml_DeclaredEncoding(const std::wstring& text);
+// The declaration pass alone over the first ten CR LF lines.
+int Xml_DeclaredEncodingCS(const CString& text);
+
+// The root element's name of a text with an XML declaration (the first tag
+// after a DOCTYPE, else the first tag after the declaration); empty without
+// "<?xml" or a tag.
+std::wstring Xml_RootName(const std::wstring& text);

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "platform/SysTime.h"
+#include "system/TempFolders.h"
+#include "system/TimeText.h"
+#include "tests/system/TempEnv.h"
+
+TEST(TempFolders, PrivateFolderAndItsRefusal)
+{
+    TempEnv env;
+    const std::wstring priv = env.Wide("/tmp/quelt-" + TempEnv::Uid() + "/");
+    EXPECT_EQ(GetTempFolder(), priv);
+    EXPECT_EQ(GetTempFolderCS(), priv.c_str());
+    EXPECT_EQ(GetProductTempFolderCS(), (priv + L"KAVO.tmp\\").c_str());
+    EXPECT_EQ(GetMetaFileTempFolderCS(), (priv + L"KAVO.tmp\\_MetaFSE.tmp\\").c_str());
+
+    // A folder name taken by a link: never the shared folder named by TMP,
+    // nor a /tmp/<user> folder, but the user's own common documents.
+    ASSERT_EQ(0, RunSh("rm -rf \"$0/tmp/quelt-$1\" && mkdir \"$0/elsewhere\" && ln -s \"$0/elsewhere\" \"$0/tmp/quelt-$1\"",
+                       {env.Sys(), TempEnv::Uid()}));
+    const std::wstring fallback = env.Wide("/docs/Temp/Temp");
+    EXPECT_EQ(GetTempFolder(), fallback);
+    EXPECT_EQ(GetEntryInfo(fallback).kind, EntryKind::Folder);
+    EXPECT_EQ(GetTempFolderCS(), (fallback + L"\\").c_str());
+    EXPECT_EQ(GetToolTempSub(L"x"), fallback + L"\\Wrenkit.tmp\\x");
+}
+
+TEST(TempFolders, WindowsReplacementOnlyInsideTheWindowsFolder)
+{
+    TempEnv env;
+    {
+        EnvOverride tmp("TMP", env.Sys() + "/WindowsUser");
+        RunSh("mkdir -p \"$0/WindowsUser\"", {env.Sys()});
+        EXPECT_EQ(GetTempFolder(), env.Wide("/WindowsUser/quelt-" + TempEnv::Uid() + "/"));
+    }
+    EnvOverride tmp("TMP", env.Sys() + "/Win");
+    const std::wstring inWindows = env.Wide("/Win/quelt-" + TempEnv::Uid() + "/");
+    EXPECT_EQ(GetTempFolder(), env.Wide("/docs/Temp/Temp"));
+    EXPECT_EQ(GetTempFolderCS(), inWindows.c_str());
+}
+
+TEST(TempFolders, NamedFoldersBelowTheTemporaryFolder)
+{
+    TempEnv env;
+    const std::wstring wrenkit = env.Wide("/tmp/quelt-" + TempEnv::Uid() + "/Wrenkit.tmp\\");
+    // The running program's version texts name it "quelt".
+    EXPECT_EQ(GetProgramName(), L"quelt");
+    EXPECT_EQ(GetToolTempFolder(), wrenkit + L"quelt\\");
+    EXPECT_FALSE(Exists(wrenkit));
+    EXPECT_EQ(GetWorkFolder(), wrenkit + L"quelt\\");
+    EXPECT_EQ(GetEntryInfo(wrenkit + L"quelt").kind, EntryKind::Folder);
+
+    const std::wstring today = NowToText(L"%Y%m%d");
+    const std::wstring dated = GetDatedWorkFolder();
+    if (today == NowToText(L"%Y%m%d"))
+        EXPECT_EQ(dated, wrenkit + L"quelt\\" + today + L"\\");
+    EXPECT_EQ(GetToolTempSubDated(L"job").substr(0, wrenkit.size() + 4), wrenkit + L"job\\");
+    EXPECT_EQ(GetToolFolder(), env.Wide("/docs/Temp/Wrenkit"));
+}
+
+TEST(TempFolders, ConvertFoldersOfOneSecondAreNumbered)
+{
+    TempEnv env;
+    const std::wstring base = env.Wide("/tmp/quelt-" + TempEnv::Uid() + "/Wrenkit.tmp\\convert\\obj\\");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::wstring before = NowToText(L"%y%m%d\\%H%M%S");
+        const std::wstring first = GetConvertFolder(L"C:\\in\\Model.OBJ");
+        const std::wstring second = GetConvertFolder(L"other.obj");
+        if (before != NowToText(L"%y%m%d\\%H%M%S"))
+            continue;
+        EXPECT_EQ(first, base + before);
+        EXPECT_EQ(second, base + before + L".000");
+        EXPECT_EQ(GetEntryInfo(second).kind, EntryKind::Folder);
+        return;
+    }
+    FAIL() << "the clock kept crossing seconds";
+}

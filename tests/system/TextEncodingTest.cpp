@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "system/TextEncoding.h"
+
+namespace {
+
+ByteVec Bytes(std::initializer_list<int> values)
+{
+    ByteVec out;
+    for (int v : values)
+        out.push_back(static_cast<BYTE>(v));
+    return out;
+}
+
+ByteVec Bytes(const std::string& s) { return ByteVec(s.begin(), s.end()); }
+
+std::string Text(const ByteVec& b) { return std::string(b.begin(), b.end()); }
+
+struct DetectRow {
+    ByteVec bytes;
+    int code;
+    size_t sizeAfterDetect; // mark removed, terminator appended
+    std::wstring text;
+};
+
+} // namespace
+
+TEST(TextEncoding, DetectsAndDecodesByMarkOrGuess)
+{
+    const DetectRow rows[] = {
+        {Bytes({0xFF, 0xFE, 0x41, 0x00}), ENC_UTF16LE, 4, L"A"},
+        {Bytes({0xFF, 0xFE, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00}), ENC_UTF32LE, 8, L"A"},
+        {Bytes({0x00, 0x00, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x41}), ENC_UTF32BE, 8, L"A"},
+        {Bytes({0xFE, 0xFF, 0x00, 0x41}), ENC_UTF16BE, 4, L"A"},
+        {Bytes({0xEF, 0xBB, 0xBF, 0x41}), ENC_UTF8, 2, L"A"},
+        {Bytes({0x82, 0xA0}), ENC_SJIS, 3, L"あ"},
+        {Bytes({0xE3, 0x81, 0x82}), ENC_UTF8, 4, L"あ"},
+        {Bytes({0x41, 0x42, 0x43}), ENC_ASCII, 4, L"ABC"},
+        {Bytes({0x82}), ENC_ASCII, 2, L"\uFFFD"},
+        // Undecided bytes are still read as Shift-JIS.
+        {Bytes({0x80, 0x41, 0x42}), ENC_UNKNOWN, 4, L"\uFFFDAB"},
+        // After an undecided pair the guess goes on behind the run of high
+        // bytes, and finds a pair only Shift-JIS has.
+        {Bytes({0x41, 0xE3, 0x81, 0x41, 0x88, 0x9F}), ENC_SJIS, 7, L"A\u7e3aA\u4e9c"},
+        {Bytes({0xE3, 0x81, 0x82, 0x88, 0x9F}), ENC_UNKNOWN, 6, L"\u7e3a\uff48\ufffd"},
+        // Mark only; odd UTF-16 count; embedded NUL; bad UTF-8.
+        {Bytes({0xFF, 0xFE}), ENC_UTF16LE, 2, L""},
+        {Bytes({0xFF, 0xFE, 0x41, 0x00, 0x42}), ENC_UTF16LE, 5, L"AB"},
+        {Bytes({0x41, 0x00, 0x42}), ENC_ASCII, 4, L"A"},
+        {Bytes({0xEF, 0xBB, 0xBF, 0x41, 0xFF, 0x42}), ENC_UTF8, 4, L"A\uFFFDB"},
+        // UTF-32 beyond U+FFFF keeps the whole character.
+        {Bytes({0xFF, 0xFE, 0x00, 0x00, 0x00, 0xF6, 0x01, 0x00}), ENC_UTF32LE, 8, L"\U0001F600"},
+        {Bytes({0x00, 0x00, 0xFE}), ENC_UTF32BE, 4, L""},
+    };
+    for (const DetectRow& r : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&r - rows));
+        ByteVec b = r.bytes;
+        EXPECT_EQ(r.code, DetectEncoding(b));
+        EXPECT_EQ(r.sizeAfterDetect, b.size());
+        EXPECT_EQ(r.text, DecodeText(r.bytes));
+        EXPECT_EQ(r.text, BytesToWStr(r.bytes));
+    }
+    EXPECT_EQ(L"", DecodeText({}));
+}
+
+TEST(TextEncoding, GuessNeedsTwoBytesAndValidUtf8)
+{
+    EXPECT_EQ(ENC_ASCII, GuessEncoding({}));
+    EXPECT_EQ(ENC_ASCII, GuessEncoding(Bytes({0x41, 0x82})));       // the last byte never leads
+    EXPECT_EQ(ENC_UTF8, GuessEncoding(Bytes({0x41, 0xC3, 0xA9})));   // é
+    EXPECT_EQ(ENC_UNKNOWN, GuessEncoding(Bytes({0xC3, 0xA9, 0xFF, 0x41})));
+    EXPECT_EQ(ENC_UNKNOWN, GuessEncoding(Bytes({0x41, 0xE3, 0x81}))); // incomplete: neither
+}
+
+TEST(TextEncoding, CodePageConversions)
+{
+    // A character outside Shift-JIS becomes "_"; the text ends at its NUL.
+    EXPECT_EQ("a_\x82\xa0", WideToCp932(L"aé\u3042\0b"));
+    EXPECT_EQ(ToCp932(L"x\u3042"), WideToCp932(L"x\u3042"));
+    EXPECT_EQ(L"\u3042x", Cp932ToWide("\x82\xa0x"));
+    EXPECT_EQ(L"\u3042x", ToWStrA("\x82\xa0x"));
+    EXPECT_EQ(L"\u3042", Cp932ToCS("\x82\xa0").Std());
+
+    EXPECT_EQ(std::string("a\0b", 3), WideToUtf8Str(L"a\0b", 3));
+    EXPECT_EQ("a", WideToUtf8Str(L"a\0b", -1));
+    EXPECT_EQ("\xF0\x9F\x98\x80", ToUtf8(L"\U0001F600"));
+    EXPECT_EQ(std::wstring(L"ab\0", 3), Utf8ToWide("ab", -1));
+    EXPECT_EQ(L"a\uFFFD", Utf8ToWide("a\xC3", 2));
+    EXPECT_EQ(L"ab", Utf8ToWStr("ab\0cd"));
+    EXPECT_EQ(L"a", Utf8ToCS("a\0b", 3).Std());
+
+    CByteArray arr;
+    EXPECT_EQ(4, ToUtf8Bytes(arr, L"\U0001F600"));
+    ASSERT_EQ(4, arr.GetSize());
+    EXPECT_EQ(0xF0, arr[0]);
+    EXPECT_EQ(0x80, arr[3]);
+    EXPECT_EQ(2, WideToUtf8Array(arr, L"\u00e9", -1));
+    CWordArray words;
+    EXPECT_EQ(3, ToWordArray(words, L"a\U0001F600"));
+    ASSERT_EQ(4, words.GetSize());
+    EXPECT_EQ(0xD83D, words[1]);
+    EXPECT_EQ(0, words[3]);
+}
+
+// Shift-JIS only when every character survives the round trip: best-fit
+// mappings (yen sign to 0x5C, wave dash to 0x8160, em dash to 0x815C) do not.
+TEST(TextEncoding, FitsCp932RefusesBestFit)
+{
+    const std::pair<const wchar_t*, bool> rows[] = {
+        {L"abc", true},           {L"日本語テキスト、ｶﾅ", true}, {L"\u00a5100", false}, {L"\u301c", false},
+        {L"\u2014", false},       {L"caf\u00e9", false},        {L"\U0001F600", false},  {L"", true},
+    };
+    for (const auto& [text, fits] : rows) {
+        SCOPED_TRACE(testing::Message() << "text " << WideToUtf8Str(text, -1));
+        EXPECT_EQ(fits, FitsCp932(text));
+        std::string bytes;
+        EXPECT_EQ(fits, EncodeCp932Lossless(text, bytes));
+        if (fits) {
+            EXPECT_EQ(WideToCp932(text), bytes);
+        }
+    }
+}
+
+TEST(TextEncoding, ByteTransformsKeepLeftovers)
+{
+    EXPECT_EQ(Bytes({2, 1, 4, 3, 5}), SwapBytes16(Bytes({1, 2, 3, 4, 5})));
+    EXPECT_EQ(Bytes({4, 3, 2, 1, 5, 6, 7}), SwapBytes32(Bytes({1, 2, 3, 4, 5, 6, 7})));
+    EXPECT_EQ(Bytes({0x41, 0, 0, 0x42, 9}), DropZeroWChars(Bytes({0x41, 0, 0, 0, 0, 0x42, 0, 0, 9})));
+}
+
+TEST(TextEncoding, Base64)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"},
+        {std::string("\xFB\xFF\x00", 3), "+/8A"},
+    };
+    for (const auto& [plain, coded] : rows) {
+        SCOPED_TRACE(coded);
+        const ByteVec p = Bytes(plain);
+        EXPECT_EQ(coded, Text(Base64Encode(p.data(), p.size())));
+        EXPECT_EQ(plain, Text(Base64Decode(Bytes(coded))));
+    }
+    // An incomplete last group counts its missing characters as zero values;
+    // characters outside the alphabet count as zero too.
+    EXPECT_EQ(std::string("f\0\0", 3), Text(Base64Decode(Bytes("Zg"))));
+    EXPECT_EQ(std::string("\0\0\0", 3), Text(Base64Decode(Bytes("!!!!"))));
+    EXPECT_TRUE(Base64Encode(nullptr, 5).empty());
+}
