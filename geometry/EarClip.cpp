@@ -190,6 +190,9 @@ private:
             Count(p, -1);
         if (n != x && n != p)
             Count(n, -1);
+        DropEdge(x);
+        if (p != x)
+            DropEdge(p);
         m_next[p] = n;
         m_prev[n] = p;
         --m_count;
@@ -198,6 +201,7 @@ private:
             m_start = n;
         if (m_count == 0)
             return;
+        AddEdge(p);
         Count(p, 1);
         if (n != p)
             Count(n, 1);
@@ -214,14 +218,32 @@ private:
         return found > 0;
     }
 
+    bool EdgeCrosses(int n, int a, int c, const P2& pa, const P2& pc) const
+    {
+        const int u = m_index[n], v = m_index[m_next[n]];
+        return u != a && u != c && v != a && v != c && EdgeMeetsDiagonal(Point(u), Point(v), pa, pc);
+    }
+
     bool Crosses(int a, int c, const P2& pa, const P2& pc) const
     {
-        for (int i = 0, n = m_start; i < m_count; ++i, n = m_next[n]) {
-            const int u = m_index[n], v = m_index[m_next[n]];
-            if (u != a && u != c && v != a && v != c && EdgeMeetsDiagonal(Point(u), Point(v), pa, pc))
-                return true;
+        if (!Finite(pa) || !Finite(pc)) {
+            for (int i = 0, n = m_start; i < m_count; ++i, n = m_next[n])
+                if (EdgeCrosses(n, a, c, pa, pc))
+                    return true;
+            return false;
         }
-        return false;
+        const Range r = CellRange({pa, pc});
+        const auto hit = [&](const std::vector<EdgeEntry>& entries) {
+            for (const EdgeEntry& e : entries)
+                if (e.version == m_edgeVersion[e.node] && EdgeCrosses(e.node, a, c, pa, pc))
+                    return true;
+            return false;
+        };
+        for (int row = r.r0; row <= r.r1; ++row)
+            for (int col = r.c0; col <= r.c1; ++col)
+                if (hit(m_edgeCells[row * m_columns + col]))
+                    return true;
+        return hit(m_longEdges);
     }
 
     // ---- Point grid ----
@@ -270,6 +292,7 @@ private:
             m_slotOf[n] = int(m_cells[cell].size());
             m_cells[cell].push_back(n);
         }
+        BuildEdges();
     }
 
     void GridRemove(int x)
@@ -291,9 +314,27 @@ private:
         return false;
     }
 
+    struct Range {
+        int c0, c1, r0, r1;
+    };
+
+    // The cells that meet the box of the points widened past the 1e-7
+    // tolerance of the on-side and box-overlap tests (all finite).
+    Range CellRange(std::initializer_list<P2> points) const
+    {
+        double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL, far = 0;
+        for (const P2& p : points) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            far = std::max({far, std::fabs(p.x), std::fabs(p.y)});
+        }
+        const double margin = 1e-6 + far * 1e-12;
+        return {Cell(x0 - margin, m_low.x, m_scale.x, m_columns), Cell(x1 + margin, m_low.x, m_scale.x, m_columns),
+                Cell(y0 - margin, m_low.y, m_scale.y, m_rows), Cell(y1 + margin, m_low.y, m_scale.y, m_rows)};
+    }
+
     // Any ring node whose index is none of a, b, c inside or on the triangle.
-    // Only cells that meet the triangle's box widened past the tolerance of
-    // the on-side test are read, plus the cell of points that are not finite.
+    // Only cells that meet the triangle's box are read, plus the cell of
+    // points that are not finite.
     bool ContainsPoint(int a, int b, int c, const P2& pa, const P2& pb, const P2& pc) const
     {
         const int loose = m_columns * m_rows;
@@ -303,18 +344,61 @@ private:
                     return true;
             return false;
         }
-        const double far = std::max({std::fabs(pa.x), std::fabs(pa.y), std::fabs(pb.x), std::fabs(pb.y),
-                                     std::fabs(pc.x), std::fabs(pc.y)});
-        const double margin = 1e-6 + far * 1e-12;
-        const double x0 = std::min({pa.x, pb.x, pc.x}) - margin, x1 = std::max({pa.x, pb.x, pc.x}) + margin;
-        const double y0 = std::min({pa.y, pb.y, pc.y}) - margin, y1 = std::max({pa.y, pb.y, pc.y}) + margin;
-        const int c0 = Cell(x0, m_low.x, m_scale.x, m_columns), c1 = Cell(x1, m_low.x, m_scale.x, m_columns);
-        const int r0 = Cell(y0, m_low.y, m_scale.y, m_rows), r1 = Cell(y1, m_low.y, m_scale.y, m_rows);
-        for (int r = r0; r <= r1; ++r)
-            for (int col = c0; col <= c1; ++col)
-                if (CellHit(r * m_columns + col, a, b, c, pa, pb, pc))
+        const Range r = CellRange({pa, pb, pc});
+        for (int row = r.r0; row <= r.r1; ++row)
+            for (int col = r.c0; col <= r.c1; ++col)
+                if (CellHit(row * m_columns + col, a, b, c, pa, pb, pc))
                     return true;
         return CellHit(loose, a, b, c, pa, pb, pc);
+    }
+
+    // ---- Edge grid ----
+    // The edge from a node to its successor sits in every cell its box
+    // meets, or in the list of long edges when that is more than a row of
+    // cells or a point is not finite. A changed edge gets a new version;
+    // entries of older versions are skipped and, in the long list, swept out.
+
+    struct EdgeEntry {
+        int node;
+        unsigned version;
+    };
+
+    void AddEdge(int x)
+    {
+        const P2 a = Point(m_index[x]), b = Point(m_index[m_next[x]]);
+        const EdgeEntry entry{x, m_edgeVersion[x]};
+        m_edgeLong[x] = true;
+        if (Finite(a) && Finite(b)) {
+            const Range r = CellRange({a, b});
+            if ((r.c1 - r.c0 + 1) * (r.r1 - r.r0 + 1) <= std::max(16, m_columns)) {
+                for (int row = r.r0; row <= r.r1; ++row)
+                    for (int col = r.c0; col <= r.c1; ++col)
+                        m_edgeCells[row * m_columns + col].push_back(entry);
+                m_edgeLong[x] = false;
+                return;
+            }
+        }
+        m_longEdges.push_back(entry);
+    }
+
+    void DropEdge(int x)
+    {
+        ++m_edgeVersion[x];
+        if (!m_edgeLong[x] || 2 * ++m_longStale <= int(m_longEdges.size()) + 16)
+            return;
+        std::erase_if(m_longEdges, [this](const EdgeEntry& e) { return e.version != m_edgeVersion[e.node]; });
+        m_longStale = 0;
+    }
+
+    void BuildEdges()
+    {
+        m_edgeCells.assign(size_t(m_columns) * m_rows, {});
+        m_longEdges.clear();
+        m_longStale = 0;
+        m_edgeVersion.assign(size_t(m_count), 0);
+        m_edgeLong.assign(size_t(m_count), false);
+        for (int n = 0; n < m_count; ++n)
+            AddEdge(n);
     }
 
     const Vector2List& m_points;
@@ -329,6 +413,11 @@ private:
     P2 m_low, m_scale;
     std::vector<IndexList> m_cells;
     IndexList m_cellOf, m_slotOf;
+    std::vector<std::vector<EdgeEntry>> m_edgeCells;
+    std::vector<EdgeEntry> m_longEdges;
+    std::vector<unsigned> m_edgeVersion;
+    std::vector<bool> m_edgeLong;
+    int m_longStale = 0;
 };
 
 bool IsClosedOutline(const IndexList& outline) { return outline.size() >= 4 && outline.front() == outline.back(); }

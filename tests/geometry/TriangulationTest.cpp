@@ -199,13 +199,27 @@ Outline Scramble(std::mt19937& rng)
     return o;
 }
 
+// Random points joined in random order: a tangle of long crossing edges.
+Outline Tangle(std::mt19937& rng)
+{
+    Outline o;
+    const int n = 10 + int(rng() % 40);
+    std::uniform_real_distribution<double> coordinate(0, 100);
+    for (int i = 0; i < n; ++i) {
+        o.points.push_back({coordinate(rng), coordinate(rng)});
+        o.indices.push_back(i);
+    }
+    std::shuffle(o.indices.begin(), o.indices.end(), rng);
+    return o;
+}
+
 } // namespace
 
 TEST(TriangulationTest, RingPassGivesExactlyWhatThePlainPassGives)
 {
     std::mt19937 rng(20240611);
-    for (int round = 0; round < 3000; ++round) {
-        const Outline o = round % 3 == 2 ? Scramble(rng) : RingsWithCuts(rng);
+    for (int round = 0; round < 4000; ++round) {
+        const Outline o = round % 4 == 3 ? Tangle(rng) : round % 4 == 2 ? Scramble(rng) : RingsWithCuts(rng);
         const EarCut fast = EarClipOutline(o.points, o.indices);
         const EarCut plain = EarClipOutlinePlain(o.points, o.indices);
         ASSERT_EQ(fast.triangles, plain.triangles) << "round " << round;
