@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "system/Message.h"
@@ -99,50 +100,63 @@ bool Compatible(const FaceDirection& e, const FaceDirection& j, double limit)
     return cosine >= limit;
 }
 
-// The corners at one vertex in corner order: corner number and face, and the
-// range of the entries that belong to the same face (they are adjacent,
-// since a face's corners are numbered in a row).
-struct VertexCorners {
-    std::vector<int> corner, face, runBegin, runEnd;
+// The corners grouped by vertex index (any value, in range or not), each
+// group in corner order: group g holds the entries begin[g] .. begin[g + 1] - 1,
+// each with its corner number and face, and the range of the entries of
+// the same face (adjacent, since a face's corners are numbered in a row).
+struct VertexGroups {
+    std::vector<int> begin, corner, face, runBegin, runEnd;
 };
 
-// Corner entries grouped by vertex index (any value, in range or not),
-// each group in corner order.
-std::vector<VertexCorners> GroupByVertex(const Mesh& m)
+VertexGroups GroupByVertex(const Mesh& m)
 {
-    std::unordered_map<int, int> group;
-    std::vector<VertexCorners> groups;
+    std::unordered_map<int, int> id;
+    std::vector<int> groupOf;
+    groupOf.reserve(size_t(m.corners));
+    VertexGroups g;
     for (int i = 0; i < m.faces.GetSize(); ++i)
         for (const Pi3& c : m.faces[i]) {
-            const auto [it, added] = group.try_emplace(c.v, int(groups.size()));
+            const auto [it, added] = id.try_emplace(c.v, int(g.begin.size()));
             if (added)
-                groups.emplace_back();
-            groups[size_t(it->second)].corner.push_back(c.n);
-            groups[size_t(it->second)].face.push_back(i);
+                g.begin.push_back(0);
+            groupOf.push_back(it->second);
+            ++g.begin[size_t(it->second)];
         }
-    for (auto& g : groups) {
-        const int n = int(g.face.size());
-        g.runBegin.resize(size_t(n));
-        g.runEnd.resize(size_t(n));
-        for (int p = 0; p < n; ++p)
-            g.runBegin[p] = p > 0 && g.face[p - 1] == g.face[p] ? g.runBegin[p - 1] : p;
-        for (int p = n - 1; p >= 0; --p)
-            g.runEnd[p] = p + 1 < n && g.face[p + 1] == g.face[p] ? g.runEnd[p + 1] : p + 1;
+    // Counts to starts, then entries placed in corner order.
+    int start = 0;
+    for (int& b : g.begin)
+        start += std::exchange(b, start);
+    g.begin.push_back(start);
+    std::vector<int> fill(g.begin.begin(), g.begin.end() - 1);
+    const size_t n = groupOf.size();
+    g.corner.resize(n), g.face.resize(n), g.runBegin.resize(n), g.runEnd.resize(n);
+    size_t k = 0;
+    for (int i = 0; i < m.faces.GetSize(); ++i)
+        for (const Pi3& c : m.faces[i]) {
+            const int at = fill[size_t(groupOf[k++])]++;
+            g.corner[size_t(at)] = c.n;
+            g.face[size_t(at)] = i;
+        }
+    for (size_t grp = 0; grp + 1 < g.begin.size(); ++grp) {
+        const int lo = g.begin[grp], hi = g.begin[grp + 1];
+        for (int p = lo; p < hi; ++p)
+            g.runBegin[p] = p > lo && g.face[p - 1] == g.face[p] ? g.runBegin[p - 1] : p;
+        for (int p = hi - 1; p >= lo; --p)
+            g.runEnd[p] = p + 1 < hi && g.face[p + 1] == g.face[p] ? g.runEnd[p + 1] : p + 1;
     }
-    return groups;
+    return g;
 }
 
-// Every corner at the vertex against every face listed there (once per
+// Every corner of a group against every face listed there (once per
 // corner of that face at the vertex): a compatible pair adds the listed
 // face's area vector to this corner and this face's to the listed corner.
-void SmoothVertex(const VertexCorners& g, const Mesh& m, const std::vector<FaceDirection>& dir, double limit,
-                  std::vector<P3>& normals)
+void SmoothVertex(const VertexGroups& g, int lo, int hi, const Mesh& m, const std::vector<FaceDirection>& dir,
+                  double limit, std::vector<P3>& normals)
 {
-    const int n = int(g.corner.size());
-    for (int j = 0; j < n; ++j) {
+    for (int j = lo; j < hi; ++j) {
         const int k = g.corner[j], fj = g.face[j];
         const P3& e = m.area[size_t(fj)];
-        for (int p = 0; p < n; ++p) {
+        for (int p = lo; p < hi; ++p) {
             const int fp = g.face[p];
             if (!Compatible(dir[size_t(fj)], dir[size_t(fp)], limit))
                 continue;
@@ -176,8 +190,9 @@ d3D_Pgons1 d3D_Pgons1::CalcVertexNormals(const d3D_Pgons1& s, double creaseAngle
     std::vector<P3> normals(size_t(m.corners));
     // A corner's normal only takes sums from corners at its own vertex, so
     // working vertex by vertex adds in the same order as corner by corner.
-    for (const VertexCorners& g : GroupByVertex(m))
-        SmoothVertex(g, m, dir, crease.limit, normals);
+    const VertexGroups g = GroupByVertex(m);
+    for (size_t grp = 0; grp + 1 < g.begin.size(); ++grp)
+        SmoothVertex(g, g.begin[grp], g.begin[grp + 1], m, dir, crease.limit, normals);
     Finish(c, m, normals);
     return c;
 }
