@@ -64,8 +64,8 @@ std::wstring StartHour(int hour)
     return path;
 }
 
-// Empty when the file holds one mark and exactly `lines` whole, distinct
-// lines of the expected shape; else what is wrong.
+// Empty when the file holds one mark, one header and exactly `lines` whole,
+// distinct lines of the expected shape; else what is wrong.
 std::string Check(const std::wstring& path, int64_t lines, bool marked)
 {
     FILE* f = nullptr;
@@ -79,8 +79,16 @@ std::string Check(const std::wstring& path, int64_t lines, bool marked)
     if (marked && bytes.compare(0, 2, "\xFF\xFE") != 0)
         return "no mark";
     const std::wstring text = Utf16ToWide(std::string_view(bytes).substr(marked ? 2 : 0), ByteOrder::LittleEndian);
+    // A marked file starts with its one header line.
+    size_t pos = 0;
+    if (marked) {
+        pos = text.find(L"\r\n");
+        if (pos < 2 || pos == std::wstring::npos || text.compare(pos - 2, 2, L"\t\t") != 0)
+            return "no header";
+        pos += 2;
+    }
     std::set<std::wstring> seen;
-    for (size_t pos = 0; pos < text.size();) {
+    while (pos < text.size()) {
         const size_t end = text.find(L"\r\n", pos);
         const size_t tab = text.rfind(L'\t', end);
         if (end == std::wstring::npos || tab == std::wstring::npos || tab < pos)

@@ -16,6 +16,8 @@ public:
     virtual ~P2A() = default;
     P2A(const P2A&) = default;
     P2A& operator=(const P2A&) = default;
+    P2A(P2A&&) noexcept = default;
+    P2A& operator=(P2A&&) noexcept = default;
 
     // Extent of the points; all zero for an empty list.
     virtual Box2 GetExtent() const;
@@ -49,6 +51,8 @@ public:
     virtual ~P3A() = default;
     P3A(const P3A&) = default;
     P3A& operator=(const P3A&) = default;
+    P3A(P3A&&) noexcept = default;
+    P3A& operator=(P3A&&) noexcept = default;
 
     // Points with z = 0, each point equal to the last kept one left out;
     // auto-grow on, grow-by the source's count.
@@ -79,6 +83,8 @@ public:
     virtual ~Pi2A() = default;
     Pi2A(const Pi2A&) = default;
     Pi2A& operator=(const Pi2A&) = default;
+    Pi2A(Pi2A&&) noexcept = default;
+    Pi2A& operator=(Pi2A&&) noexcept = default;
 };
 
 class Pi3A : public AutoGrowArray<Pi3> {
@@ -87,6 +93,8 @@ public:
     virtual ~Pi3A() = default;
     Pi3A(const Pi3A&) = default;
     Pi3A& operator=(const Pi3A&) = default;
+    Pi3A(Pi3A&&) noexcept = default;
+    Pi3A& operator=(Pi3A&&) noexcept = default;
 };
 
 class DoubleArray : public CArray<double, double> {

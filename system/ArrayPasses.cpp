@@ -6,37 +6,27 @@
 #include <unordered_set>
 #include <vector>
 
+#include "system/Message.h"
 #include "system/NumberText.h"
 
 namespace {
 
-constexpr COLORREF kPassBarColor = 0x008000;
-
-// The progress display of one pass: the item count and what the pass does
-// as its label from labelFrom items on (else no label), the pass's total,
-// and no drawing below the minimum total.
-class PassProgress {
-public:
-    PassProgress(INT_PTR items, const wchar_t* doing, INT_PTR labelFrom, int total, int minTotal)
-        : m_label(items >= labelFrom ? IntToCStr(int(items)) + doing : CString()), m_total(total),
-          m_minTotal(minTotal)
-    {
-    }
-    void Step() { ++m_pos; }
-
-private:
-    CString m_label;
-    int m_total;
-    int m_minTotal;
-    int m_pos = 0;
-};
+// Starts the display of a pass: the item count and what the pass does as
+// the label from labelFrom items on (else no label), the pass's total, the
+// minimum total below which nothing is drawn, and the green bar.
+void StartPass(Message& display, INT_PTR items, const wchar_t* doing, INT_PTR labelFrom, int total, int minTotal)
+{
+    const CString label = items >= labelFrom ? IntToCStr(int(items)) + doing : CString();
+    display.SetTextRangeMin(label, total, minTotal, 0x008000);
+}
 
 } // namespace
 
 int SortArrayCS(CStringArray& array)
 {
     const INT_PTR n = array.GetSize();
-    PassProgress progress(n, L" 個をソート中...", 1000, int(n), 1000);
+    Message progress;
+    StartPass(progress, n, L" 個をソート中...", 1000, int(n), 1000);
     // A stable sort places each item after every item it does not collate
     // before: the order of inserting each item before the first greater one.
     std::vector<INT_PTR> order(static_cast<size_t>(n));
@@ -57,7 +47,8 @@ int SortArrayCS(CStringArray& array)
 int UniqueArrayCS(CStringArray& array)
 {
     const INT_PTR n = array.GetSize();
-    PassProgress progress(n, L" 個をチェック中...", 1000, int(n), 1000);
+    Message progress;
+    StartPass(progress, n, L" 個をチェック中...", 1000, int(n), 1000);
     std::unordered_set<std::wstring_view> seen;
     seen.reserve(size_t(n));
     CStringArray unique;
@@ -73,7 +64,8 @@ int UniqueArrayCS(CStringArray& array)
 int ReverseArrayCS(CStringArray& array)
 {
     const INT_PTR n = array.GetSize();
-    PassProgress progress(n, L" 個を反転中...", 10000, int(n / 2), 5000);
+    Message progress;
+    StartPass(progress, n, L" 個を反転中...", 10000, int(n / 2), 5000);
     for (INT_PTR j = 0; j < n / 2; ++j) {
         std::swap(array[j], array[n - 1 - j]);
         progress.Step();

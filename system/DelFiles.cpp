@@ -4,12 +4,13 @@
 #include <atomic>
 
 #include "platform/FileApi.h"
-#include "platform/FileFind.h"
 #include "platform/FileTimes.h"
 #include "platform/SysTime.h"
 #include "system/Paths.h"
 #include "system/SysInfo.h"
-#include "system/TempFileOps.h"
+#include "system/ArrayPasses.h"
+#include "system/Files.h"
+#include "system/FolderTree.h"
 #include "system/TimeText.h"
 
 namespace {
@@ -42,13 +43,27 @@ bool RemoveEntry(const std::wstring& path)
     }
 }
 
+// Makes the folder and its missing parents without reporting anything: the
+// process-wide lists run this at exit, when the log may be gone already.
+bool MakeFoldersQuietly(const std::wstring& folder)
+{
+    const std::wstring path = DelLastSep(folder);
+    if (path.empty() || FolderExistsW(path))
+        return true;
+    const std::wstring parent = GetFolder(path);
+    if (parent.size() < path.size() && !parent.empty() && !MakeFoldersQuietly(parent))
+        return false;
+    CreateDirectoryW(path.c_str());
+    return FolderExistsW(path);
+}
+
 // Copies when the file exists; false when it exists and cannot be copied.
 bool CopyBeforeDelete(const std::wstring& path, const std::wstring& target)
 {
-    if (path.empty() || target.empty() || !TempEntryExists(path))
+    if (path.empty() || target.empty() || !FileExistsW(path))
         return true;
     const std::wstring folder = GetFolder(target);
-    if (!folder.empty() && !TempMakeFolders(folder))
+    if (!folder.empty() && !MakeFoldersQuietly(folder))
         return false;
     return CopyFileW(path.c_str(), target.c_str(), FALSE);
 }
@@ -59,27 +74,17 @@ DelFF_E& SharedList()
     return list;
 }
 
-// The folder and the name pattern <base>*.<ext> of a path pattern.
-std::wstring MatchPattern(const std::wstring& path)
-{
-    return AddLastSep(GetFolder(path), L'\\') + GetBaseName(path) + L"*." + GetExt(path);
-}
-
-// Queues the files of the pattern that pass the test; true when none was.
+// Queues the files of the pattern that pass the test (given the file and
+// its age in seconds); true when none was.
 template <class Test>
 bool QueueMatching(const std::wstring& path, DelFF_E& list, Test test)
 {
     bool none = true;
-    CFileFind find;
-    BOOL more = find.FindFile(MatchPattern(path).c_str());
-    while (more) {
-        more = find.FindNextFile();
-        if (find.IsDirectory())
-            continue;
-        CTime written;
-        find.GetLastWriteTime(written);
-        if (test(find, Time64Now() - written.GetTime())) {
-            list.Add(find.GetFilePath().Std());
+    const std::wstring pattern = GetBaseName(path) + L"*." + GetExt(path);
+    for (const auto& file : ListFilesMatch(GetFolder(path), pattern)) {
+        const F_Stat status(file);
+        if (!status.IsError() && test(file, status, Time64Now() - status.GetMTime())) {
+            list.Add(file);
             none = false;
         }
     }
@@ -173,12 +178,14 @@ void DelFileE::CopyPairs()
 
 void DelFileE::DeleteAll()
 {
+    if (m_files.GetSize() > 1)
+        UniqueArrayCS(m_files);
     WStrList remembered;
     for (INT_PTR i = 0; i < m_files.GetSize(); ++i) {
         const std::wstring path = DelLastSep(m_files[i].Std());
         if (path.empty())
             continue;
-        if (!RemoveEntry(path) && TempIsFolder(path))
+        if (!RemoveEntry(path) && GetEntryInfo(path).kind == EntryKind::Folder)
             remembered.push_back(path);
     }
     m_files.RemoveAll();
@@ -204,19 +211,30 @@ bool DeleteAllShared(const WStrList& paths)
     return true;
 }
 
+bool DeleteTree(const std::wstring& folder)
+{
+    DeleteAllShared(ListFolderDeep(folder));
+    DelFF_E_DeleteShared(folder);
+    return true;
+}
+
 bool DeleteOldFiles(const std::wstring& pathPattern, int days)
 {
     static DelFF_E list;
     const int64_t age = int64_t(days) * 86400;
     return QueueMatching(pathPattern, list,
-                         [age](const CFileFind& f, int64_t old) { return !f.IsReadOnly() && old >= age; });
+                         [age](const std::wstring& file, const F_Stat&, int64_t old) {
+                             return !(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY) && old >= age;
+                         });
 }
 
 bool DeleteEmptyOldFiles(const std::wstring& pathPattern)
 {
     static DelFF_E list;
     return QueueMatching(pathPattern, list,
-                         [](const CFileFind& f, int64_t old) { return f.GetLength() == 0 && old > 863999; });
+                         [](const std::wstring&, const F_Stat& status, int64_t old) {
+                             return status.GetSize() == 0 && old > 863999;
+                         });
 }
 
 bool TryCreateWorkFile(const std::wstring& path)
@@ -228,11 +246,11 @@ bool TryCreateWorkFile(const std::wstring& path)
     static std::atomic<bool> first{true};
 
     std::wstring candidate = path;
-    if (TempEntryExists(candidate))
+    if (FileExistsW(candidate))
         candidate = path + L".tmp";
-    if (TempEntryExists(candidate))
+    if (FileExistsW(candidate))
         candidate = path + L"." + GetBaseName(GetModulePathW()) + L".tmp";
-    for (int i = 0; i < 100 && TempEntryExists(candidate); ++i)
+    for (int i = 0; i < 100 && FileExistsW(candidate); ++i)
         candidate += L"." + NowToText(L"%H%M%S") + L"." + std::to_wstring(++counter) + L".tmp";
 
     if (first.exchange(false))
@@ -244,10 +262,7 @@ bool TryCreateWorkFile(const std::wstring& path)
     previous.DeleteAll();
     previous.Add(candidate);
     atExit.Add(candidate);
-    FILE* f = nullptr;
-    if (_wfopen_s(&f, candidate.c_str(), L"wb") != 0 || !f)
-        return false;
-    return std::fclose(f) == 0;
+    return CreateEmptyFile(candidate);
 }
 
 WStrList SortUnique(const WStrList& items)

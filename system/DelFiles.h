@@ -73,6 +73,10 @@ bool DelFF_E_DeleteShared(const std::wstring& path);
 // DelFF_E_DeleteShared for each path; true.
 bool DeleteAllShared(const WStrList& paths);
 
+// Hands every entry below the folder (a walk that never follows a link) and
+// the folder itself to the deletion at exit; true.
+bool DeleteTree(const std::wstring& folder);
+
 // Queues at exit the files of the path's folder that match
 // <base name>*.<ext>, are not read-only and were modified at least days
 // days ago. True when none was queued.

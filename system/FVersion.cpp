@@ -7,11 +7,9 @@
 #include "platform/SysInfo.h"
 #include "system/NumberText.h"
 
-#ifndef QUELT_PRODUCT_VERSION
-#define QUELT_PRODUCT_VERSION "0.0.0"
-#endif
-#ifndef QUELT_ORIGINAL_FILENAME
-#define QUELT_ORIGINAL_FILENAME "quelt"
+// Given by the build (CMakeLists.txt).
+#if !defined(QUELT_PRODUCT_VERSION) || !defined(QUELT_ORIGINAL_FILENAME)
+#error "the build defines the program's version texts"
 #endif
 
 #define QUELT_WIDEN2(s) L##s

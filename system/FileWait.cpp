@@ -1,7 +1,11 @@
 #include "system/FileWait.h"
 
+#include <optional>
+
 #include "platform/Registry.h"
+#include "platform/SysTime.h"
 #include "system/Files.h"
+#include "system/Message.h"
 #include "system/Paths.h"
 #include "system/RegAccess.h"
 
@@ -20,6 +24,36 @@ void WriteMarker(int mode, const wchar_t* path, const wchar_t* exe)
     reg.SetInt(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_WriteMode", mode);
     reg.SetString(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_FilePath", path);
     reg.SetString(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_ExeName", exe);
+}
+
+// The open of OpenRead and OpenWrite; the label and bar colour tell which.
+bool OpenWithWait(const wchar_t* path, CFile& file, UINT flags, bool write)
+{
+    const CString p = path;
+    if (p.IsEmpty())
+        return false;
+    if (!FileExistsW(p.Std())) {
+        if (file.Open(p, flags))
+            return true;
+        if (!write)
+            return false;
+    }
+    std::optional<Message> progress;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        CFileException error;
+        if (file.Open(p, flags, &error))
+            return true;
+        if (error.m_cause != CFileException::sharingViolation)
+            return false;
+        if (!progress) {
+            progress.emplace();
+            const CString label = (write ? L"FileWait OpenWrite " : L"FileWait OpenRead  ") + GetFileNameCS(p);
+            progress->SetTextRange(label, 100, write ? 0x0000C0 : 0x8000C0);
+        }
+        progress->Step();
+        Sleep(100);
+    }
+    return false;
 }
 
 } // namespace
@@ -54,5 +88,8 @@ void FileWait::End()
     WriteMarker(0, L"", L"");
     m_path.Empty();
 }
+
+bool FileWait::OpenRead(const wchar_t* path, CFile& file, UINT flags) { return OpenWithWait(path, file, flags, false); }
+bool FileWait::OpenWrite(const wchar_t* path, CFile& file, UINT flags) { return OpenWithWait(path, file, flags, true); }
 
 int IsFileWaitWriting() { return RegAccess().GetInt(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_WriteMode", 0); }

@@ -5,6 +5,7 @@
 
 #include "platform/Archive.h"
 #include "platform/CString.h"
+#include "platform/File.h"
 
 // The registry key of the marker, below HKEY_CURRENT_USER.
 const wchar_t* FileWaitRegKey();
@@ -24,6 +25,13 @@ public:
     virtual bool Begin(const wchar_t* path, bool write);
     // Writes the cleared marker and forgets the path.
     virtual void End();
+
+    // Open the file with the flags while another program holds it: a
+    // missing file gets one plain open (OpenWrite goes on waiting when that
+    // fails); then up to 100 attempts 100 ms apart, only while the open fails
+    // with a sharing violation, with a progress display from the first one.
+    static bool OpenRead(const wchar_t* path, CFile& file, UINT flags);
+    static bool OpenWrite(const wchar_t* path, CFile& file, UINT flags);
 
     CString m_path;
 };

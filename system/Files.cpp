@@ -9,16 +9,13 @@
 #include "platform/MsvcFormat.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysTime.h"
-#include "platform/Utf8.h"
+#include "system/FileWait.h"
 #include "system/FolderTree.h"
+#include "system/LogMessage.h"
+#include "system/Message.h"
 #include "system/Paths.h"
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"
-
-void ReportFileFailure(const std::wstring& text)
-{
-    std::fprintf(stderr, "%s\n", WideToUtf8(text).c_str());
-}
 
 // --- F_Stat, F_Attribute, UndoAttribute -----------------------------------------
 
@@ -208,7 +205,7 @@ bool CreateFolders(const std::wstring& path)
             continue;
         // Another process may have made it meanwhile.
         if (!CreateDirectoryW(partial.c_str()) && !FolderExistsW(partial)) {
-            ReportFileFailure(L"Can't create " + partial);
+            LogLine((L"Can't create " + partial).c_str());
             return false;
         }
     }
@@ -311,7 +308,7 @@ bool CreateFoldersCS(const wchar_t* path)
         if (e == L"/" || e.back() == L':' || IsUncServerOrShare(e) || IsFolderCS(*it))
             continue;
         if (!CreateDirectoryW(e.c_str()) && !IsFolderCS(*it)) {
-            ReportFileFailure(L"フォルダが作成できません" + target.Std());
+            LogMessage((L"フォルダが作成できません" + target.Std()).c_str());
             return false;
         }
     }
@@ -388,6 +385,53 @@ bool CopyOrMoveFilesCS(const wchar_t* source, const wchar_t* destination, bool m
             CFile::Remove(entry);
     }
     return true;
+}
+
+bool CopyOrMoveFiles(const std::wstring& source, const std::wstring& destination, bool move, bool recursive)
+{
+    if (source.empty() || destination.empty())
+        return false;
+    std::wstring srcFolder = DelLastSep(source);
+    std::wstring pattern = L"*.*";
+    const std::wstring destFolder = DelLastSep(destination);
+    if (!F_Stat(srcFolder).IsFolder()) {
+        pattern = GetFileName(srcFolder);
+        srcFolder = GetFolder(srcFolder);
+    }
+    if (srcFolder == destFolder || !FolderExistsW(srcFolder))
+        return false;
+    const std::vector<std::wstring> files =
+        recursive ? ListFilesMatchDeep(srcFolder, pattern) : ListFilesMatch(srcFolder, pattern);
+    MessageMFC progress(move ? L"Move files ..." : L"Copy files ...", static_cast<UINT>(files.size()));
+    bool allDone = true;
+    for (const std::wstring& file : files) {
+        progress.Step();
+        if (!FileExistsW(file))
+            continue;
+        const std::wstring target = destFolder + file.substr(srcFolder.size());
+        const bool done = file.starts_with(WithSep(srcFolder)) && CreateFolders(GetFolder(target)) &&
+                          CopyFileW(file.c_str(), target.c_str(), FALSE) && (!move || _wremove(file.c_str()) == 0);
+        allDone = allDone && done;
+    }
+    progress.Clear();
+    return allDone;
+}
+
+bool CreateEmptyFileCS(const wchar_t* path)
+{
+    CreateFoldersCS(GetFolderCS(path));
+    CFile file;
+    if (FileWait::OpenWrite(path, file, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive)) {
+        try {
+            file.SetLength(0);
+            file.Close();
+            return true;
+        } catch (const CFileException&) {
+            file.Abort();
+        }
+    }
+    LogMessageBox((L"ファイルに保存できません\n" + std::wstring(path ? path : L"")).c_str(), 0);
+    return false;
 }
 
 bool CreateEmptyFile(const std::wstring& path)

@@ -15,10 +15,6 @@
 #include "platform/FileApi.h"
 #include "platform/WinTypes.h"
 
-// Writes a failure line of the file layer (an open or folder creation that
-// failed).
-void ReportFileFailure(const std::wstring& text);
-
 // The status of one path, read once at construction.
 class F_Stat {
 public:
@@ -158,6 +154,16 @@ BOOL CopyFileCS(const wchar_t* source, const wchar_t* target);
 // False for an empty source, a missing source folder, equal folders or a
 // destination that cannot be made; else true.
 bool CopyOrMoveFilesCS(const wchar_t* source, const wchar_t* destination, bool move, bool failIfExists);
+// The files of the source folder (or those matching the source's file
+// name), and with recursive those below it, copied (overwriting) or moved to
+// the same relative paths below the destination, folders made as needed.
+// False for an empty argument, equal folders or a missing source folder,
+// and when any file could not be copied or moved; folders are never removed.
+bool CopyOrMoveFiles(const std::wstring& source, const std::wstring& destination, bool move, bool recursive);
+// Makes the folder and creates or empties the file through
+// FileWait::OpenWrite (exclusive); on failure tells the user
+// ("ファイルに保存できません\n" and the path) and gives false.
+bool CreateEmptyFileCS(const wchar_t* path);
 // Creates or truncates the file (its folder made first); whether it worked.
 bool CreateEmptyFile(const std::wstring& path);
 // False when either file has no status; else true, after removing the

@@ -1,15 +1,18 @@
 #include "system/LogMessage.h"
 
 #include <atomic>
-#include <cstdio>
 
 #include "platform/PrivateFile.h"
 #include "platform/RegistryStore.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysTime.h"
+#include "system/DelFiles.h"
+#include "system/Files.h"
 #include "system/MutexS.h"
 #include "system/Paths.h"
 #include "system/StrTools.h"
+#include "system/SysInfo.h"
+#include "system/TempFolders.h"
 #include "system/TimeText.h"
 
 namespace {
@@ -17,8 +20,13 @@ namespace {
 constexpr const wchar_t* kLineTimeFormat = L"%Y/%m/%d %H:%M:%S";
 constexpr const wchar_t* kFileStemFormat = L"%m%d_%H";
 constexpr DWORD kWaitForever = 0xFFFFFFFF;
+constexpr int kOldLogDays = 10;
 
 std::atomic<LogClock> g_clock{nullptr};
+std::atomic<bool> g_firstWrite{true};
+// Set while this thread appends: a line that the header's or the purge's
+// helpers log meanwhile is dropped, since the file is locked by this thread.
+thread_local bool t_appending = false;
 
 int64_t LogNow()
 {
@@ -28,9 +36,36 @@ int64_t LogNow()
 
 const std::wstring& ModulePath()
 {
-    static const std::wstring path = GetModulePath(nullptr).Std();
+    static const std::wstring path = GetModulePathW();
     return path;
 }
+
+// The line's bytes: time, TAB, the fields, the text with CR and LF as TABs,
+// CR LF.
+std::vector<BYTE> LineBytes(const std::wstring& fields)
+{
+    return WStrToBytes(TimeToText(LogNow(), kLineTimeFormat) + L"\t" + ReplaceCrLf(fields, L"\t\t") + L"\r\n");
+}
+
+// The first line of a file: user, temporary folder, current folder and
+// program path, each followed by two TABs.
+std::vector<BYTE> HeaderBytes()
+{
+    return LineBytes(UserName() + L"\r\n" + GetTempFolder() + L"\r\n" + GetCurrentFolder() + L"\r\n" + ModulePath()
+                     + L"\r\n");
+}
+
+// Hands the ".txt" files of the folder that are 10 days old and writable to
+// the deletion at exit.
+void QueueOldLogs(const std::wstring& folder)
+{
+    DeleteOldFiles(folder + L".txt", kOldLogDays);
+}
+
+struct AppendScope {
+    AppendScope() { t_appending = true; }
+    ~AppendScope() { t_appending = false; }
+};
 
 // The settings store tells of a corrupt file in the log; standard error
 // takes the line when the log cannot.
@@ -42,8 +77,8 @@ bool LogCorruptStore(const std::wstring& text)
 [[maybe_unused]] const bool g_storeReportsToLog = (SetCorruptStoreReporter(LogCorruptStore), true);
 
 // <common documents>\Temp\Temp\DbgDump\ ; empty when the common documents
-// folder is unknown (the spec'd fallback would write below whatever the
-// current folder is).
+// folder is unknown, so that no log lands below whatever the current folder
+// happens to be.
 std::wstring DbgDumpFolder()
 {
     std::wstring folder = GetSpecialFolder(CSIDL_COMMON_DOCUMENTS);
@@ -117,25 +152,32 @@ bool LogLine(const wchar_t* text)
 
 bool WriteLogLine(const std::wstring& text)
 {
-    const std::wstring line = TimeToText(LogNow(), kLineTimeFormat) + L"\t" + GetFileName(ModulePath()) + L"\t"
-        + ReplaceCrLf(text, L"\t\t") + L"\r\n";
-    return AppendDbgDump(WStrToBytes(line));
+    return AppendDbgDump(LineBytes(GetFileName(ModulePath()) + L"\t" + text));
 }
 
 bool AppendDbgDump(std::vector<BYTE> bytes)
 {
+    if (t_appending)
+        return false;
+    const AppendScope scope;
     const std::wstring stem = TimeToText(LogNow(), kFileStemFormat);
-    std::wstring folder = DbgDumpFolder();
+    const std::wstring dbgDump = DbgDumpFolder();
+    const std::wstring folder = dbgDump.empty() ? dbgDump : dbgDump + L"WC";
+    // Once a run, also when this write fails.
+    if (g_firstWrite.exchange(false) && !dbgDump.empty()) {
+        QueueOldLogs(dbgDump);
+        QueueOldLogs(folder + L"\\");
+    }
     if (folder.empty())
         return false;
-    folder += L"WC";
     const std::wstring path = folder + L"\\" + stem + L".txt";
     // The folders are made when the file cannot be opened without them.
     PrivateAppendFile file;
     if (!file.Open(path) && !(CreatePrivateFolders(folder) && file.Open(path)))
         return false;
     static const std::vector<BYTE> kByteOrderMark = {0xFF, 0xFE};
-    const bool written = (file.SizeAtOpen() != 0 || AppendTo(file, kByteOrderMark)) && AppendTo(file, bytes);
+    const bool written = (file.SizeAtOpen() != 0 || (AppendTo(file, kByteOrderMark) && AppendTo(file, HeaderBytes())))
+        && AppendTo(file, bytes);
     return file.Close() && written;
 }
 

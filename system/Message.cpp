@@ -480,14 +480,14 @@ bool MessageBase::SetPos(UINT pos)
     if (pos > m_total.load(kRelaxed))
         return false;
     m_pos.store(pos, kRelaxed);
-    return DrawThrottled(pos);
+    RaiseOverall(pos);
+    return DrawThrottled();
 }
 
 // Draws at most every 100 ms. A thread that cannot draw leaves the draw
 // time to the user-interface thread.
-bool MessageBase::DrawThrottled(UINT pos)
+bool MessageBase::DrawThrottled()
 {
-    RaiseOverall(pos);
     const double now = double(GetTickCount());
     if (std::fabs(now - s_lastDrawMs.load(kRelaxed)) < 100.0)
         return true;
@@ -512,9 +512,9 @@ bool MessageBase::Step()
     const bool changed = next == 0 || (uint64_t(next) - 1) * 100 / total != uint64_t(next) * 100 / total;
     if (!changed)
         return true;
-    // The position is already stepped: another worker's step must not be
-    // overwritten by storing it again.
-    return ProgressUi() ? DrawThrottled(next) : false;
+    // Position and overall position are stepped already: storing them again
+    // could undo another worker's step.
+    return ProgressUi() ? DrawThrottled() : false;
 }
 
 UINT MessageBase::GetPos()

@@ -128,7 +128,7 @@ protected:
     static void ForgetDrawTime();
 
 private:
-    bool DrawThrottled(UINT pos);
+    bool DrawThrottled();
 
     std::wstring m_text;
     std::atomic<UINT> m_pos{0};

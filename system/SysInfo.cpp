@@ -9,18 +9,26 @@
 #include "platform/SysTime.h"
 #include "system/DiskInfo.h"
 #include "system/FVersion.h"
+#include "system/LogMessage.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/StrTools.h"
 
 std::wstring GetModulePathW(HMODULE)
 {
-    // The argument list is never filled in this system, so it is reported
-    // empty once.
-    static std::atomic<bool> reported{false};
-    if (!reported.exchange(true))
-        WriteErrorLine(L"::get_arv() ... empty");
-    return GetModuleFileNameW();
+    std::wstring path = GetModuleFileNameW();
+    const std::vector<std::wstring> args = get_arv();
+    if (args.empty()) {
+        static std::atomic<bool> reported{false};
+        if (!reported.exchange(true))
+            WriteErrorLine(L"::get_arv() ... empty");
+    } else if (path.empty()) {
+        path = args[0];
+    } else if (path != args[0]) {
+        WriteErrorLine(path);
+        WriteErrorLine(args[0]);
+    }
+    return path;
 }
 
 std::wstring UserName()

@@ -24,7 +24,7 @@ CString GetComputerNameCS();
 // " OpenMP(<threads>) " of the run time, " UNICODE  AFXDLL " and
 // " Win 603 ".
 CString BuildInfoText();
-// The OpenMP piece: the processor count, or "<max threads>,<processors>"
+// The OpenMP text: the processor count, or "<max threads>,<processors>"
 // when the two differ; ",N" follows when nesting is on.
 CString OpenMpThreadsText(int processors, int maxThreads, bool nested);
 // " MFC e00 ".

@@ -1,5 +1,6 @@
 #include "system/TempFolders.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/SpecialFolders.h"
@@ -7,7 +8,10 @@
 #include "system/Paths.h"
 #include "system/StrTools.h"
 #include "system/SysInfo.h"
-#include "system/TempFileOps.h"
+#include "system/DelFiles.h"
+#include "system/Files.h"
+#include "system/FolderTree.h"
+#include "system/LogMessage.h"
 #include "system/TimeText.h"
 
 namespace {
@@ -36,19 +40,6 @@ std::wstring Today()
     return NowToText(L"%Y%m%d");
 }
 
-// A free name: the folder itself, else with ".000" to ".999".
-std::wstring FreeFolderName(const std::wstring& folder)
-{
-    if (!TempEntryExists(folder))
-        return folder;
-    for (int n = 0; n <= 999; ++n) {
-        const std::wstring name = folder + L"." + std::wstring(n < 10 ? L"00" : n < 100 ? L"0" : L"") + std::to_wstring(n);
-        if (!TempEntryExists(name))
-            return name;
-    }
-    return folder;
-}
-
 // Common documents\Temp\Temp, created. Never a shared folder such as
 // /tmp/<user>: others could make it in advance, and work files and exit-time
 // deletions happen below it.
@@ -56,7 +47,7 @@ std::wstring PrivateFallback()
 {
     const std::wstring fallback = CommonDocsTempTemp();
     if (!fallback.empty())
-        TempMakeFolders(fallback);
+        CreateFolders(fallback);
     return fallback;
 }
 
@@ -103,11 +94,11 @@ std::wstring GetToolTempFolder()
 std::wstring GetWorkFolder()
 {
     const std::wstring folder = GetToolTempFolder();
-    if (TempMakeFolders(folder))
+    if (CreateFolders(folder))
         return AddLastSep(folder, L'\\');
     const std::wstring fallback =
         CommonDocsTempTemp() + L"\\Wrenkit.tmp\\" + GetBaseName(GetFileName(GetModulePathW()));
-    TempLogLine(fallback);
+    WriteLogLine(fallback);
     return AddLastSep(fallback, L'\\');
 }
 
@@ -115,30 +106,64 @@ std::wstring GetDatedWorkFolder()
 {
     const std::wstring work = GetWorkFolder();
     const std::wstring dated = work + Today();
-    return AddLastSep(TempMakeFolders(dated) ? dated : work, L'\\');
+    return AddLastSep(CreateFolders(dated) ? dated : work, L'\\');
 }
 
 std::wstring GetToolTempSub(const std::wstring& name)
 {
     const std::wstring folder = AddLastSep(GetTempFolder(), L'\\') + L"Wrenkit.tmp\\" + name;
-    TempMakeFolders(folder);
+    CreateFolders(folder);
     return folder;
 }
 
 std::wstring GetToolTempSubDated(const std::wstring& name)
 {
     const std::wstring folder = GetToolTempSub(name) + L"\\" + Today();
-    TempMakeFolders(folder);
+    CreateFolders(folder);
     return folder;
 }
 
+namespace {
+
+// Hands TEMP\Wrenkit.tmp and the folders below it to the deletion at exit,
+// once a run; only the folders that are empty by then go.
+void PurgeToolFoldersOnce()
+{
+    static std::atomic<bool> first{true};
+    if (!first.load())
+        return;
+#pragma omp critical(GetConvertFolder_First)
+    if (first.load()) {
+        const std::wstring wrenkit = GetFolder(DelLastSep(GetToolTempFolder()));
+        if (FolderExistsW(wrenkit)) {
+            DeleteAllShared(ListSubfoldersDeep(wrenkit));
+            DelFF_E_DeleteShared(wrenkit);
+        }
+        first.store(false);
+    }
+}
+
+} // namespace
+
 std::wstring GetConvertFolder(const std::wstring& fileName)
 {
+    PurgeToolFoldersOnce();
     const std::wstring parent = GetFolder(DelLastSep(GetWorkFolder()));
     std::wstring folder = parent + L"\\convert/" + GetExtLower(fileName) + L"\\" + NowToText(L"%y%m%d/%H%M%S");
-    folder = FreeFolderName(UnifyPathSep(folder, L'\\'));
-    TempMakeFolders(folder);
+    folder = FreeNumberedName(UnifyPathSep(folder, L'\\'), false);
+    if (!folder.empty())
+        CreateFolders(folder);
     return folder;
+}
+
+bool CleanToolTempFolder()
+{
+    const std::wstring tool = GetToolTempFolder();
+    if (FolderExistsW(tool)) {
+        DeleteAllShared(ListSubfoldersDeep(tool));
+        DelFF_E_DeleteShared(tool);
+    }
+    return true;
 }
 
 std::wstring GetToolFolder()

@@ -35,8 +35,13 @@ std::wstring GetToolTempSub(const std::wstring& name);
 // GetToolTempSub(name)\<"%Y%m%d">, created.
 std::wstring GetToolTempSubDated(const std::wstring& name);
 // <work parent>\convert\<lower-case ext>\<yymmdd>\<HHMMSS>, with ".000" to
-// ".999" when taken, created.
+// ".999" when taken, created; empty when every number is taken. The first
+// call of a run hands TEMP\Wrenkit.tmp and its folders to the deletion at
+// exit (folders only, so only those empty by then go).
 std::wstring GetConvertFolder(const std::wstring& fileName);
+// Hands the tool temporary folder and every folder below it to the
+// deletion at exit (only folders that are empty by then go); true.
+bool CleanToolTempFolder();
 // Common documents\Temp\Wrenkit.
 std::wstring GetToolFolder();
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/UtfBytes.h"
+#include "system/FileWait.h"
 #include "system/StrToolsCS.h"
 #include "system/TextEncoding.h"
+#include "system/Xml_Read.h"
 
 namespace {
 
@@ -45,6 +48,28 @@ bool ReadLineChars(CArchive& ar, bool wide, std::wstring& line)
     return ended;
 }
 
+// The first ten lines of bytes without a mark, read as code page 932, name
+// UTF-8 in an XML declaration.
+bool DeclaresUtf8(const std::string& bytes)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (lines.size() < 10 && start < bytes.size()) {
+        const size_t lf = std::min(bytes.find('\n', start), bytes.size());
+        size_t end = lf;
+        if (end > start && bytes[end - 1] == '\r')
+            --end;
+        lines.push_back(CodePageToWide(CP_SJIS, std::string_view(bytes).substr(start, end - start)));
+        start = lf + 1;
+    }
+    return Xml_DeclaredEncodingOfLines(lines) == ENC_UTF8;
+}
+
+bool HasMark(const std::string& b)
+{
+    return b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF") || b.starts_with("\xEF\xBB\xBF");
+}
+
 } // namespace
 
 int ReadTextCS(CArchive& ar, CString& text, bool raw)
@@ -57,6 +82,10 @@ int ReadTextCS(CArchive& ar, CString& text, bool raw)
     }
     // Two zero bytes after the data, so that UTF-16 ends even after an odd count.
     bytes.append(2, '\0');
+    if (!HasMark(bytes) && DeclaresUtf8(bytes)) {
+        text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
+        return 1;
+    }
     text = DecodeText(ByteVec(bytes.begin(), bytes.end()));
     return 1;
 }
@@ -109,4 +138,60 @@ int SerializeLineCharsCS(CArchive& ar, CStringArray& lines, int count, bool wide
             break;
     }
     return 1;
+}
+
+bool ReadTextFileCS(const wchar_t* path, CString& text)
+{
+    text.Empty();
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status) || status.m_size == 0)
+        return false;
+    CFile file;
+    if (!FileWait::OpenRead(path, file, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        ReadTextCS(ar, text, false);
+        ar.Close();
+    } catch (const CException&) {
+        text.Empty();
+        return false;
+    }
+    return true;
+}
+
+bool LoadLinesFileCS(const wchar_t* path, CStringArray& lines)
+{
+    CString text;
+    if (!ReadTextFileCS(path, text))
+        return false;
+    SplitByTextCS(text, lines, L"\r\n");
+    return true;
+}
+
+bool SaveTextFileCS(const wchar_t* path, const CString& text, bool utf16)
+{
+    CFile file;
+    if (!FileWait::OpenWrite(path, file, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
+        return false;
+    try {
+        file.SetLength(0);
+        CArchive ar(&file, CArchive::store, 4096);
+        if (utf16)
+            ar.Write("\xFF\xFE", 2);
+        WriteTextCS(ar, text, utf16);
+        ar.Close();
+        file.Close();
+    } catch (const CException&) {
+        file.Abort();
+        return false;
+    }
+    return true;
+}
+
+bool SaveLinesFileCS(const wchar_t* path, const CStringArray& lines, bool utf16)
+{
+    CString text;
+    JoinArrayCS(lines, text, L"\r\n");
+    return SaveTextFileCS(path, text, utf16);
 }

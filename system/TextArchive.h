@@ -8,8 +8,9 @@
 #include "platform/Collections.h"
 
 // Reads the rest of the archive's data as one text. Raw: UTF-16LE units (a
-// mark stays as U+FEFF). Otherwise as DecodeText: by byte-order mark, else
-// the Shift-JIS/UTF-8 guess. 1.
+// mark stays as U+FEFF). Otherwise by byte-order mark; without one, UTF-8
+// when an XML declaration in the first ten lines names it, else as
+// DecodeText (the Shift-JIS/UTF-8 guess). 1.
 int ReadTextCS(CArchive& ar, CString& text, bool raw);
 // Raw: the UTF-16LE units. Otherwise the ANSI code page's bytes when it is
 // 932 and every character converts losslessly, else FF FE and UTF-16LE. No
@@ -26,3 +27,16 @@ int SerializeArrayCS(CArchive& ar, CStringArray& lines, int count);
 // (UTF-16 units when wide, else ANSI bytes) up to and including its LF.
 // Storing: the first count lines as UTF-16 units, nothing between them. 1.
 int SerializeLineCharsCS(CArchive& ar, CStringArray& lines, int count, bool wide);
+
+// False (and an empty text) when the file has no status, is empty or cannot
+// be opened (FileWait::OpenRead, deny write); else its text by ReadTextCS.
+bool ReadTextFileCS(const wchar_t* path, CString& text);
+// ReadTextFileCS split at CR LF, appended to lines.
+bool LoadLinesFileCS(const wchar_t* path, CStringArray& lines);
+// Replaces the file (FileWait::OpenWrite, exclusive): with utf16, FF FE and
+// the raw UTF-16LE text, else WriteTextCS. False when it cannot be opened or
+// a write or the close fails.
+bool SaveTextFileCS(const wchar_t* path, const CString& text, bool utf16);
+// The lines with CR LF after each (none added after one that ends with it),
+// by SaveTextFileCS.
+bool SaveLinesFileCS(const wchar_t* path, const CStringArray& lines, bool utf16);

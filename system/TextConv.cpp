@@ -2,10 +2,15 @@
 
 #include <string_view>
 
+#include "platform/Archive.h"
 #include "platform/CharClass.h"
 #include "platform/CodePage.h"
+#include "platform/FileApi.h"
 #include "platform/LCMap.h"
+#include "system/FileWait.h"
+#include "system/Files.h"
 #include "system/StrTools.h"
+#include "system/TextArchive.h"
 
 namespace {
 
@@ -40,6 +45,22 @@ int WalkBytes(const CString& text, int maxSteps, int* leads)
     if (leads)
         *leads = count;
     return pos;
+}
+
+// The lines of a text file as the framework's archive reads them.
+bool LoadLinesForReplace(const wchar_t* path, CStringArray& lines)
+{
+    CFile file;
+    if (!FileWait::OpenRead(path, file, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        SerializeLinesCS(ar, lines, false);
+        ar.Close();
+    } catch (const CException&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -111,6 +132,38 @@ int ReplaceInLines(const CString& find, const CString& replace, CStringArray& li
         lines[i] = CString(std::move(out));
     }
     return 1;
+}
+
+bool ReplaceInTextFile(const CString& find, const CString& replace, const CString& source, const CString& target)
+{
+    if (find.IsEmpty() || (source.IsEmpty() && target.IsEmpty()))
+        return false;
+    const CString from = source.IsEmpty() ? target : source;
+    const CString to = target.IsEmpty() ? source : target;
+    CStringArray lines;
+    if (!LoadLinesForReplace(from, lines))
+        return false;
+    ReplaceInLines(find, replace, lines);
+    return SaveLinesFileCS(to, lines, false);
+}
+
+bool CanOpenForRead(const wchar_t* path, UINT flags)
+{
+    CFile file;
+    return FileWait::OpenRead(path, file, flags);
+}
+
+bool CanOpenForWrite(const wchar_t* path, UINT flags)
+{
+    const bool existed = FileExists(path);
+    bool opened;
+    {
+        CFile file;
+        opened = FileWait::OpenWrite(path, file, flags | CFile::modeNoTruncate);
+    }
+    if (!existed && FileExists(path))
+        DeleteFileW(path);
+    return opened;
 }
 
 int CountDoubleByteChars(const CString& text)

@@ -27,6 +27,16 @@ bool IsAllDigits(const CString& text);
 // overlaps and without searching a replacement again. 0 for an empty find,
 // else 1.
 int ReplaceInLines(const CString& find, const CString& replace, CStringArray& lines);
+// ReplaceInLines on the lines of the source text file, written to the target
+// (an empty one of the two paths stands for the other) in the stored form of
+// the framework's text files. False for an empty find, when the source
+// cannot be read (the target is then untouched) or the target written.
+bool ReplaceInTextFile(const CString& find, const CString& replace, const CString& source, const CString& target);
+// Whether the file opens with the flags (FileWait::OpenRead); it is closed again.
+bool CanOpenForRead(const wchar_t* path, UINT flags);
+// Whether the file opens with the flags and CFile::modeNoTruncate
+// (FileWait::OpenWrite); it is closed again, and removed when this made it.
+bool CanOpenForWrite(const wchar_t* path, UINT flags);
 
 // The text's UTF-16LE storage walked as a byte string of the ANSI code
 // page, from byte 0 while the byte position is below the length in

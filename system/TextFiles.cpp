@@ -7,6 +7,7 @@
 #include "platform/UtfBytes.h"
 #include "platform/Utf8.h"
 #include "system/Files.h"
+#include "system/LogMessage.h"
 #include "system/StrTools.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool WriteWhole(const std::wstring& path, const ByteVec& bytes)
 {
     FILE* stream = OpenFileRetry(path, L"wb", kOpenSeconds);
     if (!stream) {
-        ReportFileFailure(L"Can't open wb  " + path);
+        LogLine((L"Can't open wb  " + path).c_str());
         return false;
     }
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
@@ -56,7 +57,7 @@ ByteVec ReadFileBytes(const std::wstring& path)
 {
     FILE* stream = OpenFileRetry(path, L"rb", kOpenSeconds);
     if (!stream) {
-        ReportFileFailure(L"Can't open rb  " + path);
+        LogLine((L"Can't open rb  " + path).c_str());
         return {};
     }
     ByteVec bytes = ReadUpTo(stream, F_Stat(path).GetSize());
@@ -81,7 +82,7 @@ ByteVec ReadHead(const std::wstring& path, int n)
 {
     FILE* stream = OpenFileRetry(path, L"rb", 0);
     if (!stream) {
-        ReportFileFailure(L"::ReadHead   Can't open   " + path);
+        LogLine((L"::ReadHead   Can't open   " + path).c_str());
         return {};
     }
     const size_t count = static_cast<size_t>(std::max(n, 0));

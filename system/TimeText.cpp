@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/CrtTime.h"
+#include "platform/SysTime.h"
 #include "platform/VarDate.h"
+#include "system/FileTime.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
 
@@ -143,4 +145,10 @@ std::wstring BuildDateText(const std::wstring& text, const std::wstring& outForm
 {
     std::tm t{};
     return ReadDateLocale(text, t) ? TmToText(t, outFormat) : std::wstring();
+}
+
+bool TouchFile(const std::wstring& path, int64_t time)
+{
+    const int64_t t = time ? time : Time64Now();
+    return F_Time(path).SetTimes(t, t);
 }

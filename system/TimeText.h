@@ -34,3 +34,7 @@ std::tm ParseDateTextLocale(const std::wstring& text, const std::wstring& format
 std::wstring BuildDateTextEx(const std::wstring& text, const std::wstring& outFormat, const std::wstring& textFormat);
 // TmToText of ParseDateTextLocale; empty when the text cannot be read.
 std::wstring BuildDateText(const std::wstring& text, const std::wstring& outFormat, const std::wstring& textFormat);
+
+// Sets the file's access and modification times to the value (0: now);
+// false when the platform refuses.
+bool TouchFile(const std::wstring& path, int64_t time = 0);

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "platform/Utf8.h"
+#include "system/LogMessage.h"
 #include "system/Message.h"
+#include "system/TextFiles.h"
 
 const wchar_t* const kXmlDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
@@ -194,6 +196,17 @@ std::string Xml_Out::DocumentUtf8(const Xml_E& element)
     };
     WriteElement(element, 0, encode);
     return out;
+}
+
+bool Xml_Out::ExportI(const Xml_E& element, const std::wstring& path)
+{
+    LogLine(L"Xml_Out::ExportI");
+    LogLine(L"Call Xml_Out::CreateElement");
+    const std::string bytes = DocumentUtf8(element);
+    LogLine(L"Call SaveUTF8");
+    const bool written = WriteFileBytes(path, ByteVec(bytes.begin(), bytes.end()));
+    LogLine(L"End SaveUTF8");
+    return written;
 }
 
 std::wstring Xml_E::ToText() const

@@ -9,6 +9,7 @@
 #include "platform/CharClass.h"
 #include "system/Message.h"
 #include "system/StrTools.h"
+#include "system/TextFiles.h"
 
 namespace {
 
@@ -418,6 +419,11 @@ Xml_E Xml_ParseDocument(const std::wstring& text)
     if (reader.failed)
         return Xml_E();
     return PickDocument(root, items);
+}
+
+Xml_E Xml_ReadFile(const std::wstring& path)
+{
+    return Xml_ParseDocument(LoadText(path));
 }
 
 Xml_E Xml_ParseElement(const std::wstring& text, size_t& pos, MessageBase* progress)

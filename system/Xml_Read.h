@@ -30,6 +30,10 @@ class MessageBase;
 // element). A text without any element gives the element "root".
 Xml_E Xml_ParseDocument(const std::wstring& text);
 
+// Xml_ParseDocument of the file's decoded text (LoadText); a file that
+// cannot be read gives the element "root".
+Xml_E Xml_ReadFile(const std::wstring& path);
+
 // Xml_ParseElement under a progress counter "import xml ..." over the text.
 Xml_E Xml_ParseWithProgress(const std::wstring& text, size_t& pos);
 

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <random>
 
+#include "platform/MessageBox.h"
+#include "platform/SysTime.h"
 #include "system/ArrayPasses.h"
+#include "system/Message.h"
 #include "tests/system/ArrayPassReference.h"
 
 namespace {
@@ -85,6 +90,79 @@ TEST(ArrayPasses, SameResultAsStraightforwardPasses)
         QuadraticUniqueReference(slow);
         ASSERT_EQ(Items(fast), Items(slow));
     }
+}
+
+// Keeps the labels and bar colours the passes draw in the status bar.
+class LabelSink : public ProgressSink {
+public:
+    CWnd* FindStatusBar(CWnd*) override { return reinterpret_cast<CWnd*>(this); }
+    bool IsWindow(CWnd*) override { return true; }
+    CRect GetItemRect(CWnd*, int) override { return CRect(0, 0, 200, 20); }
+    CRect GetClientRect(CWnd*) override { return CRect(0, 0, 400, 24); }
+    std::wstring GetWindowText(CWnd*) override { return L""; }
+    void SetWindowText(CWnd*, const std::wstring& text) override { labels.push_back(text); }
+    void FillArea(CWnd*, const CRect&, COLORREF c, const GradientStyle& s) override
+    {
+        if (!s.plain)
+            bars.push_back(c);
+    }
+    void DrawLabel(CWnd*, const CRect&, const std::wstring&, COLORREF, COLORREF) override {}
+    void Invalidate(CWnd*) override {}
+    COLORREF ButtonFaceColor() override { return 0xC0C0C0; }
+    void PeekQueue() override {}
+    int PumpOne() override { return 0; }
+    void MessageBeep(UINT) override {}
+
+    std::vector<std::wstring> labels;
+    std::vector<COLORREF> bars;
+};
+
+DWORD g_tick = 1000000;
+DWORD FakeTick() { return g_tick += 1000; } // every draw is due
+
+CStringArray Numbered(int n)
+{
+    CStringArray a;
+    for (int i = 0; i < n; ++i)
+        a.Add(CString(std::to_wstring(n - i)));
+    return a;
+}
+
+// The count label appears from the pass's threshold on, with the green bar.
+TEST(ArrayPasses, ProgressLabels)
+{
+    struct Case {
+        Pass pass;
+        int items;
+        const wchar_t* label;
+    } const cases[] = {
+        {SortArrayCS, 999, nullptr},         {SortArrayCS, 1000, L"1000 個をソート中..."},
+        {UniqueArrayCS, 999, nullptr},       {UniqueArrayCS, 1000, L"1000 個をチェック中..."},
+        {ReverseArrayCS, 9999, nullptr},     {ReverseArrayCS, 10000, L"10000 個を反転中..."},
+    };
+    int window = 0;
+    SetTickSource(FakeTick);
+    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    for (const Case& c : cases) {
+        LabelSink sink;
+        SetProgressSink(&sink);
+        CStringArray a = Numbered(c.items);
+        c.pass(a);
+        SetProgressSink(nullptr);
+        SCOPED_TRACE(c.items);
+        const auto counted = std::find_if(sink.labels.begin(), sink.labels.end(),
+                                          [](const std::wstring& l) { return l.find(L"個") != std::wstring::npos; });
+        if (!c.label) {
+            EXPECT_TRUE(counted == sink.labels.end());
+            continue;
+        }
+        ASSERT_TRUE(counted != sink.labels.end());
+        EXPECT_EQ(counted->substr(0, std::wcslen(c.label)), c.label);
+        ASSERT_FALSE(sink.bars.empty());
+        EXPECT_EQ(sink.bars.front(), COLORREF(0x008000));
+    }
+    SetThreadMainWnd(nullptr);
+    SetTickSource(nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/SysTime.h"
 #include "platform/Utf8.h"
 #include "system/DelFiles.h"
+#include "system/TempFolders.h"
 #include "tests/system/TempEnv.h"
 
 namespace {
@@ -141,6 +142,32 @@ TEST(DelFiles, SharedAndOldFileListsDeleteAtExit)
     EXPECT_TRUE(Exists(env.Wide("/logs/old.bin")));
 }
 
+TEST(DelFilesChild, TreeAndExit)
+{
+    const std::wstring dir = ChildDir();
+    if (dir.empty())
+        return;
+    EXPECT_TRUE(DeleteTree(dir + L"\\tree"));
+    EXPECT_TRUE(CleanToolTempFolder());
+}
+
+TEST(DelFiles, TreesGoAtExitWithoutLeavingTheirFolder)
+{
+    TempEnv env;
+    ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p tree/a tree/sub/deeper outside/inner && "
+                       "touch tree/a/f tree/sub/deeper/g outside/precious outside/inner/x && "
+                       "ln -s ../outside tree/link && ln -s . tree/sub/loop && ln -s ../../outside/inner tree/a/in && "
+                       "w=tmp/quelt-$1/Wrenkit.tmp/quelt && mkdir -p $w/empty/below $w/full && touch $w/full/file",
+                       {env.Sys(), TempEnv::Uid()}));
+    ASSERT_TRUE(RunChild("TreeAndExit", env));
+    EXPECT_FALSE(Exists(env.Wide("/tree")));
+    EXPECT_TRUE(Exists(env.Wide("/outside/precious")));
+    EXPECT_TRUE(Exists(env.Wide("/outside/inner/x")));
+    const std::string tool = "/tmp/quelt-" + TempEnv::Uid() + "/Wrenkit.tmp/quelt";
+    EXPECT_FALSE(Exists(env.Wide(tool + "/empty")));
+    EXPECT_TRUE(Exists(env.Wide(tool + "/full/file")));
+}
+
 TEST(DelFiles, WorkFilesNextToAPath)
 {
     TempEnv env;
@@ -149,12 +176,12 @@ TEST(DelFiles, WorkFilesNextToAPath)
     EXPECT_TRUE(TryCreateWorkFile(path));
     EXPECT_TRUE(Exists(path + L".tmp"));
     EXPECT_TRUE(TryCreateWorkFile(path));
-    const std::wstring second = path + L".quelt.tmp";
-    EXPECT_TRUE(Exists(second) || Exists(path + L".test_system.tmp"));
-    // The previous call's work file is gone, the taken name is not.
+    // Named after the module; the previous call's work file is gone, the
+    // taken name is not.
+    EXPECT_TRUE(Exists(path + L".test_system.tmp"));
+    EXPECT_FALSE(Exists(path + L".tmp"));
     EXPECT_TRUE(Exists(path));
     EXPECT_FALSE(TryCreateWorkFile(env.Wide("/afile/WriteTst.tmp")));
-    EXPECT_FALSE(TryCreateWorkFile(env.Wide("/missing/WriteTst.tmp")));
 }
 
 TEST(DelFiles, SortUniqueFollowsUtf16Order)

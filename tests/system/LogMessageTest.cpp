@@ -10,10 +10,14 @@
 
 #include "platform/MessageBox.h"
 #include "platform/RegistryStore.h"
+#include "platform/SpecialFolders.h"
 #include "platform/UtfBytes.h"
 #include "system/LogMessage.h"
 #include "system/MutexS.h"
+#include "system/Files.h"
 #include "system/RegAccess.h"
+#include "system/SysInfo.h"
+#include "system/TempFolders.h"
 #include "tests/platform/Scratch.h"
 
 namespace {
@@ -28,6 +32,12 @@ int64_t FixedClock()
 }
 
 const std::wstring kProgram = L"test_system";
+constexpr const char* kPurgeChildVar = "QUELT_LOG_PURGE_CHILD";
+
+bool Exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
 // Reads the time zone again when it leaves its scope.
 struct TzReset {
@@ -77,8 +87,8 @@ protected:
         EXPECT_EQ(std::wstring::npos, text.find(L'\xFEFF'));
         return text;
     }
-    // The log's lines (CR LF cut off), the header left out.
-    std::vector<std::wstring> LogLines(const char* stem = "0314_09") const
+    // The log's lines (CR LF cut off) after its one header line.
+    std::vector<std::wstring> LogLines(const char* stem = "0314_09", const wchar_t* time = L"2024/03/14 09:05:07") const
     {
         std::vector<std::wstring> lines;
         const std::wstring text = ReadLog(stem);
@@ -90,6 +100,13 @@ protected:
             lines.push_back(text.substr(pos, end - pos));
             pos = end + 2;
         }
+        const std::wstring header = std::wstring(time) + L"\t" + UserName() + L"\t\t" + GetTempFolder() + L"\t\t"
+            + GetCurrentFolder() + L"\t\t" + GetModulePathW() + L"\t\t";
+        EXPECT_FALSE(lines.empty());
+        if (lines.empty())
+            return lines;
+        EXPECT_EQ(header, lines.front());
+        lines.erase(lines.begin());
         return lines;
     }
     static std::wstring Line(const std::wstring& text, const wchar_t* time = L"2024/03/14 09:05:07")
@@ -124,7 +141,8 @@ TEST_F(LogMessageTest, LinesOfAnHourShareOneFileWithOneMark)
     EXPECT_TRUE(LogMessage(L"next hour"));
 
     EXPECT_EQ((std::vector<std::wstring>{Line(L"a\t\tb"), Line(L""), Line(L"x\ty\tz")}), LogLines());
-    EXPECT_EQ(std::vector<std::wstring>{Line(L"next hour", L"2024/03/14 10:00:00")}, LogLines("0314_10"));
+    EXPECT_EQ(std::vector<std::wstring>{Line(L"next hour", L"2024/03/14 10:00:00")},
+              LogLines("0314_10", L"2024/03/14 10:00:00"));
     EXPECT_EQ(0, RunSh("test \"$(stat -c %a \"$0\")\" = 600", {LogPath()}));
 }
 
@@ -150,6 +168,20 @@ TEST_F(LogMessageTest, ALinkOrAnUncreatableFolderLosesTheLineQuietly)
     EXPECT_FALSE(LogMessage(L"lost"));
     EXPECT_TRUE(LogLine(L"lost"));
     EXPECT_EQ("", ReadBytes(target));
+}
+
+TEST_F(LogMessageTest, NoLogLandsInTheCurrentFolderWhenCommonDocumentsIsUnknown)
+{
+    const std::wstring before = GetCurrentDirectoryW();
+    ASSERT_TRUE(SetCurrentDirectoryW(m_scratch.WidePath()));
+    {
+        // A name with a backslash cannot be a program path: no folder.
+        EnvOverride docs("QUELT_COMMON_DOCUMENTS", m_scratch.Path() + "/a\\b");
+        EXPECT_FALSE(LogMessage(L"nowhere"));
+        EXPECT_TRUE(LogLine(L"nowhere"));
+    }
+    SetCurrentDirectoryW(before);
+    EXPECT_NE(0, RunSh("test -e \"$0\"/Temp", {m_scratch.Path()}));
 }
 
 TEST_F(LogMessageTest, ManyThreadsLoseAndMixNoLine)
@@ -249,9 +281,11 @@ TEST_F(LogMessageTest, LogMessageKeepsAHoldOfItsCallerAndWritesWithoutItsMutex)
     EXPECT_FALSE(std::async(std::launch::async, [] { return _MutexS_(L"::LogMessage").Lock(0); }).get());
     EXPECT_TRUE(outer.Unlock());
 
-    // Its mutex cannot be made: the line is written all the same.
-    EnvOverride tmp("TMP", PlainFile("plain"));
-    EXPECT_TRUE(LogMessage(L"unlocked"));
+    {
+        // Its mutex cannot be made: the line is written all the same.
+        EnvOverride tmp("TMP", PlainFile("plain"));
+        EXPECT_TRUE(LogMessage(L"unlocked"));
+    }
     EXPECT_EQ((std::vector<std::wstring>{Line(L"inside"), Line(L"unlocked")}), LogLines());
 }
 
@@ -271,4 +305,40 @@ TEST_F(LogMessageTest, ACorruptSettingsStoreIsReportedInTheLog)
     testing::internal::CaptureStderr();
     EXPECT_EQ(6, reg.GetInt(HKEY_CURRENT_USER, L"Software\\X", L"v", 6));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("registry.reg is corrupt"));
+}
+
+// Run by the purge test in a separate process: the first two writes of a run.
+TEST(LogPurgeChild, Run)
+{
+    const char* dbgDump = std::getenv(kPurgeChildVar);
+    if (!dbgDump)
+        return;
+    SetLogClock(FixedClock);
+    EXPECT_TRUE(LogLine(L"first")); // the hour's file is a link: nothing is written
+    RunSh("touch -d '20 days ago' \"$0\"/late.txt", {dbgDump});
+    EXPECT_TRUE(LogLine(L"second"));
+}
+
+TEST_F(LogMessageTest, TheFirstWriteOfARunQueuesOldWritableLogsForExit)
+{
+    const std::string dbgDump = m_scratch.Path() + "/docs/Temp/Temp/DbgDump";
+    ASSERT_EQ(0, RunSh("mkdir -p \"$0\"/WC && cd \"$0\" && for d in . WC; do"
+                       " touch -d '11 days ago' $d/old.txt $d/old-ro.txt $d/old.dat &&"
+                       " touch -d '9 days ago' $d/new.txt && chmod a-w $d/old-ro.txt || exit 1; done &&"
+                       " ln -s \"$0\"/target WC/0314_09.txt",
+                       {dbgDump}));
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(GetModuleFileNameW(), {L"--gtest_filter=LogPurgeChild.Run"},
+                            {L"QUELT_LOG_PURGE_CHILD=" + std::wstring(dbgDump.begin(), dbgDump.end())}));
+    int code = -1;
+    ASSERT_TRUE(child.Wait(60000, &code));
+    EXPECT_EQ(0, code);
+
+    for (const std::string& folder : {dbgDump, dbgDump + "/WC"}) {
+        EXPECT_FALSE(Exists(folder + "/old.txt")) << folder;
+        for (const char* kept : {"/old-ro.txt", "/old.dat", "/new.txt"})
+            EXPECT_TRUE(Exists(folder + kept)) << folder << kept;
+    }
+    EXPECT_TRUE(Exists(dbgDump + "/late.txt"));
+    EXPECT_FALSE(Exists(dbgDump + "/target"));
 }

@@ -122,7 +122,7 @@ TEST(SysInfo, VersionTextsOfTheProgramOnly)
     FVersion self(GetModuleFileNameW().c_str());
     EXPECT_EQ(self.GetOriginalFilename(), L"quelt");
     EXPECT_EQ(self.GetProductName(), L"Quelt");
-    EXPECT_FALSE(self.GetFileVersion().IsEmpty());
+    EXPECT_EQ(self.GetFileVersion(), L"1.0.0");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(self.GetComments().IsEmpty());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "::VerQueryValue ...   Comments\n");

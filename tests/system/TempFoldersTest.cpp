@@ -52,8 +52,9 @@ TEST(TempFolders, NamedFoldersBelowTheTemporaryFolder)
 
     const std::wstring today = NowToText(L"%Y%m%d");
     const std::wstring dated = GetDatedWorkFolder();
-    if (today == NowToText(L"%Y%m%d"))
+    if (today == NowToText(L"%Y%m%d")) {
         EXPECT_EQ(dated, wrenkit + L"quelt\\" + today + L"\\");
+    }
     EXPECT_EQ(GetToolTempSubDated(L"job").substr(0, wrenkit.size() + 4), wrenkit + L"job\\");
     EXPECT_EQ(GetToolFolder(), env.Wide("/docs/Temp/Wrenkit"));
 }

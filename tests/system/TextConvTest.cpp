@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/File.h"
+#include "system/Files.h"
 #include "system/StrTools.h"
 #include "system/TextConv.h"
+#include "system/TextFiles.h"
+#include "tests/platform/Scratch.h"
 
 namespace {
 
@@ -122,6 +128,51 @@ TEST(TextConv, ByteWalksOverTheStorage)
         EXPECT_EQ(BytesOfChars(r.text, 0), 0);
         EXPECT_EQ(CharsInBytePrefix(r.text, 2), r.charsInPrefix2);
     }
+}
+
+
+ByteVec Bytes(const char* s) { return ByteVec(s, s + std::strlen(s)); }
+
+// The target holds the replaced lines in the stored form of the framework's
+// text files (Shift-JIS under code page 932), a CR LF after every line.
+TEST(TextConv, ReplaceInTextFile)
+{
+    ScratchFolder dir;
+    const std::wstring src = dir.WidePath() + L"\\src.txt", dst = dir.WidePath() + L"\\dst.txt";
+    ASSERT_TRUE(SaveTextUTF8(src, L"日本語 aaa\r\nno\r\nlast a", true));
+    EXPECT_TRUE(ReplaceInTextFile(L"a", L"本", src.c_str(), dst.c_str()));
+    EXPECT_EQ(ReadFileBytes(dst), Bytes("\x93\xfa\x96\x7b\x8c\xea \x96\x7b\x96\x7b\x96\x7b\r\nno\r\nl\x96\x7bst \x96\x7b\r\n"));
+    // An empty target path rewrites the source.
+    EXPECT_TRUE(ReplaceInTextFile(L"no", L"yes", src.c_str(), L""));
+    EXPECT_EQ(LoadText(src), L"日本語 aaa\r\nyes\r\nlast a\r\n");
+}
+
+TEST(TextConv, ReplaceInTextFileFailuresLeaveTheTarget)
+{
+    ScratchFolder dir;
+    const std::wstring src = dir.WidePath() + L"\\src.txt", dst = dir.WidePath() + L"\\dst.txt";
+    ASSERT_TRUE(WriteFileBytes(src, Bytes("abc\r\n")));
+    ASSERT_TRUE(WriteFileBytes(dst, Bytes("keep")));
+    EXPECT_FALSE(ReplaceInTextFile(L"a", L"b", (dir.WidePath() + L"\\missing.txt").c_str(), dst.c_str()));
+    EXPECT_FALSE(ReplaceInTextFile(L"", L"b", src.c_str(), dst.c_str()));
+    EXPECT_FALSE(ReplaceInTextFile(L"a", L"b", L"", L""));
+    EXPECT_EQ(ReadFileBytes(dst), Bytes("keep"));
+    EXPECT_EQ(ReadFileBytes(src), Bytes("abc\r\n"));
+}
+
+// The write test neither truncates a file nor leaves one it made.
+TEST(TextConv, CanOpenForReadAndWrite)
+{
+    ScratchFolder dir;
+    const std::wstring file = dir.WidePath() + L"\\f.txt", fresh = dir.WidePath() + L"\\new.txt";
+    ASSERT_TRUE(WriteFileBytes(file, Bytes("data")));
+    EXPECT_TRUE(CanOpenForRead(file.c_str(), CFile::modeRead));
+    EXPECT_FALSE(CanOpenForRead(fresh.c_str(), CFile::modeRead));
+    EXPECT_TRUE(CanOpenForWrite(file.c_str(), CFile::modeCreate | CFile::modeWrite));
+    EXPECT_EQ(ReadFileBytes(file), Bytes("data"));
+    EXPECT_TRUE(CanOpenForWrite(fresh.c_str(), CFile::modeCreate | CFile::modeWrite));
+    EXPECT_FALSE(FileExistsW(fresh));
+    EXPECT_FALSE(CanOpenForWrite((dir.WidePath() + L"\\no\\dir.txt").c_str(), CFile::modeCreate | CFile::modeWrite));
 }
 
 } // namespace

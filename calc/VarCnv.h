@@ -1,0 +1,75 @@
+// The formula calculator the rest of the program uses: named values and an
+// expression evaluated to a double, by one or both of two independent
+// calculators as the process-wide mode word says (bit 0x10 the first, bit
+// 0x100 the second). With both, the first calculator's result and error
+// state stand; a difference between the two is never reported.
+#pragma once
+
+#include <atomic>
+#include <climits>
+#include <cstdint>
+
+#include "calc/VarC_16.h"
+#include "calc/VarC_20.h"
+
+constexpr int kVarCnvFirst = 0x10;
+constexpr int kVarCnvSecond = 0x100;
+
+// The preference "VarCnv_version" of section "Preference" (default 0x110),
+// from the source set below or the default.
+int VarCnvVersionSetting();
+// Replaces where the preference comes from (tests); nullptr restores the
+// default.
+using VarCnvSettingSource = int (*)();
+void SetVarCnvSettingSource(VarCnvSettingSource source);
+
+// The process-wide cached mode word and the second (tick count / 1000) it
+// was read; formulas are evaluated inside parallel loops.
+struct VarCnvModeCache {
+    std::atomic<int> mode{0};
+    std::atomic<int64_t> second{INT64_MIN}; // INT64_MIN: never read
+};
+VarCnvModeCache& GetVarCnvModeCache();
+// The mode word: the preference, re-read when the last read lies more than
+// 10 s (tick count) away; a value with neither bit set counts as 0x110.
+// Safe to call from several threads.
+int GetVarCnvMode();
+// Forgets the cached mode word, so the next call reads the preference.
+void ResetVarCnvMode();
+
+class VarCnv {
+public:
+    VarCnv();
+    VarCnv(const VarCnv&) = default;
+    VarCnv& operator=(const VarCnv&) = default;
+
+    // Sets the value in the second calculator always, in the first when it
+    // is enabled (which keeps the substitute flag for Format). Returns 1.
+    int Reg(const wchar_t* name, double value, int substitute);
+    int Remove(const wchar_t* name);
+    // Prepares the text (Exp_Normalize) unless it is postfix text and gives
+    // it to the enabled calculators. 0 when one of them refused it.
+    int Exp(const wchar_t* text, int postfix, int degrees);
+    // Postfix text of the enabled calculators (second, then first); the
+    // buffer keeps the last one's. 0 when one of them failed.
+    int PostfixText(wchar_t* buffer, int size, wchar_t* errorBuffer, int errorSize);
+    int PostfixText(wchar_t* buffer, int size);
+    // The value of the expression (the first calculator's when enabled).
+    double Calc(wchar_t* errorBuffer, int errorSize);
+    double Calc();
+    // The expression with values put in (the first calculator's formatting
+    // when enabled). Returns 1.
+    int Format(wchar_t* buffer, int size, int width, int precision, int fill);
+    // 1 when the calculator whose result counts has an error; its message
+    // into buffer.
+    int ErrorText(wchar_t* buffer, int size);
+    int HasError();
+    ValueTable GetValueTable() const;
+
+    const VarC_16& First() const { return m_first; }
+    const VarC_20& Second() const { return m_second; }
+
+private:
+    VarC_16 m_first;
+    VarC_20 m_second;
+};

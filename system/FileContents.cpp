@@ -1,0 +1,239 @@
+#include "system/FileContents.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/File.h"
+#include "platform/UtfBytes.h"
+#include "system/FileWait.h"
+#include "system/Files.h"
+#include "system/TextArchive.h"
+#include "system/TextEncoding.h"
+#include "system/TextFiles.h"
+#include "system/Xml_Read.h"
+
+namespace {
+
+int BomOf(const BYTE* b, size_t n)
+{
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return ENC_UTF16LE;
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        return ENC_UTF16BE;
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return ENC_UTF8;
+    return ENC_UNKNOWN;
+}
+
+bool IsNonEmptyFile(const wchar_t* path)
+{
+    if (!path || !*path)
+        return false;
+    const F_Stat status(path);
+    return !status.IsError() && status.IsFile() && status.GetSize() > 0;
+}
+
+// The head of a file that exists and is not empty (zeros past its end);
+// empty otherwise.
+ByteVec HeadOfNonEmpty(const wchar_t* path, int n)
+{
+    return IsNonEmptyFile(path) ? ReadHead(path, n) : ByteVec();
+}
+
+bool HasXmlDeclaration(const std::wstring& text)
+{
+    return text.find(L"<?xml") != std::wstring::npos;
+}
+
+std::wstring AsShiftJis(const ByteVec& head)
+{
+    return ToWStrA(reinterpret_cast<const char*>(head.data()));
+}
+
+// ReadHead pads with zeros, so the UTF-16 reading ends at the data's end.
+std::wstring AsUtf16(const ByteVec& head)
+{
+    std::wstring text =
+        Utf16ToWide(std::string_view(reinterpret_cast<const char*>(head.data()), head.size()), ByteOrder::LittleEndian);
+    text.resize(std::wstring(text.c_str()).size());
+    return text;
+}
+
+template <class Body>
+bool WithFile(CFile& file, Body body)
+{
+    try {
+        body();
+        file.Close();
+        return true;
+    } catch (const CFileException&) {
+        file.Abort();
+        return false;
+    }
+}
+
+bool WriteWhole(const wchar_t* path, const void* data, size_t size)
+{
+    CFile file;
+    if (!FileWait::OpenWrite(path, file, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
+        return false;
+    return WithFile(file, [&] {
+        const BYTE* p = static_cast<const BYTE*>(data);
+        for (size_t done = 0; done < size;) {
+            const UINT part = static_cast<UINT>(std::min<size_t>(size - done, 1u << 30));
+            file.Write(p + done, part);
+            done += part;
+        }
+    });
+}
+
+} // namespace
+
+int GetFileBom(const wchar_t* path)
+{
+    const ByteVec head = HeadOfNonEmpty(path, 4);
+    return BomOf(head.data(), head.size());
+}
+
+int GetFileBomCS(const wchar_t* path)
+{
+    CFileStatus status;
+    if (!path || !CFile::GetStatus(path, status) || status.m_size == 0)
+        return ENC_UNKNOWN;
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        return ENC_UNKNOWN;
+    BYTE head[3] = {};
+    UINT got = 0;
+    try {
+        got = file.Read(head, sizeof head);
+    } catch (const CFileException&) {
+        return ENC_UNKNOWN;
+    }
+    return BomOf(head, got);
+}
+
+bool IsZipFile(const wchar_t* path)
+{
+    const ByteVec head = HeadOfNonEmpty(path, 10);
+    // The padding zeros of a shorter head never match.
+    if (head.size() < 4 || head[0] != 'P' || head[1] != 'K')
+        return false;
+    return (head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6) || (head[2] == 7 && head[3] == 8);
+}
+
+bool IsXmlFile(const wchar_t* path)
+{
+    const ByteVec head = HeadOfNonEmpty(path, 1024);
+    if (head.empty())
+        return false;
+    if (HasXmlDeclaration(AsShiftJis(head)) || HasXmlDeclaration(AsUtf16(head)))
+        return true;
+    return HasXmlDeclaration(LoadText(path));
+}
+
+int GetXmlFileEncoding(const wchar_t* path)
+{
+    const int bom = GetFileBom(path);
+    if (bom)
+        return bom;
+    const ByteVec head = HeadOfNonEmpty(path, 1024);
+    if (head.empty())
+        return ENC_UNKNOWN;
+    const int declared = Xml_DeclaredEncoding(AsShiftJis(head));
+    return declared ? declared : Xml_DeclaredEncoding(AsUtf16(head));
+}
+
+int GetTextFileEncodingCS(const wchar_t* path)
+{
+    const int bom = GetFileBomCS(path);
+    if (bom)
+        return bom;
+    const ByteVec head = HeadOfNonEmpty(path, 1024);
+    if (head.empty())
+        return ENC_UNKNOWN;
+    return Xml_DeclaredEncodingCS(Cp932ToCS(reinterpret_cast<const char*>(head.data())));
+}
+
+bool IsUtf16FileCS(const wchar_t* path)
+{
+    CFileStatus status;
+    if (!path || !CFile::GetStatus(path, status) || status.m_size == 0)
+        return false;
+    CFile file;
+    if (!FileWait::OpenRead(path, file, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    BYTE head[2] = {};
+    UINT got = 0;
+    WithFile(file, [&] { got = file.Read(head, sizeof head); });
+    return got == 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF));
+}
+
+std::wstring GetXmlRootName(const wchar_t* path)
+{
+    return IsXmlFile(path) ? Xml_RootName(LoadText(path)) : std::wstring();
+}
+
+bool IsTextFile(const wchar_t* path)
+{
+    if (!IsNonEmptyFile(path) || IsZipFile(path))
+        return false;
+    const std::wstring text = LoadText(path);
+    if (HasXmlDeclaration(text) || Xml_DeclaredEncoding(text))
+        return true;
+    if (text.find(L'\0') != std::wstring::npos)
+        return false;
+    const uint64_t chars = text.size();
+    const uint64_t size = F_Stat(path).GetSize();
+    if (size == chars || size / 4 <= 2 * chars)
+        return true;
+    const ByteVec bytes = ReadFileBytes(path);
+    return std::find(bytes.begin(), bytes.end(), 0) == bytes.end();
+}
+
+bool ReadFileBytesCS(const wchar_t* path, CByteArray* out)
+{
+    CByteArray bytes;
+    CFile file;
+    if (path && FileWait::OpenRead(path, file, CFile::modeRead | CFile::shareDenyWrite)) {
+        const bool whole = WithFile(file, [&] {
+            BYTE chunk[65536];
+            for (UINT got; (got = file.Read(chunk, sizeof chunk)) > 0;)
+                for (UINT i = 0; i < got; ++i)
+                    bytes.Add(chunk[i]);
+        });
+        if (!whole)
+            bytes.RemoveAll();
+    }
+    if (!out)
+        return false;
+    out->Copy(bytes);
+    return out->GetSize() > 0;
+}
+
+bool WriteFileBytesCS(const wchar_t* path, const CByteArray& bytes)
+{
+    return path && WriteWhole(path, bytes.GetData(), static_cast<size_t>(bytes.GetSize()));
+}
+
+bool ConvertToUtf16FileCS(const wchar_t* path)
+{
+    if (!path || IsUtf16FileCS(path))
+        return path != nullptr;
+    CString text;
+    // A file that cannot be read is not truncated: its bytes would be lost.
+    if (!ReadTextFileCS(path, text)) {
+        CFileStatus status;
+        if (!CFile::GetStatus(path, status) || status.m_size != 0)
+            return false;
+    }
+    const std::wstring upToNull(text.Std().c_str());
+    const std::string bytes = "\xFF\xFE" + WideToUtf16(upToNull, ByteOrder::LittleEndian);
+    return WriteWhole(path, bytes.data(), bytes.size());
+}
+
+HANDLE GetShellThumbnail(const wchar_t*, int, int)
+{
+    return nullptr;
+}

@@ -1,0 +1,52 @@
+// What a file holds, judged from its head: its byte-order mark, whether it
+// is a ZIP archive or XML. Every test answers 0 or false for a missing,
+// empty or unreadable file.
+#pragma once
+
+#include <string>
+
+#include "platform/CString.h"
+#include "platform/Collections.h"
+#include "platform/WinTypes.h"
+
+// The mark of the first up to 4 bytes: FF FE 16, FE FF 17, EF BB BF 8,
+// else 0.
+int GetFileBom(const wchar_t* path);
+// The same from the first up to 3 bytes, through the framework's file
+// (read, others may not write).
+int GetFileBomCS(const wchar_t* path);
+// "P" "K" and then 3 4, 5 6 or 7 8 in the first four bytes.
+bool IsZipFile(const wchar_t* path);
+// "<?xml" in the first 1024 bytes read as Shift-JIS text, or as UTF-16
+// text, or else anywhere in the decoded text of the whole file.
+bool IsXmlFile(const wchar_t* path);
+// The mark's code; else 0 for an empty file; else the encoding that the
+// first 1024 bytes declare read as Shift-JIS text, else read as UTF-16.
+int GetXmlFileEncoding(const wchar_t* path);
+// GetFileBomCS; else the encoding that the XML declaration in the first
+// 1024 bytes (read as Shift-JIS) names.
+int GetTextFileEncodingCS(const wchar_t* path);
+// The file is not empty, opens (waiting while another program holds it)
+// and begins with FF FE or FE FF.
+bool IsUtf16FileCS(const wchar_t* path);
+// The root element's name of an XML file; empty for any other file.
+std::wstring GetXmlRootName(const wchar_t* path);
+// Not empty, not a ZIP archive, and its decoded text has an XML declaration or a
+// declared encoding, or at least one character for every eight bytes, or
+// its bytes hold no zero.
+bool IsTextFile(const wchar_t* path);
+
+// The whole file into out (emptied when the file cannot be opened); true
+// when out was given and holds at least one byte.
+bool ReadFileBytesCS(const wchar_t* path, CByteArray* out);
+// The bytes as the whole file (created or truncated, exclusive); false when
+// it cannot be opened or written.
+bool WriteFileBytesCS(const wchar_t* path, const CByteArray& bytes);
+// Rewrites a text file as FF FE and UTF-16LE (its text up to the first
+// null); true at once for a UTF-16 file. A file whose text cannot be read
+// is left alone (false), as is a missing one; false when the open fails.
+bool ConvertToUtf16FileCS(const wchar_t* path);
+
+// A thumbnail bitmap of the file made by the shell. There is no shell image
+// extractor on this system: always null.
+HANDLE GetShellThumbnail(const wchar_t* path, int width, int height);

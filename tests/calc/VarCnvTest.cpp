@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "calc/Exp20Token.h"
+#include "calc/VarCnv.h"
+#include "platform/SysTime.h"
+
+namespace {
+
+int g_setting = 0x110;
+int g_reads = 0;
+DWORD g_ticks = 1000000;
+
+int Setting()
+{
+    ++g_reads;
+    return g_setting;
+}
+
+DWORD Ticks()
+{
+    return g_ticks;
+}
+
+// A fixed clock and preference for one test; the cache starts unread.
+class ModeFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetTickSource(Ticks);
+        SetVarCnvSettingSource(Setting);
+        UseMode(0x110);
+    }
+    void TearDown() override
+    {
+        SetVarCnvSettingSource(nullptr);
+        SetTickSource(nullptr);
+        ResetVarCnvMode();
+    }
+    static void UseMode(int mode)
+    {
+        g_setting = mode;
+        g_reads = 0;
+        ResetVarCnvMode();
+    }
+};
+
+using VarCnvMode = ModeFixture;
+
+} // namespace
+
+TEST_F(VarCnvMode, PreferenceWithoutEitherBitRunsBoth)
+{
+    for (int value : {0, 1, 0x200, 0x10, 0x100, 0x110}) {
+        UseMode(value);
+        const int expected = (value & 0x110) ? value : 0x110;
+        EXPECT_EQ(GetVarCnvMode(), expected) << value;
+    }
+}
+
+TEST_F(VarCnvMode, PreferenceIsReadAtMostEveryTenSeconds)
+{
+    g_ticks = 1000000;
+    GetVarCnvMode();
+    g_ticks += 10000;
+    g_setting = 0x10;
+    EXPECT_EQ(GetVarCnvMode(), 0x110);
+    EXPECT_EQ(g_reads, 1);
+    g_ticks += 1000;
+    EXPECT_EQ(GetVarCnvMode(), 0x10);
+    EXPECT_EQ(g_reads, 2);
+}
+
+TEST_F(VarCnvMode, FirstOnlyStillRegistersInTheSecond)
+{
+    UseMode(0x10);
+    VarCnv calc;
+    calc.Reg(L"A", 2, 1);
+    calc.Exp(L"A*3", 0, 1);
+    EXPECT_EQ(calc.Calc(), 6.0);
+    ASSERT_EQ(calc.GetValueTable().size(), 1u);
+    EXPECT_EQ(calc.Second().ExpressionText(), L"");
+}
+
+TEST_F(VarCnvMode, SecondOnlyFormatsAndReportsThroughTheSecond)
+{
+    for (int mode : {0x100, 0x110}) {
+        UseMode(mode);
+        VarCnv calc;
+        calc.Reg(L"A", 2, 0);
+        calc.Exp(L"A+1", 0, 1);
+        EXPECT_EQ(calc.Calc(), 3.0);
+        wchar_t buffer[32];
+        calc.Format(buffer, 32, -1, 2, 0);
+        EXPECT_STREQ(buffer, mode == 0x100 ? L"2+1" : L"A+1") << mode;
+        calc.Exp(L"B+1", 0, 1);
+        EXPECT_EQ(calc.Calc(), 0.0);
+        EXPECT_EQ(calc.HasError(), 1) << mode;
+    }
+}
+
+// With both on, the first calculator's result and error state stand.
+TEST_F(VarCnvMode, BothOnTheFirstCalculatorDecides)
+{
+    VarCnv calc;
+    calc.Exp(L"stomm(1)", 0, 1);
+    wchar_t error[64];
+    EXPECT_NEAR(calc.Calc(error, 64), 303.03, 1e-9);
+    EXPECT_EQ(calc.HasError(), 0);
+    // The first calculator reads "PI" as an undefined variable.
+    calc.Reg(L"D", 2, 1);
+    calc.Exp(L"PI*D", 0, 1);
+    EXPECT_EQ(calc.Calc(), 0.0);
+    EXPECT_EQ(calc.HasError(), 1);
+}
+
+TEST_F(VarCnvMode, CopiesEvaluateIndependently)
+{
+    VarCnv stored;
+    stored.Reg(L"W", 10, 1);
+    stored.Exp(L"W*2", 0, 1);
+    VarCnv copy(stored);
+    copy.Reg(L"W", 20, 1);
+    EXPECT_EQ(stored.Calc(), 20.0);
+    EXPECT_EQ(copy.Calc(), 40.0);
+    stored = copy;
+    EXPECT_EQ(stored.Calc(), 40.0);
+}
+
+TEST(VarCnvModeCache, IsAtomicAndEvaluatesInParallel)
+{
+    static_assert(std::is_same_v<decltype(VarCnvModeCache::mode), std::atomic<int>>);
+    static_assert(std::is_same_v<decltype(VarCnvModeCache::second), std::atomic<int64_t>>);
+    EXPECT_TRUE(GetVarCnvModeCache().mode.is_lock_free());
+    std::vector<double> results(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&results, t] {
+            VarCnv calc;
+            calc.Reg(L"A", double(t), 1);
+            for (int i = 0; i < 200; ++i) {
+                ResetVarCnvMode();
+                calc.Exp(L"max(A,1)*2", 0, 1);
+                results[t] = calc.Calc();
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    for (size_t t = 0; t < results.size(); ++t)
+        EXPECT_EQ(results[t], 2.0 * std::max(double(t), 1.0));
+}
+
+// The two calculators agree on realistic formulas, apart from the designed
+// differences listed in kDifferent.
+TEST(VarCnvDifferential, BothCalculatorsAgree)
+{
+    const std::pair<const wchar_t*, double> vars[] = {
+        {L"W", 120}, {L"H", 45.5}, {L"D", 30}, {L"@T", 1.8}, {L"$R", 12.5}, {L"Ang", 30}, {L"N", 3}, {L"Zero", 0},
+    };
+    const wchar_t* const same[] = {
+        L"W*2+H",
+        L"(W-@T*2)/2",
+        L"W-2*@T",
+        L"$R*2+@T",
+        L"W/N-@T",
+        L"(W+H)*(D-@T)/2",
+        L"max(W,H)-min(D,$R)",
+        L"max(W-@T*2,H)",
+        L"min(W/2,D+@T)",
+        L"if(W>H,W,H)",
+        L"if((W>100)&&(H<50),1,0)",
+        L"if(N==3,D,0)+1",
+        L"if(N!=3,D,0)",
+        L"if(N<>3,1,2)",
+        L"(W>=120)+(H<=45)",
+        L"sin(Ang)*W",
+        L"cos(Ang)*H+tan(45)",
+        L"atan2(H,W)",
+        L"atanxy(W,H)",
+        L"asin(0.5)+acos(0.5)",
+        L"sqrt(W*W+H*H)",
+        L"abs(H-W)",
+        L"round(H)+floor(@T)+ceil(@T)",
+        L"int(W/7)",
+        L"rad(180)",
+        L"deg(1)",
+        L"W^2/1000",
+        L"pi*$R*$R",
+        L"sqrt(Zero)",
+        L"get_c_pythg(W,H)",
+        L"get_a_pythg(W,H)",
+        L"get_r_ch(W/2,D)",
+        L"get_r_ch_0(W,0)",
+        L"get_px_on_line(0,0,W,H,D)",
+        L"get_py_on_normal(0,0,W,H,D)",
+        L"get_px_crs_d(0,0,W,0,0,H,W,H)",
+        L"get_p1x_crs_c(0,0,W,0,D*3,D*3)",
+        L"get_lx_arc_f(W,H,$R,0.5)",
+        L"get_py_3_arc(0,0,W/2,H,W,0,0.25)",
+        L"W/Zero",
+        L"-W+H",
+        L"(-H)*2",
+        L"120+5-3",
+        L"W*(H+D)-(W-D)*2",
+        L"max(max(W,H),max(D,$R))",
+        L"min(W,max(H,D))+1",
+        L"2*(sin(Ang))",
+        L"1.5e2+W",
+        L"W*0.001",
+    };
+    // Designed differences: the second calculator has no length-unit
+    // functions, reads a minus after an operator as a subtraction, and
+    // reads "PI" as pi where the first reads a variable.
+    const wchar_t* const different[] = {L"stomm(W)", L"2*-3", L"PI*D"};
+
+    VarC_16 first(100);
+    VarC_20 second;
+    for (const auto& v : vars) {
+        first.Reg(v.first, v.second, 1);
+        second.Reg(v.first, v.second);
+    }
+    auto run = [&](const wchar_t* text, double& a, double& b, bool& errors) {
+        const std::wstring prepared = Exp_Normalize(text);
+        first.Exp(prepared.c_str(), 0, 1);
+        a = first.Calc();
+        second.Exp(text, 0, 1);
+        b = second.Calc();
+        errors = first.HasError() || second.HasError();
+    };
+    for (const wchar_t* text : same) {
+        double a = 0, b = 0;
+        bool errors = false;
+        run(text, a, b, errors);
+        EXPECT_NEAR(a, b, 1e-9 * std::max(1.0, std::fabs(a))) << text;
+        EXPECT_FALSE(errors) << text;
+        for (int mode : {0x10, 0x100}) {
+            ResetVarCnvMode();
+            SetVarCnvSettingSource(mode == 0x10 ? +[] { return 0x10; } : +[] { return 0x100; });
+            VarCnv front;
+            for (const auto& v : vars)
+                front.Reg(v.first, v.second, 1);
+            front.Exp(text, 0, 1);
+            EXPECT_NEAR(front.Calc(), a, 1e-9 * std::max(1.0, std::fabs(a))) << text << " mode " << mode;
+        }
+    }
+    SetVarCnvSettingSource(nullptr);
+    ResetVarCnvMode();
+    for (const wchar_t* text : different) {
+        double a = 0, b = 0;
+        bool errors = false;
+        run(text, a, b, errors);
+        EXPECT_TRUE(a != b || errors) << text;
+    }
+}

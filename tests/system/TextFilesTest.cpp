@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/SysPath.h"
+#include "platform/Utf8.h"
+#include "system/TextArchive.h"
+#include "system/TextFiles.h"
+#include "tests/system/FileFixture.h"
+
+namespace {
+
+using TextFilesTest = FileFixture;
+
+constexpr const char* kChildVar = "QUELT_TEXTFILES_CHILD";
+
+std::string Str(const ByteVec& b) { return std::string(b.begin(), b.end()); }
+
+// Runs this executable's test filter in a child with extra environment and
+// a shell prelude; its exit code.
+int RunChild(const std::string& prelude, const std::string& filter, const std::string& env)
+{
+    return RunSh(prelude + " " + env + " exec \"$0\" --gtest_filter=" + filter + " >/dev/null 2>&1",
+                 {QUELT_TEST_BIN_DIR "/test_system"});
+}
+
+// The bytes a storing archive writes for the text.
+std::string Stored(const std::wstring& path, const CString& text, bool raw)
+{
+    CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&f, CArchive::store);
+    WriteTextCS(ar, text, raw);
+    ar.Close();
+    f.Close();
+    return FileFixture::Get(path);
+}
+
+} // namespace
+
+TEST_F(TextFilesTest, WriterLayouts)
+{
+    struct Row {
+        bool written;
+        const wchar_t* file;
+        std::string bytes;
+    };
+    const std::wstring bomText = std::wstring(1, 0xFEFF) + L"A";
+    const Row rows[] = {
+        {WriteTextCp932(P(L"sjis.txt"), L"a\u3042\u00e9"), L"sjis.txt", "a\x82\xa0_"},
+        {SaveTextUTF16(P(L"u16.txt"), bomText), L"u16.txt", std::string("\xFF\xFE" "A\0", 4)},
+        {SaveTextUTF8(P(L"u8.txt"), L"\u3042", true), L"u8.txt", "\xEF\xBB\xBF\xE3\x81\x82"},
+        {SaveTextUTF8(P(L"u8e.txt"), L"", true), L"u8e.txt", "\xEF\xBB\xBF"},
+        {SaveTextUTF8(P(L"u8n.txt"), L"a", false), L"u8n.txt", "a"},
+        {SaveLinesUTF8(P(L"l0.txt"), {}, true), L"l0.txt", ""},
+        {SaveLinesUTF8(P(L"l2.txt"), {L"a", L"\u00e9"}, true), L"l2.txt", "\xEF\xBB\xBF" "a\r\n\xC3\xA9\r\n"},
+        {WriteFileBytes(P(L"empty.bin"), {}), L"empty.bin", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(WideToUtf8(r.file));
+        EXPECT_TRUE(r.written);
+        EXPECT_EQ(r.bytes, Get(P(r.file)));
+    }
+    // Appending decodes the old text whatever its encoding.
+    EXPECT_TRUE(AppendTextUTF16(P(L"sjis.txt"), L"!"));
+    EXPECT_EQ(std::string("\xFF\xFE" "a\0\x42\x30\x5F\0!\0", 10), Get(P(L"sjis.txt")));
+    EXPECT_EQ(L"\uFEFF", StripBOMW(L"\uFEFF"));
+    EXPECT_EQ(L"a", StripBOMW(L"\uFEFF\uFEFFa"));
+}
+
+TEST_F(TextFilesTest, Readers)
+{
+    Put(P(L"three.bin"), "abc");
+    const ByteVec head = ReadHead(P(L"three.bin"), 10);
+    ASSERT_EQ(22u, head.size());
+    EXPECT_EQ(std::string("abc") + std::string(19, '\0'), Str(head));
+    EXPECT_TRUE(ReadHead(P(L"nothing"), 10).empty());
+    EXPECT_EQ("abc", Str(ReadFileBytes(P(L"three.bin"))));
+
+    Put(P(L"lines.txt"), "\xEF\xBB\xBFone\r\ntwo\nthree");
+    EXPECT_EQ(L"one\r\ntwo\nthree", LoadText(P(L"lines.txt")));
+    EXPECT_EQ((std::vector<std::wstring>{L"one", L"two\nthree"}), LoadLines(P(L"lines.txt")));
+    EXPECT_EQ(ENC_UTF8, DetectFileEncoding(P(L"lines.txt")));
+    EXPECT_EQ(L"", LoadText(P(L"nothing")));
+}
+
+// A write that runs out of room (here the file size limit) is a failure,
+// even though part of the file was written.
+TEST_F(TextFilesTest, ShortWriteFails)
+{
+    EXPECT_EQ(0, RunChild("trap '' XFSZ; ulimit -f 1;", "TextFilesTest.ShortWriteChild",
+                          std::string(kChildVar) + "=" + m_scratch.Path() + "/big.bin"));
+    EXPECT_NE("<missing>", Get(P(L"big.bin")));
+    EXPECT_NE("", Get(P(L"big.bin")));
+}
+
+TEST_F(TextFilesTest, ShortWriteChild)
+{
+    const char* target = std::getenv(kChildVar);
+    if (!target)
+        return;
+    EXPECT_FALSE(WriteFileBytes(FromSysPath(target), ByteVec(64 * 1024, 'x')));
+    EXPECT_FALSE(SaveTextFileCS(FromSysPath(std::string(target) + ".cs").c_str(), CString(std::wstring(32 * 1024, L'x')), true));
+}
+
+// Shift-JIS only when it is lossless: best-fit characters give UTF-16.
+TEST_F(TextFilesTest, WriteTextCSLayouts)
+{
+    const std::wstring f = P(L"ar.bin");
+    EXPECT_EQ("\x93\xfa\x96\x7b\x8c\xea", Stored(f, L"日本語", false));
+    EXPECT_EQ("abc", Stored(f, L"abc", false));
+    EXPECT_EQ(std::string("\xFF\xFE\xA5\0" "1\0", 6), Stored(f, L"\u00a51", false));
+    EXPECT_EQ(std::string("\xFF\xFE\x1c\x30", 4), Stored(f, L"\u301c", false));
+    EXPECT_EQ(std::string("\xFF\xFE\x3d\xd8\x00\xde", 6), Stored(f, L"\U0001F600", false));
+    EXPECT_EQ(std::string("a\0", 2), Stored(f, L"a", true));
+    EXPECT_EQ("", Stored(f, L"", false));
+}
+
+TEST_F(TextFilesTest, TextFilesThroughArchives)
+{
+    const struct {
+        const wchar_t* file;
+        std::string bytes;
+        const wchar_t* text;
+    } rows[] = {
+        {L"u32.txt", std::string("\xFF\xFE\0\0" "A\0\0\0" "\x42\x30\0\0", 12), L"A\u3042"},
+        {L"u16.txt", std::string("\xFF\xFE" "A\0B", 5), L"AB"},
+        {L"u16be.txt", std::string("\xFE\xFF\0A", 4), L"A"},
+        {L"u8.txt", "\xEF\xBB\xBF\xC3\xA9", L"\u00e9"},
+        {L"sjis.txt", "\x82\xa0", L"\u3042"},
+        {L"nul.txt", std::string("a\0b", 3), L"a"},
+        // Declared UTF-8 wins over the guess, which would read Shift-JIS.
+        {L"decl.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>\xC3\xA9\x80</a>",
+         L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>\u00e9\uFFFD</a>"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(WideToUtf8(r.file));
+        Put(P(r.file), r.bytes);
+        CString text = L"old";
+        EXPECT_TRUE(ReadTextFileCS(P(r.file).c_str(), text));
+        EXPECT_EQ(r.text, text.Std());
+    }
+    Put(P(L"empty.txt"), "");
+    CString text = L"old";
+    EXPECT_FALSE(ReadTextFileCS(P(L"empty.txt").c_str(), text));
+    EXPECT_EQ(L"", text.Std());
+    EXPECT_FALSE(ReadTextFileCS(P(L"nothing").c_str(), text));
+
+    CStringArray lines;
+    lines.Add(L"a");
+    lines.Add(L"b\r\n");
+    lines.Add(L"\u00e9");
+    EXPECT_TRUE(SaveLinesFileCS(P(L"lines.txt").c_str(), lines, false));
+    EXPECT_EQ(std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0\xE9\0\r\0\n\0", 20), Get(P(L"lines.txt")));
+    EXPECT_TRUE(SaveTextFileCS(P(L"lines.txt").c_str(), L"x", true));
+    EXPECT_EQ(std::string("\xFF\xFEx\0", 4), Get(P(L"lines.txt")));
+    CStringArray loaded;
+    loaded.Add(L"keep");
+    EXPECT_TRUE(SaveLinesFileCS(P(L"lines.txt").c_str(), lines, false));
+    EXPECT_TRUE(LoadLinesFileCS(P(L"lines.txt").c_str(), loaded));
+    ASSERT_EQ(4, loaded.GetSize());
+    EXPECT_EQ(L"\u00e9", loaded[3].Std());
+}
+
+TEST_F(TextFilesTest, SerializedLines)
+{
+    const std::wstring f = P(L"ser.bin");
+    CStringArray lines;
+    lines.Add(L"a\n");
+    lines.Add(L"b\r\n");
+    lines.Add(L"no break");
+    {
+        CFile file(f.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        SerializeLineCharsCS(ar, lines, 2, false);
+        SerializeLinesCS(ar, lines, true);
+        ar.Close();
+    }
+    CFile file(f.c_str(), CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    CStringArray read;
+    SerializeLineCharsCS(ar, read, 2, true);
+    ASSERT_EQ(2, read.GetSize());
+    EXPECT_EQ(L"a\n", read[0].Std());
+    EXPECT_EQ(L"b\r\n", read[1].Std());
+    CStringArray rest;
+    SerializeArrayCS(ar, rest, 5);
+    ASSERT_EQ(5, rest.GetSize());
+    EXPECT_EQ(L"a", rest[0].Std());
+    EXPECT_EQ(L"no break", rest[3].Std());
+    EXPECT_EQ(L"", rest[4].Std());
+}
+
+TEST_F(TextFilesTest, NarrowLineChars)
+{
+    const std::wstring f = P(L"chars.bin");
+    Put(f, "x\x82\xa0\ny");
+    CFile file(f.c_str(), CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    CStringArray read;
+    SerializeLineCharsCS(ar, read, 3, false);
+    ASSERT_EQ(3, read.GetSize());
+    EXPECT_EQ(L"x\u3042\n", read[0].Std());
+    EXPECT_EQ(L"y", read[1].Std());
+    EXPECT_EQ(L"", read[2].Std());
+}
+
+// With another ANSI code page every stored text is UTF-16, and unmarked
+// bytes still decode as Shift-JIS.
+TEST_F(TextFilesTest, OtherAnsiCodePage)
+{
+    EXPECT_EQ(0, RunChild("", "TextFilesTest.OtherAnsiCodePageChild",
+                          std::string("QUELT_ACP=65001 ") + kChildVar + "=" + m_scratch.Path() + "/acp.bin"));
+}
+
+TEST_F(TextFilesTest, OtherAnsiCodePageChild)
+{
+    const char* target = std::getenv(kChildVar);
+    if (!target)
+        return;
+    EXPECT_FALSE(FitsCp932(L"abc"));
+    EXPECT_EQ(std::string("\xFF\xFE" "a\0", 4), Stored(FromSysPath(target), L"a", false));
+    EXPECT_EQ(L"\u3042", DecodeText({0x82, 0xA0}));
+    EXPECT_EQ(L"\uFFFDAB", DecodeText({0x80, 0x41, 0x42}));
+}
