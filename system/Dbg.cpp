@@ -23,18 +23,21 @@ constexpr DWORD kWaitForever = 0xFFFFFFFF;
 constexpr size_t kLineBytes = 1023; // a 1,024-byte buffer with its terminator
 constexpr int kOldDumpDays = 10;
 
-// The process-wide state, built before the run-long scope so that it
-// outlives it at exit.
+// The process-wide state. Never destroyed, so that scopes opened by
+// destructors of other static objects still find it at exit.
 struct DbgState {
     _MutexS_ lock{L"Dbg::Out&Indent"};
     std::atomic<int> depth{0};
     std::atomic<int> on{0};
+    // Set when the switch was read: the file is opened (and emptied) once
+    // per run, not again by a scope opened after the run-long one closed it.
+    bool started = false;
     PrivateOutFile file;
 };
 
 DbgState& State()
 {
-    static DbgState state;
+    static DbgState& state = *new DbgState;
     return state;
 }
 
@@ -136,7 +139,6 @@ size_t ValueEnd(const std::wstring& text, size_t i)
 
 Dbg::Dbg(const CObject* object)
 {
-    State();
     static Dbg runLong{RunLong{}};
     Enter();
     if (object)
@@ -152,14 +154,13 @@ void Dbg::Enter()
 {
     DbgState& state = State();
     DbgLock hold;
-    if (state.depth == 0)
+    if (state.depth == 0 && !state.started) {
+        state.started = true;
         state.on = Profile().GetInt(L"Debug", L"DbgDump", 0);
-    if (state.on && state.depth == 0) {
-        state.depth = 1;
-        OpenDumpFile(state.file);
-    } else {
-        ++state.depth;
+        if (state.on)
+            OpenDumpFile(state.file);
     }
+    ++state.depth;
 }
 
 Dbg::~Dbg()

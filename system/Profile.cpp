@@ -343,7 +343,8 @@ namespace {
 
 Log& TheLog()
 {
-    static Log log;
+    // Never destroyed: destructors of other static objects may still record.
+    static Log& log = *new Log;
     return log;
 }
 

@@ -70,15 +70,20 @@ int ProfileCacheList::Add(const ProfileC_1& entry)
 
 void ProfileCacheList::Remove(const wchar_t* name, const wchar_t* section, const wchar_t* key)
 {
-    const std::wstring sectionOnly = key ? std::wstring() : Fold(name, section, L"");
-    const std::wstring one = key ? Fold(name, section, key) : std::wstring();
-    const size_t before = m_entries.size();
-    std::erase_if(m_entries, [&](const ProfileC_1& e) {
-        return key ? Fold(e.GetName(), e.GetSection(), e.GetKey()) == one
-                   : Fold(e.GetName(), e.GetSection(), L"") == sectionOnly;
-    });
-    if (m_entries.size() != before)
-        Reindex();
+    if (key) {
+        // Every write removes its key from the other list: a miss must not
+        // walk the list.
+        const int index = Find(name, section, key);
+        if (index < 0)
+            return;
+        m_entries.erase(m_entries.begin() + index);
+    } else {
+        const std::wstring sectionOnly = Fold(name, section, L"");
+        std::erase_if(m_entries, [&](const ProfileC_1& e) {
+            return Fold(e.GetName(), e.GetSection(), L"") == sectionOnly;
+        });
+    }
+    Reindex();
 }
 
 void ProfileCacheList::RemoveAll()

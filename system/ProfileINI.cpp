@@ -14,7 +14,6 @@
 #include "system/StrToolsCS.h"
 #include "system/SysInfo.h"
 #include "system/TempFolders.h"
-#include "system/TextArchive.h"
 #include "system/TimeText.h"
 
 namespace {
@@ -138,28 +137,15 @@ int ProfileINI::WriteStamp()
     return 1;
 }
 
-bool HasUtf16Mark(const wchar_t* path)
-{
-    const int mark = GetFileBomCS(path);
-    return mark == 16 || mark == 17;
-}
-
-bool RewriteAsUtf16(const wchar_t* path, const CString& header)
-{
-    CString text;
-    ReadTextFileCS(path, text);
-    return SaveTextFileCS(path, header + text, true);
-}
-
 int EnsureUtf16Ini(const wchar_t* path)
 {
-    return HasUtf16Mark(path) ? 1 : ConvertIniToUtf16(path);
+    return IsUtf16FileCS(path) ? 1 : ConvertIniToUtf16(path);
 }
 
 int ConvertIniToUtf16(const wchar_t* path)
 {
-    if (!HasUtf16Mark(path) && FileExists(path, true))
-        RewriteAsUtf16(path, CString());
+    if (!IsUtf16FileCS(path) && FileExists(path, true))
+        ConvertToUtf16FileCS(path);
     return 1;
 }
 

@@ -42,16 +42,12 @@ private:
     int m_changedByOther = 0;
 };
 
-// 1 when the file starts with a UTF-16 mark, else ConvertIniToUtf16.
+// 1 when the file starts with a UTF-16 mark (IsUtf16FileCS), else
+// ConvertIniToUtf16.
 int EnsureUtf16Ini(const wchar_t* path);
 // A non-empty file without a UTF-16 mark is rewritten as UTF-16LE with a
-// mark; 1.
+// mark (ConvertToUtf16FileCS); 1.
 int ConvertIniToUtf16(const wchar_t* path);
-// The file starts with a UTF-16 byte-order mark.
-bool HasUtf16Mark(const wchar_t* path);
-// Rewrites the file as UTF-16LE with a mark, the header in front of its
-// text; false when it cannot be written.
-bool RewriteAsUtf16(const wchar_t* path, const CString& header);
 // "ThisMTimeS_" + a 32-character id of computer, user and program + path.
 CString StampValueName(const wchar_t* iniPath);
 // "Software\" + registry base + "\KAVO\ProfileINI".

@@ -26,20 +26,16 @@ int64_t Profile::GetInt64Pair(const wchar_t* section, const wchar_t* key, int64_
 {
     if (!section || !key)
         return def;
-    const uint64_t bits = static_cast<uint64_t>(def);
-    const int high = GetInt(section, Suffixed(key, L"_H"), static_cast<int>(static_cast<uint32_t>(bits >> 32)));
-    const int low = GetInt(section, Suffixed(key, L"_L"), static_cast<int>(static_cast<uint32_t>(bits)));
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32)
-                                | static_cast<uint32_t>(low));
+    const int high = GetInt(section, Suffixed(key, L"_H"), Int64High(def));
+    return Int64FromHalves(high, GetInt(section, Suffixed(key, L"_L"), Int64Low(def)));
 }
 
 int Profile::WriteInt64Pair(const wchar_t* section, const wchar_t* key, int64_t value)
 {
     if (!section || !key)
         return 0;
-    const uint64_t bits = static_cast<uint64_t>(value);
-    WriteInt(section, Suffixed(key, L"_H"), static_cast<int>(static_cast<uint32_t>(bits >> 32)));
-    return WriteInt(section, Suffixed(key, L"_L"), static_cast<int>(static_cast<uint32_t>(bits)));
+    WriteInt(section, Suffixed(key, L"_H"), Int64High(value));
+    return WriteInt(section, Suffixed(key, L"_L"), Int64Low(value));
 }
 
 double Profile::GetDoubleText(const wchar_t* section, const wchar_t* key, double def)

@@ -17,20 +17,16 @@ int64_t RegAccess::GetInt64Pair(HKEY root, const wchar_t* path, const wchar_t* n
 {
     if (!path || !name)
         return def;
-    const uint64_t bits = static_cast<uint64_t>(def);
-    const int high = GetInt(root, path, Suffixed(name, L"_H").c_str(), static_cast<int>(static_cast<uint32_t>(bits >> 32)));
-    const int low = GetInt(root, path, Suffixed(name, L"_L").c_str(), static_cast<int>(static_cast<uint32_t>(bits)));
-    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32)
-                                | static_cast<uint32_t>(low));
+    const int high = GetInt(root, path, Suffixed(name, L"_H").c_str(), Int64High(def));
+    return Int64FromHalves(high, GetInt(root, path, Suffixed(name, L"_L").c_str(), Int64Low(def)));
 }
 
 int RegAccess::WriteInt64Pair(HKEY root, const wchar_t* path, const wchar_t* name, int64_t value)
 {
     if (!path || !name)
         return 0;
-    const uint64_t bits = static_cast<uint64_t>(value);
-    SetInt(root, path, Suffixed(name, L"_H").c_str(), static_cast<int>(static_cast<uint32_t>(bits >> 32)));
-    return SetInt(root, path, Suffixed(name, L"_L").c_str(), static_cast<int>(static_cast<uint32_t>(bits)));
+    SetInt(root, path, Suffixed(name, L"_H").c_str(), Int64High(value));
+    return SetInt(root, path, Suffixed(name, L"_L").c_str(), Int64Low(value));
 }
 
 int64_t RegAccess::GetInt64(HKEY root, const wchar_t* path, const wchar_t* name, int64_t def)

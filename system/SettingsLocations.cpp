@@ -8,12 +8,13 @@
 #include "system/CriticalS.h"
 #include "system/DelFiles.h"
 #include "system/DiskInfo.h"
+#include "system/FileContents.h"
 #include "system/Files.h"
 #include "system/FolderTree.h"
 #include "system/Paths.h"
 #include "system/RegAccess.h"
 #include "system/StrToolsCS.h"
-#include "system/ProfileINI.h"
+#include "system/TextArchive.h"
 #include "system/TimeText.h"
 
 namespace {
@@ -55,6 +56,18 @@ CString ConversionHeader()
 {
     const CString dashes = CString(L";") + CString(std::wstring(69, L'-')) + L"\r\n";
     return dashes + L";\t" + CString(NowToText(L"%Y/%m/%d %H:%M:%S")) + L"\r\n" + dashes;
+}
+
+// Rewrites an INI file that has no UTF-16 mark as UTF-16LE with a mark and
+// the dated header in front. Written in one step: a text written as
+// Shift-JIS and read again could be taken for UTF-8. A file whose text
+// cannot be read keeps its bytes.
+void ConvertIniWithHeader(const wchar_t* path)
+{
+    CString text;
+    if (!ReadTextFileCS(path, text) && FileExists(path, true))
+        return;
+    SaveTextFileCS(path, ConversionHeader() + text, true);
 }
 
 } // namespace
@@ -186,8 +199,8 @@ CString IniPathForName(const wchar_t* name)
     const CString folder = GetFolderCS(path);
     if (!folder.IsEmpty() && !IsFolderCS(folder))
         CreateFoldersCS(folder);
-    if (FileExists(path) && !HasUtf16Mark(path))
-        RewriteAsUtf16(path, ConversionHeader());
+    if (FileExists(path) && !IsUtf16FileCS(path))
+        ConvertIniWithHeader(path);
     return path;
 }
 

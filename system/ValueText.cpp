@@ -42,6 +42,22 @@ std::wstring Int64ToText(int64_t value, int radix)
     return std::wstring(digits.rbegin(), digits.rend());
 }
 
+int Int64High(int64_t value)
+{
+    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(value) >> 32));
+}
+
+int Int64Low(int64_t value)
+{
+    return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
+int64_t Int64FromHalves(int high, int low)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32)
+                                | static_cast<uint32_t>(low));
+}
+
 void SplitAtBlanks(const std::wstring& text, CStringArray& tokens)
 {
     tokens.RemoveAll();

@@ -21,6 +21,11 @@ std::wstring Unquote(const std::wstring& text);
 // The value in the radix (clamped to 2..36), digits in lower case; radix 10
 // signed, the others the two's-complement bits as unsigned.
 std::wstring Int64ToText(int64_t value, int radix);
+// The high and low 32 bits of a 64-bit value (the plain "_H"/"_L" form),
+// and the value of two such halves.
+int Int64High(int64_t value);
+int Int64Low(int64_t value);
+int64_t Int64FromHalves(int high, int low);
 // Empties tokens and fills it with the parts between blanks (one blank is
 // appended first): "1  2" gives 1, "", 2; "" gives one empty token.
 void SplitAtBlanks(const std::wstring& text, CStringArray& tokens);

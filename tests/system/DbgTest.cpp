@@ -22,11 +22,11 @@ public:
 class DbgTest : public SettingsFixture {
 protected:
     // Runs the child test once; true when it ended with 0.
-    bool RunChild()
+    bool RunChild(const std::wstring& test = L"Trace")
     {
         ChildProcess child;
         int code = -1;
-        return child.Start(GetModuleFileNameW(), {L"--gtest_filter=DbgChild.Trace"}, {L"QUELT_DBG_CHILD=1"})
+        return child.Start(GetModuleFileNameW(), {L"--gtest_filter=DbgChild." + test}, {L"QUELT_DBG_CHILD=1"})
             && child.Wait(60000, &code) && code == 0;
     }
     std::wstring DumpPath() const { return m_env.Wide("/docs/Temp/Temp/DbgDump/test_system.txt"); }
@@ -56,6 +56,20 @@ TEST(DbgChild, Trace)
     scope.Out(L"snow \u2603 kana \u30a2");
     scope.Out(L"login user=bob password=hunter2, Token = 'abc def'; authKey=\"q w\" passes=x2");
     scope.Out(std::wstring(2000, L'x'));
+}
+
+// Traces from the destructor of a static object made before the first
+// scope, which therefore runs after the run-long scope closed the file.
+TEST(DbgChild, TraceAtExit)
+{
+    if (!std::getenv(kChildVar))
+        return;
+    struct LateTracer {
+        ~LateTracer() { DbgOut(L"late"); }
+    };
+    static LateTracer tracer;
+    SetAppContext(QueltAppContext());
+    DbgOut(L"during the run");
 }
 
 TEST(DbgLine, CutAtTheBufferWithoutSplittingCharacters)
@@ -109,7 +123,7 @@ TEST_F(DbgTest, ScopesWriteIndentedNamedLines)
     ASSERT_EQ(0u, bytes.rfind(created, 0));
     const size_t firstEnd = bytes.find("\r\n");
     ASSERT_NE(std::string::npos, firstEnd);
-    // The creation time as "yy/mm/dd  HH:MM:SS".
+    // The creation time as "mm/dd/yy  HH:MM:SS".
     const std::string stamp = bytes.substr(created.size(), firstEnd - created.size());
     const std::string shape = "99/99/99  99:99:99";
     ASSERT_EQ(shape.size(), stamp.size()) << stamp;
@@ -127,6 +141,15 @@ TEST_F(DbgTest, ScopesWriteIndentedNamedLines)
     EXPECT_EQ(lines, bytes.substr(firstEnd + 2));
 
     EXPECT_EQ(0, RunSh("test \"$(stat -c %a \"$0\")\" = 600", {ToSysPath(DumpPath())}));
+}
+
+TEST_F(DbgTest, ScopeAtExitDoesNotRewriteTheDump)
+{
+    ASSERT_EQ(1, m_reg.SetInt(HKEY_CURRENT_USER, DebugKey().c_str(), L"DbgDump", 1));
+    ASSERT_TRUE(RunChild(L"TraceAtExit"));
+    const std::string bytes = ReadBytes(DumpPath());
+    EXPECT_NE(std::string::npos, bytes.find("\r\nduring the run\r\n")) << bytes;
+    EXPECT_EQ(0u, bytes.rfind("Created by ")) << bytes;
 }
 
 TEST_F(DbgTest, LinkInThePlaceOfTheDumpIsNotFollowed)

@@ -97,6 +97,21 @@ TEST_F(ProfileTest, FailedWriteLeavesTheCacheUnchanged)
     EXPECT_EQ(-1, app.GetInt(L"S", L"a=b", -1));
 }
 
+// A write of one form drops the other form's cached value of that key only.
+TEST_F(ProfileTest, WriteOfOneFormForgetsTheOtherCachedForm)
+{
+    Profile app;
+    for (const wchar_t* key : {L"A", L"K", L"B"})
+        ASSERT_EQ(1, app.WriteString(L"S", key, key));
+    for (const wchar_t* key : {L"A", L"B"})
+        m_reg.SetString(HKEY_CURRENT_USER, AppKey(L"S").c_str(), key, L"changed"); // another process
+    ASSERT_EQ(1, app.WriteInt(L"S", L"K", 7));
+    EXPECT_EQ(L"dflt", app.GetString(L"S", L"K", L"dflt")); // a REG_DWORD holds no text
+    EXPECT_EQ(7, app.GetInt(L"S", L"K", 0));
+    EXPECT_EQ(L"A", app.GetString(L"S", L"A", L""));
+    EXPECT_EQ(L"B", app.GetString(L"S", L"B", L""));
+}
+
 // The store decides, whatever the cache holds.
 TEST_F(ProfileTest, WriteIfAbsentTestsTheStoreItself)
 {
