@@ -71,7 +71,13 @@ int Error::Check(const wchar_t* context)
 
 Error& TheError()
 {
-    static Error error(0);
+    // Never destroyed, so that destructors of other static objects may still
+    // add to it; what is pending when the statics of its first use end is
+    // shown then.
+    static Error& error = *new Error(0);
+    static struct ShowAtExit {
+        ~ShowAtExit() { TheError().Show(); }
+    } showAtExit;
     return error;
 }
 

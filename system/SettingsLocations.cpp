@@ -39,11 +39,37 @@ RegKeyBaseState& BaseState()
     return state;
 }
 
-// Settings folders made for this run only, removed at exit when empty.
-DelFileE& SettingsFolderDeletion()
+// Set once the list of the run's settings folders has done its work at
+// exit; a profile built later still gets its folder, which then stays.
+bool g_runFoldersGone = false;
+
+struct RunFolders {
+    DelFileE list;
+    ~RunFolders() { g_runFoldersGone = true; }
+};
+
+// Settings folders made for this run only, removed at exit when empty; null
+// once the list is gone.
+DelFileE* SettingsFolderDeletion()
 {
-    static DelFileE list;
-    return list;
+    static RunFolders folders;
+    return g_runFoldersGone ? nullptr : &folders.list;
+}
+
+// Hands the folder and those above it, up to docs, to the list.
+void RemoveAtExit(const CString& folder, const CString& docs)
+{
+    DelFileE* deletion = SettingsFolderDeletion();
+    if (!deletion)
+        return;
+    deletion->Add(folder);
+    CString above = folder;
+    for (int level = 0; level < 10; ++level) {
+        above = GetFolderCS(DelLastSepCS(above));
+        if (above.IsEmpty() || above == docs)
+            break;
+        deletion->Add(above);
+    }
 }
 
 CString ProgramBaseName()
@@ -163,15 +189,7 @@ CString GetSettingsFolder()
     if (IsFolderCS(folder))
         return folder;
     CreateFoldersCS(folder);
-    DelFileE& deletion = SettingsFolderDeletion();
-    deletion.Add(folder);
-    CString above = folder;
-    for (int level = 0; level < 10; ++level) {
-        above = GetFolderCS(DelLastSepCS(above));
-        if (above.IsEmpty() || above == docs)
-            break;
-        deletion.Add(above);
-    }
+    RemoveAtExit(folder, docs);
     return folder;
 }
 

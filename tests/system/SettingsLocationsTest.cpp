@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/PrivateProfile.h"
+#include "platform/Process.h"
+#include "platform/SpecialFolders.h"
 #include "system/Profile.h"
 #include "system/ProfileINI.h"
 #include "tests/system/SettingsFixture.h"
@@ -46,6 +50,34 @@ TEST_F(SettingsLocationsTest, RegistryBaseChoice)
     EXPECT_EQ(L"Other\\Key", m_reg.GetString(HKEY_CURRENT_USER, L"Software\\GorvaIT\\KAVO", L"RegKey_Base は", L""));
     EXPECT_EQ(L"Software\\Other\\Key\\KAVO\\", GetProductRegRoot());
     EXPECT_EQ(L"Software\\Other\\Key\\KAVO\\ProfileINI", StampRegPath());
+}
+
+// An INI profile used by the destructor of a static object made before the
+// settings folder, so after the run's folder list removed it at exit: only
+// as the child of ProfileBuiltAtExitFindsItsFolder.
+TEST(SettingsChild, ProfileAtExit)
+{
+    if (!std::getenv("QUELT_SETTINGS_CHILD"))
+        return;
+    struct LateWriter {
+        ~LateWriter() { Profile(L"Late").WriteInt(L"S", L"K", 2); }
+    };
+    static LateWriter writer;
+    SetAppContext(AppContext{true, L"", L"Quelt"});
+    // Made for the run and empty: removed at exit before the writer runs.
+    EXPECT_FALSE(GetSettingsFolder().IsEmpty());
+}
+
+TEST_F(SettingsLocationsTest, ProfileBuiltAtExitFindsItsFolder)
+{
+    ChildProcess child;
+    int code = -1;
+    ASSERT_TRUE(child.Start(GetModuleFileNameW(), {L"--gtest_filter=SettingsChild.ProfileAtExit"},
+                            {L"QUELT_SETTINGS_CHILD=1"}));
+    ASSERT_TRUE(child.Wait(60000, &code));
+    EXPECT_EQ(0, code);
+    const std::wstring ini = m_env.Wide("/docs/Temp/GorvaIT/KAVO/_Setting/Late.ini");
+    EXPECT_EQ(2u, GetPrivateProfileInt(L"S", L"K", 0, ini.c_str()));
 }
 
 TEST_F(SettingsLocationsTest, RelativePathJoins)
