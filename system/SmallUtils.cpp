@@ -7,19 +7,9 @@
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"
 #include "system/ToolPreferences.h"
+#include "xmlformats/Brackets.h"
 
 namespace {
-
-wchar_t ClosingBracket(wchar_t open)
-{
-    switch (open) {
-    case L'<': return L'>';
-    case L'[': return L']';
-    case L'{': return L'}';
-    case L'(': return L')';
-    default: return open;
-    }
-}
 
 // Non-printable characters to blanks, with the flags of the cleaning.
 std::wstring BlankControls(std::wstring text, int& hadControl, int& replaced)
@@ -47,7 +37,11 @@ std::wstring BlankControls(std::wstring text, int& hadControl, int& replaced)
 
 std::wstring WStrFromSz(const wchar_t* text) { return MakeWString(text); }
 
-std::wstring EncloseBracket(const std::wstring& text, wchar_t open) { return open + text + ClosingBracket(open); }
+std::wstring EncloseBracket(const std::wstring& text, wchar_t open)
+{
+    const wchar_t close = BracketPartner(open);
+    return open + text + (close ? close : open);
+}
 
 std::wstring EncloseBracketSz(const wchar_t* text, wchar_t open) { return EncloseBracket(MakeWString(text), open); }
 

@@ -1,8 +1,6 @@
 #include "xmlformats/Brackets.h"
 
-namespace {
-
-wchar_t ClosingPartner(wchar_t open)
+wchar_t BracketPartner(wchar_t open)
 {
     switch (open) {
     case L'(': return L')';
@@ -13,9 +11,11 @@ wchar_t ClosingPartner(wchar_t open)
     }
 }
 
+namespace {
+
 bool IsBracketedRange(const std::wstring& text, size_t first, size_t last)
 {
-    return last > first && ClosingPartner(text[first]) != 0 && text[last] == ClosingPartner(text[first]);
+    return last > first && BracketPartner(text[first]) != 0 && text[last] == BracketPartner(text[first]);
 }
 
 } // namespace
