@@ -24,10 +24,7 @@ protected:
     // Runs the child test once; true when it ended with 0.
     bool RunChild(const std::wstring& test = L"Trace")
     {
-        ChildProcess child;
-        int code = -1;
-        return child.Start(GetModuleFileNameW(), {L"--gtest_filter=DbgChild." + test}, {L"QUELT_DBG_CHILD=1"})
-            && child.Wait(60000, &code) && code == 0;
+        return RunChildTest(L"DbgChild." + test, L"QUELT_DBG_CHILD=1");
     }
     std::wstring DumpPath() const { return m_env.Wide("/docs/Temp/Temp/DbgDump/test_system.txt"); }
     std::wstring DebugKey() const { return AppKey(L"Debug"); }

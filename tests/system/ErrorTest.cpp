@@ -151,11 +151,7 @@ TEST(AbortChild, CrashInsideTheGuard)
 
 TEST_F(ErrorTest, CrashedFunctionIsDisabledHeadless)
 {
-    ChildProcess child;
-    int code = -1;
-    ASSERT_TRUE(child.Start(GetModuleFileNameW(), {L"--gtest_filter=AbortChild.CrashInsideTheGuard"},
-                            {L"QUELT_ABORT_CRASH=1"}));
-    ASSERT_TRUE(child.Wait(60000, &code));
+    ASSERT_TRUE(RunChildTest(L"AbortChild.CrashInsideTheGuard", L"QUELT_ABORT_CRASH=1"));
     EXPECT_EQ(1, ProductAbort(L"GLDriver"));
 
     {
@@ -220,12 +216,7 @@ TEST(ErrorChild, LeaveTextPending)
 
 TEST_F(ErrorTest, PendingTextIsLoggedAtExit)
 {
-    ChildProcess child;
-    int code = -1;
-    ASSERT_TRUE(child.Start(GetModuleFileNameW(), {L"--gtest_filter=ErrorChild.LeaveTextPending"},
-                            {L"QUELT_ERROR_EXIT=1"}));
-    ASSERT_TRUE(child.Wait(60000, &code));
-    EXPECT_EQ(0, code);
+    ASSERT_TRUE(RunChildTest(L"ErrorChild.LeaveTextPending", L"QUELT_ERROR_EXIT=1"));
     // The child's log file is named by its own clock.
     std::wstring logs;
     for (const std::wstring& file : ListFilesMatch(m_env.Wide("/docs/Temp/Temp/DbgDump/WC"), L"*.txt"))

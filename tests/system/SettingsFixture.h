@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/Process.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SysTime.h"
 #include "platform/UtfBytes.h"
 #include "system/AppContext.h"
@@ -56,6 +58,16 @@ protected:
     }
 
     static void AdvanceSeconds(DWORD seconds) { g_settingsTick += seconds * 1000; }
+
+    // Runs one test of this executable ("Suite.Name") in a child process with
+    // the variable ("NAME=1") set; true when the child ended with 0.
+    static bool RunChildTest(const std::wstring& test, const std::wstring& variable)
+    {
+        ChildProcess child;
+        int code = -1;
+        return child.Start(GetModuleFileNameW(), {L"--gtest_filter=" + test}, {variable})
+            && child.Wait(60000, &code) && code == 0;
+    }
 
     // The registry key of a section of the application's profile.
     static std::wstring AppKey(const std::wstring& section) { return L"Software\\GorvaIT\\KAVO\\Quelt\\" + section; }

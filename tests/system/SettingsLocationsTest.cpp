@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "platform/PrivateProfile.h"
-#include "platform/Process.h"
-#include "platform/SpecialFolders.h"
 #include "system/Profile.h"
 #include "system/ProfileINI.h"
 #include "tests/system/SettingsFixture.h"
@@ -70,12 +68,7 @@ TEST(SettingsChild, ProfileAtExit)
 
 TEST_F(SettingsLocationsTest, ProfileBuiltAtExitFindsItsFolder)
 {
-    ChildProcess child;
-    int code = -1;
-    ASSERT_TRUE(child.Start(GetModuleFileNameW(), {L"--gtest_filter=SettingsChild.ProfileAtExit"},
-                            {L"QUELT_SETTINGS_CHILD=1"}));
-    ASSERT_TRUE(child.Wait(60000, &code));
-    EXPECT_EQ(0, code);
+    ASSERT_TRUE(RunChildTest(L"SettingsChild.ProfileAtExit", L"QUELT_SETTINGS_CHILD=1"));
     const std::wstring ini = m_env.Wide("/docs/Temp/GorvaIT/KAVO/_Setting/Late.ini");
     EXPECT_EQ(2u, GetPrivateProfileInt(L"S", L"K", 0, ini.c_str()));
 }
