@@ -61,6 +61,10 @@ TEST_F(ProfileTest, CacheClearsOnlyOnAnAddAfterTenSecondsAndMatchesIgnoringCase)
     ASSERT_EQ(1, app.WriteInt(L"Position", L"Left", 1));
     m_reg.SetInt(HKEY_CURRENT_USER, AppKey(L"Position").c_str(), L"Left", 2); // another process
     EXPECT_EQ(1, app.GetInt(L"position", L"LEFT", 0));
+    AdvanceSeconds(10);
+    m_reg.SetInt(HKEY_CURRENT_USER, AppKey(L"Other").c_str(), L"Early", 4);
+    EXPECT_EQ(4, app.GetInt(L"Other", L"Early", 0)); // an add 10 s on: no clearing yet
+    EXPECT_EQ(1, app.GetInt(L"Position", L"Left", 0));
     AdvanceSeconds(60); // lookups alone never clear
     EXPECT_EQ(1, app.GetInt(L"Position", L"Left", 0));
     EXPECT_EQ(0, app.GetInt(L"Other", L"Key", 0)); // absent: nothing added

@@ -11,6 +11,7 @@
 
 #include "platform/Process.h"
 #include "platform/SpecialFolders.h"
+#include "platform/SysPath.h"
 #include "platform/SysTime.h"
 #include "platform/UtfBytes.h"
 #include "system/AppContext.h"
@@ -72,20 +73,14 @@ protected:
     // The registry key of a section of the application's profile.
     static std::wstring AppKey(const std::wstring& section) { return L"Software\\GorvaIT\\KAVO\\Quelt\\" + section; }
 
-    std::string ReadBytes(const std::wstring& programPath) const
+    static std::string ReadBytes(const std::wstring& programPath)
     {
-        std::string sys;
-        for (wchar_t c : programPath)
-            sys += c == L'\\' ? '/' : static_cast<char>(c);
-        std::ifstream in(sys, std::ios::binary);
+        std::ifstream in(ToSysPath(programPath), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    void WriteBytes(const std::wstring& programPath, const std::string& bytes) const
+    static void WriteBytes(const std::wstring& programPath, const std::string& bytes)
     {
-        std::string sys;
-        for (wchar_t c : programPath)
-            sys += c == L'\\' ? '/' : static_cast<char>(c);
-        std::ofstream(sys, std::ios::binary) << bytes;
+        std::ofstream(ToSysPath(programPath), std::ios::binary) << bytes;
     }
     // The log text of the fixed clock's hour, after the mark.
     std::wstring ReadLog() const
