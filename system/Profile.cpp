@@ -215,7 +215,7 @@ int Profile::StoreInt(const wchar_t* section, const wchar_t* key, int value)
     // key no longer tells the store's value.
     if (ok) {
         CacheInt(section, key, value);
-        ProfileStringCache().Remove(m_storeName, section, key);
+        ProfileStringCache().Remove(GetStoreName(), section, key);
     }
     return ok;
 }
@@ -231,11 +231,11 @@ int Profile::StoreString(const wchar_t* section, const wchar_t* key, const wchar
         ok = WritePrivateProfileString(section, key, text, m_storeName) ? 1 : 0;
     if (!key || !text) {
         // Deleted: the next read goes to the store and answers its default.
-        ProfileIntCache().Remove(m_storeName, section, key);
-        ProfileStringCache().Remove(m_storeName, section, key);
+        ProfileIntCache().Remove(GetStoreName(), section, key);
+        ProfileStringCache().Remove(GetStoreName(), section, key);
     } else if (ok) {
         CacheString(section, key, text);
-        ProfileIntCache().Remove(m_storeName, section, key);
+        ProfileIntCache().Remove(GetStoreName(), section, key);
     }
     return ok;
 }
