@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "geometry/LineCircle.h"
 #include "geometry/MatrixD.h"
 #include "geometry/PointList.h"
+#include "geometry/PointOnSegment2D.h"
 
 namespace {
 
@@ -32,20 +34,6 @@ double AutoArcStep(double span)
     if (span < 10)
         return 2;
     return span < 90 ? 3 : 5;
-}
-
-// p on the segment a-b: exact for vertical and horizontal segments, else
-// by slopes equal within 1e-7.
-bool OnSegment(const P2& p, const P2& a, const P2& b)
-{
-    if ((p.x < a.x && p.x < b.x) || (p.x > a.x && p.x > b.x) || (p.y < a.y && p.y < b.y) ||
-        (p.y > a.y && p.y > b.y))
-        return false;
-    if ((b.x == a.x && p.x == a.x) || (b.y == a.y && p.y == a.y))
-        return true;
-    if (b.x == a.x || b.y == a.y || p.x == a.x || p.y == a.y)
-        return false;
-    return NearlyEqual((b.y - a.y) / (b.x - a.x), (p.y - a.y) / (p.x - a.x));
 }
 
 // Within [lo, hi] of a and b, unless they are equal.
@@ -172,7 +160,7 @@ int P2A::Contains(const P2& p) const
     for (int i = 0, j = n - 1; i < n; j = i++) {
         const P2& a = v[j];
         const P2& b = v[i];
-        if (OnSegment(p, a, b))
+        if (OnSegment2D(p, a, b))
             return 1;
         if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
             inside = !inside;
@@ -270,10 +258,16 @@ bool CloseP3A(P3A& points)
 int DoubleArray::SortUnique(int flag)
 {
     std::vector<double>& a = Vector();
-    // Ascending as the exchange sort leaves it; NaNs last so the order is total.
-    std::sort(a.begin(), a.end(), [](double x, double y) {
-        return x < y || (!std::isnan(x) && std::isnan(y));
-    });
+    // The order an exchange sort leaves: no comparison moves a NaN, so NaNs
+    // keep their places and the other values fill the rest in ascending order.
+    std::vector<double> values;
+    values.reserve(a.size());
+    std::copy_if(a.begin(), a.end(), std::back_inserter(values), [](double v) { return !std::isnan(v); });
+    std::sort(values.begin(), values.end());
+    auto next = values.begin();
+    for (double& v : a)
+        if (!std::isnan(v))
+            v = *next++;
     if (flag && !a.empty()) {
         size_t kept = 0;
         for (size_t j = 1; j < a.size(); ++j)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -95,6 +96,47 @@ TEST(CurveSampling, NurbsPointAndBadKnots)
     const Double4Grid grid = KnotCurvesToPolylines({kFour, kFour, kFour}, {0, 0, 0, 1, 2}, {0, 0, 0, 1, 1, 1}, 3, 3, 2);
     for (const auto& row : grid)
         EXPECT_TRUE(row.empty());
+}
+
+// NurbsPoint by the sum over every control point, each basis value taken on its own.
+Vector4<double> FullSumPoint(const Double4List& points, const std::vector<double>& u, int k, double t)
+{
+    t = std::min(u.back(), std::max(u.front(), t));
+    double x = 0, y = 0, z = 0, w = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double b = BSplineBasis(t, u, k, static_cast<int>(i));
+        w += points[i].w * b;
+        x += points[i].x * b * points[i].w;
+        y += points[i].y * b * points[i].w;
+        z += points[i].z * b * points[i].w;
+    }
+    return w == 0 ? Vector4<double>{x, y, z, 0} : Vector4<double>{x / w, y / w, z / w, w};
+}
+
+TEST(CurveSampling, NurbsPointVisitsOnlyTheSpanButSumsAsAll)
+{
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> step(0, 2);
+    std::uniform_real_distribution<double> coord(-5, 5);
+    for (int k = 1; k <= 7; ++k) {
+        Double4List points;
+        for (int i = 0; i < 40; ++i)
+            points.push_back({coord(rng), coord(rng), coord(rng), 0.5 + (i % 3) * 0.25});
+        // Repeated knots inside and a run of equal knots at either end.
+        std::vector<double> u(3, 0.0);
+        while (u.size() < points.size() + k + 2)
+            u.push_back(u.back() + step(rng));
+        u.insert(u.end(), 3, u.back());
+        std::vector<double> ts = u;
+        for (double t = u.front() - 1; t <= u.back() + 1; t += 0.37)
+            ts.push_back(t);
+        for (double t : ts)
+            EXPECT_TRUE(Same(FullSumPoint(points, u, k, t), NurbsPoint(points, u, k, t))) << k << " " << t;
+        // Decreasing knots inside the range take the full sum as well.
+        std::swap(u[10], u[20]);
+        for (double t : ts)
+            EXPECT_TRUE(Same(FullSumPoint(points, u, k, t), NurbsPoint(points, u, k, t))) << k << " " << t;
+    }
 }
 
 TEST(CurveSampling, RationalQuarterCircle)
