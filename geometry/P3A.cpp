@@ -315,28 +315,18 @@ std::vector<Vector3<int>> Int3ListFromPi3A(const Pi3A& triples)
 
 namespace {
 
-template <typename Pt, typename Eq> int FindFromEndsIn(const Pt* data, int count, const Pt& p, int limit, Eq equal)
-{
-    for (int i = 0; i < count && i < limit; ++i) {
-        if (equal(data[i], p))
-            return i;
-        const int j = count - 1 - i;
-        if (i >= j)
-            break;
-        if (equal(data[j], p))
-            return j;
-    }
-    return -1;
-}
+size_t SearchLimit(int limit) { return limit < 0 ? 0 : size_t(limit); }
 
 } // namespace
 
 int P2A::FindFromEnds(const P2A& list, const P2& p, int limit)
 {
-    return FindFromEndsIn(list.GetData(), list.GetSize(), p, limit, [](const P2& a, const P2& b) { return a.IsEqual(b); });
+    return FindFromBothEnds(list.GetData(), size_t(list.GetSize()), p, SearchLimit(limit),
+                            [](const P2& a, const P2& b) { return a.IsEqual(b); });
 }
 
 int P3A::FindFromEnds(const P3A& list, const P3& p, int limit)
 {
-    return FindFromEndsIn(list.GetData(), list.GetSize(), p, limit, [](const P3& a, const P3& b) { return a == b; });
+    return FindFromBothEnds(list.GetData(), size_t(list.GetSize()), p, SearchLimit(limit),
+                            [](const P3& a, const P3& b) { return a == b; });
 }
