@@ -35,18 +35,8 @@ Double4List EveryPointPolyline(const Double4List& points, const std::vector<doub
     Double4List out;
     const double first = u.front(), last = u.back();
     const double h = (last - first) / steps;
-    for (int s = 0; s <= steps; ++s) {
-        const double t = s == steps ? last : first + s * h;
-        double x = 0, y = 0, z = 0, w = 0;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const double b = basis(t, u, k, static_cast<int>(i));
-            w += points[i].w * b;
-            x += points[i].x * b * points[i].w;
-            y += points[i].y * b * points[i].w;
-            z += points[i].z * b * points[i].w;
-        }
-        out.push_back({x / w, y / w, z / w, w});
-    }
+    for (int s = 0; s <= steps; ++s)
+        out.push_back(EveryPointCurvePoint(points, u, k, s == steps ? last : first + s * h, basis));
     return out;
 }
 
@@ -96,10 +86,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int k : {3, 6, 12}) {
-        const std::string arg = "/" + std::to_string(k);
-        reporter.PrintRatio("order " + std::to_string(k) + ": recursion / level-by-level",
-                            "BM_Recursion" + arg, "BM_Sampling" + arg);
+    for (const char* k : {"3", "6", "12"}) {
+        const std::string order(k);
+        reporter.PrintRatio("order " + order + ": recursion / level-by-level", "BM_Recursion/" + order,
+                            "BM_Sampling/" + order);
     }
     reporter.PrintRatio("2000 control points, order 4: every point / span's points", "BM_LongCurveEveryPoint",
                         "BM_LongCurve");

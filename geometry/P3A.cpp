@@ -280,37 +280,33 @@ int DoubleArray::SortUnique(int flag)
 
 // ---- Conversions ----
 
+namespace {
+
+// f of every element through GetAt, in order.
+template <typename Out, typename A, typename F> std::vector<Out> ConvertedList(const A& array, F f)
+{
+    std::vector<Out> out;
+    out.reserve(size_t(array.GetSize()));
+    for (int i = 0; i < array.GetSize(); ++i)
+        out.push_back(f(array.GetAt(i)));
+    return out;
+}
+
+} // namespace
+
 std::vector<Vector2<double>> Vector2ListFromP2A(const P2A& points)
 {
-    std::vector<Vector2<double>> out;
-    out.reserve(size_t(points.GetSize()));
-    for (int i = 0; i < points.GetSize(); ++i) {
-        const P2 p = points.GetAt(i);
-        out.push_back({p.x, p.y});
-    }
-    return out;
+    return ConvertedList<Vector2<double>>(points, [](const P2& p) { return Vector2<double>{p.x, p.y}; });
 }
 
 std::vector<Vector2<int>> Int2ListFromPi2A(const Pi2A& pairs)
 {
-    std::vector<Vector2<int>> out;
-    out.reserve(size_t(pairs.GetSize()));
-    for (int i = 0; i < pairs.GetSize(); ++i) {
-        const Pi2 e = pairs.GetAt(i);
-        out.push_back({e.a, e.b});
-    }
-    return out;
+    return ConvertedList<Vector2<int>>(pairs, [](const Pi2& e) { return Vector2<int>{e.a, e.b}; });
 }
 
 std::vector<Vector3<int>> Int3ListFromPi3A(const Pi3A& triples)
 {
-    std::vector<Vector3<int>> out;
-    out.reserve(size_t(triples.GetSize()));
-    for (int i = 0; i < triples.GetSize(); ++i) {
-        const Pi3 c = triples.GetAt(i);
-        out.push_back({c.v, c.n, c.t});
-    }
-    return out;
+    return ConvertedList<Vector3<int>>(triples, [](const Pi3& c) { return Vector3<int>{c.v, c.n, c.t}; });
 }
 
 namespace {

@@ -81,21 +81,6 @@ TEST(CurveSampling, NurbsPointAndBadKnots)
         EXPECT_TRUE(row.empty());
 }
 
-// NurbsPoint by the sum over every control point, each basis value taken on its own.
-Vector4<double> FullSumPoint(const Double4List& points, const std::vector<double>& u, int k, double t)
-{
-    t = std::min(u.back(), std::max(u.front(), t));
-    double x = 0, y = 0, z = 0, w = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const double b = BSplineBasis(t, u, k, static_cast<int>(i));
-        w += points[i].w * b;
-        x += points[i].x * b * points[i].w;
-        y += points[i].y * b * points[i].w;
-        z += points[i].z * b * points[i].w;
-    }
-    return w == 0 ? Vector4<double>{x, y, z, 0} : Vector4<double>{x / w, y / w, z / w, w};
-}
-
 TEST(CurveSampling, NurbsPointVisitsOnlyTheSpanButSumsAsAll)
 {
     std::mt19937 rng(3);
@@ -113,12 +98,15 @@ TEST(CurveSampling, NurbsPointVisitsOnlyTheSpanButSumsAsAll)
         std::vector<double> ts = u;
         for (double t = u.front() - 1; t <= u.back() + 1; t += 0.37)
             ts.push_back(t);
-        for (double t : ts)
-            EXPECT_TRUE(Same(FullSumPoint(points, u, k, t), NurbsPoint(points, u, k, t))) << k << " " << t;
+        const auto check = [&] {
+            for (double t : ts)
+                EXPECT_TRUE(Same(EveryPointCurvePoint(points, u, k, t, BSplineBasis), NurbsPoint(points, u, k, t)))
+                    << k << " " << t;
+        };
+        check();
         // Decreasing knots inside the range take the full sum as well.
         std::swap(u[10], u[20]);
-        for (double t : ts)
-            EXPECT_TRUE(Same(FullSumPoint(points, u, k, t), NurbsPoint(points, u, k, t))) << k << " " << t;
+        check();
     }
 }
 
