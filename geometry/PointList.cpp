@@ -106,11 +106,15 @@ bool IsClosedDouble4List(const Double4List& list)
 
 Vector2List Vector2ListOffset(const Vector2List& list, const Vector2<double>& d)
 {
+    if (d.x == 0 && d.y == 0)
+        return list;
     return MapList<Vector2<double>>(list, [&](const auto& p) { return Vector2<double>{p.x + d.x, p.y + d.y}; });
 }
 
 Vector3List Vector3ListOffset(const Vector3List& list, const Vector3<double>& d)
 {
+    if (d.x == 0 && d.y == 0 && d.z == 0)
+        return list;
     return MapList<Vector3<double>>(list,
                                     [&](const auto& p) { return Vector3<double>{p.x + d.x, p.y + d.y, p.z + d.z}; });
 }

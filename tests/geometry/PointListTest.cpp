@@ -89,6 +89,11 @@ TEST(PointListTest, ScaleMirrorKeepOrientation)
     EXPECT_TRUE(Eq(ScaleVector3List(l, {-1, 1, 1}, true)[0], {-3, 0, 0}));
     EXPECT_TRUE(Eq(ScaleVector3List(l, {-1, -1, 1}, true)[0], {-1, 0, 0}));
     EXPECT_TRUE(Eq(ScaleVector3List(l, {-1, 1, 1}, false)[0], {-1, 0, 0}));
+    EXPECT_TRUE(Eq(Vector3ListOffset(l, {1, 2, 3})[2], {4, 2, 3}));
+    EXPECT_EQ(Vector2ListOffset({{1, 1}}, {0.5, -1})[0].y, 0);
+    // A zero offset gives the copy unchanged, -0 included.
+    EXPECT_TRUE(std::signbit(Vector3ListOffset({{-0.0, 1, 1}}, {0, 0, 0})[0].x));
+    EXPECT_TRUE(std::signbit(Vector2ListOffset({{-0.0, 1}}, {0, 0})[0].x));
 
     P3 pts[3] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
     EXPECT_FALSE(MirrorP3Array(pts, 0, {1, 0, 0}, true));
