@@ -112,6 +112,14 @@ TEST(d3D_PolygonsTest, HashedSearchMatchesTheSearchFromBothEnds)
                 ASSERT_EQ(index.Find(list.GetData(), n, p, limit), P3A::FindFromEnds(list, p, limit))
                     << "n " << n << " x " << x << " limit " << limit;
             }
+        // The first equal point, front to back (the triangle mesh's vertex search).
+        for (int x = -1; x <= 40; ++x) {
+            const P3 p(x == 40 ? nan : x, 0, 0);
+            int first = -1;
+            for (int i = 0; i < n && first < 0; ++i)
+                first = list.GetAt(i) == p ? i : -1;
+            ASSERT_EQ(index.FindFirst(list.GetData(), n, p), first) << "n " << n << " x " << x;
+        }
     }
 }
 
