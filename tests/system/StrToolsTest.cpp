@@ -5,6 +5,7 @@
 
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"
+#include "tests/system/ReplaceAllReference.h"
 
 namespace {
 
@@ -87,20 +88,6 @@ TEST(StrTools, FindNoCasePrefersExactMatch)
     EXPECT_EQ(L"abc\u00C4", ToLower(L"AbC\u00C4"));
 }
 
-// ReplaceAll as the rule states it: rebuild the text at every hit.
-std::wstring ReplaceAllLiteral(std::wstring text, const std::wstring& pat, const std::wstring& rep)
-{
-    int pos = 0;
-    while (pos < int(text.size())) {
-        const int at = FindNoCase(text, pat, pos);
-        if (at < 0)
-            break;
-        text = text.substr(0, size_t(at)) + rep + text.substr(size_t(at) + pat.size());
-        pos = rep.size() < pat.size() ? at : at + int(rep.size() - pat.size()) + 1;
-    }
-    return text;
-}
-
 TEST(StrTools, ReplaceAllCases)
 {
     EXPECT_EQ(L"a b", ReplaceAll(L"a   b", L"  ", L" "));
@@ -123,7 +110,7 @@ TEST(StrTools, ReplaceAllMatchesTheLiteralRuleOnRandomTexts)
     };
     for (int i = 0; i < 20000; ++i) {
         const std::wstring text = randomText(14), pat = randomText(3), rep = randomText(4);
-        ASSERT_EQ(ReplaceAllLiteral(text, pat, rep), ReplaceAll(text.c_str(), pat.c_str(), rep.c_str()))
+        ASSERT_EQ(ReplaceAllReference(text, pat, rep), ReplaceAll(text.c_str(), pat.c_str(), rep.c_str()))
             << "text '" << std::string(text.begin(), text.end()) << "' pat '" << std::string(pat.begin(), pat.end())
             << "' rep '" << std::string(rep.begin(), rep.end()) << "'";
     }
