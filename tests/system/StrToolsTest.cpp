@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <random>
 
@@ -187,6 +188,26 @@ TEST(StrTools, CharacterClasses)
     EXPECT_FALSE(IsAscii(L"\x80"));
     EXPECT_TRUE(HasXmlDecl(L"\xFEFF<?xml version"));
     EXPECT_FALSE(HasXmlDecl(L"<?XML"));
+}
+
+// White space, controls and case come from the program's own tables: the
+// answers are the same under a locale that classifies ASCII only and under
+// one that knows Unicode.
+TEST(StrTools, SameAnswersUnderAnyLocale)
+{
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        std::setlocale(LC_CTYPE, locale);
+        EXPECT_EQ(L"a", Trim(L"\u3000a\u2003")) << locale;
+        EXPECT_TRUE(IsNumeric(L"\u3000 1 ")) << locale;
+        EXPECT_FALSE(EqualNoCase(L"\u00C4", L"\u00E4")) << locale;
+        int had = 0, saw = 0;
+        EXPECT_EQ(L"ab", CleanCellTextCS(L"a\u0085b", &had, &saw).Std()) << locale;
+        EXPECT_EQ(1, had) << locale;
+        EXPECT_EQ(L"\u6F22", CleanCellTextCS(L"\u6F22").Std()) << locale;
+        EXPECT_EQ(L"\uFF71", ToHalfWidthKatakana(L"\u3042").Std()) << locale;
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(StrTools, NameTo7Bit)
