@@ -15,8 +15,8 @@
 constexpr int kVarCnvFirst = 0x10;
 constexpr int kVarCnvSecond = 0x100;
 
-// The preference "VarCnv_version" of section "Preference" (default 0x110),
-// from the source set below or the default.
+// The preference "VarCnv_version" of section "Preference" (default 0x110)
+// of the product profile, or the value of the source set below.
 int VarCnvVersionSetting();
 // Replaces where the preference comes from (tests); nullptr restores the
 // default.
