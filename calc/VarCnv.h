@@ -61,7 +61,8 @@ public:
     // when enabled). Returns 1.
     int Format(wchar_t* buffer, int size, int width, int precision, int fill);
     // 1 when the calculator whose result counts has an error; its message
-    // into buffer.
+    // into buffer. With both enabled only the first is asked: the second
+    // knows no length-unit functions and would flag valid formulas.
     int ErrorText(wchar_t* buffer, int size);
     int HasError();
     ValueTable GetValueTable() const;
