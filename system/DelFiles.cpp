@@ -178,8 +178,9 @@ void DelFileE::CopyPairs()
 
 void DelFileE::DeleteAll()
 {
+    // No progress display: a process-wide list runs this at exit.
     if (m_files.GetSize() > 1)
-        UniqueArrayCS(m_files);
+        UniqueArrayQuiet(m_files);
     WStrList remembered;
     for (INT_PTR i = 0; i < m_files.GetSize(); ++i) {
         const std::wstring path = DelLastSep(m_files[i].Std());
@@ -213,7 +214,17 @@ bool DeleteAllShared(const WStrList& paths)
 
 bool DeleteTree(const std::wstring& folder)
 {
-    DeleteAllShared(ListFolderDeep(folder));
+    if (IsRealFolder(folder))
+        DeleteAllShared(ListFolderDeep(folder));
+    DelFF_E_DeleteShared(folder);
+    return true;
+}
+
+bool DeleteFoldersShared(const std::wstring& folder)
+{
+    if (!IsRealFolder(folder))
+        return false;
+    DeleteAllShared(ListSubfoldersDeep(folder));
     DelFF_E_DeleteShared(folder);
     return true;
 }
