@@ -68,6 +68,10 @@ bool CopyBeforeDelete(const std::wstring& path, const std::wstring& target)
     return CopyFileW(path.c_str(), target.c_str(), FALSE);
 }
 
+// The process-wide lists act during the program's exit. Their destructors
+// use only the platform's file calls and plain string helpers: no log, no
+// window and no other object with a static lifetime, so the order in which
+// statics are destroyed cannot harm them.
 DelFF_E& SharedList()
 {
     static DelFF_E list;
