@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "platform/CObject.h"
 #include "platform/CodePage.h"
@@ -110,8 +109,12 @@ TEST_F(DbgTest, ScopesWriteIndentedNamedLines)
     ASSERT_EQ(0u, bytes.rfind(created, 0));
     const size_t firstEnd = bytes.find("\r\n");
     ASSERT_NE(std::string::npos, firstEnd);
-    EXPECT_TRUE(std::regex_match(bytes.substr(created.size(), firstEnd - created.size()),
-                                 std::regex(R"(\d\d/\d\d/\d\d  \d\d:\d\d:\d\d)")));
+    // The creation time as "yy/mm/dd  HH:MM:SS".
+    const std::string stamp = bytes.substr(created.size(), firstEnd - created.size());
+    const std::string shape = "99/99/99  99:99:99";
+    ASSERT_EQ(shape.size(), stamp.size()) << stamp;
+    for (size_t i = 0; i < shape.size(); ++i)
+        EXPECT_TRUE(shape[i] == '9' ? (stamp[i] >= '0' && stamp[i] <= '9') : stamp[i] == shape[i]) << stamp;
     const std::string prefix = "<MaPat>::[ImportText]\t";
     const std::string lines = "42\r\n"
                               "3.14159265358979\r\n"
