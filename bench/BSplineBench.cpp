@@ -88,11 +88,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* k : {"3", "6", "12"}) {
         const std::string order(k);
-        reporter.PrintRatio("order " + order + ": recursion / level-by-level", "BM_Recursion/" + order,
-                            "BM_Sampling/" + order);
+        const std::string what = "order " + order + " (recursion against level by level)";
+        reporter.PrintRatio(what.c_str(), "BM_Recursion/" + order, "BM_Sampling/" + order);
     }
-    reporter.PrintRatio("2000 control points, order 4: every point / span's points", "BM_LongCurveEveryPoint",
-                        "BM_LongCurve");
+    reporter.PrintRatio("2000 control points, order 4 (every point against the span's points)",
+                        "BM_LongCurveEveryPoint", "BM_LongCurve");
     benchmark::Shutdown();
     return 0;
 }

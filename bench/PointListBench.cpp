@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <utility>
 #include <string>
@@ -114,13 +115,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* n : {"25000", "50000", "100000"})
-        reporter.PrintRatio(std::string("AddUniqueVector3, ") + n + " points: search / hashed",
-                            std::string("BM_AddUniqueSearch/") + n + "/iterations:1",
+    for (const char* n : {"25000", "50000", "100000"}) {
+        const std::string what = std::string("AddUniqueVector3, ") + n + " points (search against hashed)";
+        reporter.PrintRatio(what.c_str(), std::string("BM_AddUniqueSearch/") + n,
                             std::string("BM_AddUniqueHashed/") + n);
-    reporter.PrintRatio("AddUniqueVector3 search, 100k / 25k points", "BM_AddUniqueSearch/100000/iterations:1",
-                        "BM_AddUniqueSearch/25000/iterations:1");
-    reporter.PrintRatio("SortUnique, 50k values: exchange sort / n log n", "BM_SortUniqueExchange/iterations:1",
+    }
+    const double t25 = reporter.Time("BM_AddUniqueSearch/25000/"), t100 = reporter.Time("BM_AddUniqueSearch/100000/");
+    if (t25 > 0 && t100 > 0)
+        std::printf("AddUniqueVector3 search: 100k points take %.1f times as long as 25k\n", t100 / t25);
+    reporter.PrintRatio("SortUnique, 50k values (exchange sort against n log n)", "BM_SortUniqueExchange",
                         "BM_SortUnique");
     benchmark::Shutdown();
     return 0;

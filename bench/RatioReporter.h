@@ -1,5 +1,5 @@
-// A console reporter that keeps each run's time per iteration, so that a
-// benchmark program can print the ratio of two runs of the same process.
+// A console reporter that keeps each benchmark's time so that a program can
+// print ratios between runs of the same session.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <vector>
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -18,12 +17,18 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints "what: slow / fast = ratio" when both runs took place.
-    void PrintRatio(const std::string& what, const std::string& slowName, const std::string& fastName) const
+    // The time of the first benchmark whose name starts with prefix; 0 when none ran.
+    double Time(const std::string& prefix) const
     {
-        const auto slow = m_times.find(slowName), fast = m_times.find(fastName);
-        if (slow != m_times.end() && fast != m_times.end() && fast->second > 0)
-            std::printf("%s = %.1f\n", what.c_str(), slow->second / fast->second);
+        const auto it = m_times.lower_bound(prefix);
+        return it != m_times.end() && it->first.compare(0, prefix.size(), prefix) == 0 ? it->second : 0;
+    }
+
+    void PrintRatio(const char* what, const std::string& baseline, const std::string& candidate) const
+    {
+        const double b = Time(baseline), c = Time(candidate);
+        if (b > 0 && c > 0)
+            std::printf("%s: straightforward / new = %.1f\n", what, b / c);
     }
 
 private:

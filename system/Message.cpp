@@ -6,6 +6,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/SysTime.h"
+#include "system/Profile.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ int FlashMessage(const wchar_t* text, DWORD ms)
 
 int MessageDrawTiming()
 {
-    return 100;
+    return GetProductInt(L"Message", L"DrawTiming", 100);
 }
 
 Message::Message(const wchar_t* text, COLORREF textColor, COLORREF backColor)
@@ -673,15 +674,7 @@ bool MessageMFC::ShowInStatusBar()
         } else {
             b.top += 3;
             b.bottom -= 4;
-            const int width = ScaleOverall(r.Width() / 2);
-            b.right = b.left + width;
-            // A bar narrower than it is high shrinks towards the middle line.
-            const int keep = std::max(width, 2);
-            if (keep < b.Height()) {
-                const int cut = (b.Height() - keep) / 2;
-                b.top += cut;
-                b.bottom -= cut;
-            }
+            b.right = b.left + ScaleOverall(r.Width() / 2);
             ui->FillArea(bar, b, m_barColor, kRaisedBar);
         }
     }
