@@ -181,6 +181,13 @@ DWORD LockFile(int fd, bool forever, Clock::time_point deadline)
 struct OwnedByThread {
     std::vector<std::weak_ptr<CMutex::State>> states;
 
+    // Also drops mutexes closed while owned, so that the list cannot grow.
+    void Add(const std::shared_ptr<CMutex::State>& state)
+    {
+        std::erase_if(states, [](const auto& weak) { return weak.expired(); });
+        states.push_back(state);
+    }
+
     void Remove(const CMutex::State* state)
     {
         for (size_t i = 0; i < states.size(); ++i) {
@@ -283,7 +290,7 @@ DWORD CMutex::Wait(DWORD timeoutMs)
         return result;
     }
     s.depth = 1;
-    t_owned.states.push_back(m_state);
+    t_owned.Add(m_state);
     const bool abandoned = std::exchange(s.abandoned, false);
     return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
 }

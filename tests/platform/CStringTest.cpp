@@ -34,6 +34,7 @@ TEST(CString, FindReplaceRemoveInsertDelete)
     EXPECT_EQ(5, s.Find(L"", 5));
     EXPECT_EQ(3, s.ReverseFind(L'.'));
     EXPECT_EQ(1, s.FindOneOf(L"x."));
+    EXPECT_EQ(0, s.Replace(L'.', L'.'));
     EXPECT_EQ(2, s.Replace(L".", L"::"));
     EXPECT_EQ(s, L"a::b::c");
     EXPECT_EQ(0, s.Replace(L"", L"x"));
@@ -93,7 +94,10 @@ TEST(CString, AnsiConversionUsesCodePage932)
 TEST(CString, IndexOutOfRangeThrows)
 {
     CString s(L"ab");
-    EXPECT_THROW(s.GetAt(2), CInvalidArgException);
+    EXPECT_EQ(L'\0', s[2]); // the terminator may be read, as in the framework
+    EXPECT_THROW(s.GetAt(3), CInvalidArgException);
+    EXPECT_THROW(s.GetAt(-1), CInvalidArgException);
+    EXPECT_THROW(s.SetAt(2, L'x'), CInvalidArgException);
     EXPECT_THROW(s.SetAt(-1, L'x'), CInvalidArgException);
     int pos = -1;
     EXPECT_THROW(s.Tokenize(L",", pos), CInvalidArgException);
