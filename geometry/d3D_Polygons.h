@@ -132,6 +132,9 @@ public:
     int Copy(const d3D_Pgons1& other);
 
     static d3D_Pgons1 d3D_Pgons1_Gons1(const Gons1& source);
+    // A copy of s with one normal per face corner smoothed at the crease
+    // angle in degrees (geometry/Normals.h).
+    static d3D_Pgons1 CalcVertexNormals(const d3D_Pgons1& s, double creaseAngle);
 };
 
 class d3D_PgonsA {

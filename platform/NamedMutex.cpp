@@ -176,6 +176,11 @@ DWORD LockFile(int fd, bool forever, Clock::time_point deadline)
     }
 }
 
+// Set once the thread's list is gone: the main thread's thread-locals end
+// before the static objects, whose destructors may still lock (and then
+// are not abandoned).
+thread_local bool t_ownedGone = false;
+
 // Gives up the mutexes a thread still owns when it ends, as Windows
 // abandons them.
 struct OwnedByThread {
@@ -200,6 +205,7 @@ struct OwnedByThread {
 
     ~OwnedByThread()
     {
+        t_ownedGone = true;
         const auto me = std::this_thread::get_id();
         for (const auto& weak : states) {
             const auto state = weak.lock();
@@ -290,7 +296,8 @@ DWORD CMutex::Wait(DWORD timeoutMs)
         return result;
     }
     s.depth = 1;
-    t_owned.Add(m_state);
+    if (!t_ownedGone)
+        t_owned.Add(m_state);
     const bool abandoned = std::exchange(s.abandoned, false);
     return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
 }
@@ -309,7 +316,8 @@ BOOL CMutex::Unlock(DWORD* error)
             FlockRetry(s.lockFd, LOCK_UN);
         s.owner = std::thread::id();
         s.released.notify_one();
-        t_owned.Remove(&s);
+        if (!t_ownedGone)
+            t_owned.Remove(&s);
     }
     return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "system/Message.h"
 #include "system/Paths.h"
 #include "system/RegAccess.h"
+#include "system/SettingsLocations.h"
 
 namespace {
 
@@ -59,7 +60,12 @@ bool OpenWithWait(const wchar_t* path, CFile& file, UINT flags, bool write)
 } // namespace
 
 // The product's registry root followed by "FileWait".
-const wchar_t* FileWaitRegKey() { return L"Software\\GorvaIT\\KAVO\\KAVO\\FileWait"; }
+const wchar_t* FileWaitRegKey()
+{
+    // The registry base is chosen once per process, so the key is too.
+    static const CString key = GetProductRegRoot() + L"FileWait";
+    return key;
+}
 
 FileWait::FileWait(const CArchive& ar)
 {

@@ -34,10 +34,12 @@ int64_t LogNow()
     return clock ? clock() : Time64Now();
 }
 
+// Never destroyed, so that destructors of other static objects can still
+// log at exit.
 const std::wstring& ModulePath()
 {
-    static const std::wstring path = GetModulePathW();
-    return path;
+    static const std::wstring* const path = new std::wstring(GetModulePathW());
+    return *path;
 }
 
 // The line's bytes: time, TAB, the fields, the text with CR and LF as TABs,
@@ -175,8 +177,8 @@ bool AppendDbgDump(std::vector<BYTE> bytes)
     PrivateAppendFile file;
     if (!file.Open(path) && !(CreatePrivateFolders(folder) && file.Open(path)))
         return false;
-    static const std::vector<BYTE> kByteOrderMark = {0xFF, 0xFE};
-    const bool written = (file.SizeAtOpen() != 0 || (AppendTo(file, kByteOrderMark) && AppendTo(file, HeaderBytes())))
+    static const std::vector<BYTE>* const kByteOrderMark = new std::vector<BYTE>{0xFF, 0xFE};
+    const bool written = (file.SizeAtOpen() != 0 || (AppendTo(file, *kByteOrderMark) && AppendTo(file, HeaderBytes())))
         && AppendTo(file, bytes);
     return file.Close() && written;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/SysTime.h"
+#include "system/Profile.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ int FlashMessage(const wchar_t* text, DWORD ms)
 
 int MessageDrawTiming()
 {
-    return 100;
+    return GetProductInt(L"Message", L"DrawTiming", 100);
 }
 
 Message::Message(const wchar_t* text, COLORREF textColor, COLORREF backColor)

@@ -6,11 +6,14 @@
 // and for a value or subkey by "\[", its name and "]".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "geometry/P3.h"
 #include "platform/Collections.h"
 #include "platform/Registry.h"
+#include "platform/WinGdiTypes.h"
 
 class RegAccess {
 public:
@@ -32,6 +35,25 @@ public:
     virtual int SetString(HKEY root, const wchar_t* path, const wchar_t* name, const wchar_t* text);
     // Writes a REG_DWORD value, creating the key; 1 or 0.
     virtual int SetInt(HKEY root, const wchar_t* path, const wchar_t* name, int value);
+    // Typed values as REG_SZ texts under name + suffix ("_I64_", "_Flt_",
+    // "_LTRB", "_P_3_", "_L_XY", the formats of ValueText.h); a 64-bit
+    // integer also as two REG_DWORD halves under name + "_H" and "_L". A
+    // getter reads the suffixed value with the default formatted as its
+    // text, so a failure answers the default exactly; null path or name: the
+    // default, or 0 from a writer.
+    virtual int64_t GetInt64(HKEY root, const wchar_t* path, const wchar_t* name, int64_t def);
+    virtual int WriteInt64(HKEY root, const wchar_t* path, const wchar_t* name, int64_t value);
+    virtual double GetDouble(HKEY root, const wchar_t* path, const wchar_t* name, double def);
+    virtual int WriteDouble(HKEY root, const wchar_t* path, const wchar_t* name, double value);
+    virtual CRect GetRect(HKEY root, const wchar_t* path, const wchar_t* name, const CRect& def);
+    virtual int WriteRect(HKEY root, const wchar_t* path, const wchar_t* name, const CRect& value);
+    virtual Vector3<double> GetPoint3(HKEY root, const wchar_t* path, const wchar_t* name, const Vector3<double>& def);
+    virtual CPoint GetPointXY(HKEY root, const wchar_t* path, const wchar_t* name, const CPoint& def);
+    virtual int WritePoint3(HKEY root, const wchar_t* path, const wchar_t* name, const Vector3<double>& value);
+    virtual int WritePointXY(HKEY root, const wchar_t* path, const wchar_t* name, const CPoint& value);
+    // The halves through GetInt/SetInt; the writer answers the low half's write.
+    virtual int64_t GetInt64Pair(HKEY root, const wchar_t* path, const wchar_t* name, int64_t def);
+    virtual int WriteInt64Pair(HKEY root, const wchar_t* path, const wchar_t* name, int64_t value);
     // 0 for a null path or name, a missing key or value.
     virtual int DeleteValue(HKEY root, const wchar_t* path, const wchar_t* name);
     // Deletes the subkey of the holding key; 0 for null arguments, a missing

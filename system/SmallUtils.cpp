@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"
+#include "system/ToolPreferences.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ std::wstring WStrFromSz(const wchar_t* text) { return MakeWString(text); }
 std::wstring EncloseBracket(const std::wstring& text, wchar_t open) { return open + text + ClosingBracket(open); }
 
 std::wstring EncloseBracketSz(const wchar_t* text, wchar_t open) { return EncloseBracket(MakeWString(text), open); }
+
+std::wstring GetPrefFolder() { return GetToolSettingFolder(); }
 
 CString CleanInputText(const CString& input, int mode, int* hadControl, int* replaced)
 {

@@ -1,10 +1,54 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
+#include <string>
+
 #include "platform/Locale.h"
+#include "tests/platform/Scratch.h"
+
+namespace {
+
+// Every test process, and the children it starts, works in a private home
+// below the build tree, so no run reads or writes the real user's settings,
+// documents or logs. A child inherits its parent's home.
+std::string MakePrivateHome()
+{
+    if (std::getenv("QUELT_TEST_HOME"))
+        return {};
+    std::random_device rd;
+    const std::string home = std::string(QUELT_TEST_BIN_DIR) + "/test-home/" + std::to_string(rd()) + std::to_string(rd());
+    RunSh("mkdir -p \"$0/.config\" \"$0/.local/share\" \"$0/.cache\"", {home});
+    setenv("QUELT_TEST_HOME", home.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    unsetenv("QUELT_COMMON_DOCUMENTS");
+    return home;
+}
+
+std::string& PrivateHome()
+{
+    static std::string* home = new std::string;
+    return *home;
+}
+
+// Registered before any process-wide list is built, so it runs after their
+// exit-time work, which may still write settings.
+void RemovePrivateHome()
+{
+    if (!PrivateHome().empty())
+        RunSh("chmod -R u+rwx \"$0\" 2>/dev/null; rm -rf \"$0\"", {PrivateHome()});
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     InitProcessLocale();
+    PrivateHome() = MakePrivateHome();
+    std::atexit(RemovePrivateHome);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

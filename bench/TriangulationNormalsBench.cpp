@@ -1,0 +1,141 @@
+// Ear clipping of a 2,000-point outline with cut-in holes, and crease-angle
+// normals of 500k faces (plus one vertex shared by 5,000 faces), each against
+// the plain pass in the same run. Prints the time ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "RatioReporter.h"
+#include "geometry/Normals.h"
+#include "geometry/Triangulation.h"
+
+namespace {
+
+struct Outline {
+    Vector2List points;
+    IndexList indices;
+};
+
+// A wavy outer ring with small holes near its rim, each joined to the
+// outer point in its direction by a radial cut; about 2,000 points.
+Outline RingWithHoles()
+{
+    const int outer = 1600, holes = 8, holePoints = 50;
+    Outline o;
+    for (int i = 0; i < outer; ++i) {
+        const double a = 2 * M_PI * i / outer, r = 100 * (1 + 0.08 * std::sin(37 * a));
+        o.points.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    for (int i = 0; i < outer; ++i) {
+        o.indices.push_back(i);
+        if (i % (outer / holes) != 0)
+            continue;
+        const double a = 2 * M_PI * i / outer;
+        const Vector2<double> centre{60 * std::cos(a), 60 * std::sin(a)};
+        const int first = int(o.points.size());
+        for (int k = 0; k < holePoints; ++k) {
+            // Clockwise from the point that faces the rim.
+            const double b = a - 2 * M_PI * k / holePoints, r = 8 * (1 + 0.2 * std::sin(5 * b));
+            o.points.push_back({centre.x + r * std::cos(b), centre.y + r * std::sin(b)});
+        }
+        for (int k = 0; k < holePoints; ++k)
+            o.indices.push_back(first + k);
+        o.indices.push_back(first);
+        o.indices.push_back(i);
+    }
+    return o;
+}
+
+void BM_EarClipPlain(benchmark::State& state)
+{
+    const Outline o = RingWithHoles();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EarClipOutlinePlain(o.points, o.indices).triangles.size());
+}
+
+void BM_EarClipRing(benchmark::State& state)
+{
+    const Outline o = RingWithHoles();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EarClipOutline(o.points, o.indices).triangles.size());
+}
+
+d3D_Pgons1 Build(const std::vector<P3>& points, const std::vector<std::array<int, 3>>& triangles)
+{
+    d3D_Pgons1 s;
+    P3A v;
+    for (const P3& p : points)
+        v.Add(p);
+    s.SetVertices(v);
+    for (const auto& t : triangles) {
+        Pi3A face;
+        for (const int i : t)
+            face.Add(Pi3(i, -1, 0));
+        s.AddFace(face);
+    }
+    return s;
+}
+
+// A wavy grid of 500k triangles.
+d3D_Pgons1 Terrain()
+{
+    const int side = 500;
+    std::vector<P3> points;
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x)
+            points.push_back(P3(x, y, 3 * std::sin(x * 0.05) * std::cos(y * 0.07)));
+    std::vector<std::array<int, 3>> tris;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int a = y * (side + 1) + x, b = a + 1, c = a + side + 2, d = a + side + 1;
+            tris.push_back({a, b, c});
+            tris.push_back({a, c, d});
+        }
+    return Build(points, tris);
+}
+
+// A cone of 5,000 faces around one apex.
+d3D_Pgons1 Cone()
+{
+    const int n = 5000;
+    std::vector<P3> points = {P3(0, 0, 1)};
+    for (int i = 0; i < n; ++i)
+        points.push_back(P3(std::cos(2 * M_PI * i / n), std::sin(2 * M_PI * i / n), 0));
+    std::vector<std::array<int, 3>> tris;
+    for (int i = 0; i < n; ++i)
+        tris.push_back({0, 1 + i, 1 + (i + 1) % n});
+    return Build(points, tris);
+}
+
+template <d3D_Pgons1 (*Make)(), bool plain> void BM_Normals(benchmark::State& state)
+{
+    const d3D_Pgons1 s = Make();
+    for (auto _ : state) {
+        const d3D_Pgons1 r = plain ? CalcVertexNormalsPlain(s, 30) : d3D_Pgons1::CalcVertexNormals(s, 30);
+        benchmark::DoNotOptimize(r.GetNormalCount());
+    }
+}
+
+BENCHMARK(BM_EarClipPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EarClipRing)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normals<Terrain, true>)->Name("BM_NormalsPlain500k")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normals<Terrain, false>)->Name("BM_NormalsVertexGroups500k")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normals<Cone, true>)->Name("BM_NormalsPlainCone")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normals<Cone, false>)->Name("BM_NormalsVertexGroupsCone")->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const Outline o = RingWithHoles();
+    std::printf("outline: %zu points, %zu entries\n", o.points.size(), o.indices.size());
+    reporter.PrintRatio("Ear clipping, 2,000-point outline with 8 cut holes", "BM_EarClipPlain", "BM_EarClipRing");
+    reporter.PrintRatio("Vertex normals, 500k faces", "BM_NormalsPlain500k", "BM_NormalsVertexGroups500k");
+    reporter.PrintRatio("Vertex normals, 5,000 faces at one vertex", "BM_NormalsPlainCone",
+                        "BM_NormalsVertexGroupsCone");
+    return 0;
+}
