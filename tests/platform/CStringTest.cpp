@@ -130,4 +130,22 @@ TEST(CArray, FrameworkRangeRules)
     EXPECT_THROW(both.SetAt(3, 9), CInvalidArgException);
 }
 
+// An element of the array passed back to it survives the storage moving.
+TEST(CArray, OwnElementsAsArguments)
+{
+    const CString text(std::wstring(40, L'x'));
+    CStringArray a;
+    a.Add(text);
+    for (int i = 0; i < 20; ++i)
+        a.Add(a[0]);
+    a.SetAtGrow(100, a[1]);
+    a.InsertAt(150, a[2], 3);
+    const INT_PTR before = a.GetSize();
+    EXPECT_EQ(before, a.Append(a));
+    ASSERT_EQ(2 * before, a.GetSize());
+    for (INT_PTR i : {INT_PTR(0), INT_PTR(20), INT_PTR(100), INT_PTR(152), before + 152})
+        EXPECT_EQ(a[i], text) << i;
+    EXPECT_TRUE(a[99].IsEmpty());
+}
+
 } // namespace
