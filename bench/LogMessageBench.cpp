@@ -1,12 +1,15 @@
 // 10,000 log lines per iteration through LogMessage (and LogLine), from one
-// thread and from 8 OpenMP threads, against the straightforward writer (open the hour's file
-// with the run time, append the line, close; no mutex, no mark). Every run
-// checks its file afterwards: one mark, every line whole and present.
+// thread and from 8 OpenMP threads, against the straightforward writer (open
+// the hour's file with the run time, append the line, close; no mutex, no
+// mark). Every run checks its file afterwards: one mark, every line whole and
+// present. The time ratios against the straightforward writer close the
+// report.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -45,6 +48,17 @@ struct Scratch {
         SetLogClock(BenchClock);
     }
     std::wstring Folder() const { return docs + L"\\Temp\\Temp\\DbgDump\\WC\\"; }
+    // The log's folders and docs itself, deepest first; each hour's file is
+    // gone already.
+    ~Scratch()
+    {
+        std::wstring folder = Folder();
+        while (folder.size() > docs.size()) {
+            folder.pop_back();
+            RemoveDirectoryW(folder.c_str());
+            folder.erase(folder.rfind(L'\\') + 1);
+        }
+    }
 };
 
 Scratch& TheScratch()
@@ -160,9 +174,47 @@ void BM_PlainAppend(benchmark::State& state)
     });
 }
 
+// Keeps each run's real time for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (!r.error_occurred)
+                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const
+    {
+        for (const char* threads : {"1", "8"})
+            for (const char* writer : {"BM_LogMessage", "BM_LogLine"}) {
+                const auto t = m_times.find(Name(writer, threads));
+                const auto plain = m_times.find(Name("BM_PlainAppend", threads));
+                if (t != m_times.end() && plain != m_times.end() && plain->second > 0)
+                    std::printf("%s, %s thread(s): time / straightforward = %.2f\n", writer + 3, threads,
+                                t->second / plain->second);
+            }
+    }
+
+private:
+    static std::string Name(const char* bench, const char* threads)
+    {
+        return std::string(bench) + "/" + threads + "/iterations:3/real_time";
+    }
+    std::map<std::string, double> m_times;
+};
+
 } // namespace
 
 BENCHMARK(BM_PlainAppend)->Arg(1)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LogMessage)->Arg(1)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LogLine)->Arg(1)->Arg(8)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    return 0;
+}

@@ -5,10 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 
+#include "RatioReporter.h"
 #include "geometry/d3D_Polygons.h"
 #include "tests/common/PlainPolygons.h"
 
@@ -100,23 +99,6 @@ BENCHMARK(BM_AddFacePointsHashed)->Arg(kTriangles)->Iterations(3)->Unit(benchmar
 BENCHMARK(BM_CompactPlain)->Arg(kCorners)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompactHashed)->Arg(kCorners)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio(const char* what, const std::string& plainName, const std::string& hashedName) const
-    {
-        const auto p = times.find(plainName), h = times.find(hashedName);
-        if (p != times.end() && h != times.end() && h->second > 0)
-            std::printf("%s: straightforward / hashed = %.1f\n", what, p->second / h->second);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,10 +106,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string t = "/" + std::to_string(kTriangles) + "/iterations:";
-    const std::string c = "/" + std::to_string(kCorners) + "/iterations:";
-    reporter.PrintRatio("AddFacePoints, 200k triangles", "BM_AddFacePointsPlain" + t + "1",
-                        "BM_AddFacePointsHashed" + t + "3");
-    reporter.PrintRatio("Compact, 1M corners", "BM_CompactPlain" + c + "1", "BM_CompactHashed" + c + "3");
+    reporter.PrintRatio("AddFacePoints, 200k triangles", "BM_AddFacePointsPlain", "BM_AddFacePointsHashed");
+    reporter.PrintRatio("Compact, 1M corners", "BM_CompactPlain", "BM_CompactHashed");
     return 0;
 }

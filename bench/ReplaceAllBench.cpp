@@ -3,21 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "system/StrTools.h"
+#include "tests/system/ReplaceAllReference.h"
 
 namespace {
-
-std::wstring ReplaceAllRebuilding(std::wstring text, const std::wstring& pat, const std::wstring& rep)
-{
-    int pos = 0;
-    while (pos < int(text.size())) {
-        const int at = FindNoCase(text, pat, pos);
-        if (at < 0)
-            break;
-        text = text.substr(0, size_t(at)) + rep + text.substr(size_t(at) + pat.size());
-        pos = rep.size() < pat.size() ? at : at + int(rep.size() - pat.size()) + 1;
-    }
-    return text;
-}
 
 // n characters with a hit of "ab" (or "AB" when folded) every ten.
 std::wstring Text(size_t n, bool folded)
@@ -39,7 +27,7 @@ void BM_ReplaceAllRebuilding(benchmark::State& state)
 {
     const std::wstring text = Text(size_t(state.range(0)), state.range(1) != 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReplaceAllRebuilding(text, L"ab", L"c"));
+        benchmark::DoNotOptimize(ReplaceAllReference(text, L"ab", L"c"));
 }
 
 } // namespace

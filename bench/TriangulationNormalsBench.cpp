@@ -9,6 +9,7 @@
 #include "RatioReporter.h"
 #include "geometry/Normals.h"
 #include "geometry/Triangulation.h"
+#include "tests/common/PlainPolygons.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void BM_EarClipPlain(benchmark::State& state)
 {
     const Outline o = RingWithHoles();
     for (auto _ : state)
-        benchmark::DoNotOptimize(EarClipOutlinePlain(o.points, o.indices).triangles.size());
+        benchmark::DoNotOptimize(plain::EarClipOutline(o.points, o.indices).triangles.size());
 }
 
 void BM_EarClipRing(benchmark::State& state)
@@ -59,22 +60,6 @@ void BM_EarClipRing(benchmark::State& state)
     const Outline o = RingWithHoles();
     for (auto _ : state)
         benchmark::DoNotOptimize(EarClipOutline(o.points, o.indices).triangles.size());
-}
-
-d3D_Pgons1 Build(const std::vector<P3>& points, const std::vector<std::array<int, 3>>& triangles)
-{
-    d3D_Pgons1 s;
-    P3A v;
-    for (const P3& p : points)
-        v.Add(p);
-    s.SetVertices(v);
-    for (const auto& t : triangles) {
-        Pi3A face;
-        for (const int i : t)
-            face.Add(Pi3(i, -1, 0));
-        s.AddFace(face);
-    }
-    return s;
 }
 
 // A wavy grid of 500k triangles.
@@ -85,14 +70,14 @@ d3D_Pgons1 Terrain()
     for (int y = 0; y <= side; ++y)
         for (int x = 0; x <= side; ++x)
             points.push_back(P3(x, y, 3 * std::sin(x * 0.05) * std::cos(y * 0.07)));
-    std::vector<std::array<int, 3>> tris;
+    std::vector<std::vector<int>> tris;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const int a = y * (side + 1) + x, b = a + 1, c = a + side + 2, d = a + side + 1;
             tris.push_back({a, b, c});
             tris.push_back({a, c, d});
         }
-    return Build(points, tris);
+    return SetOfFaces(points, tris, 0);
 }
 
 // A cone of 5,000 faces around one apex.
@@ -102,17 +87,17 @@ d3D_Pgons1 Cone()
     std::vector<P3> points = {P3(0, 0, 1)};
     for (int i = 0; i < n; ++i)
         points.push_back(P3(std::cos(2 * M_PI * i / n), std::sin(2 * M_PI * i / n), 0));
-    std::vector<std::array<int, 3>> tris;
+    std::vector<std::vector<int>> tris;
     for (int i = 0; i < n; ++i)
         tris.push_back({0, 1 + i, 1 + (i + 1) % n});
-    return Build(points, tris);
+    return SetOfFaces(points, tris, 0);
 }
 
-template <d3D_Pgons1 (*Make)(), bool plain> void BM_Normals(benchmark::State& state)
+template <d3D_Pgons1 (*Make)(), bool straight> void BM_Normals(benchmark::State& state)
 {
     const d3D_Pgons1 s = Make();
     for (auto _ : state) {
-        const d3D_Pgons1 r = plain ? CalcVertexNormalsPlain(s, 30) : d3D_Pgons1::CalcVertexNormals(s, 30);
+        const d3D_Pgons1 r = straight ? plain::CalcVertexNormals(s, 30) : d3D_Pgons1::CalcVertexNormals(s, 30);
         benchmark::DoNotOptimize(r.GetNormalCount());
     }
 }

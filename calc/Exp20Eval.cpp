@@ -1,17 +1,16 @@
 #include "calc/Exp20Eval.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "calc/Exp20Token.h"
+#include "calc/FormulaOps.h"
 #include "calc/GeomFormula.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kToRad = kPi / 180.0;
-constexpr double kToDeg = 180.0 / kPi;
+constexpr double kToRad = kFormulaPi / 180.0;
+constexpr double kToDeg = 180.0 / kFormulaPi;
 
 bool IsLowOperator(const std::wstring& token)
 {
@@ -29,90 +28,16 @@ void ConvertOperator(const std::wstring& token, stack_s& ops, WStrVec& out)
     ops.Push(token);
 }
 
-double Divide(double a, double b)
-{
-    if (b != 0.0)
-        return a / b;
-    if (std::fabs(a) < 1e-30)
-        return 0.0;
-    return a > 0 ? 1e13 : -1e13;
-}
-
-double TruncateInt(double a)
-{
-    if (!(a >= double(INT_MIN) && a < double(INT_MAX) + 1.0))
-        return double(INT_MIN);
-    return double(int32_t(a));
-}
-
-double Round(double a)
-{
-    const double r = std::fmod(a, 1.0);
-    if (r >= 0.5)
-        return a + 1.0 - std::fmod(a + 1.0, 1.0);
-    return a - r;
-}
-
-double Bool(bool b)
-{
-    return b ? 1.0 : 0.0;
-}
-
-// Two-argument operators; a and b in formula order.
-bool Binary(int code, double a, double b, double& r)
-{
-    switch (code) {
-    case 42: r = a * b; return true;
-    case 43: r = a + b; return true;
-    case 45: r = a - b; return true;
-    case 47: r = Divide(a, b); return true;
-    case 94: r = std::pow(a, b); return true;
-    case 60: r = Bool(a < b); return true;
-    case 62: r = Bool(a > b); return true;
-    case 61: r = Bool(a == b); return true;
-    case 193: r = Bool(a <= b); return true;
-    case 194: r = Bool(a >= b); return true;
-    case 195: r = Bool(a != b); return true;
-    case 209: r = Bool(a != 0.0 && b != 0.0); return true;
-    case 210: r = Bool(a != 0.0 || b != 0.0); return true;
-    case 0x87: r = std::atan2(a, b) * kToDeg; return true;
-    case 0x88: r = std::atan2(b, a) * kToDeg; return true;
-    case 0x101: r = a > b ? a : b; return true;
-    case 0x102: r = a < b ? a : b; return true;
-    default: return false;
-    }
-}
-
-bool Unary(int code, double a, double& r)
-{
-    switch (code) {
-    case 0x81: r = std::sin(a * kToRad); return true;
-    case 0x82: r = std::cos(a * kToRad); return true;
-    case 0x83: r = std::tan(a * kToRad); return true;
-    case 0x84: r = std::asin(std::clamp(a, -1.0, 1.0)) * kToDeg; return true;
-    case 0x85: r = std::acos(std::clamp(a, -1.0, 1.0)) * kToDeg; return true;
-    case 0x86: r = std::atan(a) * kToDeg; return true;
-    case 0x91: r = a * kToRad; return true;
-    case 0x92: r = a * kToDeg; return true;
-    case 0xb1: r = std::fabs(a); return true;
-    case 0xb2: r = TruncateInt(a); return true;
-    case 0xb3: r = std::ceil(a); return true;
-    case 0xb4: r = std::floor(a); return true;
-    case 0xb5: r = Round(a); return true;
-    default: return false;
-    }
-}
-
 bool IsBinary(int code)
 {
     double r;
-    return Binary(code, 0, 1, r);
+    return FormulaBinary(code, 0, 1, 1, r);
 }
 
 bool IsUnary(int code)
 {
     double r;
-    return Unary(code, 0, r);
+    return FormulaUnary(code, 0, 1, 1, r);
 }
 
 } // namespace
@@ -123,12 +48,12 @@ bool Exp_ApplyOperation(int code, stack_d& stack, std::wstring& error)
         const double b = stack.Pop();
         const double a = stack.Pop();
         double r = 0;
-        Binary(code, a, b, r);
+        FormulaBinary(code, a, b, kToDeg, r);
         return stack.Push(r);
     }
     if (IsUnary(code)) {
         double r = 0;
-        Unary(code, stack.Pop(), r);
+        FormulaUnary(code, stack.Pop(), kToRad, kToDeg, r);
         return stack.Push(r);
     }
     if (code == 0xa1) {

@@ -1,43 +1,15 @@
 // What each operator and function of the formula language computes.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
+#include "calc/FormulaOps.h"
 #include "calc/GeomFormula.h"
 #include "calc/VarC_16.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kShaku = 0.30303;
 constexpr double kShaku3 = 0.3;
-
-double Divide(double b, double a)
-{
-    if (a != 0)
-        return b / a;
-    if (std::fabs(b) < 1e-30)
-        return 0;
-    return b > 0 ? 1e13 : -1e13;
-}
-
-// Cut toward zero to 32 bits; outside the range (or not a number) INT_MIN,
-// as the x86 conversion gives.
-double ToInt32(double v)
-{
-    if (!(v > double(INT_MIN) - 1.0 && v < double(INT_MAX) + 1.0))
-        return double(INT_MIN);
-    return double(int32_t(v));
-}
-
-// Positive halves go up; negative values are cut toward zero.
-double Round(double v)
-{
-    const double f = std::fmod(v, 1.0);
-    if (f >= 0.5)
-        return (v + 1) - std::fmod(v + 1, 1.0);
-    return v - f;
-}
 
 // The unit conversions: v times or over the shaku (0.30303 m, 0.3 m in the
 // "3" families), then times mul and over div, in this order. False when code
@@ -73,68 +45,37 @@ double VarC_16::PopArgs(double* args, int count)
 
 void VarC_16::ApplyOperator(int code)
 {
-    const double a = PopValue();
-    const double b = PopValue();
+    const double right = PopValue();
+    const double left = PopValue();
     double r = 0;
-    switch (code) {
-    case L'+': r = b + a; break;
-    case L'-': r = b - a; break;
-    case L'*': r = b * a; break;
-    case L'/': r = Divide(b, a); break;
-    case L'^': r = std::pow(b, a); break;
-    case L'<': r = b < a; break;
-    case L'>': r = b > a; break;
-    case 0xC1: r = b <= a; break;
-    case 0xC2: r = b >= a; break;
-    case L'=': r = b == a; break;
-    case 0xC3: r = !(b == a); break;
-    case 0xD1: r = b != 0 && a != 0; break;
-    case 0xD2: r = b != 0 || a != 0; break;
-    default: break;
-    }
+    FormulaBinary(code, left, right, 1.0, r);
     PushValue(r);
 }
 
 bool VarC_16::ApplyFunction(int code)
 {
-    const double toRad = m_degrees ? kPi / 180 : 1.0;
-    const double fromRad = m_degrees ? 180 / kPi : 1.0;
+    const double toRad = m_degrees ? kFormulaPi / 180 : 1.0;
+    const double fromRad = m_degrees ? 180 / kFormulaPi : 1.0;
     double args[3] = {};
+    double r = 0;
     switch (code) {
-    case 0x101: PopArgs(args, 2); return PushValue(args[0] > args[1] ? args[0] : args[1]), true;
-    case 0x102: PopArgs(args, 2); return PushValue(args[0] < args[1] ? args[0] : args[1]), true;
+    case 0x101: case 0x102: case 0x87: case 0x88:
+        PopArgs(args, 2);
+        FormulaBinary(code, args[0], args[1], fromRad, r);
+        return PushValue(r), true;
     case 0xF1: PopArgs(args, 3); return PushValue(args[0] != 0 ? args[1] : args[2]), true;
-    case 0x87: PopArgs(args, 2); return PushValue(std::atan2(args[0], args[1]) * fromRad), true;
-    case 0x88: PopArgs(args, 2); return PushValue(std::atan2(args[1], args[0]) * fromRad), true;
     default: break;
     }
-    double r = 0;
-    const bool unit = ConvertUnit(code, 0, r);
-    if (!unit && !(code >= 0x81 && code <= 0x86) && code != 0x91 && code != 0x92 && code != 0xA1 &&
-        !(code >= 0xB1 && code <= 0xB5))
+    if (!ConvertUnit(code, 0, r) && !FormulaUnary(code, 0, toRad, fromRad, r) && code != 0xA1)
         return false;
     const double v = PopValue();
-    switch (code) {
-    case 0x81: r = std::sin(v * toRad); break;
-    case 0x82: r = std::cos(v * toRad); break;
-    case 0x83: r = std::tan(v * toRad); break;
-    case 0x84: r = std::asin(std::clamp(v, -1.0, 1.0)) * fromRad; break;
-    case 0x85: r = std::acos(std::clamp(v, -1.0, 1.0)) * fromRad; break;
-    case 0x86: r = std::atan(v) * fromRad; break;
-    case 0x91: r = v * kPi / 180; break;
-    case 0x92: r = v * 180 / kPi; break;
-    case 0xA1:
+    if (code == 0xA1) {
         // The root of 0 is 0; only negative values fail.
         if (v < 0)
             return SetError(L"SQR %f", v), true;
         r = std::sqrt(v);
-        break;
-    case 0xB1: r = std::fabs(v); break;
-    case 0xB2: r = ToInt32(v); break;
-    case 0xB3: r = std::ceil(v); break;
-    case 0xB4: r = std::floor(v); break;
-    case 0xB5: r = Round(v); break;
-    default: ConvertUnit(code, v, r); break;
+    } else if (!FormulaUnary(code, v, toRad, fromRad, r)) {
+        ConvertUnit(code, v, r);
     }
     PushValue(r);
     return true;

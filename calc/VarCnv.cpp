@@ -6,6 +6,7 @@
 
 #include "calc/Exp20Token.h"
 #include "platform/SysTime.h"
+#include "system/Profile.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void SetVarCnvSettingSource(VarCnvSettingSource source)
 int VarCnvVersionSetting()
 {
     const VarCnvSettingSource source = g_settingSource.load(std::memory_order_acquire);
-    return source ? source() : kDefaultMode;
+    return source ? source() : GetProductInt(L"Preference", L"VarCnv_version", kDefaultMode);
 }
 
 void ResetVarCnvMode()

@@ -15,8 +15,8 @@
 constexpr int kVarCnvFirst = 0x10;
 constexpr int kVarCnvSecond = 0x100;
 
-// The preference "VarCnv_version" of section "Preference" (default 0x110),
-// from the source set below or the default.
+// The preference "VarCnv_version" of section "Preference" (default 0x110)
+// of the product profile, or the value of the source set below.
 int VarCnvVersionSetting();
 // Replaces where the preference comes from (tests); nullptr restores the
 // default.
@@ -61,7 +61,8 @@ public:
     // when enabled). Returns 1.
     int Format(wchar_t* buffer, int size, int width, int precision, int fill);
     // 1 when the calculator whose result counts has an error; its message
-    // into buffer.
+    // into buffer. With both enabled only the first is asked: the second
+    // knows no length-unit functions and would flag valid formulas.
     int ErrorText(wchar_t* buffer, int size);
     int HasError();
     ValueTable GetValueTable() const;

@@ -104,7 +104,7 @@ template <typename T> bool IsZeroDir(const Dir<T>& v)
 
 template <typename T> Dir<T> UnitDir(const Dir<T>& v)
 {
-    const T len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const T len = Length3(v.x, v.y, v.z);
     return {v.x / len, v.y / len, v.z / len};
 }
 

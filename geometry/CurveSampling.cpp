@@ -1,6 +1,7 @@
 #include "geometry/CurveSampling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -38,27 +39,71 @@ bool KnotsCover(const std::vector<double>& knots, long long n, int k)
     return static_cast<long long>(knots.size()) >= n + k;
 }
 
-Vector4<double> NurbsPointWith(const Double4List& points, const std::vector<double>& knots, int k, double t,
-                               std::vector<double>& basis)
-{
-    const int n = static_cast<int>(points.size());
-    if (knots.empty() || knots.front() > knots.back() || k <= 0 || n == 0 || !KnotsCover(knots, n, k))
-        return {};
-    t = std::min(knots.back(), std::max(knots.front(), t));
-    BasisRange(t, knots, k, 0, n, basis);
-    double x = 0, y = 0, z = 0, w = 0;
-    for (int i = 0; i < n; ++i) {
-        const double b = basis[i];
-        const Vector4<double>& p = points[i];
-        w += p.w * b;
-        x += p.x * b * p.w;
-        y += p.y * b * p.w;
-        z += p.z * b * p.w;
+// Evaluates one curve at many parameters. With finite, non-decreasing knots
+// only the control points whose basis can be nonzero at t are visited (at most
+// k of them inside the range), which gives the same sums as visiting all.
+class CurveEvaluator {
+public:
+    CurveEvaluator(const Double4List& points, const std::vector<double>& knots, int k)
+        : m_points(points), m_knots(knots), m_k(k)
+    {
+        const long long n = static_cast<long long>(points.size());
+        m_usable = !knots.empty() && knots.front() <= knots.back() && k > 0 && n > 0 && KnotsCover(knots, n, k);
+        m_windowed = m_usable && std::is_sorted(knots.begin(), knots.end()) &&
+                     std::all_of(knots.begin(), knots.end(), [](double v) { return std::isfinite(v); });
     }
-    if (w == 0)
-        return {x, y, z, 0};
-    return {x / w, y / w, z / w, w};
-}
+
+    // The curve point at t (clamped to the knot range); the zero point when
+    // the knots or the order cannot serve.
+    Vector4<double> At(double t)
+    {
+        if (!m_usable)
+            return {};
+        t = std::min(m_knots.back(), std::max(m_knots.front(), t));
+        int first = 0, last = static_cast<int>(m_points.size()) - 1;
+        if (m_windowed)
+            Window(t, first, last);
+        double x = 0, y = 0, z = 0, w = 0;
+        if (first > last)
+            return {x, y, z, w};
+        BasisRange(t, m_knots, m_k, first, last - first + 1, m_basis);
+        for (int i = first; i <= last; ++i) {
+            const double b = m_basis[static_cast<size_t>(i - first)];
+            const Vector4<double>& p = m_points[static_cast<size_t>(i)];
+            w += p.w * b;
+            x += p.x * b * p.w;
+            y += p.y * b * p.w;
+            z += p.z * b * p.w;
+        }
+        if (w == 0)
+            return {x, y, z, 0};
+        return {x / w, y / w, z / w, w};
+    }
+
+private:
+    // Narrows first..last to the basis functions that reach the span (or, at
+    // the last knot, the closed spans) holding t.
+    void Window(double t, int& first, int& last) const
+    {
+        const auto begin = m_knots.begin();
+        int lo, hi;
+        if (t == m_knots.back()) {
+            lo = std::max(0, static_cast<int>(std::lower_bound(begin, m_knots.end(), t) - begin) - 1);
+            hi = static_cast<int>(m_knots.size()) - 2;
+        } else {
+            lo = hi = static_cast<int>(std::upper_bound(begin, m_knots.end(), t) - begin) - 1;
+        }
+        first = std::max(first, lo - m_k + 1);
+        last = std::min(last, hi);
+    }
+
+    const Double4List& m_points;
+    const std::vector<double>& m_knots;
+    int m_k;
+    bool m_usable = false;
+    bool m_windowed = false;
+    std::vector<double> m_basis;
+};
 
 // Applies sample to every column with at least two points, then to every
 // row with at least two points.
@@ -160,8 +205,7 @@ std::vector<double> ClampedKnots(const Double4List& points, int order)
 
 Vector4<double> NurbsPoint(const Double4List& points, const std::vector<double>& knots, int k, double t)
 {
-    std::vector<double> basis;
-    return NurbsPointWith(points, knots, k, t, basis);
+    return CurveEvaluator(points, knots, k).At(t);
 }
 
 Double4List KnotCurveToPolyline(const Double4List& points, const std::vector<double>& knots, int order, int steps)
@@ -177,12 +221,12 @@ Double4List KnotCurveToPolyline(const Double4List& points, const std::vector<dou
     const double first = knots.front(), last = knots.back();
     const double h = (last - first) / static_cast<double>(pieces);
     Double4List result;
-    std::vector<double> basis;
+    CurveEvaluator curve(points, knots, k);
     double r = first;
     for (long long i = 0; i <= pieces; ++i, r += h) {
         if (!(r < 1.0001 * last))
             break;
-        result.push_back(NurbsPointWith(points, knots, k, i == pieces ? last : r, basis));
+        result.push_back(curve.At(i == pieces ? last : r));
     }
     return result;
 }
@@ -202,9 +246,9 @@ Double4List CurveToPolyline(const Double4List& points, int order, int steps)
     const std::vector<double> knots = PeriodicKnots(extended, k);
     const long long c = std::clamp(steps, 2, 10);
     Double4List result;
-    std::vector<double> basis;
+    CurveEvaluator curve(extended, knots, k);
     for (long long j = 0; (k - 1) * c + j <= n2 * c; ++j)
-        result.push_back(NurbsPointWith(extended, knots, k, (k - 1) + static_cast<double>(j) / c, basis));
+        result.push_back(curve.At((k - 1) + static_cast<double>(j) / c));
     return result;
 }
 

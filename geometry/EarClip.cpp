@@ -1,5 +1,5 @@
-// The ear-cutting pass: the outline tests, the plain pass over a work list
-// and the same pass on a ring with point and triple indexes.
+// The ear-cutting pass: the outline tests and the pass itself, run on a
+// ring of the outline's entries with point and triple indexes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,16 +13,6 @@ namespace {
 
 P2 ToP2(const Vector2<double>& v) { return {v.x, v.y}; }
 P2 PointAt(const Vector2List& points, int i) { return ToP2(Vector2At(points, i)); }
-
-// Strict left turn at B, and no corner on the side opposite to it.
-bool CornerIsConvex(const P2& a, const P2& b, const P2& c)
-{
-    const P2 s1[2] = {a, b}, s2[2] = {b, c};
-    const double inner = 180 - TurnAngle2D(s1, s2) * 180 / M_PI;
-    if (!(inner > 0 && inner < 180))
-        return false;
-    return !PointOnSegment2D(a, b, c) && !PointOnSegment2D(b, a, c) && !PointOnSegment2D(c, a, b);
-}
 
 bool InOrOnTriangle(const P2& p, const P2& a, const P2& b, const P2& c)
 {
@@ -52,24 +42,6 @@ int RepeatToDrop(int a, int b, int c)
     if (b == c)
         return 2;
     return c == a ? 1 : 0;
-}
-
-// ---- The plain pass ----
-
-bool IsEarPlain(const Vector2List& points, const IndexList& w)
-{
-    if (!CornerIsConvex(PointAt(points, w[0]), PointAt(points, w[1]), PointAt(points, w[2])))
-        return false;
-    return !EarContainsPoint(points, w) && !HasReversedTriple(w) && !DiagonalCrosses(points, w);
-}
-
-void TurnPlain(IndexList& w, bool closed)
-{
-    if (closed)
-        w.pop_back();
-    std::rotate(w.begin(), w.begin() + 1, w.end());
-    if (closed)
-        w.push_back(w.front());
 }
 
 // ---- The ring ----
@@ -424,6 +396,15 @@ bool IsClosedOutline(const IndexList& outline) { return outline.size() >= 4 && o
 
 } // namespace
 
+bool CornerIsConvex(const P2& a, const P2& b, const P2& c)
+{
+    const P2 s1[2] = {a, b}, s2[2] = {b, c};
+    const double inner = 180 - TurnAngle2D(s1, s2) * 180 / M_PI;
+    if (!(inner > 0 && inner < 180))
+        return false;
+    return !PointOnSegment2D(a, b, c) && !PointOnSegment2D(b, a, c) && !PointOnSegment2D(c, a, b);
+}
+
 bool PointInTriangle2D(const Vector2<double>& p, const Vector2<double>& a, const Vector2<double>& b,
                        const Vector2<double>& c)
 {
@@ -502,31 +483,6 @@ IndexList RemoveSpikes(const IndexList& input)
     if (i == w.size())
         kept.push_back(w.back());
     return kept;
-}
-
-EarCut EarClipOutlinePlain(const Vector2List& points, const IndexList& outline)
-{
-    const bool closed = IsClosedOutline(outline);
-    IndexList w = outline;
-    EarCut cut;
-    for (size_t tries = 0; tries < 3 * w.size(); ++tries) {
-        if (w.size() > 2)
-            w = RemoveSpikes(w);
-        if (w.size() <= 2)
-            continue;
-        const int a = w[0], b = w[1], c = w[2];
-        if (const int drop = RepeatToDrop(a, b, c)) {
-            w.erase(w.begin() + drop);
-        } else if (IsEarPlain(points, w)) {
-            cut.triangles.push_back({a, b, c});
-            tries = 0;
-            w.erase(w.begin() + 1);
-        }
-        if (w.size() > 2)
-            TurnPlain(w, closed);
-    }
-    cut.rest = w;
-    return cut;
 }
 
 EarCut EarClipOutline(const Vector2List& points, const IndexList& outline)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -10,6 +11,15 @@ namespace {
 std::atomic<double> g_fitMargin{0.9};
 std::atomic<double> g_zoomIn{1.4};
 std::atomic<double> g_zoomOut{0.7};
+
+// Truncated to a device coordinate; a point far off the device is pinned to
+// the LONG range instead of overflowing it (NaN gives 0).
+LONG ToDeviceCoord(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<LONG>(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
 
 } // namespace
 
@@ -282,16 +292,16 @@ POINT Map2D::ToDevice(double wx, double wy) const
     const double y = m_scale * m_signY * wy + (m_device.y0 - m_offsetY);
     POINT p;
     if (!m_rotated) {
-        p.x = static_cast<LONG>(x);
-        p.y = static_cast<LONG>(y);
+        p.x = ToDeviceCoord(x);
+        p.y = ToDeviceCoord(y);
         return p;
     }
     int cx, cy;
     DeviceCentre(cx, cy);
     const double rx = std::trunc(x) - cx;
     const double ry = std::trunc(y) - cy;
-    p.x = static_cast<LONG>(m_cos * rx - m_sin * ry + cx);
-    p.y = static_cast<LONG>(m_cos * ry + m_sin * rx + cy);
+    p.x = ToDeviceCoord(m_cos * rx - m_sin * ry + cx);
+    p.y = ToDeviceCoord(m_cos * ry + m_sin * rx + cy);
     return p;
 }
 

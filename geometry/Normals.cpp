@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -79,18 +78,15 @@ void MakeFlat(d3D_Pgons1& set, Mesh& m)
     Finish(set, m, m.area);
 }
 
-bool Compatible(const P3& e, const P3& j, double limit)
-{
-    return (e.DirectionClass() == j.DirectionClass() || e.AxisCode() == j.AxisCode()) && P3::CosAngle(e, j) >= limit;
-}
-
-// The per-face values of Compatible, worked out once.
+// What the smoothing test needs of a face's area vector, worked out once.
 struct FaceDirection {
     P3 unit;
     int directionClass;
     int axisCode;
 };
 
+// Same direction class or axis code, and the cosine of the angle between
+// the two (P3::CosAngle) at least the limit.
 bool Compatible(const FaceDirection& e, const FaceDirection& j, double limit)
 {
     if (e.directionClass != j.directionClass && e.axisCode != j.axisCode)
@@ -193,40 +189,6 @@ d3D_Pgons1 d3D_Pgons1::CalcVertexNormals(const d3D_Pgons1& s, double creaseAngle
     const VertexGroups g = GroupByVertex(m);
     for (size_t grp = 0; grp + 1 < g.begin.size(); ++grp)
         SmoothVertex(g, g.begin[grp], g.begin[grp + 1], m, dir, crease.limit, normals);
-    Finish(c, m, normals);
-    return c;
-}
-
-d3D_Pgons1 CalcVertexNormalsPlain(const d3D_Pgons1& s, double creaseAngle)
-{
-    const Crease crease = CreaseOf(creaseAngle);
-    d3D_Pgons1 c = s;
-    if (c.GetCount() == 0)
-        return c;
-    Mesh m = NumberCorners(c);
-    if (crease.flat) {
-        MakeFlat(c, m);
-        return c;
-    }
-    std::map<int, std::vector<int>> facesAt;
-    for (int i = 0; i < m.faces.GetSize(); ++i)
-        for (const Pi3& corner : m.faces[i])
-            facesAt[corner.v].push_back(i);
-    std::vector<P3> normals(size_t(m.corners));
-    for (int i = 0; i < m.faces.GetSize(); ++i) {
-        const P3& e = m.area[size_t(i)];
-        for (const Pi3& corner : m.faces[i]) {
-            P3& own = normals[size_t(corner.n)];
-            for (const int other : facesAt[corner.v])
-                for (const Pi3& oc : m.faces[other])
-                    if (oc.v == corner.v && Compatible(e, m.area[size_t(other)], crease.limit)) {
-                        own = own + m.area[size_t(other)];
-                        normals[size_t(oc.n)] = normals[size_t(oc.n)] + e;
-                    }
-            if (own == P3())
-                own = e;
-        }
-    }
     Finish(c, m, normals);
     return c;
 }

@@ -13,8 +13,3 @@
 // A copy of the array in which every set with at least one face went through
 // d3D_Pgons1::CalcVertexNormals, with a progress counter over the sets.
 d3D_PgonsA PgonsA_CalcVertexNormal(const d3D_PgonsA& sets, double creaseAngle);
-
-// The pass as first written: a face list per vertex, a scan of every listed
-// face for its corners at the vertex, the direction tests for every pair.
-// CalcVertexNormals must give exactly its result; kept to check and time it.
-d3D_Pgons1 CalcVertexNormalsPlain(const d3D_Pgons1& set, double creaseAngle);

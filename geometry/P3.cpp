@@ -50,7 +50,7 @@ namespace {
 
 template <typename V> V UnitOf(const V& v)
 {
-    const auto len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const auto len = Length3(v.x, v.y, v.z);
     if (!(len > 0))
         return v;
     return {v.x / len, v.y / len, v.z / len};
@@ -158,7 +158,7 @@ bool P3::EqualDigits(const P3& o, int digits) const
 }
 
 double P3::Distance(const P3& o) const { return (o - *this).Length(); }
-double P3::Length() const { return std::sqrt(x * x + y * y + z * z); }
+double P3::Length() const { return Length3(x, y, z); }
 
 P3 P3::Unit() const
 {

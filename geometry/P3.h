@@ -7,6 +7,8 @@
 // them as Vector3<double>::Unit(v) or Vector3<float>::IsNearF(a, b).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 // The geometry tolerance: coordinates match when they differ by less.
@@ -23,6 +25,20 @@ enum AxisCodes : int {
 
 // True when a == b or |a - b| < tol.
 bool NearlyEqual(double a, double b, double tol = kGeomTol);
+
+// Length of (x, y, z); the squares are summed after scaling when they would
+// overflow, so a huge finite vector keeps a finite length.
+template <typename T> T Length3(T x, T y, T z)
+{
+    const T len = std::sqrt(x * x + y * y + z * z);
+    if (!std::isinf(len) || std::isinf(x) || std::isinf(y) || std::isinf(z))
+        return len;
+    const T m = std::max({std::fabs(x), std::fabs(y), std::fabs(z)});
+    x /= m;
+    y /= m;
+    z /= m;
+    return m * std::sqrt(x * x + y * y + z * z);
+}
 
 template <typename T> struct Vector3;
 template <typename T> struct Vector4;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "geometry/LineCircle.h"
 #include "geometry/MatrixD.h"
 #include "geometry/PointList.h"
+#include "geometry/PointOnSegment2D.h"
 
 namespace {
 
@@ -32,20 +34,6 @@ double AutoArcStep(double span)
     if (span < 10)
         return 2;
     return span < 90 ? 3 : 5;
-}
-
-// p on the segment a-b: exact for vertical and horizontal segments, else
-// by slopes equal within 1e-7.
-bool OnSegment(const P2& p, const P2& a, const P2& b)
-{
-    if ((p.x < a.x && p.x < b.x) || (p.x > a.x && p.x > b.x) || (p.y < a.y && p.y < b.y) ||
-        (p.y > a.y && p.y > b.y))
-        return false;
-    if ((b.x == a.x && p.x == a.x) || (b.y == a.y && p.y == a.y))
-        return true;
-    if (b.x == a.x || b.y == a.y || p.x == a.x || p.y == a.y)
-        return false;
-    return NearlyEqual((b.y - a.y) / (b.x - a.x), (p.y - a.y) / (p.x - a.x));
 }
 
 // Within [lo, hi] of a and b, unless they are equal.
@@ -172,7 +160,7 @@ int P2A::Contains(const P2& p) const
     for (int i = 0, j = n - 1; i < n; j = i++) {
         const P2& a = v[j];
         const P2& b = v[i];
-        if (OnSegment(p, a, b))
+        if (OnSegment2D(p, a, b))
             return 1;
         if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y))
             inside = !inside;
@@ -270,10 +258,16 @@ bool CloseP3A(P3A& points)
 int DoubleArray::SortUnique(int flag)
 {
     std::vector<double>& a = Vector();
-    // Ascending as the exchange sort leaves it; NaNs last so the order is total.
-    std::sort(a.begin(), a.end(), [](double x, double y) {
-        return x < y || (!std::isnan(x) && std::isnan(y));
-    });
+    // The order an exchange sort leaves: no comparison moves a NaN, so NaNs
+    // keep their places and the other values fill the rest in ascending order.
+    std::vector<double> values;
+    values.reserve(a.size());
+    std::copy_if(a.begin(), a.end(), std::back_inserter(values), [](double v) { return !std::isnan(v); });
+    std::sort(values.begin(), values.end());
+    auto next = values.begin();
+    for (double& v : a)
+        if (!std::isnan(v))
+            v = *next++;
     if (flag && !a.empty()) {
         size_t kept = 0;
         for (size_t j = 1; j < a.size(); ++j)
@@ -286,63 +280,49 @@ int DoubleArray::SortUnique(int flag)
 
 // ---- Conversions ----
 
+namespace {
+
+// f of every element through GetAt, in order.
+template <typename Out, typename A, typename F> std::vector<Out> ConvertedList(const A& array, F f)
+{
+    std::vector<Out> out;
+    out.reserve(size_t(array.GetSize()));
+    for (int i = 0; i < array.GetSize(); ++i)
+        out.push_back(f(array.GetAt(i)));
+    return out;
+}
+
+} // namespace
+
 std::vector<Vector2<double>> Vector2ListFromP2A(const P2A& points)
 {
-    std::vector<Vector2<double>> out;
-    out.reserve(size_t(points.GetSize()));
-    for (int i = 0; i < points.GetSize(); ++i) {
-        const P2 p = points.GetAt(i);
-        out.push_back({p.x, p.y});
-    }
-    return out;
+    return ConvertedList<Vector2<double>>(points, [](const P2& p) { return Vector2<double>{p.x, p.y}; });
 }
 
 std::vector<Vector2<int>> Int2ListFromPi2A(const Pi2A& pairs)
 {
-    std::vector<Vector2<int>> out;
-    out.reserve(size_t(pairs.GetSize()));
-    for (int i = 0; i < pairs.GetSize(); ++i) {
-        const Pi2 e = pairs.GetAt(i);
-        out.push_back({e.a, e.b});
-    }
-    return out;
+    return ConvertedList<Vector2<int>>(pairs, [](const Pi2& e) { return Vector2<int>{e.a, e.b}; });
 }
 
 std::vector<Vector3<int>> Int3ListFromPi3A(const Pi3A& triples)
 {
-    std::vector<Vector3<int>> out;
-    out.reserve(size_t(triples.GetSize()));
-    for (int i = 0; i < triples.GetSize(); ++i) {
-        const Pi3 c = triples.GetAt(i);
-        out.push_back({c.v, c.n, c.t});
-    }
-    return out;
+    return ConvertedList<Vector3<int>>(triples, [](const Pi3& c) { return Vector3<int>{c.v, c.n, c.t}; });
 }
 
 namespace {
 
-template <typename Pt, typename Eq> int FindFromEndsIn(const Pt* data, int count, const Pt& p, int limit, Eq equal)
-{
-    for (int i = 0; i < count && i < limit; ++i) {
-        if (equal(data[i], p))
-            return i;
-        const int j = count - 1 - i;
-        if (i >= j)
-            break;
-        if (equal(data[j], p))
-            return j;
-    }
-    return -1;
-}
+size_t SearchLimit(int limit) { return limit < 0 ? 0 : size_t(limit); }
 
 } // namespace
 
 int P2A::FindFromEnds(const P2A& list, const P2& p, int limit)
 {
-    return FindFromEndsIn(list.GetData(), list.GetSize(), p, limit, [](const P2& a, const P2& b) { return a.IsEqual(b); });
+    return FindFromBothEnds(list.GetData(), size_t(list.GetSize()), p, SearchLimit(limit),
+                            [](const P2& a, const P2& b) { return a.IsEqual(b); });
 }
 
 int P3A::FindFromEnds(const P3A& list, const P3& p, int limit)
 {
-    return FindFromEndsIn(list.GetData(), list.GetSize(), p, limit, [](const P3& a, const P3& b) { return a == b; });
+    return FindFromBothEnds(list.GetData(), size_t(list.GetSize()), p, SearchLimit(limit),
+                            [](const P3& a, const P3& b) { return a == b; });
 }

@@ -1,6 +1,7 @@
 #include "geometry/PointList.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -17,27 +18,28 @@ bool Same(int a, int b) { return a == b; }
 
 template <typename V> int FindBothEnds(const std::vector<V>& list, const V& p, int limit)
 {
-    const size_t size = list.size();
-    const size_t lim = uint32_t(limit);
-    for (size_t i = 0; i < size && i < lim; ++i) {
-        if (Same(list[i], p))
-            return int(i);
-        const size_t j = size - 1 - i;
-        if (i >= j)
-            break;
-        if (Same(list[j], p))
-            return int(j);
-    }
-    return -1;
+    // The limit is read as unsigned 32-bit: -1 means no limit.
+    return FindFromBothEnds(list.data(), list.size(), p, uint32_t(limit),
+                            [](const V& a, const V& b) { return Same(a, b); });
 }
 
-template <typename V> int AddUnique(std::vector<V>& list, const V& p, int limit)
+template <typename V> int AppendUnlessFound(std::vector<V>& list, const V& p, int found)
 {
-    const int found = FindBothEnds(list, p, limit);
     if (found >= 0)
         return found;
     list.push_back(p);
     return int(list.size() - 1);
+}
+
+template <typename V> int AddUnique(std::vector<V>& list, const V& p, int limit)
+{
+    return AppendUnlessFound(list, p, FindBothEnds(list, p, limit));
+}
+
+template <typename V> int AddUniqueIndexed(std::vector<V>& list, const V& p, int limit, EndsIndex<V>& index)
+{
+    // A limit read as unsigned 32-bit reaches past any list when negative.
+    return AppendUnlessFound(list, p, index.Find(list.data(), int(list.size()), p, limit < 0 ? INT_MAX : limit));
 }
 
 template <typename V> V SafeAt(const std::vector<V>& list, int i)
@@ -78,6 +80,14 @@ int FindVector3Fwd(const Vector3List& list, const Vector3<double>& p, int limit)
 
 int AddUniqueVector2(Vector2List& list, const Vector2<double>& p, int limit) { return AddUnique(list, p, limit); }
 int AddUniqueVector3(Vector3List& list, const Vector3<double>& p, int limit) { return AddUnique(list, p, limit); }
+int AddUniqueVector2(Vector2List& list, const Vector2<double>& p, int limit, EndsIndex<Vector2<double>>& index)
+{
+    return AddUniqueIndexed(list, p, limit, index);
+}
+int AddUniqueVector3(Vector3List& list, const Vector3<double>& p, int limit, EndsIndex<Vector3<double>>& index)
+{
+    return AddUniqueIndexed(list, p, limit, index);
+}
 
 Vector2<double> Vector2At(const Vector2List& list, int i) { return SafeAt(list, i); }
 Vector3<double> Vector3At(const Vector3List& list, int i) { return SafeAt(list, i); }
@@ -96,11 +106,15 @@ bool IsClosedDouble4List(const Double4List& list)
 
 Vector2List Vector2ListOffset(const Vector2List& list, const Vector2<double>& d)
 {
+    if (d.x == 0 && d.y == 0)
+        return list;
     return MapList<Vector2<double>>(list, [&](const auto& p) { return Vector2<double>{p.x + d.x, p.y + d.y}; });
 }
 
 Vector3List Vector3ListOffset(const Vector3List& list, const Vector3<double>& d)
 {
+    if (d.x == 0 && d.y == 0 && d.z == 0)
+        return list;
     return MapList<Vector3<double>>(list,
                                     [&](const auto& p) { return Vector3<double>{p.x + d.x, p.y + d.y, p.z + d.z}; });
 }

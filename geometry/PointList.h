@@ -6,10 +6,29 @@
 #include <vector>
 
 #include "geometry/P3.h"
+#include "geometry/PointIndex.h"
 
 using Vector2List = std::vector<Vector2<double>>;
 using Vector3List = std::vector<Vector3<double>>;
 using Double4List = std::vector<Vector4<double>>;
+
+// The search from both ends over data[0..count): for i = 0, 1, ... while
+// i < count and i < limit, element i, then element count-1-i while that lies
+// above i. The first element for which same(element, p) holds; -1 when none.
+template <typename Pt, typename Same>
+int FindFromBothEnds(const Pt* data, size_t count, const Pt& p, size_t limit, Same same)
+{
+    for (size_t i = 0; i < count && i < limit; ++i) {
+        if (same(data[i], p))
+            return int(i);
+        const size_t j = count - 1 - i;
+        if (i >= j)
+            break;
+        if (same(data[j], p))
+            return int(j);
+    }
+    return -1;
+}
 
 // Index of a point exactly equal to p, testing from both ends at once: for
 // i = 0, 1, ... while i < size and i < limit, element i then size-1-i. The
@@ -21,6 +40,11 @@ int FindVector3Fwd(const Vector3List& list, const Vector3<double>& p, int limit 
 // The found index (FindVector2/3 with the limit), else p appended and its index.
 int AddUniqueVector2(Vector2List& list, const Vector2<double>& p, int limit = -1);
 int AddUniqueVector3(Vector3List& list, const Vector3<double>& p, int limit = -1);
+// The same answers with the search done by a hashed index of the list, for
+// callers that add many points one by one. The index follows appends; a
+// caller that changes points in place calls index.Invalidate().
+int AddUniqueVector2(Vector2List& list, const Vector2<double>& p, int limit, EndsIndex<Vector2<double>>& index);
+int AddUniqueVector3(Vector3List& list, const Vector3<double>& p, int limit, EndsIndex<Vector3<double>>& index);
 
 // Copy of element i; the zero point when i is out of range.
 Vector2<double> Vector2At(const Vector2List& list, int i);

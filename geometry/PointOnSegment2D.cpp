@@ -8,14 +8,8 @@ bool Outside(double v, double a, double b) { return (v < a && v < b) || (v > a &
 
 } // namespace
 
-bool PointOnSegment2D(const P2& p, const P2& a, const P2& b)
+bool OnSegment2D(const P2& p, const P2& a, const P2& b)
 {
-    if ((NearlyEqual(p.x, a.x) && NearlyEqual(p.y, a.y)) || (NearlyEqual(p.x, b.x) && NearlyEqual(p.y, b.y)))
-        return true;
-    if (NearlyEqual(b.y, a.y) && NearlyEqual(p.y, b.y))
-        return Between(p.x, a.x, b.x);
-    if (NearlyEqual(b.x, a.x) && NearlyEqual(p.x, b.x))
-        return Between(p.y, a.y, b.y);
     if (Outside(p.x, a.x, b.x) || Outside(p.y, a.y, b.y))
         return false;
     const double dx = b.x - a.x, dy = b.y - a.y, ex = p.x - a.x, ey = p.y - a.y;
@@ -24,4 +18,15 @@ bool PointOnSegment2D(const P2& p, const P2& a, const P2& b)
     if (dx == 0 || dy == 0 || ex == 0 || ey == 0)
         return false;
     return NearlyEqual(ey / ex, dy / dx);
+}
+
+bool PointOnSegment2D(const P2& p, const P2& a, const P2& b)
+{
+    if ((NearlyEqual(p.x, a.x) && NearlyEqual(p.y, a.y)) || (NearlyEqual(p.x, b.x) && NearlyEqual(p.y, b.y)))
+        return true;
+    if (NearlyEqual(b.y, a.y) && NearlyEqual(p.y, b.y))
+        return Between(p.x, a.x, b.x);
+    if (NearlyEqual(b.x, a.x) && NearlyEqual(p.x, b.x))
+        return Between(p.y, a.y, b.y);
+    return OnSegment2D(p, a, b);
 }

@@ -1,9 +1,14 @@
-// Point against a segment in the plane, with the geometry tolerance.
+// Point against a segment in the plane.
 #pragma once
 
 #include "geometry/P3.h"
 
+// p on the segment a-b by exact tests: false outside the segment's box; true
+// on a vertical or horizontal segment in line with it; false when any of
+// b - a, p - a has a zero coordinate otherwise; else true when the slopes
+// from a agree within 1e-7.
+bool OnSegment2D(const P2& p, const P2& a, const P2& b);
+
 // True when p lies on the segment a-b, its ends included: p near an end, on a
-// horizontal or vertical segment within its range, or inside the segment's
-// box with the slope from a equal to the segment's within 1e-7.
+// horizontal or vertical segment within its range, or else OnSegment2D.
 bool PointOnSegment2D(const P2& p, const P2& a, const P2& b);

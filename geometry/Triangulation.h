@@ -74,6 +74,11 @@ Vector3List TransformVector3List(const std::array<double, 16>& matrix, const Vec
 bool PointInTriangle2D(const Vector2<double>& p, const Vector2<double>& a, const Vector2<double>& b,
                        const Vector2<double>& c);
 
+// The first test of an ear at b: a strict left turn from a-b to b-c (inner
+// angle strictly between 0 and 180 degrees), and no corner on the segment
+// of the other two (1e-7 tolerance).
+bool CornerIsConvex(const P2& a, const P2& b, const P2& c);
+
 // The tests of one ear try on a work outline W, whose first three entries
 // are the candidate triangle; each is false for fewer than four entries.
 // Another outline point (index other than the three) inside or on the triangle.
@@ -85,17 +90,17 @@ bool DiagonalCrosses(const Vector2List& points, const IndexList& w);
 // W with cut spikes at its ends and back-and-forth spikes (x, e, x) removed.
 IndexList RemoveSpikes(const IndexList& w);
 
-// The ear-cutting pass alone: the ears in cutting order and the work outline
-// left when no ear was found in three rounds (two entries or fewer when the
-// outline was used up). EarClipOutlinePlain is the plain pass that rescans
-// the whole outline on every try; EarClipOutline keeps the outline as a ring
-// with indexes of its points and triples and gives the same result.
+// The ear-cutting pass alone, on the outline in its own orientation: the
+// ears in cutting order and the work outline left when no ear was found in
+// three rounds (two entries or fewer when the outline was used up). The
+// outline is kept as a ring with a count of its triples and grids of its
+// points and edges, so a try looks only near the candidate ear; the result
+// is that of rescanning the whole work list on every try.
 struct EarCut {
     TriangleList triangles;
     IndexList rest;
 };
 EarCut EarClipOutline(const Vector2List& points, const IndexList& outline);
-EarCut EarClipOutlinePlain(const Vector2List& points, const IndexList& outline);
 
 // A curve of a text outline: control points and one value the extent ignores.
 struct OutlineCurve {

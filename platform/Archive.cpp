@@ -230,7 +230,8 @@ ULONGLONG ReadStringLength(CArchive& ar, bool& unicode)
             return b;
         ar >> w;
     }
-    if (w < 0xFFFF)
+    // 0xFFFE after the mark is no length either: a 32-bit length follows.
+    if (w < 0xFFFE)
         return w;
     UINT d;
     ar >> d;

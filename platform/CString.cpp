@@ -118,6 +118,8 @@ template <typename Ch> int CStringT<Ch>::FindOneOf(const Ch* set) const
 template <typename Ch> int CStringT<Ch>::Replace(Ch oldChar, Ch newChar)
 {
     int n = 0;
+    if (oldChar == newChar)
+        return 0;
     for (auto& c : m_str)
         if (c == oldChar) {
             c = newChar;

@@ -5,6 +5,7 @@
 // the "C" locale.
 #pragma once
 
+#include <algorithm>
 #include <cstdarg>
 #include <functional>
 #include <string>
@@ -65,10 +66,11 @@ public:
     bool IsEmpty() const { return m_str.empty(); }
     void Empty() { m_str.clear(); }
 
-    // Throws CInvalidArgException out of range.
-    Ch GetAt(int i) const { Check(i); return m_str[size_t(i)]; }
+    // Throws CInvalidArgException out of range; reading the terminator at
+    // GetLength() is allowed and gives 0, as in the framework.
+    Ch GetAt(int i) const { Check(i, GetLength()); return m_str.c_str()[size_t(i)]; }
     Ch operator[](int i) const { return GetAt(i); }
-    void SetAt(int i, Ch c) { Check(i); m_str[size_t(i)] = c; }
+    void SetAt(int i, Ch c) { Check(i, GetLength() - 1); m_str[size_t(i)] = c; }
 
     CStringT& operator+=(const CStringT& s) { m_str += s.m_str; return *this; }
     CStringT& operator+=(const Ch* s) { if (s) m_str += s; return *this; }
@@ -116,7 +118,8 @@ public:
     int ReverseFind(Ch c) const;
     int FindOneOf(const Ch* set) const;
 
-    // Each returns the number of replacements or removals.
+    // Each returns the number of replacements or removals (0 when the old
+    // and the new character are the same).
     int Replace(Ch oldChar, Ch newChar);
     int Replace(const Ch* oldText, const Ch* newText);
     int Remove(Ch c);
@@ -169,9 +172,9 @@ private:
     static const XCh* XEmpty() { static const XCh e[1] = {0}; return e; }
     static int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
     static Str Convert(std::basic_string_view<XCh> s);
-    void Check(int i) const
+    static void Check(int i, int last)
     {
-        if (i < 0 || i >= GetLength())
+        if (i < 0 || i > last)
             throw CInvalidArgException(L"CString index out of range");
     }
     static bool InSet(Ch c, const Ch* set);

@@ -6,6 +6,8 @@
 // least doubles on each growth.
 #pragma once
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/CObject.h"
@@ -53,26 +55,40 @@ public:
     T* GetData() { return m_data.data(); }
     const T* GetData() const { return m_data.data(); }
 
+    // Here and below, v may be an element of this array: it is copied
+    // before the storage can move.
     void SetAtGrow(INT_PTR i, ArgT v)
     {
         if (i < 0)
             throw CInvalidArgException(L"CArray::SetAtGrow negative index");
-        if (size_t(i) >= m_data.size())
-            SetSize(i + 1);
-        m_data[size_t(i)] = v;
+        if (size_t(i) < m_data.size()) {
+            m_data[size_t(i)] = v;
+            return;
+        }
+        T copy = v;
+        SetSize(i + 1);
+        m_data[size_t(i)] = std::move(copy);
     }
     INT_PTR Add(ArgT v)
     {
-        Reserve(m_data.size() + 1);
-        m_data.push_back(v);
+        if (m_data.size() < m_data.capacity()) {
+            m_data.push_back(v);
+        } else {
+            T copy = v;
+            Reserve(m_data.size() + 1);
+            m_data.push_back(std::move(copy));
+        }
         return GetSize() - 1;
     }
-    // Returns the index of the first appended element.
+    // Returns the index of the first appended element. An array may append
+    // itself.
     INT_PTR Append(const CArray& src)
     {
         const INT_PTR old = GetSize();
-        Reserve(m_data.size() + src.m_data.size());
-        m_data.insert(m_data.end(), src.m_data.begin(), src.m_data.end());
+        const std::vector<T> self = this == &src ? m_data : std::vector<T>();
+        const std::vector<T>& items = this == &src ? self : src.m_data;
+        Reserve(m_data.size() + items.size());
+        m_data.insert(m_data.end(), items.begin(), items.end());
         return old;
     }
     void Copy(const CArray& src)
@@ -84,13 +100,12 @@ public:
     {
         if (i < 0 || count < 0)
             throw CInvalidArgException(L"CArray::InsertAt bad index");
+        const T copy = v;
         if (size_t(i) >= m_data.size()) {
             SetSize(i + count);
-            for (INT_PTR k = 0; k < count; ++k)
-                m_data[size_t(i + k)] = v;
+            std::fill(m_data.begin() + i, m_data.end(), copy);
             return;
         }
-        const T copy = v;
         Reserve(m_data.size() + size_t(count));
         m_data.insert(m_data.begin() + i, size_t(count), copy);
     }

@@ -92,29 +92,23 @@ bool TranslateFormat(const wchar_t* format, const std::tm& t, std::wstring& out)
     return true;
 }
 
+// One of the C library's conversions, refused outside 1970..3000.
+bool BreakDown(int64_t t, std::tm& out, std::tm* (*convert)(const time_t*, std::tm*))
+{
+    out = std::tm{};
+    const time_t v = static_cast<time_t>(t);
+    if (t < 0 || t > kMaxTime64 || !convert(&v, &out)) {
+        out = std::tm{};
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-bool LocalTime64(int64_t t, std::tm& out)
-{
-    out = std::tm{};
-    const time_t v = static_cast<time_t>(t);
-    if (t < 0 || t > kMaxTime64 || !localtime_r(&v, &out)) {
-        out = std::tm{};
-        return false;
-    }
-    return true;
-}
+bool LocalTime64(int64_t t, std::tm& out) { return BreakDown(t, out, localtime_r); }
 
-bool GmTime64(int64_t t, std::tm& out)
-{
-    out = std::tm{};
-    const time_t v = static_cast<time_t>(t);
-    if (t < 0 || t > kMaxTime64 || !gmtime_r(&v, &out)) {
-        out = std::tm{};
-        return false;
-    }
-    return true;
-}
+bool GmTime64(int64_t t, std::tm& out) { return BreakDown(t, out, gmtime_r); }
 
 size_t WcsFTime(wchar_t* buffer, size_t max, const wchar_t* format, const std::tm& t)
 {

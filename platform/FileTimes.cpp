@@ -21,12 +21,17 @@ int _wutime64(const wchar_t* path, const __utimbuf64* times)
     return utimensat(AT_FDCWD, sys.c_str(), ts, 0) == 0 ? 0 : -1;
 }
 
-EntryInfo GetEntryInfo(const std::wstring& path)
+EntryInfo GetEntryInfo(const std::wstring& path, bool followLink)
 {
     EntryInfo info;
     std::string sys;
+    if (path.empty() || !ResolveExistingPath(path, sys))
+        return info;
+    // A trailing slash would make lstat follow a final link.
+    while (sys.size() > 1 && sys.back() == '/')
+        sys.pop_back();
     struct stat st {};
-    if (path.empty() || !ResolveExistingPath(path, sys) || lstat(sys.c_str(), &st) != 0)
+    if ((followLink ? stat(sys.c_str(), &st) : lstat(sys.c_str(), &st)) != 0)
         return info;
     if (S_ISLNK(st.st_mode))
         info.kind = EntryKind::Link;

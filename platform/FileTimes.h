@@ -30,5 +30,6 @@ struct EntryInfo {
 
 // The entry's kind, size, modification time and identity; the exact path
 // first, else the entry that matches ignoring case. Missing when neither
-// exists.
-EntryInfo GetEntryInfo(const std::wstring& path);
+// exists. A final link (with or without a trailing separator) is followed
+// only with followLink set.
+EntryInfo GetEntryInfo(const std::wstring& path, bool followLink = false);

@@ -35,7 +35,8 @@ struct Spec {
     int width = 0;
     int precision = -1;
     char size = 0; // 0, 'H' (hh), 'h', 'l', 'q' (64-bit), 'p' (pointer width), 'w', 'L'
-    char conv = 0;
+    char conv = 0;     // the conversion letter; '?' for any character outside ASCII
+    char32_t raw = 0;  // the conversion character as written
 };
 
 template <typename Ch> bool IsDigit(Ch c) { return c >= '0' && c <= '9'; }
@@ -104,7 +105,9 @@ template <typename Ch> Spec ReadSpec(const Ch*& p, va_list& args)
         }
     }
     s.size = ReadSize(p);
-    s.conv = static_cast<char>(*p);
+    // A wide character past ASCII must not alias a letter when narrowed.
+    s.raw = static_cast<char32_t>(static_cast<std::make_unsigned_t<Ch>>(*p));
+    s.conv = s.raw < 0x80 ? static_cast<char>(s.raw) : '?';
     if (*p)
         ++p;
     return s;
@@ -267,9 +270,9 @@ template <typename Ch> void FormatOne(std::basic_string<Ch>& out, const Spec& s,
     case 0:
         break;
     default:
-        // An unknown conversion is shown as written.
+        // An unknown conversion is shown as written and takes no argument.
         out += Ch('%');
-        out += Ch(s.conv);
+        out += static_cast<Ch>(s.raw);
         break;
     }
 }
@@ -301,6 +304,8 @@ template <typename Ch> std::basic_string<Ch> FormatImpl(const Ch* format, va_lis
 template <typename Ch> int SnImpl(Ch* buffer, size_t count, const Ch* format, va_list args)
 {
     const std::basic_string<Ch> text = FormatImpl(format, args);
+    if (!buffer && count == 0)
+        return static_cast<int>(text.size()); // the length a buffer would need
     if (!buffer || count == 0)
         return text.empty() ? 0 : -1;
     const size_t n = text.size() < count ? text.size() : count;

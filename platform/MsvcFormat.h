@@ -32,6 +32,8 @@ inline auto Pass(const T& v)
 {
     if constexpr (std::is_enum_v<T>)
         return static_cast<std::underlying_type_t<T>>(v);
+    else if constexpr (std::is_same_v<T, long double>)
+        return static_cast<double>(v); // read as double, as on the original platform
     else
         return v;
 }
@@ -42,6 +44,7 @@ template <typename Ch> const Ch* Pass(const CStringT<Ch>& s);
 
 // Writes at most count characters; returns the length, or -1 when the text
 // did not fit (then the buffer holds count characters and no terminator).
+// A null buffer with count 0 returns the length the text needs.
 int SnPrintfV(wchar_t* buffer, size_t count, const wchar_t* format, va_list args);
 int SnPrintfV(char* buffer, size_t count, const char* format, va_list args);
 int SnPrintf(wchar_t* buffer, size_t count, const wchar_t* format, ...);

@@ -186,6 +186,13 @@ thread_local bool t_ownedGone = false;
 struct OwnedByThread {
     std::vector<std::weak_ptr<CMutex::State>> states;
 
+    // Also drops mutexes closed while owned, so that the list cannot grow.
+    void Add(const std::shared_ptr<CMutex::State>& state)
+    {
+        std::erase_if(states, [](const auto& weak) { return weak.expired(); });
+        states.push_back(state);
+    }
+
     void Remove(const CMutex::State* state)
     {
         for (size_t i = 0; i < states.size(); ++i) {
@@ -290,7 +297,7 @@ DWORD CMutex::Wait(DWORD timeoutMs)
     }
     s.depth = 1;
     if (!t_ownedGone)
-        t_owned.states.push_back(m_state);
+        t_owned.Add(m_state);
     const bool abandoned = std::exchange(s.abandoned, false);
     return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/SysInfo.h"
 #include "platform/SysPath.h"
 
 namespace {
@@ -176,7 +177,7 @@ std::wstring GetSpecialFolderPath(int csidl)
 std::wstring GetTempPathW()
 {
     const std::string base = TempBase();
-    const std::string dir = (base == "/" ? std::string() : base) + "/quelt-" + std::to_string(geteuid());
+    const std::string dir = (base == "/" ? std::string() : base) + "/quelt-" + std::to_string(GetEffectiveUserId());
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
     if (!IsPrivateFolder(dir))

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mntent.h>
 #include <pwd.h>
+#include <set>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
@@ -91,6 +92,11 @@ std::wstring GetUserNameW()
         return {};
     std::wstring name = Utf8ToWide(found->pw_name);
     return name.size() > 256 ? std::wstring() : name;
+}
+
+unsigned GetEffectiveUserId()
+{
+    return static_cast<unsigned>(geteuid());
 }
 
 std::wstring GetComputerNameW()
@@ -183,13 +189,14 @@ BOOL GetDiskFreeSpaceExW(const std::wstring& root, ULONGLONG* freeToCaller, ULON
 std::vector<std::wstring> ListMountRoots()
 {
     std::vector<std::wstring> out;
+    std::set<std::wstring> seen;
     for (const auto& m : ReadMountTable()) {
         struct statvfs st {};
         if (statvfs(m.dir.c_str(), &st) != 0 || st.f_blocks == 0)
             continue;
         std::wstring root = RootOfDir(m.dir);
-        if (!root.empty() && std::find(out.begin(), out.end(), root) == out.end())
-            out.push_back(root);
+        if (!root.empty() && seen.insert(root).second)
+            out.push_back(std::move(root));
     }
     return out;
 }

@@ -11,6 +11,8 @@
 // The logon name of the effective user (password database), at most 256
 // characters; empty when unknown.
 std::wstring GetUserNameW();
+// The effective user's number, which names the private temporary folder.
+unsigned GetEffectiveUserId();
 // The host name cut to 15 characters and upper-cased (A-Z), as NetBIOS
 // names are; empty when unknown.
 std::wstring GetComputerNameW();

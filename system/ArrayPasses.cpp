@@ -20,6 +20,23 @@ void StartPass(Message& display, INT_PTR items, const wchar_t* doing, INT_PTR la
     display.SetTextRangeMin(label, total, minTotal, 0x008000);
 }
 
+// Keeps the first of equal items, in its place; step is called once per
+// item.
+template <class Step>
+void KeepFirstOfEach(CStringArray& array, Step step)
+{
+    const INT_PTR n = array.GetSize();
+    std::unordered_set<std::wstring_view> seen;
+    seen.reserve(size_t(n));
+    CStringArray unique;
+    for (INT_PTR i = 0; i < n; ++i) {
+        if (seen.insert(array[i].Std()).second)
+            unique.Add(array[i]);
+        step();
+    }
+    array = std::move(unique);
+}
+
 } // namespace
 
 int SortArrayCS(CStringArray& array)
@@ -46,19 +63,15 @@ int SortArrayCS(CStringArray& array)
 
 int UniqueArrayCS(CStringArray& array)
 {
-    const INT_PTR n = array.GetSize();
     Message progress;
-    StartPass(progress, n, L" 個をチェック中...", 1000, int(n), 1000);
-    std::unordered_set<std::wstring_view> seen;
-    seen.reserve(size_t(n));
-    CStringArray unique;
-    for (INT_PTR i = 0; i < n; ++i) {
-        if (seen.insert(array[i].Std()).second)
-            unique.Add(array[i]);
-        progress.Step();
-    }
-    array = std::move(unique);
+    StartPass(progress, array.GetSize(), L" 個をチェック中...", 1000, int(array.GetSize()), 1000);
+    KeepFirstOfEach(array, [&progress] { progress.Step(); });
     return 1;
+}
+
+void UniqueArrayQuiet(CStringArray& array)
+{
+    KeepFirstOfEach(array, [] {});
 }
 
 int ReverseArrayCS(CStringArray& array)

@@ -8,8 +8,11 @@
 // Ascending code-unit order (CString::Collate); equal items keep their
 // order. O(n log n).
 int SortArrayCS(CStringArray& array);
-// The first of each run of exactly equal items stays, in its place; later
+// The first of exactly equal items stays, in its place; later
 // repeats go. Expected O(n).
 int UniqueArrayCS(CStringArray& array);
+// UniqueArrayCS without a progress display, for work that may run at
+// program exit, after the user interface is gone.
+void UniqueArrayQuiet(CStringArray& array);
 // The items in reverse order.
 int ReverseArrayCS(CStringArray& array);

@@ -68,6 +68,10 @@ bool CopyBeforeDelete(const std::wstring& path, const std::wstring& target)
     return CopyFileW(path.c_str(), target.c_str(), FALSE);
 }
 
+// The process-wide lists act during the program's exit. Their destructors
+// use only the platform's file calls and plain string helpers: no log, no
+// window and no other object with a static lifetime, so the order in which
+// statics are destroyed cannot harm them.
 DelFF_E& SharedList()
 {
     static DelFF_E list;
@@ -178,8 +182,9 @@ void DelFileE::CopyPairs()
 
 void DelFileE::DeleteAll()
 {
+    // No progress display: a process-wide list runs this at exit.
     if (m_files.GetSize() > 1)
-        UniqueArrayCS(m_files);
+        UniqueArrayQuiet(m_files);
     WStrList remembered;
     for (INT_PTR i = 0; i < m_files.GetSize(); ++i) {
         const std::wstring path = DelLastSep(m_files[i].Std());
@@ -213,7 +218,17 @@ bool DeleteAllShared(const WStrList& paths)
 
 bool DeleteTree(const std::wstring& folder)
 {
-    DeleteAllShared(ListFolderDeep(folder));
+    if (IsRealFolder(folder))
+        DeleteAllShared(ListFolderDeep(folder));
+    DelFF_E_DeleteShared(folder);
+    return true;
+}
+
+bool DeleteFoldersShared(const std::wstring& folder)
+{
+    if (!IsRealFolder(folder))
+        return false;
+    DeleteAllShared(ListSubfoldersDeep(folder));
     DelFF_E_DeleteShared(folder);
     return true;
 }

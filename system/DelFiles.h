@@ -73,9 +73,14 @@ bool DelFF_E_DeleteShared(const std::wstring& path);
 // DelFF_E_DeleteShared for each path; true.
 bool DeleteAllShared(const WStrList& paths);
 
-// Hands every entry below the folder (a walk that never follows a link) and
-// the folder itself to the deletion at exit; true.
+// Hands every entry below the folder (a walk that never follows a link;
+// nothing when the folder is a link) and the folder itself to the deletion
+// at exit; true.
 bool DeleteTree(const std::wstring& folder);
+// When the path is a real folder, hands every folder below it and then the
+// folder itself to the deletion at exit, so that those empty by then go;
+// false (nothing queued) otherwise.
+bool DeleteFoldersShared(const std::wstring& folder);
 
 // Queues at exit the files of the path's folder that match
 // <base name>*.<ext>, are not read-only and were modified at least days

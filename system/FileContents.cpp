@@ -1,6 +1,7 @@
 #include "system/FileContents.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -199,9 +200,11 @@ bool ReadFileBytesCS(const wchar_t* path, CByteArray* out)
     if (path && FileWait::OpenRead(path, file, CFile::modeRead | CFile::shareDenyWrite)) {
         const bool whole = WithFile(file, [&] {
             BYTE chunk[65536];
-            for (UINT got; (got = file.Read(chunk, sizeof chunk)) > 0;)
-                for (UINT i = 0; i < got; ++i)
-                    bytes.Add(chunk[i]);
+            for (UINT got; (got = file.Read(chunk, sizeof chunk)) > 0;) {
+                const INT_PTR at = bytes.GetSize();
+                bytes.SetSize(at + got);
+                std::memcpy(bytes.GetData() + at, chunk, got);
+            }
         });
         if (!whole)
             bytes.RemoveAll();

@@ -408,9 +408,13 @@ bool CopyOrMoveFiles(const std::wstring& source, const std::wstring& destination
         progress.Step();
         if (!FileExistsW(file))
             continue;
+        if (!file.starts_with(WithSep(srcFolder))) {
+            allDone = false;
+            continue;
+        }
         const std::wstring target = destFolder + file.substr(srcFolder.size());
-        const bool done = file.starts_with(WithSep(srcFolder)) && CreateFolders(GetFolder(target)) &&
-                          CopyFileW(file.c_str(), target.c_str(), FALSE) && (!move || _wremove(file.c_str()) == 0);
+        const bool done = CreateFolders(GetFolder(target)) && CopyFileW(file.c_str(), target.c_str(), FALSE) &&
+                          (!move || _wremove(file.c_str()) == 0);
         allDone = allDone && done;
     }
     progress.Clear();

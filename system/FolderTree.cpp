@@ -67,12 +67,6 @@ public:
 private:
     static bool IsFolderEntry(const std::wstring& e) { return !e.empty() && e.back() == L'\\'; }
 
-    static bool IsRealFolder(const std::wstring& path)
-    {
-        EntryIdentity id;
-        return GetEntryIdentity(path, id) && id.isFolder;
-    }
-
     std::set<std::pair<uint64_t, uint64_t>> m_seen;
 };
 
@@ -130,6 +124,12 @@ WStrVec ListSubfoldersDeep(const std::wstring& folder)
         list.insert(list.end(), below.begin(), below.end());
     }
     return list;
+}
+
+bool IsRealFolder(const std::wstring& path)
+{
+    EntryIdentity id;
+    return GetEntryIdentity(path, id) && id.isFolder;
 }
 
 WStrVec ListFilesMatchBounded(const std::wstring& folder, const std::wstring& pattern, int maxDepth,

@@ -42,3 +42,7 @@ WStrVec ListFilesMatchBounded(const std::wstring& folder, const std::wstring& pa
 WStrVec ListSubfolders(const std::wstring& folder);
 // Every folder below the folder, breadth first, without a depth limit.
 WStrVec ListSubfoldersDeep(const std::wstring& folder);
+
+// Whether the path itself is a folder, not a link to one (a trailing
+// separator changes nothing): where a walk that deletes may start.
+bool IsRealFolder(const std::wstring& path);

@@ -674,15 +674,7 @@ bool MessageMFC::ShowInStatusBar()
         } else {
             b.top += 3;
             b.bottom -= 4;
-            const int width = ScaleOverall(r.Width() / 2);
-            b.right = b.left + width;
-            // A bar narrower than it is high shrinks towards the middle line.
-            const int keep = std::max(width, 2);
-            if (keep < b.Height()) {
-                const int cut = (b.Height() - keep) / 2;
-                b.top += cut;
-                b.bottom -= cut;
-            }
+            b.right = b.left + ScaleOverall(r.Width() / 2);
             ui->FillArea(bar, b, m_barColor, kRaisedBar);
         }
     }

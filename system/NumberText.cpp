@@ -27,6 +27,16 @@ std::wstring Digits(uint64_t magnitude, int radix)
     return out;
 }
 
+// With the flag: "-" and the digits of the value negated at its own width;
+// without: the digits of the bits as unsigned.
+template <typename Unsigned> std::wstring WithSign(Unsigned bits, int radix, bool negative)
+{
+    return negative ? L"-" + Digits(Unsigned(0) - bits, radix) : Digits(bits, radix);
+}
+
+// A "-" is written only for a negative value in radix 10.
+bool IsSignedDecimal(int64_t value, int radix) { return ClampRadix(radix) == 10 && value < 0; }
+
 std::wstring PadLeft(std::wstring text, int width, wchar_t fill)
 {
     if (width > 0 && text.size() < static_cast<size_t>(width))
@@ -48,28 +58,23 @@ template <typename Stream> Stream ClassicStream()
 
 std::wstring FormatRadix(int32_t value, int radix, bool negative)
 {
-    const uint32_t bits = static_cast<uint32_t>(value);
-    return negative ? L"-" + Digits(0u - bits, radix) : Digits(bits, radix);
+    return WithSign(static_cast<uint32_t>(value), radix, negative);
 }
 
 std::wstring FormatRadixU(int32_t value, int radix) { return FormatRadix(value, radix, false); }
 
-std::wstring FormatRadixS(int32_t value, int radix)
-{
-    return FormatRadix(value, radix, ClampRadix(radix) == 10 && value < 0);
-}
+std::wstring FormatRadixS(int32_t value, int radix) { return FormatRadix(value, radix, IsSignedDecimal(value, radix)); }
 
 std::wstring FormatRadix64Sign(int64_t value, int radix, bool negative)
 {
-    const uint64_t bits = static_cast<uint64_t>(value);
-    return negative ? L"-" + Digits(0ull - bits, radix) : Digits(bits, radix);
+    return WithSign(static_cast<uint64_t>(value), radix, negative);
 }
 
 std::wstring FormatRadix64U(int64_t value, int radix) { return FormatRadix64Sign(value, radix, false); }
 
 std::wstring FormatRadix64(int64_t value, int radix)
 {
-    return FormatRadix64Sign(value, radix, ClampRadix(radix) == 10 && value < 0);
+    return FormatRadix64Sign(value, radix, IsSignedDecimal(value, radix));
 }
 
 std::wstring UCharToWStr(unsigned char value, int radix) { return FormatRadixU(value, radix); }

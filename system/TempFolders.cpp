@@ -134,11 +134,7 @@ void PurgeToolFoldersOnce()
         return;
 #pragma omp critical(GetConvertFolder_First)
     if (first.load()) {
-        const std::wstring wrenkit = GetFolder(DelLastSep(GetToolTempFolder()));
-        if (FolderExistsW(wrenkit)) {
-            DeleteAllShared(ListSubfoldersDeep(wrenkit));
-            DelFF_E_DeleteShared(wrenkit);
-        }
+        DeleteFoldersShared(GetFolder(DelLastSep(GetToolTempFolder())));
         first.store(false);
     }
 }
@@ -158,11 +154,7 @@ std::wstring GetConvertFolder(const std::wstring& fileName)
 
 bool CleanToolTempFolder()
 {
-    const std::wstring tool = GetToolTempFolder();
-    if (FolderExistsW(tool)) {
-        DeleteAllShared(ListSubfoldersDeep(tool));
-        DelFF_E_DeleteShared(tool);
-    }
+    DeleteFoldersShared(GetToolTempFolder());
     return true;
 }
 

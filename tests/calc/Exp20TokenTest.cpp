@@ -98,14 +98,19 @@ TEST(Exp20Token, PostfixOrder)
 
 TEST(Exp20Token, DeepNestingDoesNotExhaustTheStack)
 {
-    std::wstring text;
-    for (int i = 0; i < 20000; ++i)
-        text += L"max(";
-    text += L"A";
-    for (int i = 0; i < 20000; ++i)
-        text += L",1)";
-    // Only that it returns; beyond the nesting limit the text is left as is.
-    EXPECT_FALSE(Exp_Normalize(text).empty());
+    // 600 levels of arguments holding calls, and of calls after operators,
+    // are short enough to be prepared and pass the nesting limit; 20000
+    // levels are too long to be prepared at all.
+    for (const wchar_t* level : {L"m(1,", L"1+m("}) {
+        for (int depth : {600, 20000}) {
+            std::wstring text;
+            for (int i = 0; i < depth; ++i)
+                text += level;
+            text += L"A" + std::wstring(size_t(depth), L')');
+            // Only that it returns; beyond the limit the text is left as is.
+            EXPECT_FALSE(Exp_Normalize(text).empty()) << level << depth;
+        }
+    }
     std::wstring brackets(100000, L'(');
     EXPECT_FALSE(Exp_Normalize(brackets + L"-A").empty());
 }

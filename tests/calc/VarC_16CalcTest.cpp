@@ -186,6 +186,13 @@ TEST(VarC_16Calc, StoredPostfixText)
     EXPECT_EQ(L"式が未完成です \",\"", std::wstring(err));
     c.Exp(L" 7 \n 8 ", 1, 1); // a line feed ends the reading
     EXPECT_EQ(7.0, c.Calc());
+    // More than 100 pending values: the value stack refuses the 101st.
+    std::wstring values;
+    for (int i = 1; i <= 101; ++i)
+        values += L" " + std::to_wstring(i) + L" ";
+    c.Exp(values.c_str(), 1, 1);
+    EXPECT_EQ(0.0, c.Calc(err, 64));
+    EXPECT_EQ(L"Stack full 101", std::wstring(err));
 }
 
 TEST(VarC_16Calc, PostfixBufferTooSmallIsAnError)

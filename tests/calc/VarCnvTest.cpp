@@ -8,6 +8,8 @@
 #include "calc/Exp20Token.h"
 #include "calc/VarCnv.h"
 #include "platform/SysTime.h"
+#include "system/Profile.h"
+#include "tests/system/SettingsFixture.h"
 
 namespace {
 
@@ -51,7 +53,37 @@ protected:
 
 using VarCnvMode = ModeFixture;
 
+// The preference itself, read from the product profile of a scratch store.
+class VarCnvPreference : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        SetVarCnvSettingSource(nullptr);
+        ResetVarCnvMode();
+    }
+    void TearDown() override
+    {
+        ResetVarCnvMode();
+        SettingsFixture::TearDown();
+    }
+};
+
 } // namespace
+
+TEST_F(VarCnvPreference, ReadFromTheProductProfileAtMostEveryTenSeconds)
+{
+    EXPECT_EQ(VarCnvVersionSetting(), 0x110); // absent: the default
+    EXPECT_EQ(GetVarCnvMode(), 0x110);
+    ResetVarCnvMode();
+    m_reg.SetInt(HKEY_CURRENT_USER, L"Software\\GorvaIT\\KAVO\\KAVO\\Preference", L"VarCnv_version", 0x100);
+    EXPECT_EQ(GetVarCnvMode(), 0x100);
+    Env(KAVO_ProfileName()).WriteInt(L"Preference", L"VarCnv_version", 0x10);
+    AdvanceSeconds(10);
+    EXPECT_EQ(GetVarCnvMode(), 0x100);
+    AdvanceSeconds(1);
+    EXPECT_EQ(GetVarCnvMode(), 0x10);
+}
 
 TEST_F(VarCnvMode, PreferenceWithoutEitherBitRunsBoth)
 {
@@ -116,6 +148,38 @@ TEST_F(VarCnvMode, BothOnTheFirstCalculatorDecides)
     calc.Exp(L"PI*D", 0, 1);
     EXPECT_EQ(calc.Calc(), 0.0);
     EXPECT_EQ(calc.HasError(), 1);
+}
+
+// A call nested 200 deep overflows the first calculator's 100 operator
+// slots: with the first calculator enabled its failure is the result.
+TEST_F(VarCnvMode, DeepCallsMeetTheFirstCalculatorsOperatorLimit)
+{
+    std::wstring text;
+    for (int i = 0; i < 200; ++i)
+        text += L"max(";
+    text += L"A";
+    for (int i = 0; i < 200; ++i)
+        text += L",B+1)";
+    for (int mode : {0x110, 0x10, 0x100}) {
+        UseMode(mode);
+        VarCnv calc;
+        calc.Reg(L"A", 5, 1);
+        calc.Reg(L"B", 2, 1);
+        calc.Exp(text.c_str(), 0, 1);
+        wchar_t error[64] = L"";
+        const double value = calc.Calc(error, 64);
+        wchar_t reported[64] = L"";
+        const int failed = calc.ErrorText(reported, 64);
+        if (mode == 0x100) {
+            EXPECT_EQ(value, 5.0);
+            EXPECT_EQ(failed, 0);
+        } else {
+            EXPECT_EQ(value, 0.0) << mode;
+            EXPECT_STREQ(error, L"Stack full (") << mode;
+            EXPECT_STREQ(reported, L"Stack full (") << mode;
+            EXPECT_EQ(failed, 1) << mode;
+        }
+    }
 }
 
 TEST_F(VarCnvMode, CopiesEvaluateIndependently)

@@ -1,29 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
 #include "geometry/CurveSampling.h"
+#include "tests/geometry/BSplineReference.h"
 
 namespace {
-
-// The textbook recursion, as the reference for the basis values.
-double ReferenceBasis(double t, const std::vector<double>& u, int k, int i)
-{
-    if (k == 1) {
-        if (t == u.back())
-            return u[i] <= t && t <= u[i + 1] ? 1 : 0;
-        return u[i] <= t && t < u[i + 1] ? 1 : 0;
-    }
-    const double d1 = u[i + k - 1] - u[i];
-    const double d2 = u[i + k] - u[i + 1];
-    double r = 0;
-    if (!NearlyEqual(d1, 0))
-        r = (t - u[i]) * ReferenceBasis(t, u, k - 1, i) / d1;
-    if (!NearlyEqual(d2, 0))
-        r += (u[i + k] - t) * ReferenceBasis(t, u, k - 1, i + 1) / d2;
-    return r;
-}
 
 Double4List Points(std::initializer_list<Vector4<double>> p)
 {
@@ -95,6 +79,35 @@ TEST(CurveSampling, NurbsPointAndBadKnots)
     const Double4Grid grid = KnotCurvesToPolylines({kFour, kFour, kFour}, {0, 0, 0, 1, 2}, {0, 0, 0, 1, 1, 1}, 3, 3, 2);
     for (const auto& row : grid)
         EXPECT_TRUE(row.empty());
+}
+
+TEST(CurveSampling, NurbsPointVisitsOnlyTheSpanButSumsAsAll)
+{
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> step(0, 2);
+    std::uniform_real_distribution<double> coord(-5, 5);
+    for (int k = 1; k <= 7; ++k) {
+        Double4List points;
+        for (int i = 0; i < 40; ++i)
+            points.push_back({coord(rng), coord(rng), coord(rng), 0.5 + (i % 3) * 0.25});
+        // Repeated knots inside and a run of equal knots at either end.
+        std::vector<double> u(3, 0.0);
+        while (u.size() < points.size() + k + 2)
+            u.push_back(u.back() + step(rng));
+        u.insert(u.end(), 3, u.back());
+        std::vector<double> ts = u;
+        for (double t = u.front() - 1; t <= u.back() + 1; t += 0.37)
+            ts.push_back(t);
+        const auto check = [&] {
+            for (double t : ts)
+                EXPECT_TRUE(Same(EveryPointCurvePoint(points, u, k, t, BSplineBasis), NurbsPoint(points, u, k, t)))
+                    << k << " " << t;
+        };
+        check();
+        // Decreasing knots inside the range take the full sum as well.
+        std::swap(u[10], u[20]);
+        check();
+    }
 }
 
 TEST(CurveSampling, RationalQuarterCircle)

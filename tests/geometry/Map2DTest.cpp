@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/Map2D.h"
 
@@ -49,6 +50,11 @@ TEST(Map2D, FlippedDeviceMapping)
         EXPECT_EQ(c.x, p.x);
         EXPECT_EQ(c.y, p.y);
     }
+    // Points far off the device are pinned to the coordinate range.
+    const POINT far = m.ToDevice(1e300, 1e300);
+    EXPECT_EQ(INT32_MAX, far.x);
+    EXPECT_EQ(INT32_MIN, far.y);
+    EXPECT_EQ(0, m.ToDevice(NAN, 0).x);
     RECT r{0, 400, 640, 0};
     Map2D viaRecord;
     viaRecord.SetRects(r, 0, 0, 100, 100);

@@ -5,26 +5,11 @@
 #include <random>
 
 #include "geometry/Normals.h"
+#include "tests/common/PlainPolygons.h"
 
 namespace {
 
 using Faces = std::vector<std::vector<int>>;
-
-d3D_Pgons1 MakeSet(const std::vector<P3>& points, const Faces& faces)
-{
-    d3D_Pgons1 s;
-    P3A v;
-    for (const P3& p : points)
-        v.Add(p);
-    s.SetVertices(v);
-    for (const auto& f : faces) {
-        Pi3A face;
-        for (const int i : f)
-            face.Add(Pi3(i, -1, -1));
-        s.AddFace(face);
-    }
-    return s;
-}
 
 P3 Rad(double degrees) { return P3(std::sin(degrees * M_PI / 180), 0, std::cos(degrees * M_PI / 180)); }
 
@@ -35,7 +20,7 @@ d3D_Pgons1 Hinge(const P3& n1, const P3& n2, double w1, double w2)
 {
     const P3 e = n1.Unit().Cross(n2.Unit()).Unit();
     const P3 t = e.Cross(n1.Unit()) * w1, s = n2.Unit().Cross(e) * w2;
-    return MakeSet({P3(), e, t, t + e, s + e, s}, {{0, 2, 3, 1}, {0, 1, 4, 5}});
+    return SetOfFaces({P3(), e, t, t + e, s + e, s}, {{0, 2, 3, 1}, {0, 1, 4, 5}});
 }
 
 P3 Area(const d3D_Pgons1& s, int face) { return s.GetFacePoints(face).GetAreaVector(); }
@@ -104,7 +89,7 @@ TEST(NormalsTest, CubeStaysFlatAndFlatCreasesGiveOneNormalPerFace)
 {
     const std::vector<P3> v = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     const Faces f = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    const d3D_Pgons1 cube = MakeSet(v, f);
+    const d3D_Pgons1 cube = SetOfFaces(v, f);
     for (const double angle : {30.0, 89.0, 0.0, -5.0, 180.0, 200.0}) {
         SCOPED_TRACE(angle);
         const d3D_Pgons1 r = d3D_Pgons1::CalcVertexNormals(cube, angle);
@@ -119,7 +104,7 @@ TEST(NormalsTest, CubeStaysFlatAndFlatCreasesGiveOneNormalPerFace)
             }
     }
     // Two triangles on one edge: one normal per corner even where they are equal.
-    const d3D_Pgons1 pair = MakeSet({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 1, 3}});
+    const d3D_Pgons1 pair = SetOfFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {2, 1, 3}});
     const d3D_Pgons1 r = d3D_Pgons1::CalcVertexNormals(pair, 30);
     EXPECT_EQ(r.GetNormalCount(), 6);
     for (const P3& n : CornerNormals(r))
@@ -129,7 +114,7 @@ TEST(NormalsTest, CubeStaysFlatAndFlatCreasesGiveOneNormalPerFace)
 TEST(NormalsTest, VertexIndicesOutsideTheVerticesReadAsTheOrigin)
 {
     // With a growing read the first index would ask for some 48 GB.
-    const d3D_Pgons1 s = MakeSet({{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, {{0, 1, INT_MAX}, {0, -1, 1}, {2, 1, 0}});
+    const d3D_Pgons1 s = SetOfFaces({{1, 0, 0}, {0, 1, 0}, {0, 0, 0}}, {{0, 1, INT_MAX}, {0, -1, 1}, {2, 1, 0}});
     for (const double angle : {30.0, 0.0}) {
         const d3D_Pgons1 r = d3D_Pgons1::CalcVertexNormals(s, angle);
         EXPECT_EQ(r.GetVertexCount(), 3);
@@ -167,7 +152,7 @@ d3D_Pgons1 RandomMesh(std::mt19937& rng, int side)
             default: f.push_back({a, b, c}); f.push_back({c, d, a}); break;
             }
         }
-    return MakeSet(v, f);
+    return SetOfFaces(v, f);
 }
 
 } // namespace
@@ -179,13 +164,13 @@ TEST(NormalsTest, VertexGroupsGiveExactlyWhatThePlainPassGives)
         const d3D_Pgons1 s = RandomMesh(rng, 2 + round % 9);
         for (const double angle : {30.0, 60.0, 95.0, 179.0, 0.0}) {
             const d3D_Pgons1 fast = d3D_Pgons1::CalcVertexNormals(s, angle);
-            const d3D_Pgons1 plain = CalcVertexNormalsPlain(s, angle);
-            ASSERT_EQ(fast.GetNormalCount(), plain.GetNormalCount());
+            const d3D_Pgons1 straight = plain::CalcVertexNormals(s, angle);
+            ASSERT_EQ(fast.GetNormalCount(), straight.GetNormalCount());
             for (int i = 0; i < fast.GetNormalCount(); ++i)
-                ASSERT_EQ(fast.Normals().GetAt(i), plain.Normals().GetAt(i)) << "round " << round << " normal " << i;
+                ASSERT_EQ(fast.Normals().GetAt(i), straight.Normals().GetAt(i)) << "round " << round << " normal " << i;
             for (int i = 0; i < fast.GetCount(); ++i)
                 for (int j = 0; j < fast.GetFace(i).GetSize(); ++j)
-                    ASSERT_EQ(fast.GetFace(i).GetAt(j), plain.GetFace(i).GetAt(j));
+                    ASSERT_EQ(fast.GetFace(i).GetAt(j), straight.GetFace(i).GetAt(j));
         }
     }
 }
@@ -197,7 +182,7 @@ TEST(NormalsTest, ArrayPassLeavesSetsWithoutFacesAndItsSourceAlone)
     lines.AddEdge(P3(0, 0, 0), P3(1, 0, 0));
     lines.SetName(L"lines");
     a.Add(lines);
-    a.Add(MakeSet({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+    a.Add(SetOfFaces({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
     a.SetName(L"model");
     const d3D_PgonsA r = PgonsA_CalcVertexNormal(a, 30);
     EXPECT_EQ(r.GetName(), L"model");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <thread>
 
 #include "geometry/P3A.h"
@@ -24,6 +25,23 @@ struct TaggedTraits : AutoGrowTraits<Tagged> {
     static constexpr bool kGetAtThrows = true;
     static Tagged Grown() { return Tagged{0}; }
 };
+
+// The quadratic exchange sort and the removal of values within 1e-7 of the
+// last value kept, step by step.
+std::vector<double> ExchangeSortUnique(std::vector<double> a, int flag)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = i; j < a.size(); ++j)
+            if (a[j] < a[i])
+                std::swap(a[i], a[j]);
+    for (size_t j = 1; flag && j < a.size();) {
+        if (std::fabs(a[j] - a[j - 1]) < 1e-7)
+            a.erase(a.begin() + long(j));
+        else
+            ++j;
+    }
+    return a;
+}
 
 } // namespace
 
@@ -219,6 +237,27 @@ TEST(P3ATest, SortUniqueAndConversions)
         keep.Add(v);
     keep.SortUnique(0);
     EXPECT_EQ(keep.Vector(), (std::vector<double>{1, 1, 2}));
+
+    // Against the exchange sort and removal pass it stands for, NaNs included.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, 40);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<double> values;
+        for (int i = pick(rng) % 25; i > 0; --i) {
+            const int r = pick(rng);
+            values.push_back(r == 0 ? NAN : (r % 9) + (r % 3) * 4e-8);
+        }
+        for (int flag : {0, 1}) {
+            DoubleArray d2;
+            for (double v : values)
+                d2.Add(v);
+            d2.SortUnique(flag);
+            const std::vector<double> expected = ExchangeSortUnique(values, flag);
+            ASSERT_EQ(expected.size(), d2.Vector().size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_TRUE(expected[i] == d2.Vector()[i] || (std::isnan(expected[i]) && std::isnan(d2.Vector()[i])));
+        }
+    }
 
     Pi3A corners;
     corners.Add(Pi3(1, -1, 2));

@@ -24,6 +24,7 @@ TEST(P3Test, AxisCodesAndDirectionClasses)
         {{1, 1, 1}, 0, 0xF111},
         {{1, -1, 1}, 0, 0xF121},
         {{-1, -1, -1}, 0, 0xF222},
+        {{1e30, 0, -1e30}, 0x83, 0x8312}, // squares overflow a float
         {{NAN, 0, 1}, 0, -1},
         {{INFINITY, 0, 0}, 0, -1},
     };
@@ -141,4 +142,10 @@ TEST(P3Test, UnitAndCosAngle)
     const Vector3<float> f = Vector3<float>::UnitF({0, 0, -2});
     EXPECT_EQ(f.z, -1.0f);
     EXPECT_FLOAT_EQ(Vector3<float>::DistanceF({0, 0, 0}, {3, 4, 0}), 5.0f);
+    // Huge finite vectors keep their direction.
+    EXPECT_EQ(P3(1e200, 0, 0).Unit(), P3(1, 0, 0));
+    EXPECT_EQ(P3(0, 0, -1e300).AxisCode(), 0x32);
+    const Vector3<float> big = Vector3<float>::UnitF({0, 3e30f, 4e30f});
+    EXPECT_FLOAT_EQ(big.y, 0.6f);
+    EXPECT_FLOAT_EQ(big.z, 0.8f);
 }

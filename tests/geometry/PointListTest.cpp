@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "geometry/PointList.h"
 
@@ -37,6 +38,29 @@ TEST(PointListTest, FindSearchesFromBothEndsWithinTheLimit)
     EXPECT_EQ(l.size(), 2u);
 }
 
+TEST(PointListTest, IndexedAddUniqueAnswersAsTheSearch)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> coord(-3, 3), pickLimit(0, 6);
+    const int limits[] = {-1, 0, 1, 2, 5, 40, -7};
+    Vector3List plain3, indexed3;
+    EndsIndex<Vector3<double>> index3;
+    Vector2List plain2, indexed2;
+    EndsIndex<Vector2<double>> index2;
+    for (int step = 0; step < 3000; ++step) {
+        const int limit = limits[pickLimit(rng)];
+        // -0 is 0 to the exact comparison; a NaN point is never found.
+        const double x = step % 7 == 0 ? -0.0 : (step % 101 == 0 ? NAN : double(coord(rng)));
+        const Vector3<double> p{x, double(coord(rng)), double(coord(rng) % 2)};
+        ASSERT_EQ(AddUniqueVector3(plain3, p, limit), AddUniqueVector3(indexed3, p, limit, index3)) << step;
+        const Vector2<double> q{p.x, p.y};
+        ASSERT_EQ(AddUniqueVector2(plain2, q, limit), AddUniqueVector2(indexed2, q, limit, index2)) << step;
+    }
+    EXPECT_EQ(plain3.size(), indexed3.size());
+    EXPECT_EQ(plain2.size(), indexed2.size());
+    EXPECT_GT(plain3.size(), 100u); // the limits let repeats in
+}
+
 TEST(PointListTest, SafeAccessAndClosing)
 {
     const Vector3List l = {{1, 2, 3}};
@@ -65,6 +89,11 @@ TEST(PointListTest, ScaleMirrorKeepOrientation)
     EXPECT_TRUE(Eq(ScaleVector3List(l, {-1, 1, 1}, true)[0], {-3, 0, 0}));
     EXPECT_TRUE(Eq(ScaleVector3List(l, {-1, -1, 1}, true)[0], {-1, 0, 0}));
     EXPECT_TRUE(Eq(ScaleVector3List(l, {-1, 1, 1}, false)[0], {-1, 0, 0}));
+    EXPECT_TRUE(Eq(Vector3ListOffset(l, {1, 2, 3})[2], {4, 2, 3}));
+    EXPECT_EQ(Vector2ListOffset({{1, 1}}, {0.5, -1})[0].y, 0);
+    // A zero offset gives the copy unchanged, -0 included.
+    EXPECT_TRUE(std::signbit(Vector3ListOffset({{-0.0, 1, 1}}, {0, 0, 0})[0].x));
+    EXPECT_TRUE(std::signbit(Vector2ListOffset({{-0.0, 1}}, {0, 0})[0].x));
 
     P3 pts[3] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
     EXPECT_FALSE(MirrorP3Array(pts, 0, {1, 0, 0}, true));

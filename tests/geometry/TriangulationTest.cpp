@@ -4,6 +4,7 @@
 #include <random>
 
 #include "geometry/Triangulation.h"
+#include "tests/common/PlainPolygons.h"
 
 namespace {
 
@@ -221,9 +222,9 @@ TEST(TriangulationTest, RingPassGivesExactlyWhatThePlainPassGives)
     for (int round = 0; round < 4000; ++round) {
         const Outline o = round % 4 == 3 ? Tangle(rng) : round % 4 == 2 ? Scramble(rng) : RingsWithCuts(rng);
         const EarCut fast = EarClipOutline(o.points, o.indices);
-        const EarCut plain = EarClipOutlinePlain(o.points, o.indices);
-        ASSERT_EQ(fast.triangles, plain.triangles) << "round " << round;
-        ASSERT_EQ(fast.rest, plain.rest) << "round " << round;
+        const EarCut straight = plain::EarClipOutline(o.points, o.indices);
+        ASSERT_EQ(fast.triangles, straight.triangles) << "round " << round;
+        ASSERT_EQ(fast.rest, straight.rest) << "round " << round;
     }
 }
 

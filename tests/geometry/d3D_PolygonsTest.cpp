@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "geometry/Eye.h"
 #include "geometry/d3D_Polygons.h"
 #include "tests/common/PlainPolygons.h"
 
@@ -111,6 +112,14 @@ TEST(d3D_PolygonsTest, HashedSearchMatchesTheSearchFromBothEnds)
                 ASSERT_EQ(index.Find(list.GetData(), n, p, limit), P3A::FindFromEnds(list, p, limit))
                     << "n " << n << " x " << x << " limit " << limit;
             }
+        // The first equal point, front to back (the triangle mesh's vertex search).
+        for (int x = -1; x <= 40; ++x) {
+            const P3 p(x == 40 ? nan : x, 0, 0);
+            int first = -1;
+            for (int i = 0; i < n && first < 0; ++i)
+                first = list.GetAt(i) == p ? i : -1;
+            ASSERT_EQ(index.FindFirst(list.GetData(), n, p), first) << "n " << n << " x " << x;
+        }
     }
 }
 
@@ -310,10 +319,22 @@ TEST(d3D_PolygonsTest, PlanarTextureCoordinates)
     const P2 u0 = t.TexCoords().GetAt(0);
     EXPECT_NEAR(u0.Distance(t.TexCoords().GetAt(1)), std::sqrt(2.0), 1e-9);
 
-    // A face whose normal is (1, 1, 0.5) is projected along (1, 1, 1) too.
+    // A face whose normal is (1, 1, 0.5) is projected along (1, 1, 1) too,
+    // not along its own normal.
     d3D_Polygons w;
-    w.AddFacePoints(Points({{0, 0, 2}, {1, -1, 2}, {0, 1, 0}}));
-    ASSERT_EQ(SnapToDirectionClass(w.Normals().GetAt(0)), P3(1, 1, 1));
+    const P3A corners = Points({{0, 0, 2}, {1, -1, 2}, {0, 1, 0}});
+    w.AddFacePoints(corners);
+    ASSERT_TRUE(w.Normals().GetAt(0).IsNear(P3(1, 1, 0.5).Unit()));
+    w.MakeTexCoords(P2(1, 1));
+    const EyeM along = EyeM::EyeM_Pos(P3(1, 1, 1), 'P', P3());
+    const EyeM own = EyeM::EyeM_Pos(P3(1, 1, 0.5), 'P', P3());
+    ASSERT_EQ(w.GetTexCoordCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const P3 v = corners.GetAt(i);
+        EXPECT_TRUE(w.TexCoords().GetAt(i).IsEqual(along.ProjectPoint(v.x, v.y, v.z))) << i;
+    }
+    const P3 v = corners.GetAt(1);
+    EXPECT_FALSE(w.TexCoords().GetAt(1).IsEqual(own.ProjectPoint(v.x, v.y, v.z)));
 }
 
 TEST(d3D_PolygonsTest, GetAllMakesTextureCoordinatesFirst)

@@ -87,6 +87,10 @@ TEST(Archive, StringLayoutMatchesFixtures)
     CString ansi;
     Load(path, [&](CArchive& ar) { ar >> ansi; });
     EXPECT_EQ(AnsiToWide("a\x82\xA0"), ansi.Std());
+    // After the mark, 0xFFFE as the 16-bit length is followed by a 32-bit one.
+    PutFile(path, Hex({0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0x01, 0x00, 0x00, 0x00, 'a', 0x00}));
+    Load(path, [&](CArchive& ar) { ar >> ansi; });
+    EXPECT_EQ(L"a", ansi.Std());
     // A 64 KiB string takes the 32-bit length.
     Store(path, [&](CArchive& ar) { ar << CStringA(std::string(0x10000, 'z')); });
     EXPECT_EQ(Hex({0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}), FileBytes(path).substr(0, 7));

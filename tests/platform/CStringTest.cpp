@@ -34,6 +34,7 @@ TEST(CString, FindReplaceRemoveInsertDelete)
     EXPECT_EQ(5, s.Find(L"", 5));
     EXPECT_EQ(3, s.ReverseFind(L'.'));
     EXPECT_EQ(1, s.FindOneOf(L"x."));
+    EXPECT_EQ(0, s.Replace(L'.', L'.'));
     EXPECT_EQ(2, s.Replace(L".", L"::"));
     EXPECT_EQ(s, L"a::b::c");
     EXPECT_EQ(0, s.Replace(L"", L"x"));
@@ -93,7 +94,10 @@ TEST(CString, AnsiConversionUsesCodePage932)
 TEST(CString, IndexOutOfRangeThrows)
 {
     CString s(L"ab");
-    EXPECT_THROW(s.GetAt(2), CInvalidArgException);
+    EXPECT_EQ(L'\0', s[2]); // the terminator may be read, as in the framework
+    EXPECT_THROW(s.GetAt(3), CInvalidArgException);
+    EXPECT_THROW(s.GetAt(-1), CInvalidArgException);
+    EXPECT_THROW(s.SetAt(2, L'x'), CInvalidArgException);
     EXPECT_THROW(s.SetAt(-1, L'x'), CInvalidArgException);
     int pos = -1;
     EXPECT_THROW(s.Tokenize(L",", pos), CInvalidArgException);
@@ -124,6 +128,24 @@ TEST(CArray, FrameworkRangeRules)
     EXPECT_EQ(1, both.Append(other));
     EXPECT_EQ(3, both.GetSize());
     EXPECT_THROW(both.SetAt(3, 9), CInvalidArgException);
+}
+
+// An element of the array passed back to it survives the storage moving.
+TEST(CArray, OwnElementsAsArguments)
+{
+    const CString text(std::wstring(40, L'x'));
+    CStringArray a;
+    a.Add(text);
+    for (int i = 0; i < 20; ++i)
+        a.Add(a[0]);
+    a.SetAtGrow(100, a[1]);
+    a.InsertAt(150, a[2], 3);
+    const INT_PTR before = a.GetSize();
+    EXPECT_EQ(before, a.Append(a));
+    ASSERT_EQ(2 * before, a.GetSize());
+    for (INT_PTR i : {INT_PTR(0), INT_PTR(20), INT_PTR(100), INT_PTR(152), before + 152})
+        EXPECT_EQ(a[i], text) << i;
+    EXPECT_TRUE(a[99].IsEmpty());
 }
 
 } // namespace

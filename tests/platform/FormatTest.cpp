@@ -41,6 +41,8 @@ TEST(MsvcFormat, WideSemanticsTable)
         {L"(  1.00,  2.00)", FormatText(L"(%*s,%*s)", 6, L"1.00", 6, L"2.00")},
         {L"0x1F", FormatText(L"0x%02X", 31)},
         {L"\x65e5\x672c", FormatText(L"%S", "\x93\xfa\x96\x7b")},
+        {L"%\x164 %\x173 7", FormatText(L"%\x164 %5\x173 %d", 7)}, // not 'd' and 's' when narrowed
+        {L"2.5", FormatText(L"%Lg", 2.5L)},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.expected, row.actual);
@@ -85,6 +87,7 @@ TEST(MsvcFormat, BufferHelpersReportTruncation)
     EXPECT_EQ(4, _snwprintf(buf, 4, L"%d", 1234)); // fits exactly: no terminator
     EXPECT_EQ(L'4', buf[3]);
     EXPECT_EQ(-1, _snwprintf(buf, 4, L"%d", 12345));
+    EXPECT_EQ(5, _snwprintf(nullptr, 0, L"%d", 12345)); // the length needed
 
     wchar_t safe[4];
     EXPECT_EQ(3, swprintf_s(safe, L"%s", L"abc"));

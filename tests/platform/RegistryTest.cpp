@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/RegistryTree.h"
 #include "platform/Utf8.h"
+#include "tests/platform/Scratch.h"
 
 namespace {
 
@@ -139,7 +141,7 @@ protected:
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
         m_home = std::string(QUELT_TEST_BIN_DIR) + "/registry-test-" + std::to_string(rd()) + "-"
             + std::to_string(now);
-        setenv("XDG_CONFIG_HOME", m_home.c_str(), 1);
+        m_config = std::make_unique<EnvOverride>("XDG_CONFIG_HOME", m_home);
         m_store = RegStoreFilePath();
         ASSERT_EQ(m_home + "/GorvaIT/registry.reg", m_store);
     }
@@ -152,7 +154,7 @@ protected:
             std::remove((m_store + suffix).c_str());
         std::remove((m_home + "/GorvaIT").c_str());
         std::remove(m_home.c_str());
-        unsetenv("XDG_CONFIG_HOME");
+        m_config.reset();
     }
 
     ChildProcess StartChild(const std::string& task)
@@ -171,6 +173,7 @@ protected:
         EXPECT_EQ(0, code);
     }
 
+    std::unique_ptr<EnvOverride> m_config; // restored after the test
     std::string m_home;
     std::string m_store;
     std::vector<std::string> m_extraFiles;

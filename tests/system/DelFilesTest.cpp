@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "platform/FileApi.h"
+#include "platform/MessageBox.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysTime.h"
 #include "platform/Utf8.h"
 #include "system/DelFiles.h"
+#include "system/Message.h"
 #include "system/TempFolders.h"
 #include "tests/system/TempEnv.h"
 
@@ -148,24 +150,96 @@ TEST(DelFilesChild, TreeAndExit)
     if (dir.empty())
         return;
     EXPECT_TRUE(DeleteTree(dir + L"\\tree"));
+    EXPECT_TRUE(DeleteTree(dir + L"\\treelink\\"));
     EXPECT_TRUE(CleanToolTempFolder());
 }
 
 TEST(DelFiles, TreesGoAtExitWithoutLeavingTheirFolder)
 {
     TempEnv env;
-    ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p tree/a tree/sub/deeper outside/inner && "
+    ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p tree/a tree/sub/deeper outside/inner outside/empty && "
                        "touch tree/a/f tree/sub/deeper/g outside/precious outside/inner/x && "
                        "ln -s ../outside tree/link && ln -s . tree/sub/loop && ln -s ../../outside/inner tree/a/in && "
+                       "ln -s outside treelink && "
                        "w=tmp/quelt-$1/Wrenkit.tmp/quelt && mkdir -p $w/empty/below $w/full && touch $w/full/file",
                        {env.Sys(), TempEnv::Uid()}));
     ASSERT_TRUE(RunChild("TreeAndExit", env));
     EXPECT_FALSE(Exists(env.Wide("/tree")));
+    // A tree given as a link: the link goes, nothing behind it.
+    EXPECT_FALSE(Exists(env.Wide("/treelink")));
     EXPECT_TRUE(Exists(env.Wide("/outside/precious")));
     EXPECT_TRUE(Exists(env.Wide("/outside/inner/x")));
+    EXPECT_TRUE(Exists(env.Wide("/outside/empty")));
     const std::string tool = "/tmp/quelt-" + TempEnv::Uid() + "/Wrenkit.tmp/quelt";
     EXPECT_FALSE(Exists(env.Wide(tool + "/empty")));
     EXPECT_TRUE(Exists(env.Wide(tool + "/full/file")));
+}
+
+TEST(DelFilesChild, ConvertAndExit)
+{
+    const std::wstring dir = ChildDir();
+    if (dir.empty())
+        return;
+    EXPECT_FALSE(GetConvertFolder(L"a.obj").empty());
+}
+
+// The purges of the tool folders at exit never walk a folder that is a
+// link: the empty folders behind it stay.
+TEST(DelFiles, ToolFolderPurgesStopAtLinks)
+{
+    TempEnv env;
+    const std::string wrenkit = "tmp/quelt-" + TempEnv::Uid() + "/Wrenkit.tmp";
+    ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p awayA/empty awayB/empty $1 && ln -s \"$0/awayA\" $1/quelt",
+                       {env.Sys(), wrenkit}));
+    ASSERT_TRUE(RunChild("TreeAndExit", env));
+    EXPECT_TRUE(Exists(env.Wide("/awayA/empty")));
+
+    ASSERT_EQ(0, RunSh("cd \"$0\" && rm -rf $1 && ln -s \"$0/awayB\" $1", {env.Sys(), wrenkit}));
+    ASSERT_TRUE(RunChild("ConvertAndExit", env));
+    EXPECT_TRUE(Exists(env.Wide("/awayB/empty")));
+}
+
+namespace {
+
+// Counts every call the progress display makes.
+class CountingSink : public ProgressSink {
+public:
+    CWnd* FindStatusBar(CWnd* w) override { return ++calls, w; }
+    bool IsWindow(CWnd*) override { return ++calls, true; }
+    CRect GetItemRect(CWnd*, int) override { return ++calls, CRect(0, 0, 200, 20); }
+    CRect GetClientRect(CWnd*) override { return ++calls, CRect(0, 0, 400, 24); }
+    std::wstring GetWindowText(CWnd*) override { return ++calls, L""; }
+    void SetWindowText(CWnd*, const std::wstring&) override { ++calls; }
+    void FillArea(CWnd*, const CRect&, COLORREF, const GradientStyle&) override { ++calls; }
+    void DrawLabel(CWnd*, const CRect&, const std::wstring&, COLORREF, COLORREF) override { ++calls; }
+    void Invalidate(CWnd*) override { ++calls; }
+    COLORREF ButtonFaceColor() override { return ++calls, 0; }
+    void PeekQueue() override { ++calls; }
+    int PumpOne() override { return ++calls, 0; }
+    void MessageBeep(UINT) override { ++calls; }
+
+    int calls = 0;
+};
+
+} // namespace
+
+// The lists act at exit, when no window may be touched: removing repeats
+// from a long list shows nothing even on a thread with a main window.
+TEST(DelFiles, DeletionTouchesNoWindow)
+{
+    TempEnv env;
+    int window = 0;
+    CountingSink sink;
+    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    SetProgressSink(&sink);
+    {
+        DelFileE list;
+        for (int i = 0; i < 1200; ++i)
+            list.Add(CString(env.Wide("/none/" + std::to_string(i % 1100))));
+    }
+    SetProgressSink(nullptr);
+    SetThreadMainWnd(nullptr);
+    EXPECT_EQ(sink.calls, 0);
 }
 
 TEST(DelFiles, WorkFilesNextToAPath)

@@ -54,7 +54,8 @@ TEST(FileContents, MarksAndArchives)
     EXPECT_EQ(GetFileBom(missing.c_str()), 0);
     EXPECT_EQ(GetFileBomCS(missing.c_str()), 0);
     EXPECT_FALSE(IsZipFile(missing.c_str()));
-    EXPECT_EQ(GetShellThumbnail(missing.c_str(), 96, 96), nullptr);
+    // No shell image extractor here: null even for a file that exists.
+    EXPECT_EQ(GetShellThumbnail(env.Wide("/f2").c_str(), 96, 96), nullptr);
 }
 
 TEST(FileContents, XmlDeclarationsInAnyReading)

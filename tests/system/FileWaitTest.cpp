@@ -78,7 +78,8 @@ TEST_F(FileWaitTest, OpenWriteWaitsForAnotherProcess)
     ASSERT_TRUE(child.Start(FromSysPath(QUELT_TEST_BIN_DIR "/test_system"),
                             {L"--gtest_filter=FileWaitTest.HoldChild"},
                             {Utf8ToWide(std::string(kHoldVar) + "=" + ToSysPath(path))}));
-    for (int i = 0; i < 300 && Get(path + L".ready") == "<missing>"; ++i)
+    // The marker may be seen created but not yet written: wait for its text.
+    for (int i = 0; i < 300 && Get(path + L".ready") != "ready"; ++i)
         Sleep(100);
     ASSERT_EQ("ready", Get(path + L".ready"));
     CFile file;

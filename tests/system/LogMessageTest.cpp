@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <future>
@@ -229,6 +230,28 @@ TEST_F(LogMessageTest, MessageBoxesWithoutAWindowAnswerTheDefaultAndAreLogged)
         expected.push_back(Line(c.entry + L"\t\tSave?\tReally\t\t"));
     }
     EXPECT_EQ(expected, LogLines());
+}
+
+TEST_F(LogMessageTest, WithoutAWindowTheDefaultButtonAnswers)
+{
+    // Rows: button bits 0 to 5, then 6 to 15; columns: MB_DEFBUTTON1, 2, 3,
+    // any other default bits.
+    const int table[7][4] = {
+        {IDOK, IDOK, IDOK, IDOK},
+        {IDOK, IDCANCEL, IDOK, IDOK},
+        {IDABORT, IDRETRY, IDIGNORE, IDABORT},
+        {IDYES, IDNO, IDCANCEL, IDYES},
+        {IDYES, IDNO, IDYES, IDYES},
+        {IDRETRY, IDCANCEL, IDRETRY, IDRETRY},
+        {IDOK, IDOK, IDOK, IDOK},
+    };
+    const UINT defaults[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3, MB_DEFBUTTON4, MB_DEFMASK};
+    for (UINT buttons = 0; buttons < 16; ++buttons)
+        for (size_t d = 0; d < std::size(defaults); ++d) {
+            const UINT type = buttons | defaults[d];
+            EXPECT_EQ(table[std::min(buttons, 6u)][std::min<size_t>(d, 3)], LogMessageBox(L"", type))
+                << std::hex << type;
+        }
 }
 
 TEST_F(LogMessageTest, AShownBoxLogsWhatItAnswered)

@@ -307,6 +307,10 @@ TEST_F(ProgressTest, MessageMFCDrawsWhenThePercentageChanges)
     }
     EXPECT_EQ(draws, 100);
     EXPECT_EQ(sink.statusText, L"job  ( 1000 / 1000 )  ");
+    // The overall bar: right half of item 0 (shrunk), 3 down and 4 up.
+    ASSERT_FALSE(sink.fills.empty());
+    EXPECT_EQ(sink.fills.back().rect, CRect(100, 3, 199, 15));
+    EXPECT_EQ(sink.fills.back().color, 0x008000u);
 }
 
 TEST_F(ProgressTest, ParallelStepsAreNotLost)

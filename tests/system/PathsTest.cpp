@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "system/Paths.h"
+#include "tests/platform/Scratch.h"
 
 namespace {
 
@@ -39,8 +38,11 @@ TEST(Paths, PartsOfBothSets)
         EXPECT_EQ(GetFolder(r.path), r.folder);
         EXPECT_EQ(GetFolderSz(r.path), r.folder);
         EXPECT_EQ(GetFileName(r.path), r.name);
+        EXPECT_EQ(GetFileNameSz(r.path), r.name);
         EXPECT_EQ(GetExt(r.path), r.ext);
+        EXPECT_EQ(GetExtSz(r.path), r.ext);
         EXPECT_EQ(GetBaseName(r.path), r.base);
+        EXPECT_EQ(GetBaseNameSz(r.path), r.base);
         EXPECT_EQ(GetFolderCS(r.path).Std(), r.folderCS);
         EXPECT_EQ(GetFileNameCS(r.path).Std(), r.nameCS);
         EXPECT_EQ(GetExtCS(r.path).Std(), r.extCS);
@@ -128,7 +130,7 @@ TEST(Paths, UnifyPathSep)
 
 TEST(Paths, PlatformFolders)
 {
-    setenv("QUELT_COMMON_DOCUMENTS", "/tmp/quelt-docs/", 1);
+    const EnvOverride docs("QUELT_COMMON_DOCUMENTS", "/tmp/quelt-docs/");
     EXPECT_EQ(GetSpecialFolder(0x2E), L"\\tmp\\quelt-docs");
     EXPECT_EQ(GetShellFolder(nullptr, 0x2E, nullptr, 0).Std(), L"\\tmp\\quelt-docs");
     EXPECT_EQ(GetSpecialFolder(0x7777), L"");

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <random>
 
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"
+#include "tests/system/ReplaceAllReference.h"
 
 namespace {
 
@@ -87,20 +89,6 @@ TEST(StrTools, FindNoCasePrefersExactMatch)
     EXPECT_EQ(L"abc\u00C4", ToLower(L"AbC\u00C4"));
 }
 
-// ReplaceAll as the rule states it: rebuild the text at every hit.
-std::wstring ReplaceAllLiteral(std::wstring text, const std::wstring& pat, const std::wstring& rep)
-{
-    int pos = 0;
-    while (pos < int(text.size())) {
-        const int at = FindNoCase(text, pat, pos);
-        if (at < 0)
-            break;
-        text = text.substr(0, size_t(at)) + rep + text.substr(size_t(at) + pat.size());
-        pos = rep.size() < pat.size() ? at : at + int(rep.size() - pat.size()) + 1;
-    }
-    return text;
-}
-
 TEST(StrTools, ReplaceAllCases)
 {
     EXPECT_EQ(L"a b", ReplaceAll(L"a   b", L"  ", L" "));
@@ -123,7 +111,7 @@ TEST(StrTools, ReplaceAllMatchesTheLiteralRuleOnRandomTexts)
     };
     for (int i = 0; i < 20000; ++i) {
         const std::wstring text = randomText(14), pat = randomText(3), rep = randomText(4);
-        ASSERT_EQ(ReplaceAllLiteral(text, pat, rep), ReplaceAll(text.c_str(), pat.c_str(), rep.c_str()))
+        ASSERT_EQ(ReplaceAllReference(text, pat, rep), ReplaceAll(text.c_str(), pat.c_str(), rep.c_str()))
             << "text '" << std::string(text.begin(), text.end()) << "' pat '" << std::string(pat.begin(), pat.end())
             << "' rep '" << std::string(rep.begin(), rep.end()) << "'";
     }
@@ -200,6 +188,26 @@ TEST(StrTools, CharacterClasses)
     EXPECT_FALSE(IsAscii(L"\x80"));
     EXPECT_TRUE(HasXmlDecl(L"\xFEFF<?xml version"));
     EXPECT_FALSE(HasXmlDecl(L"<?XML"));
+}
+
+// White space, controls and case come from the program's own tables: the
+// answers are the same under a locale that classifies ASCII only and under
+// one that knows Unicode.
+TEST(StrTools, SameAnswersUnderAnyLocale)
+{
+    const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        std::setlocale(LC_CTYPE, locale);
+        EXPECT_EQ(L"a", Trim(L"\u3000a\u2003")) << locale;
+        EXPECT_TRUE(IsNumeric(L"\u3000 1 ")) << locale;
+        EXPECT_FALSE(EqualNoCase(L"\u00C4", L"\u00E4")) << locale;
+        int had = 0, saw = 0;
+        EXPECT_EQ(L"ab", CleanCellTextCS(L"a\u0085b", &had, &saw).Std()) << locale;
+        EXPECT_EQ(1, had) << locale;
+        EXPECT_EQ(L"\u6F22", CleanCellTextCS(L"\u6F22").Std()) << locale;
+        EXPECT_EQ(L"\uFF71", ToHalfWidthKatakana(L"\u3042").Std()) << locale;
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(StrTools, NameTo7Bit)

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <string>
-#include <unistd.h>
 
 #include "platform/FileTimes.h"
+#include "platform/SysInfo.h"
 #include "tests/platform/Scratch.h"
 
 class TempEnv {
@@ -26,7 +26,7 @@ public:
         return w;
     }
     const std::string& Sys() const { return m_scratch.Path(); }
-    static std::string Uid() { return std::to_string(geteuid()); }
+    static std::string Uid() { return std::to_string(GetEffectiveUserId()); }
 
 private:
     ScratchFolder m_scratch;

@@ -62,11 +62,15 @@ TEST(TempFolders, NamedFoldersBelowTheTemporaryFolder)
 TEST(TempFolders, ConvertFoldersOfOneSecondAreNumbered)
 {
     TempEnv env;
-    const std::wstring base = env.Wide("/tmp/quelt-" + TempEnv::Uid() + "/Wrenkit.tmp\\convert\\obj\\");
     for (int attempt = 0; attempt < 5; ++attempt) {
+        // Each attempt uses its own extension, so folders a failed attempt
+        // made in the next second do not count against this one.
+        const std::string ext = "ob" + std::to_string(attempt);
+        const std::wstring wideExt(ext.begin(), ext.end());
+        const std::wstring base = env.Wide("/tmp/quelt-" + TempEnv::Uid() + "/Wrenkit.tmp\\convert\\" + ext + "\\");
         const std::wstring before = NowToText(L"%y%m%d\\%H%M%S");
-        const std::wstring first = GetConvertFolder(L"C:\\in\\Model.OBJ");
-        const std::wstring second = GetConvertFolder(L"other.obj");
+        const std::wstring first = GetConvertFolder(L"C:\\in\\Model." + wideExt);
+        const std::wstring second = GetConvertFolder(L"other." + wideExt);
         if (before != NowToText(L"%y%m%d\\%H%M%S"))
             continue;
         EXPECT_EQ(first, base + before);

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/FileFind.h"
+#include "platform/SysPath.h"
+#include "tests/platform/Scratch.h"
+
+TEST(SysPath, BackslashInsideSlashAtTheSystem)
+{
+    struct Row {
+        std::wstring program;
+        std::string system;
+    } const rows[] = {
+        {L"\\home\\u\\a.obj", "/home/u/a.obj"},
+        {L"\\", "/"},
+        {L"rel\\dir\\", "rel/dir/"},
+        {L"\\tmp\\\u56f3\u9762.tzc", "/tmp/\xe5\x9b\xb3\xe9\x9d\xa2.tzc"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.system, ToSysPath(row.program));
+        EXPECT_EQ(row.program, FromSysPath(row.system));
+    }
+    // Program paths may carry either separator; both leave as slashes.
+    EXPECT_EQ("/a/b/c", ToSysPath(L"\\a/b\\c"));
+    // A system name with a backslash cannot be held.
+    std::wstring out = L"stale";
+    EXPECT_FALSE(FromSysPath("/tmp/a\\b", out));
+    EXPECT_EQ(L"", out);
+}
+
+TEST(SysPath, ListingLeavesOutNamesWithABackslash)
+{
+    ScratchFolder scratch;
+    ASSERT_EQ(0, RunSh("touch \"$0/plain.txt\" \"$0/back\\\\slash.txt\"", {scratch.Path()}));
+    CFileFind find;
+    ASSERT_TRUE(find.FindFile((scratch.WidePath() + L"\\*.txt").c_str()));
+    EXPECT_FALSE(find.FindNextFile());
+    EXPECT_EQ(L"plain.txt", find.GetFileName().Std());
+    EXPECT_EQ(scratch.WidePath() + L"\\plain.txt", find.GetFilePath().Std());
+}
