@@ -6,16 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/LastError.h"
+#include "platform/PrivateFileIo.h"
 #include "platform/SysPath.h"
 
 namespace {
 
-bool Fail(int err)
-{
-    SetLastError(err == ELOOP ? ERROR_CANT_RESOLVE_FILENAME : ErrnoToWinError(err));
-    return false;
-}
+using private_file::Fail;
 
 bool IsFolder(const std::string& sysPath)
 {
@@ -51,27 +47,19 @@ PrivateAppendFile::~PrivateAppendFile()
 bool PrivateAppendFile::Open(const std::wstring& path)
 {
     Close();
-    // O_NONBLOCK keeps a FIFO in the file's place from blocking the open.
-    const int fd = open(ToSysPath(path).c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int fd = private_file::OpenRegular(path, O_APPEND);
     if (fd < 0)
-        return Fail(errno);
-    struct stat st;
+        return false;
     int err = 0;
-    if (fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = EACCES;
     while (!err && flock(fd, LOCK_EX) != 0)
         if (errno != EINTR)
             err = errno;
     // The size only counts once no other writer can change it.
+    struct stat st;
     if (!err && fstat(fd, &st) != 0)
         err = errno;
-    if (err) {
-        close(fd);
-        return Fail(err);
-    }
+    if (err)
+        return private_file::CloseAndFail(fd, err);
     m_fd = fd;
     m_size = st.st_size;
     return true;
@@ -81,17 +69,7 @@ bool PrivateAppendFile::Write(const void* data, size_t size)
 {
     if (m_fd < 0)
         return Fail(EBADF);
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(m_fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail(n < 0 ? errno : ENOSPC);
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return private_file::WriteAll(m_fd, static_cast<const char*>(data), size);
 }
 
 bool PrivateAppendFile::Close()

@@ -1,36 +1,15 @@
 #include "platform/PrivateOutFile.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/LastError.h"
-#include "platform/SysPath.h"
+#include "platform/PrivateFileIo.h"
 
 namespace {
 
+using private_file::Fail;
+
 constexpr size_t kFlushSize = 64 * 1024;
-
-bool Fail(int err)
-{
-    SetLastError(err == ELOOP ? ERROR_CANT_RESOLVE_FILENAME : ErrnoToWinError(err));
-    return false;
-}
-
-bool WriteAll(int fd, const char* p, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail(n < 0 ? errno : ENOSPC);
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -42,27 +21,14 @@ PrivateOutFile::~PrivateOutFile()
 bool PrivateOutFile::Open(const std::wstring& path)
 {
     Close();
+    m_failed = true;
+    const int fd = private_file::OpenRegular(path, 0);
+    if (fd < 0)
+        return false;
+    // Emptied only once known to be a regular file.
+    if (ftruncate(fd, 0) != 0)
+        return private_file::CloseAndFail(fd, errno);
     m_failed = false;
-    // O_NONBLOCK keeps a FIFO in the file's place from blocking the open; the
-    // file is emptied only once it is known to be a regular file.
-    const int fd = open(ToSysPath(path).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        m_failed = true;
-        return Fail(errno);
-    }
-    struct stat st;
-    int err = 0;
-    if (fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = EACCES;
-    else if (ftruncate(fd, 0) != 0)
-        err = errno;
-    if (err) {
-        close(fd);
-        m_failed = true;
-        return Fail(err);
-    }
     m_fd = fd;
     return true;
 }
@@ -81,7 +47,7 @@ bool PrivateOutFile::Flush()
 {
     if (m_fd < 0 || m_failed)
         return !m_failed;
-    const bool written = WriteAll(m_fd, m_buffer.data(), m_buffer.size());
+    const bool written = private_file::WriteAll(m_fd, m_buffer.data(), m_buffer.size());
     m_buffer.clear();
     m_failed = !written;
     return written;
