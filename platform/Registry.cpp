@@ -197,15 +197,36 @@ LONG Lookup(HKEY hKey, REGSAM needed, OpenKey& key)
     return ERROR_SUCCESS;
 }
 
-// The key hKey names, subKey's names, and the full path they make.
-LONG Target(HKEY hKey, LPCWSTR subKey, OpenKey& base, std::vector<std::wstring>& names, KeyPath& full)
+// The key a call names: the open key hKey names, subKey's names below it,
+// and the full path they make.
+struct Target {
+    OpenKey base;
+    std::vector<std::wstring> names;
+    KeyPath full;
+};
+
+LONG FindTarget(HKEY hKey, LPCWSTR subKey, Target& target)
 {
-    LONG rc = Lookup(hKey, 0, base);
+    LONG rc = Lookup(hKey, 0, target.base);
     if (rc == ERROR_SUCCESS)
-        rc = SplitPath(subKey, names);
-    if (rc == ERROR_SUCCESS && !JoinPath(base.path, names, full))
+        rc = SplitPath(subKey, target.names);
+    if (rc == ERROR_SUCCESS && !JoinPath(target.base.path, target.names, target.full))
         rc = ERROR_INVALID_PARAMETER;
     return rc;
+}
+
+// The start of opening a key: *phkResult emptied, the target found.
+LONG StartOpen(HKEY hKey, LPCWSTR subKey, PHKEY phkResult, Target& target)
+{
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    return FindTarget(hKey, subKey, target);
+}
+
+HKEY AddHandle(bool machine, const KeyPath& path, REGSAM access)
+{
+    return HandleTable::Instance().Add(OpenKey{machine, path, EffectiveAccess(access)});
 }
 
 // Reads the key an open handle names: ERROR_KEY_DELETED when it is gone.
@@ -227,27 +248,27 @@ LONG ChangeKey(const OpenKey& key, Fn&& fn)
     });
 }
 
-LONG OpenExisting(const OpenKey& base, const KeyPath& full, REGSAM access, PHKEY phkResult)
+LONG OpenExisting(const Target& target, REGSAM access, PHKEY phkResult)
 {
     const LONG rc = RegStoreRead([&](const RegNode& root) -> LONG {
-        if (!Resolve(root, base.path))
+        if (!Resolve(root, target.base.path))
             return ERROR_KEY_DELETED;
-        return Resolve(root, full) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return Resolve(root, target.full) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
     if (rc == ERROR_SUCCESS)
-        *phkResult = HandleTable::Instance().Add(OpenKey{false, full, EffectiveAccess(access)});
+        *phkResult = AddHandle(false, target.full, access);
     return rc;
 }
 
-// Makes the missing keys of names below base; *created tells whether any
-// was missing (another process may have made them meanwhile).
-LONG CreateMissing(const OpenKey& base, const std::vector<std::wstring>& names, bool* created)
+// Makes the target's missing keys; *created tells whether any was missing
+// (another process may have made them meanwhile).
+LONG CreateMissing(const Target& target, bool* created)
 {
-    return ChangeKey(base, [&](RegNode& node, bool& changed) -> LONG {
+    return ChangeKey(target.base, [&](RegNode& node, bool& changed) -> LONG {
         RegNode* at = &node;
-        for (const auto& name : names) {
+        for (const auto& name : target.names) {
             RegNode* next = at->FindKey(FoldRegName(name));
-            if (!next && !(base.access & KEY_CREATE_SUB_KEY))
+            if (!next && !(target.base.access & KEY_CREATE_SUB_KEY))
                 return ERROR_ACCESS_DENIED;
             if (!next) {
                 next = at->AddKey(name);
@@ -264,45 +285,36 @@ LONG CreateMissing(const OpenKey& base, const std::vector<std::wstring>& names, 
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR subKey, DWORD, REGSAM access, PHKEY phkResult)
 {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    OpenKey base;
-    std::vector<std::wstring> names;
-    KeyPath full;
-    LONG rc = Target(hKey, subKey, base, names, full);
+    Target target;
+    const LONG rc = StartOpen(hKey, subKey, phkResult, target);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (base.machine) {
-        if (!names.empty())
-            return ERROR_FILE_NOT_FOUND;
-        *phkResult = HandleTable::Instance().Add(OpenKey{true, {}, EffectiveAccess(access)});
-        return ERROR_SUCCESS;
-    }
-    return OpenExisting(base, full, access, phkResult);
+    if (!target.base.machine)
+        return OpenExisting(target, access, phkResult);
+    if (!target.names.empty())
+        return ERROR_FILE_NOT_FOUND;
+    *phkResult = AddHandle(true, {}, access);
+    return ERROR_SUCCESS;
 }
 
 LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, const void*,
                         PHKEY phkResult, DWORD* disposition)
 {
-    if (!phkResult || !subKey)
+    if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    OpenKey base;
-    std::vector<std::wstring> names;
-    KeyPath full;
-    LONG rc = Target(hKey, subKey, base, names, full);
+    Target target;
+    LONG rc = StartOpen(hKey, subKey, phkResult, target);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (base.machine)
+    if (target.base.machine)
         return ERROR_ACCESS_DENIED;
     // Opening first spares the lock when the key exists, as it mostly does.
-    rc = OpenExisting(base, full, access, phkResult);
+    rc = OpenExisting(target, access, phkResult);
     bool created = false;
     if (rc == ERROR_FILE_NOT_FOUND) {
-        rc = CreateMissing(base, names, &created);
+        rc = CreateMissing(target, &created);
         if (rc == ERROR_SUCCESS)
-            *phkResult = HandleTable::Instance().Add(OpenKey{false, full, EffectiveAccess(access)});
+            *phkResult = AddHandle(false, target.full, access);
     }
     if (rc == ERROR_SUCCESS && disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -363,13 +375,12 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR subKey)
 {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    OpenKey key;
-    std::vector<std::wstring> names;
-    KeyPath full;
-    const LONG rc = Target(hKey, subKey, key, names, full);
+    Target target;
+    const LONG rc = FindTarget(hKey, subKey, target);
     if (rc != ERROR_SUCCESS)
         return rc;
-    if (key.machine || full.empty())
+    const KeyPath& full = target.full;
+    if (target.base.machine || full.empty())
         return ERROR_ACCESS_DENIED;
     return RegStoreChange([&](RegNode& root, bool& changed) -> LONG {
         RegNode* parent = Resolve(root, full, full.size() - 1);
