@@ -12,10 +12,11 @@
 
 namespace {
 
-// The program's path, taken once per run.
+// The program's path, taken once per run; never destroyed, so that a
+// FileWait ending at exit still finds it.
 const CString& ExeName()
 {
-    static const CString exe = GetModulePath(nullptr);
+    static const CString& exe = *new CString(GetModulePath(nullptr));
     return exe;
 }
 
@@ -62,8 +63,9 @@ bool OpenWithWait(const wchar_t* path, CFile& file, UINT flags, bool write)
 // The product's registry root followed by "FileWait".
 const wchar_t* FileWaitRegKey()
 {
-    // The registry base is chosen once per process, so the key is too.
-    static const CString key = GetProductRegRoot() + L"FileWait";
+    // The registry base is chosen once per process, so the key is too. Never
+    // destroyed: a FileWait ending at exit still writes under it.
+    static const CString& key = *new CString(GetProductRegRoot() + L"FileWait");
     return key;
 }
 
