@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "system/ArrayPasses.h"
 #include "tests/system/ArrayPassReference.h"
 
@@ -45,18 +45,6 @@ void BM_SortReference(benchmark::State& s) { RunPass(s, InsertionSortReference);
 void BM_Unique(benchmark::State& s) { RunPass(s, UniqueArrayCS); }
 void BM_UniqueReference(benchmark::State& s) { RunPass(s, QuadraticUniqueReference); }
 
-// Keeps the time per iteration of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(BM_Sort)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -71,7 +59,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* pass : {"Sort", "Unique"}) {
         const std::string name = std::string("BM_") + pass;
-        const double fast = reporter.times[name + "/20000"], slow = reporter.times[name + "Reference/20000"];
+        const double fast = reporter.Time(name + "/20000"), slow = reporter.Time(name + "Reference/20000");
         if (fast > 0 && slow > 0)
             std::printf("%s: straightforward / n log n = %.1f\n", pass, slow / fast);
     }

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <map>
 #include <random>
 #include <set>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "platform/FileApi.h"
 #include "platform/PrivateFile.h"
 #include "platform/SpecialFolders.h"
@@ -174,35 +174,21 @@ void BM_PlainAppend(benchmark::State& state)
     });
 }
 
-// Keeps each run's real time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const
-    {
-        for (const char* threads : {"1", "8"})
-            for (const char* writer : {"BM_LogMessage", "BM_LogLine"}) {
-                const auto t = m_times.find(Name(writer, threads));
-                const auto plain = m_times.find(Name("BM_PlainAppend", threads));
-                if (t != m_times.end() && plain != m_times.end() && plain->second > 0)
-                    std::printf("%s, %s thread(s): time / straightforward = %.2f\n", writer + 3, threads,
-                                t->second / plain->second);
-            }
-    }
+std::string RunName(const char* bench, const char* threads)
+{
+    return std::string(bench) + "/" + threads + "/iterations:3/real_time";
+}
 
-private:
-    static std::string Name(const char* bench, const char* threads)
-    {
-        return std::string(bench) + "/" + threads + "/iterations:3/real_time";
-    }
-    std::map<std::string, double> m_times;
-};
+void PrintRatios(const RatioReporter& reporter)
+{
+    for (const char* threads : {"1", "8"})
+        for (const char* writer : {"BM_LogMessage", "BM_LogLine"}) {
+            const double t = reporter.Time(RunName(writer, threads));
+            const double plain = reporter.Time(RunName("BM_PlainAppend", threads));
+            if (t > 0 && plain > 0)
+                std::printf("%s, %s thread(s): time / straightforward = %.2f\n", writer + 3, threads, t / plain);
+        }
+}
 
 } // namespace
 
@@ -215,6 +201,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     return 0;
 }
