@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Locale.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "TempFolder.h"
 #include "platform/Archive.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 

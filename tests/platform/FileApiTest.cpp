@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/FileApi.h"
@@ -12,6 +11,7 @@
 #include "platform/LastError.h"
 #include "platform/Process.h"
 #include "platform/Utf8.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 

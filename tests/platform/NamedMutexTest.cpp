@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <future>
 #include <memory>
 #include <thread>
@@ -10,7 +9,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysTime.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 
@@ -32,11 +31,6 @@ protected:
     ScratchFolder m_scratch;
     EnvOverride m_tmp{"TMP", m_scratch.Path()};
 };
-
-bool FileExists(const std::string& path)
-{
-    return std::ifstream(path).good();
-}
 
 } // namespace
 
@@ -132,7 +126,7 @@ TEST(NamedMutexChild, HoldsTheMutexUntilKilled)
     const std::string n(name);
     CMutex mutex(std::wstring(n.begin(), n.end()));
     ASSERT_TRUE(mutex.Lock());
-    std::ofstream(ready) << "locked";
+    WriteSysFile(ready, "locked");
     for (;;)
         Sleep(1000);
 }
@@ -144,11 +138,11 @@ TEST_F(NamedMutexTest, HeldByAnotherProcessMakesThisOneWaitUntilTheHolderDies)
     ASSERT_TRUE(child.Start(GetModuleFileNameW(), {L"--gtest_filter=NamedMutexChild.HoldsTheMutexUntilKilled"},
                             {L"QUELT_MUTEX_CHILD=UseGdiPlus::GP_Token",
                              L"QUELT_MUTEX_READY=" + std::wstring(ready.begin(), ready.end())}));
-    for (int i = 0; i < 600 && !FileExists(ready); ++i) {
+    for (int i = 0; i < 600 && !SysFileExists(ready); ++i) {
         ASSERT_FALSE(child.Wait(0)) << "the child ended early";
         Sleep(50);
     }
-    ASSERT_TRUE(FileExists(ready));
+    ASSERT_TRUE(SysFileExists(ready));
 
     CMutex mutex(L"UseGdiPlus::GP_Token");
     EXPECT_EQ(ERROR_ALREADY_EXISTS, mutex.CreateResult());

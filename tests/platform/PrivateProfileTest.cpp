@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,50 +8,23 @@
 #include "platform/PrivateProfile.h"
 #include "platform/SysPath.h"
 #include "platform/UtfBytes.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-// A fresh folder below the temporary folder; the named files and the folder
-// are removed afterwards.
+// A scratch folder for profile files.
 class IniFolder {
 public:
-    IniFolder()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ini-test-XXXXXX";
-        m_sys = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~IniFolder()
-    {
-        for (const auto& name : m_names)
-            std::remove((m_sys + "/" + name).c_str());
-        std::remove(m_sys.c_str());
-    }
-    IniFolder(const IniFolder&) = delete;
-    IniFolder& operator=(const IniFolder&) = delete;
-
     // The program path of a file in the folder.
-    std::wstring Path(const std::string& name)
-    {
-        m_names.push_back(name);
-        return FromSysPath(m_sys + "/" + name);
-    }
-    void Write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_sys + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(m_sys + "/" + name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    bool Ok() const { return !m_sys.empty(); }
+    std::wstring Path(const std::string& name) const { return m_scratch.WidePath("/" + name); }
+    void Write(const std::string& name, const std::string& bytes) const { WriteSysFile(Sys(name), bytes); }
+    std::string Read(const std::string& name) const { return ReadSysFile(Sys(name)); }
 
 private:
-    std::string m_sys;
-    std::vector<std::string> m_names;
+    std::string Sys(const std::string& name) const { return m_scratch.Path() + "/" + name; }
+    ScratchFolder m_scratch;
 };
 
 std::string Utf16File(const std::wstring& text) { return "\xFF\xFE" + WideToUtf16(text, ByteOrder::LittleEndian); }
@@ -101,7 +70,6 @@ struct StringRow {
 TEST(PrivateProfile, ReadSemanticsTable)
 {
     IniFolder dir;
-    ASSERT_TRUE(dir.Ok());
     const std::wstring file = dir.Path("a.ini");
     dir.Write("a.ini", Utf16File(kSample));
     const StringRow rows[] = {
@@ -136,7 +104,6 @@ TEST(PrivateProfile, ReadSemanticsTable)
 TEST(PrivateProfile, TruncationAndNameLists)
 {
     IniFolder dir;
-    ASSERT_TRUE(dir.Ok());
     const std::wstring file = dir.Path("a.ini");
     dir.Write("a.ini", Utf16File(kSample));
     // The buffer's content up to its last terminator, and the count returned.
@@ -172,7 +139,6 @@ TEST(PrivateProfile, TruncationAndNameLists)
 TEST(PrivateProfile, WritesKeepEverythingElse)
 {
     IniFolder dir;
-    ASSERT_TRUE(dir.Ok());
     const std::wstring file = dir.Path("w.ini");
     dir.Write("w.ini", "; head\n[A]\nKey=1 ; not a comment\n; note\n\n[B]\nx=1\ny=2\n[C]\nc=3\n");
     const wchar_t* f = file.c_str();
@@ -190,7 +156,6 @@ TEST(PrivateProfile, WritesKeepEverythingElse)
 TEST(PrivateProfile, JapaneseRoundTripAsUtf16)
 {
     IniFolder dir;
-    ASSERT_TRUE(dir.Ok());
     const std::string name = "\u8a2d\u5b9a.ini"; // UTF-8 on the system side
     const std::wstring file = dir.Path(name);
     const std::wstring section = L"Position\\\u753b\u9762_2002_08";
@@ -214,7 +179,6 @@ TEST(PrivateProfile, ReadsEveryEncoding)
         {"cp932.ini", "[\x90\xdd\x92\xe8]\r\n\x96\xbc\x91\x4f=\x93\xfa\x96\x7b\x8c\xea\xb1\r\n"},
     };
     IniFolder dir;
-    ASSERT_TRUE(dir.Ok());
     for (const auto& row : rows) {
         const std::wstring file = dir.Path(row.name);
         dir.Write(row.name, row.bytes);
@@ -225,7 +189,6 @@ TEST(PrivateProfile, ReadsEveryEncoding)
 TEST(PrivateProfile, RefusedWrites)
 {
     IniFolder dir;
-    ASSERT_TRUE(dir.Ok());
     const std::wstring file = dir.Path("r.ini");
     const std::wstring inMissingFolder = dir.Path("missing") + L"\\r.ini";
     EXPECT_FALSE(WritePrivateProfileString(L"S", L"k", L"v", inMissingFolder.c_str()));
@@ -243,7 +206,6 @@ TEST(PrivateProfile, RefusedWrites)
 TEST(PrivateProfile, ParallelWritersLoseNothing)
 {
     IniFolder dir;
-    ASSERT_TRUE(dir.Ok());
     const std::wstring file = dir.Path("p.ini");
     constexpr int kThreads = 4;
     constexpr int kKeys = 20;
@@ -269,7 +231,6 @@ TEST(PrivateProfile, ParallelWritersLoseNothing)
 TEST(PrivateProfile, FileNameInAnotherCaseIsFound)
 {
     IniFolder dir;
-    ASSERT_TRUE(dir.Ok());
     ASSERT_TRUE(WritePrivateProfileString(L"S", L"k", L"1", dir.Path("KAVO.ini").c_str()));
     EXPECT_EQ(L"1", GetString(L"S", L"k", L"", dir.Path("kavo.INI")));
     // A write through the other spelling changes the existing file.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Process.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 TEST(Process, RunsArgumentVectorWithoutShell)
 {

@@ -1,14 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +12,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/RegistryTree.h"
 #include "platform/Utf8.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 
@@ -92,30 +86,12 @@ std::vector<std::wstring> ValueNames(HKEY key)
     }
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-bool FileExists(const std::string& path)
-{
-    return std::ifstream(path).good();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // The store as a fresh process sees it: parsed from the file alone.
 RegNode ParseStoreFile()
 {
     RegNode root;
     RegParseError error;
-    EXPECT_TRUE(ParseRegText(ReadFile(RegStoreFilePath()), root, error)) << error.line << ": " << error.reason;
+    EXPECT_TRUE(ParseRegText(ReadSysFile(RegStoreFilePath()), root, error)) << error.line << ": " << error.reason;
     return root;
 }
 
@@ -137,31 +113,15 @@ class RegistryTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device rd;
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        m_home = std::string(QUELT_TEST_BIN_DIR) + "/registry-test-" + std::to_string(rd()) + "-"
-            + std::to_string(now);
-        m_config = std::make_unique<EnvOverride>("XDG_CONFIG_HOME", m_home);
         m_store = RegStoreFilePath();
-        ASSERT_EQ(m_home + "/GorvaIT/registry.reg", m_store);
-    }
-
-    void TearDown() override
-    {
-        for (const auto& f : m_extraFiles)
-            std::remove(f.c_str());
-        for (const char* suffix : {"", ".lock", ".tmp"})
-            std::remove((m_store + suffix).c_str());
-        std::remove((m_home + "/GorvaIT").c_str());
-        std::remove(m_home.c_str());
-        m_config.reset();
+        ASSERT_EQ(m_home.Path() + "/GorvaIT/registry.reg", m_store);
     }
 
     ChildProcess StartChild(const std::string& task)
     {
         ChildProcess child;
         EXPECT_TRUE(child.Start(GetModuleFileNameW(), {L"--gtest_filter=RegistryChild.Run"},
-                                {L"XDG_CONFIG_HOME=" + Utf8ToWide(m_home),
+                                {L"XDG_CONFIG_HOME=" + Utf8ToWide(m_home.Path()),
                                  Utf8ToWide(std::string(kChildVar) + "=" + task)}));
         return child;
     }
@@ -173,10 +133,9 @@ protected:
         EXPECT_EQ(0, code);
     }
 
-    std::unique_ptr<EnvOverride> m_config; // restored after the test
-    std::string m_home;
+    ScratchFolder m_home;
+    EnvOverride m_config{"XDG_CONFIG_HOME", m_home.Path()};
     std::string m_store;
-    std::vector<std::string> m_extraFiles;
 };
 
 } // namespace
@@ -233,7 +192,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoValue)
     const RegValue* last = shared->FindValue(FoldRegName(ChildValueName("B", kCount - 1)));
     ASSERT_NE(nullptr, last);
     EXPECT_EQ(ChildText(kCount - 1), last->text);
-    EXPECT_FALSE(FileExists(m_store + ".tmp"));
+    EXPECT_FALSE(SysFileExists(m_store + ".tmp"));
 }
 
 TEST_F(RegistryTest, SeesAChangeMadeByAnotherProcess)
@@ -265,7 +224,7 @@ TEST_F(RegistryTest, CorruptStoreIsSetAsideAndTheStoreStartsEmpty)
     RegCloseKey(key);
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
-        WriteFile(m_store, bytes);
+        WriteSysFile(m_store, bytes);
         testing::internal::CaptureStderr();
         HKEY k = nullptr;
         EXPECT_EQ(ERROR_FILE_NOT_FOUND, Open(L"Software", &k));
@@ -273,10 +232,9 @@ TEST_F(RegistryTest, CorruptStoreIsSetAsideAndTheStoreStartsEmpty)
         const size_t at = err.find("set aside as ");
         ASSERT_NE(std::string::npos, at) << err;
         const std::string aside = err.substr(at + 13, err.find(';', at) - at - 13);
-        m_extraFiles.push_back(aside);
         EXPECT_EQ(0u, aside.find(m_store + ".corrupt-"));
-        EXPECT_EQ(bytes, ReadFile(aside));
-        EXPECT_FALSE(FileExists(m_store));
+        EXPECT_EQ(bytes, ReadSysFile(aside));
+        EXPECT_FALSE(SysFileExists(m_store));
         // The store works again at once.
         HKEY made = Create(L"Software\\After");
         EXPECT_EQ(ERROR_SUCCESS, SetDword(made, L"v", 7));
@@ -321,7 +279,7 @@ TEST_F(RegistryTest, DefaultValueIsTheUnnamedValue)
     ASSERT_EQ(ERROR_SUCCESS, SetSz(key, L"@", L"at sign"));
     EXPECT_EQ(L"other", GetSz(key, nullptr));
     EXPECT_EQ((std::vector<std::wstring>{L"", L"@"}), ValueNames(key));
-    EXPECT_NE(std::string::npos, ReadFile(m_store).find("\n@=\"other\"\n\"@\"=\"at sign\"\n"));
+    EXPECT_NE(std::string::npos, ReadSysFile(m_store).find("\n@=\"other\"\n\"@\"=\"at sign\"\n"));
     EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueW(key, nullptr));
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteValueW(key, L""));
     EXPECT_EQ(L"at sign", GetSz(key, L"@"));
@@ -395,7 +353,7 @@ TEST_F(RegistryTest, QueryValueSizesTypesAndAccess)
     EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExW(key, L"d", nullptr, &type, nullptr, &size));
     EXPECT_EQ(REG_DWORD, type);
     EXPECT_EQ(4u, size);
-    EXPECT_NE(std::string::npos, ReadFile(m_store).find("\"d\"=dword:0000002a\n"));
+    EXPECT_NE(std::string::npos, ReadSysFile(m_store).find("\"d\"=dword:0000002a\n"));
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExW(key, L"none", nullptr, &type, nullptr, &size));
 
     // Text stops at its first NUL; odd sizes and other types are refused.
@@ -428,7 +386,7 @@ TEST_F(RegistryTest, LocalMachineIsEmptyAndReadOnly)
     DWORD size = 0;
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExW(HKEY_LOCAL_MACHINE, nullptr, nullptr, nullptr, nullptr, &size));
     EXPECT_EQ(std::vector<std::wstring>{}, SubkeyNames(HKEY_LOCAL_MACHINE));
-    EXPECT_FALSE(FileExists(m_store));
+    EXPECT_FALSE(SysFileExists(m_store));
 }
 
 TEST_F(RegistryTest, TextsAndNamesSurviveTheFileUnchanged)
@@ -454,7 +412,7 @@ TEST_F(RegistryTest, TextsAndNamesSurviveTheFileUnchanged)
         EXPECT_EQ(texts[i], GetSz(key, name.c_str()).value_or(L"?")) << i;
     }
     // One line per item: a key line, a value line per text, a blank line per key.
-    const std::string file = ReadFile(m_store);
+    const std::string file = ReadSysFile(m_store);
     EXPECT_EQ(size_t{3 * 2 + texts.size()}, static_cast<size_t>(std::count(file.begin(), file.end(), '\n')));
     RegCloseKey(key);
 }

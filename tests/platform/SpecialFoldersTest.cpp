@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SpecialFolders.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 

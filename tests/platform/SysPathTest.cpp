@@ -4,7 +4,7 @@
 
 #include "platform/FileFind.h"
 #include "platform/SysPath.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 TEST(SysPath, BackslashInsideSlashAtTheSystem)
 {

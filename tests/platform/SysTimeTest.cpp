@@ -4,7 +4,7 @@
 
 #include "platform/CrtTime.h"
 #include "platform/SysTime.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 

@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "platform/File.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 class FileFixture : public testing::Test {
 public:
@@ -18,19 +17,10 @@ public:
     // A path below the scratch folder in program form.
     std::wstring P(const std::wstring& rel) const { return m_scratch.WidePath() + L"\\" + rel; }
 
-    static void Put(const std::wstring& path, const std::string& bytes)
-    {
-        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-        f.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-        f.Close();
-    }
+    static void Put(const std::wstring& path, const std::string& bytes) { WriteSysFile(ToSysPath(path), bytes); }
     static std::string Get(const std::wstring& path)
     {
-        CFile f;
-        if (!f.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone))
-            return "<missing>";
-        std::string bytes(static_cast<size_t>(f.GetLength()), '\0');
-        bytes.resize(f.Read(bytes.data(), static_cast<UINT>(bytes.size())));
-        return bytes;
+        const std::string sys = ToSysPath(path);
+        return SysFileExists(sys) ? ReadSysFile(sys) : "<missing>";
     }
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/File.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SysPath.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/SpecialFolders.h"
 #include "platform/MsvcFormat.h"

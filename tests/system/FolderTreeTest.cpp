@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "system/FolderTree.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 

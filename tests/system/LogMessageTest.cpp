@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fstream>
 #include <future>
 #include <iterator>
 #include <set>
@@ -19,7 +18,7 @@
 #include "system/RegAccess.h"
 #include "system/SysInfo.h"
 #include "system/TempFolders.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 
@@ -34,11 +33,6 @@ int64_t FixedClock()
 
 const std::wstring kProgram = L"test_system";
 constexpr const char* kPurgeChildVar = "QUELT_LOG_PURGE_CHILD";
-
-bool Exists(const std::string& path)
-{
-    return std::ifstream(path).good();
-}
 
 // Reads the time zone again when it leaves its scope.
 struct TzReset {
@@ -74,15 +68,10 @@ protected:
     {
         return m_scratch.Path() + "/docs/Temp/Temp/DbgDump/WC/" + stem + ".txt";
     }
-    std::string ReadBytes(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     // The file after its byte-order mark, which must be there exactly once.
     std::wstring ReadLog(const char* stem = "0314_09") const
     {
-        const std::string bytes = ReadBytes(LogPath(stem));
+        const std::string bytes = ReadSysFile(LogPath(stem));
         EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
         const std::wstring text = Utf16ToWide(bytes.substr(2), ByteOrder::LittleEndian);
         EXPECT_EQ(std::wstring::npos, text.find(L'\xFEFF'));
@@ -162,13 +151,13 @@ TEST_F(LogMessageTest, ALinkOrAnUncreatableFolderLosesTheLineQuietly)
     EXPECT_FALSE(LogMessage(L"secret"));
     EXPECT_FALSE(WriteLogLine(L"secret"));
     EXPECT_TRUE(LogLine(L"secret"));
-    EXPECT_EQ("", ReadBytes(target));
+    EXPECT_EQ("", ReadSysFile(target));
 
     // The common documents folder is a file: no folder can be made below it.
     EnvOverride docs("QUELT_COMMON_DOCUMENTS", target);
     EXPECT_FALSE(LogMessage(L"lost"));
     EXPECT_TRUE(LogLine(L"lost"));
-    EXPECT_EQ("", ReadBytes(target));
+    EXPECT_EQ("", ReadSysFile(target));
 }
 
 TEST_F(LogMessageTest, NoLogLandsInTheCurrentFolderWhenCommonDocumentsIsUnknown)
@@ -358,10 +347,10 @@ TEST_F(LogMessageTest, TheFirstWriteOfARunQueuesOldWritableLogsForExit)
     EXPECT_EQ(0, code);
 
     for (const std::string& folder : {dbgDump, dbgDump + "/WC"}) {
-        EXPECT_FALSE(Exists(folder + "/old.txt")) << folder;
+        EXPECT_FALSE(SysFileExists(folder + "/old.txt")) << folder;
         for (const char* kept : {"/old-ro.txt", "/old.dat", "/new.txt"})
-            EXPECT_TRUE(Exists(folder + kept)) << folder << kept;
+            EXPECT_TRUE(SysFileExists(folder + kept)) << folder << kept;
     }
-    EXPECT_TRUE(Exists(dbgDump + "/late.txt"));
-    EXPECT_FALSE(Exists(dbgDump + "/target"));
+    EXPECT_TRUE(SysFileExists(dbgDump + "/late.txt"));
+    EXPECT_FALSE(SysFileExists(dbgDump + "/target"));
 }

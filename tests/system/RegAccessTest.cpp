@@ -7,7 +7,7 @@
 
 #include "platform/RegistryStore.h"
 #include "system/RegAccess.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 

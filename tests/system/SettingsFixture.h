@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/Process.h"
@@ -73,14 +71,10 @@ protected:
     // The registry key of a section of the application's profile.
     static std::wstring AppKey(const std::wstring& section) { return L"Software\\GorvaIT\\KAVO\\Quelt\\" + section; }
 
-    static std::string ReadBytes(const std::wstring& programPath)
-    {
-        std::ifstream in(ToSysPath(programPath), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string ReadBytes(const std::wstring& programPath) { return ReadSysFile(ToSysPath(programPath)); }
     static void WriteBytes(const std::wstring& programPath, const std::string& bytes)
     {
-        std::ofstream(ToSysPath(programPath), std::ios::binary) << bytes;
+        WriteSysFile(ToSysPath(programPath), bytes);
     }
     // The log text of the fixed clock's hour, after the mark.
     std::wstring ReadLog() const

@@ -6,7 +6,7 @@
 
 #include "platform/FileTimes.h"
 #include "platform/SysInfo.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 class TempEnv {
 public:

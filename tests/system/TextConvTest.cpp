@@ -7,7 +7,7 @@
 #include "system/StrTools.h"
 #include "system/TextConv.h"
 #include "system/TextFiles.h"
-#include "tests/platform/Scratch.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/File.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "system/TextArchive.h"

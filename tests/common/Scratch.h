@@ -1,14 +1,18 @@
-// Test helpers: a scratch folder below the build tree, shell commands for
-// fixtures, and environment variables set for one scope.
+// Test helpers: shell commands for fixtures, a scratch folder below the
+// build tree, environment variables set for one scope, and file bytes read
+// and written past the code under test.
 #pragma once
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/Process.h"
+#include "platform/SysPath.h"
 
 // Runs sh -c script with the arguments ($0, $1...); the exit code, -1 when
 // it could not run.
@@ -38,18 +42,23 @@ public:
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::string& Path() const { return m_path; }
-    // The same path in program form.
-    std::wstring WidePath() const
-    {
-        std::wstring w(m_path.begin(), m_path.end());
-        for (auto& c : w)
-            if (c == L'/')
-                c = L'\\';
-        return w;
-    }
+    // In program form, the folder or the system path rel ("/a/b") below it.
+    std::wstring WidePath(const std::string& rel = {}) const { return FromSysPath(m_path + rel); }
 
 private:
     std::string m_path;
+};
+
+// A scratch folder held in program form.
+class TempFolder {
+public:
+    // The path of a name inside the folder.
+    std::wstring operator/(const std::wstring& name) const { return m_path + L"\\" + name; }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    ScratchFolder m_scratch;
+    std::wstring m_path = m_scratch.WidePath();
 };
 
 // Sets (or, with nullopt, removes) an environment variable until the scope ends.
@@ -76,3 +85,21 @@ private:
     std::string m_name;
     std::optional<std::string> m_old;
 };
+
+// Raw file access by system path: whether the file opens for reading, its
+// bytes (empty when it does not open), and replacing it with bytes.
+inline bool SysFileExists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+
+inline std::string ReadSysFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteSysFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
