@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@
 #include "system/TextArchive.h"
 #include "system/TextEncoding.h"
 #include "system/TextFiles.h"
+#include "system/StreamFind.h"
+#include "system/Xml_EncodingScan.h"
 #include "system/Xml_Read.h"
 
 namespace {
@@ -59,6 +62,72 @@ std::wstring AsUtf16(const ByteVec& head)
         Utf16ToWide(std::string_view(reinterpret_cast<const char*>(head.data()), head.size()), ByteOrder::LittleEndian);
     text.resize(std::wstring(text.c_str()).size());
     return text;
+}
+
+constexpr size_t kPart = 256 * 1024;
+
+// The encoding LoadText reads the file's bytes in and its mark's length,
+// in one pass that ends as soon as they are known. False when the file
+// cannot be read or is empty (LoadText gives no text).
+bool TextEncodingOf(const std::wstring& path, int& code, size_t& markLength)
+{
+    BYTE head[4];
+    size_t headSize = 0;
+    uint64_t total = 0;
+    EncodingGuess guess;
+    code = ENC_UNKNOWN;
+    markLength = 0;
+    const bool read = ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+        for (size_t i = 0; headSize < 4 && i < count; ++i)
+            head[headSize++] = bytes[i];
+        total += count;
+        if (headSize == 4 && (code = ByteOrderMark(head, headSize, markLength)) != ENC_UNKNOWN)
+            return false;
+        guess.Feed(bytes, count);
+        return !guess.Decided();
+    });
+    if (!read || total == 0)
+        return false;
+    if (headSize < 4)
+        code = ByteOrderMark(head, headSize, markLength);
+    if (markLength == 0)
+        code = guess.Result();
+    return true;
+}
+
+// LoadText's text of the file, handed to sink in pieces until sink answers
+// false or the text ends (at its first NUL); memory stays within one part.
+void ScanText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink)
+{
+    int code = ENC_UNKNOWN;
+    size_t skip = 0;
+    if (!FileExistsW(path) || !TextEncodingOf(path, code, skip))
+        return;
+    TextDecoder decoder(code);
+    // A piece with a NUL ends the text.
+    const auto give = [&](const std::wstring& piece) {
+        const size_t nul = piece.find(L'\0');
+        return sink(std::wstring_view(piece).substr(0, nul)) && nul == std::wstring::npos;
+    };
+    bool more = true;
+    ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+        const size_t dropped = std::min(skip, count);
+        skip -= dropped;
+        return more = give(decoder.Decode(bytes + dropped, count - dropped));
+    });
+    if (more)
+        give(decoder.Finish());
+}
+
+// Any byte of the file is zero; false also when it cannot be read.
+bool HasZeroByte(const wchar_t* path)
+{
+    bool zero = false;
+    ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+        zero = std::memchr(bytes, 0, count) != nullptr;
+        return !zero;
+    });
+    return zero;
 }
 
 template <class Body>
@@ -131,7 +200,13 @@ bool IsXmlFile(const wchar_t* path)
         return false;
     if (HasXmlDeclaration(AsShiftJis(head)) || HasXmlDeclaration(AsUtf16(head)))
         return true;
-    return HasXmlDeclaration(LoadText(path));
+    StreamFind declaration(L"<?xml");
+    bool found = false;
+    ScanText(path, [&](std::wstring_view piece) {
+        found = declaration.Find(piece) != std::wstring_view::npos;
+        return !found;
+    });
+    return found;
 }
 
 int GetXmlFileEncoding(const wchar_t* path)
@@ -180,17 +255,25 @@ bool IsTextFile(const wchar_t* path)
 {
     if (!IsNonEmptyFile(path) || IsZipFile(path))
         return false;
-    const std::wstring text = LoadText(path);
-    if (HasXmlDeclaration(text) || Xml_DeclaredEncoding(text))
+    // The decoded text ends at its first NUL, so the tests on it (an XML
+    // declaration, a declared encoding, one character for every eight
+    // bytes) and the one on the bytes (no zero) each suffice: the cheapest
+    // goes first.
+    if (!HasZeroByte(path))
         return true;
-    if (text.find(L'\0') != std::wstring::npos)
-        return false;
-    const uint64_t chars = text.size();
-    const uint64_t size = F_Stat(path).GetSize();
-    if (size == chars || size / 4 <= 2 * chars)
-        return true;
-    const ByteVec bytes = ReadFileBytes(path);
-    return std::find(bytes.begin(), bytes.end(), 0) == bytes.end();
+    // size / 4 <= 2 * chars; size == chars needs at least as many.
+    const uint64_t enough = (F_Stat(path).GetSize() / 4 + 1) / 2;
+    uint64_t chars = 0;
+    bool declared = false;
+    StreamFind declaration(L"<?xml");
+    Xml_EncodingScan encoding;
+    ScanText(path, [&](std::wstring_view piece) {
+        chars += piece.size();
+        declared = declaration.Find(piece) != std::wstring_view::npos;
+        encoding.Feed(piece);
+        return !declared && chars < enough;
+    });
+    return declared || chars >= enough || encoding.Result() != ENC_UNKNOWN;
 }
 
 bool ReadFileBytesCS(const wchar_t* path, CByteArray* out)

@@ -244,31 +244,6 @@ bool IsSjisOnlyPair(BYTE lead, BYTE trail)
     return InRange(lead, 0xE0, 0xFC) && (InRange(trail, 0x40, 0x7E) || InRange(trail, 0xC0, 0xFC));
 }
 
-// ENC_SJIS, ENC_ASCII, or ENC_UNKNOWN when high bytes were met.
-int SjisPass(const ByteVec& b)
-{
-    bool high = false;
-    size_t i = 1;
-    while (i < b.size()) {
-        const BYTE lead = b[i - 1];
-        const BYTE trail = b[i];
-        if (!IsHigh(lead)) {
-            ++i;
-            continue;
-        }
-        high = true;
-        if (IsSjisOnlyPair(lead, trail))
-            return ENC_SJIS;
-        // Pass the trail over, and with it the run of high bytes it begins.
-        size_t next = i + 1;
-        if (IsHigh(trail))
-            while (next < b.size() && IsHigh(b[next]))
-                ++next;
-        i = next + 1;
-    }
-    return high ? ENC_UNKNOWN : ENC_ASCII;
-}
-
 // The number of continuation bytes a UTF-8 lead announces; -1 for a byte
 // that cannot lead.
 int Utf8Continuations(BYTE b)
@@ -286,26 +261,6 @@ int Utf8Continuations(BYTE b)
     return -1;
 }
 
-int Utf8Pass(const ByteVec& b)
-{
-    bool valid = false;
-    for (size_t i = 0; i < b.size(); ++i) {
-        if (!IsHigh(b[i]))
-            continue;
-        const int need = Utf8Continuations(b[i]);
-        if (need < 0)
-            return ENC_UNKNOWN;
-        int got = 0;
-        while (got < need && i + 1 + size_t(got) < b.size() && InRange(b[i + 1 + size_t(got)], 0x80, 0xBF))
-            ++got;
-        if (got == need) {
-            valid = true;
-            i += size_t(need);
-        }
-    }
-    return valid ? ENC_UTF8 : ENC_UNKNOWN;
-}
-
 size_t TerminatorLength(int code)
 {
     if (code == ENC_UTF32LE || code == ENC_UTF32BE)
@@ -315,12 +270,12 @@ size_t TerminatorLength(int code)
 
 // Whole units only: after an odd count the terminator's bytes pair with the
 // last byte, and a byte left over is no character.
-std::string_view WholeUnits(const ByteVec& bytes, size_t unit)
+std::string_view WholeUnits(std::string_view bytes, size_t unit)
 {
-    return AsChars(bytes).substr(0, bytes.size() - bytes.size() % unit);
+    return bytes.substr(0, bytes.size() - bytes.size() % unit);
 }
 
-std::wstring DecodeDetected(int code, const ByteVec& bytes)
+std::wstring DecodeDetected(int code, std::string_view bytes)
 {
     switch (code) {
     case ENC_UTF16LE:
@@ -333,28 +288,70 @@ std::wstring DecodeDetected(int code, const ByteVec& bytes)
     case ENC_UTF32BE:
         return Utf32ToWide(WholeUnits(bytes, 4), ByteOrder::BigEndian);
     case ENC_UTF8:
-        return ::Utf8ToWide(AsChars(bytes));
+        return ::Utf8ToWide(bytes);
     default:
-        return CodePageToWide(CP_SJIS, AsChars(bytes));
+        return CodePageToWide(CP_SJIS, bytes);
+    }
+}
+
+bool IsContinuation(BYTE b) { return InRange(b, 0x80, 0xBF); }
+
+// A position where DecodeDetected's reading of all the bytes begins a
+// character whatever follows: a length that ends on a character boundary
+// (the bytes begin on one). At most three bytes are left over.
+size_t CharBoundary(int code, const ByteVec& b)
+{
+    const size_t n = b.size();
+    switch (code) {
+    case ENC_UTF32LE:
+    case ENC_UTF32BE:
+        return n - n % 4;
+    case ENC_UTF16LE:
+    case ENC_UTF16BE: {
+        // A high surrogate may pair with the unit after it.
+        const size_t p = n - n % 2;
+        const BYTE high = p < 2 ? 0 : (code == ENC_UTF16LE ? b[p - 1] : b[p - 2]);
+        return p >= 2 && InRange(high, 0xD8, 0xDB) ? p - 2 : p;
+    }
+    case ENC_UTF8:
+        // A sequence is at most four bytes and begins with a byte that
+        // continues none.
+        for (size_t p = n; p > 0 && p + 3 > n; --p)
+            if (!IsContinuation(b[p - 1]))
+                return p - 1;
+        return n;
+    default: {
+        // After a byte that leads no pair a character begins; a run of lead
+        // bytes after it is read as pairs.
+        size_t q = n;
+        while (q > 0 && IsDBCSLeadByteEx(CP_SJIS, b[q - 1]))
+            --q;
+        return n - (n - q) % 2;
+    }
     }
 }
 
 } // namespace
 
-int DetectEncoding(ByteVec& bytes)
+int ByteOrderMark(const BYTE* bytes, size_t size, size_t& length)
 {
     BYTE head[4];
     for (size_t i = 0; i < 4; ++i)
-        head[i] = i < bytes.size() ? bytes[i] : 0xFF;
-    int code = ENC_UNKNOWN;
-    size_t markLength = 0;
+        head[i] = i < size ? bytes[i] : 0xFF;
+    length = 0;
     for (const Mark& m : kMarks) {
         if (std::equal(m.bytes, m.bytes + m.length, head)) {
-            code = m.code;
-            markLength = std::min(m.length, bytes.size());
-            break;
+            length = std::min(m.length, size);
+            return m.code;
         }
     }
+    return ENC_UNKNOWN;
+}
+
+int DetectEncoding(ByteVec& bytes)
+{
+    size_t markLength = 0;
+    int code = ByteOrderMark(bytes.data(), bytes.size(), markLength);
     if (markLength == 0)
         code = GuessEncoding(bytes);
     bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(markLength));
@@ -364,10 +361,9 @@ int DetectEncoding(ByteVec& bytes)
 
 int GuessEncoding(const ByteVec& bytes)
 {
-    if (bytes.size() <= 1)
-        return ENC_ASCII;
-    const int sjis = SjisPass(bytes);
-    return sjis != ENC_UNKNOWN ? sjis : Utf8Pass(bytes);
+    EncodingGuess guess;
+    guess.Feed(bytes.data(), bytes.size());
+    return guess.Result();
 }
 
 std::wstring DecodeText(const ByteVec& bytes)
@@ -376,7 +372,90 @@ std::wstring DecodeText(const ByteVec& bytes)
         return {};
     ByteVec copy(bytes);
     const int code = DetectEncoding(copy);
-    return UpToNul(DecodeDetected(code, copy));
+    return UpToNul(DecodeDetected(code, AsChars(copy)));
 }
 
 std::wstring BytesToWStr(const ByteVec& bytes) { return DecodeText(bytes); }
+
+// --- Guessing and decoding in parts ------------------------------------------------
+
+// Pairs are tested at every high byte with a byte after it; after a pair
+// whose trail byte is high, the run of high bytes it begins is passed over.
+void EncodingGuess::SjisByte(BYTE b)
+{
+    switch (m_sjisState) {
+    case Sjis::Lead:
+        if (IsHigh(b)) {
+            m_lead = b;
+            m_sjisState = Sjis::Trail;
+        }
+        break;
+    case Sjis::Trail:
+        m_high = true;
+        m_sjis = IsSjisOnlyPair(m_lead, b);
+        m_sjisState = IsHigh(b) ? Sjis::HighRun : Sjis::Lead;
+        break;
+    case Sjis::HighRun:
+        if (!IsHigh(b))
+            m_sjisState = Sjis::Lead;
+        break;
+    }
+}
+
+// A high byte that cannot lead a sequence, or a sequence cut short after
+// some continuation bytes (the next of which cannot lead), fails UTF-8; a
+// lead without any continuation byte is passed over.
+void EncodingGuess::Utf8Byte(BYTE b)
+{
+    if (m_utf8State == Utf8::Continue) {
+        if (IsContinuation(b)) {
+            if (++m_got == m_need) {
+                m_utf8Valid = true;
+                m_utf8State = Utf8::Fresh;
+            }
+            return;
+        }
+        m_utf8State = m_got > 0 ? Utf8::Invalid : Utf8::Fresh;
+    }
+    if (m_utf8State != Utf8::Fresh || !IsHigh(b))
+        return;
+    m_need = Utf8Continuations(b);
+    m_got = 0;
+    m_utf8State = m_need < 0 ? Utf8::Invalid : Utf8::Continue;
+}
+
+void EncodingGuess::Feed(const BYTE* bytes, size_t count)
+{
+    for (size_t i = 0; i < count && !m_sjis; ++i) {
+        SjisByte(bytes[i]);
+        Utf8Byte(bytes[i]);
+    }
+    m_count += count;
+}
+
+int EncodingGuess::Result() const
+{
+    if (m_count <= 1 || !m_high)
+        return ENC_ASCII;
+    if (m_sjis)
+        return ENC_SJIS;
+    const bool cut = m_utf8State == Utf8::Continue && m_got > 0;
+    return m_utf8State == Utf8::Invalid || cut || !m_utf8Valid ? ENC_UNKNOWN : ENC_UTF8;
+}
+
+std::wstring TextDecoder::Decode(const BYTE* bytes, size_t count)
+{
+    m_carry.insert(m_carry.end(), bytes, bytes + count);
+    const size_t whole = CharBoundary(m_code, m_carry);
+    std::wstring text = DecodeDetected(m_code, AsChars(m_carry).substr(0, whole));
+    m_carry.erase(m_carry.begin(), m_carry.begin() + static_cast<std::ptrdiff_t>(whole));
+    return text;
+}
+
+std::wstring TextDecoder::Finish()
+{
+    m_carry.insert(m_carry.end(), TerminatorLength(m_code), 0);
+    std::wstring text = DecodeDetected(m_code, AsChars(m_carry));
+    m_carry.clear();
+    return text;
+}

@@ -94,3 +94,48 @@ int GuessEncoding(const ByteVec& bytes);
 // ends at its first NUL.
 std::wstring DecodeText(const ByteVec& bytes);
 std::wstring BytesToWStr(const ByteVec& bytes);
+
+// The encoding of the byte-order mark that begins bytes (size bytes in all,
+// at most the first four read), as DetectEncoding tests the marks; 0 and
+// length 0 when none. length is the mark's byte count within size.
+int ByteOrderMark(const BYTE* bytes, size_t size, size_t& length);
+
+// GuessEncoding over bytes that arrive in parts, in one pass.
+class EncodingGuess {
+public:
+    void Feed(const BYTE* bytes, size_t count);
+    // ENC_SJIS is certain: more bytes cannot change the result.
+    bool Decided() const { return m_sjis; }
+    int Result() const;
+
+private:
+    enum class Sjis { Lead, Trail, HighRun };
+    enum class Utf8 { Fresh, Continue, Invalid };
+    void SjisByte(BYTE b);
+    void Utf8Byte(BYTE b);
+
+    Sjis m_sjisState = Sjis::Lead;
+    BYTE m_lead = 0;
+    bool m_high = false;
+    bool m_sjis = false;
+    Utf8 m_utf8State = Utf8::Fresh;
+    int m_need = 0;
+    int m_got = 0;
+    bool m_utf8Valid = false;
+    size_t m_count = 0;
+};
+
+// DecodeText's decoding for bytes without their mark that arrive in parts:
+// the pieces of the text, joined, are DecodeText's text before its cut at
+// the first NUL, and Finish adds what DecodeText's terminator makes of the
+// last bytes (a NUL as a rule). Holds at most a few bytes between parts.
+class TextDecoder {
+public:
+    explicit TextDecoder(int code) : m_code(code) {}
+    std::wstring Decode(const BYTE* bytes, size_t count);
+    std::wstring Finish();
+
+private:
+    int m_code;
+    ByteVec m_carry;
+};

@@ -51,18 +51,41 @@ bool WriteWhole(const std::wstring& path, const ByteVec& bytes)
 
 ByteVec Utf16LeBytes(const std::wstring& text) { return ToByteVec(WideToUtf16(text, ByteOrder::LittleEndian)); }
 
+// Opened for a whole read; null after the failure line.
+FILE* OpenWholeRead(const std::wstring& path)
+{
+    FILE* stream = OpenFileRetry(path, L"rb", kOpenSeconds);
+    if (!stream)
+        LogLine((L"Can't open rb  " + path).c_str());
+    return stream;
+}
+
 } // namespace
 
 ByteVec ReadFileBytes(const std::wstring& path)
 {
-    FILE* stream = OpenFileRetry(path, L"rb", kOpenSeconds);
-    if (!stream) {
-        LogLine((L"Can't open rb  " + path).c_str());
+    FILE* stream = OpenWholeRead(path);
+    if (!stream)
         return {};
-    }
     ByteVec bytes = ReadUpTo(stream, F_Stat(path).GetSize());
     std::fclose(stream);
     return bytes;
+}
+
+bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<bool(const BYTE*, size_t)>& sink)
+{
+    FILE* stream = OpenWholeRead(path);
+    if (!stream)
+        return false;
+    ByteVec part(std::max<size_t>(chunk, 1));
+    for (uint64_t left = F_Stat(path).GetSize(); left > 0;) {
+        const size_t got = std::fread(part.data(), 1, static_cast<size_t>(std::min<uint64_t>(left, part.size())), stream);
+        if (got == 0 || !sink(part.data(), got))
+            break;
+        left -= got;
+    }
+    std::fclose(stream);
+    return true;
 }
 
 bool WriteFileBytes(const std::wstring& path, const ByteVec& bytes, int retry)

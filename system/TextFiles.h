@@ -3,6 +3,7 @@
 // cannot be opened gives an empty result or false and a failure line.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 // The whole file, at most the size its status gave when it was opened;
 // empty when it cannot be opened ("Can't open rb  " and the path).
 ByteVec ReadFileBytes(const std::wstring& path);
+// The bytes ReadFileBytes gives, handed to sink in parts of at most chunk
+// bytes (one part buffer in memory) until sink answers false or they end.
+// False when the file cannot be opened (the same failure line).
+bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<bool(const BYTE*, size_t)>& sink);
 // Replaces the file with the bytes. False when it cannot be opened ("Can't
 // open wb  " and the path) or a write or the close fails. A file that reads
 // back empty after a write of some bytes is written again while retry is 10

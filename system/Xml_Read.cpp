@@ -10,6 +10,7 @@
 #include "system/Message.h"
 #include "system/StrTools.h"
 #include "system/TextFiles.h"
+#include "system/Xml_EncodingScan.h"
 
 namespace {
 
@@ -349,31 +350,15 @@ Xml_E PickDocument(Xml_E& root, const std::vector<Item>& items)
 
 // --- Sniffers -----------------------------------------------------------------
 
-int EncodingCode(const std::wstring& value)
-{
-    const std::wstring v = ToLower(value);
-    if (v.find(L"utf-8") != npos)
-        return 8;
-    if (v.find(L"utf-16") != npos)
-        return 16;
-    if (v.find(L"shift_jis") != npos)
-        return 74;
-    return 0;
-}
-
-// The first line holding key and after it attribute decides: the code of the
-// 20 characters after the first "=" behind attribute (the line's first 20
-// when there is no "=").
+// The first line in which the attribute follows the key decides (see
+// DeclarationScan).
 int DeclarationPass(const std::wstring* lines, size_t count, const wchar_t* key, const wchar_t* attribute)
 {
     for (size_t i = 0; i < count; ++i) {
-        const std::wstring& line = lines[i];
-        const size_t k = line.find(key);
-        const size_t a = k == npos ? npos : line.find(attribute, k + std::wcslen(key));
-        if (a == npos)
-            continue;
-        const size_t eq = line.find(L'=', a);
-        return EncodingCode(line.substr(eq == npos ? 0 : eq + 1, 20));
+        DeclarationScan scan(key, attribute);
+        scan.Feed(lines[i]);
+        if (scan.Matched())
+            return scan.Code();
     }
     return 0;
 }
@@ -545,7 +530,9 @@ int Xml_DeclaredEncodingOfLines(const std::vector<std::wstring>& lines)
 
 int Xml_DeclaredEncoding(const std::wstring& text)
 {
-    return DeclaredEncoding(&text, 1);
+    Xml_EncodingScan scan;
+    scan.Feed(text);
+    return scan.Result();
 }
 
 int Xml_DeclaredEncodingCS(const CString& text)
