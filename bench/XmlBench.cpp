@@ -3,6 +3,8 @@
 // copying them (the copy costs once per level). Compare within one run.
 #include <benchmark/benchmark.h>
 
+#include "bench/HeapCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -12,43 +14,6 @@
 #include "system/Xml_Read.h"
 
 namespace {
-
-// Heap in use and its peak, counted by the replaced operators below.
-std::atomic<size_t> g_inUse{0};
-std::atomic<size_t> g_peak{0};
-constexpr size_t kHeader = alignof(std::max_align_t);
-
-void* CountedAlloc(size_t n)
-{
-    char* p = static_cast<char*>(std::malloc(n + kHeader));
-    if (!p)
-        throw std::bad_alloc();
-    *reinterpret_cast<size_t*>(p) = n;
-    const size_t now = g_inUse.fetch_add(n) + n;
-    size_t peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-    return p + kHeader;
-}
-
-void CountedFree(void* q)
-{
-    if (!q)
-        return;
-    char* p = static_cast<char*>(q) - kHeader;
-    g_inUse.fetch_sub(*reinterpret_cast<size_t*>(p));
-    std::free(p);
-}
-
-// Peak heap above what was in use when the phase began, in MB.
-class PeakScope {
-public:
-    PeakScope() : m_base(g_inUse.load()) { g_peak.store(m_base); }
-    double Mb() const { return double(g_peak.load() - m_base) / (1024.0 * 1024.0); }
-
-private:
-    size_t m_base;
-};
 
 // A model-like document: meshes of vertex lists, six levels deep below the
 // root, about target bytes when written.
@@ -153,31 +118,6 @@ void BM_Assemble(benchmark::State& state)
 }
 
 } // namespace
-
-void* operator new(size_t n)
-{
-    return CountedAlloc(n);
-}
-void* operator new[](size_t n)
-{
-    return CountedAlloc(n);
-}
-void operator delete(void* p) noexcept
-{
-    CountedFree(p);
-}
-void operator delete[](void* p) noexcept
-{
-    CountedFree(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    CountedFree(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    CountedFree(p);
-}
 
 BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->Iterations(3);

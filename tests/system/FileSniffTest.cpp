@@ -13,6 +13,7 @@
 #include "system/TextFiles.h"
 #include "system/Xml_EncodingScan.h"
 #include "system/Xml_Read.h"
+#include "tests/system/FileSniffReference.h"
 #include "tests/system/TempEnv.h"
 
 namespace {
@@ -83,36 +84,8 @@ int WholeDeclared(const std::wstring& t)
     return 0;
 }
 
-// The sniffers as they were: the whole decoded text, the whole bytes.
-bool WholeIsText(const std::wstring& path)
-{
-    if (!FileExistsW(path, true) || IsZipFile(path.c_str()))
-        return false;
-    const std::wstring text = LoadText(path);
-    if (text.find(L"<?xml") != std::wstring::npos || WholeDeclared(text))
-        return true;
-    if (text.find(L'\0') != std::wstring::npos)
-        return false;
-    const uint64_t size = F_Stat(path).GetSize();
-    if (size == text.size() || size / 4 <= 2 * text.size())
-        return true;
-    const ByteVec bytes = ReadFileBytes(path);
-    return std::find(bytes.begin(), bytes.end(), 0) == bytes.end();
-}
-
-bool WholeIsXml(const std::wstring& path)
-{
-    const ByteVec head = FileExistsW(path, true) ? ReadHead(path, 1024) : ByteVec();
-    if (head.empty())
-        return false;
-    if (ToWStrA(reinterpret_cast<const char*>(head.data())).find(L"<?xml") != std::wstring::npos)
-        return true;
-    std::wstring u16 = Utf16ToWide(std::string_view(reinterpret_cast<const char*>(head.data()), head.size()),
-                                   ByteOrder::LittleEndian);
-    if (std::wstring(u16.c_str()).find(L"<?xml") != std::wstring::npos)
-        return true;
-    return LoadText(path).find(L"<?xml") != std::wstring::npos;
-}
+bool WholeIsText(const std::wstring& path) { return whole_file::IsText(path, WholeDeclared); }
+bool WholeIsXml(const std::wstring& path) { return whole_file::IsXml(path); }
 
 ByteVec Bytes(const std::string& s) { return ByteVec(s.begin(), s.end()); }
 
