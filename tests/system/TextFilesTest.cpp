@@ -221,5 +221,5 @@ TEST_F(TextFilesTest, OtherAnsiCodePageChild)
     EXPECT_FALSE(FitsCp932(L"abc"));
     EXPECT_EQ(std::string("\xFF\xFE" "a\0", 4), Stored(FromSysPath(target), L"a", false));
     EXPECT_EQ(L"\u3042", DecodeText({0x82, 0xA0}));
-    EXPECT_EQ(L"\uFFFDAB", DecodeText({0x80, 0x41, 0x42}));
+    EXPECT_EQ(L"\u0080AB", DecodeText({0x80, 0x41, 0x42}));
 }
