@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr double kToRad = kFormulaPi / 180.0;
-constexpr double kToDeg = 180.0 / kFormulaPi;
+constexpr AngleScale kToRad{kFormulaPi / 180.0};
+constexpr AngleScale kToDeg{180.0 / kFormulaPi};
 
 bool IsLowOperator(const std::wstring& token)
 {
@@ -31,13 +31,13 @@ void ConvertOperator(const std::wstring& token, stack_s& ops, WStrVec& out)
 bool IsBinary(int code)
 {
     double r;
-    return FormulaBinary(code, 0, 1, 1, r);
+    return FormulaBinary(code, 0, 1, {}, r);
 }
 
 bool IsUnary(int code)
 {
     double r;
-    return FormulaUnary(code, 0, 1, 1, r);
+    return FormulaUnary(code, 0, {}, {}, r);
 }
 
 } // namespace

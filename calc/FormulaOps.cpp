@@ -40,7 +40,7 @@ double Bool(bool b)
 
 } // namespace
 
-bool FormulaBinary(int code, double a, double b, double fromRad, double& r)
+bool FormulaBinary(int code, double a, double b, AngleScale fromRad, double& r)
 {
     switch (code) {
     case 42: r = a * b; return true;
@@ -56,23 +56,23 @@ bool FormulaBinary(int code, double a, double b, double fromRad, double& r)
     case 0xC3: r = Bool(!(a == b)); return true;
     case 0xD1: r = Bool(a != 0.0 && b != 0.0); return true;
     case 0xD2: r = Bool(a != 0.0 || b != 0.0); return true;
-    case 0x87: r = std::atan2(a, b) * fromRad; return true;
-    case 0x88: r = std::atan2(b, a) * fromRad; return true;
+    case 0x87: r = fromRad(std::atan2(a, b)); return true;
+    case 0x88: r = fromRad(std::atan2(b, a)); return true;
     case 0x101: r = a > b ? a : b; return true;
     case 0x102: r = a < b ? a : b; return true;
     default: return false;
     }
 }
 
-bool FormulaUnary(int code, double v, double toRad, double fromRad, double& r)
+bool FormulaUnary(int code, double v, AngleScale toRad, AngleScale fromRad, double& r)
 {
     switch (code) {
-    case 0x81: r = std::sin(v * toRad); return true;
-    case 0x82: r = std::cos(v * toRad); return true;
-    case 0x83: r = std::tan(v * toRad); return true;
-    case 0x84: r = std::asin(std::clamp(v, -1.0, 1.0)) * fromRad; return true;
-    case 0x85: r = std::acos(std::clamp(v, -1.0, 1.0)) * fromRad; return true;
-    case 0x86: r = std::atan(v) * fromRad; return true;
+    case 0x81: r = std::sin(toRad(v)); return true;
+    case 0x82: r = std::cos(toRad(v)); return true;
+    case 0x83: r = std::tan(toRad(v)); return true;
+    case 0x84: r = fromRad(std::asin(std::clamp(v, -1.0, 1.0))); return true;
+    case 0x85: r = fromRad(std::acos(std::clamp(v, -1.0, 1.0))); return true;
+    case 0x86: r = fromRad(std::atan(v)); return true;
     case 0x91: r = v * kFormulaPi / 180.0; return true;
     case 0x92: r = v * 180.0 / kFormulaPi; return true;
     case 0xB1: r = std::fabs(v); return true;

@@ -33,6 +33,11 @@ std::wstring CleanVarName(const wchar_t* name)
     return out;
 }
 
+std::wstring CutVarName(const wchar_t* name)
+{
+    return name ? std::wstring(name, wcsnlen(name, kNameChars)) : std::wstring();
+}
+
 // --- Construction and copying ------------------------------------------------
 
 VarC_16::VarC_16(uint32_t capacity)
@@ -143,7 +148,9 @@ void VarC_16::EnsureIndex() const
 int64_t VarC_16::Find(const wchar_t* name) const
 {
     EnsureIndex();
-    const auto it = m_index.find(CleanVarName(name));
+    // Only cut, never cleaned: a name that Reg would have cleaned is another
+    // name, so a typo is reported instead of reading another variable.
+    const auto it = m_index.find(CutVarName(name));
     return it == m_index.end() ? -1 : int64_t(it->second);
 }
 

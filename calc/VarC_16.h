@@ -46,9 +46,11 @@ public:
     // characters, ended at the first character not allowed in a name);
     // freed entries are reused first. 0 with a message when full.
     int Reg(const wchar_t* name, double value, int substitute);
-    // Frees the entry of the (cleaned) name; 0 when it is not registered.
+    // Frees the entry of the name as written (cut to 16 characters, not
+    // cleaned); 0 when it is not registered.
     int Remove(const wchar_t* name);
-    // Value of the (cleaned) name; 0 and a message when it is not registered.
+    // Value of the name as written (cut to 16 characters, not cleaned); 0
+    // and a message when it is not registered.
     double GetValue(const wchar_t* name);
 
     // Stores the expression (white space removed unless it is postfix text)
@@ -100,7 +102,7 @@ private:
     bool EnsureBlock(uint32_t index);
     void CopyFrom(const VarC_16& other);
     void EnsureIndex() const;
-    // Index of the entry in use under the cleaned name, -1 when none.
+    // Index of the entry in use under the cut name, -1 when none.
     int64_t Find(const wchar_t* name) const;
     void Store(uint32_t index, const std::wstring& name, double value, int substitute);
 
@@ -136,6 +138,8 @@ private:
 // first one not allowed ("@", "$", letter or digit first; "@", "_", letter
 // or digit second; "_", letter or digit later).
 std::wstring CleanVarName(const wchar_t* name);
+// The name a lookup compares: its first 16 characters, nothing removed.
+std::wstring CutVarName(const wchar_t* name);
 
 // Trims a number text in place: unless it has no "." or fill is '0', up to
 // count trailing zeros (count 0 to 9) and then a bare "." are removed, and a

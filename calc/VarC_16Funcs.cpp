@@ -48,14 +48,14 @@ void VarC_16::ApplyOperator(int code)
     const double right = PopValue();
     const double left = PopValue();
     double r = 0;
-    FormulaBinary(code, left, right, 1.0, r);
+    FormulaBinary(code, left, right, {}, r);
     PushValue(r);
 }
 
 bool VarC_16::ApplyFunction(int code)
 {
-    const double toRad = m_degrees ? kFormulaPi / 180 : 1.0;
-    const double fromRad = m_degrees ? 180 / kFormulaPi : 1.0;
+    const AngleScale toRad = m_degrees ? AngleScale{kFormulaPi, 180} : AngleScale{};
+    const AngleScale fromRad = m_degrees ? AngleScale{180, kFormulaPi} : AngleScale{};
     double args[3] = {};
     double r = 0;
     switch (code) {

@@ -16,6 +16,13 @@ bool IsCp932Trail(BYTE b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <
 
 constexpr int kTrailCount = 0xFC - 0x40 + 1;
 
+// Lone bytes iconv leaves unmapped that Windows decodes; its best-fit table
+// encodes the characters back to them.
+constexpr struct {
+    BYTE byte;
+    char16_t unit;
+} kWindowsSingles[] = {{0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}};
+
 int LeadIndex(BYTE lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
 
 // Converts one character with iconv; false when iconv refuses it.
@@ -48,6 +55,11 @@ public:
         if (enc != reinterpret_cast<iconv_t>(-1)) {
             FillEncode(enc);
             iconv_close(enc);
+        }
+        for (const auto& single : kWindowsSingles) {
+            m_single[single.byte] = single.unit;
+            if (m_encode[single.unit] == 0)
+                m_encode[single.unit] = single.byte;
         }
     }
 

@@ -19,7 +19,9 @@ UINT GetACP();
 
 // Bytes in the code page -> wide text. Every byte sequence the code page
 // cannot decode (an unmapped byte or pair, a lead byte without a valid trail
-// byte) becomes one U+FFFD and decoding goes on after it.
+// byte) becomes one U+FFFD and decoding goes on after it. In 932 the lone
+// bytes 0x80, 0xA0 and 0xFD decode as Windows decodes them: U+0080, U+F8F0
+// and U+F8F1 (and WideToCodePage turns those back into the bytes).
 std::wstring CodePageToWide(UINT codePage, std::string_view bytes);
 
 // Wide text -> bytes in the code page. In 932 a character without a Shift-JIS

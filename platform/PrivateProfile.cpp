@@ -17,13 +17,13 @@
 
 #include "platform/CodePage.h"
 #include "platform/SysPath.h"
+#include "platform/SzView.h"
 #include "platform/Utf8.h"
 #include "platform/UtfBytes.h"
 
 namespace {
 
 constexpr size_t kMaxFileBytes = size_t{16} << 20;
-constexpr size_t npos = std::wstring_view::npos;
 
 using Lines = std::vector<std::wstring>;
 

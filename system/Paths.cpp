@@ -1,6 +1,7 @@
 #include "system/Paths.h"
 
 #include "platform/SpecialFolders.h"
+#include "platform/SzView.h"
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"
 
@@ -9,7 +10,6 @@ namespace {
 const std::wstring kNameMask = L"????????.???";
 const std::wstring kBaseMask = L"????????";
 
-std::wstring FromSz(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(); }
 
 // Position of the separator the folder and file name are cut at: the last
 // backslash, else the last slash; npos for a bare name.

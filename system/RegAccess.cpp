@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "platform/SzView.h"
 #include "system/Paths.h"
 
 namespace {
@@ -17,11 +18,6 @@ constexpr const wchar_t* kCannotDeleteValue = L"削除に失敗　　値　　�
 constexpr DWORD kNameBufferChars = 1024;
 constexpr size_t kExpandedEntries = 100;
 
-std::wstring Text(const wchar_t* s)
-{
-    return s ? std::wstring(s) : std::wstring();
-}
-
 } // namespace
 
 void RegAccess::SetValueError(const wchar_t* message, const std::wstring& name)
@@ -32,7 +28,7 @@ void RegAccess::SetValueError(const wchar_t* message, const std::wstring& name)
 HKEY RegAccess::OpenKey(HKEY root, const wchar_t* path, REGSAM access, bool create)
 {
     m_root = root;
-    m_keyPath = Text(path);
+    m_keyPath = FromSz(path);
     m_errorText.clear();
     CloseKey();
     if (RegOpenKeyExW(root, path, 0, access, &m_key) != ERROR_SUCCESS) {
@@ -50,7 +46,7 @@ HKEY RegAccess::OpenKey(HKEY root, const wchar_t* path, REGSAM access, bool crea
 
 DWORD RegAccess::QueryValueType(const wchar_t* name, DWORD expected)
 {
-    m_valueName = Text(name);
+    m_valueName = FromSz(name);
     m_valueType = 0;
     m_valueSize = 0;
     if (RegQueryValueExW(m_key, name, nullptr, &m_valueType, nullptr, &m_valueSize) != ERROR_SUCCESS) {
@@ -77,13 +73,13 @@ int RegAccess::CloseKey()
 std::wstring RegAccess::GetString(HKEY root, const wchar_t* path, const wchar_t* name, const wchar_t* def)
 {
     if (!OpenKey(root, path, KEY_QUERY_VALUE, false) || QueryValueType(name, REG_SZ) != REG_SZ)
-        return Text(def);
+        return FromSz(def);
     // One character at least, so that the read never turns into a size query.
     std::wstring buffer(m_valueSize / sizeof(wchar_t) + 1, L'\0');
     DWORD size = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
     const LSTATUS rc = RegQueryValueExW(m_key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()), &size);
     CloseKey();
-    return rc == ERROR_SUCCESS ? std::wstring(buffer.c_str()) : Text(def);
+    return rc == ERROR_SUCCESS ? std::wstring(buffer.c_str()) : FromSz(def);
 }
 
 int RegAccess::GetInt(HKEY root, const wchar_t* path, const wchar_t* name, int def)
@@ -119,7 +115,7 @@ int RegAccess::SetInt(HKEY root, const wchar_t* path, const wchar_t* name, int v
 {
     if (!OpenKey(root, path, KEY_SET_VALUE, true))
         return 0;
-    m_valueName = Text(name);
+    m_valueName = FromSz(name);
     const DWORD data = static_cast<DWORD>(value);
     const LSTATUS rc = RegSetValueExW(m_key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
     CloseKey();

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/SzView.h"
 #include "system/StrTools.h"
 
 int FindNoCaseCS(const wchar_t* text, const wchar_t* pattern)
@@ -26,7 +27,7 @@ CString PadToWidthCS(const wchar_t* text, int width)
     const int textWidth = TextDisplayWidthSz(text);
     if (textWidth >= width)
         return FitWidthCS(text, width, L' ');
-    const std::wstring_view v = text ? std::wstring_view(text) : std::wstring_view();
+    const std::wstring_view v = ViewSz(text);
     // Each double-width character takes one of the blanks "%*s" put in front.
     std::wstring padded = FormatText(L"%*s", width, std::wstring(v));
     padded.erase(0, size_t(textWidth) - v.size());

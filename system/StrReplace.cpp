@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/SzView.h"
 #include "system/StrTools.h"
 
 int FindNoCase(const std::wstring& text, const std::wstring& pattern, int start)
@@ -44,7 +45,6 @@ public:
     }
 
 private:
-    static constexpr size_t npos = std::wstring::npos;
     struct NextHit {
         size_t at = 0;
         bool known = false;

@@ -5,10 +5,9 @@
 
 #include "platform/Utf8.h"
 #include "platform/CharClass.h"
+#include "platform/SzView.h"
 
 namespace {
-
-std::wstring FromSz(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(); }
 
 bool IsWhite(wchar_t c) { return IsSpaceW(c); }
 

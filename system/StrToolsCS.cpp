@@ -4,11 +4,10 @@
 
 #include "platform/LCMap.h"
 #include "platform/CharClass.h"
+#include "platform/SzView.h"
 #include "system/StrTools.h"
 
 namespace {
-
-std::wstring_view ViewSz(const wchar_t* s) { return s ? std::wstring_view(s) : std::wstring_view(); }
 
 bool IsSep(wchar_t c) { return c == L'\\' || c == L'/'; }
 

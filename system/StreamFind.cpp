@@ -1,8 +1,9 @@
 #include "system/StreamFind.h"
 
+#include "platform/SzView.h"
+
 size_t StreamFind::Find(std::wstring_view piece, size_t from)
 {
-    constexpr size_t npos = std::wstring_view::npos;
     const size_t keep = m_pattern.size() - 1;
     piece = piece.substr(std::min(from, piece.size()));
     const size_t tail = m_tail.size();

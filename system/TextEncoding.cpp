@@ -4,13 +4,11 @@
 #include <string_view>
 
 #include "platform/CodePage.h"
+#include "platform/SzView.h"
 #include "platform/UtfBytes.h"
 #include "platform/Utf8.h"
 
 namespace {
-
-std::wstring_view ViewSz(const wchar_t* s) { return s ? std::wstring_view(s) : std::wstring_view(); }
-std::string_view ViewSz(const char* s) { return s ? std::string_view(s) : std::string_view(); }
 
 // The text up to its first NUL.
 std::wstring UpToNul(std::wstring text)

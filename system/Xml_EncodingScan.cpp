@@ -1,10 +1,10 @@
 #include "system/Xml_EncodingScan.h"
 
+#include "platform/SzView.h"
 #include "system/StrTools.h"
 
 namespace {
 
-constexpr size_t npos = std::wstring_view::npos;
 constexpr size_t kValueLength = 20;
 
 void AppendUpTo(std::wstring& out, std::wstring_view piece, size_t from)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/CharClass.h"
+#include "platform/SzView.h"
 #include "system/Message.h"
 #include "system/StrTools.h"
 #include "system/TextFiles.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr size_t npos = std::wstring::npos;
 constexpr int kMaxDepth = 1000;
 
 enum class Kind { None, Element, Comment, Instruction };

@@ -107,10 +107,15 @@ TEST(Exp20Token, DeepNestingDoesNotExhaustTheStack)
             for (int i = 0; i < depth; ++i)
                 text += level;
             text += L"A" + std::wstring(size_t(depth), L')');
-            // Only that it returns; beyond the limit the text is left as is.
-            EXPECT_FALSE(Exp_Normalize(text).empty()) << level << depth;
+            // Within the limit only that it returns; beyond it the text is
+            // left as it is.
+            if (depth == 600) {
+                EXPECT_FALSE(Exp_Normalize(text).empty()) << level << depth;
+            } else {
+                EXPECT_EQ(Exp_Normalize(text), text) << level << depth;
+            }
         }
     }
-    std::wstring brackets(100000, L'(');
-    EXPECT_FALSE(Exp_Normalize(brackets + L"-A").empty());
+    const std::wstring brackets = std::wstring(100000, L'(') + L"-A";
+    EXPECT_EQ(Exp_Normalize(brackets), brackets);
 }

@@ -8,6 +8,7 @@
 #include "calc/Exp16Token.h"
 #include "calc/GeomFormula.h"
 #include "calc/VarC_16.h"
+#include "calc/VarC_20.h"
 
 namespace {
 
@@ -105,6 +106,44 @@ TEST(VarC_16Calc, EvaluationTable)
         EXPECT_EQ(L"", r.error) << int(&c - cases);
     }
     EXPECT_NEAR(1.0, Eval(L"sin(pi/2)", 0).value, 1e-12);
+}
+
+// With degrees the first calculator converts as v * pi / 180 and r * 180 / pi,
+// in this order; the second multiplies by the quotients. Each argument is
+// one where the two orders differ in the last bits.
+TEST(VarC_16Calc, DegreesConvertInTheWrittenOrder)
+{
+    // Volatile keeps the compiler from folding the expectations with its own
+    // rounding of sin and friends.
+    volatile double pi = 3.141592653589793;
+    const auto toRad = [&](double v) { return v * pi / 180; };
+    const auto toDeg = [&](double r) { return r * 180 / pi; };
+    const auto byQuotientToRad = [&](double v) { return v * (pi / 180); };
+    const auto byQuotientToDeg = [&](double r) { return r * (180 / pi); };
+    const struct {
+        const wchar_t* exp;
+        double first;
+        double second;
+    } cases[] = {
+        {L"sin(3)", std::sin(toRad(3)), std::sin(byQuotientToRad(3))},
+        {L"sin(359)", std::sin(toRad(359)), std::sin(byQuotientToRad(359))},
+        {L"cos(1000)", std::cos(toRad(1000)), std::cos(byQuotientToRad(1000))},
+        {L"tan(3)", std::tan(toRad(3)), std::tan(byQuotientToRad(3))},
+        {L"asin(0.25)", toDeg(std::asin(0.25)), byQuotientToDeg(std::asin(0.25))},
+        {L"acos(0.6)", toDeg(std::acos(0.6)), byQuotientToDeg(std::acos(0.6))},
+        {L"atan(0.7)", toDeg(std::atan(0.7)), byQuotientToDeg(std::atan(0.7))},
+        {L"atan2(2,7)", toDeg(std::atan2(2.0, 7.0)), byQuotientToDeg(std::atan2(2.0, 7.0))},
+    };
+    VarC_20 second;
+    for (const auto& k : cases) {
+        ASSERT_NE(k.first, k.second) << k.exp;
+        EXPECT_EQ(k.first, Eval(k.exp).value) << k.exp;
+        second.Exp(k.exp, 0, 1);
+        EXPECT_EQ(k.second, second.Calc()) << k.exp;
+    }
+    // rad and deg convert in the written order whatever the flag.
+    EXPECT_EQ(toRad(12345.678), Eval(L"rad(12345.678)", 0).value);
+    EXPECT_EQ(toDeg(1.1), Eval(L"deg(1.1)", 0).value);
 }
 
 TEST(VarC_16Calc, FailureTable)

@@ -37,12 +37,12 @@ TEST(VarC_16, BlocksAreAllocatedWhenFirstUsed)
     EXPECT_EQ(L"VarC_16(25000) max=25000,VAR_MAX=20000", Error(big));
 }
 
-TEST(VarC_16, RegCleansNamesAndLookupsCleanAlike)
+TEST(VarC_16, RegCleansNamesAndLookupsOnlyCut)
 {
     VarC_16 c(100);
     const struct {
         const wchar_t* reg;
-        const wchar_t* lookup;
+        const wchar_t* stored;
     } cases[] = {
         {L"ABC+1", L"ABC"},
         {L"Width_2", L"Width_2"},
@@ -55,19 +55,53 @@ TEST(VarC_16, RegCleansNamesAndLookupsCleanAlike)
     double v = 1;
     for (const auto& k : cases) {
         ASSERT_EQ(1, c.Reg(k.reg, v, 0));
-        EXPECT_EQ(v, c.GetValue(k.lookup)) << int(&k - cases);
-        // The evaluator finds what Reg stored under the name as written.
-        if (k.reg[0] != L'_') {
-            EXPECT_EQ(v, Eval(c, k.reg[3] == L'+' ? L"ABC" : k.reg)) << int(&k - cases) << Error(c);
+        EXPECT_EQ(v, c.GetValue(k.stored)) << int(&k - cases);
+        if (k.stored[0]) {
+            EXPECT_EQ(v, Eval(c, k.stored)) << int(&k - cases) << Error(c);
         }
         v += 1;
     }
     EXPECT_EQ(7u, c.Count());
     // A long name in a formula is the same variable as its first 16 characters.
     EXPECT_EQ(4.0, Eval(c, L"ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
-    EXPECT_EQ(1, c.Remove(L"A1_b.c"));
-    EXPECT_EQ(0.0, Eval(c, L"A1_b.c"));
-    EXPECT_EQ(L"変数が未定義です \"A1_b.c\"", Error(c));
+    EXPECT_EQ(4.0, c.GetValue(L"ABCDEFGHIJKLMNOPxyz"));
+    EXPECT_FALSE(c.HasError());
+}
+
+// A looked-up name is not cleaned as Reg cleans: what Reg would cut off at
+// a character not allowed in a name makes it another, undefined name.
+TEST(VarC_16, LookupsOfUncleanNamesFindNothing)
+{
+    VarC_16 c(100);
+    for (const wchar_t* name : {L"A1_b", L"A", L"B", L"C", L"D", L"ABC"})
+        c.Reg(name, 7, 1);
+    const struct {
+        const wchar_t* exp;
+        const wchar_t* error;
+    } cases[] = {
+        {L"A1_b.c*2", L"変数が未定義です \"A1_b.c\""},
+        {L"if(A>B,C,D)", L"変数が未定義です \"B,C,D\""},
+        {L"A1_b:1+1", L"変数が未定義です \"A1_b:1\""},
+        {L"ABC.", L"変数が未定義です \"ABC.\""},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(0.0, Eval(c, k.exp)) << k.exp;
+        EXPECT_EQ(k.error, Error(c)) << k.exp;
+    }
+    EXPECT_EQ(0.0, c.GetValue(L"ABC+1"));
+    EXPECT_EQ(L"変数が未定義です \"ABC+1\"", Error(c));
+
+    // Formatting writes in only the variable named exactly.
+    wchar_t buffer[64];
+    c.Exp(L"A1_b.c+A1_b", 0, 1);
+    c.Format(buffer, 64, -1, 0, 0);
+    EXPECT_STREQ(L"A1_b.c+7", buffer);
+
+    EXPECT_EQ(0, c.Remove(L"A1_b.c"));
+    EXPECT_EQ(0, c.Remove(L"ABC+1"));
+    EXPECT_EQ(6u, c.Count());
+    EXPECT_EQ(7.0, c.GetValue(L"A1_b"));
+    EXPECT_EQ(1, c.Remove(L"A1_b"));
 }
 
 TEST(VarC_16, OverwriteRemoveAndHoles)

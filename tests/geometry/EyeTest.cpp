@@ -56,6 +56,66 @@ TEST(Eye, PresetsByNameCodeAndDirection)
     EXPECT_EQ('Z', e.m_code);
 }
 
+// The view each preset gives: looking from its position at the centre, the
+// eye point lies on the line of sight in front of the centre; a horizontal
+// direction perpendicular to the sight runs to the right and the model's up
+// runs up the view (for the plan presets, which look along Z: x right and y
+// up). The isometric presets show the three model axes at equal lengths.
+TEST(Eye, PresetViewDirections)
+{
+    // Where the direction d (a model vector) runs on the view.
+    const auto onView = [](const EyeM& e, const P3& d) {
+        const P2 o = e.ProjectPoint(0, 0, 0);
+        const P2 p = e.ProjectPoint(d.x, d.y, d.z);
+        return P2(p.x - o.x, p.y - o.y);
+    };
+    for (const auto& preset : kPresetTable) {
+        const char code = static_cast<char>(preset.code);
+        const EyeM e = EyeM::EyeM_PresetCenter(preset.code, P3());
+        const P3& pos = e.m_pos;
+        double centreDepth = 0, eyeDepth = 0;
+        const P2 centre = e.ProjectPoint(0, 0, 0, &centreDepth);
+        const P2 eye = e.ProjectPoint(pos.x, pos.y, pos.z, &eyeDepth);
+        EXPECT_NEAR(0, centre.Distance(eye), 1e-6) << code;
+        EXPECT_NEAR(pos.Length(), centreDepth - eyeDepth, 1e-6) << code;
+
+        const bool plan = pos.x == 0 && pos.y == 0;
+        const double s = std::hypot(pos.x, pos.y);
+        const P3 right = plan ? P3(1, 0, 0) : P3(-pos.y / s, pos.x / s, 0);
+        const P2 r = onView(e, right);
+        EXPECT_NEAR(1, r.x, 1e-9) << code;
+        EXPECT_NEAR(0, r.y, 1e-9) << code;
+        const P2 up = onView(e, plan ? P3(0, 1, 0) : P3(0, 0, 1));
+        EXPECT_NEAR(0, up.x, 1e-9) << code;
+        EXPECT_GT(up.y, 0) << code;
+        if (std::fabs(pos.x) == 10000 && std::fabs(pos.y) == 10000) {
+            for (const P3& axis : {P3(1, 0, 0), P3(0, 1, 0), P3(0, 0, 1)}) {
+                const P2 a = onView(e, axis);
+                EXPECT_NEAR(std::sqrt(2.0 / 3), std::hypot(a.x, a.y), 1e-12) << code;
+            }
+        }
+    }
+    // Spot checks: the front view shows x to the right, the right view y,
+    // the back and left views their negatives; the standard view shows the
+    // model's right side, so +x runs right and +y (away) runs right as well.
+    const struct {
+        int code;
+        P3 d;
+        P2 view;
+    } spots[] = {
+        {'f', {1, 0, 0}, {1, 0}},  {'r', {0, 1, 0}, {1, 0}}, {'c', {1, 0, 0}, {-1, 0}},
+        {'l', {0, 1, 0}, {-1, 0}}, {'n', {0, 1, 0}, {0, 1}}, {'p', {0, 1, 0}, {1, 0}},
+    };
+    for (const auto& k : spots) {
+        const P2 v = onView(EyeM::EyeM_PresetCenter(k.code, P3()), k.d);
+        EXPECT_NEAR(k.view.x, v.x, 1e-6) << static_cast<char>(k.code);
+        EXPECT_NEAR(k.view.y, v.y, 1e-6) << static_cast<char>(k.code);
+    }
+    const EyeM standard = EyeM::EyeM_PresetCenter('R', P3());
+    EXPECT_GT(onView(standard, P3(1, 0, 0)).x, 0);
+    EXPECT_GT(onView(standard, P3(0, 1, 0)).x, 0);
+}
+
 TEST(Eye, DerivedCodes)
 {
     const struct {

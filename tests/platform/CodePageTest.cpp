@@ -25,8 +25,7 @@ TEST(CodePage, Cp932DecodeTable)
         {"\x81\x60\x81\x5f\x81\x8f", L"\uff5e\uff3c\uffe5"}, // full-width tilde (not the wave dash), backslash, yen
         {"\x87\x40\xfa\x40", L"\u2460\u2170"},            // NEC and IBM extensions
         {"a\0b"s, L"a\0b"s},
-        {"\x80", {kBad}},                                 // unmapped single bytes
-        {"\xa0\xfd", {kBad, kBad}},
+        {"\x80\xa0\xfd", L"\u0080\uf8f0\uf8f1"},             // lone bytes iconv leaves out, as Windows reads them
         {"\x85\x40" "A", {kBad, L'A'}},                   // unmapped pair: one replacement for both bytes
         {"A\x82", {L'A', kBad}},                          // lead byte cut off at the end
         {"\x82 A", {kBad, L' ', L'A'}},                   // lead byte without a trail byte: the next byte counts anew
@@ -48,6 +47,7 @@ TEST(CodePage, Cp932EncodeTable)
         {L"\u3042\u6f22\uff71\uff9f", "\x82\xa0\x8a\xbf\xb1\xdf", false},
         {L"\\~\uff5e\uff3c", "\x5c\x7e\x81\x60\x81\x5f", false},
         {L"\u00a5", "\x5c", false},                         // mapped one way, as Windows' best fit does
+        {L"\u0080\uf8f0\uf8f1", "\x80\xa0\xfd", false},
         {L"a\U0001F600b\u0e01", "a_b_", true},             // no Shift-JIS form: one default byte each
         {{L'x', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(-1)}, "x__", true},
         {L"", "", false},
@@ -62,7 +62,7 @@ TEST(CodePage, Cp932EncodeTable)
 
 // Every pair that decodes encodes to bytes that decode to the same character
 // (duplicates such as the NEC-selected IBM rows may come back in the other row).
-TEST(CodePage, Cp932EveryMappedPairRoundTrips)
+TEST(CodePage, Cp932EveryMappedByteAndPairRoundTrips)
 {
     int mapped = 0;
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
@@ -79,6 +79,17 @@ TEST(CodePage, Cp932EveryMappedPairRoundTrips)
         }
     }
     EXPECT_GT(mapped, 7000);
+
+    // Every single byte that decodes encodes back to itself.
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::wstring text = CodePageToWide(CP_SJIS, byte);
+        if (IsDBCSLeadByteEx(CP_SJIS, static_cast<BYTE>(b)) || text == std::wstring{kBad})
+            continue;
+        bool used = true;
+        EXPECT_EQ(byte, WideToCodePage(CP_SJIS, text, '_', &used)) << std::hex << b;
+        EXPECT_FALSE(used) << std::hex << b;
+    }
 }
 
 TEST(CodePage, Utf8AndLeadBytes)

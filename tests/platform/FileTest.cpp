@@ -93,7 +93,7 @@ TEST(File, ShareModesBetweenOpensOfOneProcess)
 
 // Run by ShareModesBetweenProcesses in a second process; returns at once
 // in an ordinary run.
-TEST(File, ShareModeChild)
+TEST(FileChild, ShareMode)
 {
     const char* target = std::getenv(kChildVar);
     if (!target)
@@ -117,7 +117,7 @@ TEST(File, ShareModesBetweenProcesses)
     CFile holder(path.c_str(), CFile::modeReadWrite | CFile::shareDenyWrite);
     ChildProcess child;
     const std::wstring self = FromSysPath(QUELT_TEST_BIN_DIR "/test_platform");
-    ASSERT_TRUE(child.Start(self, {L"--gtest_filter=File.ShareModeChild"},
+    ASSERT_TRUE(child.Start(self, {L"--gtest_filter=FileChild.ShareMode"},
                             {L"QUELT_SHARE_CHILD_FILE=" + Utf8ToWide(ToSysPath(path))}));
     int code = -1;
     ASSERT_TRUE(child.Wait(60000, &code));

@@ -17,6 +17,8 @@
 namespace {
 
 using FileWaitTest = FileFixture;
+// The case a test runs in a second process.
+using FileWaitChild = FileFixture;
 
 constexpr const char* kHoldVar = "QUELT_FILEWAIT_HOLD";
 
@@ -77,7 +79,7 @@ TEST_F(FileWaitTest, OpenWriteWaitsForAnotherProcess)
     Put(path, "held");
     ChildProcess child;
     ASSERT_TRUE(child.Start(FromSysPath(QUELT_TEST_BIN_DIR "/test_system"),
-                            {L"--gtest_filter=FileWaitTest.HoldChild"},
+                            {L"--gtest_filter=FileWaitChild.Hold"},
                             {Utf8ToWide(std::string(kHoldVar) + "=" + ToSysPath(path))}));
     // The marker may be seen created but not yet written: wait for its text.
     for (int i = 0; i < 300 && Get(path + L".ready") != "ready"; ++i)
@@ -92,7 +94,7 @@ TEST_F(FileWaitTest, OpenWriteWaitsForAnotherProcess)
     EXPECT_EQ(0, code);
 }
 
-TEST_F(FileWaitTest, HoldChild)
+TEST_F(FileWaitChild, Hold)
 {
     const char* target = std::getenv(kHoldVar);
     if (!target)

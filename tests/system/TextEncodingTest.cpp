@@ -41,7 +41,7 @@ TEST(TextEncoding, DetectsAndDecodesByMarkOrGuess)
         {Bytes({0x41, 0x42, 0x43}), ENC_ASCII, 4, L"ABC"},
         {Bytes({0x82}), ENC_ASCII, 2, L"\uFFFD"},
         // Undecided bytes are still read as Shift-JIS.
-        {Bytes({0x80, 0x41, 0x42}), ENC_UNKNOWN, 4, L"\uFFFDAB"},
+        {Bytes({0x80, 0x41, 0x42}), ENC_UNKNOWN, 4, L"\u0080AB"},
         // After an undecided pair the guess goes on behind the run of high
         // bytes, and finds a pair only Shift-JIS has.
         {Bytes({0x41, 0xE3, 0x81, 0x41, 0x88, 0x9F}), ENC_SJIS, 7, L"A\u7e3aA\u4e9c"},

@@ -12,6 +12,8 @@
 namespace {
 
 using TextFilesTest = FileFixture;
+// The cases a test runs in a second process.
+using TextFilesChild = FileFixture;
 
 constexpr const char* kChildVar = "QUELT_TEXTFILES_CHILD";
 
@@ -88,13 +90,13 @@ TEST_F(TextFilesTest, Readers)
 // even though part of the file was written.
 TEST_F(TextFilesTest, ShortWriteFails)
 {
-    EXPECT_EQ(0, RunChild("trap '' XFSZ; ulimit -f 1;", "TextFilesTest.ShortWriteChild",
+    EXPECT_EQ(0, RunChild("trap '' XFSZ; ulimit -f 1;", "TextFilesChild.ShortWrite",
                           std::string(kChildVar) + "=" + m_scratch.Path() + "/big.bin"));
     EXPECT_NE("<missing>", Get(P(L"big.bin")));
     EXPECT_NE("", Get(P(L"big.bin")));
 }
 
-TEST_F(TextFilesTest, ShortWriteChild)
+TEST_F(TextFilesChild, ShortWrite)
 {
     const char* target = std::getenv(kChildVar);
     if (!target)
@@ -209,11 +211,11 @@ TEST_F(TextFilesTest, NarrowLineChars)
 // bytes still decode as Shift-JIS.
 TEST_F(TextFilesTest, OtherAnsiCodePage)
 {
-    EXPECT_EQ(0, RunChild("", "TextFilesTest.OtherAnsiCodePageChild",
+    EXPECT_EQ(0, RunChild("", "TextFilesChild.OtherAnsiCodePage",
                           std::string("QUELT_ACP=65001 ") + kChildVar + "=" + m_scratch.Path() + "/acp.bin"));
 }
 
-TEST_F(TextFilesTest, OtherAnsiCodePageChild)
+TEST_F(TextFilesChild, OtherAnsiCodePage)
 {
     const char* target = std::getenv(kChildVar);
     if (!target)
@@ -221,5 +223,5 @@ TEST_F(TextFilesTest, OtherAnsiCodePageChild)
     EXPECT_FALSE(FitsCp932(L"abc"));
     EXPECT_EQ(std::string("\xFF\xFE" "a\0", 4), Stored(FromSysPath(target), L"a", false));
     EXPECT_EQ(L"\u3042", DecodeText({0x82, 0xA0}));
-    EXPECT_EQ(L"\uFFFDAB", DecodeText({0x80, 0x41, 0x42}));
+    EXPECT_EQ(L"\u0080AB", DecodeText({0x80, 0x41, 0x42}));
 }
