@@ -33,21 +33,6 @@ std::vector<std::string> NamesOf(std::wstring_view relative)
     return names;
 }
 
-// A handle on the anchor's folder, -1 when its path now names another entry.
-int OpenAnchor(const RemovalAnchor& anchor)
-{
-    std::string sys;
-    if (!ResolveExistingPath(anchor.folder, sys))
-        return -1;
-    const int fd = open(sys.c_str(), kFolderFlags);
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == anchor.identity.device && st.st_ino == anchor.identity.inode)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
-}
-
 // Removes the name in the open folder as the file API would remove it.
 bool RemoveAt(int folderFd, const std::string& name)
 {
@@ -72,21 +57,42 @@ bool TakeRemovalAnchor(const std::wstring& folder, RemovalAnchor& anchor)
     return GetEntryIdentity(folder, anchor.identity, true) && anchor.identity.isFolder;
 }
 
-bool RemoveEntryBelow(const RemovalAnchor& anchor, std::wstring_view relative)
+RemovalRoot::RemovalRoot(const RemovalAnchor& anchor)
+{
+    std::string sys;
+    if (!ResolveExistingPath(anchor.folder, sys))
+        return;
+    const int fd = open(sys.c_str(), kFolderFlags);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == anchor.identity.device && st.st_ino == anchor.identity.inode)
+        m_fd = fd;
+    else if (fd >= 0)
+        close(fd);
+}
+
+RemovalRoot::~RemovalRoot()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+bool RemovalRoot::Remove(std::wstring_view relative) const
 {
     const std::vector<std::string> names = NamesOf(relative);
-    if (names.empty())
+    if (names.empty() || m_fd < 0)
         return false;
-    int fd = OpenAnchor(anchor);
+    int fd = m_fd;
     for (size_t i = 0; fd >= 0 && i + 1 < names.size(); ++i) {
         // O_NOFOLLOW: a link in a folder's place ends the descent.
         const int next = openat(fd, names[i].c_str(), kFolderFlags | O_NOFOLLOW);
-        close(fd);
+        if (fd != m_fd)
+            close(fd);
         fd = next;
     }
     if (fd < 0)
         return false;
     const bool removed = RemoveAt(fd, names.back());
-    close(fd);
+    if (fd != m_fd)
+        close(fd);
     return removed;
 }

@@ -19,10 +19,24 @@ struct RemovalAnchor {
 // when the path names no folder.
 bool TakeRemovalAnchor(const std::wstring& folder, RemovalAnchor& anchor);
 
-// Removes the entry at relative (names joined by backslashes, a trailing one
-// ignored) below the anchor's folder, as DeleteFileW and RemoveDirectoryW
-// would: a folder only when empty; a link itself; a read-only file or one an
-// open of ours holds stays. Nothing is removed when the anchor's path no
-// longer names the same folder or a folder on the way is no longer a real
-// folder. True when the entry was removed.
-bool RemoveEntryBelow(const RemovalAnchor& anchor, std::wstring_view relative);
+// A handle on an anchor's folder, held while the object lives.
+class RemovalRoot {
+public:
+    // Opens the folder when the anchor's path still names the same folder.
+    explicit RemovalRoot(const RemovalAnchor& anchor);
+    ~RemovalRoot();
+    RemovalRoot(const RemovalRoot&) = delete;
+    RemovalRoot& operator=(const RemovalRoot&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // Removes the entry at relative (names joined by backslashes, a trailing
+    // one ignored; "." and ".." refused) below the folder, as DeleteFileW and
+    // RemoveDirectoryW would: a folder only when empty; a link itself; a
+    // read-only file or one an open of ours holds stays. Nothing is removed
+    // when the root is not open or a folder on the way is no longer a real
+    // folder. True when the entry was removed.
+    bool Remove(std::wstring_view relative) const;
+
+private:
+    int m_fd = -1;
+};

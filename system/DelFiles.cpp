@@ -157,20 +157,25 @@ bool DelFF_E::AddListedBelow(const std::wstring& folder, const WStrList& entries
     return true;
 }
 
-bool DelFF_E::RemoveListed(const std::wstring& path) const
+bool DelFF_E::RemoveListed(const std::wstring& path, std::vector<std::unique_ptr<RemovalRoot>>& roots) const
 {
     const auto found = m_anchorOf.find(path);
     if (found == m_anchorOf.end())
         return RemoveEntry(path);
+    // One handle per walked folder, taken at its first entry and held to the end.
     const RemovalAnchor& anchor = m_anchors[found->second];
-    return RemoveEntryBelow(anchor, std::wstring_view(path).substr(DelLastSep(anchor.folder).size() + 1));
+    auto& root = roots[found->second];
+    if (!root)
+        root = std::make_unique<RemovalRoot>(anchor);
+    return root->Remove(std::wstring_view(path).substr(DelLastSep(anchor.folder).size() + 1));
 }
 
 void DelFF_E::DeleteAll()
 {
+    std::vector<std::unique_ptr<RemovalRoot>> roots(m_anchors.size());
     for (const auto& entry : ReverseList(SortUnique(m_paths)))
         if (!entry.empty())
-            RemoveListed(DelLastSep(entry));
+            RemoveListed(DelLastSep(entry), roots);
     m_paths.clear();
     m_anchors.clear();
     m_anchorOf.clear();

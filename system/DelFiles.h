@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,9 @@ public:
     const WStrList& Paths() const { return m_paths; }
 
 private:
-    bool RemoveListed(const std::wstring& path) const;
+    // Removes the path; an entry a walk listed relative to its folder's
+    // handle in roots (opened when first needed).
+    bool RemoveListed(const std::wstring& path, std::vector<std::unique_ptr<RemovalRoot>>& roots) const;
 
     WStrList m_paths;
     WStrList m_targets;
