@@ -59,6 +59,8 @@ public:
     // the cause (11 for a sharing violation) and the Windows error code. An
     // existing file is found ignoring case. Without modeCreate the file must
     // exist; with it, it is created or (without modeNoTruncate) cut to 0.
+    // Anything but a regular file (a folder, a FIFO, a device) is refused
+    // without blocking, with the cause accessDenied.
     virtual BOOL Open(LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr);
 
     // Each throws CFileException on failure. Read returns fewer bytes only at

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/LastError.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -66,7 +67,9 @@ int FailWith(int fd, DWORD code)
 
 int OpenDescriptor(const std::string& sysPath, const OpenRequest& r)
 {
-    int flags = O_CLOEXEC;
+    // Non-blocking until the file is known to be regular: a FIFO in its place
+    // would block the open.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (r.create)
         flags |= O_CREAT | (r.exclusive ? O_EXCL : 0);
     if (r.append)
@@ -80,14 +83,16 @@ int OpenDescriptor(const std::string& sysPath, const OpenRequest& r)
 }
 
 // Writing to a read-only file or opening a folder is refused as Windows
-// refuses it, also for a user the system would let through.
+// refuses it, also for a user the system would let through; so is anything
+// else that is not a regular file (a FIFO, a device), which Windows never
+// opens through a file path. A regular file is left blocking.
 DWORD RefusalOf(int fd, const ShareMode& s)
 {
+    if (const int err = ClaimRegularFile(fd))
+        return ErrnoToWinError(err);
     struct stat st;
     if (fstat(fd, &st) != 0)
         return ErrnoToWinError(errno);
-    if (S_ISDIR(st.st_mode))
-        return ERROR_ACCESS_DENIED;
     if (s.write && !(st.st_mode & S_IWUSR))
         return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
@@ -128,13 +133,27 @@ int OpenShared(const std::string& sysPath, const OpenRequest& request)
     return fd;
 }
 
-bool IsFileInUse(const std::string& sysPath)
+namespace {
+
+bool IsInUseAt(int folderFd, const char* name, int flags)
 {
-    const int fd = open(sysPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (fd < 0)
         return false;
     const bool held = IsHeld(fd, kHasRead) || IsHeld(fd, kHasWrite) || IsHeld(fd, kDeniesRead) ||
                       IsHeld(fd, kDeniesWrite);
     close(fd);
     return held;
+}
+
+} // namespace
+
+bool IsFileInUse(const std::string& sysPath)
+{
+    return IsInUseAt(AT_FDCWD, sysPath.c_str(), 0);
+}
+
+bool IsFileInUseAt(int folderFd, const char* name)
+{
+    return IsInUseAt(folderFd, name, O_NOFOLLOW);
 }

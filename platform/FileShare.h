@@ -26,9 +26,13 @@ struct OpenRequest {
 
 // Opens a system path. The descriptor, or -1 with the last error set:
 // ERROR_SHARING_VIOLATION on a share conflict, ERROR_ACCESS_DENIED for write
-// access to a read-only file (owner write bit clear) or for a folder.
+// access to a read-only file (owner write bit clear) or for anything that is
+// not a regular file (a folder, a FIFO, a device), which is refused without
+// blocking.
 int OpenShared(const std::string& sysPath, const OpenRequest& request);
 
 // True when an open of ours holds the file (Windows refuses to delete or
 // rename such a file, since none of its opens shares deletion).
 bool IsFileInUse(const std::string& sysPath);
+// The same for the entry name in the open folder, never through a link.
+bool IsFileInUseAt(int folderFd, const char* name);

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/LastError.h"
+#include "platform/RegularFile.h"
 #include "platform/SysPath.h"
 
 namespace private_file {
@@ -25,19 +25,9 @@ bool CloseAndFail(int fd, int err)
 
 int OpenRegular(const std::wstring& path, int flags)
 {
-    // O_NONBLOCK keeps a FIFO in the file's place from blocking the open.
-    const int fd = open(ToSysPath(path).c_str(),
-                        O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | flags, 0600);
-    if (fd < 0) {
+    const int fd = OpenRegularFile(ToSysPath(path).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | flags, 0600);
+    if (fd < 0)
         Fail(errno);
-        return -1;
-    }
-    struct stat st;
-    const int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EACCES;
-    if (err) {
-        CloseAndFail(fd, err);
-        return -1;
-    }
     return fd;
 }
 

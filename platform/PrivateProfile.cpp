@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/RegularFile.h"
 #include "platform/SysPath.h"
 #include "platform/SzView.h"
 #include "platform/Utf8.h"
@@ -48,11 +49,10 @@ bool ReadUpTo(int fd, std::string& bytes)
 
 FileState ReadAll(const std::string& sysPath, std::string& bytes)
 {
-    const int fd = open(sysPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(sysPath.c_str(), O_RDONLY);
     if (fd < 0)
         return (errno == ENOENT || errno == ENOTDIR) ? FileState::Missing : FileState::Failed;
-    struct stat st {};
-    const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadUpTo(fd, bytes);
+    const bool ok = ReadUpTo(fd, bytes);
     close(fd);
     return ok ? FileState::Loaded : FileState::Failed;
 }
@@ -70,13 +70,14 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-// Creates a new file next to the target; -1 on failure.
+// Creates a new file next to the target, private to the user (0600) like
+// the settings it will hold; -1 on failure.
 int CreateTemp(const std::string& target, std::string& temp)
 {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -84,7 +85,8 @@ int CreateTemp(const std::string& target, std::string& temp)
 }
 
 // Writes the bytes to a temporary file and renames it over the target, so
-// that a reader sees the old or the new file whole. The target's mode is kept.
+// that a reader sees the old or the new file whole. An existing target's mode
+// is kept; a new file is private to the user (0600).
 bool ReplaceFile(const std::string& target, std::string_view bytes)
 {
     std::string temp;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "platform/WinError.h"
 
@@ -127,13 +128,12 @@ enum class ReadResult { Ok, Missing, TooLarge, Failed };
 
 ReadResult ReadWholeFile(const std::string& path, std::string& text, FileId& id)
 {
-    // Non-blocking, so that a FIFO put in the file's place cannot hang us.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};
     ReadResult result = ReadResult::Ok;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         result = ReadResult::Failed;
     } else if (st.st_size > kMaxStoreBytes) {
         id = FileId::Of(st);

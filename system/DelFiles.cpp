@@ -83,16 +83,25 @@ DelFF_E& SharedList()
 template <class Test>
 bool QueueMatching(const std::wstring& path, DelFF_E& list, Test test)
 {
-    bool none = true;
+    WStrList queued;
+    const std::wstring folder = GetFolder(path);
     const std::wstring pattern = GetBaseName(path) + L"*." + GetExt(path);
-    for (const auto& file : ListFilesMatch(GetFolder(path), pattern)) {
+    for (const auto& file : ListFilesMatch(folder, pattern)) {
         const F_Stat status(file);
-        if (!status.IsError() && test(file, status, Time64Now() - status.GetMTime())) {
-            list.Add(file);
-            none = false;
-        }
+        if (!status.IsError() && test(file, status, Time64Now() - status.GetMTime()))
+            queued.push_back(file);
     }
-    return none;
+    if (!queued.empty() && !list.AddListedBelow(folder, queued))
+        list.AddList(queued);
+    return queued.empty();
+}
+
+// Adds to the shared list what a walk of the folder listed.
+void AddSharedBelow(const std::wstring& folder, const WStrList& entries)
+{
+    DelFF_E& list = SharedList();
+#pragma omp critical(DelFF_E_Shared)
+    list.AddListedBelow(folder, entries);
 }
 
 } // namespace
@@ -132,12 +141,44 @@ void DelFF_E::CopyPairs()
     m_targets.clear();
 }
 
+bool DelFF_E::AddListedBelow(const std::wstring& folder, const WStrList& entries)
+{
+    RemovalAnchor anchor;
+    if (!TakeRemovalAnchor(folder, anchor))
+        return false;
+    const std::wstring prefix = DelLastSep(folder) + L"\\";
+    m_anchors.push_back(anchor);
+    for (const auto& entry : entries) {
+        m_paths.push_back(entry);
+        const std::wstring path = DelLastSep(entry);
+        if (path.size() > prefix.size() && path.starts_with(prefix))
+            m_anchorOf[path] = m_anchors.size() - 1;
+    }
+    return true;
+}
+
+bool DelFF_E::RemoveListed(const std::wstring& path, std::vector<std::unique_ptr<RemovalRoot>>& roots) const
+{
+    const auto found = m_anchorOf.find(path);
+    if (found == m_anchorOf.end())
+        return RemoveEntry(path);
+    // One handle per walked folder, taken at its first entry and held to the end.
+    const RemovalAnchor& anchor = m_anchors[found->second];
+    auto& root = roots[found->second];
+    if (!root)
+        root = std::make_unique<RemovalRoot>(anchor);
+    return root->Remove(std::wstring_view(path).substr(DelLastSep(anchor.folder).size() + 1));
+}
+
 void DelFF_E::DeleteAll()
 {
+    std::vector<std::unique_ptr<RemovalRoot>> roots(m_anchors.size());
     for (const auto& entry : ReverseList(SortUnique(m_paths)))
         if (!entry.empty())
-            RemoveEntry(DelLastSep(entry));
+            RemoveListed(DelLastSep(entry), roots);
     m_paths.clear();
+    m_anchors.clear();
+    m_anchorOf.clear();
 }
 
 DelFileE::~DelFileE()
@@ -219,7 +260,7 @@ bool DeleteAllShared(const WStrList& paths)
 bool DeleteTree(const std::wstring& folder)
 {
     if (IsRealFolder(folder))
-        DeleteAllShared(ListFolderDeep(folder));
+        AddSharedBelow(folder, ListFolderDeep(folder));
     DelFF_E_DeleteShared(folder);
     return true;
 }
@@ -228,7 +269,7 @@ bool DeleteFoldersShared(const std::wstring& folder)
 {
     if (!IsRealFolder(folder))
         return false;
-    DeleteAllShared(ListSubfoldersDeep(folder));
+    AddSharedBelow(folder, ListSubfoldersDeep(folder));
     DelFF_E_DeleteShared(folder);
     return true;
 }

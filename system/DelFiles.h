@@ -4,11 +4,14 @@
 // itself, never followed. Failures are not reported.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Collections.h"
 #include "platform/CString.h"
+#include "platform/TreeRemoval.h"
 
 using WStrList = std::vector<std::wstring>;
 
@@ -25,6 +28,12 @@ public:
     virtual bool AddPath(const std::wstring& path) { return Add(path); }
     virtual bool Add(const std::wstring& path);
     virtual bool AddList(const WStrList& paths);
+    // Entries a walk of the folder listed now. Each is removed relative to
+    // a handle on the folder taken now and to handles on the folders below
+    // it, never through a link that took a folder's place after the listing
+    // (TreeRemoval.h). Entries not below the folder are added as paths.
+    // False, nothing added, when the folder is no folder.
+    virtual bool AddListedBelow(const std::wstring& folder, const WStrList& entries);
     // The path, and the copy made of it before deletion.
     virtual bool AddWithCopy(const std::wstring& path, const std::wstring& target);
     // Copies each existing path onto its target (its folder made); a path
@@ -36,8 +45,16 @@ public:
     const WStrList& Paths() const { return m_paths; }
 
 private:
+    // Removes the path; an entry a walk listed relative to its folder's
+    // handle in roots (opened when first needed).
+    bool RemoveListed(const std::wstring& path, std::vector<std::unique_ptr<RemovalRoot>>& roots) const;
+
     WStrList m_paths;
     WStrList m_targets;
+    // The walked folders, and for each listed entry (without a trailing
+    // separator) its folder's index.
+    std::vector<RemovalAnchor> m_anchors;
+    std::map<std::wstring, size_t> m_anchorOf;
 };
 
 // The framework list; its adding operations may run in parallel loops.
@@ -75,7 +92,8 @@ bool DeleteAllShared(const WStrList& paths);
 
 // Hands every entry below the folder (a walk that never follows a link;
 // nothing when the folder is a link) and the folder itself to the deletion
-// at exit; true.
+// at exit; true. The entries are removed relative to folder handles
+// (DelFF_E::AddListedBelow).
 bool DeleteTree(const std::wstring& folder);
 // When the path is a real folder, hands every folder below it and then the
 // folder itself to the deletion at exit, so that those empty by then go;

@@ -11,6 +11,7 @@
 #include "platform/LastError.h"
 #include "platform/Process.h"
 #include "platform/Utf8.h"
+#include "tests/common/FifoGuard.h"
 #include "tests/common/Scratch.h"
 
 namespace {
@@ -182,4 +183,41 @@ TEST(File, StdioTextLinesUseAnsiBytesAndCrLf)
     while (f.ReadString(line))
         lines.push_back(line.Std());
     EXPECT_EQ((std::vector<std::wstring>{L"first", L"あ", L"last"}), lines);
+}
+
+// Anything but a regular file is refused at once, as Windows refuses a path
+// that names no file: the cause is accessDenied for every access, also for a
+// FIFO, whose open and reads would otherwise wait for a writer for ever.
+TEST(File, SpecialFilesAreRefusedWithoutBlocking)
+{
+    ScratchFolder dir;
+    const std::string fifo = dir.Path() + "/pipe";
+    ASSERT_TRUE(MakeFifo(fifo));
+    const std::vector<std::wstring> paths = {dir.WidePath("/pipe"), FromSysPath("/dev/null"), dir.WidePath()};
+    const UINT opens[] = {
+        CFile::modeRead,
+        CFile::modeRead | CFile::shareDenyNone,
+        CFile::modeWrite,
+        CFile::modeReadWrite | CFile::shareExclusive,
+        CFile::modeCreate | CFile::modeWrite,
+        CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite,
+    };
+    std::vector<int> causes;
+    BOOL copied = TRUE;
+    FILE* stream = nullptr;
+    errno_t streamError = 0;
+    EXPECT_TRUE(ReturnsWithin(10, fifo, [&] {
+        for (const auto& path : paths)
+            for (UINT flags : opens)
+                causes.push_back(OpenCause(path, flags));
+        copied = CopyFileW(paths[0].c_str(), dir.WidePath("/copy").c_str(), FALSE);
+        streamError = _wfopen_s(&stream, paths[0].c_str(), L"rb");
+    }));
+    for (size_t i = 0; i < causes.size(); ++i)
+        EXPECT_EQ(CFileException::accessDenied, causes[i]) << "path " << i / std::size(opens) << " open "
+                                                           << i % std::size(opens);
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(EACCES, streamError);
+    EXPECT_EQ(nullptr, stream);
+    EXPECT_EQ(0, RunSh("test -p \"$0\"", {fifo}));
 }

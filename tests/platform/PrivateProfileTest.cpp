@@ -8,6 +8,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/SysPath.h"
 #include "platform/UtfBytes.h"
+#include "tests/common/FifoGuard.h"
 #include "tests/common/Scratch.h"
 
 namespace {
@@ -21,9 +22,9 @@ public:
     std::wstring Path(const std::string& name) const { return m_scratch.WidePath("/" + name); }
     void Write(const std::string& name, const std::string& bytes) const { WriteSysFile(Sys(name), bytes); }
     std::string Read(const std::string& name) const { return ReadSysFile(Sys(name)); }
+    std::string Sys(const std::string& name) const { return m_scratch.Path() + "/" + name; }
 
 private:
-    std::string Sys(const std::string& name) const { return m_scratch.Path() + "/" + name; }
     ScratchFolder m_scratch;
 };
 
@@ -199,6 +200,45 @@ TEST(PrivateProfile, RefusedWrites)
     EXPECT_FALSE(WritePrivateProfileString(L"S", L";k", L"v", file.c_str()));
     EXPECT_EQ("", dir.Read("r.ini"));
     EXPECT_EQ(L"d", GetString(L"S", L"k", L"d", file));
+}
+
+// A FIFO in the file's place reads as an unreadable file and is not
+// written, without blocking on the FIFO.
+TEST(PrivateProfile, FifoIsRefusedWithoutBlocking)
+{
+    IniFolder dir;
+    ASSERT_TRUE(MakeFifo(dir.Sys("f.ini")));
+    const std::wstring file = dir.Path("f.ini");
+    std::wstring value;
+    UINT number = 0;
+    BOOL written = TRUE;
+    EXPECT_TRUE(ReturnsWithin(10, dir.Sys("f.ini"), [&] {
+        value = GetString(L"S", L"k", L"d", file);
+        number = GetPrivateProfileInt(L"S", L"n", 7, file.c_str());
+        written = WritePrivateProfileString(L"S", L"k", L"v", file.c_str());
+    }));
+    EXPECT_EQ(L"d", value);
+    EXPECT_EQ(7u, number);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(0, RunSh("test -p \"$0\"", {dir.Sys("f.ini")}));
+}
+
+// A file the writer creates is private to the user; a rewrite keeps an
+// existing file's mode; no temporary file is left behind.
+TEST(PrivateProfile, NewFilesArePrivateAndRewritesKeepTheMode)
+{
+    IniFolder dir;
+    dir.Write("shared.ini", "[S]\r\nk=1\r\n");
+    ASSERT_EQ(0, RunSh("chmod 0644 \"$0\"", {dir.Sys("shared.ini")}));
+    EXPECT_TRUE(WritePrivateProfileString(L"S", L"k", L"2", dir.Path("new.ini").c_str()));
+    EXPECT_TRUE(WritePrivateProfileString(L"S", L"k", L"2", dir.Path("shared.ini").c_str()));
+    EXPECT_EQ(L"2", GetString(L"S", L"k", L"", dir.Path("shared.ini")));
+    const auto modeIs = [&](const std::string& name, const std::string& mode) {
+        return RunSh("test \"$(stat -c %a \"$0\")\" = $1", {dir.Sys(name), mode}) == 0;
+    };
+    EXPECT_TRUE(modeIs("new.ini", "600"));
+    EXPECT_TRUE(modeIs("shared.ini", "644"));
+    EXPECT_EQ(0, RunSh("test \"$(ls \"$0\" | wc -l)\" = 2", {dir.Sys("")}));
 }
 
 // Writers of one file in parallel lose no key: each write reads, changes and

@@ -8,6 +8,7 @@
 #include "platform/SysTime.h"
 #include "platform/Utf8.h"
 #include "system/DelFiles.h"
+#include "system/FolderTree.h"
 #include "system/Message.h"
 #include "system/TempFolders.h"
 #include "tests/system/TempEnv.h"
@@ -173,6 +174,75 @@ TEST(DelFiles, TreesGoAtExitWithoutLeavingTheirFolder)
     const std::string tool = "/tmp/quelt-" + TempEnv::Uid() + "/Wrenkit.tmp/quelt";
     EXPECT_FALSE(Exists(env.Wide(tool + "/empty")));
     EXPECT_TRUE(Exists(env.Wide(tool + "/full/file")));
+}
+
+// The shell commands that put a link to outside/ in the place of a folder
+// of tree/ once the tree is listed: a subfolder, and the walked folder.
+const char* const kSwaps[] = {
+    "mv tree/sub moved && ln -s ../outside tree/sub",
+    "mv tree moved && ln -s outside tree",
+};
+
+const char* const kSwapTree = "mkdir -p tree/sub/deeper tree/keep outside/deeper && "
+                              "touch tree/top tree/sub/f tree/sub/deeper/g tree/keep/ro outside/f outside/deeper/g && "
+                              "chmod a-w tree/keep/ro";
+
+// A walk's entries are removed relative to handles on the folders they were
+// listed in: a folder swapped for a link after the listing leads no removal
+// outside the tree, and what was listed below it stays where it went.
+TEST(DelFiles, FolderSwappedForALinkAfterListingLeadsNowhere)
+{
+    for (const char* swap : kSwaps) {
+        TempEnv env;
+        ASSERT_EQ(0, RunSh(std::string("cd \"$0\" && ") + kSwapTree, {env.Sys()}));
+        {
+            DelFF_E list;
+            EXPECT_TRUE(list.AddListedBelow(env.Wide("/tree"), ListFolderDeep(env.Wide("/tree"))));
+            ASSERT_EQ(0, RunSh(std::string("cd \"$0\" && ") + swap, {env.Sys()}));
+        }
+        EXPECT_TRUE(Exists(env.Wide("/outside/f"))) << swap;
+        EXPECT_TRUE(Exists(env.Wide("/outside/deeper/g"))) << swap;
+        EXPECT_TRUE(Exists(env.Wide("/moved"))) << swap;
+    }
+}
+
+// Without a swap the same list removes the tree's entries, a read-only file
+// and its folder excepted, as DeleteFileW would.
+TEST(DelFiles, ListedEntriesGoRelativeToTheirFolder)
+{
+    TempEnv env;
+    ASSERT_EQ(0, RunSh(std::string("cd \"$0\" && ") + kSwapTree, {env.Sys()}));
+    {
+        DelFF_E list;
+        EXPECT_TRUE(list.AddListedBelow(env.Wide("/tree"), ListFolderDeep(env.Wide("/tree"))));
+        EXPECT_FALSE(list.AddListedBelow(env.Wide("/none"), {env.Wide("/none/x")}));
+        list.Add(env.Wide("/tree"));
+    }
+    EXPECT_FALSE(Exists(env.Wide("/tree/top")));
+    EXPECT_FALSE(Exists(env.Wide("/tree/sub")));
+    EXPECT_TRUE(Exists(env.Wide("/tree/keep/ro")));
+}
+
+// DeleteTree now, the subfolder swapped for a link before the exit.
+TEST(DelFilesChild, TreeSwappedAndExit)
+{
+    const std::wstring dir = ChildDir();
+    if (dir.empty())
+        return;
+    EXPECT_TRUE(DeleteTree(dir + L"\\tree"));
+    EXPECT_EQ(0, RunSh(std::string("cd \"$0\" && ") + kSwaps[0], {ToSysPath(dir)}));
+}
+
+TEST(DelFiles, TreeSwappedBeforeExitLeadsNowhere)
+{
+    TempEnv env;
+    ASSERT_EQ(0, RunSh(std::string("cd \"$0\" && ") + kSwapTree, {env.Sys()}));
+    ASSERT_TRUE(RunChild("TreeSwappedAndExit", env));
+    EXPECT_TRUE(Exists(env.Wide("/outside/f")));
+    EXPECT_TRUE(Exists(env.Wide("/outside/deeper/g")));
+    EXPECT_TRUE(Exists(env.Wide("/moved/deeper/g")));
+    EXPECT_FALSE(Exists(env.Wide("/tree/top")));
+    EXPECT_FALSE(Exists(env.Wide("/tree/sub")));
 }
 
 TEST(DelFilesChild, ConvertAndExit)

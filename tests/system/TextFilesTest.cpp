@@ -7,6 +7,8 @@
 #include "platform/Utf8.h"
 #include "system/TextArchive.h"
 #include "system/TextFiles.h"
+#include "system/Xml_Read.h"
+#include "tests/common/FifoGuard.h"
 #include "tests/system/FileFixture.h"
 
 namespace {
@@ -224,4 +226,35 @@ TEST_F(TextFilesChild, OtherAnsiCodePage)
     EXPECT_EQ(std::string("\xFF\xFE" "a\0", 4), Stored(FromSysPath(target), L"a", false));
     EXPECT_EQ(L"\u3042", DecodeText({0x82, 0xA0}));
     EXPECT_EQ(L"\u0080AB", DecodeText({0x80, 0x41, 0x42}));
+}
+
+// Each reader of whole files meets a FIFO in the file's place: none waits
+// for a writer; each gives what it gives for a file that cannot be read
+// (after the open's usual retries, about ten seconds, so they run at once).
+TEST_F(TextFilesTest, FifosReadAsUnreadableWithoutBlocking)
+{
+    std::vector<std::string> fifos;
+    for (const char* name : {"text", "bytes", "xml", "head"}) {
+        fifos.push_back(ToSysPath(P(Utf8ToWide(name))));
+        ASSERT_TRUE(MakeFifo(fifos.back()));
+    }
+    std::wstring text = L"x";
+    ByteVec bytes{1};
+    std::wstring root;
+    ByteVec head;
+    const auto road = [](const std::string& fifo, auto call) {
+        return std::async(std::launch::async, [=] { return ReturnsWithin(40, fifo, call); });
+    };
+    auto textDone = road(fifos[0], [&] { text = LoadText(FromSysPath(fifos[0])); });
+    auto bytesDone = road(fifos[1], [&] { bytes = ReadFileBytes(FromSysPath(fifos[1])); });
+    auto xmlDone = road(fifos[2], [&] { root = Xml_ReadFile(FromSysPath(fifos[2])).GetName(); });
+    auto headDone = road(fifos[3], [&] { head = ReadHead(FromSysPath(fifos[3]), 4); });
+    EXPECT_TRUE(textDone.get()) << "LoadText";
+    EXPECT_TRUE(bytesDone.get()) << "ReadFileBytes";
+    EXPECT_TRUE(xmlDone.get()) << "Xml_ReadFile";
+    EXPECT_TRUE(headDone.get()) << "ReadHead";
+    EXPECT_EQ(L"", text);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(L"root", root);
+    EXPECT_TRUE(head.empty());
 }
