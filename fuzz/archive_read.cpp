@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -14,12 +13,6 @@
 #include "platform/Archive.h"
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // A file held in memory.
 class MemFile : public CFile {
@@ -70,7 +63,7 @@ template <class S> void CheckStoresBack(const S& s)
     CArchive in(&file, CArchive::load, 128);
     S back;
     in >> back;
-    Check(back == s);
+    FuzzCheck(back == s);
 }
 
 // One read of the kind op names; the bytes it took stay within what was left.
@@ -81,14 +74,14 @@ void ReadOne(CArchive& ar, BYTE op)
     case 0: {
         CString s;
         ar >> s;
-        Check(ULONGLONG(s.GetLength()) <= left);
+        FuzzCheck(ULONGLONG(s.GetLength()) <= left);
         CheckStoresBack(s);
         break;
     }
     case 1: {
         CStringA s;
         ar >> s;
-        Check(ULONGLONG(s.GetLength()) <= left);
+        FuzzCheck(ULONGLONG(s.GetLength()) <= left);
         CheckStoresBack(s);
         break;
     }
@@ -98,13 +91,13 @@ void ReadOne(CArchive& ar, BYTE op)
     case 3: {
         CString line;
         ar.ReadString(line);
-        Check(ULONGLONG(line.GetLength()) <= left);
+        FuzzCheck(ULONGLONG(line.GetLength()) <= left);
         break;
     }
     case 4: {
         BYTE block[300];
         const UINT want = 1 + op % 200u;
-        Check(ar.Read(block, want) == std::min<ULONGLONG>(want, left));
+        FuzzCheck(ar.Read(block, want) == std::min<ULONGLONG>(want, left));
         break;
     }
     case 5: {
@@ -126,7 +119,7 @@ void ReadOne(CArchive& ar, BYTE op)
         break;
     }
     }
-    Check(ar.BytesLeft() <= left);
+    FuzzCheck(ar.BytesLeft() <= left);
 }
 
 } // namespace
@@ -146,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t n = 0; n < 1000 && ar.BytesLeft() > 0; ++n)
             ReadOne(ar, op[n % ops]);
     } catch (const CArchiveException& e) {
-        Check(e.m_cause == CArchiveException::endOfFile);
+        FuzzCheck(e.m_cause == CArchiveException::endOfFile);
     }
     return 0;
 }

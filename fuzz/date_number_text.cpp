@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -20,12 +19,6 @@
 #include "system/ValueText.h"
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // The input's lines: text, format, output format (missing ones empty).
 std::vector<std::wstring> Lines(const std::wstring& text, size_t count)
@@ -67,15 +60,15 @@ void CheckDates(const std::wstring& text, const std::wstring& format, const std:
     std::tm t{};
     if (!VarDateFromText(text, t))
         return;
-    Check(t.tm_mon >= 0 && t.tm_mon < 12 && t.tm_mday >= 1);
-    Check(t.tm_mday <= DaysInMonth(t.tm_year + 1900, t.tm_mon));
-    Check(t.tm_hour >= 0 && t.tm_hour < 24 && t.tm_min >= 0 && t.tm_min < 60 && t.tm_sec >= 0 && t.tm_sec < 60);
-    Check(t.tm_wday >= 0 && t.tm_wday < 7 && t.tm_yday >= 0 && t.tm_yday < 366);
+    FuzzCheck(t.tm_mon >= 0 && t.tm_mon < 12 && t.tm_mday >= 1);
+    FuzzCheck(t.tm_mday <= DaysInMonth(t.tm_year + 1900, t.tm_mon));
+    FuzzCheck(t.tm_hour >= 0 && t.tm_hour < 24 && t.tm_min >= 0 && t.tm_min < 60 && t.tm_sec >= 0 && t.tm_sec < 60);
+    FuzzCheck(t.tm_wday >= 0 && t.tm_wday < 7 && t.tm_yday >= 0 && t.tm_yday < 366);
     const int year = t.tm_year + 1900;
     if (year < 1000 || year > 9999)
         return;
     std::tm back{};
-    Check(VarDateFromText(TmToText(t, L"%Y-%m-%d %H:%M:%S"), back) && SameDate(t, back));
+    FuzzCheck(VarDateFromText(TmToText(t, L"%Y-%m-%d %H:%M:%S"), back) && SameDate(t, back));
 }
 
 void CheckNumbers(const std::wstring& text, int radix)
@@ -84,11 +77,11 @@ void CheckNumbers(const std::wstring& text, int radix)
     if (std::isfinite(d)) {
         // The suffixed forms keep every digit.
         const Vector3<double> p = ParsePoint3(FormatPoint3({d, -d, d}));
-        Check(p.x == d && p.y == -d && p.z == d);
+        FuzzCheck(p.x == d && p.y == -d && p.z == d);
     }
     const int i = ToInt(text);
-    Check(ToInt(IntToWStr(i)) == i);
-    Check(ToUInt(FormatRadixU(i, radix), radix) == unsigned(i));
+    FuzzCheck(ToInt(IntToWStr(i)) == i);
+    FuzzCheck(ToUInt(FormatRadixU(i, radix), radix) == unsigned(i));
     ToUInt(text, radix);
     WinWcstod(text.c_str());
     ToDouble3(text, L" ,");

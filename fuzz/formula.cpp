@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,12 +19,6 @@
 namespace {
 
 constexpr int kBuffer = 4096;
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 bool Same(double a, double b)
 {
@@ -51,14 +44,14 @@ void CheckFirst(const std::wstring& text, int degrees)
     const double value = calc.Calc();
     const int error = calc.HasError();
     VarC_16 copy(calc);
-    Check(Same(copy.Calc(), value) && copy.HasError() == error);
-    Check(Same(calc.Calc(), value) && calc.HasError() == error);
+    FuzzCheck(Same(copy.Calc(), value) && copy.HasError() == error);
+    FuzzCheck(Same(calc.Calc(), value) && calc.HasError() == error);
     std::vector<wchar_t> buffer(kBuffer);
     calc.Format(buffer.data(), kBuffer, -1, 3, ' ');
     if (!calc.PostfixText(buffer.data(), kBuffer) || error)
         return;
     copy.Exp(buffer.data(), 1, degrees);
-    Check(Same(copy.Calc(), value) && !copy.HasError());
+    FuzzCheck(Same(copy.Calc(), value) && !copy.HasError());
 }
 
 void CheckSecond(const std::wstring& text, int degrees)
@@ -70,7 +63,7 @@ void CheckSecond(const std::wstring& text, int degrees)
     const double value = calc.Calc();
     const int error = calc.HasError();
     VarC_20 copy(calc);
-    Check(Same(copy.Calc(), value) && copy.HasError() == error);
+    FuzzCheck(Same(copy.Calc(), value) && copy.HasError() == error);
     std::vector<wchar_t> buffer(kBuffer);
     calc.PostfixText(buffer.data(), kBuffer);
     calc.Format(buffer.data(), kBuffer, 3, -1, ' ');

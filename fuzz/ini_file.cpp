@@ -3,7 +3,6 @@
 // keeps its value.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,12 +16,6 @@ namespace {
 
 constexpr DWORD kBufferChars = 1 << 16;
 constexpr size_t kMaxKeys = 64;
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 std::wstring Get(const wchar_t* section, const wchar_t* key, const std::wstring& file)
 {
@@ -105,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::wstring value = Get(w.section.c_str(), w.key.c_str(), file);
     const bool quoted = w.value.size() >= 2 && w.value.front() == L'"' && w.value.back() == L'"';
     if (IsTrimmed(w.value) && !quoted)
-        Check(value == w.value);
+        FuzzCheck(value == w.value);
     for (const Entry& e : before) {
         if (!MayBeSame(e, w))
-            Check(Get(e.section.c_str(), e.key.c_str(), file) == e.value);
+            FuzzCheck(Get(e.section.c_str(), e.key.c_str(), file) == e.value);
     }
     return 0;
 }

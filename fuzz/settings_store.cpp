@@ -3,7 +3,6 @@
 // text; any other file is set aside whole and the store starts empty.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -15,12 +14,6 @@
 #include "system/TextFiles.h"
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 bool Quiet(const std::wstring&)
 {
@@ -55,7 +48,7 @@ std::string TakeSetAside(const std::wstring& store)
         DeleteFileW(path.c_str());
         ++count;
     }
-    Check(count <= 1);
+    FuzzCheck(count <= 1);
     return bytes;
 }
 
@@ -82,15 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RegParseError error;
     if (ParseRegText(bytes, parsed, error)) {
         const std::string text = SerializeRegText(parsed);
-        Check(read == text);
+        FuzzCheck(read == text);
         RegNode again;
-        Check(ParseRegText(text, again, error));
-        Check(SerializeRegText(again) == text);
-        Check(TakeSetAside(store).empty());
+        FuzzCheck(ParseRegText(text, again, error));
+        FuzzCheck(SerializeRegText(again) == text);
+        FuzzCheck(TakeSetAside(store).empty());
     } else {
-        Check(read == SerializeRegText(RegNode()));
-        Check(GetFileAttributesW(store.c_str()) == INVALID_FILE_ATTRIBUTES);
-        Check(TakeSetAside(store) == bytes);
+        FuzzCheck(read == SerializeRegText(RegNode()));
+        FuzzCheck(GetFileAttributesW(store.c_str()) == INVALID_FILE_ATTRIBUTES);
+        FuzzCheck(TakeSetAside(store) == bytes);
     }
     return 0;
 }

@@ -5,19 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "fuzz/common/FuzzEnv.h"
 #include "system/TextEncoding.h"
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // Part sizes from the first byte, so the fuzzer tries many cuts: 1, then
 // alternately 1 and a step of 1 to 16.
@@ -41,21 +34,21 @@ void CheckGuessAndDecoding(const ByteVec& bytes, BYTE seed)
 {
     EncodingGuess guess;
     InParts(bytes.data(), bytes.size(), seed, [&](const BYTE* p, size_t n) { guess.Feed(p, n); });
-    Check(guess.Result() == GuessEncoding(bytes));
-    Check(!guess.Decided() || guess.Result() == ENC_SJIS);
+    FuzzCheck(guess.Result() == GuessEncoding(bytes));
+    FuzzCheck(!guess.Decided() || guess.Result() == ENC_SJIS);
 
     size_t mark = 0;
     int code = ByteOrderMark(bytes.data(), bytes.size(), mark);
     if (mark == 0)
         code = GuessEncoding(bytes);
     ByteVec detected(bytes);
-    Check(DetectEncoding(detected) == code);
+    FuzzCheck(DetectEncoding(detected) == code);
     TextDecoder decoder(code);
     std::wstring joined;
     InParts(bytes.data() + mark, bytes.size() - mark, seed,
             [&](const BYTE* p, size_t n) { joined += decoder.Decode(p, n); });
     joined += decoder.Finish();
-    Check(UpToNul(joined) == DecodeText(bytes));
+    FuzzCheck(UpToNul(joined) == DecodeText(bytes));
 }
 
 void CheckUtf8(const ByteVec& bytes)
@@ -63,10 +56,10 @@ void CheckUtf8(const ByteVec& bytes)
     const char* chars = reinterpret_cast<const char*>(bytes.data());
     const std::wstring wide = Utf8ToWide(chars, int(bytes.size()));
     const std::string utf8 = WideToUtf8Str(wide.data(), int(wide.size()));
-    Check(Utf8ToWide(utf8.data(), int(utf8.size())) == wide);
+    FuzzCheck(Utf8ToWide(utf8.data(), int(utf8.size())) == wide);
     // Bytes that decode without a replacement are valid UTF-8 and come back as they were.
     if (wide.find(L'\xFFFD') == std::wstring::npos)
-        Check(utf8 == std::string(chars, bytes.size()));
+        FuzzCheck(utf8 == std::string(chars, bytes.size()));
 }
 
 void CheckCp932(const ByteVec& bytes)
@@ -77,18 +70,18 @@ void CheckCp932(const ByteVec& bytes)
         return;
     // Every character decoded from code page 932 has a form of its own there.
     std::string encoded;
-    Check(EncodeCp932Lossless(wide, encoded));
-    Check(Cp932ToWide(encoded.c_str()) == wide);
-    Check(WideToCp932(wide.c_str()) == encoded);
+    FuzzCheck(EncodeCp932Lossless(wide, encoded));
+    FuzzCheck(Cp932ToWide(encoded.c_str()) == wide);
+    FuzzCheck(WideToCp932(wide.c_str()) == encoded);
 }
 
 void CheckBytes(const ByteVec& bytes)
 {
     const ByteVec base64 = Base64Encode(bytes.data(), bytes.size());
-    Check(Base64Decode(base64) == bytes);
+    FuzzCheck(Base64Decode(base64) == bytes);
     Base64Decode(bytes);
-    Check(SwapBytes16(SwapBytes16(bytes)) == bytes);
-    Check(SwapBytes32(SwapBytes32(bytes)) == bytes);
+    FuzzCheck(SwapBytes16(SwapBytes16(bytes)) == bytes);
+    FuzzCheck(SwapBytes32(SwapBytes32(bytes)) == bytes);
     DropZeroWChars(bytes);
 }
 

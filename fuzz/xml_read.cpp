@@ -3,9 +3,9 @@
 // names the one-line form can carry must read back from that form unchanged.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/common/FuzzEnv.h"
 #include "platform/CharClass.h"
 #include "system/TextEncoding.h"
 #include "system/Xml_E.h"
@@ -71,13 +71,13 @@ bool SameTree(const Xml_E& a, const Xml_E& b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    FuzzHome();
     const std::wstring text = DecodeText(ByteVec(data, data + size));
     Xml_DeclaredEncoding(text);
     Xml_RootName(text);
     const Xml_E first = Xml_ParseDocument(text);
     const std::wstring line = first.ToText();
     const Xml_E second = Xml_ParseDocument(line);
-    if (Writable(first) && !SameTree(first, second))
-        std::abort();
+    FuzzCheck(!Writable(first) || SameTree(first, second));
     return 0;
 }

@@ -60,3 +60,9 @@ std::wstring FuzzPath(const std::wstring& name)
 {
     return FuzzHome() + L"\\" + name;
 }
+
+void FuzzCheck(bool ok)
+{
+    if (!ok)
+        std::abort();
+}

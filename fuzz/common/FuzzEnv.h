@@ -12,3 +12,6 @@ const std::wstring& FuzzHome();
 
 // A program path below the scratch home.
 std::wstring FuzzPath(const std::wstring& name);
+
+// A target's check: a failure aborts, which the fuzzer reports as a crash.
+void FuzzCheck(bool ok);
