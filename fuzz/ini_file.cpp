@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr DWORD kBufferChars = 1 << 16;
+constexpr DWORD kBufferChars = 1 << 13;
 constexpr size_t kMaxKeys = 64;
 
 std::wstring Get(const wchar_t* section, const wchar_t* key, const std::wstring& file)
 {
-    std::wstring buffer(kBufferChars, L'\0');
+    // One buffer for every call: a large block per call would cost more than the reading.
+    static std::vector<wchar_t> buffer(kBufferChars);
     const DWORD n = GetPrivateProfileString(section, key, L"", buffer.data(), kBufferChars, file.c_str());
-    buffer.resize(n);
-    return buffer;
+    return std::wstring(buffer.data(), n);
 }
 
 // The names of a listing: each ended by a NUL.
@@ -72,9 +72,10 @@ Entry WriteOf(const std::wstring& text)
     return e;
 }
 
+// Without the blanks the reader trims from values.
 bool IsTrimmed(const std::wstring& s)
 {
-    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    const auto blank = [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); };
     return s.empty() || (!blank(s.front()) && !blank(s.back()));
 }
 
