@@ -494,6 +494,10 @@ FILE* OpenFileRetry(const std::wstring& path, const wchar_t* mode, int seconds)
         FILE* stream = nullptr;
         if (_wfopen_s(&stream, path.c_str(), mode) == 0 && stream)
             return stream;
+        // A folder, FIFO or device in the file's place does not become a
+        // file by waiting: give up at once.
+        if (const F_Stat entry(path); !entry.IsError() && !entry.IsFile())
+            break;
         if (i + 1 < attempts)
             Sleep(100);
     }

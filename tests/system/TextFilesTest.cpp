@@ -243,7 +243,7 @@ TEST_F(TextFilesTest, FifosReadAsUnreadableWithoutBlocking)
     std::wstring root;
     ByteVec head;
     const auto road = [](const std::string& fifo, auto call) {
-        return std::async(std::launch::async, [=] { return ReturnsWithin(40, fifo, call); });
+        return std::async(std::launch::async, [=] { return ReturnsWithin(5, fifo, call); });
     };
     auto textDone = road(fifos[0], [&] { text = LoadText(FromSysPath(fifos[0])); });
     auto bytesDone = road(fifos[1], [&] { bytes = ReadFileBytes(FromSysPath(fifos[1])); });
