@@ -41,6 +41,18 @@ double SignedArea(const Vector2List& points, const IndexList& outline)
     return sum;
 }
 
+// Whether the absolute areas of the triangles add up to the outline's
+// (twice the signed area given), to rounding.
+bool CoverOnce(const Vector2List& points, double area, const TriangleList& triangles)
+{
+    double sum = 0;
+    for (const auto& t : triangles) {
+        const Vector2<double> a = Vector2At(points, t[0]), b = Vector2At(points, t[1]), c = Vector2At(points, t[2]);
+        sum += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+    }
+    return std::fabs(sum - std::fabs(area)) <= 1e-9 * std::max(sum, std::fabs(area));
+}
+
 TriangleList CutOutline(const Vector2List& points, IndexList outline, bool* simple)
 {
     const bool clockwise = SignedArea(points, outline) < 0;
@@ -49,9 +61,12 @@ TriangleList CutOutline(const Vector2List& points, IndexList outline, bool* simp
     EarCut cut = EarClipOutline(points, outline);
     bool done = cut.rest.size() <= 2;
     if (!done) {
-        // Ears cut before a stall may overlap what is left, so all is cut anew.
-        cut.triangles.clear();
-        done = CutStalledOutline(points, outline, cut.triangles);
+        done = CutStalledOutline(points, cut.rest, cut.triangles);
+        // Ears cut before the stall may overlap what was left: then all is cut anew.
+        if (!CoverOnce(points, SignedArea(points, outline), cut.triangles)) {
+            cut.triangles.clear();
+            done = CutStalledOutline(points, outline, cut.triangles);
+        }
     }
     if (clockwise)
         for (auto& t : cut.triangles)

@@ -31,9 +31,11 @@ public:
     // Appends to the point list only; true.
     bool AddPoint(const Vector2<double>& p);
     // Ear clipping. A clockwise outline is cut in reversed order and its
-    // triangles turned back, so they keep the outline's orientation. An
-    // outline that ear cutting cannot finish is cut by CutStalledOutline;
-    // *simple (when given) is false when that needed its fan.
+    // triangles turned back, so they keep the outline's orientation. The rest
+    // of an outline that ear cutting cannot finish is cut by CutStalledOutline;
+    // when the triangles then cover more or less than the outline (ears cut
+    // before the stall overlap), the whole outline is. *simple (when given)
+    // is false when the last of these needed its fan.
     TriangleList Triangulate(bool* simple = nullptr) const;
 
 private:
@@ -108,16 +110,17 @@ struct EarCut {
 };
 EarCut EarClipOutline(const Vector2List& points, const IndexList& outline, bool cyclic = false);
 
-// Cuts a counter-clockwise outline on which EarClipOutline stalled,
-// appending to triangles: entries at exactly equal points are merged into one
-// index (the first of the outline at that point), repeats and spikes dropped,
-// the ring cut with the cyclic tests; then local self-intersections (a-p
-// crossing q-b in a run a, p, q, b) are cut off and the ring split along a
-// diagonal that lies inside it and meets no edge, each part cut again. What
-// remains after that, or once a budget of n log n steps is spent, is closed
-// with a fan that keeps only counter-clockwise triangles. No triangle turns
-// clockwise; for a simple or weakly simple outline none overlaps another and
-// they cover the outline. False when the fan was needed.
+// Cuts a counter-clockwise outline on which EarClipOutline stalled, or the
+// rest it left, appending to triangles: entries at exactly equal points are
+// merged into one index (the first of the list at that point), repeats and
+// spikes dropped, the ring cut with the cyclic tests; then local
+// self-intersections (a-p crossing q-b in a run a, p, q, b) are cut off and
+// the ring split along a diagonal that lies inside it and meets no edge, each
+// part cut again. What remains after that, or once a budget of n log n steps
+// is spent, is closed with a fan that keeps only counter-clockwise
+// triangles. No triangle turns clockwise; for a simple or weakly simple
+// outline none overlaps another and they cover the outline. False when the
+// fan was needed.
 bool CutStalledOutline(const Vector2List& points, const IndexList& outline, TriangleList& triangles);
 
 // A curve of a text outline: control points and one value the extent ignores.
