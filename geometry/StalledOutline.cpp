@@ -110,7 +110,8 @@ private:
 
     // Where the ring runs a, p, q, b and the edges a-p and q-b cross, p and q
     // are taken out; the triangle a, p, b is kept when it turns
-    // counter-clockwise. One walk round the ring; true when it changed.
+    // counter-clockwise. Walks round the ring until a whole round changes
+    // nothing or the budget is spent; true when the ring changed.
     bool CureLocalIntersections(IndexList& ring)
     {
         const int n = int(ring.size());
@@ -127,7 +128,8 @@ private:
         };
         std::vector<bool> gone(size_t(n), false);
         int left = n;
-        for (int p = 0, steps = 0; left >= 4 && steps <= left; ++steps) {
+        for (int p = 0, steps = 0; left >= 4 && steps <= left && m_budget > 0; ++steps) {
+            Spend(1);
             const int pa = prev[size_t(p)], pq = next[size_t(p)], pb = next[size_t(pq)];
             const int a = ring[size_t(pa)], b = ring[size_t(pb)];
             if (a != b && CrossProperly(At(a), At(ring[size_t(p)]), At(ring[size_t(pq)]), At(b)) &&
@@ -232,8 +234,8 @@ private:
 
 bool CutStalledOutline(const Vector2List& points, const IndexList& outline, TriangleList& triangles)
 {
-    // Steps of the repeated cuts and the diagonal search (pairs tried, edges
-    // tested): n log n in the size of the outline beyond a floor that small
+    // Steps of the repeated cuts, the cures and the diagonal search (pairs
+    // tried, edges tested): n log n in the size of the outline beyond a floor that small
     // outlines never reach.
     const size_t n = outline.size();
     const size_t budget = (size_t(1) << 20) + 64 * n * size_t(std::log2(double(n) + 1) + 1);
