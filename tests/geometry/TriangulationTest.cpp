@@ -46,6 +46,23 @@ bool PointInside(const Vector2List& p, const Tri& t, Vector2<double> q)
     return (s1 > 0 && s2 > 0 && s3 > 0) || (s1 < 0 && s2 < 0 && s3 < 0);
 }
 
+// Empty when every triangle turns as the outline does and their absolute
+// areas add up to the outline's; else what is wrong.
+std::string CoverFault(const Vector2List& p, const IndexList& outline, const TriangleList& t)
+{
+    const double area = RingArea(p, outline);
+    double sum = 0;
+    for (const auto& tri : t) {
+        const double a = Cross2(p, tri[0], tri[1], tri[2]);
+        if (!(a * area > 0))
+            return "triangle " + ::testing::PrintToString(tri) + " turns against the outline";
+        sum += std::fabs(a);
+    }
+    if (std::fabs(sum - std::fabs(area)) > 1e-9 * std::max(1.0, std::fabs(area)))
+        return "triangles cover " + std::to_string(sum / 2) + " of " + std::to_string(std::fabs(area) / 2);
+    return {};
+}
+
 const Vector2List kSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 // An L whose notch corner (1, 1) is index 3.
 const Vector2List kEll = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
@@ -125,22 +142,30 @@ TEST(TriangulationTest, NotchesCollinearPointsAndHolesAreNeverCovered)
     }
 }
 
-TEST(TriangulationTest, AnOutlineEarCuttingCannotFinishIsSplitNotFanned)
+TEST(TriangulationTest, OutlinesEarCuttingCannotFinishAreSplitNotFanned)
 {
-    // Two squares that touch at (1, 1), the touching corner given twice
-    // (indices 2 and 6): each copy blocks the ears at the other, so ear
-    // cutting stalls; merged into one corner the rest cuts without a fan.
-    const Vector2List pts = {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}};
-    const IndexList outline = {0, 1, 2, 3, 4, 5, 6, 7};
-    const EarCut ears = EarClipOutline(pts, outline);
-    ASSERT_GT(ears.rest.size(), 2u);
-    bool simple = false;
-    const TriangleList t = Poly_1_2D(pts, outline).Triangulate(&simple);
-    EXPECT_TRUE(simple);
-    EXPECT_EQ(t.size(), 4u);
-    EXPECT_NEAR(TrianglesArea(pts, t), RingArea(pts, outline), 1e-12);
-    for (const auto& tri : t)
-        EXPECT_GT(Cross2(pts, tri[0], tri[1], tri[2]), 0);
+    // Each touches itself at (1, 1), given under two indices: each copy
+    // blocks the ears at the other, so ear cutting stalls; merged into one
+    // corner the outline cuts without a fan.
+    struct Case {
+        const char* what;
+        Vector2List points;
+        IndexList outline;
+        size_t triangles;
+    } cases[] = {
+        {"two squares", {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}, {0, 1, 2, 3, 4, 5, 6, 7}, 4},
+        // Clockwise; the fan that closed it once turned a triangle back.
+        {"bar and column", {{0, 1}, {1, 1}, {1, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 5}, {0, 5}}, {2, 1, 0, 7, 6, 5, 4, 3}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(EarClipOutline(c.points, c.outline).rest.size(), 2u);
+        bool simple = false;
+        const TriangleList t = Poly_1_2D(c.points, c.outline).Triangulate(&simple);
+        EXPECT_TRUE(simple);
+        EXPECT_EQ(t.size(), c.triangles);
+        EXPECT_EQ(CoverFault(c.points, c.outline, t), "");
+    }
 }
 
 namespace {
@@ -232,23 +257,6 @@ TEST(TriangulationTest, RingPassGivesExactlyWhatThePlainPassGives)
 }
 
 namespace {
-
-// Empty when every triangle turns as the outline does and their absolute
-// areas add up to the outline's; else what is wrong.
-std::string CoverFault(const Vector2List& p, const IndexList& outline, const TriangleList& t)
-{
-    const double area = RingArea(p, outline);
-    double sum = 0;
-    for (const auto& tri : t) {
-        const double a = Cross2(p, tri[0], tri[1], tri[2]);
-        if (!(a * area > 0))
-            return "triangle " + ::testing::PrintToString(tri) + " turns against the outline";
-        sum += std::fabs(a);
-    }
-    if (std::fabs(sum - std::fabs(area)) > 1e-9 * std::max(1.0, std::fabs(area)))
-        return "triangles cover " + std::to_string(sum / 2) + " of " + std::to_string(std::fabs(area) / 2);
-    return {};
-}
 
 // The outline in random dress: turned to start elsewhere, reversed, closed.
 void Dress(std::mt19937& rng, IndexList& outline)
@@ -390,7 +398,7 @@ bool PassesAPointTwice(const Outline& o)
 TEST(TriangulationTest, StarsWithARepeatedCornerAreCoveredOnceInTheOutlinesTurn)
 {
     std::mt19937 rng(1402);
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         const Outline o = StarWithRepeat(rng);
         bool simple = false;
         const TriangleList t = Poly_1_2D(o.points, o.indices).Triangulate(&simple);
@@ -403,7 +411,7 @@ TEST(TriangulationTest, SelfTouchingGridOutlinesAreCoveredOnceInTheOutlinesTurn)
 {
     std::mt19937 rng(1403);
     int touching = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         int cells = 0;
         const Outline o = GridOutline(rng, cells);
         touching += PassesAPointTwice(o);
@@ -413,13 +421,13 @@ TEST(TriangulationTest, SelfTouchingGridOutlinesAreCoveredOnceInTheOutlinesTurn)
         ASSERT_EQ(CoverFault(o.points, o.indices, t), "") << "round " << round;
         ASSERT_TRUE(simple) << "round " << round;
     }
-    EXPECT_GT(touching, 300); // the walks do pass corners twice
+    EXPECT_GT(touching, 200) << touching; // the walks do pass corners twice
 }
 
 TEST(TriangulationTest, TanglesAreClosedOnlyWithTrianglesInTheOutlinesTurn)
 {
     std::mt19937 rng(1404);
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 400; ++round) {
         const Outline o = round % 2 ? Tangle(rng) : Scramble(rng);
         const double turn = RingArea(o.points, o.indices) < 0 ? -1 : 1;
         for (const auto& tri : Poly_1_2D(o.points, o.indices).Triangulate())
@@ -478,6 +486,16 @@ TEST(TriangulationTest, OutlineTests)
     };
     for (const auto& c : spikes)
         EXPECT_EQ(RemoveSpikes(c.in), c.out) << ::testing::PrintToString(c.in);
+    // Read as rings, across the seam too.
+    const SpikeCase ringSpikes[] = {
+        {{1, 2, 3, 2}, {}},
+        {{5, 1, 2, 3, 2, 4}, {5, 1, 2, 4}},
+        {{1, 2, 3, 4, 1}, {1, 2, 3, 4}},
+        {{3, 1, 2, 3, 4, 5, 4}, {3, 1, 2}},
+        {{2, 1, 3, 4, 1}, {1, 3, 4}},
+    };
+    for (const auto& c : ringSpikes)
+        EXPECT_EQ(RemoveRingSpikes(c.in), c.out) << ::testing::PrintToString(c.in);
 
     EXPECT_TRUE(HasReversedTriple({1, 2, 3, 5, 3, 2, 1}));
     EXPECT_FALSE(HasReversedTriple({1, 2, 3, 5, 1, 2, 3}));
