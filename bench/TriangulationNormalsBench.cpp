@@ -155,8 +155,8 @@ template <d3D_Pgons1 (*Make)(), bool straight> void BM_Normals(benchmark::State&
 
 BENCHMARK(BM_EarClipPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EarClipRing)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stalled<RingWithRepeatedCorner, true>)->Name("BM_StalledRingFan")->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stalled<RingWithRepeatedCorner, false>)->Name("BM_StalledRingSplit")->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stalled<RingWithRepeatedCorner, true>)->Name("BM_StalledRingFan")->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stalled<RingWithRepeatedCorner, false>)->Name("BM_StalledRingSplit")->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stalled<Tangle, true>)->Name("BM_StalledTangleFan")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stalled<Tangle, false>)->Name("BM_StalledTangleSplit")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normals<Terrain, true>)->Name("BM_NormalsPlain500k")->Iterations(1)->Unit(benchmark::kMillisecond);
