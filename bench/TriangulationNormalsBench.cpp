@@ -1,10 +1,14 @@
 // Ear clipping of a 2,000-point outline with cut-in holes, and crease-angle
 // normals of 500k faces (plus one vertex shared by 5,000 faces), each against
-// the plain pass in the same run. Prints the time ratios.
+// the plain pass in the same run; outlines on which ear cutting stalls (the
+// same outline with a corner given twice, a tangle of 5,000 points) finished
+// by splitting against the plain fan that finished them before. Prints the
+// time ratios.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <random>
 
 #include "RatioReporter.h"
 #include "geometry/Normals.h"
@@ -62,6 +66,53 @@ void BM_EarClipRing(benchmark::State& state)
         benchmark::DoNotOptimize(EarClipOutline(o.points, o.indices).triangles.size());
 }
 
+// The ring with holes with one outer corner given again under a second
+// index beside itself: ear cutting stalls at the pair.
+Outline RingWithRepeatedCorner()
+{
+    Outline o = RingWithHoles();
+    const int corner = o.indices[400];
+    o.indices.insert(o.indices.begin() + 401, int(o.points.size()));
+    o.points.push_back(o.points[size_t(corner)]);
+    return o;
+}
+
+// 5,000 random points joined in random order.
+Outline Tangle()
+{
+    Outline o;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> coordinate(0, 100);
+    for (int i = 0; i < 5000; ++i) {
+        o.points.push_back({coordinate(rng), coordinate(rng)});
+        o.indices.push_back(i);
+    }
+    std::shuffle(o.indices.begin(), o.indices.end(), rng);
+    return o;
+}
+
+// The finish of a stalled cut before splitting: a fan over the rest that
+// dropped only triangles without area.
+TriangleList CutWithFan(const Outline& o)
+{
+    EarCut cut = EarClipOutline(o.points, o.indices);
+    const IndexList& rest = cut.rest;
+    for (size_t i = 1; i + 1 < rest.size(); ++i) {
+        const int a = rest[0], b = rest[i], c = rest[i + 1];
+        const auto pa = Vector2At(o.points, a), pb = Vector2At(o.points, b), pc = Vector2At(o.points, c);
+        if (a != b && b != c && c != a && (pb.x - pa.x) * (pc.y - pa.y) != (pb.y - pa.y) * (pc.x - pa.x))
+            cut.triangles.push_back({a, b, c});
+    }
+    return cut.triangles;
+}
+
+template <Outline (*Make)(), bool fan> void BM_Stalled(benchmark::State& state)
+{
+    const Outline o = Make();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fan ? CutWithFan(o).size() : Poly_1_2D(o.points, o.indices).Triangulate().size());
+}
+
 // A wavy grid of 500k triangles.
 d3D_Pgons1 Terrain()
 {
@@ -104,6 +155,10 @@ template <d3D_Pgons1 (*Make)(), bool straight> void BM_Normals(benchmark::State&
 
 BENCHMARK(BM_EarClipPlain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EarClipRing)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stalled<RingWithRepeatedCorner, true>)->Name("BM_StalledRingFan")->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stalled<RingWithRepeatedCorner, false>)->Name("BM_StalledRingSplit")->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stalled<Tangle, true>)->Name("BM_StalledTangleFan")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stalled<Tangle, false>)->Name("BM_StalledTangleSplit")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normals<Terrain, true>)->Name("BM_NormalsPlain500k")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normals<Terrain, false>)->Name("BM_NormalsVertexGroups500k")->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normals<Cone, true>)->Name("BM_NormalsPlainCone")->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -119,6 +174,13 @@ int main(int argc, char** argv)
     const Outline o = RingWithHoles();
     std::printf("outline: %zu points, %zu entries\n", o.points.size(), o.indices.size());
     reporter.PrintRatio("Ear clipping, 2,000-point outline with 8 cut holes", "BM_EarClipPlain", "BM_EarClipRing");
+    const auto slower = [&](const char* what, const char* before, const char* now) {
+        const double b = reporter.Time(before), n = reporter.Time(now);
+        if (b > 0 && n > 0)
+            std::printf("%s: split / fan before = %.2f\n", what, n / b);
+    };
+    slower("Stalled cut, 2,000-point outline with a corner given twice", "BM_StalledRingFan", "BM_StalledRingSplit");
+    slower("Stalled cut, tangle of 5,000 points", "BM_StalledTangleFan", "BM_StalledTangleSplit");
     reporter.PrintRatio("Vertex normals, 500k faces", "BM_NormalsPlain500k", "BM_NormalsVertexGroups500k");
     reporter.PrintRatio("Vertex normals, 5,000 faces at one vertex", "BM_NormalsPlainCone",
                         "BM_NormalsVertexGroupsCone");

@@ -70,7 +70,8 @@ struct TripleHash {
 // Nodes sit in a grid of cells over their points for the containment test.
 class EarRing {
 public:
-    EarRing(const Vector2List& points, const IndexList& linear, bool closed) : m_points(points), m_closed(closed)
+    EarRing(const Vector2List& points, const IndexList& linear, bool closed, bool cyclic)
+        : m_points(points), m_closed(closed), m_cyclic(cyclic)
     {
         Reset(linear);
     }
@@ -91,9 +92,12 @@ public:
         return w;
     }
 
-    // Whether RemoveSpikes would change the linear list.
+    // Whether RemoveSpikes would change the linear list (any spike of the
+    // ring when cyclic).
     bool HasSpikes() const
     {
+        if (m_cyclic)
+            return m_spikes > 0;
         const int len = Length(), s = m_start, p = m_prev[s];
         if (m_tail)
             return (len >= 5 && SpikeAt(s)) || (len >= 4 && m_spikes - SpikeAt(s) > 0);
@@ -184,6 +188,8 @@ private:
         const Triple reversed{c, b, a};
         const auto it = m_triples.find(reversed);
         int found = it == m_triples.end() ? 0 : it->second;
+        if (m_cyclic)
+            return found > 0;
         found -= TripleAt(m_start) == reversed ? 1 : 0;
         if (!m_tail)
             found -= TripleAt(m_prev[m_start]) == reversed ? 1 : 0;
@@ -374,7 +380,7 @@ private:
     }
 
     const Vector2List& m_points;
-    const bool m_closed;
+    const bool m_closed, m_cyclic;
     bool m_tail = false;
     IndexList m_index, m_prev, m_next;
     int m_count = 0;
@@ -485,13 +491,54 @@ IndexList RemoveSpikes(const IndexList& input)
     return kept;
 }
 
-EarCut EarClipOutline(const Vector2List& points, const IndexList& outline)
+IndexList RemoveRingSpikes(const IndexList& ring)
 {
-    EarRing w(points, outline, IsClosedOutline(outline));
+    IndexList kept;
+    kept.reserve(ring.size());
+    for (const int i : ring) {
+        kept.push_back(i);
+        // A spike or repeat at the end of what is kept.
+        for (bool again = true; again;) {
+            const size_t n = kept.size();
+            again = false;
+            if (n >= 2 && kept[n - 1] == kept[n - 2]) {
+                kept.pop_back();
+                again = true;
+            } else if (n >= 3 && kept[n - 1] == kept[n - 3]) {
+                kept.resize(n - 2);
+                again = true;
+            }
+        }
+    }
+    // The same across the seam between the end and the start.
+    size_t front = 0;
+    for (bool again = true; again && kept.size() - front >= 3;) {
+        const size_t n = kept.size();
+        again = false;
+        if (kept[n - 1] == kept[front]) {
+            kept.pop_back();
+            again = true;
+        } else if (kept[n - 2] == kept[front]) {
+            kept.pop_back();
+            kept.pop_back();
+            again = true;
+        } else if (kept[n - 1] == kept[front + 1]) {
+            kept.pop_back();
+            ++front;
+            again = true;
+        }
+    }
+    kept.erase(kept.begin(), kept.begin() + long(front));
+    return kept.size() < 3 ? IndexList{} : kept;
+}
+
+EarCut EarClipOutline(const Vector2List& points, const IndexList& outline, bool cyclic)
+{
+    EarRing w(points, outline, !cyclic && IsClosedOutline(outline), cyclic);
     EarCut cut;
     for (size_t tries = 0; tries < 3 * size_t(w.Length()); ++tries) {
         if (w.Length() > 2 && w.HasSpikes())
-            w.Reset(RemoveSpikes(w.Linear()));
+            w.Reset(cyclic ? RemoveRingSpikes(w.Linear()) : RemoveSpikes(w.Linear()));
         if (w.Length() <= 2)
             continue;
         const int a = w.Entry(0), b = w.Entry(1), c = w.Entry(2);

@@ -41,20 +41,16 @@ double SignedArea(const Vector2List& points, const IndexList& outline)
     return sum;
 }
 
-// Fan over what ear cutting left, from its first entry; triangles with a
-// repeated index or without area are left out.
-void AppendFan(const Vector2List& points, IndexList rest, bool closed, TriangleList& triangles)
+// Whether the absolute areas of the triangles add up to the outline's
+// (twice the signed area given), to rounding.
+bool CoverOnce(const Vector2List& points, double area, const TriangleList& triangles)
 {
-    if (closed && rest.size() >= 2 && rest.front() == rest.back())
-        rest.pop_back();
-    for (size_t i = 1; i + 1 < rest.size(); ++i) {
-        const int a = rest[0], b = rest[i], c = rest[i + 1];
-        if (a == b || b == c || c == a)
-            continue;
-        const Vector2<double> pa = Vector2At(points, a), pb = Vector2At(points, b), pc = Vector2At(points, c);
-        if ((pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x) != 0)
-            triangles.push_back({a, b, c});
+    double sum = 0;
+    for (const auto& t : triangles) {
+        const Vector2<double> a = Vector2At(points, t[0]), b = Vector2At(points, t[1]), c = Vector2At(points, t[2]);
+        sum += std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
     }
+    return std::fabs(sum - std::fabs(area)) <= 1e-9 * std::max(sum, std::fabs(area));
 }
 
 TriangleList CutOutline(const Vector2List& points, IndexList outline, bool* simple)
@@ -62,11 +58,16 @@ TriangleList CutOutline(const Vector2List& points, IndexList outline, bool* simp
     const bool clockwise = SignedArea(points, outline) < 0;
     if (clockwise)
         std::reverse(outline.begin(), outline.end());
-    const bool closed = outline.size() >= 4 && outline.front() == outline.back();
     EarCut cut = EarClipOutline(points, outline);
-    const bool done = cut.rest.size() <= 2;
-    if (!done)
-        AppendFan(points, cut.rest, closed, cut.triangles);
+    bool done = cut.rest.size() <= 2;
+    if (!done) {
+        done = CutStalledOutline(points, cut.rest, cut.triangles);
+        // Ears cut before the stall may overlap what was left: then all is cut anew.
+        if (!CoverOnce(points, SignedArea(points, outline), cut.triangles)) {
+            cut.triangles.clear();
+            done = CutStalledOutline(points, outline, cut.triangles);
+        }
+    }
     if (clockwise)
         for (auto& t : cut.triangles)
             std::swap(t[0], t[2]);

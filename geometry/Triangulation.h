@@ -31,9 +31,11 @@ public:
     // Appends to the point list only; true.
     bool AddPoint(const Vector2<double>& p);
     // Ear clipping. A clockwise outline is cut in reversed order and its
-    // triangles turned back, so they keep the outline's orientation. A rest
-    // that ear cutting cannot finish is closed with a fan (triangles without
-    // area left out); *simple (when given) is false in that case.
+    // triangles turned back, so they keep the outline's orientation. The rest
+    // of an outline that ear cutting cannot finish is cut by CutStalledOutline;
+    // when the triangles then cover more or less than the outline (ears cut
+    // before the stall overlap), the whole outline is. *simple (when given)
+    // is false when the last of these needed its fan.
     TriangleList Triangulate(bool* simple = nullptr) const;
 
 private:
@@ -89,6 +91,10 @@ bool HasReversedTriple(const IndexList& w);
 bool DiagonalCrosses(const Vector2List& points, const IndexList& w);
 // W with cut spikes at its ends and back-and-forth spikes (x, e, x) removed.
 IndexList RemoveSpikes(const IndexList& w);
+// W read as a ring (no closing repeat) without repeated neighbours and
+// spikes (x, e, x), taken away until none is left, across the seam too;
+// empty when fewer than three entries remain.
+IndexList RemoveRingSpikes(const IndexList& w);
 
 // The ear-cutting pass alone, on the outline in its own orientation: the
 // ears in cutting order and the work outline left when no ear was found in
@@ -96,11 +102,26 @@ IndexList RemoveSpikes(const IndexList& w);
 // outline is kept as a ring with a count of its triples and grids of its
 // points and edges, so a try looks only near the candidate ear; the result
 // is that of rescanning the whole work list on every try.
+// With cyclic, the outline is read as a ring without a closing repeat and
+// the spike and reversed-triple tests look across the seam as well.
 struct EarCut {
     TriangleList triangles;
     IndexList rest;
 };
-EarCut EarClipOutline(const Vector2List& points, const IndexList& outline);
+EarCut EarClipOutline(const Vector2List& points, const IndexList& outline, bool cyclic = false);
+
+// Cuts a counter-clockwise outline on which EarClipOutline stalled, or the
+// rest it left, appending to triangles: entries at exactly equal points are
+// merged into one index (the first of the list at that point), repeats and
+// spikes dropped, the ring cut with the cyclic tests; then local
+// self-intersections (a-p crossing q-b in a run a, p, q, b) are cut off and
+// the ring split along a diagonal that lies inside it and meets no edge, each
+// part cut again. What remains after that, or once a budget of n log n steps
+// is spent, is closed with a fan that keeps only counter-clockwise
+// triangles. No triangle turns clockwise; for a simple or weakly simple
+// outline none overlaps another and they cover the outline. False when the
+// fan was needed.
+bool CutStalledOutline(const Vector2List& points, const IndexList& outline, TriangleList& triangles);
 
 // A curve of a text outline: control points and one value the extent ignores.
 struct OutlineCurve {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
+#include <set>
+#include <string>
 
 #include "geometry/Triangulation.h"
 #include "tests/common/PlainPolygons.h"
@@ -41,6 +44,23 @@ bool PointInside(const Vector2List& p, const Tri& t, Vector2<double> q)
     };
     const double s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
     return (s1 > 0 && s2 > 0 && s3 > 0) || (s1 < 0 && s2 < 0 && s3 < 0);
+}
+
+// Empty when every triangle turns as the outline does and their absolute
+// areas add up to the outline's; else what is wrong.
+std::string CoverFault(const Vector2List& p, const IndexList& outline, const TriangleList& t)
+{
+    const double area = RingArea(p, outline);
+    double sum = 0;
+    for (const auto& tri : t) {
+        const double a = Cross2(p, tri[0], tri[1], tri[2]);
+        if (!(a * area > 0))
+            return "triangle " + ::testing::PrintToString(tri) + " turns against the outline";
+        sum += std::fabs(a);
+    }
+    if (std::fabs(sum - std::fabs(area)) > 1e-9 * std::max(1.0, std::fabs(area)))
+        return "triangles cover " + std::to_string(sum / 2) + " of " + std::to_string(std::fabs(area) / 2);
+    return {};
 }
 
 const Vector2List kSquare = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -122,22 +142,30 @@ TEST(TriangulationTest, NotchesCollinearPointsAndHolesAreNeverCovered)
     }
 }
 
-TEST(TriangulationTest, AnOutlineEarCuttingCannotFinishIsCompletedByAFan)
+TEST(TriangulationTest, OutlinesEarCuttingCannotFinishAreSplitNotFanned)
 {
-    // Two squares that touch at (1, 1), the touching corner given twice
-    // (indices 2 and 6): each copy blocks the ears at the other, so ear
-    // cutting stalls and the fan completes the area.
-    const Vector2List pts = {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}};
-    const IndexList outline = {0, 1, 2, 3, 4, 5, 6, 7};
-    const EarCut ears = EarClipOutline(pts, outline);
-    ASSERT_GT(ears.rest.size(), 2u);
-    bool simple = true;
-    const TriangleList t = Poly_1_2D(pts, outline).Triangulate(&simple);
-    EXPECT_FALSE(simple);
-    EXPECT_GT(t.size(), ears.triangles.size());
-    EXPECT_NEAR(TrianglesArea(pts, t), RingArea(pts, outline), 1e-12);
-    for (const auto& tri : t)
-        EXPECT_NE(Cross2(pts, tri[0], tri[1], tri[2]), 0);
+    // Each touches itself at (1, 1), given under two indices: each copy
+    // blocks the ears at the other, so ear cutting stalls; merged into one
+    // corner the outline cuts without a fan.
+    struct Case {
+        const char* what;
+        Vector2List points;
+        IndexList outline;
+        size_t triangles;
+    } cases[] = {
+        {"two squares", {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}, {0, 1, 2, 3, 4, 5, 6, 7}, 4},
+        // Clockwise; the fan that closed it once turned a triangle back.
+        {"bar and column", {{0, 1}, {1, 1}, {1, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 5}, {0, 5}}, {2, 1, 0, 7, 6, 5, 4, 3}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(EarClipOutline(c.points, c.outline).rest.size(), 2u);
+        bool simple = false;
+        const TriangleList t = Poly_1_2D(c.points, c.outline).Triangulate(&simple);
+        EXPECT_TRUE(simple);
+        EXPECT_EQ(t.size(), c.triangles);
+        EXPECT_EQ(CoverFault(c.points, c.outline, t), "");
+    }
 }
 
 namespace {
@@ -228,6 +256,185 @@ TEST(TriangulationTest, RingPassGivesExactlyWhatThePlainPassGives)
     }
 }
 
+namespace {
+
+// The outline in random dress: turned to start elsewhere, reversed, closed.
+void Dress(std::mt19937& rng, IndexList& outline)
+{
+    std::rotate(outline.begin(), outline.begin() + long(rng() % outline.size()), outline.end());
+    if (rng() % 2)
+        std::reverse(outline.begin(), outline.end());
+    if (rng() % 2)
+        outline.push_back(outline.front());
+}
+
+// A star with one corner given again under a second index, either beside
+// itself or as the closing point.
+Outline StarWithRepeat(std::mt19937& rng)
+{
+    Outline o;
+    o.points = StarRing(rng, {0, 0}, 20, 3 + int(rng() % 38));
+    const int n = int(o.points.size()), k = int(rng() % unsigned(n));
+    for (int i = 0; i < n; ++i)
+        o.indices.push_back(i);
+    o.points.push_back(o.points[size_t(k)]);
+    o.indices.insert(o.indices.begin() + k + int(rng() % 2), n);
+    Dress(rng, o.indices);
+    return o;
+}
+
+// The boundary of a random corner-connected set of cells on a small grid, its
+// holes filled, walked counter-clockwise with the right-hand turn first where
+// two cells touch at a corner, so the walk passes such corners twice. Unit
+// steps or straight runs merged; a corner passed twice has one index or two.
+Outline GridOutline(std::mt19937& rng, int& cells)
+{
+    const int side = 3 + int(rng() % 5);
+    const auto at = [side](int x, int y) { return y * side + x; };
+    for (;;) {
+        std::vector<char> in(size_t(side * side), 0);
+        for (auto& c : in)
+            c = rng() % 5 < 3;
+        // Keep the cells connected to a seed cell through sides or corners;
+        // fill what the outside cannot reach through sides.
+        std::vector<char> keep(in.size(), 0), outside(in.size(), 0);
+        const auto flood = [&](std::vector<char>& mark, std::vector<int> todo, bool inside) {
+            while (!todo.empty()) {
+                const int c = todo.back();
+                todo.pop_back();
+                if (mark[size_t(c)] || (inside ? !in[size_t(c)] : keep[size_t(c)] != 0))
+                    continue;
+                mark[size_t(c)] = 1;
+                const int x = c % side, y = c / side;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const bool step = inside ? dx != 0 || dy != 0 : (dx == 0) != (dy == 0);
+                        if (step && x + dx >= 0 && x + dx < side && y + dy >= 0 && y + dy < side)
+                            todo.push_back(at(x + dx, y + dy));
+                    }
+            }
+        };
+        flood(keep, {int(rng() % in.size())}, true);
+        std::vector<int> border;
+        for (int i = 0; i < side; ++i)
+            border.insert(border.end(), {at(i, 0), at(i, side - 1), at(0, i), at(side - 1, i)});
+        flood(outside, border, false);
+        const auto filled = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < side && y < side && !outside[size_t(at(x, y))];
+        };
+        // Directed boundary edges, inside on the left, keyed by their start.
+        std::multimap<std::pair<int, int>, std::pair<int, int>> edges;
+        cells = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                if (!filled(x, y))
+                    continue;
+                ++cells;
+                if (!filled(x, y - 1)) edges.insert({{x, y}, {x + 1, y}});
+                if (!filled(x + 1, y)) edges.insert({{x + 1, y}, {x + 1, y + 1}});
+                if (!filled(x, y + 1)) edges.insert({{x + 1, y + 1}, {x, y + 1}});
+                if (!filled(x - 1, y)) edges.insert({{x, y + 1}, {x, y}});
+            }
+        if (cells < 2)
+            continue;
+        std::vector<std::pair<int, int>> walk;
+        const size_t total = edges.size();
+        auto from = edges.begin()->first, to = edges.begin()->second;
+        edges.erase(edges.begin());
+        walk.push_back(from);
+        while (!edges.empty()) {
+            const auto [lo, hi] = edges.equal_range(to);
+            if (lo == hi)
+                break;
+            auto pick = lo;
+            for (auto it = lo; it != hi; ++it) {
+                const int dx = to.first - from.first, dy = to.second - from.second;
+                const int ex = it->second.first - to.first, ey = it->second.second - to.second;
+                if (dx * ey - dy * ex < 0) // a right turn
+                    pick = it;
+            }
+            walk.push_back(to);
+            from = to;
+            to = pick->second;
+            edges.erase(pick);
+        }
+        if (walk.size() != total || to != walk.front())
+            continue; // not one walk round every edge: draw again
+        const bool straightRuns = rng() % 2, indexPerVisit = rng() % 2;
+        Outline o;
+        std::map<std::pair<int, int>, int> indexOf;
+        for (size_t i = 0; i < walk.size(); ++i) {
+            const auto p = walk[(i + walk.size() - 1) % walk.size()], q = walk[i], r = walk[(i + 1) % walk.size()];
+            if (straightRuns && (q.first - p.first) * (r.second - q.second) == (q.second - p.second) * (r.first - q.first))
+                continue;
+            const auto found = indexOf.find(q);
+            if (found != indexOf.end() && !indexPerVisit) {
+                o.indices.push_back(found->second);
+                continue;
+            }
+            indexOf[q] = int(o.points.size());
+            o.indices.push_back(int(o.points.size()));
+            o.points.push_back({double(q.first), double(q.second)});
+        }
+        Dress(rng, o.indices);
+        return o;
+    }
+}
+
+bool PassesAPointTwice(const Outline& o)
+{
+    std::set<std::pair<double, double>> seen;
+    const size_t n = o.indices.size() - (o.indices.front() == o.indices.back() ? 1 : 0);
+    for (size_t i = 0; i < n; ++i) {
+        const auto p = Vector2At(o.points, o.indices[i]);
+        if (!seen.insert({p.x, p.y}).second)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(TriangulationTest, StarsWithARepeatedCornerAreCoveredOnceInTheOutlinesTurn)
+{
+    std::mt19937 rng(1402);
+    for (int round = 0; round < 2000; ++round) {
+        const Outline o = StarWithRepeat(rng);
+        bool simple = false;
+        const TriangleList t = Poly_1_2D(o.points, o.indices).Triangulate(&simple);
+        ASSERT_EQ(CoverFault(o.points, o.indices, t), "") << "round " << round;
+        ASSERT_TRUE(simple) << "round " << round;
+    }
+}
+
+TEST(TriangulationTest, SelfTouchingGridOutlinesAreCoveredOnceInTheOutlinesTurn)
+{
+    std::mt19937 rng(1403);
+    int touching = 0;
+    for (int round = 0; round < 2000; ++round) {
+        int cells = 0;
+        const Outline o = GridOutline(rng, cells);
+        touching += PassesAPointTwice(o);
+        ASSERT_NEAR(std::fabs(RingArea(o.points, o.indices)), 2.0 * cells, 1e-12) << "round " << round;
+        bool simple = false;
+        const TriangleList t = Poly_1_2D(o.points, o.indices).Triangulate(&simple);
+        ASSERT_EQ(CoverFault(o.points, o.indices, t), "") << "round " << round;
+        ASSERT_TRUE(simple) << "round " << round;
+    }
+    EXPECT_GT(touching, 200) << touching; // the walks do pass corners twice
+}
+
+TEST(TriangulationTest, TanglesAreClosedOnlyWithTrianglesInTheOutlinesTurn)
+{
+    std::mt19937 rng(1404);
+    for (int round = 0; round < 400; ++round) {
+        const Outline o = round % 2 ? Tangle(rng) : Scramble(rng);
+        const double turn = RingArea(o.points, o.indices) < 0 ? -1 : 1;
+        for (const auto& tri : Poly_1_2D(o.points, o.indices).Triangulate())
+            ASSERT_GT(Cross2(o.points, tri[0], tri[1], tri[2]) * turn, 0) << "round " << round;
+    }
+}
+
 TEST(TriangulationTest, SpaceSquaresInBothOrientationsFollowTheirOutline)
 {
     const auto normalOf = [](const Vector3List& p, const std::vector<int>& t) {
@@ -279,6 +486,16 @@ TEST(TriangulationTest, OutlineTests)
     };
     for (const auto& c : spikes)
         EXPECT_EQ(RemoveSpikes(c.in), c.out) << ::testing::PrintToString(c.in);
+    // Read as rings, across the seam too.
+    const SpikeCase ringSpikes[] = {
+        {{1, 2, 3, 2}, {}},
+        {{5, 1, 2, 3, 2, 4}, {5, 1, 2, 4}},
+        {{1, 2, 3, 4, 1}, {1, 2, 3, 4}},
+        {{3, 1, 2, 3, 4, 5, 4}, {3, 1, 2}},
+        {{2, 1, 3, 4, 1}, {1, 3, 4}},
+    };
+    for (const auto& c : ringSpikes)
+        EXPECT_EQ(RemoveRingSpikes(c.in), c.out) << ::testing::PrintToString(c.in);
 
     EXPECT_TRUE(HasReversedTriple({1, 2, 3, 5, 3, 2, 1}));
     EXPECT_FALSE(HasReversedTriple({1, 2, 3, 5, 1, 2, 3}));
