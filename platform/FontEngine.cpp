@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -80,6 +81,8 @@ public:
         return *engine;
     }
     std::mutex& Lock() { return m_lock; }
+    // Frees fontconfig at exit; later lookups find no font file.
+    void Shutdown();
 
     // The face of lf and its size; null when no font can be had.
     Face* Primary(const LOGFONTW& lf, Size& size);
@@ -113,7 +116,20 @@ Engine::Engine()
 {
     if (FT_Init_FreeType(&m_lib) != 0)
         m_lib = nullptr;
-    m_fc = FcInitLoadConfigAndFonts();
+    m_fc = FcInit() ? FcConfigGetCurrent() : nullptr;
+    // fontconfig's configuration holds blocks that only FcFini frees.
+    std::atexit([] { Get().Shutdown(); });
+}
+
+void Engine::Shutdown()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_fc)
+        return;
+    m_fc = nullptr;
+    m_files.clear();
+    m_fallbacks.clear();
+    FcFini();
 }
 
 std::wstring FaceKey(const LOGFONTW& lf)
