@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "geometry/GlyphOutline.h"
 #include "platform/TTOutline.h"
+#include "tests/common/Scratch.h"
 #include "tests/geometry/GlyphBuffers.h"
 
 namespace {
@@ -69,6 +71,8 @@ TEST(GlyphOutlineTest, CubicSegmentsFlattenLikeQuadraticOnes)
 TEST(GlyphOutlineTest, HandBuiltBufferParsesToExactPoints)
 {
     const std::vector<BYTE> buffer = HandBuiltOutline();
+    const std::string seed = ReadSysFile(QUELT_TEST_DATA "/../../fuzz/seeds/glyph_outline/two_contours.bin");
+    EXPECT_EQ(seed, std::string(buffer.begin(), buffer.end())) << "the fuzz seed is this buffer";
     CUIntArray counts;
     P2A points;
     ASSERT_EQ(ParseGlyphOutline(buffer.data(), DWORD(buffer.size()), counts, points), 2);
