@@ -71,7 +71,9 @@ TEST(GlyphOutlineTest, CubicSegmentsFlattenLikeQuadraticOnes)
 TEST(GlyphOutlineTest, HandBuiltBufferParsesToExactPoints)
 {
     const std::vector<BYTE> buffer = HandBuiltOutline();
-    const std::string seed = ReadSysFile(QUELT_TEST_DATA "/../../fuzz/seeds/glyph_outline/two_contours.bin");
+    const std::string data = QUELT_TEST_DATA;
+    const std::string root = data.substr(0, data.rfind("/tests/data"));
+    const std::string seed = ReadSysFile(root + "/fuzz/seeds/glyph_outline/two_contours.bin");
     EXPECT_EQ(seed, std::string(buffer.begin(), buffer.end())) << "the fuzz seed is this buffer";
     CUIntArray counts;
     P2A points;
