@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "platform/UtfBytes.h"
 #include "system/TextFiles.h"
 #include "system/Xml_Out.h"
@@ -102,9 +105,23 @@ TEST(XmlFile, ReadFileInPlaceMatchesTheDecodedText)
         "<r><a>",
         "",
     };
-    for (const std::string& r : rows) {
-        ASSERT_TRUE(WriteFileBytes(path, Bytes(r)));
-        EXPECT_EQ(Outline(Xml_ReadFile(path)), Outline(Xml_ParseDocument(LoadText(path)))) << r;
+    std::vector<std::string> docs(std::begin(rows), std::end(rows));
+    // And documents strung together from markup, references, spaces and
+    // broken or foreign bytes.
+    static const char* const pieces[] = {"<", ">", "/", "=", "\"", "'", " ", "\r\n", "a", "<a", "</a>", "<b", "</b>",
+                                         "<!--", "-->", "<?", "?>", "<!DOCTYPE", "&amp;", "&#x3042;", "&", ";",
+                                         "\xE3\x80\x80", "\xC2\xA0", "\xC2\x85", "\xC3\xA9", "\xE3\x80", "\x80",
+                                         "\x82\xA0", "\xF0\x9F\x98\x80", "x=", "y=\""};
+    std::mt19937 random(7);
+    for (int k = 0; k < 300; ++k) {
+        std::string doc;
+        for (int i = int(random() % 30); i > 0; --i)
+            doc += pieces[random() % std::size(pieces)];
+        docs.push_back(doc);
+    }
+    for (const std::string& doc : docs) {
+        ASSERT_TRUE(WriteFileBytes(path, Bytes(doc)));
+        EXPECT_EQ(Outline(Xml_ReadFile(path)), Outline(Xml_ParseDocument(LoadText(path)))) << doc;
     }
 }
 
