@@ -20,23 +20,29 @@ std::wstring Str(const wchar_t* s)
 
 namespace {
 
-constexpr size_t kNarrowData = 5; // after the size and the flag
-constexpr size_t kWideData = 8;   // aligned for wchar_t
+constexpr size_t kFlag = sizeof(size_t);  // after the size
+constexpr size_t kNarrowData = kFlag + 1; // after the wide flag
+constexpr size_t kWideData = kFlag + 4;   // aligned for wchar_t
 
 char* NewTextBlock(size_t size, bool wide)
 {
     char* block = new char[(wide ? kWideData + size * sizeof(wchar_t) : kNarrowData + size)];
-    const uint32_t n = uint32_t(size);
-    std::memcpy(block, &n, sizeof n);
-    block[4] = wide ? 1 : 0;
+    std::memcpy(block, &size, sizeof size);
+    block[kFlag] = wide ? 1 : 0;
     return block;
+}
+
+size_t BlockSize(const char* block)
+{
+    size_t n = 0;
+    std::memcpy(&n, block, sizeof n);
+    return n;
 }
 
 size_t BlockBytes(const char* block)
 {
-    uint32_t n = 0;
-    std::memcpy(&n, block, sizeof n);
-    return block[4] ? kWideData + n * sizeof(wchar_t) : kNarrowData + n;
+    const size_t n = BlockSize(block);
+    return block[kFlag] ? kWideData + n * sizeof(wchar_t) : kNarrowData + n;
 }
 
 } // namespace
@@ -128,9 +134,8 @@ std::wstring Xml_Text::Str() const
     if (!InBlock())
         return std::wstring(m_bytes, m_bytes + m_bytes[kTag]);
     const char* block = Block();
-    uint32_t n = 0;
-    std::memcpy(&n, block, sizeof n);
-    if (block[4])
+    const size_t n = BlockSize(block);
+    if (block[kFlag])
         return std::wstring(reinterpret_cast<const wchar_t*>(block + kWideData), n);
     const auto* narrow = reinterpret_cast<const unsigned char*>(block + kNarrowData);
     return std::wstring(narrow, narrow + n);
