@@ -12,7 +12,6 @@
 #include "platform/Utf8.h"
 #include "system/Files.h"
 #include "system/Message.h"
-#include "system/StrTools.h"
 #include "system/TextFiles.h"
 #include "system/Xml_EncodingScan.h"
 
