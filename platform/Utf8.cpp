@@ -62,6 +62,11 @@ size_t DecodeOne(std::string_view bytes, size_t i, char32_t& cp)
 
 } // namespace
 
+size_t Utf8DecodeOne(std::string_view bytes, size_t i, char32_t& cp)
+{
+    return DecodeOne(bytes, i, cp);
+}
+
 std::string WideToUtf8(std::wstring_view text)
 {
     std::string out;

@@ -11,5 +11,10 @@ std::string WideToUtf8(std::wstring_view text);
 // and decoding goes on with the next byte.
 std::wstring Utf8ToWide(std::string_view bytes);
 
+// The sequence at bytes[i] (i < size): its length and code point as
+// Utf8ToWide reads it; 0 when malformed (Utf8ToWide then gives U+FFFD for
+// the one byte).
+size_t Utf8DecodeOne(std::string_view bytes, size_t i, char32_t& cp);
+
 // True when the bytes are well-formed UTF-8 (empty counts as valid).
 bool IsValidUtf8(std::string_view bytes);

@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <deque>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/CharClass.h"
 #include "platform/SzView.h"
+#include "platform/Utf8.h"
+#include "system/Files.h"
 #include "system/Message.h"
-#include "system/StrTools.h"
 #include "system/TextFiles.h"
 #include "system/Xml_EncodingScan.h"
 
 namespace {
 
 constexpr int kMaxDepth = 1000;
+// The progress position moves at most once per this many characters read.
+constexpr size_t kProgressStride = 1u << 16;
 
 enum class Kind { None, Element, Comment, Instruction };
 
@@ -27,43 +32,115 @@ struct Item {
     int lastElementChild = -1;
 };
 
-bool IsNameStart(wchar_t c)
+bool IsNameStart(uint32_t c)
 {
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c >= 0x80 || c == L'_' || c == L':' ||
-           c == L'!' || c == L'?' || c == L'/';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80 || c == '_' || c == ':' || c == '!' ||
+           c == '?' || c == '/';
 }
 
-bool IsTagNameEnd(wchar_t c)
+bool IsTagNameEnd(uint32_t c)
 {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'/' || c == L'>';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
 }
+
+bool IsQuote(uint32_t c) { return c == '"' || c == '\''; }
+
+// IsSpaceW, with the ASCII answer inline (it is asked for every unit of a tag).
+bool IsSpace(uint32_t c)
+{
+    return c < 0x80 ? c == ' ' || (c >= '\t' && c <= '\r') : IsSpaceW(wchar_t(c));
+}
+
+// How the reader sees the units of its text: wide characters, or the bytes
+// of UTF-8. Every markup character is ASCII and a UTF-8 byte below 0x80 is
+// always that character, so markup is found unit by unit and only names,
+// values and texts are decoded; white space beyond ASCII is decoded where
+// it can stand.
+template <class U>
+struct Units;
+
+template <>
+struct Units<wchar_t> {
+    using View = std::wstring_view;
+    static uint32_t Code(wchar_t c) { return uint32_t(c); }
+    static size_t SpaceAt(View s, size_t i) { return IsSpace(Code(s[i])) ? 1 : 0; }
+    static size_t SpaceBefore(View s, size_t, size_t i) { return IsSpace(Code(s[i - 1])) ? 1 : 0; }
+    static void Append(std::wstring& out, View run) { out.append(run); }
+    static bool IsAscii(View) { return false; }
+};
+
+template <>
+struct Units<char> {
+    using View = std::string_view;
+    static uint32_t Code(char c) { return static_cast<unsigned char>(c); }
+    static size_t SpaceAt(View s, size_t i)
+    {
+        const uint32_t b = Code(s[i]);
+        if (b < 0x80)
+            return IsSpace(b) ? 1 : 0;
+        char32_t cp = 0;
+        const size_t len = Utf8DecodeOne(s, i, cp);
+        return len != 0 && IsSpaceW(wchar_t(cp)) ? len : 0;
+    }
+    // The white-space character that ends at i and begins at or after from.
+    static size_t SpaceBefore(View s, size_t from, size_t i)
+    {
+        const uint32_t b = Code(s[i - 1]);
+        if (b < 0x80)
+            return IsSpace(b) ? 1 : 0;
+        size_t lead = i - 1;
+        while (lead > from && i - lead < 4 && (Code(s[lead]) & 0xC0) == 0x80)
+            --lead;
+        char32_t cp = 0;
+        const size_t len = Utf8DecodeOne(s, lead, cp);
+        return len == i - lead && IsSpaceW(wchar_t(cp)) ? len : 0;
+    }
+    // As Utf8ToWide, without a string of its own.
+    static void Append(std::wstring& out, View run)
+    {
+        size_t n = out.size();
+        out.resize(n + run.size());
+        for (size_t i = 0; i < run.size();) {
+            char32_t cp = Code(run[i]);
+            const size_t len = cp < 0x80 ? 1 : Utf8DecodeOne(run, i, cp);
+            out[n++] = len == 0 ? L'\xFFFD' : wchar_t(cp);
+            i += len == 0 ? 1 : len;
+        }
+        out.resize(n);
+    }
+    static bool IsAscii(View run)
+    {
+        return std::all_of(run.begin(), run.end(), [](char c) { return Code(c) < 0x80; });
+    }
+};
 
 // The character of a reference's body (between "&" and ";"), or 0.
-wchar_t DecodeReference(std::wstring_view body)
+template <class U>
+wchar_t DecodeReference(std::basic_string_view<U> body)
 {
-    static const struct {
-        const wchar_t* name;
-        wchar_t c;
-    } named[] = {{L"lt", L'<'}, {L"gt", L'>'}, {L"amp", L'&'}, {L"quot", L'"'}, {L"apos", L'\''}};
-    for (const auto& n : named) {
-        if (body == n.name)
-            return n.c;
+    static const char* const names[] = {"lt", "gt", "amp", "quot", "apos"};
+    static const wchar_t chars[] = {L'<', L'>', L'&', L'"', L'\''};
+    for (size_t k = 0; k < 5; ++k) {
+        const std::string_view name(names[k]);
+        if (body.size() == name.size() && std::equal(body.begin(), body.end(), name.begin()))
+            return chars[k];
     }
-    if (body.size() < 2 || body[0] != L'#')
+    if (body.size() < 2 || body[0] != U('#'))
         return 0;
-    const bool hex = body[1] == L'x' || body[1] == L'X';
-    const std::wstring_view digits = body.substr(hex ? 2 : 1);
+    const bool hex = body[1] == U('x') || body[1] == U('X');
+    const auto digits = body.substr(hex ? 2 : 1);
     if (digits.empty() || digits.size() > 7)
         return 0;
     uint32_t v = 0;
-    for (wchar_t d : digits) {
+    for (U unit : digits) {
+        const uint32_t d = Units<U>::Code(unit);
         int x = -1;
-        if (d >= L'0' && d <= L'9')
-            x = d - L'0';
-        else if (hex && d >= L'a' && d <= L'f')
-            x = d - L'a' + 10;
-        else if (hex && d >= L'A' && d <= L'F')
-            x = d - L'A' + 10;
+        if (d >= '0' && d <= '9')
+            x = int(d - '0');
+        else if (hex && d >= 'a' && d <= 'f')
+            x = int(d - 'a' + 10);
+        else if (hex && d >= 'A' && d <= 'F')
+            x = int(d - 'A' + 10);
         if (x < 0)
             return 0;
         v = v * (hex ? 16 : 10) + uint32_t(x);
@@ -73,21 +150,84 @@ wchar_t DecodeReference(std::wstring_view body)
 }
 
 // Appends the text with its references decoded.
-void AppendDecoded(std::wstring& out, std::wstring_view text)
+template <class U>
+void AppendDecoded(std::wstring& out, std::basic_string_view<U> text)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
+    size_t done = 0;
+    for (size_t amp = text.find(U('&')); amp != npos; amp = text.find(U('&'), amp + 1)) {
         // A reference body is at most "#x10FFFF" long: look no further for ";".
-        const size_t semi = text[i] == L'&' ? text.substr(i + 1, 10).find(L';') : npos;
-        if (semi != npos) {
-            if (const wchar_t c = DecodeReference(text.substr(i + 1, semi))) {
-                out += c;
-                i += semi + 1;
-                continue;
-            }
-        }
-        out += text[i];
+        const size_t semi = text.substr(amp + 1, 10).find(U(';'));
+        const wchar_t c = semi == npos ? 0 : DecodeReference(text.substr(amp + 1, semi));
+        if (c == 0)
+            continue;
+        Units<U>::Append(out, text.substr(done, amp - done));
+        out += c;
+        done = amp + semi + 2;
+        amp = done - 1;
     }
+    Units<U>::Append(out, text.substr(done));
 }
+
+// Calls token(from, to) for each token of text (see Xml_SplitTag): a token
+// is one run of the text, quoted runs inside it included.
+template <class U, class F>
+void ForEachToken(std::basic_string_view<U> text, F&& token)
+{
+    size_t start = npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint32_t c = Units<U>::Code(text[i]);
+        const size_t space = IsQuote(c) ? 0 : Units<U>::SpaceAt(text, i);
+        if (space != 0 || c == '/') {
+            if (start != npos)
+                token(start, i);
+            start = npos;
+            i += space == 0 ? 0 : space - 1;
+            continue;
+        }
+        if (start == npos)
+            start = i;
+        if (IsQuote(c)) {
+            const size_t close = text.find(text[i], i + 1);
+            i = close == npos ? text.size() - 1 : close;
+        }
+    }
+    if (start != npos)
+        token(start, text.size());
+}
+
+// The children of the elements being read, innermost last, in blocks of
+// fixed size: pushing never moves what the stack holds, and the blocks above
+// the top (but one) are freed, so gathering costs about one allocation per
+// block and never twice the elements.
+class ElementStack {
+public:
+    size_t Size() const { return m_size; }
+    void Push(Xml_E&& e)
+    {
+        if (m_size == m_blocks.size() * kBlock)
+            m_blocks.push_back(std::make_unique<Xml_E[]>(kBlock));
+        At(m_size++) = std::move(e);
+    }
+    void Push(const Xml_E& e) { Push(Xml_E(e)); }
+    // The elements from index first on, moved into a list of their own and
+    // removed from the stack.
+    std::vector<Xml_E> TakeFrom(size_t first)
+    {
+        std::vector<Xml_E> list;
+        list.reserve(m_size - first);
+        for (size_t i = first; i < m_size; ++i)
+            list.push_back(std::move(At(i)));
+        m_size = first;
+        m_blocks.resize(std::min(m_blocks.size(), m_size / kBlock + 2));
+        return list;
+    }
+
+private:
+    static constexpr size_t kBlock = 1024;
+    Xml_E& At(size_t i) { return m_blocks[i / kBlock][i % kBlock]; }
+    std::vector<std::unique_ptr<Xml_E[]>> m_blocks;
+    size_t m_size = 0;
+};
 
 UINT ProgressTotal(size_t length)
 {
@@ -95,52 +235,95 @@ UINT ProgressTotal(size_t length)
 }
 
 // One reading of a text: the position rules, the names of the elements
-// being read and the reasons to stop.
+// being read, the children gathered so far and the reasons to stop. Equal
+// names share one Xml_Name, and each element's lists are made to measure.
+template <class U>
 class Reader {
 public:
-    Reader(const std::wstring& text, MessageBase* progress) : m_text(text), m_progress(progress) {}
+    using View = std::basic_string_view<U>;
+
+    Reader(View text, MessageBase* progress) : m_text(text), m_progress(progress) {}
 
     // The next "<" at or after pos that can start a tag; npos when none.
     size_t NextTagStart(size_t pos) const;
     // Reads the tag starting at pos; pos then stands after what was consumed
     // (unchanged when the result has no kind).
     Item ReadItem(size_t& pos, int depth);
+    // Xml_ParseTag of the characters [from, to).
+    Xml_E ParseTag(size_t from, size_t to);
+    size_t Size() const { return m_text.size(); }
 
     bool stopped = false;
     bool failed = false;
 
 private:
-    bool StartsWith(size_t pos, std::wstring_view s) const { return m_text.compare(pos, s.size(), s) == 0; }
+    bool StartsWith(size_t pos, std::string_view s) const;
+    size_t Find(std::string_view s, size_t from) const;
     Item ReadComment(size_t& pos);
     Item ReadInstruction(size_t& pos);
     Item ReadElement(size_t& pos, int depth);
     void ReadContent(Item& item, size_t& pos, int depth);
+    bool AddPending(Xml_E&& child);
     bool ReadEndTag(size_t p, const std::wstring& name, size_t& pos);
     size_t FindTagEnd(size_t p);
-    size_t FindQuote(wchar_t quote, size_t from);
+    size_t FindQuote(U quote, size_t from);
     void AppendRun(std::wstring& text, size_t from, size_t to) const;
+    void Trim(size_t& from, size_t& to) const;
+    const Xml_Name& Intern(View name);
+    Xml_Text MakeValue(View value);
+    void ShowProgress(size_t pos);
     void Stop() { stopped = true; }
 
-    const std::wstring& m_text;
+    View m_text;
     MessageBase* m_progress;
+    size_t m_shown = 0;
     std::unordered_map<std::wstring_view, int> m_open;
+    std::unordered_map<View, Xml_Name> m_names;
+    ElementStack m_pending;
+    std::deque<std::wstring> m_texts;
+    std::vector<Xml_Attribute> m_attributes;
+    std::wstring m_scratch;
     // Positions from which no double quote / apostrophe follows (searches
     // that failed once are not repeated).
     size_t m_noQuoteFrom[2] = {npos, npos};
 };
 
-size_t Reader::NextTagStart(size_t pos) const
+template <class U>
+bool Reader<U>::StartsWith(size_t pos, std::string_view s) const
 {
-    for (size_t p = m_text.find(L'<', pos); p != npos; p = m_text.find(L'<', p + 1)) {
-        if (p + 1 < m_text.size() && IsNameStart(m_text[p + 1]))
+    if (pos > m_text.size() || m_text.size() - pos < s.size())
+        return false;
+    for (size_t k = 0; k < s.size(); ++k) {
+        if (m_text[pos + k] != U(s[k]))
+            return false;
+    }
+    return true;
+}
+
+template <class U>
+size_t Reader<U>::Find(std::string_view s, size_t from) const
+{
+    for (size_t p = m_text.find(U(s[0]), from); p != npos; p = m_text.find(U(s[0]), p + 1)) {
+        if (StartsWith(p, s))
             return p;
     }
     return npos;
 }
 
-size_t Reader::FindQuote(wchar_t quote, size_t from)
+template <class U>
+size_t Reader<U>::NextTagStart(size_t pos) const
 {
-    size_t& none = m_noQuoteFrom[quote == L'"' ? 0 : 1];
+    for (size_t p = m_text.find(U('<'), pos); p != npos; p = m_text.find(U('<'), p + 1)) {
+        if (p + 1 < m_text.size() && IsNameStart(Units<U>::Code(m_text[p + 1])))
+            return p;
+    }
+    return npos;
+}
+
+template <class U>
+size_t Reader<U>::FindQuote(U quote, size_t from)
+{
+    size_t& none = m_noQuoteFrom[quote == U('"') ? 0 : 1];
     if (none != npos && from >= none)
         return npos;
     const size_t q = m_text.find(quote, from);
@@ -152,51 +335,131 @@ size_t Reader::FindQuote(wchar_t quote, size_t from)
 // The ">" that ends the tag at p. A quote that opens an attribute value
 // (after "=") hides every ">" up to its closing quote; a quote that is never
 // closed hides nothing.
-size_t Reader::FindTagEnd(size_t p)
+template <class U>
+size_t Reader<U>::FindTagEnd(size_t p)
 {
     bool afterEquals = false;
     for (size_t i = p + 1; i < m_text.size(); ++i) {
-        const wchar_t c = m_text[i];
-        if (c == L'>')
+        const uint32_t c = Units<U>::Code(m_text[i]);
+        if (c == '>')
             return i;
-        if (c == L'=') {
+        if (c == '=') {
             afterEquals = true;
-        } else if ((c == L'"' || c == L'\'') && afterEquals) {
-            const size_t q = FindQuote(c, i + 1);
+        } else if (IsQuote(c) && afterEquals) {
+            const size_t q = FindQuote(m_text[i], i + 1);
             if (q != npos)
                 i = q;
             afterEquals = false;
-        } else if (!IsSpaceW(c)) {
-            afterEquals = false;
+        } else if (afterEquals) {
+            const size_t space = Units<U>::SpaceAt(m_text, i);
+            afterEquals = space != 0;
+            i += space == 0 ? 0 : space - 1;
         }
     }
     return npos;
 }
 
+// Moves from and to past the white space at both ends of [from, to).
+template <class U>
+void Reader<U>::Trim(size_t& from, size_t& to) const
+{
+    while (from < to) {
+        const size_t n = Units<U>::SpaceAt(m_text, from);
+        if (n == 0 || from + n > to)
+            break;
+        from += n;
+    }
+    while (to > from) {
+        const size_t n = Units<U>::SpaceBefore(m_text, from, to);
+        if (n == 0)
+            break;
+        to -= n;
+    }
+}
+
 // Appends the trimmed, decoded characters [from, to) to the element's text,
 // after a blank when it already holds some.
-void Reader::AppendRun(std::wstring& text, size_t from, size_t to) const
+template <class U>
+void Reader<U>::AppendRun(std::wstring& text, size_t from, size_t to) const
 {
-    while (from < to && IsSpaceW(m_text[from]))
-        ++from;
-    while (to > from && IsSpaceW(m_text[to - 1]))
-        --to;
+    Trim(from, to);
     if (from == to)
         return;
     if (!text.empty())
         text += L' ';
-    AppendDecoded(text, std::wstring_view(m_text).substr(from, to - from));
+    AppendDecoded(text, m_text.substr(from, to - from));
 }
 
-Item Reader::ReadItem(size_t& pos, int depth)
+template <class U>
+const Xml_Name& Reader<U>::Intern(View name)
 {
-    if (StartsWith(pos, L"<!--"))
+    auto it = m_names.find(name);
+    if (it == m_names.end()) {
+        m_scratch.clear();
+        Units<U>::Append(m_scratch, name);
+        it = m_names.emplace(name, Xml_Name(m_scratch)).first;
+    }
+    return it->second;
+}
+
+template <class U>
+Xml_Text Reader<U>::MakeValue(View value)
+{
+    if (value.find(U('&')) == npos) {
+        if constexpr (std::is_same_v<U, char>) {
+            if (Units<U>::IsAscii(value))
+                return Xml_Text::FromLatin1(value);
+        } else {
+            return Xml_Text(value);
+        }
+    }
+    m_scratch.clear();
+    AppendDecoded(m_scratch, value);
+    return Xml_Text(m_scratch);
+}
+
+template <class U>
+Xml_E Reader<U>::ParseTag(size_t from, size_t to)
+{
+    Trim(from, to);
+    const View t = m_text.substr(from, to - from);
+    const auto code = [&](size_t i) { return Units<U>::Code(t[i]); };
+    const bool instruction = t.size() >= 2 && code(0) == '?' && code(t.size() - 1) == '?';
+    const bool comment = t.size() >= 5 && StartsWith(from, "!--") && StartsWith(to - 2, "--");
+    if (t.empty() || instruction || comment)
+        return Xml_E();
+    Xml_Name name;
+    bool first = true;
+    m_attributes.clear();
+    ForEachToken(t, [&](size_t b, size_t e) {
+        const View token = t.substr(b, e - b);
+        if (first) {
+            name = Intern(token);
+            first = false;
+            return;
+        }
+        const size_t eq = token.find(U('='));
+        if (eq == npos)
+            return;
+        View value = token.substr(eq + 1);
+        if (value.size() >= 2 && IsQuote(Units<U>::Code(value.front())) && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        m_attributes.emplace_back(Intern(token.substr(0, eq)), MakeValue(value));
+    });
+    return Xml_E(std::move(name), std::vector<Xml_Attribute>(std::make_move_iterator(m_attributes.begin()),
+                                                             std::make_move_iterator(m_attributes.end())));
+}
+
+template <class U>
+Item Reader<U>::ReadItem(size_t& pos, int depth)
+{
+    if (StartsWith(pos, "<!--"))
         return ReadComment(pos);
-    if (StartsWith(pos, L"<?"))
+    if (StartsWith(pos, "<?"))
         return ReadInstruction(pos);
-    if (StartsWith(pos, L"</")) {
+    if (StartsWith(pos, "</")) {
         // An end tag that closes nothing being read is skipped.
-        const size_t gt = m_text.find(L'>', pos);
+        const size_t gt = m_text.find(U('>'), pos);
         if (gt == npos)
             Stop();
         else
@@ -208,38 +471,43 @@ Item Reader::ReadItem(size_t& pos, int depth)
 
 // The writer frames a comment's text by tabs: they are dropped here, so that
 // a comment read and written again keeps its text.
-Item Reader::ReadComment(size_t& pos)
+template <class U>
+Item Reader<U>::ReadComment(size_t& pos)
 {
-    const size_t end = m_text.find(L"-->", pos + 4);
+    const size_t end = Find("-->", pos + 4);
     if (end == npos) {
         Stop();
         return Item();
     }
-    std::wstring inner = m_text.substr(pos + 4, end - pos - 4);
-    if (inner.size() >= 2 && inner.front() == L'\t' && inner.back() == L'\t')
+    View inner = m_text.substr(pos + 4, end - pos - 4);
+    if (inner.size() >= 2 && inner.front() == U('\t') && inner.back() == U('\t'))
         inner = inner.substr(1, inner.size() - 2);
+    std::wstring text;
+    Units<U>::Append(text, inner);
     Item item;
-    item.e.SetComment(inner);
+    item.e.SetComment(text);
     item.kind = Kind::Comment;
     pos = end + 3;
     return item;
 }
 
-Item Reader::ReadInstruction(size_t& pos)
+template <class U>
+Item Reader<U>::ReadInstruction(size_t& pos)
 {
-    const size_t end = m_text.find(L"?>", pos + 2);
+    const size_t end = Find("?>", pos + 2);
     if (end == npos) {
         Stop();
         return Item();
     }
     Item item;
-    item.e = Xml_ParseTag(m_text.substr(pos + 2, end - pos - 2));
+    item.e = ParseTag(pos + 2, end);
     item.kind = Kind::Instruction;
     pos = end + 2;
     return item;
 }
 
-Item Reader::ReadElement(size_t& pos, int depth)
+template <class U>
+Item Reader<U>::ReadElement(size_t& pos, int depth)
 {
     if (depth > kMaxDepth) {
         failed = true;
@@ -251,34 +519,34 @@ Item Reader::ReadElement(size_t& pos, int depth)
         Stop();
         return Item();
     }
-    const std::wstring tag = m_text.substr(pos + 1, end - pos - 1);
     Item item;
-    item.e = Xml_ParseTag(tag);
+    item.e = ParseTag(pos + 1, end);
     item.kind = Kind::Element;
+    size_t from = pos + 1, to = end;
+    Trim(from, to);
     pos = end + 1;
-    size_t last = tag.size();
-    while (last > 0 && IsSpaceW(tag[last - 1]))
-        --last;
-    if (last == 0 || tag[last - 1] != L'/')
+    if (from == to || m_text[to - 1] != U('/'))
         ReadContent(item, pos, depth);
     return item;
 }
 
 // At the end tag at p: true when it is the element's own (pos then after it).
-bool Reader::ReadEndTag(size_t p, const std::wstring& name, size_t& pos)
+template <class U>
+bool Reader<U>::ReadEndTag(size_t p, const std::wstring& name, size_t& pos)
 {
     size_t n = p + 2;
-    while (n < m_text.size() && !IsTagNameEnd(m_text[n]))
+    while (n < m_text.size() && !IsTagNameEnd(Units<U>::Code(m_text[n])))
         ++n;
-    const std::wstring_view endName(m_text.data() + p + 2, n - p - 2);
-    const size_t gt = m_text.find(L'>', n);
-    if (endName == name) {
+    m_scratch.clear();
+    Units<U>::Append(m_scratch, m_text.substr(p + 2, n - p - 2));
+    const size_t gt = m_text.find(U('>'), n);
+    if (m_scratch == name) {
         if (gt == npos)
             Stop();
         pos = gt == npos ? m_text.size() : gt + 1;
         return true;
     }
-    if (m_open.count(endName) != 0) {
+    if (m_open.count(m_scratch) != 0) {
         // An enclosing element's end: this one ends here.
         pos = p;
         return true;
@@ -289,12 +557,42 @@ bool Reader::ReadEndTag(size_t p, const std::wstring& name, size_t& pos)
     return stopped;
 }
 
-void Reader::ReadContent(Item& item, size_t& pos, int depth)
+// Gathers the child as Xml_E::AddChild adds it; true when it added some.
+template <class U>
+bool Reader<U>::AddPending(Xml_E&& child)
+{
+    if (!child.Name().empty()) {
+        m_pending.Push(std::move(child));
+        return true;
+    }
+    const size_t before = m_pending.Size();
+    for (const Xml_E& c : child.Children())
+        m_pending.Push(c);
+    return m_pending.Size() > before;
+}
+
+template <class U>
+void Reader<U>::ShowProgress(size_t pos)
+{
+    if (m_progress && pos - m_shown >= kProgressStride) {
+        m_shown = pos;
+        m_progress->SetPos(ProgressTotal(pos));
+    }
+}
+
+template <class U>
+void Reader<U>::ReadContent(Item& item, size_t& pos, int depth)
 {
     const std::wstring& name = item.e.Name();
     if (!name.empty())
         ++m_open[name];
-    std::wstring text;
+    const size_t first = m_pending.Size();
+    // One text buffer a depth, kept between elements: texts grow without
+    // fresh allocations.
+    if (m_texts.size() <= size_t(depth))
+        m_texts.resize(size_t(depth) + 1);
+    std::wstring& text = m_texts[size_t(depth)];
+    text.clear();
     while (!stopped) {
         const size_t p = NextTagStart(pos);
         AppendRun(text, pos, p == npos ? m_text.size() : p);
@@ -302,7 +600,7 @@ void Reader::ReadContent(Item& item, size_t& pos, int depth)
             pos = m_text.size();
             break;
         }
-        if (StartsWith(p, L"</")) {
+        if (StartsWith(p, "</")) {
             if (ReadEndTag(p, name, pos))
                 break;
             continue;
@@ -311,41 +609,107 @@ void Reader::ReadContent(Item& item, size_t& pos, int depth)
         Item child = ReadItem(pos, depth + 1);
         if (child.kind == Kind::None)
             continue;
-        const int before = item.e.GetChildCount();
-        item.e.AddChild(std::move(child.e));
-        if (child.kind == Kind::Element && item.e.GetChildCount() > before)
-            item.lastElementChild = item.e.GetChildCount() - 1;
-        if (m_progress)
-            m_progress->SetPos(ProgressTotal(pos));
+        if (AddPending(std::move(child.e)) && child.kind == Kind::Element)
+            item.lastElementChild = int(m_pending.Size() - first) - 1;
+        ShowProgress(pos);
     }
     if (!name.empty()) {
         auto it = m_open.find(name);
         if (--it->second == 0)
             m_open.erase(it);
     }
+    if (m_pending.Size() > first)
+        item.e.SetChildren(m_pending.TakeFrom(first));
     item.e.SetText(text);
 }
 
 // The result among the top-level items (see Xml_ParseDocument).
-Xml_E PickDocument(Xml_E& root, const std::vector<Item>& items)
+Xml_E PickDocument(std::vector<Xml_E>& top, const std::vector<Item>& items)
 {
-    const int n = root.GetChildCount();
+    const size_t n = top.size();
     if (n == 0)
-        return root;
-    if (n == 1)
-        return root.TakeChild(0);
-    int chosen = n - 1;
-    for (int i = n - 1; i >= 0; --i) {
-        if (items[size_t(i)].kind == Kind::Element) {
+        return Xml_E(L"root");
+    size_t chosen = n - 1;
+    for (size_t i = n; i-- > 0;) {
+        if (items[i].kind == Kind::Element) {
             chosen = i;
             break;
         }
     }
-    Xml_E result = root.TakeChild(chosen);
+    Xml_E result = std::move(top[chosen]);
     if (result.Name() != L"!DOCTYPE")
         return result;
-    const int inner = items[size_t(chosen)].lastElementChild;
+    const int inner = items[chosen].lastElementChild;
     return result.TakeChild(inner >= 0 ? inner : result.GetChildCount() - 1);
+}
+
+template <class U>
+Xml_E ParseDocument(std::basic_string_view<U> text)
+{
+    MessageMFC progress(L"import xml ...", ProgressTotal(text.size()));
+    Reader<U> reader(text, &progress);
+    std::vector<Xml_E> top;
+    std::vector<Item> items; // kinds of the top-level items, elements moved out
+    size_t pos = 0;
+    while (!reader.stopped) {
+        const size_t p = reader.NextTagStart(pos);
+        if (p == npos)
+            break;
+        pos = p;
+        Item item = reader.ReadItem(pos, 1);
+        if (item.kind == Kind::None)
+            continue;
+        Xml_E holder;
+        holder.AddChild(std::move(item.e));
+        for (int i = 0, n = holder.GetChildCount(); i < n; ++i) {
+            top.push_back(holder.TakeChild(0));
+            items.push_back(Item{Xml_E(), item.kind, item.lastElementChild});
+        }
+    }
+    if (reader.failed)
+        return Xml_E();
+    return PickDocument(top, items);
+}
+
+// The encoding that the first four bytes of a document without a
+// byte-order mark show ("<?" or "<" and zeros), 0 when they show none.
+int EncodingOfFirstBytes(const ByteVec& bytes)
+{
+    static const struct {
+        BYTE b[4];
+        int code;
+    } starts[] = {{{0x3C, 0, 0x3F, 0}, ENC_UTF16LE},
+                  {{0x3C, 0, 0, 0}, ENC_UTF32LE},
+                  {{0, 0x3C, 0, 0x3F}, ENC_UTF16BE},
+                  {{0, 0, 0, 0x3C}, ENC_UTF32BE}};
+    for (const auto& s : starts) {
+        if (bytes.size() >= 4 && std::equal(s.b, s.b + 4, bytes.begin()))
+            return s.code;
+    }
+    return 0;
+}
+
+// The document of a file's bytes, decoded as LoadText decodes them (and by
+// the first bytes when there is no mark). UTF-8 and ASCII are read in place.
+Xml_E ParseFileBytes(ByteVec bytes)
+{
+    size_t mark = 0;
+    int code = ByteOrderMark(bytes.data(), bytes.size(), mark);
+    if (mark == 0)
+        code = EncodingOfFirstBytes(bytes);
+    if (mark == 0 && code == 0)
+        code = GuessEncoding(bytes);
+    const std::string_view body(reinterpret_cast<const char*>(bytes.data()) + mark, bytes.size() - mark);
+    // An ASCII guess may end on one high byte, which code page 932 decodes.
+    const bool ascii = code == ENC_ASCII && (body.empty() || Units<char>::Code(body.back()) < 0x80);
+    if (code == ENC_UTF8 || ascii)
+        return ParseDocument(body.substr(0, body.find('\0')));
+    TextDecoder decoder(code);
+    std::wstring text = decoder.Decode(reinterpret_cast<const BYTE*>(body.data()), body.size());
+    text += decoder.Finish();
+    ByteVec().swap(bytes);
+    text.resize(std::min(text.size(), text.find(L'\0')));
+    return ParseDocument(std::wstring_view(text));
 }
 
 // --- Sniffers -----------------------------------------------------------------
@@ -383,37 +747,17 @@ int DeclaredEncoding(const std::wstring* lines, size_t count)
 
 Xml_E Xml_ParseDocument(const std::wstring& text)
 {
-    MessageMFC progress(L"import xml ...", ProgressTotal(text.size()));
-    Reader reader(text, &progress);
-    Xml_E root(L"root");
-    std::vector<Item> items; // kinds of the top-level children, elements moved out
-    size_t pos = 0;
-    while (!reader.stopped) {
-        const size_t p = reader.NextTagStart(pos);
-        if (p == npos)
-            break;
-        pos = p;
-        Item item = reader.ReadItem(pos, 1);
-        if (item.kind == Kind::None)
-            continue;
-        const int before = root.GetChildCount();
-        root.AddChild(std::move(item.e));
-        for (int i = before; i < root.GetChildCount(); ++i)
-            items.push_back(Item{Xml_E(), item.kind, item.lastElementChild});
-    }
-    if (reader.failed)
-        return Xml_E();
-    return PickDocument(root, items);
+    return ParseDocument(std::wstring_view(text));
 }
 
 Xml_E Xml_ReadFile(const std::wstring& path)
 {
-    return Xml_ParseDocument(LoadText(path));
+    return FileExistsW(path) ? ParseFileBytes(ReadFileBytes(path)) : Xml_ParseDocument(std::wstring());
 }
 
 Xml_E Xml_ParseElement(const std::wstring& text, size_t& pos, MessageBase* progress)
 {
-    Reader reader(text, progress);
+    Reader<wchar_t> reader(text, progress);
     size_t p = pos < text.size() ? reader.NextTagStart(pos) : npos;
     if (p == npos)
         return Xml_E();
@@ -433,43 +777,14 @@ Xml_E Xml_ParseWithProgress(const std::wstring& text, size_t& pos)
 
 Xml_E Xml_ParseTag(const std::wstring& tagText)
 {
-    const std::wstring t = Trim(tagText);
-    if (t.empty() || (t.size() >= 2 && t.front() == L'?' && t.back() == L'?') || Xml_IsCommentTag(t))
-        return Xml_E();
-    const std::vector<std::wstring> tokens = Xml_SplitTag(t);
-    if (tokens.empty())
-        return Xml_E();
-    Xml_E e(tokens[0]);
-    for (size_t i = 1; i < tokens.size(); ++i) {
-        const size_t eq = tokens[i].find(L'=');
-        if (eq == npos)
-            continue;
-        std::wstring value = tokens[i].substr(eq + 1);
-        if (IsQuotedW(value))
-            value = value.substr(1, value.size() - 2);
-        e.AddAttribute(tokens[i].substr(0, eq), Xml_DecodeEntities(value));
-    }
-    return e;
+    Reader<wchar_t> reader(tagText, nullptr);
+    return reader.ParseTag(0, tagText.size());
 }
 
 std::vector<std::wstring> Xml_SplitTag(const std::wstring& text)
 {
     std::vector<std::wstring> tokens;
-    std::wstring token;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c == L'"' || c == L'\'') {
-            token += Xml_ReadQuoted(text, c, i);
-        } else if (IsSpaceW(c) || c == L'/') {
-            if (!token.empty())
-                tokens.push_back(std::move(token));
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    if (!token.empty())
-        tokens.push_back(std::move(token));
+    ForEachToken(std::wstring_view(text), [&](size_t b, size_t e) { tokens.push_back(text.substr(b, e - b)); });
     return tokens;
 }
 
@@ -490,7 +805,7 @@ std::wstring Xml_NextTagName(const std::wstring& text, size_t pos)
     if (lt == npos)
         return {};
     size_t end = lt + 1;
-    while (end < text.size() && !IsTagNameEnd(text[end]))
+    while (end < text.size() && !IsTagNameEnd(uint32_t(text[end])))
         ++end;
     return text.substr(lt + 1, end - lt - 1);
 }
@@ -511,13 +826,10 @@ bool Xml_IsCommentTag(const std::wstring& text)
     return text.size() >= 5 && text.compare(0, 3, L"!--") == 0 && text.compare(text.size() - 2, 2, L"--") == 0;
 }
 
-
 std::wstring Xml_DecodeEntities(const std::wstring& text)
 {
-    if (text.find(L'&') == npos)
-        return text;
     std::wstring out;
-    AppendDecoded(out, text);
+    AppendDecoded(out, std::wstring_view(text));
     return out;
 }
 

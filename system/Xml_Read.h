@@ -25,13 +25,17 @@ class MessageBase;
 
 // The document element of the text: the last top-level element that is
 // neither a comment nor a processing instruction (the last top-level item
-// when there is no such element; when there are at least two top-level items
-// and the chosen one is a DOCTYPE, its last element child, or an empty
-// element). A text without any element gives the element "root".
+// when there is no such element; when the chosen one is a DOCTYPE, its last
+// element child, or an empty element). A text without any element gives the
+// element "root".
 Xml_E Xml_ParseDocument(const std::wstring& text);
 
-// Xml_ParseDocument of the file's decoded text (LoadText); a file that
-// cannot be read gives the element "root".
+// Xml_ParseDocument of the file's text, decoded as LoadText decodes it,
+// except that a file without a byte-order mark whose first bytes are
+// 3C 00 3F 00, 3C 00 00 00, 00 3C 00 3F or 00 00 00 3C is UTF-16LE,
+// UTF-32LE, UTF-16BE or UTF-32BE. UTF-8 and ASCII files are read from their
+// bytes, without a decoded copy. A file that cannot be read gives the
+// element "root".
 Xml_E Xml_ReadFile(const std::wstring& path);
 
 // Xml_ParseElement under a progress counter "import xml ..." over the text.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "platform/UtfBytes.h"
 #include "system/TextFiles.h"
 #include "system/Xml_Out.h"
@@ -39,6 +42,87 @@ TEST(XmlFile, ReadFileDecodesByTheByteOrderMark)
     ASSERT_TRUE(WriteFileBytes(path, ByteVec(utf16.begin(), utf16.end())));
     EXPECT_EQ(Xml_ReadFile(path).GetAttributeValue(L"a"), L"\x00E9");
     EXPECT_EQ(Xml_ReadFile(env.Wide("/missing.xml")).GetName(), L"root");
+}
+
+// Name, attributes and texts of a subtree in one line, for comparing trees.
+std::wstring Outline(const Xml_E& e)
+{
+    std::wstring s = L"<" + e.GetName();
+    for (const Xml_Attribute& a : e.Attributes())
+        s += L" " + a.Name() + L"=" + a.Value();
+    s += L" '" + e.GetText() + L"'";
+    for (const Xml_E& c : e.Children())
+        s += Outline(c);
+    return s + L">";
+}
+
+ByteVec Bytes(const std::string& s) { return ByteVec(s.begin(), s.end()); }
+
+TEST(XmlFile, ReadFileDetectsUtf16And32WithoutMark)
+{
+    TempEnv env;
+    const std::wstring path = env.Wide("/in.xml");
+    const std::wstring text = L"<?xml version=\"1.0\"?><r a=\"\x00E9\U0001F600\"><b>\x3042</b></r>";
+    const std::wstring utf32 = L"<r a=\"\x00E9\U0001F600\"><b>\x3042</b></r>"; // 3C 00 00 00 without "<?"
+    const struct {
+        std::string bytes;
+        const char* what;
+    } rows[] = {
+        {WideToUtf16(text, ByteOrder::LittleEndian), "UTF-16LE"},
+        {WideToUtf16(text, ByteOrder::BigEndian), "UTF-16BE"},
+        {WideToUtf32(utf32, ByteOrder::LittleEndian), "UTF-32LE"},
+        {WideToUtf32(text, ByteOrder::BigEndian), "UTF-32BE"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_TRUE(WriteFileBytes(path, Bytes(r.bytes)));
+        const Xml_E doc = Xml_ReadFile(path);
+        EXPECT_EQ(Outline(doc), L"<r a=\x00E9\U0001F600 ''<b '\x3042'>>") << r.what;
+    }
+}
+
+TEST(XmlFile, ReadFileInPlaceMatchesTheDecodedText)
+{
+    // UTF-8 and ASCII files are read as bytes: every tree must equal the one
+    // of the decoded text (LoadText), also where white space beyond ASCII,
+    // references, broken sequences, NULs and the guess between UTF-8, ASCII
+    // and code page 932 come in.
+    TempEnv env;
+    const std::wstring path = env.Wide("/in.xml");
+    const std::string rows[] = {
+        "<?xml version=\"1.0\"?>\r\n<r a=\"1\" b='x>y'>\r\n <c/> text <d>t</d>\r\n</r>",
+        "\xEF\xBB\xBF<r>bom</r>",
+        // U+3000 and U+00A0 around texts, inside tags, before a quoted value.
+        "<r\xE3\x80\x80a=\xE3\x80\x80\"x>y\"\xC2\xA0>\xE3\x80\x80 t\xC3\xA9xt\xC2\xA0<n\xC3\xA9/>\xE2\x80\x83</r>",
+        "<r\xC2\xA0/><s/>",
+        "<a t=\"&lt;&amp;&#65;&#x3042;&bogus;&#0;\">x &gt; y &amp;lt; \xE6\x97\xA5&#x1F600;</a>",
+        "<\xE6\x97\xA5 \xE6\x9C\xAC=\"\xE8\xAA\x9E\"><\xE6\x97\xA5>i</\xE6\x97\xA5></\xE6\x97\xA5>",
+        "<r><a>x</a>\0<b/></r>",
+        "<r>ascii ending high</r>\xE9",
+        "<r>\x82\xA0 cp932 text</r>",
+        "<r a=\"\xC3\x28\">broken \xE3\x80</r>",
+        "<r x=\"\xE3\x80\x80\xE3\x80\x80\" y=\xE3\x80\x80v\xE3\x80\x80/>",
+        "<!DOCTYPE r><r><!--\t\xC3\xA9\t--><?p q=\"\xC3\xA9\"?></r>",
+        "<r><a>",
+        "",
+    };
+    std::vector<std::string> docs(std::begin(rows), std::end(rows));
+    // And documents strung together from markup, references, spaces and
+    // broken or foreign bytes.
+    static const char* const pieces[] = {"<", ">", "/", "=", "\"", "'", " ", "\r\n", "a", "<a", "</a>", "<b", "</b>",
+                                         "<!--", "-->", "<?", "?>", "<!DOCTYPE", "&amp;", "&#x3042;", "&", ";",
+                                         "\xE3\x80\x80", "\xC2\xA0", "\xC2\x85", "\xC3\xA9", "\xE3\x80", "\x80",
+                                         "\x82\xA0", "\xF0\x9F\x98\x80", "x=", "y=\""};
+    std::mt19937 random(7);
+    for (int k = 0; k < 300; ++k) {
+        std::string doc;
+        for (int i = int(random() % 30); i > 0; --i)
+            doc += pieces[random() % std::size(pieces)];
+        docs.push_back(doc);
+    }
+    for (const std::string& doc : docs) {
+        ASSERT_TRUE(WriteFileBytes(path, Bytes(doc)));
+        EXPECT_EQ(Outline(Xml_ReadFile(path)), Outline(Xml_ParseDocument(LoadText(path)))) << doc;
+    }
 }
 
 } // namespace

@@ -53,8 +53,16 @@ TEST(XmlReader, EdgeTable)
         {L"<?xml version=\"1.0\"?><!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
          L"\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\r\n<svg w=\"1\"><g/></svg><!-- end --><?pi?>",
          L"svg w=1 [g]"},
+        // A DOCTYPE, comment or processing instruction first, without a
+        // declaration in front: the element is still the root.
+        {L"<!DOCTYPE r><r><a/><b/></r>", L"r [a, b]"},
+        {L"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\">\r\n<svg w=\"1\"><g/></svg>", L"svg w=1 [g]"},
+        {L"<!-- c --><!DOCTYPE r><r><a/></r>", L"r [a]"},
+        {L"<?pi x=\"1\"?><!DOCTYPE r><r><a/></r>", L"r [a]"},
+        {L"<!-- c --><r><a/></r>", L"r [a]"},
         // A DOCTYPE with nothing after it.
         {L"<?xml version=\"1.0\"?><!DOCTYPE x>", L""},
+        {L"<!DOCTYPE x>", L""},
         // Unclosed "<", "<!--" and "<?" end reading.
         {L"<r><a>x</a><b", L"r [a 'x']"},
         {L"<r><a/><!-- never closed <c/></r>", L"r [a]"},

@@ -107,6 +107,33 @@ TEST(XmlTree, AttributesKeepOrderAndCase)
     EXPECT_EQ(e.GetAttributeValue(std::wstring(L"Name")), L"N");
 }
 
+TEST(XmlTree, TextsOfEveryRangeSurviveCopiesAndMoves)
+{
+    // Short Latin-1 texts stay in place, longer or wider ones in a block:
+    // each kind must come back as set, after copies, moves and reassignment.
+    const std::wstring texts[] = {L"", L"x", std::wstring(15, L'a'), std::wstring(16, L'b'), L"\x00E9t\x00E9\x00FF",
+                                  L"\x3042\x3044", L"long \U0001F600 wide text beyond fifteen", std::wstring(1, L'\0')};
+    for (const std::wstring& t : texts) {
+        Xml_E e(L"e", t);
+        e.AddAttribute(L"v", t);
+        Xml_E copy(e);
+        Xml_E moved(std::move(e));
+        Xml_E assigned(L"other", L"something longer than fifteen");
+        assigned = copy;
+        for (const Xml_E* x : {&copy, &moved, &assigned}) {
+            EXPECT_EQ(x->GetText(), t);
+            EXPECT_EQ(x->GetAttributeValue(L"v"), t);
+        }
+        EXPECT_EQ(copy.IsEmpty(), false);
+    }
+    Xml_E empty(L"", L"");
+    EXPECT_TRUE(empty.IsEmpty());
+    Xml_Attribute a(L"n", L"\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9\x00E9");
+    a.Set(std::wstring(L"m"), std::wstring(L"\x3042"));
+    EXPECT_EQ(a.GetName(), L"m");
+    EXPECT_EQ(a.GetValue(), L"\x3042");
+}
+
 TEST(XmlTree, SetCommentSplitsDoubleHyphens)
 {
     const struct {
