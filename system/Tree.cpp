@@ -24,12 +24,19 @@ Tree& Tree::Assign(const Tree& source)
 {
     if (&source == this)
         return *this;
-    DeleteChildren();
-    m_name = source.m_name;
+    // Copied before anything is deleted: the source may lie below this node.
+    std::vector<Tree*> copies;
     for (const Tree* child : source.m_children)
-        AddChild(new Tree(*child));
-    m_data = source.m_data;
-    m_item = source.m_item;
+        copies.push_back(new Tree(*child));
+    const CString name = source.m_name;
+    void* const data = source.m_data;
+    const HTREEITEM item = source.m_item;
+    DeleteChildren();
+    m_name = name;
+    for (Tree* copy : copies)
+        AddChild(copy);
+    m_data = data;
+    m_item = item;
     return *this;
 }
 
