@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "system/CriticalS.h"
 #include "system/Profile.h"
+#include "system/ProfileCache.h"
 #include "system/RegAccess.h"
 
 namespace {
@@ -112,6 +114,12 @@ bool ClearPositionsOnDpiChange(CWnd* window)
     for (const wchar_t* section : {L"Position", L"Bar", L"WindowLayout"})
         for (const std::wstring& key : ListSubkeysDeep(HKEY_CURRENT_USER, RegSectionPath(store, section)))
             reg.SetString(HKEY_CURRENT_USER, key.c_str(), nullptr, nullptr);
+    {
+        // The read cache would still answer the deleted positions.
+        SettingsLockHold hold;
+        ClearCache(ProfileIntCache(), 0);
+        ClearCache(ProfileStringCache(), 0);
+    }
     // Saving the DPI now keeps the next restore from deleting again what was
     // saved at this DPI.
     app.WriteInt(kPosition, L"DPI", current);
