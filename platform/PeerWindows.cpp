@@ -62,9 +62,22 @@ bool ParsePid(const std::string& text, int& pid)
     return value > 0;
 }
 
+// A process that has ended but was not yet reaped (a zombie) is gone.
 bool ProcessAlive(int pid)
 {
-    return kill(pid, 0) == 0 || errno == EPERM;
+    if (kill(pid, 0) != 0 && errno != EPERM)
+        return false;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    std::FILE* f = std::fopen(path, "re");
+    if (!f)
+        return true;
+    char buffer[512];
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = '\0';
+    const char* close = std::strrchr(buffer, ')');
+    return !(close && close[1] == ' ' && close[2] == 'Z');
 }
 
 // The record of the file when it is a plain file of this user, not reached
