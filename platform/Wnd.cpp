@@ -36,8 +36,11 @@ QWidget* WidgetOf(const CWnd* wnd) { return wnd ? WidgetFromHandle(wnd->m_hWnd) 
 CRect ToRect(const QRect& r) { return CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
 
 // The frame's extra size on each side: frame minus client geometry.
-CRect FrameMargins(const QWidget* w)
+CRect FrameMargins(QWidget* w)
 {
+    // A window's frame is known once its platform window exists.
+    if (w->isWindow())
+        w->winId();
     const QRect f = w->frameGeometry();
     const QRect g = w->geometry();
     return CRect(g.x() - f.x(), g.y() - f.y(), (f.x() + f.width()) - (g.x() + g.width()),

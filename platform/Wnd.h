@@ -50,8 +50,9 @@ public:
 
     const char* GetClassName() const override { return "CWnd"; }
 
-    // Makes a plain window: top-level without a parent (title, frame
-    // rectangle), else a child at rect in the parent's client coordinates.
+    // Makes a plain window: top-level without a parent, its client area at
+    // rect (screen coordinates), else a child at rect in the parent's client
+    // coordinates.
     // Hidden until ShowWindow. FALSE without an application object or when
     // this object already has a window.
     virtual BOOL Create(const wchar_t* title, const RECT& rect, CWnd* parent = nullptr);
