@@ -45,6 +45,7 @@ void Tree::Grow(int delta)
     for (Tree* node = this; node; node = node->m_parent) {
         node->m_size += delta;
         node->m_runningValid = false;
+        node->m_cursor.index = -1;
     }
 }
 
@@ -80,9 +81,17 @@ int Tree::SetName(const wchar_t* name)
 
 Tree* Tree::NodeAt(int n)
 {
-    Tree* node = this;
     if (n < 0 || n >= m_size)
         return nullptr;
+    if (m_cursor.index >= 0 && n == m_cursor.index)
+        return m_cursor.node;
+    if (m_cursor.index >= 0 && n == m_cursor.index + 1) {
+        AdvanceCursor();
+        return m_cursor.node;
+    }
+    Tree* node = this;
+    m_cursor.path.clear();
+    m_cursor.index = n;
     // Preorder: index 0 is the node, then each child's subtree in turn.
     while (n > 0) {
         const std::vector<int>& running = node->RunningSizes();
@@ -90,8 +99,32 @@ Tree* Tree::NodeAt(int n)
         const size_t i = std::upper_bound(running.begin(), running.end(), rest) - running.begin();
         n = rest - (i > 0 ? running[i - 1] : 0);
         node = node->m_children[i];
+        m_cursor.path.push_back(static_cast<int>(i));
     }
+    m_cursor.node = node;
     return node;
+}
+
+void Tree::AdvanceCursor()
+{
+    Tree* node = m_cursor.node;
+    ++m_cursor.index;
+    if (!node->m_children.empty()) {
+        m_cursor.path.push_back(0);
+        m_cursor.node = node->m_children.front();
+        return;
+    }
+    while (!m_cursor.path.empty()) {
+        const size_t next = static_cast<size_t>(m_cursor.path.back()) + 1;
+        m_cursor.path.pop_back();
+        Tree* parent = node->m_parent;
+        if (next < parent->m_children.size()) {
+            m_cursor.path.push_back(static_cast<int>(next));
+            m_cursor.node = parent->m_children[next];
+            return;
+        }
+        node = parent;
+    }
 }
 
 int Tree::AddAtPath(Tree* node, const CStringArray& names)

@@ -3,7 +3,8 @@
 // list box with indentation, and dumped as text. A node owns its children;
 // its data pointer is never freed by the tree. Every node keeps the size of
 // its subtree, kept up to date along the parent chain by every change, so
-// CountAll takes constant time and NodeAt follows one path.
+// CountAll takes constant time and NodeAt follows one path; NodeAt of the
+// index after the last one asked steps to the next node directly.
 #pragma once
 
 #include <vector>
@@ -95,6 +96,16 @@ private:
     // The running subtree sizes of the children, rebuilt after a change.
     const std::vector<int>& RunningSizes();
     template <typename Box> int FillBox(Box& box, int indent);
+    // Moves the cursor to the next node in preorder (one exists).
+    void AdvanceCursor();
+
+    // The last node NodeAt gave: its index, the node and the child indices
+    // leading to it; index -1 after any change below this node.
+    struct Cursor {
+        int index = -1;
+        Tree* node = nullptr;
+        std::vector<int> path;
+    };
 
     CString m_name;
     Tree* m_parent = nullptr;
@@ -105,4 +116,5 @@ private:
     int m_size = 1;
     std::vector<int> m_running;
     bool m_runningValid = true;
+    Cursor m_cursor;
 };

@@ -187,6 +187,14 @@ TEST(TreeTest, KeptSizesMatchRecountOnRandomTrees)
         ASSERT_EQ(NaiveCount(&root), count);
         for (int i = -1; i <= count; ++i)
             ASSERT_EQ(NaiveNodeAt(&root, i), root.NodeAt(i)) << i;
+        // Jumps, repeats and walks from inner nodes too.
+        for (int k = 0; k < 50; ++k) {
+            const int i = int(rng() % count);
+            Tree* inner = root.NodeAt(int(rng() % count));
+            ASSERT_EQ(NaiveNodeAt(&root, i), root.NodeAt(i));
+            ASSERT_EQ(NaiveNodeAt(&root, i), root.NodeAt(i));
+            ASSERT_EQ(NaiveNodeAt(inner, k % 3), inner->NodeAt(k % 3));
+        }
     }
 }
 
