@@ -8,6 +8,7 @@
 #include "platform/GuiApp.h"
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
+#include "platform/PeerWindows.h"
 #include "system/Browse.h"
 #include "system/EnumWin.h"
 #include "system/Profile.h"
@@ -257,4 +258,28 @@ TEST_F(GuiTest, ClipboardAndWindowList)
     all.SetVisibleOnly(0);
     ASSERT_TRUE(all.Find(L"hidden one", &index, 0));
     EXPECT_EQ(L"CTestDlg", all.GetClassName(index).Std());
+}
+
+// A window of this process published for cooperating programs: a record
+// they can verify, gone when unregistered.
+TEST_F(GuiTest, PublishedWindowRecord)
+{
+    TempEnv env;
+    const HWND h = m_main.GetSafeHwnd();
+    ASSERT_TRUE(RegisterPeerWindow(h));
+    const std::string folder = ToSysPath(PeerWindowFolder());
+    std::string name;
+    RunSh("ls \"$0\" > \"$1\"", {folder, env.Sys() + "/list"});
+    name = ReadSysFile(env.Sys() + "/list");
+    ASSERT_FALSE(name.empty());
+    name.pop_back();
+    const std::string bytes = ReadSysFile(folder + name);
+    PeerWindow record;
+    ASSERT_TRUE(ParsePeerRecord(bytes.data(), bytes.size(), record));
+    EXPECT_EQ(L"Quelt main", record.title);
+    EXPECT_EQ(L"CWnd", record.className);
+    // This process lists its own windows directly, never through records.
+    EXPECT_TRUE(ListPeerWindows().empty());
+    EXPECT_TRUE(UnregisterPeerWindow(h));
+    EXPECT_FALSE(UnregisterPeerWindow(h));
 }
