@@ -4,9 +4,10 @@
 # which shows an #include a file forgot.
 #
 # A library folder precompiles QUELT_PCH_<folder> when that list is set (for
-# headers only that folder may see, such as the Qt headers in platform/);
-# every other folder reuses one PCH of QUELT_PCH_LIBRARY. The test executables
-# reuse one PCH of QUELT_PCH_TESTS, built with the test main.
+# headers only that folder may see, such as the Qt headers in platform/: set
+# it to ${QUELT_PCH_LIBRARY} and the folder's own); every other folder reuses
+# one PCH of QUELT_PCH_LIBRARY. The test executables reuse one PCH of
+# QUELT_PCH_TESTS, built with the test main.
 set(QUELT_PCH_LIBRARY
   <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory>
   <string> <string_view> <utility> <vector>
