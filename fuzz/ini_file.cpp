@@ -97,7 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!WritePrivateProfileString(w.section.c_str(), w.key.c_str(), w.value.c_str(), file.c_str()))
         return 0;
     const std::wstring value = Get(w.section.c_str(), w.key.c_str(), file);
-    const bool quoted = w.value.size() >= 2 && w.value.front() == L'"' && w.value.back() == L'"';
+    // The reader drops one pair of enclosing quotes of either kind.
+    const bool quoted = w.value.size() >= 2 && w.value.front() == w.value.back() &&
+                        (w.value.front() == L'"' || w.value.front() == L'\'');
     if (IsTrimmed(w.value) && !quoted)
         FuzzCheck(value == w.value);
     for (const Entry& e : before) {
