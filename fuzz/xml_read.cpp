@@ -1,6 +1,9 @@
 // The XML reader on arbitrary bytes, decoded as a file's text is (byte-order
 // mark, else the guess: UTF-8, UTF-16 and Shift-JIS inputs). A tree whose
 // names the one-line form can carry must read back from that form unchanged.
+// The same bytes read as a file (UTF-8 is parsed in place there) give the
+// tree of the decoded text, unless their first bytes name UTF-16 or UTF-32
+// without a mark, which only the file reader detects.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +11,7 @@
 #include "fuzz/common/FuzzEnv.h"
 #include "platform/CharClass.h"
 #include "system/TextEncoding.h"
+#include "system/TextFiles.h"
 #include "system/Xml_E.h"
 #include "system/Xml_Read.h"
 
@@ -67,6 +71,14 @@ bool SameTree(const Xml_E& a, const Xml_E& b)
     return true;
 }
 
+bool UnmarkedWideStart(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return false;
+    const uint32_t head = uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 | uint32_t(data[2]) << 8 | data[3];
+    return head == 0x3C003F00 || head == 0x3C000000 || head == 0x003C003F || head == 0x0000003C;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -79,5 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::wstring line = first.ToText();
     const Xml_E second = Xml_ParseDocument(line);
     FuzzCheck(!Writable(first) || SameTree(first, second));
+
+    static const std::wstring path = FuzzPath(L"read.xml");
+    if (WriteFileBytes(path, ByteVec(data, data + size))) {
+        const Xml_E fromFile = Xml_ReadFile(path);
+        FuzzCheck(UnmarkedWideStart(data, size) || SameTree(first, fromFile));
+    }
     return 0;
 }
