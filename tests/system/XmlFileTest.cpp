@@ -92,7 +92,7 @@ TEST(XmlFile, ReadFileInPlaceMatchesTheDecodedText)
         "<?xml version=\"1.0\"?>\r\n<r a=\"1\" b='x>y'>\r\n <c/> text <d>t</d>\r\n</r>",
         "\xEF\xBB\xBF<r>bom</r>",
         // U+3000 and U+00A0 around texts, inside tags, before a quoted value.
-        "<r\xE3\x80\x80a=\xE3\x80\x80\"x>y\"\xC2\xA0>\xE3\x80\x80 t\xC3\xA9xt\xC2\xA0<n\xC3\xA9/>\xE2\x80\x83</r>",
+        "<r\xE3\x80\x80" "a=\xE3\x80\x80\"x>y\"\xC2\xA0>\xE3\x80\x80 t\xC3\xA9xt\xC2\xA0<n\xC3\xA9/>\xE2\x80\x83</r>",
         "<r\xC2\xA0/><s/>",
         "<a t=\"&lt;&amp;&#65;&#x3042;&bogus;&#0;\">x &gt; y &amp;lt; \xE6\x97\xA5&#x1F600;</a>",
         "<\xE6\x97\xA5 \xE6\x9C\xAC=\"\xE8\xAA\x9E\"><\xE6\x97\xA5>i</\xE6\x97\xA5></\xE6\x97\xA5>",
