@@ -1,5 +1,9 @@
 #include "system/SearchFF.h"
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "platform/EntryIdentity.h"
 #include "platform/File.h"
 #include "platform/FileFind.h"
@@ -174,6 +178,80 @@ CString SearchFilesQuoted(const wchar_t* path)
     return quoted;
 }
 
+namespace {
+
+// The searches of FindFileNearby give the same first result as
+// SearchFile::Search called level after level on one object, without its
+// repeats: that folder list keeps every folder of the levels before, expands
+// all of them again, and reaches the same folder under several spellings
+// (start\.\sub, start\sub, start\..\start\sub). A folder met again later in
+// the list is expanded no deeper than where it was first met, so only its
+// first spelling is searched and expanded; and folders of an earlier level
+// found nothing there already. Stops at the first folder with a match.
+class NearbySearch {
+public:
+    explicit NearbySearch(const CString& mask) : m_mask(mask) {}
+
+    // The first match of the level whose start folder is given and whose
+    // folder list is expanded the given number of rounds; empty for none.
+    CString Level(const CString& start, int rounds)
+    {
+        std::vector<CString> layer = m_list;
+        const size_t searchedBefore = layer.size();
+        ForEachEntry(InFolder(start, L"*.*"), [&](const CFileFind& find) {
+            if (find.IsDirectory())
+                layer.push_back(find.GetFilePath());
+        });
+        if (layer.empty())
+            layer.push_back(start);
+        m_list.clear();
+        m_seen.clear();
+        for (int round = 0; round <= rounds && !layer.empty(); ++round) {
+            std::vector<CString> next;
+            for (size_t i = 0; i < layer.size(); ++i) {
+                if (!FirstMeeting(layer[i]))
+                    continue;
+                m_list.push_back(layer[i]);
+                CString found;
+                if ((round > 0 || i >= searchedBefore) && !(found = FirstMatch(layer[i])).IsEmpty())
+                    return found;
+                if (round < rounds)
+                    ForEachEntry(InFolder(layer[i], L"*.*"), [&](const CFileFind& find) {
+                        if (find.IsDirectory() && !find.IsDots())
+                            next.push_back(find.GetFilePath());
+                    });
+            }
+            layer = std::move(next);
+        }
+        return {};
+    }
+
+private:
+    bool FirstMeeting(const CString& folder)
+    {
+        EntryIdentity id;
+        if (!GetEntryIdentity(folder.Std(), id, true))
+            return true;
+        return m_seen.insert({id.device, id.inode}).second;
+    }
+    CString FirstMatch(const CString& folder) const
+    {
+        CString found;
+        CFileFind find;
+        if (find.FindFile(InFolder(folder, m_mask))) {
+            find.FindNextFile();
+            found = find.GetFilePath();
+        }
+        return found;
+    }
+
+    CString m_mask;
+    std::vector<CString> m_list;
+    std::set<std::pair<uint64_t, uint64_t>> m_seen;
+};
+
+} // namespace
+
 CString FindFileNearby(const wchar_t* path, int levels)
 {
     CString name = GetFileNameCS(path);
@@ -183,9 +261,12 @@ CString FindFileNearby(const wchar_t* path, int levels)
         folder.Empty();
     }
     static const wchar_t* const kUp[] = {L".\\", L"..\\", L"..\\..\\", L"..\\..\\..\\"};
-    SearchFile search;
-    bool found = false;
-    for (int level = 1; level <= 4 && !found && (level == 1 || level <= levels); ++level)
-        found = search.Search(folder + kUp[level - 1] + name, level);
-    return found ? search.GetAt(0) : CString(path ? path : L"");
+    NearbySearch search(name);
+    for (int level = 1; level <= 4 && (level == 1 || level <= levels); ++level) {
+        // SearchFile::Search at depth d lists the start folder, then d more rounds when d > 1.
+        const CString found = search.Level(GetFolderCS(folder + kUp[level - 1] + name), level > 1 ? level : 0);
+        if (!found.IsEmpty())
+            return found;
+    }
+    return path ? path : L"";
 }

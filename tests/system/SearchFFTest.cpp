@@ -3,6 +3,7 @@
 #include "platform/EntryIdentity.h"
 #include "system/SearchFF.h"
 #include "tests/system/FileFixture.h"
+#include "tests/system/NearbyReference.h"
 
 namespace {
 
@@ -57,11 +58,30 @@ TEST_F(SearchFFTest, FindFileNearbyWidensByLevel)
     for (const auto& c : cases) {
         const std::wstring path = R(L"p\\F\\") + c.name;
         const CString result = FindFileNearby(path.c_str(), c.levels);
+        EXPECT_EQ(result, FindFileNearbyBySearch(path.c_str(), c.levels)) << c.name << " " << c.levels;
         if (c.found)
             EXPECT_TRUE(SameFile(result.Std(), R(c.found))) << c.name << " " << c.levels << " " << result.Std();
         else
             EXPECT_EQ(result, path.c_str()) << c.name << " " << c.levels;
     }
+}
+
+TEST_F(SearchFFTest, FindFileNearbyGivesTheFirstResultOfTheFullSearch)
+{
+    // Same folders under several spellings, a link back up the tree, a
+    // folder that matches, names in several places: the first result as
+    // spelled by the search over the whole folder list.
+    RunSh("cd \"$0/a/b/root\" && mkdir -p p/F/sub/x q/q1/side.txt && ln -s ../.. p/sib/loop && "
+          "echo > q/q1/down.txt && echo > p/sib/here.txt && echo > b.txt",
+          {m_scratch.Path()});
+    for (const wchar_t* start : {L"p\\F\\", L"p\\F\\sub\\deep\\", L"q\\q1\\q2\\", L"p\\sib\\loop\\q\\"})
+        for (const wchar_t* name : {L"here.txt", L"down.txt", L"side.txt", L"x", L"up.txt", L"far.txt", L"b.txt",
+                                    L"deeper.txt", L"none"})
+            for (int levels = 1; levels <= 4; ++levels) {
+                const std::wstring path = R(start) + name;
+                EXPECT_EQ(FindFileNearby(path.c_str(), levels), FindFileNearbyBySearch(path.c_str(), levels))
+                    << path << " " << levels;
+            }
 }
 
 TEST_F(SearchFFTest, SearchKeepsTheDotEntriesOfTheStartFolder)
