@@ -28,8 +28,6 @@ public:
 
 class RescueTest : public SettingsFixture {
 protected:
-    EnvOverride m_driveC{"QUELT_DRIVE_C", m_env.Sys() + "/c"};
-
     void SetUp() override
     {
         SettingsFixture::SetUp();
@@ -101,32 +99,38 @@ TEST_F(RescueTest, FolderMappingStaysBelowTheRescueRoot)
 
 TEST_F(RescueTest, CopyToRescueNumbersItsCopies)
 {
-    Put(m_env.Wide("/c/Data/a.tvk"), "v1");
-    const std::wstring folder = Root() + L"\\C\\Data";
-    EXPECT_EQ(CopyToRescue(L"C:\\Data\\a.tvk", true), folder + L"\\a.000.tvk");
-    EXPECT_EQ(CopyToRescue(L"C:\\Data\\a.tvk", true), folder + L"\\a.001.tvk");
-    EXPECT_EQ(CopyToRescue(L"C:\\Data\\a.tvk", false), folder + L"\\a.tvk");
+    const std::wstring source = m_env.Wide("/c/Data/a.tvk");
+    Put(source, "v1");
+    const std::wstring folder = Root() + m_env.Wide("/c/Data");
+    EXPECT_EQ(CopyToRescue(source, true), folder + L"\\a.000.tvk");
+    EXPECT_EQ(CopyToRescue(source, true), folder + L"\\a.001.tvk");
+    EXPECT_EQ(CopyToRescue(source, false), folder + L"\\a.tvk");
     EXPECT_EQ(Get(folder + L"\\a.001.tvk"), "v1");
-    EXPECT_EQ(CopyToRescue(L"C:\\Data\\missing.tvk", true), L"");
+    EXPECT_EQ(CopyToRescue(m_env.Wide("/c/Data/missing.tvk"), true), L"");
 }
 
 TEST_F(RescueTest, CopyToRescueGivesNothingWhenEveryNumberIsTaken)
 {
-    Put(m_env.Wide("/c/Data/a.tvk"), "new");
-    const std::wstring folder = Root() + L"\\C\\Data";
+    const std::wstring source = m_env.Wide("/c/Data/a.tvk");
+    Put(source, "new");
+    const std::wstring folder = Root() + m_env.Wide("/c/Data");
     Put(folder + L"\\a.tvk", "unnumbered");
     RunSh("i=0; while [ $i -lt 1000 ]; do : > \"$0/a.$(printf %03d $i).tvk\"; i=$((i+1)); done",
           {ToSysPath(folder)});
-    EXPECT_EQ(CopyToRescue(L"C:\\Data\\a.tvk", true), L"");
+    EXPECT_EQ(CopyToRescue(source, true), L"");
     EXPECT_EQ(Get(folder + L"\\a.tvk"), "unnumbered");
+    // One number free again: that one.
+    RunSh("rm \"$0/a.500.tvk\"", {ToSysPath(folder)});
+    EXPECT_EQ(CopyToRescue(source, true), folder + L"\\a.500.tvk");
 }
 
 TEST_F(RescueTest, CopyOfAPathThatClimbsStaysBelowTheRoot)
 {
-    // On the system "/.." is "/", so this path names the file below.
+    // On the system "/.." is "/", so this path names the file below: the
+    // Part's mapping would put its copy next to the file itself.
     const std::wstring source = m_env.Wide("/c/x/a.tvk");
     Put(source, "data");
-    std::wstring climbing = L"\\a";
+    std::wstring climbing = m_env.Wide("/c/x");
     for (int i = 0; i < 40; ++i)
         climbing += L"\\..";
     climbing += source;
