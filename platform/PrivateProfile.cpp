@@ -465,7 +465,7 @@ UINT GetPrivateProfileInt(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWST
     if (!section || !key)
         return static_cast<UINT>(defaultValue);
     const Lines lines = ReadLines(file);
-    const auto value = FindValue(lines, section, key);
+    const auto value = FindValue(lines, TrimBlanks(section), TrimBlanks(key));
     if (!value || value->empty())
         return static_cast<UINT>(defaultValue);
     return ParseLeadingInt(Unquote(*value));
@@ -480,8 +480,8 @@ DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultText,
     if (!section)
         return CopyList(SectionNames(lines), buffer, size);
     if (!key)
-        return CopyList(KeyNames(lines, section), buffer, size);
-    const auto value = FindValue(lines, section, key);
+        return CopyList(KeyNames(lines, TrimBlanks(section)), buffer, size);
+    const auto value = FindValue(lines, TrimBlanks(section), TrimBlanks(key));
     return CopyText(value ? Unquote(*value) : DefaultText(defaultText), buffer, size);
 }
 
@@ -497,8 +497,12 @@ BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCW
     IniFile ini = LoadIni(target);
     if (ini.state == FileState::Failed)
         return FALSE;
-    const bool changed = !key ? DeleteSection(ini.lines, section)
-                       : !value ? DeleteKey(ini.lines, section, key)
-                                : SetValue(ini.lines, section, key, value);
+    // The file's names are read without their blanks, so the arguments are
+    // matched and written without them too (as Windows does); otherwise a
+    // name with a blank at an end would be appended anew at every write.
+    const std::wstring_view name = TrimBlanks(section);
+    const bool changed = !key ? DeleteSection(ini.lines, name)
+                       : !value ? DeleteKey(ini.lines, name, TrimBlanks(key))
+                                : SetValue(ini.lines, name, TrimBlanks(key), value);
     return (!changed || SaveIni(target, ini.lines)) ? TRUE : FALSE;
 }

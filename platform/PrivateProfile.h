@@ -1,6 +1,7 @@
 // Windows' private-profile (INI file) functions. The file is a program path
-// (backslash form). Section and key names compare ignoring case; the first
-// section and the first key of a name count. Files are read as UTF-16LE or
+// (backslash form). Section and key names compare ignoring case and without
+// blanks at either end (in the file and as arguments); the first section and
+// the first key of a name count. Files are read as UTF-16LE or
 // UTF-16BE after their mark, UTF-8 after its mark, else UTF-8 when the bytes
 // are valid UTF-8, else code page 932; a missing or unreadable file reads as
 // empty. Files larger than 16 MiB are neither read nor rewritten.

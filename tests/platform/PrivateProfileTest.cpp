@@ -153,6 +153,26 @@ TEST(PrivateProfile, WritesKeepEverythingElse)
     EXPECT_EQ(L"4", GetString(L"D", L"d", L"", file));
 }
 
+// Names are compared without blanks at their ends, in the file and as
+// arguments: a name written with such blanks reads back, and writing it again
+// changes the one section instead of appending another.
+TEST(PrivateProfile, NamesWithBlanksAtTheEnds)
+{
+    IniFolder dir;
+    const std::wstring file = dir.Path("b.ini");
+    const wchar_t* f = file.c_str();
+    dir.Write("b.ini", "[ A ]\nk=1\n");
+    EXPECT_EQ(L"1", GetString(L"A\t", L" k", L"", file));
+    EXPECT_EQ(1u, GetPrivateProfileInt(L" A", L"k\v", 0, f));
+    EXPECT_EQ(std::wstring(L"k\0", 2), GetString(L"A ", nullptr, L"", file));
+    for (const wchar_t* value : {L"v1", L"v2"}) {
+        EXPECT_TRUE(WritePrivateProfileString(L"S\v", L" key\f", value, f));
+        EXPECT_EQ(value, GetString(L"S\v", L" key\f", L"", file));
+    }
+    EXPECT_TRUE(WritePrivateProfileString(L" A ", L"k ", nullptr, f));
+    EXPECT_EQ(Utf16File(L"[ A ]\r\n[S]\r\nkey=v2\r\n"), dir.Read("b.ini"));
+}
+
 TEST(PrivateProfile, JapaneseRoundTripAsUtf16)
 {
     IniFolder dir;

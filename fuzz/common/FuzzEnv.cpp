@@ -1,0 +1,68 @@
+#include "fuzz/common/FuzzEnv.h"
+
+#include <cstdlib>
+#include <random>
+
+#include "platform/FileApi.h"
+#include "platform/Locale.h"
+#include "platform/Process.h"
+#include "platform/SysPath.h"
+
+namespace {
+
+std::string& HomeSysPath()
+{
+    // Never destroyed: the exit handler reads it after static destructors may have run.
+    static std::string* path = new std::string;
+    return *path;
+}
+
+void RemoveHome()
+{
+    // rm never follows a link out of the tree; the path is plain ASCII.
+    const std::string& sys = HomeSysPath();
+    ChildProcess rm;
+    if (rm.Start(L"rm", {L"-rf", L"--", std::wstring(sys.begin(), sys.end())}))
+        rm.Wait(INFINITE);
+}
+
+std::wstring MakeHome()
+{
+    InitProcessLocale();
+    const char* tmp = std::getenv("TMPDIR");
+    std::random_device rd;
+    const std::string sys = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quelt-fuzz-" +
+                            std::to_string(rd()) + std::to_string(rd());
+    const std::wstring home = FromSysPath(sys);
+    for (const wchar_t* sub : {L"", L"\\.config", L"\\.local", L"\\.local\\share", L"\\.cache"})
+        CreateDirectoryW((home + sub).c_str());
+    setenv("HOME", sys.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (sys + "/.config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (sys + "/.local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (sys + "/.cache").c_str(), 1);
+    unsetenv("QUELT_COMMON_DOCUMENTS");
+    // Code page 932 is the ANSI code page the targets expect.
+    unsetenv("QUELT_ACP");
+    HomeSysPath() = sys;
+    std::atexit(RemoveHome);
+    return home;
+}
+
+} // namespace
+
+const std::wstring& FuzzHome()
+{
+    static const std::wstring home = MakeHome();
+    return home;
+}
+
+std::wstring FuzzPath(const std::wstring& name)
+{
+    return FuzzHome() + L"\\" + name;
+}
+
+void FuzzCheck(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
