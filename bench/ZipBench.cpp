@@ -76,47 +76,33 @@ void MakeTree()
     }
 }
 
-void Report(benchmark::State& state, double peakMb)
+// Runs the command once an iteration, after the clean-up script (sh, with
+// the bench folder as $0); the peak memory as a counter.
+void Measure(benchmark::State& state, const std::string& cleanUp, const std::vector<std::wstring>& command)
 {
-    if (peakMb < 0)
+    double peak = 0;
+    for (auto _ : state) {
+        Shell(cleanUp);
+        peak = RunMeasured(command);
+    }
+    if (peak < 0)
         state.SkipWithError("the command failed");
-    state.counters["peak_MB"] = peakMb;
+    state.counters["peak_MB"] = peak;
 }
 
 void BM_Pack_Peer(benchmark::State& state)
 {
-    double peak = 0;
-    for (auto _ : state) {
-        Shell("rm -f \"$0/peer.zip\"");
-        peak = RunMeasured({L"sh", L"-c", L"cd \"$0/src\" && zip -qr \"$0/peer.zip\" .", Wide(g_root)});
-    }
-    Report(state, peak);
+    Measure(state, "rm -f \"$0/peer.zip\"",
+            {L"sh", L"-c", L"cd \"$0/src\" && zip -qr \"$0/peer.zip\" .", Wide(g_root)});
 }
-
-void BM_Pack_Ours(benchmark::State& state)
-{
-    double peak = 0;
-    for (auto _ : state)
-        peak = RunMeasured({Wide(g_self), L"--pack", Wide(Sys("/src"))});
-    Report(state, peak);
-}
-
+void BM_Pack_Ours(benchmark::State& state) { Measure(state, ":", {Wide(g_self), L"--pack", Wide(Sys("/src"))}); }
 void BM_Unpack_Peer(benchmark::State& state)
 {
-    double peak = 0;
-    for (auto _ : state) {
-        Shell("rm -rf \"$0/peer-out\"");
-        peak = RunMeasured({L"unzip", L"-q", Wide(Sys("/peer.zip")), L"-d", Wide(Sys("/peer-out"))});
-    }
-    Report(state, peak);
+    Measure(state, "rm -rf \"$0/peer-out\"", {L"unzip", L"-q", Wide(Sys("/peer.zip")), L"-d", Wide(Sys("/peer-out"))});
 }
-
 void BM_Unpack_Ours(benchmark::State& state)
 {
-    double peak = 0;
-    for (auto _ : state)
-        peak = RunMeasured({Wide(g_self), L"--unpack", Wide(Sys("/peer.zip"))});
-    Report(state, peak);
+    Measure(state, ":", {Wide(g_self), L"--unpack", Wide(Sys("/peer.zip"))});
 }
 
 // The child's side: one call, its result on the standard output.

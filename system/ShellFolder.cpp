@@ -56,10 +56,7 @@ bool MoveTreeInto(const std::wstring& source, const std::wstring& destination)
     return ok;
 }
 
-Folder::~Folder()
-{
-    Release();
-}
+Folder::~Folder() = default;
 
 std::unique_ptr<FolderItems> Folder::Items()
 {

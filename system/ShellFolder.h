@@ -43,8 +43,8 @@ public:
     // pairing and when the engine refuses the archive (logged with the entry).
     virtual bool CopyHere(const FolderItems& items, int options);
     // Writes an archive's pending entries (under a temporary name, renamed
-    // into place only when complete); true for a plain folder. Called by the
-    // destructor when not called before.
+    // into place only when complete); true for a plain folder. Pending
+    // entries not released are discarded with the object.
     virtual bool Release();
 
 private:

@@ -86,6 +86,37 @@ bool PackInto(const std::wstring& source, const std::wstring& archive)
     return added && writer.Commit();
 }
 
+// Makes a new folder at the path, or at its first free numbered name when
+// another call of the same second has it; the folder's path, or empty.
+std::wstring ClaimFolder(const std::wstring& path)
+{
+    CreateFolders(GetFolder(path));
+    for (int tries = 0; tries < 1000; ++tries) {
+        const std::wstring free = FreeNumberedName(path, tries > 0);
+        if (free.empty())
+            break;
+        if (CreateDirectoryW(free.c_str()))
+            return free;
+    }
+    return {};
+}
+
+// Copies the file to the path, or to its first free numbered name; the
+// copy's path, or empty.
+std::wstring ClaimCopy(const std::wstring& source, const std::wstring& path)
+{
+    for (int tries = 0; tries < 1000; ++tries) {
+        const std::wstring free = FreeNumberedName(path, tries > 0);
+        if (free.empty())
+            break;
+        if (CopyFileMkDir(source, free, true))
+            return free;
+        if (GetFileAttributesW(free.c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
+    }
+    return {};
+}
+
 bool HasNonAscii(const std::wstring& text)
 {
     return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 128; });
@@ -208,10 +239,11 @@ bool ShellZipExtract(const std::wstring& archive, const std::wstring& destinatio
     std::wstring copy;
     if (GetExtLower(archive) != L"zip") {
         const std::wstring folder = TempZipFolder(L"Extract.cpy\\") + NowToText(L"%Y%m%d");
-        copy = folder + L"\\" + NowToText(L"%H%M%S") + L".zip";
-        ExtractDeletions().Add({copy, folder, GetFolder(folder)});
-        if (!CopyFileMkDir(archive, copy, false))
+        // Calls of the same second each get a copy of their own.
+        copy = ClaimCopy(archive, folder + L"\\" + NowToText(L"%H%M%S") + L".zip");
+        if (copy.empty())
             return false;
+        ExtractDeletions().Add({copy, folder, GetFolder(folder)});
         source = copy;
     }
     if (GetFileAttributesW(destination.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -221,8 +253,11 @@ bool ShellZipExtract(const std::wstring& archive, const std::wstring& destinatio
     }
     if (!IsFolderW(destination))
         return false;
-    const std::wstring staging = TempZipFolder(L"Extract.tmp\\") + NowToText(L"%Y%m%d\\%H%M%S");
-    CreateFolders(staging);
+    // Calls of the same second each get a staging folder of their own, so
+    // none moves another's files.
+    const std::wstring staging = ClaimFolder(TempZipFolder(L"Extract.tmp\\") + NowToText(L"%Y%m%d\\%H%M%S"));
+    if (staging.empty())
+        return false;
     ExtractDeletions().Add({staging, GetFolder(staging), GetFolder(GetFolder(staging))});
     bool unpacked = false;
     {

@@ -28,6 +28,9 @@ inline int RunSh(const std::string& script, const std::vector<std::string>& args
     return code;
 }
 
+// What sh -c script writes to its standard output (args as in RunSh).
+std::string RunShOutput(const std::string& script, std::vector<std::string> args = {});
+
 // A fresh folder (system path, ASCII) removed with everything below it.
 class ScratchFolder {
 public:
@@ -102,4 +105,14 @@ inline std::string ReadSysFile(const std::string& path)
 inline void WriteSysFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string RunShOutput(const std::string& script, std::vector<std::string> args)
+{
+    ScratchFolder out;
+    const std::string file = out.Path() + "/out";
+    const std::string slot = std::to_string(args.size());
+    args.push_back(file);
+    RunSh("{ " + script + "\n} > \"${" + slot + "}\"", args);
+    return ReadSysFile(file);
 }

@@ -18,19 +18,15 @@ std::wstring Fixture(const std::string& name)
 // and the folders as "relative path/".
 std::string TreeOf(const std::string& folder)
 {
-    ScratchFolder out;
-    RunSh("cd \"$0\" && find . -mindepth 1 | LC_ALL=C sort | while read -r p; do "
-          "if [ -d \"$p\" ]; then echo \"$p/\"; else printf '%s=' \"$p\"; cat \"$p\"; echo; fi; done > \"$1/t\"",
-          {folder, out.Path()});
-    return ReadSysFile(out.Path() + "/t");
+    return RunShOutput("cd \"$0\" && find . -mindepth 1 | LC_ALL=C sort | while read -r p; do "
+                       "if [ -d \"$p\" ]; then echo \"$p/\"; else printf '%s=' \"$p\"; cat \"$p\"; echo; fi; done",
+                       {folder});
 }
 
 // The number of entries in a system folder.
 std::string EntryCount(const std::string& folder)
 {
-    ScratchFolder out;
-    RunSh("ls -A \"$0\" | wc -l | tr -d ' \\n' > \"$1/n\"", {folder, out.Path()});
-    return ReadSysFile(out.Path() + "/n");
+    return RunShOutput("ls -A \"$0\" | wc -l | tr -d ' \\n'", {folder});
 }
 
 class ZipLimitsScope {

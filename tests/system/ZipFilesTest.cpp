@@ -19,16 +19,13 @@ std::string FixtureSys(const std::string& name)
     return std::string(QUELT_TEST_DATA) + "/zip/" + name;
 }
 
-// The entries below a system folder, one a line: "path/" for a folder,
-// "path=<md5>" for a file; sorted. Empty folders are left out, as the
-// movers carry files.
+// The files below a system folder, one a line "path=<md5>", sorted. Empty
+// folders are left out, as the movers carry files.
 std::string TreeOf(const std::string& folder)
 {
-    ScratchFolder out;
-    RunSh("cd \"$0\" && find . -type f | LC_ALL=C sort | while read -r p; do "
-          "echo \"$p=$(md5sum < \"$p\" | cut -c1-32)\"; done > \"$1/t\"",
-          {folder, out.Path()});
-    return ReadSysFile(out.Path() + "/t");
+    return RunShOutput("cd \"$0\" && find . -type f | LC_ALL=C sort | while read -r p; do "
+                       "echo \"$p=$(md5sum < \"$p\" | cut -c1-32)\"; done",
+                       {folder});
 }
 
 // A tree with Japanese names, nested folders, a name without a dot, an
@@ -49,9 +46,7 @@ bool UnzipTestPasses(const std::wstring& archive)
 
 std::string CountOf(const std::string& folder)
 {
-    ScratchFolder out;
-    RunSh("ls -A \"$0\" 2>/dev/null | wc -l | tr -d ' \\n' > \"$1/n\"", {folder, out.Path()});
-    return ReadSysFile(out.Path() + "/n");
+    return RunShOutput("ls -A \"$0\" 2>/dev/null | wc -l | tr -d ' \\n'", {folder});
 }
 
 class ZipFiles : public testing::Test {
@@ -261,4 +256,26 @@ TEST_F(ZipFiles, FolderObjectsAndItemCounts)
     EXPECT_FALSE(into->CopyHere(W("/plain/y"), 20)) << "a name given twice";
     EXPECT_TRUE(into->Release());
     EXPECT_EQ(ZipTopLevelCount(W("/a.zip")), 2);
+}
+
+// Calls in the same second share the time-named folders' names: each still
+// gets its own copy and staging, so no destination receives another's files.
+TEST_F(ZipFiles, ConcurrentShellExtractsKeepTheirFilesApart)
+{
+    const char* files[] = {"model.3mf", "scene.zae", "tree.zip", "utf8_name.zip"};
+    const char* counts[] = {"3", "2", "4", "1"};
+    std::vector<std::thread> threads;
+    bool ok[4] = {};
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            ok[i] = ShellZipExtract(FromSysPath(FixtureSys(files[i])), W("/d" + std::to_string(i)));
+        });
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(ok[i]) << files[i];
+        EXPECT_EQ(RunShOutput("find \"$0\" -type f | wc -l | tr -d ' \\n'", {Sys("/d" + std::to_string(i))}),
+                  counts[i])
+            << files[i];
+    }
 }
