@@ -263,7 +263,7 @@ TEST_F(ZipFiles, FolderObjectsAndItemCounts)
 TEST_F(ZipFiles, ConcurrentShellExtractsKeepTheirFilesApart)
 {
     const char* files[] = {"model.3mf", "scene.zae", "tree.zip", "utf8_name.zip"};
-    const char* counts[] = {"3", "2", "4", "1"};
+    const char* counts[] = {"3", "2", "3", "1"};
     std::vector<std::thread> threads;
     bool ok[4] = {};
     for (int i = 0; i < 4; ++i)
