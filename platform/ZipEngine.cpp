@@ -331,17 +331,19 @@ bool CheckEntries(zip_t* za, std::vector<Entry>& entries, std::wstring& problem)
             return false;
         }
         const std::string reason = RefusalOf(za, zip_uint64_t(i), name);
+        if (!reason.empty()) {
+            problem = Utf8ToWide(reason) + L": " + name;
+            return false;
+        }
         Entry e;
         e.index = zip_uint64_t(i);
         for (const std::wstring& part : Components(name))
             e.parts.push_back(WideToUtf8(part));
         e.folder = name.back() == L'/' || name.back() == L'\\';
-        if (reason.empty() && e.parts.empty() && !e.folder)
+        if (e.parts.empty() && !e.folder)
             problem = L"file without a name: " + name;
-        else if (reason.empty() && !e.folder && !files.insert(e.parts).second)
+        else if (!e.folder && !files.insert(e.parts).second)
             problem = L"name given twice: " + name;
-        else if (!reason.empty())
-            problem = Utf8ToWide(reason) + L": " + name;
         if (!problem.empty())
             return false;
         zip_stat_t st;

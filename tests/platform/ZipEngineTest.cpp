@@ -98,6 +98,7 @@ TEST(ZipEngine, RefusesHostileArchivesWhole)
         {"fifo.zip", L"special entry: pipe"},
         {"encrypted.zip", L"encrypted entry: secret.txt"},
         {"twice.zip", L"name given twice: a.txt"},
+        {"empty_name.zip", L"empty name: "},
     };
     for (const auto& c : cases) {
         ScratchFolder dir;

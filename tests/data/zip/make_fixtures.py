@@ -55,6 +55,7 @@ write("fifo.zip", [entry(b"pipe", b"", made_by=UNIX, ext_attr=0o010644 << 16)])
 write("encrypted.zip", [entry(b"secret.txt", b"secret\n", flags=1, payload=bytes(range(12)) + b"secret\n")])
 write("bomb.zip", [entry(b"zeros.bin", bytes(1 << 20), method=8)])
 write("bomb_small_header.zip", [entry(b"zeros.bin", bytes(1 << 20), method=8, usize=100)])
+write("empty_name.zip", [entry(b"", b"x\n")])
 write("twice.zip", [entry(b"a.txt", b"1\n"), entry(b"a.txt", b"2\n")])
 write("model.3mf", [entry(b"[Content_Types].xml", b"<Types/>\n", method=8), entry(b"_rels/.rels", b"<Relationships/>\n"),
                     entry(b"3D/3dmodel.model", b"<model unit=\"millimeter\"/>\n", method=8)])
