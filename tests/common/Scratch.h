@@ -13,14 +13,15 @@
 
 #include "platform/Process.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
 
-// Runs sh -c script with the arguments ($0, $1...); the exit code, -1 when
-// it could not run.
+// Runs sh -c script with the arguments ($0, $1...), both UTF-8; the exit
+// code, -1 when it could not run.
 inline int RunSh(const std::string& script, const std::vector<std::string>& args = {})
 {
-    std::vector<std::wstring> argv{L"-c", std::wstring(script.begin(), script.end())};
+    std::vector<std::wstring> argv{L"-c", Utf8ToWide(script)};
     for (const auto& a : args)
-        argv.emplace_back(a.begin(), a.end());
+        argv.push_back(Utf8ToWide(a));
     ChildProcess sh;
     int code = -1;
     if (!sh.Start(L"sh", argv) || !sh.Wait(30000, &code))

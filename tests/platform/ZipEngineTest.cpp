@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileApi.h"
 #include "platform/SysPath.h"
 #include "platform/ZipEngine.h"
 #include "tests/common/Scratch.h"
@@ -146,9 +147,11 @@ TEST(ZipEngine, NonArchivesAndMissingFilesFail)
 TEST(ZipEngine, PacksContentsInNameOrderWithoutLinks)
 {
     ScratchFolder src;
-    RunSh("cd \"$0\" && mkdir -p b 図面 && printf 1 > b/z && printf 2 > a && printf 3 > 図面/部品.txt && "
-          "ln -s /etc/passwd link && ln -s b linkdir",
+    // Non-ASCII names are made here: the shell helper passes ASCII only.
+    RunSh("cd \"$0\" && mkdir -p b && printf 1 > b/z && printf 2 > a && ln -s /etc/passwd link && ln -s b linkdir",
           {src.Path()});
+    ASSERT_TRUE(CreateDirectoryW(src.WidePath("/図面").c_str()));
+    WriteSysFile(src.Path() + "/図面/部品.txt", "3");
     ScratchFolder out;
     ZipWriter writer;
     ASSERT_TRUE(writer.Open(out.WidePath("/x.zip")));

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/SysPath.h"
 #include "platform/ZipEngine.h"
+#include "system/Files.h"
 #include "system/Paths.h"
 #include "system/ShellFolder.h"
 #include "system/TimeText.h"
@@ -29,14 +31,20 @@ std::string TreeOf(const std::string& folder)
 }
 
 // A tree with Japanese names, nested folders, a name without a dot, an
-// empty file and binary bytes.
+// empty file and binary bytes (made here: the shell helper passes ASCII only).
 void MakeSourceTree(const std::string& root)
 {
-    ASSERT_EQ(RunSh("mkdir -p \"$0/図面/部品 A\" \"$0/sub/deeper\" && printf 'ab\\0\\377cd' > \"$0/図面/部品 A/形状.obj\" && "
-                    "printf 'x' > \"$0/README\" && : > \"$0/sub/deeper/empty.txt\" && "
-                    "head -c 200000 /dev/urandom > \"$0/sub/noise.bin\" && printf 'ｶﾅ' > \"$0/ｶﾅ.txt\"",
-                    {root}),
-              0);
+    ASSERT_TRUE(CreateFolders(FromSysPath(root + "/図面/部品 A")));
+    ASSERT_TRUE(CreateFolders(FromSysPath(root + "/sub/deeper")));
+    WriteSysFile(root + "/図面/部品 A/形状.obj", std::string("ab\0\377cd", 6));
+    WriteSysFile(root + "/README", "x");
+    WriteSysFile(root + "/sub/deeper/empty.txt", "");
+    std::mt19937 random(5);
+    std::string noise(200000, ' ');
+    for (char& c : noise)
+        c = char(random());
+    WriteSysFile(root + "/sub/noise.bin", noise);
+    WriteSysFile(root + "/ｶﾅ.txt", "ｶﾅ");
 }
 
 bool UnzipTestPasses(const std::wstring& archive)
@@ -74,7 +82,9 @@ TEST_F(ZipFiles, MakeAndExtractRoundTripJapaneseTree)
 
     const std::wstring folder = ExtractZipFile(archive);
     ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(ToSysPath(folder).ends_with("/src.zip"));
+    // Named after the archive, numbered when the archive itself holds the
+    // name in the same second's folder.
+    EXPECT_TRUE(ToSysPath(folder).ends_with("/src.zip") || ToSysPath(folder).ends_with("/src.000.zip"));
     EXPECT_EQ(TreeOf(ToSysPath(folder)), TreeOf(Sys("/src")));
     EXPECT_NE(TreeOf(Sys("/src")), "");
 }
