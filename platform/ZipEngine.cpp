@@ -170,11 +170,13 @@ struct ZipWriter::Impl {
         zip_source_t* src = zip_source_file(za, sys.c_str(), 0, 0);
         if (!src)
             return false;
-        if (zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             zip_source_free(src);
             return false;
         }
-        return true;
+        // libzip's default is the slowest level; 6 is what zip and zlib use.
+        return zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) == 0;
     }
 
     // The entries below the folder sys under prefix (empty or ending in "/").
