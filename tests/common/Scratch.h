@@ -13,20 +13,24 @@
 
 #include "platform/Process.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
 
-// Runs sh -c script with the arguments ($0, $1...); the exit code, -1 when
-// it could not run.
+// Runs sh -c script with the arguments ($0, $1...), both UTF-8; the exit
+// code, -1 when it could not run.
 inline int RunSh(const std::string& script, const std::vector<std::string>& args = {})
 {
-    std::vector<std::wstring> argv{L"-c", std::wstring(script.begin(), script.end())};
+    std::vector<std::wstring> argv{L"-c", Utf8ToWide(script)};
     for (const auto& a : args)
-        argv.emplace_back(a.begin(), a.end());
+        argv.push_back(Utf8ToWide(a));
     ChildProcess sh;
     int code = -1;
     if (!sh.Start(L"sh", argv) || !sh.Wait(30000, &code))
         return -1;
     return code;
 }
+
+// What sh -c script writes to its standard output (args as in RunSh).
+std::string RunShOutput(const std::string& script, std::vector<std::string> args = {});
 
 // A fresh folder (system path, ASCII) removed with everything below it.
 class ScratchFolder {
@@ -102,4 +106,14 @@ inline std::string ReadSysFile(const std::string& path)
 inline void WriteSysFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string RunShOutput(const std::string& script, std::vector<std::string> args)
+{
+    ScratchFolder out;
+    const std::string file = out.Path() + "/out";
+    const std::string slot = std::to_string(args.size());
+    args.push_back(file);
+    RunSh("{ " + script + "\n} > \"${" + slot + "}\"", args);
+    return ReadSysFile(file);
 }

@@ -1,0 +1,491 @@
+#include "platform/ZipEngine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include "platform/CodePage.h"
+#include "platform/PathResolve.h"
+#include "platform/SysPath.h"
+#include "platform/Utf8.h"
+
+const unsigned char kEmptyZip[22] = {0x50, 0x4B, 0x05, 0x06};
+
+namespace {
+
+std::atomic<uint64_t> g_maxBytes{ZipLimits{}.maxBytes};
+std::atomic<uint64_t> g_maxEntries{ZipLimits{}.maxEntries};
+
+// The system path of an existing entry, else the path as it would be made.
+std::string SysOf(const std::wstring& path)
+{
+    std::string sys;
+    if (!ResolveExistingPath(path, sys))
+        sys = ResolvePathForCreate(path);
+    return sys;
+}
+
+// A name's components split at either separator, without empty and "."
+// components.
+std::vector<std::wstring> Components(const std::wstring& name)
+{
+    std::vector<std::wstring> parts;
+    std::wstring part;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == L'/' || name[i] == L'\\') {
+            if (!part.empty() && part != L".")
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += name[i];
+        }
+    }
+    return parts;
+}
+
+// The decoded name of entry i: UTF-8 when flagged or valid, else CP932.
+// libzip gives the raw bytes back unchanged as the strict name only when the
+// UTF-8 flag is set (a plain name is converted from code page 437).
+bool EntryName(zip_t* za, zip_uint64_t i, std::wstring& name)
+{
+    const char* raw = zip_get_name(za, i, ZIP_FL_ENC_RAW);
+    if (!raw)
+        return false;
+    const std::string bytes = raw;
+    if (IsValidUtf8(bytes)) {
+        name = Utf8ToWide(bytes);
+        return true;
+    }
+    const char* strict = zip_get_name(za, i, ZIP_FL_ENC_STRICT);
+    name = strict && bytes == strict ? Utf8ToWide(bytes) : CodePageToWide(CP_SJIS, bytes);
+    return true;
+}
+
+int TopLevelOf(zip_t* za)
+{
+    std::set<std::wstring> tops;
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        std::wstring name;
+        if (!EntryName(za, zip_uint64_t(i), name))
+            return -1;
+        const auto parts = Components(name);
+        if (!parts.empty())
+            tops.insert(parts.front());
+    }
+    return int(tops.size());
+}
+
+zip_t* OpenForReading(const std::wstring& archive)
+{
+    int error = 0;
+    return zip_open(SysOf(archive).c_str(), ZIP_RDONLY, &error);
+}
+
+// Writes the bytes to a temporary file beside path and renames it over path.
+bool WriteWholeFile(const std::string& path, const unsigned char* bytes, size_t size)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, bytes, size) == ssize_t(size) && fsync(fd) == 0;
+    if (close(fd) == 0 && written && rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    unlink(temp.c_str());
+    return false;
+}
+
+bool IsUsableName(const std::string& name)
+{
+    return name != "." && name != ".." && name.find('\\') == std::string::npos;
+}
+
+// The names of a folder's entries in name order (byte order of UTF-8 is
+// code-point order); false when it cannot be listed.
+bool SortedNames(const std::string& folder, std::vector<std::string>& names)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return remove(path); }
+
+// Removes a folder tree without following a link.
+void RemoveTree(const std::string& folder)
+{
+    nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+} // namespace
+
+ZipLimits GetZipLimits()
+{
+    return {g_maxBytes.load(), g_maxEntries.load()};
+}
+
+void SetZipLimits(const ZipLimits& limits)
+{
+    g_maxBytes = limits.maxBytes;
+    g_maxEntries = limits.maxEntries;
+}
+
+// --- Writing -------------------------------------------------------------------
+
+struct ZipWriter::Impl {
+    zip_t* za = nullptr;
+    std::string sysPath;
+    bool isNew = false;
+    std::set<std::wstring> tops;
+
+    ~Impl()
+    {
+        if (za)
+            zip_discard(za);
+    }
+
+    // Adds a file entry read from sys when the archive is written.
+    bool AddFile(const std::string& sys, const std::string& name)
+    {
+        zip_source_t* src = zip_source_file(za, sys.c_str(), 0, 0);
+        if (!src)
+            return false;
+        const zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(src);
+            return false;
+        }
+        // libzip's default is the slowest level; 6 is what zip and zlib use.
+        return zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 6) == 0;
+    }
+
+    // The entries below the folder sys under prefix (empty or ending in "/").
+    bool AddContents(const std::string& sys, const std::string& prefix, std::vector<std::wstring>& skipped)
+    {
+        std::vector<std::string> names;
+        if (!SortedNames(sys, names))
+            return false;
+        for (const std::string& name : names) {
+            const std::string path = sys + "/" + name;
+            struct stat st {};
+            if (!IsUsableName(name) || lstat(path.c_str(), &st) != 0 ||
+                !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+                skipped.push_back(FromSysPath(path));
+                continue;
+            }
+            // Names the system gave that are not UTF-8 are stored with
+            // replacement characters rather than as bytes no reader decodes.
+            const std::string entry = prefix + WideToUtf8(Utf8ToWide(name));
+            if (!(S_ISDIR(st.st_mode) ? AddFolder(path, entry, skipped) : AddFile(path, entry)))
+                return false;
+            if (prefix.empty())
+                tops.insert(Utf8ToWide(entry));
+        }
+        return true;
+    }
+
+    bool AddFolder(const std::string& sys, const std::string& entry, std::vector<std::wstring>& skipped)
+    {
+        return zip_dir_add(za, entry.c_str(), ZIP_FL_ENC_UTF_8) >= 0 && AddContents(sys, entry + "/", skipped);
+    }
+};
+
+ZipWriter::ZipWriter() : m_impl(std::make_unique<Impl>()) {}
+
+ZipWriter::~ZipWriter() = default;
+
+bool ZipWriter::Open(const std::wstring& archive)
+{
+    m_impl = std::make_unique<Impl>();
+    m_impl->sysPath = SysOf(archive);
+    struct stat st {};
+    m_impl->isNew = lstat(m_impl->sysPath.c_str(), &st) != 0;
+    int error = 0;
+    m_impl->za = zip_open(m_impl->sysPath.c_str(), ZIP_CREATE, &error);
+    if (!m_impl->za)
+        return false;
+    const zip_int64_t n = zip_get_num_entries(m_impl->za, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        std::wstring name;
+        const auto parts = EntryName(m_impl->za, zip_uint64_t(i), name) ? Components(name) : std::vector<std::wstring>();
+        if (!parts.empty())
+            m_impl->tops.insert(parts.front());
+    }
+    return true;
+}
+
+bool ZipWriter::Add(const std::wstring& path, bool contentsOnly)
+{
+    if (!m_impl->za)
+        return false;
+    std::string sys;
+    struct stat st {};
+    if (!ResolveExistingPath(path, sys) || lstat(sys.c_str(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode) && contentsOnly)
+        return m_impl->AddContents(sys, "", m_skipped);
+    const std::string name = WideToUtf8(Utf8ToWide(sys.substr(sys.find_last_of('/') + 1)));
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+        m_skipped.push_back(FromSysPath(sys));
+        return true;
+    }
+    const bool ok = S_ISDIR(st.st_mode) ? m_impl->AddFolder(sys, name, m_skipped) : m_impl->AddFile(sys, name);
+    if (ok)
+        m_impl->tops.insert(Utf8ToWide(name));
+    return ok;
+}
+
+int ZipWriter::TopLevelCount() const
+{
+    return int(m_impl->tops.size());
+}
+
+bool ZipWriter::Commit()
+{
+    zip_t* za = m_impl->za;
+    if (!za)
+        return false;
+    m_impl->za = nullptr;
+    if (zip_get_num_entries(za, 0) == 0) {
+        // libzip writes no file for an archive without entries.
+        zip_discard(za);
+        return m_impl->isNew ? WriteWholeFile(m_impl->sysPath, kEmptyZip, sizeof kEmptyZip) : true;
+    }
+    if (zip_close(za) == 0)
+        return true;
+    zip_discard(za);
+    return false;
+}
+
+// --- Reading -------------------------------------------------------------------
+
+namespace {
+
+// One entry checked before anything is written.
+struct Entry {
+    zip_uint64_t index = 0;
+    std::vector<std::string> parts;
+    bool folder = false;
+    time_t mtime = 0;
+};
+
+// The reason to refuse an entry, or empty.
+std::string RefusalOf(zip_t* za, zip_uint64_t i, const std::wstring& name)
+{
+    if (name.empty())
+        return "empty name";
+    if (name[0] == L'/' || name[0] == L'\\')
+        return "absolute name";
+    if (name.size() >= 2 && name[1] == L':' && iswalpha(name[0]) && name[0] < 128)
+        return "drive name";
+    const auto parts = Components(name);
+    if (std::find(parts.begin(), parts.end(), L"..") != parts.end())
+        return "name climbing out";
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) != 0)
+        return "unreadable attributes";
+    const mode_t type = (attributes >> 16) & S_IFMT;
+    if (opsys == ZIP_OPSYS_UNIX && type != 0 && type != S_IFREG && type != S_IFDIR)
+        return type == S_IFLNK ? "symbolic link" : "special entry";
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, i, 0, &st) != 0)
+        return "unreadable entry";
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        return "encrypted entry";
+    return {};
+}
+
+// Checks every entry; on a refusal sets problem ("<reason>: <name>").
+bool CheckEntries(zip_t* za, std::vector<Entry>& entries, std::wstring& problem)
+{
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    if (n < 0 || uint64_t(n) > GetZipLimits().maxEntries) {
+        problem = L"too many entries";
+        return false;
+    }
+    std::set<std::vector<std::string>> files;
+    for (zip_int64_t i = 0; i < n; ++i) {
+        std::wstring name;
+        if (!EntryName(za, zip_uint64_t(i), name)) {
+            problem = L"unreadable name";
+            return false;
+        }
+        const std::string reason = RefusalOf(za, zip_uint64_t(i), name);
+        if (!reason.empty()) {
+            problem = Utf8ToWide(reason) + L": " + name;
+            return false;
+        }
+        Entry e;
+        e.index = zip_uint64_t(i);
+        for (const std::wstring& part : Components(name))
+            e.parts.push_back(WideToUtf8(part));
+        e.folder = name.back() == L'/' || name.back() == L'\\';
+        if (e.parts.empty() && !e.folder)
+            problem = L"file without a name: " + name;
+        else if (!e.folder && !files.insert(e.parts).second)
+            problem = L"name given twice: " + name;
+        if (!problem.empty())
+            return false;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, e.index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
+            e.mtime = st.mtime;
+        entries.push_back(std::move(e));
+    }
+    return true;
+}
+
+// Opens (making it when missing) the folder name inside dir, never through
+// a link; -1 on failure.
+int OpenSubfolder(int dir, const std::string& name)
+{
+    if (mkdirat(dir, name.c_str(), 0777) != 0 && errno != EEXIST)
+        return -1;
+    return openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Writes the folders of the entry's path and, for a file, its bytes.
+// inflated counts the bytes read so far against the bound.
+bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t& inflated, std::wstring& problem)
+{
+    int dir = dup(root);
+    const size_t folders = e.folder ? e.parts.size() : e.parts.size() - 1;
+    for (size_t k = 0; k < folders && dir >= 0; ++k) {
+        const int next = OpenSubfolder(dir, e.parts[k]);
+        close(dir);
+        dir = next;
+    }
+    if (dir < 0) {
+        problem = L"cannot make a folder";
+        return false;
+    }
+    if (e.folder) {
+        close(dir);
+        return true;
+    }
+    const int fd = openat(dir, e.parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    close(dir);
+    if (fd < 0) {
+        problem = L"cannot create a file";
+        return false;
+    }
+    bool ok = false;
+    if (zip_file_t* zf = zip_fopen_index(za, e.index, 0)) {
+        static thread_local std::vector<char> buffer(1 << 16);
+        const uint64_t maxBytes = GetZipLimits().maxBytes;
+        for (;;) {
+            const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            inflated += uint64_t(got);
+            if (inflated > maxBytes) {
+                problem = L"inflated bytes beyond the bound";
+                break;
+            }
+            if (write(fd, buffer.data(), size_t(got)) != got)
+                break;
+        }
+        zip_fclose(zf);
+    }
+    if (ok && e.mtime > 0) {
+        const timespec times[2] = {{e.mtime, 0}, {e.mtime, 0}};
+        futimens(fd, times);
+    }
+    ok = close(fd) == 0 && ok;
+    if (!ok && problem.empty())
+        problem = L"cannot read or write an entry";
+    return ok;
+}
+
+bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& entries, std::wstring& problem)
+{
+    const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (rootFd < 0) {
+        problem = L"cannot open the folder";
+        return false;
+    }
+    uint64_t inflated = 0;
+    bool ok = true;
+    for (const Entry& e : entries)
+        if (!(ok = WriteEntry(za, rootFd, e, inflated, problem)))
+            break;
+    close(rootFd);
+    return ok;
+}
+
+} // namespace
+
+ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent)
+{
+    ZipUnpackResult result;
+    zip_t* za = OpenForReading(archive);
+    if (!za) {
+        result.problem = L"not a readable archive";
+        return result;
+    }
+    std::vector<Entry> entries;
+    if (CheckEntries(za, entries, result.problem)) {
+        std::string root = SysOf(parent) + "/unzip.XXXXXX";
+        if (!mkdtemp(root.data())) {
+            result.problem = L"cannot make the folder";
+        } else if (WriteEntries(za, root, entries, result.problem)) {
+            result.ok = true;
+            result.folder = FromSysPath(root);
+        } else {
+            RemoveTree(root);
+        }
+    }
+    zip_discard(za);
+    return result;
+}
+
+int ZipTopLevelCount(const std::wstring& archive)
+{
+    zip_t* za = OpenForReading(archive);
+    if (!za)
+        return -1;
+    const int count = TopLevelOf(za);
+    zip_discard(za);
+    return count;
+}
+
+bool ZipEntryNames(const std::wstring& archive, std::vector<std::wstring>& names)
+{
+    zip_t* za = OpenForReading(archive);
+    if (!za)
+        return false;
+    names.clear();
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    bool ok = true;
+    for (zip_int64_t i = 0; i < n && ok; ++i) {
+        std::wstring name;
+        ok = EntryName(za, zip_uint64_t(i), name);
+        names.push_back(name);
+    }
+    zip_discard(za);
+    return ok;
+}

@@ -1,0 +1,89 @@
+// The archive engine: ZIP archives packed and unpacked over libzip. Paths are
+// program paths (either separator). Entry names are written as UTF-8 (with
+// the UTF-8 flag when they are not plain ASCII) and read as UTF-8 when
+// flagged or valid UTF-8, else as code page 932. No ZIP bytes are written
+// here except through libzip, and the 22-byte empty archive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Bounds of one unpacking: the bytes actually inflated and the entries.
+struct ZipLimits {
+    uint64_t maxBytes = uint64_t(2) << 30;
+    uint64_t maxEntries = 100000;
+};
+// The process-wide bounds (the defaults above unless changed).
+ZipLimits GetZipLimits();
+// Tests lower the bounds with it.
+void SetZipLimits(const ZipLimits& limits);
+
+// The 22-byte end-of-central-directory record of an archive without entries.
+extern const unsigned char kEmptyZip[22];
+
+// One archive being written. Entries are collected and written when Commit
+// closes the archive: libzip writes a temporary file beside the archive and
+// renames it into place only when every byte went through, so a failed
+// write leaves the archive as it was (or missing when it was new).
+class ZipWriter {
+public:
+    ZipWriter();
+    // Discards what was not committed.
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    // Opens the archive, keeping its entries when it exists (it must then be
+    // a readable archive), else starting a new one. False on failure.
+    bool Open(const std::wstring& archive);
+    // Adds a file under its file name, or a folder (its folder entry and its
+    // contents, in name order, below its name). With contentsOnly a folder's
+    // contents go to the top level instead. Symbolic links and special files
+    // (the path itself or below it) are left out and listed in Skipped.
+    // False when the path is missing, a name is already in the archive or a
+    // folder cannot be listed.
+    bool Add(const std::wstring& path, bool contentsOnly = false);
+    // The distinct first components of every entry name, written or pending.
+    int TopLevelCount() const;
+    // Writes the archive and closes it; an archive left without entries is
+    // written as the 22-byte empty archive. False when anything failed.
+    bool Commit();
+    // The paths left out by Add (links and special files).
+    const std::vector<std::wstring>& Skipped() const { return m_skipped; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    std::vector<std::wstring> m_skipped;
+};
+
+// The outcome of an unpacking.
+struct ZipUnpackResult {
+    bool ok = false;
+    // The fresh folder holding the contents (set on success).
+    std::wstring folder;
+    // Why it failed: the entry name refused or the error met.
+    std::wstring problem;
+};
+
+// Unpacks the whole archive into a fresh private folder (mode 0700, a new
+// unique name "unzip.XXXXXX") made inside parent, which must exist. Refuses
+// the whole archive, leaving nothing behind, when an entry name is absolute
+// (a leading separator, a drive letter, a UNC name), has a ".." component
+// (either separator), is a symbolic link or another special entry, or is
+// encrypted; when the entries exceed GetZipLimits().maxEntries or the
+// bytes actually inflated exceed maxBytes; when two entries name one path;
+// and on any read or write error. Files and folders are created only below
+// the fresh folder, never through a link, with plain modes; file times come
+// from the archive.
+ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent);
+
+// The distinct first components of the archive's entry names; -1 when the
+// archive cannot be read.
+int ZipTopLevelCount(const std::wstring& archive);
+
+// The entry names of the archive as this engine decodes them, in archive
+// order; false when it cannot be read.
+bool ZipEntryNames(const std::wstring& archive, std::vector<std::wstring>& names);

@@ -1,0 +1,34 @@
+// Packing a file or folder into a new ZIP archive and unpacking an archive
+// into a new folder, in dated work folders below the temporary folder, over
+// the archive engine. Results are paths, empty on failure; nothing is shown
+// to the user (refusals and left-out links are logged).
+#pragma once
+
+#include <string>
+
+// Packs the source (a file, or a folder's contents) into
+// WORK\<%Y%m%d>\<%H%M%S>\<source base name or the time>.zip, numbered when
+// taken. The archive's path, or empty.
+std::wstring MakeZipFile(const std::wstring& source);
+// Unpacks the archive into WORK\<%Y%m%d>\<%H%M%S>\<archive file name>,
+// numbered when taken. The folder's path, or empty for a file that is no
+// ZIP archive by its signature and for an archive the engine refuses.
+std::wstring ExtractZipFile(const std::wstring& archive);
+
+// Packs the source into the archive; a name that is not ".zip" or holds a
+// character at or above 128 is built under a working name
+// (TEMP\ZIP.tmp\Create.___\NNNNNNNN.zip) and then moved to it.
+bool ShellZipCreate(const std::wstring& source, const std::wstring& archive);
+// Packs through an empty staging archive (TEMP\ZIP.tmp\Create.tmp\<date>)
+// filled by the folder object and copied onto the archive (overwriting).
+// False when the source is missing or anything fails; then the archive is
+// left as it was.
+bool ShellZipPack(const std::wstring& source, const std::wstring& archive);
+// Writes the 22-byte empty archive (folder made, an existing file replaced).
+bool CreateEmptyZip(const std::wstring& path);
+// Unpacks the archive (through a ".zip" copy when its extension differs)
+// into staging TEMP\ZIP.tmp\Extract.tmp\<date>\<time>, clears the read-only,
+// hidden and system bits there and moves everything into the destination
+// (made when missing). False for a missing archive, a folder, a destination
+// that is no folder, or an archive the engine refuses.
+bool ShellZipExtract(const std::wstring& archive, const std::wstring& destination);

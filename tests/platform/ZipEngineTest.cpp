@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/FileApi.h"
+#include "platform/SysPath.h"
+#include "platform/ZipEngine.h"
+#include "tests/common/Scratch.h"
+
+namespace {
+
+std::wstring Fixture(const std::string& name)
+{
+    return FromSysPath(std::string(QUELT_TEST_DATA) + "/zip/" + name);
+}
+
+// The files below a system folder as "relative path=bytes" lines, sorted,
+// and the folders as "relative path/".
+std::string TreeOf(const std::string& folder)
+{
+    return RunShOutput("cd \"$0\" && find . -mindepth 1 | LC_ALL=C sort | while read -r p; do "
+                       "if [ -d \"$p\" ]; then echo \"$p/\"; else printf '%s=' \"$p\"; cat \"$p\"; echo; fi; done",
+                       {folder});
+}
+
+// The number of entries in a system folder.
+std::string EntryCount(const std::string& folder)
+{
+    return RunShOutput("ls -A \"$0\" | wc -l | tr -d ' \\n'", {folder});
+}
+
+class ZipLimitsScope {
+public:
+    explicit ZipLimitsScope(const ZipLimits& limits) : m_old(GetZipLimits()) { SetZipLimits(limits); }
+    ~ZipLimitsScope() { SetZipLimits(m_old); }
+
+private:
+    ZipLimits m_old;
+};
+
+} // namespace
+
+TEST(ZipEngine, EmptyArchiveIsTheEndRecordAlone)
+{
+    const std::string bytes = ReadSysFile(ToSysPath(Fixture("empty.zip")));
+    ASSERT_EQ(bytes.size(), 22u);
+    EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(kEmptyZip), 22));
+    EXPECT_EQ(bytes.substr(0, 4), "PK\x05\x06");
+
+    ScratchFolder dir;
+    const ZipUnpackResult r = ZipUnpack(Fixture("empty.zip"), dir.WidePath());
+    ASSERT_TRUE(r.ok) << r.problem.size();
+    EXPECT_EQ(TreeOf(ToSysPath(r.folder)), "");
+    EXPECT_EQ(ZipTopLevelCount(Fixture("empty.zip")), 0);
+}
+
+// Names without the UTF-8 flag are read as CP932 unless they are valid
+// UTF-8; a flagged name is UTF-8.
+TEST(ZipEngine, EntryNamesDecodeByFlagAndContents)
+{
+    for (const auto& [file, content] : {std::pair{"cp932_name.zip", "cp932"}, {"utf8_name.zip", "utf-8"}}) {
+        std::vector<std::wstring> names;
+        ASSERT_TRUE(ZipEntryNames(Fixture(file), names));
+        EXPECT_EQ(names, std::vector<std::wstring>{L"日本語.txt"}) << file;
+        ScratchFolder dir;
+        const ZipUnpackResult r = ZipUnpack(Fixture(file), dir.WidePath());
+        ASSERT_TRUE(r.ok) << file;
+        EXPECT_EQ(TreeOf(ToSysPath(r.folder)), std::string("./日本語.txt=") + content + "\n\n") << file;
+    }
+}
+
+TEST(ZipEngine, UnpacksFoldersFilesAndDotComponentsIntoAFreshPrivateFolder)
+{
+    ScratchFolder dir;
+    const ZipUnpackResult r = ZipUnpack(Fixture("tree.zip"), dir.WidePath());
+    ASSERT_TRUE(r.ok);
+    const std::string root = ToSysPath(r.folder);
+    EXPECT_EQ(root.substr(0, dir.Path().size() + 7), dir.Path() + "/unzip.");
+    EXPECT_EQ(TreeOf(root), "./b.txt=B\n\n./dir/\n./dir/a.txt=" + std::string(100, 'A') +
+                                "\n./dir/sub/\n./dir/sub/c=no dot\n\n");
+    EXPECT_EQ(RunSh("[ \"$(stat -c %a \"$0\")\" = 700 ]", {root}), 0);
+    EXPECT_EQ(ZipTopLevelCount(Fixture("tree.zip")), 2);
+}
+
+// Each hostile archive is refused whole: nothing is left in the parent.
+TEST(ZipEngine, RefusesHostileArchivesWhole)
+{
+    const struct {
+        const char* file;
+        const wchar_t* problem;
+    } cases[] = {
+        {"dotdot.zip", L"name climbing out: ../x"},
+        {"dotdot_backslash.zip", L"name climbing out: a\\..\\..\\x"},
+        {"absolute.zip", L"absolute name: /tmp/x"},
+        {"drive.zip", L"drive name: C:\\x"},
+        {"unc.zip", L"absolute name: \\\\server\\share\\x"},
+        {"symlink.zip", L"symbolic link: link"},
+        {"fifo.zip", L"special entry: pipe"},
+        {"encrypted.zip", L"encrypted entry: secret.txt"},
+        {"twice.zip", L"name given twice: a.txt"},
+        {"empty_name.zip", L"empty name: "},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder dir;
+        const ZipUnpackResult r = ZipUnpack(Fixture(c.file), dir.WidePath());
+        EXPECT_FALSE(r.ok) << c.file;
+        EXPECT_EQ(r.problem, c.problem) << c.file;
+        EXPECT_EQ(EntryCount(dir.Path()), "0") << c.file;
+    }
+}
+
+// The bound counts the bytes actually inflated, whatever the header says;
+// what was written before the bound was met is removed.
+TEST(ZipEngine, InflatedBytesAndEntriesAreBounded)
+{
+    for (const char* file : {"bomb.zip", "bomb_small_header.zip"}) {
+        ScratchFolder dir;
+        {
+            const ZipLimitsScope limits({64 * 1024, 100000});
+            const ZipUnpackResult r = ZipUnpack(Fixture(file), dir.WidePath());
+            EXPECT_FALSE(r.ok) << file;
+            EXPECT_EQ(r.problem, L"inflated bytes beyond the bound") << file;
+            EXPECT_EQ(EntryCount(dir.Path()), "0") << file;
+        }
+    }
+    ScratchFolder dir;
+    EXPECT_TRUE(ZipUnpack(Fixture("bomb.zip"), dir.WidePath()).ok);
+    {
+        const ZipLimitsScope limits({uint64_t(1) << 30, 3});
+        EXPECT_EQ(ZipUnpack(Fixture("tree.zip"), dir.WidePath()).problem, L"too many entries");
+        EXPECT_TRUE(ZipUnpack(Fixture("model.3mf"), dir.WidePath()).ok);
+    }
+}
+
+TEST(ZipEngine, NonArchivesAndMissingFilesFail)
+{
+    ScratchFolder dir;
+    WriteSysFile(dir.Path() + "/junk.zip", "PK\x03\x04 not really an archive");
+    EXPECT_FALSE(ZipUnpack(dir.WidePath("/junk.zip"), dir.WidePath()).ok);
+    EXPECT_FALSE(ZipUnpack(dir.WidePath("/missing.zip"), dir.WidePath()).ok);
+    EXPECT_EQ(ZipTopLevelCount(dir.WidePath("/junk.zip")), -1);
+}
+
+// Packing: names in name order as UTF-8 with the flag, links left out, a
+// folder's contents at the top level; the archive passes unzip -t.
+TEST(ZipEngine, PacksContentsInNameOrderWithoutLinks)
+{
+    ScratchFolder src;
+    // Non-ASCII names are made here: the shell helper passes ASCII only.
+    RunSh("cd \"$0\" && mkdir -p b && printf 1 > b/z && printf 2 > a && ln -s /etc/passwd link && ln -s b linkdir",
+          {src.Path()});
+    ASSERT_TRUE(CreateDirectoryW(src.WidePath("/図面").c_str()));
+    WriteSysFile(src.Path() + "/図面/部品.txt", "3");
+    ScratchFolder out;
+    ZipWriter writer;
+    ASSERT_TRUE(writer.Open(out.WidePath("/x.zip")));
+    ASSERT_TRUE(writer.Add(src.WidePath(), true));
+    EXPECT_EQ(writer.TopLevelCount(), 3);
+    EXPECT_EQ(writer.Skipped(), (std::vector<std::wstring>{src.WidePath("/link"), src.WidePath("/linkdir")}));
+    EXPECT_FALSE(SysFileExists(out.Path() + "/x.zip")) << "written only on Commit";
+    ASSERT_TRUE(writer.Commit());
+
+    std::vector<std::wstring> names;
+    ASSERT_TRUE(ZipEntryNames(out.WidePath("/x.zip"), names));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"b/", L"b/z", L"図面/", L"図面/部品.txt"}));
+    EXPECT_EQ(RunSh("unzip -tq \"$0\" >/dev/null", {out.Path() + "/x.zip"}), 0);
+    // The local header of a non-ASCII name carries the UTF-8 flag (general
+    // purpose bit 11, at offset 6; the name starts at offset 30).
+    const std::string bytes = ReadSysFile(out.Path() + "/x.zip");
+    const size_t name = bytes.find("図面/部品.txt");
+    ASSERT_TRUE(name != std::string::npos && name >= 30);
+    EXPECT_EQ(bytes.substr(name - 30, 4), "PK\x03\x04");
+    EXPECT_TRUE(uint8_t(bytes[name - 30 + 7]) & 0x08);
+}
+
+TEST(ZipEngine, FailedOrEmptyPacksLeaveNoPartialArchive)
+{
+    ScratchFolder out;
+    {
+        ZipWriter writer;
+        ASSERT_TRUE(writer.Open(out.WidePath("/gone.zip")));
+        EXPECT_FALSE(writer.Add(out.WidePath("/missing")));
+    }
+    EXPECT_EQ(EntryCount(out.Path()), "0");
+
+    // A source file that vanishes before the write fails the commit.
+    WriteSysFile(out.Path() + "/f", "data");
+    {
+        ZipWriter writer;
+        ASSERT_TRUE(writer.Open(out.WidePath("/late.zip")));
+        ASSERT_TRUE(writer.Add(out.WidePath("/f")));
+        RunSh("rm \"$0\"", {out.Path() + "/f"});
+        EXPECT_FALSE(writer.Commit());
+    }
+    EXPECT_EQ(EntryCount(out.Path()), "0");
+
+    ScratchFolder empty;
+    ZipWriter writer;
+    ASSERT_TRUE(writer.Open(out.WidePath("/empty.zip")));
+    ASSERT_TRUE(writer.Add(empty.WidePath(), true));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(ReadSysFile(out.Path() + "/empty.zip"), std::string(reinterpret_cast<const char*>(kEmptyZip), 22));
+}
