@@ -23,6 +23,8 @@
 #include "platform/CString.h"
 #include "platform/WinGdiTypes.h"
 
+class CWnd;
+
 class Profile {
 public:
     // name: empty for the application's own profile, else the profile's
@@ -83,6 +85,25 @@ public:
     virtual int StoreString(const wchar_t* section, const wchar_t* key, const wchar_t* text);
     virtual CString GetStoreName() const { return m_storeName; }
 
+    // Window placement (WindowPlacement.cpp). Each save first writes the
+    // DPI of the window's screen to "Position"/"DPI". A dialog's rectangle
+    // (the given one, else its window rectangle) goes to
+    // "Position\Dialog_2002_08" under "Position_<name>_<class name>"; 0
+    // without a window or for a minimised dialog, else the write's result.
+    virtual int SaveDialogPosition(CWnd* dialog, const wchar_t* name, const RECT* rect = nullptr);
+    // The given rectangle, else the normal rectangle of the placement with
+    // "Iconic" and "Maximized", to "Position\MainFrame"/"Position200208";
+    // 0 for a minimised window or no window, else 1.
+    virtual int SaveMainFramePosition(CWnd* window, const RECT* rect = nullptr);
+    // Moves the dialog to its saved rectangle fitted into the work area of
+    // the nearest monitor; a missing rectangle leaves it where it is; 1.
+    virtual int RestoreDialogPosition(CWnd* dialog, const wchar_t* name);
+    // Sets the saved placement kept inside the nearest monitor's work area
+    // (the whole primary work area when none is saved); 1.
+    virtual int RestoreMainFramePosition(CWnd* window);
+    // A caller's rectangle to "Position\Dialog_2002_08"; the write's result.
+    virtual int SaveDialogRect(const wchar_t* name, const RECT& rect);
+
     // The read cache of this profile's store (ProfileCache.h); index or -1.
     virtual int FindCachedInt(const wchar_t* section, const wchar_t* key);
     virtual int FindCachedString(const wchar_t* section, const wchar_t* key);
@@ -129,6 +150,25 @@ public:
     virtual CString GetFilePath(const wchar_t* key, const wchar_t* def);
     // A non-empty folder gets a trailing backslash; the write's result.
     virtual int SetFilePath(const wchar_t* key, const wchar_t* folder);
+
+    // Component settings (WindowPlacement.cpp): the mouse tools' colours
+    // ("Mouse"/"Color1" 255, "Color2" 65535, "ColorP" 8421504, "ColorM"
+    // 16711680, "ColorS" 8388736), "EyeChg"/"DrawMax" (-1), "Recent"/
+    // "MetaFileIsWMF" (0) and "MetaFile" (empty), "Mouse"/"SearchMM" (4.0).
+    // Setters answer the write's result.
+    int GetMouseColor1();
+    int GetMouseColor2();
+    int GetMouseColorP();
+    int GetMouseColorM();
+    int GetMouseColorS();
+    int GetEyeDrawMax();
+    int SetEyeDrawMax(int value);
+    int GetMetaFileIsWMF();
+    int SetMetaFileIsWMF(int value);
+    CString GetRecentMetaFile();
+    int SetRecentMetaFile(const wchar_t* path);
+    double GetMouseSearchMM();
+    int SetMouseSearchMM(double millimetres);
 };
 
 // The error log profile "Log": values land in the log section, the

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
+#include "platform/GuiApp.h"
 #include "platform/Locale.h"
 #include "tests/common/Scratch.h"
 
@@ -44,11 +46,21 @@ void RemovePrivateHome()
 
 } // namespace
 
+// Defined by the test folders that use widgets (tests/gui): true makes this
+// main run their tests under an application object.
+__attribute__((weak)) bool QueltTestsUseWidgets();
+
 int main(int argc, char** argv)
 {
     InitProcessLocale();
     PrivateHome() = MakePrivateHome();
     std::atexit(RemovePrivateHome);
     testing::InitGoogleTest(&argc, argv);
+    // Destroyed when main returns, before the exit-time lists run.
+    std::unique_ptr<GuiApplication> app;
+    if (QueltTestsUseWidgets && QueltTestsUseWidgets()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        app = std::make_unique<GuiApplication>(argc, argv, L"Quelt");
+    }
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,395 @@
+#include "platform/Wnd.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/Monitors.h"
+#include "platform/PeerWindowTable.h"
+#include "platform/PeerWindows.h"
+#include "platform/QtWnd.h"
+
+namespace {
+
+struct WidgetEntry {
+    QPointer<QWidget> widget;
+    CWnd* owner = nullptr;
+};
+
+// Handles are never reused, so an old handle cannot name a newer window.
+std::mutex g_tableMutex;
+std::unordered_map<uintptr_t, WidgetEntry>& Table()
+{
+    static auto* table = new std::unordered_map<uintptr_t, WidgetEntry>;
+    return *table;
+}
+uintptr_t g_nextHandle = 0x10000;
+
+uintptr_t Key(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
+
+QWidget* WidgetOf(const CWnd* wnd) { return wnd ? WidgetFromHandle(wnd->m_hWnd) : nullptr; }
+
+CRect ToRect(const QRect& r) { return CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
+
+// The frame's extra size on each side: frame minus client geometry.
+CRect FrameMargins(QWidget* w)
+{
+    // A window's frame is known once its platform window exists.
+    if (w->isWindow())
+        w->winId();
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return CRect(g.x() - f.x(), g.y() - f.y(), (f.x() + f.width()) - (g.x() + g.width()),
+                 (f.y() + f.height()) - (g.y() + g.height()));
+}
+
+int CopyText(const std::wstring& text, wchar_t* buffer, int count)
+{
+    if (!buffer || count <= 0)
+        return 0;
+    const int n = std::min<int>(static_cast<int>(text.size()), count - 1);
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = L'\0';
+    return n;
+}
+
+} // namespace
+
+HWND RegisterWidget(QWidget* widget, CWnd* owner)
+{
+    std::lock_guard lock(g_tableMutex);
+    const uintptr_t key = g_nextHandle;
+    g_nextHandle += 4;
+    Table()[key] = WidgetEntry{widget, owner};
+    QObject::connect(widget, &QObject::destroyed, [key] {
+        std::lock_guard inner(g_tableMutex);
+        Table().erase(key);
+    });
+    return reinterpret_cast<HWND>(key);
+}
+
+QWidget* WidgetFromHandle(HWND hwnd)
+{
+    if (!hwnd)
+        return nullptr;
+    std::lock_guard lock(g_tableMutex);
+    const auto it = Table().find(Key(hwnd));
+    return it == Table().end() ? nullptr : it->second.widget.data();
+}
+
+bool HasGuiApp()
+{
+    return QApplication::instance() != nullptr;
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND hwnd)
+{
+    std::lock_guard lock(g_tableMutex);
+    const auto it = Table().find(Key(hwnd));
+    return it == Table().end() || !it->second.widget ? nullptr : it->second.owner;
+}
+
+BOOL IsWindow(HWND hwnd)
+{
+    return WidgetFromHandle(hwnd) || IsPeerWindowAlive(hwnd);
+}
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    if (QWidget* w = WidgetFromHandle(hwnd))
+        return w->isVisible();
+    return IsPeerWindowAlive(hwnd);
+}
+
+int GetClassNameW(HWND hwnd, wchar_t* buffer, int count)
+{
+    if (QWidget* w = WidgetFromHandle(hwnd)) {
+        const CWnd* owner = CWnd::FromHandlePermanent(hwnd);
+        const std::string name = owner ? owner->GetClassName() : w->metaObject()->className();
+        return CopyText(std::wstring(name.begin(), name.end()), buffer, count);
+    }
+    PeerWindow peer;
+    return PeerWindowOfHandle(hwnd, peer) ? CopyText(peer.className, buffer, count) : 0;
+}
+
+int GetWindowTextW(HWND hwnd, wchar_t* buffer, int count)
+{
+    if (QWidget* w = WidgetFromHandle(hwnd))
+        return CopyText(FromQ(w->windowTitle()), buffer, count);
+    PeerWindow peer;
+    return PeerWindowOfHandle(hwnd, peer) ? CopyText(peer.title, buffer, count) : 0;
+}
+
+CWnd::~CWnd()
+{
+    if (m_owned)
+        CWnd::DestroyWindow();
+}
+
+void CWnd::Own(HWND hwnd)
+{
+    m_hWnd = hwnd;
+    m_owned = true;
+}
+
+HWND CWnd::Detach()
+{
+    HWND h = m_hWnd;
+    m_hWnd = nullptr;
+    m_owned = false;
+    return h;
+}
+
+BOOL CWnd::Create(const wchar_t* title, const RECT& rect, CWnd* parent)
+{
+    if (!HasGuiApp() || GetSafeHwnd())
+        return FALSE;
+    QWidget* parentWidget = WidgetOf(parent);
+    auto* w = new QWidget(parentWidget);
+    w->setWindowTitle(ToQ(title ? title : L""));
+    w->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    Own(RegisterWidget(w, this));
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    QWidget* w = WidgetOf(this);
+    m_hWnd = nullptr;
+    m_owned = false;
+    if (!w)
+        return FALSE;
+    delete w;
+    return TRUE;
+}
+
+HWND CWnd::GetSafeHwnd() const
+{
+    return WidgetOf(this) ? m_hWnd : nullptr;
+}
+
+BOOL CWnd::GetWindowRect(LPRECT rect) const
+{
+    QWidget* w = WidgetOf(this);
+    if (!w || !rect)
+        return FALSE;
+    if (w->isWindow()) {
+        *rect = ToRect(w->frameGeometry());
+    } else {
+        const QPoint p = w->mapToGlobal(QPoint(0, 0));
+        *rect = CRect(p.x(), p.y(), p.x() + w->width(), p.y() + w->height());
+    }
+    return TRUE;
+}
+
+void CWnd::GetClientRect(LPRECT rect) const
+{
+    if (!rect)
+        return;
+    QWidget* w = WidgetOf(this);
+    *rect = w ? CRect(0, 0, w->width(), w->height()) : CRect();
+}
+
+void CWnd::ScreenToClient(LPPOINT point) const
+{
+    QWidget* w = WidgetOf(this);
+    if (!w || !point)
+        return;
+    const QPoint p = w->mapFromGlobal(QPoint(point->x, point->y));
+    point->x = p.x();
+    point->y = p.y();
+}
+
+void CWnd::ScreenToClient(LPRECT rect) const
+{
+    if (!rect)
+        return;
+    POINT a{rect->left, rect->top};
+    POINT b{rect->right, rect->bottom};
+    ScreenToClient(&a);
+    ScreenToClient(&b);
+    *rect = CRect(a.x, a.y, b.x, b.y);
+}
+
+void CWnd::ClientToScreen(LPPOINT point) const
+{
+    QWidget* w = WidgetOf(this);
+    if (!w || !point)
+        return;
+    const QPoint p = w->mapToGlobal(QPoint(point->x, point->y));
+    point->x = p.x();
+    point->y = p.y();
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return;
+    if (w->isWindow()) {
+        // move() places the frame; resize() sets the client size.
+        const CRect m = FrameMargins(w);
+        w->resize(std::max(0, width - m.left - m.right), std::max(0, height - m.top - m.bottom));
+        w->move(x, y);
+    } else {
+        w->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    }
+    if (repaint)
+        w->update();
+}
+
+void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
+{
+    if (rect)
+        MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+BOOL CWnd::IsIconic() const
+{
+    QWidget* w = WidgetOf(this);
+    return w && w->isMinimized();
+}
+
+BOOL CWnd::IsZoomed() const
+{
+    QWidget* w = WidgetOf(this);
+    return w && w->isMaximized();
+}
+
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* placement) const
+{
+    QWidget* w = WidgetOf(this);
+    if (!w || !placement)
+        return FALSE;
+    *placement = WINDOWPLACEMENT{};
+    placement->showCmd = w->isMinimized() ? SW_SHOWMINIMIZED : w->isMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    if (w->isMinimized() && w->isMaximized())
+        placement->flags = WPF_RESTORETOMAXIMIZED;
+    const bool normal = !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QRect g = normal || w->normalGeometry().isEmpty() ? w->geometry() : w->normalGeometry();
+    const CRect m = FrameMargins(w);
+    CRect r(g.x() - m.left, g.y() - m.top, g.x() + g.width() + m.right, g.y() + g.height() + m.bottom);
+    const CPoint origin = WorkspaceOrigin();
+    r.OffsetRect(-origin.x, -origin.y);
+    placement->rcNormalPosition = r;
+    return TRUE;
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* placement)
+{
+    QWidget* w = WidgetOf(this);
+    if (!w || !placement)
+        return FALSE;
+    CRect r(placement->rcNormalPosition);
+    const CPoint origin = WorkspaceOrigin();
+    r.OffsetRect(origin.x, origin.y);
+    const CRect m = FrameMargins(w);
+    if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        w->setWindowState(Qt::WindowNoState);
+    w->setGeometry(r.left + m.left, r.top + m.top, std::max(0, r.Width() - m.left - m.right),
+                   std::max(0, r.Height() - m.top - m.bottom));
+    const UINT show = placement->showCmd;
+    if (show == SW_SHOWMAXIMIZED || (show == SW_RESTORE && (placement->flags & WPF_RESTORETOMAXIMIZED)))
+        w->showMaximized();
+    else if (show == SW_SHOWMINIMIZED)
+        w->showMinimized();
+    else if (show == SW_HIDE)
+        w->hide();
+    else
+        w->showNormal();
+    return TRUE;
+}
+
+BOOL CWnd::ShowWindow(int command)
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return FALSE;
+    const BOOL wasVisible = w->isVisible();
+    switch (command) {
+    case SW_HIDE: w->hide(); break;
+    case SW_SHOWMINIMIZED: w->showMinimized(); break;
+    case SW_SHOWMAXIMIZED: w->showMaximized(); break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE: w->showNormal(); break;
+    default: w->show(); break;
+    }
+    return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const
+{
+    QWidget* w = WidgetOf(this);
+    return w && w->isVisible();
+}
+
+void CWnd::SetWindowText(const wchar_t* text)
+{
+    if (QWidget* w = WidgetOf(this))
+        w->setWindowTitle(ToQ(text ? text : L""));
+}
+
+CString CWnd::GetWindowText() const
+{
+    QWidget* w = WidgetOf(this);
+    return w ? CString(FromQ(w->windowTitle())) : CString();
+}
+
+void CWnd::Invalidate(BOOL)
+{
+    if (QWidget* w = WidgetOf(this))
+        w->update();
+}
+
+CWnd* CWnd::GetParent() const
+{
+    QWidget* w = WidgetOf(this);
+    if (!w || !w->parentWidget())
+        return nullptr;
+    std::lock_guard lock(g_tableMutex);
+    for (const auto& [key, entry] : Table())
+        if (entry.widget == w->parentWidget())
+            return entry.owner;
+    return nullptr;
+}
+
+CSize CWnd::GetTextExtent(const wchar_t* text) const
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return CSize();
+    const QFontMetrics fm(w->font());
+    return CSize(fm.horizontalAdvance(ToQ(text ? text : L"")), fm.height());
+}
+
+int CWnd::GetAverageCharWidth() const
+{
+    QWidget* w = WidgetOf(this);
+    return w ? QFontMetrics(w->font()).averageCharWidth() : 0;
+}
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
+{
+    if (!proc)
+        return FALSE;
+    std::vector<uintptr_t> own;
+    {
+        std::lock_guard lock(g_tableMutex);
+        for (const auto& [key, entry] : Table())
+            if (entry.widget && entry.widget->isWindow())
+                own.push_back(key);
+    }
+    // Oldest window first, as the handles were given.
+    std::sort(own.begin(), own.end());
+    for (const uintptr_t key : own)
+        if (!proc(reinterpret_cast<HWND>(key), param))
+            return TRUE;
+    for (HWND peer : ListPeerWindows())
+        if (!proc(peer, param))
+            return TRUE;
+    return TRUE;
+}

@@ -1,0 +1,109 @@
+// Windows of the GUI layer. A handle (HWND) names a live widget through the
+// layer's handle table, so the handle of a closed window answers IsWindow
+// false instead of dangling. CWnd is the program's view of one window; its
+// geometry members are virtual so that tests can stand in a window of their
+// own. Rectangles are screen pixels (device-independent) unless a member says
+// client or workspace coordinates.
+#pragma once
+
+#include "platform/CObject.h"
+#include "platform/CString.h"
+#include "platform/WinGdiTypes.h"
+#include "platform/WinTypes.h"
+
+// Show states of a window placement.
+constexpr UINT SW_HIDE = 0;
+constexpr UINT SW_SHOWNORMAL = 1;
+constexpr UINT SW_SHOWMINIMIZED = 2;
+constexpr UINT SW_SHOWMAXIMIZED = 3;
+constexpr UINT SW_SHOW = 5;
+constexpr UINT SW_RESTORE = 9;
+// Placement flags.
+constexpr UINT WPF_SETMINPOSITION = 0x1;
+constexpr UINT WPF_RESTORETOMAXIMIZED = 0x2;
+
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+
+// True while the handle names a live window (an own widget or a registered
+// peer window of another process, see PeerWindows.h).
+BOOL IsWindow(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+// The window's class name / title into a buffer of count characters (cut,
+// NUL-ended); the number of characters copied, 0 for a dead handle.
+int GetClassNameW(HWND hwnd, wchar_t* buffer, int count);
+int GetWindowTextW(HWND hwnd, wchar_t* buffer, int count);
+
+class CWnd : public CObject {
+public:
+    CWnd() = default;
+    // Destroys the window this object created (not one it was attached to).
+    ~CWnd() override;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    const char* GetClassName() const override { return "CWnd"; }
+
+    // Makes a plain window: top-level without a parent, its client area at
+    // rect (screen coordinates), else a child at rect in the parent's client
+    // coordinates.
+    // Hidden until ShowWindow. FALSE without an application object or when
+    // this object already has a window.
+    virtual BOOL Create(const wchar_t* title, const RECT& rect, CWnd* parent = nullptr);
+    // Closes the window (its children with it); TRUE when there was one.
+    virtual BOOL DestroyWindow();
+    // Names an existing window without owning it (nullptr: none).
+    void Attach(HWND hwnd) { m_hWnd = hwnd; m_owned = false; }
+    HWND Detach();
+
+    // The handle, or nullptr when this object has no live window.
+    virtual HWND GetSafeHwnd() const;
+    // The frame rectangle in screen coordinates; FALSE without a window.
+    virtual BOOL GetWindowRect(LPRECT rect) const;
+    // (0, 0, width, height) of the client area; empty without a window.
+    virtual void GetClientRect(LPRECT rect) const;
+    virtual void ScreenToClient(LPPOINT point) const;
+    virtual void ScreenToClient(LPRECT rect) const;
+    virtual void ClientToScreen(LPPOINT point) const;
+    // Moves the frame (top-level window, screen coordinates) or the child
+    // (parent's client coordinates).
+    virtual void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+    virtual BOOL IsIconic() const;
+    virtual BOOL IsZoomed() const;
+    // Show state from the window state (minimised 2, maximised 3, else 1);
+    // the normal rectangle is the normal frame in workspace coordinates
+    // (screen minus the primary monitor's work-area origin).
+    virtual BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+    // SW_SHOWMAXIMIZED, or SW_RESTORE with WPF_RESTORETOMAXIMIZED, shows the
+    // window maximised over the normal rectangle; SW_SHOWMINIMIZED
+    // minimises; any other state shows it normal at that rectangle.
+    virtual BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
+    virtual BOOL ShowWindow(int command);
+    BOOL IsWindowVisible() const;
+    virtual void SetWindowText(const wchar_t* text);
+    virtual CString GetWindowText() const;
+    void Invalidate(BOOL erase = TRUE);
+    CWnd* GetParent() const;
+
+    // Text measuring in the window's own font, as a DC of the window would
+    // measure: the extent of a text, the average character width.
+    virtual CSize GetTextExtent(const wchar_t* text) const;
+    virtual int GetAverageCharWidth() const;
+
+    // The CWnd that created the window of the handle, else nullptr.
+    static CWnd* FromHandlePermanent(HWND hwnd);
+
+    HWND m_hWnd = nullptr;
+
+protected:
+    // Takes the window of a handle the layer made for this object.
+    void Own(HWND hwnd);
+    bool m_owned = false;
+};

@@ -1,0 +1,260 @@
+// Real widgets on the offscreen platform, under the application object the
+// test main makes for this folder.
+#include <gtest/gtest.h>
+
+#include "platform/Beep.h"
+#include "platform/Controls.h"
+#include "platform/FileDialog.h"
+#include "platform/GuiApp.h"
+#include "platform/MessageBox.h"
+#include "platform/Monitors.h"
+#include "system/Browse.h"
+#include "system/EnumWin.h"
+#include "system/Profile.h"
+#include "system/Tree.h"
+#include "system/WindowPlacement.h"
+#include "tests/system/SettingsFixture.h"
+
+bool QueltTestsUseWidgets()
+{
+    return true;
+}
+
+namespace {
+
+class CTestDlg : public CWnd {
+public:
+    const char* GetClassName() const override { return "CTestDlg"; }
+};
+
+class GuiTest : public SettingsFixture {
+protected:
+    CWnd m_main;
+
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        ASSERT_TRUE(m_main.Create(L"Quelt main", CRect(20, 20, 620, 420)));
+        m_main.ShowWindow(SW_SHOW);
+        SetThreadMainWnd(&m_main);
+    }
+    void TearDown() override
+    {
+        SetThreadMainWnd(nullptr);
+        SetFileDialogHook(nullptr);
+        SetMessageBoxResponder(nullptr);
+        SettingsFixture::TearDown();
+    }
+};
+
+CRect WindowRect(const CWnd& w)
+{
+    CRect r;
+    w.GetWindowRect(&r);
+    return r;
+}
+
+} // namespace
+
+TEST_F(GuiTest, HandlesDieWithTheirWindows)
+{
+    EXPECT_TRUE(HasGuiApplication());
+    CWnd w;
+    EXPECT_EQ(nullptr, w.GetSafeHwnd());
+    ASSERT_TRUE(w.Create(L"temp", CRect(0, 0, 100, 100)));
+    EXPECT_FALSE(w.Create(L"again", CRect(0, 0, 100, 100)));
+    const HWND h = w.GetSafeHwnd();
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_EQ(&w, CWnd::FromHandlePermanent(h));
+    EXPECT_TRUE(w.DestroyWindow());
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(nullptr, w.GetSafeHwnd());
+    CRect r(1, 2, 3, 4);
+    EXPECT_FALSE(w.GetWindowRect(&r));
+    EXPECT_GE(GetSystemMetrics(SM_CMONITORS), 1);
+    EXPECT_GT(GetDpiForWindow(m_main.GetSafeHwnd()), 0u);
+}
+
+// A dialog saved and restored through a real widget lands where it was.
+TEST_F(GuiTest, DialogPositionRoundTrip)
+{
+    CTestDlg dialog;
+    ASSERT_TRUE(dialog.Create(L"dialog", CRect(0, 0, 200, 150)));
+    dialog.ShowWindow(SW_SHOW);
+    dialog.MoveWindow(60, 70, 240, 160);
+    GuiApplication::ProcessEvents();
+    const CRect saved = WindowRect(dialog);
+    EXPECT_EQ(CRect(60, 70, 300, 230), saved);
+    Profile app;
+    ASSERT_EQ(1, app.SaveDialogPosition(&dialog, L"Test"));
+    EXPECT_EQ(saved, app.GetRect(L"Position\\Dialog_2002_08", L"Position_Test_CTestDlg", CRect()));
+    dialog.MoveWindow(5, 5, 100, 100);
+    EXPECT_EQ(1, app.RestoreDialogPosition(&dialog, L"Test"));
+    GuiApplication::ProcessEvents();
+    EXPECT_EQ(saved, WindowRect(dialog));
+}
+
+TEST_F(GuiTest, MainFramePlacementRoundTrip)
+{
+    CWnd frame;
+    ASSERT_TRUE(frame.Create(L"frame", CRect(30, 40, 330, 240)));
+    frame.ShowWindow(SW_SHOW);
+    GuiApplication::ProcessEvents();
+    WINDOWPLACEMENT wp;
+    ASSERT_TRUE(frame.GetWindowPlacement(&wp));
+    EXPECT_EQ(SW_SHOWNORMAL, wp.showCmd);
+    const CPoint origin = WorkspaceOrigin();
+    CRect frameRect = WindowRect(frame);
+    frameRect.OffsetRect(-origin.x, -origin.y);
+    EXPECT_EQ(frameRect, CRect(wp.rcNormalPosition));
+
+    WINDOWPLACEMENT maxed = wp;
+    maxed.showCmd = SW_SHOWMAXIMIZED;
+    ASSERT_TRUE(frame.SetWindowPlacement(&maxed));
+    GuiApplication::ProcessEvents();
+    EXPECT_TRUE(frame.IsZoomed());
+    Profile app;
+    ASSERT_EQ(1, app.SaveMainFramePosition(&frame));
+    EXPECT_EQ(1, app.GetInt(L"Position\\MainFrame", L"Maximized", 0));
+
+    CWnd again;
+    ASSERT_TRUE(again.Create(L"frame", CRect(0, 0, 100, 100)));
+    ASSERT_EQ(1, app.RestoreMainFramePosition(&again));
+    GuiApplication::ProcessEvents();
+    EXPECT_TRUE(again.IsZoomed());
+    WINDOWPLACEMENT back;
+    ASSERT_TRUE(again.GetWindowPlacement(&back));
+    EXPECT_EQ(SW_SHOWMAXIMIZED, back.showCmd);
+    EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(back.rcNormalPosition));
+}
+
+// The real chooser answered through the hook returns program paths.
+TEST_F(GuiTest, FileDialogAnsweredThroughTheHook)
+{
+    ScratchFolder dir;
+    RunSh("touch \"$0/Model.OBJ\" \"$0/b.obj\"", {dir.Path()});
+    std::vector<FileDialogRequest> shown;
+    SetFileDialogHook([&](const FileDialogRequest& r) {
+        shown.push_back(r);
+        return FileDialogAnswer{true, {std::wstring(dir.Path().begin(), dir.Path().end()) + L"/Model.OBJ"}};
+    });
+    BrowseFile browse(nullptr, dir.WidePath().c_str());
+    browse.SetFilter(L"OBJ (*.obj)|*.obj||");
+    ASSERT_TRUE(browse.DoModal());
+    ASSERT_EQ(1, browse.GetCount());
+    EXPECT_EQ(dir.WidePath("/Model.OBJ"), browse.GetResult().Std());
+    EXPECT_EQ(L'\\', browse.GetResult().Std()[0]);
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(std::vector<std::wstring>{L"OBJ (*.obj) (*.obj)"}, shown[0].nameFilters);
+
+    SetFileDialogHook([&](const FileDialogRequest&) { return FileDialogAnswer{}; });
+    EXPECT_FALSE(browse.DoModal());
+    EXPECT_EQ(0, browse.GetCount());
+
+    SetFileDialogHook([&](const FileDialogRequest&) {
+        return FileDialogAnswer{true, {std::wstring(dir.Path().begin(), dir.Path().end())}};
+    });
+    BrowseFolder folder(nullptr, L"");
+    ASSERT_TRUE(folder.DoModal());
+    EXPECT_EQ(dir.WidePath(), folder.GetPath().Std());
+}
+
+// A tree filled into a tree view selects and expands its item.
+TEST_F(GuiTest, TreeInTreeView)
+{
+    CTreeCtrl view;
+    ASSERT_TRUE(view.Create(0, CRect(0, 0, 200, 300), &m_main, 100));
+    EXPECT_EQ(0, ExpandSelectedTreeItem(&view));
+    Tree root(L"root");
+    Tree* a = new Tree(L"A");
+    root.AddChild(a);
+    a->AddChild(new Tree(L"A1"));
+    root.AddChild(new Tree(std::wstring(150, L'x').c_str()));
+    view.InsertItem(L"stale");
+    root.InsertIntoTreeCtrl(view, TVI_ROOT, 1);
+    EXPECT_EQ(4u, view.GetCount());
+    EXPECT_EQ(L"root", view.GetItemText(view.GetRootItem()).Std());
+    EXPECT_EQ(100, view.GetItemText(root.GetChild(1)->GetTreeItem()).GetLength());
+    ASSERT_TRUE(a->SelectInTreeCtrl(view));
+    EXPECT_EQ(a->GetTreeItem(), view.GetSelectedItem());
+    EXPECT_EQ(0u, view.GetItemState(a->GetTreeItem(), TVIS_EXPANDED));
+    EXPECT_EQ(reinterpret_cast<LPARAM>(a), ExpandSelectedTreeItem(&view));
+    EXPECT_EQ(TVIS_EXPANDED, view.GetItemState(a->GetTreeItem(), TVIS_EXPANDED));
+    EXPECT_EQ(view.GetChildItem(a->GetTreeItem()), a->GetChild(0)->GetTreeItem());
+
+    // The root's children only, the root itself without an item.
+    a->GetChild(0)->InsertChildrenOfRoot(view, TVI_ROOT, 1);
+    EXPECT_EQ(4u - 1u, view.GetCount());
+    EXPECT_EQ(L"A", view.GetItemText(view.GetRootItem()).Std());
+    const HTREEITEM gone = view.GetRootItem();
+    view.DeleteItem(TVI_ROOT);
+    EXPECT_FALSE(view.SelectItem(gone));
+    EXPECT_EQ(0, ExpandSelectedTreeItem(&view));
+}
+
+TEST_F(GuiTest, ComboAndListLines)
+{
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(0, CRect(0, 0, 50, 24), &m_main, 101));
+    const int bare = 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL);
+    ASSERT_EQ(1, FitComboDropWidth(&combo));
+    EXPECT_EQ(std::max(50, bare), combo.GetDroppedWidth());
+
+    Tree root(L"root");
+    root.AddPath(new Tree(L"leaf"), L"branch");
+    ASSERT_EQ(1, root.FillComboBox(combo, 3));
+    ASSERT_EQ(3, combo.GetCount());
+    CString line;
+    combo.GetLBText(2, line);
+    EXPECT_EQ(L"      leaf", line.Std());
+    EXPECT_EQ(UINT(combo.GetAverageCharWidth() * 10 * 0.75), combo.GetHorizontalExtent());
+    combo.AddString(L"a much longer item text   ");
+    ASSERT_EQ(1, FitComboDropWidth(&combo));
+    EXPECT_EQ(std::max(50, combo.GetTextExtent(L"a much longer item text").cx + bare), combo.GetDroppedWidth());
+
+    CListBox list;
+    ASSERT_TRUE(list.Create(0, CRect(0, 30, 100, 130), &m_main, 102));
+    root.GetChild(0)->FillListBox(list, 2);
+    ASSERT_EQ(2, list.GetCount());
+    list.GetText(0, line);
+    EXPECT_EQ(L"  branch", line.Std());
+    list.GetText(1, line);
+    EXPECT_EQ(L"    leaf", line.Std());
+}
+
+TEST_F(GuiTest, MessageBoxesShowThroughTheToolkit)
+{
+    MessageBoxView seen;
+    SetMessageBoxResponder([&](const MessageBoxView& v) {
+        seen = v;
+        return IDNO;
+    });
+    EXPECT_EQ(IDNO, AfxMessageBox(L"保存しますか", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3));
+    EXPECT_EQ(L"Quelt", seen.caption);
+    EXPECT_EQ(L"保存しますか", seen.text);
+    EXPECT_EQ((std::vector<int>{IDYES, IDNO, IDCANCEL}), seen.answers);
+    EXPECT_EQ(IDCANCEL, seen.defaultAnswer);
+    EXPECT_EQ(MB_ICONQUESTION, seen.icon);
+    SetMessageBoxResponder([&](const MessageBoxView& v) { return v.defaultAnswer; });
+    EXPECT_EQ(IDRETRY, AfxMessageBox(L"again", MB_RETRYCANCEL));
+    EXPECT_EQ(TRUE, MessageBeep(MB_ICONASTERISK));
+}
+
+TEST_F(GuiTest, ClipboardAndWindowList)
+{
+    ASSERT_TRUE(SetClipboardText(L"リンク https://example.com"));
+    EXPECT_EQ(L"リンク https://example.com", GetClipboardText());
+
+    CTestDlg hidden;
+    ASSERT_TRUE(hidden.Create(L"hidden one", CRect(0, 0, 50, 50)));
+    EnumWin list;
+    int index = -1;
+    ASSERT_TRUE(list.Find(L"Quelt main", &index, 0));
+    EXPECT_EQ(m_main.GetSafeHwnd(), list.GetWindow(index));
+    EXPECT_EQ(L"CWnd", list.GetClassName(index).Std());
+    EXPECT_FALSE(list.Find(L"hidden one", nullptr, 0));
+    EnumWin all;
+    all.SetVisibleOnly(0);
+    ASSERT_TRUE(all.Find(L"hidden one", &index, 0));
+    EXPECT_EQ(L"CTestDlg", all.GetClassName(index).Std());
+}
