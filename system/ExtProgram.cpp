@@ -145,8 +145,7 @@ bool IsStopRequested()
 
 bool WaitIdle(DWORD maxMs)
 {
-    const DWORD start = GetTickCount();
-    while (!IsIdle() && GetTickCount() - start < maxMs)
+    for (DWORD polls = maxMs / 100; !IsIdle() && polls > 0; --polls)
         Sleep(100);
     return true;
 }
