@@ -15,7 +15,7 @@
 #include "system/TempFolders.h"
 #include "system/TextFiles.h"
 #include "system/ToolPreferences.h"
-#include "tests/system/FakePrograms.h"
+#include "tests/common/FakePrograms.h"
 #include "tests/system/SettingsFixture.h"
 
 namespace {
