@@ -232,10 +232,16 @@ bool RunArchiveProgram(const std::wstring& command, const std::wstring& source, 
     PollResult result = PollResult::Wait;
     {
         AP_state state;
+        const std::wstring label = GetBaseName(GetFileName(program)) + L" " + command + L" " + GetFileName(source) +
+                                   L" " + GetFileName(target);
+        Message progress(label.c_str());
+        progress.SetRange(kArchivePolls);
         for (int poll = 0; poll < kArchivePolls && result == PollResult::Wait; ++poll) {
+            progress.Step();
             Sleep(kArchivePollMs);
             result = PollArchive(name, target, child, state);
         }
+        progress.Clear();
     }
     if (result == PollResult::Wait || result == PollResult::Stopped)
         child.Terminate(kArchiveGraceMs);
@@ -261,7 +267,7 @@ std::wstring get_which(const std::wstring& name)
 std::wstring ConvertImageToBmp(const std::wstring& source, int size)
 {
     const std::wstring target = FreeNumberedName(GetDatedWorkFolder() + GetFileName(source) + L".bmp", false);
-    if (get_which(L"convert").empty())
+    if (target.empty() || get_which(L"convert").empty())
         return target;
     std::vector<std::wstring> args{SysArg(source)};
     if (size > 0) {

@@ -9,6 +9,7 @@
 #include "platform/ShellExecute.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SzView.h"
+#include "system/ExtProgram.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
 #include "system/Paths.h"
@@ -75,14 +76,6 @@ std::wstring ProgramInFolder(const std::wstring& folder, const std::wstring& fil
             return candidate;
     }
     return {};
-}
-
-std::wstring ProgramInPath(const std::wstring& file)
-{
-    std::wstring found = FindProgramInPath(file);
-    if (found.empty() && EndsWithExe(file))
-        found = FindProgramInPath(DelExt(file));
-    return found;
 }
 
 } // namespace
@@ -329,7 +322,7 @@ int ShellExec::FindProgram(const wchar_t* name)
     // The product's system folder and the search below the program files
     // wait for GetKAVO_System and FindFileNearby.
     if (!FileExistsW(result, true)) {
-        const std::wstring inPath = ProgramInPath(file);
+        const std::wstring inPath = get_which(file);
         if (!inPath.empty())
             result = inPath;
     }
