@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/ConsoleCtrl.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 
@@ -72,7 +73,7 @@ bool HasSeparator(const std::wstring& name)
 } // namespace
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : m_pid(other.m_pid), m_exitCode(other.m_exitCode), m_ended(other.m_ended)
+    : m_pid(other.m_pid), m_exitCode(other.m_exitCode), m_ended(other.m_ended), m_folder(std::move(other.m_folder))
 {
     other.m_pid = -1;
 }
@@ -83,6 +84,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept
         m_pid = other.m_pid;
         m_exitCode = other.m_exitCode;
         m_ended = other.m_ended;
+        m_folder = std::move(other.m_folder);
         other.m_pid = -1;
     }
     return *this;
@@ -103,7 +105,13 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
     auto argp = Pointers(argv);
     auto envp = Pointers(env);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, file.c_str(), nullptr, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string folder = m_folder.empty() ? std::string() : ToSysPath(m_folder);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    const int rc = posix_spawnp(&pid, file.c_str(), &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         errno = rc;
         return false;
@@ -149,6 +157,21 @@ void ChildProcess::Kill()
         kill(m_pid, SIGKILL);
         Wait(INFINITE);
     }
+}
+
+void ChildProcess::Terminate(DWORD graceMs)
+{
+    if (m_pid <= 0 || m_ended)
+        return;
+    kill(m_pid, SIGTERM);
+    if (!Wait(graceMs))
+        Kill();
+}
+
+bool ChildProcess::SendCtrlEvent(DWORD ctrlType)
+{
+    const int sig = SignalOfCtrlEvent(ctrlType);
+    return sig != 0 && m_pid > 0 && !m_ended && kill(m_pid, sig) == 0;
 }
 
 std::wstring FindProgramInPath(const std::wstring& name)

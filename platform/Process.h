@@ -36,12 +36,25 @@ public:
     // Ends the child at once and reaps it.
     void Kill();
 
+    // Asks the child to end (SIGTERM), waits up to graceMs for it, then ends
+    // it at once; the child is reaped. No-op without a running child.
+    void Terminate(DWORD graceMs);
+
+    // Sends the console event's signal (see ConsoleCtrl.h) to the running
+    // child; false without one or for an event without a signal.
+    bool SendCtrlEvent(DWORD ctrlType);
+
+    // The folder the next Start runs the child in (program path form; empty:
+    // the current folder).
+    void SetFolder(const std::wstring& folder) { m_folder = folder; }
+
     bool IsStarted() const { return m_pid > 0; }
 
 private:
     int m_pid = -1;
     int m_exitCode = -1;
     bool m_ended = false;
+    std::wstring m_folder;
 };
 
 // The full program path of a name found in PATH (program path form), or an

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "platform/Beep.h"
+#include "platform/SpecialFolders.h"
+#include "platform/Utf8.h"
+#include "system/Files.h"
+#include "system/Profile.h"
+#include "system/SettingsLocations.h"
+#include "system/ShellExec.h"
+#include "tests/common/FakePrograms.h"
+#include "tests/system/SettingsFixture.h"
+
+namespace {
+
+class ShellExecTest : public SettingsFixture {
+protected:
+    FakePrograms m_fakes;
+
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        m_fakes.Add("xdg-open");
+        m_fakes.Add("rec");
+    }
+    std::wstring Rec() const { return m_fakes.Dir().WidePath("/rec"); }
+    std::wstring Doc(const char* name) const
+    {
+        const std::wstring path = m_env.Wide(std::string("/docs/") + name);
+        WriteBytes(path, "doc");
+        return path;
+    }
+};
+
+UINT g_beeped = 0xFFFF;
+void RecordBeep(UINT type)
+{
+    g_beeped = type;
+}
+
+} // namespace
+
+TEST_F(ShellExecTest, ParametersAreQuotedUnlessRaw)
+{
+    const struct {
+        int raw;
+        const wchar_t* text;
+        const wchar_t* stored;
+    } cases[] = {
+        {0, L"a b", L"\"a b\""},
+        {0, L"\"a\" b", L"\"a\" b"},
+        {0, L"", L"\"\""},
+        {1, L"a b", L"a b"},
+    };
+    for (const auto& c : cases) {
+        ShellExec request;
+        request.SetFile(Rec().c_str());
+        request.SetRawParams(c.raw);
+        EXPECT_EQ(1, request.SetParam(c.text));
+        EXPECT_EQ(c.stored, request.GetParam()) << c.text;
+    }
+    ShellExec noFile;
+    EXPECT_EQ(1, noFile.SetParam(Rec().c_str()));
+    EXPECT_EQ(Rec(), noFile.GetFile());
+    EXPECT_EQ(L"", noFile.GetParam());
+}
+
+TEST_F(ShellExecTest, SetFileTrimsAndUnquotes)
+{
+    const std::wstring doc = Doc("a b.txt");
+    ShellExec request;
+    EXPECT_EQ(1, request.SetFile((L"  \"" + doc + L"\" ").c_str()));
+    EXPECT_EQ(doc, request.GetFile());
+    EXPECT_EQ(0, request.SetFile(L" missing.doc "));
+    EXPECT_EQ(L" missing.doc ", request.GetFile());
+    EXPECT_EQ(0, request.SetFile(L"NoSuchProgram.exe"));
+    EXPECT_EQ(L"NoSuchProgram.exe", request.GetFile());
+}
+
+TEST_F(ShellExecTest, ProgramTableAndOverride)
+{
+    ShellExec request;
+    EXPECT_EQ(L"WinWord.exe", request.ProgramFileOf(L"MS Word", kKnownPrograms));
+    EXPECT_EQ(L"", request.ProgramFileOf(L"ms word", kKnownPrograms));
+    // The helper is found beside the program, without its ".exe".
+    ShellExec box;
+    EXPECT_EQ(1, box.SetProgram(L"Message Box"));
+    EXPECT_EQ(FromSysPath(QUELT_TEST_BIN_DIR "/MsgBox"), box.GetFile());
+    box.SetParam(L"raw \"text\"");
+    EXPECT_EQ(L"raw \"text\"", box.GetParam());
+    // The product profile names another program.
+    ASSERT_TRUE(Env(KAVO_ProfileName()).WriteString(L"App", L"Version", Rec().c_str()));
+    ShellExec version;
+    EXPECT_EQ(1, version.SetProgram(L"Version"));
+    EXPECT_EQ(Rec(), version.GetFile());
+}
+
+TEST_F(ShellExecTest, FindProgramPrecedenceAndNoCurrentFolder)
+{
+    EnvOverride system("QUELT_SYSTEM_FOLDER", m_env.Sys() + "/Sys");
+    ASSERT_TRUE(CreateFolders(m_env.Wide("/Sys")));
+    WriteBytes(m_env.Wide("/Sys/tool.exe"), "s");
+    WriteBytes(m_env.Wide("/Sys/other"), "s");
+    WriteBytes(m_env.Wide("/Win/tool.exe"), "w");
+    ShellExec request;
+    request.FindProgram(L"sub\\tool.exe");
+    EXPECT_EQ(m_env.Wide("/Win/tool.exe"), request.FoundProgram());
+    request.FindProgram(L"other.exe");
+    EXPECT_EQ(m_env.Wide("/Sys/other"), request.FoundProgram());
+    request.FindProgram(L"rec.exe");
+    EXPECT_EQ(Rec(), request.FoundProgram());
+    // A program that lies only in the current folder is not taken.
+    const std::wstring old = GetCurrentDirectoryW();
+    ASSERT_TRUE(SetCurrentDirectoryW(m_env.Wide("/docs")));
+    Doc("planted.exe");
+    request.FindProgram(L"planted.exe");
+    SetCurrentDirectoryW(old);
+    EXPECT_EQ(L"planted.exe", request.FoundProgram());
+    EXPECT_FALSE(request.FindAppPath(L"WinWord.exe"));
+}
+
+TEST_F(ShellExecTest, ParametersBecomeArgumentsOfTheOneProgram)
+{
+    ShellExec request;
+    request.SetFile(Rec().c_str());
+    request.SetParam(L"x\" & touch evil; \"y");
+    EXPECT_EQ(1, request.Execute());
+    EXPECT_EQ("x\n&\ntouch\nevil;\ny\n", m_fakes.Args("rec", 10));
+    ShellExec raw;
+    raw.SetFile(Rec().c_str());
+    raw.SetRawParams(1);
+    raw.SetParam(L"one \"arg\" & more");
+    EXPECT_EQ(1, raw.Execute());
+    RunSh("rm -f \"$0\"", {m_fakes.Dir().Path() + "/rec.args"});
+    EXPECT_EQ(1, raw.Execute());
+    EXPECT_EQ("one \"arg\" & more\n", m_fakes.Args("rec", 10));
+}
+
+TEST_F(ShellExecTest, FailuresAreShownWithTheirReasons)
+{
+    const std::wstring missing = m_env.Wide("/docs/none.txt");
+    S_Exec plain;
+    plain.SetFile(missing.c_str());
+    plain.SetParam(L"p");
+    EXPECT_FALSE(plain.Execute());
+    EXPECT_NE(std::wstring::npos, ReadLog().find(L"The specified file was not found.\tOperation=\"\"\tFile=\"" +
+                                                 missing + L"\"\tParamaters=\"p\""))
+        << ReadLog();
+    ShellExec request;
+    request.SetFile(missing.c_str());
+    EXPECT_EQ(0, request.Execute());
+    EXPECT_EQ(2, request.LastResult());
+    EXPECT_NE(std::wstring::npos,
+              ReadLog().find(L"ファイルが見つかりませんでした\tFile=\"" + missing + L"\"\tParamaters=\"\""));
+    m_fakes.SetExit("xdg-open", 4);
+    ShellExec doc;
+    doc.SetFile(Doc("d.odt").c_str());
+    EXPECT_EQ(0, doc.Execute());
+    EXPECT_NE(std::wstring::npos, ReadLog().find(L"指定されたファイル拡張子に関連付けされたプログラムがありません"));
+}
+
+// Print sets its verb for one Execute and gives the request its verb back.
+TEST_F(ShellExecTest, PrintKeepsTheRequestsVerb)
+{
+    ShellExec request;
+    request.SetFile(Doc("p.txt").c_str());
+    request.SetVerb(L"edit");
+    EXPECT_EQ(1, request.Print());
+    EXPECT_EQ(0, request.Execute());
+    EXPECT_EQ(31, request.LastResult());
+    EXPECT_EQ("(none)", m_fakes.Args("xdg-open"));
+    request.SetParam(L"x");
+    EXPECT_EQ(0, request.Print());
+}
+
+TEST_F(ShellExecTest, ExplorerAndBatchStarts)
+{
+    EXPECT_TRUE(OpenExplorer(m_env.Wide("/docs").c_str()));
+    EXPECT_EQ(m_env.Sys() + "/docs\n", m_fakes.Args("xdg-open", 10));
+    S_Exec request;
+    EXPECT_TRUE(request.Explore(m_env.Wide("/Win").c_str()));
+    EXPECT_EQ(m_env.Sys() + "/Win\n", m_fakes.Args("xdg-open", 10));
+
+    EXPECT_TRUE(RunAsBatch((L"\"" + Rec() + L"\" \"a b\" c&d >out $(e)").c_str()));
+    EXPECT_EQ("a b\nc&d\n>out\n$(e)\n", m_fakes.Args("rec", 10));
+    EXPECT_TRUE(RunAsBatch(L"no-such-program x"));
+    EXPECT_TRUE(RunAsBatch(L""));
+}
+
+TEST_F(ShellExecTest, NoClipboardWithoutTheApplication)
+{
+    SetBeepPlayer(RecordBeep);
+    g_beeped = 0xFFFF;
+    EXPECT_FALSE(CopyTextToClipboard(L"text"));
+    SetBeepPlayer(nullptr);
+    EXPECT_EQ(MB_OK, g_beeped);
+}
+
+TEST_F(ShellExecTest, LessMsgBoxWithoutMainWindowLogs)
+{
+    LessMsgBox box(L"");
+    EXPECT_EQ(0, box.SetText(L""));
+    EXPECT_EQ(1, box.Show(L""));
+    EXPECT_NE(std::wstring::npos, ReadLog().find(L"LessMsgBox\tMessage is Empty"));
+    EXPECT_EQ(1, ShowLessMsgBox(L"some\nlines"));
+    EXPECT_NE(std::wstring::npos, ReadLog().find(L"some\tlines"));
+}
+
+TEST(MsgBoxProgram, ShowsItsTextUntilClosed)
+{
+    ChildProcess box;
+    ASSERT_TRUE(box.Start(FromSysPath(QUELT_TEST_BIN_DIR "/MsgBox"), {L"line 1\r\nline 2"},
+                          {L"QT_QPA_PLATFORM=offscreen"}));
+    EXPECT_FALSE(box.Wait(1500));
+    box.Terminate(2000);
+}
