@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "draw2d/StoreValue.h"
 #include "platform/Gdi.h"
 #include "platform/WinTypes.h"
 
@@ -31,18 +32,18 @@ public:
     virtual int GetHatchAngle() const { return m_f.hatchAngle; }
     virtual double GetHatchInterval() const { return m_f.hatchInterval; }
 
-    virtual bool SetPenStyle(int style);
-    virtual bool SetPenWidth(int width);
-    virtual bool SetPenColor(COLORREF color);
-    virtual bool SetUnitWidth(int width);
-    virtual bool SetUnitLength(int length);
-    virtual bool SetBrushStyle(int style);
-    virtual bool SetHatchColor(COLORREF color);
-    virtual bool SetHatchCode(int code);
-    virtual bool SetHatchWidth(int width);
+    virtual bool SetPenStyle(int style) { return StoreValue(m_f.pen.lopnStyle, style); }
+    virtual bool SetPenWidth(int width) { return StoreValue(m_f.pen.lopnWidth.x, width); }
+    virtual bool SetPenColor(COLORREF color) { return StoreValue(m_f.pen.lopnColor, color); }
+    virtual bool SetUnitWidth(int width) { return StoreValue(m_f.unitWidth, width); }
+    virtual bool SetUnitLength(int length) { return StoreValue(m_f.unitLength, length); }
+    virtual bool SetBrushStyle(int style) { return StoreValue(m_f.brush.lbStyle, style); }
+    virtual bool SetHatchColor(COLORREF color) { return StoreValue(m_f.hatchColor, color); }
+    virtual bool SetHatchCode(int code) { return StoreValue(m_f.hatchCode, code); }
+    virtual bool SetHatchWidth(int width) { return StoreValue(m_f.hatchWidth, width); }
     // Stores the low 16 bits.
-    virtual bool SetHatchAngle(int angle);
-    virtual bool SetHatchInterval(double interval);
+    virtual bool SetHatchAngle(int angle) { return StoreValue(m_f.hatchAngle, angle); }
+    virtual bool SetHatchInterval(double interval) { return StoreValue(m_f.hatchInterval, interval); }
 
     virtual LOGPEN* PenRecord() { return &m_f.pen; }
     virtual LOGBRUSH* BrushRecord() { return &m_f.brush; }

@@ -8,36 +8,6 @@ MetricP& MetricP::CopyOut(MetricP& out) const
     return out;
 }
 
-bool MetricP::SetStyle(int style)
-{
-    m_style = int16_t(style);
-    return true;
-}
-
-bool MetricP::SetWidth(double width)
-{
-    m_width = width;
-    return true;
-}
-
-bool MetricP::SetColor(COLORREF color)
-{
-    m_color = color;
-    return true;
-}
-
-bool MetricP::SetUnitWidth(double width)
-{
-    m_unitWidth = width;
-    return true;
-}
-
-bool MetricP::SetUnitLength(double length)
-{
-    m_unitLength = length;
-    return true;
-}
-
 bool MetricP::CopyFrom(const MetricP& other)
 {
     m_style = other.m_style;
@@ -60,24 +30,6 @@ MetricB& MetricB::CopyOut(MetricB& out) const
     return out;
 }
 
-bool MetricB::SetStyle(int style)
-{
-    m_style = int16_t(style);
-    return true;
-}
-
-bool MetricB::SetColor(COLORREF color)
-{
-    m_color = color;
-    return true;
-}
-
-bool MetricB::SetHatch(int hatch)
-{
-    m_hatch = hatch;
-    return true;
-}
-
 bool MetricB::CopyFrom(const MetricB& other)
 {
     m_style = other.m_style;
@@ -95,24 +47,6 @@ MetricH& MetricH::CopyOut(MetricH& out) const
 {
     out.CopyFrom(*this);
     return out;
-}
-
-bool MetricH::SetWidth(double width)
-{
-    m_width = width;
-    return true;
-}
-
-bool MetricH::SetAngle(int angle)
-{
-    m_angle = int16_t(angle);
-    return true;
-}
-
-bool MetricH::SetInterval(double interval)
-{
-    m_interval = interval;
-    return true;
 }
 
 bool MetricH::CopyFrom(const MetricH& other)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "draw2d/StoreValue.h"
 #include "platform/WinTypes.h"
 
 // Pen: style codes 0..5 are the platform's, 10 and above the program's own
@@ -19,11 +20,11 @@ public:
     // out receives a copy of the pen; returns out.
     virtual MetricP& CopyOut(MetricP& out) const;
     // Stores the low 16 bits.
-    virtual bool SetStyle(int style);
-    virtual bool SetWidth(double width);
-    virtual bool SetColor(COLORREF color);
-    virtual bool SetUnitWidth(double width);
-    virtual bool SetUnitLength(double length);
+    virtual bool SetStyle(int style) { return StoreValue(m_style, style); }
+    virtual bool SetWidth(double width) { return StoreValue(m_width, width); }
+    virtual bool SetColor(COLORREF color) { return StoreValue(m_color, color); }
+    virtual bool SetUnitWidth(double width) { return StoreValue(m_unitWidth, width); }
+    virtual bool SetUnitLength(double length) { return StoreValue(m_unitLength, length); }
     virtual bool CopyFrom(const MetricP& other);
     // All five values exactly equal.
     virtual bool Equals(const MetricP& other) const;
@@ -46,9 +47,9 @@ public:
     virtual int GetHatch() const { return m_hatch; }
     virtual MetricB& CopyOut(MetricB& out) const;
     // Stores the low 16 bits.
-    virtual bool SetStyle(int style);
-    virtual bool SetColor(COLORREF color);
-    virtual bool SetHatch(int hatch);
+    virtual bool SetStyle(int style) { return StoreValue(m_style, style); }
+    virtual bool SetColor(COLORREF color) { return StoreValue(m_color, color); }
+    virtual bool SetHatch(int hatch) { return StoreValue(m_hatch, hatch); }
     virtual bool CopyFrom(const MetricB& other);
     virtual bool Equals(const MetricB& other) const;
     virtual bool NotEquals(const MetricB& other) const { return !Equals(other); }
@@ -67,10 +68,10 @@ public:
     virtual int GetAngle() const { return m_angle; }
     virtual double GetInterval() const { return m_interval; }
     virtual MetricH& CopyOut(MetricH& out) const;
-    virtual bool SetWidth(double width);
+    virtual bool SetWidth(double width) { return StoreValue(m_width, width); }
     // Stores the low 16 bits.
-    virtual bool SetAngle(int angle);
-    virtual bool SetInterval(double interval);
+    virtual bool SetAngle(int angle) { return StoreValue(m_angle, angle); }
+    virtual bool SetInterval(double interval) { return StoreValue(m_interval, interval); }
     virtual bool CopyFrom(const MetricH& other);
     virtual bool Equals(const MetricH& other) const;
     virtual bool NotEquals(const MetricH& other) const { return !Equals(other); }

@@ -136,7 +136,8 @@ std::wstring EscapePartsText(std::wstring_view text)
     std::wstring out;
     out.reserve(text.size());
     for (wchar_t c : text) {
-        const auto* e = std::find_if(std::begin(kEscapes), std::end(kEscapes), [c](const Escape& x) { return x.c == c; });
+        const auto* e =
+            std::find_if(std::begin(kEscapes), std::end(kEscapes), [c](const Escape& x) { return x.c == c; });
         if (e == std::end(kEscapes))
             out += c;
         else
