@@ -8,6 +8,7 @@
 #include "geometry/MatrixD.h"
 #include "geometry/PointList.h"
 #include "geometry/PointOnSegment2D.h"
+#include "parts/PartsTextLine.h"
 
 namespace {
 
@@ -212,6 +213,20 @@ P3A P3A::AssignPoints(const P3A& src)
     return P3A_CopyPoints(*this);
 }
 
+bool P3A::CopyTo(P3A& dst) const
+{
+    dst.SetSize(GetSize(), 10);
+    std::copy(begin(), end(), dst.begin());
+    return true;
+}
+
+std::wstring P3A::ToText() const { return WritePartsBlock(*this, L"P3A_", P3_ToLineText); }
+
+bool P3A::FromText(const std::wstring& text)
+{
+    return ReadPartsBlockInto(*this, text, [](P3& p, const std::wstring& line) { p = P3_FromLineText(line); });
+}
+
 P3 P3A::GetAreaVector() const
 {
     const P3* p = GetData();
@@ -325,4 +340,20 @@ int P3A::FindFromEnds(const P3A& list, const P3& p, int limit)
 {
     return FindFromBothEnds(list.GetData(), size_t(list.GetSize()), p, SearchLimit(limit),
                             [](const P3& a, const P3& b) { return a == b; });
+}
+
+std::wstring P3_ToLineText(const P3& p) { return PartsDoubleText(p.x) + PartsDoubleText(p.y) + PartsDoubleText(p.z); }
+
+P3 P3_FromLineText(const std::wstring& line)
+{
+    const PartsTokens tokens = CutPartsGroup(line);
+    return P3(PartsTokenDouble(tokens, 0, 0), PartsTokenDouble(tokens, 1, 0), PartsTokenDouble(tokens, 2, 0));
+}
+
+std::wstring P3AToText(const P3A& points)
+{
+    std::wstring text;
+    for (const P3& p : points)
+        text += P3_ToLineText(p) + L'\t';
+    return text;
 }

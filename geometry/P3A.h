@@ -8,6 +8,7 @@
 
 #include "geometry/AutoGrowArray.h"
 #include "geometry/P3.h"
+#include "geometry/PartsBase.h"
 #include "platform/Collections.h"
 
 class P2A : public AutoGrowArray<P2> {
@@ -45,7 +46,8 @@ public:
     static int FindFromEnds(const P2A& list, const P2& p, int limit = INT_MAX);
 };
 
-class P3A : public AutoGrowArray<P3> {
+// The vertex table of a part and a point list; its block class is "P3A_".
+class P3A : public AutoGrowArray<P3>, public Parts_A_Base {
 public:
     using AutoGrowArray<P3>::AutoGrowArray;
     virtual ~P3A() = default;
@@ -64,6 +66,11 @@ public:
     // Takes src's points (the auto-grow flag stays); returns a copy of this
     // list made with P3A_CopyPoints.
     P3A AssignPoints(const P3A& src);
+    // dst sized to this list's count (grow-by 10) takes its points; true.
+    bool CopyTo(P3A& dst) const;
+
+    std::wstring ToText() const override;
+    bool FromText(const std::wstring& text) override;
 
     // Sum of (p[i-1] - p[0]) x (p[i] - p[0]): twice the vector area.
     virtual P3 GetAreaVector() const;
@@ -107,6 +114,13 @@ public:
 // False for fewer than two points; else appends the first point when the
 // last differs from it, and true.
 bool CloseP3A(P3A& points);
+
+// The vertex line: x, y and z, each followed by a blank.
+std::wstring P3_ToLineText(const P3& p);
+// x, y and z from the first three tokens of the unquoted line (0 when missing).
+P3 P3_FromLineText(const std::wstring& line);
+// Every point's vertex line followed by a tab.
+std::wstring P3AToText(const P3A& points);
 
 std::vector<Vector2<double>> Vector2ListFromP2A(const P2A& points);
 std::vector<Vector2<int>> Int2ListFromPi2A(const Pi2A& pairs);

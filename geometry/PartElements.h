@@ -1,33 +1,31 @@
 // The element records of a part (point marker, line, edge, face, circle or
 // arc, three kinds of text), each referring to the part's vertex table by
 // index (-1: none), and their auto-grow arrays (access rules in
-// AutoGrowArray.h). The one-line text and archive forms of elements and
-// arrays belong to the parts model's text file and are added with it.
+// AutoGrowArray.h). Each element writes and reads its line of the parts
+// text, each array its block; the archive forms are added with the parts file.
 #pragma once
 
 #include <string>
 
 #include "geometry/AutoGrowArray.h"
 #include "geometry/P3A.h"
+#include "geometry/PartsBase.h"
+#include "parts/PartsTextLine.h"
 #include "platform/Collections.h"
 #include "platform/WinTypes.h"
 
-// Base of the element records; elements are values owned by their arrays.
-class Parts_1_Base {};
-
-// Base of the element arrays.
-class Parts_A_Base {
-public:
-    virtual ~Parts_A_Base() = default;
-};
-
+// Line: "v1 v2 " (read defaults -1).
 class Line1 : public Parts_1_Base {
 public:
     int m_vertex1 = -1;
     int m_vertex2 = -1;
+
+    std::wstring ToText() const override;
+    int FromText(const std::wstring& line) override;
 };
 
 // Kind: '-' for a new edge, 'D' taken from a face side, 'l' made from a line.
+// Line: the two vertices, kind (read default 45), face links, flag, extra vertex.
 class Edge1 : public Line1 {
 public:
     int m_kind = '-';
@@ -35,9 +33,15 @@ public:
     int m_face2 = -1;
     BOOL m_flag = 0;
     int m_extra = -1;
+
+    std::wstring ToText() const override;
+    int FromText(const std::wstring& line) override;
 };
 
 // A corner cycle with one edge entry per side (-1 where no edge is known).
+// Line: corner count twice, edge list size, the vertex group, the edge group
+// (one entry per corner, -1 past the edge list's end), attribute, extra
+// vertex. A count read negative or beyond the line's length reads as 0.
 class Face : public Parts_1_Base {
 public:
     int m_attr = 1;
@@ -49,6 +53,13 @@ public:
     static Face Face_List(const CUIntArray& vertices, int attr);
     static Face Face_Tri(int a, int b, int c);
     static Face Face_Quad(int a, int b, int c, int d);
+
+    // Corner order turned round, each edge entry kept on its side; an edge
+    // list shorter than the corners is first padded with -1. True.
+    bool Reverse();
+
+    std::wstring ToText() const override;
+    int FromText(const std::wstring& line) override;
 };
 
 // An arc about the centre vertex from start to end; start = end is a full circle.
@@ -59,6 +70,9 @@ public:
     int m_attr = 0;
     int m_start = -1;
     int m_end = -1;
+
+    std::wstring ToText() const override;
+    int FromText(const std::wstring& line) override;
 };
 
 // A marked vertex with the edges that meet at it.
@@ -70,6 +84,10 @@ public:
     CArray<int, int> m_edges;
 
     static Point Point_Set(int vertex, int value, const CUIntArray& edges);
+
+    // Line: vertex, value, extra vertex, the group of edges.
+    std::wstring ToText() const override;
+    int FromText(const std::wstring& line) override;
 };
 
 class Text : public Parts_1_Base {
@@ -78,6 +96,10 @@ public:
     std::wstring m_text;
 
     std::wstring GetText() const { return m_text; }
+
+    // Line: vertex, the escaped text in double quotes.
+    std::wstring ToText() const override;
+    int FromText(const std::wstring& line) override;
 };
 
 // Angles in degrees; a nonzero scaled flag multiplies the size by the view's
@@ -97,6 +119,12 @@ public:
     static TextH TextH_Set(int vertex, const std::wstring& text, double width, double height, double angle,
                            double charAngle, const std::wstring& faceName, int scaled);
     std::wstring GetFaceName() const { return m_faceName; }
+
+    // Line: vertex, escaped text, width, height, angle, character angle, face
+    // name in double quotes (not escaped), scaled flag, and the frame as a
+    // group of "'x y ' " items, the line ending with its closing quote.
+    std::wstring ToText() const override;
+    int FromText(const std::wstring& line) override;
 };
 
 class TextV : public TextH {};
@@ -118,10 +146,30 @@ struct FaceTraits : AutoGrowTraits<Face> {
     static Face Grown() { return Face::Face_Tri(-1, -1, -1); }
 };
 
+// The class name of an element array's block.
+template <typename T> struct PartsBlockName;
+template <> struct PartsBlockName<Point> { static constexpr const wchar_t* value = L"PointA"; };
+template <> struct PartsBlockName<Line1> { static constexpr const wchar_t* value = L"LineA"; };
+template <> struct PartsBlockName<Edge1> { static constexpr const wchar_t* value = L"EdgeA"; };
+template <> struct PartsBlockName<Face> { static constexpr const wchar_t* value = L"FaceA"; };
+template <> struct PartsBlockName<Circle> { static constexpr const wchar_t* value = L"CircleA"; };
+template <> struct PartsBlockName<Text> { static constexpr const wchar_t* value = L"TextA"; };
+template <> struct PartsBlockName<TextH> { static constexpr const wchar_t* value = L"TextHA"; };
+template <> struct PartsBlockName<TextV> { static constexpr const wchar_t* value = L"TextVA"; };
+
 template <typename T, typename Traits = AutoGrowTraits<T>>
 class PartsArray : public Parts_A_Base, public AutoGrowArray<T, Traits> {
 public:
     using AutoGrowArray<T, Traits>::AutoGrowArray;
+
+    std::wstring ToText() const override
+    {
+        return WritePartsBlock(*this, PartsBlockName<T>::value, [](const T& e) { return e.ToText(); });
+    }
+    bool FromText(const std::wstring& text) override
+    {
+        return ReadPartsBlockInto(*this, text, [](T& e, const std::wstring& line) { e.FromText(line); });
+    }
 };
 
 class PointA : public PartsArray<Point> {
