@@ -14,6 +14,7 @@
 #include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/Profile.h"
+#include "system/SearchFF.h"
 #include "system/StrTools.h"
 #include "system/SysInfo.h"
 
@@ -76,6 +77,16 @@ std::wstring ProgramInFolder(const std::wstring& folder, const std::wstring& fil
             return candidate;
     }
     return {};
+}
+
+// The nearby-file search at depth 2 (the file's folder, then the one above);
+// empty when it finds nothing. A bare name has no folder to search from.
+std::wstring NearbyFile(const std::wstring& path)
+{
+    if (::GetFolder(path).empty())
+        return {};
+    const std::wstring found = static_cast<const wchar_t*>(FindFileNearby(path.c_str(), 2));
+    return found == path ? std::wstring() : found;
 }
 
 } // namespace
@@ -194,10 +205,11 @@ int ShellExec::SetFile(const wchar_t* text)
         name = Trim(name);
         if (!FileExistsW(name) && name.size() >= 2 && name.front() == L'"' && name.back() == L'"')
             name = name.substr(1, name.size() - 2);
-        // Other missing names wait for the nearby-file search (FindFileNearby).
         if (!FileExistsW(name, true) && EndsWithExe(name)) {
             FindProgram(name.c_str());
             name = m_found;
+        } else if (!FileExistsW(name, true) && !name.empty()) {
+            name = NearbyFile(name);
         }
     }
     const bool found = FileExistsW(name, true);
@@ -319,8 +331,9 @@ int ShellExec::FindProgram(const wchar_t* name)
         if (!candidate.empty())
             result = candidate;
     }
-    // The product's system folder and the search below the program files
-    // wait for GetKAVO_System and FindFileNearby.
+    // The product's system folder (GetKAVO_System) is not searched yet.
+    if (!FileExistsW(result, true) && GetProductInt(L"App", L"_Search_Program_Files", 0) != 0)
+        result = NearbyFile(AddLastSep(GetSpecialFolder(CSIDL_PROGRAM_FILES), L'\\') + given);
     if (!FileExistsW(result, true)) {
         const std::wstring inPath = get_which(file);
         if (!inPath.empty())

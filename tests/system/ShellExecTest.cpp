@@ -76,6 +76,31 @@ TEST_F(ShellExecTest, SetFileTrimsAndUnquotes)
     EXPECT_EQ(L"NoSuchProgram.exe", request.GetFile());
 }
 
+TEST_F(ShellExecTest, MissingFilesAreLookedForNearby)
+{
+    for (const char* folder : {"/docs/sub", "/side", "/Programs/Vendor"})
+        ASSERT_TRUE(CreateFolders(m_env.Wide(folder)));
+    Doc("sub/deep.txt");
+    WriteBytes(m_env.Wide("/side/beside.txt"), "doc");
+    WriteBytes(m_env.Wide("/Programs/Vendor/far.exe"), "p");
+    ShellExec request;
+    // The file's folder two levels deep, then the folder above, spelled as
+    // the search walks them.
+    EXPECT_EQ(1, request.SetFile(m_env.Wide("/docs/deep.txt").c_str()));
+    EXPECT_EQ(m_env.Wide("/docs/./sub/deep.txt"), request.GetFile());
+    EXPECT_EQ(1, request.SetFile(m_env.Wide("/docs/beside.txt").c_str()));
+    EXPECT_EQ(m_env.Wide("/docs/../side/beside.txt"), request.GetFile());
+    EXPECT_EQ(0, request.SetFile(m_env.Wide("/docs/nowhere.txt").c_str()));
+    EXPECT_EQ(m_env.Wide("/docs/nowhere.txt"), request.GetFile());
+    // Programs below the program files only when the product profile asks.
+    EnvOverride programs("QUELT_PROGRAM_FILES", m_env.Sys() + "/Programs");
+    request.FindProgram(L"far.exe");
+    EXPECT_EQ(L"far.exe", request.FoundProgram());
+    ASSERT_TRUE(Env(KAVO_ProfileName()).WriteInt(L"App", L"_Search_Program_Files", 1));
+    request.FindProgram(L"far.exe");
+    EXPECT_EQ(m_env.Wide("/Programs/./Vendor/far.exe"), request.FoundProgram());
+}
+
 TEST_F(ShellExecTest, ProgramTableAndOverride)
 {
     ShellExec request;

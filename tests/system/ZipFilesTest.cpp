@@ -106,8 +106,9 @@ TEST_F(ZipFiles, SameSecondCallsGetNumberedNames)
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
     EXPECT_NE(first, second);
-    if (GetFolder(first) == GetFolder(second))
+    if (GetFolder(first) == GetFolder(second)) {
         EXPECT_TRUE(ToSysPath(second).ends_with("/a.000.zip"));
+    }
     // A file source goes in under its own name.
     const std::wstring one = MakeZipFile(W("/a/f"));
     std::vector<std::wstring> names;
