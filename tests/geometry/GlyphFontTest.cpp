@@ -118,12 +118,15 @@ TEST(GlyphFontTest, HeightAndWidthRules)
         FontDC dc(Font(L"ＭＳ ゴシック", c.height, c.width));
         TEXTMETRICW tm;
         ASSERT_TRUE(dc->GetTextMetrics(&tm));
-        if (c.cell)
+        if (c.cell) {
             EXPECT_NEAR(tm.tmHeight, c.cell, 1) << c.height;
-        if (c.em)
+        }
+        if (c.em) {
             EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, c.em, 1) << c.height;
-        if (c.average)
+        }
+        if (c.average) {
             EXPECT_NEAR(tm.tmAveCharWidth, c.average, 1) << c.width;
+        }
     }
     // lfWidth narrows the glyphs, not the cell.
     GLYPHMETRICS wide, narrow;

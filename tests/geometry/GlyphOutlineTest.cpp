@@ -9,6 +9,7 @@
 #include "platform/TTOutline.h"
 #include "tests/common/Scratch.h"
 #include "tests/geometry/GlyphBuffers.h"
+#include "tests/system/SettingsFixture.h"
 
 namespace {
 
@@ -88,6 +89,31 @@ TEST(GlyphOutlineTest, HandBuiltBufferParsesToExactPoints)
         // Contour 2: the cubic segment, the line, pfxStart, the first point.
         {21.5, 2.25}, {23, 0}, {20, -1.5}, {20, 0}, {21.5, 2.25},
     });
+}
+
+TEST(GlyphOutlineTest, ImpliedMidpointsTruncateNegativeRawSumsTowardZero)
+{
+    // Raw sums -0xF0001 and -0x100001: halved toward zero they give
+    // (-7.5, -8); rounded down they would be one raw unit further out.
+    const auto raw = [](int32_t x, int32_t y) {
+        POINTFX p;
+        p.x = FixedFromRaw(x);
+        p.y = FixedFromRaw(y);
+        return p;
+    };
+    TTOutline o;
+    o.BeginContour(raw(0, 0));
+    const POINTFX pts[] = {raw(-0xA0001, -0x50001), raw(-0x50000, -0xB0000), raw(0, -0xA0000)};
+    o.AddCurve(TT_PRIM_QSPLINE, pts, 3);
+    std::vector<BYTE> buffer(TTOutlineSize(o));
+    WriteTTOutline(o, buffer.data());
+    CUIntArray counts;
+    P2A points;
+    ASSERT_EQ(ParseGlyphOutline(buffer.data(), DWORD(buffer.size()), counts, points), 1);
+    // The first segment spans 10 units: three points, the midpoint last.
+    ASSERT_GE(points.GetSize(), 3);
+    EXPECT_DOUBLE_EQ(points.GetAt(2).x, -7.5);
+    EXPECT_DOUBLE_EQ(points.GetAt(2).y, -8);
 }
 
 TEST(GlyphOutlineTest, ReadingEndsAtABadRecordKeepingCompletedContours)
@@ -299,4 +325,23 @@ TEST(GlyphOutlineTest, GlyphOutlinePointsCentresTheExtentOnTheAnchor)
     ASSERT_EQ(GlyphOutlinePolylines(lines, &dc, {0, 0}, 0, L"AB", L"", 20, 0, 0, 0, 400), 2);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].GetSize(), 5);
+}
+
+namespace {
+
+class GlyphOutlineLog : public SettingsFixture {};
+
+} // namespace
+
+TEST_F(GlyphOutlineLog, AFailedCharacterIsLoggedWithItsCode)
+{
+    SquareGlyphDC dc;
+    CUIntArray counts;
+    P2A points;
+    EXPECT_EQ(GlyphRunOutline(&dc, L"AXB", 0, counts, points), 2);
+    const std::wstring log = ReadLog();
+    const size_t at = log.find(L"GDI_ERROR");
+    ASSERT_NE(at, std::wstring::npos);
+    EXPECT_NE(log.find(L"U+0058", at), std::wstring::npos);
+    EXPECT_EQ(log.find(L"GDI_ERROR", at + 1), std::wstring::npos) << "one line for the one failure";
 }
