@@ -128,6 +128,8 @@ int GetWindowTextW(HWND hwnd, wchar_t* buffer, int count)
     return PeerWindowOfHandle(hwnd, peer) ? CopyText(peer.title, buffer, count) : 0;
 }
 
+CWnd::CWnd() = default;
+
 CWnd::~CWnd()
 {
     if (m_owned)

@@ -48,7 +48,7 @@ int GetWindowTextW(HWND hwnd, wchar_t* buffer, int count);
 
 class CWnd : public CObject {
 public:
-    CWnd() = default;
+    CWnd();
     // Destroys the window this object created (not one it was attached to).
     ~CWnd() override;
     CWnd(const CWnd&) = delete;
