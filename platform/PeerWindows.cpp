@@ -126,10 +126,22 @@ HWND HandleFor(const std::string& file, const PeerWindow& window)
 
 } // namespace
 
+namespace {
+
+// One line of the record: a line feed inside the text would end the line
+// early and spoil the record, so it becomes a blank.
+std::string RecordLine(std::wstring text)
+{
+    std::replace(text.begin(), text.end(), L'\n', L' ');
+    return WideToUtf8(text) + "\n";
+}
+
+} // namespace
+
 std::string FormatPeerRecord(const PeerWindow& window)
 {
-    return std::string(kMagic) + "\n" + std::to_string(window.pid) + "\n" + WideToUtf8(window.className) + "\n" +
-           WideToUtf8(window.title) + "\n";
+    return std::string(kMagic) + "\n" + std::to_string(window.pid) + "\n" + RecordLine(window.className) +
+           RecordLine(window.title);
 }
 
 bool ParsePeerRecord(const char* data, size_t size, PeerWindow& out)

@@ -19,7 +19,8 @@ struct PeerWindow {
 };
 
 // The record's bytes: "QueltWindow 1", the process id, the class name and
-// the title, each line UTF-8 and ended by LF.
+// the title, each line UTF-8 and ended by LF (a line feed inside the class
+// name or title becomes a blank).
 std::string FormatPeerRecord(const PeerWindow& window);
 // False for anything but a complete record of at most kMaxPeerRecord bytes
 // with a positive decimal process id and no LF inside a text.

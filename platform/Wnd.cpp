@@ -1,13 +1,17 @@
 #include "platform/Wnd.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFont>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/CDC.h"
+#include "platform/CDCTarget.h"
 #include "platform/Monitors.h"
 #include "platform/PeerWindowTable.h"
 #include "platform/PeerWindows.h"
@@ -123,6 +127,8 @@ int GetWindowTextW(HWND hwnd, wchar_t* buffer, int count)
     PeerWindow peer;
     return PeerWindowOfHandle(hwnd, peer) ? CopyText(peer.title, buffer, count) : 0;
 }
+
+CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
@@ -357,19 +363,78 @@ CWnd* CWnd::GetParent() const
     return nullptr;
 }
 
-CSize CWnd::GetTextExtent(const wchar_t* text) const
+namespace {
+
+// The LOGFONTW of a widget's font at the window's DPI: the character height
+// in pixels (negative), weight and italic, the family as face name.
+LOGFONTW LogFontOf(const QFont& font, int dpi)
+{
+    LOGFONTW lf;
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * dpi / 72.0;
+    lf.lfHeight = -std::max<LONG>(1, LONG(std::lround(pixels)));
+    lf.lfWeight = font.weight();
+    lf.lfItalic = font.italic() ? 1 : 0;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring face = FromQ(font.family()).substr(0, LF_FACESIZE - 1);
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    return lf;
+}
+
+// A DC drawing on a picture of its own, the size of a window's client area.
+class WindowDC : public CDC {
+public:
+    WindowDC(QWidget* w, int dpi)
+        : m_picture(std::max(1, w->width()), std::max(1, w->height()), QImage::Format_ARGB32_Premultiplied)
+    {
+        m_picture.fill(Qt::white);
+        AttachPaintDevice(*this, &m_picture, dpi);
+        const LOGFONTW lf = LogFontOf(w->font(), dpi);
+        m_windowFont.CreateFontIndirect(&lf);
+        SelectObject(&m_windowFont);
+    }
+    ~WindowDC() override { DetachPaintDevice(*this); }
+
+private:
+    QImage m_picture;
+    CFont m_windowFont;
+};
+
+} // namespace
+
+CDC* CWnd::GetDC()
 {
     QWidget* w = WidgetOf(this);
     if (!w)
-        return CSize();
-    const QFontMetrics fm(w->font());
-    return CSize(fm.horizontalAdvance(ToQ(text ? text : L"")), fm.height());
+        return nullptr;
+    m_dcs.push_back(std::make_unique<WindowDC>(w, int(GetDpiForWindow(m_hWnd))));
+    return m_dcs.back().get();
 }
 
-int CWnd::GetAverageCharWidth() const
+int CWnd::ReleaseDC(CDC* dc)
+{
+    const auto it = std::find_if(m_dcs.begin(), m_dcs.end(), [dc](const auto& own) { return own.get() == dc; });
+    if (!dc || it == m_dcs.end())
+        return 0;
+    m_dcs.erase(it);
+    return 1;
+}
+
+void CWnd::SetFont(const CFont* font, BOOL redraw)
 {
     QWidget* w = WidgetOf(this);
-    return w ? QFontMetrics(w->font()).averageCharWidth() : 0;
+    if (!w || !font || !font->IsCreated())
+        return;
+    const LOGFONTW& lf = font->Desc();
+    QFont qfont(ToQ(lf.lfFaceName));
+    // Device pixels, as the window's DC measures; a cell height (above 0)
+    // is taken as the character height.
+    qfont.setPixelSize(lf.lfHeight ? std::abs(int(lf.lfHeight)) : 16);
+    if (lf.lfWeight > 0)
+        qfont.setWeight(QFont::Weight(std::clamp<int>(lf.lfWeight, 1, 1000)));
+    qfont.setItalic(lf.lfItalic != 0);
+    w->setFont(qfont);
+    if (redraw)
+        w->update();
 }
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)

@@ -6,6 +6,9 @@
 // client or workspace coordinates.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/WinGdiTypes.h"
@@ -21,6 +24,9 @@ constexpr UINT SW_RESTORE = 9;
 // Placement flags.
 constexpr UINT WPF_SETMINPOSITION = 0x1;
 constexpr UINT WPF_RESTORETOMAXIMIZED = 0x2;
+
+class CDC;
+class CFont;
 
 struct WINDOWPLACEMENT {
     UINT length = sizeof(WINDOWPLACEMENT);
@@ -42,7 +48,7 @@ int GetWindowTextW(HWND hwnd, wchar_t* buffer, int count);
 
 class CWnd : public CObject {
 public:
-    CWnd() = default;
+    CWnd();
     // Destroys the window this object created (not one it was attached to).
     ~CWnd() override;
     CWnd(const CWnd&) = delete;
@@ -92,10 +98,16 @@ public:
     void Invalidate(BOOL erase = TRUE);
     CWnd* GetParent() const;
 
-    // Text measuring in the window's own font, as a DC of the window would
-    // measure: the extent of a text, the average character width.
-    virtual CSize GetTextExtent(const wchar_t* text) const;
-    virtual int GetAverageCharWidth() const;
+    // A device context on the client area: a picture of the client's size
+    // at the window's DPI with the window's own font selected, so that it
+    // measures as the window shows text. Null without a window. The DC lives
+    // until ReleaseDC or this object's end.
+    virtual CDC* GetDC();
+    // Frees a DC that GetDC of this object gave; 1, else 0.
+    int ReleaseDC(CDC* dc);
+    // The window shows its text in the font (face, height, weight, italic);
+    // nothing for a null or uncreated font.
+    void SetFont(const CFont* font, BOOL redraw = TRUE);
 
     // The CWnd that created the window of the handle, else nullptr.
     static CWnd* FromHandlePermanent(HWND hwnd);
@@ -106,4 +118,7 @@ protected:
     // Takes the window of a handle the layer made for this object.
     void Own(HWND hwnd);
     bool m_owned = false;
+
+private:
+    std::vector<std::unique_ptr<CDC>> m_dcs;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/CDC.h"
 #include "platform/FileApi.h"
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
@@ -100,8 +101,7 @@ bool BrowseFile::DoModal()
     CString name = m_fileName;
     if (m_open && !FileExists(name, false)) {
         const int at = std::max(name.ReverseFind(L'\\'), name.ReverseFind(L'/'));
-        if (at >= 0)
-            name = name.Mid(at + 1);
+        name = at >= 0 ? name.Mid(at + 1) : CString();
     }
     CFileDialog dialog(m_open, m_defaultExt, name, m_flags, m_filter, m_owner);
     dialog.SetInitialDir(m_initialPath);
@@ -226,13 +226,16 @@ int FitComboDropWidth(CComboBox* combo)
 {
     if (!combo || !combo->GetSafeHwnd())
         return 0;
+    // The combo box's DC has the combo box's own font selected.
+    CDC* dc = combo->GetDC();
     int widest = 0;
-    for (int i = 0; i < combo->GetCount(); ++i) {
+    for (int i = 0; dc && i < combo->GetCount(); ++i) {
         CString text;
         combo->GetLBText(i, text);
         text.TrimRight();
-        widest = std::max<int>(widest, combo->GetTextExtent(text).cx);
+        widest = std::max<int>(widest, dc->GetTextExtent(text).cx);
     }
+    combo->ReleaseDC(dc);
     combo->SetDroppedWidth(widest + 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL));
     return 1;
 }

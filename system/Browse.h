@@ -49,7 +49,8 @@ public:
     BrowseFile(CWnd* owner, const wchar_t* initialPath);
 
     // Open mode: a default name that names no existing file is offered by
-    // its file name alone. Confirmed: every chosen path in order.
+    // its part after the last separator (no name without one). Confirmed:
+    // every chosen path in order.
     bool DoModal() override;
     CString GetResult() const override { return GetPathAt(0); }
     // A framework filter "label|pattern;pattern|...||".
@@ -80,7 +81,7 @@ public:
 
     // Starts at the initial path (one trailing backslash dropped), listing
     // files too when it names something other than a folder. Confirmed: the
-    // chosen path; cancelled: the chosen folder stays.
+    // chosen path; cancelled: false, the chosen folder is the initial path.
     bool DoModal() override;
     CString GetResult() const override { return m_folder; }
     virtual int SetFlags(UINT flags);

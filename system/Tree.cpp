@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Archive.h"
+#include "platform/CDC.h"
 #include "platform/File.h"
 #include "system/NumberText.h"
 #include "system/TextArchive.h"
@@ -271,7 +272,13 @@ template <typename Box> int Tree::FillBox(Box& box, int indent)
         box.AddString(line);
         longest = std::max(longest, line.GetLength());
     }
-    box.SetHorizontalExtent(static_cast<UINT>(box.GetAverageCharWidth() * longest * 0.75));
+    // The control's DC measures with the control's own font.
+    CDC* dc = box.GetDC();
+    TEXTMETRICW tm{};
+    if (!dc || !dc->GetTextMetrics(&tm))
+        tm.tmAveCharWidth = 0;
+    box.ReleaseDC(dc);
+    box.SetHorizontalExtent(static_cast<UINT>(tm.tmAveCharWidth * longest * 0.75));
     return 1;
 }
 
@@ -319,8 +326,13 @@ bool Tree::SaveDump(const wchar_t* path) const
     CFile file;
     if (!path || !file.Open(path, CFile::modeCreate | CFile::modeWrite))
         return false;
+    // Every dump line already ends with CR LF and still gets one more, so an
+    // empty line follows each; the shared line join would add none.
+    CString text;
+    for (const CString& line : lines)
+        text += line + L"\r\n";
     CArchive ar(&file, CArchive::store);
-    SerializeLinesCS(ar, lines, false);
+    WriteTextCS(ar, text, false);
     ar.Close();
     file.Close();
     return true;

@@ -83,8 +83,9 @@ public:
     // the name, " ChildCount=" n, blanks, "     DataType=" and NULL, the
     // object's class name or "Unknown ", CR LF; 1.
     virtual int Dump(CStringArray& lines) const;
-    // The dump written by SerializeLinesCS; false when the file cannot be
-    // created.
+    // The dump lines, each followed by one more CR LF (an empty line after
+    // every line), written by WriteTextCS: code page 932 when lossless, else
+    // FF FE and UTF-16LE; false when the file cannot be created.
     virtual bool SaveDump(const wchar_t* path) const;
 
     HTREEITEM GetTreeItem() const { return m_item; }

@@ -2,7 +2,10 @@
 // test main makes for this folder.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "platform/Beep.h"
+#include "platform/CDC.h"
 #include "platform/Controls.h"
 #include "platform/FileDialog.h"
 #include "platform/GuiApp.h"
@@ -208,10 +211,16 @@ TEST_F(GuiTest, ComboAndListLines)
     CString line;
     combo.GetLBText(2, line);
     EXPECT_EQ(L"      leaf", line.Std());
-    EXPECT_EQ(UINT(combo.GetAverageCharWidth() * 10 * 0.75), combo.GetHorizontalExtent());
+    CDC* dc = combo.GetDC();
+    ASSERT_NE(nullptr, dc);
+    TEXTMETRICW tm;
+    ASSERT_TRUE(dc->GetTextMetrics(&tm));
+    const CSize longText = dc->GetTextExtent(L"a much longer item text");
+    EXPECT_EQ(1, combo.ReleaseDC(dc));
+    EXPECT_EQ(UINT(tm.tmAveCharWidth * 10 * 0.75), combo.GetHorizontalExtent());
     combo.AddString(L"a much longer item text   ");
     ASSERT_EQ(1, FitComboDropWidth(&combo));
-    EXPECT_EQ(std::max(50, combo.GetTextExtent(L"a much longer item text").cx + bare), combo.GetDroppedWidth());
+    EXPECT_EQ(std::max(50, longText.cx + bare), combo.GetDroppedWidth());
 
     CListBox list;
     ASSERT_TRUE(list.Create(0, CRect(0, 30, 100, 130), &m_main, 102));
@@ -221,6 +230,55 @@ TEST_F(GuiTest, ComboAndListLines)
     EXPECT_EQ(L"  branch", line.Std());
     list.GetText(1, line);
     EXPECT_EQ(L"    leaf", line.Std());
+}
+
+// A control's DC draws on a picture of the client's size at the window's
+// DPI and measures in the control's own font: a large font set on a combo
+// box widens its drop-down list and its extent as a memory DC with that
+// font measures them.
+TEST_F(GuiTest, ControlDCMeasuresInTheControlsFont)
+{
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(0, CRect(0, 0, 50, 24), &m_main, 103));
+    LOGFONTW lf;
+    lf.lfHeight = -40;
+    lf.lfWeight = FW_NORMAL;
+    std::wcscpy(lf.lfFaceName, L"IPAGothic");
+    CFont big;
+    ASSERT_TRUE(big.CreateFontIndirect(&lf));
+    combo.SetFont(&big);
+
+    CDC* dc = combo.GetDC();
+    ASSERT_NE(nullptr, dc);
+    EXPECT_NE(nullptr, dc->GetSafeHdc());
+    EXPECT_EQ(int(GetDpiForWindow(combo.GetSafeHwnd())), dc->GetDeviceCaps(LOGPIXELSX));
+    EXPECT_EQ(50, dc->GetDeviceCaps(HORZRES));
+    LOGFONTW selected;
+    ASSERT_TRUE(dc->GetCurrentFont()->GetLogFont(&selected));
+    EXPECT_EQ(-40, selected.lfHeight);
+    EXPECT_STREQ(L"IPAGothic", selected.lfFaceName);
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+    memory.SelectObject(&big);
+    const CSize expected = memory.GetTextExtent(L"漢字 text", 7);
+    EXPECT_EQ(expected, dc->GetTextExtent(L"漢字 text", 7));
+    EXPECT_EQ(1, combo.ReleaseDC(dc));
+    EXPECT_EQ(0, combo.ReleaseDC(dc));
+
+    const int bare = 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL);
+    combo.AddString(L"漢字 text   ");
+    ASSERT_EQ(1, FitComboDropWidth(&combo));
+    EXPECT_EQ(expected.cx + bare, combo.GetDroppedWidth());
+    EXPECT_GT(expected.cx, 7 * 20);
+
+    Tree root(L"漢字");
+    root.FillComboBox(combo, 2);
+    TEXTMETRICW tm;
+    ASSERT_TRUE(memory.GetTextMetrics(&tm));
+    EXPECT_EQ(UINT(tm.tmAveCharWidth * 2 * 0.75), combo.GetHorizontalExtent());
+
+    CWnd none;
+    EXPECT_EQ(nullptr, none.GetDC());
 }
 
 TEST_F(GuiTest, MessageBoxesShowThroughTheToolkit)

@@ -116,6 +116,15 @@ TEST_F(BrowseTest, FileChooserShowsItsSettingsAndReturnsProgramPaths)
     EXPECT_EQ(0, browse.GetCount());
     EXPECT_EQ(FileDialogRequest::Save, shown.back().mode);
     EXPECT_EQ(L"ファイル名を指定してください", shown.back().title);
+
+    // A missing name without a folder: the open dialog offers no name, the
+    // save dialog offers it as given.
+    browse.SetFileName(L"bare-missing.tvr");
+    browse.DoModal();
+    EXPECT_EQ(L"bare-missing.tvr", shown.back().defaultName);
+    browse.SetOpen();
+    browse.DoModal();
+    EXPECT_EQ(L"", shown.back().defaultName);
 }
 
 TEST_F(BrowseTest, MultipleSelectionKeepsEveryPath)

@@ -32,6 +32,12 @@ TEST(PeerRecordTest, ParsesOnlyWholeRecords)
     for (const std::string& b : bad)
         EXPECT_FALSE(ParsePeerRecord(b.data(), b.size(), out)) << b.substr(0, 40);
     EXPECT_FALSE(ParsePeerRecord(nullptr, 0, out));
+
+    // A title of two lines still makes one whole record.
+    const std::string twoLines = FormatPeerRecord(PeerWindow{77, L"c\nd", L"墓石\n設計"});
+    ASSERT_TRUE(ParsePeerRecord(twoLines.data(), twoLines.size(), out));
+    EXPECT_EQ(L"c d", out.className);
+    EXPECT_EQ(L"墓石 設計", out.title);
 }
 
 namespace {

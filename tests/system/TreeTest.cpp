@@ -198,9 +198,8 @@ TEST(TreeTest, KeptSizesMatchRecountOnRandomTrees)
     }
 }
 
-// The dump file: lines joined as SerializeLinesCS joins them (a line that
-// ends with CR LF gets none added), Shift-JIS under code page 932, FF FE and
-// UTF-16LE under 65001.
+// The dump file: every dump line followed by an empty line, Shift-JIS under
+// code page 932, FF FE and UTF-16LE under 65001.
 namespace {
 
 void BuildDumpTree(Tree& root, TestObject& object, int& plain)
@@ -214,9 +213,9 @@ void BuildDumpTree(Tree& root, TestObject& object, int& plain)
     a->AddChild(leaf);
 }
 
-const char kDump932[] = "\x96\xD8 ChildCount=1          DataType=CTestObj\r\n"
-                        "  A ChildCount=1          DataType=NULL\r\n"
-                        "    \x97\x74 ChildCount=0          DataType=Unknown \r\n";
+const char kDump932[] = "\x96\xD8 ChildCount=1          DataType=CTestObj\r\n\r\n"
+                        "  A ChildCount=1          DataType=NULL\r\n\r\n"
+                        "    \x97\x74 ChildCount=0          DataType=Unknown \r\n\r\n";
 
 std::string Utf16Le(const std::u16string& text)
 {
@@ -252,9 +251,9 @@ TEST(TreeTest, SaveDumpCodePage65001)
                             {L"QUELT_ACP=65001", L"QUELT_TREE_DUMP=" + std::wstring(dir.Path().begin(), dir.Path().end()) + L"/dump.txt"}));
     ASSERT_TRUE(child.Wait(60000, &code));
     ASSERT_EQ(0, code);
-    const std::string expected = Utf16Le(u"木 ChildCount=1          DataType=CTestObj\r\n"
-                                         u"  A ChildCount=1          DataType=NULL\r\n"
-                                         u"    葉 ChildCount=0          DataType=Unknown \r\n");
+    const std::string expected = Utf16Le(u"木 ChildCount=1          DataType=CTestObj\r\n\r\n"
+                                         u"  A ChildCount=1          DataType=NULL\r\n\r\n"
+                                         u"    葉 ChildCount=0          DataType=Unknown \r\n\r\n");
     EXPECT_EQ(expected, ReadSysFile(dir.Path() + "/dump.txt"));
 }
 
