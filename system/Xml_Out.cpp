@@ -4,6 +4,8 @@
 #include <cwchar>
 #include <memory>
 
+#include "platform/CharClass.h"
+#include "platform/MsvcFormat.h"
 #include "platform/Utf8.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
@@ -30,12 +32,31 @@ void AppendEscaped(std::wstring& out, const std::wstring& text, const wchar_t* q
     }
 }
 
+// The white space the reader trims from the ends of a text.
+bool IsEdgeSpace(wchar_t c)
+{
+    return c < 0x80 ? c == L' ' || (c >= L'\t' && c <= L'\r') : IsSpaceW(c);
+}
+
+// White space at the ends of a text goes as references, which the reader
+// keeps, so that the text reads back as it was.
 void AppendText(std::wstring& out, const Xml_E& e)
 {
-    if (e.IsRawText())
-        out += e.Text();
-    else
-        AppendEscaped(out, e.Text(), L"\"");
+    const std::wstring text = e.Text();
+    if (e.IsRawText()) {
+        out += text;
+        return;
+    }
+    size_t from = 0;
+    size_t to = text.size();
+    while (from < to && IsEdgeSpace(text[from]))
+        ++from;
+    while (to > from && IsEdgeSpace(text[to - 1]))
+        --to;
+    const auto reference = [&out](wchar_t c) { out += L"&#x" + FormatText(L"%X", unsigned(c)) + L";"; };
+    std::for_each(text.begin(), text.begin() + from, reference);
+    AppendEscaped(out, text.substr(from, to - from), L"\"");
+    std::for_each(text.begin() + to, text.end(), reference);
 }
 
 std::wstring Indent(int depth)

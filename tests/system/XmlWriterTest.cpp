@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "system/Xml_Out.h"
+#include "system/Xml_Read.h"
 
 namespace {
 
@@ -76,6 +77,19 @@ TEST(XmlWriter, TextAndValuesAreEscaped)
     EXPECT_EQ(Xml_Out::CreateElement(t, 0), Lines{L"<t\t>a&lt;b &amp; &quot;c&quot;&gt;</t>"});
     EXPECT_EQ(Xml_EscapeText(L"x'y"), L"x'y");
     EXPECT_EQ(Xml_EscapeValue(L"x'y\"", L'\''), L"x&apos;y\"");
+}
+
+TEST(XmlWriter, WhiteSpaceAtTheEndsOfATextReadsBack)
+{
+    // The reader trims white space around a text; written as references it
+    // stays part of the text.
+    for (const wchar_t* text : {L" x", L"x\t", L"\r\n x y \n", L"\x3000a\x3000", L" "}) {
+        Xml_E e(L"t", text);
+        const Xml_E back = Xml_ParseDocument(e.ToText());
+        EXPECT_EQ(back.Text(), text) << e.ToText();
+        EXPECT_EQ(Xml_ParseDocument(L"<r>" + Xml_Out::CreateElement(e, 1)[0] + L"</r>").Children().at(0).Text(), text);
+    }
+    EXPECT_EQ(Xml_E(L"t", L" a b ").ToText(), L"<t\t>&#x20;a b&#x20;</t>");
 }
 
 TEST(XmlWriter, RawTextStandsAsMarkup)
