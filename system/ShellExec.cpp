@@ -41,11 +41,6 @@ constexpr ReasonRow kReasons[] = {
     {32, L"The specified dynamic-link library was not found."},
 };
 
-std::wstring Quoted(const std::wstring& text)
-{
-    return L"\"" + text + L"\"";
-}
-
 bool EndsWithExe(const std::wstring& name)
 {
     return name.size() >= 4 && ToLower(name.substr(name.size() - 4)) == L".exe";
@@ -141,7 +136,8 @@ bool S_Exec::Execute()
     std::wstring text = ShellErrorText(result);
     if (text.empty())
         text = L"Error\n" + m_file + L"\n" + m_params;
-    text += L"\nOperation=" + Quoted(m_verb) + L"\nFile=" + Quoted(m_file) + L"\nParamaters=" + Quoted(m_params);
+    text += L"\nOperation=" + QuoteTextW(m_verb, L'\"') + L"\nFile=" + QuoteTextW(m_file, L'\"') +
+            L"\nParamaters=" + QuoteTextW(m_params, L'\"');
     LogMessageBox(text.c_str(), MB_OK);
     return false;
 }
@@ -223,7 +219,7 @@ int ShellExec::SetParam(const wchar_t* text)
     if (!m_hasFile)
         return SetFile(text);
     const std::wstring params = FromSz(text);
-    m_params = m_rawParams || (!params.empty() && params[0] == L'"') ? params : Quoted(params);
+    m_params = m_rawParams || (!params.empty() && params[0] == L'"') ? params : QuoteTextW(params, L'\"');
     m_hasParams = true;
     return 1;
 }
@@ -283,7 +279,7 @@ int ShellExec::Execute()
         text = ShellErrorText(m_lastResult);
     if (text.empty())
         text = L"Error(" + m_file + L"," + m_params + L")\n";
-    text += L"\nFile=" + Quoted(m_file) + L"\nParamaters=" + Quoted(m_params);
+    text += L"\nFile=" + QuoteTextW(m_file, L'\"') + L"\nParamaters=" + QuoteTextW(m_params, L'\"');
     if (StartPlain())
         return 1;
     LogMessageBox(text.c_str(), MB_OK);

@@ -4,12 +4,12 @@
 #include <cwchar>
 #include <memory>
 
-#include "platform/CharClass.h"
 #include "platform/MsvcFormat.h"
 #include "platform/Utf8.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/TextFiles.h"
+#include "system/Xml_Read.h"
 
 const wchar_t* const kXmlDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
@@ -32,12 +32,6 @@ void AppendEscaped(std::wstring& out, const std::wstring& text, const wchar_t* q
     }
 }
 
-// The white space the reader trims from the ends of a text.
-bool IsEdgeSpace(wchar_t c)
-{
-    return c < 0x80 ? c == L' ' || (c >= L'\t' && c <= L'\r') : IsSpaceW(c);
-}
-
 // White space at the ends of a text goes as references, which the reader
 // keeps, so that the text reads back as it was.
 void AppendText(std::wstring& out, const Xml_E& e)
@@ -49,9 +43,9 @@ void AppendText(std::wstring& out, const Xml_E& e)
     }
     size_t from = 0;
     size_t to = text.size();
-    while (from < to && IsEdgeSpace(text[from]))
+    while (from < to && Xml_IsSpace(text[from]))
         ++from;
-    while (to > from && IsEdgeSpace(text[to - 1]))
+    while (to > from && Xml_IsSpace(text[to - 1]))
         --to;
     const auto reference = [&out](wchar_t c) { out += L"&#x" + FormatText(L"%X", unsigned(c)) + L";"; };
     std::for_each(text.begin(), text.begin() + from, reference);

@@ -45,12 +45,6 @@ bool IsTagNameEnd(uint32_t c)
 
 bool IsQuote(uint32_t c) { return c == '"' || c == '\''; }
 
-// IsSpaceW, with the ASCII answer inline (it is asked for every unit of a tag).
-bool IsSpace(uint32_t c)
-{
-    return c < 0x80 ? c == ' ' || (c >= '\t' && c <= '\r') : IsSpaceW(wchar_t(c));
-}
-
 // How the reader sees the units of its text: wide characters, or the bytes
 // of UTF-8. Every markup character is ASCII and a UTF-8 byte below 0x80 is
 // always that character, so markup is found unit by unit and only names,
@@ -63,8 +57,8 @@ template <>
 struct Units<wchar_t> {
     using View = std::wstring_view;
     static uint32_t Code(wchar_t c) { return uint32_t(c); }
-    static size_t SpaceAt(View s, size_t i) { return IsSpace(Code(s[i])) ? 1 : 0; }
-    static size_t SpaceBefore(View s, size_t, size_t i) { return IsSpace(Code(s[i - 1])) ? 1 : 0; }
+    static size_t SpaceAt(View s, size_t i) { return Xml_IsSpace(Code(s[i])) ? 1 : 0; }
+    static size_t SpaceBefore(View s, size_t, size_t i) { return Xml_IsSpace(Code(s[i - 1])) ? 1 : 0; }
     static void Append(std::wstring& out, View run) { out.append(run); }
     static bool IsAscii(View) { return false; }
 };
@@ -77,7 +71,7 @@ struct Units<char> {
     {
         const uint32_t b = Code(s[i]);
         if (b < 0x80)
-            return IsSpace(b) ? 1 : 0;
+            return Xml_IsSpace(b) ? 1 : 0;
         char32_t cp = 0;
         const size_t len = Utf8DecodeOne(s, i, cp);
         return len != 0 && IsSpaceW(wchar_t(cp)) ? len : 0;
@@ -87,7 +81,7 @@ struct Units<char> {
     {
         const uint32_t b = Code(s[i - 1]);
         if (b < 0x80)
-            return IsSpace(b) ? 1 : 0;
+            return Xml_IsSpace(b) ? 1 : 0;
         size_t lead = i - 1;
         while (lead > from && i - lead < 4 && (Code(s[lead]) & 0xC0) == 0x80)
             --lead;

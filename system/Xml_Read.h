@@ -15,13 +15,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/CharClass.h"
 #include "platform/CString.h"
 #include "system/Xml_E.h"
 
 class MessageBase;
+
+// The white space of markup and the one the reader trims from the ends of a
+// text: IsSpaceW, with the ASCII answer inline (asked for every unit of a tag).
+inline bool Xml_IsSpace(uint32_t c)
+{
+    return c < 0x80 ? c == ' ' || (c >= '\t' && c <= '\r') : IsSpaceW(wchar_t(c));
+}
 
 // The document element of the text: the last top-level element that is
 // neither a comment nor a processing instruction (the last top-level item
