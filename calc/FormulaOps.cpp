@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/IntCast.h"
+
 namespace {
 
 double Divide(double left, double right)
@@ -20,9 +22,7 @@ double Divide(double left, double right)
 // gives.
 double ToInt32(double v)
 {
-    if (!(v > double(INT_MIN) - 1.0 && v < double(INT_MAX) + 1.0))
-        return double(INT_MIN);
-    return double(int32_t(v));
+    return double(TruncToInt32(v));
 }
 
 double Round(double v)

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "platform/CString.h"
+#include "platform/IntCast.h"
 #include "platform/TTOutline.h"
 #include "system/LogMessage.h"
 #include "system/Profile.h"
@@ -336,13 +337,13 @@ int MakeLogFont(int vertical, int height, int width, double lineAngle, double ch
     if (vertical) {
         out.lfHeight = width != 0 ? width : height;
         out.lfWidth = height / 2;
-        out.lfEscapement = LONG((lineAngle + charAngle - 90) * 10);
-        out.lfOrientation = LONG((charAngle - 90) * 10);
+        out.lfEscapement = TruncToInt32((lineAngle + charAngle - 90) * 10);
+        out.lfOrientation = TruncToInt32((charAngle - 90) * 10);
     } else {
         out.lfHeight = height;
         out.lfWidth = width;
-        out.lfEscapement = LONG(lineAngle * 10);
-        out.lfOrientation = LONG(charAngle * 10);
+        out.lfEscapement = TruncToInt32(lineAngle * 10);
+        out.lfOrientation = TruncToInt32(charAngle * 10);
     }
     return 1;
 }

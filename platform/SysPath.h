@@ -7,6 +7,9 @@
 #include <string_view>
 
 // Program path -> system path: UTF-8, every backslash and slash becomes '/'.
+// A drive path ("X:\\..." or "X:") maps onto the folder named by the
+// environment variable QUELT_DRIVE_X (either case of the letter); an unmapped
+// drive gives an empty text, which names no file.
 std::string ToSysPath(std::wstring_view path);
 
 // System path -> program path with backslashes. False (and out emptied) when

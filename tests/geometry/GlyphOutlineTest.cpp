@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -189,6 +191,8 @@ TEST(GlyphOutlineTest, MakeLogFontTable)
         {1, 13, 8, 10, 5.55, 8, 6, -744, -844},
         {0, 12, 5, 30.55, -12.34, 12, 5, 305, -123},
         {0, -20, 0, 0, 0, -20, 0, 0, 0},
+        // Angles past the 32-bit range give the x86 conversion's INT_MIN.
+        {0, 12, 0, 1e300, std::nan(""), 12, 0, INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases) {
         LOGFONTW lf;

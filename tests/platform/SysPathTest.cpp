@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "platform/FileApi.h"
 #include "platform/FileFind.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
 #include "tests/common/Scratch.h"
 
 TEST(SysPath, BackslashInsideSlashAtTheSystem)
@@ -38,4 +40,32 @@ TEST(SysPath, ListingLeavesOutNamesWithABackslash)
     EXPECT_FALSE(find.FindNextFile());
     EXPECT_EQ(L"plain.txt", find.GetFileName().Std());
     EXPECT_EQ(scratch.WidePath() + L"\\plain.txt", find.GetFilePath().Std());
+}
+
+TEST(SysPath, DrivePathsMapOntoTheirFolderOrNothing)
+{
+    ScratchFolder scratch;
+    ASSERT_EQ(0, RunSh("mkdir -p \"$0/kavomast\" && echo x > \"$0/kavomast/a.txt\"", {scratch.Path()}));
+    EnvOverride upper("QUELT_DRIVE_C", scratch.Path() + "/");
+    EnvOverride lower("QUELT_DRIVE_d", "/");
+    EnvOverride none("QUELT_DRIVE_E", std::nullopt);
+    EnvOverride noneLower("QUELT_DRIVE_e", std::nullopt);
+    struct Row {
+        std::wstring program;
+        std::string system;
+    } const rows[] = {
+        {L"c:\\kavomast\\a.txt", scratch.Path() + "/kavomast/a.txt"},
+        {L"C:/kavomast\\a.txt", scratch.Path() + "/kavomast/a.txt"},
+        {L"C:", scratch.Path()},
+        {L"c:\\", scratch.Path()},
+        {L"D:\\etc\\x:y", "/etc/x:y"},
+        {L"d:", "/"},
+        // Unmapped drives name no file, never a folder below the current one.
+        {L"e:\\kavomast\\a.txt", ""},
+        {L"E:", ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.system, ToSysPath(row.program)) << WideToUtf8(row.program);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"C:\\KAVOMAST\\a.txt"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"E:\\kavomast\\a.txt"));
 }
