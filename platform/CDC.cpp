@@ -14,6 +14,8 @@
 #include "platform/CDCTarget.h"
 #include "platform/DCRecorder.h"
 #include "platform/FontEngine.h"
+#include "platform/LastError.h"
+#include "platform/WinError.h"
 #include "platform/TTOutline.h"
 
 struct CDC::Target {
@@ -502,8 +504,9 @@ struct CDCImpl {
         const int stride = DibRowBytes(h.biWidth, h.biBitCount);
         QImage view(static_cast<const uchar*>(bits), h.biWidth, int(height), stride,
                     h.biBitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
-        // Bottom-up rows are turned over in a copy.
-        return h.biHeight > 0 ? view.mirrored(false, true) : view;
+        // Bottom-up rows are turned over in a copy; a DIB section's own bits
+        // are stored top-down.
+        return h.biHeight > 0 && !IsDIBSectionBits(bits) ? view.mirrored(false, true) : view;
     }
 
     // Scales the source part to the destination size by the stretch mode,
@@ -1357,18 +1360,25 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, int wSrc,
                        const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     constexpr int kError = int(GDI_ERROR);
-    if (!m_hDC)
+    if (!m_hDC) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return kError;
+    }
     const QImage dib = CDCImpl::DibImage(bits, info);
-    if (dib.isNull() || wSrc == 0 || hSrc == 0)
+    if (dib.isNull() || wSrc == 0 || hSrc == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return kError;
+    }
     // The source rectangle: for a bottom-up DIB ySrc counts from the bottom.
     const QRect srcRect(QPoint(std::min(xSrc, xSrc + wSrc), 0), QSize(std::abs(wSrc), std::abs(hSrc)));
-    const int top = info->bmiHeader.biHeight > 0 ? dib.height() - std::max(ySrc, ySrc + hSrc)
+    const bool bottomUp = info->bmiHeader.biHeight > 0 && !IsDIBSectionBits(bits);
+    const int top = bottomUp ? dib.height() - std::max(ySrc, ySrc + hSrc)
                                                  : std::min(ySrc, ySrc + hSrc);
     const QRect from = srcRect.translated(0, top);
-    if (!dib.rect().contains(from))
+    if (!dib.rect().contains(from)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return kError;
+    }
     if (m_recorder) {
         m_recorder->StretchDIBits(x, y, w, h, xSrc, ySrc, wSrc, hSrc, bits, info, usage, rop);
         return std::abs(hSrc);
