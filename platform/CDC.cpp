@@ -185,6 +185,18 @@ QPainterPath PathOf(const TTOutline& o)
 
 } // namespace
 
+namespace {
+
+// Sets a field and returns its old value.
+template <typename T> T Exchange(T& field, T value)
+{
+    const T old = field;
+    field = value;
+    return old;
+}
+
+} // namespace
+
 // The drawing steps shared by the primitives, with access to the context.
 struct CDCImpl {
     static CDC::Extra& X(CDC& dc) { return *dc.m_extra; }
@@ -265,14 +277,67 @@ struct CDCImpl {
                     p.fillPath(area, bk);
                 p.fillPath(area, brush);
             }
-            if (!IsNullPen(lp)) {
-                p.setPen(PenOf(lp));
-                p.setBrush(Qt::NoBrush);
-                if (!IsCosmetic(lp))
-                    p.translate(0.5, 0.5);
-                p.drawPath(outline);
+            if (IsNullPen(lp))
+                return;
+            p.setBrush(Qt::NoBrush);
+            if (IsCosmetic(lp)) {
+                const std::vector<QPoint> pixels = CosmeticPixels(outline, lp.lopnStyle & PS_STYLE_MASK);
+                p.setPen(QPen(ColorOf(lp.lopnColor), 0));
+                p.drawPoints(pixels.data(), int(pixels.size()));
+                return;
             }
+            p.setPen(PenOf(lp));
+            p.translate(0.5, 0.5);
+            p.drawPath(outline);
         });
+    }
+
+    // GDI's pixels of a line from a to b with b left out: one pixel per
+    // step along the major axis.
+    static void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out)
+    {
+        const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+        const int sx = b.x() < a.x() ? -1 : 1, sy = b.y() < a.y() ? -1 : 1;
+        const bool xMajor = dx >= dy;
+        const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        int x = a.x(), y = a.y();
+        int err = 2 * minor - major;
+        for (int i = 0; i < major; ++i) {
+            out.emplace_back(x, y);
+            if (err > 0) {
+                (xMajor ? y : x) += xMajor ? sy : sx;
+                err -= 2 * major;
+            }
+            err += 2 * minor;
+            (xMajor ? x : y) += xMajor ? sx : sy;
+        }
+    }
+
+    // The pixels of a cosmetic pen along the outline (pixel indices):
+    // curves flattened, every segment without its end pixel, so a closed
+    // figure has each pixel once; dashes run on across the segments.
+    static std::vector<QPoint> CosmeticPixels(const QPainterPath& outline, UINT style)
+    {
+        std::vector<QPoint> line;
+        for (const QPolygonF& poly : outline.toSubpathPolygons()) {
+            for (int i = 1; i < poly.size(); ++i)
+                LinePixels(poly[i - 1].toPoint(), poly[i].toPoint(), line);
+        }
+        const QList<qreal> dashes = DashesOf(style);
+        if (dashes.isEmpty())
+            return line;
+        int period = 0;
+        for (qreal d : dashes)
+            period += int(d);
+        std::vector<QPoint> on;
+        for (size_t i = 0; i < line.size(); ++i) {
+            int phase = int(i % size_t(period)), k = 0;
+            while (phase >= int(dashes[k]))
+                phase -= int(dashes[k++]);
+            if (k % 2 == 0)
+                on.push_back(line[i]);
+        }
+        return on;
     }
 
     // The outline of n points in device pixel indices.
@@ -536,6 +601,9 @@ struct CDCImpl {
 
 CDC::CDC() : m_extra(std::make_unique<Extra>())
 {
+    m_pen.MarkContextCopy();
+    m_brush.MarkContextCopy();
+    m_font.MarkContextCopy();
     for (int kind : {BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT})
         SelectObject(GetStockObject(kind));
 }
@@ -613,6 +681,15 @@ void CDC::TakeDescription(const CGdiObject* obj)
 
 CGdiObject* CDC::SelectObject(CGdiObject* obj)
 {
+    if (obj && obj == DefaultBitmap() && m_hDC) {
+        // Back to no pixels.
+        if (m_target)
+            m_target->bitmap.reset();
+        m_caps = DeviceCapsOf(m_caps.technology, 1, 1, m_dpi, m_dpi);
+        CBitmap* previous = m_bitmap ? m_bitmap : DefaultBitmap();
+        m_bitmap = nullptr;
+        return previous;
+    }
     if (!obj || !obj->IsCreated())
         return nullptr;
     if (obj->GetObjectType() == OBJ_BITMAP) {
@@ -648,18 +725,6 @@ CGdiObject* CDC::GetCurrentObject(UINT type)
     default: return nullptr;
     }
 }
-
-namespace {
-
-// Sets a field and returns its old value.
-template <typename T> T Exchange(T& field, T value)
-{
-    const T old = field;
-    field = value;
-    return old;
-}
-
-} // namespace
 
 int CDC::SetPolyFillMode(int mode)
 {
@@ -941,7 +1006,7 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
     QPainterPath area, outline;
     // With a pen the brush fills inside the border only.
     const bool pen = !IsNullPen(m_pen.Desc()) && IsCosmetic(m_pen.Desc());
-    area.addRect(pen ? QRectF(box.adjusted(1, 1, -1, -1)).adjusted(0, 0, 1, 1) : QRectF(box).adjusted(0, 0, 1, 1));
+    area.addRect(pen ? QRectF(box.adjusted(1, 1, -1, -1)) : QRectF(box));
     if (box.width() == 1 || box.height() == 1)
         outline.addRect(QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1));
     else
@@ -949,7 +1014,7 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
                                       box.topLeft()}));
     if (m_extra->pathOpen) {
         QPainterPath whole;
-        whole.addRect(QRectF(box).adjusted(0, 0, 1, 1));
+        whole.addRect(QRectF(box));
         return CDCImpl::Figure(*this, whole, outline, true);
     }
     return CDCImpl::Figure(*this, area, outline, true);
@@ -1071,6 +1136,13 @@ std::wstring WithoutPrefixes(const std::wstring& text)
     return out;
 }
 
+std::wstring TrimEnd(std::wstring s)
+{
+    while (!s.empty() && s.back() == L' ')
+        s.pop_back();
+    return s;
+}
+
 // Where a line may break before position i: after a blank, or between
 // characters of the CJK ranges, which break anywhere.
 bool BreakBefore(const std::wstring& s, size_t i)
@@ -1105,14 +1177,11 @@ int CDC::DrawText(const wchar_t* text, int n, RECT* rect, UINT format)
         while ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && line.size() > 1 && measure(line) > width) {
             size_t cut = 0;
             for (size_t i = 1; i < line.size(); ++i)
-                if (BreakBefore(line, i) && measure(line.substr(0, i)) <= width)
+                if (BreakBefore(line, i) && measure(TrimEnd(line.substr(0, i))) <= width)
                     cut = i;
             if (cut == 0)
                 break;
-            std::wstring head = line.substr(0, cut);
-            while (!head.empty() && head.back() == L' ')
-                head.pop_back();
-            lines.push_back(head);
+            lines.push_back(TrimEnd(line.substr(0, cut)));
             line.erase(0, line.find_first_not_of(L' ', cut) == std::wstring::npos ? line.size()
                                                                                     : line.find_first_not_of(L' ', cut));
         }
@@ -1215,13 +1284,12 @@ static BOOL UsePath(CDC& dc, PathUse use)
     path.setFillRule(dc.GetPolyFillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     x.path = QPainterPath();
     x.pathClosed = false;
-    CPen nullPen(PS_NULL, 0, 0);
+    LOGPEN nullPen;
+    nullPen.lopnStyle = PS_NULL;
     CBrush* brush = dc.GetCurrentBrush();
     if (use == PathUse::Stroke) {
         LOGBRUSH hollow;
         hollow.lbStyle = BS_NULL;
-        CBrush none;
-        none.CreateBrushIndirect(&hollow);
         const LOGBRUSH keep = brush->Desc();
         brush->DeleteObject();
         brush->CreateBrushIndirect(&hollow);
@@ -1234,7 +1302,7 @@ static BOOL UsePath(CDC& dc, PathUse use)
         CPen* pen = dc.GetCurrentPen();
         const LOGPEN keep = pen->Desc();
         pen->DeleteObject();
-        pen->CreatePenIndirect(&nullPen.Desc());
+        pen->CreatePenIndirect(&nullPen);
         const BOOL ok = CDCImpl::Figure(dc, path, path, false);
         pen->DeleteObject();
         pen->CreatePenIndirect(&keep);
@@ -1343,7 +1411,7 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, i
         return TRUE;
     bool mx = false, my = false;
     CDCImpl::Mirrors(*this, w, h, mx, my);
-    if (needsSource && ((wSrc < 0) != mx || (hSrc < 0) != my || !source.isNull()))
+    if (needsSource)
         source = CDCImpl::Stretched(source, (wSrc < 0) != mx ? -dst.width() : dst.width(),
                                     (hSrc < 0) != my ? -dst.height() : dst.height(), m_state.stretchMode);
     return CDCImpl::Blit(*this, dst, needsSource ? &source : nullptr, rop);

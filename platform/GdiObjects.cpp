@@ -39,6 +39,8 @@ void RemoveGdiDeleteListener(GdiDeleteListener* listener)
 
 void CGdiObject::NotifyDeleted() const
 {
+    if (m_contextCopy)
+        return;
     std::vector<GdiDeleteListener*> copy;
     {
         std::lock_guard lock(g_listenersMutex);
@@ -48,10 +50,11 @@ void CGdiObject::NotifyDeleted() const
         l->OnGdiObjectDeleted(this);
 }
 
-CGdiObject::~CGdiObject()
+void CGdiObject::NotifyDestroyed()
 {
     if (m_created)
         NotifyDeleted();
+    m_created = false;
 }
 
 BOOL CGdiObject::DeleteObject()
@@ -234,7 +237,7 @@ std::shared_ptr<CBitmap::Data> CBitmap::Data::Make(int width, int height, int bi
 }
 
 CBitmap::CBitmap() = default;
-CBitmap::~CBitmap() = default;
+CBitmap::~CBitmap() { NotifyDestroyed(); }
 
 BOOL CBitmap::Adopt(std::shared_ptr<Data> data, bool dibSection)
 {
@@ -298,7 +301,7 @@ BYTE* CBitmap::Row(int y) const
 // Regions.
 
 CRgn::CRgn() = default;
-CRgn::~CRgn() = default;
+CRgn::~CRgn() { NotifyDestroyed(); }
 
 BOOL CRgn::DeleteObject()
 {
