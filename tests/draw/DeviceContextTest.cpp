@@ -118,6 +118,57 @@ TEST(DeviceContext, BrushFillsInsideThePen)
     EXPECT_EQ(RGB(255, 255, 255), canvas.dc.GetPixel(14, 4));
 }
 
+// Hatched brushes: lines every 8 pixels in the hatch's direction, the gaps
+// in the background colour when the mode is OPAQUE.
+TEST(DeviceContext, HatchedBrushesRunInTheirDirection)
+{
+    const struct {
+        int hatch;
+        int (*key)(int x, int y);
+    } table[] = {
+        {HS_HORIZONTAL, [](int, int y) { return y; }},
+        {HS_VERTICAL, [](int x, int) { return x; }},
+        {HS_FDIAGONAL, [](int x, int y) { return x - y + 64; }},
+        {HS_BDIAGONAL, [](int x, int y) { return x + y; }},
+    };
+    for (const auto& row : table) {
+        Canvas canvas(32, 32);
+        HBRUSH brush = CreateHatchBrush(row.hatch, RGB(0, 0, 0));
+        canvas.dc.SelectObject(brush);
+        canvas.dc.SelectStockObject(NULL_PEN);
+        canvas.dc.SetBkColor(RGB(255, 0, 0));
+        canvas.dc.Rectangle(0, 0, 32, 32);
+        int inked = 0, phase = -1;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const COLORREF c = canvas.dc.GetPixel(x, y);
+                if (c == RGB(255, 0, 0))
+                    continue;
+                ASSERT_EQ(RGB(0, 0, 0), c) << row.hatch;
+                if (phase < 0)
+                    phase = row.key(x, y) % 8;
+                EXPECT_EQ(phase, row.key(x, y) % 8) << "hatch " << row.hatch << " at " << x << "," << y;
+                ++inked;
+            }
+        EXPECT_EQ(32 * 32 / 8, inked) << row.hatch;
+        canvas.dc.SelectStockObject(WHITE_BRUSH);
+        DeleteObject(brush);
+    }
+    // Transparent: the gaps stay as they were.
+    Canvas canvas(16, 16);
+    HBRUSH cross = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
+    canvas.dc.SelectObject(cross);
+    canvas.dc.SelectStockObject(NULL_PEN);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.SetBkColor(RGB(255, 0, 0));
+    canvas.dc.Rectangle(0, 0, 16, 16);
+    int count = 0;
+    canvas.InkBox(&count);
+    EXPECT_EQ(2 * 16 * 2 - 4, count);
+    canvas.dc.SelectStockObject(WHITE_BRUSH);
+    DeleteObject(cross);
+}
+
 // Each mix mode is a truth table over pen and destination bits: bit
 // (P << 1 | D) of mode - 1.
 TEST(DeviceContext, MixModesCombinePenAndDestination)
