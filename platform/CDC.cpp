@@ -574,8 +574,10 @@ struct CDCImpl {
             return QImage();
         const BITMAPINFOHEADER& h = info->bmiHeader;
         const int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
-        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || (h.biBitCount != 24 && h.biBitCount != 32)
-            || h.biWidth < 1 || height < 1 || h.biWidth > 16384 || height > 16384 || h.biWidth * height > (int64_t(1) << 28))
+        // The sizes of CreateDIBSection: 16,384 a side at the most.
+        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB
+            || (h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth < 1 || height < 1 || h.biWidth > 16384
+            || height > 16384)
             return QImage();
         const int stride = DibRowBytes(h.biWidth, h.biBitCount);
         QImage view(static_cast<const uchar*>(bits), h.biWidth, int(height), stride,
@@ -1175,8 +1177,8 @@ int CDC::DrawText(const wchar_t* text, int n, RECT* rect, UINT format)
             if (cut == 0)
                 break;
             lines.push_back(TrimEnd(line.substr(0, cut)));
-            line.erase(0, line.find_first_not_of(L' ', cut) == std::wstring::npos ? line.size()
-                                                                                    : line.find_first_not_of(L' ', cut));
+            const size_t next = line.find_first_not_of(L' ', cut);
+            line.erase(0, next == std::wstring::npos ? line.size() : next);
         }
         lines.push_back(line);
         if (end == std::wstring::npos)

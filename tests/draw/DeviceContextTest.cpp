@@ -183,21 +183,23 @@ TEST(DeviceContext, MixModesCombinePenAndDestination)
         return r;
     };
     for (int mode = R2_BLACK; mode <= R2_WHITE; ++mode) {
-        Canvas canvas(8, 3);
-        CBrush fill(dest);
-        const RECT all{0, 0, 8, 3};
-        canvas.dc.FillRect(&all, &fill);
-        CPen p(PS_SOLID, 1, pen);
-        canvas.dc.SelectObject(&p);
-        EXPECT_EQ(R2_COPYPEN, canvas.dc.SetROP2(mode));
-        canvas.dc.MoveTo(0, 1);
-        canvas.dc.LineTo(8, 1);
-        const COLORREF got = canvas.dc.GetPixel(3, 1);
-        const COLORREF want = RGB(expect(mode, GetRValue(pen), GetRValue(dest)),
-                                  expect(mode, GetGValue(pen), GetGValue(dest)),
-                                  expect(mode, GetBValue(pen), GetBValue(dest)));
-        EXPECT_EQ(want, got) << "mode " << mode;
-        EXPECT_EQ(dest, canvas.dc.GetPixel(3, 0)) << "mode " << mode;
+        for (int bitCount : {24, 32}) {
+            Canvas canvas(8, 3, bitCount);
+            CBrush fill(dest);
+            const RECT all{0, 0, 8, 3};
+            canvas.dc.FillRect(&all, &fill);
+            CPen p(PS_SOLID, 1, pen);
+            canvas.dc.SelectObject(&p);
+            EXPECT_EQ(R2_COPYPEN, canvas.dc.SetROP2(mode));
+            canvas.dc.MoveTo(0, 1);
+            canvas.dc.LineTo(8, 1);
+            const COLORREF got = canvas.dc.GetPixel(3, 1);
+            const COLORREF want = RGB(expect(mode, GetRValue(pen), GetRValue(dest)),
+                                      expect(mode, GetGValue(pen), GetGValue(dest)),
+                                      expect(mode, GetBValue(pen), GetBValue(dest)));
+            EXPECT_EQ(want, got) << "mode " << mode << " bits " << bitCount;
+            EXPECT_EQ(dest, canvas.dc.GetPixel(3, 0)) << "mode " << mode << " bits " << bitCount;
+        }
     }
     Canvas canvas(4, 4);
     EXPECT_EQ(0, canvas.dc.SetROP2(0));
@@ -248,15 +250,17 @@ TEST(DeviceContext, RasterOperationsOfBlits)
         {WHITENESS, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }},
     };
     for (const Case& c : cases) {
-        Canvas source(4, 4), target(4, 4);
-        CBrush sb(s), db(d), pb(p);
-        const RECT all{0, 0, 4, 4};
-        source.dc.FillRect(&all, &sb);
-        target.dc.FillRect(&all, &db);
-        target.dc.SelectObject(&pb);
-        ASSERT_TRUE(target.dc.BitBlt(1, 1, 2, 2, &source.dc, 0, 0, c.rop)) << std::hex << c.rop;
-        EXPECT_EQ(c.f(p, s, d) & 0xFFFFFF, target.dc.GetPixel(1, 2)) << std::hex << c.rop;
-        EXPECT_EQ(d, target.dc.GetPixel(3, 3)) << std::hex << c.rop;
+        for (int bitCount : {24, 32}) {
+            Canvas source(4, 4), target(4, 4, bitCount);
+            CBrush sb(s), db(d), pb(p);
+            const RECT all{0, 0, 4, 4};
+            source.dc.FillRect(&all, &sb);
+            target.dc.FillRect(&all, &db);
+            target.dc.SelectObject(&pb);
+            ASSERT_TRUE(target.dc.BitBlt(1, 1, 2, 2, &source.dc, 0, 0, c.rop)) << std::hex << c.rop;
+            EXPECT_EQ(c.f(p, s, d) & 0xFFFFFF, target.dc.GetPixel(1, 2)) << std::hex << c.rop << " bits " << bitCount;
+            EXPECT_EQ(d, target.dc.GetPixel(3, 3)) << std::hex << c.rop << " bits " << bitCount;
+        }
     }
 }
 
