@@ -250,6 +250,12 @@ TEST(OutputDeviceTest, SelectMetricConvertsToPixels)
     EXPECT_EQ(cur.GetHatchInterval(), -2.5);
     EXPECT_EQ(cur.GetHatchColor(), 0xABCDEFu);
     EndCurrentPBH();
+
+    // The three parts on their own give the same record.
+    EXPECT_TRUE(SelectMetricParts(&display.dc, m.Pen(), m.Brush(), m.Hatch(), &pen, &brush));
+    EXPECT_EQ(cur.GetUnitLength(), 7);
+    EXPECT_EQ(cur.GetHatchInterval(), -2.5);
+    EndCurrentPBH();
 }
 
 TEST(StyledLinesTest, PlainSegments)
@@ -306,6 +312,29 @@ TEST(StyledLinesTest, DashPatternContinuesAcrossMeetingHalves)
     ASSERT_GE(r.rec.log.size(), 4u);
     EXPECT_EQ(r.rec.log[1], "move 100,50");
     EXPECT_EQ(r.rec.log[3], "line 112,50");
+}
+
+TEST(StyledLinesTest, EachThreadKeepsItsOwnPatternPhase)
+{
+    // A second thread drawing dashes between the two halves leaves this
+    // thread's pattern where it was.
+    const auto halves = [](bool interleave) {
+        Recording r;
+        r.UsePen(PS_DASHDOT, 1, RGB(1, 0, 0));
+        DrawLineSegment(&r.dc, POINT{0, 50}, POINT{30, 50});
+        if (interleave)
+            std::thread([] {
+                Recording other;
+                other.UsePen(PS_DASHDOT);
+                DrawLineSegment(&other.dc, POINT{0, 10}, POINT{37, 10});
+            }).join();
+        DrawLineSegment(&r.dc, POINT{30, 50}, POINT{60, 50});
+        std::vector<std::string> moves = r.rec.Only("move");
+        for (const std::string& line : r.rec.Only("line"))
+            moves.push_back(line);
+        return moves;
+    };
+    EXPECT_EQ(halves(true), halves(false));
 }
 
 TEST(StyledLinesTest, ShortDashedSegmentsAreLengthened)
