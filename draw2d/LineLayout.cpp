@@ -11,15 +11,6 @@ namespace {
 // Walks of fewer points are walked whole.
 constexpr int64_t kClipMinPoints = 64;
 
-LONG TruncCoord(double v)
-{
-    if (!(v > double(INT_MIN)))
-        return v != v ? 0 : INT_MIN;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    return LONG(std::trunc(v));
-}
-
 // The first index of 0..n-1 at which a monotone predicate changes from
 // its value at 0; n when it never does.
 template <typename Pred> int64_t FirstChange(int64_t n, const Pred& pred)
@@ -106,9 +97,18 @@ DeviceArea Inflate(const DeviceArea& area, double margin)
     return {area.left - margin, area.top - margin, area.right + margin, area.bottom + margin};
 }
 
+LONG TruncPixel(double v)
+{
+    if (!(v > double(INT_MIN)))
+        return v != v ? 0 : INT_MIN;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    return LONG(std::trunc(v));
+}
+
 POINT TruncPoint(const P2& p)
 {
-    return POINT{TruncCoord(p.x), TruncCoord(p.y)};
+    return POINT{TruncPixel(p.x), TruncPixel(p.y)};
 }
 
 double DashStep(int penWidth)

@@ -32,7 +32,9 @@ DeviceArea EnlargedDeviceArea(int width, int height);
 // The area moved out by margin on every side.
 DeviceArea Inflate(const DeviceArea& area, double margin);
 
-// The point truncated to whole pixels (saturated to the 32-bit range).
+// The value or point truncated to whole pixels (saturated to the 32-bit
+// range; no number gives 0).
+LONG TruncPixel(double v);
 POINT TruncPoint(const P2& p);
 
 // The walk step of a pen width in pixels: ((w 0.75 + 0.5) 0.5 + 0.5), 1.5

@@ -33,10 +33,12 @@ CString MonochromeKey(int technology)
 
 P2 MillimeterToPixel(CDC* dc, double millimetres)
 {
-    double dpiX = GetDpiForWindow(nullptr), dpiY = dpiX;
+    double dpiX, dpiY;
     if (HasAttribute(dc)) {
         dpiX = dc->GetDeviceCaps(LOGPIXELSX);
         dpiY = dc->GetDeviceCaps(LOGPIXELSY);
+    } else {
+        dpiX = dpiY = GetDpiForWindow(nullptr);
     }
     const double inches = millimetres / kInchPerMil / 1000;
     return P2(dpiX * inches, dpiY * inches);

@@ -224,7 +224,7 @@ bool DrawArcStyled(CDC* dc, POINT centre, POINT start, POINT end)
     }
     if (!dc)
         return false;
-    const LONG r = TruncPoint(P2(Radius(centre, start), 0)).x;
+    const LONG r = TruncPixel(Radius(centre, start));
     const CRect box(centre.x - r, centre.y - r, centre.x + r, centre.y + r);
     TempBrush hollow(dc, MakeLogBrush(BS_HOLLOW, RGB(255, 255, 255)));
     if (SamePoint(start, end))
