@@ -52,8 +52,10 @@ void DrawPolyline(benchmark::State& state, int style)
 {
     Picture pic;
     const std::vector<POINT> pts = Polyline(kWidth, 37);
+    LOGPEN pen;
+    LOGBRUSH brush;
     for (auto _ : state) {
-        SetCurrentPBH(style, 1, 0, 6, 8, 1, 0, 0, 1, 0, 1);
+        SetCurrentPBH(style, 1, 0, 6, 8, 1, 0, 0, 1, 0, 1, &pen, &brush);
         DrawPolylineStyled(&pic.dc, pts.data(), int(pts.size()));
         EndCurrentPBH();
     }
