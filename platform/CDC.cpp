@@ -117,8 +117,9 @@ QPen PenOf(const LOGPEN& lp)
 
 QBrush BrushOf(const LOGBRUSH& lb)
 {
-    static const Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::BDiagPattern,
-                                              Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    // HS_FDIAGONAL runs down to the right as Qt's forward pattern does.
+    static const Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                              Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     switch (lb.lbStyle) {
     case BS_SOLID: return QBrush(ColorOf(lb.lbColor));
     case BS_HATCHED: return QBrush(ColorOf(lb.lbColor), lb.lbHatch < 6 ? kHatches[lb.lbHatch] : Qt::SolidPattern);
@@ -360,6 +361,16 @@ struct CDCImpl {
     enum class ArcKind { Arc, Chord, Pie };
     static BOOL ArcFigure(CDC& dc, ArcKind kind, int l, int t, int r, int b, int x3, int y3, int x4, int y4)
     {
+        if (!dc.m_hDC)
+            return FALSE;
+        if (DCRecorder* rec = dc.m_recorder) {
+            const RECT box{l, t, r, b};
+            const POINT start{x3, y3}, end{x4, y4};
+            kind == ArcKind::Arc     ? rec->Arc(box, start, end)
+            : kind == ArcKind::Chord ? rec->Chord(box, start, end)
+                                     : rec->Pie(box, start, end);
+            return TRUE;
+        }
         const QRect box = DeviceBox(dc, l, t, r, b);
         if (box.isEmpty())
             return FALSE;
@@ -563,8 +574,10 @@ struct CDCImpl {
             return QImage();
         const BITMAPINFOHEADER& h = info->bmiHeader;
         const int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
-        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || (h.biBitCount != 24 && h.biBitCount != 32)
-            || h.biWidth < 1 || height < 1 || h.biWidth > 16384 || height > 16384 || h.biWidth * height > (int64_t(1) << 28))
+        // The sizes of CreateDIBSection: 16,384 a side at the most.
+        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB
+            || (h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth < 1 || height < 1 || h.biWidth > 16384
+            || height > 16384)
             return QImage();
         const int stride = DibRowBytes(h.biWidth, h.biBitCount);
         QImage view(static_cast<const uchar*>(bits), h.biWidth, int(height), stride,
@@ -1039,34 +1052,16 @@ BOOL CDC::Ellipse(int l, int t, int r, int b)
 
 BOOL CDC::Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
 {
-    if (!m_hDC)
-        return FALSE;
-    if (m_recorder) {
-        m_recorder->Arc(RECT{l, t, r, b}, POINT{x3, y3}, POINT{x4, y4});
-        return TRUE;
-    }
     return CDCImpl::ArcFigure(*this, CDCImpl::ArcKind::Arc, l, t, r, b, x3, y3, x4, y4);
 }
 
 BOOL CDC::Chord(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
 {
-    if (!m_hDC)
-        return FALSE;
-    if (m_recorder) {
-        m_recorder->Chord(RECT{l, t, r, b}, POINT{x3, y3}, POINT{x4, y4});
-        return TRUE;
-    }
     return CDCImpl::ArcFigure(*this, CDCImpl::ArcKind::Chord, l, t, r, b, x3, y3, x4, y4);
 }
 
 BOOL CDC::Pie(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
 {
-    if (!m_hDC)
-        return FALSE;
-    if (m_recorder) {
-        m_recorder->Pie(RECT{l, t, r, b}, POINT{x3, y3}, POINT{x4, y4});
-        return TRUE;
-    }
     return CDCImpl::ArcFigure(*this, CDCImpl::ArcKind::Pie, l, t, r, b, x3, y3, x4, y4);
 }
 
@@ -1182,8 +1177,8 @@ int CDC::DrawText(const wchar_t* text, int n, RECT* rect, UINT format)
             if (cut == 0)
                 break;
             lines.push_back(TrimEnd(line.substr(0, cut)));
-            line.erase(0, line.find_first_not_of(L' ', cut) == std::wstring::npos ? line.size()
-                                                                                    : line.find_first_not_of(L' ', cut));
+            const size_t next = line.find_first_not_of(L' ', cut);
+            line.erase(0, next == std::wstring::npos ? line.size() : next);
         }
         lines.push_back(line);
         if (end == std::wstring::npos)

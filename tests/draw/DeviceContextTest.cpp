@@ -118,6 +118,57 @@ TEST(DeviceContext, BrushFillsInsideThePen)
     EXPECT_EQ(RGB(255, 255, 255), canvas.dc.GetPixel(14, 4));
 }
 
+// Hatched brushes: lines every 8 pixels in the hatch's direction, the gaps
+// in the background colour when the mode is OPAQUE.
+TEST(DeviceContext, HatchedBrushesRunInTheirDirection)
+{
+    const struct {
+        int hatch;
+        int (*key)(int x, int y);
+    } table[] = {
+        {HS_HORIZONTAL, [](int, int y) { return y; }},
+        {HS_VERTICAL, [](int x, int) { return x; }},
+        {HS_FDIAGONAL, [](int x, int y) { return x - y + 64; }},
+        {HS_BDIAGONAL, [](int x, int y) { return x + y; }},
+    };
+    for (const auto& row : table) {
+        Canvas canvas(32, 32);
+        HBRUSH brush = CreateHatchBrush(row.hatch, RGB(0, 0, 0));
+        canvas.dc.SelectObject(brush);
+        canvas.dc.SelectStockObject(NULL_PEN);
+        canvas.dc.SetBkColor(RGB(255, 0, 0));
+        canvas.dc.Rectangle(0, 0, 32, 32);
+        int inked = 0, phase = -1;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const COLORREF c = canvas.dc.GetPixel(x, y);
+                if (c == RGB(255, 0, 0))
+                    continue;
+                ASSERT_EQ(RGB(0, 0, 0), c) << row.hatch;
+                if (phase < 0)
+                    phase = row.key(x, y) % 8;
+                EXPECT_EQ(phase, row.key(x, y) % 8) << "hatch " << row.hatch << " at " << x << "," << y;
+                ++inked;
+            }
+        EXPECT_EQ(32 * 32 / 8, inked) << row.hatch;
+        canvas.dc.SelectStockObject(WHITE_BRUSH);
+        DeleteObject(brush);
+    }
+    // Transparent: the gaps stay as they were.
+    Canvas canvas(16, 16);
+    HBRUSH cross = CreateHatchBrush(HS_CROSS, RGB(0, 0, 0));
+    canvas.dc.SelectObject(cross);
+    canvas.dc.SelectStockObject(NULL_PEN);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.SetBkColor(RGB(255, 0, 0));
+    canvas.dc.Rectangle(0, 0, 16, 16);
+    int count = 0;
+    canvas.InkBox(&count);
+    EXPECT_EQ(2 * 16 * 2 - 4, count);
+    canvas.dc.SelectStockObject(WHITE_BRUSH);
+    DeleteObject(cross);
+}
+
 // Each mix mode is a truth table over pen and destination bits: bit
 // (P << 1 | D) of mode - 1.
 TEST(DeviceContext, MixModesCombinePenAndDestination)
@@ -132,21 +183,23 @@ TEST(DeviceContext, MixModesCombinePenAndDestination)
         return r;
     };
     for (int mode = R2_BLACK; mode <= R2_WHITE; ++mode) {
-        Canvas canvas(8, 3);
-        CBrush fill(dest);
-        const RECT all{0, 0, 8, 3};
-        canvas.dc.FillRect(&all, &fill);
-        CPen p(PS_SOLID, 1, pen);
-        canvas.dc.SelectObject(&p);
-        EXPECT_EQ(R2_COPYPEN, canvas.dc.SetROP2(mode));
-        canvas.dc.MoveTo(0, 1);
-        canvas.dc.LineTo(8, 1);
-        const COLORREF got = canvas.dc.GetPixel(3, 1);
-        const COLORREF want = RGB(expect(mode, GetRValue(pen), GetRValue(dest)),
-                                  expect(mode, GetGValue(pen), GetGValue(dest)),
-                                  expect(mode, GetBValue(pen), GetBValue(dest)));
-        EXPECT_EQ(want, got) << "mode " << mode;
-        EXPECT_EQ(dest, canvas.dc.GetPixel(3, 0)) << "mode " << mode;
+        for (int bitCount : {24, 32}) {
+            Canvas canvas(8, 3, bitCount);
+            CBrush fill(dest);
+            const RECT all{0, 0, 8, 3};
+            canvas.dc.FillRect(&all, &fill);
+            CPen p(PS_SOLID, 1, pen);
+            canvas.dc.SelectObject(&p);
+            EXPECT_EQ(R2_COPYPEN, canvas.dc.SetROP2(mode));
+            canvas.dc.MoveTo(0, 1);
+            canvas.dc.LineTo(8, 1);
+            const COLORREF got = canvas.dc.GetPixel(3, 1);
+            const COLORREF want = RGB(expect(mode, GetRValue(pen), GetRValue(dest)),
+                                      expect(mode, GetGValue(pen), GetGValue(dest)),
+                                      expect(mode, GetBValue(pen), GetBValue(dest)));
+            EXPECT_EQ(want, got) << "mode " << mode << " bits " << bitCount;
+            EXPECT_EQ(dest, canvas.dc.GetPixel(3, 0)) << "mode " << mode << " bits " << bitCount;
+        }
     }
     Canvas canvas(4, 4);
     EXPECT_EQ(0, canvas.dc.SetROP2(0));
@@ -197,15 +250,17 @@ TEST(DeviceContext, RasterOperationsOfBlits)
         {WHITENESS, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }},
     };
     for (const Case& c : cases) {
-        Canvas source(4, 4), target(4, 4);
-        CBrush sb(s), db(d), pb(p);
-        const RECT all{0, 0, 4, 4};
-        source.dc.FillRect(&all, &sb);
-        target.dc.FillRect(&all, &db);
-        target.dc.SelectObject(&pb);
-        ASSERT_TRUE(target.dc.BitBlt(1, 1, 2, 2, &source.dc, 0, 0, c.rop)) << std::hex << c.rop;
-        EXPECT_EQ(c.f(p, s, d) & 0xFFFFFF, target.dc.GetPixel(1, 2)) << std::hex << c.rop;
-        EXPECT_EQ(d, target.dc.GetPixel(3, 3)) << std::hex << c.rop;
+        for (int bitCount : {24, 32}) {
+            Canvas source(4, 4), target(4, 4, bitCount);
+            CBrush sb(s), db(d), pb(p);
+            const RECT all{0, 0, 4, 4};
+            source.dc.FillRect(&all, &sb);
+            target.dc.FillRect(&all, &db);
+            target.dc.SelectObject(&pb);
+            ASSERT_TRUE(target.dc.BitBlt(1, 1, 2, 2, &source.dc, 0, 0, c.rop)) << std::hex << c.rop;
+            EXPECT_EQ(c.f(p, s, d) & 0xFFFFFF, target.dc.GetPixel(1, 2)) << std::hex << c.rop << " bits " << bitCount;
+            EXPECT_EQ(d, target.dc.GetPixel(3, 3)) << std::hex << c.rop << " bits " << bitCount;
+        }
     }
 }
 
