@@ -169,6 +169,11 @@ public:
     int SetRecentMetaFile(const wchar_t* path);
     double GetMouseSearchMM();
     int SetMouseSearchMM(double millimetres);
+    // The search radius in pixels: millimetres times PixelsPerMM, truncated.
+    int GetMouseSearchPixels();
+    // Stores pixels / PixelsPerMM millimetres, or the pixel count itself
+    // when PixelsPerMM is 0.1 or less; the write's result.
+    int SetMouseSearchPixels(int pixels);
 };
 
 // The error log profile "Log": values land in the log section, the

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "draw2d/OutputDevice.h"
+#include "platform/CDC.h"
+#include "platform/MessageBox.h"
 #include "system/CriticalS.h"
 #include "system/Profile.h"
 #include "system/ProfileCache.h"
@@ -340,3 +343,23 @@ CString Env::GetRecentMetaFile() { return GetString(L"Recent", L"MetaFile", L"")
 int Env::SetRecentMetaFile(const wchar_t* path) { return WriteString(L"Recent", L"MetaFile", path); }
 double Env::GetMouseSearchMM() { return GetDouble(L"Mouse", L"SearchMM", 4.0); }
 int Env::SetMouseSearchMM(double millimetres) { return WriteDouble(L"Mouse", L"SearchMM", millimetres); }
+
+double PixelsPerMM()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main)
+        return 3;
+    CClientDC dc(main);
+    return MillimeterToPixelMean(&dc, 1000) / 1000.0;
+}
+
+int Env::GetMouseSearchPixels()
+{
+    return static_cast<int>(GetMouseSearchMM() * PixelsPerMM());
+}
+
+int Env::SetMouseSearchPixels(int pixels)
+{
+    const double ppm = PixelsPerMM();
+    return SetMouseSearchMM(ppm > 0.1 ? pixels / ppm : pixels);
+}

@@ -30,6 +30,10 @@ int GetMonitorAreas(POINT point, RECT* monitor, RECT* work);
 bool IsOnPrimaryMonitor(POINT point);
 // The rectangle cut to the area's size where larger and moved inside it.
 CRect FitRectInto(const CRect& rect, const CRect& area);
+// Pixels per millimetre of the main window's client area: the truncated
+// mean of 1,000 mm in x and y, divided by 1,000; 3 when the calling thread
+// has no main window.
+double PixelsPerMM();
 
 // The chosen edges of the child set to the container's client edges moved
 // in by the margins; the child is moved there (container client

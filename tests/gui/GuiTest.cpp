@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <thread>
 
 #include "platform/Beep.h"
 #include "platform/CDC.h"
@@ -340,4 +341,19 @@ TEST_F(GuiTest, PublishedWindowRecord)
     EXPECT_TRUE(ListPeerWindows().empty());
     EXPECT_TRUE(UnregisterPeerWindow(h));
     EXPECT_FALSE(UnregisterPeerWindow(h));
+}
+
+TEST_F(GuiTest, PixelsPerMillimetreOfTheMainWindow)
+{
+    // 1,000 mm on the main window's client DC, truncated, per millimetre.
+    const double dpi = GetDpiForWindow(m_main.GetSafeHwnd());
+    const double ppm = int(dpi * (1000 / 0.0253996 / 1000)) / 1000.0;
+    EXPECT_EQ(PixelsPerMM(), ppm);
+    Env env;
+    env.SetMouseSearchMM(4.0);
+    EXPECT_EQ(env.GetMouseSearchPixels(), int(4.0 * ppm));
+    env.SetMouseSearchPixels(30);
+    EXPECT_DOUBLE_EQ(env.GetMouseSearchMM(), 30 / ppm);
+    // A thread without a main window counts 3.
+    std::thread([] { EXPECT_EQ(PixelsPerMM(), 3); }).join();
 }
