@@ -162,3 +162,9 @@ CString EvalBracketsText(const CString& text, int width, int precision, int fill
     }
     return FormatNumbersText(CString(work), width, precision, fill);
 }
+
+bool IsZeroBox(const Box3& box)
+{
+    const P3 size = box.max - box.min;
+    return size.x == 0 && size.y == 0 && size.z == 0;
+}

@@ -4,6 +4,7 @@
 // formatting. No function throws.
 #pragma once
 
+#include "geometry/P3.h"
 #include "platform/CString.h"
 #include "platform/Collections.h"
 
@@ -32,3 +33,6 @@ CString FormatNumbersText(const CString& text, int width, int precision, int fil
 // One pass of EvalBracketsText over text; false when there was no bracket
 // pair to evaluate.
 bool EvalInnermostBracket(std::wstring& text, int fill);
+
+// True when the box has no size: maximum minus minimum exactly 0 on all axes.
+bool IsZeroBox(const Box3& box);

@@ -6,7 +6,13 @@
 //   static T Grown()        value of element i when At(i) grows the list
 //   kNegativeThrows         At with a negative index raises CInvalidArgException
 //   kGetAtThrows            GetAt out of range raises CInvalidArgException
+// Every access that can change elements in place (non-const At of an element
+// that exists, GetData, Items, begin, end, SetSize, RemoveAll, assignment)
+// moves the change stamp, so an index built over the list (IndexCache.h)
+// knows to rebuild; Add and At past the end only append.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/Collections.h"
 #include "platform/Exceptions.h"
@@ -33,9 +39,25 @@ public:
         m_items.SetSize(count, growBy);
     }
     AutoGrowArray(const AutoGrowArray&) = default;
-    AutoGrowArray& operator=(const AutoGrowArray&) = default;
     AutoGrowArray(AutoGrowArray&&) noexcept = default;
-    AutoGrowArray& operator=(AutoGrowArray&&) noexcept = default;
+    AutoGrowArray& operator=(const AutoGrowArray& other)
+    {
+        const uint64_t stamp = NextStamp(other);
+        m_autoGrow = other.m_autoGrow;
+        m_items = other.m_items;
+        m_negative = other.m_negative;
+        m_changes = stamp;
+        return *this;
+    }
+    AutoGrowArray& operator=(AutoGrowArray&& other) noexcept
+    {
+        const uint64_t stamp = NextStamp(other);
+        m_autoGrow = other.m_autoGrow;
+        m_items = std::move(other.m_items);
+        m_negative = std::move(other.m_negative);
+        m_changes = stamp;
+        return *this;
+    }
 
     // Reference to element i. A negative index gives this array's own default
     // element, reset on every such access so that no write through it is seen
@@ -54,6 +76,8 @@ public:
                 throw CInvalidArgException(L"array index out of range");
             m_items.SetSize(INT_PTR(i) + 1);
             m_items[i] = Traits::Grown();
+        } else {
+            ++m_changes;
         }
         return m_items[i];
     }
@@ -74,21 +98,52 @@ public:
     int GetSize() const { return int(m_items.GetSize()); }
     int GetCount() const { return GetSize(); }
     bool IsEmpty() const { return m_items.IsEmpty(); }
-    void RemoveAll() { m_items.RemoveAll(); }
-    void SetSize(int n, int growBy = -1) { m_items.SetSize(n, growBy); }
+    void RemoveAll()
+    {
+        ++m_changes;
+        m_items.RemoveAll();
+    }
+    void SetSize(int n, int growBy = -1)
+    {
+        ++m_changes;
+        m_items.SetSize(n, growBy);
+    }
     int GetAutoGrow() const { return m_autoGrow; }
     void SetAutoGrow(int on) { m_autoGrow = on; }
-    T* GetData() { return m_items.GetData(); }
+    T* GetData()
+    {
+        ++m_changes;
+        return m_items.GetData();
+    }
     const T* GetData() const { return m_items.GetData(); }
-    auto begin() { return m_items.begin(); }
-    auto end() { return m_items.end(); }
+    auto begin()
+    {
+        ++m_changes;
+        return m_items.begin();
+    }
+    auto end()
+    {
+        ++m_changes;
+        return m_items.end();
+    }
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
-    CArray<T>& Items() { return m_items; }
+    CArray<T>& Items()
+    {
+        ++m_changes;
+        return m_items;
+    }
     const CArray<T>& Items() const { return m_items; }
+    // Moves whenever elements may have changed in place (see above).
+    uint64_t ChangeStamp() const { return m_changes; }
 
 private:
+    // Above both lists' stamps, so no index of this list takes the new
+    // contents for the old.
+    uint64_t NextStamp(const AutoGrowArray& other) const { return (m_changes > other.m_changes ? m_changes : other.m_changes) + 1; }
+
     int m_autoGrow = 1;
     CArray<T> m_items;
     T m_negative = Traits::Default();
+    uint64_t m_changes = 0;
 };

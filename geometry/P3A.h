@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "geometry/AutoGrowArray.h"
+#include "geometry/IndexCache.h"
 #include "geometry/P3.h"
 #include "geometry/PartsBase.h"
+#include "geometry/PointIndex.h"
 #include "platform/Collections.h"
 
 class P2A : public AutoGrowArray<P2> {
@@ -82,7 +84,33 @@ public:
 
     // As P2A::FindFromEnds.
     static int FindFromEnds(const P3A& list, const P3& p, int limit = INT_MAX);
+
+    // The vertex search of a part: the index of a point exactly equal to p
+    // (-0 equals 0, a NaN matches nothing), or -1. On a table of more than
+    // 100 points only the last w points are looked at, w being the setting
+    // "Parts"/"P3A::Search__MaxSearch" (-1: all) read on every 1000th such
+    // search. Direction 1 answers the highest matching index, direction 0
+    // the lowest; a hit in the lower half turns the direction to 0, one above
+    // the middle to 1. Direction, search count and window are the calling
+    // thread's (CurrentP3ASearchState). Answers through a hashed index that
+    // follows the table (IndexCache.h), so one table is searched by one
+    // thread at a time.
+    static int Search(const P3A& table, const P3& p);
+    // The same answers and state changes by the plain scan.
+    static int SearchByScan(const P3A& table, const P3& p);
+
+private:
+    mutable IndexCache<AscendingIndex<P3>> m_searchIndex;
 };
+
+// The vertex search state of one thread (see P3A::Search).
+struct P3ASearchState {
+    int direction = 1;
+    // Searches of tables above 100 points, modulo 1000.
+    int count = 0;
+    int window = -1;
+};
+P3ASearchState& CurrentP3ASearchState();
 
 class Pi2A : public AutoGrowArray<Pi2> {
 public:

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "geometry/AutoGrowArray.h"
+#include "geometry/ElementIndex.h"
+#include "geometry/IndexCache.h"
 #include "geometry/P3A.h"
 #include "geometry/PartsBase.h"
 #include "parts/PartsTextLine.h"
@@ -57,6 +59,18 @@ public:
     // Corner order turned round, each edge entry kept on its side; an edge
     // list shorter than the corners is first padded with -1. True.
     bool Reverse();
+
+    // Side j runs from corner j to corner j + 1, the last back to the first.
+    int GetSideCount() const { return int(m_vertices.GetSize()); }
+    int GetSideStart(int j) const { return m_vertices[j]; }
+    int GetSideEnd(int j) const { return m_vertices[j + 1 < GetSideCount() ? j + 1 : 0]; }
+    // Scans the sides in order: a side (a, b) sets *forward to 1, a side
+    // (b, a) sets *reverse to 1, and the first such side ends the scan with
+    // true. True at once when both flags are already set; false after all
+    // sides or when a flag pointer is null.
+    bool HasSide(int a, int b, int* forward, int* reverse) const;
+    // True when one of the sides runs from a to b.
+    bool HasDirectedSide(int a, int b) const;
 
     std::wstring ToText() const override;
     int FromText(const std::wstring& line) override;
@@ -185,6 +199,15 @@ public:
 class EdgeA : public PartsArray<Edge1, EdgeTraits> {
 public:
     using PartsArray::PartsArray;
+
+    // Index of the first edge whose vertices are (a, b) or (b, a); -1 when
+    // none. Answers from a hashed index that follows the list.
+    int Find(int a, int b) const;
+    // The same by the plain scan.
+    int FindByScan(int a, int b) const;
+
+private:
+    mutable IndexCache<EdgePairIndex> m_pairIndex;
 };
 
 // Grows by the array's automatic step.
@@ -192,7 +215,23 @@ class FaceA : public PartsArray<Face, FaceTraits> {
 public:
     FaceA() : PartsArray(-1) {}
     FaceA(int count, int growBy) : PartsArray(count, growBy) {}
+
+    // forward: the first face having the side a -> b, reverse: the first
+    // having b -> a, both -1 when none, "first" counted from the calling
+    // thread's remembered start to the end, then once more from face 0 (a
+    // face found in the first round is kept). True when both were found; the
+    // remembered start then becomes the smaller of the two. Answers from a
+    // hashed index of the sides that follows the list.
+    bool FindFacesOfSide(int a, int b, int& forward, int& reverse) const;
+    // The same answers and start by the plain two-round scan.
+    bool FindFacesOfSideByScan(int a, int b, int& forward, int& reverse) const;
+
+private:
+    mutable IndexCache<FaceSideIndex> m_sideIndex;
 };
+
+// The calling thread's remembered start of FaceA::FindFacesOfSide (0 at first).
+int& FindFacesOfSideStart();
 
 class CircleA : public PartsArray<Circle, PartsThrowTraits<Circle>> {
 public:

@@ -10,12 +10,14 @@
 // start empty (they are rebuilt on first use).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "geometry/P3.h"
 
@@ -141,4 +143,67 @@ private:
 
     std::unordered_map<Key, Span, point_index::KeyHash<N>> m_spans;
     int m_covered = 0;
+};
+
+// Every index of each exact position in ascending order (equality as above),
+// for the searches that answer the lowest or the highest index at or above a
+// window start.
+template <typename Pt> class AscendingIndex {
+    using Key = decltype(point_index::KeyOf(Pt{}));
+    static constexpr size_t N = std::tuple_size_v<Key>;
+
+public:
+    // Takes in data[from..to), indices above every one taken so far.
+    void Append(const Pt* data, int from, int to)
+    {
+        if (m_hits.empty())
+            m_hits.reserve(size_t(to - from));
+        for (int i = from; i < to; ++i) {
+            Key k = point_index::KeyOf(data[i]);
+            if (!point_index::Normalize<N>(k))
+                continue;
+            auto [it, added] = m_hits.try_emplace(k, Hits{i, {}});
+            if (!added)
+                it->second.more.push_back(i);
+        }
+    }
+
+    // The lowest index of a point equal to p at or above start; -1 when none.
+    int LowestFrom(const Pt& p, int start) const
+    {
+        const Hits* h = Lookup(p);
+        if (!h)
+            return -1;
+        if (h->first >= start)
+            return h->first;
+        auto it = std::lower_bound(h->more.begin(), h->more.end(), start);
+        return it == h->more.end() ? -1 : *it;
+    }
+
+    // The highest index of a point equal to p if it is at or above start; -1 otherwise.
+    int HighestFrom(const Pt& p, int start) const
+    {
+        const Hits* h = Lookup(p);
+        if (!h)
+            return -1;
+        const int last = h->more.empty() ? h->first : h->more.back();
+        return last >= start ? last : -1;
+    }
+
+private:
+    struct Hits {
+        int first;
+        std::vector<int> more;
+    };
+
+    const Hits* Lookup(const Pt& p) const
+    {
+        Key k = point_index::KeyOf(p);
+        if (!point_index::Normalize<N>(k))
+            return nullptr;
+        auto it = m_hits.find(k);
+        return it == m_hits.end() ? nullptr : &it->second;
+    }
+
+    std::unordered_map<Key, Hits, point_index::KeyHash<N>> m_hits;
 };

@@ -1,0 +1,199 @@
+// One part of a model: a shared vertex table with its vertex flags and twelve
+// element lists whose elements refer to vertices by index, with the draw
+// switches, the display mode, the stored extent, the view caches and an owned
+// display copy.
+#pragma once
+
+#include <memory>
+
+#include "geometry/Eye.h"
+#include "geometry/Map2D.h"
+#include "geometry/P3.h"
+#include "geometry/P3A.h"
+#include "geometry/PartElements.h"
+#include "platform/CObject.h"
+#include "platform/Collections.h"
+
+class Parts : public CObject {
+public:
+    // The draw switches, one per element list in list order, then the
+    // shading of the 3D faces.
+    enum DrawSwitch {
+        kDrawText0,
+        kDrawLines,
+        kDrawCircles,
+        kDrawFaces0,
+        kDrawFaces1,
+        kDrawFaces,
+        kDrawEdges,
+        kDrawPoints,
+        kDrawTexts,
+        kDrawTextsH,
+        kDrawTextsV,
+        kDrawPoints2,
+        kDrawShade,
+        kDrawSwitchCount
+    };
+
+    // The empty part.
+    Parts();
+    // Deep copy, display copy included; the stored extent starts at zero and
+    // the marked lines empty.
+    Parts(const Parts& other);
+    // Copy; returns this part.
+    Parts& operator=(const Parts& other);
+    ~Parts() override;
+
+    // RemoveAll (the stored extent cleared), then everything a copy takes
+    // from other; this part's marked lines stay. True.
+    bool Copy(const Parts& other);
+    // Empties the vertex table, the flags, every list, both caches, the stored
+    // extent and the display copy; every draw switch 1, display mode and
+    // levels 0. The view eye, the screen mapping and the marked lines stay. True.
+    bool RemoveAll();
+
+    // ---- Vertex table and adding (every position through AddVertex) ----
+
+    // The index of the position: an exactly equal vertex (its flag kept), else
+    // a new vertex with the given flag (1 shape, 0 auxiliary).
+    int AddVertex(const P3& p, DWORD flag = 1);
+    bool AddLine(const P3& start, const P3& end);
+    // Start, end (flag 1) and centre (flag 0).
+    bool AddArc(const P3& centre, double radius, int attr, const P3& start, const P3& end);
+    // Centre (flag 0) and the rim point centre + (radius, 0, 0) as start and end.
+    bool AddCircle(const P3& centre, double radius, int attr);
+    // Each polygon point in order; one edge entry -1 per corner, link -1.
+    bool AddFace0(const P3A& polygon, int attr);
+    bool AddFace1(const P3A& polygon, int attr);
+    bool AddFace(const P3A& polygon, int attr);
+    // A triangle or quadrilateral of the distinct consecutive corners (P0
+    // equal to P3 first gives P1, P2, P3) with attribute 1 to the 3D faces;
+    // false, adding nothing, when fewer than three remain.
+    bool AddQuad(const P3& p0, const P3& p1, const P3& p2, const P3& p3);
+    // One quadrilateral for a flat box, six outward-wound faces for a solid
+    // one; false when nothing is added.
+    bool AddBox(const P3& a, const P3& b);
+    // One, four or twelve lines; false when the corners coincide within 1e-7.
+    bool AddBoxLines(const P3& a, const P3& b);
+    // One, two, four or eight points. True.
+    bool AddBoxCorners(const P3& a, const P3& b);
+    // A face link of -1 with both vertices already present: both links come
+    // from the 3D faces' FindFacesOfSide (-1 where not found).
+    bool AddEdge(const P3& start, const P3& end, int kind, int face1, int face2, int attr);
+    bool AddPoint(const P3& p);
+    bool AddPoints(const P3A& points);
+    bool AddPoint2(const P3& p, int attr);
+    bool AddPoint2Edges(const P3& p, int attr, const CDWordArray& edges);
+    bool AddPoint2List(const P3A& points, int attr);
+    // A null text is empty.
+    bool AddText0(const P3& anchor, const wchar_t* text);
+    bool AddText(const P3& anchor, const wchar_t* text);
+    // An empty face name is read from the product profile ("Parts"/
+    // "横書フェイス名", default "ＭＳ ゴシック"); the outline empty.
+    bool AddTextH(const P3& anchor, const wchar_t* text, double width, double height, double angle,
+                  double charAngle, const wchar_t* faceName, int scaled);
+    // As AddTextH with "縦書フェイス名", default "@ＭＳ 明朝".
+    bool AddTextV(const P3& anchor, const wchar_t* text, double width, double height, double angle,
+                  double charAngle, const wchar_t* faceName, int scaled);
+    // For each marked line in order, a copy moved by offset. True.
+    bool CopyMarkedLines(const P3& offset);
+    // Appends the line index to the marked lines. True.
+    bool MarkLine(int line);
+    // A negative index empties the marked lines, else every entry equal to it
+    // goes. 1.
+    int UnmarkLine(int line);
+
+    // ---- Replacing: element i of the list becomes e (vertex indices as
+    // given). Past the end the list grows to i + 1 and e is written: true. A
+    // negative index writes nothing: false. ----
+    virtual bool SetText0(int i, const Text& e);
+    virtual bool SetLine(int i, const Line1& e);
+    virtual bool SetCircle(int i, const Circle& e);
+    virtual bool SetFace0(int i, const Face& e);
+    virtual bool SetFace1(int i, const Face& e);
+    virtual bool SetFace(int i, const Face& e);
+    virtual bool SetEdge(int i, const Edge1& e);
+    virtual bool SetPoint(int i, const Point& e);
+    virtual bool SetText(int i, const Text& e);
+    virtual bool SetTextH(int i, const TextH& e);
+    virtual bool SetTextV(int i, const TextV& e);
+    virtual bool SetPoint2(int i, const Point& e);
+    // Vertex i becomes p (the table grows with zero positions); the flags
+    // stay. False for a negative index.
+    virtual bool SetVertex(int i, const P3& p);
+
+    // Extraction of one element kind (Text0ToParts .. Points2AsPoints) is
+    // added with element access; the transforms (Scale3 .. Move) with the
+    // transforms of parts; ToText, FromText, HeaderText, ParseHeader and
+    // Serialize with the parts file.
+
+    // ---- Display copy ----
+
+    // The display copy, or null.
+    virtual Parts* GetDisplayCopy();
+    // The last display copy down the chain, as a copy; a copy of this part
+    // when there is none.
+    virtual Parts GetDisplayParts() const;
+    // Deletes the display copy. True.
+    virtual bool DeleteDisplayCopy();
+    // Takes ownership of copy as the display copy (a previous one is deleted).
+    void SetDisplayCopy(std::unique_ptr<Parts> copy);
+
+    // MakeConvex is added with the convex display copy, DrawGL with the
+    // OpenGL drawing of parts.
+
+    // ---- Fields, in order ----
+
+    P3A m_vertices{50};
+    TextA m_texts0{5};
+    LineA m_lines{30};
+    CircleA m_circles{30};
+    FaceA m_faces0{0, 30};
+    FaceA m_faces1{0, 30};
+    FaceA m_faces{0, 10};
+    EdgeA m_edges{30};
+    PointA m_points{10};
+    TextA m_texts{10};
+    TextHA m_textsH{10};
+    TextVA m_textsV{10};
+    PointA m_points2{10};
+    // The eye the view-coordinate cache was made for.
+    EyeV m_viewEye;
+    // The extent read with the part from a file; preferred by the extent
+    // while it has a size. Cleared by RemoveAll, assignment and transforms.
+    Box3 m_extent{};
+    // One per vertex: 1 a position of the drawn shape, 0 an auxiliary one.
+    CDWordArray m_vertexFlags;
+    // 1 a smoothed display copy, 0 none, others: the builder decides.
+    int m_displayMode = 0;
+    // Subdivision steps of a smoothed display copy.
+    int m_levels = 0;
+    // Each vertex as the view eye sees it (x right, y depth, z up).
+    P3A m_viewCache{50};
+    int m_draw[kDrawSwitchCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    // The mapping the screen cache was made for.
+    Map2D m_screenMap;
+    // The view cache in device pixels.
+    Pi2A m_screenCache{50};
+    // Indices into the line list, for CopyMarkedLines.
+    CDWordArray m_markedLines;
+
+private:
+    // Everything but the stored extent, the marked lines and the grow-by sizes.
+    void CopyContents(const Parts& other);
+    // A face of the corners added in order, one edge entry -1 per corner.
+    Face MakeFace(const P3* corners, int count, int attr);
+    // The text record of AddTextH and AddTextV, its anchor added; an empty
+    // face name read from the product profile's key.
+    TextH MakeTextHV(const P3& anchor, const wchar_t* text, double width, double height, double angle,
+                     double charAngle, const wchar_t* faceName, int scaled, const wchar_t* key,
+                     const wchar_t* defaultFace);
+
+    std::unique_ptr<Parts> m_display;
+};
+
+// A date or version text as a number: digits kept, the first ',', '-', '/'
+// or '.' becomes the decimal point, later tabs, ',', '-', '.', '/' and ':'
+// and every blank dropped, other characters kept; read as a number (0 for an
+// empty text). "2023/09/25" gives 2023.0925.
+double DateTextToNumber(const wchar_t* text);

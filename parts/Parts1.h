@@ -1,0 +1,41 @@
+// A part with its own pen, brush and hatch and a name.
+#pragma once
+
+#include <string>
+
+#include "draw2d/MetricPBH.h"
+#include "parts/Parts.h"
+#include "platform/CString.h"
+
+class Parts1 : public Parts, public MetricPBH {
+public:
+    // Pen style 0, width 0.3 mm, colour 0x7F7F7F, units 1.5 and 1.5 mm;
+    // brush hollow (1), colour 0xFFFFFF, hatch code 11; hatch width 0.2,
+    // angle 0, interval 2.5; empty name.
+    Parts1();
+    Parts1(const Parts1& other);
+    // A copy of parts with MetricPBH's own defaults (pen width 0.2, colour 0,
+    // brush solid, hatch code 0, unlike Parts1()), then the pen colour and
+    // style given.
+    Parts1(const Parts& parts, COLORREF color, int16_t penStyle, const wchar_t* name);
+    // The part, the name, then the eleven metric values.
+    Parts1& operator=(const Parts1& other);
+    ~Parts1() override;
+
+    virtual bool SetName(const wchar_t* name);
+    virtual CString GetName() const;
+    virtual bool SetPenColor(COLORREF color);
+    virtual COLORREF GetPenColor() const;
+    virtual bool SetPenStyle(int style);
+    virtual int GetPenStyle() const;
+    // Pen and brush colour become color, the brush solid (0); the rest stays.
+    // The colour comes as an int so that the pen's and the brush's own
+    // SetColor(COLORREF) keep their meaning and are not overridden.
+    virtual bool SetColor(int color);
+
+    // ToText, FromText, ToFileText, FromFileText and Serialize are added with
+    // the parts file, the OpenGL drawing with the drawing of parts, DrawDC
+    // with the GDI drawing of parts.
+
+    CString m_name;
+};

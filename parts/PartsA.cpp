@@ -1,0 +1,56 @@
+// The list of parts: construction, copies and appending.
+#include "parts/PartsA.h"
+
+#include "platform/Exceptions.h"
+#include "system/Message.h"
+
+PartsA::PartsA() : m_parts(10) {}
+
+PartsA::PartsA(int count, int growBy) : m_parts(count, growBy) {}
+
+PartsA::PartsA(const PartsA& other) : CObject(other), m_parts(other.m_parts), m_name(other.GetName().Std()) {}
+
+PartsA& PartsA::operator=(const PartsA& other)
+{
+    if (this == &other)
+        return *this;
+    RemoveAll();
+    const int count = other.GetSize();
+    m_parts.SetSize(count, 1);
+    Message progress(L"PartsA::operator= ...");
+    progress.SetTotal(count);
+    for (int i = 0; i < count; ++i) {
+        m_parts.GetData()[i] = other.m_parts.GetData()[i];
+        progress.Step();
+    }
+    SetName(other.GetName());
+    return *this;
+}
+
+PartsA::~PartsA() { RemoveAll(); }
+
+bool PartsA::RemoveAll()
+{
+    m_parts.RemoveAll();
+    return true;
+}
+
+bool PartsA::SetName(const wchar_t* name)
+{
+    m_name = name ? name : L"";
+    return true;
+}
+
+CString PartsA::GetName() const { return CString(m_name.c_str()); }
+
+int PartsA::Add(const Parts1& part) { return m_parts.Add(part); }
+
+int PartsA::Append(const PartsA& other)
+{
+    if (this == &other)
+        throw CInvalidArgException(L"PartsA::Append of a list to itself");
+    const int before = GetSize();
+    for (const Parts1& part : other.m_parts)
+        m_parts.Add(part);
+    return before;
+}

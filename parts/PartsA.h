@@ -1,0 +1,55 @@
+// An ordered list of parts with an auto-grow flag and a name: what every
+// reader and converter returns.
+#pragma once
+
+#include "geometry/AutoGrowArray.h"
+#include "parts/Parts1.h"
+#include "platform/CObject.h"
+#include "platform/CString.h"
+
+class PartsA : public CObject {
+public:
+    // Auto-grow on, empty, grow-by 10, empty name.
+    PartsA();
+    // count default parts growing by growBy; auto-grow on exactly when growBy > 0.
+    PartsA(int count, int growBy);
+    // The flag, every part and the name.
+    PartsA(const PartsA& other);
+    // Every part (under a progress display) and the name; this list's
+    // auto-grow flag stays.
+    PartsA& operator=(const PartsA& other);
+    ~PartsA() override;
+
+    // Empties the list (the name stays). True.
+    virtual bool RemoveAll();
+    // A null name is empty. True.
+    virtual bool SetName(const wchar_t* name);
+    virtual CString GetName() const;
+
+    // Reference to part i: past the end the list grows to i + 1 while
+    // auto-grow is on (else CInvalidArgException); a negative index gives a
+    // default part of this list's own, reset on each such access.
+    Parts1& At(int i) { return m_parts.At(i); }
+    // Copy of part i; a default part out of range.
+    Parts1 GetAt(int i) const { return m_parts.GetAt(i); }
+    int GetSize() const { return m_parts.GetSize(); }
+    int GetCount() const { return m_parts.GetSize(); }
+    // Appends a copy; the index it got.
+    int Add(const Parts1& part);
+    // Appends copies of other's parts in order; the count before. Appending
+    // the list to itself raises CInvalidArgException and changes nothing.
+    int Append(const PartsA& other);
+    int GetAutoGrow() const { return m_parts.GetAutoGrow(); }
+    void SetAutoGrow(int on) { m_parts.SetAutoGrow(on); }
+
+    // GetExtent and the element counts are added with element access, the
+    // transforms with the transforms of parts, ToText, FromText, HeaderText,
+    // ParseHeader and Serialize (with the Parts_A_Base base) with the parts
+    // file, MakeDisplayData(2) with the drawing of parts, ToDisplayPartsA with
+    // the convex display copy, DrawFit, DrawInWnd, DrawDefaultEye and
+    // DrawWithEye with the view.
+
+    // The flag and the parts.
+    AutoGrowArray<Parts1> m_parts;
+    std::wstring m_name;
+};
