@@ -35,6 +35,11 @@ bool InsideTriangle2D(const P2& p, const P2& a, const P2& b, const P2& c)
 {
     if (p.IsEqual(a) || p.IsEqual(b) || p.IsEqual(c) || a.IsEqual(b) || b.IsEqual(c) || c.IsEqual(a))
         return false;
+    return InsideByBarycentric(p, a, b, c);
+}
+
+bool InsideByBarycentric(const P2& p, const P2& a, const P2& b, const P2& c)
+{
     const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     if (d == 0)
         return false;

@@ -17,3 +17,6 @@ bool PointOnSegment2D(const P2& p, const P2& a, const P2& b);
 // corner, two corners are equal or the triangle has no area; else by the
 // barycentric coordinates u > 0, v > 0, u + v < 1.
 bool InsideTriangle2D(const P2& p, const P2& a, const P2& b, const P2& c);
+// The barycentric part of the strict tests: false when (b - a) x (c - a) is
+// 0, else u > 0, v > 0 and u + v < 1.
+bool InsideByBarycentric(const P2& p, const P2& a, const P2& b, const P2& c);

@@ -7,16 +7,9 @@
 
 #include "geometry/CubicSpline.h"
 #include "geometry/P3A.h"
+#include "tests/common/PointLists.h"
 
 namespace {
-
-P3A Points(std::initializer_list<P3> list)
-{
-    P3A a;
-    for (const P3& p : list)
-        a.Add(p);
-    return a;
-}
 
 // Slope of f left and right of u.
 template <typename F> std::pair<double, double> OneSidedSlopes(F f, double u)
@@ -96,7 +89,7 @@ TEST(CubicSplineTest, TablesRefuseKnotsThatDoNotFit)
 TEST(CubicSplineTest, SplineToP2AOfAClosedTriangle)
 {
     const double h = std::sqrt(3.0) / 2;
-    const P3A closed = Points({{0, 0, 0}, {1, 0, 5}, {0.5, h, 0}, {0, 0, 0}});
+    const P3A closed = P3AOf({{0, 0, 0}, {1, 0, 5}, {0.5, h, 0}, {0, 0, 0}});
     P2A out;
     out.Add(P2(9, 9)); // emptied first
     ASSERT_TRUE(closed.SplineToP2A(out, 10));
@@ -130,11 +123,11 @@ TEST(CubicSplineTest, SplineToP2AOpenAndDegenerateLists)
         int expectedCount;
     };
     const Case cases[] = {
-        {"two points are copied", Points({{1, 2, 3}, {4, 5, 6}}), 10, 2},
-        {"no steps copies", Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 0, 3},
-        {"open curve", Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 4, 10},
-        {"repeated points count in N", Points({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 1, 0}}), 4, 14},
-        {"one position only", Points({{2, 2, 0}, {2, 2, 1}, {2, 2, 0}}), 3, 8},
+        {"two points are copied", P3AOf({{1, 2, 3}, {4, 5, 6}}), 10, 2},
+        {"no steps copies", P3AOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 0, 3},
+        {"open curve", P3AOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 4, 10},
+        {"repeated points count in N", P3AOf({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 1, 0}}), 4, 14},
+        {"one position only", P3AOf({{2, 2, 0}, {2, 2, 1}, {2, 2, 0}}), 3, 8},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(c.in.SplineToP2A(out, c.steps)) << c.name;
@@ -145,7 +138,7 @@ TEST(CubicSplineTest, SplineToP2AOpenAndDegenerateLists)
         EXPECT_NEAR(out.GetAt(c.expectedCount - 1).y, last.y, 1e-12) << c.name;
     }
     // An open curve runs through its middle point.
-    ASSERT_TRUE(Points({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).SplineToP2A(out, 2));
+    ASSERT_TRUE(P3AOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}).SplineToP2A(out, 2));
     EXPECT_NEAR(out.GetAt(3).x, 1, 1e-12);
 }
 
@@ -154,9 +147,9 @@ TEST(CubicSplineTest, SplineToP2ASurvivesBadNumbersAndHugeStepCounts)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     P2A out;
-    EXPECT_TRUE(Points({{0, 0, 0}, {nan, 1, 0}, {2, 0, 0}, {0, 0, 0}}).SplineToP2A(out, 3));
+    EXPECT_TRUE(P3AOf({{0, 0, 0}, {nan, 1, 0}, {2, 0, 0}, {0, 0, 0}}).SplineToP2A(out, 3));
     EXPECT_EQ(out.GetSize(), 11);
-    EXPECT_TRUE(Points({{0, 0, 0}, {inf, 1, 0}, {2, 0, 0}}).SplineToP2A(out, 3));
+    EXPECT_TRUE(P3AOf({{0, 0, 0}, {inf, 1, 0}, {2, 0, 0}}).SplineToP2A(out, 3));
     EXPECT_EQ(out.GetSize(), 8);
-    EXPECT_FALSE(Points({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}).SplineToP2A(out, INT_MAX));
+    EXPECT_FALSE(P3AOf({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}).SplineToP2A(out, INT_MAX));
 }
