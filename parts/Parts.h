@@ -190,3 +190,9 @@ private:
 
     std::unique_ptr<Parts> m_display;
 };
+
+// A date or version text as a number: digits kept, the first ',', '-', '/'
+// or '.' becomes the decimal point, later tabs, ',', '-', '.', '/' and ':'
+// and every blank dropped, other characters kept; read as a number (0 for an
+// empty text). "2023/09/25" gives 2023.0925.
+double DateTextToNumber(const wchar_t* text);
