@@ -419,12 +419,7 @@ bool PointInTriangle2D(const Vector2<double>& p, const Vector2<double>& a, const
         return false;
     if (V::IsNear(a, b) || V::IsNear(b, c) || V::IsNear(c, a))
         return false;
-    const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    if (d == 0)
-        return false;
-    const double u = ((p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y)) / d;
-    const double v = ((p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x)) / -d;
-    return u > 0 && v > 0 && u + v < 1;
+    return InsideByBarycentric(P2(p.x, p.y), P2(a.x, a.y), P2(b.x, b.y), P2(c.x, c.y));
 }
 
 bool EarContainsPoint(const Vector2List& points, const IndexList& w)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "geometry/CubicSpline.h"
 #include "geometry/LineCircle.h"
 #include "geometry/MatrixD.h"
 #include "geometry/PointList.h"
@@ -169,6 +170,16 @@ int P2A::Contains(const P2& p) const
     return inside ? 1 : 0;
 }
 
+int P2A::IndexInBox(const Box2& box) const
+{
+    for (int i = 0; i < GetSize(); ++i) {
+        const P2& p = GetData()[i];
+        if (box.minX < p.x && p.x < box.maxX && box.minY < p.y && p.y < box.maxY)
+            return i;
+    }
+    return -1;
+}
+
 // ---- P3A ----
 
 namespace {
@@ -256,6 +267,65 @@ int P3A::Move(const P3& offset)
     if (offset != P3())
         TranslateP3Array(GetData(), GetSize(), offset);
     return 1;
+}
+
+namespace {
+
+// The x and y of the points, each one whose x and y equal the last kept left
+// out, with chord-length parameters running from 0 to 1.
+struct SplineInput {
+    SplineKnots t, x, y;
+};
+
+SplineInput SplineKnotsOf(const P3A& points)
+{
+    SplineInput in;
+    for (const P3& p : points) {
+        if (!in.x.empty() && in.x.back() == p.x && in.y.back() == p.y)
+            continue;
+        in.t.push_back(in.x.empty() ? 0 : in.t.back() + std::hypot(p.x - in.x.back(), p.y - in.y.back()));
+        in.x.push_back(p.x);
+        in.y.push_back(p.y);
+    }
+    const double total = in.t.back();
+    for (double& t : in.t)
+        t /= total;
+    return in;
+}
+
+} // namespace
+
+bool P3A::SplineToP2A(P2A& out, int steps) const
+{
+    const int n = GetSize();
+    if (n == 0)
+        return false;
+    out.RemoveAll();
+    out.SetSize(0, 10);
+    if (n <= 2 || steps <= 0) {
+        for (const P3& p : *this)
+            out.Add(P2(p.x, p.y));
+        return true;
+    }
+    const long long N = (long long)(n - 1) * steps;
+    if (N + 2 > INT_MAX)
+        return false;
+    const bool closed = GetData()[0] == GetData()[n - 1];
+    const SplineInput in = SplineKnotsOf(*this);
+    out.Add(P2(in.x[0], in.y[0]));
+    // One distinct position has no curve through it: it stands for every sample.
+    if (in.x.size() < 2) {
+        for (long long k = 0; k <= N; ++k)
+            out.Add(P2(in.x[0], in.y[0]));
+        return true;
+    }
+    // A closed list keeps at least three positions, the last one on the first.
+    const bool periodic = closed && in.x.size() >= 3;
+    const SplineCurve2D curve = periodic ? SplineClosedSetup(in.t, in.x, in.y) : SplineOpenSetup(in.t, in.x, in.y);
+    const double step = 1.0 / double(N);
+    for (long long k = 0; k <= N; ++k)
+        out.Add(periodic ? SplineClosedEval(curve, step * double(k)) : SplineOpenEval(curve, step * double(k)));
+    return true;
 }
 
 bool CloseP3A(P3A& points)

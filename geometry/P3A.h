@@ -42,6 +42,10 @@ public:
     // 1 when p lies inside the polygon or on its boundary.
     virtual int Contains(const P2& p) const;
 
+    // Index of the first point strictly inside the box (both coordinates
+    // strictly between the box's minimum and maximum); -1 when none.
+    int IndexInBox(const Box2& box) const;
+
     // Index of a point exactly equal to p, looking at i = 0, 1, ... while
     // i < count and i < limit at element i, then at count-1-i while that is
     // above i; -1 when absent.
@@ -81,6 +85,14 @@ public:
     virtual int Rotate(const P3& angles);
     virtual int Mirror(int flagX, int flagY, int flagZ, int keepOrientation);
     virtual int Move(const P3& offset);
+
+    // out (emptied, grow-by 10) receives a smooth 2D curve through the x and
+    // y of the points: the first point, then N + 1 points evenly spaced in
+    // chord-length parameter, N = (count - 1) * steps. The curve is closed
+    // (periodic) when the first point equals the last. With two points or
+    // fewer, or steps <= 0, out receives the points' x and y. False for an
+    // empty list, or when N + 2 points exceed an int count.
+    bool SplineToP2A(P2A& out, int steps) const;
 
     // As P2A::FindFromEnds.
     static int FindFromEnds(const P3A& list, const P3& p, int limit = INT_MAX);

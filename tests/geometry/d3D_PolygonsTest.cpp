@@ -7,16 +7,11 @@
 #include "geometry/Eye.h"
 #include "geometry/d3D_Polygons.h"
 #include "tests/common/PlainPolygons.h"
+#include "tests/common/PointLists.h"
 
 namespace {
 
-P3A Points(std::initializer_list<P3> list)
-{
-    P3A a;
-    for (const P3& p : list)
-        a.Add(p);
-    return a;
-}
+P3A Points(std::initializer_list<P3> list) { return P3AOf(list); }
 
 Pi3A Corners(std::initializer_list<Pi3> list)
 {
