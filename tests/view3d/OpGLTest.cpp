@@ -25,6 +25,13 @@ P3 Pt(double x, double y, double z = 0)
     return P3(x, y, z);
 }
 
+// A black picture and a renderer whose material is opaque magenta.
+struct MagentaPicture {
+    GLPicture pic;
+    OpGL gl;
+    MagentaPicture() { gl.SetMaterial(1, 0, 1, 1); }
+};
+
 // The lengths of the runs of lit and unlit pixels along row y, starting with
 // a lit run (of length 0 when the row starts unlit).
 std::vector<int> Runs(GLPicture& pic, int y, uint32_t background)
@@ -44,10 +51,9 @@ std::vector<int> Runs(GLPicture& pic, int y, uint32_t background)
 
 TEST(OpGLTest, TriangleFilledWithTheMaterialColourInTheLowerLeft)
 {
-    GLPicture pic;
-    OpGL gl;
-    gl.SetMaterial(1, 0, 1, 1);
-    gl.Triangle(Pt(8, 8), Pt(56, 8), Pt(8, 56));
+    MagentaPicture m;
+    GLPicture& pic = m.pic;
+    m.gl.Triangle(Pt(8, 8), Pt(56, 8), Pt(8, 56));
     EXPECT_EQ(pic.At(10, 10), kMagenta);
     EXPECT_EQ(pic.At(30, 20), kMagenta);
     // The far side of the hypotenuse and the margins stay clear.
@@ -62,20 +68,16 @@ TEST(OpGLTest, TriangleFilledWithTheMaterialColourInTheLowerLeft)
 
 TEST(OpGLTest, QuadWithRepeatedLastCornerFillsOneTriangle)
 {
-    std::vector<uint32_t> asTriangle, asQuad;
+    std::vector<uint32_t> asTriangle;
     {
-        GLPicture pic;
-        OpGL gl;
-        gl.SetMaterial(1, 0, 1, 1);
-        gl.Triangle(Pt(8, 8), Pt(56, 8), Pt(56, 56));
-        asTriangle = pic.Pixels();
+        MagentaPicture m;
+        m.gl.Triangle(Pt(8, 8), Pt(56, 8), Pt(56, 56));
+        asTriangle = m.pic.Pixels();
     }
-    GLPicture pic;
-    OpGL gl;
-    gl.SetMaterial(1, 0, 1, 1);
-    gl.TexturedQuad(Pt(8, 8), Pt(56, 8), Pt(56, 56), Pt(56, 56));
-    asQuad = pic.Pixels();
-    EXPECT_EQ(asQuad, asTriangle);
+    MagentaPicture m;
+    GLPicture& pic = m.pic;
+    m.gl.TexturedQuad(Pt(8, 8), Pt(56, 8), Pt(56, 56), Pt(56, 56));
+    EXPECT_EQ(pic.Pixels(), asTriangle);
     // About half of the 48 x 48 square, the diagonal's pixels shared out.
     const int lit = pic.Count(kMagenta);
     EXPECT_GE(lit, 48 * 48 / 2 - 48);
@@ -86,10 +88,9 @@ TEST(OpGLTest, QuadWithRepeatedLastCornerFillsOneTriangle)
 
 TEST(OpGLTest, QuadCoversItsPixelsExactly)
 {
-    GLPicture pic;
-    OpGL gl;
-    gl.SetMaterial(1, 0, 1, 1);
-    gl.TexturedQuad(Pt(8, 8), Pt(56, 8), Pt(56, 56), Pt(8, 56));
+    MagentaPicture m;
+    GLPicture& pic = m.pic;
+    m.gl.TexturedQuad(Pt(8, 8), Pt(56, 8), Pt(56, 56), Pt(8, 56));
     EXPECT_EQ(pic.Count(kMagenta), 48 * 48);
     EXPECT_EQ(pic.At(8, 8), kMagenta);
     EXPECT_EQ(pic.At(55, 55), kMagenta);
@@ -98,13 +99,12 @@ TEST(OpGLTest, QuadCoversItsPixelsExactly)
 
 TEST(OpGLTest, LShapedFaceByTrianglesLeavesTheNotchEmpty)
 {
-    GLPicture pic;
-    OpGL gl;
-    gl.SetMaterial(1, 0, 1, 1);
+    MagentaPicture m;
+    GLPicture& pic = m.pic;
     // The L of (8, 8) (56, 8) (56, 24) (24, 24) (24, 56) (8, 56) as a fan.
     const P3 l[6] = {Pt(8, 8), Pt(56, 8), Pt(56, 24), Pt(24, 24), Pt(24, 56), Pt(8, 56)};
     for (int i = 1; i < 5; ++i)
-        gl.Triangle(l[0], l[i], l[i + 1]);
+        m.gl.Triangle(l[0], l[i], l[i + 1]);
     // Every pixel of the L once, no seam between the triangles, nothing more.
     EXPECT_EQ(pic.Count(kMagenta), 48 * 16 + 16 * 32);
     EXPECT_EQ(pic.At(40, 40), kBlack);
