@@ -26,9 +26,10 @@ public:
 
     // Binds the context to width x height pixels starting at pixels, rowBytes
     // apart (a multiple of 4, at least 4 x width), and makes it current on
-    // this thread. False, and no context current on this thread, when the
-    // pointer is null, a side is below 1 or above kMaxSide, the row length does
-    // not fit, or the renderer refuses.
+    // this thread; a context current here before is released first, as
+    // ReleaseCurrent does. False, and no context current on this thread,
+    // when the pointer is null, a side is below 1 or above kMaxSide, the row
+    // length does not fit, or the renderer refuses.
     bool MakeCurrent(void* pixels, int width, int height, int rowBytes);
     // Finishes the current context's drawing into its buffer and leaves this
     // thread without a current context. Nothing when none is current.
