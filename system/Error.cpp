@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/GL.h"
+#include "platform/GLContext.h"
 #include "platform/LastError.h"
 #include "platform/MsvcFormat.h"
 #include "system/LogMessage.h"
@@ -64,9 +66,21 @@ int Error::Check(const wchar_t* context)
         SetLastError(0);
         return 0;
     }
-    // OpenGL errors are collected only while a rendering context is current
-    // on the thread; the renderer provides none here.
-    return 1;
+    return CheckGL(context);
+}
+
+int Error::CheckGL(const wchar_t* context)
+{
+    if (!GLContext::Current())
+        return 1;
+    for (int i = 0; i < kMaxGLErrors; ++i) {
+        const GLenum code = glGetError();
+        if (code == GL_NO_ERROR)
+            return 1;
+        const char* text = reinterpret_cast<const char*>(gluErrorString(code));
+        Add(FormatText(L"GL Error(%08x) %s %S", unsigned(code), context ? context : L"", text ? text : "").c_str());
+    }
+    return 0;
 }
 
 Error& TheError()

@@ -23,14 +23,22 @@ public:
     virtual int Show();
     virtual int Clear();
     // Collects the thread's last Windows error as "WinError(%08x) <context>
-    // <system text>" and resets it: 0. Without one: 1. On the first call and
-    // after every 65,536 calls of the process, the show flag is read again
-    // ("Error"/"ShowMessageBox", the current flag as default).
+    // <system text>" and resets it: 0. Without one, while an OpenGL context is
+    // current on the thread, collects the pending OpenGL errors as "GL
+    // Error(%08x) <context> <GLU text>": 0 after 100 of them (the rest stay
+    // pending), else 1. On the first call and after every 65,536 calls of the
+    // process, the show flag is read again ("Error"/"ShowMessageBox", the
+    // current flag as default).
     virtual int Check(const wchar_t* context);
 
     int GetShowFlag() const { return m_show; }
 
+    // Pending OpenGL errors taken by one Check at most.
+    static constexpr int kMaxGLErrors = 100;
+
 private:
+    int CheckGL(const wchar_t* context);
+
     int m_show = 0;
     int m_autoShow = 0;
     CString m_text;

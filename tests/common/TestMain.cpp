@@ -46,6 +46,13 @@ void RemovePrivateHome()
 
 } // namespace
 
+// Mesa's off-screen renderer keeps a buffer record of every context it
+// destroys (a few hundred bytes each), which none of its calls frees.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libOSMesa.so\n";
+}
+
 // Defined by the test folders that use widgets (tests/gui): true makes this
 // main run their tests under an application object.
 __attribute__((weak)) bool QueltTestsUseWidgets();
