@@ -5,16 +5,56 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
+#include "platform/BitmapData.h"
 #include "platform/CDCTarget.h"
+#include "platform/DCRecorder.h"
 #include "platform/FontEngine.h"
 #include "platform/TTOutline.h"
 
 struct CDC::Target {
+    // An attached picture, or the selected bitmap's pixels.
     QPaintDevice* device = nullptr;
+    std::shared_ptr<CBitmap::Data> bitmap;
+    QPaintDevice* Device() const { return bitmap ? static_cast<QPaintDevice*>(&bitmap->image) : device; }
+    QImage* Image() const { return bitmap ? &bitmap->image : dynamic_cast<QImage*>(device); }
 };
+
+struct CDC::Extra {
+    struct Saved {
+        State state;
+        LOGPEN pen;
+        LOGBRUSH brush;
+        LOGFONTW font;
+        CGdiObject* selected[3] = {};
+        std::optional<QPainterPath> clip;
+    };
+    std::vector<Saved> saved;
+    // The clip in pixel coordinates (pixel (x, y) spans x..x+1).
+    std::optional<QPainterPath> clip;
+    // The path being built (open) or ended (closed), in the same frame as
+    // the figures' outlines.
+    QPainterPath path;
+    bool pathOpen = false;
+    bool pathClosed = false;
+};
+
+DeviceCaps DeviceCapsOf(int technology, int width, int height, int dpiX, int dpiY)
+{
+    DeviceCaps caps;
+    caps.technology = technology;
+    caps.logPixelsX = dpiX;
+    caps.logPixelsY = dpiY;
+    caps.horzRes = width;
+    caps.vertRes = height;
+    caps.horzSize = dpiX > 0 ? int(std::lround(width * 25.4 / dpiX)) : 0;
+    caps.vertSize = dpiY > 0 ? int(std::lround(height * 25.4 / dpiY)) : 0;
+    return caps;
+}
 
 struct CDCTargetAccess {
     static void Attach(CDC& dc, QPaintDevice* device, int dpi)
@@ -24,6 +64,9 @@ struct CDCTargetAccess {
         dc.m_target->device = device;
         dc.m_dpi = dpi > 0 ? dpi : 96;
         dc.m_hDC = reinterpret_cast<HDC>(&dc);
+        dc.m_hAttribDC = dc.m_hDC;
+        dc.m_caps = DeviceCapsOf(dc.m_caps.technology, device ? device->width() : 1, device ? device->height() : 1,
+                                 dc.m_dpi, dc.m_dpi);
     }
     static void Detach(CDC& dc)
     {
@@ -39,16 +82,35 @@ namespace {
 
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+// GDI's cosmetic dash patterns, in pixels.
+QList<qreal> DashesOf(UINT style)
+{
+    switch (style) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+bool IsNullPen(const LOGPEN& lp) { return (lp.lopnStyle & PS_STYLE_MASK) == PS_NULL; }
+bool IsCosmetic(const LOGPEN& lp) { return lp.lopnWidth.x <= 1; }
+
 QPen PenOf(const LOGPEN& lp)
 {
-    if (lp.lopnStyle == PS_NULL)
+    if (IsNullPen(lp))
         return QPen(Qt::NoPen);
-    // Width 0 and 1 are the one-pixel cosmetic pen.
-    QPen pen(ColorOf(lp.lopnColor), lp.lopnWidth.x > 1 ? lp.lopnWidth.x : 0);
-    pen.setStyle(lp.lopnStyle == PS_DASH ? Qt::DashLine : lp.lopnStyle == PS_DOT ? Qt::DotLine : Qt::SolidLine);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
+    const UINT style = lp.lopnStyle & PS_STYLE_MASK;
+    if (IsCosmetic(lp)) {
+        // Flat caps: the line leaves out its end pixel, as GDI's do.
+        QPen pen(ColorOf(lp.lopnColor), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        if (const QList<qreal> dashes = DashesOf(style); !dashes.isEmpty())
+            pen.setDashPattern(dashes);
+        return pen;
+    }
+    // Wider pens are geometric: solid, round ends and joins.
+    return QPen(ColorOf(lp.lopnColor), lp.lopnWidth.x, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 QBrush BrushOf(const LOGBRUSH& lb)
@@ -60,6 +122,29 @@ QBrush BrushOf(const LOGBRUSH& lb)
     case BS_HATCHED: return QBrush(ColorOf(lb.lbColor), lb.lbHatch < 6 ? kHatches[lb.lbHatch] : Qt::SolidPattern);
     default: return QBrush(Qt::NoBrush);
     }
+}
+
+QPainter::CompositionMode ModeOfRop2(int rop2)
+{
+    static const QPainter::CompositionMode kModes[16] = {
+        QPainter::RasterOp_ClearDestination,           // R2_BLACK
+        QPainter::RasterOp_NotSourceAndNotDestination, // R2_NOTMERGEPEN
+        QPainter::RasterOp_NotSourceAndDestination,    // R2_MASKNOTPEN
+        QPainter::RasterOp_NotSource,                  // R2_NOTCOPYPEN
+        QPainter::RasterOp_SourceAndNotDestination,    // R2_MASKPENNOT
+        QPainter::RasterOp_NotDestination,             // R2_NOT
+        QPainter::RasterOp_SourceXorDestination,       // R2_XORPEN
+        QPainter::RasterOp_NotSourceOrNotDestination,  // R2_NOTMASKPEN
+        QPainter::RasterOp_SourceAndDestination,       // R2_MASKPEN
+        QPainter::RasterOp_NotSourceXorDestination,    // R2_NOTXORPEN
+        QPainter::CompositionMode_Destination,         // R2_NOP
+        QPainter::RasterOp_NotSourceOrDestination,     // R2_MERGENOTPEN
+        QPainter::CompositionMode_SourceOver,          // R2_COPYPEN
+        QPainter::RasterOp_SourceOrNotDestination,     // R2_MERGEPENNOT
+        QPainter::RasterOp_SourceOrDestination,        // R2_MERGEPEN
+        QPainter::RasterOp_SetDestination,             // R2_WHITE
+    };
+    return kModes[std::clamp(rop2, 1, 16) - 1];
 }
 
 QPointF PointOf(const POINTFX& p) { return QPointF(FixedToDouble(p.x), FixedToDouble(p.y)); }
@@ -94,15 +179,365 @@ QPainterPath PathOf(const TTOutline& o)
     return path;
 }
 
+
+
 } // namespace
 
-CDC::CDC()
+// The drawing steps shared by the primitives, with access to the context.
+struct CDCImpl {
+    static CDC::Extra& X(CDC& dc) { return *dc.m_extra; }
+    static QImage* Image(const CDC& dc) { return dc.m_target ? dc.m_target->Image() : nullptr; }
+    static QPaintDevice* Device(const CDC& dc) { return dc.m_target ? dc.m_target->Device() : nullptr; }
+
+    static QPointF ToDevice(const CDC& dc, double x, double y)
+    {
+        const CDC::State& s = dc.m_state;
+        if (s.mapMode == MM_TEXT)
+            return QPointF(x - s.windowOrg.x + s.viewportOrg.x, y - s.windowOrg.y + s.viewportOrg.y);
+        return QPointF((x - s.windowOrg.x) * s.viewportExt.cx / double(s.windowExt.cx) + s.viewportOrg.x,
+                       (y - s.windowOrg.y) * s.viewportExt.cy / double(s.windowExt.cy) + s.viewportOrg.y);
+    }
+    static QPoint ToDeviceInt(const CDC& dc, int x, int y)
+    {
+        const QPointF p = ToDevice(dc, x, y);
+        return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
+    }
+    // The box in device pixels, normalised: left and top in, right and
+    // bottom out.
+    static QRect DeviceBox(const CDC& dc, int l, int t, int r, int b)
+    {
+        const QPoint a = ToDeviceInt(dc, l, t), c = ToDeviceInt(dc, r, b);
+        return QRect(QPoint(std::min(a.x(), c.x()), std::min(a.y(), c.y())),
+                     QPoint(std::max(a.x(), c.x()) - 1, std::max(a.y(), c.y()) - 1));
+    }
+    // Scale of logical to device units along each axis.
+    static QPointF Scale(const CDC& dc)
+    {
+        const CDC::State& s = dc.m_state;
+        if (s.mapMode == MM_TEXT)
+            return QPointF(1, 1);
+        return QPointF(s.viewportExt.cx / double(s.windowExt.cx), s.viewportExt.cy / double(s.windowExt.cy));
+    }
+
+    // Runs draw with a painter on the picture, antialiasing off, with the
+    // clip and the mix mode; true when there is nothing to draw on (as
+    // Windows' one-pixel default bitmap), false when painting fails.
+    template <typename Draw> static bool Paint(const CDC& dc, bool mixMode, Draw draw)
+    {
+        QPaintDevice* device = Device(dc);
+        if (!device)
+            return true;
+        if (mixMode && dc.m_state.rop2 == R2_NOP)
+            return true;
+        QPainter painter;
+        if (!painter.begin(device))
+            return false;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        if (const auto& clip = dc.m_extra->clip)
+            painter.setClipPath(*clip);
+        if (mixMode)
+            painter.setCompositionMode(ModeOfRop2(dc.m_state.rop2));
+        draw(painter);
+        painter.end();
+        return true;
+    }
+
+    // A figure in device coordinates: area is filled (pixel frame), outline
+    // is stroked (pixel-index frame: integer points are pixel centres);
+    // open figures have no area. Inside an open path the outline (or the
+    // area, for figures whose outline is drawn inside it) joins the path.
+    static BOOL Figure(CDC& dc, const QPainterPath& area, const QPainterPath& outline, bool pathFromArea)
+    {
+        CDC::Extra& x = X(dc);
+        if (x.pathOpen) {
+            x.path.addPath(pathFromArea ? area : outline);
+            return TRUE;
+        }
+        const LOGPEN& lp = dc.m_pen.Desc();
+        const QBrush brush = BrushOf(dc.m_brush.Desc());
+        const bool opaqueHatch = dc.m_brush.Desc().lbStyle == BS_HATCHED && dc.m_state.bkMode == OPAQUE;
+        const QColor bk = ColorOf(dc.m_state.bkColor);
+        return Paint(dc, true, [&](QPainter& p) {
+            if (!area.isEmpty() && brush.style() != Qt::NoBrush) {
+                if (opaqueHatch)
+                    p.fillPath(area, bk);
+                p.fillPath(area, brush);
+            }
+            if (!IsNullPen(lp)) {
+                p.setPen(PenOf(lp));
+                p.setBrush(Qt::NoBrush);
+                if (!IsCosmetic(lp))
+                    p.translate(0.5, 0.5);
+                p.drawPath(outline);
+            }
+        });
+    }
+
+    // The outline of n points in device pixel indices.
+    static QPolygonF DevicePolygon(const CDC& dc, const POINT* pts, int n)
+    {
+        QPolygonF poly;
+        poly.reserve(n);
+        for (int i = 0; i < n; ++i)
+            poly << QPointF(ToDeviceInt(dc, pts[i].x, pts[i].y));
+        return poly;
+    }
+
+    // The ray angle (degrees, counter-clockwise on the screen) of a point
+    // seen from the centre.
+    static double AngleOf(QPointF centre, QPointF p)
+    {
+        return std::atan2(-(p.y() - centre.y()), p.x() - centre.x()) * 180.0 / M_PI;
+    }
+
+    enum class ArcKind { Arc, Chord, Pie };
+    static BOOL ArcFigure(CDC& dc, ArcKind kind, int l, int t, int r, int b, int x3, int y3, int x4, int y4)
+    {
+        const QRect box = DeviceBox(dc, l, t, r, b);
+        if (box.isEmpty())
+            return FALSE;
+        const QRectF line(box.left(), box.top(), box.width() - 1, box.height() - 1);
+        const QRectF fill(box.left(), box.top(), box.width(), box.height());
+        const double start = AngleOf(line.center(), ToDevice(dc, x3, y3));
+        double sweep = AngleOf(line.center(), ToDevice(dc, x4, y4)) - start;
+        while (sweep <= 0)
+            sweep += 360;
+        const auto shape = [&](const QRectF& frame, bool closed) {
+            QPainterPath path;
+            if (kind == ArcKind::Pie && closed)
+                path.moveTo(frame.center());
+            path.arcMoveTo(frame, start);
+            if (kind == ArcKind::Pie && closed)
+                path.moveTo(frame.center()), path.arcTo(frame, start, sweep);
+            else
+                path.arcTo(frame, start, sweep);
+            if (closed)
+                path.closeSubpath();
+            return path;
+        };
+        if (kind == ArcKind::Arc)
+            return Figure(dc, QPainterPath(), shape(line, false), false);
+        return Figure(dc, shape(fill, true), shape(line, true), true);
+    }
+
+    // Text as glyph outlines at the device point, y down, with the font
+    // scaled by the mapping; the background filled when opaque.
+    static QPainterPath GlyphRun(const CDC& dc, const wchar_t* text, int n, double& advance)
+    {
+        QPainterPath glyphs;
+        advance = 0;
+        for (int i = 0; i < n; ++i) {
+            TTOutline outline;
+            GLYPHMETRICS gm;
+            if (!FontGlyph(dc.m_font.Desc(), UINT(text[i]), outline, gm))
+                continue;
+            glyphs.addPath(PathOf(outline).translated(advance, 0));
+            advance += gm.gmCellIncX;
+        }
+        glyphs.setFillRule(Qt::WindingFill);
+        return glyphs;
+    }
+    static BOOL Text(CDC& dc, int x, int y, const wchar_t* text, int n, const QRect* clip)
+    {
+        TEXTMETRICW tm;
+        if (!text || n < 0 || !dc.GetTextMetrics(&tm))
+            return FALSE;
+        double advance = 0;
+        const QPainterPath glyphs = GlyphRun(dc, text, n, advance);
+        const QPointF at = ToDevice(dc, x, y);
+        const QPointF scale = Scale(dc);
+        QTransform frame;
+        frame.translate(at.x(), at.y());
+        frame.scale(std::abs(scale.x()), std::abs(scale.y()));
+        frame.rotate(-dc.m_font.Desc().lfEscapement / 10.0);
+        frame.translate(0, tm.tmAscent);
+        frame.scale(1, -1);
+        CDC::Extra& xs = X(dc);
+        if (xs.pathOpen) {
+            xs.path.addPath(frame.map(glyphs));
+            return TRUE;
+        }
+        const bool opaque = dc.m_state.bkMode == OPAQUE;
+        const QColor bk = ColorOf(dc.m_state.bkColor), fg = ColorOf(dc.m_state.textColor);
+        return Paint(dc, false, [&](QPainter& p) {
+            if (clip)
+                p.setClipRect(*clip, Qt::IntersectClip);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setTransform(frame);
+            if (opaque)
+                p.fillRect(QRectF(0, -tm.tmDescent, advance, tm.tmHeight), bk);
+            p.fillPath(glyphs, fg);
+        });
+    }
+
+    // The clip combined with an area by a region mode.
+    static bool CombineClip(CDC& dc, const QPainterPath& area, int mode)
+    {
+        auto& clip = X(dc).clip;
+        QPainterPath whole;
+        if (const QPaintDevice* d = Device(dc))
+            whole.addRect(0, 0, d->width(), d->height());
+        const QPainterPath current = clip ? *clip : whole;
+        switch (mode) {
+        case RGN_COPY: clip = area; break;
+        case RGN_AND: clip = current.intersected(area); break;
+        case RGN_OR: clip = current.united(area); break;
+        case RGN_DIFF: clip = current.subtracted(area); break;
+        case RGN_XOR: clip = current.united(area).subtracted(current.intersected(area)); break;
+        default: return false;
+        }
+        return true;
+    }
+
+    // GDI's ternary raster operation on 32-bit pixels: bit k of the code's
+    // third byte is the result for pattern, source and destination bits
+    // (P << 2 | S << 1 | D) = k.
+    static uint32_t Rop3(uint32_t rop, uint32_t p, uint32_t s, uint32_t d)
+    {
+        const uint32_t table = (rop >> 16) & 0xFF;
+        uint32_t r = 0;
+        for (int k = 0; k < 8; ++k)
+            if (table >> k & 1)
+                r |= (k & 4 ? p : ~p) & (k & 2 ? s : ~s) & (k & 1 ? d : ~d);
+        return r;
+    }
+    static bool UsesSource(DWORD rop)
+    {
+        const uint32_t t = (rop >> 16) & 0xFF;
+        return ((t >> 2) & 0x33) != (t & 0x33);
+    }
+    static bool UsesPattern(DWORD rop)
+    {
+        const uint32_t t = (rop >> 16) & 0xFF;
+        return (t >> 4) != (t & 0x0F);
+    }
+
+    // Puts src (already the size of the device rectangle) on the picture
+    // by the raster operation, inside the clip.
+    static bool Blit(CDC& dc, const QRect& dst, const QImage* src, DWORD rop)
+    {
+        QImage* image = Image(dc);
+        QPaintDevice* device = Device(dc);
+        if (!device)
+            return true;
+        if (rop == SRCCOPY && src)
+            return Paint(dc, false, [&](QPainter& p) {
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(dst.topLeft(), *src);
+            });
+        if (!image)
+            return false;
+        const QRect area = dst.intersected(image->rect());
+        if (area.isEmpty())
+            return true;
+        QImage under = image->copy(area).convertToFormat(QImage::Format_RGB32);
+        QImage pattern(area.size(), QImage::Format_RGB32);
+        if (UsesPattern(rop)) {
+            pattern.fill(ColorOf(dc.m_state.bkColor));
+            QPainter pp(&pattern);
+            pp.setBrushOrigin(-area.topLeft());
+            pp.fillRect(pattern.rect(), BrushOf(dc.m_brush.Desc()));
+        }
+        const QImage source = src ? src->convertToFormat(QImage::Format_RGB32) : QImage();
+        const QPoint offset = area.topLeft() - dst.topLeft();
+        for (int y = 0; y < area.height(); ++y) {
+            auto* d = reinterpret_cast<uint32_t*>(under.scanLine(y));
+            const auto* pt = reinterpret_cast<const uint32_t*>(pattern.constScanLine(y));
+            const auto* s = src ? reinterpret_cast<const uint32_t*>(source.constScanLine(y + offset.y())) + offset.x()
+                                : nullptr;
+            for (int x = 0; x < area.width(); ++x)
+                d[x] = 0xFF000000u | Rop3(rop, pt[x], s ? s[x] : 0, d[x]);
+        }
+        return Paint(dc, false, [&](QPainter& p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(area.topLeft(), under);
+        });
+    }
+
+    // The source picture of a blit from another context: its pixels of the
+    // rectangle (black outside its picture); null image when it has none.
+    static QImage SourcePixels(const CDC& src, const QRect& rect)
+    {
+        const QImage* image = Image(src);
+        if (!image)
+            return QImage();
+        QImage out(rect.size(), QImage::Format_RGB32);
+        out.fill(Qt::black);
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(0, 0), *image, rect);
+        return out;
+    }
+
+    // A 32-bit top-down DIB of a picture, for recorders.
+    struct Dib {
+        BITMAPINFO info;
+        QImage image;
+    };
+    static Dib DibOf(const QImage& image)
+    {
+        Dib dib;
+        dib.image = image.convertToFormat(QImage::Format_RGB32);
+        BITMAPINFOHEADER& h = dib.info.bmiHeader;
+        h.biSize = sizeof(BITMAPINFOHEADER);
+        h.biWidth = dib.image.width();
+        h.biHeight = -dib.image.height();
+        h.biPlanes = 1;
+        h.biBitCount = 32;
+        h.biSizeImage = DWORD(dib.image.sizeInBytes());
+        return dib;
+    }
+
+    // The DIB's rows as a top-down picture over the caller's bits (no copy);
+    // null for a header that is refused.
+    static QImage DibImage(const void* bits, const BITMAPINFO* info)
+    {
+        if (!bits || !info)
+            return QImage();
+        const BITMAPINFOHEADER& h = info->bmiHeader;
+        const int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
+        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || (h.biBitCount != 24 && h.biBitCount != 32)
+            || h.biWidth < 1 || height < 1 || h.biWidth > 16384 || height > 16384 || h.biWidth * height > (int64_t(1) << 28))
+            return QImage();
+        const int stride = DibRowBytes(h.biWidth, h.biBitCount);
+        QImage view(static_cast<const uchar*>(bits), h.biWidth, int(height), stride,
+                    h.biBitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+        // Bottom-up rows are turned over in a copy.
+        return h.biHeight > 0 ? view.mirrored(false, true) : view;
+    }
+
+    // Scales the source part to the destination size by the stretch mode,
+    // mirrored for negative sizes.
+    static QImage Stretched(const QImage& src, int w, int h, int stretchMode)
+    {
+        QImage out = src.scaled(std::abs(w), std::abs(h), Qt::IgnoreAspectRatio,
+                                stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+        if (w < 0 || h < 0)
+            out = out.mirrored(w < 0, h < 0);
+        return out;
+    }
+    static QRect DeviceRect(const CDC& dc, int x, int y, int w, int h)
+    {
+        const QPoint a = ToDeviceInt(dc, x, y), b = ToDeviceInt(dc, x + w, y + h);
+        return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                     QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
+    }
+    static bool Mirrors(const CDC& dc, int w, int h, bool& mx, bool& my)
+    {
+        const QPoint a = ToDeviceInt(dc, 0, 0), b = ToDeviceInt(dc, w, h);
+        mx = b.x() < a.x();
+        my = b.y() < a.y();
+        return true;
+    }
+};
+
+CDC::CDC() : m_extra(std::make_unique<Extra>())
 {
     for (int kind : {BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT})
         SelectObject(GetStockObject(kind));
 }
 
-CDC::~CDC() = default;
+CDC::~CDC() { SetRecorder(nullptr); }
 
 BOOL CDC::CreateCompatibleDC(CDC*)
 {
@@ -117,15 +552,43 @@ BOOL CDC::DeleteDC()
     if (!m_hDC)
         return FALSE;
     m_target.reset();
+    m_bitmap = nullptr;
     m_hDC = nullptr;
+    m_hAttribDC = nullptr;
     return TRUE;
 }
 
 namespace {
 
+// Passes deletions of drawing objects to a context's recorder.
+class RecorderLink : public GdiDeleteListener {
+public:
+    explicit RecorderLink(DCRecorder* r) : m_recorder(r) { AddGdiDeleteListener(this); }
+    ~RecorderLink() override { RemoveGdiDeleteListener(this); }
+    void OnGdiObjectDeleted(const CGdiObject* obj) override { m_recorder->DeleteObject(*obj); }
+
+private:
+    DCRecorder* m_recorder;
+};
+
 int SlotOf(UINT type) { return type == OBJ_PEN ? 0 : type == OBJ_BRUSH ? 1 : type == OBJ_FONT ? 2 : -1; }
 
+// What a memory context holds before a bitmap is selected: no pixels.
+CBitmap* DefaultBitmap()
+{
+    static CBitmap* const bitmap = new CBitmap;
+    return bitmap;
+}
+
 } // namespace
+
+void CDC::SetRecorder(DCRecorder* recorder)
+{
+    m_recorderLink.reset();
+    m_recorder = recorder;
+    if (recorder)
+        m_recorderLink = std::make_unique<RecorderLink>(recorder);
+}
 
 void CDC::TakeDescription(const CGdiObject* obj)
 {
@@ -149,10 +612,24 @@ CGdiObject* CDC::SelectObject(CGdiObject* obj)
 {
     if (!obj || !obj->IsCreated())
         return nullptr;
+    if (obj->GetObjectType() == OBJ_BITMAP) {
+        auto* bitmap = static_cast<CBitmap*>(obj);
+        if (!m_hDC || !bitmap->GetData())
+            return nullptr;
+        if (!m_target)
+            m_target = std::make_unique<Target>();
+        m_target->bitmap = bitmap->GetData();
+        m_caps = DeviceCapsOf(m_caps.technology, bitmap->GetData()->width, bitmap->GetData()->height, m_dpi, m_dpi);
+        CBitmap* previous = m_bitmap ? m_bitmap : DefaultBitmap();
+        m_bitmap = bitmap;
+        return previous;
+    }
     const int slot = SlotOf(obj->GetObjectType());
     if (slot < 0)
         return nullptr;
     TakeDescription(obj);
+    if (m_recorder)
+        m_recorder->SelectObject(*obj);
     CGdiObject* previous = m_selected[slot];
     m_selected[slot] = obj;
     return previous;
@@ -164,133 +641,784 @@ CGdiObject* CDC::GetCurrentObject(UINT type)
     case OBJ_PEN: return &m_pen;
     case OBJ_BRUSH: return &m_brush;
     case OBJ_FONT: return &m_font;
+    case OBJ_BITMAP: return m_bitmap;
     default: return nullptr;
     }
 }
+
+namespace {
+
+// Sets a field and returns its old value.
+template <typename T> T Exchange(T& field, T value)
+{
+    const T old = field;
+    field = value;
+    return old;
+}
+
+} // namespace
 
 int CDC::SetPolyFillMode(int mode)
 {
     if (mode != ALTERNATE && mode != WINDING)
         return 0;
-    const int old = m_fillMode;
-    m_fillMode = mode;
-    return old;
+    if (m_recorder)
+        m_recorder->SetPolyFillMode(mode);
+    return Exchange(m_state.fillMode, mode);
 }
 
 COLORREF CDC::SetTextColor(COLORREF c)
 {
-    const COLORREF old = m_textColor;
-    m_textColor = c;
-    return old;
+    if (m_recorder)
+        m_recorder->SetTextColor(c);
+    return Exchange(m_state.textColor, c);
 }
 
 COLORREF CDC::SetBkColor(COLORREF c)
 {
-    const COLORREF old = m_bkColor;
-    m_bkColor = c;
-    return old;
+    if (m_recorder)
+        m_recorder->SetBkColor(c);
+    return Exchange(m_state.bkColor, c);
 }
 
 int CDC::SetBkMode(int mode)
 {
     if (mode != TRANSPARENT && mode != OPAQUE)
         return 0;
-    const int old = m_bkMode;
-    m_bkMode = mode;
-    return old;
+    if (m_recorder)
+        m_recorder->SetBkMode(mode);
+    return Exchange(m_state.bkMode, mode);
 }
+
+int CDC::SetROP2(int mode)
+{
+    if (mode < R2_BLACK || mode > R2_WHITE)
+        return 0;
+    if (m_recorder)
+        m_recorder->SetROP2(mode);
+    return Exchange(m_state.rop2, mode);
+}
+
+int CDC::SetStretchBltMode(int mode)
+{
+    if (mode < BLACKONWHITE || mode > HALFTONE)
+        return 0;
+    if (m_recorder)
+        m_recorder->SetStretchBltMode(mode);
+    return Exchange(m_state.stretchMode, mode);
+}
+
+// Mapping.
 
 namespace {
 
-// Runs draw with a painter on the context's picture; true when there is
-// none to draw on (a memory context without a picture draws nothing, as
-// Windows' one-pixel default bitmap does), false when painting fails.
-template <typename Draw> bool Paint(CDC::Target* target, Draw draw)
+// MM_ISOTROPIC: the viewport extent of the axis with the larger scale
+// shrinks to the other's scale, signs kept.
+void MakeIsotropic(CDC::State& s)
 {
-    if (!target || !target->device)
-        return true;
-    QPainter painter;
-    if (!painter.begin(target->device))
-        return false;
-    draw(painter);
-    painter.end();
-    return true;
+    if (s.mapMode != MM_ISOTROPIC)
+        return;
+    const double sx = std::abs(double(s.viewportExt.cx) / s.windowExt.cx);
+    const double sy = std::abs(double(s.viewportExt.cy) / s.windowExt.cy);
+    if (sx < sy)
+        s.viewportExt.cy = LONG((s.viewportExt.cy < 0 ? -1 : 1) * std::lround(sx * std::abs(s.windowExt.cy)));
+    else if (sy < sx)
+        s.viewportExt.cx = LONG((s.viewportExt.cx < 0 ? -1 : 1) * std::lround(sy * std::abs(s.windowExt.cx)));
 }
 
 } // namespace
+
+int CDC::SetMapMode(int mode)
+{
+    if (mode != MM_TEXT && mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC)
+        return 0;
+    if (m_recorder)
+        m_recorder->SetMapMode(mode);
+    const int old = Exchange(m_state.mapMode, mode);
+    if (mode == MM_TEXT) {
+        m_state.windowExt = CSize(1, 1);
+        m_state.viewportExt = CSize(1, 1);
+    }
+    MakeIsotropic(m_state);
+    return old;
+}
+
+CPoint CDC::SetWindowOrg(int x, int y)
+{
+    if (m_recorder)
+        m_recorder->SetWindowOrg(x, y);
+    return Exchange(m_state.windowOrg, CPoint(x, y));
+}
+
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    if (m_recorder)
+        m_recorder->SetViewportOrg(x, y);
+    return Exchange(m_state.viewportOrg, CPoint(x, y));
+}
+
+CSize CDC::SetWindowExt(int cx, int cy)
+{
+    const CSize old = m_state.windowExt;
+    if (cx == 0 || cy == 0 || m_state.mapMode == MM_TEXT)
+        return old;
+    if (m_recorder)
+        m_recorder->SetWindowExt(cx, cy);
+    m_state.windowExt = CSize(cx, cy);
+    MakeIsotropic(m_state);
+    return old;
+}
+
+CSize CDC::SetViewportExt(int cx, int cy)
+{
+    const CSize old = m_state.viewportExt;
+    if (cx == 0 || cy == 0 || m_state.mapMode == MM_TEXT)
+        return old;
+    if (m_recorder)
+        m_recorder->SetViewportExt(cx, cy);
+    m_state.viewportExt = CSize(cx, cy);
+    MakeIsotropic(m_state);
+    return old;
+}
+
+void CDC::LPtoDP(POINT* pts, int n) const
+{
+    for (int i = 0; pts && i < n; ++i) {
+        const QPoint p = CDCImpl::ToDeviceInt(*this, pts[i].x, pts[i].y);
+        pts[i].x = p.x();
+        pts[i].y = p.y();
+    }
+}
+
+void CDC::DPtoLP(POINT* pts, int n) const
+{
+    const State& s = m_state;
+    const bool text = s.mapMode == MM_TEXT;
+    for (int i = 0; pts && i < n; ++i) {
+        const double dx = pts[i].x - s.viewportOrg.x, dy = pts[i].y - s.viewportOrg.y;
+        pts[i].x = LONG(std::lround((text ? dx : dx * s.windowExt.cx / double(s.viewportExt.cx)) + s.windowOrg.x));
+        pts[i].y = LONG(std::lround((text ? dy : dy * s.windowExt.cy / double(s.viewportExt.cy)) + s.windowOrg.y));
+    }
+}
+
+// Saving.
+
+int CDC::SaveDC()
+{
+    if (!m_hDC)
+        return 0;
+    if (m_recorder)
+        m_recorder->SaveDC();
+    Extra::Saved saved;
+    saved.state = m_state;
+    saved.pen = m_pen.Desc();
+    saved.brush = m_brush.Desc();
+    saved.font = m_font.Desc();
+    std::copy(std::begin(m_selected), std::end(m_selected), saved.selected);
+    saved.clip = m_extra->clip;
+    m_extra->saved.push_back(std::move(saved));
+    return int(m_extra->saved.size());
+}
+
+BOOL CDC::RestoreDC(int level)
+{
+    const int depth = int(m_extra->saved.size());
+    const int target = level < 0 ? depth + level + 1 : level;
+    if (!m_hDC || level == 0 || target < 1 || target > depth)
+        return FALSE;
+    if (m_recorder)
+        m_recorder->RestoreDC(level);
+    Extra::Saved saved = std::move(m_extra->saved[size_t(target - 1)]);
+    m_extra->saved.resize(size_t(target - 1));
+    m_state = saved.state;
+    m_pen.DeleteObject();
+    m_pen.CreatePenIndirect(&saved.pen);
+    m_brush.DeleteObject();
+    m_brush.CreateBrushIndirect(&saved.brush);
+    m_font.DeleteObject();
+    m_font.CreateFontIndirect(&saved.font);
+    std::copy(std::begin(saved.selected), std::end(saved.selected), m_selected);
+    m_extra->clip = std::move(saved.clip);
+    return TRUE;
+}
+
+// Lines and figures.
+
+CPoint CDC::MoveTo(int x, int y)
+{
+    if (m_recorder)
+        m_recorder->MoveTo(x, y);
+    if (m_extra->pathOpen)
+        m_extra->path.moveTo(QPointF(CDCImpl::ToDeviceInt(*this, x, y)));
+    return Exchange(m_state.position, CPoint(x, y));
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    if (!m_hDC)
+        return FALSE;
+    const CPoint from = Exchange(m_state.position, CPoint(x, y));
+    if (m_recorder) {
+        m_recorder->LineTo(x, y);
+        return TRUE;
+    }
+    QPainterPath line;
+    const QPointF a(CDCImpl::ToDeviceInt(*this, from.x, from.y)), b(CDCImpl::ToDeviceInt(*this, x, y));
+    if (m_extra->pathOpen) {
+        if (m_extra->path.elementCount() == 0 || m_extra->path.currentPosition() != a)
+            m_extra->path.moveTo(a);
+        m_extra->path.lineTo(b);
+        return TRUE;
+    }
+    line.moveTo(a);
+    line.lineTo(b);
+    return CDCImpl::Figure(*this, QPainterPath(), line, false);
+}
 
 BOOL CDC::Polyline(const POINT* pts, int n)
 {
     if (!m_hDC || !pts || n < 2)
         return FALSE;
-    QPolygon poly;
-    poly.reserve(n);
-    for (int i = 0; i < n; ++i)
-        poly << QPoint(pts[i].x, pts[i].y);
-    const QPen pen = PenOf(m_pen.Desc());
-    return Paint(m_target.get(), [&](QPainter& p) {
-        p.setPen(pen);
-        p.drawPolyline(poly);
-    });
+    if (m_recorder) {
+        m_recorder->Polyline(pts, n);
+        return TRUE;
+    }
+    QPainterPath line;
+    line.addPolygon(CDCImpl::DevicePolygon(*this, pts, n));
+    return CDCImpl::Figure(*this, QPainterPath(), line, false);
+}
+
+BOOL CDC::Polygon(const POINT* pts, int n)
+{
+    if (!m_hDC || !pts || n < 2)
+        return FALSE;
+    if (m_recorder) {
+        m_recorder->Polygon(pts, n);
+        return TRUE;
+    }
+    const INT count = n;
+    return PolyPolygon(pts, &count, 1);
 }
 
 BOOL CDC::PolyPolygon(const POINT* pts, const INT* counts, int n)
 {
     if (!m_hDC || !pts || !counts || n < 1)
         return FALSE;
-    QPainterPath path;
-    path.setFillRule(m_fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    const POINT* p = pts;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         if (counts[i] < 2)
             return FALSE;
-        path.moveTo(p[0].x, p[0].y);
-        for (int k = 1; k < counts[i]; ++k)
-            path.lineTo(p[k].x, p[k].y);
+    if (m_recorder) {
+        m_recorder->PolyPolygon(pts, counts, n);
+        return TRUE;
+    }
+    QPainterPath path;
+    path.setFillRule(m_state.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    const POINT* p = pts;
+    for (int i = 0; i < n; ++i) {
+        QPolygonF poly = CDCImpl::DevicePolygon(*this, p, counts[i]);
+        poly << poly.front();
+        path.addPolygon(poly);
         path.closeSubpath();
         p += counts[i];
     }
-    const QPen pen = PenOf(m_pen.Desc());
-    const QBrush brush = BrushOf(m_brush.Desc());
-    return Paint(m_target.get(), [&](QPainter& painter) {
-        painter.setPen(pen);
-        painter.setBrush(brush);
-        painter.drawPath(path);
-    });
+    return CDCImpl::Figure(*this, path, path, false);
 }
+
+BOOL CDC::Rectangle(int l, int t, int r, int b)
+{
+    if (!m_hDC)
+        return FALSE;
+    if (m_recorder) {
+        m_recorder->Rectangle(RECT{l, t, r, b});
+        return TRUE;
+    }
+    const QRect box = CDCImpl::DeviceBox(*this, l, t, r, b);
+    if (box.isEmpty())
+        return TRUE;
+    QPainterPath area, outline;
+    // With a pen the brush fills inside the border only.
+    const bool pen = !IsNullPen(m_pen.Desc()) && IsCosmetic(m_pen.Desc());
+    area.addRect(pen ? QRectF(box.adjusted(1, 1, -1, -1)).adjusted(0, 0, 1, 1) : QRectF(box).adjusted(0, 0, 1, 1));
+    if (box.width() == 1 || box.height() == 1)
+        outline.addRect(QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1));
+    else
+        outline.addPolygon(QPolygonF({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(),
+                                      box.topLeft()}));
+    if (m_extra->pathOpen) {
+        QPainterPath whole;
+        whole.addRect(QRectF(box).adjusted(0, 0, 1, 1));
+        return CDCImpl::Figure(*this, whole, outline, true);
+    }
+    return CDCImpl::Figure(*this, area, outline, true);
+}
+
+BOOL CDC::Ellipse(int l, int t, int r, int b)
+{
+    if (!m_hDC)
+        return FALSE;
+    if (m_recorder) {
+        m_recorder->Ellipse(RECT{l, t, r, b});
+        return TRUE;
+    }
+    const QRect box = CDCImpl::DeviceBox(*this, l, t, r, b);
+    if (box.isEmpty())
+        return TRUE;
+    QPainterPath area, outline;
+    area.addEllipse(QRectF(box.left(), box.top(), box.width(), box.height()));
+    outline.addEllipse(QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1));
+    return CDCImpl::Figure(*this, area, outline, true);
+}
+
+BOOL CDC::Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
+{
+    if (!m_hDC)
+        return FALSE;
+    if (m_recorder) {
+        m_recorder->Arc(RECT{l, t, r, b}, POINT{x3, y3}, POINT{x4, y4});
+        return TRUE;
+    }
+    return CDCImpl::ArcFigure(*this, CDCImpl::ArcKind::Arc, l, t, r, b, x3, y3, x4, y4);
+}
+
+BOOL CDC::Chord(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
+{
+    if (!m_hDC)
+        return FALSE;
+    if (m_recorder) {
+        m_recorder->Chord(RECT{l, t, r, b}, POINT{x3, y3}, POINT{x4, y4});
+        return TRUE;
+    }
+    return CDCImpl::ArcFigure(*this, CDCImpl::ArcKind::Chord, l, t, r, b, x3, y3, x4, y4);
+}
+
+BOOL CDC::Pie(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
+{
+    if (!m_hDC)
+        return FALSE;
+    if (m_recorder) {
+        m_recorder->Pie(RECT{l, t, r, b}, POINT{x3, y3}, POINT{x4, y4});
+        return TRUE;
+    }
+    return CDCImpl::ArcFigure(*this, CDCImpl::ArcKind::Pie, l, t, r, b, x3, y3, x4, y4);
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF color)
+{
+    if (!m_hDC)
+        return CLR_INVALID;
+    if (m_recorder) {
+        m_recorder->SetPixel(x, y, color);
+        return color & 0xFFFFFF;
+    }
+    QImage* image = CDCImpl::Image(*this);
+    const QPoint p = CDCImpl::ToDeviceInt(*this, x, y);
+    if (!image || !image->valid(p))
+        return CLR_INVALID;
+    if (m_extra->clip && !m_extra->clip->contains(QPointF(p) + QPointF(0.5, 0.5)))
+        return CLR_INVALID;
+    image->setPixel(p, ColorOf(color).rgb());
+    return color & 0xFFFFFF;
+}
+
+void CDC::FillRect(const RECT* rect, CBrush* brush)
+{
+    if (!m_hDC || !rect || !brush || !brush->IsCreated())
+        return;
+    if (m_recorder) {
+        m_recorder->FillRect(*rect, brush->Desc());
+        return;
+    }
+    const QRect box = CDCImpl::DeviceBox(*this, rect->left, rect->top, rect->right, rect->bottom);
+    const QBrush fill = BrushOf(brush->Desc());
+    CDCImpl::Paint(*this, false, [&](QPainter& p) { p.fillRect(box, fill); });
+}
+
+void CDC::FillSolidRect(const RECT* rect, COLORREF color)
+{
+    CBrush brush(color);
+    FillRect(rect, &brush);
+}
+
+// Text.
 
 BOOL CDC::TextOut(int x, int y, const wchar_t* text, int n)
 {
-    TEXTMETRICW tm;
-    if (!text || n < 0 || !GetTextMetrics(&tm))
-        return FALSE;
-    // The glyphs in the font's frame: the baseline at y = 0, y up.
-    QPainterPath glyphs;
-    double advance = 0;
-    for (int i = 0; i < n; ++i) {
-        TTOutline outline;
-        GLYPHMETRICS gm;
-        if (!FontGlyph(m_font.Desc(), UINT(text[i]), outline, gm))
-            continue;
-        glyphs.addPath(PathOf(outline).translated(advance, 0));
-        advance += gm.gmCellIncX;
+    if (m_recorder) {
+        if (!m_hDC || !text || n < 0)
+            return FALSE;
+        m_recorder->ExtTextOut(x, y, 0, nullptr, text, n, nullptr);
+        return TRUE;
     }
-    glyphs.setFillRule(Qt::WindingFill);
-    QTransform frame;
-    frame.translate(x, y);
-    frame.rotate(-m_font.Desc().lfEscapement / 10.0);
-    frame.translate(0, tm.tmAscent);
-    frame.scale(1, -1);
-    const bool opaque = m_bkMode == OPAQUE;
-    const QColor bk = ColorOf(m_bkColor), fg = ColorOf(m_textColor);
-    return Paint(m_target.get(), [&](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setTransform(frame);
-        if (opaque)
-            p.fillRect(QRectF(0, -tm.tmDescent, advance, tm.tmHeight), bk);
-        p.fillPath(glyphs, fg);
-    });
+    return CDCImpl::Text(*this, x, y, text, n, nullptr);
 }
+
+namespace {
+
+// The text without its prefix marks: "&&" is "&", a single "&" goes.
+std::wstring WithoutPrefixes(const std::wstring& text)
+{
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'&' && i + 1 < text.size())
+            ++i;
+        else if (text[i] == L'&')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+// Where a line may break before position i: after a blank, or between
+// characters of the CJK ranges, which break anywhere.
+bool BreakBefore(const std::wstring& s, size_t i)
+{
+    return i > 0 && (s[i - 1] == L' ' || s[i] >= 0x2E80 || s[i - 1] >= 0x2E80);
+}
+
+} // namespace
+
+int CDC::DrawText(const wchar_t* text, int n, RECT* rect, UINT format)
+{
+    if (!m_hDC || !text || !rect)
+        return 0;
+    std::wstring all = n < 0 ? std::wstring(text) : std::wstring(text, size_t(n));
+    if (!(format & DT_NOPREFIX))
+        all = WithoutPrefixes(all);
+    TEXTMETRICW tm;
+    if (!GetTextMetrics(&tm))
+        return 0;
+    const int width = rect->right - rect->left;
+    const auto measure = [&](const std::wstring& s) { return int(GetTextExtent(s.c_str(), int(s.size())).cx); };
+    // Lines at the line breaks (unless single-line), then word-wrapped.
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = (format & DT_SINGLELINE) ? std::wstring::npos : all.find(L'\n', start);
+        std::wstring line = all.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        if (format & DT_SINGLELINE)
+            std::replace_if(line.begin(), line.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+        while ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && line.size() > 1 && measure(line) > width) {
+            size_t cut = 0;
+            for (size_t i = 1; i < line.size(); ++i)
+                if (BreakBefore(line, i) && measure(line.substr(0, i)) <= width)
+                    cut = i;
+            if (cut == 0)
+                break;
+            std::wstring head = line.substr(0, cut);
+            while (!head.empty() && head.back() == L' ')
+                head.pop_back();
+            lines.push_back(head);
+            line.erase(0, line.find_first_not_of(L' ', cut) == std::wstring::npos ? line.size()
+                                                                                    : line.find_first_not_of(L' ', cut));
+        }
+        lines.push_back(line);
+        if (end == std::wstring::npos)
+            break;
+        start = end + 1;
+    }
+    const int lineHeight = tm.tmHeight;
+    const int height = lineHeight * int(lines.size());
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const auto& l : lines)
+            widest = std::max(widest, measure(l));
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + height;
+        return height;
+    }
+    int y = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect->bottom - lineHeight;
+    }
+    const bool clip = !(format & DT_NOCLIP);
+    const QRect deviceClip = CDCImpl::DeviceBox(*this, rect->left, rect->top, rect->right, rect->bottom);
+    for (const auto& line : lines) {
+        const int w = measure(line);
+        const int x = (format & DT_CENTER) ? rect->left + (width - w) / 2
+                      : (format & DT_RIGHT) ? rect->right - w
+                                            : rect->left;
+        if (m_recorder)
+            m_recorder->ExtTextOut(x, y, clip ? ETO_CLIPPED : 0, clip ? rect : nullptr, line.c_str(),
+                                   int(line.size()), nullptr);
+        else
+            CDCImpl::Text(*this, x, y, line.c_str(), int(line.size()), clip ? &deviceClip : nullptr);
+        y += lineHeight;
+    }
+    return height;
+}
+
+// Paths and clipping.
+
+BOOL CDC::BeginPath()
+{
+    if (!m_hDC)
+        return FALSE;
+    if (m_recorder)
+        m_recorder->BeginPath();
+    m_extra->path = QPainterPath();
+    m_extra->path.setFillRule(m_state.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    m_extra->pathOpen = true;
+    m_extra->pathClosed = false;
+    return TRUE;
+}
+
+BOOL CDC::EndPath()
+{
+    if (!m_extra->pathOpen)
+        return FALSE;
+    if (m_recorder)
+        m_recorder->EndPath();
+    m_extra->pathOpen = false;
+    m_extra->pathClosed = true;
+    return TRUE;
+}
+
+BOOL CDC::AbortPath()
+{
+    if (m_recorder)
+        m_recorder->AbortPath();
+    m_extra->path = QPainterPath();
+    m_extra->pathOpen = m_extra->pathClosed = false;
+    return TRUE;
+}
+
+BOOL CDC::CloseFigure()
+{
+    if (!m_extra->pathOpen)
+        return FALSE;
+    if (m_recorder)
+        m_recorder->CloseFigure();
+    m_extra->path.closeSubpath();
+    return TRUE;
+}
+
+namespace {
+
+enum class PathUse { Fill, Stroke, Both };
+
+} // namespace
+
+static BOOL UsePath(CDC& dc, PathUse use)
+{
+    CDC::Extra& x = CDCImpl::X(dc);
+    if (!x.pathClosed)
+        return FALSE;
+    QPainterPath path = x.path;
+    path.setFillRule(dc.GetPolyFillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    x.path = QPainterPath();
+    x.pathClosed = false;
+    CPen nullPen(PS_NULL, 0, 0);
+    CBrush* brush = dc.GetCurrentBrush();
+    if (use == PathUse::Stroke) {
+        LOGBRUSH hollow;
+        hollow.lbStyle = BS_NULL;
+        CBrush none;
+        none.CreateBrushIndirect(&hollow);
+        const LOGBRUSH keep = brush->Desc();
+        brush->DeleteObject();
+        brush->CreateBrushIndirect(&hollow);
+        const BOOL ok = CDCImpl::Figure(dc, QPainterPath(), path, false);
+        brush->DeleteObject();
+        brush->CreateBrushIndirect(&keep);
+        return ok;
+    }
+    if (use == PathUse::Fill) {
+        CPen* pen = dc.GetCurrentPen();
+        const LOGPEN keep = pen->Desc();
+        pen->DeleteObject();
+        pen->CreatePenIndirect(&nullPen.Desc());
+        const BOOL ok = CDCImpl::Figure(dc, path, path, false);
+        pen->DeleteObject();
+        pen->CreatePenIndirect(&keep);
+        return ok;
+    }
+    return CDCImpl::Figure(dc, path, path, false);
+}
+
+BOOL CDC::FillPath()
+{
+    if (m_recorder && m_extra->pathClosed)
+        m_recorder->FillPath();
+    return m_recorder ? Exchange(m_extra->pathClosed, false) : UsePath(*this, PathUse::Fill);
+}
+
+BOOL CDC::StrokePath()
+{
+    if (m_recorder && m_extra->pathClosed)
+        m_recorder->StrokePath();
+    return m_recorder ? Exchange(m_extra->pathClosed, false) : UsePath(*this, PathUse::Stroke);
+}
+
+BOOL CDC::StrokeAndFillPath()
+{
+    if (m_recorder && m_extra->pathClosed)
+        m_recorder->StrokeAndFillPath();
+    return m_recorder ? Exchange(m_extra->pathClosed, false) : UsePath(*this, PathUse::Both);
+}
+
+BOOL CDC::SelectClipPath(int mode)
+{
+    if (!m_extra->pathClosed || mode < RGN_AND || mode > RGN_COPY)
+        return FALSE;
+    if (m_recorder)
+        m_recorder->SelectClipPath(mode);
+    QPainterPath area = m_extra->path;
+    area.setFillRule(m_state.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    m_extra->path = QPainterPath();
+    m_extra->pathClosed = false;
+    return CDCImpl::CombineClip(*this, area, mode);
+}
+
+int CDC::SelectClipRgn(CRgn* rgn)
+{
+    if (!rgn) {
+        if (m_recorder)
+            m_recorder->ClearClip();
+        m_extra->clip.reset();
+        return SIMPLEREGION;
+    }
+    if (!rgn->GetData())
+        return RGN_ERROR;
+    m_extra->clip = rgn->GetData()->area;
+    RECT box;
+    return rgn->GetRgnBox(&box);
+}
+
+int CDC::GetClipBox(RECT* rect) const
+{
+    if (!rect || !m_hDC)
+        return RGN_ERROR;
+    QRect box;
+    if (m_extra->clip)
+        box = m_extra->clip->boundingRect().toAlignedRect();
+    else if (const QPaintDevice* d = CDCImpl::Device(*this))
+        box = QRect(0, 0, d->width(), d->height());
+    POINT corners[2] = {{box.left(), box.top()}, {box.left() + box.width(), box.top() + box.height()}};
+    DPtoLP(corners, 2);
+    *rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    return box.isEmpty() ? NULLREGION : m_extra->clip ? COMPLEXREGION : SIMPLEREGION;
+}
+
+// Pixels.
+
+BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, DWORD rop)
+{
+    return StretchBlt(x, y, w, h, src, xSrc, ySrc, w, h, rop);
+}
+
+BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop)
+{
+    if (!m_hDC)
+        return FALSE;
+    const bool needsSource = CDCImpl::UsesSource(rop);
+    QImage source;
+    if (needsSource) {
+        if (!src || !src->m_hDC)
+            return FALSE;
+        const QRect srcRect = CDCImpl::DeviceRect(*src, xSrc, ySrc, wSrc, hSrc);
+        source = CDCImpl::SourcePixels(*src, srcRect);
+        if (source.isNull() && !srcRect.isEmpty())
+            return FALSE;
+    }
+    if (m_recorder) {
+        const CDCImpl::Dib dib = needsSource ? CDCImpl::DibOf(source) : CDCImpl::Dib();
+        const BITMAPINFO* info = needsSource ? &dib.info : nullptr;
+        const void* bits = needsSource ? dib.image.constBits() : nullptr;
+        if (w == wSrc && h == hSrc)
+            m_recorder->BitBlt(x, y, w, h, info, bits, rop);
+        else
+            m_recorder->StretchBlt(x, y, w, h, info, bits, wSrc, hSrc, rop);
+        return TRUE;
+    }
+    const QRect dst = CDCImpl::DeviceRect(*this, x, y, w, h);
+    if (dst.isEmpty())
+        return TRUE;
+    bool mx = false, my = false;
+    CDCImpl::Mirrors(*this, w, h, mx, my);
+    if (needsSource && ((wSrc < 0) != mx || (hSrc < 0) != my || !source.isNull()))
+        source = CDCImpl::Stretched(source, (wSrc < 0) != mx ? -dst.width() : dst.width(),
+                                    (hSrc < 0) != my ? -dst.height() : dst.height(), m_state.stretchMode);
+    return CDCImpl::Blit(*this, dst, needsSource ? &source : nullptr, rop);
+}
+
+BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
+{
+    if (CDCImpl::UsesSource(rop))
+        return FALSE;
+    return StretchBlt(x, y, w, h, nullptr, 0, 0, w, h, rop);
+}
+
+int CDC::StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
+                       const BITMAPINFO* info, UINT usage, DWORD rop)
+{
+    constexpr int kError = int(GDI_ERROR);
+    if (!m_hDC)
+        return kError;
+    const QImage dib = CDCImpl::DibImage(bits, info);
+    if (dib.isNull() || wSrc == 0 || hSrc == 0)
+        return kError;
+    // The source rectangle: for a bottom-up DIB ySrc counts from the bottom.
+    const QRect srcRect(QPoint(std::min(xSrc, xSrc + wSrc), 0), QSize(std::abs(wSrc), std::abs(hSrc)));
+    const int top = info->bmiHeader.biHeight > 0 ? dib.height() - std::max(ySrc, ySrc + hSrc)
+                                                 : std::min(ySrc, ySrc + hSrc);
+    const QRect from = srcRect.translated(0, top);
+    if (!dib.rect().contains(from))
+        return kError;
+    if (m_recorder) {
+        m_recorder->StretchDIBits(x, y, w, h, xSrc, ySrc, wSrc, hSrc, bits, info, usage, rop);
+        return std::abs(hSrc);
+    }
+    const QRect dst = CDCImpl::DeviceRect(*this, x, y, w, h);
+    if (dst.isEmpty())
+        return std::abs(hSrc);
+    bool mx = false, my = false;
+    CDCImpl::Mirrors(*this, w, h, mx, my);
+    const QImage part = CDCImpl::Stretched(dib.copy(from), (wSrc < 0) != mx ? -dst.width() : dst.width(),
+                                           (hSrc < 0) != my ? -dst.height() : dst.height(), m_state.stretchMode);
+    return CDCImpl::Blit(*this, dst, &part, rop) ? std::abs(hSrc) : kError;
+}
+
+int CDC::GetDIBits(CBitmap* bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT) const
+{
+    if (!bitmap || !bitmap->GetData() || !info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+        return 0;
+    const CBitmap::Data& data = *bitmap->GetData();
+    BITMAPINFOHEADER& h = info->bmiHeader;
+    if (!bits) {
+        h.biWidth = data.width;
+        h.biHeight = data.height;
+        h.biPlanes = 1;
+        if (h.biBitCount == 0)
+            h.biBitCount = WORD(data.bitCount);
+        h.biCompression = BI_RGB;
+        h.biSizeImage = DWORD(DibRowBytes(data.width, h.biBitCount)) * DWORD(data.height);
+        return 1;
+    }
+    if ((h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth != data.width
+        || (h.biHeight != data.height && h.biHeight != -data.height) || start >= UINT(data.height))
+        return 0;
+    const UINT count = std::min<UINT>(lines, UINT(data.height) - start);
+    const QImage converted =
+        data.image.convertToFormat(h.biBitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    const int stride = DibRowBytes(data.width, h.biBitCount);
+    const int rowBytes = data.width * h.biBitCount / 8;
+    auto* out = static_cast<BYTE*>(bits);
+    for (UINT i = 0; i < count; ++i) {
+        // Scan line start + i in the caller's order; bottom-up counts from
+        // the last row.
+        const UINT scan = start + i;
+        const int row = h.biHeight > 0 ? data.height - 1 - int(scan) : int(scan);
+        std::memcpy(out + size_t(i) * size_t(stride), converted.constScanLine(row), size_t(rowBytes));
+    }
+    return int(count);
+}
+
+// Measuring and capabilities.
 
 BOOL CDC::GetTextMetrics(TEXTMETRICW* tm) const
 {
@@ -312,13 +1440,19 @@ int CDC::GetDeviceCaps(int index) const
 {
     if (!m_hDC)
         return 0;
-    const QPaintDevice* device = m_target ? m_target->device : nullptr;
+    const CDC* attrib = m_hAttribDC ? FromHandle(m_hAttribDC) : this;
+    const DeviceCaps& caps = attrib->m_caps;
     switch (index) {
-    case LOGPIXELSX:
-    case LOGPIXELSY: return m_dpi;
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZRES: return device ? device->width() : 1;
-    case VERTRES: return device ? device->height() : 1;
+    case LOGPIXELSX: return caps.logPixelsX;
+    case LOGPIXELSY: return caps.logPixelsY;
+    case TECHNOLOGY: return caps.technology;
+    case HORZRES: return caps.horzRes;
+    case VERTRES: return caps.vertRes;
+    case HORZSIZE: return caps.horzSize;
+    case VERTSIZE: return caps.vertSize;
+    case NUMCOLORS: return caps.numColors;
+    case BITSPIXEL: return caps.bitsPixel;
+    case PLANES: return 1;
     default: return 0;
     }
 }
@@ -332,9 +1466,10 @@ DWORD CDC::GetGlyphOutline(UINT ch, UINT format, GLYPHMETRICS* gm, DWORD cb, voi
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
-    const auto* image = m_target ? dynamic_cast<const QImage*>(m_target->device) : nullptr;
-    if (!image || !image->valid(x, y))
+    const QImage* image = CDCImpl::Image(*this);
+    const QPoint p = CDCImpl::ToDeviceInt(*this, x, y);
+    if (!image || !image->valid(p))
         return CLR_INVALID;
-    const QRgb c = image->pixel(x, y);
+    const QRgb c = image->pixel(p);
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }

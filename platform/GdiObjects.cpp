@@ -1,12 +1,63 @@
 #include "platform/GdiObjects.h"
 
+#include <QPainterPath>
+
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "platform/BitmapData.h"
+
+namespace {
+
+std::mutex g_listenersMutex;
+
+std::vector<GdiDeleteListener*>& Listeners()
+{
+    static auto* listeners = new std::vector<GdiDeleteListener*>;
+    return *listeners;
+}
+
+} // namespace
+
+void AddGdiDeleteListener(GdiDeleteListener* listener)
+{
+    std::lock_guard lock(g_listenersMutex);
+    Listeners().push_back(listener);
+}
+
+void RemoveGdiDeleteListener(GdiDeleteListener* listener)
+{
+    std::lock_guard lock(g_listenersMutex);
+    auto& all = Listeners();
+    all.erase(std::remove(all.begin(), all.end(), listener), all.end());
+}
+
+void CGdiObject::NotifyDeleted() const
+{
+    std::vector<GdiDeleteListener*> copy;
+    {
+        std::lock_guard lock(g_listenersMutex);
+        copy = Listeners();
+    }
+    for (GdiDeleteListener* l : copy)
+        l->OnGdiObjectDeleted(this);
+}
+
+CGdiObject::~CGdiObject()
+{
+    if (m_created)
+        NotifyDeleted();
+}
 
 BOOL CGdiObject::DeleteObject()
 {
-    if (!m_created || m_stock)
+    if (!m_created || m_stock >= 0)
         return FALSE;
+    NotifyDeleted();
     m_created = false;
     return TRUE;
 }
@@ -112,9 +163,10 @@ HGDIOBJ GetStockObject(int index)
         f->CreateFontIndirect(&lf);
         return f;
     }();
-    static const bool marked = (blackPen->MakeStock(), whitePen->MakeStock(), nullPen->MakeStock(),
-                                whiteBrush->MakeStock(), blackBrush->MakeStock(), nullBrush->MakeStock(),
-                                systemFont->MakeStock(), true);
+    static const bool marked = (blackPen->MakeStock(BLACK_PEN), whitePen->MakeStock(WHITE_PEN),
+                                nullPen->MakeStock(NULL_PEN), whiteBrush->MakeStock(WHITE_BRUSH),
+                                blackBrush->MakeStock(BLACK_BRUSH), nullBrush->MakeStock(NULL_BRUSH),
+                                systemFont->MakeStock(SYSTEM_FONT), true);
     (void)marked;
     switch (index) {
     case BLACK_PEN: return blackPen;
@@ -129,3 +181,270 @@ HGDIOBJ GetStockObject(int index)
 }
 
 int GetObject(HGDIOBJ obj, int cb, void* out) { return obj ? obj->GetObject(cb, out) : 0; }
+
+// Bitmaps.
+
+std::shared_ptr<CBitmap::Data> CBitmap::Data::Make(int width, int height, int bitCount)
+{
+    constexpr int kMaxSide = 16384;
+    constexpr int64_t kMaxPixels = int64_t(1) << 28;
+    if ((bitCount != 24 && bitCount != 32) || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide
+        || int64_t(width) * height > kMaxPixels)
+        return nullptr;
+    auto data = std::make_shared<Data>();
+    data->width = width;
+    data->height = height;
+    data->bitCount = bitCount;
+    data->stride = DibRowBytes(width, bitCount);
+    data->bits.reset(new (std::nothrow) BYTE[size_t(data->stride) * size_t(height)]());
+    if (!data->bits)
+        return nullptr;
+    data->image = QImage(data->bits.get(), width, height, data->stride,
+                         bitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    return data;
+}
+
+CBitmap::CBitmap() = default;
+CBitmap::~CBitmap() = default;
+
+BOOL CBitmap::Adopt(std::shared_ptr<Data> data, bool dibSection)
+{
+    if (m_created || !data)
+        return FALSE;
+    m_data = std::move(data);
+    m_dibSection = dibSection;
+    m_created = true;
+    return TRUE;
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
+{
+    return !m_created && Adopt(Data::Make(width, height, 32), false);
+}
+
+BOOL CBitmap::DeleteObject()
+{
+    if (!CGdiObject::DeleteObject())
+        return FALSE;
+    m_data.reset();
+    return TRUE;
+}
+
+int CBitmap::GetObject(int cb, void* out) const
+{
+    if (!m_created || !m_data)
+        return 0;
+    DIBSECTION ds;
+    ds.dsBm.bmWidth = m_data->width;
+    ds.dsBm.bmHeight = m_data->height;
+    ds.dsBm.bmWidthBytes = m_data->stride;
+    ds.dsBm.bmPlanes = 1;
+    ds.dsBm.bmBitsPixel = WORD(m_data->bitCount);
+    ds.dsBm.bmBits = m_data->bits.get();
+    if (m_dibSection && (cb >= int(sizeof(DIBSECTION)) || !out)) {
+        ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
+        ds.dsBmih.biWidth = m_data->width;
+        // Top-down storage.
+        ds.dsBmih.biHeight = -m_data->height;
+        ds.dsBmih.biPlanes = 1;
+        ds.dsBmih.biBitCount = WORD(m_data->bitCount);
+        ds.dsBmih.biSizeImage = DWORD(m_data->stride) * DWORD(m_data->height);
+        return CopyOut(&ds, sizeof ds, cb, out);
+    }
+    return CopyOut(&ds.dsBm, sizeof ds.dsBm, cb, out);
+}
+
+CSize CBitmap::GetBitmapDimension() const { return m_data ? CSize(m_data->width, m_data->height) : CSize(); }
+BYTE* CBitmap::Bits() const { return m_data ? m_data->bits.get() : nullptr; }
+int CBitmap::Stride() const { return m_data ? m_data->stride : 0; }
+int CBitmap::BitCount() const { return m_data ? m_data->bitCount : 0; }
+
+BYTE* CBitmap::Row(int y) const
+{
+    if (!m_data || y < 0 || y >= m_data->height)
+        return nullptr;
+    return m_data->bits.get() + size_t(y) * size_t(m_data->stride);
+}
+
+// Regions.
+
+CRgn::CRgn() = default;
+CRgn::~CRgn() = default;
+
+BOOL CRgn::DeleteObject()
+{
+    if (!CGdiObject::DeleteObject())
+        return FALSE;
+    m_data.reset();
+    return TRUE;
+}
+
+namespace {
+
+// Regions are pixel sets: an area in pixel coordinates.
+BOOL MakeRegion(bool created, std::unique_ptr<CRgn::Data>& data, bool& flag, QPainterPath area)
+{
+    if (created)
+        return FALSE;
+    data = std::make_unique<CRgn::Data>();
+    data->area = std::move(area);
+    flag = true;
+    return TRUE;
+}
+
+int KindOf(const QPainterPath& area)
+{
+    if (area.isEmpty() || area.boundingRect().isEmpty())
+        return NULLREGION;
+    const QPolygonF poly = area.simplified().toFillPolygon();
+    return poly.size() <= 5 && poly.boundingRect() == area.boundingRect() && area.elementCount() <= 5
+               ? SIMPLEREGION
+               : COMPLEXREGION;
+}
+
+} // namespace
+
+BOOL CRgn::CreateRectRgn(int l, int t, int r, int b)
+{
+    QPainterPath area;
+    area.addRect(QRectF(QPointF(l, t), QPointF(r, b)).normalized());
+    return MakeRegion(m_created, m_data, m_created, area);
+}
+
+BOOL CRgn::CreateRectRgnIndirect(const RECT* rect)
+{
+    return rect && CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+BOOL CRgn::CreateEllipticRgn(int l, int t, int r, int b)
+{
+    QPainterPath area;
+    area.addEllipse(QRectF(QPointF(l, t), QPointF(r, b)).normalized());
+    return MakeRegion(m_created, m_data, m_created, area);
+}
+
+BOOL CRgn::CreatePolygonRgn(const POINT* pts, int n, int fillMode)
+{
+    if (!pts || n < 3)
+        return FALSE;
+    QPainterPath area;
+    area.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    area.moveTo(pts[0].x, pts[0].y);
+    for (int i = 1; i < n; ++i)
+        area.lineTo(pts[i].x, pts[i].y);
+    area.closeSubpath();
+    return MakeRegion(m_created, m_data, m_created, area);
+}
+
+int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int op)
+{
+    if (!m_created || !a || !a->m_data || (op != RGN_COPY && (!b || !b->m_data)))
+        return RGN_ERROR;
+    const QPainterPath& pa = a->m_data->area;
+    QPainterPath result;
+    switch (op) {
+    case RGN_COPY: result = pa; break;
+    case RGN_AND: result = pa.intersected(b->m_data->area); break;
+    case RGN_OR: result = pa.united(b->m_data->area); break;
+    case RGN_DIFF: result = pa.subtracted(b->m_data->area); break;
+    case RGN_XOR:
+        result = pa.united(b->m_data->area).subtracted(pa.intersected(b->m_data->area));
+        break;
+    default: return RGN_ERROR;
+    }
+    m_data->area = result;
+    return KindOf(result);
+}
+
+BOOL CRgn::PtInRegion(int x, int y) const
+{
+    return m_data && m_data->area.contains(QPointF(x + 0.5, y + 0.5));
+}
+
+int CRgn::GetRgnBox(RECT* rect) const
+{
+    if (!m_data || !rect)
+        return RGN_ERROR;
+    const QRect box = m_data->area.boundingRect().toAlignedRect();
+    *rect = RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
+    return KindOf(m_data->area);
+}
+
+// Handle functions.
+
+namespace {
+
+template <typename T, typename Create> T* HeapObject(Create create)
+{
+    auto obj = std::make_unique<T>();
+    if (!create(*obj))
+        return nullptr;
+    obj->MarkHeapHandle();
+    return obj.release();
+}
+
+} // namespace
+
+HPEN CreatePen(int style, int width, COLORREF color)
+{
+    return HeapObject<CPen>([&](CPen& p) { return p.CreatePen(style, width, color); });
+}
+HPEN CreatePenIndirect(const LOGPEN* desc)
+{
+    return HeapObject<CPen>([&](CPen& p) { return p.CreatePenIndirect(desc); });
+}
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    return HeapObject<CBrush>([&](CBrush& b) { return b.CreateSolidBrush(color); });
+}
+HBRUSH CreateBrushIndirect(const LOGBRUSH* desc)
+{
+    return HeapObject<CBrush>([&](CBrush& b) { return b.CreateBrushIndirect(desc); });
+}
+HBRUSH CreateHatchBrush(int hatch, COLORREF color)
+{
+    LOGBRUSH lb;
+    lb.lbStyle = BS_HATCHED;
+    lb.lbColor = color;
+    lb.lbHatch = uintptr_t(hatch);
+    return CreateBrushIndirect(&lb);
+}
+HFONT CreateFontIndirectW(const LOGFONTW* desc)
+{
+    return HeapObject<CFont>([&](CFont& f) { return f.CreateFontIndirect(desc); });
+}
+HRGN CreateRectRgn(int l, int t, int r, int b)
+{
+    return HeapObject<CRgn>([&](CRgn& g) { return g.CreateRectRgn(l, t, r, b); });
+}
+
+HBITMAP CreateDIBSection(CDC*, const BITMAPINFO* info, UINT, void** bits, void*, DWORD)
+{
+    if (bits)
+        *bits = nullptr;
+    if (!info || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || info->bmiHeader.biCompression != BI_RGB
+        || info->bmiHeader.biHeight == INT32_MIN)
+        return nullptr;
+    const LONG height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
+    auto data = CBitmap::Data::Make(info->bmiHeader.biWidth, height, info->bmiHeader.biBitCount);
+    if (!data)
+        return nullptr;
+    BYTE* pixels = data->bits.get();
+    HBITMAP bmp = HeapObject<CBitmap>([&](CBitmap& b) { return b.Adopt(std::move(data), true); });
+    if (bmp && bits)
+        *bits = pixels;
+    return bmp;
+}
+
+BYTE* GetDIBSectionRow(HBITMAP bitmap, int y) { return bitmap ? bitmap->Row(y) : nullptr; }
+
+BOOL DeleteObject(HGDIOBJ obj)
+{
+    if (!obj || !obj->IsCreated() || obj->StockIndex() >= 0)
+        return FALSE;
+    if (obj->IsHeapHandle()) {
+        delete obj;
+        return TRUE;
+    }
+    return obj->DeleteObject();
+}

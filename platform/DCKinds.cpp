@@ -1,0 +1,165 @@
+// The kinds of device context beside memory ones: the screen's, and a
+// window's client area with its backing picture.
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/CDC.h"
+#include "platform/CDCTarget.h"
+#include "platform/Monitors.h"
+#include "platform/QtWnd.h"
+
+namespace {
+
+// The screen: measures at the desktop's DPI, draws nothing.
+class ScreenDC : public CDC {
+public:
+    ScreenDC()
+    {
+        const int dpi = int(GetDpiForWindow(nullptr));
+        CRect screen;
+        MONITORINFO info;
+        if (GetMonitorInfoW(MonitorFromPoint(POINT{}, MONITOR_DEFAULTTOPRIMARY), &info))
+            screen = info.rcMonitor;
+        AttachPaintDevice(*this, nullptr, dpi);
+        SetDeviceCaps(DeviceCapsOf(DT_RASDISPLAY, screen.Width(), screen.Height(), dpi, dpi));
+    }
+};
+
+std::mutex g_screenMutex;
+
+std::vector<std::unique_ptr<CDC>>& ScreenDCs()
+{
+    static auto* dcs = new std::vector<std::unique_ptr<CDC>>;
+    return *dcs;
+}
+
+// A window's backing picture: client DCs draw on it, and the window shows
+// it under its own painting. Lives as a child object of the widget.
+class BackingPicture : public QObject {
+public:
+    explicit BackingPicture(QWidget* w) : QObject(w), m_widget(w)
+    {
+        setObjectName(kName);
+        w->installEventFilter(this);
+    }
+    static BackingPicture* Of(QWidget* w)
+    {
+        auto* found = w->findChild<BackingPicture*>(kName, Qt::FindDirectChildrenOnly);
+        return found ? found : new BackingPicture(w);
+    }
+    // The picture at the widget's size (content kept where it overlaps).
+    QImage* Picture()
+    {
+        const QSize size(std::max(1, m_widget->width()), std::max(1, m_widget->height()));
+        if (m_picture.size() != size) {
+            QImage next(size, QImage::Format_ARGB32_Premultiplied);
+            next.fill(Qt::transparent);
+            QPainter(&next).drawImage(0, 0, m_picture);
+            m_picture = next;
+        }
+        return &m_picture;
+    }
+    void Update() { m_widget->update(); }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override
+    {
+        if (obj == m_widget && event->type() == QEvent::Paint && !m_picture.isNull()) {
+            QPainter painter(m_widget);
+            painter.drawImage(0, 0, m_picture);
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kName = "quelt-backing-picture";
+    QWidget* m_widget;
+    QImage m_picture;
+};
+
+} // namespace
+
+HDC GetDC(HWND hwnd)
+{
+    if (hwnd) {
+        CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+        CDC* dc = wnd ? wnd->GetDC() : nullptr;
+        return dc ? dc->GetSafeHdc() : nullptr;
+    }
+    std::lock_guard lock(g_screenMutex);
+    ScreenDCs().push_back(std::make_unique<ScreenDC>());
+    return ScreenDCs().back()->GetSafeHdc();
+}
+
+int ReleaseDC(HWND hwnd, HDC dc)
+{
+    if (!dc)
+        return 0;
+    if (hwnd) {
+        CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+        return wnd ? wnd->ReleaseDC(CDC::FromHandle(dc)) : 0;
+    }
+    std::lock_guard lock(g_screenMutex);
+    auto& all = ScreenDCs();
+    const auto it = std::find_if(all.begin(), all.end(), [dc](const auto& own) { return own->GetSafeHdc() == dc; });
+    if (it == all.end())
+        return 0;
+    all.erase(it);
+    return 1;
+}
+
+namespace {
+
+std::vector<std::unique_ptr<CDC>>& MemoryDCs()
+{
+    static auto* dcs = new std::vector<std::unique_ptr<CDC>>;
+    return *dcs;
+}
+
+} // namespace
+
+HDC CreateCompatibleDC(HDC)
+{
+    auto dc = std::make_unique<CDC>();
+    dc->CreateCompatibleDC(nullptr);
+    std::lock_guard lock(g_screenMutex);
+    MemoryDCs().push_back(std::move(dc));
+    return MemoryDCs().back()->GetSafeHdc();
+}
+
+BOOL DeleteDC(HDC dc)
+{
+    // Only contexts made by CreateCompatibleDC above are freed.
+    std::lock_guard lock(g_screenMutex);
+    auto& all = MemoryDCs();
+    const auto it = std::find_if(all.begin(), all.end(), [dc](const auto& own) { return own->GetSafeHdc() == dc; });
+    if (!dc || it == all.end())
+        return FALSE;
+    all.erase(it);
+    return TRUE;
+}
+
+CClientDC::CClientDC(CWnd* wnd) : m_wnd(wnd)
+{
+    QWidget* w = wnd ? WidgetFromHandle(wnd->m_hWnd) : nullptr;
+    if (!w)
+        return;
+    BackingPicture* backing = BackingPicture::Of(w);
+    AttachPaintDevice(*this, backing->Picture(), int(GetDpiForWindow(wnd->m_hWnd)));
+}
+
+CClientDC::~CClientDC()
+{
+    QWidget* w = m_wnd ? WidgetFromHandle(m_wnd->m_hWnd) : nullptr;
+    DetachPaintDevice(*this);
+    if (w)
+        BackingPicture::Of(w)->Update();
+}
