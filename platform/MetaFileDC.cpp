@@ -90,6 +90,18 @@ bool CMetaFileDC::Start(const CDC* ref, const wchar_t* fileName, int technology)
         return false;
     if (m_hDC == nullptr && !CreateCompatibleDC(nullptr))
         return false;
+    // A recording context has no attribute context until one is given.
+    ReleaseAttribDC();
+    // As on Windows, a file that cannot be made fails the creation.
+    if (fileName != nullptr && *fileName != 0) {
+        try {
+            CFile file;
+            if (!file.Open(fileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+                return false;
+        } catch (const CFileException&) {
+            return false;
+        }
+    }
     m_ref = CapsOf(ref);
     DeviceCaps own = m_ref;
     if (technology == DT_METAFILE)

@@ -165,17 +165,12 @@ void MetaPlayer::Poly(int kind, std::vector<POINT>& pts, const std::vector<INT>&
         m_dc.PolyPolygon(pts.data(), counts.data(), int(counts.size()));
 }
 
-void MetaPlayer::Text(double x, double y, const std::wstring& text, const std::vector<INT>& dx)
+void MetaPlayer::Text(double x, double y, const std::wstring& text)
 {
+    // The context spaces text by its font (scaled with the picture), so the
+    // file's advances are not needed.
     const POINT at = Pt(x, y);
-    if (dx.size() != text.size()) {
-        m_dc.TextOut(at.x, at.y, text.c_str(), int(text.size()));
-        return;
-    }
-    std::vector<INT> scaled(dx.size());
-    for (size_t i = 0; i < dx.size(); ++i)
-        scaled[i] = Round(dx[i] * ScaleX());
-    m_dc.ExtTextOut(at.x, at.y, 0, nullptr, text.c_str(), int(text.size()), scaled.data());
+    m_dc.TextOut(at.x, at.y, text.c_str(), int(text.size()));
 }
 
 bool CheckMetaDib(const ByteView& bmi, const ByteView& bits)
@@ -347,16 +342,10 @@ void MetaPlayer::EmfPoly(DWORD type, const ByteView& v)
 void MetaPlayer::EmfText(const ByteView& v)
 {
     const int32_t x = v.I32(36), y = v.I32(40);
-    const uint32_t n = v.U32(44), offString = v.U32(48), offDx = v.U32(72);
+    const uint32_t n = v.U32(44), offString = v.U32(48);
     if (!v.ok() || !v.HasItems(offString, n, 2))
         return;
-    const std::wstring text = v.Utf16(offString, n);
-    std::vector<INT> dx;
-    // Pairs of UTF-16 units become one character: their spacings add up.
-    if (offDx != 0 && v.HasItems(offDx, n, 4) && text.size() == n)
-        for (uint32_t i = 0; i < n; ++i)
-            dx.push_back(v.I32(offDx + 4 * i));
-    Text(x, y, text, dx);
+    Text(x, y, v.Utf16(offString, n));
 }
 
 void MetaPlayer::EmfFont(const ByteView& v)
@@ -420,8 +409,7 @@ bool MetaPlayer::EmfState(DWORD type, const ByteView& v)
     case EMR_SETSTRETCHBLTMODE:
         m_dc.SetStretchBltMode(int(value));
         break;
-    case EMR_SETTEXTALIGN:
-        m_dc.SetTextAlign(value);
+    case EMR_SETTEXTALIGN: // text is placed by its top left only
         break;
     default: { // EMR_RESTOREDC: only a relative level inside what was saved
         const int64_t back = -int64_t(int32_t(value));
@@ -652,7 +640,7 @@ void MetaPlayer::WmfText(WORD fn, const ByteView& v)
         x = v.I16(after + 2);
     }
     if (v.ok())
-        Text(x, y, AnsiToWide(narrow), {});
+        Text(x, y, AnsiToWide(narrow));
 }
 
 void MetaPlayer::WmfObject(WORD fn, const ByteView& v)
@@ -738,8 +726,8 @@ bool MetaPlayer::WmfState(WORD fn, const ByteView& v)
         return !one || (m_dc.SetPolyFillMode(word), true);
     case META_SETSTRETCHBLTMODE:
         return !one || (m_dc.SetStretchBltMode(word), true);
-    case META_SETTEXTALIGN:
-        return !one || (m_dc.SetTextAlign(word), true);
+    case META_SETTEXTALIGN: // text is placed by its top left only
+        return true;
     case META_SETWINDOWORG:
         return !two || (m_dc.SetWindowOrg(b, a), true);
     case META_SETWINDOWEXT:

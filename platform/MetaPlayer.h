@@ -66,7 +66,7 @@ private:
 
     void Shape(int kind, const RECT& box, const POINT* ends);
     void Poly(int kind, std::vector<POINT>& pts, const std::vector<INT>& counts);
-    void Text(double x, double y, const std::wstring& text, const std::vector<INT>& dx);
+    void Text(double x, double y, const std::wstring& text);
     void Dib(const RECT& dest, int xSrc, int ySrc, int cxSrc, int cySrc, const ByteView& bmi,
              const ByteView& bits, UINT usage, DWORD rop);
     void Store(size_t index, std::unique_ptr<CGdiObject> obj);

@@ -15,7 +15,7 @@ std::vector<uint8_t> SmallEmf()
     w.Words(EMR_MOVETOEX, {1, 2});
     w.Words(EMR_LINETO, {3, 4});
     w.AddBounds(RECT{1, 2, 3, 4});
-    return w.Finish(RECTL{0, 0, 100, 100}, SIZEL{800, 600}, SIZEL{211, 158}, L"a\0b\0\0");
+    return w.Finish(RECTL{0, 0, 100, 100}, SIZEL{800, 600}, SIZEL{211, 158}, std::wstring(L"a\0b\0\0", 5));
 }
 
 std::vector<DWORD> Types(const std::vector<uint8_t>& bytes)
