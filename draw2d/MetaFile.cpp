@@ -200,8 +200,9 @@ bool MetaFile::StartRecording(CDC* ref, const RECT& rect, bool withDescription)
     if (m_kind == 1)
         return m_dc.Create(path) != FALSE;
     // The frame in 0.01 mm by the reference's whole 0.01 mm per pixel.
-    const int fx = ref ? ref->GetDeviceCaps(HORZSIZE) * 100 / std::max(1, ref->GetDeviceCaps(HORZRES)) : 0;
-    const int fy = ref ? ref->GetDeviceCaps(VERTSIZE) * 100 / std::max(1, ref->GetDeviceCaps(VERTRES)) : 0;
+    const DeviceCaps caps = MetaReferenceCaps(ref);
+    const int fx = caps.horzSize * 100 / caps.horzRes;
+    const int fy = caps.vertSize * 100 / caps.vertRes;
     const RECT frame{rect.left * fx, rect.top * fy, rect.right * fx, rect.bottom * fy};
     const bool smallest = GetProductInt(L"Draw", L"MetaFile_Create_UseSmallest", 1) != 0;
     CString description;

@@ -22,6 +22,8 @@ std::wstring DescriptionText(const wchar_t* d)
     return std::wstring(d, n + 2);
 }
 
+bool HasSize(const DeviceCaps& c) { return c.horzRes > 0 && c.vertRes > 0 && c.horzSize > 0 && c.vertSize > 0; }
+
 DeviceCaps ScreenCaps()
 {
     DeviceCaps caps;
@@ -30,12 +32,16 @@ DeviceCaps ScreenCaps()
         caps = CDC::FromHandle(screen)->GetDeviceCapsRecord();
         ReleaseDC(nullptr, screen);
     }
-    return caps;
+    // Without a screen (batch runs) pictures still need a size per pixel.
+    return HasSize(caps) ? caps : DeviceCapsOf(DT_RASDISPLAY, 1024, 768, 96, 96);
 }
 
-DeviceCaps CapsOf(const CDC* dc)
+} // namespace
+
+DeviceCaps MetaReferenceCaps(const CDC* dc)
 {
-    if (dc == nullptr || dc->GetDeviceCaps(HORZRES) <= 0 || dc->GetDeviceCaps(HORZSIZE) <= 0)
+    if (dc == nullptr || dc->GetDeviceCaps(HORZRES) <= 0 || dc->GetDeviceCaps(HORZSIZE) <= 0 ||
+        dc->GetDeviceCaps(VERTRES) <= 0 || dc->GetDeviceCaps(VERTSIZE) <= 0)
         return ScreenCaps();
     DeviceCaps caps;
     caps.technology = dc->GetDeviceCaps(TECHNOLOGY);
@@ -48,6 +54,8 @@ DeviceCaps CapsOf(const CDC* dc)
     caps.vertSize = dc->GetDeviceCaps(VERTSIZE);
     return caps;
 }
+
+namespace {
 
 LONG Hundredths(LONG px, int mm, int res) { return LONG(std::lround(px * 100.0 * mm / (res > 0 ? res : 1))); }
 
@@ -102,7 +110,7 @@ bool CMetaFileDC::Start(const CDC* ref, const wchar_t* fileName, int technology)
             return false;
         }
     }
-    m_ref = CapsOf(ref);
+    m_ref = MetaReferenceCaps(ref);
     DeviceCaps own = m_ref;
     if (technology == DT_METAFILE)
         own.technology = DT_METAFILE;
@@ -257,6 +265,19 @@ UINT GetEnhMetaFileHeader(HENHMETAFILE mf, UINT size, ENHMETAHEADER* out)
         return 0;
     const UINT n = std::min<UINT>(size, UINT(sizeof(ENHMETAHEADER)));
     std::memcpy(out, &h, n);
+    return n;
+}
+
+UINT GetEnhMetaFileDescriptionW(HENHMETAFILE mf, UINT cch, wchar_t* out)
+{
+    EmfReader reader;
+    if (mf == nullptr || !reader.Open(ByteView(mf->bytes.data(), mf->bytes.size())))
+        return 0;
+    const std::wstring text = reader.Description();
+    if (out == nullptr)
+        return UINT(text.size());
+    const UINT n = std::min<UINT>(cch, UINT(text.size()));
+    std::copy_n(text.begin(), n, out);
     return n;
 }
 

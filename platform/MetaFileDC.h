@@ -63,6 +63,11 @@ private:
     DeviceCaps m_ref;
 };
 
+// The capabilities a recording takes from its reference context: those of
+// ref, else of the screen, else (no screen reports a size) of a 96-DPI
+// 1024 x 768 display.
+DeviceCaps MetaReferenceCaps(const CDC* ref);
+
 // The handle forms: a recording context on the heap (HDC is its address),
 // closed and freed by CloseEnhMetaFile / CloseMetaFile.
 HDC CreateEnhMetaFileW(HDC ref, const wchar_t* fileName, const RECT* frame, const wchar_t* description);
@@ -80,6 +85,10 @@ BOOL DeleteMetaFile(HMETAFILE mf);
 // Copies up to size bytes of the 108-byte header to out; the bytes
 // copied, or 108 with a null out; 0 for a null handle.
 UINT GetEnhMetaFileHeader(HENHMETAFILE mf, UINT size, ENHMETAHEADER* out);
+
+// Copies up to cch units of the description (its zeros kept) to out; the
+// description's length with a null out; 0 for a null handle or none.
+UINT GetEnhMetaFileDescriptionW(HENHMETAFILE mf, UINT cch, wchar_t* out);
 
 // Plays the records into dc with the header's frame mapped onto rect
 // (logical units of dc). False for a null context or picture, bytes that
