@@ -8,6 +8,7 @@
 #include "RatioReporter.h"
 #include "platform/CDC.h"
 #include "platform/MetaFileDC.h"
+#include "tests/common/MemoryPicture.h"
 
 namespace {
 
@@ -45,20 +46,9 @@ const std::vector<uint8_t>& Emf()
     return bytes;
 }
 
-struct Picture {
-    CDC dc;
-    CBitmap bitmap;
-    Picture()
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(&dc, 1000, 1000);
-        dc.SelectObject(&bitmap);
-    }
-};
-
 void BM_DrawDirect(benchmark::State& state)
 {
-    Picture pic;
+    MemoryPicture pic(1000, 1000);
     for (auto _ : state)
         DrawCalls(pic.dc);
 }
@@ -67,7 +57,7 @@ void BM_PlayEmf(benchmark::State& state)
 {
     const auto& bytes = Emf();
     state.counters["MB"] = double(bytes.size()) / 1e6;
-    Picture pic;
+    MemoryPicture pic(1000, 1000);
     const RECT rect{0, 0, 1000, 1000};
     for (auto _ : state)
         benchmark::DoNotOptimize(PlayEnhMetaFileBytes(pic.dc, ByteView(bytes.data(), bytes.size()), rect));

@@ -1,6 +1,7 @@
 #include "platform/MetaPlayer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -8,15 +9,24 @@
 
 namespace {
 
-enum ShapeKind { kRectangle, kEllipse, kArc, kChord, kPie };
+enum ShapeKinds { kRectangle, kEllipse, kArc, kChord, kPie };
+// The record types of the shapes, in the order of ShapeKinds.
+constexpr std::array<uint32_t, 5> kEmfShapes{EMR_RECTANGLE, EMR_ELLIPSE, EMR_ARC, EMR_CHORD, EMR_PIE};
+constexpr std::array<uint32_t, 5> kWmfShapes{META_RECTANGLE, META_ELLIPSE, META_ARC, META_CHORD, META_PIE};
+
+int ShapeKind(uint32_t type, const std::array<uint32_t, 5>& types)
+{
+    return int(std::find(types.begin(), types.end(), type) - types.begin());
+}
 enum PolyKind { kPolyline, kPolygon, kPolyPolygon };
 
 constexpr size_t kMaxHandles = 65535;
 
 LONG Round(double v)
 {
-    // Far coordinates from a hostile file stay inside LONG.
-    return LONG(std::lround(std::clamp(v, -1073741824.0, 1073741824.0)));
+    // Coordinates and widths from a file stay within 2^23 pixels, where
+    // the painting below computes sizes without overflow.
+    return LONG(std::lround(std::clamp(v, -8388608.0, 8388608.0)));
 }
 
 int KindSlot(UINT type) { return type == OBJ_PEN ? 0 : type == OBJ_BRUSH ? 1 : type == OBJ_FONT ? 2 : -1; }
@@ -304,12 +314,7 @@ void MetaPlayer::EmfShape(DWORD type, const ByteView& v)
     }
     if (!v.ok())
         return;
-    const int kind = type == EMR_RECTANGLE ? kRectangle
-                     : type == EMR_ELLIPSE ? kEllipse
-                     : type == EMR_ARC     ? kArc
-                     : type == EMR_CHORD   ? kChord
-                                           : kPie;
-    Shape(kind, box, ends);
+    Shape(ShapeKind(type, kEmfShapes), box, ends);
 }
 
 void MetaPlayer::EmfPoly(DWORD type, const ByteView& v)
@@ -588,12 +593,7 @@ void MetaPlayer::WmfShape(WORD fn, const ByteView& v)
     }
     if (!v.ok())
         return;
-    const int kind = fn == META_RECTANGLE ? kRectangle
-                     : fn == META_ELLIPSE ? kEllipse
-                     : fn == META_ARC     ? kArc
-                     : fn == META_CHORD   ? kChord
-                                          : kPie;
-    Shape(kind, box, ends);
+    Shape(ShapeKind(fn, kWmfShapes), box, ends);
 }
 
 void MetaPlayer::WmfPoly(WORD fn, const ByteView& v)

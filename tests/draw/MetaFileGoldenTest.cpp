@@ -7,6 +7,7 @@
 
 #include "platform/CDC.h"
 #include "platform/MetaFileDC.h"
+#include "tests/common/MemoryPicture.h"
 
 namespace {
 
@@ -129,17 +130,6 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
                        std::to_string(b[i] | b[i + 1] << 8 | b[i + 2] << 16 | uint32_t(b[i + 3]) << 24);
     return "sizes " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
 }
-
-struct MemoryPicture {
-    CDC dc;
-    CBitmap bitmap;
-    MemoryPicture(int w, int h)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(&dc, w, h);
-        dc.SelectObject(&bitmap);
-    }
-};
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "system/TempFolders.h"
+#include "tests/common/MemoryPicture.h"
 #include "tests/common/Scratch.h"
 
 namespace {
@@ -46,17 +47,6 @@ const std::string kPlaceableWmf = Words({0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 1440
 
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
-
-struct MemoryPicture {
-    CDC dc;
-    CBitmap bitmap;
-    MemoryPicture(int w, int h)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateCompatibleBitmap(&dc, w, h);
-        dc.SelectObject(&bitmap);
-    }
-};
 
 void SetDrawSetting(const wchar_t* key, int value) { Env(KAVO_ProfileName()).WriteInt(L"Draw", key, value); }
 
