@@ -137,6 +137,8 @@ LOGFONTW MetaPlayer::ScaledFont(LOGFONTW font) const
 {
     font.lfHeight = Round(font.lfHeight * ScaleY());
     font.lfWidth = Round(font.lfWidth * ScaleX());
+    // Weights run from 0 to 1000; a file may hold any number.
+    font.lfWeight = std::clamp<LONG>(font.lfWeight, 0, 1000);
     return font;
 }
 
@@ -687,8 +689,9 @@ void MetaPlayer::WmfObject(WORD fn, const ByteView& v)
             face.push_back(char(v.U8(i)));
         const std::wstring wide = AnsiToWide(face);
         std::copy_n(wide.begin(), std::min<size_t>(wide.size(), LF_FACESIZE - 1), f.lfFaceName);
+        const LOGFONTW scaled = ScaledFont(f);
         auto font = std::make_unique<CFont>();
-        if (v.ok() && font->CreateFontIndirect(&f))
+        if (v.ok() && font->CreateFontIndirect(&scaled))
             obj = std::move(font);
     } else if (fn != 0x00F7 && fn != 0x06FF && fn != 0x0142 && fn != 0x01F9) {
         return; // not an object record
