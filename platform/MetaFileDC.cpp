@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/File.h"
+#include "platform/FileApi.h"
 #include "platform/MetaPlayer.h"
 #include "platform/MetaRecorder.h"
 
@@ -90,7 +91,12 @@ std::vector<uint8_t> ReadAll(const wchar_t* path, bool& ok)
 
 CMetaFileDC::CMetaFileDC() = default;
 
-CMetaFileDC::~CMetaFileDC() { Stop(); }
+CMetaFileDC::~CMetaFileDC()
+{
+    // A recording still under way is closed and its file written.
+    DeleteEnhMetaFile(CloseEnhanced());
+    DeleteMetaFile(Close());
+}
 
 bool CMetaFileDC::Start(const CDC* ref, const wchar_t* fileName, int technology)
 {
@@ -144,16 +150,21 @@ bool CMetaFileDC::WriteFile(const std::vector<uint8_t>& bytes) const
 {
     if (m_path.empty())
         return true;
+    bool written = false;
     try {
         CFile file;
-        if (!file.Open(m_path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
-            return false;
-        file.Write(bytes.data(), UINT(bytes.size()));
-        file.Close();
-        return true;
+        if (file.Open(m_path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
+            file.Write(bytes.data(), UINT(bytes.size()));
+            file.Close();
+            written = true;
+        }
     } catch (const CFileException&) {
-        return false;
+        written = false;
     }
+    // No empty or cut file stays to pass for a picture.
+    if (!written)
+        DeleteFileW(m_path.c_str());
+    return written;
 }
 
 void CMetaFileDC::Stop()

@@ -61,13 +61,41 @@ MetaPlayer::MetaPlayer(CDC& dc, const MetaTransform& frame, size_t handles, bool
     : m_dc(dc), m_frame(frame), m_emf(emf)
 {
     m_objects.resize(std::min(handles, kMaxHandles));
+    m_state = TargetState{dc.GetTextColor(), dc.GetBkColor(), dc.GetBkMode(), dc.GetPolyFillMode(),
+                          dc.GetROP2(),      dc.GetStretchBltMode()};
 }
 
 MetaPlayer::~MetaPlayer()
 {
+    // An EMF leaves the context as it found it; a WMF's settings stay, as
+    // the caller's mapping around PlayMetaFile relies on.
+    if (m_emf) {
+        if (!m_saved.empty())
+            m_dc.RestoreDC(-int(m_saved.size()));
+        RestoreState();
+    }
     for (int k = 0; k < 3; ++k)
         if (m_replaced[k] && m_original[k] != nullptr && m_current[k] != m_original[k])
             m_dc.SelectObject(m_original[k]);
+}
+
+void MetaPlayer::RestoreState()
+{
+    // Only what changed is set again, so that a recording target records
+    // nothing more than the file did.
+    const TargetState& s = m_state;
+    if (m_dc.GetTextColor() != s.textColor)
+        m_dc.SetTextColor(s.textColor);
+    if (m_dc.GetBkColor() != s.bkColor)
+        m_dc.SetBkColor(s.bkColor);
+    if (m_dc.GetBkMode() != s.bkMode)
+        m_dc.SetBkMode(s.bkMode);
+    if (m_dc.GetPolyFillMode() != s.fillMode)
+        m_dc.SetPolyFillMode(s.fillMode);
+    if (m_dc.GetROP2() != s.rop2)
+        m_dc.SetROP2(s.rop2);
+    if (m_dc.GetStretchBltMode() != s.stretchMode)
+        m_dc.SetStretchBltMode(s.stretchMode);
 }
 
 POINT MetaPlayer::Pt(double x, double y) const

@@ -35,7 +35,9 @@ public:
     // the records' coordinates as they stand. `handles` is the size of the
     // object table (capped at 65,535).
     MetaPlayer(CDC& dc, const MetaTransform& frame, size_t handles, bool emf);
-    // Selects back the dc's objects it replaced; frees the objects it made.
+    // Selects back the dc's objects it replaced and frees the objects it
+    // made; an EMF player also restores the dc's colours and modes and
+    // pops the states the file saved and did not restore.
     ~MetaPlayer();
     MetaPlayer(const MetaPlayer&) = delete;
     MetaPlayer& operator=(const MetaPlayer&) = delete;
@@ -76,7 +78,19 @@ private:
     LOGPEN ScaledPen(LOGPEN pen) const;
     LOGFONTW ScaledFont(LOGFONTW font) const;
 
+    void RestoreState();
+
+    struct TargetState {
+        COLORREF textColor;
+        COLORREF bkColor;
+        int bkMode;
+        int fillMode;
+        int rop2;
+        int stretchMode;
+    };
+
     CDC& m_dc;
+    TargetState m_state{};
     MetaTransform m_frame;
     bool m_emf;
     MetaPageMap m_page;

@@ -179,3 +179,24 @@ TEST(MetaPlayerTest, WmfObjectsTakeTheLowestFreeSlotsWhetherPlayedOrNot)
     bytes[10] = 2; // the object table: 2 slots
     EXPECT_EQ(Replay(bytes, true), (std::vector<DWORD>{EMR_CREATEPEN, EMR_SELECTOBJECT, EMR_LINETO, EMR_SELECTOBJECT, EMR_DELETEOBJECT}));
 }
+
+TEST(MetaPlayerTest, EmfLeavesTheTargetAsItFoundIt)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const int depth = dc.SaveDC();
+    dc.RestoreDC(-1);
+    const auto bytes = MakeEmf([](EmfWriter& w) {
+        w.Words(EMR_SETTEXTCOLOR, {0x123456});
+        w.Words(EMR_SETBKMODE, {TRANSPARENT});
+        w.Words(EMR_SAVEDC, {});
+        w.Words(EMR_SAVEDC, {});
+        w.Words(EMR_RESTOREDC, {-1});
+        w.Words(EMR_SETROP2, {R2_XORPEN});
+    });
+    ASSERT_TRUE(PlayEnhMetaFileBytes(dc, ByteView(bytes.data(), bytes.size()), RECT{0, 0, 10, 10}));
+    EXPECT_EQ(dc.GetTextColor(), RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetBkMode(), OPAQUE);
+    EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
+    EXPECT_EQ(dc.SaveDC(), depth);
+}
