@@ -5,6 +5,7 @@
 // freeing its own).
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
 #include <vector>
 
@@ -199,4 +200,42 @@ TEST(MetaPlayerTest, EmfLeavesTheTargetAsItFoundIt)
     EXPECT_EQ(dc.GetBkMode(), OPAQUE);
     EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
     EXPECT_EQ(dc.SaveDC(), depth);
+}
+
+TEST(MetaPlayerTest, WmfKeepsAJapaneseFaceNameThroughTheCodePage)
+{
+    CMetaFileDC wmf;
+    ASSERT_TRUE(wmf.Create(nullptr));
+    LOGFONTW lf;
+    lf.lfHeight = -16;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    std::wcscpy(lf.lfFaceName, L"ＭＳ 明朝");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    wmf.SelectObject(&font);
+    wmf.TextOut(3, 4, L"図面", 2);
+    HMETAFILE h = wmf.Close();
+    ASSERT_NE(h, nullptr);
+    // Played into an EMF recording: the font and the text come back whole.
+    CMetaFileDC emf;
+    emf.CreateEnhanced(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(PlayMetaFileBytes(emf, ByteView(h->bytes.data(), h->bytes.size())));
+    DeleteMetaFile(h);
+    HENHMETAFILE e = emf.CloseEnhanced();
+    EmfReader r;
+    ASSERT_TRUE(r.Open(ByteView(e->bytes.data(), e->bytes.size())));
+    EmfRecord rec;
+    std::wstring face, text;
+    while (r.Next(rec)) {
+        if (rec.type == EMR_EXTCREATEFONTINDIRECTW) {
+            face = rec.bytes.Utf16(40, 32);
+            face.resize(face.find(L'\0'));
+            EXPECT_EQ(rec.bytes.I32(12), -16);
+        }
+        if (rec.type == EMR_EXTTEXTOUTW)
+            text = rec.bytes.Utf16(rec.bytes.U32(48), rec.bytes.U32(44));
+    }
+    DeleteEnhMetaFile(e);
+    EXPECT_EQ(face, L"ＭＳ 明朝");
+    EXPECT_EQ(text, L"図面");
 }

@@ -284,6 +284,11 @@ TEST(MetaFileTest, TemporaryNamesCountUp)
     const int na = std::stoi(a.Mid(a.GetLength() - 7, 3).Std()), nb = std::stoi(b.Mid(b.GetLength() - 7, 3).Std());
     EXPECT_EQ(nb, na + 1);
     EXPECT_EQ(first.IsEMF(), 1);
+    // Without a window (and no main window here) nothing records, but the
+    // name is made.
+    MetaFileSE third;
+    EXPECT_EQ(third.CreateTemp(nullptr, nullptr, true), nullptr);
+    EXPECT_NE(third.GetFileName().Find(L"\\mfse\\"), -1);
 }
 
 TEST(MetaFileTest, EnhMetaFRecordsInTheDatedWorkFolderAndDraws)
@@ -308,4 +313,18 @@ TEST(MetaFileTest, EnhMetaFRecordsInTheDatedWorkFolderAndDraws)
     none.SetFileName((path + L".missing").c_str());
     EXPECT_EQ(none.Draw(&pic.dc, RECT{0, 0, 300, 100}), 0);
     DeleteFileW(path.c_str());
+}
+
+TEST(MetaFileTest, PlaceableWmfWithAnEmptyBoxDrawsNothing)
+{
+    TempFolder dir;
+    std::string flat = kPlaceableWmf;
+    flat[10] = 0; // right 0: the box has no width (the checksum is not read)
+    WriteSysFile(ToSysPath(dir / L"flat.wmf"), flat);
+    MetaFile mf((dir / L"flat.wmf").c_str());
+    MemoryPicture pic(200, 200);
+    EXPECT_EQ(mf.Draw(&pic.dc, RECT{0, 0, 200, 200}), 1);
+    for (int y = 0; y < 200; y += 7)
+        for (int x = 0; x < 200; x += 7)
+            ASSERT_EQ(pic.dc.GetPixel(x, y), RGB(0, 0, 0)) << x << "," << y;
 }
