@@ -9,6 +9,7 @@
 #include "platform/FileApi.h"
 #include "platform/MetaPlayer.h"
 #include "platform/MetaRecorder.h"
+#include "platform/WmfRecords.h"
 
 namespace {
 
@@ -231,27 +232,24 @@ HMETAFILE CloseMetaFile(HDC dc)
     return owned ? owned->Close() : nullptr;
 }
 
-HENHMETAFILE GetEnhMetaFileW(const wchar_t* path)
+namespace {
+
+// The file's bytes when the reader opens them; null otherwise.
+template <class Data, class Reader> Data* Load(const wchar_t* path)
 {
     bool ok = false;
-    auto data = std::make_unique<EnhMetaFileData>();
+    auto data = std::make_unique<Data>();
     data->bytes = ReadAll(path, ok);
-    EmfReader reader;
+    Reader reader;
     if (!ok || !reader.Open(ByteView(data->bytes.data(), data->bytes.size())))
         return nullptr;
     return data.release();
 }
 
-HMETAFILE GetMetaFileW(const wchar_t* path)
-{
-    bool ok = false;
-    auto data = std::make_unique<MetaFileData>();
-    data->bytes = ReadAll(path, ok);
-    WmfReader reader;
-    if (!ok || !reader.Open(ByteView(data->bytes.data(), data->bytes.size())))
-        return nullptr;
-    return data.release();
-}
+} // namespace
+
+HENHMETAFILE GetEnhMetaFileW(const wchar_t* path) { return Load<EnhMetaFileData, EmfReader>(path); }
+HMETAFILE GetMetaFileW(const wchar_t* path) { return Load<MetaFileData, WmfReader>(path); }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE mf)
 {

@@ -35,27 +35,24 @@ double Ratio(double num, double den) { return den == 0 ? 1 : num / den; }
 
 } // namespace
 
-double MetaPageMap::ScaleX() const
+namespace {
+
+// The page scale of one axis: MM_ANISOTROPIC as set, MM_ISOTROPIC the
+// smaller of the two axes' magnitudes with this axis's sign, else 1.
+double AxisScale(int mode, double vp, double win, double vpOther, double winOther)
 {
     if (mode == MM_ANISOTROPIC)
-        return Ratio(vpExtX, winExtX);
-    if (mode == MM_ISOTROPIC) {
-        const double m = std::min(std::fabs(Ratio(vpExtX, winExtX)), std::fabs(Ratio(vpExtY, winExtY)));
-        return std::copysign(m, Ratio(vpExtX, winExtX));
-    }
+        return Ratio(vp, win);
+    if (mode == MM_ISOTROPIC)
+        return std::copysign(std::min(std::fabs(Ratio(vp, win)), std::fabs(Ratio(vpOther, winOther))),
+                             Ratio(vp, win));
     return 1;
 }
 
-double MetaPageMap::ScaleY() const
-{
-    if (mode == MM_ANISOTROPIC)
-        return Ratio(vpExtY, winExtY);
-    if (mode == MM_ISOTROPIC) {
-        const double m = std::min(std::fabs(Ratio(vpExtX, winExtX)), std::fabs(Ratio(vpExtY, winExtY)));
-        return std::copysign(m, Ratio(vpExtY, winExtY));
-    }
-    return 1;
-}
+} // namespace
+
+double MetaPageMap::ScaleX() const { return AxisScale(mode, vpExtX, winExtX, vpExtY, winExtY); }
+double MetaPageMap::ScaleY() const { return AxisScale(mode, vpExtY, winExtY, vpExtX, winExtX); }
 
 MetaPlayer::MetaPlayer(CDC& dc, const MetaTransform& frame, size_t handles, bool emf)
     : m_dc(dc), m_frame(frame), m_emf(emf)
