@@ -162,8 +162,11 @@ LOGFONTW MetaPlayer::ScaledFont(LOGFONTW font) const
 {
     font.lfHeight = Round(font.lfHeight * ScaleY());
     font.lfWidth = Round(font.lfWidth * ScaleX());
-    // Weights run from 0 to 1000; a file may hold any number.
+    // Weights run from 0 to 1000 and angles (tenths of degrees) repeat
+    // every 3600; a file may hold any number.
     font.lfWeight = std::clamp<LONG>(font.lfWeight, 0, 1000);
+    font.lfEscapement %= 3600;
+    font.lfOrientation %= 3600;
     return font;
 }
 
