@@ -3,6 +3,7 @@
 // walking the records alone.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "RatioReporter.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("Drawing 200k calls directly vs playing them from a 10 MB EMF", "BM_DrawDirect",
                         "BM_PlayEmf");
-    reporter.PrintRatio("Walking the records vs playing them", "BM_PlayEmf", "BM_WalkRecords");
+    const double play = reporter.Time("BM_PlayEmf"), walk = reporter.Time("BM_WalkRecords");
+    if (play > 0 && walk > 0)
+        std::printf("Reading the records is %.1f%% of playing them\n", 100 * walk / play);
     return 0;
 }
