@@ -9,6 +9,11 @@
 #include "platform/GdiObjects.h"
 
 struct CBitmap::Data {
+    Data() = default;
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+    // Forgets the pixels as a DIB section's.
+    ~Data();
     std::unique_ptr<BYTE[]> bits;
     int width = 0;
     int height = 0;
@@ -21,8 +26,12 @@ struct CBitmap::Data {
     // Zeroed pixels of the size; null for a bit count other than 24 and
     // 32, a side below 1 or above 16,384, more than 2^28 pixels, or without
     // memory.
-    static std::shared_ptr<Data> Make(int width, int height, int bitCount);
+    static std::shared_ptr<Data> Make(int width, int height, int bitCount, bool dibSection = false);
 };
+
+// True when bits is the pixel memory of a live DIB section: the DIB
+// functions read such bits top-down whatever a header says.
+bool IsDIBSectionBits(const void* bits);
 
 struct CRgn::Data {
     // The area in pixel coordinates (pixel (x, y) spans x..x+1, y..y+1).

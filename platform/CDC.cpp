@@ -14,6 +14,8 @@
 #include "platform/CDCTarget.h"
 #include "platform/DCRecorder.h"
 #include "platform/FontEngine.h"
+#include "platform/LastError.h"
+#include "platform/WinError.h"
 #include "platform/TTOutline.h"
 
 struct CDC::Target {
@@ -115,8 +117,9 @@ QPen PenOf(const LOGPEN& lp)
 
 QBrush BrushOf(const LOGBRUSH& lb)
 {
-    static const Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::BDiagPattern,
-                                              Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+    // HS_FDIAGONAL runs down to the right as Qt's forward pattern does.
+    static const Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                              Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
     switch (lb.lbStyle) {
     case BS_SOLID: return QBrush(ColorOf(lb.lbColor));
     case BS_HATCHED: return QBrush(ColorOf(lb.lbColor), lb.lbHatch < 6 ? kHatches[lb.lbHatch] : Qt::SolidPattern);
@@ -180,6 +183,18 @@ QPainterPath PathOf(const TTOutline& o)
 }
 
 
+
+} // namespace
+
+namespace {
+
+// Sets a field and returns its old value.
+template <typename T> T Exchange(T& field, T value)
+{
+    const T old = field;
+    field = value;
+    return old;
+}
 
 } // namespace
 
@@ -263,14 +278,67 @@ struct CDCImpl {
                     p.fillPath(area, bk);
                 p.fillPath(area, brush);
             }
-            if (!IsNullPen(lp)) {
-                p.setPen(PenOf(lp));
-                p.setBrush(Qt::NoBrush);
-                if (!IsCosmetic(lp))
-                    p.translate(0.5, 0.5);
-                p.drawPath(outline);
+            if (IsNullPen(lp))
+                return;
+            p.setBrush(Qt::NoBrush);
+            if (IsCosmetic(lp)) {
+                const std::vector<QPoint> pixels = CosmeticPixels(outline, lp.lopnStyle & PS_STYLE_MASK);
+                p.setPen(QPen(ColorOf(lp.lopnColor), 0));
+                p.drawPoints(pixels.data(), int(pixels.size()));
+                return;
             }
+            p.setPen(PenOf(lp));
+            p.translate(0.5, 0.5);
+            p.drawPath(outline);
         });
+    }
+
+    // GDI's pixels of a line from a to b with b left out: one pixel per
+    // step along the major axis.
+    static void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out)
+    {
+        const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+        const int sx = b.x() < a.x() ? -1 : 1, sy = b.y() < a.y() ? -1 : 1;
+        const bool xMajor = dx >= dy;
+        const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        int x = a.x(), y = a.y();
+        int err = 2 * minor - major;
+        for (int i = 0; i < major; ++i) {
+            out.emplace_back(x, y);
+            if (err > 0) {
+                (xMajor ? y : x) += xMajor ? sy : sx;
+                err -= 2 * major;
+            }
+            err += 2 * minor;
+            (xMajor ? x : y) += xMajor ? sx : sy;
+        }
+    }
+
+    // The pixels of a cosmetic pen along the outline (pixel indices):
+    // curves flattened, every segment without its end pixel, so a closed
+    // figure has each pixel once; dashes run on across the segments.
+    static std::vector<QPoint> CosmeticPixels(const QPainterPath& outline, UINT style)
+    {
+        std::vector<QPoint> line;
+        for (const QPolygonF& poly : outline.toSubpathPolygons()) {
+            for (int i = 1; i < poly.size(); ++i)
+                LinePixels(poly[i - 1].toPoint(), poly[i].toPoint(), line);
+        }
+        const QList<qreal> dashes = DashesOf(style);
+        if (dashes.isEmpty())
+            return line;
+        int period = 0;
+        for (qreal d : dashes)
+            period += int(d);
+        std::vector<QPoint> on;
+        for (size_t i = 0; i < line.size(); ++i) {
+            int phase = int(i % size_t(period)), k = 0;
+            while (phase >= int(dashes[k]))
+                phase -= int(dashes[k++]);
+            if (k % 2 == 0)
+                on.push_back(line[i]);
+        }
+        return on;
     }
 
     // The outline of n points in device pixel indices.
@@ -293,6 +361,16 @@ struct CDCImpl {
     enum class ArcKind { Arc, Chord, Pie };
     static BOOL ArcFigure(CDC& dc, ArcKind kind, int l, int t, int r, int b, int x3, int y3, int x4, int y4)
     {
+        if (!dc.m_hDC)
+            return FALSE;
+        if (DCRecorder* rec = dc.m_recorder) {
+            const RECT box{l, t, r, b};
+            const POINT start{x3, y3}, end{x4, y4};
+            kind == ArcKind::Arc     ? rec->Arc(box, start, end)
+            : kind == ArcKind::Chord ? rec->Chord(box, start, end)
+                                     : rec->Pie(box, start, end);
+            return TRUE;
+        }
         const QRect box = DeviceBox(dc, l, t, r, b);
         if (box.isEmpty())
             return FALSE;
@@ -496,14 +574,17 @@ struct CDCImpl {
             return QImage();
         const BITMAPINFOHEADER& h = info->bmiHeader;
         const int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
-        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || (h.biBitCount != 24 && h.biBitCount != 32)
-            || h.biWidth < 1 || height < 1 || h.biWidth > 16384 || height > 16384 || h.biWidth * height > (int64_t(1) << 28))
+        // The sizes of CreateDIBSection: 16,384 a side at the most.
+        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB
+            || (h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth < 1 || height < 1 || h.biWidth > 16384
+            || height > 16384)
             return QImage();
         const int stride = DibRowBytes(h.biWidth, h.biBitCount);
         QImage view(static_cast<const uchar*>(bits), h.biWidth, int(height), stride,
                     h.biBitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
-        // Bottom-up rows are turned over in a copy.
-        return h.biHeight > 0 ? view.mirrored(false, true) : view;
+        // Bottom-up rows are turned over in a copy; a DIB section's own bits
+        // are stored top-down.
+        return h.biHeight > 0 && !IsDIBSectionBits(bits) ? view.mirrored(false, true) : view;
     }
 
     // Scales the source part to the destination size by the stretch mode,
@@ -533,6 +614,9 @@ struct CDCImpl {
 
 CDC::CDC() : m_extra(std::make_unique<Extra>())
 {
+    m_pen.MarkContextCopy();
+    m_brush.MarkContextCopy();
+    m_font.MarkContextCopy();
     for (int kind : {BLACK_PEN, WHITE_BRUSH, SYSTEM_FONT})
         SelectObject(GetStockObject(kind));
 }
@@ -610,6 +694,15 @@ void CDC::TakeDescription(const CGdiObject* obj)
 
 CGdiObject* CDC::SelectObject(CGdiObject* obj)
 {
+    if (obj && obj == DefaultBitmap() && m_hDC) {
+        // Back to no pixels.
+        if (m_target)
+            m_target->bitmap.reset();
+        m_caps = DeviceCapsOf(m_caps.technology, 1, 1, m_dpi, m_dpi);
+        CBitmap* previous = m_bitmap ? m_bitmap : DefaultBitmap();
+        m_bitmap = nullptr;
+        return previous;
+    }
     if (!obj || !obj->IsCreated())
         return nullptr;
     if (obj->GetObjectType() == OBJ_BITMAP) {
@@ -645,18 +738,6 @@ CGdiObject* CDC::GetCurrentObject(UINT type)
     default: return nullptr;
     }
 }
-
-namespace {
-
-// Sets a field and returns its old value.
-template <typename T> T Exchange(T& field, T value)
-{
-    const T old = field;
-    field = value;
-    return old;
-}
-
-} // namespace
 
 int CDC::SetPolyFillMode(int mode)
 {
@@ -942,7 +1023,7 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
     QPainterPath area, outline;
     // With a pen the brush fills inside the border only.
     const bool pen = !IsNullPen(m_pen.Desc()) && IsCosmetic(m_pen.Desc());
-    area.addRect(pen ? QRectF(box.adjusted(1, 1, -1, -1)).adjusted(0, 0, 1, 1) : QRectF(box).adjusted(0, 0, 1, 1));
+    area.addRect(pen ? QRectF(box.adjusted(1, 1, -1, -1)) : QRectF(box));
     if (box.width() == 1 || box.height() == 1)
         outline.addRect(QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1));
     else
@@ -950,7 +1031,7 @@ BOOL CDC::Rectangle(int l, int t, int r, int b)
                                       box.topLeft()}));
     if (m_extra->pathOpen) {
         QPainterPath whole;
-        whole.addRect(QRectF(box).adjusted(0, 0, 1, 1));
+        whole.addRect(QRectF(box));
         return CDCImpl::Figure(*this, whole, outline, true);
     }
     return CDCImpl::Figure(*this, area, outline, true);
@@ -975,34 +1056,16 @@ BOOL CDC::Ellipse(int l, int t, int r, int b)
 
 BOOL CDC::Arc(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
 {
-    if (!m_hDC)
-        return FALSE;
-    if (m_recorder) {
-        m_recorder->Arc(RECT{l, t, r, b}, POINT{x3, y3}, POINT{x4, y4});
-        return TRUE;
-    }
     return CDCImpl::ArcFigure(*this, CDCImpl::ArcKind::Arc, l, t, r, b, x3, y3, x4, y4);
 }
 
 BOOL CDC::Chord(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
 {
-    if (!m_hDC)
-        return FALSE;
-    if (m_recorder) {
-        m_recorder->Chord(RECT{l, t, r, b}, POINT{x3, y3}, POINT{x4, y4});
-        return TRUE;
-    }
     return CDCImpl::ArcFigure(*this, CDCImpl::ArcKind::Chord, l, t, r, b, x3, y3, x4, y4);
 }
 
 BOOL CDC::Pie(int l, int t, int r, int b, int x3, int y3, int x4, int y4)
 {
-    if (!m_hDC)
-        return FALSE;
-    if (m_recorder) {
-        m_recorder->Pie(RECT{l, t, r, b}, POINT{x3, y3}, POINT{x4, y4});
-        return TRUE;
-    }
     return CDCImpl::ArcFigure(*this, CDCImpl::ArcKind::Pie, l, t, r, b, x3, y3, x4, y4);
 }
 
@@ -1072,6 +1135,13 @@ std::wstring WithoutPrefixes(const std::wstring& text)
     return out;
 }
 
+std::wstring TrimEnd(std::wstring s)
+{
+    while (!s.empty() && s.back() == L' ')
+        s.pop_back();
+    return s;
+}
+
 // Where a line may break before position i: after a blank, or between
 // characters of the CJK ranges, which break anywhere.
 bool BreakBefore(const std::wstring& s, size_t i)
@@ -1106,16 +1176,13 @@ int CDC::DrawText(const wchar_t* text, int n, RECT* rect, UINT format)
         while ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && line.size() > 1 && measure(line) > width) {
             size_t cut = 0;
             for (size_t i = 1; i < line.size(); ++i)
-                if (BreakBefore(line, i) && measure(line.substr(0, i)) <= width)
+                if (BreakBefore(line, i) && measure(TrimEnd(line.substr(0, i))) <= width)
                     cut = i;
             if (cut == 0)
                 break;
-            std::wstring head = line.substr(0, cut);
-            while (!head.empty() && head.back() == L' ')
-                head.pop_back();
-            lines.push_back(head);
-            line.erase(0, line.find_first_not_of(L' ', cut) == std::wstring::npos ? line.size()
-                                                                                    : line.find_first_not_of(L' ', cut));
+            lines.push_back(TrimEnd(line.substr(0, cut)));
+            const size_t next = line.find_first_not_of(L' ', cut);
+            line.erase(0, next == std::wstring::npos ? line.size() : next);
         }
         lines.push_back(line);
         if (end == std::wstring::npos)
@@ -1216,13 +1283,12 @@ static BOOL UsePath(CDC& dc, PathUse use)
     path.setFillRule(dc.GetPolyFillMode() == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     x.path = QPainterPath();
     x.pathClosed = false;
-    CPen nullPen(PS_NULL, 0, 0);
+    LOGPEN nullPen;
+    nullPen.lopnStyle = PS_NULL;
     CBrush* brush = dc.GetCurrentBrush();
     if (use == PathUse::Stroke) {
         LOGBRUSH hollow;
         hollow.lbStyle = BS_NULL;
-        CBrush none;
-        none.CreateBrushIndirect(&hollow);
         const LOGBRUSH keep = brush->Desc();
         brush->DeleteObject();
         brush->CreateBrushIndirect(&hollow);
@@ -1235,7 +1301,7 @@ static BOOL UsePath(CDC& dc, PathUse use)
         CPen* pen = dc.GetCurrentPen();
         const LOGPEN keep = pen->Desc();
         pen->DeleteObject();
-        pen->CreatePenIndirect(&nullPen.Desc());
+        pen->CreatePenIndirect(&nullPen);
         const BOOL ok = CDCImpl::Figure(dc, path, path, false);
         pen->DeleteObject();
         pen->CreatePenIndirect(&keep);
@@ -1344,7 +1410,7 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, i
         return TRUE;
     bool mx = false, my = false;
     CDCImpl::Mirrors(*this, w, h, mx, my);
-    if (needsSource && ((wSrc < 0) != mx || (hSrc < 0) != my || !source.isNull()))
+    if (needsSource)
         source = CDCImpl::Stretched(source, (wSrc < 0) != mx ? -dst.width() : dst.width(),
                                     (hSrc < 0) != my ? -dst.height() : dst.height(), m_state.stretchMode);
     return CDCImpl::Blit(*this, dst, needsSource ? &source : nullptr, rop);
@@ -1361,18 +1427,25 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, int wSrc,
                        const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     constexpr int kError = int(GDI_ERROR);
-    if (!m_hDC)
+    if (!m_hDC) {
+        SetLastError(ERROR_INVALID_HANDLE);
         return kError;
+    }
     const QImage dib = CDCImpl::DibImage(bits, info);
-    if (dib.isNull() || wSrc == 0 || hSrc == 0)
+    if (dib.isNull() || wSrc == 0 || hSrc == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return kError;
+    }
     // The source rectangle: for a bottom-up DIB ySrc counts from the bottom.
     const QRect srcRect(QPoint(std::min(xSrc, xSrc + wSrc), 0), QSize(std::abs(wSrc), std::abs(hSrc)));
-    const int top = info->bmiHeader.biHeight > 0 ? dib.height() - std::max(ySrc, ySrc + hSrc)
+    const bool bottomUp = info->bmiHeader.biHeight > 0 && !IsDIBSectionBits(bits);
+    const int top = bottomUp ? dib.height() - std::max(ySrc, ySrc + hSrc)
                                                  : std::min(ySrc, ySrc + hSrc);
     const QRect from = srcRect.translated(0, top);
-    if (!dib.rect().contains(from))
+    if (!dib.rect().contains(from)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return kError;
+    }
     if (m_recorder) {
         m_recorder->StretchDIBits(x, y, w, h, xSrc, ySrc, wSrc, hSrc, bits, info, usage, rop);
         return std::abs(hSrc);

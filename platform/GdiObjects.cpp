@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <mutex>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "platform/BitmapData.h"
@@ -38,6 +39,8 @@ void RemoveGdiDeleteListener(GdiDeleteListener* listener)
 
 void CGdiObject::NotifyDeleted() const
 {
+    if (m_contextCopy)
+        return;
     std::vector<GdiDeleteListener*> copy;
     {
         std::lock_guard lock(g_listenersMutex);
@@ -47,10 +50,11 @@ void CGdiObject::NotifyDeleted() const
         l->OnGdiObjectDeleted(this);
 }
 
-CGdiObject::~CGdiObject()
+void CGdiObject::NotifyDestroyed()
 {
     if (m_created)
         NotifyDeleted();
+    m_created = false;
 }
 
 BOOL CGdiObject::DeleteObject()
@@ -184,7 +188,31 @@ int GetObject(HGDIOBJ obj, int cb, void* out) { return obj ? obj->GetObject(cb, 
 
 // Bitmaps.
 
-std::shared_ptr<CBitmap::Data> CBitmap::Data::Make(int width, int height, int bitCount)
+namespace {
+
+std::mutex g_sectionsMutex;
+
+std::set<const void*>& SectionBits()
+{
+    static auto* bits = new std::set<const void*>;
+    return *bits;
+}
+
+} // namespace
+
+bool IsDIBSectionBits(const void* bits)
+{
+    std::lock_guard lock(g_sectionsMutex);
+    return SectionBits().count(bits) != 0;
+}
+
+CBitmap::Data::~Data()
+{
+    std::lock_guard lock(g_sectionsMutex);
+    SectionBits().erase(bits.get());
+}
+
+std::shared_ptr<CBitmap::Data> CBitmap::Data::Make(int width, int height, int bitCount, bool dibSection)
 {
     constexpr int kMaxSide = 16384;
     constexpr int64_t kMaxPixels = int64_t(1) << 28;
@@ -201,11 +229,15 @@ std::shared_ptr<CBitmap::Data> CBitmap::Data::Make(int width, int height, int bi
         return nullptr;
     data->image = QImage(data->bits.get(), width, height, data->stride,
                          bitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    if (dibSection) {
+        std::lock_guard lock(g_sectionsMutex);
+        SectionBits().insert(data->bits.get());
+    }
     return data;
 }
 
 CBitmap::CBitmap() = default;
-CBitmap::~CBitmap() = default;
+CBitmap::~CBitmap() { NotifyDestroyed(); }
 
 BOOL CBitmap::Adopt(std::shared_ptr<Data> data, bool dibSection)
 {
@@ -269,7 +301,7 @@ BYTE* CBitmap::Row(int y) const
 // Regions.
 
 CRgn::CRgn() = default;
-CRgn::~CRgn() = default;
+CRgn::~CRgn() { NotifyDestroyed(); }
 
 BOOL CRgn::DeleteObject()
 {
@@ -426,7 +458,7 @@ HBITMAP CreateDIBSection(CDC*, const BITMAPINFO* info, UINT, void** bits, void*,
         || info->bmiHeader.biHeight == INT32_MIN)
         return nullptr;
     const LONG height = info->bmiHeader.biHeight < 0 ? -info->bmiHeader.biHeight : info->bmiHeader.biHeight;
-    auto data = CBitmap::Data::Make(info->bmiHeader.biWidth, height, info->bmiHeader.biBitCount);
+    auto data = CBitmap::Data::Make(info->bmiHeader.biWidth, height, info->bmiHeader.biBitCount, true);
     if (!data)
         return nullptr;
     BYTE* pixels = data->bits.get();

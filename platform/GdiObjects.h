@@ -25,8 +25,7 @@ using HRGN = CRgn*;
 
 class CGdiObject : public CObject {
 public:
-    // Tells the deletion listeners when the object held a description.
-    ~CGdiObject() override;
+    ~CGdiObject() override = default;
     const char* GetClassName() const override { return "CGdiObject"; }
 
     // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP or OBJ_REGION.
@@ -47,6 +46,9 @@ public:
     // ...) made on the heap: the global DeleteObject frees them.
     bool IsHeapHandle() const { return m_heapHandle; }
     void MarkHeapHandle() { m_heapHandle = true; }
+    // Set on the copies a context keeps of selected descriptions: their
+    // deletions are not reported to the listeners.
+    void MarkContextCopy() { m_contextCopy = true; }
 
 protected:
     CGdiObject() = default;
@@ -54,6 +56,9 @@ protected:
     CGdiObject& operator=(const CGdiObject&) = default;
     // Copies a description of n bytes after the rules of GetObject.
     int CopyOut(const void* desc, int n, int cb, void* out) const;
+    // Each kind's destructor: tells the deletion listeners when the object
+    // still holds a description (while its virtuals still answer).
+    void NotifyDestroyed();
 
     bool m_created = false;
 
@@ -62,12 +67,14 @@ private:
     void NotifyDeleted() const;
     int m_stock = -1;
     bool m_heapHandle = false;
+    bool m_contextCopy = false;
     friend HGDIOBJ GetStockObject(int);
 };
 
 class CPen : public CGdiObject {
 public:
     CPen() = default;
+    ~CPen() override { NotifyDestroyed(); }
     CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
     const char* GetClassName() const override { return "CPen"; }
     UINT GetObjectType() const override { return OBJ_PEN; }
@@ -84,6 +91,7 @@ private:
 class CBrush : public CGdiObject {
 public:
     CBrush() = default;
+    ~CBrush() override { NotifyDestroyed(); }
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
     const char* GetClassName() const override { return "CBrush"; }
     UINT GetObjectType() const override { return OBJ_BRUSH; }
@@ -100,6 +108,7 @@ private:
 class CFont : public CGdiObject {
 public:
     CFont() = default;
+    ~CFont() override { NotifyDestroyed(); }
     const char* GetClassName() const override { return "CFont"; }
     UINT GetObjectType() const override { return OBJ_FONT; }
     int GetObject(int cb, void* out) const override;

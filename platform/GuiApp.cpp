@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/Beep.h"
+#include "platform/BitmapData.h"
 #include "platform/Locale.h"
 #include "platform/MessageBox.h"
 #include "platform/QtWnd.h"
@@ -150,6 +151,14 @@ void SetMessageBoxResponder(std::function<int(const MessageBoxView&)> responder)
 {
     std::lock_guard lock(g_responderMutex);
     g_responder = std::move(responder);
+}
+
+bool SetClipboardBitmap(const CBitmap& bitmap)
+{
+    if (!g_app || !bitmap.GetData())
+        return false;
+    QApplication::clipboard()->setImage(bitmap.GetData()->image.copy());
+    return true;
 }
 
 bool SetClipboardText(const std::wstring& text)

@@ -42,6 +42,11 @@ struct MessageBoxView {
 // function gets the box as built and returns the answer to click.
 void SetMessageBoxResponder(std::function<int(const MessageBoxView&)> responder);
 
+class CBitmap;
+// A copy of the bitmap's pixels on the clipboard as a picture; false
+// without an application object or pixels.
+bool SetClipboardBitmap(const CBitmap& bitmap);
+
 // Clipboard text; false / empty without an application object.
 bool SetClipboardText(const std::wstring& text);
 std::wstring GetClipboardText();
