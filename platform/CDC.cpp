@@ -841,10 +841,12 @@ CPoint CDC::SetViewportOrg(int x, int y)
 CSize CDC::SetWindowExt(int cx, int cy)
 {
     const CSize old = m_state.windowExt;
+    // A metafile keeps the extent whatever the mode: its player's mode
+    // decides (the usual WMF sets extents without a mode of its own).
+    if (m_recorder && cx != 0 && cy != 0)
+        m_recorder->SetWindowExt(cx, cy);
     if (cx == 0 || cy == 0 || m_state.mapMode == MM_TEXT)
         return old;
-    if (m_recorder)
-        m_recorder->SetWindowExt(cx, cy);
     m_state.windowExt = CSize(cx, cy);
     MakeIsotropic(m_state);
     return old;
@@ -853,10 +855,12 @@ CSize CDC::SetWindowExt(int cx, int cy)
 CSize CDC::SetViewportExt(int cx, int cy)
 {
     const CSize old = m_state.viewportExt;
+    // A metafile keeps the extent whatever the mode: its player's mode
+    // decides (the usual WMF sets extents without a mode of its own).
+    if (m_recorder && cx != 0 && cy != 0)
+        m_recorder->SetViewportExt(cx, cy);
     if (cx == 0 || cy == 0 || m_state.mapMode == MM_TEXT)
         return old;
-    if (m_recorder)
-        m_recorder->SetViewportExt(cx, cy);
     m_state.viewportExt = CSize(cx, cy);
     MakeIsotropic(m_state);
     return old;
