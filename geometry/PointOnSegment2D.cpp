@@ -30,3 +30,15 @@ bool PointOnSegment2D(const P2& p, const P2& a, const P2& b)
         return Between(p.y, a.y, b.y);
     return OnSegment2D(p, a, b);
 }
+
+bool InsideTriangle2D(const P2& p, const P2& a, const P2& b, const P2& c)
+{
+    if (p.IsEqual(a) || p.IsEqual(b) || p.IsEqual(c) || a.IsEqual(b) || b.IsEqual(c) || c.IsEqual(a))
+        return false;
+    const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (d == 0)
+        return false;
+    const double u = ((p.x - a.x) * (c.y - a.y) - (p.y - a.y) * (c.x - a.x)) / d;
+    const double v = ((p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x)) / -d;
+    return u > 0 && v > 0 && u + v < 1;
+}

@@ -1,4 +1,4 @@
-// Point against a segment in the plane.
+// Point against a segment or a triangle in the plane.
 #pragma once
 
 #include "geometry/P3.h"
@@ -12,3 +12,8 @@ bool OnSegment2D(const P2& p, const P2& a, const P2& b);
 // True when p lies on the segment a-b, its ends included: p near an end, on a
 // horizontal or vertical segment within its range, or else OnSegment2D.
 bool PointOnSegment2D(const P2& p, const P2& a, const P2& b);
+
+// p strictly inside the triangle a-b-c by exact tests: false when p equals a
+// corner, two corners are equal or the triangle has no area; else by the
+// barycentric coordinates u > 0, v > 0, u + v < 1.
+bool InsideTriangle2D(const P2& p, const P2& a, const P2& b, const P2& c);
