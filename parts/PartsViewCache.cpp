@@ -10,45 +10,41 @@ namespace {
 constexpr int kViewCacheLogged = 1;
 constexpr int kScreenCacheLogged = 2;
 
+// Sizes the cache to n and makes entries from the first one to remake on:
+// all of them for another eye or mapping, else only those it lacks.
+template <typename Cache, typename Make> void RefreshCache(Cache& cache, bool sameSource, int n, Make make)
+{
+    const int first = sameSource ? std::min(cache.GetSize(), n) : 0;
+    cache.SetSize(n, 20);
+    auto* out = cache.GetData();
+    for (int i = first; i < n; ++i)
+        out[i] = make(i);
+}
+
 } // namespace
 
 bool Parts::UpdateViewCache(const EyeM& eye)
 {
-    const int n = m_vertices.GetSize();
-    int first = 0;
-    if (eye.IsEqual(m_viewEye)) {
-        if (m_viewCache.GetSize() == n)
-            return true;
-        first = std::min(m_viewCache.GetSize(), n);
-    }
-    m_viewCache.SetSize(n, 20);
-    // Point by point: no n x 4 matrix, so no size at which the cache silently stays empty.
-    P3* view = m_viewCache.GetData();
+    const bool same = eye.IsEqual(m_viewEye);
     const P3* vertices = m_vertices.GetData();
-    for (int i = first; i < n; ++i)
-        view[i] = eye.ProjectRow(vertices[i]);
-    m_viewEye = eye;
+    // Point by point: no n x 4 matrix, so no size at which the cache silently stays empty.
+    RefreshCache(m_viewCache, same, m_vertices.GetSize(), [&](int i) { return eye.ProjectRow(vertices[i]); });
+    if (!same)
+        m_viewEye = eye;
     return true;
 }
 
 bool Parts::UpdateScreenCache(const Map2D& map)
 {
-    const int n = m_viewCache.GetSize();
-    int first = 0;
-    if (map.IsEqual(m_screenMap)) {
-        if (m_screenCache.GetSize() == n)
-            return true;
-        first = std::min(m_screenCache.GetSize(), n);
-    }
-    m_screenCache.SetSize(n, 20);
-    Pi2* screen = m_screenCache.GetData();
+    const bool same = map.IsEqual(m_screenMap);
     const P3* view = m_viewCache.GetData();
     // ToDevice pins each coordinate to the 32-bit range and a NaN to 0.
-    for (int i = first; i < n; ++i) {
+    RefreshCache(m_screenCache, same, m_viewCache.GetSize(), [&](int i) {
         const POINT p = map.ToDevice(view[i].x, view[i].z);
-        screen[i] = Pi2(p.x, p.y);
-    }
-    m_screenMap = map;
+        return Pi2(p.x, p.y);
+    });
+    if (!same)
+        m_screenMap = map;
     return true;
 }
 
