@@ -93,7 +93,8 @@ public:
     // the lowest; a hit in the lower half turns the direction to 0, one above
     // the middle to 1. Direction, search count and window are the calling
     // thread's (CurrentP3ASearchState). Answers through a hashed index that
-    // follows the table (IndexCache.h).
+    // follows the table (IndexCache.h), so one table is searched by one
+    // thread at a time.
     static int Search(const P3A& table, const P3& p);
     // The same answers and state changes by the plain scan.
     static int SearchByScan(const P3A& table, const P3& p);

@@ -1,6 +1,11 @@
 // The part container: construction, copies, RemoveAll and the display copy.
 #include "parts/Parts.h"
 
+#include <string>
+#include <string_view>
+
+#include "platform/CrtNumbers.h"
+
 Parts::Parts()
 {
     m_vertexFlags.SetSize(0, 50);
@@ -100,3 +105,23 @@ bool Parts::DeleteDisplayCopy()
 }
 
 void Parts::SetDisplayCopy(std::unique_ptr<Parts> copy) { m_display = std::move(copy); }
+
+double DateTextToNumber(const wchar_t* text)
+{
+    std::wstring number;
+    bool beforeSeparator = true;
+    for (const wchar_t* c = text ? text : L""; *c; ++c) {
+        const wchar_t ch = *c;
+        if (ch >= L'0' && ch <= L'9') {
+            number += ch;
+        } else if (beforeSeparator && (ch == L',' || ch == L'-' || ch == L'/' || ch == L'.')) {
+            number += L'.';
+            beforeSeparator = false;
+        } else if (!beforeSeparator && std::wstring_view(L"\t,-./:").find(ch) != std::wstring_view::npos) {
+            continue;
+        } else if (ch != L' ') {
+            number += ch;
+        }
+    }
+    return WinWcstod(number.empty() ? L"0" : number.c_str());
+}

@@ -316,3 +316,9 @@ protected:
     // part and cache (which: a bit of its own) and answers false.
     bool CacheCountMatches(int have, int want, int which, const wchar_t* text);
 };
+
+// A date or version text as a number: digits kept, the first ',', '-', '/'
+// or '.' becomes the decimal point, later tabs, ',', '-', '.', '/' and ':'
+// and every blank dropped, other characters kept; read as a number (0 for an
+// empty text). "2023/09/25" gives 2023.0925.
+double DateTextToNumber(const wchar_t* text);

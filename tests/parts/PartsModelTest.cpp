@@ -456,4 +456,15 @@ TEST(PartsModelTest, ZeroBox)
     EXPECT_FALSE(IsZeroBox(Box3{P3{0, 0, 0}, P3{-1, 0, 0}}));
 }
 
+TEST(PartsModelTest, DateTextAsNumber)
+{
+    const std::pair<const wchar_t*, double> cases[] = {
+        {L"2023/09/25", 2023.0925},     {L"2023-09-25 14:34", 2023.09251434}, {L"", 0.0},
+        {nullptr, 0.0},                 {L"1.2.3", 1.23},                     {L"Ver 3,5", 0.0},
+        {L" 7 ", 7.0},
+    };
+    for (const auto& [text, number] : cases)
+        EXPECT_DOUBLE_EQ(DateTextToNumber(text), number) << (text ? text : L"(null)");
+}
+
 } // namespace

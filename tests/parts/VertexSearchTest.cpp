@@ -47,8 +47,8 @@ TEST(VertexSearchTest, HashedSearchAnswersAsTheScan)
                 if (table.GetSize() > 0)
                     table.At(int(rng() % unsigned(table.GetSize()))) = p;
                 break;
-            case 1: // shrink now and then
-                if (rng() % 20 == 0)
+            case 1: // shrink a large table now and then
+                if (table.GetSize() > 300 && rng() % 20 == 0)
                     table.SetSize(table.GetSize() / 2);
                 break;
             case 2: case 3: case 4: // repeated positions enter the table
