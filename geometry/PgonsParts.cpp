@@ -15,10 +15,9 @@ P3A CornerPoints(const P3A& vertices, const Pi3A& face)
     return points;
 }
 
-// The part of one set; nothing but defaults when the set gives no vertex.
-Parts1 PartOfSet(const d3D_Pgons1& set, MessageMFC& progress)
+// Fills the default part with the set's faces and edges.
+void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
 {
-    Parts1 part;
     if (set.GetCount() >= 10)
         progress.SetTotal(UINT(set.GetCount()));
     const P3A& vertices = set.Vertices();
@@ -30,7 +29,6 @@ Parts1 PartOfSet(const d3D_Pgons1& set, MessageMFC& progress)
     }
     for (const Pi2& e : set.Edges())
         part.AddLine(vertices.GetAt(e.a), vertices.GetAt(e.b));
-    return part;
 }
 
 } // namespace
@@ -41,13 +39,17 @@ PartsA PgonsA_ToPartsA(const d3D_PgonsA& sets)
     MessageMFC progress(L"PgonsA_ToPartsA ...", UINT(sets.GetCount()));
     for (int i = 0; i < sets.GetCount(); ++i) {
         progress.Step();
-        const d3D_Pgons1 set = sets.GetCopy(i);
-        Parts1 part = PartOfSet(set, progress);
-        if (part.GetVertexCount() == 0)
+        const d3D_Pgons1& set = sets.ElementAt(i);
+        // Filled in place: a model's part is too large to copy for nothing.
+        const int k = out.GetCount();
+        Parts1& part = out.At(k);
+        FillPart(part, set, progress);
+        if (part.GetVertexCount() == 0) {
+            out.m_parts.SetSize(k);
             continue;
+        }
         part.SetName(set.GetName().c_str());
         part.SetPenColor(COLORREF(set.GetColor()));
-        out.Add(part);
     }
     out.SetName(sets.GetName().c_str());
     progress.Clear();

@@ -152,6 +152,8 @@ public:
     // Copy of set i; a default set outside 0..count-1.
     d3D_Pgons1 GetAt(int i) const { return m_sets.GetAt(i); }
     d3D_Pgons1 GetCopy(int i) const { return GetAt(i); }
+    // Set i read in place; CInvalidArgException outside 0..count-1.
+    const d3D_Pgons1& ElementAt(int i) const { return m_sets.Items().ElementAt(i); }
     // Set i; a negative index gives a default set of this array (reset on
     // every such call), an index past the end grows the array.
     d3D_Pgons1& At(int i) { return m_sets.At(i); }
