@@ -3,7 +3,8 @@
 // half the triangles repeating an earlier random one) against the same
 // adding done with the plain vertex scan; the hashed way alone at 1M
 // triangles and its growth from 100k; Parts::AddEdge with looked-up face
-// links over every triangle side against the plain two-round face scan.
+// links over every triangle side against the plain two-round face scan; the
+// vertex search alone over the mesh's corners.
 // Prints the time ratios.
 #include <benchmark/benchmark.h>
 
@@ -34,8 +35,10 @@ std::vector<Triangle> GridMesh(int triangles, bool repeats)
             mesh.push_back(mesh[std::uniform_int_distribution<size_t>(0, mesh.size() - 1)(rng)]);
             continue;
         }
-        const double x = square % columns, y = square / columns;
-        const P3 a{x, y, 0}, b{x + 1, y, 0}, c{x + 1, y + 1, 0.5}, d{x, y + 1, 0};
+        const int x = square % columns, y = square / columns;
+        // A height per grid point, so neighbouring squares share their corners.
+        auto at = [](int i, int j) { return P3{double(i), double(j), ((i * 7 + j * 3) % 5) * 0.25}; };
+        const P3 a = at(x, y), b = at(x + 1, y), c = at(x + 1, y + 1), d = at(x, y + 1);
         mesh.push_back({a, b, c});
         if (int(mesh.size()) < triangles && !repeats)
             mesh.push_back({a, c, d});
@@ -93,6 +96,24 @@ template <typename Part> void AddMesh(benchmark::State& state, bool repeats)
     }
 }
 
+// The vertex table alone: every corner of the mesh through the search.
+template <bool kScan> void AddCorners(benchmark::State& state)
+{
+    const std::vector<Triangle> mesh = GridMesh(int(state.range(0)), false);
+    for (auto _ : state) {
+        CurrentP3ASearchState() = P3ASearchState{};
+        P3A table(50);
+        for (const Triangle& t : mesh)
+            for (const P3& p : t)
+                if ((kScan ? P3A::SearchByScan(table, p) : P3A::Search(table, p)) < 0)
+                    table.Add(p);
+        benchmark::DoNotOptimize(table.GetData());
+    }
+}
+
+void BM_SearchScan(benchmark::State& state) { AddCorners<true>(state); }
+void BM_SearchHashed(benchmark::State& state) { AddCorners<false>(state); }
+
 void BM_AddFaceScan(benchmark::State& state) { AddMesh<ScannedPart>(state, false); }
 void BM_AddFaceHashed(benchmark::State& state) { AddMesh<Parts>(state, false); }
 void BM_AddFaceRepeatsScan(benchmark::State& state) { AddMesh<ScannedPart>(state, true); }
@@ -139,6 +160,8 @@ BENCHMARK(BM_AddFaceScan)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisec
 BENCHMARK(BM_AddFaceHashed)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddFaceRepeatsScan)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddFaceRepeatsHashed)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchScan)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchHashed)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddEdgeScan)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddEdgeHashed)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -151,6 +174,8 @@ int main(int argc, char** argv)
                         "BM_AddFaceHashed/100000");
     reporter.PrintRatio("Parts::AddFace, 100k triangles, half of them repeats (scan against hashed)",
                         "BM_AddFaceRepeatsScan/100000", "BM_AddFaceRepeatsHashed/100000");
+    reporter.PrintRatio("Vertex search alone, the corners of 100k triangles (scan against hashed)",
+                        "BM_SearchScan/100000", "BM_SearchHashed/100000");
     reporter.PrintRatio("Parts::AddEdge with looked-up links, 20k triangles (scan against hashed)",
                         "BM_AddEdgeScan/20000", "BM_AddEdgeHashed/20000");
     const double t100k = reporter.Time("BM_AddFaceHashed/100000"), t1m = reporter.Time("BM_AddFaceHashed/1000000");

@@ -11,6 +11,7 @@
 
 #include "fuzz/common/FuzzEnv.h"
 #include "geometry/P3.h"
+#include "parts/Parts.h"
 #include "platform/CrtNumbers.h"
 #include "platform/Utf8.h"
 #include "platform/VarDate.h"
@@ -73,6 +74,7 @@ void CheckDates(const std::wstring& text, const std::wstring& format, const std:
 
 void CheckNumbers(const std::wstring& text, int radix)
 {
+    DateTextToNumber(text.c_str());
     const double d = ToDouble(text.c_str());
     if (std::isfinite(d)) {
         // The suffixed forms keep every digit.

@@ -294,7 +294,8 @@ public:
 private:
     // Everything but the stored extent, the marked lines and the grow-by sizes.
     void CopyContents(const Parts& other);
-    bool AddFaceTo(FaceA& list, const P3A& polygon, int attr);
+    // A face of the corners added in order, one edge entry -1 per corner.
+    Face MakeFace(const P3* corners, int count, int attr);
     // The text record of AddTextH and AddTextV, its anchor added; an empty
     // face name read from the product profile's key.
     TextH MakeTextHV(const P3& anchor, const wchar_t* text, double width, double height, double angle,

@@ -51,25 +51,36 @@ bool Parts::AddCircle(const P3& centre, double radius, int attr)
     return true;
 }
 
-bool Parts::AddFaceTo(FaceA& list, const P3A& polygon, int attr)
+Face Parts::MakeFace(const P3* corners, int count, int attr)
 {
     Face face;
     face.m_attr = attr;
-    const int n = polygon.GetSize();
-    face.m_vertices.SetSize(n);
-    face.m_edges.SetSize(n);
-    const P3* points = polygon.GetData();
-    for (int i = 0; i < n; ++i) {
-        face.m_vertices[i] = AddVertex(points[i], 1);
+    face.m_vertices.SetSize(count);
+    face.m_edges.SetSize(count);
+    for (int i = 0; i < count; ++i) {
+        face.m_vertices[i] = AddVertex(corners[i], 1);
         face.m_edges[i] = -1;
     }
-    list.Add(face);
+    return face;
+}
+
+bool Parts::AddFace0(const P3A& polygon, int attr)
+{
+    m_faces0.Add(MakeFace(polygon.GetData(), polygon.GetSize(), attr));
     return true;
 }
 
-bool Parts::AddFace0(const P3A& polygon, int attr) { return AddFaceTo(m_faces0, polygon, attr); }
-bool Parts::AddFace1(const P3A& polygon, int attr) { return AddFaceTo(m_faces1, polygon, attr); }
-bool Parts::AddFace(const P3A& polygon, int attr) { return AddFaceTo(m_faces, polygon, attr); }
+bool Parts::AddFace1(const P3A& polygon, int attr)
+{
+    m_faces1.Add(MakeFace(polygon.GetData(), polygon.GetSize(), attr));
+    return true;
+}
+
+bool Parts::AddFace(const P3A& polygon, int attr)
+{
+    m_faces.Add(MakeFace(polygon.GetData(), polygon.GetSize(), attr));
+    return true;
+}
 
 bool Parts::AddQuad(const P3& p0, const P3& p1, const P3& p2, const P3& p3)
 {
@@ -89,15 +100,7 @@ bool Parts::AddQuad(const P3& p0, const P3& p1, const P3& p2, const P3& p3)
             drop(slot);
     if (c < 3)
         return false;
-    Face face;
-    face.m_attr = 1;
-    face.m_vertices.SetSize(c);
-    face.m_edges.SetSize(c);
-    for (int i = 0; i < c; ++i) {
-        face.m_vertices[i] = AddVertex(corners[i], 1);
-        face.m_edges[i] = -1;
-    }
-    m_faces.Add(face);
+    m_faces.Add(MakeFace(corners, c, 1));
     return true;
 }
 

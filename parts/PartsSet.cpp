@@ -32,8 +32,12 @@ bool Parts::SetVertex(int i, const P3& p)
 {
     if (i < 0)
         return false;
-    if (i >= m_vertices.GetSize())
-        m_vertices.SetSize(i + 1);
-    m_vertices.At(i) = p;
+    if (i < m_vertices.GetSize()) {
+        m_vertices.At(i) = p;
+        return true;
+    }
+    // Whatever the table's auto-grow flag.
+    m_vertices.SetSize(i);
+    m_vertices.Add(p);
     return true;
 }
