@@ -87,6 +87,9 @@ public:
     // The view point (view x, view z); depth optionally. The axis presets
     // project directly, others through the transform.
     P2 ProjectPoint(double x, double y, double z, double* depth = nullptr) const;
+    // (view x, depth, view z) of the row (x, y, z, 1) through the transform,
+    // as ProjectRows gives it for one row.
+    P3 ProjectRow(const P3& p) const { return TransformDivided(p.x, p.y, p.z); }
     // out row i = (view x, depth, view z) of the n x 4 row i. False when rows
     // are not 4 wide or out cannot be made n x 3.
     bool ProjectRows(const MatrixD& rows, MatrixD& out) const;

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "parts/GetTextSize.h"
 #include "platform/CString.h"
 #include "platform/IntCast.h"
 #include "platform/TTOutline.h"
+#include "system/TextConv.h"
 #include "system/LogMessage.h"
 #include "system/Profile.h"
 
@@ -364,5 +366,70 @@ int TextBoxPolygon(const P2& anchor, int vertical, double sx, double sy, double 
         p = centre.Rotate(p, lineA);
         p = P2(p.x + anchor.x - cx, p.y + anchor.y - cy);
     }
+    return 1;
+}
+
+namespace {
+
+// The font of the text's parameters, selected while it lives.
+class TextFontScope {
+public:
+    TextFontScope(CDC* dc, const TextOutlineParams& t) : m_dc(dc)
+    {
+        LOGFONTW lf;
+        MakeLogFont(t.vertical, t.height, t.width, t.lineAngle, t.charAngle, t.face, t.weight, lf);
+        m_font.CreateFontIndirect(&lf);
+        m_old = dc->SelectObject(&m_font);
+    }
+    ~TextFontScope()
+    {
+        if (m_old)
+            m_dc->SelectObject(m_old);
+    }
+    TextFontScope(const TextFontScope&) = delete;
+    TextFontScope& operator=(const TextFontScope&) = delete;
+
+private:
+    CDC* m_dc;
+    CFont m_font;
+    CFont* m_old = nullptr;
+};
+
+CSize EstimatedTextSize(const TextOutlineParams& t)
+{
+    const int columns = TextDisplayWidth(CString(t.text));
+    if (t.vertical)
+        return CSize(columns * (t.height / 2), t.width != 0 ? t.width : t.height);
+    return CSize(columns * (t.width != 0 ? t.width : t.height / 2), t.height);
+}
+
+} // namespace
+
+int TextBoxCorners(CDC* dc, const TextOutlineParams& t, P2A& out)
+{
+    CSize size;
+    if (dc && dc->GetSafeHdc() && t.height < 5000 && t.width < 5000) {
+        TextFontScope font(dc, t);
+        size = GetTextSize(dc, t.text);
+    } else {
+        size = EstimatedTextSize(t);
+    }
+    return TextBoxPolygon(t.anchor, t.vertical, size.cx, size.cy, t.lineAngle, t.charAngle, out);
+}
+
+int DrawTextBox(CDC* dc, const TextOutlineParams& t)
+{
+    if (!dc)
+        return 0;
+    TextFontScope font(dc, t);
+    P2A frame;
+    TextBoxCorners(dc, t, frame);
+    POINT pts[5];
+    for (int i = 0; i < 5; ++i)
+        pts[i] = {DeviceCoord(frame.GetAt(i).x), DeviceCoord(frame.GetAt(i).y)};
+    const POINT& at = pts[t.vertical ? 1 : 0];
+    dc->TextOut(at.x, at.y, t.text.c_str(), int(t.text.size()));
+    if (t.charAngle != 0 || t.height > 20)
+        dc->Polyline(pts, 5);
     return 1;
 }

@@ -92,6 +92,21 @@ int CSplineSegmentCount(P2A& out, const POINTFX& p0, const POINTFX& p1, const PO
 int MakeLogFont(int vertical, int height, int width, double lineAngle, double charAngle, const std::wstring& face,
                 int weight, LOGFONTW& out);
 
+// The closed five-point frame of the text (TextBoxPolygon). Its extent is
+// measured (GetTextSize) in the font of MakeLogFont when dc has a handle and
+// height and width are both below 5000; otherwise estimated from the
+// display width L (TextDisplayWidth): horizontal (L x (width, or height / 2
+// when width is 0), height), vertical (L x (height / 2), width, or height
+// when width is 0), in integers. The selected font is restored. Returns 1.
+int TextBoxCorners(CDC* dc, const TextOutlineParams& params, P2A& out);
+
+// Writes the text in a font of MakeLogFont at the frame's point 0
+// (horizontal) or point 1 (vertical), the frame's points truncated; draws
+// the frame with the current pen when the character angle is not 0 or the
+// height is above 20. The selected font is restored. Returns 1; 0 for a
+// null context.
+int DrawTextBox(CDC* dc, const TextOutlineParams& params);
+
 // The closed five-point frame of a text of extent (sx, sy) (its sides
 // exchanged for vertical text), turned by minus the character angle and
 // minus the line angle (y down) and centred on anchor. Returns 1.

@@ -78,6 +78,9 @@ public:
     bool SetRotation(double degrees);
 
     bool IsEqual(const Map2D& other) const;
+    // The angle hatch fills and texts are drawn at: the rotation times the
+    // vertical axis sign while the rotation is on, else 0.
+    double GetAngle() const { return m_rotated ? m_rotation * m_signY : 0.0; }
 
     // World point to device point by the mapping above, rotation included.
     POINT ToDevice(double wx, double wy) const;

@@ -111,6 +111,10 @@ public:
     // The same answers and state changes by the plain scan.
     static int SearchByScan(const P3A& table, const P3& p);
 
+    // Index of the first view point (x across, z up) strictly inside the
+    // rectangle: minX < x < maxX and minY < z < maxY; -1 when none.
+    static int FindInRect(const P3A& view, const Box2& rect);
+
 private:
     mutable IndexCache<AscendingIndex<P3>> m_searchIndex;
 };

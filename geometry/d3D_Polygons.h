@@ -18,6 +18,8 @@
 class Gons;
 class Gons1;
 class GonsA;
+class Parts;
+class PartsA;
 
 // The faces of a set: one Pi3A of corners (vertex, normal, texture
 // coordinate; -1 none) per face.
@@ -108,6 +110,10 @@ public:
     int Rotate(const P3& angles);
 
     static d3D_Polygons d3D_Polygons_Gons(const Gons& source);
+    // The part's whole vertex table; its lines, then each face of face list
+    // 0 as an open chain of edges (no closing pair); each 3D face of three
+    // or more corners with its flat normal. No texture coordinates.
+    static d3D_Polygons d3D_Polygons_Parts(const Parts& part);
 
 private:
     void SetFaceNormal(int i);
@@ -146,6 +152,8 @@ public:
     // Copy of set i; a default set outside 0..count-1.
     d3D_Pgons1 GetAt(int i) const { return m_sets.GetAt(i); }
     d3D_Pgons1 GetCopy(int i) const { return GetAt(i); }
+    // Set i read in place; CInvalidArgException outside 0..count-1.
+    const d3D_Pgons1& ElementAt(int i) const { return m_sets.Items().ElementAt(i); }
     // Set i; a negative index gives a default set of this array (reset on
     // every such call), an index past the end grows the array.
     d3D_Pgons1& At(int i) { return m_sets.At(i); }
@@ -174,3 +182,9 @@ private:
     std::wstring m_name;
     AutoGrowArray<d3D_Pgons1> m_sets{-1};
 };
+
+// One default Parts1 per set that gives a vertex: each face of three or more
+// corners added with attribute 0 (a corner index outside the vertices is the
+// zero point), each edge as a line; named after the set's material, pen
+// colour its colour. The list is named after the array.
+PartsA PgonsA_ToPartsA(const d3D_PgonsA& sets);

@@ -4,6 +4,7 @@
 // display copy.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "geometry/Eye.h"
@@ -122,10 +123,122 @@ public:
     // stay. False for a negative index.
     virtual bool SetVertex(int i, const P3& p);
 
-    // Extraction of one element kind (Text0ToParts .. Points2AsPoints) is
-    // added with element access; the transforms (Scale3 .. Move) with the
-    // transforms of parts; ToText, FromText, HeaderText, ParseHeader and
-    // Serialize with the parts file.
+    // The transforms (Scale3 .. Move) are added with the transforms of
+    // parts; ToText, FromText, HeaderText, ParseHeader and Serialize with the
+    // parts file.
+
+    // ---- Element access: never fails. An index outside a list gives the
+    // list's default element, a vertex index outside the table the origin. ----
+
+    int GetVertexCount() const;
+    int GetText0Count() const;
+    int GetLineCount() const;
+    int GetCircleCount() const;
+    int GetFace0Count() const;
+    int GetFace1Count() const;
+    int GetFaceCount() const;
+    int GetEdgeCount() const;
+    int GetPointCount() const;
+    int GetTextCount() const;
+    int GetTextHCount() const;
+    int GetTextVCount() const;
+    int GetPoint2Count() const;
+
+    Text GetText0(int i) const;
+    Line1 GetLine(int i) const;
+    Circle GetCircle(int i) const;
+    Face GetFace0(int i) const;
+    Face GetFace1(int i) const;
+    Face GetFace(int i) const;
+    Edge1 GetEdge(int i) const;
+    Point GetPoint(int i) const;
+    Text GetText(int i) const;
+    TextH GetTextH(int i) const;
+    TextV GetTextV(int i) const;
+    Point GetPoint2(int i) const;
+
+    P3 GetVertex(int i) const;
+    P3 GetLineStart(int i) const;
+    P3 GetLineEnd(int i) const;
+    P3 GetCirclePos(int i) const;
+    P3 GetEdgeStart(int i) const;
+    P3 GetEdgeEnd(int i) const;
+    P3 GetText0Pos(int i) const;
+    P3 GetTextPos(int i) const;
+    P3 GetTextHPos(int i) const;
+    P3 GetTextVPos(int i) const;
+    P3 GetPointPos(int i) const;
+    P3 GetPoint2Pos(int i) const;
+
+    // The corner positions of face i in order; empty for a bad face index.
+    P3A GetFacePolygon(int i) const;
+    P3A GetFace0Polygon(int i) const;
+    P3A GetFace1Polygon(int i) const;
+    // Start and end of line i.
+    P3A GetLinePoints(int i) const;
+    // Copy of the outline of text i; empty for a bad index.
+    P2A GetTextHOutline(int i) const;
+    P2A GetTextVOutline(int i) const;
+
+    // A new part of one element kind, built by the adding operations (its
+    // own vertex table with reuse). Face links, edge lists, links and point
+    // lists are not carried; EdgeLinesToParts takes the edges of kind 'N',
+    // 'l' and 'w' as lines, Points2AsPoints the second points as points.
+    virtual Parts Text0ToParts() const;
+    virtual Parts LinesToParts() const;
+    virtual Parts PointsToParts() const;
+    virtual Parts FacesToParts() const;
+    virtual Parts EdgesToParts() const;
+    virtual Parts Points2ToParts() const;
+    virtual Parts EdgeLinesToParts() const;
+    virtual Parts Points2AsPoints() const;
+
+    // The stored extent while it has a size on some axis; else the box of
+    // vertex 0 (whatever its flag) and every flagged vertex; zero when the
+    // table is empty.
+    Box3 GetExtent() const;
+
+    // ---- Picking in view coordinates: a rectangle is (minX, minY, maxX,
+    // maxY) against a cached vertex's x and z; an index or -1. The picks
+    // that take a start index (0 when negative) first make the view cache
+    // match the vertices (EnsureViewCache); the others use it as it stands. ----
+
+    int PickVertexInRect(const Box2& rect) const;
+    // The first line with both ends cached whose view segment meets the rectangle.
+    int PickLineInRect(const Box2& rect, int start);
+    // The first point element whose vertex is cached and strictly inside.
+    int PickPointInRect(const Box2& rect, int start);
+    // The first text of the texts 0 list (not the text list) whose anchor is
+    // cached and strictly inside.
+    int PickText0InRect(const Box2& rect) const;
+    // The first line picked (again from the next one) whose two end
+    // positions both equal exactly the positions of point elements; point1
+    // and point2 (may be null) receive the first such point elements, -1
+    // when no line qualifies.
+    int PickLineOnPointsInRect(const Box2& rect, int start, int* point1, int* point2);
+    // Region picks: a region is a P3A of more than three points (x across,
+    // y up; fewer give -1); a position lies in it when it lies strictly
+    // inside a triangle of three consecutive points. A line lies in it with
+    // both ends; when the region is five points drawn as an axis-parallel
+    // rectangle, also with one end or by crossing a side.
+    int PickLineInRegion(const P3A& region, int start);
+    int PickPointInRegion(const P3A& region, int start);
+    int PickText0InRegion(const P3A& region) const;
+    int PickLineOnPointsInRegion(const P3A& region, int start, int* point1, int* point2);
+
+    // ---- View caches ----
+
+    // The view cache becomes the vertices seen by eye; with the same eye
+    // only vertices added since are transformed. True.
+    bool UpdateViewCache(const EyeM& eye);
+    // The screen cache becomes the view cache mapped to device pixels (view
+    // depth unused), pinned to the 32-bit range, NaN as 0; with the same
+    // mapping only new points are mapped. True.
+    bool UpdateScreenCache(const Map2D& map);
+    // Brings the cache up to date with the stored eye (or mapping); false
+    // when it still does not match, logged once per part.
+    bool EnsureViewCache();
+    bool EnsureScreenCache();
 
     // ---- Display copy ----
 
@@ -190,6 +303,19 @@ private:
                      const wchar_t* defaultFace);
 
     std::unique_ptr<Parts> m_display;
+
+    // Element access, picking and caches.
+    P3A PolygonOf(const FaceA& list, int i) const;
+    bool IsCached(int vertex) const;
+    P2 CachedViewPoint(int vertex) const;
+    int PickLineOnPoints(const std::function<int(int)>& pickLine, int start, int* point1, int* point2) const;
+    // The caches whose mismatch was logged (bits).
+    int m_cacheLogged = 0;
+
+protected:
+    // True when have equals want; else logs text the first time for this
+    // part and cache (which: a bit of its own) and answers false.
+    bool CacheCountMatches(int have, int want, int which, const wchar_t* text);
 };
 
 // A date or version text as a number: digits kept, the first ',', '-', '/'

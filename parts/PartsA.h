@@ -42,8 +42,25 @@ public:
     int GetAutoGrow() const { return m_parts.GetAutoGrow(); }
     void SetAutoGrow(int on) { m_parts.SetAutoGrow(on); }
 
-    // GetExtent and the element counts are added with element access, the
-    // transforms with the transforms of parts, ToText, FromText, HeaderText,
+    // The box over the parts that have vertices and an extent of some size
+    // (Parts::GetExtent); (0,0,0)-(1,1,0) when there is none.
+    virtual Box3 GetExtent() const;
+    // Element counts summed over the parts.
+    virtual int GetVertexCount() const;
+    virtual int GetText0Count() const;
+    virtual int GetLineCount() const;
+    virtual int GetCircleCount() const;
+    virtual int GetFace0Count() const;
+    virtual int GetFace1Count() const;
+    virtual int GetFaceCount() const;
+    virtual int GetEdgeCount() const;
+    virtual int GetPointCount() const;
+    virtual int GetTextCount() const;
+    virtual int GetTextHCount() const;
+    virtual int GetTextVCount() const;
+    virtual int GetPoint2Count() const;
+
+    // The transforms are added with the transforms of parts, ToText, FromText, HeaderText,
     // ParseHeader and Serialize (with the Parts_A_Base base) with the parts
     // file, MakeDisplayData(2) with the drawing of parts, ToDisplayPartsA with
     // the convex display copy, DrawFit, DrawInWnd, DrawDefaultEye and
@@ -52,4 +69,7 @@ public:
     // The flag and the parts.
     AutoGrowArray<Parts1> m_parts;
     std::wstring m_name;
+
+private:
+    int SumOver(int (Parts::*count)() const) const;
 };

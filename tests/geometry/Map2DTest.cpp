@@ -186,6 +186,13 @@ TEST(Map2D, RotationFollowsTheYSign)
     turned.SetRotation(30);
     EXPECT_FALSE(turned.IsEqual(plain));
     EXPECT_EQ(0.5, turned.m_sin);
+
+    // The drawing angle gives the degrees back whatever the axis sign; 0 unturned.
+    EXPECT_EQ(90, m.GetAngle());
+    EXPECT_EQ(30, turned.GetAngle());
+    EXPECT_EQ(0, plain.GetAngle());
+    turned.m_rotated = 0;
+    EXPECT_EQ(0, turned.GetAngle());
 }
 
 } // namespace

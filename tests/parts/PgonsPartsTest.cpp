@@ -1,0 +1,106 @@
+// Polygon sets to parts and parts to polygon sets.
+#include <gtest/gtest.h>
+
+#include "geometry/d3D_Polygons.h"
+#include "parts/PartsA.h"
+
+namespace {
+
+d3D_Pgons1 Set(std::initializer_list<P3> vertices, std::initializer_list<std::vector<int>> faces,
+               const wchar_t* name, int color)
+{
+    d3D_Pgons1 s;
+    s.SetName(name);
+    s.SetColor(color);
+    for (const P3& p : vertices)
+        s.Vertices().Add(p);
+    for (const std::vector<int>& f : faces) {
+        Pi3A face;
+        for (int v : f)
+            face.Add(Pi3(v, -1, -1));
+        s.AddFace(face);
+    }
+    return s;
+}
+
+std::vector<int> Corners(const Face& f) { return std::vector<int>(f.m_vertices.begin(), f.m_vertices.end()); }
+
+TEST(PgonsPartsTest, SetsBecomePartsAndEmptyOnesAreDropped)
+{
+    d3D_PgonsA sets;
+    sets.SetName(L"model");
+    // Two triangles over four vertices; vertex 4 is used by nothing.
+    sets.Add(Set({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {9, 9, 9}}, {{0, 1, 2}, {2, 1, 3}}, L"first", 0x0000FF));
+    sets.Add(Set({{0, 0, 0}, {1, 0, 0}}, {{0, 1}}, L"second", 0x00FF00));
+    d3D_Pgons1 lines = Set({{0, 0, 0}, {0, 0, 2}}, {}, L"third", -1);
+    lines.Edges().Add(Pi2(0, 1));
+    sets.Add(lines);
+
+    const PartsA parts = PgonsA_ToPartsA(sets);
+    EXPECT_EQ(parts.GetName(), L"model");
+    ASSERT_EQ(parts.GetCount(), 2);
+    const Parts1 a = parts.GetAt(0), c = parts.GetAt(1);
+    EXPECT_EQ(a.GetName(), L"first");
+    EXPECT_EQ(a.GetPenColor(), COLORREF(0x0000FF));
+    EXPECT_EQ(a.GetVertexCount(), 4);
+    ASSERT_EQ(a.GetFaceCount(), 2);
+    EXPECT_EQ(Corners(a.GetFace(0)), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Corners(a.GetFace(1)), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(a.GetFace(1).m_attr, 0);
+    EXPECT_EQ(c.GetName(), L"third");
+    EXPECT_EQ(c.GetPenColor(), COLORREF(0xFFFFFFFF)); // the material's -1 as it stands
+    EXPECT_EQ(c.GetLineCount(), 1);
+    EXPECT_EQ(c.GetFaceCount(), 0);
+    EXPECT_TRUE(c.GetLineEnd(0) == P3(0, 0, 2));
+}
+
+TEST(PgonsPartsTest, CornersOutsideTheVerticesReadAsTheZeroPoint)
+{
+    d3D_PgonsA sets;
+    d3D_Pgons1 s = Set({{1, 1, 1}, {2, 1, 1}}, {{0, 1, 99}, {-1, 0, 1}, {1, 0, 1000000000}}, L"bad", 0);
+    s.Edges().Add(Pi2(0, 77));
+    sets.Add(s);
+    const PartsA parts = PgonsA_ToPartsA(sets);
+    ASSERT_EQ(parts.GetCount(), 1);
+    const Parts1 p = parts.GetAt(0);
+    EXPECT_EQ(p.GetVertexCount(), 3); // the two vertices and the zero point, once
+    EXPECT_TRUE(p.GetVertex(2) == P3(0, 0, 0));
+    EXPECT_EQ(Corners(p.GetFace(0)), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Corners(p.GetFace(1)), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(Corners(p.GetFace(2)), (std::vector<int>{1, 0, 2}));
+    EXPECT_TRUE(p.GetLineEnd(0) == P3(0, 0, 0));
+    // The source keeps its own vertex array as it was.
+    EXPECT_EQ(sets.GetAt(0).GetVertexCount(), 2);
+}
+
+TEST(PgonsPartsTest, PartBecomesPolygonSet)
+{
+    Parts p;
+    P3A quad;
+    for (const P3& q : {P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0), P3(0, 1, 0)})
+        quad.Add(q);
+    p.AddFace0(quad, 1);                          // vertices 0..3: an open chain of three edges
+    p.AddLine(P3(5, 5, 5), P3(6, 5, 5));          // vertices 4, 5
+    p.AddFace(quad, 1);                           // reuses 0..3
+    P3A two;
+    two.Add(P3(0, 0, 0));
+    two.Add(P3(1, 0, 0));
+    p.AddFace(two, 1);                            // two corners: dropped
+    p.AddCircle(P3(7, 7, 7), 1.0, 0);             // not carried, its vertices are
+
+    const d3D_Polygons s = d3D_Polygons::d3D_Polygons_Parts(p);
+    EXPECT_EQ(s.GetVertexCount(), p.GetVertexCount());
+    const Pi2 edges[] = {{4, 5}, {0, 1}, {1, 2}, {2, 3}};
+    ASSERT_EQ(s.GetEdgeCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(s.Edges().GetAt(i), edges[i]) << i;
+    ASSERT_EQ(s.GetCount(), 1);
+    const Pi3A face = s.GetFace(0);
+    ASSERT_EQ(face.GetSize(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(face.GetAt(k).v, k);
+    EXPECT_TRUE(s.Normals().GetAt(face.GetAt(0).n) == P3(0, 0, 1));
+    EXPECT_EQ(s.GetTexCoordCount(), 0);
+}
+
+} // namespace
