@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
@@ -14,6 +15,8 @@
 #include "geometry/PartElements.h"
 #include "platform/CObject.h"
 #include "platform/Collections.h"
+
+class CDC;
 
 class Parts : public CObject {
 public:
@@ -255,6 +258,41 @@ public:
     // MakeConvex is added with the convex display copy, DrawGL with the
     // OpenGL drawing of parts.
 
+    // ---- GDI drawing (device pixels through the screen mapping) ----
+
+    // Brings the caches of this part and of each display copy down the
+    // chain up to date for eye and map and draws the last part reached with
+    // Draw. A thinning n above 0 draws every k-th 3D face and line (k =
+    // count / n, at least 1) and leaves out the texts 0; any other n draws
+    // everything. True.
+    virtual bool DrawDC(CDC* dc, const EyeM& eye, const Map2D& map, int n);
+    // The element lists of this part (not of its display copy) in their
+    // painting order. True.
+    bool Draw(CDC* dc, const Map2D& map, int n);
+    // The list painters: nothing while the list's switch is 0 or the list
+    // is empty; selections and modes are restored. True, except DrawFaces
+    // without an attribute handle: false.
+    bool DrawFaces(CDC* dc, const Map2D& map, int n);
+    bool DrawCircles(CDC* dc, const Map2D& map);
+    bool DrawFaces0(CDC* dc, const Map2D& map);
+    bool DrawFaces1(CDC* dc, const Map2D& map);
+    bool DrawSharpEdges(CDC* dc, const Map2D& map);
+    bool DrawLines(CDC* dc, const Map2D& map, int n);
+    bool DrawPoints(CDC* dc, const Map2D& map);
+    bool DrawTexts(CDC* dc, const Map2D& map);
+    bool DrawTextsH(CDC* dc, const Map2D& map);
+    bool DrawTextsV(CDC* dc, const Map2D& map);
+    bool DrawPoints2(CDC* dc, const Map2D& map);
+    bool DrawTexts0(CDC* dc, const Map2D& map);
+    bool DrawMarkedLines(CDC* dc, const Map2D& map);
+    // A square of +-3 pixels about the vertex (or both ends of the line),
+    // with the current pen and brush; the At forms first update the view
+    // cache for eye. True.
+    bool MarkVertex(CDC* dc, const Map2D& map, int vertex);
+    bool MarkLineEnds(CDC* dc, const Map2D& map, int line);
+    bool MarkVertexAt(CDC* dc, const EyeM& eye, const Map2D& map, int vertex);
+    bool MarkLineEndsAt(CDC* dc, const EyeM& eye, const Map2D& map, int line);
+
     // ---- Fields, in order ----
 
     P3A m_vertices{50};
@@ -311,6 +349,15 @@ private:
     int PickLineOnPoints(const std::function<int(int)>& pickLine, int start, int* point1, int* point2) const;
     // The caches whose mismatch was logged (bits).
     int m_cacheLogged = 0;
+
+    // GDI drawing helpers.
+    P3 ViewPoint(int vertex) const;
+    POINT ScreenPoint(int vertex) const;
+    // The screen points of the face; its bounding box into box.
+    std::vector<POINT> FaceScreenPoints(const Face& face, RECT& box) const;
+    bool DrawPlaneFaces(CDC* dc, const Map2D& map, const FaceA& list, bool splined);
+    bool DrawTextList(CDC* dc, const Map2D& map, const TextA& list);
+    bool DrawTextsHV(CDC* dc, const Map2D& map, int vertical);
 
 protected:
     // True when have equals want; else logs text the first time for this

@@ -33,6 +33,12 @@ public:
     // SetColor(COLORREF) keep their meaning and are not overridden.
     virtual bool SetColor(int color);
 
+    // Draws the part with its own pen (colour pulled off black and white
+    // towards grey), brush and hatch; the text colour is the pen colour
+    // meanwhile. Everything of dc is restored. True.
+    virtual bool DrawDC(CDC* dc, const EyeM& eye, const Map2D& map);
+    using Parts::DrawDC;
+
     // ToText, FromText, ToFileText, FromFileText and Serialize are added with
     // the parts file, the OpenGL drawing with the drawing of parts, DrawDC
     // with the GDI drawing of parts.
