@@ -10,6 +10,10 @@
 #include "parts/Parts1.h"
 #include "platform/CDC.h"
 #include "platform/DCRecorder.h"
+#include "platform/Process.h"
+#include "platform/Utf8.h"
+#include "system/Profile.h"
+#include "system/SettingsLocations.h"
 #include "tests/parts/ExchangeSort.h"
 
 namespace {
@@ -23,6 +27,7 @@ public:
     std::vector<RECT> rectangles;
     std::vector<RECT> ellipses;
     int lines = 0;
+    int moves = 0;
 
     void SelectObject(const CGdiObject& obj) override
     {
@@ -36,7 +41,7 @@ public:
     void LineTo(int, int) override { ++lines; }
 
     void DeleteObject(const CGdiObject&) override {}
-    void MoveTo(int, int) override {}
+    void MoveTo(int, int) override { ++moves; }
     void Ellipse(const RECT& r) override { ellipses.push_back(r); }
     void Arc(const RECT&, POINT, POINT) override {}
     void SetPixel(int, int, COLORREF) override {}
@@ -373,4 +378,40 @@ TEST(PartsDrawTest, PointsCirclesAndMarksAroundTheirScreenPositions)
     ASSERT_EQ(rec.log.ellipses.size(), 3u);
     EXPECT_TRUE(SameRect(rec.log.ellipses[0], RECT{c.x - r, c.y - r, c.x + int(rd + 1.5), c.y + int(rd + 1.5)}));
     EXPECT_TRUE(SameRect(rec.log.ellipses[2], RECT{p2.x - 2, p2.y - 2, p2.x + 2, p2.y + 2}));
+}
+
+// Run by OutlineModeSkipsFacesOfOneOrTwoVertices in a second process (the
+// outline setting is read once per process); returns at once otherwise.
+TEST(PartsDrawChild, OutlineMode)
+{
+    if (!std::getenv("QUELT_PARTS_OUTLINE_CHILD"))
+        return;
+    Env(KAVO_ProfileName()).WriteInt(L"Parts\\DrawFace", L"DrawFaceLine", 1);
+    Parts part;
+    part.AddBox(P3{0, 0, 0}, P3{1, 1, 1});
+    P3A two, one;
+    two.Add(P3{0, 0, 2});
+    two.Add(P3{1, 0, 2});
+    one.Add(P3{0, 0, 3});
+    part.AddFace(two, 1);
+    part.AddFace(one, 1);
+    ASSERT_EQ(part.GetFaceCount(), 8);
+    part.m_draw[Parts::kDrawShade] = 0;
+    RecordingDC rec;
+    EXPECT_TRUE(part.DrawDC(&rec.dc, ObliqueEye(), TestMap(), -1));
+    // The three faces towards the eye are outlined (closed: four lines
+    // each) and then painted; the faces of one or two vertices are skipped.
+    EXPECT_EQ(rec.log.moves, 3);
+    EXPECT_EQ(rec.log.lines, 12);
+    EXPECT_EQ(rec.log.polygons.size(), 3u);
+}
+
+TEST(PartsDrawTest, OutlineModeSkipsFacesOfOneOrTwoVertices)
+{
+    ChildProcess child;
+    const std::wstring self = Utf8ToWide(QUELT_TEST_BIN_DIR "/test_parts");
+    ASSERT_TRUE(child.Start(self, {L"--gtest_filter=PartsDrawChild.OutlineMode"}, {L"QUELT_PARTS_OUTLINE_CHILD=1"}));
+    int code = -1;
+    ASSERT_TRUE(child.Wait(60000, &code));
+    EXPECT_EQ(code, 0);
 }
