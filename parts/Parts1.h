@@ -33,9 +33,14 @@ public:
     // SetColor(COLORREF) keep their meaning and are not overridden.
     virtual bool SetColor(int color);
 
+    // The pen colour as the material, opaque (alpha 0.5 and source-alpha
+    // blending on while the application setting "Debug"/"OpenGL_AlphaSupport"
+    // is not 0), the pen style as the line stipple (1: 0xFF00, 2: 0xCCCC,
+    // else stippling off), then Parts::DrawGL. True.
+    bool DrawGL(OpGL& gl, int arg1, int arg2) override;
+
     // ToText, FromText, ToFileText, FromFileText and Serialize are added with
-    // the parts file, the OpenGL drawing with the drawing of parts, DrawDC
-    // with the GDI drawing of parts.
+    // the parts file, DrawDC with the GDI drawing of parts.
 
     CString m_name;
 };

@@ -60,9 +60,12 @@ public:
     virtual int GetTextVCount() const;
     virtual int GetPoint2Count() const;
 
+    // Each part's Parts1::DrawGL in order under a progress display. True.
+    virtual bool MakeDisplayData2(OpGL& gl, int arg1, int arg2);
+
     // The transforms are added with the transforms of parts, ToText, FromText, HeaderText,
     // ParseHeader and Serialize (with the Parts_A_Base base) with the parts
-    // file, MakeDisplayData(2) with the drawing of parts, ToDisplayPartsA with
+    // file, MakeDisplayData with the GDI drawing of parts, ToDisplayPartsA with
     // the convex display copy, DrawFit, DrawInWnd, DrawDefaultEye and
     // DrawWithEye with the view.
 
