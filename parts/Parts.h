@@ -17,6 +17,7 @@
 #include "platform/Collections.h"
 
 class CDC;
+class OpGL;
 
 class Parts : public CObject {
 public:
@@ -255,8 +256,32 @@ public:
     // Takes ownership of copy as the display copy (a previous one is deleted).
     void SetDisplayCopy(std::unique_ptr<Parts> copy);
 
-    // MakeConvex is added with the convex display copy, DrawGL with the
-    // OpenGL drawing of parts.
+    // MakeConvex is added with the convex display copy.
+
+    // ---- OpenGL drawing into the context the renderer prepared (eye,
+    // lights, material). The two ints are passed on and otherwise unused. ----
+
+    // The display copy's DrawGL when there is a display copy. Otherwise the
+    // 3D faces lit (lighting on, then off), then lines, crease edges, points
+    // and second points unlit. Circles, texts and plane faces are not drawn.
+    // A part without a display copy draws its own elements: making the
+    // convex copy first comes with MakeConvex. True, or the copy's result.
+    virtual bool DrawGL(OpGL& gl, int arg1, int arg2);
+    // Every 3D face of three or more vertices, whatever its attribute and
+    // draw switch: a triangle, or a quadrilateral whose last two vertex
+    // indices are equal, as one triangle of its first three vertices; any
+    // other face as the three-point pieces of its polygon's triangle
+    // division. The triangle calls are serialised process-wide. True.
+    virtual bool DrawFacesGL(OpGL& gl, int arg1, int arg2);
+    // Every line from its first to its second vertex. True.
+    virtual bool DrawLinesGL(OpGL& gl, int arg1, int arg2);
+    // Every edge of kind 'N', then line width 1. True.
+    virtual bool DrawSharpEdgesGL(OpGL& gl, int arg1, int arg2);
+    // While the point list's switch is on: all point positions as one point
+    // list of size 5, flushed, then point size 1. True.
+    virtual bool DrawPointsGL(OpGL& gl, int arg1, int arg2);
+    // The same for the second points whose attribute is not 0. True.
+    virtual bool DrawPoints2GL(OpGL& gl, int arg1, int arg2);
 
     // ---- GDI drawing (device pixels through the screen mapping) ----
 

@@ -38,10 +38,14 @@ public:
     // meanwhile. Everything of dc is restored. True.
     virtual bool DrawDC(CDC* dc, const EyeM& eye, const Map2D& map);
     using Parts::DrawDC;
+    // The pen colour as the material, opaque (alpha 0.5 and source-alpha
+    // blending on while the application setting "Debug"/"OpenGL_AlphaSupport"
+    // is not 0), the pen style as the line stipple (1: 0xFF00, 2: 0xCCCC,
+    // else stippling off), then Parts::DrawGL. True.
+    bool DrawGL(OpGL& gl, int arg1, int arg2) override;
 
     // ToText, FromText, ToFileText, FromFileText and Serialize are added with
-    // the parts file, the OpenGL drawing with the drawing of parts, DrawDC
-    // with the GDI drawing of parts.
+    // the parts file.
 
     CString m_name;
 };

@@ -54,3 +54,13 @@ int PartsA::Append(const PartsA& other)
         m_parts.Add(part);
     return before;
 }
+
+void PartsA::ForEachPartShown(const std::function<void(Parts1&)>& draw)
+{
+    Message progress;
+    progress.SetTextRange(L"表示データ生成中．．．", GetSize(), 0x008000);
+    for (int i = 0; i < GetSize(); ++i) {
+        progress.Step();
+        draw(At(i));
+    }
+}

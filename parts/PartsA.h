@@ -2,6 +2,8 @@
 // reader and converter returns.
 #pragma once
 
+#include <functional>
+
 #include "geometry/AutoGrowArray.h"
 #include "parts/Parts1.h"
 #include "platform/CObject.h"
@@ -60,9 +62,14 @@ public:
     virtual int GetTextVCount() const;
     virtual int GetPoint2Count() const;
 
+    // Each part's Parts1::DrawDC in order under a progress display. True.
+    virtual bool MakeDisplayData(CDC* dc, const EyeM& eye, const Map2D& map);
+    // Each part's Parts1::DrawGL in order under a progress display. True.
+    virtual bool MakeDisplayData2(OpGL& gl, int arg1, int arg2);
+
     // The transforms are added with the transforms of parts, ToText, FromText, HeaderText,
     // ParseHeader and Serialize (with the Parts_A_Base base) with the parts
-    // file, MakeDisplayData(2) with the drawing of parts, ToDisplayPartsA with
+    // file, ToDisplayPartsA with
     // the convex display copy, DrawFit, DrawInWnd, DrawDefaultEye and
     // DrawWithEye with the view.
 
@@ -72,4 +79,6 @@ public:
 
 private:
     int SumOver(int (Parts::*count)() const) const;
+    // Calls draw on each part in order under the display-data progress.
+    void ForEachPartShown(const std::function<void(Parts1&)>& draw);
 };

@@ -10,6 +10,7 @@
 #include "geometry/GlyphOutline.h"
 #include "parts/FaceDepthSort.h"
 #include "parts/Parts1.h"
+#include "parts/PartsA.h"
 #include "platform/CDC.h"
 #include "system/Message.h"
 #include "system/Profile.h"
@@ -595,4 +596,10 @@ bool Parts::MarkLineEndsAt(CDC* dc, const EyeM& eye, const Map2D& map, int line)
 {
     UpdateViewCache(eye);
     return MarkLineEnds(dc, map, line);
+}
+
+bool PartsA::MakeDisplayData(CDC* dc, const EyeM& eye, const Map2D& map)
+{
+    ForEachPartShown([&](Parts1& part) { part.DrawDC(dc, eye, map); });
+    return true;
 }

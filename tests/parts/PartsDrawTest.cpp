@@ -8,6 +8,7 @@
 
 #include "parts/FaceDepthSort.h"
 #include "parts/Parts1.h"
+#include "parts/PartsA.h"
 #include "platform/CDC.h"
 #include "platform/DCRecorder.h"
 #include "platform/Process.h"
@@ -414,4 +415,21 @@ TEST(PartsDrawTest, OutlineModeSkipsFacesOfOneOrTwoVertices)
     int code = -1;
     ASSERT_TRUE(child.Wait(60000, &code));
     EXPECT_EQ(code, 0);
+}
+
+TEST(PartsDrawTest, ListDrawsEveryPartWithItsOwnPen)
+{
+    PartsA list;
+    Parts a, b;
+    a.AddLine(P3(0, 0, 0), P3(1, 0, 0));
+    b.AddLine(P3(0, 1, 0), P3(1, 1, 0));
+    list.Add(Parts1(a, 0x0000FF, 0, L"a"));
+    list.Add(Parts1(b, 0x00FF00, 0, L"b"));
+    RecordingDC rec;
+    EXPECT_TRUE(list.MakeDisplayData(&rec.dc, ObliqueEye(), TestMap()));
+    const auto& pens = rec.log.penColors;
+    const auto red = std::find(pens.begin(), pens.end(), COLORREF(0x0000FF));
+    ASSERT_NE(red, pens.end());
+    EXPECT_NE(std::find(red, pens.end(), COLORREF(0x00FF00)), pens.end());
+    EXPECT_GE(rec.log.lines, 2);
 }

@@ -1,0 +1,246 @@
+// Parts drawn through the renderer, judged on the pixels of a 64 x 64
+// picture that OSMesa renders: one white light along the view axis and no
+// ambient light, so a lit face facing the viewer shows its material colour.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <initializer_list>
+#include <thread>
+#include <vector>
+
+#include "parts/Parts1.h"
+#include "parts/PartsA.h"
+#include "platform/GL.h"
+#include "tests/common/GLPicture.h"
+#include "tests/system/SettingsFixture.h"
+#include "view3d/OpGL.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr COLORREF kRedPen = 0x0000FF;
+
+P3A Polygon(std::initializer_list<P3> points)
+{
+    P3A out;
+    for (const P3& p : points)
+        out.Add(p);
+    return out;
+}
+
+class PartsDrawGL : public SettingsFixture {
+protected:
+    // The old picture goes first: its end releases whatever context is current.
+    void NewPicture(uint32_t background)
+    {
+        m_pic.reset();
+        m_pic = std::make_unique<GLPicture>(64, 64, background);
+    }
+    void Light()
+    {
+        const GLfloat none[4] = {0, 0, 0, 1};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+        glEnable(GL_LIGHT0);
+    }
+    // Draws a part of the pen into a fresh picture of the background.
+    GLPicture& Draw(const Parts& part, COLORREF pen, int penStyle, uint32_t background = kBlack)
+    {
+        NewPicture(background);
+        Light();
+        Parts1 p1(part, pen, int16_t(penStyle), L"");
+        EXPECT_TRUE(p1.DrawGL(m_gl, 0, 0));
+        return *m_pic;
+    }
+    // The lengths of the alternating unlit and lit runs along row y, from x 0
+    // (the first unlit run 0 long when the row starts lit).
+    std::vector<int> Runs(int y, uint32_t background = kBlack)
+    {
+        std::vector<int> runs{0};
+        bool lit = false;
+        for (int x = 0; x < 64; ++x) {
+            const bool on = m_pic->At(x, y) != background;
+            if (on != lit) {
+                runs.push_back(0);
+                lit = on;
+            }
+            ++runs.back();
+        }
+        return runs;
+    }
+    void SetAlphaSupport(int on)
+    {
+        m_reg.SetInt(HKEY_CURRENT_USER, AppKey(L"Debug").c_str(), L"OpenGL_AlphaSupport", on);
+    }
+
+    std::unique_ptr<GLPicture> m_pic;
+    OpGL m_gl;
+};
+
+TEST_F(PartsDrawGL, PenStyleChoosesTheLineStipple)
+{
+    Parts line;
+    line.AddLine(P3(0, 32.5, 0), P3(64, 32.5, 0));
+    // The pattern's low bit comes first: 0xFF00 starts with 8 unlit pixels.
+    const std::vector<int> dash(8, 8);
+    const std::vector<int> dot(32, 2);
+    const std::vector<int> solid{0, 64};
+    const struct {
+        int style;
+        std::vector<int> runs;
+    } cases[] = {{1, dash}, {2, dot}, {0, solid}, {3, solid}, {1, dash}, {14, solid}};
+    // One picture after another on the same thread: a solid style must turn
+    // off the stipple a dashed one left on.
+    for (const auto& c : cases) {
+        GLPicture& pic = Draw(line, kRedPen, c.style);
+        EXPECT_EQ(Runs(32), c.runs) << "style " << c.style;
+        EXPECT_EQ(pic.At(10, 32), kRed) << "style " << c.style;
+    }
+}
+
+TEST_F(PartsDrawGL, FaceIsOpaqueWithoutAlphaSupport)
+{
+    Parts square;
+    square.AddFace(Polygon({P3(8, 8, 0), P3(56, 8, 0), P3(56, 56, 0), P3(8, 56, 0)}), 1);
+    GLPicture& pic = Draw(square, kRedPen, 0, kBlue);
+    EXPECT_EQ(pic.At(32, 32), kRed);
+    EXPECT_EQ(pic.At(60, 60), kBlue);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+}
+
+TEST_F(PartsDrawGL, FaceBlendsAtHalfAlphaWithAlphaSupport)
+{
+    SetAlphaSupport(1);
+    Parts square;
+    square.AddFace(Polygon({P3(8, 8, 0), P3(56, 8, 0), P3(56, 56, 0), P3(8, 56, 0)}), 1);
+    GLPicture& pic = Draw(square, kRedPen, 0, kBlue);
+    const uint32_t p = pic.At(32, 32);
+    EXPECT_NEAR(int((p >> 16) & 0xFF), 128, 1) << std::hex << p;
+    EXPECT_EQ(int((p >> 8) & 0xFF), 0) << std::hex << p;
+    EXPECT_NEAR(int(p & 0xFF), 128, 1) << std::hex << p;
+    EXPECT_EQ(pic.At(60, 60), kBlue);
+}
+
+TEST_F(PartsDrawGL, ConcaveFaceFillsItsAreaOnceAndLeavesTheNotch)
+{
+    // An L of 48 x 16 plus 16 x 32 pixels, attribute 0 (drawn all the same).
+    Parts ell;
+    ell.AddFace(Polygon({P3(8, 8, 0), P3(56, 8, 0), P3(56, 24, 0), P3(24, 24, 0), P3(24, 56, 0), P3(8, 56, 0)}),
+                0);
+    GLPicture& pic = Draw(ell, kRedPen, 0);
+    EXPECT_EQ(pic.At(16, 16), kRed);
+    EXPECT_EQ(pic.At(50, 16), kRed);
+    EXPECT_EQ(pic.At(16, 50), kRed);
+    EXPECT_EQ(pic.At(40, 40), kBlack);
+    EXPECT_EQ(pic.At(25, 25), kBlack);
+    EXPECT_EQ(pic.Count(kRed), 48 * 16 + 16 * 32);
+}
+
+TEST_F(PartsDrawGL, QuadrilateralWithRepeatedThirdCornerIsOneTriangle)
+{
+    const P3 a(8, 8, 0), b(56, 8, 0), c(8, 56, 0);
+    Parts triangle;
+    triangle.AddFace(Polygon({a, b, c}), 1);
+    const int expected = Draw(triangle, kRedPen, 0).Count(kRed);
+    EXPECT_GT(expected, 1100);
+
+    Parts quad;
+    quad.AddFace(Polygon({a, b, c, c}), 1);
+    ASSERT_EQ(quad.GetFace(0).m_vertices.GetSize(), 4);
+    GLPicture& pic = Draw(quad, kRedPen, 0);
+    EXPECT_EQ(pic.At(16, 16), kRed);
+    EXPECT_EQ(pic.At(40, 40), kBlack);
+    EXPECT_EQ(pic.Count(kRed), expected);
+}
+
+TEST_F(PartsDrawGL, PointsEdgesAndSwitches)
+{
+    Parts part;
+    part.AddPoint(P3(10.5, 10.5, 0));
+    part.AddPoint2(P3(30.5, 10.5, 0), 1);
+    part.AddPoint2(P3(50.5, 10.5, 0), 0);
+    Edge1 sharp, plain;
+    sharp.m_vertex1 = part.AddVertex(P3(0, 40.5, 0));
+    sharp.m_vertex2 = part.AddVertex(P3(64, 40.5, 0));
+    sharp.m_kind = 'N';
+    plain.m_vertex1 = part.AddVertex(P3(0, 50.5, 0));
+    plain.m_vertex2 = part.AddVertex(P3(64, 50.5, 0));
+    part.SetEdge(0, sharp);
+    part.SetEdge(1, plain);
+
+    GLPicture& pic = Draw(part, kRedPen, 0);
+    // Two points of 5 x 5 pixels (the second point of attribute 0 is left
+    // out) and the crease edge alone.
+    EXPECT_EQ(pic.At(10, 10), kRed);
+    EXPECT_EQ(pic.At(30, 10), kRed);
+    EXPECT_EQ(pic.At(50, 10), kBlack);
+    EXPECT_EQ(Runs(40), (std::vector<int>{0, 64}));
+    EXPECT_EQ(Runs(50), (std::vector<int>{64}));
+    EXPECT_EQ(pic.Count(kRed), 2 * 25 + 64);
+
+    part.m_draw[Parts::kDrawPoints] = 0;
+    part.m_draw[Parts::kDrawPoints2] = 0;
+    EXPECT_EQ(Draw(part, kRedPen, 0).Count(kRed), 64);
+}
+
+TEST_F(PartsDrawGL, DisplayCopyIsDrawnInsteadOfThePart)
+{
+    Parts part;
+    part.AddLine(P3(0, 10.5, 0), P3(64, 10.5, 0));
+    auto copy = std::make_unique<Parts>();
+    copy->AddLine(P3(0, 20.5, 0), P3(64, 20.5, 0));
+    part.SetDisplayCopy(std::move(copy));
+    GLPicture& pic = Draw(part, kRedPen, 0);
+    EXPECT_EQ(pic.At(5, 10), kBlack);
+    EXPECT_EQ(pic.At(5, 20), kRed);
+}
+
+TEST_F(PartsDrawGL, ListDrawsEveryPartInItsPenColour)
+{
+    PartsA list;
+    Parts a, b;
+    a.AddLine(P3(0, 10.5, 0), P3(64, 10.5, 0));
+    b.AddLine(P3(0, 20.5, 0), P3(64, 20.5, 0));
+    list.Add(Parts1(a, kRedPen, 0, L"a"));
+    list.Add(Parts1(b, 0xFF0000, 0, L"b"));
+    NewPicture(kBlack);
+    EXPECT_TRUE(list.MakeDisplayData2(m_gl, 0, 0));
+    EXPECT_EQ(m_pic->Count(kRed), 64);
+    EXPECT_EQ(m_pic->Count(kBlue), 64);
+}
+
+// A renderer that only notes whether two triangle calls ever overlapped.
+class OverlapProbe : public OpGL {
+public:
+    int Triangle(const P3&, const P3&, const P3&) override
+    {
+        if (m_inside.fetch_add(1) != 0)
+            m_overlapped = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_inside.fetch_sub(1);
+        ++m_calls;
+        return 1;
+    }
+    std::atomic<int> m_inside{0};
+    std::atomic<int> m_calls{0};
+    std::atomic<bool> m_overlapped{false};
+};
+
+TEST(PartsDrawFacesGL, TriangleCallsNeverOverlapAcrossThreads)
+{
+    Parts part;
+    for (int i = 0; i < 20; ++i)
+        part.AddFace(Polygon({P3(i, 0, 0), P3(i + 1, 0, 0), P3(i, 1, 0)}), 1);
+    OverlapProbe probe;
+    std::thread first([&] { part.DrawFacesGL(probe, 0, 0); });
+    std::thread second([&] { part.DrawFacesGL(probe, 0, 0); });
+    first.join();
+    second.join();
+    EXPECT_EQ(probe.m_calls.load(), 40);
+    EXPECT_FALSE(probe.m_overlapped.load());
+}
+
+} // namespace
