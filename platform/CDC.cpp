@@ -672,6 +672,41 @@ struct CDCImpl {
             out = out.mirrored(w < 0, h < 0);
         return out;
     }
+    // Destinations of more pixels than this are stretched only where they
+    // show, each pixel taking the source pixel nearest to its centre.
+    static constexpr int64_t kWholeStretchLimit = int64_t(1) << 24;
+    // The source stretched onto dst (w and h: its size, negative to mirror
+    // that axis), made only for the part shown (inside dst).
+    static QImage StretchedPart(const QImage& src, int w, int h, const QRect& dst, const QRect& shown,
+                                int stretchMode)
+    {
+        if (int64_t(dst.width()) * dst.height() <= kWholeStretchLimit)
+            return Stretched(src, w, h, stretchMode).copy(shown.translated(-dst.topLeft()));
+        const QImage from = src.convertToFormat(QImage::Format_RGB32);
+        // The source index of a destination offset along an axis.
+        const auto nearest = [](int64_t offset, int64_t size, bool mirror, int64_t srcSize) {
+            const int64_t u = mirror ? size - 1 - offset : offset;
+            return int((2 * u + 1) * srcSize / (2 * size));
+        };
+        std::vector<int> columns(size_t(shown.width()));
+        for (int x = 0; x < shown.width(); ++x)
+            columns[size_t(x)] = nearest(int64_t(shown.left()) - dst.left() + x, dst.width(), w < 0, from.width());
+        QImage out(shown.size(), QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); ++y) {
+            const int sy = nearest(int64_t(shown.top()) - dst.top() + y, dst.height(), h < 0, from.height());
+            const auto* in = reinterpret_cast<const uint32_t*>(from.constScanLine(sy));
+            auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
+            for (int x = 0; x < shown.width(); ++x)
+                row[x] = in[columns[size_t(x)]];
+        }
+        return out;
+    }
+    // The part of a destination inside the picture; empty without one.
+    static QRect Shown(const CDC& dc, const QRect& dst)
+    {
+        const QPaintDevice* device = Device(dc);
+        return device ? dst.intersected(QRect(0, 0, device->width(), device->height())) : QRect();
+    }
     static QRect DeviceRect(const CDC& dc, int x, int y, int w, int h)
     {
         const QPoint a = BoxCorner(ToDeviceInt(dc, x, y)), b = BoxCorner(ToDeviceInt(dc, double(x) + w, double(y) + h));
@@ -1471,6 +1506,9 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, i
         if (!src || !src->m_hDC)
             return FALSE;
         const QRect srcRect = CDCImpl::DeviceRect(*src, xSrc, ySrc, wSrc, hSrc);
+        // No source picture has more pixels than this (a DIB's limit).
+        if (int64_t(srcRect.width()) * srcRect.height() > (int64_t(1) << 28))
+            return FALSE;
         source = CDCImpl::SourcePixels(*src, srcRect);
         if (source.isNull() && !srcRect.isEmpty())
             return FALSE;
@@ -1486,14 +1524,16 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, i
         return TRUE;
     }
     const QRect dst = CDCImpl::DeviceRect(*this, x, y, w, h);
-    if (dst.isEmpty())
+    const QRect shown = CDCImpl::Shown(*this, dst);
+    if (shown.isEmpty())
         return TRUE;
     bool mx = false, my = false;
     CDCImpl::Mirrors(*this, w, h, mx, my);
     if (needsSource)
-        source = CDCImpl::Stretched(source, (wSrc < 0) != mx ? -dst.width() : dst.width(),
-                                    (hSrc < 0) != my ? -dst.height() : dst.height(), m_state.stretchMode);
-    return CDCImpl::Blit(*this, dst, needsSource ? &source : nullptr, rop);
+        source = CDCImpl::StretchedPart(source, (wSrc < 0) != mx ? -dst.width() : dst.width(),
+                                        (hSrc < 0) != my ? -dst.height() : dst.height(), dst, shown,
+                                        m_state.stretchMode);
+    return CDCImpl::Blit(*this, shown, needsSource ? &source : nullptr, rop);
 }
 
 BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
@@ -1533,13 +1573,15 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, int wSrc,
         return std::abs(hSrc);
     }
     const QRect dst = CDCImpl::DeviceRect(*this, x, y, w, h);
-    if (dst.isEmpty())
+    const QRect shown = CDCImpl::Shown(*this, dst);
+    if (shown.isEmpty())
         return std::abs(hSrc);
     bool mx = false, my = false;
     CDCImpl::Mirrors(*this, w, h, mx, my);
-    const QImage part = CDCImpl::Stretched(dib.copy(from), (wSrc < 0) != mx ? -dst.width() : dst.width(),
-                                           (hSrc < 0) != my ? -dst.height() : dst.height(), m_state.stretchMode);
-    return CDCImpl::Blit(*this, dst, &part, rop) ? std::abs(hSrc) : kError;
+    const QImage part = CDCImpl::StretchedPart(dib.copy(from), (wSrc < 0) != mx ? -dst.width() : dst.width(),
+                                               (hSrc < 0) != my ? -dst.height() : dst.height(), dst, shown,
+                                               m_state.stretchMode);
+    return CDCImpl::Blit(*this, shown, &part, rop) ? std::abs(hSrc) : kError;
 }
 
 int CDC::GetDIBits(CBitmap* bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT) const

@@ -799,6 +799,10 @@ TEST(DeviceContext, FarFiguresCostWhatTheyDraw)
         canvas.dc.SelectObject(&dot);
         canvas.dc.Ellipse(-kFar, -kFar, kFar, kFar);
         canvas.dc.Arc(-kFar, -kFar, kFar, kFar, 0, 0, 0, 0);
+        CPen wide(PS_SOLID, 5, RGB(0, 0, 0));
+        canvas.dc.SelectObject(&wide);
+        canvas.dc.Ellipse(-kFar, -kFar, kFar, kFar);
+        canvas.dc.Pie(-kFar, -kFar, kFar, kFar, 0, 0, 0, 0);
         canvas.dc.SelectStockObject(BLACK_PEN);
         int inked = 0;
         canvas.InkBox(&inked);
@@ -913,5 +917,40 @@ TEST(DeviceContext, FontsOfExtremeWeightAndEscapementDraw)
         canvas.dc.SetBkMode(TRANSPARENT);
         EXPECT_TRUE(canvas.dc.TextOut(20, 15, L"Ab", 2)) << v;
         canvas.dc.SelectStockObject(SYSTEM_FONT);
+    }
+}
+
+TEST(DeviceContext, StretchesFarPastThePictureMakeOnlyWhatShows)
+{
+    // A 2 x 2 DIB of four colours stretched to 200,000 pixels a side with
+    // the picture at its middle: the colours meet there, and only the part
+    // in the picture is made.
+    BITMAPINFO info;
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = -2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    // Blue, green / red, black (bytes B, G, R, 0).
+    const uint32_t bits[] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00000000};
+    constexpr int kHalf = 100000;
+    for (int mode : {COLORONCOLOR, HALFTONE}) {
+        Canvas canvas(8, 8), source(2, 2);
+        canvas.dc.SetStretchBltMode(mode);
+        EXPECT_EQ(2, canvas.dc.StretchDIBits(4 - kHalf, 4 - kHalf, 2 * kHalf, 2 * kHalf, 0, 0, 2, 2, bits, &info,
+                                             DIB_RGB_COLORS, SRCCOPY));
+        EXPECT_EQ(RGB(0, 0, 255), canvas.dc.GetPixel(3, 3)) << mode;
+        EXPECT_EQ(RGB(0, 255, 0), canvas.dc.GetPixel(4, 3)) << mode;
+        EXPECT_EQ(RGB(255, 0, 0), canvas.dc.GetPixel(3, 4)) << mode;
+        EXPECT_EQ(RGB(0, 0, 0), canvas.dc.GetPixel(4, 4)) << mode;
+        // Mirrored by a negative width, through a blit from a context.
+        source.dc.StretchDIBits(0, 0, 2, 2, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+        Canvas mirrored(8, 8);
+        mirrored.dc.SetStretchBltMode(mode);
+        EXPECT_TRUE(mirrored.dc.StretchBlt(4 + kHalf, 4 - kHalf, -2 * kHalf, 2 * kHalf, &source.dc, 0, 0, 2, 2,
+                                           SRCINVERT));
+        // White inverted by blue (mirrored from the left) and by green.
+        EXPECT_EQ(RGB(255, 255, 0), mirrored.dc.GetPixel(4, 3)) << mode;
+        EXPECT_EQ(RGB(255, 0, 255), mirrored.dc.GetPixel(3, 3)) << mode;
     }
 }
