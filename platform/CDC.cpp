@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "platform/CDCTarget.h"
 #include "platform/DCRecorder.h"
 #include "platform/FontEngine.h"
+#include "platform/IntCast.h"
 #include "platform/LastError.h"
 #include "platform/WinError.h"
 #include "platform/TTOutline.h"
@@ -212,16 +214,29 @@ struct CDCImpl {
         return QPointF((x - s.windowOrg.x) * s.viewportExt.cx / double(s.windowExt.cx) + s.viewportOrg.x,
                        (y - s.windowOrg.y) * s.viewportExt.cy / double(s.windowExt.cy) + s.viewportOrg.y);
     }
-    static QPoint ToDeviceInt(const CDC& dc, int x, int y)
+    // A coordinate rounded, held to the int range (a mapping can scale
+    // past it).
+    static int RoundedInt(double v)
+    {
+        return TruncToInt32(std::round(std::clamp(v, double(INT_MIN), double(INT_MAX))));
+    }
+    static QPoint ToDeviceInt(const CDC& dc, double x, double y)
     {
         const QPointF p = ToDevice(dc, x, y);
-        return QPoint(int(std::lround(p.x())), int(std::lround(p.y())));
+        return QPoint(RoundedInt(p.x()), RoundedInt(p.y()));
+    }
+    // Boxes keep their corners within this many pixels of the origin, so
+    // that a QRect's width and height stay in the int range.
+    static constexpr int kBoxLimit = 1 << 29;
+    static QPoint BoxCorner(QPoint p)
+    {
+        return QPoint(std::clamp(p.x(), -kBoxLimit, kBoxLimit), std::clamp(p.y(), -kBoxLimit, kBoxLimit));
     }
     // The box in device pixels, normalised: left and top in, right and
     // bottom out.
     static QRect DeviceBox(const CDC& dc, int l, int t, int r, int b)
     {
-        const QPoint a = ToDeviceInt(dc, l, t), c = ToDeviceInt(dc, r, b);
+        const QPoint a = BoxCorner(ToDeviceInt(dc, l, t)), c = BoxCorner(ToDeviceInt(dc, r, b));
         return QRect(QPoint(std::min(a.x(), c.x()), std::min(a.y(), c.y())),
                      QPoint(std::max(a.x(), c.x()) - 1, std::max(a.y(), c.y()) - 1));
     }
@@ -282,7 +297,8 @@ struct CDCImpl {
                 return;
             p.setBrush(Qt::NoBrush);
             if (IsCosmetic(lp)) {
-                const std::vector<QPoint> pixels = CosmeticPixels(outline, lp.lopnStyle & PS_STYLE_MASK);
+                const std::vector<QPoint> pixels =
+                    CosmeticPixels(outline, lp.lopnStyle & PS_STYLE_MASK, WindowOf(*p.device()));
                 p.setPen(QPen(ColorOf(lp.lopnColor), 0));
                 p.drawPoints(pixels.data(), int(pixels.size()));
                 return;
@@ -293,52 +309,111 @@ struct CDCImpl {
         });
     }
 
-    // GDI's pixels of a line from a to b with b left out: one pixel per
-    // step along the major axis.
-    static void LinePixels(QPoint a, QPoint b, std::vector<QPoint>& out)
+    // The pixel indices a cosmetic pen may reach, right and bottom in.
+    struct PixelWindow {
+        int64_t left, top, right, bottom;
+    };
+    static PixelWindow WindowOf(const QPaintDevice& device)
     {
-        const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-        const int sx = b.x() < a.x() ? -1 : 1, sy = b.y() < a.y() ? -1 : 1;
-        const bool xMajor = dx >= dy;
-        const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
-        int x = a.x(), y = a.y();
-        int err = 2 * minor - major;
-        for (int i = 0; i < major; ++i) {
-            out.emplace_back(x, y);
+        return PixelWindow{0, 0, int64_t(device.width()) - 1, int64_t(device.height()) - 1};
+    }
+
+    // Ceiling of n / d for d > 0.
+    static int64_t CeilDiv(__int128 n, int64_t d)
+    {
+        __int128 q = n / d;
+        if (n % d != 0 && n > 0)
+            ++q;
+        return int64_t(q);
+    }
+    // The first i in [lo, hi) for which the monotone test holds, else hi.
+    template <typename Test> static int64_t FirstWhere(int64_t lo, int64_t hi, Test test)
+    {
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (test(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+
+    // GDI's pixels of a line from a to b with b left out: one pixel per
+    // step along the major axis, the minor axis moving by the error walk.
+    // Step i's minor offset is ceil((2 minor i - major) / (2 major)), so the
+    // walk starts at the first step inside the window and stops after the
+    // last: put(step, x, y) gets only the pixels in the window, and the cost
+    // follows them. The steps of the whole line.
+    template <typename Put> static int64_t WalkLine(QPoint a, QPoint b, const PixelWindow& w, Put put)
+    {
+        const bool xMajor = std::abs(int64_t(b.x()) - a.x()) >= std::abs(int64_t(b.y()) - a.y());
+        // Major and minor axis: start, step sign, window range.
+        const int64_t aMaj = xMajor ? a.x() : a.y(), bMaj = xMajor ? b.x() : b.y();
+        const int64_t aMin = xMajor ? a.y() : a.x(), bMin = xMajor ? b.y() : b.x();
+        const int64_t sMaj = bMaj < aMaj ? -1 : 1, sMin = bMin < aMin ? -1 : 1;
+        const int64_t major = std::abs(bMaj - aMaj), minor = std::abs(bMin - aMin);
+        if (major == 0)
+            return 0;
+        const int64_t loMaj = xMajor ? w.left : w.top, hiMaj = xMajor ? w.right : w.bottom;
+        const int64_t loMin = xMajor ? w.top : w.left, hiMin = xMajor ? w.bottom : w.right;
+        // Offsets from the start, in the direction of travel, inside the window.
+        int64_t first = std::max<int64_t>(0, sMaj > 0 ? loMaj - aMaj : aMaj - hiMaj);
+        int64_t last = std::min(major - 1, sMaj > 0 ? hiMaj - aMaj : aMaj - loMaj);
+        const int64_t minLo = sMin > 0 ? loMin - aMin : aMin - hiMin;
+        const int64_t minHi = sMin > 0 ? hiMin - aMin : aMin - loMin;
+        const auto offset = [&](int64_t i) { return CeilDiv(__int128(2) * minor * i - major, 2 * major); };
+        if (first > last)
+            return major;
+        const int64_t end = last + 1;
+        first = FirstWhere(first, end, [&](int64_t i) { return offset(i) >= minLo; });
+        last = FirstWhere(first, end, [&](int64_t i) { return offset(i) > minHi; }) - 1;
+        int64_t m = first <= last ? offset(first) : 0;
+        int64_t err = int64_t(__int128(2) * minor * (first + 1) - major - __int128(2) * major * m);
+        for (int64_t i = first; i <= last; ++i) {
+            const int64_t pMaj = aMaj + sMaj * i, pMin = aMin + sMin * m;
+            put(i, int(xMajor ? pMaj : pMin), int(xMajor ? pMin : pMaj));
             if (err > 0) {
-                (xMajor ? y : x) += xMajor ? sy : sx;
+                ++m;
                 err -= 2 * major;
             }
             err += 2 * minor;
-            (xMajor ? x : y) += xMajor ? sx : sy;
         }
+        return major;
     }
 
-    // The pixels of a cosmetic pen along the outline (pixel indices):
-    // curves flattened, every segment without its end pixel, so a closed
-    // figure has each pixel once; dashes run on across the segments.
-    static std::vector<QPoint> CosmeticPixels(const QPainterPath& outline, UINT style)
+    // Whether step i of a dashed line is drawn.
+    static bool DashOn(const QList<qreal>& dashes, int period, int64_t i)
     {
-        std::vector<QPoint> line;
-        for (const QPolygonF& poly : outline.toSubpathPolygons()) {
-            for (int i = 1; i < poly.size(); ++i)
-                LinePixels(poly[i - 1].toPoint(), poly[i].toPoint(), line);
-        }
+        int phase = int(i % period), k = 0;
+        while (phase >= int(dashes[k]))
+            phase -= int(dashes[k++]);
+        return k % 2 == 0;
+    }
+
+    // The pixels of a cosmetic pen along the outline (pixel indices) that
+    // lie in the window: curves flattened, every segment without its end
+    // pixel, so a closed figure has each pixel once; dashes run on across
+    // the segments, counting the steps outside the window too.
+    static std::vector<QPoint> CosmeticPixels(const QPainterPath& outline, UINT style, const PixelWindow& window)
+    {
         const QList<qreal> dashes = DashesOf(style);
-        if (dashes.isEmpty())
-            return line;
         int period = 0;
         for (qreal d : dashes)
             period += int(d);
-        std::vector<QPoint> on;
-        for (size_t i = 0; i < line.size(); ++i) {
-            int phase = int(i % size_t(period)), k = 0;
-            while (phase >= int(dashes[k]))
-                phase -= int(dashes[k++]);
-            if (k % 2 == 0)
-                on.push_back(line[i]);
+        std::vector<QPoint> out;
+        int64_t walked = 0;
+        const auto put = [&](int64_t step, int x, int y) {
+            if (dashes.isEmpty() || DashOn(dashes, period, walked + step))
+                out.emplace_back(x, y);
+        };
+        for (const QPolygonF& poly : outline.toSubpathPolygons()) {
+            for (int i = 1; i < poly.size(); ++i) {
+                const int64_t steps = WalkLine(poly[i - 1].toPoint(), poly[i].toPoint(), window, put);
+                walked += steps;
+            }
         }
-        return on;
+        return out;
     }
 
     // The outline of n points in device pixel indices.
@@ -427,7 +502,7 @@ struct CDCImpl {
         QTransform frame;
         frame.translate(at.x(), at.y());
         frame.scale(std::abs(scale.x()), std::abs(scale.y()));
-        frame.rotate(-dc.m_font.Desc().lfEscapement / 10.0);
+        frame.rotate(-double(dc.m_font.Desc().lfEscapement) / 10.0);
         frame.translate(0, tm.tmAscent);
         frame.scale(1, -1);
         CDC::Extra& xs = X(dc);
@@ -597,9 +672,44 @@ struct CDCImpl {
             out = out.mirrored(w < 0, h < 0);
         return out;
     }
+    // Destinations of more pixels than this are stretched only where they
+    // show, each pixel taking the source pixel nearest to its centre.
+    static constexpr int64_t kWholeStretchLimit = int64_t(1) << 24;
+    // The source stretched onto dst (w and h: its size, negative to mirror
+    // that axis), made only for the part shown (inside dst).
+    static QImage StretchedPart(const QImage& src, int w, int h, const QRect& dst, const QRect& shown,
+                                int stretchMode)
+    {
+        if (int64_t(dst.width()) * dst.height() <= kWholeStretchLimit)
+            return Stretched(src, w, h, stretchMode).copy(shown.translated(-dst.topLeft()));
+        const QImage from = src.convertToFormat(QImage::Format_RGB32);
+        // The source index of a destination offset along an axis.
+        const auto nearest = [](int64_t offset, int64_t size, bool mirror, int64_t srcSize) {
+            const int64_t u = mirror ? size - 1 - offset : offset;
+            return int((2 * u + 1) * srcSize / (2 * size));
+        };
+        std::vector<int> columns(size_t(shown.width()));
+        for (int x = 0; x < shown.width(); ++x)
+            columns[size_t(x)] = nearest(int64_t(shown.left()) - dst.left() + x, dst.width(), w < 0, from.width());
+        QImage out(shown.size(), QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); ++y) {
+            const int sy = nearest(int64_t(shown.top()) - dst.top() + y, dst.height(), h < 0, from.height());
+            const auto* in = reinterpret_cast<const uint32_t*>(from.constScanLine(sy));
+            auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
+            for (int x = 0; x < shown.width(); ++x)
+                row[x] = in[columns[size_t(x)]];
+        }
+        return out;
+    }
+    // The part of a destination inside the picture; empty without one.
+    static QRect Shown(const CDC& dc, const QRect& dst)
+    {
+        const QPaintDevice* device = Device(dc);
+        return device ? dst.intersected(QRect(0, 0, device->width(), device->height())) : QRect();
+    }
     static QRect DeviceRect(const CDC& dc, int x, int y, int w, int h)
     {
-        const QPoint a = ToDeviceInt(dc, x, y), b = ToDeviceInt(dc, x + w, y + h);
+        const QPoint a = BoxCorner(ToDeviceInt(dc, x, y)), b = BoxCorner(ToDeviceInt(dc, double(x) + w, double(y) + h));
         return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                      QSize(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())));
     }
@@ -801,10 +911,15 @@ void MakeIsotropic(CDC::State& s)
         return;
     const double sx = std::abs(double(s.viewportExt.cx) / s.windowExt.cx);
     const double sy = std::abs(double(s.viewportExt.cy) / s.windowExt.cy);
+    // The shrunk extent keeps its sign and at least one unit.
+    const auto shrunk = [](LONG old, double scale, LONG windowExt) {
+        const double size = std::clamp(std::round(scale * std::fabs(double(windowExt))), 1.0, double(INT_MAX));
+        return LONG(old < 0 ? -size : size);
+    };
     if (sx < sy)
-        s.viewportExt.cy = LONG((s.viewportExt.cy < 0 ? -1 : 1) * std::lround(sx * std::abs(s.windowExt.cy)));
+        s.viewportExt.cy = shrunk(s.viewportExt.cy, sx, s.windowExt.cy);
     else if (sy < sx)
-        s.viewportExt.cx = LONG((s.viewportExt.cx < 0 ? -1 : 1) * std::lround(sy * std::abs(s.windowExt.cx)));
+        s.viewportExt.cx = shrunk(s.viewportExt.cx, sy, s.windowExt.cx);
 }
 
 } // namespace
@@ -880,9 +995,9 @@ void CDC::DPtoLP(POINT* pts, int n) const
     const State& s = m_state;
     const bool text = s.mapMode == MM_TEXT;
     for (int i = 0; pts && i < n; ++i) {
-        const double dx = pts[i].x - s.viewportOrg.x, dy = pts[i].y - s.viewportOrg.y;
-        pts[i].x = LONG(std::lround((text ? dx : dx * s.windowExt.cx / double(s.viewportExt.cx)) + s.windowOrg.x));
-        pts[i].y = LONG(std::lround((text ? dy : dy * s.windowExt.cy / double(s.viewportExt.cy)) + s.windowOrg.y));
+        const double dx = double(pts[i].x) - s.viewportOrg.x, dy = double(pts[i].y) - s.viewportOrg.y;
+        pts[i].x = CDCImpl::RoundedInt((text ? dx : dx * s.windowExt.cx / double(s.viewportExt.cx)) + s.windowOrg.x);
+        pts[i].y = CDCImpl::RoundedInt((text ? dy : dy * s.windowExt.cy / double(s.viewportExt.cy)) + s.windowOrg.y);
     }
 }
 
@@ -1391,6 +1506,9 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, i
         if (!src || !src->m_hDC)
             return FALSE;
         const QRect srcRect = CDCImpl::DeviceRect(*src, xSrc, ySrc, wSrc, hSrc);
+        // No source picture has more pixels than this (a DIB's limit).
+        if (int64_t(srcRect.width()) * srcRect.height() > (int64_t(1) << 28))
+            return FALSE;
         source = CDCImpl::SourcePixels(*src, srcRect);
         if (source.isNull() && !srcRect.isEmpty())
             return FALSE;
@@ -1406,14 +1524,16 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, i
         return TRUE;
     }
     const QRect dst = CDCImpl::DeviceRect(*this, x, y, w, h);
-    if (dst.isEmpty())
+    const QRect shown = CDCImpl::Shown(*this, dst);
+    if (shown.isEmpty())
         return TRUE;
     bool mx = false, my = false;
     CDCImpl::Mirrors(*this, w, h, mx, my);
     if (needsSource)
-        source = CDCImpl::Stretched(source, (wSrc < 0) != mx ? -dst.width() : dst.width(),
-                                    (hSrc < 0) != my ? -dst.height() : dst.height(), m_state.stretchMode);
-    return CDCImpl::Blit(*this, dst, needsSource ? &source : nullptr, rop);
+        source = CDCImpl::StretchedPart(source, (wSrc < 0) != mx ? -dst.width() : dst.width(),
+                                        (hSrc < 0) != my ? -dst.height() : dst.height(), dst, shown,
+                                        m_state.stretchMode);
+    return CDCImpl::Blit(*this, shown, needsSource ? &source : nullptr, rop);
 }
 
 BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop)
@@ -1436,28 +1556,32 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, int wSrc,
         SetLastError(ERROR_INVALID_PARAMETER);
         return kError;
     }
-    // The source rectangle: for a bottom-up DIB ySrc counts from the bottom.
-    const QRect srcRect(QPoint(std::min(xSrc, xSrc + wSrc), 0), QSize(std::abs(wSrc), std::abs(hSrc)));
+    // The source rectangle, in 64 bits as the sums may pass the int range;
+    // for a bottom-up DIB ySrc counts from the bottom.
+    const int64_t left = std::min<int64_t>(xSrc, int64_t(xSrc) + wSrc);
+    const int64_t width = std::abs(int64_t(wSrc)), height = std::abs(int64_t(hSrc));
     const bool bottomUp = info->bmiHeader.biHeight > 0 && !IsDIBSectionBits(bits);
-    const int top = bottomUp ? dib.height() - std::max(ySrc, ySrc + hSrc)
-                                                 : std::min(ySrc, ySrc + hSrc);
-    const QRect from = srcRect.translated(0, top);
-    if (!dib.rect().contains(from)) {
+    const int64_t top = bottomUp ? dib.height() - std::max<int64_t>(ySrc, int64_t(ySrc) + hSrc)
+                                 : std::min<int64_t>(ySrc, int64_t(ySrc) + hSrc);
+    if (left < 0 || top < 0 || left + width > dib.width() || top + height > dib.height()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return kError;
     }
+    const QRect from{int(left), int(top), int(width), int(height)};
     if (m_recorder) {
         m_recorder->StretchDIBits(x, y, w, h, xSrc, ySrc, wSrc, hSrc, bits, info, usage, rop);
         return std::abs(hSrc);
     }
     const QRect dst = CDCImpl::DeviceRect(*this, x, y, w, h);
-    if (dst.isEmpty())
+    const QRect shown = CDCImpl::Shown(*this, dst);
+    if (shown.isEmpty())
         return std::abs(hSrc);
     bool mx = false, my = false;
     CDCImpl::Mirrors(*this, w, h, mx, my);
-    const QImage part = CDCImpl::Stretched(dib.copy(from), (wSrc < 0) != mx ? -dst.width() : dst.width(),
-                                           (hSrc < 0) != my ? -dst.height() : dst.height(), m_state.stretchMode);
-    return CDCImpl::Blit(*this, dst, &part, rop) ? std::abs(hSrc) : kError;
+    const QImage part = CDCImpl::StretchedPart(dib.copy(from), (wSrc < 0) != mx ? -dst.width() : dst.width(),
+                                               (hSrc < 0) != my ? -dst.height() : dst.height(), dst, shown,
+                                               m_state.stretchMode);
+    return CDCImpl::Blit(*this, shown, &part, rop) ? std::abs(hSrc) : kError;
 }
 
 int CDC::GetDIBits(CBitmap* bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT) const

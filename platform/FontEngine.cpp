@@ -172,7 +172,8 @@ std::optional<FontFile> Engine::Match(FcPattern* pattern, const FcCharSet* mustH
 
 std::optional<FontFile> Engine::FileOf(const LOGFONTW& lf)
 {
-    const LONG weight = lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL;
+    // Weights past 1000 match as 1000.
+    const LONG weight = lf.lfWeight > 0 ? std::min<LONG>(lf.lfWeight, 1000) : FW_NORMAL;
     const auto key = std::make_pair(FaceKey(lf), weight * 2 + (lf.lfItalic ? 1 : 0));
     const auto it = m_files.find(key);
     if (it != m_files.end())

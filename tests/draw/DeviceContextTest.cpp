@@ -3,7 +3,9 @@
 // capabilities and recording.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -689,4 +691,266 @@ TEST(DeviceContext, HandleObjectsAndBitmapSelection)
     EXPECT_TRUE(canvas.Inked(14, 14));
     EXPECT_FALSE(canvas.Inked(12, 2));
     EXPECT_EQ(CRect(0, 0, 15, 15), canvas.InkBox());
+}
+
+namespace {
+
+// One way to set up the context and draw a figure.
+struct Figure {
+    const char* name;
+    std::function<void(CDC&)> draw;
+};
+
+CPen* NewPen(int style, int width) { return new CPen(style, width, RGB(0, 0, 0)); }
+
+} // namespace
+
+TEST(DeviceContext, FiguresCutByThePictureKeepTheirPixels)
+{
+    // Each figure reaches out of a 40 x 30 picture; drawn again 100 pixels
+    // in from the edges of a picture that holds it whole, the pixels the
+    // small picture has must be the same.
+    const POINT star[] = {{-20, 10}, {60, -15}, {25, 45}, {5, -25}, {55, 35}};
+    const std::vector<Figure> figures = {
+        {"line", [](CDC& dc) { dc.MoveTo(-37, -11); dc.LineTo(71, 52); }},
+        {"steep line", [](CDC& dc) { dc.MoveTo(45, -60); dc.LineTo(3, 61); }},
+        {"rectangle", [](CDC& dc) { dc.Rectangle(-7, 4, 33, 44); }},
+        {"ellipse", [](CDC& dc) { dc.Ellipse(-30, -20, 70, 50); }},
+        {"arc", [](CDC& dc) { dc.Arc(-40, -10, 40, 70, 80, 30, 0, -50); }},
+        {"chord", [](CDC& dc) { dc.Chord(-30, -20, 70, 50, 70, 10, -30, 0); }},
+        {"pie", [](CDC& dc) { dc.Pie(-30, -20, 70, 50, 50, -20, 0, 50); }},
+        {"polygon", [&](CDC& dc) { dc.Polygon(star, 5); }},
+        {"polyline", [&](CDC& dc) { dc.Polyline(star, 5); }},
+    };
+    const int pens[][2] = {{PS_SOLID, 1}, {PS_DASH, 1}, {PS_DOT, 0}, {PS_DASHDOT, 1}, {PS_DASHDOTDOT, 1}, {PS_SOLID, 3}};
+    for (const Figure& f : figures) {
+        for (const auto& [style, width] : pens) {
+            Canvas small(40, 30), whole(240, 230);
+            for (Canvas* c : {&small, &whole}) {
+                std::unique_ptr<CPen> pen(NewPen(style, width));
+                CBrush brush(RGB(128, 128, 128));
+                c->dc.SelectObject(pen.get());
+                c->dc.SelectObject(&brush);
+                if (c == &whole)
+                    c->dc.SetViewportOrg(100, 100);
+                f.draw(c->dc);
+                c->dc.SelectStockObject(BLACK_PEN);
+                c->dc.SelectStockObject(WHITE_BRUSH);
+                c->dc.SetViewportOrg(0, 0);
+            }
+            int differ = 0;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x)
+                    differ += small.dc.GetPixel(x, y) != whole.dc.GetPixel(x + 100, y + 100);
+            int inked = 0;
+            small.InkBox(&inked);
+            EXPECT_EQ(0, differ) << f.name << " style " << style << " width " << width;
+            EXPECT_GT(inked, 0) << f.name << " style " << style << " width " << width;
+        }
+    }
+}
+
+TEST(DeviceContext, FarFiguresCostWhatTheyDraw)
+{
+    // Lines and outlines a billion pixels long: only the part inside the
+    // picture is walked, and dashes keep the phase of the whole line.
+    constexpr int kFar = 1000000000;
+    {
+        Canvas canvas(40, 10);
+        CPen dash(PS_DASH, 1, RGB(0, 0, 0));
+        canvas.dc.SelectObject(&dash);
+        canvas.dc.MoveTo(-kFar, 5);
+        canvas.dc.LineTo(kFar, 5);
+        int inked = 0;
+        canvas.InkBox(&inked);
+        int expected = 0;
+        for (int x = 0; x < 40; ++x) {
+            // 18 on, 6 off, counted from the line's start.
+            const bool on = (int64_t(x) + kFar) % 24 < 18;
+            expected += on;
+            EXPECT_EQ(on, canvas.Inked(x, 5)) << x;
+        }
+        EXPECT_EQ(expected, inked);
+        canvas.dc.SelectStockObject(BLACK_PEN);
+    }
+    {
+        Canvas canvas(40, 30);
+        canvas.dc.MoveTo(-kFar, -kFar + 3);
+        canvas.dc.LineTo(kFar, kFar + 3);
+        int inked = 0;
+        canvas.InkBox(&inked);
+        EXPECT_EQ(27, inked);
+        for (int x = 0; x < 27; ++x)
+            EXPECT_TRUE(canvas.Inked(x, x + 3)) << x;
+    }
+    {
+        Canvas canvas(40, 30);
+        canvas.dc.SelectStockObject(NULL_BRUSH);
+        canvas.dc.Rectangle(-kFar, 2, kFar, 8);
+        int inked = 0;
+        EXPECT_EQ(CRect(0, 2, 40, 8), canvas.InkBox(&inked));
+        EXPECT_EQ(80, inked);
+    }
+    {
+        // The picture lies inside the ellipse and far from its outline.
+        Canvas canvas(40, 30);
+        canvas.dc.SelectStockObject(BLACK_BRUSH);
+        CPen dot(PS_DOT, 1, RGB(0, 0, 0));
+        canvas.dc.SelectObject(&dot);
+        canvas.dc.Ellipse(-kFar, -kFar, kFar, kFar);
+        canvas.dc.Arc(-kFar, -kFar, kFar, kFar, 0, 0, 0, 0);
+        CPen wide(PS_SOLID, 5, RGB(0, 0, 0));
+        canvas.dc.SelectObject(&wide);
+        canvas.dc.Ellipse(-kFar, -kFar, kFar, kFar);
+        canvas.dc.Pie(-kFar, -kFar, kFar, kFar, 0, 0, 0, 0);
+        canvas.dc.SelectStockObject(BLACK_PEN);
+        int inked = 0;
+        canvas.InkBox(&inked);
+        EXPECT_EQ(40 * 30, inked);
+    }
+}
+
+TEST(DeviceContext, ExtremeIntegersDrawWithoutOverflow)
+{
+    // Every figure and blit at the ends of the int range, in plain and in
+    // scaling mappings: no undefined arithmetic (the sanitizer stops the
+    // test); in the plain mapping the pixels inked are counted (-1: not).
+    const int lo = INT_MIN, hi = INT_MAX;
+    struct Case {
+        Figure figure;
+        int inked;
+    };
+    const std::vector<Case> cases = {
+        {{"ellipse", [=](CDC& dc) { dc.Ellipse(lo, lo, hi, hi); }}, 200},
+        {{"rectangle", [=](CDC& dc) { dc.Rectangle(lo, lo, hi, hi); }}, 200},
+        {{"pie", [=](CDC& dc) { dc.Pie(lo, lo, hi, hi, lo, hi, hi, lo); }}, 200},
+        {{"chord", [=](CDC& dc) { dc.Chord(lo, lo, hi, hi, hi, hi, lo, hi); }}, -1},
+        {{"arc", [=](CDC& dc) { dc.Arc(lo, lo, hi, hi, hi, 0, lo, 0); }}, 0},
+        {{"polygon", [=](CDC& dc) {
+              const POINT pts[] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+              dc.Polygon(pts, 4);
+          }}, 200},
+        {{"fill", [=](CDC& dc) {
+              const RECT r{lo, lo, hi, hi};
+              dc.FillSolidRect(&r, RGB(0, 0, 0));
+          }}, 200},
+        {{"pattern blit", [=](CDC& dc) { dc.PatBlt(lo / 2, lo / 2, hi, hi, BLACKNESS); }}, 200},
+        {{"pattern blit past the end", [=](CDC& dc) { dc.PatBlt(5, 5, hi, hi, BLACKNESS); }}, 75},
+        {{"pattern blit before the start", [=](CDC& dc) { dc.PatBlt(lo, lo, -5, -5, BLACKNESS); }}, 0},
+    };
+    const auto mappings = std::vector<std::function<void(CDC&)>>{
+        [](CDC&) {},
+        [=](CDC& dc) {
+            dc.SetMapMode(MM_ANISOTROPIC);
+            dc.SetWindowExt(1, 1);
+            dc.SetViewportExt(hi, hi);
+        },
+        [=](CDC& dc) {
+            dc.SetMapMode(MM_ISOTROPIC);
+            dc.SetWindowExt(lo, 3);
+            dc.SetViewportExt(hi, lo);
+        },
+    };
+    for (size_t m = 0; m < mappings.size(); ++m) {
+        for (const Case& c : cases) {
+            Canvas canvas(20, 10);
+            canvas.dc.SelectStockObject(BLACK_BRUSH);
+            mappings[m](canvas.dc);
+            c.figure.draw(canvas.dc);
+            int inked = 0;
+            canvas.InkBox(&inked);
+            if (m == 0 && c.inked >= 0) {
+                EXPECT_EQ(c.inked, inked) << c.figure.name;
+            }
+        }
+        Canvas canvas(20, 10);
+        mappings[m](canvas.dc);
+        canvas.dc.MoveTo(lo, lo);
+        canvas.dc.LineTo(hi, hi);
+        canvas.dc.LineTo(lo, 0);
+        POINT p{hi, lo};
+        canvas.dc.LPtoDP(&p);
+        canvas.dc.DPtoLP(&p);
+        canvas.dc.SetPixel(hi, lo, RGB(0, 0, 0));
+    }
+}
+
+TEST(DeviceContext, StretchDIBitsRefusesSourcesPastTheIntRange)
+{
+    Canvas canvas(8, 8);
+    BITMAPINFO info;
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    const std::vector<uint32_t> bits(16, 0);
+    struct Case {
+        int xSrc, ySrc, wSrc, hSrc;
+    };
+    const Case refused[] = {{INT_MAX, 0, 4, 4}, {0, INT_MAX, 4, 4}, {0, 0, INT_MIN, 4},
+                            {0, 0, 4, INT_MIN}, {INT_MIN, 0, -4, 4}, {0, INT_MIN, 4, INT_MIN}};
+    for (const Case& c : refused) {
+        EXPECT_EQ(int(GDI_ERROR), canvas.dc.StretchDIBits(0, 0, 8, 8, c.xSrc, c.ySrc, c.wSrc, c.hSrc, bits.data(),
+                                                          &info, DIB_RGB_COLORS, SRCCOPY))
+            << c.xSrc << " " << c.ySrc << " " << c.wSrc << " " << c.hSrc;
+    }
+    EXPECT_EQ(4, canvas.dc.StretchDIBits(0, 0, 8, 8, 4, 4, -4, -4, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY));
+    EXPECT_TRUE(canvas.Inked(3, 3));
+}
+
+TEST(DeviceContext, FontsOfExtremeWeightAndEscapementDraw)
+{
+    const LONG values[] = {INT_MIN, -1, 0, 3600, INT_MAX};
+    for (LONG v : values) {
+        Canvas canvas(60, 40);
+        LOGFONTW lf{};
+        lf.lfHeight = -16;
+        lf.lfWeight = v;
+        lf.lfEscapement = v;
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        canvas.dc.SelectObject(&font);
+        TEXTMETRICW tm;
+        ASSERT_TRUE(canvas.dc.GetTextMetrics(&tm)) << v;
+        EXPECT_GT(tm.tmHeight, 0) << v;
+        canvas.dc.SetBkMode(TRANSPARENT);
+        EXPECT_TRUE(canvas.dc.TextOut(20, 15, L"Ab", 2)) << v;
+        canvas.dc.SelectStockObject(SYSTEM_FONT);
+    }
+}
+
+TEST(DeviceContext, StretchesFarPastThePictureMakeOnlyWhatShows)
+{
+    // A 2 x 2 DIB of four colours stretched to 200,000 pixels a side with
+    // the picture at its middle: the colours meet there, and only the part
+    // in the picture is made.
+    BITMAPINFO info;
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = -2;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    // Blue, green / red, black (bytes B, G, R, 0).
+    const uint32_t bits[] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00000000};
+    constexpr int kHalf = 100000;
+    for (int mode : {COLORONCOLOR, HALFTONE}) {
+        Canvas canvas(8, 8), source(2, 2);
+        canvas.dc.SetStretchBltMode(mode);
+        EXPECT_EQ(2, canvas.dc.StretchDIBits(4 - kHalf, 4 - kHalf, 2 * kHalf, 2 * kHalf, 0, 0, 2, 2, bits, &info,
+                                             DIB_RGB_COLORS, SRCCOPY));
+        EXPECT_EQ(RGB(0, 0, 255), canvas.dc.GetPixel(3, 3)) << mode;
+        EXPECT_EQ(RGB(0, 255, 0), canvas.dc.GetPixel(4, 3)) << mode;
+        EXPECT_EQ(RGB(255, 0, 0), canvas.dc.GetPixel(3, 4)) << mode;
+        EXPECT_EQ(RGB(0, 0, 0), canvas.dc.GetPixel(4, 4)) << mode;
+        // Mirrored by a negative width, through a blit from a context.
+        source.dc.StretchDIBits(0, 0, 2, 2, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+        Canvas mirrored(8, 8);
+        mirrored.dc.SetStretchBltMode(mode);
+        EXPECT_TRUE(mirrored.dc.StretchBlt(4 + kHalf, 4 - kHalf, -2 * kHalf, 2 * kHalf, &source.dc, 0, 0, 2, 2,
+                                           SRCINVERT));
+        // White inverted by blue (mirrored from the left) and by green.
+        EXPECT_EQ(RGB(255, 255, 0), mirrored.dc.GetPixel(4, 3)) << mode;
+        EXPECT_EQ(RGB(255, 0, 255), mirrored.dc.GetPixel(3, 3)) << mode;
+    }
 }
