@@ -12,10 +12,10 @@
 #include "draw2d/OutputDevice.h"
 #include "draw2d/StyledLines.h"
 #include "platform/CDC.h"
-#include "platform/DCRecorder.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "system/WindowPlacement.h"
+#include "tests/common/IgnoringRecorder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string P(int x, int y)
 
 // Logs the calls the drawing routines make, one line each; the rest is
 // ignored.
-class PieceLog : public DCRecorder {
+class PieceLog : public IgnoringRecorder {
 public:
     std::vector<std::string> log;
 
@@ -64,34 +64,6 @@ public:
     void SelectClipPath(int mode) override { log.push_back("clippath " + std::to_string(mode)); }
     void ClearClip() override { log.push_back("clearclip"); }
 
-    void Polyline(const POINT*, int) override {}
-    void Polygon(const POINT*, int) override {}
-    void PolyPolygon(const POINT*, const INT*, int) override {}
-    void Chord(const RECT&, POINT, POINT) override {}
-    void Pie(const RECT&, POINT, POINT) override {}
-    void FillRect(const RECT&, const LOGBRUSH&) override {}
-    void ExtTextOut(int, int, UINT, const RECT*, const wchar_t*, int, const INT*) override {}
-    void AbortPath() override {}
-    void CloseFigure() override {}
-    void FillPath() override {}
-    void StrokePath() override {}
-    void StrokeAndFillPath() override {}
-    void SetTextColor(COLORREF) override {}
-    void SetBkColor(COLORREF) override {}
-    void SetBkMode(int) override {}
-    void SetROP2(int) override {}
-    void SetPolyFillMode(int) override {}
-    void SetStretchBltMode(int) override {}
-    void SetMapMode(int) override {}
-    void SetWindowOrg(int, int) override {}
-    void SetWindowExt(int, int) override {}
-    void SetViewportOrg(int, int) override {}
-    void SetViewportExt(int, int) override {}
-    void SaveDC() override {}
-    void RestoreDC(int) override {}
-    void StretchDIBits(int, int, int, int, int, int, int, int, const void*, const BITMAPINFO*, UINT, DWORD) override {}
-    void BitBlt(int, int, int, int, const BITMAPINFO*, const void*, DWORD) override {}
-    void StretchBlt(int, int, int, int, const BITMAPINFO*, const void*, int, int, DWORD) override {}
 };
 
 // A context of a device of the kind and size at 96 dpi that records into

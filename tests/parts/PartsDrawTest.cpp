@@ -10,17 +10,17 @@
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
 #include "platform/CDC.h"
-#include "platform/DCRecorder.h"
 #include "platform/Process.h"
 #include "platform/Utf8.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
+#include "tests/common/IgnoringRecorder.h"
 #include "tests/parts/ExchangeSort.h"
 
 namespace {
 
 // Keeps the pens and brushes selected and the polygons drawn.
-class DrawLog : public DCRecorder {
+class DrawLog : public IgnoringRecorder {
 public:
     std::vector<COLORREF> penColors;
     std::vector<COLORREF> brushColors;
@@ -41,44 +41,9 @@ public:
     void Rectangle(const RECT& r) override { rectangles.push_back(r); }
     void LineTo(int, int) override { ++lines; }
 
-    void DeleteObject(const CGdiObject&) override {}
     void MoveTo(int, int) override { ++moves; }
     void Ellipse(const RECT& r) override { ellipses.push_back(r); }
-    void Arc(const RECT&, POINT, POINT) override {}
-    void SetPixel(int, int, COLORREF) override {}
-    void BeginPath() override {}
-    void EndPath() override {}
-    void SelectClipPath(int) override {}
-    void ClearClip() override {}
     void Polyline(const POINT*, int) override { ++lines; }
-    void PolyPolygon(const POINT*, const INT*, int) override {}
-    void Chord(const RECT&, POINT, POINT) override {}
-    void Pie(const RECT&, POINT, POINT) override {}
-    void FillRect(const RECT&, const LOGBRUSH&) override {}
-    void ExtTextOut(int, int, UINT, const RECT*, const wchar_t*, int, const INT*) override {}
-    void AbortPath() override {}
-    void CloseFigure() override {}
-    void FillPath() override {}
-    void StrokePath() override {}
-    void StrokeAndFillPath() override {}
-    void SetTextColor(COLORREF) override {}
-    void SetBkColor(COLORREF) override {}
-    void SetBkMode(int) override {}
-    void SetROP2(int) override {}
-    void SetPolyFillMode(int) override {}
-    void SetStretchBltMode(int) override {}
-    void SetMapMode(int) override {}
-    void SetWindowOrg(int, int) override {}
-    void SetWindowExt(int, int) override {}
-    void SetViewportOrg(int, int) override {}
-    void SetViewportExt(int, int) override {}
-    void SaveDC() override {}
-    void RestoreDC(int) override {}
-    void StretchDIBits(int, int, int, int, int, int, int, int, const void*, const BITMAPINFO*, UINT, DWORD) override
-    {
-    }
-    void BitBlt(int, int, int, int, const BITMAPINFO*, const void*, DWORD) override {}
-    void StretchBlt(int, int, int, int, const BITMAPINFO*, const void*, int, int, DWORD) override {}
 };
 
 // A recording memory context with an attribute handle, as a screen.
