@@ -7,6 +7,7 @@
 #include "draw2d/LOG_PBH.h"
 #include "draw2d/OutputDevice.h"
 #include "draw2d/StyledLines.h"
+#include "draw2d/TempObjects.h"
 #include "geometry/GlyphOutline.h"
 #include "parts/FaceDepthSort.h"
 #include "parts/Parts1.h"
@@ -61,14 +62,9 @@ void FillArea(CDC* dc, const Map2D& map, const LOGBRUSH& brushRecord, const POIN
         FillPathHatch(dc, box, map.m_scale, map.GetAngle());
         return;
     }
-    CPen nullPen(PS_NULL, 0, 0);
-    CBrush brush;
-    brush.CreateBrushIndirect(&brushRecord);
-    CPen* oldPen = dc->SelectObject(&nullPen);
-    CBrush* oldBrush = dc->SelectObject(&brush);
+    TempPen nullPen(dc, MakeLogPen(PS_NULL, 0, 0));
+    TempBrush brush(dc, brushRecord);
     dc->Polygon(pts, n);
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(oldPen);
 }
 
 // Background mode 1 while alive.
@@ -158,15 +154,11 @@ bool Parts1::DrawDC(CDC* dc, const EyeM& eye, const Map2D& map)
     LOGPEN lp{};
     LOGBRUSH lb{};
     SelectMetricPBH(dc, metric, &lp, &lb);
-    CPen pen;
-    pen.CreatePenIndirect(&lp);
-    CBrush brush;
-    brush.CreateBrushIndirect(&lb);
-    CPen* oldPen = dc->SelectObject(&pen);
-    CBrush* oldBrush = dc->SelectObject(&brush);
-    Parts::DrawDC(dc, eye, map, -1);
-    dc->SelectObject(oldPen);
-    dc->SelectObject(oldBrush);
+    {
+        TempPen pen(dc, lp);
+        TempBrush brush(dc, lb);
+        Parts::DrawDC(dc, eye, map, -1);
+    }
     EndCurrentPBH();
     dc->SetTextColor(oldText);
     dc->SetBkMode(oldBk);
@@ -321,15 +313,12 @@ bool Parts::DrawFaces(CDC* dc, const Map2D& map, int n)
         const int grey = int(w * 255);
         LOGBRUSH lb = CurrentBrush(dc, LOGBRUSH{BS_HOLLOW, RGB(grey, grey, grey), 0});
         lb.lbColor = ScaleColor(lb.lbColor, w);
-        CBrush shaded;
-        shaded.CreateBrushIndirect(&lb);
-        CBrush* oldBrush = dc->SelectObject(&shaded);
+        TempBrush shaded(dc, lb);
         BeginPathIfHatched(dc);
         dc->Polygon(pts, 4);
         FillPathHatch(dc, BoxOf(pts, 4), map.m_scale, map.GetAngle());
         dc->SelectStockObject(HOLLOW_BRUSH);
         dc->Polygon(pts, 4);
-        dc->SelectObject(oldBrush);
     }
     return true;
 }
@@ -366,17 +355,12 @@ bool Parts::DrawCircles(CDC* dc, const Map2D& map)
                 dc->Polygon(arc.GetData(), int(arc.GetSize()));
                 FillPathHatch(dc, box, map.m_scale, map.GetAngle());
             } else {
-                CPen nullPen(PS_NULL, 0, 0);
-                CBrush brush;
-                brush.CreateBrushIndirect(&brushRecord);
-                CPen* oldPen = dc->SelectObject(&nullPen);
-                CBrush* oldBrush = dc->SelectObject(&brush);
+                TempPen nullPen(dc, MakeLogPen(PS_NULL, 0, 0));
+                TempBrush brush(dc, brushRecord);
                 if (s.x == e.x && s.y == e.y)
                     dc->Ellipse(&box);
                 else
                     dc->Chord(box.left, box.top, box.right, box.bottom, s.x, s.y, e.x, e.y);
-                dc->SelectObject(oldBrush);
-                dc->SelectObject(oldPen);
             }
         }
         DrawArcStyled(dc, c, e, s);
