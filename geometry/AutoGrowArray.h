@@ -94,6 +94,7 @@ public:
 
     // Appends whatever the auto-grow flag; returns the new element's index.
     int Add(const T& v) { return int(m_items.Add(v)); }
+    int Add(T&& v) { return int(m_items.Add(std::move(v))); }
 
     int GetSize() const { return int(m_items.GetSize()); }
     int GetCount() const { return GetSize(); }

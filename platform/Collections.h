@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,20 @@ public:
             T copy = v;
             Reserve(m_data.size() + 1);
             m_data.push_back(std::move(copy));
+        }
+        return GetSize() - 1;
+    }
+    // Moves v in; only where elements are passed by reference (an array of
+    // plain values keeps its one by-value Add).
+    template <typename U = T, typename = std::enable_if_t<std::is_reference_v<ArgT> && std::is_same_v<U, T>>>
+    INT_PTR Add(T&& v)
+    {
+        if (m_data.size() < m_data.capacity()) {
+            m_data.push_back(std::move(v));
+        } else {
+            T moved = std::move(v);
+            Reserve(m_data.size() + 1);
+            m_data.push_back(std::move(moved));
         }
         return GetSize() - 1;
     }

@@ -53,6 +53,9 @@ std::string FindNoCase(const std::string& folder, const std::string& name)
     return best;
 }
 
+// The existing path that names sys with each missing component matched
+// ignoring case. The folder is resolved first, so only the components past
+// the longest existing prefix cost a folder listing.
 bool ResolveSys(const std::string& sys, std::string& out)
 {
     if (sys.empty())
@@ -61,24 +64,20 @@ bool ResolveSys(const std::string& sys, std::string& out)
         out = sys;
         return true;
     }
-    std::string cur = sys[0] == '/' ? "/" : "";
-    size_t from = 0;
-    while (from < sys.size()) {
-        size_t to = sys.find('/', from);
-        if (to == std::string::npos)
-            to = sys.size();
-        const std::string part = sys.substr(from, to - from);
-        from = to + 1;
-        if (part.empty())
-            continue;
-        std::string next = Join(cur, part);
-        if (part != "." && part != ".." && !Exists(next)) {
-            const std::string match = FindNoCase(cur, part);
-            if (match.empty())
-                return false;
-            next = Join(cur, match);
-        }
-        cur = std::move(next);
+    std::string trimmed = sys;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    std::string folder;
+    if (slash != std::string::npos && !ResolveSys(slash == 0 ? std::string("/") : trimmed.substr(0, slash), folder))
+        return false;
+    const std::string part = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    std::string cur = Join(folder, part);
+    if (part != "." && part != ".." && !Exists(cur)) {
+        const std::string match = FindNoCase(folder, part);
+        if (match.empty())
+            return false;
+        cur = Join(folder, match);
     }
     if (sys.back() == '/' && cur.back() != '/')
         cur += '/';

@@ -195,7 +195,8 @@ Lines ReadLines(LPCWSTR file)
 {
     if (!file || !*file)
         return {};
-    return LoadIni(ResolveTarget(ResolvePathForCreate(file))).lines;
+    // Opening follows links itself; only writers need the link's target.
+    return LoadIni(ResolvePathForCreate(file)).lines;
 }
 
 bool SaveIni(const std::string& sysPath, const Lines& lines)
@@ -471,6 +472,30 @@ UINT GetPrivateProfileInt(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWST
     if (!value || value->empty())
         return static_cast<UINT>(defaultValue);
     return ParseLeadingInt(Unquote(*value));
+}
+
+bool GetPrivateProfileIntIfPresent(LPCWSTR section, LPCWSTR key, LPCWSTR file, INT& value)
+{
+    if (!section || !key)
+        return false;
+    const Lines lines = ReadLines(file);
+    const auto found = FindValue(lines, TrimBlanks(section), TrimBlanks(key));
+    if (!found || found->empty())
+        return false;
+    value = static_cast<INT>(ParseLeadingInt(Unquote(*found)));
+    return true;
+}
+
+bool GetPrivateProfileStringIfPresent(LPCWSTR section, LPCWSTR key, LPCWSTR file, DWORD size, std::wstring& value)
+{
+    if (!section || !key || size == 0)
+        return false;
+    const Lines lines = ReadLines(file);
+    const auto found = FindValue(lines, TrimBlanks(section), TrimBlanks(key));
+    if (!found)
+        return false;
+    value = std::wstring(Unquote(*found).substr(0, size - 1));
+    return true;
 }
 
 DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultText, LPWSTR buffer, DWORD size,

@@ -7,6 +7,8 @@
 // empty. Files larger than 16 MiB are neither read nor rewritten.
 #pragma once
 
+#include <string>
+
 #include "platform/WinTypes.h"
 
 // The value of the key as a number: leading blanks, a sign and decimal digits
@@ -23,6 +25,13 @@ UINT GetPrivateProfileInt(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWST
 // size - 2 is returned.
 DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultText, LPWSTR buffer, DWORD size,
                               LPCWSTR file);
+
+// One read each that tells a missing key from its default: true with the
+// value GetPrivateProfileInt gives when the key is there with a value; true
+// with the text GetPrivateProfileString copies into a buffer of size
+// characters when the key is there at all.
+bool GetPrivateProfileIntIfPresent(LPCWSTR section, LPCWSTR key, LPCWSTR file, INT& value);
+bool GetPrivateProfileStringIfPresent(LPCWSTR section, LPCWSTR key, LPCWSTR file, DWORD size, std::wstring& value);
 
 // Sets key=value in the section, appending the section or key when missing; a
 // null key deletes the section, a null value the key. Every other line, comments

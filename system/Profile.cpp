@@ -407,26 +407,17 @@ CString ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t*
     return CString(buffer.data());
 }
 
-// The INI int, false when absent: a present value reads the same whatever
-// the default, so a second read with another default tells the two apart.
 bool ReadIniIntIfPresent(const wchar_t* section, const wchar_t* key, const wchar_t* path, int& value)
 {
-    const int first = static_cast<int>(GetPrivateProfileInt(section, key, value, path));
-    if (first == value) {
-        const int probe = value == 0 ? 1 : 0;
-        if (static_cast<int>(GetPrivateProfileInt(section, key, probe, path)) == probe)
-            return false;
-    }
-    value = first;
-    return true;
+    return GetPrivateProfileIntIfPresent(section, key, path, value);
 }
 
 bool ReadIniTextIfPresent(const wchar_t* section, const wchar_t* key, const wchar_t* path, CString& value)
 {
-    const CString first = ReadIniString(section, key, L"0", path);
-    if (first == L"0" && ReadIniString(section, key, L"1", path) == L"1")
+    std::wstring text;
+    if (!GetPrivateProfileStringIfPresent(section, key, path, 10000, text))
         return false;
-    value = first;
+    value = CString(text);
     return true;
 }
 

@@ -297,3 +297,36 @@ TEST(PrivateProfile, FileNameInAnotherCaseIsFound)
     ASSERT_TRUE(WritePrivateProfileString(L"S", L"k", L"2", dir.Path("Kavo.Ini").c_str()));
     EXPECT_EQ(L"2", GetString(L"S", L"k", L"", dir.Path("KAVO.ini")));
 }
+
+// The one-read lookups agree with the Windows calls read with two defaults.
+TEST(PrivateProfile, IfPresentLookupsTellMissingKeysFromDefaults)
+{
+    IniFolder folder;
+    folder.Write("s.ini", Utf16File(kSample));
+    const std::wstring file = folder.Path("s.ini");
+    const std::wstring missing = folder.Path("none.ini");
+    struct Row {
+        const wchar_t* section;
+        const wchar_t* key;
+        const std::wstring* path;
+    } const rows[] = {
+        {L"General", L"Number", &file}, {L"general", L"Neg", &file},   {L"General", L"Junk", &file},
+        {L"General", L"Empty", &file},  {L"General", L"Name", &file},  {L"General", L"Wrap", &file},
+        {L"General", L"Other", &file},  {L"Nowhere", L"Neg", &file},   {L"General", L"Neg", &missing},
+        {L" General ", L" Dup ", &file},
+    };
+    for (const Row& row : rows) {
+        const wchar_t* f = row.path->c_str();
+        const bool intThere = GetPrivateProfileInt(row.section, row.key, 0, f) != 0 ||
+                              GetPrivateProfileInt(row.section, row.key, 1, f) != 1;
+        INT value = 99;
+        EXPECT_EQ(intThere, GetPrivateProfileIntIfPresent(row.section, row.key, f, value)) << row.key;
+        EXPECT_EQ(intThere ? INT(GetPrivateProfileInt(row.section, row.key, 5, f)) : 99, value) << row.key;
+
+        const std::wstring text = GetString(row.section, row.key, L"0", *row.path, 6);
+        const bool textThere = text != L"0" || GetString(row.section, row.key, L"1", *row.path, 6) != L"1";
+        std::wstring read = L"stale";
+        EXPECT_EQ(textThere, GetPrivateProfileStringIfPresent(row.section, row.key, f, 6, read)) << row.key;
+        EXPECT_EQ(textThere ? text : L"stale", read) << row.key;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
+#include "platform/PathResolve.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "tests/common/Scratch.h"
@@ -68,4 +69,33 @@ TEST(SysPath, DrivePathsMapOntoTheirFolderOrNothing)
         EXPECT_EQ(row.system, ToSysPath(row.program)) << WideToUtf8(row.program);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"C:\\KAVOMAST\\a.txt"));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"E:\\kavomast\\a.txt"));
+}
+
+TEST(PathResolve, ComponentsMatchIgnoringCaseBelowTheLongestExactPrefix)
+{
+    ScratchFolder scratch;
+    const std::string root = scratch.Path();
+    ASSERT_EQ(0, RunSh("mkdir -p \"$0/Alpha/Beta\" && : > \"$0/Alpha/Beta/gamma.txt\"", {root}));
+    auto program = [&](const std::string& tail) { return FromSysPath(root + "/" + tail); };
+    struct Row {
+        std::string given;
+        bool exists;
+        std::string resolved;
+    } const rows[] = {
+        {"Alpha/Beta/gamma.txt", true, "Alpha/Beta/gamma.txt"},
+        {"alpha/BETA/Gamma.TXT", true, "Alpha/Beta/gamma.txt"},
+        {"Alpha/beta/", true, "Alpha/Beta/"},
+        {"alpha/Beta/../beta/GAMMA.txt", true, "Alpha/Beta/../Beta/gamma.txt"},
+        {"Alpha//BETA/./gamma.txt", true, "Alpha/Beta/./gamma.txt"},
+        {"Alpha/Beta/gamma.txt/", true, "Alpha/Beta/gamma.txt/"},
+        {"alpha/missing/gamma.txt", false, ""},
+    };
+    for (const Row& row : rows) {
+        std::string sys;
+        EXPECT_EQ(row.exists, ResolveExistingPath(program(row.given), sys)) << row.given;
+        EXPECT_EQ(row.exists ? root + "/" + row.resolved : root + "/" + row.given, sys) << row.given;
+    }
+    // A missing last name joins the resolved folder as given.
+    EXPECT_EQ(root + "/Alpha/Beta/New.TXT", ResolvePathForCreate(program("ALPHA/beta/New.TXT")));
+    EXPECT_EQ(root + "/alpha/none/x", ResolvePathForCreate(program("alpha/none/x")));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 
 #include "platform/EntryIdentity.h"
@@ -115,8 +116,11 @@ TEST_F(RescueTest, CopyToRescueGivesNothingWhenEveryNumberIsTaken)
     Put(source, "new");
     const std::wstring folder = Root() + m_env.Wide("/c/Data");
     Put(folder + L"\\a.tvk", "unnumbered");
-    RunSh("i=0; while [ $i -lt 1000 ]; do : > \"$0/a.$(printf %03d $i).tvk\"; i=$((i+1)); done",
-          {ToSysPath(folder)});
+    for (int i = 0; i < 1000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/a.%03d.tvk", i);
+        WriteSysFile(ToSysPath(folder) + name, "");
+    }
     EXPECT_EQ(CopyToRescue(source, true), L"");
     EXPECT_EQ(Get(folder + L"\\a.tvk"), "unnumbered");
     // One number free again: that one.
