@@ -24,6 +24,15 @@ template <typename List> void ScaleTextSizes(List& texts, double k)
     }
 }
 
+// The transform on every part in order, unless its argument does nothing.
+template <typename Op> bool EachPart(PartsA& list, bool idle, Op transform)
+{
+    if (!idle)
+        for (Parts1& part : list.m_parts)
+            transform(part);
+    return true;
+}
+
 } // namespace
 
 bool Parts::EndTransform(const std::function<void(Parts&)>& sameOnCopy)
@@ -102,40 +111,25 @@ bool Parts::Move(const P3& offset)
 
 bool PartsA::Scale3(const P3& factors)
 {
-    if (!KeepsScale3(factors))
-        for (Parts1& part : m_parts)
-            part.Scale3(factors);
-    return true;
+    return EachPart(*this, KeepsScale3(factors), [&](Parts& p) { p.Scale3(factors); });
 }
 
 bool PartsA::Scale(double factor)
 {
-    if (!KeepsScale(factor))
-        for (Parts1& part : m_parts)
-            part.Scale(factor);
-    return true;
+    return EachPart(*this, KeepsScale(factor), [&](Parts& p) { p.Scale(factor); });
 }
 
 bool PartsA::Rotate(const P3& angles)
 {
-    if (!KeepsPlace(angles))
-        for (Parts1& part : m_parts)
-            part.Rotate(angles);
-    return true;
+    return EachPart(*this, KeepsPlace(angles), [&](Parts& p) { p.Rotate(angles); });
 }
 
 bool PartsA::Mirror(int flagX, int flagY, int flagZ)
 {
-    if (!KeepsMirror(flagX, flagY, flagZ))
-        for (Parts1& part : m_parts)
-            part.Mirror(flagX, flagY, flagZ);
-    return true;
+    return EachPart(*this, KeepsMirror(flagX, flagY, flagZ), [&](Parts& p) { p.Mirror(flagX, flagY, flagZ); });
 }
 
 bool PartsA::Move(const P3& offset)
 {
-    if (!KeepsPlace(offset))
-        for (Parts1& part : m_parts)
-            part.Move(offset);
-    return true;
+    return EachPart(*this, KeepsPlace(offset), [&](Parts& p) { p.Move(offset); });
 }

@@ -13,18 +13,11 @@
 #include "system/AppContext.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
+#include "tests/common/PointLists.h"
 #include "tests/parts/PlainAppend.h"
 #include "tests/parts/SearchWindow.h"
 
 namespace {
-
-P3A Points(std::initializer_list<P3> list)
-{
-    P3A a;
-    for (const P3& p : list)
-        a.Add(p);
-    return a;
-}
 
 // Everything of a part the merge writes, as text.
 std::string Dump(const Parts& p)
@@ -147,14 +140,14 @@ TEST(PartsMergeTest, AppendKeepsPositionsAndKindsAndLosesLinksAttributesAndOutli
 {
     ResetSearchState();
     Parts a;
-    a.AddFace(Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 5);
+    a.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 5);
     a.m_displayMode = 1;
     a.m_levels = 3;
     a.m_draw[Parts::kDrawFaces] = 0;
     a.SetDisplayCopy(std::make_unique<Parts>(a));
 
     Parts b;
-    b.AddFace(Points({{1, 1, 0}, {1, 0, 0}, {2, 0, 0}}), 7);
+    b.AddFace(P3AOf({{1, 1, 0}, {1, 0, 0}, {2, 0, 0}}), 7);
     b.m_faces.At(0).m_edges[0] = 4;
     b.m_faces.At(0).m_extra = 2;
     // An edge on the side both triangles share, and one on b's own side.
@@ -257,15 +250,15 @@ Parts RandomPart(std::mt19937& rng, int elements)
         case 0: p.AddText0(pos(), L"t0"); break;
         case 1: p.AddLine(pos(), pos()); break;
         case 2: p.AddArc(pos(), 0.5, 3, pos(), pos()); break;
-        case 3: p.AddFace0(Points({pos(), pos(), pos()}), 2); break;
-        case 4: p.AddFace1(Points({pos(), pos(), pos(), pos()}), 3); break;
+        case 3: p.AddFace0(P3AOf({pos(), pos(), pos()}), 2); break;
+        case 4: p.AddFace1(P3AOf({pos(), pos(), pos(), pos()}), 3); break;
         case 5: p.AddEdge(pos(), pos(), 'e', -1, -1, 1); break;
         case 6: p.AddPoint(pos()); break;
         case 7: p.AddText(pos(), L"t"); break;
         case 8: p.AddTextH(pos(), L"h", 1, 2, 3, 4, i % 2 ? L"" : L"f", 1); break;
         case 9: p.AddTextV(pos(), L"v", 1, 2, 3, 4, L"g", 0); break;
         case 10: p.AddPoint2(pos(), i % 3); break;
-        default: p.AddFace(Points({pos(), pos(), pos()}), 1); break;
+        default: p.AddFace(P3AOf({pos(), pos(), pos()}), 1); break;
         }
         if (i % 17 == 0)
             p.m_vertices.Add(pos()); // a repeated position without an element

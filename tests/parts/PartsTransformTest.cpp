@@ -12,17 +12,10 @@
 
 #include "geometry/MatrixD.h"
 #include "parts/PartsA.h"
+#include "tests/common/PointLists.h"
 #include "tests/parts/SearchWindow.h"
 
 namespace {
-
-P3A Points(std::initializer_list<P3> list)
-{
-    P3A a;
-    for (const P3& p : list)
-        a.Add(p);
-    return a;
-}
 
 std::vector<int> Corners(const Face& f) { return std::vector<int>(f.m_vertices.begin(), f.m_vertices.end()); }
 
@@ -34,9 +27,9 @@ Parts Sample()
     p.AddCircle(P3{0, 1, 0}, 1.5, 0);
     p.AddTextH(P3{2, 2, 2}, L"h", 4, 5, 30, 10, L"face", 0);
     p.AddTextV(P3{3, 3, 3}, L"v", 6, 7, 40, 20, L"face", 1);
-    p.AddFace(Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 2);
-    p.AddFace0(Points({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}}), 3);
-    p.AddFace1(Points({{0, 0, 2}, {1, 0, 2}, {1, 1, 2}}), 4);
+    p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 2);
+    p.AddFace0(P3AOf({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}}), 3);
+    p.AddFace1(P3AOf({{0, 0, 2}, {1, 0, 2}, {1, 1, 2}}), 4);
     return p;
 }
 
@@ -203,18 +196,18 @@ TEST(PartsTransformTest, SetVerticesOverwritesWithinBothCountsAndDeletesTheDispl
         p.AddVertex(P3{double(i), 0, 0}, 1);
     p.SetDisplayCopy(std::make_unique<Parts>(p));
     Dirty(p);
-    EXPECT_TRUE(p.SetVertices(Points({{5, 5, 5}, {6, 6, 6}, {7, 7, 7}, {8, 8, 8}})));
+    EXPECT_TRUE(p.SetVertices(P3AOf({{5, 5, 5}, {6, 6, 6}, {7, 7, 7}, {8, 8, 8}})));
     EXPECT_EQ(p.GetVertexCount(), 3);
     EXPECT_EQ(p.GetVertex(2), (P3{7, 7, 7}));
     EXPECT_EQ(p.GetDisplayCopy(), nullptr);
     EXPECT_TRUE(Clean(p));
 
-    EXPECT_TRUE(p.SetVertices(Points({{1, 1, 1}})));
+    EXPECT_TRUE(p.SetVertices(P3AOf({{1, 1, 1}})));
     EXPECT_EQ(p.GetVertex(0), (P3{1, 1, 1}));
     EXPECT_EQ(p.GetVertex(1), (P3{6, 6, 6}));
 
     Parts empty;
-    EXPECT_TRUE(empty.SetVertices(Points({{1, 1, 1}})));
+    EXPECT_TRUE(empty.SetVertices(P3AOf({{1, 1, 1}})));
     EXPECT_EQ(empty.GetVertexCount(), 0);
 }
 
@@ -222,8 +215,8 @@ TEST(PartsTransformTest, SearchesFollowTheMovedPositions)
 {
     ResetSearchState();
     Parts p;
-    p.AddFace(Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 1);
-    p.AddFace(Points({{1, 1, 0}, {1, 0, 0}, {2, 0, 0}}), 1);
+    p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 1);
+    p.AddFace(P3AOf({{1, 1, 0}, {1, 0, 0}, {2, 0, 0}}), 1);
     p.AddVertex(P3{0, 0, 0}, 1); // the search index is built now
     p.Move(P3{0, 0, 1});
     EXPECT_EQ(p.AddVertex(P3{1, 0, 1}, 1), 1);
@@ -231,7 +224,7 @@ TEST(PartsTransformTest, SearchesFollowTheMovedPositions)
 
     // A mirror turns the faces round: the side index follows.
     Parts q;
-    q.AddFace(Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 1);
+    q.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}), 1);
     q.AddEdge(P3{0, 0, 0}, P3{1, 0, 0}, '-', -1, -1, 0);
     ASSERT_EQ(q.GetEdge(0).m_face1, 0);
     q.Mirror(1, 0, 0);
