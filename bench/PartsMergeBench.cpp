@@ -1,7 +1,7 @@
 // Parts::operator+= of two triangle grids that share a seam (each with one
 // edge per side), against the same append done by the straightforward
 // scans in the same run: both at 20k triangles a part, then the new way
-// alone at 500k triangles a part and its growth from 20k.
+// alone at 100k and 500k triangles a part and its growth.
 // Prints the time ratios.
 #include <benchmark/benchmark.h>
 
@@ -87,7 +87,7 @@ void BM_MergeHashed(benchmark::State& state) { Merge<false>(state); }
 } // namespace
 
 BENCHMARK(BM_MergePlain)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeHashed)->Arg(20000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeHashed)->Arg(20000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -96,10 +96,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("Parts::operator+=, two grids of 20k triangles sharing a seam (scan against hashed)",
                         "BM_MergePlain/20000", "BM_MergeHashed/20000");
-    const double t20k = reporter.Time("BM_MergeHashed/20000"), t500k = reporter.Time("BM_MergeHashed/500000");
-    if (t20k > 0 && t500k > 0)
-        std::printf("Parts::operator+= hashed: 500k triangles a part take %.1f times as long as 20k (25 times the size)\n",
-                    t500k / t20k);
+    const double t20k = reporter.Time("BM_MergeHashed/20000"), t100k = reporter.Time("BM_MergeHashed/100000"),
+                 t500k = reporter.Time("BM_MergeHashed/500000");
+    if (t20k > 0 && t100k > 0 && t500k > 0)
+        std::printf("Parts::operator+= hashed: 100k triangles a part take %.1f times as long as 20k, 500k %.1f times "
+                    "as long as 100k (5 times the size each)\n",
+                    t100k / t20k, t500k / t100k);
     benchmark::Shutdown();
     return 0;
 }
