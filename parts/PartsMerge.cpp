@@ -67,9 +67,11 @@ bool Parts::Append(const Parts& other)
     AppendListsBeforeFaces(other);
     AppendFaces(other);
     AppendListsAfterFaces(other);
-    // The old copy would keep showing the part as it was before.
-    if (HasElements(other))
+    // The old copy and a stored extent would keep showing the part as it was.
+    if (HasElements(other)) {
         DeleteDisplayCopy();
+        m_extent = Box3{};
+    }
     return true;
 }
 

@@ -145,6 +145,7 @@ TEST(PartsMergeTest, AppendKeepsPositionsAndKindsAndLosesLinksAttributesAndOutli
     a.m_levels = 3;
     a.m_draw[Parts::kDrawFaces] = 0;
     a.SetDisplayCopy(std::make_unique<Parts>(a));
+    a.m_extent = Box3{P3{0, 0, 0}, P3{1, 1, 0}};
 
     Parts b;
     b.AddFace(P3AOf({{1, 1, 0}, {1, 0, 0}, {2, 0, 0}}), 7);
@@ -196,6 +197,8 @@ TEST(PartsMergeTest, AppendKeepsPositionsAndKindsAndLosesLinksAttributesAndOutli
     EXPECT_EQ(a.m_levels, 3);
     EXPECT_EQ(a.m_draw[Parts::kDrawFaces], 0);
     EXPECT_EQ(a.GetDisplayCopy(), nullptr);
+    // The extent read with the part no longer holds: the appended face reaches x = 2.
+    EXPECT_EQ(a.GetExtent().max.x, 2.0);
 
     // Nothing to append: the display copy stays.
     Parts c2 = a;
