@@ -142,8 +142,10 @@ SideLists GroupSides(const std::vector<WorkingEdge>& sides)
 
 // Pairs each side, in order, with the first later side still in that runs
 // the other way; the later one is taken out. Each direction's list has a
-// cursor that passes sides at or before the one being paired, which no
-// later side can take, and sides taken out, which stay out.
+// cursor that passes the sides at or before the one being paired, which no
+// later side can take. Only sides of the reverse direction take a side out,
+// through this same cursor, which then moves past it: the side under the
+// cursor is always still in.
 std::vector<WorkingEdge> PairSides(const std::vector<WorkingEdge>& sides)
 {
     const SideLists lists = GroupSides(sides);
@@ -159,7 +161,7 @@ std::vector<WorkingEdge> PairSides(const std::vector<WorkingEdge>& sides)
         if (g >= 0) {
             int& at = cursor[size_t(g)];
             const int end = lists.start[size_t(g) + 1];
-            while (at < end && (lists.members[size_t(at)] <= t || taken[size_t(lists.members[size_t(at)])]))
+            while (at < end && lists.members[size_t(at)] <= t)
                 ++at;
             if (at < end) {
                 const int u = lists.members[size_t(at++)];

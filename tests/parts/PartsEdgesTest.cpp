@@ -195,7 +195,8 @@ TEST(PartsEdgesTest, FaceEdgeLinksKeepKnownEntriesAndPadShortLists)
 
 // Random parts over a few grid positions: shared, repeated, same-direction
 // and non-manifold sides, flat and collinear faces, corners repeated or
-// outside the table, lines, second points, sometimes edges already there.
+// outside the table, edge entries set by hand, lines, second points,
+// sometimes edges already there.
 Parts RandomPart(std::mt19937& rng)
 {
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
@@ -222,6 +223,8 @@ Parts RandomPart(std::mt19937& rng)
         }
         if (pick(10) == 0)
             face.m_edges.RemoveAll();
+        else if (face.m_edges.GetSize() > 0 && pick(5) == 0)
+            face.m_edges[pick(int(face.m_edges.GetSize()))] = pick(4);
         faces.push_back(face);
         part.m_faces.Add(face);
     }
