@@ -205,7 +205,7 @@ Parts RandomPart(std::mt19937& rng)
     for (int i = 0; i < pool; ++i)
         part.m_vertices.Add(P3{double(pick(3)), double(pick(3)), double(pick(2))});
     part.m_vertexFlags.SetSize(pool);
-    const int outside[] = {-1, pool, pool + 1};
+    const int outside[] = {-1, pool, pool + 1, 2000000000, -2000000000};
     std::vector<Face> faces;
     const int faceCount = pick(4) == 0 ? 0 : pick(40);
     for (int i = 0; i < faceCount; ++i) {
@@ -217,7 +217,7 @@ Parts RandomPart(std::mt19937& rng)
         } else {
             const int corners = pick(6);
             for (int j = 0; j < corners; ++j)
-                face.m_vertices.Add(pick(8) == 0 ? outside[pick(3)] : pick(pool));
+                face.m_vertices.Add(pick(8) == 0 ? outside[pick(5)] : pick(pool));
             for (int j = 0; j < corners; ++j)
                 face.m_edges.Add(-1);
         }
@@ -279,20 +279,16 @@ TEST(PartsEdgesTest, NormalLoopCountsEveryFaceOnEveryThread)
 
     const int threads = omp_get_max_threads();
     omp_set_num_threads(8);
-    std::vector<P3A> polygons(static_cast<size_t>(n));
     P3A normals;
     normals.SetSize(n);
     Message progress;
     progress.SetRange(n);
-    Parts_CalcFaceNormalsWorker(polygons, normals, progress, part);
+    Parts_CalcFaceNormalsWorker(normals, progress, part);
     omp_set_num_threads(threads);
 
     EXPECT_EQ(progress.GetPos(), n);
-    for (int i = 0; i < n; i += 97) {
-        ASSERT_EQ(polygons[size_t(i)].GetSize(), 3);
-        EXPECT_EQ(polygons[size_t(i)].GetAt(2), part.GetFacePolygon(i).GetAt(2));
+    for (int i = 0; i < n; i += 97)
         EXPECT_EQ(normals.GetAt(i), part.GetFacePolygon(i).GetAreaVector().Unit());
-    }
 }
 
 } // namespace
