@@ -21,7 +21,7 @@ constexpr int kSmoothJoint = 'h';
 constexpr int kCrease = 'N';
 
 constexpr int kParallelFacesFrom = 1000;
-constexpr int kShowFacesAbove = 1000;
+constexpr int kShowListAbove = 1000;
 constexpr int kShowWorkingAbove = 2000;
 
 const wchar_t* const kEdgesText = L"稜線情報生成中 ...";
@@ -178,11 +178,14 @@ constexpr int kNoEdge = -2;
 // none), or kNoEdge. Each side still in takes the first later side still in
 // that runs the other way; then a side whose pair an edge already joins is
 // dropped (after its pairing, which stands).
-std::vector<int> PairSides(const FaceA& faces, const P3A& normals, const EdgeA& edges, int vertexCount)
+std::vector<int> PairSides(const FaceA& faces, const P3A& normals, const EdgeA& edges, int vertexCount,
+                           Message& progress)
 {
     SidesByStart sides(faces, normals, vertexCount);
+    ShowProgress(progress, kEdgesText, sides.Count(), kShowWorkingAbove, 0xC0F080);
     std::vector<int> partner(size_t(sides.Count()), -1);
     ForEachSide(faces, normals, [&](int t, int a, int b, int) {
+        progress.Step();
         if (partner[size_t(t)] == kNoEdge)
             return;
         const int u = sides.TakeFirstAfter(b, a, t);
@@ -206,6 +209,15 @@ int JointKind(const P3& n1, const P3& n2)
     return degrees < 30.0 ? kSmoothJoint : kCrease;
 }
 
+// Makes room for more edges at once, instead of growing step by step
+// through copies of the list.
+void ReserveRoom(EdgeA& edges, int more)
+{
+    const int count = edges.GetSize();
+    edges.SetSize(count + more);
+    edges.SetSize(count);
+}
+
 // Adds the edge from vertex a to b between the faces (-1: none) with the
 // kind of the joint of their normals, and a line when it is a crease.
 void AddJoint(Parts& part, int a, int b, int face1, int face2, const P3A& normals)
@@ -215,6 +227,25 @@ void AddJoint(Parts& part, int a, int b, int face1, int face2, const P3A& normal
     part.AddEdge(start, end, kind, face1, face2, 0);
     if (kind == kCrease)
         part.AddLine(start, end);
+}
+
+// Each side of the face without an edge entry (below 0, or past the end of
+// a short list) and with two different corners takes the first edge
+// joining them; a short list is first padded with -1.
+void LinkFaceSides(Face& face, const EdgeA& edges)
+{
+    const int sides = face.GetSideCount();
+    for (int j = 0; j < sides; ++j) {
+        if (j < face.m_edges.GetSize() && face.m_edges[j] >= 0)
+            continue;
+        const int a = face.GetSideStart(j), b = face.GetSideEnd(j);
+        const int edge = a == b ? -1 : edges.Find(a, b);
+        if (edge < 0)
+            continue;
+        while (face.m_edges.GetSize() < sides)
+            face.m_edges.Add(-1);
+        face.m_edges[j] = edge;
+    }
 }
 
 } // namespace
@@ -239,15 +270,16 @@ bool Parts::MakeEdges()
 
     const int faceCount = m_faces.GetSize();
     Message progress;
-    ShowProgress(progress, kEdgesText, faceCount, kShowFacesAbove, 0xC080C0);
+    ShowProgress(progress, kEdgesText, faceCount, kShowListAbove, 0xC080C0);
     P3A normals;
     normals.SetSize(faceCount);
     Parts_CalcFaceNormalsWorker(normals, progress, *this);
 
-    ShowProgress(progress, kEdgesText, faceCount, kShowFacesAbove, 0xC0F080);
-    const std::vector<int> partner = PairSides(m_faces, normals, m_edges, m_vertices.GetSize());
+    ShowProgress(progress, kEdgesText, faceCount, kShowListAbove, 0x8080C0);
+    const std::vector<int> partner = PairSides(m_faces, normals, m_edges, m_vertices.GetSize(), progress);
 
     ShowProgress(progress, kEdgesText, int(partner.size()), kShowWorkingAbove, 0x8080C0);
+    ReserveRoom(m_edges, int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; })));
     ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
         progress.Step();
         if (partner[size_t(t)] != kNoEdge)
@@ -262,31 +294,11 @@ bool Parts::MakeFaceEdgeLinks()
 {
     const int n = m_faces.GetSize();
     Message progress;
-    ShowProgress(progress, L"面の稜線情報の生成中．．．", n, kShowFacesAbove, 0xFF80C0);
+    ShowProgress(progress, L"面の稜線情報の生成中．．．", n, kShowListAbove, 0xFF80C0);
     Face* faces = m_faces.GetData();
     for (int i = 0; i < n; ++i) {
-        Face& face = faces[i];
-        const int sides = face.GetSideCount();
-        if (sides < 2)
-            continue;
-        for (int j = 0; j < sides; ++j) {
-            // An edge list shorter than the corners reads -1 past its end.
-            if (j < face.m_edges.GetSize() && face.m_edges[j] >= 0)
-                continue;
-            const int a = face.GetSideStart(j), b = face.GetSideEnd(j);
-            if (a == b)
-                continue;
-            const int edge = m_edges.Find(a, b);
-            if (edge < 0)
-                continue;
-            if (face.m_edges.GetSize() < sides) {
-                const int had = int(face.m_edges.GetSize());
-                face.m_edges.SetSize(sides);
-                for (int k = had; k < sides; ++k)
-                    face.m_edges[k] = -1;
-            }
-            face.m_edges[j] = edge;
-        }
+        if (faces[i].GetSideCount() > 1)
+            LinkFaceSides(faces[i], m_edges);
         progress.Step();
     }
     return true;
@@ -295,8 +307,10 @@ bool Parts::MakeFaceEdgeLinks()
 bool Parts::MakePointEdgeLists()
 {
     const int n = m_points2.GetSize();
+    if (n == 0)
+        return true;
     Message progress;
-    ShowProgress(progress, L"頂点の稜線情報の生成中．．．", n, kShowFacesAbove, 0x00C0C0);
+    ShowProgress(progress, L"頂点の稜線情報の生成中．．．", n, kShowListAbove, 0x00C0C0);
     // The edges at each vertex a second point names, in edge order.
     std::unordered_map<int, std::vector<int>> edgesAt;
     const Point* points = std::as_const(m_points2).GetData();

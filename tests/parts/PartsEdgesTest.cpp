@@ -11,18 +11,11 @@
 
 #include "parts/Parts.h"
 #include "system/Message.h"
+#include "tests/common/PointLists.h"
 #include "tests/parts/EdgesByScan.h"
 #include "tests/parts/SearchWindow.h"
 
 namespace {
-
-P3A Polygon(std::initializer_list<P3> points)
-{
-    P3A polygon;
-    for (const P3& p : points)
-        polygon.Add(p);
-    return polygon;
-}
 
 // The kinds of the part's edges in order, as letters.
 std::string Kinds(const Parts& part)
@@ -38,7 +31,7 @@ void AddCube(Parts& part)
     const P3 c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     for (const auto& q : quads)
-        part.AddFace(Polygon({c[q[0]], c[q[1]], c[q[2]], c[q[3]]}), 1);
+        part.AddFace(P3AOf({c[q[0]], c[q[1]], c[q[2]], c[q[3]]}), 1);
 }
 
 // Triangle (0,0,0) (1,0,0) (0,1,0) and a second one beyond its side from
@@ -46,8 +39,8 @@ void AddCube(Parts& part)
 void AddFold(Parts& part, double degrees)
 {
     const double r = degrees * std::numbers::pi / 180;
-    part.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
-    part.AddFace(Polygon({{0, 1, 0}, {-std::cos(r), 0.5, std::sin(r)}, {0, 0, 0}}), 1);
+    part.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+    part.AddFace(P3AOf({{0, 1, 0}, {-std::cos(r), 0.5, std::sin(r)}, {0, 0, 0}}), 1);
 }
 
 struct EdgeCase {
@@ -72,17 +65,17 @@ TEST(PartsEdgesTest, KindsAndLinesOfSmallParts)
          "ll", 0},
         {"collinear face beside a triangle",
          [](Parts& p) {
-             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 1);
-             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+             p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 1);
+             p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
          },
          "NNN", 3},
         {"same-direction shared side",
          [](Parts& p) {
-             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
-             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, -1, 0}}), 1);
+             p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+             p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {0, -1, 0}}), 1);
          },
          "NNNNNN", 6},
-        {"repeated corner", [](Parts& p) { p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1); },
+        {"repeated corner", [](Parts& p) { p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1); },
          "NNN", 3},
     };
     for (const EdgeCase& c : cases) {
@@ -275,7 +268,7 @@ TEST(PartsEdgesTest, NormalLoopCountsEveryFaceOnEveryThread)
     std::uniform_real_distribution<double> coord(-10, 10);
     const int n = 20000;
     for (int i = 0; i < n; ++i)
-        part.AddFace(Polygon({{coord(rng), coord(rng), 0}, {coord(rng), coord(rng), 1}, {coord(rng), 0, coord(rng)}}), 1);
+        part.AddFace(P3AOf({{coord(rng), coord(rng), 0}, {coord(rng), coord(rng), 1}, {coord(rng), 0, coord(rng)}}), 1);
 
     const int threads = omp_get_max_threads();
     omp_set_num_threads(8);
