@@ -1,0 +1,341 @@
+// Edge generation: the edges where the 3D faces of a part meet (shared sides
+// with the kind of their joint, border sides as creases), the edge indices
+// along each face and the edges at each second point.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "parts/Parts.h"
+#include "system/Message.h"
+
+namespace {
+
+constexpr int kEdgeFromLine = 'l';
+constexpr int kFlatJoint = 'e';
+constexpr int kSmoothJoint = 'h';
+constexpr int kCrease = 'N';
+
+constexpr int kParallelFacesFrom = 1000;
+constexpr int kShowListAbove = 1000;
+constexpr int kShowWorkingAbove = 2000;
+
+const wchar_t* const kEdgesText = L"稜線情報生成中 ...";
+
+// Shows text over count steps in colour when count is above the limit.
+void ShowProgress(Message& progress, const wchar_t* text, int count, int above, COLORREF colour)
+{
+    if (count > above)
+        progress.SetTextRange(text, count, colour);
+}
+
+// Calls fn(t, a, b, face) for each side (a, b) with a != b of each face
+// whose normal is not near zero, numbering the sides t = 0, 1, ... in face
+// and corner order.
+template <typename Fn> void ForEachSide(const FaceA& faces, const P3A& normals, Fn&& fn)
+{
+    const Face* list = faces.GetData();
+    const P3* normal = normals.GetData();
+    int t = 0;
+    for (int i = 0; i < faces.GetSize(); ++i) {
+        if (normal[i].IsNear(P3()))
+            continue;
+        const Face& face = list[i];
+        for (int j = 0; j < face.GetSideCount(); ++j) {
+            const int a = face.GetSideStart(j), b = face.GetSideEnd(j);
+            if (a != b)
+                fn(t++, a, b, i);
+        }
+    }
+}
+
+// Dense numbers for the vertex indices the sides start from (every side's
+// end starts a later side of its face, round the corner cycle): the index
+// less the smallest while their range is no wider than the vertex table or
+// twice the sides, else (indices of a damaged part far apart) the rank
+// among the distinct indices.
+class VertexSlots {
+public:
+    VertexSlots(const FaceA& faces, const P3A& normals, int sides, int vertexCount)
+    {
+        int low = INT_MAX, high = INT_MIN;
+        ForEachSide(faces, normals, [&](int, int a, int, int) {
+            low = std::min(low, a);
+            high = std::max(high, a);
+        });
+        if (sides == 0)
+            return;
+        const int64_t range = int64_t(high) - low + 1;
+        if (range <= std::max<int64_t>(vertexCount, 2 * int64_t(sides)) + 1024) {
+            m_low = low;
+            m_count = int(range);
+            return;
+        }
+        m_distinct.reserve(size_t(sides));
+        ForEachSide(faces, normals, [&](int, int a, int, int) { m_distinct.push_back(a); });
+        std::sort(m_distinct.begin(), m_distinct.end());
+        m_distinct.erase(std::unique(m_distinct.begin(), m_distinct.end()), m_distinct.end());
+        m_count = int(m_distinct.size());
+    }
+
+    int Of(int v) const
+    {
+        if (m_distinct.empty())
+            return v - m_low;
+        return int(std::lower_bound(m_distinct.begin(), m_distinct.end(), v) - m_distinct.begin());
+    }
+    int Count() const { return m_count; }
+
+private:
+    int m_low = 0;
+    int m_count = 0;
+    std::vector<int> m_distinct;
+};
+
+// The sides of the faces bucketed by their start: bucket s holds, from
+// m_first[s] up to m_first[s + 1], an entry (end slot << 32 | side) per side
+// starting at slot s, ascending, so that the sides running one way form a
+// run ordered by side number.
+class SidesByStart {
+public:
+    SidesByStart(const FaceA& faces, const P3A& normals, int vertexCount)
+        : m_faceFirst(size_t(faces.GetSize()) + 1, 0),
+          m_slots(faces, normals, CountSides(faces, normals), vertexCount)
+    {
+        m_first.assign(size_t(m_slots.Count()) + 1, 0);
+        ForEachSide(faces, normals, [&](int, int a, int, int) { ++m_first[size_t(m_slots.Of(a)) + 1]; });
+        for (size_t s = 1; s < m_first.size(); ++s)
+            m_first[s] += m_first[s - 1];
+        m_entries.resize(size_t(m_first.back()));
+        std::vector<int> next(m_first.begin(), m_first.end() - 1);
+        ForEachSide(faces, normals, [&](int t, int a, int b, int) {
+            m_entries[size_t(next[size_t(m_slots.Of(a))]++)] = Entry(m_slots.Of(b), t);
+        });
+        for (size_t s = 0; s + 1 < m_first.size(); ++s)
+            std::sort(m_entries.begin() + m_first[s], m_entries.begin() + m_first[s + 1]);
+    }
+
+    int Count() const { return int(m_entries.size()); }
+
+    // The face side t belongs to.
+    int FaceOf(int t) const
+    {
+        return int(std::upper_bound(m_faceFirst.begin(), m_faceFirst.end(), t) - m_faceFirst.begin()) - 1;
+    }
+
+    // Takes out the first side after side t that runs from a to b and is
+    // still in, and answers it; -1 when there is none. A side taken out
+    // reads as side 0 of its run: every later search starts after it, and
+    // the run stays ordered for them, since a search always takes the first
+    // side after its own, so that all the run before a taken side is side
+    // numbers at or below the current one.
+    int TakeFirstAfter(int a, int b, int t)
+    {
+        const size_t s = size_t(m_slots.Of(a));
+        const uint64_t run = Entry(m_slots.Of(b), 0);
+        const auto end = m_entries.begin() + m_first[s + 1];
+        const auto at = std::lower_bound(m_entries.begin() + m_first[s], end, run | uint32_t(t + 1));
+        if (at == end || (*at & kRunMask) != run)
+            return -1;
+        const int u = int(uint32_t(*at));
+        *at = run;
+        return u;
+    }
+
+private:
+    static constexpr uint64_t kRunMask = ~uint64_t(0xFFFFFFFFu);
+
+    static uint64_t Entry(int endSlot, int side) { return (uint64_t(uint32_t(endSlot)) << 32) | uint32_t(side); }
+
+    // Records each face's first side number; the number of sides.
+    int CountSides(const FaceA& faces, const P3A& normals)
+    {
+        int count = 0;
+        ForEachSide(faces, normals, [&](int, int, int, int face) {
+            ++count;
+            m_faceFirst[size_t(face) + 1] = count;
+        });
+        for (size_t i = 1; i < m_faceFirst.size(); ++i)
+            m_faceFirst[i] = std::max(m_faceFirst[i], m_faceFirst[i - 1]);
+        return count;
+    }
+
+    std::vector<int> m_faceFirst;
+    VertexSlots m_slots;
+    std::vector<int> m_first;
+    std::vector<uint64_t> m_entries;
+};
+
+// Marks a side that gives no edge: taken by an earlier side, or its pair
+// already joined by an edge of the part.
+constexpr int kNoEdge = -2;
+
+// For each side, in order, the face of the side it is paired with (-1 for
+// none), or kNoEdge. Each side still in takes the first later side still in
+// that runs the other way; then a side whose pair an edge already joins is
+// dropped (after its pairing, which stands).
+std::vector<int> PairSides(const FaceA& faces, const P3A& normals, const EdgeA& edges, int vertexCount,
+                           Message& progress)
+{
+    SidesByStart sides(faces, normals, vertexCount);
+    ShowProgress(progress, kEdgesText, sides.Count(), kShowWorkingAbove, 0xC0F080);
+    std::vector<int> partner(size_t(sides.Count()), -1);
+    ForEachSide(faces, normals, [&](int t, int a, int b, int) {
+        progress.Step();
+        if (partner[size_t(t)] == kNoEdge)
+            return;
+        const int u = sides.TakeFirstAfter(b, a, t);
+        if (u >= 0) {
+            partner[size_t(u)] = kNoEdge;
+            partner[size_t(t)] = sides.FaceOf(u);
+        }
+        if (edges.Find(a, b) >= 0)
+            partner[size_t(t)] = kNoEdge;
+    });
+    return partner;
+}
+
+// 'e' below 1e-7 degrees between the unit normals, 'h' below 30, else 'N'.
+int JointKind(const P3& n1, const P3& n2)
+{
+    const double x = std::clamp(n1.Dot(n2), -1.0, 1.0);
+    const double degrees = std::fabs(std::acos(x)) * 180.0 / std::numbers::pi;
+    if (degrees < 1e-7)
+        return kFlatJoint;
+    return degrees < 30.0 ? kSmoothJoint : kCrease;
+}
+
+// Makes room for more edges at once, instead of growing step by step
+// through copies of the list.
+void ReserveRoom(EdgeA& edges, int more)
+{
+    const int count = edges.GetSize();
+    edges.SetSize(count + more);
+    edges.SetSize(count);
+}
+
+// Adds the edge from vertex a to b between the faces (-1: none) with the
+// kind of the joint of their normals, and a line when it is a crease.
+void AddJoint(Parts& part, int a, int b, int face1, int face2, const P3A& normals)
+{
+    const int kind = JointKind(normals.GetAt(face1), normals.GetAt(face2));
+    const P3 start = part.GetVertex(a), end = part.GetVertex(b);
+    part.AddEdge(start, end, kind, face1, face2, 0);
+    if (kind == kCrease)
+        part.AddLine(start, end);
+}
+
+// Each side of the face without an edge entry (below 0, or past the end of
+// a short list) and with two different corners takes the first edge
+// joining them; a short list is first padded with -1.
+void LinkFaceSides(Face& face, const EdgeA& edges)
+{
+    const int sides = face.GetSideCount();
+    for (int j = 0; j < sides; ++j) {
+        if (j < face.m_edges.GetSize() && face.m_edges[j] >= 0)
+            continue;
+        const int a = face.GetSideStart(j), b = face.GetSideEnd(j);
+        const int edge = a == b ? -1 : edges.Find(a, b);
+        if (edge < 0)
+            continue;
+        while (face.m_edges.GetSize() < sides)
+            face.m_edges.Add(-1);
+        face.m_edges[j] = edge;
+    }
+}
+
+} // namespace
+
+void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& part)
+{
+    const int n = part.GetFaceCount();
+    P3* out = normals.GetData();
+    // A small part is not worth waking the team.
+#pragma omp parallel for schedule(static) if (n >= kParallelFacesFrom)
+    for (int i = 0; i < n; ++i) {
+        out[i] = part.GetFacePolygon(i).GetAreaVector().Unit();
+        progress.Step();
+    }
+}
+
+bool Parts::MakeEdges()
+{
+    if (m_edges.GetSize() == 0)
+        for (int i = 0; i < m_lines.GetSize(); ++i)
+            AddEdge(GetLineStart(i), GetLineEnd(i), kEdgeFromLine, -1, -1, 1);
+
+    const int faceCount = m_faces.GetSize();
+    Message progress;
+    ShowProgress(progress, kEdgesText, faceCount, kShowListAbove, 0xC080C0);
+    P3A normals;
+    normals.SetSize(faceCount);
+    Parts_CalcFaceNormalsWorker(normals, progress, *this);
+
+    ShowProgress(progress, kEdgesText, faceCount, kShowListAbove, 0x8080C0);
+    const std::vector<int> partner = PairSides(m_faces, normals, m_edges, m_vertices.GetSize(), progress);
+
+    ShowProgress(progress, kEdgesText, int(partner.size()), kShowWorkingAbove, 0x8080C0);
+    ReserveRoom(m_edges, int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; })));
+    ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
+        progress.Step();
+        if (partner[size_t(t)] != kNoEdge)
+            AddJoint(*this, a, b, face, partner[size_t(t)], normals);
+    });
+    MakeFaceEdgeLinks();
+    MakePointEdgeLists();
+    return true;
+}
+
+bool Parts::MakeFaceEdgeLinks()
+{
+    const int n = m_faces.GetSize();
+    Message progress;
+    ShowProgress(progress, L"面の稜線情報の生成中．．．", n, kShowListAbove, 0xFF80C0);
+    Face* faces = m_faces.GetData();
+    for (int i = 0; i < n; ++i) {
+        if (faces[i].GetSideCount() > 1)
+            LinkFaceSides(faces[i], m_edges);
+        progress.Step();
+    }
+    return true;
+}
+
+bool Parts::MakePointEdgeLists()
+{
+    const int n = m_points2.GetSize();
+    if (n == 0)
+        return true;
+    Message progress;
+    ShowProgress(progress, L"頂点の稜線情報の生成中．．．", n, kShowListAbove, 0x00C0C0);
+    // The edges at each vertex a second point names, in edge order.
+    std::unordered_map<int, std::vector<int>> edgesAt;
+    const Point* points = std::as_const(m_points2).GetData();
+    for (int i = 0; i < n; ++i)
+        edgesAt.try_emplace(points[i].m_vertex);
+    const Edge1* edges = std::as_const(m_edges).GetData();
+    for (int k = 0; k < m_edges.GetSize(); ++k) {
+        auto first = edgesAt.find(edges[k].m_vertex1);
+        if (first != edgesAt.end())
+            first->second.push_back(k);
+        if (edges[k].m_vertex2 == edges[k].m_vertex1)
+            continue;
+        auto second = edgesAt.find(edges[k].m_vertex2);
+        if (second != edgesAt.end())
+            second->second.push_back(k);
+    }
+    Point* out = m_points2.GetData();
+    for (int i = 0; i < n; ++i) {
+        Point point;
+        point.m_vertex = out[i].m_vertex;
+        point.m_value = out[i].m_value;
+        for (int k : edgesAt[point.m_vertex])
+            point.m_edges.Add(k);
+        out[i] = point;
+        progress.Step();
+    }
+    return true;
+}
