@@ -4,7 +4,7 @@
 // file's size. The reader is set against the straightforward one, which
 // joins every part's lines into a text, splits it again, and joins and
 // splits every block once more (the copies the reader avoids), and against
-// decoding the bytes alone.
+// decoding the bytes alone; the writer against building the text alone.
 
 #include <benchmark/benchmark.h>
 
@@ -145,6 +145,11 @@ void BM_EfwWrite(benchmark::State& state)
     });
 }
 
+void BM_EfwToTextOnly(benchmark::State& state)
+{
+    Measure(state, [] { benchmark::DoNotOptimize(Model().ToText().size()); });
+}
+
 void BM_EfwDecodeOnly(benchmark::State& state)
 {
     Measure(state, [] { benchmark::DoNotOptimize(DecodedText().GetLength()); });
@@ -168,6 +173,7 @@ void BM_EfwRead(benchmark::State& state)
 }
 
 BENCHMARK(BM_EfwWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EfwToTextOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EfwDecodeOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EfwReadStraightforward)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EfwRead)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -183,8 +189,9 @@ int main(int argc, char** argv)
     const double decode = reporter.Time("BM_EfwDecodeOnly");
     const double read = reporter.Time("BM_EfwRead");
     const double write = reporter.Time("BM_EfwWrite");
-    if (decode > 0 && read > 0 && write > 0)
-        std::printf("efw read / decoding alone = %.1f, write / read = %.2f, file %.1f MB\n", read / decode,
-                    write / read, FileMb());
+    const double toText = reporter.Time("BM_EfwToTextOnly");
+    if (decode > 0 && read > 0 && write > 0 && toText > 0)
+        std::printf("efw read / decoding alone = %.1f, write / read = %.2f, text alone / write = %.2f, file %.1f MB\n",
+                    read / decode, write / read, toText / write, FileMb());
     return 0;
 }
