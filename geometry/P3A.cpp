@@ -233,9 +233,9 @@ bool P3A::CopyTo(P3A& dst) const
 
 std::wstring P3A::ToText() const { return WritePartsBlock(*this, L"P3A_", P3_ToLineText); }
 
-bool P3A::FromText(const std::wstring& text)
+bool P3A::FromLines(PartsLines lines)
 {
-    return ReadPartsBlockInto(*this, text, [](P3& p, const std::wstring& line) { p = P3_FromLineText(line); });
+    return ReadPartsBlockInto(*this, lines, [](P3& p, const std::wstring& line) { p = P3_FromLineText(line); });
 }
 
 P3 P3A::GetAreaVector() const

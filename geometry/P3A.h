@@ -76,7 +76,11 @@ public:
     bool CopyTo(P3A& dst) const;
 
     std::wstring ToText() const override;
-    bool FromText(const std::wstring& text) override;
+    using Parts_A_Base::FromText;
+    bool FromLines(PartsLines lines) override;
+    // Binary: auto-grow flag u16, count i32, x y z f64 per point; loading
+    // checks the count as PartsArray::SerializeBin does.
+    void SerializeBin(CArchive& ar);
 
     // Sum of (p[i-1] - p[0]) x (p[i] - p[0]): twice the vector area.
     virtual P3 GetAreaVector() const;

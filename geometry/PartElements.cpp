@@ -239,7 +239,7 @@ int Text::FromText(const std::wstring& line)
 std::wstring TextH::ToText() const
 {
     return Text::ToText() + PartsDoubleText(m_width) + PartsDoubleText(m_height) + PartsDoubleText(m_angle) +
-           PartsDoubleText(m_charAngle) + PartsQuotedText(m_faceName) + PartsIntText(m_scaled) + FrameText(m_frame);
+           PartsDoubleText(m_charAngle) + PartsNameText(m_faceName) + PartsIntText(m_scaled) + FrameText(m_frame);
 }
 
 int TextH::FromText(const std::wstring& line)

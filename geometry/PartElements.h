@@ -2,7 +2,8 @@
 // arc, three kinds of text), each referring to the part's vertex table by
 // index (-1: none), and their auto-grow arrays (access rules in
 // AutoGrowArray.h). Each element writes and reads its line of the parts
-// text, each array its block; the archive forms are added with the parts file.
+// text, each array its block; the binary archive forms are defined with the
+// parts' archive forms (parts/PartsArchive.cpp).
 #pragma once
 
 #include <string>
@@ -74,6 +75,12 @@ public:
 
     std::wstring ToText() const override;
     int FromText(const std::wstring& line) override;
+    // Binary: the corner count twice (i32), then one vertex index i32 per
+    // corner. Loading skips the first count, sizes the vertex and edge
+    // lists to the second and sets every edge entry to -1; attribute and
+    // extra vertex stay. A negative count, or one needing more bytes than
+    // are left, throws CArchiveException(endOfFile) before any sizing.
+    void SerializeBin(CArchive& ar);
 };
 
 // An arc about the centre vertex from start to end; start = end is a full circle.
@@ -87,6 +94,8 @@ public:
 
     std::wstring ToText() const override;
     int FromText(const std::wstring& line) override;
+    // Binary: centre i32, radius f64, attribute i32, start i32, end i32.
+    void SerializeBin(CArchive& ar);
 };
 
 // A marked vertex with the edges that meet at it.
@@ -135,7 +144,7 @@ public:
     std::wstring GetFaceName() const { return m_faceName; }
 
     // Line: vertex, escaped text, width, height, angle, character angle, face
-    // name in double quotes (not escaped), scaled flag, and the frame as a
+    // name in double quotes (not escaped: PartsNameText), scaled flag, and the frame as a
     // group of "'x y ' " items, the line ending with its closing quote.
     std::wstring ToText() const override;
     int FromText(const std::wstring& line) override;
@@ -180,10 +189,18 @@ public:
     {
         return WritePartsBlock(*this, PartsBlockName<T>::value, [](const T& e) { return e.ToText(); });
     }
-    bool FromText(const std::wstring& text) override
+    using Parts_A_Base::FromText;
+    bool FromLines(PartsLines lines) override
     {
-        return ReadPartsBlockInto(*this, text, [](T& e, const std::wstring& line) { e.FromText(line); });
+        return ReadPartsBlockInto(*this, lines, [](T& e, const std::wstring& line) { e.FromText(line); });
     }
+    // Binary: auto-grow flag (low 16 bits) u16, count i32, the element
+    // records (see the element classes and parts/PartsArchive.cpp). Loading
+    // sizes the array to the count (new default elements at the end) and
+    // overwrites the stored fields. A negative count, or one whose records
+    // need more bytes than are left, throws CArchiveException(endOfFile)
+    // before the array is sized.
+    void SerializeBin(CArchive& ar);
 };
 
 class PointA : public PartsArray<Point> {

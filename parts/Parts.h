@@ -14,9 +14,12 @@
 #include "geometry/P3A.h"
 #include "geometry/PartElements.h"
 #include "platform/CObject.h"
+#include "platform/CString.h"
 #include "platform/Collections.h"
 
+class CArchive;
 class CDC;
+class CFile;
 class Message;
 class OpGL;
 
@@ -153,9 +156,6 @@ public:
     // table is its own; the painters rebuild it).
     virtual bool SetVertices(const P3A& positions);
     virtual bool Move(const P3& offset);
-
-    // ToText, FromText, HeaderText, ParseHeader and Serialize are added with
-    // the parts file.
 
     // ---- Merging ----
 
@@ -439,6 +439,54 @@ public:
     bool MarkVertexAt(CDC* dc, const EyeM& eye, const Map2D& map, int vertex);
     bool MarkLineEndsAt(CDC* dc, const EyeM& eye, const Map2D& map, int line);
 
+    // ---- Parts text file ----
+
+    // The part header line and the thirteen blocks (vertices, texts 0,
+    // lines, circles, face lists 0, 1 and 2, edges, points, texts,
+    // horizontal and vertical texts, points 2), each line ended by CR LF.
+    virtual std::wstring ToText() const;
+    // Appends ToText to text.
+    virtual void AppendText(std::wstring& text) const;
+    // FromLines of the text's lines.
+    virtual bool FromText(const std::wstring& text);
+    // Empties the part (RemoveAll); without lines that is all (true). Line 1
+    // goes to ParseHeader, then each block in order takes its block line and
+    // the element lines it counts. False when the lines end before the last
+    // block line or inside a block: the arrays keep the lines present.
+    virtual bool FromLines(PartsLines lines);
+    // Projection kind, the eye position, the minimum and maximum of the
+    // extent GetExtent reports (groups of x y z), the vertex flags (group),
+    // display mode, subdivision level count.
+    virtual std::wstring HeaderText() const;
+    // Missing tokens read kind 80, zeros, no flags and -1 for display mode
+    // and levels; any kind but '2' and '3' becomes 'P'; the eye's preset
+    // code is derived afresh. Flags are appended. True.
+    virtual bool ParseHeader(const std::wstring& line);
+
+    // ---- Revolving ----
+
+    // Entries of the marked lines.
+    int GetMarkedLineCount() const;
+    // Sweeps every marked line about the first axis (X, Y, Z) whose count n
+    // is positive in n equal steps, adding each step's quadrilateral to the
+    // 3D faces with AddQuad (degenerate ones are dropped), the last closing
+    // the ring. The marked lines stay. False when no count is positive.
+    bool RevolveMarkedLines(int nx, int ny, int nz);
+
+    // ---- Archive form ----
+
+    // Binary: vertex table, texts 0, lines, circles, face lists 0 to 2,
+    // points, texts, horizontal and vertical texts (SerializeBin of each;
+    // edges and points 2 are not stored), eye kind i16, eye position and
+    // stored extent (f64), vertex flag count i32 and each flag i32. Loading
+    // first empties the part (RemoveAll), so nothing of the old contents
+    // indexes the new vertex table; the edges, points 2, face attributes
+    // (1), face edge lists (-1), text outlines, display mode and levels
+    // are those of new elements. A count that is negative or needs more
+    // bytes than are left throws CArchiveException(endOfFile) before
+    // anything is sized; the archive's other errors pass through.
+    virtual void Serialize(CArchive& ar);
+
     // ---- Fields, in order ----
 
     P3A m_vertices{50};
@@ -532,3 +580,35 @@ void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& p
 // and every blank dropped, other characters kept; read as a number (0 for an
 // empty text). "2023/09/25" gives 2023.0925.
 double DateTextToNumber(const wchar_t* text);
+
+// ---- Parts text file ----
+
+// True when the path's extension, lower-cased, is "efw".
+bool IsPartsTextExt(const wchar_t* path);
+// IsPartsTextExt of the file's path; false without a file.
+bool IsPartsTextFile(const CFile* file);
+// IsPartsTextFile of the archive's file.
+bool IsPartsTextArchive(const CArchive& ar);
+// "1.20 " and the build date as "%Y/%m/%d".
+std::wstring BuildVersionText();
+// DateTextToNumber of BuildVersionText (1.20230925 gives 1.2020230925).
+double BuildDateValue();
+// The build stamp ("%a %b %d %H:%M:%S %Y", given by the build) and the
+// program path that the list header names; tests set their own (a null or
+// empty text restores the build's or the running program's).
+void SetPartsTextOrigin(const wchar_t* buildStamp, const wchar_t* programPath);
+
+// ---- Revolving ----
+
+// A count line and the lines it announces, read from the archive with its
+// line reader, each followed by CR LF: the count line first, then up to
+// count more lines (fewer at the end of the data). Empty when the first
+// line is empty or the data has ended.
+CString ReadLineBlock(CArchive& ar);
+// The line at start, read as a count c, and the c lines after it (fewer at
+// the end of the array), each followed by CR LF; empty when start is
+// outside the array.
+CString JoinCountedLines(const CStringArray& lines, int start);
+// Every line from start to the end, each followed by CR LF; empty when
+// start is at or past the end.
+CString JoinLinesFrom(const CStringArray& lines, int start);

@@ -44,8 +44,29 @@ public:
     // else stippling off), then Parts::DrawGL. True.
     bool DrawGL(OpGL& gl, int arg1, int arg2) override;
 
-    // ToText, FromText, ToFileText, FromFileText and Serialize are added with
-    // the parts file.
+    // ---- Parts text file ----
+
+    // The part line, then Parts::ToText (ToText gives both).
+    void AppendText(std::wstring& text) const override;
+    // Line 1 to FromFileText, the rest to Parts::FromLines; true without
+    // lines (FromText splits a text and comes here).
+    bool FromLines(PartsLines lines) override;
+    // The part line: pen colour, pen style, the name in double quotes
+    // (PartsNameText), and three groups of single-quoted values: pen
+    // (style, width, colour, unit width, unit length), brush (style, colour,
+    // hatch code), hatch (width, angle, interval).
+    virtual std::wstring ToFileText() const;
+    // Token 1 the pen colour (-1 when missing), 2 the pen style (0), 3 the
+    // name (empty); each item of the three groups sets its value, a missing
+    // item leaves it. True.
+    virtual bool FromFileText(const std::wstring& line);
+
+    // ---- Archive form ----
+
+    // Parts::Serialize, then pen colour i32, pen style i32 and the name.
+    // Loading sets those three; pen width and units, brush and hatch keep
+    // what the part had.
+    void Serialize(CArchive& ar) override;
 
     CString m_name;
 };

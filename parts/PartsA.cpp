@@ -8,7 +8,7 @@ PartsA::PartsA() : m_parts(10) {}
 
 PartsA::PartsA(int count, int growBy) : m_parts(count, growBy) {}
 
-PartsA::PartsA(const PartsA& other) : CObject(other), m_parts(other.m_parts), m_name(other.GetName().Std()) {}
+PartsA::PartsA(const PartsA& other) : CObject(other), Parts_A_Base(other), m_parts(other.m_parts), m_name(other.GetName().Std()) {}
 
 PartsA& PartsA::operator=(const PartsA& other)
 {

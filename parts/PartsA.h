@@ -5,11 +5,12 @@
 #include <functional>
 
 #include "geometry/AutoGrowArray.h"
+#include "geometry/PartsBase.h"
 #include "parts/Parts1.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 
-class PartsA : public CObject {
+class PartsA : public CObject, public Parts_A_Base {
 public:
     // Auto-grow on, empty, grow-by 10, empty name.
     PartsA();
@@ -76,10 +77,46 @@ public:
     virtual bool Mirror(int flagX, int flagY, int flagZ);
     virtual bool Move(const P3& offset);
 
-    // ToText, FromText, HeaderText, ParseHeader and Serialize (with the
-    // Parts_A_Base base) are added with the parts file, ToDisplayPartsA with
+    // ToDisplayPartsA is added with
     // the convex display copy, DrawFit, DrawInWnd, DrawDefaultEye and
     // DrawWithEye with the view.
+
+    // ---- Parts text file ----
+
+    // The list header line and every part's Parts1::ToText, each line ended
+    // by CR LF. Names that cannot be carried are changed and logged once
+    // (PartsNameText).
+    std::wstring ToText() const override;
+    using Parts_A_Base::FromText;
+    // Replaces the list by the one the lines hold (FromText splits a text
+    // and comes here): the header's count, cut to the parts the lines after
+    // it can hold (15 lines a part; a negative count reads 0), then each
+    // part from its part line, header line and thirteen blocks. Never
+    // throws. False when the count was cut, a block runs past the last
+    // line, or a part is missing: the list then holds the parts read so far
+    // (the last one with what its lines held). Without lines: an empty list,
+    // true.
+    bool FromLines(PartsLines lines) override;
+    // Part count, auto-grow flag, ";\tPartsA\t", "\t\tExporter  Ver.",
+    // BuildVersionText, a tab and the program path in double quotes.
+    virtual std::wstring HeaderText() const;
+    // Token 1 the part count (0 when missing or negative), token 2 the
+    // auto-grow flag (0); stores the flag and sizes the list to the count,
+    // cut to available. False when it was cut.
+    virtual bool ParseHeader(const std::wstring& line, int available);
+
+    // ---- Archive form ----
+
+    // The text form: storing writes ToText by WriteTextCS (Shift-JIS, or FF
+    // FE and UTF-16LE); loading reads the rest of the data by ReadTextCS
+    // into FromText. 1.
+    int Serialize(CArchive& ar) override;
+    // Serialize when the archive's file is a parts text file
+    // (IsPartsTextArchive); otherwise binary: auto-grow flag u16, part count
+    // i32, each part's Parts1::Serialize. Loading empties the list, checks
+    // the count against the bytes left (CArchiveException(endOfFile) before
+    // sizing) and loads each part into a new default part.
+    virtual void SerializeBin(CArchive& ar);
 
     // The flag and the parts.
     AutoGrowArray<Parts1> m_parts;

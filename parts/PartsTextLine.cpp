@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/CrtNumbers.h"
+#include "system/LogMessage.h"
 #include "system/NumberText.h"
 
 namespace {
@@ -57,15 +58,21 @@ std::pair<wchar_t, size_t> MatchEscape(std::wstring_view text)
 
 std::vector<std::wstring> SplitPartsLines(std::wstring_view text)
 {
-    std::vector<std::wstring> lines;
+    const PartsLineViews views = SplitPartsLineViews(text);
+    return std::vector<std::wstring>(views.begin(), views.end());
+}
+
+PartsLineViews SplitPartsLineViews(std::wstring_view text)
+{
+    PartsLineViews lines;
     size_t pos = 0;
     while (pos < text.size()) {
         const size_t end = text.find(L"\r\n", pos);
         if (end == std::wstring_view::npos) {
-            lines.emplace_back(text.substr(pos));
+            lines.push_back(text.substr(pos));
             break;
         }
-        lines.emplace_back(text.substr(pos, end - pos));
+        lines.push_back(text.substr(pos, end - pos));
         pos = end + 2;
     }
     return lines;
@@ -131,6 +138,54 @@ std::wstring PartsQuotedText(std::wstring_view text)
     return out + L"\" ";
 }
 
+namespace {
+
+// Names changed on this thread since the outermost export began, and how
+// deep the exports nest.
+thread_local int t_changedNames = 0;
+thread_local int t_exportDepth = 0;
+
+void LogChangedNames(int count)
+{
+    LogMessage((L"Parts text: " + std::to_wstring(count) +
+                L" name(s) held a double quote, CR or LF; written with a single quote and blanks")
+                   .c_str());
+}
+
+} // namespace
+
+std::wstring PartsNameText(std::wstring_view name)
+{
+    std::wstring safe(name);
+    bool changed = false;
+    for (wchar_t& c : safe) {
+        const wchar_t to = c == L'"' ? L'\'' : (c == L'\r' || c == L'\n') ? L' ' : c;
+        changed |= to != c;
+        c = to;
+    }
+    if (changed)
+        ++t_changedNames;
+    return PartsQuotedText(safe);
+}
+
+PartsTextExport::PartsTextExport()
+{
+    if (t_exportDepth++ == 0)
+        t_changedNames = 0;
+}
+
+PartsTextExport::~PartsTextExport()
+{
+    if (--t_exportDepth > 0 || t_changedNames == 0)
+        return;
+    try {
+        LogChangedNames(t_changedNames);
+    } catch (...) {
+        // A log that cannot be written loses the line, not the export.
+    }
+    t_changedNames = 0;
+}
+
 std::wstring EscapePartsText(std::wstring_view text)
 {
     std::wstring out;
@@ -172,18 +227,23 @@ std::wstring PartsBlockLine(int count, int autoGrow, const wchar_t* className)
     return PartsIntText(count) + PartsIntText(autoGrow) + L";\t" + className + L"\t";
 }
 
-PartsBlock ReadPartsBlock(std::wstring_view text)
+PartsBlock ReadPartsBlock(PartsLines lines)
 {
     PartsBlock block;
-    block.lines = SplitPartsLines(text);
-    if (block.lines.empty())
+    if (lines.empty())
         return block;
     block.hasLine = true;
-    const PartsTokens head = CutPartsTokens(block.lines.front());
-    block.lines.erase(block.lines.begin());
+    const PartsTokens head = CutPartsTokens(lines.front());
     const int announced = std::max(PartsTokenInt(head, 0, 0), 0);
     block.autoGrow = PartsTokenInt(head, 1, 0);
-    block.count = int(std::min<size_t>(size_t(announced), block.lines.size()));
+    block.count = int(std::min<size_t>(size_t(announced), lines.size() - 1));
     block.complete = block.count == announced;
+    block.lines = lines.subspan(1, size_t(block.count));
     return block;
+}
+
+size_t PartsBlockExtent(PartsLines lines)
+{
+    const PartsBlock block = ReadPartsBlock(lines);
+    return block.hasLine ? 1 + size_t(block.count) : 0;
 }

@@ -4,15 +4,21 @@
 // follows its value with one blank.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using PartsTokens = std::vector<std::wstring>;
+// Lines of a parts text, viewed in place.
+using PartsLineViews = std::vector<std::wstring_view>;
+using PartsLines = std::span<const std::wstring_view>;
 
 // Lines at every CR LF; a non-empty rest after the last CR LF is a line too.
 // An empty text has no line.
 std::vector<std::wstring> SplitPartsLines(std::wstring_view text);
+// The same lines as views into text.
+PartsLineViews SplitPartsLineViews(std::wstring_view text);
 // Each line followed by CR LF.
 std::wstring JoinPartsLines(const std::vector<std::wstring>& lines);
 
@@ -41,6 +47,22 @@ std::wstring PartsDoubleText(double value);
 std::wstring PartsIntGroupText(const int* values, size_t count);
 // The text in double quotes and a blank (the text is not escaped).
 std::wstring PartsQuotedText(std::wstring_view text);
+// A part or font face name in double quotes and a blank. The line cannot
+// carry a double quote, CR or LF in it (every later token would shift on
+// reading): a double quote is written as a single quote, CR and LF as blanks.
+// The names so changed are logged once per PartsTextExport.
+std::wstring PartsNameText(std::wstring_view name);
+
+// One writing of parts text on the calling thread: while the outermost one
+// lives, names that PartsNameText changes are counted, and one log line
+// reports them when it ends. Nested ones add to the outermost.
+class PartsTextExport {
+public:
+    PartsTextExport();
+    ~PartsTextExport();
+    PartsTextExport(const PartsTextExport&) = delete;
+    PartsTextExport& operator=(const PartsTextExport&) = delete;
+};
 
 // Tab, LF, CR, double quote, single quote, comma and backslash as "\t", "\n",
 // "\r", "\x22", "\x27", "\x2c" and "\\".
@@ -52,20 +74,25 @@ std::wstring DecodePartsText(std::wstring_view text);
 // The block line of an array: count, auto-grow flag, ";\t", class name, tab.
 std::wstring PartsBlockLine(int count, int autoGrow, const wchar_t* className);
 
-// What a block text announces and holds: the stored auto-grow flag and the
+// What a block announces and holds: the stored auto-grow flag and the
 // element lines present, at most as many as announced.
 struct PartsBlock {
-    // False for a text without lines: the array keeps its flag.
+    // False without lines: the array keeps its flag.
     bool hasLine = false;
     int autoGrow = 0;
     // Element lines present and to be read (0 for a negative count).
     int count = 0;
     // False when fewer lines follow than the block line announces.
     bool complete = true;
-    std::vector<std::wstring> lines;
+    // The element lines to read (views into the caller's lines).
+    PartsLines lines;
 };
-// Lines of a block text: line 1 the block line, then the element lines.
-PartsBlock ReadPartsBlock(std::wstring_view text);
+// lines: the block line, then the element lines and possibly more lines,
+// of which only the announced count is taken.
+PartsBlock ReadPartsBlock(PartsLines lines);
+// How many of the lines the block that starts them takes: its block line
+// and the element lines it announces that are present; 0 without lines.
+size_t PartsBlockExtent(PartsLines lines);
 
 // The block text of an array: the block line and one line per element, each
 // ended by CR LF. lineOf(element) gives an element's line.
@@ -81,18 +108,20 @@ std::wstring WritePartsBlock(const Array& array, const wchar_t* className, LineO
     return text;
 }
 
-// Replaces the array's elements and auto-grow flag by the block's;
-// readLine(element, line) reads one element. False when lines were missing
-// (the array then ends with the last line present).
+// Replaces the array's elements and auto-grow flag by the block's (lines as
+// ReadPartsBlock takes them); readLine(element, line) reads one element.
+// False when lines were missing (the array then ends with the last line
+// present).
 template <typename Array, typename ReadLine>
-bool ReadPartsBlockInto(Array& array, std::wstring_view text, ReadLine readLine)
+bool ReadPartsBlockInto(Array& array, PartsLines lines, ReadLine readLine)
 {
-    const PartsBlock block = ReadPartsBlock(text);
+    const PartsBlock block = ReadPartsBlock(lines);
     array.RemoveAll();
     if (block.hasLine)
         array.SetAutoGrow(block.autoGrow);
     array.SetSize(block.count);
+    auto* elements = array.GetData();
     for (int i = 0; i < block.count; ++i)
-        readLine(array.GetData()[i], block.lines[size_t(i)]);
+        readLine(elements[i], std::wstring(block.lines[size_t(i)]));
     return block.complete;
 }

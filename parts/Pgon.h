@@ -16,6 +16,8 @@
 #include "geometry/P3A.h"
 #include "platform/Collections.h"
 
+class CArchive;
+
 class Pgon {
 public:
     // Division types callers use: whole convex contours, triangles, pieces
@@ -45,6 +47,12 @@ public:
     // left empty (the next Divide makes it anew).
     Pgon(const Pgon& other);
     Pgon& operator=(const Pgon& other);
+
+    // Binary: the stored point count i32, the number of points i32, then x
+    // y z f64 per point. Loading sets the stored count and the points (a
+    // negative number, or one needing more bytes than are left, throws
+    // CArchiveException(endOfFile) before sizing); the rest stays.
+    void SerializeBin(CArchive& ar);
 
     // The stored normal, computed on first use; (0,0,1) for no points.
     P3 GetNormal();
@@ -145,4 +153,9 @@ public:
     Pgon GetAt(int i) const { return m_items.GetAt(i); }
     int GetSize() const { return int(m_items.GetSize()); }
     int Add(const Pgon& p) { return int(m_items.Add(p)); }
+
+    // Binary: auto-grow flag u16, count i32, each polygon's binary form;
+    // loading checks the count as the element arrays do, sizes the array
+    // (new empty polygons at the end) and loads each polygon.
+    void SerializeBin(CArchive& ar);
 };

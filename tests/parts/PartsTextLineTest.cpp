@@ -110,13 +110,21 @@ TEST(PartsTextLineTest, BlockCountsAreBoundedByTheLinesPresent)
         {L"1 1 ;\tLineA\t\r\na\r\nextra\r\n", 1, 1, true},
     };
     for (const Case& c : cases) {
-        const PartsBlock b = ReadPartsBlock(c.text);
+        const PartsLineViews lines = SplitPartsLineViews(c.text);
+        const PartsBlock b = ReadPartsBlock(lines);
         EXPECT_TRUE(b.hasLine);
         EXPECT_EQ(b.autoGrow, c.autoGrow) << c.text;
         EXPECT_EQ(b.count, c.count) << c.text;
         EXPECT_EQ(b.complete, c.complete) << c.text;
+        // The block takes its line and its element lines present, no more.
+        EXPECT_EQ(PartsBlockExtent(lines), size_t(1 + c.count)) << c.text;
+        ASSERT_EQ(b.lines.size(), size_t(c.count));
+        if (c.count > 0) {
+            EXPECT_EQ(b.lines.data(), lines.data() + 1) << c.text;
+        }
     }
-    EXPECT_FALSE(ReadPartsBlock(L"").hasLine);
+    EXPECT_FALSE(ReadPartsBlock(PartsLines()).hasLine);
+    EXPECT_EQ(PartsBlockExtent(PartsLines()), 0u);
     EXPECT_EQ(PartsBlockLine(2, 1, L"LineA"), L"2 1 ;\tLineA\t");
 }
 
