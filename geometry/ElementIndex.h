@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
+
+#include "geometry/FlatMap64.h"
 
 class Face;
 class Edge1;
@@ -20,11 +21,13 @@ public:
     int FirstFrom(int a, int b, int start) const;
 
 private:
+    // The lowest face and the list of the later ones in m_more (-1: none).
     struct Faces {
         int first;
-        std::vector<int> more;
+        int more;
     };
-    std::unordered_map<uint64_t, Faces> m_sides;
+    FlatMap64<Faces> m_sides;
+    std::vector<std::vector<int>> m_more;
 };
 
 // Unordered vertex pair to the first edge joining it.
@@ -35,5 +38,5 @@ public:
     int Find(int a, int b) const;
 
 private:
-    std::unordered_map<uint64_t, int> m_first;
+    FlatMap64<int> m_first;
 };

@@ -63,39 +63,44 @@ void FaceSideIndex::Append(const Face* faces, int from, int to)
     for (int k = from; k < to; ++k) {
         const Face& f = faces[k];
         for (int j = 0; j < f.GetSideCount(); ++j) {
-            auto [it, added] = m_sides.try_emplace(DirectedKey(f.GetSideStart(j), f.GetSideEnd(j)), Faces{k, {}});
+            auto [list, added] = m_sides.TryEmplace(DirectedKey(f.GetSideStart(j), f.GetSideEnd(j)), Faces{k, -1});
             if (added)
                 continue;
-            Faces& list = it->second;
-            const int last = list.more.empty() ? list.first : list.more.back();
-            if (last != k)
-                list.more.push_back(k);
+            const int last = list->more < 0 ? list->first : m_more[size_t(list->more)].back();
+            if (last == k)
+                continue;
+            if (list->more < 0) {
+                list->more = int(m_more.size());
+                m_more.emplace_back();
+            }
+            m_more[size_t(list->more)].push_back(k);
         }
     }
 }
 
 int FaceSideIndex::FirstFrom(int a, int b, int start) const
 {
-    auto it = m_sides.find(DirectedKey(a, b));
-    if (it == m_sides.end())
+    const Faces* list = m_sides.Find(DirectedKey(a, b));
+    if (!list)
         return -1;
-    const Faces& list = it->second;
-    if (list.first >= start)
-        return list.first;
-    auto above = std::lower_bound(list.more.begin(), list.more.end(), start);
-    return above == list.more.end() ? list.first : *above;
+    if (list->first >= start || list->more < 0)
+        return list->first;
+    const std::vector<int>& more = m_more[size_t(list->more)];
+    auto above = std::lower_bound(more.begin(), more.end(), start);
+    return above == more.end() ? list->first : *above;
 }
 
 void EdgePairIndex::Append(const Edge1* edges, int from, int to)
 {
+    m_first.Reserve(m_first.Size() + size_t(to - from));
     for (int k = from; k < to; ++k)
-        m_first.try_emplace(PairKey(edges[k].m_vertex1, edges[k].m_vertex2), k);
+        m_first.TryEmplace(PairKey(edges[k].m_vertex1, edges[k].m_vertex2), k);
 }
 
 int EdgePairIndex::Find(int a, int b) const
 {
-    auto it = m_first.find(PairKey(a, b));
-    return it == m_first.end() ? -1 : it->second;
+    const int* first = m_first.Find(PairKey(a, b));
+    return first ? *first : -1;
 }
 
 int EdgeA::Find(int a, int b) const { return m_pairIndex.Get(*this).Find(a, b); }

@@ -197,8 +197,8 @@ TEST(PartsMergeTest, AppendKeepsPositionsAndKindsAndLosesLinksAttributesAndOutli
     EXPECT_EQ(a.m_levels, 3);
     EXPECT_EQ(a.m_draw[Parts::kDrawFaces], 0);
     EXPECT_EQ(a.GetDisplayCopy(), nullptr);
-    // The extent read with the part no longer holds: the appended face reaches x = 2.
-    EXPECT_EQ(a.GetExtent().max.x, 2.0);
+    // The extent read with the part no longer holds: the appended text sits at x = 3.
+    EXPECT_EQ(a.GetExtent().max.x, 3.0);
 
     // Nothing to append: the display copy stays.
     Parts c2 = a;
