@@ -67,6 +67,11 @@ public:
     // Each part's Parts1::DrawGL in order under a progress display. True.
     virtual bool MakeDisplayData2(OpGL& gl, int arg1, int arg2);
 
+    // A copy of every part in order; a part of display mode 1 is first made
+    // convex and replaced by its display parts (pen, brush, hatch and name
+    // kept).
+    virtual PartsA ToDisplayPartsA() const;
+
     // The transforms are added with the transforms of parts, ToText, FromText, HeaderText,
     // ParseHeader and Serialize (with the Parts_A_Base base) with the parts
     // file, ToDisplayPartsA with

@@ -198,6 +198,21 @@ TEST_F(PartsDrawGL, DisplayCopyIsDrawnInsteadOfThePart)
     EXPECT_EQ(pic.At(5, 20), kRed);
 }
 
+TEST_F(PartsDrawGL, PartWithoutDisplayCopyIsMadeConvexFirst)
+{
+    Parts ell;
+    ell.AddFace(Polygon({P3(8, 8, 0), P3(56, 8, 0), P3(56, 24, 0), P3(24, 24, 0), P3(24, 56, 0), P3(8, 56, 0)}),
+                1);
+    Parts1 part(ell, kRedPen, 0, L"");
+    NewPicture(kBlack);
+    EXPECT_TRUE(part.DrawGL(m_gl, 0, 0));
+    ASSERT_NE(part.GetDisplayCopy(), nullptr);
+    EXPECT_EQ(part.GetDisplayCopy()->GetFaceCount(), 4);
+    // The copy's crease edges are drawn: the L's border shows unlit as well.
+    EXPECT_EQ(m_pic->At(40, 40), kBlack);
+    EXPECT_NE(m_pic->At(40, 8), kBlack);
+}
+
 TEST_F(PartsDrawGL, ListDrawsEveryPartInItsPenColour)
 {
     PartsA list;
