@@ -17,6 +17,7 @@
 #include "platform/Collections.h"
 
 class CDC;
+class Message;
 class OpGL;
 
 class Parts : public CObject {
@@ -244,6 +245,24 @@ public:
     bool EnsureViewCache();
     bool EnsureScreenCache();
 
+    // ---- Edge generation ----
+
+    // From the 3D faces: each side two faces run in opposite directions
+    // becomes one edge with both face links and the kind of the joint ('e'
+    // flat, 'h' below 30 degrees, 'N' sharper or opposite), each side of one
+    // face a border edge 'N'; every 'N' edge also becomes a line. Pairs
+    // already joined by an edge are left out; a part without edges first
+    // takes its lines as edges 'l' (attribute 1). Faces without a normal
+    // give no sides. Then MakeFaceEdgeLinks and MakePointEdgeLists. True.
+    bool MakeEdges();
+    // Each side of a 3D face with an edge entry below 0 and two different
+    // corners takes the first edge joining its corners, when there is one
+    // (an edge list shorter than the corners is padded with -1). True.
+    bool MakeFaceEdgeLinks();
+    // Each second point becomes its vertex and attribute with link -1 and the
+    // edges that start or end at its vertex, in edge order. True.
+    bool MakePointEdgeLists();
+
     // ---- Display copy ----
 
     // The display copy, or null.
@@ -409,6 +428,12 @@ protected:
 // The product setting "Parts"/"CheckConvex" (default 1), read once per
 // process: 0 turns the convex display copy off.
 int GetCheckConvex();
+
+// ---- Edge generation: the parallel loop over the 3D faces ----
+// polygons[i] and normals[i] become face i's corner positions and the unit
+// normal of its area vector (zero for a face without area); both lists are
+// sized to the face count by the caller. Each face steps progress.
+void Parts_CalcFaceNormalsWorker(std::vector<P3A>& polygons, P3A& normals, Message& progress, const Parts& part);
 
 // A date or version text as a number: digits kept, the first ',', '-', '/'
 // or '.' becomes the decimal point, later tabs, ',', '-', '.', '/' and ':'

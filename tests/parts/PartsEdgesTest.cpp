@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "parts/Parts.h"
+#include "system/Message.h"
+#include "tests/parts/EdgesByScan.h"
+#include "tests/parts/SearchWindow.h"
+
+namespace {
+
+P3A Polygon(std::initializer_list<P3> points)
+{
+    P3A polygon;
+    for (const P3& p : points)
+        polygon.Add(p);
+    return polygon;
+}
+
+// The kinds of the part's edges in order, as letters.
+std::string Kinds(const Parts& part)
+{
+    std::string kinds;
+    for (int i = 0; i < part.GetEdgeCount(); ++i)
+        kinds += char(part.GetEdge(i).m_kind);
+    return kinds;
+}
+
+void AddCube(Parts& part)
+{
+    const P3 c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (const auto& q : quads)
+        part.AddFace(Polygon({c[q[0]], c[q[1]], c[q[2]], c[q[3]]}), 1);
+}
+
+// Triangle (0,0,0) (1,0,0) (0,1,0) and a second one beyond its side from
+// (0,1,0) to (0,0,0), turned out of the plane about that side by the angle.
+void AddFold(Parts& part, double degrees)
+{
+    const double r = degrees * std::numbers::pi / 180;
+    part.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+    part.AddFace(Polygon({{0, 1, 0}, {-std::cos(r), 0.5, std::sin(r)}, {0, 0, 0}}), 1);
+}
+
+struct EdgeCase {
+    const char* name;
+    std::function<void(Parts&)> build;
+    std::string kinds;
+    int linesAdded;
+};
+
+TEST(PartsEdgesTest, KindsAndLinesOfSmallParts)
+{
+    const EdgeCase cases[] = {
+        {"cube", AddCube, "NNNNNNNNNNNN", 12},
+        {"coplanar triangles", [](Parts& p) { AddFold(p, 0); }, "NNeNN", 4},
+        {"20 degree fold", [](Parts& p) { AddFold(p, 20); }, "NNhNN", 4},
+        {"100 degree fold", [](Parts& p) { AddFold(p, 100); }, "NNNNN", 5},
+        {"lines only",
+         [](Parts& p) {
+             p.AddLine({0, 0, 0}, {1, 0, 0});
+             p.AddLine({1, 0, 0}, {1, 1, 0});
+         },
+         "ll", 0},
+        {"collinear face beside a triangle",
+         [](Parts& p) {
+             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 1);
+             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+         },
+         "NNN", 3},
+        {"same-direction shared side",
+         [](Parts& p) {
+             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, -1, 0}}), 1);
+         },
+         "NNNNNN", 6},
+        {"repeated corner", [](Parts& p) { p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1); },
+         "NNN", 3},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSearchState();
+        Parts part;
+        c.build(part);
+        const int lines = part.GetLineCount();
+        ASSERT_TRUE(part.MakeEdges());
+        EXPECT_EQ(Kinds(part), c.kinds);
+        EXPECT_EQ(part.GetLineCount() - lines, c.linesAdded);
+        for (int i = 0; i < part.GetEdgeCount(); ++i)
+            EXPECT_EQ(part.GetEdge(i).m_flag, c.kinds[size_t(i)] == 'l' ? 1 : 0) << i;
+        // Every side with two corners found its edge, when there is one.
+        for (int f = 0; f < part.GetFaceCount(); ++f) {
+            const Face face = part.GetFace(f);
+            for (int j = 0; j < face.GetSideCount(); ++j) {
+                const int a = face.GetSideStart(j), b = face.GetSideEnd(j);
+                if (a == b)
+                    continue;
+                const int k = face.m_edges.GetAt(j);
+                if (k < 0) {
+                    EXPECT_LT(part.m_edges.FindByScan(a, b), 0) << "face " << f << " side " << j;
+                    continue;
+                }
+                const Edge1 e = part.GetEdge(k);
+                EXPECT_TRUE((e.m_vertex1 == a && e.m_vertex2 == b) || (e.m_vertex1 == b && e.m_vertex2 == a))
+                    << "face " << f << " side " << j;
+            }
+        }
+        // A second run finds every pair known.
+        const int edges = part.GetEdgeCount();
+        const int linesAfter = part.GetLineCount();
+        ASSERT_TRUE(part.MakeEdges());
+        EXPECT_EQ(part.GetEdgeCount(), edges);
+        EXPECT_EQ(part.GetLineCount(), linesAfter);
+    }
+}
+
+TEST(PartsEdgesTest, SharedEdgeLinksBothFacesAndBorderLinksOne)
+{
+    ResetSearchState();
+    Parts part;
+    AddFold(part, 20);
+    part.MakeEdges();
+    ASSERT_EQ(part.GetEdgeCount(), 5);
+    const Edge1 shared = part.GetEdge(2);
+    EXPECT_EQ(shared.m_face1, 0);
+    EXPECT_EQ(shared.m_face2, 1);
+    EXPECT_EQ(shared.m_extra, -1);
+    const Edge1 border = part.GetEdge(3);
+    EXPECT_EQ(border.m_face1, 1);
+    EXPECT_EQ(border.m_face2, -1);
+}
+
+TEST(PartsEdgesTest, PointEdgeListsTakeEveryEdgeAtTheVertexInOrder)
+{
+    ResetSearchState();
+    Parts part;
+    AddCube(part);
+    part.AddPoint2({1, 1, 1}, 7);
+    part.AddPoint2({5, 5, 5}, 3);
+    Point stale = part.GetPoint2(1);
+    stale.m_extra = 4;
+    stale.m_edges.Add(0);
+    part.SetPoint2(1, stale);
+    part.MakeEdges();
+
+    const Point corner = part.GetPoint2(0);
+    EXPECT_EQ(corner.m_value, 7);
+    EXPECT_EQ(corner.m_extra, -1);
+    ASSERT_EQ(corner.m_edges.GetSize(), 3);
+    for (int k = 0; k < 3; ++k) {
+        const Edge1 e = part.GetEdge(corner.m_edges[k]);
+        EXPECT_TRUE(e.m_vertex1 == corner.m_vertex || e.m_vertex2 == corner.m_vertex);
+        if (k > 0) {
+            EXPECT_LT(corner.m_edges[k - 1], corner.m_edges[k]);
+        }
+    }
+    const Point alone = part.GetPoint2(1);
+    EXPECT_EQ(alone.m_value, 3);
+    EXPECT_EQ(alone.m_extra, -1);
+    EXPECT_EQ(alone.m_edges.GetSize(), 0);
+}
+
+TEST(PartsEdgesTest, FaceEdgeLinksKeepKnownEntriesAndPadShortLists)
+{
+    ResetSearchState();
+    Parts part;
+    AddCube(part);
+    part.MakeEdges();
+    const Face filled = part.GetFace(0);
+    // A face read with no edge list, and one whose first entry is set by hand.
+    Face bare = filled;
+    bare.m_edges.RemoveAll();
+    part.SetFace(0, bare);
+    Face marked = part.GetFace(1);
+    marked.m_edges[0] = 11;
+    marked.m_edges[1] = -1;
+    part.SetFace(1, marked);
+
+    ASSERT_TRUE(part.MakeFaceEdgeLinks());
+    const Face padded = part.GetFace(0);
+    ASSERT_EQ(padded.m_edges.GetSize(), 4);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(padded.m_edges[j], filled.m_edges[j]);
+    EXPECT_EQ(part.GetFace(1).m_edges[0], 11);
+    EXPECT_GE(part.GetFace(1).m_edges[1], 0);
+}
+
+// Random parts over a few grid positions: shared, repeated, same-direction
+// and non-manifold sides, flat and collinear faces, corners repeated or
+// outside the table, lines, second points, sometimes edges already there.
+Parts RandomPart(std::mt19937& rng)
+{
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    Parts part;
+    const int pool = 4 + pick(10);
+    for (int i = 0; i < pool; ++i)
+        part.m_vertices.Add(P3{double(pick(3)), double(pick(3)), double(pick(2))});
+    part.m_vertexFlags.SetSize(pool);
+    const int outside[] = {-1, pool, pool + 1};
+    std::vector<Face> faces;
+    const int faceCount = pick(4) == 0 ? 0 : pick(40);
+    for (int i = 0; i < faceCount; ++i) {
+        Face face;
+        if (!faces.empty() && pick(3) == 0) {
+            face = faces[size_t(pick(int(faces.size())))];
+            if (pick(2))
+                face.Reverse();
+        } else {
+            const int corners = pick(6);
+            for (int j = 0; j < corners; ++j)
+                face.m_vertices.Add(pick(8) == 0 ? outside[pick(3)] : pick(pool));
+            for (int j = 0; j < corners; ++j)
+                face.m_edges.Add(-1);
+        }
+        if (pick(10) == 0)
+            face.m_edges.RemoveAll();
+        faces.push_back(face);
+        part.m_faces.Add(face);
+    }
+    for (int i = pick(4); i > 0; --i)
+        part.AddLine(part.GetVertex(pick(pool)), part.GetVertex(pick(pool)));
+    if (pick(3) == 0)
+        part.AddEdge(part.GetVertex(pick(pool)), part.GetVertex(pick(pool)), 'w', -1, -1, 2);
+    for (int i = pick(4); i > 0; --i)
+        part.AddPoint2(part.GetVertex(pick(pool)), pick(3));
+    return part;
+}
+
+void ExpectSameParts(const Parts& fast, const Parts& scan)
+{
+    EXPECT_EQ(fast.m_vertices.ToText(), scan.m_vertices.ToText());
+    EXPECT_EQ(fast.m_edges.ToText(), scan.m_edges.ToText());
+    EXPECT_EQ(fast.m_lines.ToText(), scan.m_lines.ToText());
+    EXPECT_EQ(fast.m_faces.ToText(), scan.m_faces.ToText());
+    EXPECT_EQ(fast.m_points2.ToText(), scan.m_points2.ToText());
+}
+
+TEST(PartsEdgesTest, RandomPartsGetTheEdgesOfThePlainScans)
+{
+    std::mt19937 rng(112);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Parts original = RandomPart(rng);
+        Parts fast = original, scan = original;
+        for (int run = 0; run < 2; ++run) {
+            ResetSearchState();
+            FindFacesOfSideStart() = 0;
+            fast.MakeEdges();
+            ResetSearchState();
+            FindFacesOfSideStart() = 0;
+            edges_by_scan::MakeEdges(scan);
+            ExpectSameParts(fast, scan);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+TEST(PartsEdgesTest, NormalLoopCountsEveryFaceOnEveryThread)
+{
+    ResetSearchState();
+    Parts part;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> coord(-10, 10);
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        part.AddFace(Polygon({{coord(rng), coord(rng), 0}, {coord(rng), coord(rng), 1}, {coord(rng), 0, coord(rng)}}), 1);
+
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(8);
+    std::vector<P3A> polygons(static_cast<size_t>(n));
+    P3A normals;
+    normals.SetSize(n);
+    Message progress;
+    progress.SetRange(n);
+    Parts_CalcFaceNormalsWorker(polygons, normals, progress, part);
+    omp_set_num_threads(threads);
+
+    EXPECT_EQ(progress.GetPos(), n);
+    for (int i = 0; i < n; i += 97) {
+        ASSERT_EQ(polygons[size_t(i)].GetSize(), 3);
+        EXPECT_EQ(polygons[size_t(i)].GetAt(2), part.GetFacePolygon(i).GetAt(2));
+        EXPECT_EQ(normals.GetAt(i), part.GetFacePolygon(i).GetAreaVector().Unit());
+    }
+}
+
+} // namespace
