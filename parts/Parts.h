@@ -275,6 +275,61 @@ public:
     // Takes ownership of copy as the display copy (a previous one is deleted).
     void SetDisplayCopy(std::unique_ptr<Parts> copy);
 
+    // ---- Subdivision ----
+    // Catmull-Clark steps on a working copy (the driver is CCS_FDivMove).
+    // The masks add their points through AddVertex and record them in the
+    // link fields; the division steps leave this part as it is and return a
+    // new one, whose edges are made again. Faces of fewer than three polygon
+    // points are not divided; indices that name no vertex, edge or face are
+    // treated as absent.
+
+    // Hard limits of CCS_FDivMove besides "CCS_Div_Max_": levels, and faces
+    // a level may produce (the level that would pass it is not run).
+    static constexpr int kSubdivisionMaxLevels = 4;
+    static constexpr int kSubdivisionMaxFaces = 4000000;
+
+    // Each 3D face's link becomes the vertex of its face point, the average
+    // of its polygon (a last point equal to the first left out); a face
+    // without polygon points is skipped. True.
+    bool CCS_FaceMask();
+    // Each edge's link becomes its edge point: the midpoint for a sharp edge
+    // (attribute non-zero) or an edge with fewer than two face points, else
+    // the average of its ends and its two face points. True.
+    bool CCS_EdgeMask();
+    // Each second point's link becomes its moved position: kept for a fixed
+    // point (attribute non-zero) or one with three or more sharp or open
+    // edges, the crease rule for two, else (R + Q) / n^2 + P (n - 2) / n.
+    // Empty edge lists are filled once by MakePointEdgeLists. True.
+    bool CCS_VertMask();
+    // After the three masks: every face as quadrilaterals on the moved
+    // corners, edge points and face point; crease pieces kept.
+    Parts CCS_FaceDivideMove() const;
+    // After the face mask: every face as quadrilaterals on its unmoved
+    // corners, side midpoints and face point.
+    Parts CCS_FaceDivide() const;
+    // The faces of divided (CCS_FaceDivide's result) with each point equal to
+    // the midpoint of one of this part's edges (the first) moved onto that
+    // edge's point.
+    Parts CCS_EdgeMove(const Parts& divided) const;
+    // The faces of edgeMoved (CCS_EdgeMove's result) with each point equal to
+    // a second point's position (the first) moved to that point's moved
+    // position (the origin when its link names no vertex).
+    Parts CCS_VertexMove(const Parts& edgeMoved) const;
+    // A copy of source with other's second points (each position once) and
+    // edges (each vertex pair once, face links looked up) added, then
+    // MakeEdges.
+    static Parts CopyPoints2AndEdges(const Parts& source, const Parts& other);
+    // This part subdivided levels times (capped by GetSubdivisionMax, by
+    // kSubdivisionMaxLevels and by kSubdivisionMaxFaces); 0 or fewer levels
+    // give one division on unmoved positions. The application profile's
+    // "Debug"/"Parts::CCS_FDivMove" (default 1) picks the one-step division;
+    // 0 the three-step one.
+    Parts CCS_FDivMove(int levels) const;
+    // "Parts"/"CCS_Div_Max_" of the application's profile, default -1 (no cap).
+    static int GetSubdivisionMax();
+    // Writes it; the write's result.
+    static int SetSubdivisionMax(int max);
+
     // ---- Convex display copy ----
 
     // Makes the display copy the painters draw, after CheckSubdivision.

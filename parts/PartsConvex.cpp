@@ -141,6 +141,10 @@ bool Parts::MakeConvex()
     CheckSubdivision();
     if (m_display)
         return false;
+    if (m_displayMode == 1) {
+        SetDisplayCopy(std::make_unique<Parts>(CCS_FDivMove(m_levels)));
+        return false;
+    }
     if (!GetCheckConvex() || !HasConcaveFace(*this))
         return true;
     SetDisplayCopy(MakeConvexCopy(*this));
