@@ -46,6 +46,20 @@ Parts LPart()
     return part;
 }
 
+// A unit cube as a subdivision surface: one second point per vertex
+// (attribute 0) and its edges made. One level gives 24 quadrilaterals.
+Parts CubeSurface(int displayMode, int levels)
+{
+    Parts cube;
+    cube.AddBox(P3(0, 0, 0), P3(1, 1, 1));
+    for (int v = 0; v < cube.GetVertexCount(); ++v)
+        cube.AddPoint2(cube.GetVertex(v), 0);
+    cube.MakeEdges();
+    cube.m_displayMode = displayMode;
+    cube.m_levels = levels;
+    return cube;
+}
+
 } // namespace
 
 TEST(PartsConvexTest, TrianglesAndConvexQuadsGetNoCopy)
@@ -199,21 +213,75 @@ TEST(PartsConvexTest, CheckSubdivisionSwitchesSmallPartsWithAFreeEdgeOrPoint)
     }
 }
 
+TEST(PartsConvexTest, SmoothedModeMakesTheSubdividedCopyWithCappedLevels)
+{
+    struct Case {
+        int max;
+        int levels;
+        int faces;
+    };
+    for (const Case& c : {Case{-1, 1, 24}, Case{-1, 2, 96}, Case{2, 3, 96}, Case{1, 3, 24}}) {
+        SCOPED_TRACE(testing::Message() << "CCS_Div_Max_ " << c.max << ", levels " << c.levels);
+        ASSERT_NE(Parts::SetSubdivisionMax(c.max), 0);
+        Parts cube = CubeSurface(1, c.levels);
+        EXPECT_FALSE(cube.MakeConvex());
+        Parts* copy = cube.GetDisplayCopy();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetFaceCount(), c.faces);
+        EXPECT_EQ(cube.GetFaceCount(), 6);
+        EXPECT_FALSE(cube.MakeConvex());
+        EXPECT_EQ(cube.GetDisplayCopy(), copy);
+    }
+    Parts::SetSubdivisionMax(-1);
+}
+
+TEST(PartsConvexTest, SmallAutomaticPartTurnsSmoothOnItsFirstCopy)
+{
+    Parts cube = CubeSurface(2, 0);
+    ASSERT_LE(cube.GetEdgeCount(), 180);
+    EXPECT_FALSE(cube.MakeConvex());
+    EXPECT_EQ(cube.m_displayMode, 1);
+    EXPECT_EQ(cube.m_levels, 1);
+    ASSERT_NE(cube.GetDisplayCopy(), nullptr);
+    EXPECT_EQ(cube.GetDisplayCopy()->GetFaceCount(), 24);
+
+    // Above 90 faces the part stays automatic and gets no smoothed copy.
+    Parts large = CubeSurface(2, 0);
+    for (int i = 0; i < 85; ++i)
+        large.AddFace(Polygon({{double(i), 5, 0}, {i + 1.0, 5, 0}, {double(i), 6, 0}}), 1);
+    ASSERT_EQ(large.GetFaceCount(), 91);
+    EXPECT_TRUE(large.MakeConvex());
+    EXPECT_EQ(large.m_displayMode, 2);
+    EXPECT_EQ(large.GetDisplayCopy(), nullptr);
+}
+
 TEST(PartsConvexTest, DisplayListReplacesOnlySmoothedParts)
 {
     PartsA list;
     list.SetName(L"model");
     list.Add(Parts1(LPart(), 0x0000FF, 2, L"plain"));
+    Parts1 smooth(CubeSurface(1, 1), 0x00FF00, 1, L"smooth");
+    smooth.MetricB::SetColor(0x123456);
+    list.Add(smooth);
     const PartsA shown = list.ToDisplayPartsA();
     EXPECT_EQ(shown.GetName(), L"");
-    ASSERT_EQ(shown.GetCount(), 1);
+    ASSERT_EQ(shown.GetCount(), 2);
     const Parts1 plain = shown.GetAt(0);
     // A part of display mode 0 is copied as it stands, not made convex.
     EXPECT_EQ(plain.GetFaceCount(), 1);
     EXPECT_EQ(plain.GetFace(0).m_attr, 1);
     EXPECT_EQ(plain.GetName(), L"plain");
     EXPECT_EQ(plain.GetPenColor(), COLORREF(0x0000FF));
-    EXPECT_EQ(list.GetAt(0).GetDisplayCopy(), nullptr);
+    // The smoothed part becomes its copy's geometry with its own metrics.
+    const Parts1 smoothed = shown.GetAt(1);
+    EXPECT_EQ(smoothed.GetFaceCount(), 24);
+    EXPECT_EQ(smoothed.GetName(), L"smooth");
+    EXPECT_EQ(smoothed.GetPenColor(), COLORREF(0x00FF00));
+    EXPECT_EQ(smoothed.GetPenStyle(), 1);
+    EXPECT_EQ(smoothed.MetricB::GetColor(), COLORREF(0x123456));
+    // The source list is left without display copies.
+    EXPECT_EQ(list.At(0).GetDisplayCopy(), nullptr);
+    EXPECT_EQ(list.At(1).GetDisplayCopy(), nullptr);
 }
 
 // Run by CheckConvexZeroMakesNoConvexCopy in a second process ("CheckConvex"
@@ -231,6 +299,11 @@ TEST(PartsConvexChild, CheckConvexOff)
     EXPECT_EQ(part.GetDisplayCopy(), nullptr);
     EXPECT_TRUE(part.MakeConvex());
     EXPECT_EQ(part.GetDisplayCopy(), nullptr);
+    // The smoothed copy does not depend on the setting.
+    Parts cube = CubeSurface(1, 1);
+    EXPECT_FALSE(cube.MakeConvex());
+    ASSERT_NE(cube.GetDisplayCopy(), nullptr);
+    EXPECT_EQ(cube.GetDisplayCopy()->GetFaceCount(), 24);
 }
 
 TEST(PartsConvexTest, CheckConvexZeroMakesNoConvexCopy)
