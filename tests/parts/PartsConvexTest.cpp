@@ -11,20 +11,13 @@
 #include "parts/Pgon.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
+#include "tests/common/PointLists.h"
 #include "tests/parts/ChildTest.h"
 
 namespace {
 
-P3A Polygon(const std::vector<P3>& points)
-{
-    P3A out;
-    for (const P3& p : points)
-        out.Add(p);
-    return out;
-}
-
 // An L of area 3 with its reflex corner at (1, 1).
-const std::vector<P3> kEll = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+P3A Ell() { return P3AOf({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}); }
 
 // The area of the part's 3D faces (each face's area vector along z, halved).
 double FaceArea(const Parts& part)
@@ -39,7 +32,7 @@ double FaceArea(const Parts& part)
 Parts LPart()
 {
     Parts part;
-    part.AddFace(Polygon(kEll), 1);
+    part.AddFace(Ell(), 1);
     part.AddLine(P3(5, 0, 0), P3(6, 0, 0));
     part.AddPoint(P3(7, 7, 0));
     part.AddEdge(P3(0, 0, 0), P3(2, 0, 0), 'N', -1, -1, 1);
@@ -65,8 +58,8 @@ Parts CubeSurface(int displayMode, int levels)
 TEST(PartsConvexTest, TrianglesAndConvexQuadsGetNoCopy)
 {
     Parts part;
-    part.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
-    part.AddFace(Polygon({{0, 0, 1}, {2, 0, 1}, {2, 1, 1}, {0, 1, 1}}), 1);
+    part.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+    part.AddFace(P3AOf({{0, 0, 1}, {2, 0, 1}, {2, 1, 1}, {0, 1, 1}}), 1);
     part.AddBox(P3(3, 3, 3), P3(4, 4, 4));
     for (int run = 0; run < 2; ++run) {
         EXPECT_TRUE(part.MakeConvex()) << run;
@@ -111,10 +104,10 @@ TEST(PartsConvexTest, LShapedFaceBecomesFourTrianglesWithLinesPointsAndEdges)
 TEST(PartsConvexTest, ConvexFacesStayWholeNextToDividedOnes)
 {
     Parts part;
-    part.AddFace(Polygon(kEll), 1);
-    const std::vector<P3> pentagon = {{5, 0, 0}, {7, 0, 0}, {8, 1, 0}, {6, 2, 0}, {4, 1, 0}};
-    part.AddFace(Polygon(pentagon), 1);
-    part.AddFace(Polygon({{0, 0, 3}, {1, 0, 3}}), 1);
+    part.AddFace(Ell(), 1);
+    const P3A pentagon = P3AOf({{5, 0, 0}, {7, 0, 0}, {8, 1, 0}, {6, 2, 0}, {4, 1, 0}});
+    part.AddFace(pentagon, 1);
+    part.AddFace(P3AOf({{0, 0, 3}, {1, 0, 3}}), 1);
     ASSERT_TRUE(part.MakeConvex());
     const Parts* copy = part.GetDisplayCopy();
     ASSERT_NE(copy, nullptr);
@@ -122,7 +115,7 @@ TEST(PartsConvexTest, ConvexFacesStayWholeNextToDividedOnes)
     const P3A whole = copy->GetFacePolygon(4);
     ASSERT_EQ(whole.GetSize(), 5);
     for (int k = 0; k < 5; ++k)
-        EXPECT_TRUE(whole.GetAt(k) == pentagon[size_t(k)]) << k;
+        EXPECT_TRUE(whole.GetAt(k) == pentagon.GetAt(k)) << k;
     // A face of fewer than three vertices is carried as it stands.
     EXPECT_EQ(copy->GetFace(5).m_vertices.GetSize(), 2);
     EXPECT_EQ(copy->GetFace(5).m_attr, 0);
@@ -132,7 +125,7 @@ TEST(PartsConvexTest, FaceWhoseDivisionFailsEntersAsItsTriangulation)
 {
     // A simple counter-clockwise polygon on which the fan cutting gives up
     // after pieces that overlap and do not match the face.
-    const P3A polygon = Polygon({{4.375, 0.625, 0},
+    const P3A polygon = P3AOf({{4.375, 0.625, 0},
                                  {8, 0.5, 0},
                                  {10, 8.75, 0},
                                  {5.375, 5.25, 0},
@@ -195,7 +188,7 @@ TEST(PartsConvexTest, CheckSubdivisionSwitchesSmallPartsWithAFreeEdgeOrPoint)
     for (const Case& c : cases) {
         Parts part;
         for (int i = 0; i < c.faces; ++i)
-            part.AddFace(Polygon({{double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}}), 1);
+            part.AddFace(P3AOf({{double(i), 0, 0}, {i + 1.0, 0, 0}, {double(i), 1, 0}}), 1);
         for (int i = 0; i < c.edges; ++i) {
             Edge1 e;
             e.m_vertex1 = 0;
@@ -248,7 +241,7 @@ TEST(PartsConvexTest, SmallAutomaticPartTurnsSmoothOnItsFirstCopy)
     // Above 90 faces the part stays automatic and gets no smoothed copy.
     Parts large = CubeSurface(2, 0);
     for (int i = 0; i < 85; ++i)
-        large.AddFace(Polygon({{double(i), 5, 0}, {i + 1.0, 5, 0}, {double(i), 6, 0}}), 1);
+        large.AddFace(P3AOf({{double(i), 5, 0}, {i + 1.0, 5, 0}, {double(i), 6, 0}}), 1);
     ASSERT_EQ(large.GetFaceCount(), 91);
     EXPECT_TRUE(large.MakeConvex());
     EXPECT_EQ(large.m_displayMode, 2);
