@@ -485,10 +485,10 @@ protected:
 int GetCheckConvex();
 
 // ---- Edge generation: the parallel loop over the 3D faces ----
-// polygons[i] and normals[i] become face i's corner positions and the unit
-// normal of its area vector (zero for a face without area); both lists are
-// sized to the face count by the caller. Each face steps progress.
-void Parts_CalcFaceNormalsWorker(std::vector<P3A>& polygons, P3A& normals, Message& progress, const Parts& part);
+// normals[i] becomes the unit normal of face i's polygon area vector (zero
+// for a face without area); the list is sized to the face count by the
+// caller. Each face steps progress.
+void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& part);
 
 // A date or version text as a number: digits kept, the first ',', '-', '/'
 // or '.' becomes the decimal point, later tabs, ',', '-', '.', '/' and ':'

@@ -2,6 +2,7 @@
 // with the kind of their joint, border sides as creases), the edge indices
 // along each face and the edges at each second point.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -15,27 +16,15 @@
 namespace {
 
 constexpr int kEdgeFromLine = 'l';
-constexpr int kFaceSide = 'D';
 constexpr int kFlatJoint = 'e';
 constexpr int kSmoothJoint = 'h';
 constexpr int kCrease = 'N';
 
 constexpr int kParallelFacesFrom = 1000;
-constexpr int kShowFacesAbove = 1000;
+constexpr int kShowListAbove = 1000;
 constexpr int kShowWorkingAbove = 2000;
 
 const wchar_t* const kEdgesText = L"稜線情報生成中 ...";
-
-uint64_t DirectedKey(int a, int b) { return (uint64_t(uint32_t(a)) << 32) | uint32_t(b); }
-
-// A directed face side taken from a face; face2 is the face of the reverse
-// side it was paired with.
-struct WorkingEdge {
-    int a;
-    int b;
-    int face1;
-    int face2;
-};
 
 // Shows text over count steps in colour when count is above the limit.
 void ShowProgress(Message& progress, const wchar_t* text, int count, int above, COLORREF colour)
@@ -44,132 +33,170 @@ void ShowProgress(Message& progress, const wchar_t* text, int count, int above, 
         progress.SetTextRange(text, count, colour);
 }
 
-// The directed sides of every face with a normal, face by face in corner order.
-std::vector<WorkingEdge> CollectFaceSides(const FaceA& faces, const P3A& normals)
+// Calls fn(t, a, b, face) for each side (a, b) with a != b of each face
+// whose normal is not near zero, numbering the sides t = 0, 1, ... in face
+// and corner order.
+template <typename Fn> void ForEachSide(const FaceA& faces, const P3A& normals, Fn&& fn)
 {
-    std::vector<WorkingEdge> sides;
     const Face* list = faces.GetData();
+    const P3* normal = normals.GetData();
+    int t = 0;
     for (int i = 0; i < faces.GetSize(); ++i) {
-        if (normals.GetAt(i).IsNear(P3()))
+        if (normal[i].IsNear(P3()))
             continue;
         const Face& face = list[i];
         for (int j = 0; j < face.GetSideCount(); ++j) {
             const int a = face.GetSideStart(j), b = face.GetSideEnd(j);
             if (a != b)
-                sides.push_back({a, b, i, -1});
+                fn(t++, a, b, i);
         }
     }
-    return sides;
 }
 
-// Directed sides (a, b) to dense group numbers in order of first arrival:
-// open addressing over a power-of-two table.
-class SideGroups {
+// Dense numbers for the vertex indices the sides start from (every side's
+// end starts a later side of its face, round the corner cycle): the index
+// less the smallest while their range is no wider than the vertex table or
+// twice the sides, else (indices of a damaged part far apart) the rank
+// among the distinct indices.
+class VertexSlots {
 public:
-    explicit SideGroups(size_t expected)
+    VertexSlots(const FaceA& faces, const P3A& normals, int sides, int vertexCount)
     {
-        int bits = 4;
-        while ((size_t(1) << bits) < 2 * expected)
-            ++bits;
-        m_shift = 64 - bits;
-        m_keys.assign(size_t(1) << bits, kFree);
-        m_groups.resize(m_keys.size());
+        int low = INT_MAX, high = INT_MIN;
+        ForEachSide(faces, normals, [&](int, int a, int, int) {
+            low = std::min(low, a);
+            high = std::max(high, a);
+        });
+        if (sides == 0)
+            return;
+        const int64_t range = int64_t(high) - low + 1;
+        if (range <= std::max<int64_t>(vertexCount, 2 * int64_t(sides)) + 1024) {
+            m_low = low;
+            m_count = int(range);
+            return;
+        }
+        m_distinct.reserve(size_t(sides));
+        ForEachSide(faces, normals, [&](int, int a, int, int) { m_distinct.push_back(a); });
+        std::sort(m_distinct.begin(), m_distinct.end());
+        m_distinct.erase(std::unique(m_distinct.begin(), m_distinct.end()), m_distinct.end());
+        m_count = int(m_distinct.size());
     }
 
-    // The group of the side, a new one when it is not there yet.
-    int Add(int a, int b)
+    int Of(int v) const
     {
-        const uint64_t key = DirectedKey(a, b);
-        size_t slot = Slot(key);
-        while (m_keys[slot] != key && m_keys[slot] != kFree)
-            slot = (slot + 1) & (m_keys.size() - 1);
-        if (m_keys[slot] == kFree) {
-            m_keys[slot] = key;
-            m_groups[slot] = m_count++;
-        }
-        return m_groups[slot];
-    }
-    // The group of the side; -1 when no side runs (a, b).
-    int Find(int a, int b) const
-    {
-        const uint64_t key = DirectedKey(a, b);
-        for (size_t slot = Slot(key);; slot = (slot + 1) & (m_keys.size() - 1)) {
-            if (m_keys[slot] == key)
-                return m_groups[slot];
-            if (m_keys[slot] == kFree)
-                return -1;
-        }
+        if (m_distinct.empty())
+            return v - m_low;
+        return int(std::lower_bound(m_distinct.begin(), m_distinct.end(), v) - m_distinct.begin());
     }
     int Count() const { return m_count; }
 
 private:
-    // (-1, -1): no side has two equal corners.
-    static constexpr uint64_t kFree = ~uint64_t(0);
-
-    size_t Slot(uint64_t key) const { return size_t(((key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull) >> m_shift); }
-
-    std::vector<uint64_t> m_keys;
-    std::vector<int> m_groups;
-    int m_shift = 60;
+    int m_low = 0;
     int m_count = 0;
+    std::vector<int> m_distinct;
 };
 
-// The sides grouped by direction: group g holds members[start[g]] up to
-// members[start[g + 1]], in ascending order.
-struct SideLists {
-    SideGroups groups;
-    std::vector<int> start;
-    std::vector<int> members;
-};
-
-SideLists GroupSides(const std::vector<WorkingEdge>& sides)
-{
-    SideLists lists{SideGroups(sides.size()), {}, std::vector<int>(sides.size())};
-    std::vector<int> groupOf(sides.size());
-    for (size_t t = 0; t < sides.size(); ++t)
-        groupOf[t] = lists.groups.Add(sides[t].a, sides[t].b);
-    std::vector<int>& start = lists.start;
-    start.assign(size_t(lists.groups.Count()) + 1, 0);
-    for (int g : groupOf)
-        ++start[size_t(g) + 1];
-    for (size_t g = 1; g < start.size(); ++g)
-        start[g] += start[g - 1];
-    std::vector<int> next(start.begin(), start.end() - 1);
-    for (size_t t = 0; t < sides.size(); ++t)
-        lists.members[size_t(next[size_t(groupOf[t])]++)] = int(t);
-    return lists;
-}
-
-// Pairs each side, in order, with the first later side still in that runs
-// the other way; the later one is taken out. Each direction's list has a
-// cursor that passes sides at or before the one being paired, which no
-// later side can take, and sides taken out, which stay out.
-std::vector<WorkingEdge> PairSides(const std::vector<WorkingEdge>& sides)
-{
-    const SideLists lists = GroupSides(sides);
-    std::vector<int> cursor(lists.start.begin(), lists.start.end() - 1);
-    std::vector<char> taken(sides.size(), 0);
-    std::vector<WorkingEdge> paired;
-    paired.reserve(sides.size() / 2 + 1);
-    for (int t = 0; t < int(sides.size()); ++t) {
-        if (taken[size_t(t)])
-            continue;
-        WorkingEdge edge = sides[size_t(t)];
-        const int g = lists.groups.Find(edge.b, edge.a);
-        if (g >= 0) {
-            int& at = cursor[size_t(g)];
-            const int end = lists.start[size_t(g) + 1];
-            while (at < end && (lists.members[size_t(at)] <= t || taken[size_t(lists.members[size_t(at)])]))
-                ++at;
-            if (at < end) {
-                const int u = lists.members[size_t(at++)];
-                taken[size_t(u)] = 1;
-                edge.face2 = sides[size_t(u)].face1;
-            }
-        }
-        paired.push_back(edge);
+// The sides of the faces bucketed by their start: bucket s holds, from
+// m_first[s] up to m_first[s + 1], an entry (end slot << 32 | side) per side
+// starting at slot s, ascending, so that the sides running one way form a
+// run ordered by side number.
+class SidesByStart {
+public:
+    SidesByStart(const FaceA& faces, const P3A& normals, int vertexCount)
+        : m_faceFirst(size_t(faces.GetSize()) + 1, 0),
+          m_slots(faces, normals, CountSides(faces, normals), vertexCount)
+    {
+        m_first.assign(size_t(m_slots.Count()) + 1, 0);
+        ForEachSide(faces, normals, [&](int, int a, int, int) { ++m_first[size_t(m_slots.Of(a)) + 1]; });
+        for (size_t s = 1; s < m_first.size(); ++s)
+            m_first[s] += m_first[s - 1];
+        m_entries.resize(size_t(m_first.back()));
+        std::vector<int> next(m_first.begin(), m_first.end() - 1);
+        ForEachSide(faces, normals, [&](int t, int a, int b, int) {
+            m_entries[size_t(next[size_t(m_slots.Of(a))]++)] = Entry(m_slots.Of(b), t);
+        });
+        for (size_t s = 0; s + 1 < m_first.size(); ++s)
+            std::sort(m_entries.begin() + m_first[s], m_entries.begin() + m_first[s + 1]);
     }
-    return paired;
+
+    int Count() const { return int(m_entries.size()); }
+
+    // The face side t belongs to.
+    int FaceOf(int t) const
+    {
+        return int(std::upper_bound(m_faceFirst.begin(), m_faceFirst.end(), t) - m_faceFirst.begin()) - 1;
+    }
+
+    // Takes out the first side after side t that runs from a to b and is
+    // still in, and answers it; -1 when there is none. A side taken out
+    // reads as side 0 of its run: every later search starts after it, and
+    // the run stays ordered for them, since a search always takes the first
+    // side after its own, so that all the run before a taken side is side
+    // numbers at or below the current one.
+    int TakeFirstAfter(int a, int b, int t)
+    {
+        const size_t s = size_t(m_slots.Of(a));
+        const uint64_t run = Entry(m_slots.Of(b), 0);
+        const auto end = m_entries.begin() + m_first[s + 1];
+        const auto at = std::lower_bound(m_entries.begin() + m_first[s], end, run | uint32_t(t + 1));
+        if (at == end || (*at & kRunMask) != run)
+            return -1;
+        const int u = int(uint32_t(*at));
+        *at = run;
+        return u;
+    }
+
+private:
+    static constexpr uint64_t kRunMask = ~uint64_t(0xFFFFFFFFu);
+
+    static uint64_t Entry(int endSlot, int side) { return (uint64_t(uint32_t(endSlot)) << 32) | uint32_t(side); }
+
+    // Records each face's first side number; the number of sides.
+    int CountSides(const FaceA& faces, const P3A& normals)
+    {
+        int count = 0;
+        ForEachSide(faces, normals, [&](int, int, int, int face) {
+            ++count;
+            m_faceFirst[size_t(face) + 1] = count;
+        });
+        for (size_t i = 1; i < m_faceFirst.size(); ++i)
+            m_faceFirst[i] = std::max(m_faceFirst[i], m_faceFirst[i - 1]);
+        return count;
+    }
+
+    std::vector<int> m_faceFirst;
+    VertexSlots m_slots;
+    std::vector<int> m_first;
+    std::vector<uint64_t> m_entries;
+};
+
+// Marks a side that gives no edge: taken by an earlier side, or its pair
+// already joined by an edge of the part.
+constexpr int kNoEdge = -2;
+
+// For each side, in order, the face of the side it is paired with (-1 for
+// none), or kNoEdge. Each side still in takes the first later side still in
+// that runs the other way; then a side whose pair an edge already joins is
+// dropped (after its pairing, which stands).
+std::vector<int> PairSides(const FaceA& faces, const P3A& normals, const EdgeA& edges, int vertexCount,
+                           Message& progress)
+{
+    SidesByStart sides(faces, normals, vertexCount);
+    ShowProgress(progress, kEdgesText, sides.Count(), kShowWorkingAbove, 0xC0F080);
+    std::vector<int> partner(size_t(sides.Count()), -1);
+    ForEachSide(faces, normals, [&](int t, int a, int b, int) {
+        progress.Step();
+        if (partner[size_t(t)] == kNoEdge)
+            return;
+        const int u = sides.TakeFirstAfter(b, a, t);
+        if (u >= 0) {
+            partner[size_t(u)] = kNoEdge;
+            partner[size_t(t)] = sides.FaceOf(u);
+        }
+        if (edges.Find(a, b) >= 0)
+            partner[size_t(t)] = kNoEdge;
+    });
+    return partner;
 }
 
 // 'e' below 1e-7 degrees between the unit normals, 'h' below 30, else 'N'.
@@ -182,17 +209,55 @@ int JointKind(const P3& n1, const P3& n2)
     return degrees < 30.0 ? kSmoothJoint : kCrease;
 }
 
+// Makes room for more edges at once, instead of growing step by step
+// through copies of the list.
+void ReserveRoom(EdgeA& edges, int more)
+{
+    const int count = edges.GetSize();
+    edges.SetSize(count + more);
+    edges.SetSize(count);
+}
+
+// Adds the edge from vertex a to b between the faces (-1: none) with the
+// kind of the joint of their normals, and a line when it is a crease.
+void AddJoint(Parts& part, int a, int b, int face1, int face2, const P3A& normals)
+{
+    const int kind = JointKind(normals.GetAt(face1), normals.GetAt(face2));
+    const P3 start = part.GetVertex(a), end = part.GetVertex(b);
+    part.AddEdge(start, end, kind, face1, face2, 0);
+    if (kind == kCrease)
+        part.AddLine(start, end);
+}
+
+// Each side of the face without an edge entry (below 0, or past the end of
+// a short list) and with two different corners takes the first edge
+// joining them; a short list is first padded with -1.
+void LinkFaceSides(Face& face, const EdgeA& edges)
+{
+    const int sides = face.GetSideCount();
+    for (int j = 0; j < sides; ++j) {
+        if (j < face.m_edges.GetSize() && face.m_edges[j] >= 0)
+            continue;
+        const int a = face.GetSideStart(j), b = face.GetSideEnd(j);
+        const int edge = a == b ? -1 : edges.Find(a, b);
+        if (edge < 0)
+            continue;
+        while (face.m_edges.GetSize() < sides)
+            face.m_edges.Add(-1);
+        face.m_edges[j] = edge;
+    }
+}
+
 } // namespace
 
-void Parts_CalcFaceNormalsWorker(std::vector<P3A>& polygons, P3A& normals, Message& progress, const Parts& part)
+void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& part)
 {
     const int n = part.GetFaceCount();
     P3* out = normals.GetData();
     // A small part is not worth waking the team.
 #pragma omp parallel for schedule(static) if (n >= kParallelFacesFrom)
     for (int i = 0; i < n; ++i) {
-        polygons[size_t(i)] = part.GetFacePolygon(i);
-        out[i] = polygons[size_t(i)].GetAreaVector().Unit();
+        out[i] = part.GetFacePolygon(i).GetAreaVector().Unit();
         progress.Step();
     }
 }
@@ -205,32 +270,21 @@ bool Parts::MakeEdges()
 
     const int faceCount = m_faces.GetSize();
     Message progress;
-    ShowProgress(progress, kEdgesText, faceCount, kShowFacesAbove, 0xC080C0);
-    std::vector<P3A> polygons(static_cast<size_t>(faceCount));
+    ShowProgress(progress, kEdgesText, faceCount, kShowListAbove, 0xC080C0);
     P3A normals;
     normals.SetSize(faceCount);
-    Parts_CalcFaceNormalsWorker(polygons, normals, progress, *this);
+    Parts_CalcFaceNormalsWorker(normals, progress, *this);
 
-    ShowProgress(progress, kEdgesText, faceCount, kShowFacesAbove, 0x8080C0);
-    const std::vector<WorkingEdge> sides = CollectFaceSides(m_faces, normals);
-    ShowProgress(progress, kEdgesText, int(sides.size()), kShowWorkingAbove, 0xC0F080);
-    const std::vector<WorkingEdge> paired = PairSides(sides);
+    ShowProgress(progress, kEdgesText, faceCount, kShowListAbove, 0x8080C0);
+    const std::vector<int> partner = PairSides(m_faces, normals, m_edges, m_vertices.GetSize(), progress);
 
-    ShowProgress(progress, kEdgesText, int(paired.size()), kShowWorkingAbove, 0xC0C080);
-    std::vector<WorkingEdge> added;
-    for (const WorkingEdge& e : paired)
-        if (m_edges.Find(e.a, e.b) < 0)
-            added.push_back(e);
-
-    ShowProgress(progress, kEdgesText, int(added.size()), kShowWorkingAbove, 0x8080C0);
-    for (const WorkingEdge& e : added) {
-        const int kind = JointKind(normals.At(e.face1), normals.At(e.face2));
-        const P3 start = GetVertex(e.a), end = GetVertex(e.b);
-        AddEdge(start, end, kind, e.face1, e.face2, 0);
-        if (kind == kCrease)
-            AddLine(start, end);
+    ShowProgress(progress, kEdgesText, int(partner.size()), kShowWorkingAbove, 0x8080C0);
+    ReserveRoom(m_edges, int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; })));
+    ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
         progress.Step();
-    }
+        if (partner[size_t(t)] != kNoEdge)
+            AddJoint(*this, a, b, face, partner[size_t(t)], normals);
+    });
     MakeFaceEdgeLinks();
     MakePointEdgeLists();
     return true;
@@ -240,31 +294,11 @@ bool Parts::MakeFaceEdgeLinks()
 {
     const int n = m_faces.GetSize();
     Message progress;
-    ShowProgress(progress, L"面の稜線情報の生成中．．．", n, kShowFacesAbove, 0xFF80C0);
+    ShowProgress(progress, L"面の稜線情報の生成中．．．", n, kShowListAbove, 0xFF80C0);
     Face* faces = m_faces.GetData();
     for (int i = 0; i < n; ++i) {
-        Face& face = faces[i];
-        const int sides = face.GetSideCount();
-        if (sides < 2)
-            continue;
-        for (int j = 0; j < sides; ++j) {
-            // An edge list shorter than the corners reads -1 past its end.
-            if (j < face.m_edges.GetSize() && face.m_edges[j] >= 0)
-                continue;
-            const int a = face.GetSideStart(j), b = face.GetSideEnd(j);
-            if (a == b)
-                continue;
-            const int edge = m_edges.Find(a, b);
-            if (edge < 0)
-                continue;
-            if (face.m_edges.GetSize() < sides) {
-                const int had = int(face.m_edges.GetSize());
-                face.m_edges.SetSize(sides);
-                for (int k = had; k < sides; ++k)
-                    face.m_edges[k] = -1;
-            }
-            face.m_edges[j] = edge;
-        }
+        if (faces[i].GetSideCount() > 1)
+            LinkFaceSides(faces[i], m_edges);
         progress.Step();
     }
     return true;
@@ -273,8 +307,10 @@ bool Parts::MakeFaceEdgeLinks()
 bool Parts::MakePointEdgeLists()
 {
     const int n = m_points2.GetSize();
+    if (n == 0)
+        return true;
     Message progress;
-    ShowProgress(progress, L"頂点の稜線情報の生成中．．．", n, kShowFacesAbove, 0x00C0C0);
+    ShowProgress(progress, L"頂点の稜線情報の生成中．．．", n, kShowListAbove, 0x00C0C0);
     // The edges at each vertex a second point names, in edge order.
     std::unordered_map<int, std::vector<int>> edgesAt;
     const Point* points = std::as_const(m_points2).GetData();

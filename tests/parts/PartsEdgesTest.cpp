@@ -11,18 +11,11 @@
 
 #include "parts/Parts.h"
 #include "system/Message.h"
+#include "tests/common/PointLists.h"
 #include "tests/parts/EdgesByScan.h"
 #include "tests/parts/SearchWindow.h"
 
 namespace {
-
-P3A Polygon(std::initializer_list<P3> points)
-{
-    P3A polygon;
-    for (const P3& p : points)
-        polygon.Add(p);
-    return polygon;
-}
 
 // The kinds of the part's edges in order, as letters.
 std::string Kinds(const Parts& part)
@@ -38,7 +31,7 @@ void AddCube(Parts& part)
     const P3 c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     for (const auto& q : quads)
-        part.AddFace(Polygon({c[q[0]], c[q[1]], c[q[2]], c[q[3]]}), 1);
+        part.AddFace(P3AOf({c[q[0]], c[q[1]], c[q[2]], c[q[3]]}), 1);
 }
 
 // Triangle (0,0,0) (1,0,0) (0,1,0) and a second one beyond its side from
@@ -46,8 +39,8 @@ void AddCube(Parts& part)
 void AddFold(Parts& part, double degrees)
 {
     const double r = degrees * std::numbers::pi / 180;
-    part.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
-    part.AddFace(Polygon({{0, 1, 0}, {-std::cos(r), 0.5, std::sin(r)}, {0, 0, 0}}), 1);
+    part.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+    part.AddFace(P3AOf({{0, 1, 0}, {-std::cos(r), 0.5, std::sin(r)}, {0, 0, 0}}), 1);
 }
 
 struct EdgeCase {
@@ -72,17 +65,17 @@ TEST(PartsEdgesTest, KindsAndLinesOfSmallParts)
          "ll", 0},
         {"collinear face beside a triangle",
          [](Parts& p) {
-             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 1);
-             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+             p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 1);
+             p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
          },
          "NNN", 3},
         {"same-direction shared side",
          [](Parts& p) {
-             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
-             p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {0, -1, 0}}), 1);
+             p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1);
+             p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {0, -1, 0}}), 1);
          },
          "NNNNNN", 6},
-        {"repeated corner", [](Parts& p) { p.AddFace(Polygon({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1); },
+        {"repeated corner", [](Parts& p) { p.AddFace(P3AOf({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}), 1); },
          "NNN", 3},
     };
     for (const EdgeCase& c : cases) {
@@ -195,7 +188,8 @@ TEST(PartsEdgesTest, FaceEdgeLinksKeepKnownEntriesAndPadShortLists)
 
 // Random parts over a few grid positions: shared, repeated, same-direction
 // and non-manifold sides, flat and collinear faces, corners repeated or
-// outside the table, lines, second points, sometimes edges already there.
+// outside the table, edge entries set by hand, lines, second points,
+// sometimes edges already there.
 Parts RandomPart(std::mt19937& rng)
 {
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
@@ -204,7 +198,7 @@ Parts RandomPart(std::mt19937& rng)
     for (int i = 0; i < pool; ++i)
         part.m_vertices.Add(P3{double(pick(3)), double(pick(3)), double(pick(2))});
     part.m_vertexFlags.SetSize(pool);
-    const int outside[] = {-1, pool, pool + 1};
+    const int outside[] = {-1, pool, pool + 1, 2000000000, -2000000000};
     std::vector<Face> faces;
     const int faceCount = pick(4) == 0 ? 0 : pick(40);
     for (int i = 0; i < faceCount; ++i) {
@@ -216,12 +210,14 @@ Parts RandomPart(std::mt19937& rng)
         } else {
             const int corners = pick(6);
             for (int j = 0; j < corners; ++j)
-                face.m_vertices.Add(pick(8) == 0 ? outside[pick(3)] : pick(pool));
+                face.m_vertices.Add(pick(8) == 0 ? outside[pick(5)] : pick(pool));
             for (int j = 0; j < corners; ++j)
                 face.m_edges.Add(-1);
         }
         if (pick(10) == 0)
             face.m_edges.RemoveAll();
+        else if (face.m_edges.GetSize() > 0 && pick(5) == 0)
+            face.m_edges[pick(int(face.m_edges.GetSize()))] = pick(4);
         faces.push_back(face);
         part.m_faces.Add(face);
     }
@@ -272,24 +268,20 @@ TEST(PartsEdgesTest, NormalLoopCountsEveryFaceOnEveryThread)
     std::uniform_real_distribution<double> coord(-10, 10);
     const int n = 20000;
     for (int i = 0; i < n; ++i)
-        part.AddFace(Polygon({{coord(rng), coord(rng), 0}, {coord(rng), coord(rng), 1}, {coord(rng), 0, coord(rng)}}), 1);
+        part.AddFace(P3AOf({{coord(rng), coord(rng), 0}, {coord(rng), coord(rng), 1}, {coord(rng), 0, coord(rng)}}), 1);
 
     const int threads = omp_get_max_threads();
     omp_set_num_threads(8);
-    std::vector<P3A> polygons(static_cast<size_t>(n));
     P3A normals;
     normals.SetSize(n);
     Message progress;
     progress.SetRange(n);
-    Parts_CalcFaceNormalsWorker(polygons, normals, progress, part);
+    Parts_CalcFaceNormalsWorker(normals, progress, part);
     omp_set_num_threads(threads);
 
     EXPECT_EQ(progress.GetPos(), n);
-    for (int i = 0; i < n; i += 97) {
-        ASSERT_EQ(polygons[size_t(i)].GetSize(), 3);
-        EXPECT_EQ(polygons[size_t(i)].GetAt(2), part.GetFacePolygon(i).GetAt(2));
+    for (int i = 0; i < n; i += 97)
         EXPECT_EQ(normals.GetAt(i), part.GetFacePolygon(i).GetAreaVector().Unit());
-    }
 }
 
 } // namespace
