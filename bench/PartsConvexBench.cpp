@@ -2,14 +2,16 @@
 // concave pentagon (a notch pulled into its right side), 100,000 and
 // 1,000,000 faces. Prints the growth from 100k to 1M faces, the ratio
 // against rebuilding the same faces through the adding operations
-// (FacesToParts, the floor of any copy that re-adds its faces), and the cost
-// of asking an all-convex part again, as every draw does.
+// (FacesToParts, the floor of any copy that re-adds its faces), the shares
+// of the division and the edge generation, and the cost of asking an
+// all-convex part again, as every draw does.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 
 #include "bench/RatioReporter.h"
 #include "parts/Parts.h"
+#include "parts/Pgon.h"
 
 namespace {
 
@@ -58,6 +60,35 @@ void BM_FacesToParts(benchmark::State& state)
     }
 }
 
+// The shares of the copy: every face of more than three vertices divided
+// (no adding), and the edge generation on the copy's faces.
+void BM_PgonDivideEveryFace(benchmark::State& state)
+{
+    const Parts source = Grid(SideOf(state), true);
+    int pieces = 0;
+    for (auto _ : state)
+        for (int i = 0; i < source.GetFaceCount(); ++i) {
+            Pgon pgon(source.GetFacePolygon(i));
+            pgon.Divide(Pgon::kKeepConvex);
+            pieces += pgon.GetPieceCount();
+        }
+    benchmark::DoNotOptimize(pieces);
+}
+
+void BM_MakeEdgesOfCopy(benchmark::State& state)
+{
+    Parts source = Grid(SideOf(state), true);
+    source.MakeConvex();
+    const Parts faces = source.GetDisplayCopy()->FacesToParts();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Parts part(faces);
+        state.ResumeTiming();
+        part.MakeEdges();
+        benchmark::DoNotOptimize(part.GetEdgeCount());
+    }
+}
+
 // An all-convex part gets no copy and is asked again at every draw.
 void BM_MakeConvexAllConvex(benchmark::State& state)
 {
@@ -70,6 +101,8 @@ void BM_MakeConvexAllConvex(benchmark::State& state)
 
 BENCHMARK(BM_MakeConvex)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FacesToParts)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PgonDivideEveryFace)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MakeEdgesOfCopy)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MakeConvexAllConvex)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
@@ -83,6 +116,11 @@ int main(int argc, char** argv)
     const double floor = reporter.Time("BM_FacesToParts/1000");
     if (floor > 0 && large > 0)
         std::printf("MakeConvex / FacesToParts at 1M faces = %.2f\n", large / floor);
+    for (const char* share : {"BM_FacesToParts/1000", "BM_PgonDivideEveryFace/1000", "BM_MakeEdgesOfCopy/1000"}) {
+        const double t = reporter.Time(share);
+        if (t > 0 && large > 0)
+            std::printf("%s / MakeConvex at 1M faces = %.2f\n", share, t / large);
+    }
     const double ask = reporter.Time("BM_MakeConvexAllConvex/1000");
     if (ask > 0 && large > 0)
         std::printf("asking an all-convex 1M-face part / making the copy = %.2f\n", ask / large);
