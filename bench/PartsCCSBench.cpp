@@ -1,7 +1,8 @@
-// Catmull-Clark subdivision of a closed part of 10,000 quadrilaterals (a
-// torus) at 2 levels: Parts::CCS_FDivMove (the one-step division), and the
-// three-step sequence with the hashed moves against the same sequence with
-// the plain scans of every edge midpoint and second point; the copy of
+// Catmull-Clark subdivision of closed parts of quadrilaterals (tori of 2,500
+// and 10,000 faces) at 2 levels: Parts::CCS_FDivMove (the one-step
+// division), and the three-step sequence with the hashed moves against the
+// same sequence with the plain scans of every edge midpoint and second point
+// (at 2,500 faces: at 10,000 the scans take many minutes); the copy of
 // second points and edges of the 2-level result, hashed against the
 // backward scan of positions. The scans' pair flags are a hashed set: the
 // flag table of (vertex count)^2 entries would need gigabytes here.
@@ -10,6 +11,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "bench/RatioReporter.h"
 #include "parts/Parts.h"
@@ -43,10 +46,16 @@ Parts Torus(int rings, int segments)
     return part;
 }
 
-const Parts& TenThousandFaces()
+// A torus of n x n faces for faces = n^2.
+const Parts& TorusOf(int faces)
 {
-    static const Parts part = Torus(100, 100);
-    return part;
+    static std::map<int, Parts> made;
+    auto it = made.find(faces);
+    if (it == made.end()) {
+        const int n = int(std::lround(std::sqrt(double(faces))));
+        it = made.emplace(faces, Torus(n, n)).first;
+    }
+    return it->second;
 }
 
 constexpr int kLevels = 2;
@@ -54,13 +63,13 @@ constexpr int kLevels = 2;
 void BM_FDivMove(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(TenThousandFaces().CCS_FDivMove(kLevels).GetFaceCount());
+        benchmark::DoNotOptimize(TorusOf(int(state.range(0))).CCS_FDivMove(kLevels).GetFaceCount());
 }
 
 template <bool kScan> void ThreeSteps(benchmark::State& state)
 {
     for (auto _ : state) {
-        Parts work(TenThousandFaces());
+        Parts work(TorusOf(int(state.range(0))));
         for (int level = 0; level < kLevels; ++level) {
             work.CCS_FaceMask();
             work.CCS_EdgeMask();
@@ -82,7 +91,7 @@ void BM_ThreeStepsHashed(benchmark::State& state) { ThreeSteps<false>(state); }
 
 template <bool kScan> void Copy(benchmark::State& state)
 {
-    static const Parts other = TenThousandFaces().CCS_FDivMove(kLevels);
+    const Parts other = TorusOf(int(state.range(0))).CCS_FDivMove(kLevels);
     for (auto _ : state) {
         const Parts copy = kScan ? ccs_scans::CopyByScan(Parts(), other, PairFlags::Hashed)
                                  : Parts::CopyPoints2AndEdges(Parts(), other);
@@ -95,25 +104,30 @@ void BM_CopyHashed(benchmark::State& state) { Copy<false>(state); }
 
 } // namespace
 
-BENCHMARK(BM_FDivMove)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThreeStepsScans)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThreeStepsHashed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyScan)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyHashed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FDivMove)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreeStepsScans)->Arg(2500)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreeStepsHashed)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyScan)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyHashed)->Arg(2500)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("Three-step subdivision, 10k quadrilaterals, 2 levels (scans against hashed moves)",
-                        "BM_ThreeStepsScans", "BM_ThreeStepsHashed");
-    reporter.PrintRatio("Copy of second points and edges of the 2-level result (backward scan against hashed)",
-                        "BM_CopyScan", "BM_CopyHashed");
-    const double oneStep = reporter.Time("BM_FDivMove"), threeSteps = reporter.Time("BM_ThreeStepsHashed");
+    reporter.PrintRatio("Three-step subdivision, 2,500 quadrilaterals, 2 levels (scans against hashed moves)",
+                        "BM_ThreeStepsScans/2500", "BM_ThreeStepsHashed/2500");
+    for (const char* n : {"2500", "10000"})
+        reporter.PrintRatio((std::string("Copy of second points and edges, 2-level result of ") + n +
+                             " quadrilaterals (backward scan against hashed)").c_str(),
+                            std::string("BM_CopyScan/") + n, std::string("BM_CopyHashed/") + n);
+    const double oneStep = reporter.Time("BM_FDivMove/10000"), threeSteps = reporter.Time("BM_ThreeStepsHashed/10000");
     if (oneStep > 0 && threeSteps > 0)
         std::printf("Parts::CCS_FDivMove, 10k quadrilaterals, 2 levels: %.0f ms; three steps take %.1f times as long\n",
                     oneStep, threeSteps / oneStep);
+    const double small = reporter.Time("BM_FDivMove/2500");
+    if (oneStep > 0 && small > 0)
+        std::printf("Parts::CCS_FDivMove: 10k quadrilaterals take %.1f times as long as 2,500\n", oneStep / small);
     benchmark::Shutdown();
     return 0;
 }
