@@ -1,4 +1,5 @@
 // Parts to polygon sets and back.
+#include "geometry/Normals.h"
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
 #include "system/Message.h"
@@ -76,4 +77,21 @@ d3D_Polygons d3D_Polygons::d3D_Polygons_Parts(const Parts& p)
             out.AddFaceIndices(face.m_vertices);
     }
     return out;
+}
+
+d3D_PgonsA d3D_PgonsA::d3D_PgonsA_Parts(const PartsA& parts)
+{
+    const PartsA shown = parts.ToDisplayPartsA();
+    d3D_PgonsA sets;
+    for (const Parts1& part : shown.m_parts) {
+        d3D_Pgons1 set = d3D_Pgons1::d3D_Pgons1_Set(d3D_Polygons::d3D_Polygons_Parts(part), 0, L"", L"");
+        set.SetName(part.GetName().Std());
+        const COLORREF pen = part.GetPenColor();
+        set.SetColor(int(pen != 0 ? pen : part.MetricB::GetColor()));
+        sets.Add(set);
+    }
+    sets = WithTexCoords(sets, false);
+    sets = PgonsA_CalcVertexNormal(sets, 30);
+    sets.SetName(parts.GetName());
+    return sets;
 }

@@ -177,6 +177,12 @@ public:
     // force is set) has them made at size (600, 600).
     static d3D_PgonsA WithTexCoords(const d3D_PgonsA& source, bool force);
     static d3D_PgonsA d3D_PgonsA_Gons(const GonsA& source);
+    // One set per part of the parts' display list (PartsA::ToDisplayPartsA):
+    // its lines, plane-face chains and 3D faces (d3D_Polygons_Parts), named
+    // after the part, coloured with its pen colour, or its brush colour when
+    // the pen is black; then planar texture coordinates at (600, 600) and
+    // vertex normals smoothed up to 30 degrees. Named after the list.
+    static d3D_PgonsA d3D_PgonsA_Parts(const PartsA& parts);
 
 private:
     std::wstring m_name;

@@ -377,16 +377,31 @@ public:
     // Writes it; the write's result.
     static int SetSubdivisionMax(int max);
 
-    // MakeConvex is added with the convex display copy.
+    // ---- Convex display copy ----
+
+    // Makes the display copy the painters draw, after CheckSubdivision.
+    // With a display copy already: false. Display mode 1: the smoothed copy
+    // (CCS_FDivMove of the levels): false. Otherwise, while "CheckConvex" is
+    // on and some 3D face of more than three vertices is not convex: a copy
+    // of the lines, the points, every 3D face as its convex pieces and the
+    // edges, with edges made; its faces have attribute 0, and a face whose
+    // division fails enters as its triangles (logged). True, also when no
+    // copy was needed.
+    virtual bool MakeConvex();
+    // A part of a display mode other than 0 and 1 with at most 90 second
+    // points, 90 3D faces and 180 edges, some second point or edge of
+    // attribute 0 among them, switches to display mode 1 with one level:
+    // true. Else false.
+    bool CheckSubdivision();
 
     // ---- OpenGL drawing into the context the renderer prepared (eye,
     // lights, material). The two ints are passed on and otherwise unused. ----
 
-    // The display copy's DrawGL when there is a display copy. Otherwise the
-    // 3D faces lit (lighting on, then off), then lines, crease edges, points
-    // and second points unlit. Circles, texts and plane faces are not drawn.
-    // A part without a display copy draws its own elements: making the
-    // convex copy first comes with MakeConvex. True, or the copy's result.
+    // MakeConvex first when there is no display copy; then the display
+    // copy's DrawGL when there is one. Otherwise the 3D faces lit (lighting
+    // on, then off), then lines, crease edges, points and second points
+    // unlit. Circles, texts and plane faces are not drawn. True, or the
+    // copy's result.
     virtual bool DrawGL(OpGL& gl, int arg1, int arg2);
     // Every 3D face of three or more vertices, whatever its attribute and
     // draw switch: a triangle, or a quadrilateral whose last two vertex
@@ -407,8 +422,9 @@ public:
     // ---- GDI drawing (device pixels through the screen mapping) ----
 
     // Brings the caches of this part and of each display copy down the
-    // chain up to date for eye and map and draws the last part reached with
-    // Draw. A thinning n above 0 draws every k-th 3D face and line (k =
+    // chain up to date for eye and map, running MakeConvex on each part of
+    // the chain that has no display copy, and draws the last part reached
+    // with Draw. A thinning n above 0 draws every k-th 3D face and line (k =
     // count / n, at least 1) and leaves out the texts 0; any other n draws
     // everything. True.
     virtual bool DrawDC(CDC* dc, const EyeM& eye, const Map2D& map, int n);
@@ -568,6 +584,10 @@ protected:
     // part and cache (which: a bit of its own) and answers false.
     bool CacheCountMatches(int have, int want, int which, const wchar_t* text);
 };
+
+// The product setting "Parts"/"CheckConvex" (default 1), read once per
+// process: 0 turns the convex display copy off.
+int GetCheckConvex();
 
 // ---- Edge generation: the parallel loop over the 3D faces ----
 // normals[i] becomes the unit normal of face i's polygon area vector (zero

@@ -77,9 +77,12 @@ public:
     virtual bool Mirror(int flagX, int flagY, int flagZ);
     virtual bool Move(const P3& offset);
 
-    // ToDisplayPartsA is added with
-    // the convex display copy, DrawFit, DrawInWnd, DrawDefaultEye and
-    // DrawWithEye with the view.
+    // A copy of every part in order; a part of display mode 1 is first made
+    // convex and replaced by its display parts (pen, brush, hatch and name
+    // kept).
+    virtual PartsA ToDisplayPartsA() const;
+
+    // DrawFit, DrawInWnd, DrawDefaultEye and DrawWithEye are added with the view.
 
     // ---- Parts text file ----
 

@@ -167,12 +167,12 @@ bool Parts1::DrawDC(CDC* dc, const EyeM& eye, const Map2D& map)
 
 bool Parts::DrawDC(CDC* dc, const EyeM& eye, const Map2D& map, int n)
 {
-    // The convex display copy is made by its own builder; a part without
-    // one is drawn itself.
     Parts* part = this;
     for (;;) {
         if (!part->UpdateViewCache(eye) || !part->UpdateScreenCache(map))
             return false;
+        if (!part->GetDisplayCopy())
+            part->MakeConvex();
         Parts* copy = part->GetDisplayCopy();
         if (!copy)
             break;

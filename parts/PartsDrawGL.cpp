@@ -40,6 +40,8 @@ int AlphaSupport()
 
 bool Parts::DrawGL(OpGL& gl, int arg1, int arg2)
 {
+    if (!GetDisplayCopy())
+        MakeConvex();
     if (Parts* copy = GetDisplayCopy())
         return copy->DrawGL(gl, arg1, arg2);
     glEnable(GL_LIGHTING);

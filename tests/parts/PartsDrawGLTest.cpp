@@ -54,6 +54,19 @@ protected:
         EXPECT_TRUE(p1.DrawGL(m_gl, 0, 0));
         return *m_pic;
     }
+    // The 3D faces alone of a part of the pen, as its own drawing paints
+    // them, into a fresh picture of the background.
+    GLPicture& DrawFaces(const Parts& part, COLORREF pen)
+    {
+        NewPicture(kBlack);
+        Light();
+        m_gl.SetMaterial(GetRValue(pen) / 255.0f, GetGValue(pen) / 255.0f, GetBValue(pen) / 255.0f, 1.0f);
+        glEnable(GL_LIGHTING);
+        Parts faces(part);
+        EXPECT_TRUE(faces.DrawFacesGL(m_gl, 0, 0));
+        glDisable(GL_LIGHTING);
+        return *m_pic;
+    }
     // The lengths of the alternating unlit and lit runs along row y, from x 0
     // (the first unlit run 0 long when the row starts lit).
     std::vector<int> Runs(int y, uint32_t background = kBlack)
@@ -130,7 +143,7 @@ TEST_F(PartsDrawGL, ConcaveFaceFillsItsAreaOnceAndLeavesTheNotch)
     Parts ell;
     ell.AddFace(Polygon({P3(8, 8, 0), P3(56, 8, 0), P3(56, 24, 0), P3(24, 24, 0), P3(24, 56, 0), P3(8, 56, 0)}),
                 0);
-    GLPicture& pic = Draw(ell, kRedPen, 0);
+    GLPicture& pic = DrawFaces(ell, kRedPen);
     EXPECT_EQ(pic.At(16, 16), kRed);
     EXPECT_EQ(pic.At(50, 16), kRed);
     EXPECT_EQ(pic.At(16, 50), kRed);
@@ -144,13 +157,13 @@ TEST_F(PartsDrawGL, QuadrilateralWithRepeatedThirdCornerIsOneTriangle)
     const P3 a(8, 8, 0), b(56, 8, 0), c(8, 56, 0);
     Parts triangle;
     triangle.AddFace(Polygon({a, b, c}), 1);
-    const int expected = Draw(triangle, kRedPen, 0).Count(kRed);
+    const int expected = DrawFaces(triangle, kRedPen).Count(kRed);
     EXPECT_GT(expected, 1100);
 
     Parts quad;
     quad.AddFace(Polygon({a, b, c, c}), 1);
     ASSERT_EQ(quad.GetFace(0).m_vertices.GetSize(), 4);
-    GLPicture& pic = Draw(quad, kRedPen, 0);
+    GLPicture& pic = DrawFaces(quad, kRedPen);
     EXPECT_EQ(pic.At(16, 16), kRed);
     EXPECT_EQ(pic.At(40, 40), kBlack);
     EXPECT_EQ(pic.Count(kRed), expected);
@@ -196,6 +209,21 @@ TEST_F(PartsDrawGL, DisplayCopyIsDrawnInsteadOfThePart)
     GLPicture& pic = Draw(part, kRedPen, 0);
     EXPECT_EQ(pic.At(5, 10), kBlack);
     EXPECT_EQ(pic.At(5, 20), kRed);
+}
+
+TEST_F(PartsDrawGL, PartWithoutDisplayCopyIsMadeConvexFirst)
+{
+    Parts ell;
+    ell.AddFace(Polygon({P3(8, 8, 0), P3(56, 8, 0), P3(56, 24, 0), P3(24, 24, 0), P3(24, 56, 0), P3(8, 56, 0)}),
+                1);
+    Parts1 part(ell, kRedPen, 0, L"");
+    NewPicture(kBlack);
+    EXPECT_TRUE(part.DrawGL(m_gl, 0, 0));
+    ASSERT_NE(part.GetDisplayCopy(), nullptr);
+    EXPECT_EQ(part.GetDisplayCopy()->GetFaceCount(), 4);
+    // The copy's crease edges are drawn: the L's border shows unlit as well.
+    EXPECT_EQ(m_pic->At(40, 40), kBlack);
+    EXPECT_NE(m_pic->At(40, 8), kBlack);
 }
 
 TEST_F(PartsDrawGL, ListDrawsEveryPartInItsPenColour)

@@ -10,11 +10,10 @@
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
 #include "platform/CDC.h"
-#include "platform/Process.h"
-#include "platform/Utf8.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "tests/common/IgnoringRecorder.h"
+#include "tests/parts/ChildTest.h"
 #include "tests/parts/ExchangeSort.h"
 
 namespace {
@@ -236,6 +235,30 @@ TEST(PartsDrawTest, FacesOfAttributeZeroOrFiveCornersAreNotPainted)
     }
 }
 
+TEST(PartsDrawTest, EachPartOfTheChainIsMadeConvexAndTheLastIsDrawn)
+{
+    // An L in the view plane: its display copy holds four triangles of
+    // attribute 0 (not painted) and the L's border as crease edges.
+    P3A ell;
+    for (const P3& p : {P3(0, 0, 0), P3(1, 0, 0), P3(1, 0, 0.5), P3(0.5, 0, 0.5), P3(0.5, 0, 1), P3(0, 0, 1)})
+        ell.Add(p);
+    Parts part;
+    part.AddFace(ell, 1);
+    const EyeM front = EyeM::EyeM_Pos(P3{0, -5, 0}, 'P', P3{});
+    RecordingDC rec;
+    EXPECT_TRUE(part.DrawDC(&rec.dc, front, TestMap(), -1));
+    Parts* copy = part.GetDisplayCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetFaceCount(), 4);
+    // The copy has every face convex and gets no copy of its own; its caches
+    // were made for the drawing.
+    EXPECT_EQ(copy->GetDisplayCopy(), nullptr);
+    EXPECT_EQ(copy->m_viewCache.GetSize(), copy->GetVertexCount());
+    EXPECT_EQ(copy->m_screenCache.GetSize(), copy->GetVertexCount());
+    EXPECT_TRUE(rec.log.polygons.empty());
+    EXPECT_GE(rec.log.lines, 6);
+}
+
 TEST(PartsDrawTest, FacesNeedAnAttributeHandle)
 {
     Parts cube;
@@ -374,12 +397,7 @@ TEST(PartsDrawChild, OutlineMode)
 
 TEST(PartsDrawTest, OutlineModeSkipsFacesOfOneOrTwoVertices)
 {
-    ChildProcess child;
-    const std::wstring self = Utf8ToWide(QUELT_TEST_BIN_DIR "/test_parts");
-    ASSERT_TRUE(child.Start(self, {L"--gtest_filter=PartsDrawChild.OutlineMode"}, {L"QUELT_PARTS_OUTLINE_CHILD=1"}));
-    int code = -1;
-    ASSERT_TRUE(child.Wait(60000, &code));
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(RunChildTest(L"PartsDrawChild.OutlineMode", L"QUELT_PARTS_OUTLINE_CHILD"), 0);
 }
 
 TEST(PartsDrawTest, ListDrawsEveryPartWithItsOwnPen)

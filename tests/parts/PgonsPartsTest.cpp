@@ -1,6 +1,8 @@
 // Polygon sets to parts and parts to polygon sets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
 
@@ -101,6 +103,66 @@ TEST(PgonsPartsTest, PartBecomesPolygonSet)
         EXPECT_EQ(face.GetAt(k).v, k);
     EXPECT_TRUE(s.Normals().GetAt(face.GetAt(0).n) == P3(0, 0, 1));
     EXPECT_EQ(s.GetTexCoordCount(), 0);
+}
+
+TEST(PgonsPartsTest, PartsListBecomesPolygonSetsWithTexturesAndCreaseNormals)
+{
+    Parts cube, lines;
+    cube.AddBox(P3(0, 0, 0), P3(1, 1, 1));
+    lines.AddLine(P3(0, 0, 5), P3(1, 0, 5));
+    PartsA list;
+    list.SetName(L"model");
+    Parts1 black(cube, 0x000000, 0, L"black pen");
+    black.MetricB::SetColor(0x00FF00);
+    Parts1 red(cube, 0x0000FF, 0, L"red pen");
+    red.MetricB::SetColor(0x00FF00);
+    list.Add(black);
+    list.Add(red);
+    list.Add(Parts1(lines, 0x123456, 0, L"lines"));
+
+    const d3D_PgonsA sets = d3D_PgonsA::d3D_PgonsA_Parts(list);
+    EXPECT_EQ(sets.GetName(), L"model");
+    ASSERT_EQ(sets.GetCount(), 3);
+    struct Expect {
+        const wchar_t* name;
+        int color;
+    };
+    const Expect expect[] = {{L"black pen", 0x00FF00}, {L"red pen", 0x0000FF}, {L"lines", 0x123456}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sets.GetAt(i).GetName(), expect[i].name) << i;
+        EXPECT_EQ(sets.GetAt(i).GetColor(), expect[i].color) << i;
+    }
+    const d3D_Pgons1 box = sets.GetAt(0);
+    EXPECT_EQ(box.GetVertexCount(), 8);
+    ASSERT_EQ(box.GetCount(), 6);
+    EXPECT_GT(box.GetTexCoordCount(), 0);
+    // Faces meet at 90 degrees, above the crease angle: every corner keeps
+    // its face's own normal.
+    for (int f = 0; f < 6; ++f) {
+        const Pi3A face = box.GetFace(f);
+        const P3A polygon = cube.GetFacePolygon(f);
+        const P3 area = polygon.GetAreaVector();
+        const double length = std::sqrt(area.x * area.x + area.y * area.y + area.z * area.z);
+        for (int k = 0; k < face.GetSize(); ++k) {
+            EXPECT_GE(face.GetAt(k).t, 0) << f;
+            const P3 n = box.Normals().GetAt(face.GetAt(k).n);
+            EXPECT_NEAR(n.x, area.x / length, 1e-12) << f;
+            EXPECT_NEAR(n.y, area.y / length, 1e-12) << f;
+            EXPECT_NEAR(n.z, area.z / length, 1e-12) << f;
+        }
+    }
+    const d3D_Pgons1 only = sets.GetAt(2);
+    EXPECT_EQ(only.GetCount(), 0);
+    EXPECT_EQ(only.GetEdgeCount(), 1);
+    EXPECT_EQ(only.GetTexCoordCount(), 0);
+
+    // And back: the cube part again, named after it, with its material colour.
+    const PartsA back = PgonsA_ToPartsA(sets);
+    ASSERT_EQ(back.GetCount(), 3);
+    EXPECT_EQ(back.GetAt(0).GetVertexCount(), 8);
+    EXPECT_EQ(back.GetAt(0).GetFaceCount(), 6);
+    EXPECT_EQ(back.GetAt(0).GetName(), L"black pen");
+    EXPECT_EQ(back.GetAt(0).GetPenColor(), COLORREF(0x00FF00));
 }
 
 } // namespace

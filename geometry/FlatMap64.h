@@ -1,0 +1,73 @@
+// An open-addressed hash map from 64-bit keys to small values, for the
+// indexes over a part's lists: one flat array of slots at most half full,
+// so a lookup touches one or two cache lines and adding allocates only when
+// the table doubles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+template <typename V> class FlatMap64 {
+public:
+    // The value of key; null when absent.
+    const V* Find(uint64_t key) const
+    {
+        if (m_count == 0)
+            return nullptr;
+        const Slot& slot = m_slots[Probe(key)];
+        return slot.used ? &slot.value : nullptr;
+    }
+
+    // The value of key, set to value first when key is new; second tells
+    // whether it was.
+    std::pair<V*, bool> TryEmplace(uint64_t key, const V& value)
+    {
+        Reserve(m_count + 1);
+        Slot& slot = m_slots[Probe(key)];
+        if (slot.used)
+            return {&slot.value, false};
+        slot = Slot{key, value, true};
+        ++m_count;
+        return {&slot.value, true};
+    }
+
+    // Room for n keys without growing.
+    void Reserve(size_t n)
+    {
+        if (2 * n <= m_slots.size())
+            return;
+        size_t want = 16;
+        while (want < 2 * n)
+            want *= 2;
+        std::vector<Slot> old(want);
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.used)
+                m_slots[Probe(slot.key)] = slot;
+    }
+
+    size_t Size() const { return m_count; }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        V value{};
+        bool used = false;
+    };
+
+    // The slot holding key, or the empty slot where it belongs.
+    size_t Probe(uint64_t key) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        uint64_t h = key * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask)
+            if (!m_slots[i].used || m_slots[i].key == key)
+                return i;
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
