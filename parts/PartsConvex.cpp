@@ -90,9 +90,9 @@ bool HasConcaveFace(const Parts& part)
 // The convex display copy of part.
 std::unique_ptr<Parts> MakeConvexCopy(const Parts& part)
 {
-    auto copy = std::make_unique<Parts>(part.LinesToParts());
-    for (int i = 0; i < part.GetPointCount(); ++i)
-        copy->AddPoint(part.GetPointPos(i));
+    auto copy = std::make_unique<Parts>();
+    *copy += part.LinesToParts();
+    *copy += part.PointsToParts();
     Message progress;
     progress.SetTextRange(L"Divide Convex ...", part.GetFaceCount(), 0xC08000);
     for (int i = 0; i < part.GetFaceCount(); ++i) {
