@@ -108,6 +108,8 @@ public:
         ++m_changes;
         m_items.SetSize(n, growBy);
     }
+    // Only the growth step changes: the elements, and so the change stamp, stay.
+    void SetGrowBy(int growBy) { m_items.SetSize(m_items.GetSize(), growBy); }
     int GetAutoGrow() const { return m_autoGrow; }
     void SetAutoGrow(int on) { m_autoGrow = on; }
     T* GetData()

@@ -127,9 +127,56 @@ public:
     // stay. False for a negative index.
     virtual bool SetVertex(int i, const P3& p);
 
-    // The transforms (Scale3 .. Move) are added with the transforms of
-    // parts; ToText, FromText, HeaderText, ParseHeader and Serialize with the
-    // parts file.
+    // ---- Transforms ----
+    // Each returns true. One that runs (a factor other than 1, an angle, a
+    // flag or an offset other than 0, SetVertices always; exact tests) leaves
+    // the element lists, flags, switches and display mode as they are, empties
+    // both view caches (grow-by the vertex count + 5) and the stored extent,
+    // and applies itself to the display copy, which passes it on to its own.
+
+    // Every vertex times the factor of its axis; radii and text sizes stay.
+    virtual bool Scale3(const P3& factors);
+    // Every vertex, every circle radius and the two sizes of every horizontal
+    // and vertical text times factor.
+    virtual bool Scale(double factor);
+    // Every vertex turned about X, then Y, then Z (radians), point by point
+    // with the arithmetic of the row times MatrixD::SetRotation's matrix, at
+    // any vertex count.
+    virtual bool Rotate(const P3& angles);
+    // Negates x, y and z where the flag is non-zero; an odd flag sum reverses
+    // every 3D face (Face::Reverse), so that faces keep facing outwards.
+    // Face lists 0 and 1 keep their order.
+    virtual bool Mirror(int flagX, int flagY, int flagZ);
+    // Vertex i takes position i while i is below both counts; the table
+    // neither grows nor shrinks. The display copy is deleted (its vertex
+    // table is its own; the painters rebuild it).
+    virtual bool SetVertices(const P3A& positions);
+    virtual bool Move(const P3& offset);
+
+    // ToText, FromText, HeaderText, ParseHeader and Serialize are added with
+    // the parts file.
+
+    // ---- Merging ----
+
+    // Combines other into this part: a copy of other (Copy) when this part
+    // has no vertices and display mode 0; MergeLargerFirst when this part has
+    // display mode 0, fewer vertices than other and the switch
+    // "Debug\Parts"/"oprator+=...UseMerge" (product profile, default 1, read
+    // once per process) is on; else Append.
+    void operator+=(const Parts& other);
+    // A copy of other when this part has no vertices and display mode 0.
+    // Else every element of other in list order through the adding
+    // operations, so positions already here are shared; edges get their face
+    // links searched among this part's 3D faces. Lost on the way: edge
+    // attributes (0), face edge lists and links, point attributes (0), links
+    // and lists, text outlines, and vertices no element uses. The display
+    // copy is deleted when anything was appended; draw switches, display
+    // mode and levels stay. True.
+    bool Append(const Parts& other);
+    // Appends the part with fewer vertices to a copy of the one with more:
+    // when other has more, its elements come first and this part takes its
+    // display mode, levels, draw switches and display copy. True.
+    bool MergeLargerFirst(const Parts& other);
 
     // ---- Element access: never fails. An index outside a list gives the
     // list's default element, a vertex index outside the table the origin. ----
@@ -357,6 +404,16 @@ public:
 private:
     // Everything but the stored extent, the marked lines and the grow-by sizes.
     void CopyContents(const Parts& other);
+    // The common end of a transform that ran: caches and the stored extent
+    // emptied, then the same transform on the display copy.
+    bool EndTransform(const std::function<void(Parts&)>& sameOnCopy);
+    // Append's growth steps: each list grows by other's count of it plus a margin.
+    void GrowFor(const Parts& other);
+    // Append's steps, in list order: texts 0, lines and circles; the three
+    // face lists; edges to second points.
+    void AppendListsBeforeFaces(const Parts& other);
+    void AppendFaces(const Parts& other);
+    void AppendListsAfterFaces(const Parts& other);
     // A face of the corners added in order, one edge entry -1 per corner.
     Face MakeFace(const P3* corners, int count, int attr);
     // The text record of AddTextH and AddTextV, its anchor added; an empty

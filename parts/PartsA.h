@@ -67,9 +67,17 @@ public:
     // Each part's Parts1::DrawGL in order under a progress display. True.
     virtual bool MakeDisplayData2(OpGL& gl, int arg1, int arg2);
 
-    // The transforms are added with the transforms of parts, ToText, FromText, HeaderText,
-    // ParseHeader and Serialize (with the Parts_A_Base base) with the parts
-    // file, ToDisplayPartsA with
+    // ---- Transforms ----
+    // The Parts transform of the same name on every part in order, unless
+    // the argument does nothing (the same exact tests as Parts). True.
+    virtual bool Scale3(const P3& factors);
+    virtual bool Scale(double factor);
+    virtual bool Rotate(const P3& angles);
+    virtual bool Mirror(int flagX, int flagY, int flagZ);
+    virtual bool Move(const P3& offset);
+
+    // ToText, FromText, HeaderText, ParseHeader and Serialize (with the
+    // Parts_A_Base base) are added with the parts file, ToDisplayPartsA with
     // the convex display copy, DrawFit, DrawInWnd, DrawDefaultEye and
     // DrawWithEye with the view.
 
