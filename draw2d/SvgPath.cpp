@@ -1,5 +1,6 @@
 // Path data of SVG input: lines, circular arcs and the control polygons of
 // cubic segments, read token by token through a cursor over the value.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -77,6 +78,14 @@ double Finite(double v)
 P3 At(const P2& p)
 {
     return P3(Finite(p.x), Finite(p.y), 0);
+}
+
+// Ends a diameter apart (within the geometry tolerance, relative above a
+// radius of 1): the circles about them touch, which the crossing search
+// counts as no crossing.
+bool IsHalfCircle(const P2& a, const P2& b, double r)
+{
+    return r > 0 && std::fabs(a.Distance(b) - 2 * r) <= 1e-7 * std::max(1.0, r);
 }
 
 class PathReader {
@@ -199,7 +208,13 @@ void PathReader::Arc()
         return;
     }
     P2 first, second;
-    if (CircleCross2D(m_cur, rx, end, rx, &first, &second)) {
+    bool found = CircleCross2D(m_cur, rx, end, rx, &first, &second);
+    if (!found && IsHalfCircle(m_cur, end, rx)) {
+        // The two circles touch: a half circle about the middle.
+        first = second = P2((m_cur.x + end.x) / 2, (m_cur.y + end.y) / 2);
+        found = true;
+    }
+    if (found) {
         const double d = (m_cur.Angle(first) - m_cur.Angle(end)) * 180 / 3.141592653589793;
         const P2 a = d < 0 ? first : second;
         const P2 b = d < 0 ? second : first;

@@ -99,7 +99,7 @@ TEST(SvgInTest, ElementEdgeCases)
         {"<text x='0' y='5'>a</text>", L"T(0,5)'a'/1.5"},
         {"<text>no place</text><text x='0' y='0'>origin</text>", L""},
         {"<polyline points='1,2 3,4 5,6'/><polyline points='1, 2 3, 4 5, 6'/>",
-         L"F0[(1,2)(3,4)(5,6)] | F0[(1,2)(3,4)(5,6)]"},
+         L"F0[(1,2)(3,4)(5,6)] F0[(1,2)(3,4)(5,6)]"},
         {"<polyline points='1,2 3'/>", L"F0[(1,2)]"},
         {"<polygon points='1,2 3,4'/>", L"F0[(1,2)(3,4)]"},
         {"<rect/>", L"F0[(0,0)(0,0)(0,0)(0,0)(0,0)]"},

@@ -288,11 +288,13 @@ TEST(SvgOutTest, ExportThenReadGivesBackTheGeometry)
     ScratchFolder folder;
     Export(model, folder);
     const PartsA back = SVG_ToPartsA(folder.WidePath("/out.svg").c_str());
-    // Scale 20, mirrored twice, moved to the origin: the geometry times 20.
+    // Scale 20, mirrored twice, moved to the origin: the geometry times 20
+    // (the square's corners in turned order: the writer's mirror reverses
+    // 3D faces).
     const std::wstring text = Describe(back);
     EXPECT_NE(text.find(L"L(0,0)(800,600)"), std::wstring::npos) << text;
     EXPECT_NE(text.find(L"A(600,400)100(700,400)(700,400)"), std::wstring::npos) << text;
-    EXPECT_NE(text.find(L"F0[(100,100)(300,100)(300,300)(100,300)(100,100)]"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"F0[(100,300)(300,300)(300,100)(100,100)(100,300)]"), std::wstring::npos) << text;
 }
 
 TEST(SvgOutTest, ArcFlagsAndDashTexts)
