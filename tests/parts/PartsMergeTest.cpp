@@ -10,6 +10,7 @@
 #include "parts/Parts.h"
 #include "platform/Process.h"
 #include "platform/Utf8.h"
+#include "system/AppContext.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "tests/parts/PlainAppend.h"
@@ -118,6 +119,8 @@ TEST(PartsMergeChild, SwitchOff)
 {
     if (!std::getenv("QUELT_PARTS_MERGE_CHILD"))
         return;
+    // The program's registry store: its INI fallback cannot hold a key with '='.
+    SetAppContext(QueltAppContext());
     Env(KAVO_ProfileName()).WriteInt(L"Debug\\Parts", L"oprator+=...UseMerge", 0);
     Parts small, large;
     SmallAndLarge(small, large);
