@@ -49,6 +49,19 @@ P3 At(double x, double y)
     return P3(x, y, 0);
 }
 
+// A new part of the pen whose geometry add makes from the numbers of the
+// named attributes; always appended.
+template <size_t N, class Add>
+int ReadShape(SvgPartSink& sink, const Xml_E& e, const MetricPBH& pen, const wchar_t* const (&names)[N], Add add)
+{
+    double v[N];
+    ReadNumbers(e, names, v);
+    Parts1 part = NewPart(pen);
+    add(part, v);
+    sink.Add(std::move(part));
+    return 1;
+}
+
 // The pairs of a points value; an odd last number is ignored.
 P3A PointList(const std::wstring& value)
 {
@@ -109,48 +122,35 @@ bool HasAttribute(const Xml_E& e, const wchar_t* name)
 int SVG_LineToParts(SvgPartSink& sink, const Xml_E& e, const MetricPBH& pen)
 {
     static const wchar_t* const names[] = {L"x1", L"y1", L"x2", L"y2"};
-    double v[4];
-    ReadNumbers(e, names, v);
-    Parts1 part = NewPart(pen);
-    part.AddLine(At(v[0], v[1]), At(v[2], v[3]));
-    sink.Add(std::move(part));
-    return 1;
+    return ReadShape(sink, e, pen, names, [](Parts1& part, const double (&v)[4]) {
+        part.AddLine(At(v[0], v[1]), At(v[2], v[3]));
+    });
 }
 
 int SVG_RectToParts(SvgPartSink& sink, const Xml_E& e, const MetricPBH& pen)
 {
     static const wchar_t* const names[] = {L"x", L"y", L"width", L"height"};
-    double v[4];
-    ReadNumbers(e, names, v);
-    const double x = v[0], y = v[1], x2 = v[0] + v[2], y2 = v[1] + v[3];
-    Parts1 part = NewPart(pen);
-    part.AddFace0(Closed({P2(x, y), P2(x2, y), P2(x2, y2), P2(x, y2)}), 1);
-    sink.Add(std::move(part));
-    return 1;
+    return ReadShape(sink, e, pen, names, [](Parts1& part, const double (&v)[4]) {
+        const double x = v[0], y = v[1], x2 = v[0] + v[2], y2 = v[1] + v[3];
+        part.AddFace0(Closed({P2(x, y), P2(x2, y), P2(x2, y2), P2(x, y2)}), 1);
+    });
 }
 
 int SVG_CircleToParts(SvgPartSink& sink, const Xml_E& e, const MetricPBH& pen)
 {
     static const wchar_t* const names[] = {L"cx", L"cy", L"r"};
-    double v[3];
-    ReadNumbers(e, names, v);
-    Parts1 part = NewPart(pen);
-    part.AddCircle(At(v[0], v[1]), v[2], 0);
-    sink.Add(std::move(part));
-    return 1;
+    return ReadShape(sink, e, pen, names,
+                     [](Parts1& part, const double (&v)[3]) { part.AddCircle(At(v[0], v[1]), v[2], 0); });
 }
 
 // Stored by its four extreme points.
 int SVG_EllipseToParts(SvgPartSink& sink, const Xml_E& e, const MetricPBH& pen)
 {
     static const wchar_t* const names[] = {L"cx", L"cy", L"rx", L"ry"};
-    double v[4];
-    ReadNumbers(e, names, v);
-    const double cx = v[0], cy = v[1], rx = v[2], ry = v[3];
-    Parts1 part = NewPart(pen);
-    part.AddFace1(Closed({P2(cx - rx, cy), P2(cx, cy - ry), P2(cx + rx, cy), P2(cx, cy + ry)}), 1);
-    sink.Add(std::move(part));
-    return 1;
+    return ReadShape(sink, e, pen, names, [](Parts1& part, const double (&v)[4]) {
+        const double cx = v[0], cy = v[1], rx = v[2], ry = v[3];
+        part.AddFace1(Closed({P2(cx - rx, cy), P2(cx, cy - ry), P2(cx + rx, cy), P2(cx, cy + ry)}), 1);
+    });
 }
 
 int SVG_PolylineToParts(SvgPartSink& sink, const Xml_E& e, const MetricPBH& pen)

@@ -105,6 +105,8 @@ TEST(SvgInTest, ElementEdgeCases)
         {"<rect/>", L"F0[(0,0)(0,0)(0,0)(0,0)(0,0)]"},
         {"<line x1='1' x1='7' y1='2' x2='3' y2='4'/>", L"L(7,2)(3,4)"},
         {"<g><g><line x2='5'/></g></g>", L"L(0,0)(5,0)"},
+        // The designed subset: no transform is applied.
+        {"<g transform='translate(10,10)'><line x2='1' transform='scale(3)'/></g>", L"L(0,0)(1,0)"},
         {"<path d='M 0 0 L 1 0' d='L 2 0'/>", L"L(0,0)(1,0) L(0,0)(2,0)"},
         {"<path/><polyline/>", L""},
         {"<line x1='1e-5' y1='10px' x2='inf' y2='0x10'/>", L"L(1e-05,10)(0,0)"},
