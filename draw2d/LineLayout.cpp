@@ -75,14 +75,14 @@ P2 Mid(const P2& a, const P2& b)
 
 // The wave's arc over the chord from m0 to m1 with a rise of h, drawn from
 // `from` to `to` about the centre found for the ordered pair p, q.
-void WaveArc(const P2& p, const P2& q, const P2& from, const P2& to, double h, BandSink& out)
+void WaveArc(const P2& p, const P2& q, const P2& from, const P2& to, double h, BandPieceSink& out)
 {
     const double k = p.Distance(q);
     const double r = k * k / (8 * h) + h / 2;
     double angle = 0;
     P3 centre, u, v;
     ArcByRadius(r, P3(p.x, p.y, 0), P3(q.x, q.y, 0), P3(0, 0, 1), &angle, &centre, &u, &v);
-    out.Arc(TruncPoint(P2(centre.x, centre.y)), TruncPoint(from), TruncPoint(to));
+    out.Arc(P2(centre.x, centre.y), from, to);
 }
 
 } // namespace
@@ -206,11 +206,16 @@ P2 BandCells::B(int64_t i) const
 
 BandCells MakeBandCells(POINT from, POINT to, int unitWidth, int unitLength)
 {
+    return MakeBandCells(P2(from.x, from.y), P2(to.x, to.y), double(unitWidth), double(unitLength));
+}
+
+BandCells MakeBandCells(const P2& from, const P2& to, double unitWidth, double unitLength)
+{
     BandCells g;
-    g.start = P2(from.x, from.y);
-    g.end = P2(to.x, to.y);
-    g.h = std::max(1, unitWidth) / 2.0;
-    g.c = std::max(g.h, double(std::max(1, unitLength)));
+    g.start = from;
+    g.end = to;
+    g.h = std::max(1.0, unitWidth) / 2.0;
+    g.c = std::max(g.h, std::max(1.0, unitLength));
     const double d = std::max(1.0, g.start.Distance(g.end));
     const P2 offset = P2().Rotate(P2(0, g.h), g.start.Angle(g.end));
     g.a0 = g.start + offset;
@@ -221,11 +226,11 @@ BandCells MakeBandCells(POINT from, POINT to, int unitWidth, int unitLength)
     return g;
 }
 
-void BandCellPieces(int style, const BandCells& band, int64_t i, BandSink& out)
+void BandCellPieces(int style, const BandCells& band, int64_t i, BandPieceSink& out)
 {
     const P2 a = band.A(i), a1 = band.A(i + 1), b = band.B(i), b1 = band.B(i + 1);
     const bool even = i % 2 == 0;
-    const auto line = [&](const P2& p, const P2& q) { out.Line(TruncPoint(p), TruncPoint(q)); };
+    const auto line = [&](const P2& p, const P2& q) { out.Line(p, q); };
     switch (style) {
     case 10:
         line(a, a1);
@@ -263,14 +268,15 @@ void BandCellPieces(int style, const BandCells& band, int64_t i, BandSink& out)
     }
 }
 
-void BandShortPiece(const BandCells& band, int64_t k, BandSink& out)
+void BandShortPiece(const BandCells& band, int64_t k, BandPieceSink& out)
 {
-    const POINT s = TruncPoint(band.start), e = TruncPoint(band.end);
+    const P2& s = band.start;
+    const P2& e = band.end;
     switch (k % 6) {
-    case 1: out.Line(s, TruncPoint(band.a1)); break;
-    case 2: out.Line(TruncPoint(band.a0), e); break;
-    case 4: out.Line(s, TruncPoint(band.b1)); break;
-    case 5: out.Line(TruncPoint(band.b0), e); break;
+    case 1: out.Line(s, band.a1); break;
+    case 2: out.Line(band.a0, e); break;
+    case 4: out.Line(s, band.b1); break;
+    case 5: out.Line(band.b0, e); break;
     default: out.Line(s, e); break;
     }
 }
@@ -301,7 +307,7 @@ CellRuns BandCellRuns(IndexRange drawn, IndexRange near)
     return r;
 }
 
-void WalkBandCells(int style, const BandCells& band, IndexRange drawn, const IndexRange* near, BandSink& out,
+void WalkBandCells(int style, const BandCells& band, IndexRange drawn, const IndexRange* near, BandPieceSink& out,
                    void (*tick)())
 {
     CellRuns runs;

@@ -77,11 +77,27 @@ struct BandCells {
     P2 B(int64_t i) const;
 };
 BandCells MakeBandCells(POINT from, POINT to, int unitWidth, int unitLength);
+// The same in any unit (an SVG document's): h = max(1, unitWidth) / 2,
+// c = max(h, max(1, unitLength)).
+BandCells MakeBandCells(const P2& from, const P2& to, double unitWidth, double unitLength);
 
-// Receives the pieces of band cells, corners in whole pixels.
-class BandSink {
+// Receives the pieces of band cells as computed.
+class BandPieceSink {
 public:
-    virtual ~BandSink() = default;
+    virtual ~BandPieceSink() = default;
+    virtual void Line(const P2& from, const P2& to) = 0;
+    // The arc about centre from start to end.
+    virtual void Arc(const P2& centre, const P2& start, const P2& end) = 0;
+};
+
+// Receives the pieces of band cells, corners truncated to whole pixels.
+class BandSink : public BandPieceSink {
+public:
+    void Line(const P2& from, const P2& to) final { Line(TruncPoint(from), TruncPoint(to)); }
+    void Arc(const P2& centre, const P2& start, const P2& end) final
+    {
+        Arc(TruncPoint(centre), TruncPoint(start), TruncPoint(end));
+    }
     virtual void Line(POINT from, POINT to) = 0;
     // An arc about centre from start to end, drawn as straight pieces.
     virtual void Arc(POINT centre, POINT start, POINT end) = 0;
@@ -89,10 +105,10 @@ public:
 
 // The pieces of cell i in own style 10 (double line), 11 (crosses), 12
 // (meander), 13 (zigzag), 14 (wave of arcs) or 15 and above (middle line).
-void BandCellPieces(int style, const BandCells& band, int64_t i, BandSink& out);
+void BandCellPieces(int style, const BandCells& band, int64_t i, BandPieceSink& out);
 // The one line of a band without cells, by the counter value k: k mod 6 = 1
 // start to A1, 2 A0 to end, 4 start to B1, 5 B0 to end, else start to end.
-void BandShortPiece(const BandCells& band, int64_t k, BandSink& out);
+void BandShortPiece(const BandCells& band, int64_t k, BandPieceSink& out);
 
 // An inclusive index range; empty when first > last.
 struct IndexRange {
@@ -117,5 +133,5 @@ CellRuns BandCellRuns(IndexRange drawn, IndexRange near);
 // Draws the pieces of the band's cells: those of drawn, or with near given
 // only the runs of BandCellRuns. Before each cell i with i mod 100 = 50
 // that is walked, tick (may be null) is called.
-void WalkBandCells(int style, const BandCells& band, IndexRange drawn, const IndexRange* near, BandSink& out,
+void WalkBandCells(int style, const BandCells& band, IndexRange drawn, const IndexRange* near, BandPieceSink& out,
                    void (*tick)());
