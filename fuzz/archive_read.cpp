@@ -11,49 +11,13 @@
 
 #include "fuzz/common/FuzzEnv.h"
 #include "platform/Archive.h"
+#include "platform/MemFile.h"
 
 namespace {
 
-// A file held in memory.
-class MemFile : public CFile {
-public:
-    explicit MemFile(std::vector<BYTE> bytes = {}) : m_bytes(std::move(bytes)) {}
-
-    UINT Read(void* buffer, UINT count) override
-    {
-        const size_t n = std::min<size_t>(count, m_bytes.size() - m_pos);
-        if (n)
-            std::memcpy(buffer, m_bytes.data() + m_pos, n);
-        m_pos += n;
-        return static_cast<UINT>(n);
-    }
-    void Write(const void* buffer, UINT count) override
-    {
-        const BYTE* p = static_cast<const BYTE*>(buffer);
-        m_bytes.insert(m_bytes.end(), p, p + count);
-        m_pos = m_bytes.size();
-    }
-    ULONGLONG Seek(LONGLONG offset, UINT from) override
-    {
-        const LONGLONG base = from == begin ? 0 : from == current ? LONGLONG(m_pos) : LONGLONG(m_bytes.size());
-        m_pos = size_t(std::clamp<LONGLONG>(base + offset, 0, LONGLONG(m_bytes.size())));
-        return m_pos;
-    }
-    ULONGLONG GetLength() const override { return m_bytes.size(); }
-    ULONGLONG GetPosition() const override { return m_pos; }
-    void Flush() override {}
-    void Close() override {}
-    void Abort() override {}
-    const std::vector<BYTE>& Bytes() const { return m_bytes; }
-
-private:
-    std::vector<BYTE> m_bytes;
-    size_t m_pos = 0;
-};
-
 template <class S> void CheckStoresBack(const S& s)
 {
-    MemFile file;
+    CMemFile file;
     {
         CArchive out(&file, CArchive::store, 128);
         out << s;
@@ -133,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const size_t ops = std::min<size_t>(1 + data[0] % 16, size - 1);
     const BYTE* op = data + 1;
-    MemFile file(std::vector<BYTE>(data + 1 + ops, data + size));
+    CMemFile file(std::vector<BYTE>(data + 1 + ops, data + size));
     CArchive ar(&file, CArchive::load, 128 << (data[0] >> 6));
     try {
         for (size_t n = 0; n < 1000 && ar.BytesLeft() > 0; ++n)

@@ -9,6 +9,7 @@
 #include "platform/ShellExecute.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SzView.h"
+#include "productdata/EnvKAVO.h"
 #include "system/ExtProgram.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
@@ -327,7 +328,8 @@ int ShellExec::FindProgram(const wchar_t* name)
         if (!candidate.empty())
             result = candidate;
     }
-    // The product's system folder (GetKAVO_System) is not searched yet.
+    if (!FileExistsW(result, true))
+        result = GetKAVO_System().Std() + given;
     if (!FileExistsW(result, true) && GetProductInt(L"App", L"_Search_Program_Files", 0) != 0)
         result = NearbyFile(AddLastSep(GetSpecialFolder(CSIDL_PROGRAM_FILES), L'\\') + given);
     if (!FileExistsW(result, true)) {
