@@ -46,6 +46,14 @@ int List::CellWidthSetting(int i, int extra) const
     return Profile(L"").GetInt(SettingsSection(), cell.caption, def);
 }
 
+std::vector<int> List::CellWidthSettings(int extra) const
+{
+    std::vector<int> widths;
+    for (int i = 0; i < GetCellCount(); ++i)
+        widths.push_back(CellWidthSetting(i, extra));
+    return widths;
+}
+
 // ---- contents --------------------------------------------------------------------
 
 int List::Clear()

@@ -8,6 +8,9 @@
 // User-interface thread only.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "platform/CString.h"
 #include "platform/Collections.h"
 #include "platform/WinGdiTypes.h"
@@ -175,9 +178,16 @@ protected:
     // The width setting of cell i, by default its width when on, else 0;
     // extra is added to the default of a cell that is on.
     int CellWidthSetting(int i, int extra) const;
+    // The width settings of every cell, read once for an output.
+    std::vector<int> CellWidthSettings(int extra) const;
     // Character cell in device units for the drawings.
     void CharCell(int& cw, int& ch) const;
-    void SetItemColors(CDC* dc, int back, int fore) const;
+    // Palette colours read once for a drawing.
+    struct PaletteCache {
+        std::map<int16_t, COLORREF> colors;
+        COLORREF Get(int index);
+    };
+    void SetItemColors(CDC* dc, int back, int fore, PaletteCache& palette) const;
     // Titles and fields; top: only those above the last header line.
     void DrawTitleItems(CDC* dc, bool top);
     void DrawFieldItems(CDC* dc, int page, bool top);

@@ -284,9 +284,10 @@ int List::FillListViewItems(CListCtrl* view)
     while (view->DeleteColumn(0)) {
     }
     const int average = AverageCharWidth(view);
+    const std::vector<int> widths = CellWidthSettings(1);
     for (int i = 0; i < def->GetCellCount(); ++i) {
         const LDsp& cell = def->cells[i];
-        const int chars = CellWidthSetting(i, 1);
+        const int chars = widths[size_t(i)];
         const int pixels = chars * average + (chars ? average / 3 : 0);
         view->InsertColumn(i, cell.caption, cell.rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT, pixels);
     }
@@ -353,14 +354,21 @@ void List::CharCell(int& cw, int& ch) const
         cw = static_cast<int>(ch * 0.8 * 0.5);
 }
 
-void List::SetItemColors(CDC* dc, int back, int fore) const
+COLORREF List::PaletteCache::Get(int index)
+{
+    const int16_t key = int16_t(index);
+    const auto found = colors.find(key);
+    return found != colors.end() ? found->second : colors[key] = Color16ToRGB(key);
+}
+
+void List::SetItemColors(CDC* dc, int back, int fore, PaletteCache& palette) const
 {
     // On a metafile the colours stay as the page set them.
     if (!dc->m_hAttribDC || dc->GetDeviceCaps(TECHNOLOGY) == DT_METAFILE)
         return;
     dc->SetBkMode(back != 0 ? OPAQUE : TRANSPARENT);
-    dc->SetBkColor(Color16ToRGB(int16_t(back)));
-    dc->SetTextColor(Color16ToRGB(int16_t(fore)));
+    dc->SetBkColor(palette.Get(back));
+    dc->SetTextColor(palette.Get(fore));
 }
 
 int List::DrawPage(CDC* dc, int page, int withHeader)
@@ -405,11 +413,12 @@ void List::DrawTitleItems(CDC* dc, bool top)
     int cw = 0, ch = 0;
     CharCell(cw, ch);
     const int ox = m_rect.left, oy = m_rect.top;
+    PaletteCache palette;
     for (const LFmt& t : def->titles) {
         // Titles on a negative line are not shown.
         if (t.y < 0 || (top && t.y >= GetHeaderLines() - 1))
             continue;
-        SetItemColors(dc, t.back, t.fore);
+        SetItemColors(dc, t.back, t.fore, palette);
         dc->TextOut(t.x * cw + ox, t.y * ch + oy, t.text);
         if (t.underline && !top) {
             dc->MoveTo(t.x * cw + ox, (t.y + 1) * ch + oy);
@@ -425,6 +434,7 @@ void List::DrawFieldItems(CDC* dc, int page, bool top)
     CharCell(cw, ch);
     const int ox = m_rect.left, oy = m_rect.top;
     const int count = def->GetFieldCount();
+    PaletteCache palette;
     for (int i = 0; i < count; ++i) {
         const int64_t index = int64_t(page) * count + i;
         if (index < 0 || index >= m_fields.GetSize())
@@ -432,7 +442,7 @@ void List::DrawFieldItems(CDC* dc, int page, bool top)
         const LDsp& f = def->fields[i];
         if (!f.on || f.y < 0 || (top && f.y >= GetHeaderLines() - 1))
             continue;
-        SetItemColors(dc, f.back, f.fore);
+        SetItemColors(dc, f.back, f.fore, palette);
         dc->TextOut(f.x * cw + ox, f.y * ch + oy, m_fields[static_cast<INT_PTR>(index)].Left(f.maxChars));
     }
 }
@@ -478,6 +488,7 @@ int List::DrawRows(CDC* dc, int page)
     int cw = 0, ch = 0;
     CharCell(cw, ch);
     const int ox = m_rect.left, oy = m_rect.top;
+    PaletteCache palette;
     for (int h = 0; h < n && int64_t(page) * n + h < m_rows.GetSize(); ++h) {
         const LStrAry& strings = m_rows[static_cast<INT_PTR>(int64_t(page) * n + h)];
         const bool downFirst = def->order == 'L';
@@ -487,7 +498,7 @@ int List::DrawRows(CDC* dc, int page)
             const LDsp& cell = def->cells[i];
             if (!cell.on)
                 continue;
-            SetItemColors(dc, cell.back, cell.fore);
+            SetItemColors(dc, cell.back, cell.fore, palette);
             const CString text = FormText(strings[i].Left(cell.maxChars), cell.width, cell.rightAligned);
             dc->TextOut((def->dx * c + cell.x + def->x0) * cw + ox, (def->dy * l + cell.y + def->y0) * ch + oy, text);
         }
@@ -511,6 +522,8 @@ int List::DrawTable(CDC* dc, int page)
     const int ox = m_rect.left, oy = m_rect.top;
     const int half = cw / 2;
     const int title = static_cast<int>(ch * 0.9);
+    const std::vector<int> widths = CellWidthSettings(0);
+    PaletteCache palette;
     int x = ox + cw;
     int y = oy + (hl - 1) * ch;
     for (int r = 0; r < n && int64_t(page) * n + r < GetRowCount(); ++r) {
@@ -520,7 +533,7 @@ int List::DrawTable(CDC* dc, int page)
             if (j >= DWORD(strings.GetSize()))
                 break;
             const LDsp& cell = def->cells[j];
-            const int w = CellWidthSetting(int(j), 0);
+            const int w = widths[j];
             if (k == 0) {
                 x = ox + cw;
                 y += ch;
@@ -530,7 +543,7 @@ int List::DrawTable(CDC* dc, int page)
             }
             if (w <= 0 || x + w * cw >= m_rect.right)
                 continue;
-            SetItemColors(dc, cell.back, cell.fore);
+            SetItemColors(dc, cell.back, cell.fore, palette);
             const int next = x + (w + 1) * cw;
             if (r == 0) {
                 dc->TextOut(x, y - title, FitWidthCS(FormText(cell.caption, w, false), w, L' '));

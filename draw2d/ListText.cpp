@@ -87,13 +87,14 @@ int ListText::RowLines(CStringArray& lines)
     if (!def)
         return 0;
     lines.Add(L"");
+    const std::vector<int> widths = CellWidthSettings(0);
     CString header;
     for (int r = 0; r < GetRowCount(); ++r) {
         const LStrAry& strings = m_rows[r];
         CString line;
         for (int i = 0; i < strings.GetSize(); ++i) {
             const LDsp& cell = def->cells[i];
-            const int w = CellWidthSetting(i, 0);
+            const int w = widths[size_t(i)];
             if (w <= 0)
                 continue;
             if (r == 0)

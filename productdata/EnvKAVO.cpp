@@ -10,7 +10,8 @@
 
 namespace {
 
-// One folder cache: the last key, its value, validity and the call count.
+// One folder cache: the last key, its value, validity and the calls since
+// the last read.
 struct FolderCache {
     std::mutex lock;
     CString key;
@@ -43,15 +44,16 @@ template <typename Read> CString CachedFolder(FolderCache& cache, const wchar_t*
 {
     std::lock_guard<std::mutex> guard(cache.lock);
     const CString wanted(key ? key : L"");
-    // Every tenth call of a run of equal keys reads the store again; the
-    // count wraps without overflow.
-    if (!cache.valid || cache.key != wanted || cache.value.IsEmpty() || cache.calls % 10 == 0) {
+    // Calls are counted from the last read, so that the 1st, 11th, 21st...
+    // call of a run of equal keys reads the store.
+    if (!cache.valid || cache.key != wanted || cache.value.IsEmpty() || cache.calls >= 10) {
         cache.value = read();
         cache.valid = true;
+        cache.calls = 0;
         ++g_storeReads;
     }
     cache.key = wanted;
-    cache.calls = cache.calls == 2147483640 ? 0 : cache.calls + 1;
+    ++cache.calls;
     return cache.value;
 }
 
