@@ -46,7 +46,7 @@ private:
     int NextSeparator() const
     {
         for (int i = m_pos; i < m_line.GetLength(); ++i)
-            if (std::wcschr(kSeparators, m_line[i]))
+            if (m_line[i] && std::wcschr(kSeparators, m_line[i]))
                 return i;
         return -1;
     }

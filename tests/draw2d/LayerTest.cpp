@@ -11,6 +11,9 @@
 #include "platform/Archive.h"
 #include "platform/Beep.h"
 #include "platform/MemFile.h"
+#include "platform/MessageBox.h"
+#include "platform/SysTime.h"
+#include "tests/common/FakeProgressSink.h"
 
 namespace {
 
@@ -48,6 +51,13 @@ std::vector<int> States(Layer& table)
 }
 
 std::vector<UINT> g_beeps;
+
+// A clock that moves past every draw interval at each look.
+DWORD LaterTick()
+{
+    static DWORD tick = 100000;
+    return tick += 1000;
+}
 
 } // namespace
 
@@ -275,4 +285,22 @@ TEST(LayerC, UpdatesColourMenuItemsAndReportsUnknownCommands)
     EXPECT_EQ(0, table.OnMessage(&msg));
     SetBeepPlayer(nullptr);
     EXPECT_EQ((std::vector<UINT>{0x20, 0x20}), g_beeps);
+}
+
+TEST(LayerC, UnknownCommandShowsItsIdWhiteOnRed)
+{
+    FakeSink sink(true);
+    int window = 0;
+    SetProgressSink(&sink);
+    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    SetTickSource(LaterTick);
+    LayerC table;
+    CCmdUI unknown(0x8001, nullptr);
+    EXPECT_EQ(0, table.OnUpdateMenu(&unknown));
+    SetTickSource(nullptr);
+    SetThreadMainWnd(nullptr);
+    SetProgressSink(nullptr);
+    ASSERT_FALSE(sink.labels.empty());
+    EXPECT_EQ(0u, sink.labels.front().find(L"無効なメニューＩＤ0x8001 (32769)"));
+    EXPECT_EQ(std::make_pair(COLORREF(0xFFFFFF), COLORREF(0x0000FF)), sink.labelColors);
 }

@@ -11,6 +11,7 @@
 
 #include "draw2d/List.h"
 #include "platform/CDC.h"
+#include "platform/EmfRecords.h"
 #include "platform/MetaFileDC.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Profile.h"
@@ -119,7 +120,7 @@ std::string RecordLines(const std::vector<uint8_t>& bytes)
     while (reader.Next(rec)) {
         out << rec.type;
         for (size_t i = 8; i + 4 <= rec.bytes.size(); i += 4) {
-            const uint32_t w = rec.bytes[i] | rec.bytes[i + 1] << 8 | rec.bytes[i + 2] << 16 | uint32_t(rec.bytes[i + 3]) << 24;
+            const uint32_t w = rec.bytes.U32(i);
             char hex[12];
             std::snprintf(hex, sizeof hex, " %x", w);
             out << hex;
