@@ -252,3 +252,63 @@ TEST(ListDraw, CellTextForms)
     EXPECT_EQ(CString(L"ab    "), ListComboText(L"ab", 6, false));
     EXPECT_EQ(CString(L"ＡＢ"), ListComboText(L"ＡＢＣ", 4, true));
 }
+
+TEST(ListDraw, TitlesOnNegativeLinesAreSkipped)
+{
+    CStringArray lines;
+    for (const wchar_t* l : {L"NegTitle:2:0:0:0:2:1:1:1:1:0:neg:", L"0:-1:5:1:0:0:0:0:1:Gone:",
+                             L"1:0:5:1:0:0:0:1:1:Shown:"})
+        lines.Add(l);
+    ParseListDefinitions(lines, TheListDefinitions().table);
+    List list;
+    ASSERT_EQ(1, list.Select(L"NegTitle"));
+    list.SetCharSize(10, 20);
+    LineRecorder rec;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SetRecorder(&rec);
+    EXPECT_EQ(1, list.DrawTitles(&dc));
+    dc.SetRecorder(nullptr);
+    ASSERT_EQ(1u, rec.strings.size());
+    EXPECT_EQ(L"Shown", rec.strings[0]);
+    ASSERT_EQ(1u, rec.segments.size());
+    EXPECT_EQ(20, rec.segments[0].from.y);
+    EXPECT_EQ(60, rec.segments[0].to.x);
+}
+
+namespace {
+
+class FontRecorder : public IgnoringRecorder {
+public:
+    void SelectObject(const CGdiObject& obj) override
+    {
+        if (obj.GetObjectType() == OBJ_FONT && fonts.empty())
+            fonts.push_back(static_cast<const CFont&>(obj).Desc());
+    }
+    std::vector<LOGFONTW> fonts;
+};
+
+} // namespace
+
+TEST(ListDraw, PageFontIsTheFixedPitchListFont)
+{
+    List list;
+    FillTable(list, L"FontTable", 1);
+    FontRecorder rec;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SetRecorder(&rec);
+    EXPECT_EQ(1, list.DrawPage(&dc, 0, 1));
+    dc.SetRecorder(nullptr);
+    ASSERT_EQ(1u, rec.fonts.size());
+    const LOGFONTW& lf = rec.fonts[0];
+    EXPECT_EQ(std::wstring(L"ＭＳ ゴシック"), std::wstring(lf.lfFaceName));
+    // Table mode: 0.8 of the 16-pixel line.
+    EXPECT_EQ(12, lf.lfHeight);
+    EXPECT_EQ(8, lf.lfWidth);
+    EXPECT_EQ(100, lf.lfWeight);
+    EXPECT_EQ(128, lf.lfCharSet);
+    EXPECT_EQ(1, lf.lfPitchAndFamily);
+    EXPECT_EQ(16, lf.lfClipPrecision);
+    EXPECT_EQ(0u, dc.GetTextColor());
+}

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "draw2d/List.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
+#include "system/Files.h"
 #include "system/Profile.h"
+#include "tests/common/Scratch.h"
 
 namespace {
 
@@ -320,4 +323,17 @@ TEST(ListText, ColumnWidthSettingsHideOrWidenColumns)
     CStringArray rows;
     list.RowLines(rows);
     EXPECT_EQ((std::vector<std::wstring>{L"Ke   Qty \r\n", L"k1     7 \r\n"}), Std(rows));
+}
+
+TEST(ListDefinition, CurrentFolderComesFirst)
+{
+    ScratchFolder scratch;
+    RunSh("mkdir -p \"$0/work\" && printf 'x' > \"$0/work/Order.def\" && printf 'y' > \"$0/Order.def\"",
+          {scratch.Path()});
+    const std::wstring before = GetCurrentFolder();
+    ASSERT_TRUE(SetCurrentDirectoryW(scratch.WidePath("/work")));
+    List list;
+    const CString found = list.DefinitionFile(scratch.WidePath("/Order.def").c_str());
+    SetCurrentDirectoryW(before);
+    EXPECT_EQ(CString(L".\\Order.def"), found);
 }
