@@ -224,6 +224,10 @@ public:
 int DefineTableList(const wchar_t* name, const CStringArray& captions, const CArray<int>& widths,
                     const CArray<int>& rightAligned);
 
+// The rectangle as a closed polygon (left top, left bottom, right bottom,
+// right top) with the current pen and brush; 1.
+int DrawRectPolygon(CDC* dc, const RECT& rect);
+
 // Cell text forms of the outputs (t already cut to the cell's maximum).
 // Combo box and table: right-aligned "%*s" kept to width display columns.
 CString ListComboText(const CString& t, int width, bool rightAligned);

@@ -155,6 +155,14 @@ CString ListComboText(const CString& t, int width, bool rightAligned)
     return over > 0 ? s.Mid(over) : s;
 }
 
+int DrawRectPolygon(CDC* dc, const RECT& rect)
+{
+    const POINT corners[4] = {{rect.left, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom},
+                              {rect.right, rect.top}};
+    dc->Polygon(corners, 4);
+    return 1;
+}
+
 // ---- dialogs ---------------------------------------------------------------------
 
 int List::ShowTitles(CWnd* dialog)

@@ -71,6 +71,7 @@ public:
         segments.push_back({m_color, m_at, {x, y}});
         m_at = {x, y};
     }
+    void Polygon(const POINT* pts, int n) override { polygon.assign(pts, pts + n); }
     void ExtTextOut(int x, int y, UINT, const RECT*, const wchar_t* text, int n, const INT*) override
     {
         texts.push_back({x, y});
@@ -80,6 +81,7 @@ public:
     std::vector<Segment> segments;
     std::vector<POINT> texts;
     std::vector<std::wstring> strings;
+    std::vector<POINT> polygon;
 
 private:
     COLORREF m_color = 0;
@@ -311,4 +313,19 @@ TEST(ListDraw, PageFontIsTheFixedPitchListFont)
     EXPECT_EQ(1, lf.lfPitchAndFamily);
     EXPECT_EQ(16, lf.lfClipPrecision);
     EXPECT_EQ(0u, dc.GetTextColor());
+}
+
+TEST(ListDraw, RectPolygonGoesRoundFromTheTopLeft)
+{
+    LineRecorder rec;
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    dc.SetRecorder(&rec);
+    EXPECT_EQ(1, DrawRectPolygon(&dc, CRect(1, 2, 30, 40)));
+    dc.SetRecorder(nullptr);
+    ASSERT_EQ(4u, rec.polygon.size());
+    EXPECT_EQ(1, rec.polygon[1].x);
+    EXPECT_EQ(40, rec.polygon[1].y);
+    EXPECT_EQ(30, rec.polygon[3].x);
+    EXPECT_EQ(2, rec.polygon[3].y);
 }
