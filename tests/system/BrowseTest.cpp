@@ -218,5 +218,4 @@ TEST_F(BrowseTest, ProductChoosersStartInTheProductFolders)
     EXPECT_EQ(1, file.DefaultFolder());
     EXPECT_EQ(CString(GetUser_Master()), file.GetInitialPath());
     SetKAVO_System(L"");
-    SetUser_Master(L"");
 }
