@@ -237,50 +237,57 @@ int List::GetPageCount() const
     return static_cast<int>((int64_t(GetRowCount()) + perPage - 1) / perPage);
 }
 
+namespace {
+
+// The size when above 0, else the other when above 0, else the fallback.
+int SizeOr(int size, int other, int fallback)
+{
+    return size > 0 ? size : other > 0 ? other : fallback;
+}
+
+// A page height without the header lines; the fallback below 1.
+int BodyLines(int height, int headerLines)
+{
+    const int64_t h = int64_t(height) - headerLines;
+    return h < 1 ? 60 : static_cast<int>(h);
+}
+
+} // namespace
+
 int List::GetPageWidth() const
 {
     const LInf* def = Def();
-    if (!def)
-        return 0;
-    return def->pageWidth > 0 ? def->pageWidth : def->defWidth > 0 ? def->defWidth : 130;
+    return def ? SizeOr(def->pageWidth, def->defWidth, 130) : 0;
 }
 
 int List::GetPageHeight() const
 {
     const LInf* def = Def();
-    if (!def)
-        return 0;
-    return def->pageHeight > 0 ? def->pageHeight : def->defHeight > 0 ? def->defHeight : 60;
+    return def ? SizeOr(def->pageHeight, def->defHeight, 60) : 0;
 }
 
 int List::GetDefWidth() const
 {
     const LInf* def = Def();
-    return !def ? 0 : def->defWidth < 1 ? 130 : def->defWidth;
+    return def ? SizeOr(def->defWidth, 0, 130) : 0;
 }
 
 int List::GetWidth() const
 {
     const LInf* def = Def();
-    return !def ? 0 : def->pageWidth < 1 ? 130 : def->pageWidth;
+    return def ? SizeOr(def->pageWidth, 0, 130) : 0;
 }
 
 int List::GetDefHeight() const
 {
     const LInf* def = Def();
-    if (!def)
-        return 0;
-    const int64_t h = int64_t(def->defHeight) - GetHeaderLines();
-    return h < 1 ? 60 : static_cast<int>(h);
+    return def ? BodyLines(def->defHeight, GetHeaderLines()) : 0;
 }
 
 int List::GetHeight() const
 {
     const LInf* def = Def();
-    if (!def)
-        return 0;
-    const int64_t h = int64_t(def->pageHeight) - GetHeaderLines();
-    return h < 1 ? 60 : static_cast<int>(h);
+    return def ? BodyLines(def->pageHeight, GetHeaderLines()) : 0;
 }
 
 int List::SetWidth(int width)

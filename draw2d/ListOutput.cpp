@@ -249,18 +249,31 @@ CString List::ItemText(int row, bool listBox) const
     return item;
 }
 
+namespace {
+
+// Rows into a combo or list box; the longest item (trailing blanks dropped
+// where trimmed) sets the horizontal extent.
+template <typename Box, typename ItemText> void FillBox(Box* box, int rows, bool trimmed, ItemText itemText)
+{
+    box->ResetContent();
+    int longest = 0;
+    for (int r = 0; r < rows; ++r) {
+        CString item = itemText(r);
+        box->AddString(item);
+        if (trimmed)
+            item.TrimRight();
+        longest = std::max(longest, item.GetLength());
+    }
+    box->SetHorizontalExtent(UINT(AverageCharWidth(box) * longest * 0.75));
+}
+
+} // namespace
+
 int List::FillComboItems(CComboBox* combo)
 {
     if (!Def() || !combo)
         return 0;
-    combo->ResetContent();
-    int longest = 0;
-    for (int r = 0; r < GetRowCount(); ++r) {
-        const CString item = ItemText(r, false);
-        combo->AddString(item);
-        longest = std::max(longest, item.GetLength());
-    }
-    combo->SetHorizontalExtent(UINT(AverageCharWidth(combo) * longest * 0.75));
+    FillBox(combo, GetRowCount(), false, [this](int r) { return ItemText(r, false); });
     FitComboDropWidth(combo);
     return 1;
 }
@@ -269,14 +282,7 @@ int List::FillListBoxItems(CListBox* list)
 {
     if (!Def() || !list)
         return 0;
-    list->ResetContent();
-    int longest = 0;
-    for (int r = 0; r < GetRowCount(); ++r) {
-        CString item = ItemText(r, true);
-        list->AddString(item);
-        longest = std::max(longest, item.TrimRight().GetLength());
-    }
-    list->SetHorizontalExtent(UINT(AverageCharWidth(list) * longest * 0.75));
+    FillBox(list, GetRowCount(), true, [this](int r) { return ItemText(r, true); });
     FitListBoxExtent(list);
     return 1;
 }
