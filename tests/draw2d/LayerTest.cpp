@@ -156,7 +156,11 @@ TEST(LayerCol, DataBlocksMatchTheFixturesBothWays)
         CMemFile file(expected);
         CArchive ar(&file, CArchive::load);
         EXPECT_EQ(1, block.load(back, ar)) << block.fixture;
-        EXPECT_EQ(States(table), States(back)) << block.fixture;
+        std::vector<int> expectedStates = States(table);
+        // Index 31 has no colour code: the code block leaves it on.
+        if (block.store == &LayerCol::StoreCodes)
+            expectedStates[31] = 1;
+        EXPECT_EQ(expectedStates, States(back)) << block.fixture;
     }
 }
 

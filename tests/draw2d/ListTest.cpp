@@ -149,7 +149,6 @@ TEST(ListDefinition, UntrustedCountsRefuseTheDefinition)
     CArray<LInf> defs;
     // A count above 1,000 or negative refuses; its detail lines are passed over.
     const CStringArray lines = Lines({
-        L"Huge:1001:0:0:0:1:1:1:1:1:0:t:",
         L"Negative:0:-1:1:0:1:1:1:1:1:0:t:",
         L"1:0:0:4:1:4:15:0:Cell",
         L"Fine:0:0:2:0:1:5:1:1:3:0:Fine:",
@@ -163,6 +162,10 @@ TEST(ListDefinition, UntrustedCountsRefuseTheDefinition)
     EXPECT_EQ(CString(L"One"), defs[0].cells[0].caption);
     EXPECT_EQ(15, defs[0].cells[1].back);
     EXPECT_EQ(0, defs[0].cells[1].on);
+
+    // The detail lines of a refused count are its own: nothing after it is read.
+    CArray<LInf> huge;
+    EXPECT_EQ(0, ParseListDefinitions(Lines({L"Huge:1001:0:0:0:1:1:1:1:1:0:t:", L"Next:0:0:0:0:1:1:1:1:1:0:n:"}), huge));
 
     CArray<LInf> empty;
     EXPECT_EQ(0, ParseListDefinitions(Lines({L":1:0:0:0", L"no separators here", L";Comment:1:1"}), empty));
