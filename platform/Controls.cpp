@@ -2,7 +2,10 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cwchar>
@@ -44,22 +47,32 @@ QWidget* ParentFor(const CWnd& self, CWnd* parent)
     return HasGuiApp() && !self.GetSafeHwnd() ? parentWidget : nullptr;
 }
 
-QWidget* Placed(QWidget* widget, const RECT& rect)
+QWidget* Placed(QWidget* widget, const RECT& rect, UINT id)
 {
+    widget->setProperty(kCtrlIdProperty, static_cast<int>(id));
     widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     widget->show();
     return widget;
 }
 
+// The view scrolls horizontally over extent pixels: its scroll range is
+// what the extent exceeds the visible width by.
+void SetScrollExtent(QAbstractItemView* view, UINT extent)
+{
+    view->setHorizontalScrollBarPolicy(extent ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int over = std::max(0, static_cast<int>(extent) - view->viewport()->width());
+    view->horizontalScrollBar()->setRange(0, over);
+}
+
 } // namespace
 
-BOOL CTreeCtrl::Create(DWORD, const RECT& rect, CWnd* parent, UINT)
+BOOL CTreeCtrl::Create(DWORD, const RECT& rect, CWnd* parent, UINT id)
 {
     QWidget* parentWidget = ParentFor(*this, parent);
     if (!parentWidget)
         return FALSE;
     auto* tree = new QTreeWidget(parentWidget);
-    Own(RegisterWidget(Placed(tree, rect), this));
+    Own(RegisterWidget(Placed(tree, rect, id), this));
     tree->setHeaderHidden(true);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     return TRUE;
@@ -224,12 +237,12 @@ UINT CTreeCtrl::GetCount() const
     return count;
 }
 
-BOOL CComboBox::Create(DWORD, const RECT& rect, CWnd* parent, UINT)
+BOOL CComboBox::Create(DWORD, const RECT& rect, CWnd* parent, UINT id)
 {
     QWidget* parentWidget = ParentFor(*this, parent);
     if (!parentWidget)
         return FALSE;
-    Own(RegisterWidget(Placed(new QComboBox(parentWidget), rect), this));
+    Own(RegisterWidget(Placed(new QComboBox(parentWidget), rect, id), this));
     return TRUE;
 }
 
@@ -278,6 +291,8 @@ int CComboBox::GetDroppedWidth() const
 void CComboBox::SetHorizontalExtent(UINT extent)
 {
     m_extent = extent;
+    if (QComboBox* c = ComboOf(this))
+        SetScrollExtent(c->view(), extent);
 }
 
 UINT CComboBox::GetHorizontalExtent() const
@@ -285,12 +300,12 @@ UINT CComboBox::GetHorizontalExtent() const
     return m_extent;
 }
 
-BOOL CListBox::Create(DWORD, const RECT& rect, CWnd* parent, UINT)
+BOOL CListBox::Create(DWORD, const RECT& rect, CWnd* parent, UINT id)
 {
     QWidget* parentWidget = ParentFor(*this, parent);
     if (!parentWidget)
         return FALSE;
-    Own(RegisterWidget(Placed(new QListWidget(parentWidget), rect), this));
+    Own(RegisterWidget(Placed(new QListWidget(parentWidget), rect, id), this));
     return TRUE;
 }
 
@@ -324,9 +339,256 @@ void CListBox::GetText(int index, CString& text) const
 void CListBox::SetHorizontalExtent(UINT extent)
 {
     m_extent = extent;
+    if (QListWidget* l = ListOf(this))
+        SetScrollExtent(l, extent);
 }
 
 UINT CListBox::GetHorizontalExtent() const
 {
     return m_extent;
+}
+
+BOOL CStatic::Create(const wchar_t* text, DWORD, const RECT& rect, CWnd* parent, UINT id)
+{
+    QWidget* parentWidget = ParentFor(*this, parent);
+    if (!parentWidget)
+        return FALSE;
+    Own(RegisterWidget(Placed(new QLabel(ToQ(text ? text : L""), parentWidget), rect, id), this));
+    return TRUE;
+}
+
+void CStatic::SetWindowText(const wchar_t* text)
+{
+    if (auto* label = qobject_cast<QLabel*>(WidgetFromHandle(m_hWnd)))
+        label->setText(ToQ(text ? text : L""));
+}
+
+CString CStatic::GetWindowText() const
+{
+    auto* label = qobject_cast<QLabel*>(WidgetFromHandle(m_hWnd));
+    return label ? CString(FromQ(label->text())) : CString();
+}
+
+namespace {
+
+QTreeWidget* ReportOf(const CListCtrl* wnd) { return TreeOf(wnd); }
+
+bool ColumnIn(QTreeWidget* tree, int col) { return tree && col >= 0 && col < tree->columnCount(); }
+
+Qt::Alignment AlignmentOf(int format)
+{
+    const int kind = format & 0x3;
+    return (kind == LVCFMT_RIGHT ? Qt::AlignRight : kind == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
+           Qt::AlignVCenter;
+}
+
+int FormatOf(Qt::Alignment alignment)
+{
+    return alignment & Qt::AlignRight ? LVCFMT_RIGHT : alignment & Qt::AlignHCenter ? LVCFMT_CENTER : LVCFMT_LEFT;
+}
+
+// Columns of a tree widget are its header item's texts; inserting one in
+// the middle moves every later column's texts, alignments and widths.
+struct ColumnData {
+    QString text;
+    Qt::Alignment alignment;
+    int width;
+};
+
+std::vector<ColumnData> ColumnsOf(QTreeWidget* tree)
+{
+    std::vector<ColumnData> cols;
+    QTreeWidgetItem* head = tree->headerItem();
+    for (int c = 0; c < tree->columnCount(); ++c)
+        cols.push_back({head->text(c), Qt::Alignment(head->textAlignment(c)), tree->header()->sectionSize(c)});
+    return cols;
+}
+
+void SetColumns(QTreeWidget* tree, const std::vector<ColumnData>& cols)
+{
+    tree->setColumnCount(static_cast<int>(cols.size()));
+    QTreeWidgetItem* head = tree->headerItem();
+    for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
+        head->setText(c, cols[c].text);
+        head->setTextAlignment(c, cols[c].alignment);
+        tree->header()->resizeSection(c, cols[c].width);
+    }
+}
+
+} // namespace
+
+int CHeaderCtrl::GetItemCount() const
+{
+    QTreeWidget* tree = ReportOf(m_list);
+    return tree ? tree->columnCount() : 0;
+}
+
+BOOL CListCtrl::Create(DWORD, const RECT& rect, CWnd* parent, UINT id)
+{
+    QWidget* parentWidget = ParentFor(*this, parent);
+    if (!parentWidget)
+        return FALSE;
+    auto* tree = new QTreeWidget(parentWidget);
+    Own(RegisterWidget(Placed(tree, rect, id), this));
+    tree->setRootIsDecorated(false);
+    tree->setUniformRowHeights(true);
+    tree->setColumnCount(0);
+    tree->header()->setSectionsMovable(true);
+    tree->header()->setStretchLastSection(false);
+    return TRUE;
+}
+
+int CListCtrl::InsertColumn(int col, const wchar_t* heading, int format, int width, int)
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!tree || col < 0)
+        return -1;
+    std::vector<ColumnData> cols = ColumnsOf(tree);
+    col = std::min<int>(col, static_cast<int>(cols.size()));
+    const int cx = width >= 0 ? width : tree->header()->defaultSectionSize();
+    cols.insert(cols.begin() + col, {ToQ(heading ? heading : L""), AlignmentOf(format), cx});
+    SetColumns(tree, cols);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        for (int c = static_cast<int>(cols.size()) - 1; c > col; --c) {
+            item->setText(c, item->text(c - 1));
+            item->setTextAlignment(c, cols[c].alignment);
+        }
+        item->setText(col, QString());
+        item->setTextAlignment(col, cols[col].alignment);
+    }
+    return col;
+}
+
+BOOL CListCtrl::DeleteColumn(int col)
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!ColumnIn(tree, col))
+        return FALSE;
+    std::vector<ColumnData> cols = ColumnsOf(tree);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        for (int c = col; c + 1 < static_cast<int>(cols.size()); ++c)
+            item->setText(c, item->text(c + 1));
+    }
+    cols.erase(cols.begin() + col);
+    tree->header()->reset();
+    SetColumns(tree, cols);
+    return TRUE;
+}
+
+BOOL CListCtrl::GetColumn(int col, LVCOLUMNW* column) const
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!column || !ColumnIn(tree, col))
+        return FALSE;
+    QTreeWidgetItem* head = tree->headerItem();
+    if (column->mask & LVCF_FMT)
+        column->fmt = FormatOf(Qt::Alignment(head->textAlignment(col)));
+    if (column->mask & LVCF_WIDTH)
+        column->cx = tree->header()->sectionSize(col);
+    if ((column->mask & LVCF_TEXT) && column->pszText && column->cchTextMax > 0) {
+        const std::wstring text = FromQ(head->text(col));
+        const size_t n = std::min(text.size(), size_t(column->cchTextMax - 1));
+        std::wmemcpy(column->pszText, text.data(), n);
+        column->pszText[n] = L'\0';
+    }
+    return TRUE;
+}
+
+BOOL CListCtrl::SetColumnWidth(int col, int cx)
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!ColumnIn(tree, col) || cx < 0)
+        return FALSE;
+    tree->header()->resizeSection(col, cx);
+    return TRUE;
+}
+
+int CListCtrl::GetColumnWidth(int col) const
+{
+    QTreeWidget* tree = ReportOf(this);
+    return ColumnIn(tree, col) ? tree->header()->sectionSize(col) : 0;
+}
+
+BOOL CListCtrl::SetColumnOrderArray(int count, const int* order)
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!tree || !order || count != tree->columnCount())
+        return FALSE;
+    std::vector<bool> seen(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        if (order[i] < 0 || order[i] >= count || seen[size_t(order[i])])
+            return FALSE;
+        seen[size_t(order[i])] = true;
+    }
+    QHeaderView* header = tree->header();
+    for (int visual = 0; visual < count; ++visual)
+        header->moveSection(header->visualIndex(order[visual]), visual);
+    return TRUE;
+}
+
+BOOL CListCtrl::GetColumnOrderArray(int* order, int count) const
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!tree || !order)
+        return FALSE;
+    const int n = tree->columnCount();
+    if (count >= 0 && count < n)
+        return FALSE;
+    for (int visual = 0; visual < n; ++visual)
+        order[visual] = tree->header()->logicalIndex(visual);
+    return TRUE;
+}
+
+BOOL CListCtrl::SetItemCount(int)
+{
+    return TRUE;
+}
+
+int CListCtrl::InsertItem(int index, const wchar_t* text)
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!tree || index < 0)
+        return -1;
+    index = std::min(index, tree->topLevelItemCount());
+    auto* item = new QTreeWidgetItem;
+    QTreeWidgetItem* head = tree->headerItem();
+    for (int c = 0; c < tree->columnCount(); ++c)
+        item->setTextAlignment(c, Qt::Alignment(head->textAlignment(c)));
+    item->setText(0, ToQ(text ? text : L""));
+    tree->insertTopLevelItem(index, item);
+    return index;
+}
+
+BOOL CListCtrl::SetItemText(int item, int subItem, const wchar_t* text)
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!tree || item < 0 || item >= tree->topLevelItemCount() || !ColumnIn(tree, subItem))
+        return FALSE;
+    tree->topLevelItem(item)->setText(subItem, ToQ(text ? text : L""));
+    return TRUE;
+}
+
+CString CListCtrl::GetItemText(int item, int subItem) const
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!tree || item < 0 || item >= tree->topLevelItemCount() || !ColumnIn(tree, subItem))
+        return CString();
+    return CString(FromQ(tree->topLevelItem(item)->text(subItem)));
+}
+
+int CListCtrl::GetItemCount() const
+{
+    QTreeWidget* tree = ReportOf(this);
+    return tree ? tree->topLevelItemCount() : 0;
+}
+
+BOOL CListCtrl::DeleteAllItems()
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!tree)
+        return FALSE;
+    tree->clear();
+    return TRUE;
 }

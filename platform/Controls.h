@@ -109,3 +109,77 @@ public:
 private:
     UINT m_extent = 0;
 };
+
+// A static text (QLabel): its window text is the label's text.
+class CStatic : public CWnd {
+public:
+    const char* GetClassName() const override { return "CStatic"; }
+    virtual BOOL Create(const wchar_t* text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetWindowText(const wchar_t* text) override;
+    CString GetWindowText() const override;
+};
+
+constexpr int LVCFMT_LEFT = 0x0;
+constexpr int LVCFMT_RIGHT = 0x1;
+constexpr int LVCFMT_CENTER = 0x2;
+constexpr UINT LVCF_FMT = 0x1;
+constexpr UINT LVCF_WIDTH = 0x2;
+constexpr UINT LVCF_TEXT = 0x4;
+
+struct LVCOLUMNW {
+    UINT mask = 0;
+    int fmt = 0;
+    int cx = 0;
+    wchar_t* pszText = nullptr;
+    int cchTextMax = 0;
+};
+
+class CListCtrl;
+
+// The column header of a report-view list.
+class CHeaderCtrl {
+public:
+    explicit CHeaderCtrl(const CListCtrl* list) : m_list(list) {}
+    // The number of columns, 0 without a window.
+    int GetItemCount() const;
+
+private:
+    const CListCtrl* m_list;
+};
+
+// A report-view list control (QTreeWidget with movable header sections):
+// columns with their alignment and widths, items with subitems. The column
+// order is the header's visual order, a column's width its section size.
+class CListCtrl : public CWnd {
+public:
+    CListCtrl() : m_header(this) {}
+    const char* GetClassName() const override { return "CListCtrl"; }
+    virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    // Inserts before column col (appended past the end); width -1 leaves
+    // the default. The new column's index, -1 without a window.
+    int InsertColumn(int col, const wchar_t* heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+    BOOL DeleteColumn(int col);
+    // LVCF_FMT, LVCF_WIDTH, LVCF_TEXT (cut to cchTextMax - 1).
+    BOOL GetColumn(int col, LVCOLUMNW* column) const;
+    BOOL SetColumnWidth(int col, int cx);
+    int GetColumnWidth(int col) const;
+    CHeaderCtrl* GetHeaderCtrl() { return &m_header; }
+    // order[i] is the column shown at position i; FALSE unless count is the
+    // number of columns and order a permutation of them.
+    BOOL SetColumnOrderArray(int count, const int* order);
+    BOOL GetColumnOrderArray(int* order, int count = -1) const;
+
+    // A hint of the coming number of items; TRUE.
+    BOOL SetItemCount(int count);
+    // Inserts an item with the text in column 0 before index (appended past
+    // the end); its index, -1 without a window.
+    int InsertItem(int index, const wchar_t* text);
+    BOOL SetItemText(int item, int subItem, const wchar_t* text);
+    CString GetItemText(int item, int subItem) const;
+    int GetItemCount() const;
+    BOOL DeleteAllItems();
+
+private:
+    CHeaderCtrl m_header;
+};

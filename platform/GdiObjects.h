@@ -115,6 +115,10 @@ public:
     // The face name is cut to 31 characters and ended.
     BOOL CreateFontIndirect(const LOGFONTW* desc);
     BOOL CreateFontIndirectW(const LOGFONTW* desc) { return CreateFontIndirect(desc); }
+    // The description from its fields, as CreateFontW takes them.
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                    BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                    BYTE pitchAndFamily, const wchar_t* face);
     BOOL GetLogFont(LOGFONTW* out) const { return GetObject(sizeof(LOGFONTW), out) != 0; }
     const LOGFONTW& Desc() const { return m_desc; }
 

@@ -13,6 +13,9 @@ class QWidget;
 HWND RegisterWidget(QWidget* widget, CWnd* owner);
 // The live widget of the handle, else nullptr.
 QWidget* WidgetFromHandle(HWND hwnd);
+// The widget property that holds a control's id (GetDlgItem).
+inline constexpr const char* kCtrlIdProperty = "quelt_ctrl_id";
+
 // True while an application object exists.
 bool HasGuiApp();
 

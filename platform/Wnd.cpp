@@ -351,6 +351,50 @@ void CWnd::Invalidate(BOOL)
         w->update();
 }
 
+BOOL CWnd::InvalidateRect(const RECT* rect, BOOL)
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return FALSE;
+    if (rect)
+        w->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+    else
+        w->update();
+    return TRUE;
+}
+
+void CWnd::SetRedraw(BOOL redraw)
+{
+    if (QWidget* w = WidgetOf(this)) {
+        w->setUpdatesEnabled(redraw);
+        if (redraw)
+            w->update();
+    }
+}
+
+CWnd* CWnd::GetDlgItem(int id) const
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return nullptr;
+    for (QWidget* child : w->findChildren<QWidget*>()) {
+        const QVariant ctrlId = child->property(kCtrlIdProperty);
+        if (!ctrlId.isValid() || ctrlId.toInt() != id)
+            continue;
+        std::lock_guard lock(g_tableMutex);
+        for (const auto& [key, entry] : Table())
+            if (entry.widget == child && entry.owner)
+                return entry.owner;
+    }
+    return nullptr;
+}
+
+int CWnd::GetDlgCtrlID() const
+{
+    QWidget* w = WidgetOf(this);
+    return w ? w->property(kCtrlIdProperty).toInt() : 0;
+}
+
 CWnd* CWnd::GetParent() const
 {
     QWidget* w = WidgetOf(this);

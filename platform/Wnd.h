@@ -96,7 +96,17 @@ public:
     virtual void SetWindowText(const wchar_t* text);
     virtual CString GetWindowText() const;
     void Invalidate(BOOL erase = TRUE);
+    // The whole client area when rect is null; TRUE with a window.
+    BOOL InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    // FALSE stops repainting (and the layout work of item views) until
+    // TRUE, which repaints once.
+    void SetRedraw(BOOL redraw = TRUE);
     CWnd* GetParent() const;
+    // The control of this window (at any depth) made with the id, through
+    // the CWnd that made it; null when none.
+    CWnd* GetDlgItem(int id) const;
+    // The id the control was made with, 0 for other windows.
+    int GetDlgCtrlID() const;
 
     // A device context on the client area: a picture of the client's size
     // at the window's DPI with the window's own font selected, so that it

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
 #include "platform/SpecialFolders.h"
+#include "productdata/EnvKAVO.h"
 #include "system/Files.h"
 
 namespace {
@@ -187,6 +188,22 @@ BrowseFileKAVO::BrowseFileKAVO(CWnd* owner, const wchar_t* initialPath) : Browse
     m_filter = kAllFiles;
 }
 
+int BrowseFileKAVO::DefaultFolder()
+{
+    return SetInitialPath(GetUser_Master());
+}
+
+BrowseFoldKAVO::BrowseFoldKAVO(CWnd* owner, const wchar_t* initialPath) : BrowseFolder(owner, initialPath)
+{
+    if (!initialPath || !*initialPath)
+        DefaultFolder();
+}
+
+int BrowseFoldKAVO::DefaultFolder()
+{
+    return SetInitialPath(GetKAVO_System());
+}
+
 int BrowseFileKAVO::SetFilterExe()
 {
     return SetFilter(CString(L"実行可能ファイル (*.exe)|*.exe|") + kAllFiles);
@@ -222,21 +239,42 @@ int BrowseFileKAVO::SetFilterPartMaster()
     return SetFilter(CString(L"ＫＡＶＯ部材マスタ (*.tn?)|*.tn?|") + kAllFiles);
 }
 
+namespace {
+
+// The widest of count item texts (trailing blanks removed) in the control's
+// own font, plus two edges and a scroll bar.
+template <typename GetText> int WidestItemExtent(CWnd* control, int count, GetText getText)
+{
+    // The control's DC has the control's own font selected.
+    CDC* dc = control->GetDC();
+    int widest = 0;
+    for (int i = 0; dc && i < count; ++i) {
+        CString text;
+        getText(i, text);
+        text.TrimRight();
+        widest = std::max<int>(widest, dc->GetTextExtent(text).cx);
+    }
+    control->ReleaseDC(dc);
+    return widest + 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL);
+}
+
+} // namespace
+
 int FitComboDropWidth(CComboBox* combo)
 {
     if (!combo || !combo->GetSafeHwnd())
         return 0;
-    // The combo box's DC has the combo box's own font selected.
-    CDC* dc = combo->GetDC();
-    int widest = 0;
-    for (int i = 0; dc && i < combo->GetCount(); ++i) {
-        CString text;
-        combo->GetLBText(i, text);
-        text.TrimRight();
-        widest = std::max<int>(widest, dc->GetTextExtent(text).cx);
-    }
-    combo->ReleaseDC(dc);
-    combo->SetDroppedWidth(widest + 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL));
+    combo->SetDroppedWidth(
+        WidestItemExtent(combo, combo->GetCount(), [combo](int i, CString& text) { combo->GetLBText(i, text); }));
+    return 1;
+}
+
+int FitListBoxExtent(CListBox* list)
+{
+    if (!list || !list->GetSafeHwnd())
+        return 0;
+    list->SetHorizontalExtent(
+        WidestItemExtent(list, list->GetCount(), [list](int i, CString& text) { list->GetText(i, text); }));
     return 1;
 }
 

@@ -106,18 +106,26 @@ public:
     virtual int SetFilterDrawingMaster();
     virtual int SetFilterDimensionMaster();
     virtual int SetFilterPartMaster();
+    // Starts in the user's master-table folder (GetUser_Master); 1.
+    virtual int DefaultFolder();
 };
 
-// The product's folder chooser. Made with the start folder; the default
-// start (the product's system folder) comes with the product profile.
+// The product's folder chooser. An empty start path is replaced by the
+// product's system folder (DefaultFolder).
 class BrowseFoldKAVO : public BrowseFolder {
 public:
-    BrowseFoldKAVO(CWnd* owner, const wchar_t* initialPath) : BrowseFolder(owner, initialPath) {}
+    BrowseFoldKAVO(CWnd* owner, const wchar_t* initialPath);
+    // Starts in the product's system folder (GetKAVO_System); 1.
+    virtual int DefaultFolder();
 };
 
 // Widens the drop-down list to the widest item (trailing blanks not
 // counted) plus two edges and a scroll bar; 0 for a null control or one
 // without a window, else 1.
 int FitComboDropWidth(CComboBox* combo);
+// Sets the list box's horizontal extent to its widest item (trailing
+// blanks not counted) plus two edges and a scroll bar; 0 for a null control
+// or one without a window, else 1.
+int FitListBoxExtent(CListBox* list);
 // Expands the caret item and answers its item data; 0 without one.
 LPARAM ExpandSelectedTreeItem(CTreeCtrl* tree);

@@ -161,6 +161,12 @@ public:
     int GetMouseColorP();
     int GetMouseColorM();
     int GetMouseColorS();
+    // The mouse tools' colours written to "Mouse"; the write's result.
+    int SetMouseColor1(int color);
+    int SetMouseColor2(int color);
+    int SetMouseColorP(int color);
+    int SetMouseColorM(int color);
+    int SetMouseColorS(int color);
     int GetEyeDrawMax();
     int SetEyeDrawMax(int value);
     int GetMetaFileIsWMF();

@@ -9,6 +9,7 @@
 #include "platform/ShellExecute.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SzView.h"
+#include "productdata/EnvKAVO.h"
 #include "system/ExtProgram.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
@@ -327,7 +328,11 @@ int ShellExec::FindProgram(const wchar_t* name)
         if (!candidate.empty())
             result = candidate;
     }
-    // The product's system folder (GetKAVO_System) is not searched yet.
+    // The product's system folder, when one is set: its default ".\" would
+    // let the current folder supply a program.
+    const std::wstring productSystem = GetKAVO_System().Std();
+    if (!FileExistsW(result, true) && productSystem != L".\\")
+        result = productSystem + given;
     if (!FileExistsW(result, true) && GetProductInt(L"App", L"_Search_Program_Files", 0) != 0)
         result = NearbyFile(AddLastSep(GetSpecialFolder(CSIDL_PROGRAM_FILES), L'\\') + given);
     if (!FileExistsW(result, true)) {

@@ -335,6 +335,11 @@ int Env::GetMouseColor2() { return GetInt(L"Mouse", L"Color2", 65535); }
 int Env::GetMouseColorP() { return GetInt(L"Mouse", L"ColorP", 8421504); }
 int Env::GetMouseColorM() { return GetInt(L"Mouse", L"ColorM", 16711680); }
 int Env::GetMouseColorS() { return GetInt(L"Mouse", L"ColorS", 8388736); }
+int Env::SetMouseColor1(int color) { return WriteInt(L"Mouse", L"Color1", color); }
+int Env::SetMouseColor2(int color) { return WriteInt(L"Mouse", L"Color2", color); }
+int Env::SetMouseColorP(int color) { return WriteInt(L"Mouse", L"ColorP", color); }
+int Env::SetMouseColorM(int color) { return WriteInt(L"Mouse", L"ColorM", color); }
+int Env::SetMouseColorS(int color) { return WriteInt(L"Mouse", L"ColorS", color); }
 int Env::GetEyeDrawMax() { return GetInt(L"EyeChg", L"DrawMax", -1); }
 int Env::SetEyeDrawMax(int value) { return WriteInt(L"EyeChg", L"DrawMax", value); }
 int Env::GetMetaFileIsWMF() { return GetInt(L"Recent", L"MetaFileIsWMF", 0); }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "productdata/EnvKAVO.h"
 #include "system/Browse.h"
 #include "system/SysInfo.h"
 #include "tests/common/Scratch.h"
@@ -203,4 +204,18 @@ TEST(BrowseHelpersTest, WithoutWindows)
     EXPECT_EQ(0, ExpandSelectedTreeItem(&tree));
     EXPECT_EQ(L"c:", GetDriveText(L"c:\\kavo").Std());
     EXPECT_EQ(L"?:", GetDriveText(L"\\\\server\\share").Std());
+}
+
+TEST_F(BrowseTest, ProductChoosersStartInTheProductFolders)
+{
+    SetKAVO_System(P("/sub").c_str());
+    SetUser_Master(P("").c_str());
+    BrowseFoldKAVO folder(nullptr, L"");
+    EXPECT_EQ(CString(GetKAVO_System()), folder.GetInitialPath());
+    BrowseFoldKAVO given(nullptr, P("/sub/file.tvr").c_str());
+    EXPECT_EQ(CString(P("/sub/file.tvr")), given.GetInitialPath());
+    BrowseFileKAVO file(nullptr, L"");
+    EXPECT_EQ(1, file.DefaultFolder());
+    EXPECT_EQ(CString(GetUser_Master()), file.GetInitialPath());
+    SetKAVO_System(L"");
 }

@@ -3,6 +3,7 @@
 #include "platform/Beep.h"
 #include "platform/SpecialFolders.h"
 #include "platform/Utf8.h"
+#include "productdata/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
@@ -141,6 +142,19 @@ TEST_F(ShellExecTest, FindProgramPrecedenceAndNoCurrentFolder)
     SetCurrentDirectoryW(old);
     EXPECT_EQ(L"planted.exe", request.FoundProgram());
     EXPECT_FALSE(request.FindAppPath(L"WinWord.exe"));
+}
+
+TEST_F(ShellExecTest, FindProgramInTheProductSystemFolder)
+{
+    ASSERT_TRUE(CreateFolders(m_env.Wide("/KavoSys")));
+    WriteBytes(m_env.Wide("/KavoSys/MsgTool.exe"), "k");
+    ShellExec request;
+    request.FindProgram(L"MsgTool.exe");
+    EXPECT_EQ(L"MsgTool.exe", request.FoundProgram());
+    SetKAVO_System(m_env.Wide("/KavoSys").c_str());
+    request.FindProgram(L"MsgTool.exe");
+    SetKAVO_System(L"");
+    EXPECT_EQ(m_env.Wide("/KavoSys/MsgTool.exe"), request.FoundProgram());
 }
 
 TEST_F(ShellExecTest, ParametersBecomeArgumentsOfTheOneProgram)

@@ -1,0 +1,55 @@
+// The product's settings profile "KAVO" and its eight data folders of
+// section "FilePath". Every folder handed out ends in a separator and is
+// never empty (".\" when nothing is stored).
+#pragma once
+
+#include "platform/CString.h"
+#include "system/Profile.h"
+
+class EnvKAVO : public Env {
+public:
+    // Callers pass KAVO_ProfileName().
+    explicit EnvKAVO(const wchar_t* name);
+
+    // "FilePath"/key with the default ".\".
+    virtual CString GetKAVOPath(const wchar_t* key);
+    // "FilePath"/key with the caller's default.
+    virtual CString GetUserPath(const wchar_t* key, const wchar_t* def);
+    // Stores the folder and invalidates both folder caches; true.
+    virtual bool SetKAVOPath(const wchar_t* key, const wchar_t* folder);
+    // Makes and removes folder + key + ".WriteTest.tmp" (which creates a
+    // missing folder; a failure is told to the user), then stores the
+    // folder as SetKAVOPath does; true.
+    virtual bool SetUserPath(const wchar_t* key, const wchar_t* folder);
+};
+
+// The cached readers behind the getters: the store is read when the cache
+// is invalid, the key differs from the last one, the value is empty, and on
+// every tenth call. The product folders share one cache, the user folders
+// the other.
+CString GetKAVOFolder(const wchar_t* key);
+CString GetUserFolder(const wchar_t* key, const wchar_t* def);
+
+CString GetKAVO_List();
+CString GetKAVO_Master();
+CString GetKAVO_PatData();
+CString GetKAVO_System();
+CString GetUser_Data();
+CString GetUser_Master();
+CString GetUser_PatData();
+CString GetUser_PatMake();
+
+bool SetKAVO_List(const wchar_t* folder);
+bool SetKAVO_Master(const wchar_t* folder);
+bool SetKAVO_PatData(const wchar_t* folder);
+bool SetKAVO_System(const wchar_t* folder);
+bool SetUser_Data(const wchar_t* folder);
+bool SetUser_Master(const wchar_t* folder);
+bool SetUser_PatData(const wchar_t* folder);
+bool SetUser_PatMake(const wchar_t* folder);
+
+// Profile::GetInt of the product profile.
+int EnvKAVO_GetInt(const wchar_t* section, const wchar_t* key, int def);
+
+// Tests: how many times the two cached readers read the store so far.
+int FolderCacheReads();
