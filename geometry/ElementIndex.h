@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/FlatMap64.h"
+#include "geometry/FlatMap.h"
 
 class Face;
 class Edge1;

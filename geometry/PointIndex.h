@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/FlatMap.h"
 #include "geometry/P3.h"
 
 namespace point_index {
@@ -156,29 +157,26 @@ public:
     // Takes in data[from..to), indices above every one taken so far.
     void Append(const Pt* data, int from, int to)
     {
-        Reserve(m_count + size_t(to - from));
+        m_hits.Reserve(m_hits.Size() + size_t(to - from));
         for (int i = from; i < to; ++i) {
             Key k = point_index::KeyOf(data[i]);
             if (!point_index::Normalize<N>(k))
                 continue;
-            Slot& slot = m_slots[Probe(k)];
-            if (slot.first < 0) {
-                slot = Slot{k, i, -1};
-                ++m_count;
-            } else {
-                if (slot.more < 0) {
-                    slot.more = int(m_more.size());
-                    m_more.emplace_back();
-                }
-                m_more[size_t(slot.more)].push_back(i);
+            auto [hits, added] = m_hits.TryEmplace(k, Hits{i, -1});
+            if (added)
+                continue;
+            if (hits->more < 0) {
+                hits->more = int(m_more.size());
+                m_more.emplace_back();
             }
+            m_more[size_t(hits->more)].push_back(i);
         }
     }
 
     // The lowest index of a point equal to p at or above start; -1 when none.
     int LowestFrom(const Pt& p, int start) const
     {
-        const Slot* h = Lookup(p);
+        const Hits* h = Lookup(p);
         if (!h)
             return -1;
         if (h->first >= start)
@@ -193,7 +191,7 @@ public:
     // The highest index of a point equal to p if it is at or above start; -1 otherwise.
     int HighestFrom(const Pt& p, int start) const
     {
-        const Slot* h = Lookup(p);
+        const Hits* h = Lookup(p);
         if (!h)
             return -1;
         const int last = h->more < 0 ? h->first : m_more[size_t(h->more)].back();
@@ -201,54 +199,21 @@ public:
     }
 
 private:
-    // An open-addressed slot: the position, its lowest index (-1: empty) and
-    // the list of its later indices (-1: none).
-    struct Slot {
-        Key key;
+    // The lowest index of a position and its list of later ones in m_more
+    // (-1: none).
+    struct Hits {
         int first;
         int more;
     };
 
-    // The slot holding k, or the empty slot where it belongs.
-    size_t Probe(const Key& k) const
+    const Hits* Lookup(const Pt& p) const
     {
-        const size_t mask = m_slots.size() - 1;
-        uint64_t h = point_index::KeyHash<N>{}(k);
-        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull; // spread the bits the mask keeps
-        for (size_t i = size_t(h ^ (h >> 29)) & mask;; i = (i + 1) & mask)
-            if (m_slots[i].first < 0 || m_slots[i].key == k)
-                return i;
-    }
-
-    // Room for n positions at most half full.
-    void Reserve(size_t n)
-    {
-        if (2 * n <= m_slots.size())
-            return;
-        size_t want = 16;
-        while (want < 2 * n)
-            want *= 2;
-        if (want <= m_slots.size())
-            return;
-        std::vector<Slot> old(want, Slot{Key{}, -1, -1});
-        old.swap(m_slots);
-        for (const Slot& slot : old)
-            if (slot.first >= 0)
-                m_slots[Probe(slot.key)] = slot;
-    }
-
-    const Slot* Lookup(const Pt& p) const
-    {
-        if (m_count == 0)
-            return nullptr;
         Key k = point_index::KeyOf(p);
         if (!point_index::Normalize<N>(k))
             return nullptr;
-        const Slot& slot = m_slots[Probe(k)];
-        return slot.first < 0 ? nullptr : &slot;
+        return m_hits.Find(k);
     }
 
-    std::vector<Slot> m_slots;
+    FlatMap<Key, Hits, point_index::KeyHash<N>> m_hits;
     std::vector<std::vector<int>> m_more;
-    size_t m_count = 0;
 };

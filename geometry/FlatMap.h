@@ -1,7 +1,7 @@
-// An open-addressed hash map from 64-bit keys to small values, for the
-// indexes over a part's lists: one flat array of slots at most half full,
-// so a lookup touches one or two cache lines and adding allocates only when
-// the table doubles.
+// An open-addressed hash map for the indexes over a part's lists: one flat
+// array of slots at most half full, so a lookup touches one or two cache
+// lines and adding allocates only when the table doubles. Hash gives the
+// key's 64-bit hash; the map spreads it over the table itself.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-template <typename V> class FlatMap64 {
+template <typename K, typename V, typename Hash> class FlatMap {
 public:
     // The value of key; null when absent.
-    const V* Find(uint64_t key) const
+    const V* Find(const K& key) const
     {
         if (m_count == 0)
             return nullptr;
@@ -22,7 +22,7 @@ public:
 
     // The value of key, set to value first when key is new; second tells
     // whether it was.
-    std::pair<V*, bool> TryEmplace(uint64_t key, const V& value)
+    std::pair<V*, bool> TryEmplace(const K& key, const V& value)
     {
         Reserve(m_count + 1);
         Slot& slot = m_slots[Probe(key)];
@@ -52,16 +52,16 @@ public:
 
 private:
     struct Slot {
-        uint64_t key = 0;
+        K key{};
         V value{};
         bool used = false;
     };
 
     // The slot holding key, or the empty slot where it belongs.
-    size_t Probe(uint64_t key) const
+    size_t Probe(const K& key) const
     {
         const size_t mask = m_slots.size() - 1;
-        uint64_t h = key * 0x9E3779B97F4A7C15ull;
+        uint64_t h = uint64_t(Hash{}(key)) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 32;
         for (size_t i = size_t(h) & mask;; i = (i + 1) & mask)
             if (!m_slots[i].used || m_slots[i].key == key)
@@ -71,3 +71,9 @@ private:
     std::vector<Slot> m_slots;
     size_t m_count = 0;
 };
+
+struct IdentityHash64 {
+    uint64_t operator()(uint64_t key) const { return key; }
+};
+
+template <typename V> using FlatMap64 = FlatMap<uint64_t, V, IdentityHash64>;
