@@ -5,6 +5,7 @@
 #include <string>
 
 #include "draw2d/P_A_SVG.h"
+#include "parts/BuildStamp.h"
 #include "platform/MsvcFormat.h"
 #include "platform/SysTime.h"
 #include "system/NumberText.h"
@@ -12,10 +13,6 @@
 #include "system/Profile.h"
 #include "system/TimeText.h"
 #include "system/Xml_Out.h"
-
-#ifndef QUELT_BUILD_TIME
-#define QUELT_BUILD_TIME "2000/01/01 00:00:00"
-#endif
 
 namespace {
 
@@ -52,8 +49,7 @@ SvgHeaderTexts HeaderTexts()
 {
     if (t_headerTexts)
         return *t_headerTexts;
-    const std::string build = QUELT_BUILD_TIME;
-    return SvgHeaderTexts{std::wstring(build.begin(), build.end()), GetModulePath(nullptr).Std(),
+    return SvgHeaderTexts{BuildTimeText(), GetModulePath(nullptr).Std(),
                           NowToText(kTimeFormat)};
 }
 

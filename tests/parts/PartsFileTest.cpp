@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "parts/BuildStamp.h"
 #include "parts/PartsA.h"
 #include "platform/CodePage.h"
 #include "platform/SysPath.h"
@@ -265,3 +266,17 @@ TEST_F(PartsTextNames, NamesThatTheLineCannotCarryAreWrittenSafely)
 }
 
 } // namespace
+
+// Both texts of the build time come from the one stamp the build gives.
+TEST(BuildStamp, TimeTextIsTheStampInNumbers)
+{
+    const std::wstring stamp = BuildStampText();
+    const std::wstring time = BuildTimeText();
+    ASSERT_TRUE(std::regex_match(time, std::wregex(L"\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}"))) << time;
+    // "Mon Sep 25 14:34:24 2023" and "2023/09/25 14:34:24".
+    EXPECT_EQ(stamp.substr(stamp.size() - 4), time.substr(0, 4));
+    EXPECT_EQ(std::stoi(stamp.substr(8, 2)), std::stoi(time.substr(8, 2)));
+    EXPECT_EQ(stamp.substr(11, 8), time.substr(11, 8));
+    const std::wstring months = L"JanFebMarAprMayJunJulAugSepOctNovDec";
+    EXPECT_EQ(int(months.find(stamp.substr(4, 3))) / 3 + 1, std::stoi(time.substr(5, 2)));
+}
