@@ -5,10 +5,15 @@
 // triangles and its growth from 100k; Parts::AddEdge with looked-up face
 // links over every triangle side against the plain two-round face scan; the
 // vertex search alone over the mesh's corners.
-// Prints the time ratios.
+// Prints the time ratios. Times are of the steady state: the allocator keeps
+// freed memory (no return to the system between parts) and one untimed build
+// comes first, as when a running program converts one model after another;
+// the first build in a fresh process also pays for touching new pages.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -87,20 +92,23 @@ template <typename Part> void AddMesh(benchmark::State& state, bool repeats)
     std::vector<P3A> polygons;
     for (const Triangle& t : mesh)
         polygons.push_back(Polygon(t));
-    for (auto _ : state) {
+    auto build = [&] {
         CurrentP3ASearchState() = P3ASearchState{};
         Part part;
         for (const P3A& polygon : polygons)
             part.AddFace(polygon, 1);
         benchmark::DoNotOptimize(FacesOf(part));
-    }
+    };
+    build();
+    for (auto _ : state)
+        build();
 }
 
 // The vertex table alone: every corner of the mesh through the search.
 template <bool kScan> void AddCorners(benchmark::State& state)
 {
     const std::vector<Triangle> mesh = GridMesh(int(state.range(0)), false);
-    for (auto _ : state) {
+    auto build = [&] {
         CurrentP3ASearchState() = P3ASearchState{};
         P3A table(50);
         for (const Triangle& t : mesh)
@@ -108,7 +116,10 @@ template <bool kScan> void AddCorners(benchmark::State& state)
                 if ((kScan ? P3A::SearchByScan(table, p) : P3A::Search(table, p)) < 0)
                     table.Add(p);
         benchmark::DoNotOptimize(table.GetData());
-    }
+    };
+    build();
+    for (auto _ : state)
+        build();
 }
 
 void BM_SearchScan(benchmark::State& state) { AddCorners<true>(state); }
@@ -167,6 +178,8 @@ BENCHMARK(BM_AddEdgeHashed)->Arg(20000)->Arg(100000)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,6 +11,7 @@
 #include "platform/FileShare.h"
 #include "platform/LastError.h"
 #include "platform/PathResolve.h"
+#include "platform/SysPath.h"
 #include "platform/UtfBytes.h"
 
 namespace {
@@ -44,8 +45,7 @@ void FillStatus(CFileStatus& status, const std::string& sys, const struct stat& 
     status.m_mtime = CTime(st.st_mtim.tv_sec);
     status.m_atime = CTime(st.st_atim.tv_sec);
     status.m_size = S_ISDIR(st.st_mode) ? 0 : ULONGLONG(st.st_size);
-    const DWORD attr = GetFileAttributesW(fullName);
-    status.m_attribute = attr == INVALID_FILE_ATTRIBUTES ? 0 : BYTE(attr & ~FILE_ATTRIBUTE_NORMAL);
+    status.m_attribute = BYTE(FileAttributesOf(sys, st) & ~FILE_ATTRIBUTE_NORMAL);
     status.m_szFullName = fullName;
 }
 
@@ -269,7 +269,10 @@ BOOL CFile::GetStatus(LPCTSTR fileName, CFileStatus& status)
 {
     std::string sys;
     struct stat st;
-    if (!fileName || !*fileName || !ResolveExistingPath(fileName, sys) || stat(sys.c_str(), &st) != 0) {
+    // The exact name first: one call when it exists, the lookup ignoring
+    // case only when it does not.
+    const bool exact = fileName && *fileName && stat((sys = ToSysPath(fileName)).c_str(), &st) == 0;
+    if (!exact && (!fileName || !*fileName || !ResolveExistingPath(fileName, sys) || stat(sys.c_str(), &st) != 0)) {
         status = CFileStatus();
         return FALSE;
     }

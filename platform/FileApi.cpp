@@ -188,6 +188,11 @@ int ErrnoOfWinError(DWORD code)
 
 } // namespace
 
+DWORD FileAttributesOf(const std::string& sysPath, const struct stat& st)
+{
+    return AttributesOf(sysPath, st);
+}
+
 DWORD GetFileAttributesW(LPCWSTR path)
 {
     std::string sys;

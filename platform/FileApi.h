@@ -11,6 +11,8 @@
 #include "platform/LastError.h"
 #include "platform/WinTypes.h"
 
+struct stat;
+
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
 constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
@@ -24,6 +26,9 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // where the file system keeps none. A file without any bit answers
 // FILE_ATTRIBUTE_NORMAL. INVALID_FILE_ATTRIBUTES when the path is missing.
 DWORD GetFileAttributesW(LPCWSTR path);
+// The attributes of an entry already found at the system path with its stat
+// (GetFileAttributesW without looking the entry up again).
+DWORD FileAttributesOf(const std::string& sysPath, const struct stat& st);
 // Read-only clears every write bit, clearing it gives the owner write back.
 // Hidden and system are dropped silently where the file system keeps no
 // extended attributes.

@@ -5,6 +5,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -191,12 +195,108 @@ IniFile LoadIni(const std::string& sysPath)
     return {state, SplitLines(DecodeIni(bytes))};
 }
 
-Lines ReadLines(LPCWSTR file)
+// ---- Read cache ----------------------------------------------------------
+
+// Parsed files by program path, each with the identity of the file it was
+// read from: a read checks the identity with one stat and parses again only
+// when the file changed. A file is kept only when its times lie a second
+// before the read, so a change within the file system's time granularity
+// cannot hide behind an equal identity.
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const FileIdentity& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+            mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> IdentityOf(const std::string& sysPath)
 {
+    struct stat st {};
+    if (stat(sysPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool SettledBefore(const FileIdentity& id, const timespec& now)
+{
+    return id.mtime.tv_sec + 1 < now.tv_sec && id.ctime.tv_sec + 1 < now.tv_sec;
+}
+
+using SharedLines = std::shared_ptr<const Lines>;
+
+struct CachedIni {
+    std::string sysPath;
+    FileIdentity identity;
+    SharedLines lines;
+};
+
+class IniReadCache {
+public:
+    SharedLines Find(const std::wstring& file)
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        const auto it = m_files.find(file);
+        if (it == m_files.end())
+            return nullptr;
+        const auto now = IdentityOf(it->second.sysPath);
+        if (now && *now == it->second.identity)
+            return it->second.lines;
+        m_files.erase(it);
+        return nullptr;
+    }
+    void Keep(const std::wstring& file, CachedIni entry)
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        if (m_files.size() >= kMaxFiles)
+            m_files.clear();
+        m_files[file] = std::move(entry);
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_files.clear();
+    }
+
+private:
+    static constexpr size_t kMaxFiles = 64;
+    std::mutex m_mutex;
+    std::unordered_map<std::wstring, CachedIni> m_files;
+};
+
+IniReadCache& ReadCache()
+{
+    static IniReadCache cache;
+    return cache;
+}
+
+SharedLines ReadLines(LPCWSTR file)
+{
+    static const SharedLines kNone = std::make_shared<const Lines>();
     if (!file || !*file)
-        return {};
+        return kNone;
+    const std::wstring key(file);
+    if (SharedLines cached = ReadCache().Find(key))
+        return cached;
     // Opening follows links itself; only writers need the link's target.
-    return LoadIni(ResolvePathForCreate(file)).lines;
+    const std::string sysPath = ResolvePathForCreate(key);
+    const auto before = IdentityOf(sysPath);
+    IniFile ini = LoadIni(sysPath);
+    auto lines = std::make_shared<const Lines>(std::move(ini.lines));
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // Only a file found under its exact name is kept: a later file of that
+    // exact name would take the place of a case-insensitive match.
+    if (ini.state == FileState::Loaded && before && IdentityOf(sysPath) == before && SettledBefore(*before, now) &&
+        sysPath == ToSysPath(key))
+        ReadCache().Keep(key, {sysPath, *before, lines});
+    return lines;
 }
 
 bool SaveIni(const std::string& sysPath, const Lines& lines)
@@ -467,8 +567,8 @@ UINT GetPrivateProfileInt(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWST
 {
     if (!section || !key)
         return static_cast<UINT>(defaultValue);
-    const Lines lines = ReadLines(file);
-    const auto value = FindValue(lines, TrimBlanks(section), TrimBlanks(key));
+    const SharedLines lines = ReadLines(file);
+    const auto value = FindValue(*lines, TrimBlanks(section), TrimBlanks(key));
     if (!value || value->empty())
         return static_cast<UINT>(defaultValue);
     return ParseLeadingInt(Unquote(*value));
@@ -478,8 +578,8 @@ bool GetPrivateProfileIntIfPresent(LPCWSTR section, LPCWSTR key, LPCWSTR file, I
 {
     if (!section || !key)
         return false;
-    const Lines lines = ReadLines(file);
-    const auto found = FindValue(lines, TrimBlanks(section), TrimBlanks(key));
+    const SharedLines lines = ReadLines(file);
+    const auto found = FindValue(*lines, TrimBlanks(section), TrimBlanks(key));
     if (!found || found->empty())
         return false;
     value = static_cast<INT>(ParseLeadingInt(Unquote(*found)));
@@ -490,8 +590,8 @@ bool GetPrivateProfileStringIfPresent(LPCWSTR section, LPCWSTR key, LPCWSTR file
 {
     if (!section || !key || size == 0)
         return false;
-    const Lines lines = ReadLines(file);
-    const auto found = FindValue(lines, TrimBlanks(section), TrimBlanks(key));
+    const SharedLines lines = ReadLines(file);
+    const auto found = FindValue(*lines, TrimBlanks(section), TrimBlanks(key));
     if (!found)
         return false;
     value = std::wstring(Unquote(*found).substr(0, size - 1));
@@ -503,12 +603,12 @@ DWORD GetPrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultText,
 {
     if (!buffer || size == 0)
         return 0;
-    const Lines lines = ReadLines(file);
+    const SharedLines lines = ReadLines(file);
     if (!section)
-        return CopyList(SectionNames(lines), buffer, size);
+        return CopyList(SectionNames(*lines), buffer, size);
     if (!key)
-        return CopyList(KeyNames(lines, TrimBlanks(section)), buffer, size);
-    const auto value = FindValue(lines, TrimBlanks(section), TrimBlanks(key));
+        return CopyList(KeyNames(*lines, TrimBlanks(section)), buffer, size);
+    const auto value = FindValue(*lines, TrimBlanks(section), TrimBlanks(key));
     return CopyText(value ? Unquote(*value) : DefaultText(defaultText), buffer, size);
 }
 
@@ -521,6 +621,7 @@ BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCW
     if (!IsFolder(folder))
         return FALSE;
     const FolderLock lock(folder);
+    ReadCache().Clear();
     IniFile ini = LoadIni(target);
     if (ini.state == FileState::Failed)
         return FALSE;

@@ -330,3 +330,39 @@ TEST(PrivateProfile, IfPresentLookupsTellMissingKeysFromDefaults)
         EXPECT_EQ(textThere ? text : L"stale", read) << row.key;
     }
 }
+
+// Reads of a settled file come from the parsed copy; every change made
+// outside the layer still shows at the next read: an edit in place of the
+// same size, a replacement, a removal, and the file's times set back.
+TEST(PrivateProfile, ReadsFollowEveryChangeOfAKeptFile)
+{
+    IniFolder dir;
+    const std::wstring file = dir.Path("kept.ini");
+    const std::string sys = dir.Sys("kept.ini");
+    auto settle = [&] { RunSh("touch -d '-1 hour' \"$0\"", {sys}); };
+    auto value = [&] { return GetPrivateProfileInt(L"S", L"k", -1, file.c_str()); };
+
+    dir.Write("kept.ini", "[S]\r\nk=1\r\n");
+    settle();
+    EXPECT_EQ(1u, value());
+    EXPECT_EQ(1u, value());
+
+    // In place, same size, times set back to the settled ones: the change time still moves.
+    RunSh("printf '[S]\\r\\nk=2\\r\\n' | dd of=\"$0\" conv=notrunc status=none && touch -d '-1 hour' \"$0\"", {sys});
+    EXPECT_EQ(2u, value());
+
+    settle();
+    EXPECT_EQ(2u, value());
+    RunSh("printf '[S]\\r\\nk=3\\r\\n' > \"$0.new\" && touch -d '-1 hour' \"$0.new\" && mv \"$0.new\" \"$0\"", {sys});
+    EXPECT_EQ(3u, value());
+
+    RunSh("rm \"$0\"", {sys});
+    EXPECT_EQ(static_cast<UINT>(-1), value());
+
+    // Written through the layer right after a read.
+    dir.Write("kept.ini", "[S]\r\nk=4\r\n");
+    settle();
+    EXPECT_EQ(4u, value());
+    ASSERT_TRUE(WritePrivateProfileString(L"S", L"k", L"5", file.c_str()));
+    EXPECT_EQ(5u, value());
+}
