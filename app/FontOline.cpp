@@ -184,7 +184,9 @@ void CFontOline::BuildOutlines(CDC* dc)
     m_faceInUse = face;
     if (!m_outlines.empty())
         return;
-    m_outlines = TextToOutlines(dc, m_text, 0, face, 0, 0, 0, 0, 0, &m_glyphs);
+    // A copy: progress output while outlining may let a keystroke change m_text.
+    const std::wstring text = m_text;
+    m_outlines = TextToOutlines(dc, text, 0, face, 0, 0, 0, 0, 0, &m_glyphs);
     if (vertical)
         m_outlines = RotateOutlineSets(m_outlines, {0, 0, -kQuarterTurn});
 }

@@ -87,15 +87,6 @@ Double4List ClosedUnique(const Double4List& pts)
     return out;
 }
 
-std::vector<int> ContoursThroughPoint(const PLF_List& list, const P2& p)
-{
-    std::vector<int> out;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (IsOutlineContour(list[i]) && FindPoint(XY(list[i].points), p) >= 0)
-            out.push_back(int(i));
-    return out;
-}
-
 // Index of the first outline contour whose opened points hold p, and where.
 std::pair<int, int> FirstContourWith(const PLF_List& list, const P2& p)
 {
@@ -115,6 +106,23 @@ bool OnTriangleEdge(const P2& p, const P2& a, const P2& b, const P2& c)
 }
 
 } // namespace
+
+std::vector<int> ContoursThroughPoint(const PLF_List& list, const P2& p)
+{
+    std::vector<int> out;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (IsOutlineContour(list[i]) && FindPoint(XY(list[i].points), p) >= 0)
+            out.push_back(int(i));
+    return out;
+}
+
+std::vector<P2> MakeCounterClockwise(const std::vector<P2>& points)
+{
+    std::vector<P2> out = points;
+    if (!(NormalZ(out) > 0))
+        std::reverse(out.begin(), out.end());
+    return out;
+}
 
 bool IsOutlineContour(const PLF_Rec& rec) { return rec.kind == 'L' && rec.points.size() >= 3; }
 
@@ -251,9 +259,7 @@ HoleBridge ContourHoleBridge(const HoleSegments& segments, const PLF_Rec& rec)
         pts.emplace_back(p.x, p.y);
     if (pts.front().IsEqual(pts.back()))
         pts.pop_back();
-    if (!(NormalZ(pts) > 0))
-        std::reverse(pts.begin(), pts.end());
-    return GetHoleConnect(segments, TriangulatePolygon2D(pts));
+    return GetHoleConnect(segments, TriangulatePolygon2D(MakeCounterClockwise(pts)));
 }
 
 std::vector<std::vector<P2>> TriangulatePolygon2D(const std::vector<P2>& points)

@@ -79,6 +79,11 @@ std::vector<HoleHit> SegmentHits(const HoleSegments& segments, const P2& qs, con
 // The hits whose point is near neither end of its segment.
 std::vector<HoleHit> SegmentCrossings(const HoleSegments& segments, const P2& qs, const P2& qe);
 P2 NearestInnerEnd(const std::vector<HoleHit>& hits, const P2& a, const P2& b, const P2& c);
+// The points in reverse order when their polygon does not turn
+// counter-clockwise (normal z not above 0).
+std::vector<P2> MakeCounterClockwise(const std::vector<P2>& points);
+// The outline contours holding a point exactly equal to p (x and y).
+std::vector<int> ContoursThroughPoint(const PLF_List& list, const P2& p);
 // The ear-clipping triangles of the counter-clockwise points.
 std::vector<std::vector<P2>> TriangulatePolygon2D(const std::vector<P2>& points);
 // The list with the contour through Q spliced into the one through P; the

@@ -259,6 +259,8 @@ void CDialog::BuildControls()
             auto* c = new QComboBox(d);
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
+            // A drop-down combo box completes nothing as the user types.
+            c->setCompleter(nullptr);
             c->setProperty(kCurSelProperty, -1);
             const int id = item.id;
             QObject::connect(c, &QComboBox::activated, d, [this, id, c](int index) {
