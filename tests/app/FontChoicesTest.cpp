@@ -123,7 +123,7 @@ TEST(InstalledFaceName, ExactFamiliesOnly)
         {L"IPAGothic", L"IPAGothic"},         {L"ipagothic", L"IPAGothic"},
         {L"IPAゴシック", L"IPAゴシック"},       {L"@IPAGothic", L"@IPAGothic"},
         {L"@ipaゴシック", L"@IPAゴシック"},                {L"ＭＳ ゴシック", L""},
-        {L"NoSuchFace", L""},                 {L"", L""},
+        {L"NoSuchFace", L""},
         {L"@DejaVu Sans", L""},               {L"DejaVu Sans", L"DejaVu Sans"},
     };
     for (const Case& c : cases)

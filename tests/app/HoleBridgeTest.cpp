@@ -91,7 +91,7 @@ TEST(PLF_Check_hole, RealGlyphsBridgeEveryHole)
     }
     const PLF_List o = RawGlyph(L'O');
     const PLF_List joined = PLF_Check_hole(o);
-    const PLF_Rec& hole = SplitByOrientation(o).first[0];
+    const PLF_Rec hole = SplitByOrientation(o).first[0];
     for (const PLF_Rec& r : joined)
         if (!r.points.empty())
             ExpectBridgeWalk(r, hole);

@@ -3,6 +3,8 @@
 // reverse-segment search against the scan.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/HoleBridge.h"
 #include "app/Thickness.h"
 #include "tests/app/GlyphFixtures.h"
@@ -118,11 +120,9 @@ TEST(SegmentWalls, HashGivesTheScanWalls)
     for (const Vector3List& pts : cases) {
         const auto a = SegmentWalls(pts, 2), b = SegmentWallsByScan(pts, 2);
         ASSERT_EQ(b.size(), a.size());
+        // Bit for bit: the same walls of the same points, NaN included.
         for (size_t i = 0; i < a.size(); ++i)
-            for (int k = 0; k < 4; ++k) {
-                EXPECT_EQ(b[i][size_t(k)].x, a[i][size_t(k)].x);
-                EXPECT_EQ(b[i][size_t(k)].y, a[i][size_t(k)].y);
-            }
+            EXPECT_EQ(0, std::memcmp(&a[i], &b[i], sizeof(WallQuad))) << i;
     }
 }
 
