@@ -50,14 +50,26 @@ template <typename W> W* Item(CDialog& dlg, int id)
     return qobject_cast<W*>(WidgetFromHandle(dlg.GetDlgItem(id)->GetSafeHwnd()));
 }
 
-void TypeText(CDialog& dlg, const QString& text) { QTest::keyClicks(Item<QPlainTextEdit>(dlg, 1006), text); }
+// Key events for each character; those outside ASCII as key events that
+// carry their text, as an input method delivers them.
+void TypeInto(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void TypeText(CDialog& dlg, const QString& text) { TypeInto(Item<QPlainTextEdit>(dlg, 1006), text); }
 
 void TypeFace(CDialog& dlg, const QString& face)
 {
     QLineEdit* edit = Item<QComboBox>(dlg, 1008)->lineEdit();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, face);
+    TypeInto(edit, face);
 }
 
 void PressOK(CDialog& dlg) { Item<QPushButton>(dlg, IDOK)->click(); }
