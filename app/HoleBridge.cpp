@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "calc/GeomFormula.h"
+#include "geometry/BoxAround.h"
 #include "geometry/LineCircle.h"
 #include "geometry/PointOnSegment2D.h"
 #include "geometry/Triangulation.h"
@@ -19,18 +20,6 @@ constexpr double kBoxSlack = 1e-6;
 Vector2<double> V2(const P2& p) { return {p.x, p.y}; }
 bool Near(const P2& a, const P2& b) { return Vector2<double>::IsNear(V2(a), V2(b)); }
 bool InTriangle(const P2& p, const P2& a, const P2& b, const P2& c) { return PointInTriangle2D(V2(p), V2(a), V2(b), V2(c)); }
-
-Box2 BoxOf(std::initializer_list<P2> points)
-{
-    Box2 box{points.begin()->x, points.begin()->y, points.begin()->x, points.begin()->y};
-    for (const P2& p : points) {
-        box.minX = std::min(box.minX, p.x);
-        box.minY = std::min(box.minY, p.y);
-        box.maxX = std::max(box.maxX, p.x);
-        box.maxY = std::max(box.maxY, p.y);
-    }
-    return box;
-}
 
 bool Finite(const Box2& b)
 {
@@ -145,9 +134,9 @@ HoleSegments::HoleSegments(std::vector<HoleSegment> segments, bool grid) : m_seg
 {
     const int n = int(m_segments.size());
     if (n > 0)
-        m_bounds = BoxOf({m_segments[0].s0});
+        m_bounds = BoxAround({m_segments[0].s0});
     for (const HoleSegment& s : m_segments) {
-        const Box2 b = BoxOf({s.s0, s.s1});
+        const Box2 b = BoxAround({s.s0, s.s1});
         m_bounds = {std::min(m_bounds.minX, b.minX), std::min(m_bounds.minY, b.minY), std::max(m_bounds.maxX, b.maxX),
                     std::max(m_bounds.maxY, b.maxY)};
     }
@@ -163,7 +152,7 @@ HoleSegments::HoleSegments(std::vector<HoleSegment> segments, bool grid) : m_seg
     m_cells.resize(size_t(m_cols) * size_t(m_rows));
     m_stamp.assign(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
-        const Box2 b = BoxOf({m_segments[size_t(i)].s0, m_segments[size_t(i)].s1});
+        const Box2 b = BoxAround({m_segments[size_t(i)].s0, m_segments[size_t(i)].s1});
         const int x0 = std::clamp(int((b.minX - m_bounds.minX) / m_cellW), 0, m_cols - 1);
         const int x1 = std::clamp(int((b.maxX - m_bounds.minX) / m_cellW), 0, m_cols - 1);
         const int y0 = std::clamp(int((b.minY - m_bounds.minY) / m_cellH), 0, m_rows - 1);
@@ -301,7 +290,7 @@ HoleBridge GetHoleConnect(const HoleSegments& segments, const std::vector<std::v
 bool TriangleHasSegmentEnd(const P2& a, const P2& b, const P2& c, const HoleSegments& segments)
 {
     const auto& all = segments.All();
-    for (const int i : segments.Near(BoxOf({a, b, c}))) {
+    for (const int i : segments.Near(BoxAround({a, b, c}))) {
         const HoleSegment& s = all[size_t(i)];
         const auto nearCorner = [&](const P2& p) { return Near(p, a) || Near(p, b) || Near(p, c); };
         if (nearCorner(s.s0) || nearCorner(s.s1))
@@ -318,15 +307,12 @@ P2 VisibleVertexInTriangle(const HoleSegments& segments, const P2& a, const P2& 
 {
     P2 cand = c;
     const auto& all = segments.All();
-    for (const int i : segments.Near(BoxOf({a, b, c}))) {
+    for (const int i : segments.Near(BoxAround({a, b, c}))) {
         const HoleSegment& s = all[size_t(i)];
         const auto skip = [&](const P2& p) { return Near(p, a) || Near(p, b) || Near(p, cand); };
         if (skip(s.s0) || skip(s.s1))
             continue;
-        const auto inside = [&](const P2& p) {
-            return InTriangle(p, a, b, cand) || PointOnSegment2D(p, b, cand) || PointOnSegment2D(p, cand, a) ||
-                   PointOnSegment2D(p, a, b);
-        };
+        const auto inside = [&](const P2& p) { return InTriangle(p, a, b, cand) || OnTriangleEdge(p, a, b, cand); };
         const bool in0 = inside(s.s0), in1 = inside(s.s1);
         if (in0 && in1)
             cand = s.s0.Distance(a) < s.s1.Distance(a) ? s.s0 : s.s1;
@@ -357,14 +343,14 @@ HoleBridge BridgeFromTriangle(const HoleSegments& segments, const P2& a, const P
 std::vector<HoleHit> SegmentHits(const HoleSegments& segments, const P2& qs, const P2& qe)
 {
     std::vector<HoleHit> hits;
-    const Box2 qbox = BoxOf({qs, qe});
+    const Box2 qbox = BoxAround({qs, qe});
     const P2 q[2] = {qs, qe};
     const auto& all = segments.All();
     for (const int i : segments.Near(qbox)) {
         const HoleSegment& s = all[size_t(i)];
         if (Near(s.s0, s.s1))
             continue;
-        const Box2 sbox = BoxOf({s.s0, s.s1});
+        const Box2 sbox = BoxAround({s.s0, s.s1});
         const P2 seg[2] = {s.s0, s.s1};
         const bool touches = Near(s.s0, qs) || Near(s.s0, qe) || Near(s.s1, qs) || Near(s.s1, qe);
         if (!touches && !(Box2::Overlaps(sbox, qbox) && SegmentsCross2D(seg, q)))

@@ -20,23 +20,14 @@
 #include "platform/QtWnd.h"
 #include "tests/app/GlyphFixtures.h"
 #include "tests/app/SolidCheck.h"
-#include "tests/system/SettingsFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 namespace {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
-class FontOlineTest : public SettingsFixture {
+class FontOlineTest : public GuiTest {
 protected:
-    CWnd m_main;
-
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        ASSERT_TRUE(m_main.Create(L"Quelt main", CRect(20, 20, 620, 420)));
-        m_main.ShowWindow(SW_SHOW);
-    }
-
     // Runs the dialog; act runs once it is up.
     INT_PTR Run(CFontOline& dlg, std::function<void(CFontOline&)> act)
     {
