@@ -24,11 +24,14 @@ struct Family {
 std::vector<Family> ListFamilies()
 {
     std::map<std::wstring, Family> byName;
-    if (!FcInit())
+    // A configuration of its own, freed here: the font engine owns (and
+    // finishes at exit) the process's current one.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
         return {};
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_SCALABLE, FC_LANG, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
@@ -50,6 +53,7 @@ std::vector<Family> ListFamilies()
     }
     if (fonts)
         FcFontSetDestroy(fonts);
+    FcConfigDestroy(config);
     std::vector<Family> out;
     for (auto& [key, f] : byName) {
         // The first name leads: it is the one the family is listed under.
