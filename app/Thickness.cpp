@@ -4,47 +4,65 @@
 #include <cstring>
 
 #include "app/OutlineSets.h"
-#include "geometry/FlatMap.h"
 
 namespace {
 
-struct DirectedSegment {
-    double v[6];
-    bool operator==(const DirectedSegment& o) const
-    {
-        for (int i = 0; i < 6; ++i)
-            if (v[i] != o.v[i])
-                return false;
-        return true;
-    }
-};
-
-struct SegmentHash {
-    uint64_t operator()(const DirectedSegment& s) const
-    {
-        uint64_t h = 0xcbf29ce484222325ull;
-        for (double d : s.v) {
-            if (d == 0)
-                d = 0; // -0 and +0 are equal
-            uint64_t bits;
-            std::memcpy(&bits, &d, sizeof bits);
-            h = (h ^ bits) * 0x100000001b3ull;
-        }
-        return h;
-    }
-};
-
-DirectedSegment Seg(const Vector3<double>& a, const Vector3<double>& b) { return {{a.x, a.y, a.z, b.x, b.y, b.z}}; }
-
 bool Same3(const Vector3<double>& a, const Vector3<double>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-bool HasNaN(const DirectedSegment& s)
+bool HasNaN(const Vector3<double>& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
+
+uint64_t Mix(uint64_t h, double d)
 {
-    for (double d : s.v)
-        if (std::isnan(d))
-            return true;
-    return false;
+    if (d == 0)
+        d = 0; // -0 and +0 are one coordinate
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    h ^= bits + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
 }
+
+uint64_t SegmentHash(const Vector3<double>& a, const Vector3<double>& b)
+{
+    uint64_t h = 0;
+    for (const double d : {a.x, a.y, a.z, b.x, b.y, b.z})
+        h = Mix(h, d);
+    return h;
+}
+
+// The directed segments p[i-1] -> p[i] of a point list by their hash, as
+// indices i in an open-addressed table; segments with a NaN are left out
+// (no point equals them, so their reverse never occurs).
+class DirectedSegments {
+public:
+    explicit DirectedSegments(const Vector3List& p) : m_p(p)
+    {
+        size_t size = 16;
+        while (size < 2 * p.size())
+            size *= 2;
+        m_slots.assign(size, 0);
+        for (size_t i = 1; i < p.size(); ++i)
+            if (!HasNaN(p[i - 1]) && !HasNaN(p[i]))
+                m_slots[Probe(p[i - 1], p[i])] = uint32_t(i);
+    }
+    bool Contains(const Vector3<double>& a, const Vector3<double>& b) const { return m_slots[Probe(a, b)] != 0; }
+
+private:
+    // The slot holding a -> b, or the empty slot (0) where it belongs.
+    size_t Probe(const Vector3<double>& a, const Vector3<double>& b) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t k = size_t(SegmentHash(a, b)) & mask;; k = (k + 1) & mask) {
+            const uint32_t i = m_slots[k];
+            if (i == 0 || (Same3(m_p[i - 1], a) && Same3(m_p[i], b)))
+                return k;
+        }
+    }
+
+    const Vector3List& m_p;
+    std::vector<uint32_t> m_slots;
+};
 
 // The common z of every point, when there is one.
 bool CommonZ(const PLF_Sets& sets, double& z)
@@ -116,19 +134,11 @@ PLF_List SideWallsOfPLFList(const PLF_List& list, double h, uint16_t kind)
 
 std::vector<WallQuad> SegmentWalls(const Vector3List& p, double h)
 {
-    FlatMap<DirectedSegment, char, SegmentHash> segments;
-    segments.Reserve(p.size());
-    for (size_t i = 1; i < p.size(); ++i) {
-        const DirectedSegment s = Seg(p[i - 1], p[i]);
-        if (!HasNaN(s))
-            segments.TryEmplace(s, 1);
-    }
+    const DirectedSegments segments(p);
     std::vector<WallQuad> out;
-    for (size_t i = 1; i < p.size(); ++i) {
-        const DirectedSegment back = Seg(p[i], p[i - 1]);
-        if (HasNaN(back) || !segments.Find(back))
+    for (size_t i = 1; i < p.size(); ++i)
+        if (!segments.Contains(p[i], p[i - 1]))
             out.push_back(SegmentWallQuad(p[i - 1], p[i], h));
-    }
     return out;
 }
 
