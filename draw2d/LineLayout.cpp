@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "geometry/BoxAround.h"
 #include "geometry/LineCircle.h"
 
 namespace {
@@ -53,19 +54,6 @@ template <typename Box> IndexRange BoxesReaching(int64_t n, const DeviceArea& ar
     r = Intersect(r, WhereTrue(n, [&](int64_t i) { return box(i).maxY >= area.top; }));
     r = Intersect(r, WhereTrue(n, [&](int64_t i) { return box(i).minY <= area.bottom; }));
     return r;
-}
-
-Box2 BoxOf(std::initializer_list<P2> points)
-{
-    const P2& f = *points.begin();
-    Box2 b{f.x, f.y, f.x, f.y};
-    for (const P2& p : points) {
-        b.minX = std::min(b.minX, p.x);
-        b.minY = std::min(b.minY, p.y);
-        b.maxX = std::max(b.maxX, p.x);
-        b.maxY = std::max(b.maxY, p.y);
-    }
-    return b;
 }
 
 P2 Mid(const P2& a, const P2& b)
@@ -284,7 +272,7 @@ void BandShortPiece(const BandCells& band, int64_t k, BandPieceSink& out)
 IndexRange CellsNear(const BandCells& band, const DeviceArea& area)
 {
     return BoxesReaching(band.n, area, [&](int64_t i) {
-        return BoxOf({band.A(i), band.A(i + 1), band.B(i), band.B(i + 1)});
+        return BoxAround({band.A(i), band.A(i + 1), band.B(i), band.B(i + 1)});
     });
 }
 

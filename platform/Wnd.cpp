@@ -1,8 +1,13 @@
 #include "platform/Wnd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
@@ -120,12 +125,41 @@ int GetClassNameW(HWND hwnd, wchar_t* buffer, int count)
     return PeerWindowOfHandle(hwnd, peer) ? CopyText(peer.className, buffer, count) : 0;
 }
 
+namespace {
+
+// A control's text (edit fields, an editable combo box's edit field,
+// labels, buttons), else the window title.
+QString WidgetText(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QPlainTextEdit*>(w))
+        return e->toPlainText();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    return w->windowTitle();
+}
+
+} // namespace
+
 int GetWindowTextW(HWND hwnd, wchar_t* buffer, int count)
 {
     if (QWidget* w = WidgetFromHandle(hwnd))
-        return CopyText(FromQ(w->windowTitle()), buffer, count);
+        return CopyText(FromQ(WidgetText(w)), buffer, count);
     PeerWindow peer;
     return PeerWindowOfHandle(hwnd, peer) ? CopyText(peer.title, buffer, count) : 0;
+}
+
+int GetWindowTextLengthW(HWND hwnd)
+{
+    if (QWidget* w = WidgetFromHandle(hwnd))
+        return int(FromQ(WidgetText(w)).size());
+    PeerWindow peer;
+    return PeerWindowOfHandle(hwnd, peer) ? int(peer.title.size()) : 0;
 }
 
 CWnd::CWnd() = default;

@@ -44,7 +44,11 @@ BOOL IsWindowVisible(HWND hwnd);
 // The window's class name / title into a buffer of count characters (cut,
 // NUL-ended); the number of characters copied, 0 for a dead handle.
 int GetClassNameW(HWND hwnd, wchar_t* buffer, int count);
+// A control's text is its contents (an edit field, the edit field of a
+// combo box, a label, a button); other windows give their title.
 int GetWindowTextW(HWND hwnd, wchar_t* buffer, int count);
+// The length of that text in characters; 0 for a dead handle.
+int GetWindowTextLengthW(HWND hwnd);
 
 class CWnd : public CObject {
 public:

@@ -18,7 +18,7 @@
 #include "system/Profile.h"
 #include "system/Tree.h"
 #include "system/WindowPlacement.h"
-#include "tests/system/SettingsFixture.h"
+#include "tests/gui/GuiFixture.h"
 
 bool QueltTestsUseWidgets()
 {
@@ -32,25 +32,6 @@ public:
     const char* GetClassName() const override { return "CTestDlg"; }
 };
 
-class GuiTest : public SettingsFixture {
-protected:
-    CWnd m_main;
-
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        ASSERT_TRUE(m_main.Create(L"Quelt main", CRect(20, 20, 620, 420)));
-        m_main.ShowWindow(SW_SHOW);
-        SetThreadMainWnd(&m_main);
-    }
-    void TearDown() override
-    {
-        SetThreadMainWnd(nullptr);
-        SetFileDialogHook(nullptr);
-        SetMessageBoxResponder(nullptr);
-        SettingsFixture::TearDown();
-    }
-};
 
 CRect WindowRect(const CWnd& w)
 {

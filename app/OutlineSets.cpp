@@ -1,0 +1,202 @@
+#include "app/OutlineSets.h"
+
+#include <algorithm>
+
+#include "app/HoleBridge.h"
+#include "parts/PartsA.h"
+
+namespace {
+
+Double4List Points4(const P3A& polygon)
+{
+    Double4List out;
+    out.reserve(size_t(polygon.GetSize()));
+    for (int i = 0; i < polygon.GetSize(); ++i) {
+        const P3 p = polygon.GetAt(i);
+        out.push_back({p.x, p.y, p.z, 1});
+    }
+    return out;
+}
+
+Vector4<double> Point4(const P3& p) { return {p.x, p.y, p.z, 1}; }
+
+PLF_List PartOutlines(const Parts& part)
+{
+    PLF_List points, lines, faces;
+    for (int i = 0; i < part.GetLineCount(); ++i) {
+        const P3 a = part.GetLineStart(i), b = part.GetLineEnd(i);
+        if (a == b)
+            points.emplace_back('P', Double4List{Point4(a), Point4(b)});
+        else
+            lines.emplace_back('L', Double4List{Point4(a), Point4(b)});
+    }
+    for (int i = 0; i < part.GetFace0Count(); ++i)
+        lines.emplace_back('L', Points4(part.GetFace0Polygon(i)));
+    for (int i = 0; i < part.GetFace1Count(); ++i)
+        lines.emplace_back('L', Points4(part.GetFace1Polygon(i)));
+    for (int i = 0; i < part.GetFaceCount(); ++i)
+        faces.emplace_back('F', Points4(part.GetFacePolygon(i)));
+    if (part.GetPointCount() > 0) {
+        PLF_Rec all;
+        all.kind = 'P';
+        for (int i = 0; i < part.GetPointCount(); ++i)
+            all.points.push_back(Point4(part.GetPointPos(i)));
+        points.push_back(std::move(all));
+    }
+    PLF_List out = std::move(points);
+    out.insert(out.end(), lines.begin(), lines.end());
+    out.insert(out.end(), faces.begin(), faces.end());
+    return out;
+}
+
+bool IsTwoEqualPoints(const PLF_Rec& r) { return r.points.size() == 2 && SameDouble4(r.points[0], r.points[1]); }
+
+void EmitChain(PLF_List& out, Double4List& chain)
+{
+    out.emplace_back('L', chain);
+    chain.clear();
+}
+
+Double4List ReversedXY(const Double4List& points)
+{
+    Double4List out;
+    out.reserve(points.size());
+    for (auto it = points.rbegin(); it != points.rend(); ++it)
+        out.push_back({it->x, it->y, 0, 1});
+    return out;
+}
+
+double NormalZ(const Double4List& points)
+{
+    Vector3List v;
+    v.reserve(points.size());
+    for (const auto& p : points)
+        v.push_back({p.x, p.y, 0});
+    return PolygonNormal3(v).z;
+}
+
+} // namespace
+
+bool IsClosedRecord(const PLF_Rec& rec)
+{
+    return rec.points.size() >= 2 && SameDouble4(rec.points.front(), rec.points.back());
+}
+
+PLF_Sets PartsAToOutlineSets(const PartsA& model)
+{
+    const PartsA display = model.ToDisplayPartsA();
+    PLF_Sets out;
+    for (int i = 0; i < display.GetSize(); ++i) {
+        PLF_List list = PartOutlines(display.GetAt(i));
+        if (!list.empty())
+            out.push_back(std::move(list));
+    }
+    return out;
+}
+
+PLF_List JoinChainsOfPLFList(const PLF_List& list)
+{
+    PLF_List out;
+    Double4List chain;
+    for (const PLF_Rec& r : list) {
+        if (r.points.empty())
+            continue;
+        if (r.kind != 'L') {
+            out.push_back(r);
+            continue;
+        }
+        if (r.points.size() == 1 || IsTwoEqualPoints(r))
+            continue;
+        if (IsClosedRecord(r)) {
+            EmitChain(out, chain);
+            out.push_back(r);
+            continue;
+        }
+        if (!chain.empty() && !SameDouble4(chain.back(), r.points.front()))
+            EmitChain(out, chain);
+        if (chain.empty())
+            chain = r.points;
+        else
+            chain.insert(chain.end(), r.points.begin() + 1, r.points.end());
+    }
+    if (!chain.empty())
+        EmitChain(out, chain);
+    return out;
+}
+
+PLF_Sets JoinChainsOfSets(const PLF_Sets& sets)
+{
+    PLF_Sets out;
+    for (const PLF_List& l : sets)
+        if (!l.empty())
+            out.push_back(JoinChainsOfPLFList(l));
+    return out;
+}
+
+std::pair<PLF_List, PLF_List> SplitSetsByOrientation(const PLF_Sets& sets)
+{
+    std::pair<PLF_List, PLF_List> out;
+    for (const PLF_List& l : sets) {
+        if (l.empty())
+            continue;
+        auto [ccw, other] = SplitByOrientation(l);
+        out.first.insert(out.first.end(), ccw.begin(), ccw.end());
+        out.second.insert(out.second.end(), other.begin(), other.end());
+    }
+    return out;
+}
+
+bool IsSingleOrientationSets(const PLF_Sets& sets)
+{
+    const auto [ccw, other] = SplitSetsByOrientation(sets);
+    return ccw.empty() != other.empty();
+}
+
+PLF_List OrientPLFListCCW(const PLF_List& list)
+{
+    PLF_List out;
+    out.reserve(list.size());
+    for (const PLF_Rec& r : list) {
+        if (r.points.size() < 3 || NormalZ(r.points) > 0)
+            out.push_back(r);
+        else
+            out.emplace_back(r.kind, ReversedXY(r.points));
+    }
+    return out;
+}
+
+PLF_Sets OrientOutlineSetsCCW(const PLF_Sets& sets)
+{
+    PLF_Sets out;
+    out.reserve(sets.size());
+    for (const PLF_List& l : sets)
+        out.push_back(l.empty() ? l : OrientPLFListCCW(l));
+    return out;
+}
+
+Vector3List MirrorPolylines(const Vector3List& points, int fx, int fy, int fz, bool reverse)
+{
+    if (fx == 0 && fy == 0 && fz == 0)
+        return points;
+    const Vector3<double> f{fx ? -1.0 : 1.0, fy ? -1.0 : 1.0, fz ? -1.0 : 1.0};
+    return ScaleVector3List(points, f, reverse);
+}
+
+PLF_List MirrorPLFList(const PLF_List& list, int fx, int fy, int fz, bool reverse)
+{
+    PLF_List out;
+    out.reserve(list.size());
+    for (const PLF_Rec& r : list)
+        out.emplace_back(r.kind,
+                         Double4ListFromVector3(MirrorPolylines(Vector3ListFromDouble4(r.points), fx, fy, fz, reverse)));
+    return out;
+}
+
+std::vector<std::vector<Double4List>> OutlineSetsPointLists(const PLF_Sets& sets)
+{
+    std::vector<std::vector<Double4List>> out;
+    out.reserve(sets.size());
+    for (const PLF_List& l : sets)
+        out.push_back(PLFPointLists(l));
+    return out;
+}

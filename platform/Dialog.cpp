@@ -1,0 +1,401 @@
+#include "platform/Dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cwctype>
+
+#include "platform/CDCTarget.h"
+#include "platform/FontEngine.h"
+#include "platform/Monitors.h"
+#include "platform/QtWnd.h"
+
+namespace {
+
+// The combo box property that holds the selected item (-1 after typing).
+constexpr const char* kCurSelProperty = "quelt_cursel";
+
+int MulDivRound(int v, int num, int den) { return int(std::lround(double(v) * num / den)); }
+
+// The frame's widget: the owning dialog paints into it through CPaintDC.
+class ViewFrame : public QFrame {
+public:
+    ViewFrame(QWidget* parent, CDialog* dialog) : QFrame(parent), m_dialog(dialog)
+    {
+        setFrameShape(QFrame::Box);
+        setLineWidth(1);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        setPalette(p);
+    }
+    void SetPicture(const QImage& picture) { m_picture = picture; }
+    bool Painting() const { return m_painting; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        m_painting = true;
+        if (m_dialog)
+            m_dialog->OnPaint();
+        m_painting = false;
+        if (!m_picture.isNull()) {
+            QPainter painter(this);
+            painter.drawImage(0, 0, m_picture);
+        }
+        QFrame::paintEvent(event);
+    }
+
+private:
+    CDialog* m_dialog;
+    QImage m_picture;
+    bool m_painting = false;
+};
+
+class ModalDialog : public QDialog {
+public:
+    ModalDialog(QWidget* parent, CDialog* dialog) : QDialog(parent), m_dialog(dialog) {}
+    void reject() override
+    {
+        // Escape and the close box cancel through the dialog's handler.
+        if (m_dialog)
+            m_dialog->OnCancel();
+    }
+    void Release() { m_dialog = nullptr; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QDialog::resizeEvent(event);
+        if (m_dialog)
+            m_dialog->OnSize(isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                             event->size().width(), event->size().height());
+    }
+
+private:
+    CDialog* m_dialog;
+};
+
+QWidget* ItemWidget(CDataExchange* dx, int id)
+{
+    CWnd* item = dx && dx->m_pDlgWnd ? dx->m_pDlgWnd->GetDlgItem(id) : nullptr;
+    return item ? WidgetFromHandle(item->GetSafeHwnd()) : nullptr;
+}
+
+bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix)
+{
+    if (prefix.size() > text.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::towlower(wint_t(text[i])) != std::towlower(wint_t(prefix[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+SIZE DialogBaseUnits(const std::wstring& face, int points)
+{
+    LOGFONTW lf;
+    lf.lfHeight = -MulDivRound(points, 96, 72);
+    std::copy_n(face.begin(), std::min<size_t>(face.size(), LF_FACESIZE - 1), lf.lfFaceName);
+    static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE extent{};
+    TEXTMETRICW tm;
+    if (!FontTextExtent(lf, letters, 52, extent) || !FontTextMetrics(lf, tm))
+        return {8, 16};
+    return {(extent.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
+// ---- Data exchange ----
+
+void DDX_Text(CDataExchange* dx, int id, std::wstring& value)
+{
+    QWidget* w = ItemWidget(dx, id);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
+        if (dx->m_bSaveAndValidate)
+            value = FromQ(edit->toPlainText());
+        else if (FromQ(edit->toPlainText()) != value)
+            edit->setPlainText(ToQ(value));
+    } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        if (dx->m_bSaveAndValidate)
+            value = FromQ(line->text());
+        else
+            line->setText(ToQ(value));
+    }
+}
+
+void DDX_Check(CDataExchange* dx, int id, int& value)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(ItemWidget(dx, id))) {
+        if (dx->m_bSaveAndValidate)
+            value = button->isChecked() ? 1 : 0;
+        else
+            button->setChecked(value != 0);
+    }
+}
+
+void DDX_CBString(CDataExchange* dx, int id, std::wstring& value)
+{
+    auto* combo = qobject_cast<QComboBox*>(ItemWidget(dx, id));
+    if (!combo)
+        return;
+    if (dx->m_bSaveAndValidate) {
+        value = FromQ(combo->currentText());
+        return;
+    }
+    int found = -1;
+    for (int i = 0; i < combo->count() && found < 0; ++i)
+        if (StartsWithIgnoringCase(FromQ(combo->itemText(i)), value))
+            found = i;
+    if (found >= 0)
+        combo->setCurrentIndex(found);
+    else
+        combo->setEditText(ToQ(value));
+    combo->setProperty(kCurSelProperty, found);
+}
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control)
+{
+    CWnd* item = dx && dx->m_pDlgWnd ? dx->m_pDlgWnd->GetDlgItem(id) : nullptr;
+    if (item && !control.GetSafeHwnd())
+        control.Attach(item->GetSafeHwnd());
+}
+
+int ComboGetCurSel(const CComboBox& combo)
+{
+    auto* c = qobject_cast<QComboBox*>(WidgetFromHandle(combo.GetSafeHwnd()));
+    if (!c)
+        return CB_ERR;
+    const QVariant sel = c->property(kCurSelProperty);
+    const int index = sel.isValid() ? sel.toInt() : c->currentIndex();
+    return index >= 0 && index < c->count() ? index : CB_ERR;
+}
+
+void CEdit::SetWindowText(const wchar_t* text)
+{
+    if (auto* e = qobject_cast<QPlainTextEdit*>(WidgetFromHandle(m_hWnd)))
+        e->setPlainText(ToQ(text ? text : L""));
+}
+
+CString CEdit::GetWindowText() const
+{
+    auto* e = qobject_cast<QPlainTextEdit*>(WidgetFromHandle(m_hWnd));
+    return e ? CString(FromQ(e->toPlainText())) : CString();
+}
+
+// ---- CDialog ----
+
+struct CDialog::Impl {
+    QPointer<ModalDialog> dialog;
+    // The windows the controls were made with (GetDlgItem answers them).
+    std::map<int, std::unique_ptr<CWnd>> items;
+    SIZE base{8, 16};
+};
+
+CDialog::CDialog(DialogTemplate tmpl, CWnd* parent)
+    : m_template(std::move(tmpl)), m_parent(parent), m_impl(std::make_unique<Impl>())
+{
+}
+
+CDialog::~CDialog()
+{
+    if (m_impl->dialog) {
+        m_impl->dialog->Release();
+        delete m_impl->dialog.data();
+    }
+    m_hWnd = nullptr;
+    m_owned = false;
+}
+
+RECT CDialog::MapDialogRect(const RECT& u) const
+{
+    const SIZE b = m_impl->base;
+    return {MulDivRound(u.left, b.cx, 4), MulDivRound(u.top, b.cy, 8), MulDivRound(u.right, b.cx, 4),
+            MulDivRound(u.bottom, b.cy, 8)};
+}
+
+void CDialog::BuildControls()
+{
+    QDialog* d = m_impl->dialog;
+    for (const DialogItem& item : m_template.items) {
+        QWidget* w = nullptr;
+        switch (item.kind) {
+        case DialogItemKind::DefPushButton:
+        case DialogItemKind::PushButton: {
+            auto* b = new QPushButton(ToQ(item.text), d);
+            b->setDefault(item.kind == DialogItemKind::DefPushButton);
+            b->setAutoDefault(item.kind == DialogItemKind::DefPushButton);
+            const int id = item.id;
+            QObject::connect(b, &QPushButton::clicked, d, [this, id] {
+                if (!OnCommand(id, BN_CLICKED)) {
+                    if (id == IDOK)
+                        OnOK();
+                    else if (id == IDCANCEL)
+                        OnCancel();
+                }
+            });
+            w = b;
+            break;
+        }
+        case DialogItemKind::PushLikeCheckBox: {
+            auto* b = new QPushButton(ToQ(item.text), d);
+            b->setCheckable(true);
+            b->setAutoDefault(false);
+            const int id = item.id;
+            QObject::connect(b, &QPushButton::clicked, d, [this, id] { OnCommand(id, BN_CLICKED); });
+            w = b;
+            break;
+        }
+        case DialogItemKind::DropDownCombo: {
+            auto* c = new QComboBox(d);
+            c->setEditable(true);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            // A drop-down combo box completes nothing as the user types.
+            c->setCompleter(nullptr);
+            c->setProperty(kCurSelProperty, -1);
+            const int id = item.id;
+            QObject::connect(c, &QComboBox::activated, d, [this, id, c](int index) {
+                c->setProperty(kCurSelProperty, index);
+                OnCommand(id, CBN_SELCHANGE);
+            });
+            QObject::connect(c->lineEdit(), &QLineEdit::textEdited, d, [this, id, c] {
+                c->setProperty(kCurSelProperty, -1);
+                OnCommand(id, CBN_EDITCHANGE);
+            });
+            w = c;
+            break;
+        }
+        case DialogItemKind::MultiLineEdit: {
+            auto* e = new QPlainTextEdit(d);
+            e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            e->setTabChangesFocus(true);
+            const int id = item.id;
+            QObject::connect(e, &QPlainTextEdit::textChanged, d, [this, id] { OnCommand(id, EN_UPDATE); });
+            w = e;
+            break;
+        }
+        case DialogItemKind::BlackFrame:
+            w = new ViewFrame(d, this);
+            break;
+        }
+        const RECT r = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
+        // A drop-down combo's height in the template includes its list.
+        const int height = item.kind == DialogItemKind::DropDownCombo ? w->sizeHint().height() : r.bottom - r.top;
+        w->setGeometry(r.left, r.top, r.right - r.left, height);
+        w->setProperty(kCtrlIdProperty, item.id);
+        w->setVisible(!item.hidden);
+        auto owner = std::make_unique<CWnd>();
+        owner->Attach(RegisterWidget(w, owner.get()));
+        m_impl->items[item.id] = std::move(owner);
+    }
+}
+
+INT_PTR CDialog::DoModal()
+{
+    if (!HasGuiApp() || m_impl->dialog)
+        return -1;
+    QWidget* parent = m_parent ? WidgetFromHandle(m_parent->GetSafeHwnd()) : nullptr;
+    auto* d = new ModalDialog(parent, this);
+    m_impl->dialog = d;
+    m_impl->base = DialogBaseUnits(m_template.fontFace, m_template.fontPoints);
+    d->setWindowTitle(ToQ(m_template.caption));
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (m_template.resizable)
+        flags |= Qt::WindowMinMaxButtonsHint;
+    d->setWindowFlags(flags);
+    d->setSizeGripEnabled(m_template.resizable);
+    const RECT client = MapDialogRect({0, 0, m_template.cx, m_template.cy});
+    d->resize(client.right, client.bottom);
+    Own(RegisterWidget(d, this));
+    BuildControls();
+    OnInitDialog();
+    const int result = d->exec();
+    OnDestroy();
+    for (auto& [id, item] : m_impl->items)
+        item->Detach();
+    m_impl->items.clear();
+    d->Release();
+    m_hWnd = nullptr;
+    m_owned = false;
+    delete d;
+    return result;
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    UpdateData(TRUE);
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::OnCommand(int, int) { return FALSE; }
+
+void CDialog::OnSize(UINT, int, int) {}
+
+BOOL CDialog::UpdateData(BOOL save)
+{
+    CDataExchange dx(this, save);
+    if (save) {
+        DoDataExchange(&dx);
+        return TRUE;
+    }
+    // Loading sets controls whose change notifications would exchange
+    // again in the middle of this exchange.
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    for (auto& [id, item] : m_impl->items)
+        if (QWidget* w = WidgetFromHandle(item->GetSafeHwnd()))
+            quiet.push_back(std::make_unique<QSignalBlocker>(w));
+    DoDataExchange(&dx);
+    return TRUE;
+}
+
+void CDialog::EndDialog(int result)
+{
+    if (m_impl->dialog)
+        m_impl->dialog->done(result);
+}
+
+// ---- CPaintDC ----
+
+struct CPaintDC::Impl {
+    QPointer<QWidget> widget;
+    QImage picture;
+};
+
+CPaintDC::CPaintDC(CWnd* wnd) : m_impl(std::make_unique<Impl>())
+{
+    QWidget* w = wnd ? WidgetFromHandle(wnd->GetSafeHwnd()) : nullptr;
+    m_impl->widget = w;
+    m_impl->picture = QImage(w ? std::max(1, w->width()) : 1, w ? std::max(1, w->height()) : 1,
+                             QImage::Format_ARGB32_Premultiplied);
+    m_impl->picture.fill(Qt::white);
+    AttachPaintDevice(*this, &m_impl->picture, w ? int(GetDpiForWindow(wnd->GetSafeHwnd())) : 96);
+}
+
+CPaintDC::~CPaintDC()
+{
+    DetachPaintDevice(*this);
+    if (auto* frame = dynamic_cast<ViewFrame*>(m_impl->widget.data())) {
+        frame->SetPicture(m_impl->picture);
+        if (!frame->Painting())
+            frame->update();
+    }
+}

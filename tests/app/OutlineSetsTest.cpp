@@ -1,0 +1,103 @@
+// Polyline sets of the main dialog: joining chains, the orientation split
+// and turn, mirroring and the sets of a model.
+#include <gtest/gtest.h>
+
+#include "app/OutlineSets.h"
+#include "parts/PartsA.h"
+
+namespace {
+
+Vector4<double> Pt(double x, double y, double z = 0) { return {x, y, z, 1}; }
+
+const Vector4<double> A = Pt(0, 0), B = Pt(1, 0), C = Pt(2, 1), D = Pt(5, 5), E = Pt(6, 5);
+
+PLF_Rec L(std::initializer_list<Vector4<double>> pts) { return PLF_Rec('L', Double4List(pts)); }
+
+TEST(JoinChainsOfPLFList, Table)
+{
+    struct Case {
+        const char* name;
+        PLF_List in, out;
+    } cases[] = {
+        {"A-B, B-C, D-E", {L({A, B}), L({B, C}), L({D, E})}, {L({A, B, C}), L({D, E})}},
+        {"reversed order not joined", {L({B, C}), L({A, B})}, {L({B, C}), L({A, B})}},
+        {"points record passes in place",
+         {L({A, B}), PLF_Rec('P', {D}), L({B, C})},
+         {PLF_Rec('P', {D}), L({A, B, C})}},
+        {"closed record ends the chain",
+         {L({A, B}), L({D, E, C, D}), L({B, C})},
+         {L({A, B}), L({D, E, C, D}), L({B, C})}},
+        {"closed record first emits an empty chain", {L({D, E, C, D})}, {L({}), L({D, E, C, D})}},
+        {"two equal points dropped", {L({A, A}), L({D})}, {}},
+        {"empty record dropped", {PLF_Rec('F', {}), L({A, B})}, {L({A, B})}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.out, JoinChainsOfPLFList(c.in)) << c.name;
+    EXPECT_EQ((PLF_Sets{{L({A, B, C})}, {}}), JoinChainsOfSets({{L({A, B}), L({B, C})}, {}, {L({A, A})}}));
+}
+
+TEST(Orientation, SplitTestAndTurn)
+{
+    const PLF_Rec ccw = L({Pt(0, 0), Pt(1, 0), Pt(1, 1), Pt(0, 0)});
+    const PLF_Rec cw = L({Pt(0, 0, 3), Pt(1, 1, 3), Pt(1, 0, 3), Pt(0, 0, 3)});
+    EXPECT_TRUE(IsSingleOrientationSets({{cw}, {cw}}));
+    EXPECT_TRUE(IsSingleOrientationSets({{ccw}}));
+    EXPECT_FALSE(IsSingleOrientationSets({{ccw}, {cw}}));
+    EXPECT_FALSE(IsSingleOrientationSets({{L({A, B})}}));
+    const auto [first, second] = SplitSetsByOrientation({{ccw, cw}, {}, {cw}});
+    EXPECT_EQ(1u, first.size());
+    EXPECT_EQ(2u, second.size());
+
+    const PLF_Sets turned = OrientOutlineSetsCCW({{cw, L({A, B})}, {}});
+    ASSERT_EQ(2u, turned.size());
+    EXPECT_EQ(L({Pt(0, 0), Pt(1, 0), Pt(1, 1), Pt(0, 0)}), turned[0][0]); // reversed, at z = 0
+    EXPECT_EQ(L({A, B}), turned[0][1]);
+    EXPECT_EQ(ccw, OrientPLFListCCW({ccw})[0]);
+    // Any kind with three or more points is turned.
+    EXPECT_EQ('F', OrientPLFListCCW({PLF_Rec('F', cw.points)})[0].kind);
+}
+
+TEST(MirrorPLFList, MirroringZWithReverseTurnsAroundAtTheSamePlace)
+{
+    const PLF_Rec ccw = L({Pt(0, 0), Pt(1, 0), Pt(1, 1), Pt(0, 0)});
+    const PLF_List m = MirrorPLFList({ccw}, 0, 0, 1, true);
+    EXPECT_EQ(L({Pt(0, 0), Pt(1, 1), Pt(1, 0), Pt(0, 0)}), m[0]);
+    EXPECT_EQ(ccw, MirrorPLFList({ccw}, 0, 0, 0, true)[0]);
+    const Vector3List two = MirrorPolylines({{1, 2, 3}, {4, 5, 6}}, 1, 1, 0, true);
+    EXPECT_EQ(-1, two[0].x); // two axes: order kept
+    EXPECT_EQ(-5, two[1].y);
+}
+
+TEST(PartsAToOutlineSets, PointsThenLinesThenFaces)
+{
+    Parts1 part;
+    P3A face;
+    face.Add(P3(0, 0, 0));
+    face.Add(P3(1, 0, 0));
+    face.Add(P3(1, 1, 1));
+    part.AddFace(face, 0);
+    part.AddLine(P3(0, 0, 0), P3(2, 0, 0));
+    part.AddLine(P3(3, 3, 3), P3(3, 3, 3));
+    part.AddLine(P3(0, 1, 0), P3(0, 2, 0));
+    PartsA model;
+    model.Add(part);
+    model.Add(Parts1());
+    const PLF_Sets sets = PartsAToOutlineSets(model);
+    ASSERT_EQ(1u, sets.size());
+    ASSERT_EQ(4u, sets[0].size());
+    EXPECT_EQ('P', sets[0][0].kind);
+    EXPECT_EQ('L', sets[0][1].kind);
+    EXPECT_EQ('L', sets[0][2].kind);
+    EXPECT_EQ('F', sets[0][3].kind);
+    EXPECT_EQ(3u, sets[0][3].points.size());
+}
+
+TEST(OutlineSetsPointLists, OneEntryPerList)
+{
+    const auto lists = OutlineSetsPointLists({{L({A, B}), L({C})}, {}});
+    ASSERT_EQ(2u, lists.size());
+    EXPECT_EQ(2u, lists[0].size());
+    EXPECT_TRUE(lists[1].empty());
+}
+
+} // namespace
