@@ -47,11 +47,13 @@ public:
     bool Holds(ListId id, const CString& ext)
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        const FileStamp stamp = GetFileStamp(std::wstring(KAVOIniPath()));
-        if (!m_read || !(stamp == m_stamp)) {
+        const std::wstring path(KAVOIniPath());
+        if (!m_read || !(GetFileStamp(path) == m_stamp)) {
             for (int i = 0; i < kListCount; ++i)
                 m_lines[i] = SplitList(ReadList(ListId(i)));
-            m_stamp = stamp;
+            // Taken after the reads: the product INI reader stamps the file
+            // it read.
+            m_stamp = GetFileStamp(path);
             m_read = true;
             ++g_listReads;
         }
