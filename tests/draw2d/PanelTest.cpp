@@ -129,7 +129,8 @@ TEST(PanelGdiPlus, NoFillAndNoFrameLeavesThePicture)
 {
     SetGdiPlus(1);
     MemoryPicture pic(30, 30);
-    pic.dc.FillSolidRect(CRect(0, 0, 30, 30), RGB(1, 2, 3));
+    const CRect all(0, 0, 30, 30);
+    pic.dc.FillSolidRect(&all, RGB(1, 2, 3));
     EXPECT_TRUE(DrawGradientRect(&pic.dc, 0, 0, 30, 30, kGrey240, 5, 0, 0, 0, 0, false));
     for (int y = 0; y < 30; y += 7)
         for (int x = 0; x < 30; x += 7)
