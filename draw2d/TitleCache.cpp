@@ -41,25 +41,14 @@ private:
     DelFileE m_list;
 };
 
-FolderList& ImageFolders()
-{
-    static FolderList list;
-    return list;
-}
+// One deletion list per name builder: pictures, product files, patterns.
+enum FolderListId { kImageFolders, kNameFolders, kPatternFolders };
 
-FolderList& NameFolders()
+FolderList& Folders(FolderListId id)
 {
-    static FolderList list;
-    return list;
+    static FolderList lists[3];
+    return lists[id];
 }
-
-FolderList& PatternFolders()
-{
-    static FolderList list;
-    return list;
-}
-
-CString FolderOf(const CString& path) { return GetFolderCS(path) + L"\\"; }
 
 CString Sized(int value)
 {
@@ -84,12 +73,12 @@ CString ProductCacheName(const wchar_t* path, const CString& ext, const CString&
         return TitleCacheFolder(L"KAVO.tmp", L"CachKAVO", L"_MF") + encoded;
     if (found.IsEmpty() || (!FileExists(found) && IsPictureExt(path))) {
         const CString folder = TitleCacheFolder(L"KAVO.tmp", L"CachKAVO", L"DIB", Sized(GetDibWidth()));
-        NameFolders().Register(folder);
+        Folders(kNameFolders).Register(folder);
         found = folder + encoded + L".emf";
     }
     if (found.IsEmpty() || !FileExists(found)) {
         const CString folder = TitleCacheFolder(L"KAVO.tmp", L"CachKAVO", L"Other", ext);
-        NameFolders().Register(folder);
+        Folders(kNameFolders).Register(folder);
         found = folder + encoded + L".emf";
     }
     return found;
@@ -150,18 +139,18 @@ CString TitleMFCacheNameImage(const wchar_t* path, UINT size)
     const CString encoded = EncodedShortPath(path);
     if (IsPictureExt(path)) {
         const CString folderA = TitleCacheFolder(L"Cache.tmp", L"CachMF", L"DIB", ext, s);
-        ImageFolders().RegisterWithParent(folderA);
+        Folders(kImageFolders).RegisterWithParent(folderA);
         const CString a = folderA + encoded + L".emf";
         if (FileExists(a))
             return a;
         const CString folderB = TitleCacheFolder(L"Cache.tmp", L"CachMF", L"DIB", s);
-        ImageFolders().Register(folderB);
+        Folders(kImageFolders).Register(folderB);
         const CString b = folderB + PathToCacheName(path) + L".emf";
         return FileExists(b) ? b : a;
     }
     const bool metafile = IsMetafileExt(path);
     const CString folder = TitleCacheFolder(L"Cache.tmp", L"CachMF", metafile ? L"_MF" : L"Other", ext);
-    ImageFolders().Register(folder);
+    Folders(kImageFolders).Register(folder);
     return folder + encoded + (metafile ? L"" : L".emf");
 }
 
@@ -198,7 +187,7 @@ CString TitleMFCacheNameTVK(const wchar_t* name, wchar_t letter)
     const CString folder = PatternFolder(base, tvq);
     if (folder.IsEmpty())
         return TitleMFCacheName(name);
-    PatternFolders().RegisterWithParent(folder);
+    Folders(kPatternFolders).RegisterWithParent(folder);
     const CString result = folder + file + L".emf";
     CheckCachedEMF(result, name);
     return result;
