@@ -166,12 +166,9 @@ void NoteUnpictured(const FileNames& n)
     }
 }
 
-// "DocIB" settings of the product profile, made once per run.
-Env& DocIBSettings()
-{
-    static Env env(KAVO_ProfileName());
-    return env;
-}
+// An integer of section "DocIB" of the product profile. The profile object is
+// made at each read: its store follows the settings folders as they are now.
+int DocIBSetting(const wchar_t* key, int def) { return Env(KAVO_ProfileName()).GetInt(L"DocIB", key, def); }
 
 // 1 when the program's path holds "explorer.exe" after its start.
 int DefaultDrawIcon()
@@ -208,7 +205,7 @@ void DrawEncodingFrame(CDC& dc, const wchar_t* path, int width, int height)
     const COLORREF color = EncodingFrameColor(code);
     if (color == CLR_INVALID)
         return;
-    CPen pen(PS_SOLID, DocIBSettings().GetInt(L"DocIB", L"DrawEncodeFrameWidth", 1), color);
+    CPen pen(PS_SOLID, DocIBSetting(L"DrawEncodeFrameWidth", 1), color);
     CPen* oldPen = dc.SelectObject(&pen);
     CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
     dc.Rectangle(0, 0, width, height);
@@ -305,7 +302,7 @@ CString DocIB::MakeTextTitleMF()
     }
     if (GetExtLowerCS(s) != L"emf") {
         s.Empty();
-        if (DocIBSettings().GetInt(L"DocIB", L"MakeTitleMF", 0) != 0)
+        if (DocIBSetting(L"MakeTitleMF", 0) != 0)
             s = FileNameMF(p);
     }
     return s;
@@ -339,7 +336,7 @@ HBITMAP DocIB::GetBitmap(int width, int height)
     DrawGradientRect(&dc, 0, 0, width, height, background, 5, 1, 1, 1, 1, false);
     DrawEncodingFrame(dc, path, width, height);
     MetaFile(title).Draw(&dc, whole);
-    if (DocIBSettings().GetInt(L"DocIB", L"DrawIconInImage", DefaultDrawIcon()) != 0) {
+    if (DocIBSetting(L"DrawIconInImage", DefaultDrawIcon()) != 0) {
         const int s = DocIBIconSize(std::min(width, height));
         if (HICON icon = GetIcon(s)) {
             DrawIconEx(dc.GetSafeHdc(), 1, 1, icon, s, s, 0, nullptr, DI_NORMAL);

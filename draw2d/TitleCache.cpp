@@ -180,10 +180,10 @@ CString TitleMFCacheNameTVK(const wchar_t* name, wchar_t letter)
     const CString base = coded ? given : GetBaseNameCS(name);
     const bool tvq = coded ? (n == 3 || n == 5) : ext == L"tvq";
     const int m = base.GetLength();
-    CString file = base + (m <= 6 ? L"_" : L".") + CString(1, letter);
+    CString file = base + (m <= 6 ? L"_" : L".") + CString(letter, 1);
     const CString userFolder = GetUser_PatData();
     if (m == 8 && given.Left(userFolder.GetLength()).CompareNoCase(userFolder) != 0)
-        file = EncodedShortPath(name) + L"." + CString(1, letter);
+        file = EncodedShortPath(name) + L"." + CString(letter, 1);
     const CString folder = PatternFolder(base, tvq);
     if (folder.IsEmpty())
         return TitleMFCacheName(name);
@@ -202,7 +202,7 @@ CString TitleMFCacheNameTGx(const wchar_t* codeName, const wchar_t* source, wcha
         return EmptyNameIn(L"TGx_NameIsEmpty.emf");
     const int cut = o.Find(L'_');
     const CString key = cut < 0 ? CString(L"Err_") : o.Left(cut);
-    const CString file = o + (key.GetLength() <= 6 ? L"-" : L".") + CString(1, letter);
+    const CString file = o + (key.GetLength() <= 6 ? L"-" : L".") + CString(letter, 1);
     const CString result = BlockFolder(key) + file + L".emf";
     CheckCachedEMF(result, source);
     return result;

@@ -161,6 +161,8 @@ bool UseGdiPlus::Startup()
 
 bool UseGdiPlus::Ensure()
 {
+    // The mutex first, so that it outlives the holder at exit.
+    TokenMutex();
     static UseGdiPlus holder;
     return Startup();
 }

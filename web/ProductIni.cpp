@@ -1,5 +1,7 @@
 #include "web/ProductIni.h"
 
+#include <mutex>
+
 #include "system/ProfileINI.h"
 #include "system/SettingsLocations.h"
 
@@ -11,6 +13,14 @@ CString ReadKAVOIniString(const wchar_t* section, const wchar_t* key, const wcha
 
 CString KAVOIniPath()
 {
-    static const CString path = ProfileINI(KAVO_ProfileName()).GetStoreName();
+    // Resolved again only when the INI base folder moved.
+    static std::mutex lock;
+    static CString base, path;
+    const CString now = GetIniBaseFolder();
+    std::lock_guard<std::mutex> hold(lock);
+    if (path.IsEmpty() || now != base) {
+        path = ProfileINI(KAVO_ProfileName()).GetStoreName();
+        base = now;
+    }
     return path;
 }

@@ -15,6 +15,7 @@
 #include "draw2d/UseGdiPlus.h"
 #include "platform/FileStamp.h"
 #include "platform/FileTimes.h"
+#include "platform/MetaFileDC.h"
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
 #include "platform/ShellIcons.h"
@@ -25,6 +26,7 @@
 #include "system/FileTime.h"
 #include "system/Files.h"
 #include "system/Profile.h"
+#include "system/ProfileCache.h"
 #include "system/SettingsLocations.h"
 #include "system/TextArchive.h"
 #include "system/TextFiles.h"
@@ -37,7 +39,11 @@ namespace {
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-void SetDocIB(const wchar_t* key, int value) { Env(KAVO_ProfileName()).WriteInt(L"DocIB", key, value); }
+void SetDocIB(const wchar_t* key, int value)
+{
+    Env(KAVO_ProfileName()).WriteInt(L"DocIB", key, value);
+    ResetProfileCache();
+}
 
 void SetGdiPlus(int on)
 {
@@ -193,11 +199,17 @@ TEST_F(DocIBTest, ItemWithOnlyD001ComposesTheLowerLeftQuarter)
     }
     EXPECT_EQ(RecordsOf(title.Std()), RecordsOf(expected));
 
-    MemoryPicture pic(600, 600);
-    MetaFile(title).Draw(&pic.dc, CRect(0, 0, 600, 600));
-    EXPECT_EQ(pic.dc.GetPixel(150, 450), kRed);
-    for (const POINT p : {POINT{150, 150}, POINT{450, 150}, POINT{450, 450}})
-        EXPECT_NE(pic.dc.GetPixel(p.x, p.y), kRed) << p.x << "," << p.y;
+    // What was drawn lies in the lower-left quarter of the 600 x 600 picture.
+    HENHMETAFILE composed = GetEnhMetaFileW(title);
+    ASSERT_NE(composed, nullptr);
+    ENHMETAHEADER h;
+    ASSERT_NE(GetEnhMetaFileHeader(composed, sizeof h, &h), 0u);
+    EXPECT_GE(h.rclBounds.left, 0);
+    EXPECT_GE(h.rclBounds.top, 300);
+    EXPECT_LT(h.rclBounds.right, 300);
+    EXPECT_LT(h.rclBounds.bottom, 600);
+    EXPECT_GT(h.rclBounds.right - h.rclBounds.left, 200);
+    DeleteEnhMetaFile(composed);
 
     // Found again without composing.
     EXPECT_EQ(doc.MakeTitleMF(), title);

@@ -116,7 +116,8 @@ TEST(GridGeometry, CellsOfAListGrid)
 TEST(GridGeometry, CellRectOfWithoutWholeColumns)
 {
     // A box narrower than one step has no column: no division by zero.
-    Grid narrow(P3(0, 0, 0), P3(5, 50, 0), P3(10, 10, 0), 1);
+    Grid narrow(P3(0, 0, 0), P3(100, 50, 0), P3(10, 10, 0), 1);
+    narrow.SetListMode(P2(0, 0), P2(5, 50), P2(10, 10), 1, 1);
     CRect r;
     EXPECT_EQ(narrow.CellRectOf(r, 3), 0);
     EXPECT_EQ(r, CRect(-10, -10, 0, 0)); // the cell (-1, -1)
@@ -284,11 +285,13 @@ TEST(GridDraw, NonPositiveStepsDrawOneRowColumnOrLevel)
         g.SetMarks(0);
         g.SetMajorMarks(0);
         MemoryPicture pic(100, 100);
-        const Map2D map = Map2D::Map2D_Rects(0, 0, 100, 100, 0, 0, 100, 100);
+        const CRect all(0, 0, 100, 100);
+        pic.dc.FillSolidRect(&all, RGB(255, 255, 255));
+        const Map2D map = Map2D::Map2D_Rects(0, 0, 100, 100, -50, -50, 50, 50);
         const EyeM eye = EyeM::EyeM_PresetCenter('n', P3());
         EXPECT_EQ(g.Draw(&pic.dc, eye, map), 1);
-        // x = 0 only, y = 0, 5, 10, z = 0 only: three inverted dots.
-        EXPECT_EQ(WhitePixels(pic.dc, 100, 100), 3) << step;
+        // x = 0 only, y = 0, 5, 10, z = 0 only: three black dots.
+        EXPECT_EQ(100 * 100 - WhitePixels(pic.dc, 100, 100), 3) << step;
     }
 }
 

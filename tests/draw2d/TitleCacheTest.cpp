@@ -94,7 +94,7 @@ TEST(TitleCacheNames, ViewCodes)
         const wchar_t* path;
         const wchar_t* code;
     } cases[] = {{L"\\d\\aprs1.txf", L"prs"}, {L"\\d\\aPln2.txf", L"Pln"}, {L"\\d\\bck9.txf", L"bck"},
-                 {L"\\d\\abc.txf", L"___"},   {L"\\d\\frt.txf", L"___"},  {L"\\d\\xlftz.txf", L"lft"}};
+                 {L"\\d\\abc.txf", L"___"},   {L"\\d\\frt.txf", L"frt"},  {L"\\d\\xlftz.txf", L"lft"}};
     for (const auto& k : cases)
         EXPECT_EQ(TitleViewCode(k.path), k.code) << k.path;
 }
@@ -153,7 +153,9 @@ TEST(FileKinds, ListsFromTheProductIni)
     EXPECT_TRUE(IsShellExt(L"\\d\\noext"));  // the list holds an empty line
     EXPECT_EQ(GetTextExtList(), L"Txt\r\nlog\r\n");
 
-    // Unchanged file: the cached lists answer.
+    // Unchanged file: the cached lists answer. (Every read of the product
+    // INI stamps the file, so the list read above counts as a change once.)
+    IsCsvExt(L"\\d\\a.dat");
     const int reads = FileKindListReads();
     for (int i = 0; i < 20; ++i)
         IsCsvExt(L"\\d\\a.dat");

@@ -47,8 +47,8 @@ TEST(PreviewCache, ShortenPath)
     EXPECT_EQ(ShortenPath(wide), CString(L'漢', 15) + L"\\in\\f.txt");
     const CString longName = L"\\a\\b\\" + CString(L'n', 101) + L".txt";
     EXPECT_EQ(ShortenPath(longName), CString(L'n', 101) + L".txt");
-    const CString longInner = L"\\a\\" + CString(L'i', 60) + L"\\" + CString(L'f', 45);
-    EXPECT_EQ(ShortenPath(longInner), CString(L'i', 60) + L"\\" + CString(L'f', 45));
+    const CString longInner = L"\\" + CString(L'o', 10) + L"\\" + CString(L'i', 50) + L"\\" + CString(L'f', 45);
+    EXPECT_EQ(ShortenPath(longInner), CString(L'i', 50) + L"\\" + CString(L'f', 45));
     EXPECT_EQ(PathToCacheName(L"\\d\\a b:c?\"x|y*<z>.emf"), L"_d_a_b_c_.x.yx(z).emf");
 }
 
@@ -102,7 +102,10 @@ TEST(PreviewCache, OtherFilesList)
     for (int i = 0; i < 1000; ++i)
         many.Add(CString(L"\\m\\") + CString(std::to_wstring(i).c_str()));
     AppendOtherFiles(many);
-    EXPECT_EQ(OtherFiles().GetSize(), 1000);
+    lines = OtherFiles();
+    ASSERT_EQ(lines.GetSize(), 1002); // new paths first
+    EXPECT_EQ(lines[0], L"\\m\\0");
+    EXPECT_EQ(lines[1001], L"\\x\\B");
     NoteOtherFile(L"\\x\\C");
     lines = OtherFiles();
     ASSERT_EQ(lines.GetSize(), 1);
