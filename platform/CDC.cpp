@@ -1674,3 +1674,22 @@ COLORREF CDC::GetPixel(int x, int y) const
     const QRgb c = image->pixel(p);
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
+
+bool PaintSmooth(CDC& dc, const std::function<void(QPainter&)>& draw)
+{
+    QPaintDevice* device = CDCImpl::Device(dc);
+    if (!device || dc.GetRecorder())
+        return false;
+    QPainter painter;
+    if (!painter.begin(device))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (const auto& clip = CDCImpl::X(dc).clip)
+        painter.setClipPath(*clip);
+    const QPointF origin = CDCImpl::ToDevice(dc, 0, 0);
+    const QPointF scale = CDCImpl::Scale(dc);
+    painter.setTransform(QTransform(scale.x(), 0, 0, scale.y(), origin.x(), origin.y()));
+    draw(painter);
+    painter.end();
+    return true;
+}

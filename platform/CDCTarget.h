@@ -4,7 +4,10 @@
 
 #include "platform/CDC.h"
 
+#include <functional>
+
 class QPaintDevice;
+class QPainter;
 
 // dc draws on device (a QImage, a widget's back buffer) at dpi from now
 // on, and gets a handle; the device must outlive the attachment. A null
@@ -12,3 +15,7 @@ class QPaintDevice;
 void AttachPaintDevice(CDC& dc, QPaintDevice* device, int dpi = 96);
 // dc keeps its handle and draws nothing further.
 void DetachPaintDevice(CDC& dc);
+// Runs draw with an antialiased painter on dc's picture, its transform
+// mapping dc's logical units to pixels and its clip set. False (draw not
+// run) when dc records or has no picture.
+bool PaintSmooth(CDC& dc, const std::function<void(QPainter&)>& draw);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "platform/WinGdiTypes.h"
 #include "platform/WinTypes.h"
 
 class QMenu;
@@ -22,6 +23,8 @@ struct MSG {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     DWORD time = 0;
+    // The cursor in screen coordinates when the message was posted.
+    POINT pt;
 };
 using LPMSG = MSG*;
 

@@ -169,6 +169,8 @@ constexpr int WHITE_PEN = 6;
 constexpr int BLACK_PEN = 7;
 constexpr int NULL_PEN = 8;
 constexpr int SYSTEM_FONT = 13;
+// "MS UI Gothic" 9 pt (height -12), through the layer's face substitution.
+constexpr int DEFAULT_GUI_FONT = 17;
 
 // Object types of GetCurrentObject.
 constexpr UINT OBJ_PEN = 1;

@@ -190,7 +190,17 @@ HGDIOBJ GetStockObject(int index)
         f->CreateFontIndirect(&lf);
         return f;
     }();
-    static const bool marked = (blackPen->MakeStock(BLACK_PEN), whitePen->MakeStock(WHITE_PEN),
+    static CFont* const guiFont = [] {
+        LOGFONTW lf = SystemFontDesc();
+        lf.lfHeight = -12;
+        lf.lfWidth = 0;
+        lf.lfWeight = FW_NORMAL;
+        std::wcscpy(lf.lfFaceName, L"MS UI Gothic");
+        auto* f = new CFont;
+        f->CreateFontIndirect(&lf);
+        return f;
+    }();
+    static const bool marked = (guiFont->MakeStock(DEFAULT_GUI_FONT), blackPen->MakeStock(BLACK_PEN), whitePen->MakeStock(WHITE_PEN),
                                 nullPen->MakeStock(NULL_PEN), whiteBrush->MakeStock(WHITE_BRUSH),
                                 blackBrush->MakeStock(BLACK_BRUSH), nullBrush->MakeStock(NULL_BRUSH),
                                 systemFont->MakeStock(SYSTEM_FONT), true);
@@ -203,6 +213,7 @@ HGDIOBJ GetStockObject(int index)
     case BLACK_BRUSH: return blackBrush;
     case NULL_BRUSH: return nullBrush;
     case SYSTEM_FONT: return systemFont;
+    case DEFAULT_GUI_FONT: return guiFont;
     default: return nullptr;
     }
 }

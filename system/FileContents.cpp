@@ -209,6 +209,25 @@ bool IsXmlFile(const wchar_t* path)
     return found;
 }
 
+std::wstring LoadTextHead(const wchar_t* path, size_t maxChars)
+{
+    std::wstring text;
+    ScanText(path, [&](std::wstring_view piece) {
+        text.append(piece.substr(0, maxChars - text.size()));
+        return text.size() < maxChars;
+    });
+    return text;
+}
+
+int DetectFileEncodingParts(const wchar_t* path)
+{
+    int code = ENC_UNKNOWN;
+    size_t markLength = 0;
+    if (!path || !FileExistsW(path) || !TextEncodingOf(path, code, markLength))
+        return ENC_UNKNOWN;
+    return code;
+}
+
 int GetXmlFileEncoding(const wchar_t* path)
 {
     const int bom = GetFileBom(path);

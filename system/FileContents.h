@@ -23,6 +23,12 @@ bool IsXmlFile(const wchar_t* path);
 // The mark's code; else 0 for an empty file; else the encoding that the
 // first 1024 bytes declare read as Shift-JIS text, else read as UTF-16.
 int GetXmlFileEncoding(const wchar_t* path);
+// The encoding code DetectFileEncoding gives for the whole file, read in
+// parts (memory stays within one part); 0 for a missing or empty file.
+int DetectFileEncodingParts(const wchar_t* path);
+// LoadText's text of the file, cut after maxChars characters; the file is
+// read in parts (memory stays within one part and the result).
+std::wstring LoadTextHead(const wchar_t* path, size_t maxChars);
 // GetFileBomCS; else the encoding that the XML declaration in the first
 // 1024 bytes (read as Shift-JIS) names.
 int GetTextFileEncodingCS(const wchar_t* path);

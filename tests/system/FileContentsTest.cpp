@@ -208,3 +208,28 @@ TEST(FileContents, WholeFilesAndUtf16Rewrite)
     EXPECT_FALSE(ConvertToUtf16FileCS(env.Wide("/missing").c_str()));
     EXPECT_FALSE(Exists(env.Wide("/missing")));
 }
+
+TEST(FileContents, PartWiseEncodingAndTextHead)
+{
+    TempEnv env;
+    // The part-wise answer equals the whole-file detector's, also when the
+    // deciding bytes lie past the first part.
+    const std::string late = std::string(300 * 1024, 'a') + "\x82\xa0";
+    const struct {
+        std::string bytes;
+    } cases[] = {{"plain"}, {"\xEF\xBB\xBFx"}, {"\xE3\x81\x82"}, {"\x82\xa0\x82\xa2"}, {std::string("\xFF\xFE<\0", 4)},
+                 {late}, {std::string(300 * 1024, 'b') + "\xE3\x81\x82"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::wstring path = Write(env, "e" + std::to_string(n++), c.bytes);
+        EXPECT_EQ(DetectFileEncodingParts(path.c_str()), DetectFileEncoding(path)) << n;
+    }
+    EXPECT_EQ(DetectFileEncodingParts(Write(env, "empty", "").c_str()), 0);
+    EXPECT_EQ(DetectFileEncodingParts(env.Wide("/missing").c_str()), 0);
+
+    const std::wstring big = Write(env, "big.txt", "\xEF\xBB\xBF" + std::string(3 * 1024 * 1024, 'x'));
+    EXPECT_EQ(LoadTextHead(big.c_str(), 1024 * 1024), std::wstring(1024 * 1024, L'x'));
+    const std::wstring small = Write(env, "small.txt", "\xE3\x81\x82\r\n");
+    EXPECT_EQ(LoadTextHead(small.c_str(), 1024), LoadText(small));
+    EXPECT_EQ(LoadTextHead(env.Wide("/missing").c_str(), 10), L"");
+}

@@ -1,0 +1,20 @@
+#include "platform/FileStamp.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/SysPath.h"
+
+FileStamp GetFileStamp(std::wstring_view path)
+{
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(ToSysPath(path).c_str(), &st) != 0)
+        return stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}

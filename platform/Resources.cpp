@@ -1,0 +1,79 @@
+#include "platform/Resources.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstring>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/BitmapData.h"
+#include "platform/IconData.h"
+
+namespace {
+
+struct ResourceTable {
+    std::mutex lock;
+    std::map<std::pair<UINT, UINT>, std::wstring> sources;
+};
+
+ResourceTable& Table()
+{
+    static ResourceTable table;
+    return table;
+}
+
+QImage LoadResourceImage(UINT kind, UINT id)
+{
+    std::wstring source;
+    {
+        ResourceTable& t = Table();
+        std::lock_guard<std::mutex> hold(t.lock);
+        const auto it = t.sources.find({kind, id & 0xFFFF});
+        if (it == t.sources.end())
+            return QImage();
+        source = it->second;
+    }
+    return QImage(QString::fromStdWString(source));
+}
+
+} // namespace
+
+void RegisterImageResource(UINT kind, UINT id, const std::wstring& source)
+{
+    ResourceTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    if (source.empty())
+        t.sources.erase({kind, id & 0xFFFF});
+    else
+        t.sources[{kind, id & 0xFFFF}] = source;
+}
+
+HBITMAP LoadBitmapW(HINSTANCE, UINT id)
+{
+    const QImage image = LoadResourceImage(RT_BITMAP_ID, id);
+    if (image.isNull())
+        return nullptr;
+    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, image.width(), image.height());
+    if (!bitmap)
+        return nullptr;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(bitmap->Row(y), rgb.constScanLine(y), size_t(rgb.width()) * 4);
+    return bitmap;
+}
+
+HICON LoadIconW(HINSTANCE, UINT id) { return IconFromImage(LoadResourceImage(RT_GROUP_ICON_ID, id)); }
+
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height)
+{
+    auto* bitmap = new CBitmap;
+    if (!bitmap->CreateCompatibleBitmap(nullptr, width, height)) {
+        delete bitmap;
+        return nullptr;
+    }
+    bitmap->MarkHeapHandle();
+    return bitmap;
+}
