@@ -145,9 +145,7 @@ int AccessItemND::ParseLines(const CStringArray& lines)
         else
             kept.Add(name.IsEmpty() ? CString() : line);
     }
-    CString unknown;
-    JoinArrayCS(kept, unknown, L"\r\n");
-    m_unknown = unknown;
+    m_unknown = JoinLinesEndedCrLf(kept);
     return 1;
 }
 
@@ -364,7 +362,5 @@ CString AccessTPG::GetItemText(const CString& name)
     CStringArray lines;
     if (!GetItemLines(name, lines))
         return CString();
-    CString text;
-    JoinArrayCS(lines, text, L"\r\n");
-    return text;
+    return JoinLinesEndedCrLf(lines);
 }

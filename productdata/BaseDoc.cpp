@@ -83,7 +83,7 @@ int BDoc_Serial::Serialize(CArchive& ar)
 
 int BDocText::SerializeLoad(CArchive& ar) { return SerializeLinesCS(ar, m_lines, false); }
 
-int BDocText::SerializeStore(CArchive& ar) { return SerializeLinesCS(ar, m_lines, false); }
+int BDocText::SerializeStore(CArchive& ar) { return WriteTextCS(ar, JoinLinesEndedCrLf(m_lines), false); }
 
 BDocText& BDocText::Assign(const BDocText& other)
 {
@@ -128,11 +128,17 @@ int BDocText::AddLine(const CString& text)
 
 // ---- BDoc_Draw ----
 
-CString BDoc_Draw::JoinedLines() const
+CString BDoc_Draw::JoinedLines() const { return JoinLinesEndedCrLf(m_lines); }
+
+CString JoinLinesEndedCrLf(const CStringArray& lines)
 {
-    CString text;
-    JoinArrayCS(m_lines, text, L"\r\n");
-    return text;
+    std::wstring text;
+    for (const CString& line : lines) {
+        text += line.Std();
+        if (!line.Std().ends_with(L"\r\n"))
+            text += L"\r\n";
+    }
+    return CString(text);
 }
 
 bool BDoc_Draw::DrawText(CDC* dc, const RECT& rect, const CString& text)

@@ -85,6 +85,10 @@ public:
     CString JoinedLines() const;
 };
 
+// The lines, each followed by CR LF unless it already ends with CR LF (an
+// empty line stays an empty line).
+CString JoinLinesEndedCrLf(const CStringArray& lines);
+
 // The picture size SaveImage uses: 0 x 0 gives 500 x 500; a width under 10
 // becomes the height (itself at least 10); otherwise a height under 10
 // becomes the width.
