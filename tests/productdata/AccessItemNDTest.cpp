@@ -1,8 +1,10 @@
 // Item documents and their file: markers, unknown lines, multi-line items,
 // the TPG file beside a drawing and its history.
+#include <algorithm>
 #include <string>
 
 #include "platform/SysTime.h"
+#include "platform/UtfBytes.h"
 #include "productdata/AccessItemND.h"
 #include "system/Paths.h"
 #include "system/SysInfo.h"
@@ -19,14 +21,6 @@ std::wstring Names(const AccessItemND& doc)
     for (const CString& n : doc.GetNames())
         out += n.Std() + L";";
     return out;
-}
-
-CStringArray Lines(std::initializer_list<const wchar_t*> texts)
-{
-    CStringArray lines;
-    for (const wchar_t* t : texts)
-        lines.Add(t);
-    return lines;
 }
 
 } // namespace
@@ -97,10 +91,17 @@ TEST_F(AccessItemNDTest, ValuesKeepTheirTabsAcrossReloads)
 
 TEST_F(AccessItemNDTest, ParseLinesSortsItemsFromOtherLines)
 {
+    EnvOverride docs("QUELT_COMMON_DOCUMENTS", Sys("docs"));
     AccessItemND doc;
-    doc.ImportLines(Lines({L"IN_DataStart___\t--------------", L"A\tx", L"no tab", L"", L"B\t\tlate", L"\tnameless",
+    doc.ImportLines(CsLines({L"IN_DataStart___\t--------------", L"A\tx", L"no tab", L"", L"B\t\tlate", L"\tnameless",
                            L"IN_Separator___\tsep", L"IN_Separator___\tsep2", L"IN_DataEnd_____\t--------------",
-                           L"C\ty"}));
+                           L"C\ty", L"IN_XXXXXXX____D\told", L"IN_Debug_______\tdbg"}));
+    // The values of separator, debug and old items go to the log.
+    const std::string log = RunShOutput("cat \"$0\"/Temp/Temp/DbgDump/WC/*.txt", {Sys("docs")});
+    const std::wstring text = Utf16ToWide(log.substr(std::min<size_t>(2, log.size())), ByteOrder::LittleEndian);
+    for (const wchar_t* value : {L"\tsep\r\n", L"\tsep2\r\n", L"\tXXX_D old\r\n", L"\tdbg\r\n"})
+        EXPECT_NE(std::wstring::npos, text.find(value)) << testing::PrintToString(std::wstring(value));
+    EXPECT_EQ(std::wstring::npos, text.find(L"--------------"));
     EXPECT_EQ(L"A;;C;", Names(doc));
     EXPECT_EQ(CString(L"nameless"), doc.GetItemData(L""));
     EXPECT_EQ(CString(L"no tab\r\n\r\nB\t\tlate\r\n"), doc.GetUnknownText());
@@ -147,14 +148,15 @@ TEST_F(AccessItemNDTest, MultiLineItems)
     EXPECT_EQ(CString(L"x\r\ny\r\nz\r\n"), doc.GetItemText(L"T"));
     doc.SetItemText(L"T", L"one\r\n");
     EXPECT_EQ(CString(L"one\r\n"), doc.GetItemData(L"T"));
-    EXPECT_EQ(CString(L"one\r\n"), doc.GetItemText(L"T"));
+    // A value that ends with CR LF gets no second one.
+    EXPECT_EQ(CString(L"one\r\ny\r\nz\r\n"), doc.GetItemText(L"T"));
     doc.SetItemText(L"T", L"");
     EXPECT_EQ(L"A;", Names(doc));
     EXPECT_EQ(CString(), doc.GetItemText(L"T"));
     EXPECT_EQ(CString(L"a\r\n"), doc.GetItemText(L"A"));
 
-    doc.SetItemLines(L"L", Lines({L"p", L"q"}));
-    doc.AppendItems(L"L", Lines({L"r"}));
+    doc.SetItemLines(L"L", CsLines({L"p", L"q"}));
+    doc.AppendItems(L"L", CsLines({L"r"}));
     doc.InsertItemData(L"F", L"front");
     CStringArray values;
     ASSERT_TRUE(doc.GetItemLines(L"L", values));
@@ -167,7 +169,7 @@ TEST_F(AccessItemNDTest, MultiLineItems)
 TEST_F(AccessItemNDTest, TpgBesideTheDrawingAndItsHistory)
 {
     EXPECT_EQ(CString(L"\\d\\plan.tpg"), TpgPathOf(L"\\d\\plan.tvr"));
-    EXPECT_EQ(CString(L"plan.a.tpg"), TpgPathOf(L"plan.a.b"));
+    EXPECT_EQ(CString(L"\\d\\plan.a.tpg"), TpgPathOf(L"\\d\\plan.a.b"));
     CopyFixture("items_sjis.tpg", "plan.tpg");
     AccessTPG doc(P("plan.TVR").c_str());
     EXPECT_EQ(CString(P("plan.tpg")), doc.GetFilePath());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/Collections.h"
 #include "platform/SysPath.h"
 #include "tests/common/Scratch.h"
 
@@ -33,6 +34,15 @@ protected:
         return P(target);
     }
 };
+
+// A string array of the texts.
+inline CStringArray CsLines(std::initializer_list<const wchar_t*> texts)
+{
+    CStringArray lines;
+    for (const wchar_t* t : texts)
+        lines.Add(t);
+    return lines;
+}
 
 // The variable that tells a child case where its files lie; a child case
 // returns at once without it.

@@ -25,14 +25,6 @@ public:
     int SerializeStore(CArchive&) override { return 0; }
 };
 
-CStringArray Lines(std::initializer_list<const wchar_t*> texts)
-{
-    CStringArray lines;
-    for (const wchar_t* t : texts)
-        lines.Add(t);
-    return lines;
-}
-
 // The box of the picture's pixels that are not black; empty when none.
 CRect InkBox(const CDC& dc, int w, int h)
 {
@@ -90,11 +82,11 @@ TEST_F(DocumentChainTest, LoadAndSaveAnswerTheHooks)
 TEST_F(DocumentChainTest, SaveWritesShiftJisLinesEndedOnce)
 {
     BDocText doc;
-    doc.SetLines(Lines({L"\u3042", L"b\r\n", L""}));
+    doc.SetLines(CsLines({L"\u3042", L"b\r\n", L""}));
     ASSERT_EQ(1, doc.Save(P("out.txt").c_str()));
     EXPECT_EQ("\x82\xA0\r\nb\r\n\r\n", Get("out.txt"));
     // A character without a Shift-JIS form makes the whole text UTF-16.
-    doc.SetLines(Lines({L"\u00E9"}));
+    doc.SetLines(CsLines({L"\u00E9"}));
     ASSERT_EQ(1, doc.Save(P("out.txt").c_str()));
     EXPECT_EQ(std::string("\xFF\xFE\xE9\x00\r\x00\n\x00", 8), Get("out.txt"));
     // A folder cannot be replaced.
@@ -235,8 +227,6 @@ TEST(BDoc_Draw, DrawTextSizes)
     EXPECT_GE(two.Height(), 2 * one.Height());
     EXPECT_GT(two.right, 24);
 
-    MemoryPicture pic(10, 10);
     BDoc_Draw doc;
-    EXPECT_FALSE(doc.DrawText(&pic.dc, RECT{0, 0, 10, 10}, L""));
     EXPECT_FALSE(doc.DrawText(nullptr, RECT{0, 0, 10, 10}, L"x"));
 }

@@ -59,8 +59,10 @@ TEST(iDocText, TextAndLinesReplaceEachOther)
     doc.SetLines({L"a", L"b"});
     EXPECT_EQ(L"a\r\nb\r\n", doc.GetText());
     doc.SetText(L"x");
-    EXPECT_EQ((Lines{L"x"}), doc.GetLines());
     EXPECT_EQ(L"x", doc.GetText());
+    // The split lines are kept, and the text is then made from them.
+    EXPECT_EQ((Lines{L"x"}), doc.GetLines());
+    EXPECT_EQ(L"x\r\n", doc.GetText());
     doc.SetLines({L"only"});
     EXPECT_EQ((Lines{L"only"}), doc.GetLines());
 }
