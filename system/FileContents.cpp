@@ -160,6 +160,8 @@ bool WriteWhole(const wchar_t* path, const void* data, size_t size)
 
 } // namespace
 
+void ScanFileText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink) { ScanText(path, sink); }
+
 int GetFileBom(const wchar_t* path)
 {
     const ByteVec head = HeadOfNonEmpty(path, 4);

@@ -3,11 +3,19 @@
 // empty or unreadable file.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/CString.h"
 #include "platform/Collections.h"
 #include "platform/WinTypes.h"
+
+// LoadText's text of the file, handed to sink in pieces until sink answers
+// false or the text ends (at its first NUL): two passes over the file (the
+// encoding, then the decoding), memory within one part of the file. Nothing
+// for a missing, empty or unreadable file.
+void ScanFileText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink);
 
 // The mark of the first up to 4 bytes: FF FE 16, FE FF 17, EF BB BF 8,
 // else 0.

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/Registry.h"
+#include "platform/SafeReplace.h"
 #include "platform/SysTime.h"
 #include "system/Files.h"
 #include "system/Message.h"
@@ -101,3 +102,12 @@ bool FileWait::OpenRead(const wchar_t* path, CFile& file, UINT flags) { return O
 bool FileWait::OpenWrite(const wchar_t* path, CFile& file, UINT flags) { return OpenWithWait(path, file, flags, true); }
 
 int IsFileWaitWriting() { return RegAccess().GetInt(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_WriteMode", 0); }
+
+bool ReplaceFileWaiting(const std::wstring& path, std::string_view bytes)
+{
+    CFile held;
+    if (FileExistsW(path) &&
+        !FileWait::OpenWrite(path.c_str(), held, CFile::modeReadWrite | CFile::shareExclusive))
+        return false;
+    return SafeReplace(path, bytes);
+}

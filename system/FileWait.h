@@ -3,6 +3,9 @@
 // "Open_FilePath", "Open_ExeName") and clears it afterwards.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/Archive.h"
 #include "platform/CString.h"
 #include "platform/File.h"
@@ -38,3 +41,9 @@ public:
 
 // The stored "Open_WriteMode" value (0 when none).
 int IsFileWaitWriting();
+
+// Replaces the file whole with the bytes: first waits as OpenWrite does
+// while another program holds an existing file (held exclusively until the
+// end), then writes through the safe-replace writer, so a failed write
+// leaves the old file whole. False when the wait or the write fails.
+bool ReplaceFileWaiting(const std::wstring& path, std::string_view bytes);

@@ -1,0 +1,75 @@
+// The light text document: a whole text file held as one wide string or as
+// its lines, read with encoding detection, written as UTF-16LE or UTF-8.
+// Every save replaces the file whole after the sharing wait (a failed save
+// leaves the old file), and answers false when it fails.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class i_Object {
+public:
+    i_Object() = default;
+    virtual ~i_Object() = default;
+    i_Object(const i_Object&) = default;
+    i_Object& operator=(const i_Object&) = default;
+    virtual bool Clear() { return true; }
+};
+
+class iDocText : public i_Object {
+public:
+    // Empties path, text and lines.
+    bool Clear() override { return ClearText(); }
+    virtual bool ClearText();
+    // The text when no lines are held, else the lines with CR LF after each.
+    virtual std::wstring GetText() const;
+    virtual bool SetTextString(const std::wstring& text) { return SetText(text); }
+    // The lines are emptied.
+    virtual bool SetText(const std::wstring& text);
+    // The lines, split from the text on first use and kept: at CR LF, or
+    // when that gives fewer than two lines at every CR and LF; a run that
+    // begins a line with a quote is not split up to its matching quote.
+    virtual std::vector<std::wstring> GetLines();
+    // The text is emptied.
+    virtual bool SetLines(const std::vector<std::wstring>& lines);
+    // Clears, remembers the path and reads the decoded text. True when the
+    // text is not empty, or the file exists and is empty.
+    virtual bool Load(const std::wstring& path);
+    // FF FE and UTF-16LE of the text (PrepareSave).
+    virtual bool SaveUTF16(const std::wstring& path);
+    // UTF-8 of the text (PrepareSave), after EF BB BF when withMark.
+    virtual bool SaveUTF8(const std::wstring& path, bool withMark);
+    virtual bool Open(const std::wstring& path) { return Load(path); }
+    virtual bool Store(const std::wstring& path) { return SaveUTF16(path); }
+    // Remembers the path; an empty text becomes the joined lines. True.
+    virtual bool PrepareSave(const std::wstring& path);
+
+    const std::wstring& GetPath() const { return m_path; }
+    // The lines as GetLines makes them, moved out; the document is left
+    // with neither text nor lines.
+    std::vector<std::wstring> TakeLines();
+
+protected:
+    // The lines split from the text when none are held; the text is kept.
+    void SplitTextIntoLines();
+
+    std::wstring m_path;
+    std::wstring m_text;
+    std::vector<std::wstring> m_lines;
+};
+
+// The lines of any text file in any supported encoding, without line ends
+// (iDocText's split); none for a missing or empty file. Linear in the file;
+// the file is decoded part by part straight into the lines, so only the
+// lines are held whole.
+std::vector<std::wstring> ReadTextLines(const std::wstring& path);
+// The text put in front of the file's old text (none when it is missing),
+// written whole as UTF-8 after EF BB BF.
+bool PrependTextUTF8(const std::wstring& path, const std::wstring& text);
+// The lines with CR LF after each, through PrependTextUTF8.
+bool PrependLinesUTF8(const std::wstring& path, const std::vector<std::wstring>& lines);
+
+// The bytes iDocText saves: FF FE and UTF-16LE, or UTF-8 after EF BB BF
+// when withMark.
+std::string TextBytesUTF16(const std::wstring& text);
+std::string TextBytesUTF8(const std::wstring& text, bool withMark);

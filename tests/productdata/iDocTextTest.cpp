@@ -1,0 +1,137 @@
+// The text document: its line split, loading, saving and prepending, and
+// ReadTextLines over every encoding.
+#include <string>
+#include <vector>
+
+#include "platform/UtfBytes.h"
+#include "productdata/iDocText.h"
+#include "system/TextEncoding.h"
+#include "tests/productdata/DocFixture.h"
+
+namespace {
+
+class iDocTextTest : public DocFixture {};
+
+using Lines = std::vector<std::wstring>;
+
+std::vector<std::wstring> SplitOf(const std::wstring& text)
+{
+    iDocText doc;
+    doc.SetText(text);
+    return doc.GetLines();
+}
+
+} // namespace
+
+TEST(iDocText, LineSplitTable)
+{
+    const struct {
+        const wchar_t* text;
+        Lines lines;
+    } cases[] = {
+        {L"a\r\nb\r\n", {L"a", L"b"}},
+        {L"a\nb\n", {L"a", L"b"}},
+        {L"a\rb", {L"a", L"b"}},
+        {L"a\r\n\r\nb", {L"a", L"", L"b"}},
+        {L"a", {L"a"}},
+        // One line and its break: the second split at single CR and LF.
+        {L"a\r\n", {L"a", L""}},
+        {L"", {}},
+        {L"\r\n", {L"", L""}},
+        // CR LF lines keep a lone LF inside a line.
+        {L"a\nb\r\nc\r\n", {L"a\nb", L"c"}},
+        {L"a\r\rb\r\nc", {L"a\r\rb", L"c"}},
+        // A quoted run at a line's start keeps its breaks; one later does not.
+        {L"\"q\r\nr\"\r\nx", {L"\"q\r\nr\"", L"x"}},
+        {L"x \"q\r\nr\"", {L"x \"q", L"r\""}},
+        {L"'open\r\nrest\r\n", {L"'open\r\nrest\r\n"}},
+        {L"a\r\n'b\r\nc'd\r\ne", {L"a", L"'b\r\nc'd", L"e"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+        EXPECT_EQ(c.lines, SplitOf(c.text));
+    }
+}
+
+TEST(iDocText, TextAndLinesReplaceEachOther)
+{
+    iDocText doc;
+    doc.SetLines({L"a", L"b"});
+    EXPECT_EQ(L"a\r\nb\r\n", doc.GetText());
+    doc.SetText(L"x");
+    EXPECT_EQ(L"x", doc.GetText());
+    // The split lines are kept, and the text is then made from them.
+    EXPECT_EQ((Lines{L"x"}), doc.GetLines());
+    EXPECT_EQ(L"x\r\n", doc.GetText());
+    doc.SetLines({L"only"});
+    EXPECT_EQ((Lines{L"only"}), doc.GetLines());
+}
+
+TEST_F(iDocTextTest, LoadAndSave)
+{
+    iDocText doc;
+    EXPECT_FALSE(doc.Load(P("missing.txt")));
+    EXPECT_EQ(P("missing.txt"), doc.GetPath());
+    Put("empty.txt", "");
+    EXPECT_TRUE(doc.Load(P("empty.txt")));
+    EXPECT_TRUE(doc.GetLines().empty());
+    // A file whose text ends before its first character.
+    Put("nul.txt", std::string("\0abc", 4));
+    EXPECT_FALSE(doc.Load(P("nul.txt")));
+
+    doc.SetLines({L"\u3042"});
+    ASSERT_TRUE(doc.SaveUTF16(P("u16.txt")));
+    EXPECT_EQ(std::string("\xFF\xFE\x42\x30\r\0\n\0", 8), Get("u16.txt"));
+    ASSERT_TRUE(doc.SaveUTF8(P("u8.txt"), false));
+    EXPECT_EQ("\xE3\x81\x82\r\n", Get("u8.txt"));
+    ASSERT_TRUE(doc.SaveUTF8(P("u8m.txt"), true));
+    EXPECT_EQ("\xEF\xBB\xBF\xE3\x81\x82\r\n", Get("u8m.txt"));
+    EXPECT_EQ(P("u8m.txt"), doc.GetPath());
+    ASSERT_TRUE(doc.Open(P("u16.txt")));
+    EXPECT_EQ(L"\u3042\r\n", doc.GetText());
+}
+
+TEST_F(iDocTextTest, PrependLinesPutsNewLinesFirst)
+{
+    const std::wstring log = CopyFixture("prepend_old.txt", "log.txt");
+    ASSERT_TRUE(PrependLinesUTF8(log, {L"new"}));
+    EXPECT_EQ(Fixture("prepend_new.txt"), Get("log.txt"));
+    ASSERT_TRUE(PrependLinesUTF8(P("fresh.txt"), {L"a", L"b"}));
+    EXPECT_EQ("\xEF\xBB\xBF" "a\r\nb\r\n", Get("fresh.txt"));
+}
+
+// ReadTextLines streams the file and gives what a loaded document gives,
+// in every encoding the reader detects.
+TEST_F(iDocTextTest, ReadTextLinesMatchesTheDocument)
+{
+    const std::wstring texts[] = {L"a\r\n\u5893\r\n\r\nb", L"x\ny\n", L"one\r\n", L"\"q\r\nr\"\r\ns", L"solo"};
+    for (const auto& text : texts) {
+        const Lines expected = SplitOf(text);
+        const std::string encodings[] = {
+            WideToUtf8(text), "\xEF\xBB\xBF" + WideToUtf8(text),
+            "\xFF\xFE" + WideToUtf16(text, ByteOrder::LittleEndian),
+            "\xFE\xFF" + WideToUtf16(text, ByteOrder::BigEndian), WideToCp932(text.c_str())};
+        for (const auto& bytes : encodings) {
+            SCOPED_TRACE(testing::Message() << "bytes " << testing::PrintToString(bytes));
+            Put("t.txt", bytes);
+            EXPECT_EQ(expected, ReadTextLines(P("t.txt")));
+        }
+    }
+    EXPECT_TRUE(ReadTextLines(P("missing.txt")).empty());
+    Put("e.txt", "");
+    EXPECT_TRUE(ReadTextLines(P("e.txt")).empty());
+}
+
+// A text larger than the reader's parts, its lines crossing part borders.
+TEST_F(iDocTextTest, ReadTextLinesAcrossParts)
+{
+    std::string bytes;
+    Lines expected;
+    for (int i = 0; i < 40000; ++i) {
+        std::wstring line = std::to_wstring(i) + L" \u5893\u77F3 " + std::wstring(i % 17, L'x');
+        expected.push_back(line);
+        bytes += WideToCp932(line.c_str()) + "\r\n";
+    }
+    Put("big.txt", bytes);
+    EXPECT_EQ(expected, ReadTextLines(P("big.txt")));
+}
