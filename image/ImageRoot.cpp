@@ -376,20 +376,22 @@ int ImageRoot::FlipVertical()
 {
     if (m_width == 0 && m_height == 0)
         return 0;
-    if (GetDataCount() < GetPixelCount())
-        AllocPixels();
+    // Rows the array does not hold (a header without pixels) stay as they are.
     const size_t w = size_t(std::max(m_width, 0));
     for (int i = 0; i < m_height / 2; ++i) {
-        uint32_t* a = m_pixels.data() + size_t(i) * w;
-        uint32_t* b = m_pixels.data() + size_t(m_height - 1 - i) * w;
-        std::swap_ranges(a, a + w, b);
+        const size_t low = size_t(i) * w, high = size_t(m_height - 1 - i) * w;
+        if (high + w > m_pixels.size())
+            continue;
+        std::swap_ranges(m_pixels.begin() + ptrdiff_t(low), m_pixels.begin() + ptrdiff_t(low + w),
+                         m_pixels.begin() + ptrdiff_t(high));
     }
     return 1;
 }
 
 int ImageRoot::UpdateHeader()
 {
-    if (GetDataCount() < GetPixelCount())
+    // Never beyond the bound of any image (a size left by a refused read).
+    if (GetDataCount() < GetPixelCount() && GetPixelCount() <= ImagePixelLimit())
         m_pixels.resize(size_t(GetPixelCount()), 0);
     m_header.biWidth = m_width;
     m_header.biHeight = m_height;
@@ -404,6 +406,14 @@ void ImageRoot::Refuse(const CString& reason)
     m_loaded = 0;
     m_summary = reason;
     LogMessage((m_path + L" : " + reason).GetString());
+}
+
+bool ImageRoot::HasDrawablePixels()
+{
+    if (m_pixels.empty())
+        return false;
+    UpdateHeader();
+    return m_width > 0 && m_height > 0 && GetDataCount() >= GetPixelCount();
 }
 
 int ImageRoot::DrawMode(CDC* dc, int left, int top, int right, int bottom, BOOL alpha)
@@ -455,9 +465,8 @@ int ImageRoot::DrawThroughMemory(CDC* dc, int left, int top, int right, int bott
 
 int ImageRoot::Draw(CDC* dc, int left, int top, int right, int bottom)
 {
-    if (m_pixels.empty() || !dc)
+    if (!HasDrawablePixels() || !dc)
         return 0;
-    UpdateHeader();
     const CRect fit = FittedRect(left, top, right, bottom);
     dc->SetStretchBltMode(GetStretchModeSetting());
     if (IsEnhMetaFileDC(dc) || ImageTechnology(dc) != DT_RASDISPLAY)
@@ -499,9 +508,8 @@ bool ImageRoot::FillAlphaSection(BYTE* bits) const
 
 int ImageRoot::DrawAlpha(CDC* dc, int left, int top, int right, int bottom)
 {
-    if (m_pixels.empty() || !dc)
+    if (!HasDrawablePixels() || !dc)
         return 0;
-    UpdateHeader();
     const CRect fit = FittedRect(left, top, right, bottom);
     const int technology = IsEnhMetaFileDC(dc) ? DT_METAFILE : ImageTechnology(dc);
     if (technology != DT_RASDISPLAY && technology != DT_METAFILE)

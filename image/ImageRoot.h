@@ -189,6 +189,8 @@ private:
     int ReplaceByte(int64_t index, int shift, int value);
     void CheckChannelIndex(int64_t index) const;
     int ScaleFrom(int newWidth, int newHeight, double scaleX, double scaleY);
+    // UpdateHeader, then whether the array holds every pixel of the size.
+    bool HasDrawablePixels();
     int DrawThroughMemory(CDC* dc, int left, int top, int right, int bottom, bool alpha);
     bool FillAlphaSection(BYTE* bits) const;
 };
