@@ -428,6 +428,8 @@ BOOL ImageTIF::ReadPage(const ImageByteArray& data, UINT firstEntry, UINT entryC
         return FALSE;
     if (!decode)
         return TRUE;
+    // A page's pixels are its own: none are left from the page before.
+    std::vector<uint32_t>().swap(m_pixels);
     if (NeedsLibrary(m_tags))
         return DecodeWithLibrary(data);
     for (UINT e = firstEntry; e < end && !m_pageRefused; ++e) {

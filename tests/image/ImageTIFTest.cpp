@@ -233,3 +233,33 @@ TEST(ImageTIF, TextsAndHeaderRead)
     ASSERT_EQ(notices.Shown().size(), 1u);
     EXPECT_EQ(notices.Shown()[0], L"ＴＩＦ形式の出力はサポートしていません　ファイルサイズは０になります");
 }
+
+TEST(ImageTIF, PagesTogetherStayWithinTheBound)
+{
+    // Many directories over one strip: the pages stop being made once all
+    // of them together would pass the bound of one image.
+    ImageByteArray b = Rgb2x2();
+    const uint32_t ifd = GetUInt32LE(b, 4, 8);
+    const size_t entries = 7, ifdBytes = 2 + 12 * entries + 4;
+    ImageByteArray one(b.begin() + ifd, b.begin() + ptrdiff_t(ifd + ifdBytes));
+    b.resize(ifd);
+    for (int i = 0; i < 50; ++i) {
+        const uint32_t next = i + 1 < 50 ? uint32_t(ifd + (i + 1) * ifdBytes) : 0;
+        for (int k = 0; k < 4; ++k)
+            one[ifdBytes - 4 + size_t(k)] = uint8_t(next >> (8 * k));
+        b.insert(b.end(), one.begin(), one.end());
+    }
+    SetImagePixelLimit(40);
+    const ImageTIF image = LoadTif(b);
+    SetImagePixelLimit(0);
+    EXPECT_EQ(image.GetPageCount(), 50u);
+    int64_t total = 0;
+    int made = 0;
+    for (const ImageRoot& page : image.Pages) {
+        total += page.GetDataCount();
+        made += page.GetDataCount() > 0;
+    }
+    EXPECT_EQ(made, 10);
+    EXPECT_LE(total, 40);
+    EXPECT_EQ(image.IsLoaded(), 1);
+}
