@@ -208,13 +208,9 @@ void ImageJPG::LogSuppressedNotices()
 
 BOOL ImageJPG::Parse(CArchive& ar, BOOL decode)
 {
-    if (ar.IsStoring())
-        return FALSE;
-    const uint64_t length = ArchiveFileLength(ar);
-    if (length == 0)
-        return FALSE;
     ImageByteArray data;
-    ReadArchiveBytes(ar, std::min<uint64_t>(length, INT_MAX), data);
+    if (!ReadWholeFile(ar, data))
+        return FALSE;
     return ParseBytes(std::move(data), decode);
 }
 
@@ -428,13 +424,9 @@ BOOL ImageJPG::ReadSOS(const ImageByteArray& d)
     Se = At(d, tail + 1);
     Ah = At(d, tail + 2) >> 4;
     Al = At(d, tail + 2) & 0x0F;
-    for (int i = 0; i < Ns; ++i) {
-        bool named = false;
-        for (int f = 0; f < Nf; ++f)
-            named = named || C[size_t(f)] == Cs[size_t(i)];
-        if (!named)
+    for (int i = 0; i < Ns; ++i)
+        if (FrameIndexOf(Cs[size_t(i)]) < 0)
             return StopMarker(0xDA);
-    }
     return TRUE;
 }
 
@@ -464,6 +456,14 @@ BOOL ImageJPG::StopMarker(int code)
     m_summary += entry;
     Notify(L"Stop", L"この形式は未サポートです" + entry, 500);
     return FALSE;
+}
+
+int ImageJPG::FrameIndexOf(int identifier) const
+{
+    for (int i = 0; i < std::min<int>(Nf, 4); ++i)
+        if (C[size_t(i)] == identifier)
+            return i;
+    return -1;
 }
 
 int ImageJPG::ScanIndexOf(int frameComponent) const
@@ -553,12 +553,15 @@ void ImageJPG::DecodeMCU(const ImageByteArray& scan)
 {
     std::vector<uint8_t>* targets[3] = {&McuY, &McuCb, &McuCr};
     const int stride = 8 * MaxH;
-    for (int i = 0; i < std::min<int>(Nf, 3); ++i) {
-        if (H[size_t(i)] == 0 || V[size_t(i)] == 0 || ScanIndexOf(i) < 0)
+    // Blocks come in the scan's order; each belongs to the frame component
+    // its selector names, whose factors, tables and buffer it takes.
+    for (int j = 0; j < Ns; ++j) {
+        const int i = FrameIndexOf(Cs[size_t(j)]);
+        if (i < 0 || i > 2 || H[size_t(i)] == 0 || V[size_t(i)] == 0)
             continue;
         const int hs = MaxH / H[size_t(i)], vs = MaxV / V[size_t(i)];
         uint8_t* target = targets[i]->data();
-        for (int j = 0; j < V[size_t(i)]; ++j)
+        for (int r = 0; r < V[size_t(i)]; ++r)
             for (int k = 0; k < H[size_t(i)]; ++k) {
                 if (ImageBitPos / 8 > int64_t(scan.size()))
                     return;
@@ -566,7 +569,7 @@ void ImageJPG::DecodeMCU(const ImageByteArray& scan)
                 Dequantize(i);
                 InverseDCT();
                 for (int y = 0; y < 8 * vs; ++y) {
-                    uint8_t* row = target + size_t(8 * vs * j + y) * stride + 8 * hs * k;
+                    uint8_t* row = target + size_t(8 * vs * r + y) * stride + 8 * hs * k;
                     const uint8_t* from = Sample.data() + (y / vs) * 8;
                     for (int x = 0; x < 8 * hs; ++x)
                         row[x] = from[x / hs];

@@ -126,6 +126,8 @@ private:
     // Scan component of frame component i (matched by identifier); -1 when
     // the scan does not hold it.
     int ScanIndexOf(int frameComponent) const;
+    // Frame component with the identifier; -1 for none.
+    int FrameIndexOf(int identifier) const;
     void LogSuppressedNotices();
     BOOL ReadHuffmanTable(const ImageByteArray& data, int64_t at, int64_t& used);
 

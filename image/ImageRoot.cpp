@@ -1,6 +1,7 @@
 #include "image/ImageRoot.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "draw2d/MemoryDC.h"
@@ -659,6 +660,17 @@ CString ImageRoot::SizeSummary(int64_t width, int64_t height, int64_t fileLength
 uint64_t ImageRoot::ArchiveFileLength(CArchive& ar)
 {
     return ar.GetFile() ? ar.GetFile()->GetLength() : 0;
+}
+
+bool ImageRoot::ReadWholeFile(CArchive& ar, std::vector<uint8_t>& out)
+{
+    if (ar.IsStoring())
+        return false;
+    const uint64_t length = ArchiveFileLength(ar);
+    if (length == 0)
+        return false;
+    ReadArchiveBytes(ar, std::min<uint64_t>(length, INT_MAX), out);
+    return true;
 }
 
 uint64_t ImageRoot::ReadArchiveBytes(CArchive& ar, uint64_t count, std::vector<uint8_t>& out)

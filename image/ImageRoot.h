@@ -170,6 +170,9 @@ protected:
     static CString SizeSummary(int64_t width, int64_t height, int64_t fileLength, int64_t depth);
     // The length of the archive's file; 0 without one.
     static uint64_t ArchiveFileLength(CArchive& ar);
+    // The whole file of a loading archive into out; false for a storing
+    // archive or an empty file (files beyond 2 GB are read in part).
+    static bool ReadWholeFile(CArchive& ar, std::vector<uint8_t>& out);
     // Up to count bytes from the archive into out (replaced); the number read.
     static uint64_t ReadArchiveBytes(CArchive& ar, uint64_t count, std::vector<uint8_t>& out);
 

@@ -243,13 +243,9 @@ BOOL ImageTIF::SelectPage(int n)
 
 BOOL ImageTIF::ReadFile(CArchive& ar, BOOL decode)
 {
-    if (ar.IsStoring())
-        return FALSE;
-    const uint64_t length = ArchiveFileLength(ar);
-    if (length == 0)
-        return FALSE;
     ImageByteArray data;
-    ReadArchiveBytes(ar, std::min<uint64_t>(length, INT_MAX), data);
+    if (!ReadWholeFile(ar, data))
+        return FALSE;
     return ReadBytes(std::move(data), decode);
 }
 
@@ -640,29 +636,44 @@ BOOL ImageTIF::DecodeByDepth(const uint8_t* bytes, int64_t length, int64_t& inde
     }
 }
 
+uint64_t ImageTIF::ChunkCount(UINT entry)
+{
+    ParsePosition = Values[entry];
+    return Counts[entry] == 1 ? 1 : ElementsInFile(entry, Types[entry] == kShort ? 2 : 4);
+}
+
+bool ImageTIF::ChunkAt(const ImageByteArray& data, UINT entry, uint64_t i, const std::vector<uint32_t>& byteCounts,
+                       int64_t& start, int64_t& count) const
+{
+    if (Counts[entry] == 1) {
+        // A single strip or tile runs to the end of the file.
+        start = Values[entry];
+        count = FileLength;
+        return true;
+    }
+    if (i >= byteCounts.size())
+        return false;
+    start = ElementAt(data, entry, i);
+    count = byteCounts[size_t(i)];
+    return true;
+}
+
 BOOL ImageTIF::DecodeStrips(const ImageByteArray& data, UINT entry)
 {
     if (Tags[entry] != 273)
         return FALSE;
-    const uint32_t v = Values[entry];
-    ParsePosition = v;
     if (!MakePage(uint64_t(FileLength)))
         return FALSE;
     Message progress(L"");
     progress.SetTextRange(ProgressText(), int(std::min<int64_t>(GetPixelCount(), INT_MAX)), kBarColor);
-    const bool single = Counts[entry] == 1;
-    const uint64_t strips = single ? 1 : ElementsInFile(entry, Types[entry] == kShort ? 2 : 4);
+    const uint64_t strips = ChunkCount(entry);
     int64_t index = 0;
     BOOL answer = TRUE;
     ImageByteArray chunk;
     for (uint64_t i = 0; i < strips; ++i) {
-        int64_t start = v, count = FileLength;
-        if (!single) {
-            if (i >= StripByteCounts.size())
-                break;
-            start = ElementAt(data, entry, i);
-            count = StripByteCounts[size_t(i)];
-        }
+        int64_t start = 0, count = 0;
+        if (!ChunkAt(data, entry, i, StripByteCounts, start, count))
+            break;
         LoadChunk(data, start, count, ExpectedBytes(index), chunk);
         if (!SupportedDepth())
             return DecodeByDepth(chunk.data(), 0, index);
@@ -682,14 +693,11 @@ BOOL ImageTIF::DecodeTiles(const ImageByteArray& data, UINT entry)
         m_pageRefused = true;
         return FALSE;
     }
-    const uint32_t v = Values[entry];
-    ParsePosition = v;
     if (!MakePage(uint64_t(FileLength)))
         return FALSE;
     Message progress(L"");
     progress.SetTextRange(ProgressText(), int(std::min<int64_t>(GetPixelCount(), INT_MAX)), kBarColor);
-    const bool single = Counts[entry] == 1;
-    const uint64_t tiles = single ? 1 : ElementsInFile(entry, Types[entry] == kShort ? 2 : 4);
+    const uint64_t tiles = ChunkCount(entry);
     const int64_t across = (int64_t(m_width) + TileWidth - 1) / TileWidth;
     const int64_t tileRowBytes = (int64_t(TileWidth) * std::max(m_bitDepth, 1) + 7) / 8;
     if (!SupportedDepth()) {
@@ -699,13 +707,9 @@ BOOL ImageTIF::DecodeTiles(const ImageByteArray& data, UINT entry)
     }
     ImageByteArray chunk, row;
     for (uint64_t i = 0; i < tiles; ++i) {
-        int64_t start = v, count = FileLength;
-        if (!single) {
-            if (i >= TileByteCounts.size())
-                break;
-            start = ElementAt(data, entry, i);
-            count = TileByteCounts[size_t(i)];
-        }
+        int64_t start = 0, count = 0;
+        if (!ChunkAt(data, entry, i, TileByteCounts, start, count))
+            break;
         const int64_t x0 = int64_t(TileWidth) * int64_t(i % uint64_t(across));
         const int64_t y0 = int64_t(TileLength) * int64_t(i / uint64_t(across));
         if (y0 >= m_height)

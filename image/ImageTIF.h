@@ -117,6 +117,11 @@ private:
     // The elements an offset array of the entry can hold in the file.
     uint64_t ElementsInFile(UINT entry, int elementBytes) const;
     uint32_t ElementAt(const ImageByteArray& data, UINT entry, uint64_t i) const;
+    // Strips or tiles of the offsets entry (the parse position moves to it).
+    uint64_t ChunkCount(UINT entry);
+    // Offset and length of chunk i; false past the byte counts.
+    bool ChunkAt(const ImageByteArray& data, UINT entry, uint64_t i, const std::vector<uint32_t>& byteCounts,
+                 int64_t& start, int64_t& count) const;
     BOOL ReadCounts(const ImageByteArray& data, UINT entry, uint16_t tag, std::vector<uint32_t>& out);
     // Bytes the decoders can still take from pixel index on, plus one (so
     // that surplus bytes are still seen).

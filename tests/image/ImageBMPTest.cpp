@@ -18,24 +18,14 @@ uint32_t PicturePixel(int x, int y, int w, int h)
     return r << 16 | g << 8 | b;
 }
 
-ImageBMP LoadBmp(const std::string& name)
-{
-    ImageBMP image;
-    WithLoadingArchive(FixtureBytes(name), L"x.bmp", [&](CArchive& ar) {
-        image.Serialize(ar);
-        return 0;
-    });
-    return image;
-}
-
 ImageBMP LoadBmpBytes(const ImageByteArray& bytes)
 {
-    ImageBMP image;
-    WithLoadingArchive(bytes, L"x.bmp", [&](CArchive& ar) {
-        image.Serialize(ar);
-        return 0;
-    });
-    return image;
+    return LoadWith<ImageBMP>(bytes, L"x.bmp");
+}
+
+ImageBMP LoadBmp(const std::string& name)
+{
+    return LoadBmpBytes(FixtureBytes(name));
 }
 
 void Put32(ImageByteArray& b, size_t at, uint32_t v)
@@ -146,6 +136,13 @@ TEST(ImageBMP, SizesAreCheckedBeforeAnythingIsMade)
         EXPECT_EQ(image.GetDataCount(), 0);
         EXPECT_FALSE(image.GetSummaryText().IsEmpty());
     }
+    // A colour count far beyond 2^bits is held to the table the depth has.
+    ImageByteArray colours = FixtureBytes("bmp8_7x3.bmp");
+    Put32(colours, 46, 0xFFFFFFFF);
+    const ImageBMP many = LoadBmpBytes(colours);
+    EXPECT_EQ(many.IsLoaded(), 1);
+    EXPECT_EQ(many.ColorTable().size(), 256u);
+    EXPECT_EQ(many.GetPixelXY(6, 2), LoadBmp("bmp8_7x3.bmp").GetPixelXY(6, 2));
     // The header read of a top-down bitmap keeps its height.
     ImageByteArray topDown = bytes;
     Put32(topDown, 22, uint32_t(-3));

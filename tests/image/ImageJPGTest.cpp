@@ -186,13 +186,7 @@ TEST(ImageJPG, UnsupportedFramesAndScansStop)
 {
     // Offsets into rgb444.jpg's SOF0 and SOS segments, found at run time.
     const ImageByteArray base = FixtureBytes("rgb444.jpg");
-    size_t sof = 0, sos = 0;
-    for (size_t i = 0; i + 1 < base.size(); ++i) {
-        if (base[i] == 0xFF && base[i + 1] == 0xC0 && !sof)
-            sof = i;
-        if (base[i] == 0xFF && base[i + 1] == 0xDA && !sos)
-            sos = i;
-    }
+    const size_t sof = FindMarker(base, 0xC0), sos = FindMarker(base, 0xDA);
     ASSERT_TRUE(sof && sos);
     struct Case {
         const char* what;
@@ -221,13 +215,61 @@ TEST(ImageJPG, UnsupportedFramesAndScansStop)
     }
 }
 
+TEST(ImageJPG, ScanComponentsAreMatchedByTheirSelector)
+{
+    // The scan names the two chroma components the other way round: the
+    // second block of each MCU goes to Cr and the third to Cb, which is the
+    // original decoded with its chroma buffers exchanged (taken in frame
+    // order the file would decode as the original).
+    struct ChromaExchanged : ImageJPG {
+        void StoreMCU(int c, int r) override
+        {
+            std::swap(McuCb, McuCr);
+            ImageJPG::StoreMCU(c, r);
+            std::swap(McuCb, McuCr);
+        }
+    };
+    const ImageByteArray original = FixtureBytes("rgb444.jpg");
+    ImageByteArray bytes = original;
+    const size_t sos = FindMarker(bytes, 0xDA);
+    ASSERT_EQ(bytes[sos + 7], 2);
+    std::swap(bytes[sos + 7], bytes[sos + 9]);
+    ImageJPG jpg, plain;
+    ChromaExchanged expected;
+    Decode(jpg, bytes);
+    Decode(plain, original);
+    Decode(expected, original);
+    EXPECT_EQ(jpg.IsLoaded(), 1);
+    EXPECT_EQ(jpg.Pixels(), expected.Pixels());
+    EXPECT_NE(jpg.Pixels(), plain.Pixels());
+}
+
+TEST(ImageJPG, FrameSizesAreChecked)
+{
+    const ImageByteArray base = FixtureBytes("rgb444.jpg");
+    const size_t sof = FindMarker(base, 0xC0);
+    // No lines: refused before the planes are made.
+    ImageByteArray noLines = base;
+    noLines[sof + 5] = noLines[sof + 6] = 0;
+    ImageJPG empty;
+    Decode(empty, noLines);
+    EXPECT_EQ(empty.IsLoaded(), 0);
+    EXPECT_EQ(empty.GetDataCount(), 0);
+    EXPECT_TRUE(empty.PlaneR.empty());
+    // More pixels than the bound.
+    SetImagePixelLimit(100);
+    ImageJPG big;
+    Decode(big, base);
+    SetImagePixelLimit(0);
+    EXPECT_EQ(big.IsLoaded(), 0);
+    EXPECT_EQ(big.GetDataCount(), 0);
+    EXPECT_EQ(big.GetSummaryText().Find(L"画像サイズが大きすぎます"), 0);
+}
+
 TEST(ImageJPG, NoticesOfADamagedFileShowOncePerKind)
 {
     ImageByteArray bytes = FixtureBytes("rgb444.jpg");
-    size_t sos = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); ++i)
-        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
-            sos = i;
+    const size_t sos = FindMarker(bytes, 0xDA);
     // Noise over the entropy-coded data (no 0xFF, so no markers).
     std::mt19937 random(3);
     for (size_t i = sos + 14; i + 2 < bytes.size(); ++i)

@@ -14,12 +14,7 @@ uint32_t PicturePixel(int x, int y, int w, int h)
 
 ImageTIF LoadTif(const ImageByteArray& bytes)
 {
-    ImageTIF image;
-    WithLoadingArchive(bytes, L"x.tif", [&](CArchive& ar) {
-        image.Serialize(ar);
-        return 0;
-    });
-    return image;
+    return LoadWith<ImageTIF>(bytes, L"x.tif");
 }
 
 ImageTIF LoadTif(const std::string& name)

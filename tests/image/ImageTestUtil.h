@@ -33,6 +33,26 @@ template <typename Run> auto WithLoadingArchive(const ImageByteArray& bytes, con
     return run(ar);
 }
 
+// A codec of type Codec after its full read of the bytes.
+template <typename Codec> Codec LoadWith(const ImageByteArray& bytes, const wchar_t* name)
+{
+    Codec codec;
+    WithLoadingArchive(bytes, name, [&](CArchive& ar) {
+        codec.Serialize(ar);
+        return 0;
+    });
+    return codec;
+}
+
+// The position of the first marker 0xFF code; 0 when there is none.
+inline size_t FindMarker(const ImageByteArray& bytes, uint8_t code)
+{
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == code)
+            return i;
+    return 0;
+}
+
 // The bytes a codec writes to a storing archive.
 template <typename Run> ImageByteArray StoredBytes(const wchar_t* name, Run run)
 {
