@@ -71,6 +71,12 @@ void Decode(ImageJPG& image, const ImageByteArray& bytes, bool straightforward =
     });
 }
 
+// Parse with decoding of a fixture; its answer.
+BOOL ParseFixture(ImageJPG& image, const std::string& name)
+{
+    return WithLoadingArchive(FixtureBytes(name), L"x.jpg", [&](CArchive& ar) { return image.Parse(ar, TRUE); });
+}
+
 } // namespace
 
 TEST(ImageJPG, InverseDctOfKnownBlocks)
@@ -154,9 +160,7 @@ TEST(ImageJPG, ProgressiveStopsWithItsText)
 {
     NoticeCapture notices;
     ImageJPG jpg;
-    const BOOL ok = WithLoadingArchive(FixtureBytes("progressive.jpg"), L"x.jpg",
-                                       [&](CArchive& ar) { return jpg.Parse(ar, TRUE); });
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(ParseFixture(jpg, "progressive.jpg"));
     EXPECT_EQ(jpg.IsLoaded(), 0);
     const CString summary = jpg.GetSummaryText();
     EXPECT_EQ(summary.Right(19), CString(L" Stop SOF2 (0xFFC2)"));
@@ -168,9 +172,7 @@ TEST(ImageJPG, CutScanGivesAPartialImageNotLoaded)
 {
     NoticeCapture notices;
     ImageJPG jpg;
-    const BOOL ok = WithLoadingArchive(FixtureBytes("rgb420_cut.jpg"), L"x.jpg",
-                                       [&](CArchive& ar) { return jpg.Parse(ar, TRUE); });
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(ParseFixture(jpg, "rgb420_cut.jpg"));
     EXPECT_EQ(jpg.IsLoaded(), 0);
     EXPECT_EQ(jpg.GetPixelCount(), 24 * 16);
     EXPECT_EQ(jpg.GetDataCount(), 24 * 16);
@@ -178,7 +180,7 @@ TEST(ImageJPG, CutScanGivesAPartialImageNotLoaded)
     EXPECT_NE(jpg.GetPixelXY(0, 15), 0xFF000000u);
     ImageJPG plain;
     plain.UseStraightforwardDecoding(true);
-    WithLoadingArchive(FixtureBytes("rgb420_cut.jpg"), L"x.jpg", [&](CArchive& ar) { return plain.Parse(ar, TRUE); });
+    ParseFixture(plain, "rgb420_cut.jpg");
     EXPECT_EQ(jpg.Pixels(), plain.Pixels());
 }
 

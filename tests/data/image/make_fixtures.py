@@ -89,10 +89,6 @@ def tiff(name, pages, big=False, loop=False, ifd_first=False):
         fmt = e + ('H' if tp == SHORT else 'I') * len(vals)
         return struct.pack(fmt, *vals)
 
-    layouts = []
-    if ifd_first:
-        # Placeholder: IFD sizes are known from tag counts.
-        pass
     # Chunk data first (unless ifd_first), then arrays, then IFDs.
     data_at = []
     body = bytearray()
@@ -134,8 +130,7 @@ def tiff(name, pages, big=False, loop=False, ifd_first=False):
                 arrays += raw
             ent.append(struct.pack(e + 'HHI', tag, tp, len(vals)) + v)
         entries.append(ent)
-    if ifd_first:
-        ifd_at = 8
+    def ifd_blob(ifd_at):
         blob = bytearray()
         pos = [ifd_at]
         for ent in entries:
@@ -143,20 +138,15 @@ def tiff(name, pages, big=False, loop=False, ifd_first=False):
         for i, ent in enumerate(entries):
             nxt = pos[i + 1] if i + 1 < len(entries) else (pos[i] if loop else 0)
             blob += struct.pack(e + 'H', len(ent)) + b''.join(ent) + struct.pack(e + 'I', nxt)
-        blob += b'\0' * (base - 8 - len(blob))
         out[4:8] = struct.pack(e + 'I', ifd_at)
+        return blob
+
+    if ifd_first:
+        blob = ifd_blob(8)
+        blob += b'\0' * (base - 8 - len(blob))
         out += blob + body + arrays
     else:
-        ifd_at = arr_base + len(arrays)
-        blob = bytearray()
-        pos = [ifd_at]
-        for ent in entries:
-            pos.append(pos[-1] + 2 + 12 * len(ent) + 4)
-        for i, ent in enumerate(entries):
-            nxt = pos[i + 1] if i + 1 < len(entries) else (pos[i] if loop else 0)
-            blob += struct.pack(e + 'H', len(ent)) + b''.join(ent) + struct.pack(e + 'I', nxt)
-        out[4:8] = struct.pack(e + 'I', ifd_at)
-        out += body + arrays + blob
+        out += body + arrays + ifd_blob(arr_base + len(arrays))
     with open(path(name), 'wb') as f:
         f.write(out)
 
