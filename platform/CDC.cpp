@@ -682,7 +682,9 @@ struct CDCImpl {
     {
         if (int64_t(dst.width()) * dst.height() <= kWholeStretchLimit)
             return Stretched(src, w, h, stretchMode).copy(shown.translated(-dst.topLeft()));
-        const QImage from = src.convertToFormat(QImage::Format_RGB32);
+        const QImage::Format format =
+            src.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        const QImage from = src.convertToFormat(format);
         // The source index of a destination offset along an axis.
         const auto nearest = [](int64_t offset, int64_t size, bool mirror, int64_t srcSize) {
             const int64_t u = mirror ? size - 1 - offset : offset;
@@ -691,7 +693,7 @@ struct CDCImpl {
         std::vector<int> columns(size_t(shown.width()));
         for (int x = 0; x < shown.width(); ++x)
             columns[size_t(x)] = nearest(int64_t(shown.left()) - dst.left() + x, dst.width(), w < 0, from.width());
-        QImage out(shown.size(), QImage::Format_RGB32);
+        QImage out(shown.size(), format);
         for (int y = 0; y < shown.height(); ++y) {
             const int sy = nearest(int64_t(shown.top()) - dst.top() + y, dst.height(), h < 0, from.height());
             const auto* in = reinterpret_cast<const uint32_t*>(from.constScanLine(sy));
@@ -1582,6 +1584,66 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, int wSrc,
                                                (hSrc < 0) != my ? -dst.height() : dst.height(), dst, shown,
                                                m_state.stretchMode);
     return CDCImpl::Blit(*this, shown, &part, rop) ? std::abs(hSrc) : kError;
+}
+
+// The source's 32-bit bytes of the rectangle as premultiplied pixels:
+// colours above their alpha are held to it; without source alpha, opaque.
+static QImage BlendSource(const QImage& picture, const QRect& rect, bool sourceAlpha)
+{
+    const QImage from = picture.depth() == 32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    QImage part(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int r = 0; r < rect.height(); ++r) {
+        const auto* in = reinterpret_cast<const uint32_t*>(from.constScanLine(rect.top() + r)) + rect.left();
+        auto* out = reinterpret_cast<uint32_t*>(part.scanLine(r));
+        for (int c = 0; c < rect.width(); ++c) {
+            uint32_t p = in[c];
+            if (!sourceAlpha) {
+                out[c] = p | 0xFF000000u;
+                continue;
+            }
+            const uint32_t a = p >> 24;
+            const uint32_t red = std::min(p >> 16 & 0xFF, a), green = std::min(p >> 8 & 0xFF, a),
+                           blue = std::min(p & 0xFF, a);
+            out[c] = a << 24 | red << 16 | green << 8 | blue;
+        }
+    }
+    return part;
+}
+
+BOOL CDC::AlphaBlend(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, int wSrc, int hSrc,
+                     BLENDFUNCTION blend)
+{
+    if (!m_hDC || !src || !src->m_hDC || w < 1 || h < 1 || wSrc < 1 || hSrc < 1)
+        return FALSE;
+    const QImage* picture = CDCImpl::Image(*src);
+    const QRect from = CDCImpl::DeviceRect(*src, xSrc, ySrc, wSrc, hSrc);
+    if (!picture || !picture->rect().contains(from))
+        return FALSE;
+    const QImage part = BlendSource(*picture, from, (blend.AlphaFormat & AC_SRC_ALPHA) != 0);
+    const double opacity = blend.SourceConstantAlpha / 255.0;
+    if (m_recorder) {
+        // Metafiles get the blend over white as a plain copy.
+        QImage flat(part.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter p(&flat);
+        p.setOpacity(opacity);
+        p.drawImage(QPoint(0, 0), part);
+        p.end();
+        const CDCImpl::Dib dib = CDCImpl::DibOf(flat);
+        m_recorder->StretchBlt(x, y, w, h, &dib.info, dib.image.constBits(), wSrc, hSrc, SRCCOPY);
+        return TRUE;
+    }
+    const QRect dst = CDCImpl::DeviceRect(*this, x, y, w, h);
+    const QRect shown = CDCImpl::Shown(*this, dst);
+    if (shown.isEmpty())
+        return TRUE;
+    const QImage stretched =
+        CDCImpl::StretchedPart(part, dst.width(), dst.height(), dst, shown, m_state.stretchMode);
+    return CDCImpl::Paint(*this, false, [&](QPainter& p) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setOpacity(opacity);
+        p.drawImage(shown.topLeft(), stretched);
+    });
 }
 
 int CDC::GetDIBits(CBitmap* bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT) const

@@ -234,6 +234,14 @@ public:
     // rectangle outside the DIB.
     int StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
                       const BITMAPINFO* info, UINT usage, DWORD rop);
+    // The source rectangle blended onto the destination rectangle, stretched
+    // by the stretch mode: with AC_SRC_ALPHA the source's 32-bit pixels are
+    // premultiplied (colour already times alpha) and dst = src + (1 - alpha)
+    // x dst; without it the source is opaque. SourceConstantAlpha scales the
+    // whole source. False without handles or source pixels, for a source
+    // rectangle outside the source's picture or sizes below 1. A recording
+    // context records the blended source as a stretched copy.
+    BOOL AlphaBlend(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, int wSrc, int hSrc, BLENDFUNCTION blend);
     // Rows of the bitmap (top-down storage) into bits in the order of the
     // header's height sign, converted to its 24 or 32 bits; with null bits
     // only the header's size fields are filled. The rows copied, 0 on

@@ -178,6 +178,11 @@ constexpr UINT OBJ_BRUSH = 2;
 constexpr UINT OBJ_FONT = 6;
 constexpr UINT OBJ_BITMAP = 7;
 constexpr UINT OBJ_REGION = 8;
+// Object types of device contexts (GetObjectType of an HDC).
+constexpr UINT OBJ_DC = 3;
+constexpr UINT OBJ_METADC = 4;
+constexpr UINT OBJ_MEMDC = 10;
+constexpr UINT OBJ_ENHMETADC = 12;
 
 // Polygon fill modes.
 constexpr int ALTERNATE = 1;
@@ -311,6 +316,16 @@ struct BITMAPINFO {
     RGBQUAD bmiColors[1];
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40 && sizeof(RGBQUAD) == 4 && sizeof(BITMAPINFO) == 44);
+
+// AlphaBlend's blend function.
+constexpr BYTE AC_SRC_OVER = 0x00;
+constexpr BYTE AC_SRC_ALPHA = 0x01;
+struct BLENDFUNCTION {
+    BYTE BlendOp = AC_SRC_OVER;
+    BYTE BlendFlags = 0;
+    BYTE SourceConstantAlpha = 255;
+    BYTE AlphaFormat = 0;
+};
 
 struct BITMAP {
     LONG bmType = 0;

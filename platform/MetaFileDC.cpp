@@ -341,3 +341,13 @@ BOOL PlayMetaFile(HDC dc, HMETAFILE mf)
         return FALSE;
     return PlayMetaFileBytes(*target, ByteView(mf->bytes.data(), mf->bytes.size()));
 }
+
+DWORD GetObjectType(HDC dc)
+{
+    CDC* context = CDC::FromHandle(dc);
+    if (!context)
+        return 0;
+    if (const auto* meta = dynamic_cast<const CMetaFileDC*>(context); meta && meta->IsRecording())
+        return meta->IsRecordingEnhanced() ? OBJ_ENHMETADC : OBJ_METADC;
+    return context->GetCurrentBitmap() ? OBJ_MEMDC : OBJ_DC;
+}

@@ -48,6 +48,7 @@ public:
     HENHMETAFILE CloseEnhanced();
     HMETAFILE Close();
     bool IsRecording() const { return m_emf != nullptr || m_wmf != nullptr; }
+    bool IsRecordingEnhanced() const { return m_emf != nullptr; }
 
 private:
     bool Start(const CDC* ref, const wchar_t* fileName, int technology);
@@ -62,6 +63,11 @@ private:
     std::wstring m_description;
     DeviceCaps m_ref;
 };
+
+// The kind of a context: OBJ_ENHMETADC or OBJ_METADC while a metafile
+// context records, OBJ_MEMDC for a memory context with a bitmap selected,
+// else OBJ_DC; 0 for null.
+DWORD GetObjectType(HDC dc);
 
 // The capabilities a recording takes from its reference context: those of
 // ref, else of the screen, else (no screen reports a size) of a 96-DPI
