@@ -27,6 +27,29 @@ bool IsZero(const P3& p)
 
 } // namespace
 
+const CRuntimeClass* MaPat::RuntimeClass()
+{
+    static const CRuntimeClass record{"MaPat", 0, [] { return static_cast<CObject*>(new MaPat); }, nullptr, nullptr};
+    static const CRuntimeClass* registered = RegisterRuntimeClass(&record);
+    return registered;
+}
+
+const CRuntimeClass* MaPat::GetRuntimeClass() const
+{
+    return RuntimeClass();
+}
+
+CArchive& operator>>(CArchive& ar, MaPat*& pattern)
+{
+    pattern = static_cast<MaPat*>(ar.ReadObject(MaPat::RuntimeClass()));
+    return ar;
+}
+
+namespace {
+// Registered at start, so that archives find the class by name.
+[[maybe_unused]] const CRuntimeClass* const g_maPatClass = MaPat::RuntimeClass();
+} // namespace
+
 MaPat::MaPat() = default;
 
 MaPat::MaPat(const MaPat& other) : CObject()

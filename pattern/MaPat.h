@@ -14,8 +14,14 @@
 #include "parts/Pgon.h"
 #include "pattern/MaRecords.h"
 #include "platform/CObject.h"
+#include "platform/Archive.h"
 #include "platform/CString.h"
+#include "platform/RuntimeClass.h"
 #include "platform/Collections.h"
+
+class MaPat;
+// Reads a MaPat object from the archive (ReadObject with MaPat's class).
+CArchive& operator>>(CArchive& ar, MaPat*& pattern);
 
 // The base save version: "MaPat"/"SaveVersion" of the product profile, read
 // once per process, when it is 19970920, 20051020, 20070000 or 20100000;
@@ -37,6 +43,10 @@ public:
     MaPat& operator=(const MaPat&) = delete;
     ~MaPat() override;
     const char* GetClassName() const override { return "MaPat"; }
+    // "MaPat", schema 0; archives make a default MaPat. Its serialiser comes
+    // with the pattern's load and save.
+    const CRuntimeClass* GetRuntimeClass() const override;
+    static const CRuntimeClass* RuntimeClass();
 
     // RemoveAll, then the copy constructor's copy; Path is kept.
     virtual MaPat& CopyFrom(const MaPat& other);
