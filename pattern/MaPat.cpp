@@ -149,7 +149,8 @@ int MaPat::MinFormulaVersion() const
             break;
         if (!v)
             continue;
-        const std::wstring& f = v->GetFormula().Std();
+        const CString formula = v->GetFormula();
+        const std::wstring& f = formula.Std();
         for (const auto& level : kLevels) {
             if (level.level <= version)
                 break;

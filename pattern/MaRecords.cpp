@@ -84,6 +84,11 @@ std::atomic<unsigned> g_varNameGeneration{0};
 
 } // namespace
 
+void ResetFaceEditSwitch()
+{
+    g_faceConstructions.store(0, std::memory_order_relaxed);
+}
+
 // --- MaComp --------------------------------------------------------------------
 
 MaComp::MaComp(const CString& line) : TextLine(line)
@@ -260,9 +265,8 @@ CString MaVarS::GetLabel() const
 
 int MaVarS::LineVersion() const
 {
-    CString line(TextLine);
-    line.TrimRight();
-    const int n = int(SplitAny((line + L"\r\n").Std(), L" \r\n,").size()) - 1;
+    // Fields less one: five fields are the 19970620 line.
+    const int n = int(SplitRecordLine(TextLine).size()) - 1;
     if (n >= 6)
         return 20051020;
     if (n == 5)

@@ -15,6 +15,10 @@
 #include "platform/CString.h"
 #include "platform/Collections.h"
 
+// The next face built from a line reads "Debug\MaPat"/"FaceEdit" again
+// (tests; otherwise it is read at the first and every 10000th face).
+void ResetFaceEditSwitch();
+
 class MaComp : public CObject {
 public:
     MaComp() = default;

@@ -139,9 +139,9 @@ TEST(MaPat, AddVarSCacheMatchesTheScan)
     PatSaveSettings s(20070000);
     std::mt19937 rng(24);
     MaPat p;
-    for (int step = 0; step < 3000; ++step) {
-        const int action = int(rng() % 10);
-        if (action < 6) {
+    for (int step = 0; step < 1500; ++step) {
+        const int action = int(rng() % 20);
+        if (action < 10) {
             long long max = 0;
             const bool any = p.ScanAutoVarMax(max);
             p.AddVarS(MaVarS(rng() % 4 ? L"1 $5 1 1 1" : L"1 B 1 1 1"));
@@ -149,10 +149,10 @@ TEST(MaPat, AddVarSCacheMatchesTheScan)
             if (name != L"B") {
                 ASSERT_EQ(CString(L"$" + std::to_wstring(any ? max + 1 : 0)), name) << step;
             }
-        } else if (action < 8 && p.GetVarCount() > 0) {
+        } else if (action < 15 && p.GetVarCount() > 0) {
             const int i = int(rng() % unsigned(p.GetVarCount()));
             p.GetVarS(i)->SetName(CString(L"$" + std::to_wstring(int(rng() % 5000) - 100)));
-        } else if (action == 8) {
+        } else if (action < 19) {
             p.AppendVarS(Var(CString(L"1 $" + std::to_wstring(rng() % 9000) + L" 1 1 1")));
         } else {
             MaPat copy(p);

@@ -256,3 +256,28 @@ TEST(MaRecords, VariableKindsAndLineVersions)
     MaVarS copy(f);
     EXPECT_EQ(CString(L"C"), copy.GetFormula());
 }
+
+namespace {
+
+// The vertices of a face read with the face editing switches set.
+std::vector<int> EditedFace(int lastSet, int inverse, const wchar_t* line)
+{
+    Env env(KAVO_ProfileName());
+    env.WriteInt(L"Debug\\MaPat", L"FaceEdit", lastSet || inverse);
+    env.WriteInt(L"Debug\\MaPat", L"FaceLastSet", lastSet);
+    env.WriteInt(L"Debug\\MaPat", L"FaceInverse", inverse);
+    ResetFaceEditSwitch();
+    return Indices(MaFace(line).GetVertices());
+}
+
+} // namespace
+
+TEST(MaRecords, FaceEditingSwitches)
+{
+    // Closing the ring; reversing it; reversing a closed ring keeps it closed.
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 0}), EditedFace(1, 0, L"1 0 0 1 2 3"));
+    EXPECT_EQ((std::vector<int>{2, 1, 0}), EditedFace(0, 1, L"1 0 0 1 2 3"));
+    EXPECT_EQ((std::vector<int>{2, 1, 0, 2}), EditedFace(1, 1, L"1 0 0 1 2 3"));
+    // Switched off again: lines are read as they stand.
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), EditedFace(0, 0, L"1 0 0 1 2 3"));
+}

@@ -129,7 +129,8 @@ TEST(PatFile, FindPatFileCandidates)
     EXPECT_TRUE(AddOncePatPath(f.Scratch().WidePath("/layout").c_str()));
     EXPECT_TRUE(AddOncePatPath(f.Scratch().WidePath("/layout").c_str()));
     EXPECT_FALSE(AddOncePatPath(f.Scratch().WidePath("/none").c_str()));
-    EXPECT_EQ(1, std::count(GetPatPaths().begin(), GetPatPaths().end(), CString(f.Scratch().WidePath("/layout"))));
+    const std::vector<CString> paths = GetPatPaths();
+    EXPECT_EQ(1, std::count(paths.begin(), paths.end(), CString(f.Scratch().WidePath("/layout"))));
     EXPECT_EQ(CString(f.Scratch().WidePath("/layout") + L"\\"), FindUserPatFolder(L"WXYZ-002", true));
     EXPECT_EQ(CString(), FindUserPatFolder(L"WXYZ002", true));
     EXPECT_EQ(CString(layout), FindPatFile(L"WXYZ-002"));
