@@ -196,6 +196,28 @@ int WriteUnits(CFile& file, const std::u16string& units, bool markAtStart)
     }
 }
 
+// Flushes the archive, then reads (loading) or writes the header on its file.
+template <typename Header> int SerializeHeader(Header& header, CArchive& ar)
+{
+    try {
+        ar.Flush();
+    } catch (const CFileException&) {
+        return 0;
+    }
+    CFile* file = ar.GetFile();
+    if (!file)
+        return 0;
+    return ar.IsLoading() ? header.Read(*file) : header.Write(*file);
+}
+
+template <typename Header> int FormatHeader(const Header& header, CString* text)
+{
+    if (!header.IsPadded() || !text)
+        return 0;
+    *text = header.GetText();
+    return 1;
+}
+
 CString CountText(LONG count)
 {
     return CString(FormatText(L"%ld", count));
@@ -271,23 +293,13 @@ ClassInf ClassInf::ClassInfWithCounts(const wchar_t* name, const wchar_t* versio
 ClassInf ClassInf::ClassInfFromCInf(const CInf& identity)
 {
     ClassInf h;
-    h.m_signature = identity.GetSignature();
-    h.m_name = identity.GetName();
-    h.m_version = identity.GetVersion();
+    h.CopyIdentity(identity);
     return h;
 }
 
 int ClassInf::Serialize(CArchive& ar)
 {
-    try {
-        ar.Flush();
-    } catch (const CFileException&) {
-        return 0;
-    }
-    CFile* file = ar.GetFile();
-    if (!file)
-        return 0;
-    return ar.IsLoading() ? Read(*file) : Write(*file);
+    return SerializeHeader(*this, ar);
 }
 
 int ClassInf::SeekStart(CFile& file)
@@ -329,34 +341,32 @@ int ClassInf::ParseRecord(const uint8_t* buffer)
     return 1;
 }
 
+std::u16string ClassInf::Units(bool padded) const
+{
+    const CString texts[] = {m_signature, m_name, m_version, m_firstCount, m_lineCount, m_comment};
+    return FormatUnits(kClassShape, kClassFields, texts, 6, padded);
+}
+
 int ClassInf::Write(CFile& file)
 {
     m_path = file.GetFilePath();
-    const CString texts[] = {m_signature, m_name, m_version, m_firstCount, m_lineCount, m_comment};
-    return WriteUnits(file, FormatUnits(kClassShape, kClassFields, texts, 6, m_padded != 0), false);
+    return WriteUnits(file, Units(m_padded != 0), false);
 }
 
 int ClassInf::FormatRecord(wchar_t* record) const
 {
-    const CString texts[] = {m_signature, m_name, m_version, m_firstCount, m_lineCount, m_comment};
-    UnitsToChars(FormatUnits(kClassShape, kClassFields, texts, 6, m_padded != 0), record);
+    UnitsToChars(Units(m_padded != 0), record);
     return 1;
 }
 
 CString ClassInf::GetText() const
 {
-    if (!m_padded)
-        return CString();
-    const CString texts[] = {m_signature, m_name, m_version, m_firstCount, m_lineCount, m_comment};
-    return UnitsToText(FormatUnits(kClassShape, kClassFields, texts, 6, true));
+    return m_padded ? UnitsToText(Units(true)) : CString();
 }
 
 int ClassInf::Format(CString* text) const
 {
-    if (!m_padded || !text)
-        return 0;
-    *text = GetText();
-    return 1;
+    return FormatHeader(*this, text);
 }
 
 LONG ClassInf::GetFirstCount() const { return WinWcstol(m_firstCount, nullptr, 10); }
@@ -390,23 +400,13 @@ FileInf::FileInf(const wchar_t* type, const wchar_t* version, const wchar_t* rem
 FileInf FileInf::FileInfFromFInf(const FInf& identity)
 {
     FileInf h;
-    h.m_signature = identity.GetSignature();
-    h.m_name = identity.GetName();
-    h.m_version = identity.GetVersion();
+    h.CopyIdentity(identity);
     return h;
 }
 
 int FileInf::Serialize(CArchive& ar)
 {
-    try {
-        ar.Flush();
-    } catch (const CFileException&) {
-        return 0;
-    }
-    CFile* file = ar.GetFile();
-    if (!file)
-        return 0;
-    return ar.IsLoading() ? Read(*file) : Write(*file);
+    return SerializeHeader(*this, ar);
 }
 
 int FileInf::Read(CFile& file)
@@ -433,34 +433,32 @@ int FileInf::ParseRecord(const uint8_t* buffer)
     return 1;
 }
 
+std::u16string FileInf::Units(bool padded) const
+{
+    const CString texts[] = {m_signature, m_name, m_version, m_remark, m_comment};
+    return FormatUnits(kFileShape, kFileFields, texts, 5, padded);
+}
+
 int FileInf::Write(CFile& file)
 {
     m_path = file.GetFilePath();
-    const CString texts[] = {m_signature, m_name, m_version, m_remark, m_comment};
-    return WriteUnits(file, FormatUnits(kFileShape, kFileFields, texts, 5, m_padded != 0), true);
+    return WriteUnits(file, Units(m_padded != 0), true);
 }
 
 int FileInf::FormatRecord(wchar_t* record) const
 {
-    const CString texts[] = {m_signature, m_name, m_version, m_remark, m_comment};
-    UnitsToChars(FormatUnits(kFileShape, kFileFields, texts, 5, m_padded != 0), record);
+    UnitsToChars(Units(m_padded != 0), record);
     return 1;
 }
 
 CString FileInf::GetText() const
 {
-    if (!m_padded)
-        return CString();
-    const CString texts[] = {m_signature, m_name, m_version, m_remark, m_comment};
-    return UnitsToText(FormatUnits(kFileShape, kFileFields, texts, 5, true));
+    return m_padded ? UnitsToText(Units(true)) : CString();
 }
 
 int FileInf::Format(CString* text) const
 {
-    if (!m_padded || !text)
-        return 0;
-    *text = GetText();
-    return 1;
+    return FormatHeader(*this, text);
 }
 
 int FileInf::SeekBack(CFile& file)

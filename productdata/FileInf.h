@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/CString.h"
 
@@ -44,6 +45,8 @@ public:
 
 protected:
     ~InfIdentity() = default;
+    // Signature, name and version of another header of the kind.
+    void CopyIdentity(const InfIdentity& other) { *this = other; }
     InfIdentity(const InfIdentity&) = default;
     InfIdentity& operator=(const InfIdentity&) = default;
 
@@ -131,6 +134,9 @@ public:
     int GetPosition() const { return m_position; }
 
 private:
+    // The record's UTF-16 units, padded or not.
+    std::u16string Units(bool padded) const;
+
     CString m_firstCount;
     CString m_lineCount;
     CString m_comment;
@@ -195,6 +201,7 @@ public:
 
 private:
     int TestMagic(CFile& file, const uint8_t* magic, int length);
+    std::u16string Units(bool padded) const;
 
     CString m_remark;
     CString m_comment;
