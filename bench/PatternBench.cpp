@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -29,7 +30,12 @@ constexpr int kFolderCalls = 100000;
 constexpr int kThreads = 8;
 constexpr int kCodes = 1000;
 constexpr int kTreeFiles = 10000;
-constexpr int kScanAdds = 20000;
+// The scan is quadratic: its run (and the cached run it is compared with)
+// takes QUELT_BENCH_SCAN_ADDS adds, 20,000 unless set.
+const int kScanAdds = [] {
+    const char* n = std::getenv("QUELT_BENCH_SCAN_ADDS");
+    return n ? std::max(100, std::atoi(n)) : 20000;
+}();
 constexpr int kCachedAdds = 200000;
 constexpr int kFaces = 1000000;
 
@@ -138,7 +144,7 @@ void AddVarSByScan(MaPat& p, int adds)
     }
 }
 
-void BM_AddVarSScan20k(benchmark::State& state)
+void BM_AddVarSScan(benchmark::State& state)
 {
     Env();
     for (auto _ : state) {
@@ -148,7 +154,7 @@ void BM_AddVarSScan20k(benchmark::State& state)
     }
 }
 
-void BM_AddVarSCached20k(benchmark::State& state)
+void BM_AddVarSCachedSameCount(benchmark::State& state)
 {
     Env();
     for (auto _ : state) {
@@ -202,8 +208,8 @@ void BM_ExportText1M(benchmark::State& state)
 BENCHMARK(BM_FolderReadsUncached)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_FolderGettersCached)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_FindPatFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AddVarSScan20k)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AddVarSCached20k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AddVarSScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddVarSCachedSameCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddVarSCached200k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExportText1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -213,7 +219,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("Folder getters, 8 threads", "BM_FolderReadsUncached", "BM_FolderGettersCached");
-    reporter.PrintRatio("AddVarS, 20k adds", "BM_AddVarSScan20k", "BM_AddVarSCached20k");
+    reporter.PrintRatio(("AddVarS, " + std::to_string(kScanAdds) + " adds").c_str(), "BM_AddVarSScan",
+                        "BM_AddVarSCachedSameCount");
     benchmark::Shutdown();
     return 0;
 }
