@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/CrtNumbers.h"
 #include "platform/MessageBox.h"
+#include "productdata/FileInf.h"
 #include "platform/MsvcFormat.h"
 #include "platform/SysTime.h"
 #include "platform/Wnd.h"
@@ -358,6 +359,51 @@ int LayerCol::LoadText(CArchive& ar, bool wide)
     const WStrVec pieces = SplitTokens(text, L", \r\n");
     for (int i = 0; i < 32 && i < static_cast<int>(pieces.size()); ++i)
         SetColor(i, WinWtoi(pieces[size_t(i)].c_str()));
+    return 1;
+}
+
+namespace {
+
+ClassInf LayerColHeader(const wchar_t* version, int lineCount)
+{
+    return ClassInf::ClassInfWithCounts(L"LayerCol", version, 128, lineCount, L"色別表示");
+}
+
+} // namespace
+
+int LayerCol::SerializeTable(CArchive& ar)
+{
+    return (ar.IsLoading() ? Load(ar) : Store(ar)) != 0 ? 1 : 0;
+}
+
+int LayerCol::Store(CArchive& ar)
+{
+    ClassInf v11 = LayerColHeader(L"1.1", 1);
+    v11.SetPadded(1);
+    ClassInf v10 = LayerColHeader(L"1.0", 32);
+    if (m_version == 1.1) {
+        if (!v11.Serialize(ar))
+            return 0;
+        return StoreText(ar);
+    }
+    if (m_version == 1.0) {
+        if (!v10.Serialize(ar))
+            return 0;
+        return StoreInts(ar);
+    }
+    return StoreCodes(ar);
+}
+
+int LayerCol::Load(CArchive& ar)
+{
+    ClassInf header;
+    if (!header.Serialize(ar))
+        return 0;
+    if (header.IsSame(LayerColHeader(L"1.1", 1)))
+        return LoadText(ar, header.IsWide() != 0);
+    if (header.IsSame(LayerColHeader(L"1.0", 32)))
+        return LoadInts(ar);
+    SkipSection(ar, header.GetFirstCount());
     return 1;
 }
 

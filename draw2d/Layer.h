@@ -137,6 +137,15 @@ public:
     LayerCol(const LayerCol& other) : Layer(other) {}
     LayerCol operator=(const Layer& other);
 
+    // Load when the archive is loading, else Store; 1 when that gave non-zero.
+    virtual int SerializeTable(CArchive& ar);
+    // Reads the "LayerCol" section header, then the block of its version
+    // (1.1 text, 1.0 ints); a section of another version is skipped by the
+    // header's first count (1). 0 when no header can be read.
+    virtual int Load(CArchive& ar);
+    // The header of the version (1.1 padded, 1.0 unpadded, none for other
+    // versions), then its block; 0 when the header cannot be written.
+    virtual int Store(CArchive& ar);
     // The data blocks. Loads answer 1, 0 when a text block is short (no
     // state changed); an int read past the end throws the archive's
     // end-of-file exception.

@@ -1,8 +1,8 @@
 // The colour layer table's data blocks on arbitrary bytes: the first byte
 // picks the loader (text wide or narrow, 32 ints, 12 codes, a section skip
-// by a count from the data); a load either completes within the bytes or
-// throws the archive's end-of-data exception, and a short text block
-// changes nothing.
+// by a count from the data; from 0xF0 on the whole section with its header);
+// a load either completes within the bytes or throws the archive's
+// end-of-data exception, and a short text block changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CArchive ar(&file, CArchive::load);
     const std::vector<int> before = States(table);
     try {
+        if (data[0] >= 0xF0) {
+            table.Load(ar);
+            return 0;
+        }
         switch (data[0] % 5) {
         case 0:
             if (!table.LoadText(ar, true))

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/CString.h"
 #include "platform/Exceptions.h"
+#include "platform/RuntimeClass.h"
 #include "platform/File.h"
 #include "platform/WinTypes.h"
 
@@ -51,6 +53,23 @@ public:
     // The framework's element counts: 16 bits, or 0xFFFF and 32 bits.
     ULONGLONG ReadCount();
     void WriteCount(ULONGLONG count);
+
+    // Objects with the framework's tags: a null pointer is the tag 0; a new
+    // class 0xFFFF, its schema (16 bits), its name's length (16 bits) and
+    // name; a class seen before 0x8000 | its index; an object seen before
+    // its index; indices from 0x7FFF on as 0x7FFF and 32 bits (classes with
+    // 0x80000000). Classes and objects share one index count from 1.
+    // WriteObject stores an object whose class has a serialiser; ReadObject
+    // makes and loads one (the caller owns it), or gives the object or null
+    // a tag refers to. A tag out of range, an unknown class, another schema
+    // or a class that is not the requested one (when given) throw
+    // CArchiveException (badIndex, badClass, badSchema).
+    void WriteObject(const CObject* object);
+    CObject* ReadObject(const CRuntimeClass* requested);
+    void WriteClass(const CRuntimeClass* cls);
+    // A class tag's class (a new one loaded); null with *objectTag set for
+    // an object tag.
+    const CRuntimeClass* ReadClass(const CRuntimeClass* requested, UINT* schema, DWORD* objectTag);
 
     // Bytes that remain to be read: in the buffer and in the file.
     ULONGLONG BytesLeft() const;
@@ -107,6 +126,16 @@ private:
     void CheckLoading() const;
     void CheckStoring() const;
     [[noreturn]] void ThrowEnd() const;
+
+    // Stored classes and objects by address; loaded ones by index (entries
+    // of classes are flagged).
+    struct Loaded {
+        const void* ptr;
+        bool isClass;
+    };
+    std::unordered_map<const void*, DWORD> m_storeMap;
+    std::vector<Loaded> m_loadArray{Loaded{nullptr, false}};
+    DWORD m_mapCount = 1;
 
     CFile* m_file;
     bool m_loading;

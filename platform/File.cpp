@@ -1,4 +1,5 @@
 #include "platform/File.h"
+#include "platform/SysTime.h"
 
 #include <cerrno>
 #include <ctime>
@@ -51,7 +52,7 @@ void FillStatus(CFileStatus& status, const std::string& sys, const struct stat& 
 
 } // namespace
 
-CTime CTime::GetCurrentTime() { return CTime(static_cast<int64_t>(std::time(nullptr))); }
+CTime CTime::GetCurrentTime() { return CTime(Time64Now()); }
 
 int CauseOfWinError(DWORD winError)
 {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <mntent.h>
+#include <mutex>
 #include <pwd.h>
 #include <set>
 #include <sys/statvfs.h>
@@ -83,8 +84,50 @@ std::wstring RootOfDir(const std::string& dir)
 
 } // namespace
 
+namespace {
+
+// A pinned name; unset until a test sets one.
+struct NameOverride {
+    std::mutex lock;
+    bool set = false;
+    std::wstring name;
+
+    void Set(const wchar_t* value)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        set = value != nullptr;
+        name = value ? value : L"";
+    }
+    bool Get(std::wstring& out)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (set)
+            out = name;
+        return set;
+    }
+};
+
+NameOverride& UserNameOverride()
+{
+    static NameOverride o;
+    return o;
+}
+
+NameOverride& ComputerNameOverride()
+{
+    static NameOverride o;
+    return o;
+}
+
+} // namespace
+
+void SetUserNameOverride(const wchar_t* name) { UserNameOverride().Set(name); }
+void SetComputerNameOverride(const wchar_t* name) { ComputerNameOverride().Set(name); }
+
 std::wstring GetUserNameW()
 {
+    if (std::wstring pinned; UserNameOverride().Get(pinned))
+        return pinned;
     std::vector<char> buf(16384);
     struct passwd pw {};
     struct passwd* found = nullptr;
@@ -101,6 +144,8 @@ unsigned GetEffectiveUserId()
 
 std::wstring GetComputerNameW()
 {
+    if (std::wstring pinned; ComputerNameOverride().Get(pinned))
+        return pinned;
     char host[HOST_NAME_MAX + 1] = {};
     if (gethostname(host, sizeof host - 1) != 0)
         return {};

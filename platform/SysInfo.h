@@ -16,6 +16,10 @@ unsigned GetEffectiveUserId();
 // The host name cut to 15 characters and upper-cased (A-Z), as NetBIOS
 // names are; empty when unknown.
 std::wstring GetComputerNameW();
+// Pins the two names for tests (files that record who saved them); nullptr
+// restores the machine's.
+void SetUserNameOverride(const wchar_t* name);
+void SetComputerNameOverride(const wchar_t* name);
 
 constexpr UINT DRIVE_UNKNOWN = 0;
 constexpr UINT DRIVE_NO_ROOT_DIR = 1;

@@ -8,6 +8,16 @@
 namespace {
 
 std::atomic<TickSource> g_tickSource{nullptr};
+std::atomic<WallClockSource> g_wallClock{nullptr};
+
+// Milliseconds since 1970 from the pinned clock or the system's.
+int64_t WallClockMs()
+{
+    if (const WallClockSource source = g_wallClock.load(std::memory_order_acquire))
+        return source() * 1000;
+    const auto now = std::chrono::system_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+}
 
 DWORD MonotonicTicks()
 {
@@ -31,8 +41,7 @@ bool BreakDown(int64_t t, std::tm* out, Breaker breaker)
 
 void FillSystemTime(SYSTEMTIME* out, Breaker breaker)
 {
-    const auto now = std::chrono::system_clock::now();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const int64_t ms = WallClockMs();
     const int64_t seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
     std::tm tm{};
     BreakDown(seconds, &tm, breaker);
@@ -79,5 +88,12 @@ void GetSystemTime(SYSTEMTIME* out)
 
 int64_t Time64Now()
 {
+    if (const WallClockSource source = g_wallClock.load(std::memory_order_acquire))
+        return source();
     return static_cast<int64_t>(std::time(nullptr));
+}
+
+void SetWallClockSource(WallClockSource source)
+{
+    g_wallClock.store(source, std::memory_order_release);
 }

@@ -38,4 +38,10 @@ void GetSystemTime(SYSTEMTIME* out);
 // Seconds since 1970-01-01 00:00 UTC.
 int64_t Time64Now();
 
+// Replaces the wall clock behind Time64Now, GetLocalTime and GetSystemTime
+// (tests pin saved time stamps with it): the source gives seconds since
+// 1970-01-01 00:00 UTC; nullptr restores the system clock.
+using WallClockSource = int64_t (*)();
+void SetWallClockSource(WallClockSource source);
+
 // Breaking a time value down: LocalTime64 and GmTime64 in platform/CrtTime.h.

@@ -109,7 +109,7 @@ std::wstring TimeToText(int64_t t, const std::wstring& format)
     return LocalTime64(t, local) ? TmToText(local, format) : std::wstring();
 }
 
-std::wstring NowToText(const std::wstring& format) { return TimeToText(std::time(nullptr), format); }
+std::wstring NowToText(const std::wstring& format) { return TimeToText(Time64Now(), format); }
 
 std::wstring GmTimeToText(int64_t t, const std::wstring& format)
 {
@@ -117,7 +117,7 @@ std::wstring GmTimeToText(int64_t t, const std::wstring& format)
     return GmTime64(t, utc) ? TmToText(utc, format) : std::wstring();
 }
 
-std::wstring NowToTextUtc(const std::wstring& format) { return GmTimeToText(std::time(nullptr), format); }
+std::wstring NowToTextUtc(const std::wstring& format) { return GmTimeToText(Time64Now(), format); }
 
 std::tm ParseDateText(const std::wstring& text, const std::wstring& format)
 {

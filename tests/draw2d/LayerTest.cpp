@@ -254,6 +254,51 @@ TEST(LayerCol, SectionSkipIsBoundedByTheData)
     }
 }
 
+TEST(LayerCol, SectionsWithTheirHeaders)
+{
+    LayerCol table;
+    table.HideColor(1);
+    // 1.0: the unpadded header and 32 ints; 1.1: the padded header and text.
+    std::vector<BYTE> v10, v11;
+    for (auto [version, bytes] : {std::pair{1.0, &v10}, std::pair{1.1, &v11}}) {
+        table.SetVersion(version);
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        ASSERT_EQ(1, table.SerializeTable(ar));
+        ar.Close();
+        *bytes = file.Bytes();
+    }
+    ASSERT_EQ(128u + 128, v10.size());
+    ASSERT_EQ(128u + 256, v11.size());
+    EXPECT_EQ(0, v10[124]); // no line end in the unpadded header
+    EXPECT_EQ('\r', v11[124]);
+    for (const auto* bytes : {&v10, &v11}) {
+        LayerCol loaded;
+        CMemFile file(*bytes);
+        CArchive ar(&file, CArchive::load);
+        ASSERT_EQ(1, loaded.SerializeTable(ar));
+        EXPECT_EQ(0, loaded.IsOnColor(1));
+        EXPECT_EQ(1, loaded.IsOnColor(2));
+        EXPECT_EQ(0u, ar.BytesLeft());
+    }
+    // A section of another version is passed over by its first count.
+    std::vector<BYTE> other = v10;
+    other[2 * 16 + 2] = '9';
+    other.push_back(0x2A);
+    CMemFile file(other);
+    CArchive ar(&file, CArchive::load);
+    LayerCol skipped;
+    ASSERT_EQ(1, skipped.Load(ar));
+    EXPECT_EQ(1, skipped.IsOnColor(1));
+    BYTE next = 0;
+    ar >> next;
+    EXPECT_EQ(0x2A, next);
+    // No header: 0.
+    CMemFile none(std::vector<BYTE>(300, 'x'));
+    CArchive noneAr(&none, CArchive::load);
+    EXPECT_EQ(0, LayerCol().Load(noneAr));
+}
+
 TEST(LayerC, UpdatesColourMenuItemsAndReportsUnknownCommands)
 {
     LayerC table;

@@ -1,0 +1,364 @@
+#include "pattern/MaPat.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/EdgeDisplay.h"
+#include "platform/CrtNumbers.h"
+
+namespace {
+
+template <typename T> void CopyRecords(std::vector<std::unique_ptr<T>>& to, const std::vector<std::unique_ptr<T>>& from)
+{
+    to.clear();
+    to.reserve(from.size());
+    for (const auto& r : from) {
+        auto copy = std::make_unique<T>();
+        if (r)
+            copy->CopyFrom(*r);
+        to.push_back(std::move(copy));
+    }
+}
+
+bool IsZero(const P3& p)
+{
+    return std::fabs(p.x) < 1e-7 && std::fabs(p.y) < 1e-7 && std::fabs(p.z) < 1e-7;
+}
+
+} // namespace
+
+const CRuntimeClass* MaPat::RuntimeClass()
+{
+    static const CRuntimeClass record{"MaPat", 0, [] { return static_cast<CObject*>(new MaPat); }, nullptr, nullptr};
+    static const CRuntimeClass* registered = RegisterRuntimeClass(&record);
+    return registered;
+}
+
+const CRuntimeClass* MaPat::GetRuntimeClass() const
+{
+    return RuntimeClass();
+}
+
+CArchive& operator>>(CArchive& ar, MaPat*& pattern)
+{
+    pattern = static_cast<MaPat*>(ar.ReadObject(MaPat::RuntimeClass()));
+    return ar;
+}
+
+namespace {
+// Registered at start, so that archives find the class by name.
+[[maybe_unused]] const CRuntimeClass* const g_maPatClass = MaPat::RuntimeClass();
+} // namespace
+
+MaPat::MaPat() = default;
+
+MaPat::MaPat(const MaPat& other) : CObject()
+{
+    CopyContents(other);
+}
+
+MaPat::~MaPat()
+{
+    RemoveAll();
+}
+
+void MaPat::CopyContents(const MaPat& o)
+{
+    ShapeCode = o.ShapeCode;
+    Unit = o.Unit;
+    PartName = o.PartName;
+    CutFormula = o.CutFormula;
+    VolumeFormula = o.VolumeFormula;
+    RefVertexCount = o.RefVertexCount;
+    CopyRecords(Comps, o.Comps);
+    CopyRecords(Faces, o.Faces);
+    CopyRecords(Vars, o.Vars);
+    CopyRecords(SizPs, o.SizPs);
+    CopyRecords(Mejis, o.Mejis);
+    CopyRecords(Verts, o.Verts);
+    CopyRecords(Edges, o.Edges);
+    History = o.History;
+    CommentText = o.CommentText;
+    Version = o.Version;
+    Box = o.Box;
+    GeomUnit = o.GeomUnit;
+    m_parts = o.m_parts;
+    m_partsA = o.m_partsA;
+    m_parts1 = o.m_parts1;
+    m_autoVars = {};
+}
+
+MaPat& MaPat::CopyFrom(const MaPat& other)
+{
+    if (&other == this)
+        return *this;
+    RemoveAll();
+    CopyContents(other);
+    return *this;
+}
+
+void MaPat::ClearCaches()
+{
+    m_parts.RemoveAll();
+    m_pgons = PgonA();
+    m_partsA.RemoveAll();
+    m_parts1 = Parts1();
+}
+
+int MaPat::RemoveAll()
+{
+    ShapeCode.Empty();
+    PartName.Empty();
+    CutFormula.Empty();
+    VolumeFormula.Empty();
+    Unit = 0x7FFF;
+    RefVertexCount = 0;
+    Comps.clear();
+    Faces.clear();
+    Vars.clear();
+    SizPs.clear();
+    Mejis.clear();
+    Verts.clear();
+    Edges.clear();
+    History.Empty();
+    CommentText.Empty();
+    Version = 0;
+    Box = Box3();
+    GeomUnit = 0x7FFF;
+    ClearCaches();
+    m_autoVars = {};
+    return 1;
+}
+
+// --- Format tests ----------------------------------------------------------------
+
+int MaPat::MinFormulaVersion() const
+{
+    static const struct {
+        int level;
+        const wchar_t* names[2];
+    } kLevels[] = {
+        {20051604, {L"get_py_", L"get_lx_"}},
+        {20051603, {L"_pythg", nullptr}},
+        {20051602, {L"get_r_ch", nullptr}},
+        {20051601, {L"min", L"max"}},
+    };
+    int version = 20051600;
+    for (const auto& v : Vars) {
+        if (version >= 20051604)
+            break;
+        if (!v)
+            continue;
+        const CString formula = v->GetFormula();
+        const std::wstring& f = formula.Std();
+        for (const auto& level : kLevels) {
+            if (level.level <= version)
+                break;
+            const bool uses = std::any_of(std::begin(level.names), std::end(level.names),
+                                          [&](const wchar_t* n) { return n && f.find(n) != std::wstring::npos; });
+            if (uses) {
+                version = level.level;
+                break;
+            }
+        }
+    }
+    return version;
+}
+
+bool MaPat::HasSeveralComps() const { return Comps.size() > 1; }
+
+bool MaPat::HasCompType1() const
+{
+    return std::any_of(Comps.begin(), Comps.end(), [](const auto& c) { return c && c->GetType() == 1; });
+}
+
+bool MaPat::HasLineEdges() const
+{
+    return std::any_of(Edges.begin(), Edges.end(), [](const auto& e) { return e && (e->IsL() || e->IsA()); });
+}
+
+bool MaPat::NeedsFormat2007() const
+{
+    return HasSeveralComps() || HasCompType1() || HasLineEdges();
+}
+
+// --- Geometry access -------------------------------------------------------------
+
+bool MaPat::GetFacePoints(int i, P3A& points) const
+{
+    const MaFace* face = GetFace(i);
+    if (!face)
+        return false;
+    const int n = face->GetVertexCount();
+    points.SetSize(n);
+    for (int k = 0; k < n; ++k)
+        if (const MaVert* v = GetVert(face->GetVertex(k)))
+            points.At(k) = v->GetPosition();
+    return true;
+}
+
+P3A MaPat::GetVertexPoints() const
+{
+    P3A points;
+    points.SetSize(int(Verts.size()));
+    for (size_t k = 0; k < Verts.size(); ++k)
+        if (Verts[k])
+            points.At(int(k)) = Verts[k]->GetPosition();
+    return points;
+}
+
+P3 MaPat::GetFaceNormal(int i)
+{
+    MaFace* face = GetFace(i);
+    if (!face)
+        return P3();
+    if (IsZero(face->GetNormal())) {
+        Pgon polygon;
+        GetFacePoints(i, polygon.m_points);
+        polygon.m_count = polygon.m_points.GetSize();
+        P3 normal = polygon.GetNormal();
+        if (normal == P3())
+            normal = P3(0, 0, 1);
+        face->SetNormal(normal);
+    }
+    return face->GetNormal();
+}
+
+// --- Adding records --------------------------------------------------------------
+
+int MaPat::AddComp(const MaComp& source)
+{
+    auto r = std::make_unique<MaComp>(source.GetText());
+    r->MakeText();
+    Comps.push_back(std::move(r));
+    return 1;
+}
+
+int MaPat::AddFace(const MaFace& source)
+{
+    auto r = std::make_unique<MaFace>(source.GetText());
+    r->SetNo(GetFaceCount() + 1);
+    r->MakeText();
+    Faces.push_back(std::move(r));
+    return 1;
+}
+
+bool MaPat::ScanAutoVarMax(long long& max) const
+{
+    bool any = false;
+    for (const auto& v : Vars) {
+        if (!v || !v->IsAutomatic() || v->GetName().GetLength() <= 1)
+            continue;
+        const long long n = WinWtoi(v->GetName().GetString() + 1);
+        max = any ? std::max(max, n) : n;
+        any = true;
+    }
+    return any;
+}
+
+bool MaPat::AutoVarMax(long long& max)
+{
+    AutoVarCache& c = m_autoVars;
+    const unsigned generation = MaVarS::NameGeneration();
+    if (!c.valid || c.count != Vars.size() || c.generation != generation) {
+        c.any = ScanAutoVarMax(c.max);
+        c.valid = true;
+        c.count = Vars.size();
+        c.generation = generation;
+    }
+    max = c.max;
+    return c.any;
+}
+
+int MaPat::AddVarS(const MaVarS& source)
+{
+    auto r = std::make_unique<MaVarS>(source.GetText());
+    r->SetNo(GetVarCount());
+    const bool automatic = source.IsAutomatic();
+    long long number = 0;
+    if (automatic) {
+        long long max = 0;
+        number = AutoVarMax(max) ? max + 1 : 0;
+        r->SetName(CString(L"$" + std::to_wstring(number)));
+    }
+    r->MakeText();
+    const bool newAutomatic = r->IsAutomatic() && r->GetName().GetLength() > 1;
+    const long long newNumber = newAutomatic ? WinWtoi(r->GetName().GetString() + 1) : 0;
+    Vars.push_back(std::move(r));
+    // The new record's own name is known: the cache follows it without a scan.
+    AutoVarCache& c = m_autoVars;
+    if (c.valid) {
+        if (newAutomatic) {
+            c.max = c.any ? std::max(c.max, newNumber) : newNumber;
+            c.any = true;
+        }
+        c.count = Vars.size();
+        c.generation = MaVarS::NameGeneration();
+    }
+    return 1;
+}
+
+void MaPat::AppendVarS(std::unique_ptr<MaVarS> r)
+{
+    Vars.push_back(std::move(r));
+    m_autoVars.valid = false;
+}
+
+int MaPat::AddSizP(const MaSizP& source)
+{
+    auto r = std::make_unique<MaSizP>(source.GetText());
+    r->SetNo(GetSizPCount());
+    r->SetStartPoint(source.GetStartPoint());
+    r->SetEndPoint(source.GetEndPoint());
+    r->SetStartRef(source.GetStartRef());
+    r->SetEndRef(source.GetEndRef());
+    r->MakeText();
+    SizPs.push_back(std::move(r));
+    return 1;
+}
+
+int MaPat::AddMeji(const MaMeji& source)
+{
+    auto r = std::make_unique<MaMeji>(source.GetText());
+    r->SetNo(GetMejiCount());
+    r->MakeText();
+    Mejis.push_back(std::move(r));
+    return 1;
+}
+
+int MaPat::AddVert(const MaVert& source)
+{
+    auto r = std::make_unique<MaVert>(source.GetText());
+    r->SetNo(GetVertCount() + 1);
+    r->SetIndices(source.GetIndices());
+    r->MakeText();
+    Verts.push_back(std::move(r));
+    return 1;
+}
+
+int MaPat::AddEdge(const MaEdge& source)
+{
+    auto r = std::make_unique<MaEdge>(source.GetText());
+    r->SetNo(GetEdgeCount() + 1);
+    r->MakeText();
+    Edges.push_back(std::move(r));
+    return 1;
+}
+
+// --- Edge display classes ----------------------------------------------------------
+
+bool MaPat::ClassifyEdges()
+{
+    for (int i = 0; i < GetEdgeCount(); ++i) {
+        MaEdge* edge = GetEdge(i);
+        if (!edge || edge->GetLeftFace() < 0 || edge->GetRightFace() < 0)
+            continue;
+        const char current = edge->GetDispChar();
+        const char next = EdgeDispChar(GetFaceNormal(edge->GetLeftFace()), GetFaceNormal(edge->GetRightFace()), current);
+        if (next != current) {
+            edge->SetDispChar(next);
+            edge->MakeText();
+        }
+    }
+    return true;
+}

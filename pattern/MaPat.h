@@ -1,0 +1,225 @@
+// One pattern: the parametric model of a product part as a TVK file holds
+// it. Header texts and numbers, the seven record arrays (owned), history,
+// comment, file version, path and the caches of the geometry built from it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "geometry/P3.h"
+#include "geometry/P3A.h"
+#include "parts/Parts.h"
+#include "parts/Parts1.h"
+#include "parts/PartsA.h"
+#include "parts/Pgon.h"
+#include "pattern/MaRecords.h"
+#include "platform/CObject.h"
+#include "platform/Archive.h"
+#include "platform/CString.h"
+#include "platform/RuntimeClass.h"
+#include "platform/Collections.h"
+
+class MaPat;
+// Reads a MaPat object from the archive (ReadObject with MaPat's class).
+CArchive& operator>>(CArchive& ar, MaPat*& pattern);
+
+// The base save version: "MaPat"/"SaveVersion" of the product profile, read
+// once per process, when it is 19970920, 20051020, 20070000 or 20100000;
+// else 20052000.
+int GetPatSaveVersion();
+// The next GetPatSaveVersion reads the setting again (tests).
+void ResetPatSaveVersion();
+
+// The text stamp and program path of the save information block
+// ("%a %b %d %H:%M:%S %Y" and a path); empty texts restore the build's stamp
+// and the running program (tests pin them).
+void SetTvkSaveOrigin(const wchar_t* buildStamp, const wchar_t* programPath);
+
+class MaPat : public CObject {
+public:
+    MaPat();
+    // Everything but the polygon cache and the path.
+    MaPat(const MaPat& other);
+    MaPat& operator=(const MaPat&) = delete;
+    ~MaPat() override;
+    const char* GetClassName() const override { return "MaPat"; }
+    // "MaPat", schema 0; archives make a default MaPat. Its serialiser comes
+    // with the pattern's load and save.
+    const CRuntimeClass* GetRuntimeClass() const override;
+    static const CRuntimeClass* RuntimeClass();
+
+    // RemoveAll, then the copy constructor's copy; Path is kept.
+    virtual MaPat& CopyFrom(const MaPat& other);
+    // Empties the pattern (Path is kept); 1.
+    virtual int RemoveAll();
+
+    // 20051600, raised to 20051601..20051604 by the functions the variable
+    // formulas use.
+    virtual int MinFormulaVersion() const;
+    // More than one component, a component of type 1, or an edge shown 'l'
+    // or 'a'.
+    virtual bool NeedsFormat2007() const;
+    virtual bool HasSeveralComps() const;
+    virtual bool HasCompType1() const;
+    virtual bool HasLineEdges() const;
+
+    virtual int GetVersion() const { return Version; }
+    virtual int SetVersion(int version) { Version = version; return 1; }
+
+    virtual int GetCompCount() const { return int(Comps.size()); }
+    virtual int GetFaceCount() const { return int(Faces.size()); }
+    virtual int GetVarCount() const { return int(Vars.size()); }
+    virtual int GetSizPCount() const { return int(SizPs.size()); }
+    virtual int GetMejiCount() const { return int(Mejis.size()); }
+    virtual int GetVertCount() const { return int(Verts.size()); }
+    virtual int GetEdgeCount() const { return int(Edges.size()); }
+
+    // Record i, or null out of range.
+    virtual MaComp* GetComp(int i) const { return At(Comps, i); }
+    virtual MaFace* GetFace(int i) const { return At(Faces, i); }
+    virtual MaVarS* GetVarS(int i) const { return At(Vars, i); }
+    virtual MaSizP* GetSizP(int i) const { return At(SizPs, i); }
+    virtual MaMeji* GetMeji(int i) const { return At(Mejis, i); }
+    virtual MaVert* GetVert(int i) const { return At(Verts, i); }
+    virtual MaEdge* GetEdge(int i) const { return At(Edges, i); }
+    // The positions of face i's vertices (a missing vertex leaves its point
+    // as it was); false when there is no face i.
+    virtual bool GetFacePoints(int i, P3A& points) const;
+    // The positions of all vertices.
+    virtual P3A GetVertexPoints() const;
+
+    // The record's line with trailing white space removed; empty out of range.
+    virtual CString GetCompText(int i) const { return TextOf(Comps, i); }
+    virtual CString GetFaceText(int i) const { return TextOf(Faces, i); }
+    virtual CString GetVarText(int i) const { return TextOf(Vars, i); }
+    virtual CString GetSizPText(int i) const { return TextOf(SizPs, i); }
+    virtual CString GetMejiText(int i) const { return TextOf(Mejis, i); }
+    virtual CString GetVertText(int i) const { return TextOf(Verts, i); }
+    virtual CString GetEdgeText(int i) const { return TextOf(Edges, i); }
+
+    // The stored normal of face i; when it is zero (within 1e-7) it is worked
+    // out from the face's points ((0, 0, 1) when it cannot be) and stored.
+    // The zero vector when there is no face i.
+    virtual P3 GetFaceNormal(int i);
+
+    virtual CString GetShapeCode() const { return ShapeCode; }
+    virtual WORD GetUnit() const { return Unit; }
+    virtual CString GetPartName() const { return PartName; }
+    virtual CString GetCutFormula() const { return CutFormula; }
+    virtual CString GetVolumeFormula() const { return VolumeFormula; }
+    virtual SHORT GetRefVertexCount() const { return RefVertexCount; }
+    virtual CString GetHistory() const { return History; }
+    virtual int SetPartName(const CString& s) { PartName = s; return 1; }
+    virtual int SetUnit(WORD unit) { Unit = unit; return 1; }
+    virtual int SetCutFormula(const CString& s) { CutFormula = s; return 1; }
+    virtual int SetVolumeFormula(const CString& s) { VolumeFormula = s; return 1; }
+    virtual int SetRefVertexCount(SHORT n) { RefVertexCount = n; return 1; }
+    virtual int SetHistory(const CString& s) { History = s; return 1; }
+    // The reader's setter (the pattern has no other).
+    int SetShapeCode(const CString& s) { ShapeCode = s; return 1; }
+
+    // Minimum and maximum of the built geometry; all zero: not computed.
+    virtual Box3 GetBox() const { return Box; }
+    // The display builders store the extent they built.
+    int SetBox(const Box3& box) { Box = box; return 1; }
+    WORD GetGeomUnit() const { return GeomUnit; }
+
+    // Each builds a new record from the source's TextLine, numbers it, rebuilds
+    // its line (MakeText) and appends it; 1.
+    virtual int AddComp(const MaComp& source);
+    virtual int AddFace(const MaFace& source);
+    // An automatic source is named "$" and one more than the highest number
+    // of the automatic variables with names longer than one character ("$0"
+    // for none).
+    virtual int AddVarS(const MaVarS& source);
+    virtual int AddSizP(const MaSizP& source);
+    virtual int AddMeji(const MaMeji& source);
+    virtual int AddVert(const MaVert& source);
+    virtual int AddEdge(const MaEdge& source);
+
+    // Appends a record as it stands (the text reader keeps the lines read).
+    void AppendComp(std::unique_ptr<MaComp> r) { Comps.push_back(std::move(r)); }
+    void AppendFace(std::unique_ptr<MaFace> r) { Faces.push_back(std::move(r)); }
+    void AppendVarS(std::unique_ptr<MaVarS> r);
+    void AppendSizP(std::unique_ptr<MaSizP> r) { SizPs.push_back(std::move(r)); }
+    void AppendMeji(std::unique_ptr<MaMeji> r) { Mejis.push_back(std::move(r)); }
+    void AppendVert(std::unique_ptr<MaVert> r) { Verts.push_back(std::move(r)); }
+    void AppendEdge(std::unique_ptr<MaEdge> r) { Edges.push_back(std::move(r)); }
+
+    // The display character of every edge from the normals of its two faces
+    // (EdgeDispChar); a changed edge gets its line rebuilt. true.
+    virtual bool ClassifyEdges();
+
+    // Appends the TVK lines of the pattern in the layout of its save version
+    // (each ending CR LF; the history and comment elements as they stand);
+    // 1. A pattern whose Box is zero is refused (0, nothing appended) until
+    // the display builders that measure it exist.
+    virtual int ExportText(CStringArray& lines);
+    // The save version of one file: GetPatSaveVersion, "SaveVer2015" when
+    // set, 20070000 for a pattern that needs it (unless "SaveVer2007" is
+    // positive), else MinFormulaVersion when above 20051600.
+    virtual int ChooseSaveVersion() const;
+
+    virtual CString GetComment() const { return CommentText; }
+    virtual int SetComment(const CString& s) { CommentText = s; return 1; }
+    virtual CString GetPath() const { return Path; }
+    virtual int SetPath(const CString& s) { Path = s; return 1; }
+
+    // The highest automatic variable number by a scan of the whole table
+    // (false when there is none); AddVarS answers it from a cache.
+    bool ScanAutoVarMax(long long& max) const;
+
+private:
+    template <typename T> using Records = std::vector<std::unique_ptr<T>>;
+
+    template <typename T> static T* At(const Records<T>& a, int i)
+    {
+        return i >= 0 && size_t(i) < a.size() ? a[size_t(i)].get() : nullptr;
+    }
+    template <typename T> static CString TextOf(const Records<T>& a, int i)
+    {
+        const T* r = At(a, i);
+        if (!r)
+            return CString();
+        CString s = r->GetText();
+        s.TrimRight();
+        return s;
+    }
+    void CopyContents(const MaPat& other);
+    void ClearCaches();
+    bool AutoVarMax(long long& max);
+
+    CString ShapeCode;
+    WORD Unit = 0x7FFF;
+    CString PartName;
+    CString CutFormula;
+    CString VolumeFormula;
+    SHORT RefVertexCount = 0;
+    Records<MaComp> Comps;
+    Records<MaFace> Faces;
+    Records<MaVarS> Vars;
+    Records<MaSizP> SizPs;
+    Records<MaMeji> Mejis;
+    Records<MaVert> Verts;
+    Records<MaEdge> Edges;
+    CString History;
+    CString CommentText;
+    int Version = 0;
+    Box3 Box;
+    WORD GeomUnit = 0x7FFF;
+    Parts m_parts;
+    PgonA m_pgons;
+    PartsA m_partsA;
+    Parts1 m_parts1;
+    CString Path;
+
+    // The cache of the highest automatic number: valid while the table and
+    // every variable name are as they were when it was taken.
+    struct AutoVarCache {
+        bool valid = false;
+        bool any = false;
+        long long max = 0;
+        size_t count = 0;
+        unsigned generation = 0;
+    } m_autoVars;
+};

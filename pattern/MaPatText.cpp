@@ -1,0 +1,245 @@
+// The TVK writer: a pattern as the lines of its text file.
+#include <atomic>
+#include <mutex>
+
+#include "pattern/MaPat.h"
+#include "parts/BuildStamp.h"
+#include "productdata/EnvKAVO.h"
+#include "system/Dbg.h"
+#include "system/Message.h"
+#include "system/NumberText.h"
+#include "system/Paths.h"
+#include "system/SysInfo.h"
+#include "system/TimeText.h"
+
+namespace {
+
+std::mutex g_saveVersionLock;
+std::atomic<int> g_saveVersion{0};
+
+struct SaveOrigin {
+    std::mutex lock;
+    std::wstring buildStamp;
+    std::wstring programPath;
+};
+
+SaveOrigin& Origin()
+{
+    static SaveOrigin origin;
+    return origin;
+}
+
+const wchar_t* const kCrLf = L"\r\n";
+
+void AddLine(CStringArray& lines, const CString& text)
+{
+    lines.Add(text + kCrLf);
+}
+
+// The 6-decimal form of the size line.
+std::wstring SizeNumber(double value)
+{
+    return DoubleToWStr(value);
+}
+
+const wchar_t* UnitName(WORD unit)
+{
+    static const wchar_t* const kNames[] = {L"Ｍ", L"尺", L"mm", L"cm", L"寸", L"分"};
+    if (unit <= 5)
+        return kNames[unit];
+    return unit == 0x7FFF ? L"未" : L"？";
+}
+
+struct Section {
+    const wchar_t* header;
+    const wchar_t* titles;
+};
+
+// The seven sections in the order of the 2005 and 2010 layouts.
+enum SectionKind { kComps, kVars, kFaces, kSizPs, kMejis, kVerts, kEdges };
+
+const Section kSections[] = {
+    {L";CompNo Name Color Style Type ParaC1 ParaS1", L"CompNo,Name,Color,-----,Type,ParaC1,------"},
+    {L";変数No 寸法線($@:入力寸法) 実寸 方向(1:X 2:Y 3:Z) 式", L"変数番号,変数名,値,方向,式,説明"},
+    {L";面No ARC+No 目地フラグ(1:MA1 2:MA2 3:MB1 4:MB2) 頂点番号", L"面の番号,ARC+No,目地,頂点番号,構成番号"},
+    {L";(寸法線の位置)変数No 寸法線 実寸 方向 始点:X Y Z 終点:X Y Z",
+     L"寸法番号,寸法名,値,始点X,始点Y,始点Z,終点X,終点Y,終点Z"},
+    {L";(目地)目地No 目地寸法($M[AB][12]) 実寸 方向(1:X 2:Y 3:Z) 面番号", L"目地番号,目地名,値,方向,面番号"},
+    {L";頂点番号 X Y Z", L"頂点番号,X,Y,Z,構成番号.先鋭"},
+    {L";辺No 始点 終点 表示フラグ(0:常に表示 1:ワイヤ 2:隠線 3:非表示)", L"稜線番号,始点,終点,表示,左面,右面,構成番号.先鋭"},
+};
+
+class TvkWriter {
+public:
+    TvkWriter(const MaPat& pat, CStringArray& lines, int version) : m_pat(pat), m_lines(lines), m_version(version) {}
+
+    void SaveInfo();
+    void HistoryBlock();
+    void HeaderValues(const Box3& box);
+    void Sections(Message& progress);
+    void Comment();
+
+private:
+    void Pair(const wchar_t* header, const CString& value)
+    {
+        AddLine(m_lines, header);
+        AddLine(m_lines, value);
+    }
+    void SectionLines(SectionKind kind, Message& progress);
+
+    const MaPat& m_pat;
+    CStringArray& m_lines;
+    int m_version;
+};
+
+void TvkWriter::SaveInfo()
+{
+    std::wstring stamp, program;
+    {
+        SaveOrigin& o = Origin();
+        std::lock_guard<std::mutex> guard(o.lock);
+        stamp = o.buildStamp.empty() ? std::wstring(BuildStampText()) : o.buildStamp;
+        program = o.programPath.empty() ? GetModulePath(nullptr).Std() : o.programPath;
+    }
+    const std::wstring stampFormat = L"%a %b %d %H:%M:%S %Y";
+    const std::wstring day = NowToText(L"%Y/%m/%d");
+    AddLine(m_lines, L";Save Info");
+    AddLine(m_lines, CString(L"Exporter : 2021.01.21 \t" + BuildDateText(stamp, L"%Y/%m/%d %H:%M:%S", stampFormat) +
+                             L"\tMaPat.cpp"));
+    AddLine(m_lines, CString(L"EXE      : " + BuildDateText(stamp, L"%Y/%m/%d", stampFormat) + L" \t\"" + program + L"\""));
+    AddLine(m_lines, CString(L"Save Name: " + day + L" \t\"" + m_pat.GetPath().Std() + L"\""));
+    AddLine(m_lines, CString(L"Save Time: " + day + L" \t" + NowToText(L"%H:%M:%S")));
+    AddLine(m_lines, CString(L"Version  : " + std::to_wstring(m_pat.GetVersion())));
+    AddLine(m_lines, CString(L"User     : ") + GetComputerNameCS() + L" " + GetUserNameCS());
+}
+
+void TvkWriter::HistoryBlock()
+{
+    AddLine(m_lines, L";History");
+    AddLine(m_lines, CString(NowToText(L"%Y/%m/%d %H:%M:%S") + L"\t" + std::to_wstring(m_version) + L"\t" +
+                             m_pat.GetPath().Std()));
+    m_lines.Add(m_pat.GetHistory());
+}
+
+void TvkWriter::HeaderValues(const Box3& box)
+{
+    const bool layout1997 = m_version < 20051020;
+    const WORD unit = m_pat.GetUnit();
+    if (!layout1997)
+        Pair(L";バージョン", CString(std::to_wstring(m_version)));
+    Pair(L";形状コード", m_pat.GetShapeCode());
+    Pair(L";単位(0:m 1:尺 2:mm 3:cm 4:寸 5:分)", CString(std::to_wstring(unsigned(unit))));
+    Pair(L";部品名", m_pat.GetPartName());
+    if (!layout1997) {
+        const P3 size = box.max - box.min;
+        Pair(L";部品の大きさ", CString(SizeNumber(size.x) + L" x " + SizeNumber(size.y) + L" x " + SizeNumber(size.z) +
+                                    L" " + UnitName(unit)));
+    }
+    Pair(L";切数式", m_pat.GetCutFormula());
+    Pair(L";体積式", m_pat.GetVolumeFormula());
+    // The count is written as the run time writes a 16-bit value by "%u".
+    Pair(L";頂点数(基準頂点)", CString(std::to_wstring(unsigned(int(m_pat.GetRefVertexCount())))));
+}
+
+void TvkWriter::SectionLines(SectionKind kind, Message& progress)
+{
+    const Section& s = kSections[kind];
+    AddLine(m_lines, m_version >= 20100000 ? CString(s.header) + L"\t\t|--|" + s.titles : CString(s.header));
+    const MaPat& p = m_pat;
+    int count = 0;
+    CString (MaPat::*text)(int) const = nullptr;
+    switch (kind) {
+    case kComps: count = p.GetCompCount(); text = &MaPat::GetCompText; break;
+    case kVars: count = p.GetVarCount(); text = &MaPat::GetVarText; break;
+    case kFaces: count = p.GetFaceCount(); text = &MaPat::GetFaceText; break;
+    case kSizPs: count = p.GetSizPCount(); text = &MaPat::GetSizPText; break;
+    case kMejis: count = p.GetMejiCount(); text = &MaPat::GetMejiText; break;
+    case kVerts: count = p.GetVertCount(); text = &MaPat::GetVertText; break;
+    case kEdges: count = p.GetEdgeCount(); text = &MaPat::GetEdgeText; break;
+    }
+    for (int i = 0; i < count; ++i) {
+        AddLine(m_lines, (p.*text)(i));
+        progress.Step();
+    }
+}
+
+void TvkWriter::Sections(Message& progress)
+{
+    static const SectionKind kOrder2005[] = {kComps, kVars, kFaces, kSizPs, kMejis, kVerts, kEdges};
+    static const SectionKind kOrder1997[] = {kFaces, kVars, kSizPs, kMejis, kVerts, kEdges, kComps};
+    for (SectionKind kind : m_version < 20051020 ? kOrder1997 : kOrder2005)
+        SectionLines(kind, progress);
+}
+
+void TvkWriter::Comment()
+{
+    if (!m_pat.GetComment().IsEmpty())
+        m_lines.Add(m_pat.GetComment());
+}
+
+bool IsZeroBox(const Box3& b)
+{
+    return b.min == P3() && b.max == P3();
+}
+
+} // namespace
+
+int GetPatSaveVersion()
+{
+    if (const int v = g_saveVersion.load(std::memory_order_acquire))
+        return v;
+    std::lock_guard<std::mutex> guard(g_saveVersionLock);
+    if (const int v = g_saveVersion.load(std::memory_order_relaxed))
+        return v;
+    const int setting = EnvKAVO_GetInt(L"MaPat", L"SaveVersion", 0);
+    const bool known = setting == 19970920 || setting == 20051020 || setting == 20070000 || setting == 20100000;
+    const int version = known ? setting : 20052000;
+    g_saveVersion.store(version, std::memory_order_release);
+    return version;
+}
+
+void ResetPatSaveVersion()
+{
+    std::lock_guard<std::mutex> guard(g_saveVersionLock);
+    g_saveVersion.store(0, std::memory_order_release);
+}
+
+void SetTvkSaveOrigin(const wchar_t* buildStamp, const wchar_t* programPath)
+{
+    SaveOrigin& o = Origin();
+    std::lock_guard<std::mutex> guard(o.lock);
+    o.buildStamp = buildStamp ? buildStamp : L"";
+    o.programPath = programPath ? programPath : L"";
+}
+
+int MaPat::ChooseSaveVersion() const
+{
+    int v = GetPatSaveVersion();
+    if (const int forced = EnvKAVO_GetInt(L"MaPat", L"SaveVer2015", 0))
+        v = forced;
+    if (NeedsFormat2007()) {
+        if (EnvKAVO_GetInt(L"MaPat", L"SaveVer2007", 0) <= 0)
+            v = 20070000;
+    } else if (const int formulas = MinFormulaVersion(); formulas > 20051600) {
+        v = formulas;
+    }
+    return v;
+}
+
+int MaPat::ExportText(CStringArray& lines)
+{
+    if (IsZeroBox(Box)) {
+        // Measuring an unbuilt pattern needs the display builders.
+        DbgOut(L"MaPat::ExportText: the pattern's extent is not built; nothing written");
+        return 0;
+    }
+    Message progress;
+    progress.SetTextRange(L"部材データ書き込み中．．．", GetEdgeCount() + GetVertCount() + GetVarCount() + GetFaceCount());
+    TvkWriter writer(*this, lines, ChooseSaveVersion());
+    writer.SaveInfo();
+    writer.HistoryBlock();
+    writer.HeaderValues(Box);
+    writer.Sections(progress);
+    writer.Comment();
+    return 1;
+}

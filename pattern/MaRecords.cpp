@@ -1,0 +1,488 @@
+#include "pattern/MaRecords.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "pattern/MaPat.h"
+#include "platform/CrtNumbers.h"
+#include "platform/MsvcFormat.h"
+#include "productdata/EnvKAVO.h"
+#include "system/NumberText.h"
+#include "system/StrTools.h"
+#include "system/StrToolsCS.h"
+#include "system/ValueText.h"
+
+namespace {
+
+using Tokens = std::vector<std::wstring>;
+
+// The record tokenizer: blank, CR, LF and comma; quoted runs stay whole.
+Tokens SplitRecordLine(const CString& line)
+{
+    CString trimmed(line);
+    trimmed.TrimRight();
+    return SplitAny(trimmed.Std(), L" \r\n,");
+}
+
+bool Has(const Tokens& t, size_t position) { return t.size() >= position; }
+const std::wstring& Tok(const Tokens& t, size_t position) { return t[position - 1]; }
+int IntOf(const std::wstring& s) { return WinWtoi(s.c_str()); }
+double DoubleOf(const std::wstring& s) { return WinWcstod(s.c_str()); }
+
+void ReadInt(const Tokens& t, size_t position, int& field)
+{
+    if (Has(t, position))
+        field = IntOf(Tok(t, position));
+}
+
+void ReadText(const Tokens& t, size_t position, CString& field)
+{
+    if (Has(t, position))
+        field = Tok(t, position);
+}
+
+// Every number n of the text with n - 1 >= 0, as n - 1.
+void AppendIndices(const Tokens& t, size_t from, CDWordArray& out)
+{
+    for (size_t i = from; i < t.size(); ++i) {
+        const int n = IntOf(t[i]);
+        if (n - 1 >= 0)
+            out.Add(DWORD(n - 1));
+    }
+}
+
+// index + 1 of each entry, separated by blanks.
+CString NumberList(const CDWordArray& list)
+{
+    std::wstring out;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+        if (i > 0)
+            out += L' ';
+        out += std::to_wstring(int(list[i]) + 1);
+    }
+    return CString(out);
+}
+
+CString Quoted(const CString& text, wchar_t quote) { return CString(QuoteText(text.Std(), quote)); }
+CString Number15(double value) { return DoubleToCStr(value, 15); }
+
+// The face editing switches: "FaceEdit" read at the first construction and
+// every 10000th after it, with the last value as default.
+std::atomic<unsigned> g_faceConstructions{0};
+std::atomic<int> g_faceEdit{0};
+
+int FaceEditSwitch()
+{
+    const unsigned n = g_faceConstructions.fetch_add(1, std::memory_order_relaxed);
+    if (n % 10000 == 0)
+        g_faceEdit.store(EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", g_faceEdit.load()));
+    return g_faceEdit.load();
+}
+
+std::atomic<unsigned> g_varNameGeneration{0};
+
+} // namespace
+
+void ResetFaceEditSwitch()
+{
+    g_faceConstructions.store(0, std::memory_order_relaxed);
+}
+
+// --- MaComp --------------------------------------------------------------------
+
+MaComp::MaComp(const CString& line) : TextLine(line)
+{
+    const Tokens t = SplitRecordLine(line);
+    ReadInt(t, 1, CompNo);
+    ReadText(t, 2, Name);
+    ReadInt(t, 3, Color);
+    ReadInt(t, 4, Style);
+    ReadInt(t, 5, Type);
+    ReadInt(t, 6, ParaC1);
+    ReadText(t, 7, ParaS1);
+    Name = Unquote(Name.Std());
+    ParaS1 = Unquote(ParaS1.Std());
+}
+
+MaComp& MaComp::CopyFrom(const MaComp& o)
+{
+    TextLine = o.TextLine;
+    CompNo = o.CompNo;
+    Color = o.Color;
+    Name = o.Name;
+    Style = o.Style;
+    Type = o.Type;
+    ParaC1 = o.ParaC1;
+    ParaS1 = o.ParaS1;
+    return *this;
+}
+
+int MaComp::MakeText()
+{
+    CString s;
+    s.Format(L"%d %s %d %d %d %d %s", CompNo, Quoted(Name, L'\'').GetString(), Color, Style, Type, ParaC1,
+             Quoted(ParaS1, L'\'').GetString());
+    return SetText(s);
+}
+
+// --- MaFace --------------------------------------------------------------------
+
+MaFace::MaFace(const CString& line) : TextLine(line)
+{
+    const Tokens t = SplitRecordLine(line);
+    ReadInt(t, 1, No);
+    ReadInt(t, 2, ArcNo);
+    ReadInt(t, 3, JointFlag);
+    if (t.size() >= 4) {
+        const std::wstring& list = t[3];
+        if (!list.empty() && list.front() == L'"' && list.back() == L'"') {
+            AppendIndices(SplitAny(Unquote(list), L" \r\n,"), 0, Vertices);
+            ReadInt(t, 5, Comp);
+        } else {
+            AppendIndices(t, 3, Vertices);
+        }
+    }
+    if (FaceEditSwitch() != 0)
+        ApplyEditSwitches();
+}
+
+void MaFace::ApplyEditSwitches()
+{
+    const INT_PTR n = Vertices.GetSize();
+    if (EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceLastSet", 0) != 0 && n > 0 && Vertices[0] != Vertices[n - 1])
+        Vertices.Add(Vertices[0]);
+    if (EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceInverse", 0) != 0) {
+        ReverseVertices();
+        const INT_PTR m = Vertices.GetSize();
+        // A closed ring stays closed: rotate by one and repeat the new first.
+        if (m > 1 && Vertices[0] == Vertices[m - 1]) {
+            for (INT_PTR i = 0; i + 1 < m; ++i)
+                Vertices[i] = Vertices[i + 1];
+            Vertices[m - 1] = Vertices[0];
+        }
+    }
+}
+
+MaFace& MaFace::CopyFrom(const MaFace& o)
+{
+    TextLine = o.TextLine;
+    No = o.No;
+    Comp = o.Comp;
+    ArcNo = o.ArcNo;
+    JointFlag = o.JointFlag;
+    Vertices.Copy(o.Vertices);
+    return *this;
+}
+
+int MaFace::GetVertex(int i) const
+{
+    return i >= 0 && i < Vertices.GetSize() ? int(Vertices[i]) : 0;
+}
+
+int MaFace::SetVertices(const CDWordArray& vertices)
+{
+    Vertices.Copy(vertices);
+    return 1;
+}
+
+int MaFace::MakeText()
+{
+    CString s;
+    s.Format(L"%d %d %d ", No, ArcNo, JointFlag);
+    if (GetPatSaveVersion() == 19970920)
+        s += NumberList(Vertices);
+    else
+        s += Quoted(NumberList(Vertices), L'"') + L"," + std::to_wstring(Comp);
+    return SetText(s);
+}
+
+int MaFace::ReverseVertices()
+{
+    std::reverse(Vertices.GetData(), Vertices.GetData() + Vertices.GetSize());
+    return 1;
+}
+
+// --- MaVarS --------------------------------------------------------------------
+
+MaVarS::MaVarS(const CString& line) : TextLine(line)
+{
+    const Tokens t = SplitRecordLine(line);
+    if (Has(t, 1))
+        No = IntOf(Tok(t, 1)) - 1;
+    ReadText(t, 2, Name);
+    if (Has(t, 3))
+        Value = DoubleOf(Tok(t, 3));
+    if (Has(t, 4)) {
+        const std::wstring& d = Tok(t, 4);
+        Direction = IntOf(d);
+        if (Direction == 0 && !d.empty())
+            Direction = int(d[0]);
+    }
+    ReadText(t, 5, Formula);
+    ReadText(t, 6, Description);
+    Formula = Unquote(Formula.Std());
+    Description = Unquote(Description.Std());
+}
+
+MaVarS& MaVarS::CopyFrom(const MaVarS& o)
+{
+    TextLine = o.TextLine;
+    No = o.No;
+    SetName(o.Name);
+    Value = o.Value;
+    Direction = o.Direction;
+    Formula = o.Formula;
+    Description = o.Description;
+    return *this;
+}
+
+unsigned MaVarS::NameGeneration()
+{
+    return g_varNameGeneration.load(std::memory_order_acquire);
+}
+
+int MaVarS::SetName(const CString& name)
+{
+    Name = name;
+    g_varNameGeneration.fetch_add(1, std::memory_order_acq_rel);
+    return 1;
+}
+
+int MaVarS::SetFormula(const CString& formula)
+{
+    if (Description.IsEmpty())
+        Description = Formula;
+    Formula = formula;
+    Note.Empty();
+    return 1;
+}
+
+CString MaVarS::GetLabel() const
+{
+    return IsSizeVar() ? Name : Formula;
+}
+
+int MaVarS::LineVersion() const
+{
+    // Fields less one: five fields are the 19970620 line.
+    const int n = int(SplitRecordLine(TextLine).size()) - 1;
+    if (n >= 6)
+        return 20051020;
+    if (n == 5)
+        return 19970720;
+    if (n == 4)
+        return 19970620;
+    return 0;
+}
+
+bool MaVarS::IsNamed() const { return !Name.IsEmpty() && Name[0] != L'$'; }
+bool MaVarS::IsInputSize() const { return Name.Left(2) == L"$@"; }
+bool MaVarS::IsUnderscored() const { return Name.Left(1) == L"_"; }
+
+bool MaVarS::IsNonLength() const
+{
+    static const wchar_t* const kPrefixes[] = {L"T", L"N", L"I", L"K", L"@VT", L"@VN", L"@VI", L"@VF", L"@VK"};
+    return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
+                       [this](const wchar_t* p) { return Name.Std().rfind(p, 0) == 0; });
+}
+
+int MaVarS::MakeText()
+{
+    CString formula = RemoveSpacesCS(Formula);
+    if (formula.IsEmpty())
+        formula = L"0";
+    const int base = GetPatSaveVersion();
+    CString s;
+    s.Format(L"%d %s %s %d ", No + 1, Name.GetString(), Number15(Value).GetString(), Direction);
+    if (base == 19970920)
+        return SetText(s + formula);
+    if (base == 20052000)
+        formula = QuoteIfSpaced(formula.Std());
+    else if (base != 20051020)
+        formula = Quoted(formula, L'\'');
+    return SetText(s + formula + L" " + Quoted(Description, L'"'));
+}
+
+// --- MaSizP --------------------------------------------------------------------
+
+MaSizP::MaSizP(const CString& line) : TextLine(line)
+{
+    const Tokens t = SplitRecordLine(line);
+    if (Has(t, 1))
+        No = IntOf(Tok(t, 1)) - 1;
+    if (Has(t, 2))
+        Name = CString(Tok(t, 2)).Mid(1);
+    if (Has(t, 3))
+        Value = DoubleOf(Tok(t, 3));
+    ReadInt(t, 4, Direction);
+    for (size_t i = 0; i < 6; ++i)
+        ReadText(t, 5 + i, Refs[i]);
+}
+
+MaSizP& MaSizP::CopyFrom(const MaSizP& o)
+{
+    TextLine = o.TextLine;
+    No = o.No;
+    Name = o.Name;
+    Value = o.Value;
+    Direction = o.Direction;
+    for (int i = 0; i < 6; ++i)
+        Refs[i] = o.Refs[i];
+    StartRef = o.StartRef;
+    EndRef = o.EndRef;
+    StartPoint = o.StartPoint;
+    EndPoint = o.EndPoint;
+    return *this;
+}
+
+int MaSizP::MakeText()
+{
+    CString s;
+    s.Format(L"%d $%s %s %d %s %s %s %s %s %s", No + 1, Name.GetString(), Number15(Value).GetString(), Direction,
+             Refs[0].GetString(), Refs[1].GetString(), Refs[2].GetString(), Refs[3].GetString(),
+             Refs[4].GetString(), Refs[5].GetString());
+    return SetText(s);
+}
+
+// --- MaMeji --------------------------------------------------------------------
+
+MaMeji::MaMeji(const CString& line) : TextLine(line)
+{
+    const Tokens t = SplitRecordLine(line);
+    if (Has(t, 1))
+        No = IntOf(Tok(t, 1)) - 1;
+    if (Has(t, 2) && Tok(t, 2).size() > 1)
+        Name = Tok(t, 2).substr(1);
+    ReadInt(t, 4, Direction);
+    if (Has(t, 5)) {
+        // Empty and non-positive entries are skipped, as in a face list.
+        AppendIndices(SplitAny(Unquote(Tok(t, 5)), L" \r\n,"), 0, Faces);
+        if (!Faces.IsEmpty())
+            LastFace = int(Faces[Faces.GetSize() - 1]);
+    }
+}
+
+MaMeji& MaMeji::CopyFrom(const MaMeji& o)
+{
+    TextLine = o.TextLine;
+    No = o.No;
+    Name = o.Name;
+    Direction = o.Direction;
+    LastFace = o.LastFace;
+    Faces.Copy(o.Faces);
+    return *this;
+}
+
+int MaMeji::GetFace(int i) const
+{
+    return i >= 0 && i < Faces.GetSize() ? int(Faces[i]) : -1;
+}
+
+int MaMeji::SetFace(int i, int face)
+{
+    if (i < 0)
+        return 1;
+    Faces.SetAtGrow(i, DWORD(face));
+    return 1;
+}
+
+int MaMeji::MakeText()
+{
+    const CString faces = Faces.GetSize() <= 1 ? CString(std::to_wstring(LastFace + 1)) : Quoted(NumberList(Faces), L'"');
+    CString s;
+    s.Format(L"%d $%s %d %d %s", No + 1, Name.GetString(), 0, Direction, faces.GetString());
+    return SetText(s);
+}
+
+// --- MaVert --------------------------------------------------------------------
+
+MaVert::MaVert(const CString& line) : TextLine(line)
+{
+    const Tokens t = SplitRecordLine(line);
+    ReadInt(t, 1, No);
+    ReadText(t, 2, RefX);
+    ReadText(t, 3, RefY);
+    ReadText(t, 4, RefZ);
+    ReadInt(t, 5, Comp);
+    ReadInt(t, 6, Sharp);
+}
+
+MaVert& MaVert::CopyFrom(const MaVert& o)
+{
+    TextLine = o.TextLine;
+    No = o.No;
+    Comp = o.Comp;
+    Sharp = o.Sharp;
+    RefX = o.RefX;
+    RefY = o.RefY;
+    RefZ = o.RefZ;
+    Index = o.Index;
+    Position = o.Position;
+    return *this;
+}
+
+int MaVert::MakeText()
+{
+    CString s;
+    s.Format(L"%d %d %d %d %d %d", No, Index.x + 1, Index.y + 1, Index.z + 1, Comp, Sharp);
+    return SetText(s);
+}
+
+// --- MaEdge --------------------------------------------------------------------
+
+char MaEdge::CharOfFlag(int flag)
+{
+    static const char kChars[] = {'N', 'h', 'w', 'e'};
+    return flag >= 0 && flag <= 3 ? kChars[flag] : static_cast<char>(flag);
+}
+
+int MaEdge::FlagOfChar(char c)
+{
+    switch (c) {
+    case 'N': return 0;
+    case 'h': return 1;
+    case 'w': return 2;
+    case 'e': return 3;
+    default: return c;
+    }
+}
+
+MaEdge::MaEdge(const CString& line) : TextLine(line)
+{
+    const Tokens t = SplitRecordLine(line);
+    ReadInt(t, 1, No);
+    if (Has(t, 2))
+        Start = IntOf(Tok(t, 2)) - 1;
+    if (Has(t, 3))
+        End = IntOf(Tok(t, 3)) - 1;
+    ReadInt(t, 4, DispFlag);
+    ReadInt(t, 5, LeftFace);
+    ReadInt(t, 6, RightFace);
+    ReadInt(t, 7, Comp);
+    ReadInt(t, 8, Sharp);
+    DispChar = CharOfFlag(DispFlag);
+}
+
+MaEdge& MaEdge::CopyFrom(const MaEdge& o)
+{
+    TextLine = o.TextLine;
+    No = o.No;
+    Comp = o.Comp;
+    Sharp = o.Sharp;
+    Start = o.Start;
+    End = o.End;
+    DispFlag = o.DispFlag;
+    DispChar = o.DispChar;
+    LeftFace = o.LeftFace;
+    RightFace = o.RightFace;
+    return *this;
+}
+
+int MaEdge::MakeText()
+{
+    DispFlag = FlagOfChar(DispChar);
+    CString s;
+    s.Format(L"%d %d %d %d %d %d %d %d", No, Start + 1, End + 1, DispFlag, LeftFace, RightFace, Comp, Sharp);
+    return SetText(s);
+}

@@ -1,0 +1,350 @@
+// The seven record kinds of a pattern: components, faces, variables, size
+// lines, joints, vertices and edges. Each keeps its line of the TVK text
+// verbatim and the fields parsed from it; MakeText rebuilds the line from
+// the fields in the layout of the base save version (GetPatSaveVersion).
+//
+// Numbering: components, faces, vertices and edges keep the number written
+// in the file (from 1); variables, size lines and joints store it minus 1;
+// every vertex, face or variable index inside a record counts from 0.
+// Parsing never fails: missing tokens leave the defaults, text that is not a
+// number reads as 0.
+#pragma once
+
+#include "geometry/P3.h"
+#include "platform/CObject.h"
+#include "platform/CString.h"
+#include "platform/Collections.h"
+
+// The next face built from a line reads "Debug\MaPat"/"FaceEdit" again
+// (tests; otherwise it is read at the first and every 10000th face).
+void ResetFaceEditSwitch();
+
+class MaComp : public CObject {
+public:
+    MaComp() = default;
+    MaComp(const MaComp& other) : CObject() { CopyFrom(other); }
+    explicit MaComp(const CString& line);
+    MaComp& operator=(const MaComp&) = delete;
+    const char* GetClassName() const override { return "MaComp"; }
+
+    virtual MaComp& CopyFrom(const MaComp& other);
+    virtual CString GetText() const { return TextLine; }
+    virtual int GetCompNo() const { return CompNo; }
+    virtual int GetColor() const { return Color; }
+    virtual CString GetName() const { return Name; }
+    virtual int GetStyle() const { return Style; }
+    virtual int GetType() const { return Type; }
+    virtual int GetParaC1() const { return ParaC1; }
+    virtual int GetParaC1b() const { return ParaC1; }
+    virtual CString GetParaS1() const { return ParaS1; }
+    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetColor(int color) { Color = color; return 1; }
+    virtual int SetName(const CString& name) { Name = name; return 1; }
+    virtual int SetStyle(int style) { Style = style; return 1; }
+    // "%d %s %d %d %d %d %s": number, 'name', colour, style, type, ParaC1, 'ParaS1'.
+    virtual int MakeText();
+
+private:
+    CString TextLine = L"Invalid";
+    int CompNo = -1;
+    int Color = 0xFF0000;
+    CString Name = L"Non";
+    int Style = 0;
+    int Type = 0;
+    int ParaC1 = -1;
+    CString ParaS1 = L"---";
+};
+
+class MaFace : public CObject {
+public:
+    MaFace() = default;
+    // The normal is not copied.
+    MaFace(const MaFace& other) : CObject() { CopyFrom(other); }
+    // Also applies the face editing switches of "Debug\MaPat".
+    explicit MaFace(const CString& line);
+    MaFace& operator=(const MaFace&) = delete;
+    const char* GetClassName() const override { return "MaFace"; }
+
+    virtual MaFace& CopyFrom(const MaFace& other);
+    virtual int GetVertexCount() const { return int(Vertices.GetSize()); }
+    // Vertex index i; 0 outside the list.
+    virtual int GetVertex(int i) const;
+    virtual CString GetText() const { return TextLine; }
+    virtual int GetNo() const { return No; }
+    virtual int GetComp() const { return Comp; }
+    virtual int GetArcNo() const { return ArcNo; }
+    virtual int GetJointFlag() const { return JointFlag; }
+    virtual const CDWordArray& GetVertices() const { return Vertices; }
+    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetNo(int no) { No = no; return 1; }
+    virtual int SetComp(int comp) { Comp = comp; return 1; }
+    virtual int SetArcNo(int arcNo) { ArcNo = arcNo; return 1; }
+    virtual int SetJointFlag(int flag) { JointFlag = flag; return 1; }
+    virtual int SetVertices(const CDWordArray& vertices);
+    // "%d %d %d " and the vertex numbers: bare for base 19970920, else in
+    // double quotes followed by a comma and the component.
+    virtual int MakeText();
+    virtual int ReverseVertices();
+    virtual P3 GetNormal() const { return Normal; }
+    virtual int SetNormal(const P3& normal) { Normal = normal; return 1; }
+
+private:
+    void ApplyEditSwitches();
+
+    CString TextLine = L"Invalid";
+    int No = -1;
+    int Comp = -1;
+    int ArcNo = -1;
+    int JointFlag = 0;
+    CDWordArray Vertices;
+    P3 Normal;
+};
+
+class MaVarS : public CObject {
+public:
+    MaVarS() = default;
+    // The note is not copied.
+    MaVarS(const MaVarS& other) : CObject() { CopyFrom(other); }
+    explicit MaVarS(const CString& line);
+    MaVarS& operator=(const MaVarS&) = delete;
+    const char* GetClassName() const override { return "MaVarS"; }
+
+    virtual MaVarS& CopyFrom(const MaVarS& other);
+    virtual CString GetText() const { return TextLine; }
+    virtual int GetNo() const { return No; }
+    virtual CString GetName() const { return Name; }
+    virtual double GetValue() const { return Value; }
+    virtual int GetDirection() const { return Direction; }
+    virtual CString GetFormula() const { return Formula; }
+    virtual CString GetDescription() const { return Description; }
+    virtual CString GetNote() const { return Note; }
+    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetNo(int no) { No = no; return 1; }
+    virtual int SetName(const CString& name);
+    virtual int SetValue(double value) { Value = value; return 1; }
+    virtual int SetDirection(int direction) { Direction = direction; return 1; }
+    // An empty description first takes the old formula; the note is cleared.
+    virtual int SetFormula(const CString& formula);
+    virtual int SetDescription(const CString& text) { Description = text; return 1; }
+    virtual int SetNote(const CString& note) { Note = note; return 1; }
+    // The name of a size variable, the formula of an automatic one.
+    virtual CString GetLabel() const;
+    // The file version the line's field count implies: 20051020 for seven
+    // or more fields, 19970720 for six, 19970620 for five, else 0.
+    virtual int LineVersion() const;
+    virtual int MakeText();
+    virtual bool IsNamed() const;
+    virtual bool IsInputSize() const;
+    virtual bool IsUnderscored() const;
+    virtual bool IsSizeVar() const { return IsNamed() || IsInputSize() || IsUnderscored(); }
+    virtual bool IsAutomatic() const { return !IsSizeVar(); }
+    virtual bool IsNonLength() const;
+
+    // Bumped by every change of any variable's name (the patterns' caches of
+    // the highest automatic number compare it).
+    static unsigned NameGeneration();
+
+private:
+    CString TextLine = L"Invalid";
+    int No = -1;
+    CString Name;
+    double Value = 0;
+    int Direction = -1;
+    CString Formula;
+    CString Description;
+    CString Note;
+};
+
+class MaSizP : public CObject {
+public:
+    MaSizP() = default;
+    MaSizP(const MaSizP& other) : CObject() { CopyFrom(other); }
+    explicit MaSizP(const CString& line);
+    MaSizP& operator=(const MaSizP&) = delete;
+    const char* GetClassName() const override { return "MaSizP"; }
+
+    virtual MaSizP& CopyFrom(const MaSizP& other);
+    virtual CString GetText() const { return TextLine; }
+    virtual int GetNo() const { return No; }
+    virtual CString GetName() const { return Name; }
+    virtual double GetValue() const { return Value; }
+    virtual int GetDirection() const { return Direction; }
+    virtual CString GetStartX() const { return Refs[0]; }
+    virtual CString GetStartY() const { return Refs[1]; }
+    virtual CString GetStartZ() const { return Refs[2]; }
+    virtual CString GetEndX() const { return Refs[3]; }
+    virtual CString GetEndY() const { return Refs[4]; }
+    virtual CString GetEndZ() const { return Refs[5]; }
+    virtual Vector3<int> GetStartRef() const { return StartRef; }
+    virtual Vector3<int> GetEndRef() const { return EndRef; }
+    virtual P3 GetStartPoint() const { return StartPoint; }
+    virtual P3 GetEndPoint() const { return EndPoint; }
+    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetNo(int no) { No = no; return 1; }
+    virtual int SetName(const CString& name) { Name = name; return 1; }
+    virtual int SetValue(double value) { Value = value; return 1; }
+    virtual int SetDirection(int direction) { Direction = direction; return 1; }
+    virtual int SetStartX(const CString& s) { Refs[0] = s; return 1; }
+    virtual int SetStartY(const CString& s) { Refs[1] = s; return 1; }
+    virtual int SetStartZ(const CString& s) { Refs[2] = s; return 1; }
+    virtual int SetEndX(const CString& s) { Refs[3] = s; return 1; }
+    virtual int SetEndY(const CString& s) { Refs[4] = s; return 1; }
+    virtual int SetEndZ(const CString& s) { Refs[5] = s; return 1; }
+    virtual int SetStartRef(const Vector3<int>& r) { StartRef = r; return 1; }
+    virtual int SetEndRef(const Vector3<int>& r) { EndRef = r; return 1; }
+    virtual int SetStartPoint(const P3& p) { StartPoint = p; return 1; }
+    virtual int SetEndPoint(const P3& p) { EndPoint = p; return 1; }
+    // "%d $%s %s %d %s %s %s %s %s %s".
+    virtual int MakeText();
+    virtual bool IsInputSize() const { return !Name.IsEmpty() && Name[0] != L'@'; }
+    virtual bool IsHiddenSize() const { return !Name.IsEmpty() && Name[0] == L'@'; }
+
+private:
+    CString TextLine = L"Invalid";
+    int No = -1;
+    CString Name;
+    double Value = 0;
+    int Direction = -1;
+    CString Refs[6];
+    Vector3<int> StartRef;
+    Vector3<int> EndRef;
+    P3 StartPoint;
+    P3 EndPoint;
+};
+
+class MaMeji : public CObject {
+public:
+    MaMeji() = default;
+    MaMeji(const MaMeji& other) : CObject() { CopyFrom(other); }
+    explicit MaMeji(const CString& line);
+    MaMeji& operator=(const MaMeji&) = delete;
+    const char* GetClassName() const override { return "MaMeji"; }
+
+    virtual MaMeji& CopyFrom(const MaMeji& other);
+    virtual CString GetText() const { return TextLine; }
+    virtual int GetNo() const { return No; }
+    virtual CString GetName() const { return Name; }
+    virtual int GetDirection() const { return Direction; }
+    // Face index i; -1 outside the list.
+    virtual int GetFace(int i) const;
+    virtual int GetLastFace() const { return LastFace; }
+    virtual int GetFaceCount() const { return int(Faces.GetSize()); }
+    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetNo(int no) { No = no; return 1; }
+    virtual int SetName(const CString& name) { Name = name; return 1; }
+    virtual int SetDirection(int direction) { Direction = direction; return 1; }
+    // Face index at position i; the list grows (with zeros) to reach it.
+    virtual int SetFace(int i, int face);
+    virtual int SetLastFace(int face) { LastFace = face; return 1; }
+    // "%d $%s %d %d %s": the face list is LastFace + 1 for at most one face,
+    // else the face numbers in double quotes.
+    virtual int MakeText();
+
+private:
+    CString TextLine = L"Invalid";
+    int No = -1;
+    CString Name;
+    int Direction = -1;
+    int LastFace = -1;
+    CDWordArray Faces;
+};
+
+class MaVert : public CObject {
+public:
+    MaVert() = default;
+    MaVert(const MaVert& other) : CObject() { CopyFrom(other); }
+    explicit MaVert(const CString& line);
+    MaVert& operator=(const MaVert&) = delete;
+    const char* GetClassName() const override { return "MaVert"; }
+
+    virtual MaVert& CopyFrom(const MaVert& other);
+    virtual CString GetText() const { return TextLine; }
+    virtual int GetNo() const { return No; }
+    virtual int GetComp() const { return Comp; }
+    virtual int GetSharp() const { return Sharp; }
+    virtual CString GetRefX() const { return RefX; }
+    virtual CString GetRefY() const { return RefY; }
+    virtual CString GetRefZ() const { return RefZ; }
+    virtual Vector3<int> GetIndices() const { return Index; }
+    virtual P3 GetPosition() const { return Position; }
+    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetNo(int no) { No = no; return 1; }
+    virtual int SetComp(int comp) { Comp = comp; return 1; }
+    virtual int SetSharp(int sharp) { Sharp = sharp; return 1; }
+    virtual int SetRefX(const CString& s) { RefX = s; return 1; }
+    virtual int SetRefY(const CString& s) { RefY = s; return 1; }
+    virtual int SetRefZ(const CString& s) { RefZ = s; return 1; }
+    virtual int SetIndices(const Vector3<int>& index) { Index = index; return 1; }
+    virtual int SetPosition(const P3& p) { Position = p; return 1; }
+    // "%d %d %d %d %d %d": number, the three indices + 1, component, sharp.
+    virtual int MakeText();
+
+private:
+    CString TextLine = L"Invalid";
+    int No = -1;
+    int Comp = -1;
+    int Sharp = 0;
+    CString RefX, RefY, RefZ;
+    Vector3<int> Index;
+    P3 Position;
+};
+
+class MaEdge : public CObject {
+public:
+    MaEdge() = default;
+    MaEdge(const MaEdge& other) : CObject() { CopyFrom(other); }
+    explicit MaEdge(const CString& line);
+    MaEdge& operator=(const MaEdge&) = delete;
+    const char* GetClassName() const override { return "MaEdge"; }
+
+    // The display character of a flag: 0 'N', 1 'h', 2 'w', 3 'e', any
+    // other value its own code; and the flag of a character, the reverse.
+    static char CharOfFlag(int flag);
+    static int FlagOfChar(char c);
+
+    virtual MaEdge& CopyFrom(const MaEdge& other);
+    // 'N', 'w' or 'l'.
+    virtual bool IsDrawnLine() const { return DispChar == 'N' || DispChar == 'w' || DispChar == 'l'; }
+    virtual bool IsN() const { return DispChar == 'N'; }
+    virtual bool IsL() const { return DispChar == 'l'; }
+    virtual bool IsA() const { return DispChar == 'a'; }
+    virtual bool IsW() const { return DispChar == 'w'; }
+    virtual bool IsH() const { return DispChar == 'h'; }
+    virtual bool IsE() const { return DispChar == 'e'; }
+    virtual bool IsDash() const { return DispChar == '-'; }
+    virtual CString GetText() const { return TextLine; }
+    virtual int GetNo() const { return No; }
+    virtual int GetComp() const { return Comp; }
+    virtual int GetSharp() const { return Sharp; }
+    virtual int GetStart() const { return Start; }
+    virtual int GetEnd() const { return End; }
+    virtual int GetDispFlag() const { return DispFlag; }
+    virtual char GetDispChar() const { return DispChar; }
+    virtual int GetLeftFace() const { return LeftFace; }
+    virtual int GetRightFace() const { return RightFace; }
+    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetNo(int no) { No = no; return 1; }
+    virtual int SetComp(int comp) { Comp = comp; return 1; }
+    virtual int SetSharp(int sharp) { Sharp = sharp; return 1; }
+    virtual int SetStart(int start) { Start = start; return 1; }
+    virtual int SetEnd(int end) { End = end; return 1; }
+    virtual int SetDispFlag(int flag) { DispFlag = flag; return 1; }
+    virtual int SetDispChar(char c) { DispChar = c; return 1; }
+    virtual int SetLeftFace(int face) { LeftFace = face; return 1; }
+    virtual int SetRightFace(int face) { RightFace = face; return 1; }
+    // "%d %d %d %d %d %d %d %d"; the flag is derived from the character and
+    // stored back.
+    virtual int MakeText();
+
+private:
+    CString TextLine = L"Invalid";
+    int No = -1;
+    int Comp = -1;
+    int Sharp = 0;
+    int Start = -1;
+    int End = -1;
+    int DispFlag = -1;
+    char DispChar = 'V';
+    int LeftFace = -1;
+    int RightFace = -1;
+};

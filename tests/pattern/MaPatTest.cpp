@@ -1,0 +1,237 @@
+// The pattern model: copies, reset, the add operations and their numbers,
+// the automatic variable names, the format tests, face normals and the
+// edge display classes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pattern/MaPat.h"
+#include "tests/pattern/PatternSettings.h"
+
+namespace {
+
+std::unique_ptr<MaVarS> Var(const wchar_t* line) { return std::make_unique<MaVarS>(line); }
+
+// A unit cube's top and two sides: vertices 1..8 at the corners.
+void AddCube(MaPat& p)
+{
+    const wchar_t* verts[] = {L"1 1 1 1 1 0", L"2 2 1 1 1 0", L"3 2 2 1 1 0", L"4 1 2 1 1 0",
+                              L"5 1 1 2 1 0", L"6 2 1 2 1 0", L"7 2 2 2 1 0", L"8 1 2 2 1 0"};
+    const P3 at[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    for (int i = 0; i < 8; ++i) {
+        auto v = std::make_unique<MaVert>(verts[i]);
+        v->SetPosition(at[i]);
+        p.AppendVert(std::move(v));
+    }
+    p.AppendFace(std::make_unique<MaFace>(L"1 0 0 \"5 6 7 8\",1")); // top, +z
+    p.AppendFace(std::make_unique<MaFace>(L"2 0 0 \"1 2 6 5\",1")); // front, -y
+    p.AppendFace(std::make_unique<MaFace>(L"3 0 0 \"5 6 7 8\",1")); // top again
+}
+
+} // namespace
+
+TEST(MaPat, CopyKeepsContentsButNotPath)
+{
+    MaPat p;
+    p.SetPath(L"\\pat\\a.tvk");
+    p.SetUnit(2);
+    p.SetHistory(L"h\r\n");
+    p.SetComment(L";c\r\n");
+    p.SetVersion(20070000);
+    p.AppendComp(std::make_unique<MaComp>(L"1 'A' 255 0 0 -1 '---'"));
+    p.AppendVarS(Var(L"1 A 10 1 10"));
+    AddCube(p);
+    const MaPat copy(p);
+    EXPECT_EQ(CString(L""), copy.GetPath());
+    EXPECT_EQ(p.GetFaceCount(), copy.GetFaceCount());
+    EXPECT_EQ(p.GetVertCount(), copy.GetVertCount());
+    EXPECT_NE(p.GetFace(0), copy.GetFace(0));
+    EXPECT_EQ(p.GetFaceText(1), copy.GetFaceText(1));
+    EXPECT_EQ(20070000, copy.GetVersion());
+    EXPECT_EQ(2, copy.GetUnit());
+    EXPECT_EQ(CString(L"h\r\n"), copy.GetHistory());
+    EXPECT_EQ(CString(L";c\r\n"), copy.GetComment());
+
+    MaPat other;
+    other.SetPath(L"\\keep.tvk");
+    other.CopyFrom(p);
+    EXPECT_EQ(CString(L"\\keep.tvk"), other.GetPath());
+    EXPECT_EQ(1, other.GetCompCount());
+
+    EXPECT_EQ(1, other.RemoveAll());
+    EXPECT_EQ(0x7FFF, other.GetUnit());
+    EXPECT_EQ(0, other.GetFaceCount());
+    EXPECT_EQ(CString(L"\\keep.tvk"), other.GetPath());
+    EXPECT_EQ(1, MaPat().RemoveAll());
+}
+
+TEST(MaPat, AccessOutOfRangeAndTexts)
+{
+    MaPat p;
+    p.AppendEdge(std::make_unique<MaEdge>(L"1 1 2 0 0 1 1 0   "));
+    EXPECT_EQ(nullptr, p.GetEdge(-1));
+    EXPECT_EQ(nullptr, p.GetEdge(1));
+    EXPECT_EQ(CString(L"1 1 2 0 0 1 1 0"), p.GetEdgeText(0));
+    EXPECT_EQ(CString(L""), p.GetEdgeText(1));
+    P3A points;
+    EXPECT_FALSE(p.GetFacePoints(0, points));
+    EXPECT_EQ(P3(), p.GetFaceNormal(3));
+}
+
+TEST(MaPat, AddOperationsNumberTheirRecords)
+{
+    PatSaveSettings s(20070000);
+    MaPat p;
+    for (int i = 0; i < 10; ++i)
+        p.AppendFace(std::make_unique<MaFace>(L"1 0 0 1 2 3"));
+    p.AddFace(MaFace(L"99 0 0 \"1 2 3\",2"));
+    EXPECT_EQ(11, p.GetFace(10)->GetNo());
+    EXPECT_EQ(CString(L"11 0 0 \"1 2 3\",2"), p.GetFaceText(10));
+
+    p.AppendMeji(std::make_unique<MaMeji>(L"1 $MA1 0 1 2"));
+    p.AppendMeji(std::make_unique<MaMeji>(L"2 $MA2 0 1 3"));
+    p.AddMeji(MaMeji(L"9 $MB1 0 2 \"4 5\""));
+    EXPECT_EQ(2, p.GetMeji(2)->GetNo());
+    EXPECT_EQ(CString(L"3 $MB1 0 2 \"4 5\""), p.GetMejiText(2));
+
+    MaVert source(L"9 1 1 1 1 0");
+    source.SetIndices({4, 5, 6});
+    p.AddVert(source);
+    EXPECT_EQ(CString(L"1 5 6 7 1 0"), p.GetVertText(0));
+
+    MaSizP size(L"7 $W 80 1 1 2 3 4 5 6");
+    size.SetEndPoint(P3(1, 2, 3));
+    p.AddSizP(size);
+    EXPECT_EQ(CString(L"1 $W 80 1 1 2 3 4 5 6"), p.GetSizPText(0));
+    EXPECT_EQ(P3(1, 2, 3), p.GetSizP(0)->GetEndPoint());
+
+    p.AddComp(MaComp(L"4 'B' 1 0 0 -1 '---'"));
+    EXPECT_EQ(4, p.GetComp(0)->GetCompNo());
+    p.AddEdge(MaEdge(L"9 1 2 2 1 2 1 0"));
+    EXPECT_EQ(CString(L"1 1 2 2 1 2 1 0"), p.GetEdgeText(0));
+}
+
+TEST(MaPat, AddVarSNamesAutomaticVariables)
+{
+    PatSaveSettings s(20070000);
+    MaPat p;
+    p.AddVarS(MaVarS(L"1 $9 5 1 5"));
+    EXPECT_EQ(CString(L"$0"), p.GetVarS(0)->GetName());
+    for (const wchar_t* line : {L"1 $3 1 1 1", L"1 $1 1 1 1", L"1 A 10 1 10", L"1 $ 1 1 1"})
+        p.AppendVarS(Var(line));
+    p.AddVarS(MaVarS(L"1 $77 2 1 2"));
+    EXPECT_EQ(CString(L"$4"), p.GetVarS(5)->GetName());
+    EXPECT_EQ(5, p.GetVarS(5)->GetNo());
+    EXPECT_EQ(CString(L"6 $4 2 1 '2' \"\""), p.GetVarText(5));
+    // A size variable keeps its name and does not count.
+    p.AddVarS(MaVarS(L"1 $@H 100 3 100"));
+    EXPECT_EQ(CString(L"$@H"), p.GetVarS(6)->GetName());
+    // Renaming a variable in place is seen by the next add.
+    p.GetVarS(1)->SetName(L"$40");
+    p.AddVarS(MaVarS(L"1 $0 0 1 0"));
+    EXPECT_EQ(CString(L"$41"), p.GetVarS(7)->GetName());
+}
+
+// The cached maximum against the plain scan over random adds, renames,
+// appends and removals of whole tables.
+TEST(MaPat, AddVarSCacheMatchesTheScan)
+{
+    PatSaveSettings s(20070000);
+    std::mt19937 rng(24);
+    MaPat p;
+    for (int step = 0; step < 1500; ++step) {
+        const int action = int(rng() % 20);
+        if (action < 10) {
+            long long max = 0;
+            const bool any = p.ScanAutoVarMax(max);
+            p.AddVarS(MaVarS(rng() % 4 ? L"1 $5 1 1 1" : L"1 B 1 1 1"));
+            const CString name = p.GetVarS(p.GetVarCount() - 1)->GetName();
+            if (name != L"B") {
+                ASSERT_EQ(CString(L"$" + std::to_wstring(any ? max + 1 : 0)), name) << step;
+            }
+        } else if (action < 15 && p.GetVarCount() > 0) {
+            const int i = int(rng() % unsigned(p.GetVarCount()));
+            p.GetVarS(i)->SetName(CString(L"$" + std::to_wstring(int(rng() % 5000) - 100)));
+        } else if (action < 19) {
+            p.AppendVarS(Var(CString(L"1 $" + std::to_wstring(rng() % 9000) + L" 1 1 1")));
+        } else {
+            MaPat copy(p);
+            p.RemoveAll();
+            p.CopyFrom(copy);
+        }
+    }
+}
+
+TEST(MaPat, FormatTests)
+{
+    MaPat p;
+    EXPECT_FALSE(p.NeedsFormat2007());
+    EXPECT_EQ(20051600, p.MinFormulaVersion());
+    p.AppendVarS(Var(L"1 A 1 1 'min(B,C)'"));
+    EXPECT_EQ(20051601, p.MinFormulaVersion());
+    p.AppendVarS(Var(L"2 B 1 1 'get_r_ch(C)+max(D,E)'"));
+    EXPECT_EQ(20051602, p.MinFormulaVersion());
+    p.AppendVarS(Var(L"3 C 1 1 'get_py_(A)'"));
+    EXPECT_EQ(20051604, p.MinFormulaVersion());
+
+    MaPat comps;
+    comps.AppendComp(std::make_unique<MaComp>(L"1 'A' 1 0 0 -1 '---'"));
+    EXPECT_FALSE(comps.NeedsFormat2007());
+    comps.AppendComp(std::make_unique<MaComp>(L"2 'B' 1 0 0 -1 '---'"));
+    EXPECT_TRUE(comps.HasSeveralComps() && comps.NeedsFormat2007());
+    MaPat type1;
+    type1.AppendComp(std::make_unique<MaComp>(L"1 'A' 1 0 1 -1 '---'"));
+    EXPECT_TRUE(type1.HasCompType1() && type1.NeedsFormat2007());
+    MaPat edges;
+    edges.AppendEdge(std::make_unique<MaEdge>(L"1 1 2 2 0 1 1 0"));
+    EXPECT_FALSE(edges.NeedsFormat2007());
+    edges.AppendEdge(std::make_unique<MaEdge>(L"2 1 2 97 0 1 1 0"));
+    EXPECT_TRUE(edges.HasLineEdges() && edges.NeedsFormat2007());
+}
+
+TEST(MaPat, FaceNormalsAreWorkedOutOnceAndStored)
+{
+    MaPat p;
+    AddCube(p);
+    EXPECT_EQ(P3(0, 0, 1), p.GetFaceNormal(0));
+    EXPECT_EQ(P3(0, 0, 1), p.GetFace(0)->GetNormal());
+    EXPECT_EQ(P3(0, -1, 0), p.GetFaceNormal(1));
+    p.GetFace(2)->SetNormal(P3(1, 0, 0));
+    EXPECT_EQ(P3(1, 0, 0), p.GetFaceNormal(2));
+    // A face without area gets (0, 0, 1).
+    p.AppendFace(std::make_unique<MaFace>(L"4 0 0 \"1 1 1\",1"));
+    EXPECT_EQ(P3(0, 0, 1), p.GetFaceNormal(3));
+    P3A points;
+    ASSERT_TRUE(p.GetFacePoints(1, points));
+    EXPECT_EQ(4, points.GetSize());
+    EXPECT_EQ(P3(1, 0, 1), points.GetAt(2));
+    EXPECT_EQ(8, p.GetVertexPoints().GetSize());
+}
+
+TEST(MaPat, ClassifyEdgesRebuildsChangedEdges)
+{
+    PatSaveSettings s(20070000);
+    MaPat p;
+    AddCube(p);
+    // Same normal: 'e'; top and front: 90 degrees, so the character stays;
+    // a missing face keeps it.
+    p.AppendEdge(std::make_unique<MaEdge>(L"1 5 6 0 0 2 1 0"));
+    p.AppendEdge(std::make_unique<MaEdge>(L"2 5 6 2 0 1 1 0"));
+    p.AppendEdge(std::make_unique<MaEdge>(L"3 5 6 2 0 -1 1 0"));
+    EXPECT_TRUE(p.ClassifyEdges());
+    EXPECT_EQ('e', p.GetEdge(0)->GetDispChar());
+    EXPECT_EQ(CString(L"1 5 6 3 0 2 1 0"), p.GetEdgeText(0));
+    EXPECT_EQ(CString(L"2 5 6 2 0 1 1 0"), p.GetEdgeText(1));
+    EXPECT_EQ(CString(L"3 5 6 2 0 -1 1 0"), p.GetEdgeText(2));
+}
+
+TEST(MaPat, RunTimeClass)
+{
+    MaPat p;
+    ASSERT_NE(nullptr, p.GetRuntimeClass());
+    EXPECT_STREQ("MaPat", p.GetRuntimeClass()->m_lpszClassName);
+    EXPECT_EQ(0, p.GetRuntimeClass()->m_wSchema);
+    EXPECT_EQ(p.GetRuntimeClass(), CRuntimeClass::FromName("MaPat"));
+    std::unique_ptr<CObject> made(p.GetRuntimeClass()->CreateObject());
+    EXPECT_NE(nullptr, dynamic_cast<MaPat*>(made.get()));
+}

@@ -1,0 +1,283 @@
+// The seven pattern records: fields parsed from TVK lines and the lines
+// rebuilt from the fields under each base save version.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pattern/MaRecords.h"
+#include "tests/pattern/PatternSettings.h"
+
+namespace {
+
+std::vector<int> Indices(const CDWordArray& list)
+{
+    std::vector<int> out;
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        out.push_back(int(list[i]));
+    return out;
+}
+
+std::vector<int> JointFaces(const MaMeji& j)
+{
+    std::vector<int> out;
+    for (int i = 0; i < j.GetFaceCount(); ++i)
+        out.push_back(j.GetFace(i));
+    return out;
+}
+
+} // namespace
+
+TEST(MaRecords, DefaultsAndEmptyLines)
+{
+    const MaComp none;
+    EXPECT_EQ(CString(L"Invalid"), none.GetText());
+    EXPECT_EQ(0xFF0000, none.GetColor());
+    EXPECT_EQ(CString(L"Non"), none.GetName());
+    EXPECT_EQ(CString(L"---"), none.GetParaS1());
+    const MaEdge empty(L"");
+    EXPECT_EQ(CString(L""), empty.GetText());
+    EXPECT_EQ(-1, empty.GetDispFlag());
+    EXPECT_EQ(0xFF, (unsigned char)empty.GetDispChar());
+    EXPECT_EQ('V', MaEdge().GetDispChar());
+    EXPECT_EQ(-1, MaVarS(L"").GetDirection());
+}
+
+TEST(MaRecords, FaceLists)
+{
+    const struct {
+        const wchar_t* line;
+        int no, arc, joint, comp;
+        std::vector<int> vertices;
+    } cases[] = {
+        {L"1 0 0 \"1 2 3 4\",2", 1, 0, 0, 2, {0, 1, 2, 3}},
+        {L"1 0 0 1 2 3 4", 1, 0, 0, -1, {0, 1, 2, 3}},
+        // A vertex number 0 and an empty entry are skipped.
+        {L"3 0 1 \"1 0 2  4\",1", 3, 0, 1, 1, {0, 1, 3}},
+        {L"3 0 1 1 0 2  4", 3, 0, 1, -1, {0, 1, 3}},
+        {L"7 -1 2", 7, -1, 2, -1, {}},
+        {L"5 0 0 \"9\"", 5, 0, 0, -1, {8}},
+    };
+    for (const auto& c : cases) {
+        const MaFace f(c.line);
+        EXPECT_EQ(CString(c.line), f.GetText());
+        EXPECT_EQ(c.no, f.GetNo()) << c.line;
+        EXPECT_EQ(c.arc, f.GetArcNo()) << c.line;
+        EXPECT_EQ(c.joint, f.GetJointFlag()) << c.line;
+        EXPECT_EQ(c.comp, f.GetComp()) << c.line;
+        EXPECT_EQ(c.vertices, Indices(f.GetVertices())) << c.line;
+    }
+    EXPECT_EQ(0, MaFace(L"1 0 0 5 6").GetVertex(2));
+}
+
+TEST(MaRecords, EdgesVariablesSizeLinesVertices)
+{
+    const MaEdge e(L"5 1 2 2 3 4 1 0");
+    EXPECT_EQ(0, e.GetStart());
+    EXPECT_EQ(1, e.GetEnd());
+    EXPECT_EQ(2, e.GetDispFlag());
+    EXPECT_EQ('w', e.GetDispChar());
+    EXPECT_TRUE(e.IsW() && e.IsDrawnLine());
+    EXPECT_EQ(3, e.GetLeftFace());
+    EXPECT_EQ(4, e.GetRightFace());
+    EXPECT_EQ(1, e.GetComp());
+    EXPECT_EQ(7, MaEdge(L"1 1 2 7").GetDispChar());
+
+    const struct {
+        const wchar_t* token;
+        int direction;
+    } directions[] = {{L"Y", 89}, {L"X", 88}, {L"0", 48}, {L"3", 3}, {L"-2", -2}};
+    for (const auto& d : directions)
+        EXPECT_EQ(d.direction, MaVarS(CString(L"1 A 10 ") + d.token + L" 10").GetDirection()) << d.token;
+
+    const MaVarS v(L"4 $@W 12.5 1 'A*2,0' \"old\"");
+    EXPECT_EQ(3, v.GetNo());
+    EXPECT_EQ(CString(L"$@W"), v.GetName());
+    EXPECT_DOUBLE_EQ(12.5, v.GetValue());
+    EXPECT_EQ(CString(L"A*2,0"), v.GetFormula());
+    EXPECT_EQ(CString(L"old"), v.GetDescription());
+    EXPECT_TRUE(v.IsInputSize() && v.IsSizeVar());
+
+    const MaSizP s(L"2 $W 80 1 1 2 3 4 5 6");
+    EXPECT_EQ(1, s.GetNo());
+    EXPECT_EQ(CString(L"W"), s.GetName());
+    EXPECT_EQ(CString(L"6"), s.GetEndZ());
+    EXPECT_EQ(CString(L""), MaSizP(L"1 $ 0 1").GetName());
+    EXPECT_TRUE(MaSizP(L"1 $@VMINX 0 1").IsHiddenSize());
+
+    const MaVert vert(L"3 1 2 3 2 1");
+    EXPECT_EQ(3, vert.GetNo());
+    EXPECT_EQ(CString(L"2"), vert.GetRefY());
+    EXPECT_EQ(2, vert.GetComp());
+    EXPECT_EQ(1, vert.GetSharp());
+
+    const MaComp c(L"2 '台 石' 255 1 1 4 'x'");
+    EXPECT_EQ(CString(L"台 石"), c.GetName());
+    EXPECT_EQ(255, c.GetColor());
+    EXPECT_EQ(1, c.GetType());
+    EXPECT_EQ(CString(L"x"), c.GetParaS1());
+}
+
+TEST(MaRecords, JointFaceListsSkipEmptyEntries)
+{
+    const struct {
+        const wchar_t* line;
+        const wchar_t* name;
+        int last;
+        std::vector<int> faces;
+    } cases[] = {
+        {L"1 $MA1 0 1 \"2 5\"", L"MA1", 4, {1, 4}},
+        // Two blanks in a row: faces 1 and 4, no 0 between them.
+        {L"1 $MA1 0 1 \"2  5\"", L"MA1", 4, {1, 4}},
+        {L"1 $MA1 0 1 \"2 0 5\"", L"MA1", 4, {1, 4}},
+        {L"2 $ 0 2 3", L"", 2, {2}},
+        {L"2 $MB2 0 2", L"MB2", -1, {}},
+    };
+    for (const auto& c : cases) {
+        const MaMeji j(c.line);
+        EXPECT_EQ(CString(c.name), j.GetName()) << c.line;
+        EXPECT_EQ(c.last, j.GetLastFace()) << c.line;
+        EXPECT_EQ(c.faces, JointFaces(j)) << c.line;
+    }
+    EXPECT_EQ(-1, MaMeji(L"1 $MA1 0 1 \"2 5\"").GetFace(2));
+}
+
+TEST(MaRecords, LinesByBaseSaveVersion)
+{
+    MaFace face(L"3 0 1 \"1 2 3 4\",1");
+    MaVarS spaced(L"1 A 100 1 \"B * 2,1\" \"width\"");
+    MaVarS empty(L"2 $0 0 1");
+    {
+        PatSaveSettings s(20070000);
+        face.MakeText();
+        EXPECT_EQ(CString(L"3 0 1 \"1 2 3 4\",1"), face.GetText());
+        spaced.MakeText();
+        EXPECT_EQ(CString(L"1 A 100 1 'B*2,1' \"width\""), spaced.GetText());
+        empty.MakeText();
+        EXPECT_EQ(CString(L"2 $0 0 1 '0' \"\""), empty.GetText());
+    }
+    {
+        PatSaveSettings s(19970920);
+        face.MakeText();
+        EXPECT_EQ(CString(L"3 0 1 1 2 3 4"), face.GetText());
+        spaced.MakeText();
+        EXPECT_EQ(CString(L"1 A 100 1 B*2,1"), spaced.GetText());
+    }
+    {
+        PatSaveSettings s(20051020);
+        spaced.MakeText();
+        EXPECT_EQ(CString(L"1 A 100 1 B*2,1 \"width\""), spaced.GetText());
+    }
+    {
+        // No setting: 20052000, which quotes a formula only for a comma or tab.
+        PatSaveSettings s(0);
+        EXPECT_EQ(20052000, GetPatSaveVersion());
+        spaced.MakeText();
+        EXPECT_EQ(CString(L"1 A 100 1 \"B*2,1\" \"width\""), spaced.GetText());
+        MaVarS plain(L"1 A 0.25 1 B/4 \"\"");
+        plain.MakeText();
+        EXPECT_EQ(CString(L"1 A 0.25 1 B/4 \"\""), plain.GetText());
+    }
+    {
+        // A date between the accepted ones is not accepted.
+        PatSaveSettings s(20080000);
+        EXPECT_EQ(20052000, GetPatSaveVersion());
+    }
+}
+
+TEST(MaRecords, LinesOfTheOtherKinds)
+{
+    const struct {
+        const wchar_t* dispChar;
+        char c;
+        const wchar_t* line;
+    } edges[] = {
+        {L"N", 'N', L"7 3 4 0 2 5 1 0"}, {L"w", 'w', L"7 3 4 2 2 5 1 0"},
+        {L"l", 'l', L"7 3 4 108 2 5 1 0"}, {L"a", 'a', L"7 3 4 97 2 5 1 0"},
+    };
+    for (const auto& e : edges) {
+        MaEdge edge(L"7 3 4 3 2 5 1 0");
+        edge.SetDispChar(e.c);
+        edge.MakeText();
+        EXPECT_EQ(CString(e.line), edge.GetText()) << e.dispChar;
+        EXPECT_EQ(MaEdge::FlagOfChar(e.c), edge.GetDispFlag());
+    }
+
+    MaMeji one(L"1 $MA1 0 1 5");
+    one.MakeText();
+    EXPECT_EQ(CString(L"1 $MA1 0 1 5"), one.GetText());
+    MaMeji two(L"1 $MA1 7 1 \"5 7\"");
+    two.MakeText();
+    EXPECT_EQ(CString(L"1 $MA1 0 1 \"5 7\""), two.GetText());
+
+    MaComp comp(L"1 '本体' 255 0 0 -1 '---'");
+    comp.MakeText();
+    EXPECT_EQ(CString(L"1 '本体' 255 0 0 -1 '---'"), comp.GetText());
+
+    MaSizP size(L"1 $W 0.1 1 1 2 3 4 5 6");
+    size.MakeText();
+    EXPECT_EQ(CString(L"1 $W 0.1 1 1 2 3 4 5 6"), size.GetText());
+
+    MaVert vert(L"4 9 9 9 1 0");
+    vert.SetIndices({0, -1, 2});
+    vert.MakeText();
+    EXPECT_EQ(CString(L"4 1 0 3 1 0"), vert.GetText());
+}
+
+TEST(MaRecords, VariableKindsAndLineVersions)
+{
+    const struct {
+        const wchar_t* name;
+        bool named, input, underscored, automatic, nonLength;
+    } kinds[] = {
+        {L"A", true, false, false, false, false},   {L"$@W", false, true, false, false, false},
+        {L"_A", true, false, true, false, false},   {L"$3", false, false, false, true, false},
+        {L"$_A", false, false, false, true, false}, {L"T1", true, false, false, false, true},
+        {L"@VK2", true, false, false, false, true}, {L"", false, false, false, true, false},
+    };
+    for (const auto& k : kinds) {
+        MaVarS v;
+        v.SetName(k.name);
+        EXPECT_EQ(k.named, v.IsNamed()) << k.name;
+        EXPECT_EQ(k.input, v.IsInputSize()) << k.name;
+        EXPECT_EQ(k.underscored, v.IsUnderscored()) << k.name;
+        EXPECT_EQ(k.automatic, v.IsAutomatic()) << k.name;
+        EXPECT_EQ(k.nonLength, v.IsNonLength()) << k.name;
+    }
+    EXPECT_EQ(19970620, MaVarS(L"1 A 10 1 10").LineVersion());
+    EXPECT_EQ(19970720, MaVarS(L"1 A 10 1 10 x").LineVersion());
+    EXPECT_EQ(20051020, MaVarS(L"1 A 10 1 10 x y").LineVersion());
+    EXPECT_EQ(0, MaVarS(L"1 A 10").LineVersion());
+
+    MaVarS f(L"1 A 10 1 B+1");
+    f.SetNote(L"prepared");
+    f.SetFormula(L"C");
+    EXPECT_EQ(CString(L"B+1"), f.GetDescription());
+    EXPECT_EQ(CString(L""), f.GetNote());
+    MaVarS copy(f);
+    EXPECT_EQ(CString(L"C"), copy.GetFormula());
+}
+
+namespace {
+
+// The vertices of a face read with the face editing switches set.
+std::vector<int> EditedFace(int lastSet, int inverse, const wchar_t* line)
+{
+    Env env(KAVO_ProfileName());
+    env.WriteInt(L"Debug\\MaPat", L"FaceEdit", lastSet || inverse);
+    env.WriteInt(L"Debug\\MaPat", L"FaceLastSet", lastSet);
+    env.WriteInt(L"Debug\\MaPat", L"FaceInverse", inverse);
+    ResetFaceEditSwitch();
+    return Indices(MaFace(line).GetVertices());
+}
+
+} // namespace
+
+TEST(MaRecords, FaceEditingSwitches)
+{
+    // Closing the ring; reversing it; reversing a closed ring keeps it closed.
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 0}), EditedFace(1, 0, L"1 0 0 1 2 3"));
+    EXPECT_EQ((std::vector<int>{2, 1, 0}), EditedFace(0, 1, L"1 0 0 1 2 3"));
+    EXPECT_EQ((std::vector<int>{2, 1, 0, 2}), EditedFace(1, 1, L"1 0 0 1 2 3"));
+    // Switched off again: lines are read as they stand.
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), EditedFace(0, 0, L"1 0 0 1 2 3"));
+}

@@ -1,0 +1,192 @@
+// The TVK writer against hand-written files: one small pattern in the 1997,
+// 2005 and 2010 layouts, in Shift-JIS and in UTF-16LE, with the clock, the
+// machine's names, the program and the build pinned.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "pattern/MaPat.h"
+#include "platform/Archive.h"
+#include "platform/MemFile.h"
+#include "platform/SysInfo.h"
+#include "platform/SysTime.h"
+#include "system/StrToolsCS.h"
+#include "system/TextArchive.h"
+#include "tests/pattern/PatternSettings.h"
+
+namespace {
+
+int64_t PinnedClock() { return 1767323045; } // 2026-01-02 03:04:05 UTC
+
+// Pins time zone, clock, names and the save origin for one test.
+class PinnedSaveInfo {
+public:
+    PinnedSaveInfo()
+    {
+        const char* tz = std::getenv("TZ");
+        m_tz = tz ? tz : "";
+        m_hadTz = tz != nullptr;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        SetWallClockSource(PinnedClock);
+        SetComputerNameOverride(L"STONEPC");
+        SetUserNameOverride(L"taro");
+        SetTvkSaveOrigin(L"Mon Sep 25 14:34:24 2023", L"\\opt\\quelt\\bin\\quelt");
+    }
+    ~PinnedSaveInfo()
+    {
+        SetTvkSaveOrigin(nullptr, nullptr);
+        SetUserNameOverride(nullptr);
+        SetComputerNameOverride(nullptr);
+        SetWallClockSource(nullptr);
+        if (m_hadTz)
+            setenv("TZ", m_tz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::string m_tz;
+    bool m_hadTz = false;
+};
+
+template <typename T> void Append(MaPat& p, void (MaPat::*append)(std::unique_ptr<T>), std::initializer_list<const wchar_t*> lines)
+{
+    for (const wchar_t* line : lines)
+        (p.*append)(std::make_unique<T>(line));
+}
+
+// Two components, a size line, a joint, faces with and without quotes,
+// edges shown 'N', 'w', 'l' and 'a', a history and a comment.
+void BuildSample(MaPat& p, const wchar_t* partName)
+{
+    p.SetShapeCode(L"ABCD_001");
+    p.SetUnit(2);
+    p.SetPartName(partName);
+    p.SetCutFormula(L"1");
+    p.SetVolumeFormula(L"A*B*H");
+    p.SetRefVertexCount(8);
+    p.SetVersion(20070000);
+    p.SetPath(L"\\home\\u\\pat\\ABCD_001.tvk");
+    p.SetHistory(L"2025/12/01 10:00:00\t20070000\t\\old\\ABCD_001.tvk\r\n");
+    p.SetComment(L";メモ\r\n黒御影\r\n");
+    p.SetBox({P3(0, 0, 0), P3(200, 150.5, 800)});
+    Append<MaComp>(p, &MaPat::AppendComp, {L"1 '本体' 8421504 0 0 -1 '---'", L"2 '台' 255 0 0 -1 '---'"});
+    Append<MaVarS>(p, &MaPat::AppendVarS,
+                   {L"1 A 200 1 '200' \"幅\"", L"2 B 150.5 2 '150.5' \"\"", L"3 H 800 3 '800' \"\"", L"4 $0 0 1 '0' \"\""});
+    Append<MaFace>(p, &MaPat::AppendFace, {L"1 0 0 \"1 2 3 4\",1", L"2 0 1 1 2 6 5"});
+    Append<MaSizP>(p, &MaPat::AppendSizP, {L"1 $A 200 1 4 4 4 1 4 4"});
+    Append<MaMeji>(p, &MaPat::AppendMeji, {L"1 $MA1 0 1 \"1 2\""});
+    Append<MaVert>(p, &MaPat::AppendVert,
+                   {L"1 4 4 4 1 0", L"2 1 4 4 1 0", L"3 1 2 4 1 0", L"4 4 2 4 1 0", L"5 4 4 3 2 0", L"6 1 4 3 2 0"});
+    Append<MaEdge>(p, &MaPat::AppendEdge,
+                   {L"1 1 2 0 1 2 1 0", L"2 2 3 2 1 0 1 0", L"3 3 4 108 1 0 1 0", L"4 5 6 97 2 0 2 0"});
+}
+
+// The lines joined and encoded as the pattern's text save does it.
+std::string SavedBytes(MaPat& p)
+{
+    CStringArray lines;
+    EXPECT_EQ(1, p.ExportText(lines));
+    CString text;
+    JoinArrayCS(lines, text, L"\r\n");
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        WriteTextCS(ar, text, false);
+        ar.Close();
+    }
+    return std::string(file.Bytes().begin(), file.Bytes().end());
+}
+
+std::string Fixture(const char* name)
+{
+    std::ifstream in(std::string(QUELT_TEST_DATA) + "/pattern/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(TvkWriter, ThreeLayoutsInBothEncodingsMatchTheHandWrittenFiles)
+{
+    PinnedSaveInfo pinned;
+    const struct {
+        const char* layout;
+        int saveVersion, saveVer2015, saveVer2007;
+    } layouts[] = {
+        {"1997", 19970920, 0, 1},
+        // No base version: 20052000; the pattern needs the 2007 format.
+        {"2005", 0, 0, 0},
+        {"2010", 0, 20100000, 1},
+    };
+    for (const auto& l : layouts) {
+        PatSaveSettings settings(l.saveVersion, l.saveVer2015, l.saveVer2007);
+        for (const auto& [encoding, name] : {std::pair{"sjis", L"竿石"}, std::pair{"utf16", L"竿石é"}}) {
+            MaPat p;
+            BuildSample(p, name);
+            const std::string file = std::string("ABCD_001_") + l.layout + "_" + encoding + ".tvk";
+            const std::string expected = Fixture(file.c_str());
+            ASSERT_FALSE(expected.empty()) << file;
+            EXPECT_EQ(expected, SavedBytes(p)) << file;
+        }
+    }
+}
+
+TEST(TvkWriter, SaveVersionChoice)
+{
+    MaPat one;
+    one.AppendComp(std::make_unique<MaComp>(L"1 'A' 1 0 0 -1 '---'"));
+    MaPat two;
+    two.AppendComp(std::make_unique<MaComp>(L"1 'A' 1 0 0 -1 '---'"));
+    two.AppendComp(std::make_unique<MaComp>(L"2 'B' 1 0 0 -1 '---'"));
+    MaPat formulas;
+    formulas.AppendVarS(std::make_unique<MaVarS>(L"1 A 1 1 'max(B,C)'"));
+    const struct {
+        int saveVersion, saveVer2015, saveVer2007;
+        const MaPat* pattern;
+        int expected;
+    } cases[] = {
+        {0, 0, 0, &one, 20052000},
+        {20100000, 0, 0, &one, 20100000},
+        {20080000, 0, 0, &one, 20052000},
+        {0, 0, 0, &two, 20070000},
+        {20100000, 0, 1, &two, 20100000},
+        // "SaveVer2015" is taken whatever it is, but a pattern that needs
+        // the 2007 format still gets it.
+        {0, 20150000, 0, &one, 20150000},
+        {0, 20150000, 0, &two, 20070000},
+        {20100000, 0, 0, &formulas, 20051601},
+    };
+    for (const auto& c : cases) {
+        PatSaveSettings settings(c.saveVersion, c.saveVer2015, c.saveVer2007);
+        EXPECT_EQ(c.expected, c.pattern->ChooseSaveVersion()) << c.saveVersion << " " << c.saveVer2015;
+    }
+}
+
+TEST(TvkWriter, UnitNamesAndUnbuiltExtent)
+{
+    PinnedSaveInfo pinned;
+    PatSaveSettings settings(20052000);
+    MaPat p;
+    CStringArray lines;
+    // The extent of an unbuilt pattern is not measured here: refused.
+    EXPECT_EQ(0, p.ExportText(lines));
+    EXPECT_EQ(0, lines.GetSize());
+    p.SetBox({P3(-1, 0, 0), P3(0.5, 2e51, 3)});
+    ASSERT_EQ(1, p.ExportText(lines));
+    CString all;
+    JoinArrayCS(lines, all, L"\r\n");
+    EXPECT_NE(-1, all.Find(L";単位(0:m 1:尺 2:mm 3:cm 4:寸 5:分)\r\n32767\r\n"));
+    EXPECT_NE(-1, all.Find(L";部品の大きさ\r\n1.5 x 2.000000e+51 x 3 未\r\n"));
+    EXPECT_NE(-1, all.Find(L";頂点数(基準頂点)\r\n0\r\n"));
+    p.SetUnit(9);
+    lines.RemoveAll();
+    p.ExportText(lines);
+    all.Empty();
+    JoinArrayCS(lines, all, L"\r\n");
+    EXPECT_NE(-1, all.Find(L" x 3 ？\r\n"));
+}
