@@ -5,7 +5,7 @@
 #include <string>
 
 #include "image/ImageLimits.h"
-#include "system/Message.h"
+#include "image/ImageProgress.h"
 
 namespace {
 
@@ -43,16 +43,6 @@ uint32_t Rgb(const uint8_t* p)
     return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
 
-// The progress display of a decoder: one step per scan line.
-class LineProgress {
-public:
-    LineProgress(const CString& text, int lines) { m_message.SetTextRange(text, lines); }
-    void Step() { m_message.Step(); }
-
-private:
-    Message m_message{L""};
-};
-
 } // namespace
 
 ImageRoot* ImagePCX::CopyFrom(const ImageRoot* other)
@@ -84,13 +74,10 @@ void ImagePCX::SerializeByExt(CArchive& ar)
 
 BOOL ImagePCX::ReadHeader(CArchive& ar)
 {
-    if (ar.IsStoring())
-        return FALSE;
-    const uint64_t length = ArchiveFileLength(ar);
+    ImageByteArray bytes;
+    const uint64_t length = ReadFileHead(ar, kHeaderBytes, bytes);
     if (length == 0)
         return FALSE;
-    ImageByteArray bytes;
-    ReadArchiveBytes(ar, kHeaderBytes, bytes);
     m_pcx = ParseHeader(bytes);
     if (m_pcx.manufacturer != 10)
         return FALSE;
@@ -195,13 +182,13 @@ BOOL ImagePCX::DecodePlanes(const ImageByteArray& data, int64_t length)
     const ImageByteArray lines = Expand(data, length);
     const int64_t size = int64_t(lines.size()), stride = int64_t(m_pcx.bytesPerLine);
     const auto at = [&](int64_t i) { return i < size ? uint32_t(lines[size_t(i)]) : 0xFFu; };
-    LineProgress progress(ProgressText(), m_height);
+    PixelProgress progress(ProgressText(), m_height, 1);
     for (int64_t y = 0; y < m_height; ++y) {
         const int64_t start = y * stride * m_pcx.planes;
         uint32_t* out = PixelArray().data() + y * m_width;
         for (int64_t x = 0; x < m_width; ++x)
             out[x] = 0xFF000000u | at(start + x) << 16 | at(start + stride + x) << 8 | at(start + 2 * stride + x);
-        progress.Step();
+        progress.At(y + 1);
     }
     return TRUE;
 }
@@ -210,13 +197,13 @@ BOOL ImagePCX::DecodeIndexed8(const ImageByteArray& data, int64_t length)
 {
     const ImageByteArray lines = Expand(data, length);
     const int64_t size = int64_t(lines.size()), stride = int64_t(m_pcx.bytesPerLine);
-    LineProgress progress(ProgressText(), m_height);
+    PixelProgress progress(ProgressText(), m_height, 1);
     for (int64_t y = 0; y < m_height; ++y) {
         const int64_t start = y * stride;
         uint32_t* out = PixelArray().data() + y * m_width;
         for (int64_t x = 0; x < m_width && start + x < size; ++x)
             out[x] = m_palette[lines[size_t(start + x)]];
-        progress.Step();
+        progress.At(y + 1);
     }
     return TRUE;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "image/ImageLimits.h"
-#include "system/Message.h"
+#include "image/ImageProgress.h"
 
 namespace {
 
@@ -114,26 +114,6 @@ uint64_t PixelBytes(int magic, int64_t width, int64_t height, int maxValue)
     }
 }
 
-class RowProgress {
-public:
-    RowProgress(const CString& text, int64_t total, int64_t row) : m_row(std::max<int64_t>(row, 1))
-    {
-        m_message.SetTextRange(text, int(std::min<int64_t>(total, INT32_MAX)));
-    }
-    void At(int64_t index)
-    {
-        if (index >= m_next) {
-            m_message.SetPos(int(std::min<int64_t>(index, INT32_MAX)));
-            m_next = index + m_row;
-        }
-    }
-
-private:
-    Message m_message{L""};
-    int64_t m_row;
-    int64_t m_next = 0;
-};
-
 } // namespace
 
 ImageRoot* ImagePNM::CopyFrom(const ImageRoot* other)
@@ -239,7 +219,7 @@ template <typename Set> void ImagePNM::WalkText(const ImageByteArray& data, int 
 {
     Create(m_width, m_height);
     const int64_t count = GetDataCount(), size = std::min<int64_t>(m_dataLength, int64_t(data.size()));
-    RowProgress progress(ProgressText(), count, m_width);
+    PixelProgress progress(ProgressText(), count, m_width);
     int64_t pos = m_position;
     double values[3] = {};
     for (int64_t i = 0; i < count; ++i) {
@@ -264,7 +244,7 @@ template <typename Set> void ImagePNM::WalkRaw(const ImageByteArray& data, int c
     Create(m_width, m_height);
     const int64_t count = GetDataCount(), size = std::min<int64_t>(m_dataLength, int64_t(data.size()));
     const int sample = maxValue > 255 ? 2 : 1;
-    RowProgress progress(ProgressText(), count, m_width);
+    PixelProgress progress(ProgressText(), count, m_width);
     uint32_t values[3] = {};
     int64_t pos = m_position;
     for (int64_t i = 0; i < count && pos + sample * channels <= size; ++i) {
@@ -318,7 +298,7 @@ BOOL ImagePNM::DecodeRawBits(const ImageByteArray& data, int)
     Create(m_width, m_height);
     const int64_t size = std::min<int64_t>(m_dataLength, int64_t(data.size()));
     const int64_t rowBytes = (int64_t(m_width) + 7) / 8;
-    RowProgress progress(ProgressText(), m_height, 1);
+    PixelProgress progress(ProgressText(), m_height, 1);
     uint32_t* px = PixelArray().data();
     // Each row starts on a new byte.
     for (int64_t y = 0; y < m_height; ++y) {

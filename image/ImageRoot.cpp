@@ -678,6 +678,17 @@ bool ImageRoot::ReadWholeFile(CArchive& ar, std::vector<uint8_t>& out)
     return true;
 }
 
+uint64_t ImageRoot::ReadFileHead(CArchive& ar, uint64_t count, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (ar.IsStoring())
+        return 0;
+    const uint64_t length = ArchiveFileLength(ar);
+    if (length != 0)
+        ReadArchiveBytes(ar, count, out);
+    return length;
+}
+
 uint64_t ImageRoot::ReadArchiveBytes(CArchive& ar, uint64_t count, std::vector<uint8_t>& out)
 {
     // Never more than the archive still holds, whatever count says.

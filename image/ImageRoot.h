@@ -178,6 +178,9 @@ protected:
     // The first count pixels as little-endian bytes B, G, R, A (pixels the
     // array does not hold as 0).
     void WritePixelBytes(CArchive& ar, int64_t count) const;
+    // The start of a header read: up to count bytes into out; the file's
+    // length, 0 (nothing read) for a storing archive or an empty file.
+    static uint64_t ReadFileHead(CArchive& ar, uint64_t count, std::vector<uint8_t>& out);
     // Up to count bytes from the archive into out (replaced); the number read.
     static uint64_t ReadArchiveBytes(CArchive& ar, uint64_t count, std::vector<uint8_t>& out);
 

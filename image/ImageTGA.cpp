@@ -4,7 +4,7 @@
 #include <string>
 
 #include "image/ImageLimits.h"
-#include "system/Message.h"
+#include "image/ImageProgress.h"
 
 namespace {
 
@@ -48,28 +48,6 @@ uint32_t TruePixel(const ImageByteArray& d, int64_t pos, int64_t length, int byt
     const uint32_t a = bytes == 4 ? at(3) << 24 : 0xFF000000u;
     return a | at(2) << 16 | at(1) << 8 | at(0);
 }
-
-// The progress display of a decoder: the position once per row of pixels.
-class PixelProgress {
-public:
-    PixelProgress(const CString& text, int64_t total, int64_t row)
-        : m_row(std::max<int64_t>(row, 1))
-    {
-        m_message.SetTextRange(text, int(std::min<int64_t>(total, INT32_MAX)));
-    }
-    void At(int64_t index)
-    {
-        if (index >= m_next) {
-            m_message.SetPos(int(std::min<int64_t>(index, INT32_MAX)));
-            m_next = index + m_row;
-        }
-    }
-
-private:
-    Message m_message{L""};
-    int64_t m_row;
-    int64_t m_next = 0;
-};
 
 // Walks the pixels from pos to length: raw values of size bytes, or packets of them
 // (a control byte, then one value repeated or n values). value(pos, out)
@@ -138,13 +116,10 @@ void ImageTGA::SerializeByExt(CArchive& ar)
 
 BOOL ImageTGA::ReadHeader(CArchive& ar)
 {
-    if (ar.IsStoring())
-        return FALSE;
-    const uint64_t length = ArchiveFileLength(ar);
+    ImageByteArray bytes;
+    const uint64_t length = ReadFileHead(ar, kHeaderBytes, bytes);
     if (length == 0)
         return FALSE;
-    ImageByteArray bytes;
-    ReadArchiveBytes(ar, kHeaderBytes, bytes);
     m_tga = ParseHeader(bytes);
     SetWidth(m_tga.width);
     SetHeight(m_tga.height);

@@ -188,8 +188,9 @@ TEST(Image, RowCopiesEqualThePixelByPixelWay)
             for (int x = 0; x < 13; ++x) {
                 const uint32_t p = image.GetPixelXY(x, 6 - y);
                 EXPECT_EQ(coder.GetPixel(x, y), RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF));
-                if (depth == 32)
+                if (depth == 32) {
                     EXPECT_EQ(bits[int64_t(y) * coder.GetPitch() + 4 * x + 3], p >> 24);
+                }
             }
         Image back;
         back.FromCImage(coder);
