@@ -10,7 +10,6 @@
 #include "system/FileContents.h"
 #include "system/Files.h"
 #include "system/Message.h"
-#include "system/Paths.h"
 
 namespace {
 
@@ -29,9 +28,20 @@ Codec CodecOf(const CString& ext)
     return Codec::None;
 }
 
+// The lower-case text after the last "." of the file name; empty without
+// one. A bare name counts as a file name.
+CString LowerExt(const wchar_t* path)
+{
+    const std::wstring p = path ? path : L"";
+    const size_t cut = p.find_last_of(L"\\/");
+    const std::wstring name = cut == std::wstring::npos ? p : p.substr(cut + 1);
+    const size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? CString() : CString(name.substr(dot + 1).c_str()).MakeLower();
+}
+
 bool ExtIn(const wchar_t* path, std::initializer_list<const wchar_t*> list)
 {
-    const CString ext = GetExtLowerCS(path ? path : L"");
+    const CString ext = LowerExt(path);
     return std::any_of(list.begin(), list.end(), [&](const wchar_t* e) { return ext == e; });
 }
 
@@ -218,7 +228,7 @@ int Image::LoadHeader(const wchar_t* path)
     CArchive ar(&file, CArchive::load, 4096);
     bool known = false;
     try {
-        m_loaded = ReadHeaderByExt(GetExtLowerCS(target), ar, known) ? 1 : 0;
+        m_loaded = ReadHeaderByExt(LowerExt(target), ar, known) ? 1 : 0;
     } catch (const CException&) {
         m_loaded = 0;
     }
@@ -268,7 +278,7 @@ void Image::SerializeByExt(CArchive& ar)
 {
     CFile* file = ar.GetFile();
     const CString path = file ? file->GetFilePath() : CString();
-    const CString ext = GetExtLowerCS(path);
+    const CString ext = LowerExt(path);
     if (SerializeKnownExt(ext, ar))
         return;
     if (ar.IsStoring()) {

@@ -54,8 +54,11 @@ QVector<QRgb> GreyTable()
 
 // The DIB layout GDI+ gives a decoded picture: indexed stays indexed, alpha
 // makes 32 bits, everything else 24.
-QImage ToDibFormat(const QImage& in)
+QImage ToDibFormat(const QImage& in, const QByteArray& format)
 {
+    // GIF pictures hold at most 256 colours: GDI+ gives them indexed.
+    if (format == "gif" && in.format() != QImage::Format_Indexed8)
+        return in.convertToFormat(QImage::Format_Indexed8);
     switch (in.format()) {
     case QImage::Format_Indexed8:
     case QImage::Format_Mono: return in;
@@ -150,7 +153,7 @@ HRESULT CImage::Load(const wchar_t* path, int64_t maxPixels)
     QImage image;
     if (!reader.read(&image))
         return ReaderStatus(reader.error());
-    m_data->image = ToDibFormat(image).mirrored(false, true);
+    m_data->image = ToDibFormat(image, format.toLower()).mirrored(false, true);
     m_data->bpp = m_data->image.depth();
     return S_OK;
 }

@@ -64,7 +64,7 @@ TEST(Image, PlatformCoderReadsPngWithAlpha)
     ASSERT_EQ(gif.Load(CopyAs(folder, "indexed.gif", "indexed.gif").c_str()), 1);
     EXPECT_EQ(gif.GetBitDepth(), 8);
     EXPECT_EQ(gif.Pixels(), OpaquePicture());
-    EXPECT_TRUE(gif.GetSummaryText().Right(11) == CString(L"　　Indexed　Yes"));
+    EXPECT_TRUE(gif.GetSummaryText().Right(13) == CString(L"　　Indexed　Yes"));
 }
 
 TEST(Image, OwnCodecsTakeWhatThePlatformCoderMustNot)
