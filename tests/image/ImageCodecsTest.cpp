@@ -368,6 +368,13 @@ TEST(ImagePRW, LeadingBytesAndCutPackets)
     const ImagePRW literal = LoadWith<ImagePRW>({0, 0, 0x03, 1, 2, 3, 4}, L"x.prw");
     EXPECT_EQ(literal.GetPixelXY(0, 79), 0xFF010203u);
     EXPECT_EQ(literal.GetPixelXY(1, 79), 0u);
+    // Runs past the 6400th pixel end the picture there.
+    ImageByteArray many{0, 0};
+    for (int i = 0; i < 60; ++i)
+        many.insert(many.end(), {0xFF, 9, 9, 9});
+    const ImagePRW full80 = LoadWith<ImagePRW>(many, L"x.prw");
+    EXPECT_EQ(full80.GetDataCount(), 6400);
+    EXPECT_EQ(full80.GetPixelXY(79, 0), 0xFF090909u);
 }
 
 // ---------------------------------------------------------------- text images

@@ -173,6 +173,9 @@ TEST(Image, RefusedOwnStoreKeepsTheFile)
     EXPECT_FALSE(image.FileIO(TRUE, folder.WidePath("/out.tif").c_str()));
     EXPECT_EQ(ReadSysFile(folder.Path() + "/out.tif"), "old");
     EXPECT_EQ(notices.Count(L"ＪＰＧ形式の出力はサポートしていません　ファイルサイズは０になります"), 1);
+    // Through Save: the platform has no PCX encoder and the own codec refuses.
+    EXPECT_EQ(image.Save(folder.WidePath("/out.pcx").c_str()), 0);
+    EXPECT_FALSE(Exists(folder, "out.pcx"));
 }
 
 TEST(Image, RowCopiesEqualThePixelByPixelWay)
