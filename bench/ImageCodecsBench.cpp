@@ -116,7 +116,7 @@ CImage& LoadedCoder()
 {
     static CImage coder;
     if (coder.IsNull())
-        coder.Load(ProgramFile("big.png").c_str());
+        coder.Load(ProgramFile("big.png").c_str(), ImagePixelLimit());
     return coder;
 }
 
