@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <jpeglib.h>
 #include <sys/resource.h>
@@ -257,9 +258,9 @@ void BM_Tiff_Libtiff(benchmark::State& state)
         ReadTiffLibrary();
 }
 
-// The peak resident memory of a child that runs read, less what the child
+// The peak resident memory of a child that runs run, less what the child
 // held before it, in MB.
-double ChildPeakMb(const std::function<void()>& read)
+double ChildPeakMb(const std::function<void()>& run)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -268,7 +269,7 @@ double ChildPeakMb(const std::function<void()>& read)
     if (child == 0) {
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
-        read();
+        run();
         getrusage(RUSAGE_SELF, &after);
         const double mb = double(after.ru_maxrss - before.ru_maxrss) / 1024.0;
         ssize_t ignored = write(fds[1], &mb, sizeof mb);
@@ -299,6 +300,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     SetImageNoticeSink([](const wchar_t*, DWORD, ImageNoticeKind) {});
+    // Qt refuses pictures above 128 MB unless told otherwise.
+    QImageReader::setAllocationLimit(0);
     g_jpeg = MakeJpeg(6000, 4000);
     g_bmp = MakeBmp(5800, 5800);
     g_tiff = MakeTiff(2000, 2000, 10);

@@ -363,14 +363,7 @@ void ImageBMP::Write(CArchive& ar)
     m_header.biClrUsed = 0;
     const std::string head = FileHeaderBytes(m_fileHeader) + InfoHeaderBytes(m_header);
     ar.Write(head.data(), UINT(head.size()));
-    // Little-endian B, G, R, A bytes: the values as they lie in memory.
-    static_assert(std::endian::native == std::endian::little);
-    const auto* data = reinterpret_cast<const uint8_t*>(m_pixels.data());
-    for (uint64_t done = 0; done < pixelBytes;) {
-        const UINT chunk = UINT(std::min<uint64_t>(pixelBytes - done, 1u << 30));
-        ar.Write(data + done, chunk);
-        done += chunk;
-    }
+    WritePixelBytes(ar, int64_t(m_pixels.size()));
 }
 
 bool SaveBitmapFile(HBITMAP bitmap, const wchar_t* path)

@@ -1,5 +1,7 @@
 #include "image/ImageRoot.h"
 
+#include <bit>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -99,37 +101,40 @@ BOOL ImageRoot::FileIO(BOOL store, const wchar_t* path)
         target = m_path;
     }
     if (store) {
-        // The codec writes into memory; the file is then replaced whole, so
-        // a failed write leaves the old file as it was.
+        // The codec writes into memory; the file is replaced whole only when
+        // it wrote something, so a refusal or a failed write leaves the old
+        // file (or no file) as it was.
         CMemFile memory;
         memory.SetFilePath(target);
         CArchive ar(&memory, CArchive::store, 4096);
         SerializeByExt(ar);
         ar.Close();
         const ULONGLONG length = memory.GetLength();
+        if (length == 0)
+            return FALSE;
         std::string bytes(size_t(length), '\0');
         memory.SeekToBegin();
-        if (length != 0)
-            memory.Read(bytes.data(), UINT(length));
+        memory.Read(bytes.data(), UINT(length));
         if (!SafeReplace(target.Std(), bytes))
             return FALSE;
-    } else {
-        if (!FileExists(target))
-            return FALSE;
-        CFile file;
-        if (!file.Open(target, CFile::modeRead | CFile::shareDenyWrite))
-            return FALSE;
-        CArchive ar(&file, CArchive::load, 4096);
-        try {
-            SerializeByExt(ar);
-        } catch (const CException&) {
-            // A reader that ran off its data has left what it read.
-        }
-        ar.Close();
-        file.Close();
+        SetPath(target);
+        return TRUE;
     }
+    if (!FileExists(target))
+        return FALSE;
+    CFile file;
+    if (!file.Open(target, CFile::modeRead | CFile::shareDenyWrite))
+        return FALSE;
+    CArchive ar(&file, CArchive::load, 4096);
+    try {
+        SerializeByExt(ar);
+    } catch (const CException&) {
+        // A reader that ran off its data has left what it read.
+    }
+    ar.Close();
+    file.Close();
     SetPath(target);
-    return TRUE;
+    return m_loaded != 0;
 }
 
 void ImageRoot::SerializeByExt(CArchive&) {}
@@ -673,6 +678,17 @@ bool ImageRoot::ReadWholeFile(CArchive& ar, std::vector<uint8_t>& out)
     return true;
 }
 
+uint64_t ImageRoot::ReadFileHead(CArchive& ar, uint64_t count, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (ar.IsStoring())
+        return 0;
+    const uint64_t length = ArchiveFileLength(ar);
+    if (length != 0)
+        ReadArchiveBytes(ar, count, out);
+    return length;
+}
+
 uint64_t ImageRoot::ReadArchiveBytes(CArchive& ar, uint64_t count, std::vector<uint8_t>& out)
 {
     // Never more than the archive still holds, whatever count says.
@@ -688,4 +704,22 @@ uint64_t ImageRoot::ReadArchiveBytes(CArchive& ar, uint64_t count, std::vector<u
     }
     out.resize(size_t(done));
     return done;
+}
+
+void ImageRoot::WritePixelBytes(CArchive& ar, int64_t count) const
+{
+    static_assert(std::endian::native == std::endian::little);
+    const uint64_t held = uint64_t(std::clamp<int64_t>(count, 0, GetDataCount())) * 4;
+    const auto* data = reinterpret_cast<const uint8_t*>(m_pixels.data());
+    for (uint64_t done = 0; done < held;) {
+        const UINT chunk = UINT(std::min<uint64_t>(held - done, 1u << 30));
+        ar.Write(data + done, chunk);
+        done += chunk;
+    }
+    const std::vector<uint8_t> zeros(4096, 0);
+    for (uint64_t left = uint64_t(std::max<int64_t>(count, 0)) * 4 - held; left > 0;) {
+        const UINT chunk = UINT(std::min<uint64_t>(left, zeros.size()));
+        ar.Write(zeros.data(), chunk);
+        left -= chunk;
+    }
 }

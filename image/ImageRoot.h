@@ -35,8 +35,10 @@ public:
     // Header read of a file: 0 here; codecs and Image fill it in.
     virtual int LoadHeader(const wchar_t* path);
     // Reads (store false) or writes the whole file through SerializeByExt.
-    // False when no path is known or the file cannot be opened; a write
-    // replaces the file safely and answers false when that fails.
+    // A read answers the loaded flag the codec left (false when no path is
+    // known or the file cannot be opened). A write replaces the file safely
+    // only when the codec wrote bytes; false for a codec that refused
+    // (nothing created, an old file kept) or a failed write.
     virtual BOOL FileIO(BOOL store, const wchar_t* path);
     // Nothing here; codecs and Image fill it in.
     virtual void SerializeByExt(CArchive& ar);
@@ -173,6 +175,12 @@ protected:
     // The whole file of a loading archive into out; false for a storing
     // archive or an empty file (files beyond 2 GB are read in part).
     static bool ReadWholeFile(CArchive& ar, std::vector<uint8_t>& out);
+    // The first count pixels as little-endian bytes B, G, R, A (pixels the
+    // array does not hold as 0).
+    void WritePixelBytes(CArchive& ar, int64_t count) const;
+    // The start of a header read: up to count bytes into out; the file's
+    // length, 0 (nothing read) for a storing archive or an empty file.
+    static uint64_t ReadFileHead(CArchive& ar, uint64_t count, std::vector<uint8_t>& out);
     // Up to count bytes from the archive into out (replaced); the number read.
     static uint64_t ReadArchiveBytes(CArchive& ar, uint64_t count, std::vector<uint8_t>& out);
 

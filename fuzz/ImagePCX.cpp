@@ -1,0 +1,19 @@
+// 
+#include "fuzz/common/FuzzEnv.h"
+#include "fuzz/common/ImageFuzz.h"
+#include "image/ImagePCX.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzHome();
+    ImageFuzzSetUp();
+    ImagePCX header;
+    WithInputArchive(data, size, L"in.pcx", [&](CArchive& ar) { header.ReadHeader(ar); });
+    FuzzCheck(header.GetDataCount() <= ImagePixelLimit());
+    ImagePCX image;
+    WithInputArchive(data, size, L"in.pcx", [&](CArchive& ar) { image.Serialize(ar); });
+    FuzzCheck(image.GetDataCount() <= ImagePixelLimit());
+    if (image.IsLoaded() && image.GetPixelCount() > 0)
+        FuzzCheck(image.GetDataCount() >= image.GetPixelCount());
+    return 0;
+}
