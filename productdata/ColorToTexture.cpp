@@ -63,18 +63,11 @@ std::wstring ColorToTexture::FilePath() { return TexPathFolder() + L"Col_Tex.csv
 
 std::wstring MColorToTexture::FilePath() { return GetUser_Master().Std() + L"Col_Tex.csv"; }
 
-void ColorToTexture::RememberFile()
-{
-    const F_Stat status(FilePath());
-    m_size = status.IsError() ? UINT64_MAX : status.GetSize();
-    m_mtime = status.IsError() ? 0 : status.GetMTime();
-}
-
 bool ColorToTexture::SaveFile()
 {
     const bool saved = SaveUTF16(FilePath());
     if (saved)
-        RememberFile();
+        m_file.Remember(FilePath());
     return saved;
 }
 
@@ -86,11 +79,10 @@ bool ColorToTexture::EnsureLoaded()
         MakeDefault();
         SaveFile();
     }
-    const F_Stat status(path);
-    if (status.IsError() || status.GetSize() != m_size || status.GetMTime() != m_mtime) {
+    if (m_file.Changed(path)) {
         Load(path);
         ++m_reads;
-        RememberFile();
+        m_file.Remember(FilePath());
     }
     if (GetRowCount() == 0) {
         MakeDefault();

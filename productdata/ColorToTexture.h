@@ -10,6 +10,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "productdata/FileChange.h"
 #include "productdata/iDocCSV.h"
 
 class ColorTo_1 : public iDocCSV1 {
@@ -63,11 +64,9 @@ public:
     unsigned ReadCount() const { return m_reads; }
 
 protected:
-    void RememberFile();
 
     std::shared_mutex m_lock;
-    uint64_t m_size = UINT64_MAX;
-    int64_t m_mtime = 0;
+    FileChange m_file;
     unsigned m_reads = 0;
 };
 

@@ -87,7 +87,7 @@ bool TextureToPath::Load(const std::wstring& path)
     const bool result = iDocCSV::Load(path);
     ++m_reads;
     if (path == FilePath())
-        RememberFile();
+        m_file.Remember(FilePath());
     return result;
 }
 
@@ -97,13 +97,6 @@ void TextureToPath::Reindex()
     for (const auto& row : m_rows)
         if (auto* t = dynamic_cast<TextureTo_1*>(row.get()))
             m_index.emplace(t->GetName(), t);
-}
-
-void TextureToPath::RememberFile()
-{
-    const F_Stat status(FilePath());
-    m_size = status.IsError() ? UINT64_MAX : status.GetSize();
-    m_mtime = status.IsError() ? 0 : status.GetMTime();
 }
 
 std::wstring TextureToPath::FilePath() { return TexPathFolder() + L"Tex_Path.csv"; }
@@ -119,8 +112,7 @@ bool TextureToPath::EnsureLoaded()
 
 bool TextureToPath::EnsureLoadedIfChanged()
 {
-    const F_Stat status(FilePath());
-    if (!status.IsError() && status.GetSize() == m_size && status.GetMTime() == m_mtime)
+    if (!m_file.Changed(FilePath()))
         return true;
     return EnsureLoaded();
 }
@@ -129,7 +121,7 @@ bool TextureToPath::SaveFile()
 {
     const bool saved = SaveUTF16(FilePath());
     if (saved)
-        RememberFile();
+        m_file.Remember(FilePath());
     return saved;
 }
 

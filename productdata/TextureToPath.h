@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "productdata/FileChange.h"
 #include "productdata/iDocCSV.h"
 
 class TextureTo_1 : public iDocCSV1 {
@@ -87,12 +88,10 @@ public:
 
 protected:
     void Reindex();
-    void RememberFile();
 
     std::unordered_map<std::wstring, TextureTo_1*> m_index;
     std::shared_mutex m_lock;
-    uint64_t m_size = UINT64_MAX;
-    int64_t m_mtime = 0;
+    FileChange m_file;
     unsigned m_reads = 0;
 };
 
