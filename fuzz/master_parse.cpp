@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         lines.Add(CString(std::move(record)));
     table->SetLines(lines);
     FuzzCheck(table->ParseLines() == 1);
-    FuzzCheck(lines.GetSize() == 0 || table->GetRowCount() == lines.GetSize());
+    // Data rows at positions 1.. (position 0 empty); a header alone gives none.
+    FuzzCheck(table->GetRowCount() == (lines.GetSize() <= 1 ? 0 : lines.GetSize()));
     table->Reindex();
     for (Master* row : table->Rows()) {
         FuzzCheck(table->FindByCode(row->GetCode()) != nullptr || row->GetCode().IsEmpty());

@@ -674,6 +674,7 @@ int Masters::ParseLines()
         RowParsed(*row);
         InsertRow(i, row);
     }
+    Reindex();
     return 1;
 }
 
