@@ -43,7 +43,7 @@ void AddTriangles(Parts& copy, const P3A& polygon)
     points.reserve(size_t(polygon.GetSize()));
     for (int i = 0; i < polygon.GetSize(); ++i) {
         const P3 p = polygon.GetAt(i);
-        points.push_back(Vector3<double>(p.x, p.y, p.z));
+        points.push_back(Vector3<double>{p.x, p.y, p.z});
         outline.push_back(i);
     }
     for (const std::vector<int>& t : TriangulatePolygon(points, outline)) {

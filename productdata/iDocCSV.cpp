@@ -159,6 +159,8 @@ iDocCSV1* iDocCSV::GetHeaderRow() const { return m_header.empty() ? nullptr : m_
 
 bool iDocCSV::SetHeaderRow(iDocCSV1* row)
 {
+    if (row && row == GetHeaderRow())
+        return true;
     m_header.clear();
     m_header.emplace_back(row);
     return true;
@@ -177,7 +179,9 @@ bool iDocCSV::SetRow(unsigned index, iDocCSV1* row)
 {
     if (index >= m_rows.size())
         m_rows.resize(static_cast<size_t>(index) + 1);
-    m_rows[index].reset(row);
+    // The row it already holds stays.
+    if (m_rows[index].get() != row)
+        m_rows[index].reset(row);
     return true;
 }
 

@@ -60,7 +60,8 @@ protected:
 
 // The lines of any text file in any supported encoding, without line ends
 // (iDocText's split); none for a missing or empty file. Linear in the file;
-// the text and the lines are each held once.
+// the file is decoded part by part straight into the lines, so only the
+// lines are held whole.
 std::vector<std::wstring> ReadTextLines(const std::wstring& path);
 // The text put in front of the file's old text (none when it is missing),
 // written whole as UTF-8 after EF BB BF.
