@@ -73,8 +73,11 @@ TEST_F(TexturesTest, MissingOrHeaderOnlyColourTablesGetTheDefaultRows)
     again.EnsureLoaded();
     EXPECT_EQ(32u, again.GetRowCount());
 
+    // The plain form lies below the temporary folder: a private one here,
+    // so that parallel runs do not share the file.
+    RunSh("mkdir -p \"$0\"", {Sys("tmp")});
+    EnvOverride temp("TMP", Sys("tmp"));
     ColorToTexture plain;
-    RunSh("rm -f \"$0\"", {ToSysPath(plain.FilePath())});
     plain.EnsureLoaded();
     EXPECT_EQ(Fixture("col_tex_16.csv"), ReadSysFile(ToSysPath(plain.FilePath())));
 }
