@@ -14,6 +14,7 @@
 #include "platform/SysPath.h"
 #include "productdata/Master_S.h"
 #include "productdata/Masters.h"
+#include "system/Paths.h"
 #include "system/Rescue.h"
 #include "tests/productdata/MastersFixture.h"
 
@@ -276,18 +277,17 @@ TEST_F(MastersTest, OneBackupPerRunInADatedRescueFolder)
 
 TEST_F(MastersTest, AMasterWhoseBackupFailsIsNotOverwritten)
 {
-    if (getuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     ResetMasterBackups();
     PutM("UMast.tgw", Fixture("UMast_sjis.tgw"));
-    const std::string rescue = ToSysPath(RescuePathCS(M("UMast.tgw").c_str(), 1).Std());
-    RunSh("chmod 500 \"$0\"", {rescue});
+    // A file where the rescue folder belongs: no dated folder can be made.
+    const std::string rescue = ToSysPath(DelLastSep(RescuePathCS(M("UMast.tgw").c_str(), 0).Std()));
+    RunSh("rm -rf \"$0\" && mkdir -p \"$(dirname \"$0\")\" && echo x > \"$0\"", {rescue});
     MastersU units;
     ASSERT_EQ(1, units.ReadIfNeeded());
     units.AppendRow(Unit(L"9", L"new"));
     EXPECT_EQ(0, units.Save(units.GetFileName()));
     EXPECT_EQ(Fixture("UMast_sjis.tgw"), GetM("UMast.tgw"));
-    RunSh("chmod 700 \"$0\"", {rescue});
+    RunSh("rm -f \"$0\"", {rescue});
     EXPECT_EQ(1, units.Save(units.GetFileName()));
     EXPECT_NE(Fixture("UMast_sjis.tgw"), GetM("UMast.tgw"));
 }
