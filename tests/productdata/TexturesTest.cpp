@@ -65,6 +65,11 @@ TEST_F(TexturesTest, ColourTableIsReadByTitleAndWrittenWithUnknownColumnsLast)
 
 TEST_F(TexturesTest, MissingOrHeaderOnlyColourTablesGetTheDefaultRows)
 {
+    // Texture settings other tests of the run left behind are cleared.
+    for (int i = 0; i < 32; ++i) {
+        Color32(static_cast<int16_t>(i)).WriteTexture(L"");
+        Color16(static_cast<int16_t>(i % 16)).WriteTexture(L"");
+    }
     MColorToTexture masters;
     masters.EnsureLoaded();
     EXPECT_EQ(Fixture("col_tex_32.csv"), GetM("Col_Tex.csv"));
