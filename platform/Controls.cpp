@@ -592,3 +592,23 @@ BOOL CListCtrl::DeleteAllItems()
     tree->clear();
     return TRUE;
 }
+
+UINT CListCtrl::GetItemState(int item, UINT mask) const
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!tree || item < 0 || item >= tree->topLevelItemCount())
+        return 0;
+    return tree->topLevelItem(item)->isSelected() ? (mask & LVIS_SELECTED) : 0;
+}
+
+BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
+{
+    QTreeWidget* tree = ReportOf(this);
+    if (!tree || item < 0 || item >= tree->topLevelItemCount())
+        return FALSE;
+    if (mask & LVIS_SELECTED) {
+        tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        tree->topLevelItem(item)->setSelected((state & LVIS_SELECTED) != 0);
+    }
+    return TRUE;
+}

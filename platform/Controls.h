@@ -120,6 +120,7 @@ public:
 };
 
 constexpr int LVCFMT_LEFT = 0x0;
+constexpr UINT LVIS_SELECTED = 0x0002;
 constexpr int LVCFMT_RIGHT = 0x1;
 constexpr int LVCFMT_CENTER = 0x2;
 constexpr UINT LVCF_FMT = 0x1;
@@ -179,6 +180,10 @@ public:
     CString GetItemText(int item, int subItem) const;
     int GetItemCount() const;
     BOOL DeleteAllItems();
+    // LVIS_SELECTED of the item within the mask; 0 out of range.
+    UINT GetItemState(int item, UINT mask) const;
+    // Selects or deselects the item by LVIS_SELECTED of state within mask.
+    BOOL SetItemState(int item, UINT state, UINT mask);
 
 private:
     CHeaderCtrl m_header;
