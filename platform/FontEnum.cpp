@@ -55,7 +55,9 @@ std::vector<Family> ListFamilies()
         FcFontSetDestroy(fonts);
     FcConfigDestroy(config);
     std::vector<Family> out;
-    for (auto& [key, f] : byName) {
+    for (auto& entry : byName) {
+        const std::wstring& key = entry.first;
+        Family& f = entry.second;
         // The first name leads: it is the one the family is listed under.
         std::stable_partition(f.names.begin(), f.names.end(), [&](const std::wstring& n) { return n == key; });
         out.push_back(std::move(f));
