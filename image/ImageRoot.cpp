@@ -382,12 +382,15 @@ int ImageRoot::FlipVertical()
 {
     if (m_width == 0 && m_height == 0)
         return 0;
-    // Rows the array does not hold (a header without pixels) stay as they are.
+    // Rows the array does not hold (a header without pixels) stay as they
+    // are: only pairs whose upper row is held swap, so a huge height from a
+    // refused file costs nothing.
     const size_t w = size_t(std::max(m_width, 0));
-    for (int i = 0; i < m_height / 2; ++i) {
+    if (w == 0)
+        return 1;
+    const int64_t held = int64_t(m_pixels.size() / w);
+    for (int64_t i = std::max<int64_t>(0, int64_t(m_height) - held); i < m_height / 2; ++i) {
         const size_t low = size_t(i) * w, high = size_t(m_height - 1 - i) * w;
-        if (high + w > m_pixels.size())
-            continue;
         std::swap_ranges(m_pixels.begin() + ptrdiff_t(low), m_pixels.begin() + ptrdiff_t(low + w),
                          m_pixels.begin() + ptrdiff_t(high));
     }
