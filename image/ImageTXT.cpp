@@ -1,6 +1,7 @@
 #include "image/ImageTXT.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -33,6 +34,14 @@ uint32_t PixelValue(const CString& line)
     if (decimal != 0)
         return decimal;
     return uint32_t(std::wcstoull(line.GetString(), nullptr, 16));
+}
+
+// A side as written, held within the int range: a larger number stays
+// larger than any bound instead of wrapping round to another size.
+int SideValue(const CString& line)
+{
+    const long long v = std::wcstoll(line.GetString(), nullptr, 10);
+    return int(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
 bool IsNumberLine(const CString& line)
@@ -207,9 +216,9 @@ BOOL ImageTXT::ParseLines(const CStringArray& lines)
             if (StartsWith(line, L";Data"))
                 pixels.clear();
         } else if (section == Section::Width) {
-            m_width = int(std::wcstol(line.GetString(), nullptr, 10));
+            m_width = SideValue(line);
         } else if (section == Section::Height) {
-            m_height = int(std::wcstol(line.GetString(), nullptr, 10));
+            m_height = SideValue(line);
         } else {
             pixels.push_back(PixelValue(line));
         }
@@ -220,7 +229,9 @@ BOOL ImageTXT::ParseLines(const CStringArray& lines)
     }
     // The size from the text allocates no more than the text could fill.
     const uint64_t bytes = m_textBytes ? m_textBytes : characters;
-    if (m_width > 0 && m_height > 0) {
+    // A negative side, or one side without the other, is refused too: the
+    // image would be marked loaded without the pixels its size names.
+    if (m_width != 0 || m_height != 0) {
         const CString refusal = CheckImageData(m_width, m_height, uint64_t(GetPixelCount()) * 2, bytes);
         if (!refusal.IsEmpty()) {
             Refuse(refusal);
