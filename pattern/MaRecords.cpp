@@ -47,7 +47,7 @@ void AppendIndices(const Tokens& t, size_t from, CDWordArray& out)
 {
     for (size_t i = from; i < t.size(); ++i) {
         const int n = IntOf(t[i]);
-        if (n - 1 >= 0)
+        if (n >= 1)
             out.Add(DWORD(n - 1));
     }
 }
