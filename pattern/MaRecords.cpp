@@ -1,6 +1,7 @@
 #include "pattern/MaRecords.h"
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <mutex>
 
@@ -40,6 +41,13 @@ void ReadText(const Tokens& t, size_t position, CString& field)
 {
     if (Has(t, position))
         field = Tok(t, position);
+}
+
+// A number of the file counted from 1, counted from 0; the smallest int
+// stays as it is (below every index) instead of overflowing.
+int ZeroBased(int n)
+{
+    return n == INT_MIN ? n : n - 1;
 }
 
 // Every number n of the text with n - 1 >= 0, as n - 1.
@@ -209,7 +217,7 @@ MaVarS::MaVarS(const CString& line) : TextLine(line)
 {
     const Tokens t = SplitRecordLine(line);
     if (Has(t, 1))
-        No = IntOf(Tok(t, 1)) - 1;
+        No = ZeroBased(IntOf(Tok(t, 1)));
     ReadText(t, 2, Name);
     if (Has(t, 3))
         Value = DoubleOf(Tok(t, 3));
@@ -310,7 +318,7 @@ MaSizP::MaSizP(const CString& line) : TextLine(line)
 {
     const Tokens t = SplitRecordLine(line);
     if (Has(t, 1))
-        No = IntOf(Tok(t, 1)) - 1;
+        No = ZeroBased(IntOf(Tok(t, 1)));
     if (Has(t, 2))
         Name = CString(Tok(t, 2)).Mid(1);
     if (Has(t, 3))
@@ -351,7 +359,7 @@ MaMeji::MaMeji(const CString& line) : TextLine(line)
 {
     const Tokens t = SplitRecordLine(line);
     if (Has(t, 1))
-        No = IntOf(Tok(t, 1)) - 1;
+        No = ZeroBased(IntOf(Tok(t, 1)));
     if (Has(t, 2) && Tok(t, 2).size() > 1)
         Name = Tok(t, 2).substr(1);
     ReadInt(t, 4, Direction);
@@ -453,9 +461,9 @@ MaEdge::MaEdge(const CString& line) : TextLine(line)
     const Tokens t = SplitRecordLine(line);
     ReadInt(t, 1, No);
     if (Has(t, 2))
-        Start = IntOf(Tok(t, 2)) - 1;
+        Start = ZeroBased(IntOf(Tok(t, 2)));
     if (Has(t, 3))
-        End = IntOf(Tok(t, 3)) - 1;
+        End = ZeroBased(IntOf(Tok(t, 3)));
     ReadInt(t, 4, DispFlag);
     ReadInt(t, 5, LeftFace);
     ReadInt(t, 6, RightFace);
