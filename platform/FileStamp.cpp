@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include "platform/PathResolve.h"
 #include "platform/SysPath.h"
 
 FileStamp GetFileStamp(std::wstring_view path)
 {
     FileStamp stamp;
     struct stat st {};
-    if (::stat(ToSysPath(path).c_str(), &st) != 0)
+    // The exact name first; a name in another case is looked up as files
+    // from Windows installations need.
+    std::string sys = ToSysPath(path);
+    if (::stat(sys.c_str(), &st) != 0 && (!ResolveExistingPath(path, sys) || ::stat(sys.c_str(), &st) != 0))
         return stamp;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
