@@ -1,6 +1,7 @@
 // JPEG bytes through the marker walk without decoding and the full decode,
 // the fast decoder against the straightforward one: the same pixels, the
-// same summary text, and never more pixels than the bound.
+// same summary text, never more pixels than the bound, and a loaded image
+// holds all of its pixels.
 #include "fuzz/common/FuzzEnv.h"
 #include "fuzz/common/ImageFuzz.h"
 #include "image/ImageJPG.h"
@@ -20,5 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(fast.Pixels() == plain.Pixels());
     FuzzCheck(fast.GetSummaryText() == plain.GetSummaryText());
     FuzzCheck(fast.IsLoaded() == plain.IsLoaded());
+    if (fast.IsLoaded() && fast.GetPixelCount() > 0)
+        FuzzCheck(fast.GetDataCount() >= fast.GetPixelCount());
     return 0;
 }

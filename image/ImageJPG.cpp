@@ -220,6 +220,7 @@ BOOL ImageJPG::ParseBytes(ImageByteArray data, BOOL decode)
         return FALSE;
     m_data = std::move(data);
     m_notices.clear();
+    m_frameDecoded = false;
     const ImageByteArray& d = m_data;
     ImageLength = int(d.size());
     ImageIndex = FindSOI(d) + 2;
@@ -245,7 +246,10 @@ BOOL ImageJPG::ParseBytes(ImageByteArray data, BOOL decode)
         else if (m == 0xD8)
             ok = FALSE;
         else if (m == 0xD9) {
-            m_loaded = 1;
+            // A decoding read without a scan of the last frame holds no
+            // pixels of the size that frame names.
+            if (!decode || m_frameDecoded)
+                m_loaded = 1;
             break;
         } else if (m == 0xDA)
             ok = ReadSOS(d);
@@ -286,6 +290,7 @@ int ImageJPG::FindSOI(const ImageByteArray& data)
 BOOL ImageJPG::ReadSOF0(const ImageByteArray& d)
 {
     const int64_t at = ImageIndex;
+    m_frameDecoded = false;
     P = At(d, at + 4);
     Y = uint16_t(GetUInt16BE(d, at + 5, ImageLength));
     X = uint16_t(GetUInt16BE(d, at + 7, ImageLength));
@@ -546,6 +551,7 @@ BOOL ImageJPG::DecodeScan(const ImageByteArray& data)
     for (size_t j = 0; j < count; ++j)
         m_pixels[j] = 0xFF000000u | uint32_t(PlaneR[j]) << 16 | uint32_t(PlaneG[j]) << 8 | PlaneB[j];
     FlipVertical();
+    m_frameDecoded = true;
     return TRUE;
 }
 

@@ -57,7 +57,8 @@ public:
     virtual void Serialize(CArchive& ar);
     // Reads the file and walks its markers, decoding scans when decode is
     // set. False without SOI, for an unsupported frame or table, and when a
-    // scan cannot be decoded; true otherwise (loaded only after EOI).
+    // scan cannot be decoded; true otherwise (loaded only after EOI, and
+    // when decoding only after a scan of the last frame).
     virtual BOOL Parse(CArchive& ar, BOOL decode);
     // Parses bytes held in memory (as Parse after reading the file).
     BOOL ParseBytes(ImageByteArray data, BOOL decode);
@@ -133,5 +134,7 @@ private:
 
     ImageByteArray m_data;
     bool m_straightforward = false;
+    // A scan of the last frame filled the pixels of its size.
+    bool m_frameDecoded = false;
     std::map<std::wstring, int> m_notices;
 };

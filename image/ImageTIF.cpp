@@ -439,6 +439,7 @@ BOOL ImageTIF::ReadPage(const ImageByteArray& data, UINT firstEntry, UINT entryC
             continue;
         ran = true;
     }
+    bool placed = false;
     for (UINT e = firstEntry; e < end && !m_pageRefused; ++e) {
         if (Tags[e] == 273)
             last = DecodeStrips(data, e);
@@ -446,9 +447,10 @@ BOOL ImageTIF::ReadPage(const ImageByteArray& data, UINT firstEntry, UINT entryC
             last = DecodeTiles(data, e);
         else
             continue;
-        ran = true;
+        ran = placed = true;
     }
-    if (m_pageRefused || !ran || !last)
+    // Without strip or tile offsets the page has no pixels of its size.
+    if (m_pageRefused || !ran || !last || !placed)
         return FALSE;
     FlipVertical();
     return TRUE;

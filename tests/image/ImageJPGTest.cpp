@@ -350,3 +350,42 @@ TEST(ImageJPG, HeaderReadDecodesNothing)
     // No SOI: false.
     EXPECT_FALSE(WithLoadingArchive(ImageByteArray{1, 2, 3}, L"x.jpg", [&](CArchive& ar) { return jpg.ReadHeader(ar); }));
 }
+
+TEST(ImageJPG, LoadedOnlyWhenAScanFilledTheLastFrame)
+{
+    const ImageByteArray base = FixtureBytes("rgb444.jpg");
+    const size_t sof = FindMarker(base, 0xC0), sos = FindMarker(base, 0xDA);
+    ASSERT_TRUE(sof && sos);
+    ASSERT_EQ(base[base.size() - 2], 0xFF);
+    ASSERT_EQ(base[base.size() - 1], 0xD9);
+    const ImageByteArray eoi = {0xFF, 0xD9};
+    // The tables and the frame, then EOI at once.
+    ImageByteArray noScan(base.begin(), base.begin() + ptrdiff_t(sos));
+    noScan.insert(noScan.end(), eoi.begin(), eoi.end());
+    // The whole file, then a second, taller frame before EOI.
+    ImageByteArray secondFrame(base.begin(), base.end() - 2);
+    const size_t sofLength = size_t(base[sof + 2]) << 8 | base[sof + 3];
+    ImageByteArray frame(base.begin() + ptrdiff_t(sof), base.begin() + ptrdiff_t(sof + 2 + sofLength));
+    frame[6] = uint8_t(frame[6] + 8);
+    secondFrame.insert(secondFrame.end(), frame.begin(), frame.end());
+    secondFrame.insert(secondFrame.end(), eoi.begin(), eoi.end());
+    struct Case {
+        const char* what;
+        const ImageByteArray& bytes;
+        int loaded;
+    };
+    for (const Case& c : {Case{"whole file", base, 1}, Case{"no scan", noScan, 0},
+                          Case{"second frame without its scan", secondFrame, 0}}) {
+        SCOPED_TRACE(c.what);
+        NoticeCapture notices;
+        ImageJPG jpg;
+        Decode(jpg, c.bytes);
+        EXPECT_EQ(jpg.IsLoaded(), c.loaded);
+        if (jpg.IsLoaded())
+            EXPECT_EQ(jpg.GetDataCount(), jpg.GetPixelCount());
+        // The header read names the frame all the same.
+        ImageJPG header;
+        EXPECT_TRUE(WithLoadingArchive(c.bytes, L"x.jpg", [&](CArchive& ar) { return header.ReadHeader(ar); }));
+        EXPECT_EQ(header.IsLoaded(), 1);
+    }
+}

@@ -154,6 +154,22 @@ TEST(ImageTIF, PagesNeitherCanDecodeFail)
     EXPECT_EQ(odd.IsLoaded(), 0);
 }
 
+TEST(ImageTIF, APageWithoutStripsOrTilesIsNotLoaded)
+{
+    // Size and depth, but no offsets of pixel data: nothing of its size is decoded.
+    const std::vector<std::array<uint32_t, 4>> header = {{256, 3, 1, 9}, {257, 3, 1, 7}, {258, 3, 1, 8},
+                                                         {259, 3, 1, 1}, {262, 3, 1, 1}};
+    const ImageTIF bare = LoadTif(SmallTiff(header, {}));
+    EXPECT_EQ(bare.IsLoaded(), 0);
+    // With its strip the same page loads whole.
+    std::vector<std::array<uint32_t, 4>> withStrip = header;
+    withStrip.push_back({273, 4, 1, 8});
+    withStrip.push_back({279, 4, 1, 63});
+    const ImageTIF whole = LoadTif(SmallTiff(withStrip, ImageByteArray(63, 0x80)));
+    EXPECT_EQ(whole.IsLoaded(), 1);
+    EXPECT_EQ(whole.GetDataCount(), 63);
+}
+
 TEST(ImageTIF, BoundsRefuseThePage)
 {
     struct Case {
