@@ -101,7 +101,6 @@ int Image::FromCImage(const CImage& image)
 {
     const int w = image.GetWidth(), h = image.GetHeight(), bpp = image.GetBPP(), pitch = image.GetPitch();
     SetBitDepth(bpp);
-    Create(w, h);
     m_summary = (L"　　" + std::to_wstring(w) + L" Ｘ " + std::to_wstring(h) + L"　　" + std::to_wstring(bpp)
                  + L"　　Pitch　" + std::to_wstring(pitch) + L" Bytes" + L"　　DIB Section　")
                     .c_str()
@@ -109,20 +108,31 @@ int Image::FromCImage(const CImage& image)
     Message progress(L"");
     progress.SetTextRange(L"データ読み込み中．．．", h, 0x80FFFF);
     const auto* bits = static_cast<const BYTE*>(image.GetBits());
-    uint32_t* pixels = PixelArray().data();
-    for (int d = 0; d < h; ++d) {
+    // Rows are appended in the order of memory, so a bottom-up picture lands
+    // turned over (its bottom row first) with one copy and no clearing.
+    SetWidth(w);
+    SetHeight(h);
+    std::vector<uint32_t>& pixels = PixelArray();
+    std::vector<uint32_t>().swap(pixels);
+    pixels.reserve(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+    for (int k = 0; k < h; ++k) {
+        const int d = pitch < 0 ? h - 1 - k : k;
         const BYTE* in = bits + int64_t(d) * pitch;
-        // Rows of a bottom-up picture land turned over: the bottom row first.
-        uint32_t* out = pixels + int64_t(pitch < 0 ? h - 1 - d : d) * w;
         if (bpp == 32) {
-            std::memcpy(out, in, size_t(w) * 4);
-        } else if (bpp == 24) {
-            for (int x = 0; x < w; ++x, in += 3)
-                out[x] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+            const auto* row = reinterpret_cast<const uint32_t*>(in);
+            pixels.insert(pixels.end(), row, row + w);
         } else {
-            for (int x = 0; x < w; ++x) {
-                const COLORREF c = image.GetPixel(x, d);
-                out[x] = 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+            const size_t at = pixels.size();
+            pixels.resize(at + size_t(w));
+            uint32_t* out = pixels.data() + at;
+            if (bpp == 24) {
+                for (int x = 0; x < w; ++x, in += 3)
+                    out[x] = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+            } else {
+                for (int x = 0; x < w; ++x) {
+                    const COLORREF c = image.GetPixel(x, d);
+                    out[x] = 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+                }
             }
         }
         progress.Step();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "platform/PathResolve.h"
 #include "platform/SafeReplace.h"
@@ -53,22 +54,23 @@ QVector<QRgb> GreyTable()
 }
 
 // The DIB layout GDI+ gives a decoded picture: indexed stays indexed, alpha
-// makes 32 bits, everything else 24.
-QImage ToDibFormat(const QImage& in, const QByteArray& format)
+// makes 32 bits, everything else 24. A picture already in its layout is
+// taken as it is, without a copy.
+QImage ToDibFormat(QImage in, const QByteArray& format)
 {
     // GIF pictures hold at most 256 colours: GDI+ gives them indexed.
     if (format == "gif" && in.format() != QImage::Format_Indexed8)
-        return in.convertToFormat(QImage::Format_Indexed8);
+        return std::move(in).convertToFormat(QImage::Format_Indexed8);
     switch (in.format()) {
     case QImage::Format_Indexed8:
     case QImage::Format_Mono: return in;
-    case QImage::Format_MonoLSB: return in.convertToFormat(QImage::Format_Mono);
+    case QImage::Format_MonoLSB: return std::move(in).convertToFormat(QImage::Format_Mono);
     case QImage::Format_Grayscale8: return in.convertToFormat(QImage::Format_Indexed8, GreyTable());
     default: break;
     }
     if (in.hasAlphaChannel())
-        return in.convertToFormat(QImage::Format_ARGB32);
-    return in.convertToFormat(QImage::Format_BGR888);
+        return std::move(in).convertToFormat(QImage::Format_ARGB32);
+    return std::move(in).convertToFormat(QImage::Format_BGR888);
 }
 
 HRESULT ReaderStatus(QImageReader::ImageReaderError error)
@@ -153,7 +155,8 @@ HRESULT CImage::Load(const wchar_t* path, int64_t maxPixels)
     QImage image;
     if (!reader.read(&image))
         return ReaderStatus(reader.error());
-    m_data->image = ToDibFormat(image, format.toLower()).mirrored(false, true);
+    // The picture is held by nobody else here, so it turns over in place.
+    m_data->image = ToDibFormat(std::move(image), format.toLower()).mirrored(false, true);
     m_data->bpp = m_data->image.depth();
     return S_OK;
 }
@@ -170,7 +173,13 @@ HRESULT CImage::Save(const wchar_t* path) const
     QImageWriter writer(&buffer, format);
     if (!writer.canWrite())
         return WriterStatus(writer.error());
-    if (!writer.write(m_data->image.mirrored(false, true)))
+    // The writer takes the top row first: the picture turns over in place
+    // for the write and back after it, which costs less than a copy.
+    QImage& image = m_data->image;
+    image = std::move(image).mirrored(false, true);
+    const bool written = writer.write(image);
+    image = std::move(image).mirrored(false, true);
+    if (!written)
         return WriterStatus(writer.error());
     const QByteArray& bytes = buffer.data();
     if (!SafeReplace(path, std::string_view(bytes.constData(), size_t(bytes.size()))))

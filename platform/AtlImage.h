@@ -47,7 +47,8 @@ public:
     HRESULT Load(const wchar_t* path, int64_t maxPixels = 0);
     // Writes the picture in the format of the path's extension through the
     // safe-replace writer. S_OK, or the failure's status code (E_FAIL for an
-    // extension the coder has no encoder for).
+    // extension the coder has no encoder for). The pixels turn over and
+    // back during the write: no other thread may read them meanwhile.
     HRESULT Save(const wchar_t* path) const;
     // An uncompressed bottom-up DIB of width x height at bpp 1, 8, 24 or 32
     // bits, all 0; false for other depths or sizes below 1.

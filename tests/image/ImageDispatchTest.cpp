@@ -180,6 +180,7 @@ TEST(Image, RefusedOwnStoreKeepsTheFile)
 
 TEST(Image, RowCopiesEqualThePixelByPixelWay)
 {
+    ScratchFolder folder;
     for (int depth : {24, 32}) {
         const Image image = RandomImage(13, 7, depth, unsigned(depth));
         CImage coder;
@@ -203,6 +204,14 @@ TEST(Image, RowCopiesEqualThePixelByPixelWay)
                 p |= 0xFF000000u;
         EXPECT_EQ(back.Pixels(), want) << depth;
         EXPECT_EQ(back.GetBitDepth(), depth);
+        // A save turns the rows over for the writer and back: the coder
+        // image is as it was, and the file holds the picture upright.
+        ASSERT_EQ(coder.Save(folder.WidePath("/rows.png").c_str()), S_OK);
+        Image again, loaded;
+        again.FromCImage(coder);
+        EXPECT_EQ(again.Pixels(), want) << depth;
+        ASSERT_EQ(loaded.Load(folder.WidePath("/rows.png").c_str()), 1);
+        EXPECT_EQ(loaded.Pixels(), want) << depth;
     }
 }
 
