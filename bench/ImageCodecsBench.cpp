@@ -4,7 +4,9 @@
 // of FromCImage/ToCImage) and through QImage alone; the row copies against a
 // plain QImage copy and against the straightforward pixel-by-pixel copy; a
 // 5000 x 5000 32-bit TGA of 100 MB, raw and run-length encoded, through
-// ImageTGA and Qt's TGA reader.
+// ImageTGA, stb_image and Qt's TGA reader (which may refuse RLE). The
+// TGA files end with the TGA 2.0 footer, without which Qt's reader refuses
+// them.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -15,6 +17,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+#include <stb_image.h>
 
 #include "bench/RatioReporter.h"
 #include "image/Image.h"
@@ -74,6 +78,10 @@ void WriteTga(const QImage& image, const char* name, bool rle)
             x += n;
         }
     }
+    // No extension or developer area, then the signature.
+    const char footer[26] = {0, 0, 0, 0, 0, 0, 0, 0, 'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O',
+                             'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0};
+    out.write(footer, sizeof footer);
 }
 
 void BM_Png_Load_Image(benchmark::State& state)
@@ -185,7 +193,25 @@ void TgaQt(benchmark::State& state, const char* name)
         QImageReader reader(QString::fromStdString(SysFile(name)), "tga");
         reader.setAllocationLimit(0);
         QImage image = reader.read();
+        if (image.isNull()) {
+            state.SkipWithError(reader.errorString().toStdString().c_str());
+            return;
+        }
         benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void TgaStb(benchmark::State& state, const char* name)
+{
+    for (auto _ : state) {
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* pixels = stbi_load(SysFile(name).c_str(), &w, &h, &channels, 4);
+        if (!pixels) {
+            state.SkipWithError(stbi_failure_reason());
+            return;
+        }
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
     }
 }
 
@@ -193,6 +219,8 @@ void BM_Tga_Raw_Own(benchmark::State& state) { TgaOwn(state, "big.tga"); }
 void BM_Tga_Raw_Qt(benchmark::State& state) { TgaQt(state, "big.tga"); }
 void BM_Tga_Rle_Own(benchmark::State& state) { TgaOwn(state, "big_rle.tga"); }
 void BM_Tga_Rle_Qt(benchmark::State& state) { TgaQt(state, "big_rle.tga"); }
+void BM_Tga_Raw_Stb(benchmark::State& state) { TgaStb(state, "big.tga"); }
+void BM_Tga_Rle_Stb(benchmark::State& state) { TgaStb(state, "big_rle.tga"); }
 
 } // namespace
 
@@ -208,6 +236,8 @@ BENCHMARK(BM_Tga_Raw_Own)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tga_Raw_Qt)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tga_Rle_Own)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tga_Rle_Qt)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tga_Raw_Stb)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tga_Rle_Stb)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -233,5 +263,7 @@ int main(int argc, char** argv)
     reporter.PrintRatio("64 MP, pixel by pixel / FromCImage", "BM_Rows_Straightforward", "BM_Rows_FromCImage");
     reporter.PrintRatio("TGA 100 MB raw, Qt / ImageTGA", "BM_Tga_Raw_Qt", "BM_Tga_Raw_Own");
     reporter.PrintRatio("TGA 100 MB RLE, Qt / ImageTGA", "BM_Tga_Rle_Qt", "BM_Tga_Rle_Own");
+    reporter.PrintRatio("TGA 100 MB raw, stb_image / ImageTGA", "BM_Tga_Raw_Stb", "BM_Tga_Raw_Own");
+    reporter.PrintRatio("TGA 100 MB RLE, stb_image / ImageTGA", "BM_Tga_Rle_Stb", "BM_Tga_Rle_Own");
     return 0;
 }
