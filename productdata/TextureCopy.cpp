@@ -232,8 +232,7 @@ bool TextureCopy::CopyTexture(const std::wstring& source)
             row->SetPNG(png);
         if (FileExistsW(tga))
             row->SetTGA(tga);
-        again.Put(row);
-        again.SortRows();
+        again.PutSorted(row);
         again.SaveFile();
     }
     BackupTable();

@@ -1,5 +1,7 @@
 #include "productdata/TextureToPath.h"
 
+#include <algorithm>
+
 #include "productdata/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/Paths.h"
@@ -130,6 +132,12 @@ bool TextureToPath::Put(TextureTo_1* row)
     if (!row)
         return false;
     const std::wstring name = row->GetName();
+    if (!Find(name) && !HasEmptiedRows()) {
+        // Nothing to remove: the row is appended and becomes its name's first.
+        m_rows.emplace_back(row);
+        m_index.emplace(name, row);
+        return true;
+    }
     // One pass: rows of the name go, the others close up in their order.
     size_t kept = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -141,6 +149,41 @@ bool TextureToPath::Put(TextureTo_1* row)
     m_rows.resize(kept);
     iDocCSV::SetRow(static_cast<unsigned>(m_rows.size()), row);
     Reindex();
+    return true;
+}
+
+bool TextureToPath::HasEmptiedRows() const
+{
+    return std::any_of(m_rows.begin(), m_rows.end(), [](const auto& row) { return !row; });
+}
+
+bool TextureToPath::RowsInOrder() const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (!m_rows[i])
+            return false;
+        if (i > 0 && CompareUTF16(m_rows[i]->GetKey(), m_rows[i - 1]->GetKey()) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool TextureToPath::PutSorted(TextureTo_1* row)
+{
+    if (!row)
+        return false;
+    const std::wstring name = row->GetName();
+    if (Find(name) || !RowsInOrder()) {
+        Put(row);
+        return SortRows();
+    }
+    // The stable sort would leave the other rows as they are and place the
+    // new one before the first greater key (no key equals it).
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), name, [](const std::wstring& key, const auto& r) {
+        return CompareUTF16(key, r->GetKey()) < 0;
+    });
+    m_rows.emplace(at, row);
+    m_index.emplace(name, row);
     return true;
 }
 

@@ -61,8 +61,13 @@ public:
     // SaveUTF16 to FilePath.
     virtual bool SaveFile();
     // Rows of the same name go, the others close up, the row is appended;
-    // false without a row. Linear.
+    // false without a row. Constant time for a new name in a table without
+    // emptied rows, else linear.
     virtual bool Put(TextureTo_1* row);
+    // Put, then SortRows, with the same rows in the same order; when the
+    // other rows are in order already the row is inserted at its place
+    // (a binary search) instead of sorting the table again.
+    virtual bool PutSorted(TextureTo_1* row);
     // The first row of the name (exact); null when none.
     virtual TextureTo_1* Find(const std::wstring& name);
     // Empties PNG and TGA fields whose files are missing; true.
@@ -88,6 +93,10 @@ public:
 
 protected:
     void Reindex();
+    // No emptied rows, and each row's key not below the one before it (the
+    // order SortRows makes).
+    bool RowsInOrder() const;
+    bool HasEmptiedRows() const;
 
     std::unordered_map<std::wstring, TextureTo_1*> m_index;
     std::shared_mutex m_lock;

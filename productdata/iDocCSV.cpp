@@ -92,7 +92,51 @@ std::vector<std::wstring> SplitCSVFields(const std::wstring& record, const std::
     return SplitAny(record, separators);
 }
 
-int CompareUTF16(const std::wstring& a, const std::wstring& b) { return Utf16Units(a).compare(Utf16Units(b)); }
+namespace {
+
+// The UTF-16 units of a text one by one, as Utf16Units makes them.
+class Utf16Reader {
+public:
+    explicit Utf16Reader(const std::wstring& text) : m_text(text) {}
+    bool Next(char16_t& unit)
+    {
+        if (m_low) {
+            unit = m_low;
+            m_low = 0;
+            return true;
+        }
+        if (m_at >= m_text.size())
+            return false;
+        const uint32_t c = static_cast<uint32_t>(m_text[m_at++]);
+        if (c < 0x10000 || c > 0x10FFFF) {
+            unit = static_cast<char16_t>(c < 0x10000 ? c : 0xFFFD);
+            return true;
+        }
+        unit = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        m_low = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        return true;
+    }
+
+private:
+    const std::wstring& m_text;
+    size_t m_at = 0;
+    char16_t m_low = 0;
+};
+
+} // namespace
+
+int CompareUTF16(const std::wstring& a, const std::wstring& b)
+{
+    Utf16Reader left(a), right(b);
+    for (;;) {
+        char16_t x = 0, y = 0;
+        const bool hasX = left.Next(x), hasY = right.Next(y);
+        if (!hasX || !hasY)
+            return hasX == hasY ? 0 : hasX ? 1 : -1;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+}
 
 // ---- iDocCSV1 ----
 
@@ -357,10 +401,11 @@ bool iDocCSV::BuildLinesFromRows()
         const std::unique_ptr<iDocCSV1> sample(NewRow());
         records.push_back(sample->HeaderLine() + m_extraHeader);
     }
+    records.reserve(m_rows.size() + 1);
     for (const auto& row : m_rows)
         if (row)
             records.push_back(row->DataLine() + row->GetExtra());
-    return SetLines(records);
+    return SetLines(std::move(records));
 }
 
 std::vector<std::wstring> iDocCSV::BuildAlignedLines()

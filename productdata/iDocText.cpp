@@ -149,8 +149,13 @@ std::vector<std::wstring> iDocText::TakeLines()
 
 bool iDocText::SetLines(const std::vector<std::wstring>& lines)
 {
+    return SetLines(std::vector<std::wstring>(lines));
+}
+
+bool iDocText::SetLines(std::vector<std::wstring>&& lines)
+{
     m_text.clear();
-    m_lines = lines;
+    m_lines = std::move(lines);
     return true;
 }
 

@@ -32,6 +32,8 @@ public:
     virtual std::vector<std::wstring> GetLines();
     // The text is emptied.
     virtual bool SetLines(const std::vector<std::wstring>& lines);
+    // As SetLines, taking the lines over without a copy.
+    bool SetLines(std::vector<std::wstring>&& lines);
     // Clears, remembers the path and reads the decoded text. True when the
     // text is not empty, or the file exists and is empty.
     virtual bool Load(const std::wstring& path);

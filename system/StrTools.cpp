@@ -138,16 +138,31 @@ WStrVec DropEmpty(const WStrVec& items)
 
 // --- Joining -----------------------------------------------------------------
 
-std::wstring JoinTextRef(const WStrVec& items, const wchar_t* separator)
+namespace {
+
+// The items with the separator between them and the tail after the last,
+// in one allocation.
+std::wstring JoinWithTail(const WStrVec& items, const std::wstring& sep, const std::wstring& tail)
 {
-    const std::wstring sep = FromSz(separator);
+    size_t size = tail.size() + (items.empty() ? 0 : sep.size() * (items.size() - 1));
+    for (const std::wstring& item : items)
+        size += item.size();
     std::wstring out;
+    out.reserve(size);
     for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0)
             out += sep;
         out += items[i];
     }
+    out += tail;
     return out;
+}
+
+} // namespace
+
+std::wstring JoinTextRef(const WStrVec& items, const wchar_t* separator)
+{
+    return JoinWithTail(items, FromSz(separator), std::wstring());
 }
 
 std::wstring JoinText(const WStrVec& items, const std::wstring& separator)
@@ -163,7 +178,7 @@ std::wstring JoinByChar(const WStrVec& items, wchar_t separator)
 
 std::wstring JoinLinesCrLf(const WStrVec& items)
 {
-    return JoinTextRef(items, L"\r\n") + L"\r\n";
+    return JoinWithTail(items, L"\r\n", L"\r\n");
 }
 
 // --- Trimming ----------------------------------------------------------------

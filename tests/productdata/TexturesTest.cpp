@@ -2,6 +2,7 @@
 // the caches, the texture folders and the name encoding.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <regex>
 #include <thread>
 
@@ -134,6 +135,58 @@ TEST_F(TexturesTest, FindIsExactAndPutKeepsOneRowOfANameAtTheEnd)
     EXPECT_EQ(fresh, table.GetRow(1));
     EXPECT_EQ(fresh, table.Find(L"a"));
     EXPECT_FALSE(table.Put(nullptr));
+}
+
+TEST_F(TexturesTest, PutSortedEqualsPutThenSort)
+{
+    // Tables in order and out of order, with emptied rows, repeated names
+    // and names beyond the BMP; the new row's name new or already there.
+    const std::wstring names[] = {L"a", L"b", L"ab", L"B", L"\uE000", L"\U0001F600", L"z", L"a b"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        TextureToPath fast, plain;
+        const int n = static_cast<int>(random() % 12);
+        for (int i = 0; i < n; ++i) {
+            const std::wstring name = names[random() % std::size(names)];
+            for (TextureToPath* table : {&fast, &plain}) {
+                auto* row = new TextureTo_1;
+                row->SetName(name);
+                row->SetPath(std::to_wstring(i));
+                table->AddRow(row);
+            }
+        }
+        if (round % 3 != 0) {
+            fast.SortRows();
+            plain.SortRows();
+        }
+        if (round % 5 == 0 && n > 0) {
+            const unsigned emptied = static_cast<unsigned>(random()) % static_cast<unsigned>(n);
+            fast.DeleteRow(emptied);
+            plain.DeleteRow(emptied);
+        }
+        const std::wstring name = names[random() % std::size(names)];
+        for (TextureToPath* table : {&fast, &plain}) {
+            auto* row = new TextureTo_1;
+            row->SetName(name);
+            row->SetPath(L"new");
+            if (table == &fast) {
+                ASSERT_TRUE(fast.PutSorted(row));
+            } else {
+                plain.Put(row);
+                plain.SortRows();
+            }
+        }
+        ASSERT_EQ(plain.GetRowCount(), fast.GetRowCount()) << round;
+        for (unsigned i = 0; i < plain.GetRowCount(); ++i) {
+            auto* want = dynamic_cast<TextureTo_1*>(plain.GetRow(i));
+            auto* got = dynamic_cast<TextureTo_1*>(fast.GetRow(i));
+            ASSERT_TRUE(want && got) << round;
+            EXPECT_EQ(want->GetName(), got->GetName()) << round;
+            EXPECT_EQ(want->GetPath(), got->GetPath()) << round;
+            EXPECT_EQ(plain.Find(want->GetName())->GetPath(), fast.Find(want->GetName())->GetPath()) << round;
+        }
+    }
+    EXPECT_FALSE(TextureToPath().PutSorted(nullptr));
 }
 
 TEST_F(TexturesTest, MissingTexturePathFileBecomesAHeaderLine)

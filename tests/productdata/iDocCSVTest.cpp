@@ -253,3 +253,35 @@ TEST(iDocCSV, SortRowsOrdersAsTheInsertionSort)
     EXPECT_LT(CompareUTF16(L"ab", L"abc"), 0);
     EXPECT_EQ(0, CompareUTF16(L"x", L"x"));
 }
+
+TEST(iDocCSV, CompareUTF16AgreesWithTheComparisonOfConvertedTexts)
+{
+    // The straightforward way: both texts converted to UTF-16 units first
+    // (beyond U+10FFFF as U+FFFD).
+    const auto units = [](const std::wstring& text) {
+        std::u16string out;
+        for (const wchar_t wc : text) {
+            const uint32_t c = static_cast<uint32_t>(wc);
+            if (c > 0xFFFF && c <= 0x10FFFF) {
+                out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            } else {
+                out.push_back(static_cast<char16_t>(c > 0xFFFF ? 0xFFFD : c));
+            }
+        }
+        return out;
+    };
+    const wchar_t pieces[] = {L'a', L'b', 0xD800, 0xDBFF, 0xDC00, 0xE000, 0xFFFD, 0xFFFF,
+                              static_cast<wchar_t>(0x10000), static_cast<wchar_t>(0x1F600),
+                              static_cast<wchar_t>(0x10FFFF), static_cast<wchar_t>(0x110000)};
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::wstring a, b;
+        for (std::wstring* text : {&a, &b})
+            for (int n = static_cast<int>(random() % 4); n > 0; --n)
+                *text += pieces[random() % std::size(pieces)];
+        const int want = units(a).compare(units(b)), got = CompareUTF16(a, b);
+        EXPECT_EQ(want < 0, got < 0) << round;
+        EXPECT_EQ(want == 0, got == 0) << round;
+    }
+}
