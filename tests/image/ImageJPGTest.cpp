@@ -381,8 +381,9 @@ TEST(ImageJPG, LoadedOnlyWhenAScanFilledTheLastFrame)
         ImageJPG jpg;
         Decode(jpg, c.bytes);
         EXPECT_EQ(jpg.IsLoaded(), c.loaded);
-        if (jpg.IsLoaded())
+        if (jpg.IsLoaded()) {
             EXPECT_EQ(jpg.GetDataCount(), jpg.GetPixelCount());
+        }
         // The header read names the frame all the same.
         ImageJPG header;
         EXPECT_TRUE(WithLoadingArchive(c.bytes, L"x.jpg", [&](CArchive& ar) { return header.ReadHeader(ar); }));
