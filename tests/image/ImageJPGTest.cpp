@@ -384,9 +384,11 @@ TEST(ImageJPG, LoadedOnlyWhenAScanFilledTheLastFrame)
         if (jpg.IsLoaded()) {
             EXPECT_EQ(jpg.GetDataCount(), jpg.GetPixelCount());
         }
-        // The header read names the frame all the same.
+        // The header read names the last frame's size all the same.
         ImageJPG header;
         EXPECT_TRUE(WithLoadingArchive(c.bytes, L"x.jpg", [&](CArchive& ar) { return header.ReadHeader(ar); }));
-        EXPECT_EQ(header.IsLoaded(), 1);
+        EXPECT_EQ(header.GetWidth(), jpg.GetWidth());
+        EXPECT_EQ(header.GetHeight(), jpg.GetHeight());
+        EXPECT_GT(header.GetPixelCount(), 0);
     }
 }
