@@ -206,6 +206,17 @@ bool ResolveExistingPath(std::wstring_view path, std::string& sysPath)
     return false;
 }
 
+bool IsExistingFolder(std::wstring_view path)
+{
+    const std::string sys = ToSysPath(path);
+    struct stat st;
+    std::string matched;
+    if (sys.empty() ||
+        (stat(sys.c_str(), &st) != 0 && (!ResolveSys(sys, matched) || stat(matched.c_str(), &st) != 0)))
+        return false;
+    return S_ISDIR(st.st_mode);
+}
+
 std::string ResolvePathForCreate(std::wstring_view path)
 {
     std::string sys;
