@@ -7,12 +7,9 @@
 #include <locale.h>
 #include <sys/stat.h>
 
-#include <ctime>
-#include <mutex>
-#include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/FileStamp.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "platform/WinError.h"
@@ -41,75 +38,12 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// What tells one listing of a folder from another: adding, removing or
-// renaming an entry moves the folder's modification and change times.
-struct FolderStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    timespec mtime{};
-    timespec ctime{};
-
-    bool operator==(const FolderStamp& o) const
-    {
-        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-            ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-std::optional<FolderStamp> FolderStampOf(const char* folder)
-{
-    struct stat st {};
-    if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode))
-        return std::nullopt;
-    return FolderStamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
-}
-
-// Both times a second or more before now, so a change within the file
-// system's time granularity cannot hide behind an equal stamp.
-bool Settled(const FolderStamp& stamp)
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return stamp.mtime.tv_sec + 1 < now.tv_sec && stamp.ctime.tv_sec + 1 < now.tv_sec;
-}
-
 // Answers of FindNoCase by folder and name, each with the stamp of the
 // folder listed: while the stamp stays, one stat stands for the listing.
-class NoCaseAnswers {
-public:
-    std::optional<std::string> Find(const std::string& key, const FolderStamp& now)
-    {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        const auto it = m_answers.find(key);
-        if (it == m_answers.end())
-            return std::nullopt;
-        if (it->second.stamp == now)
-            return it->second.match;
-        m_answers.erase(it);
-        return std::nullopt;
-    }
-    void Keep(const std::string& key, const FolderStamp& stamp, const std::string& match)
-    {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_answers.size() >= kMaxAnswers)
-            m_answers.clear();
-        m_answers[key] = {stamp, match};
-    }
-
-private:
-    struct Answer {
-        FolderStamp stamp;
-        std::string match;
-    };
-    static constexpr size_t kMaxAnswers = 256;
-    std::mutex m_mutex;
-    std::unordered_map<std::string, Answer> m_answers;
-};
-
-NoCaseAnswers& KeptAnswers()
+StampedCache<std::string, std::string>& KeptAnswers()
 {
     // Never destroyed: paths are resolved by destructors of other static objects too.
-    static NoCaseAnswers& answers = *new NoCaseAnswers;
+    static auto& answers = *new StampedCache<std::string, std::string>(256);
     return answers;
 }
 
@@ -135,18 +69,17 @@ std::string ListNoCase(const char* folder, const std::string& name)
 std::string FindNoCase(const std::string& folder, const std::string& name)
 {
     const char* path = folder.empty() ? "." : folder.c_str();
-    const auto before = FolderStampOf(path);
-    if (!before)
+    const auto before = SysStampOf(path);
+    if (!before || !before->IsFolder())
         return ListNoCase(path, name);
     const std::string key = Join(path, name);
     if (auto kept = KeptAnswers().Find(key, *before))
         return *kept;
     std::string match = ListNoCase(path, name);
-    if (Settled(*before) && FolderStampOf(path) == before)
+    if (IsSettled(*before) && SysStampOf(path) == before)
         KeptAnswers().Keep(key, *before, match);
     return match;
 }
-
 
 // The existing path that names sys with each missing component matched
 // ignoring case. The folder is resolved first, so only the components past

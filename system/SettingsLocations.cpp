@@ -1,13 +1,8 @@
 #include "system/SettingsLocations.h"
 
-#include <sys/stat.h>
-
-#include <ctime>
 #include <mutex>
-#include <optional>
-#include <string>
-#include <unordered_map>
 
+#include "platform/FileStamp.h"
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
@@ -103,77 +98,14 @@ void ConvertIniWithHeader(const wchar_t* path)
     SaveTextFileCS(path, ConversionHeader() + text, true);
 }
 
-// What tells one version of a file from another, change time included: a
-// rewrite that restores the modification time still moves the change time.
-struct IniStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{};
-    timespec ctime{};
-
-    bool operator==(const IniStamp& o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-            mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-// The stamp of the file under its exact name; none for a missing file or a
-// name found only in another case.
-std::optional<IniStamp> StampOf(const std::string& sysPath)
-{
-    struct stat st {};
-    if (sysPath.empty() || ::stat(sysPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return IniStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-// Both times a second or more before now, so a change within the file
-// system's time granularity cannot hide behind an equal stamp.
-bool Settled(const IniStamp& stamp)
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return stamp.mtime.tv_sec + 1 < now.tv_sec && stamp.ctime.tv_sec + 1 < now.tv_sec;
-}
-
 // INI files found with a UTF-16 mark, by path, with the stamp they had: a
 // file with the same stamp needs neither its folder made nor a conversion,
 // so one stat stands for the folder test, the existence test and the
 // opening of the file.
-class CheckedIniFiles {
-public:
-    bool Unchanged(const std::wstring& path, const std::string& sysPath)
-    {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        const auto it = m_files.find(path);
-        if (it == m_files.end())
-            return false;
-        const auto now = StampOf(sysPath);
-        if (now && *now == it->second)
-            return true;
-        m_files.erase(it);
-        return false;
-    }
-    void Keep(const std::wstring& path, const IniStamp& stamp)
-    {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_files.size() >= kMaxFiles)
-            m_files.clear();
-        m_files[path] = stamp;
-    }
-
-private:
-    static constexpr size_t kMaxFiles = 64;
-    std::mutex m_mutex;
-    std::unordered_map<std::wstring, IniStamp> m_files;
-};
-
-CheckedIniFiles& CheckedInis()
+StampedCache<std::wstring, bool>& CheckedInis()
 {
     // Never destroyed, as the settings lock.
-    static CheckedIniFiles& files = *new CheckedIniFiles;
+    static auto& files = *new StampedCache<std::wstring, bool>(64);
     return files;
 }
 
@@ -296,9 +228,10 @@ CString IniPathForName(const wchar_t* name)
         path += L".ini";
     SettingsLockHold hold;
     const std::string sysPath = ToSysPath(path.Std());
-    if (CheckedInis().Unchanged(path.Std(), sysPath))
+    if (CheckedInis().Find(path.Std(), SysStampOf(sysPath)))
         return path;
-    const auto before = StampOf(sysPath);
+    // The exact name only: a name found in another case is checked in full.
+    const auto before = SysStampOf(sysPath);
     const CString folder = GetFolderCS(path);
     if (!folder.IsEmpty() && !IsFolderCS(folder))
         CreateFoldersCS(folder);
@@ -306,8 +239,8 @@ CString IniPathForName(const wchar_t* name)
     const bool utf16 = exists && IsUtf16FileCS(path);
     if (exists && !utf16)
         ConvertIniWithHeader(path);
-    else if (utf16 && before && Settled(*before) && StampOf(sysPath) == before)
-        CheckedInis().Keep(path.Std(), *before);
+    else if (utf16 && before && before->IsFile() && IsSettled(*before) && SysStampOf(sysPath) == before)
+        CheckedInis().Keep(path.Std(), *before, true);
     return path;
 }
 
