@@ -22,3 +22,18 @@ FileStamp GetFileStamp(std::wstring_view path)
     stamp.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return stamp;
 }
+
+std::optional<SysStamp> SysStampOf(const std::string& sysPath)
+{
+    struct stat st {};
+    if (sysPath.empty() || ::stat(sysPath.c_str(), &st) != 0)
+        return std::nullopt;
+    return SysStamp{st.st_dev, st.st_ino, mode_t(st.st_mode & S_IFMT), st.st_size, st.st_mtim, st.st_ctim};
+}
+
+bool IsSettled(const SysStamp& stamp)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return stamp.mtime.tv_sec + 1 < now.tv_sec && stamp.ctime.tv_sec + 1 < now.tv_sec;
+}

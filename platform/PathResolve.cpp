@@ -6,8 +6,10 @@
 #include <dirent.h>
 #include <locale.h>
 #include <sys/stat.h>
+
 #include <vector>
 
+#include "platform/FileStamp.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "platform/WinError.h"
@@ -36,10 +38,20 @@ std::string Join(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The entry of folder whose name equals name ignoring case; empty when none.
-std::string FindNoCase(const std::string& folder, const std::string& name)
+// Answers of FindNoCase by folder and name, each with the stamp of the
+// folder listed: while the stamp stays, one stat stands for the listing.
+StampedCache<std::string, std::string>& KeptAnswers()
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    // Never destroyed: paths are resolved by destructors of other static objects too.
+    static auto& answers = *new StampedCache<std::string, std::string>(256);
+    return answers;
+}
+
+// The entry of the folder whose name equals name ignoring case, by listing
+// the folder; empty when none.
+std::string ListNoCase(const char* folder, const std::string& name)
+{
+    DIR* dir = opendir(folder);
     if (!dir)
         return {};
     const std::wstring want = FoldCase(Utf8ToWide(name));
@@ -51,6 +63,22 @@ std::string FindNoCase(const std::string& folder, const std::string& name)
     }
     closedir(dir);
     return best;
+}
+
+// The entry of folder whose name equals name ignoring case; empty when none.
+std::string FindNoCase(const std::string& folder, const std::string& name)
+{
+    const char* path = folder.empty() ? "." : folder.c_str();
+    const auto before = SysStampOf(path);
+    if (!before || !before->IsFolder())
+        return ListNoCase(path, name);
+    const std::string key = Join(path, name);
+    if (auto kept = KeptAnswers().Find(key, *before))
+        return *kept;
+    std::string match = ListNoCase(path, name);
+    if (IsSettled(*before) && SysStampOf(path) == before)
+        KeptAnswers().Keep(key, *before, match);
+    return match;
 }
 
 // The existing path that names sys with each missing component matched
@@ -109,6 +137,17 @@ bool ResolveExistingPath(std::wstring_view path, std::string& sysPath)
         return true;
     sysPath = sys;
     return false;
+}
+
+bool IsExistingFolder(std::wstring_view path)
+{
+    const std::string sys = ToSysPath(path);
+    struct stat st;
+    std::string matched;
+    if (sys.empty() ||
+        (stat(sys.c_str(), &st) != 0 && (!ResolveSys(sys, matched) || stat(matched.c_str(), &st) != 0)))
+        return false;
+    return S_ISDIR(st.st_mode);
 }
 
 std::string ResolvePathForCreate(std::wstring_view path)

@@ -12,6 +12,10 @@
 // case. False, with sysPath the plain conversion, when nothing matches.
 bool ResolveExistingPath(std::wstring_view path, std::string& sysPath);
 
+// True when the path names a folder (links followed): the exact path, else
+// the match ignoring case. One stat where the exact path exists.
+bool IsExistingFolder(std::wstring_view path);
+
 // The system path for opening or creating: the existing entry when one
 // matches; else the resolved folder joined with the last name as given.
 std::string ResolvePathForCreate(std::wstring_view path);

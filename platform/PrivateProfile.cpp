@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/FileStamp.h"
 #include "platform/RegularFile.h"
 #include "platform/SysPath.h"
 #include "platform/SzView.h"
@@ -202,38 +203,11 @@ IniFile LoadIni(const std::string& sysPath)
 // when the file changed. A file is kept only when its times lie a second
 // before the read, so a change within the file system's time granularity
 // cannot hide behind an equal identity.
-struct FileIdentity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{};
-    timespec ctime{};
-
-    bool operator==(const FileIdentity& o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-            mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-std::optional<FileIdentity> IdentityOf(const std::string& sysPath)
-{
-    struct stat st {};
-    if (stat(sysPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-}
-
-bool SettledBefore(const FileIdentity& id, const timespec& now)
-{
-    return id.mtime.tv_sec + 1 < now.tv_sec && id.ctime.tv_sec + 1 < now.tv_sec;
-}
-
 using SharedLines = std::shared_ptr<const Lines>;
 
 struct CachedIni {
     std::string sysPath;
-    FileIdentity identity;
+    SysStamp identity;
     SharedLines lines;
 };
 
@@ -245,7 +219,7 @@ public:
         const auto it = m_files.find(file);
         if (it == m_files.end())
             return nullptr;
-        const auto now = IdentityOf(it->second.sysPath);
+        const auto now = SysStampOf(it->second.sysPath);
         if (now && *now == it->second.identity)
             return it->second.lines;
         m_files.erase(it);
@@ -286,14 +260,12 @@ SharedLines ReadLines(LPCWSTR file)
         return cached;
     // Opening follows links itself; only writers need the link's target.
     const std::string sysPath = ResolvePathForCreate(key);
-    const auto before = IdentityOf(sysPath);
+    const auto before = SysStampOf(sysPath);
     IniFile ini = LoadIni(sysPath);
     auto lines = std::make_shared<const Lines>(std::move(ini.lines));
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
     // Only a file found under its exact name is kept: a later file of that
     // exact name would take the place of a case-insensitive match.
-    if (ini.state == FileState::Loaded && before && IdentityOf(sysPath) == before && SettledBefore(*before, now) &&
+    if (ini.state == FileState::Loaded && before && before->IsFile() && SysStampOf(sysPath) == before && IsSettled(*before) &&
         sysPath == ToSysPath(key))
         ReadCache().Keep(key, {sysPath, *before, lines});
     return lines;

@@ -7,6 +7,7 @@
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
+#include "platform/PathResolve.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/StrToolsCS.h"
@@ -77,8 +78,8 @@ bool IsFolderCS(const CString& path)
     const CString bare = DelLastSepCS(path);
     if (IsUncPath(bare.Std()))
         return _waccess(bare, 0) == 0;
-    CFileStatus status;
-    return CFile::GetStatus(bare, status) && (status.m_attribute & CFile::directory);
+    // Only the kind of entry counts: no attributes or times are read.
+    return IsExistingFolder(bare.Std());
 }
 
 CString MakeRelativeName(const wchar_t* basePath, const wchar_t* name)

@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "platform/FileStamp.h"
 #include "platform/Registry.h"
 #include "platform/SpecialFolders.h"
+#include "platform/SysPath.h"
 #include "system/AppContext.h"
 #include "system/CriticalS.h"
 #include "system/DelFiles.h"
@@ -94,6 +96,17 @@ void ConvertIniWithHeader(const wchar_t* path)
     if (!ReadTextFileCS(path, text) && FileExists(path, true))
         return;
     SaveTextFileCS(path, ConversionHeader() + text, true);
+}
+
+// INI files found with a UTF-16 mark, by path, with the stamp they had: a
+// file with the same stamp needs neither its folder made nor a conversion,
+// so one stat stands for the folder test, the existence test and the
+// opening of the file.
+StampedCache<std::wstring, bool>& CheckedInis()
+{
+    // Never destroyed, as the settings lock.
+    static auto& files = *new StampedCache<std::wstring, bool>(64);
+    return files;
 }
 
 } // namespace
@@ -214,11 +227,20 @@ CString IniPathForName(const wchar_t* name)
     if (GetExtCS(path).CompareNoCase(L"ini") != 0)
         path += L".ini";
     SettingsLockHold hold;
+    const std::string sysPath = ToSysPath(path.Std());
+    if (CheckedInis().Find(path.Std(), SysStampOf(sysPath)))
+        return path;
+    // The exact name only: a name found in another case is checked in full.
+    const auto before = SysStampOf(sysPath);
     const CString folder = GetFolderCS(path);
     if (!folder.IsEmpty() && !IsFolderCS(folder))
         CreateFoldersCS(folder);
-    if (FileExists(path) && !IsUtf16FileCS(path))
+    const bool exists = FileExists(path);
+    const bool utf16 = exists && IsUtf16FileCS(path);
+    if (exists && !utf16)
         ConvertIniWithHeader(path);
+    else if (utf16 && before && before->IsFile() && IsSettled(*before) && SysStampOf(sysPath) == before)
+        CheckedInis().Keep(path.Std(), *before, true);
     return path;
 }
 

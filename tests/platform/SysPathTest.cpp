@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
@@ -98,4 +102,30 @@ TEST(PathResolve, ComponentsMatchIgnoringCaseBelowTheLongestExactPrefix)
     // A missing last name joins the resolved folder as given.
     EXPECT_EQ(root + "/Alpha/Beta/New.TXT", ResolvePathForCreate(program("ALPHA/beta/New.TXT")));
     EXPECT_EQ(root + "/alpha/none/x", ResolvePathForCreate(program("alpha/none/x")));
+}
+
+// Answers found by listing a settled folder are kept while the folder stays
+// as it was: an entry added, renamed or removed is seen at once.
+TEST(PathResolve, KeptAnswersFollowTheFolderEntries)
+{
+    ScratchFolder scratch;
+    const std::string root = scratch.Path();
+    ASSERT_EQ(0, RunSh("mkdir -p \"$0/Dir\" && : > \"$0/Dir/one.txt\"", {root}));
+    struct stat dir {};
+    ASSERT_EQ(0, ::stat((root + "/Dir").c_str(), &dir));
+    while (time(nullptr) <= dir.st_ctim.tv_sec + 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto resolve = [&](const std::string& tail) {
+        std::string sys;
+        return ResolveExistingPath(FromSysPath(root + "/" + tail), sys) ? sys : std::string("(missing)");
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(root + "/Dir/one.txt", resolve("dir/ONE.txt"));
+        EXPECT_EQ("(missing)", resolve("DIR/Two.txt"));
+    }
+    ASSERT_EQ(0, RunSh(": > \"$0/Dir/two.TXT\" && mv \"$0/Dir/one.txt\" \"$0/Dir/uno.txt\"", {root}));
+    EXPECT_EQ(root + "/Dir/two.TXT", resolve("DIR/Two.txt"));
+    EXPECT_EQ("(missing)", resolve("dir/ONE.txt"));
+    ASSERT_EQ(0, RunSh("rm \"$0/Dir/two.TXT\"", {root}));
+    EXPECT_EQ("(missing)", resolve("DIR/Two.txt"));
 }

@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <thread>
 
 #include "platform/PrivateProfile.h"
 #include "system/Profile.h"
@@ -117,6 +122,43 @@ TEST_F(SettingsLocationsTest, AnsiIniConvertsOnceWithAHeader)
     EXPECT_EQ(L"abc", ReadIniString(L"S", L"K", L"", path.c_str()));
     IniPathForName(path.c_str());
     EXPECT_EQ(bytes, ReadBytes(path));
+}
+
+// A settled UTF-16 file is looked at again only when its stamp changes: a
+// removed folder is made again, and a rewrite that keeps the size and puts
+// the modification time back is still converted.
+TEST_F(SettingsLocationsTest, RememberedIniIsCheckedAgainAfterAChange)
+{
+    const std::wstring gone = m_env.Wide("/gone/a.ini");
+    const std::wstring rewritten = m_env.Wide("/rewritten/b.ini");
+    RunSh("mkdir -p \"$0/gone\" \"$0/rewritten\"", {m_env.Sys()});
+    const std::string ansi = "[S]\r\nK=abcdefghijklm\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[S]\r\nK=1\r\n"))
+        utf16 += std::string{c, '\0'};
+    ASSERT_EQ(ansi.size(), utf16.size());
+    WriteBytes(gone, utf16);
+    WriteBytes(rewritten, utf16);
+    struct stat before {};
+    ASSERT_EQ(0, ::stat(ToSysPath(rewritten).c_str(), &before));
+    // Settled: both file times lie more than a second back.
+    while (time(nullptr) <= before.st_ctim.tv_sec + 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (const std::wstring& path : {gone, rewritten}) {
+        ASSERT_EQ(path, IniPathForName(path.c_str()));
+        ASSERT_EQ(utf16, ReadBytes(path));
+    }
+
+    RunSh("rm -r \"$0/gone\"", {m_env.Sys()});
+    EXPECT_EQ(gone, IniPathForName(gone.c_str()));
+    EXPECT_TRUE(Exists(m_env.Wide("/gone")));
+
+    WriteBytes(rewritten, ansi);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, ToSysPath(rewritten).c_str(), times, 0));
+    EXPECT_EQ(rewritten, IniPathForName(rewritten.c_str()));
+    EXPECT_EQ("\xFF\xFE", ReadBytes(rewritten).substr(0, 2));
+    EXPECT_EQ(L"abcdefghijklm", ReadIniString(L"S", L"K", L"", rewritten.c_str()));
 }
 
 TEST_F(SettingsLocationsTest, UseIniForAppProfileMovesTheAppProfile)
