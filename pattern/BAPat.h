@@ -18,6 +18,9 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+// Angles in degrees to radians (pi as 3.141592653589793).
+P3 DegreesToRadians(const P3& degrees);
+
 // Mirror flags in X, Y and Z.
 using MirrorFlags = std::array<int, 3>;
 
