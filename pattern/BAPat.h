@@ -87,6 +87,15 @@ public:
     // directed edges.
     static int FindBridge(const P3A& points);
 
+    // What a loader loaded: kind (0 MaPat, 1 legacy), unit and name. 1.
+    int SetLoaded(int kind, WORD unit, const CString& name)
+    {
+        Kind = kind;
+        Unit = unit;
+        Name = name;
+        return 1;
+    }
+
     // The patterns and layers, for the loaders and geometry builders.
     MaPat& GetMaPat() { return PatM; }
     const MaPat& GetMaPat() const { return PatM; }

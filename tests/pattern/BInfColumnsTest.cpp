@@ -34,9 +34,9 @@ TEST(BInfColumns, NamesAndCodes)
         {L"連結可_", 0, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.bInf, GetBInfColumnCode(c.name)) << CString(c.name);
-        EXPECT_EQ(c.daverErf, GetDaverErfColumnCode(c.name)) << CString(c.name);
-        EXPECT_EQ(c.daverErf, BInfColumnCode(c.name)) << CString(c.name);
+        EXPECT_EQ(c.bInf, GetBInfColumnCode(c.name)) << c.name;
+        EXPECT_EQ(c.daverErf, GetDaverErfColumnCode(c.name)) << c.name;
+        EXPECT_EQ(c.daverErf, BInfColumnCode(c.name)) << c.name;
     }
     EXPECT_EQ(0, GetBInfColumnCode(nullptr));
     EXPECT_EQ(0, GetDaverErfColumnCode(nullptr));
@@ -82,8 +82,8 @@ TEST(BInfColumns, HeaderReader)
         CWordArray codes;
         codes.Add(99);
         BInfCsvColumnCodes(c.header, codes);
-        ASSERT_EQ(INT_PTR(c.codes.size()), codes.GetSize()) << CString(c.header);
+        ASSERT_EQ(INT_PTR(c.codes.size()), codes.GetSize()) << c.header;
         for (size_t i = 0; i < c.codes.size(); ++i)
-            EXPECT_EQ(c.codes[i], codes.GetAt(INT_PTR(i))) << CString(c.header) << " " << i;
+            EXPECT_EQ(c.codes[i], codes.GetAt(INT_PTR(i))) << c.header << " " << i;
     }
 }

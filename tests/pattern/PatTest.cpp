@@ -220,9 +220,8 @@ TEST(PatValueSolver, Examples)
     for (const auto& c : cases) {
         std::vector<PatPItem> items = c.items;
         EXPECT_EQ(c.ok, SolvePatValues(items)) << c.what;
-        if (c.ok)
-            for (size_t i = 0; i < c.values.size(); ++i)
-                EXPECT_DOUBLE_EQ(c.values[i], items[i].Value) << c.what << " item " << i;
+        for (size_t i = 0; c.ok && i < c.values.size(); ++i)
+            EXPECT_DOUBLE_EQ(c.values[i], items[i].Value) << c.what << " item " << i;
     }
     PatP table;
     table.Add(Given(2));
@@ -247,8 +246,7 @@ TEST(PatValueSolver, AgreesWithPassByPassSolving)
         std::vector<PatPItem> expected = items;
         const bool ok = PassSolve(expected);
         ASSERT_EQ(ok, SolvePatValues(items)) << "round " << round;
-        if (ok)
-            for (int i = 0; i < n; ++i)
-                ASSERT_DOUBLE_EQ(expected[size_t(i)].Value, items[size_t(i)].Value) << "round " << round;
+        for (int i = 0; ok && i < n; ++i)
+            ASSERT_DOUBLE_EQ(expected[size_t(i)].Value, items[size_t(i)].Value) << "round " << round;
     }
 }

@@ -36,7 +36,7 @@ struct Op {
     const wchar_t* redoText;
 };
 
-void Run(UndoRedo<MaPat>& h, const std::vector<Op>& script)
+void RunScript(UndoRedo<MaPat>& h, const std::vector<Op>& script)
 {
     int line = 0;
     for (const Op& op : script) {
@@ -47,8 +47,9 @@ void Run(UndoRedo<MaPat>& h, const std::vector<Op>& script)
             h.Clear(Named(op.name), op.n);
         else {
             const MaPat reached = h.Step(Named(op.name), op.n, L"");
-            if (op.state)
+            if (op.state) {
                 EXPECT_EQ(CString(op.state), reached.GetPartName());
+            }
         }
         EXPECT_EQ(op.position, h.GetPosition());
         EXPECT_EQ(op.redo, h.GetRedoCount());
@@ -63,7 +64,7 @@ void Run(UndoRedo<MaPat>& h, const std::vector<Op>& script)
 TEST(UndoRedo, PushUndoUndoRedoReachesBAB)
 {
     UndoRedo<MaPat> h;
-    Run(h, {
+    RunScript(h, {
                {'p', L"A", L"edit 1", 0, nullptr, 1, 0, 1, L"edit 1", kNoRedo},
                {'p', L"B", L"edit 2", 0, nullptr, 2, 0, 2, L"edit 2", kNoRedo},
                {'s', L"C", nullptr, 1, L"B", 1, 2, 3, L"edit 1", L"edit 2"},
@@ -83,7 +84,7 @@ TEST(UndoRedo, PushUndoUndoRedoReachesBAB)
 TEST(UndoRedo, UndoOnEmptyHistoryKeepsTheCurrentState)
 {
     UndoRedo<MaPat> h;
-    Run(h, {{'s', L"X", nullptr, 1, L"X", 0, 1, 1, kNoUndo, kNoMoreRedo}});
+    RunScript(h, {{'s', L"X", nullptr, 1, L"X", 0, 1, 1, kNoUndo, kNoMoreRedo}});
     EXPECT_FALSE(h.CanStep(1));
     EXPECT_FALSE(h.CanStep(-1));
     EXPECT_EQ(CString(L"最新"), h.GetText(0));
@@ -92,7 +93,7 @@ TEST(UndoRedo, UndoOnEmptyHistoryKeepsTheCurrentState)
 TEST(UndoRedo, PushAfterUndoDropsTheRedoPartWithTheNewest)
 {
     UndoRedo<MaPat> h;
-    Run(h, {
+    RunScript(h, {
                {'p', L"A", L"a", 0, nullptr, 1, 0, 1, L"a", kNoRedo},
                {'p', L"B", L"b", 0, nullptr, 2, 0, 2, L"b", kNoRedo},
                {'s', L"C", nullptr, 1, L"B", 1, 2, 3, L"a", L"b"},
@@ -110,16 +111,16 @@ TEST(UndoRedo, ClearKeepsExactlyOnePart)
         {'s', L"D", nullptr, 1, L"C", 2, 2, 4, L"b", L"c"},
     };
     UndoRedo<MaPat> undoDropped;
-    Run(undoDropped, setUp);
+    RunScript(undoDropped, setUp);
     // The redo part (C and the newest D) moves to the front.
-    Run(undoDropped, {{'c', L"C", nullptr, 1, nullptr, 0, 2, 2, kNoUndo, L"c"}});
+    RunScript(undoDropped, {{'c', L"C", nullptr, 1, nullptr, 0, 2, 2, kNoUndo, L"c"}});
     EXPECT_EQ(CString(L"c"), undoDropped.GetText(0));
-    Run(undoDropped, {{'s', L"C", nullptr, -1, L"D", 1, 1, 2, L"c", kNoMoreRedo}});
+    RunScript(undoDropped, {{'s', L"C", nullptr, -1, L"D", 1, 1, 2, L"c", kNoMoreRedo}});
 
     UndoRedo<MaPat> redoDropped;
-    Run(redoDropped, setUp);
-    Run(redoDropped, {{'c', L"C", nullptr, -1, nullptr, 2, 0, 2, L"b", kNoRedo}});
-    Run(redoDropped, {{'c', L"C", nullptr, 0, nullptr, 2, 0, 2, L"b", kNoRedo}});
+    RunScript(redoDropped, setUp);
+    RunScript(redoDropped, {{'c', L"C", nullptr, -1, nullptr, 2, 0, 2, L"b", kNoRedo}});
+    RunScript(redoDropped, {{'c', L"C", nullptr, 0, nullptr, 2, 0, 2, L"b", kNoRedo}});
 }
 
 TEST(UndoRedo, PushJoinsTextDetailAndNote)
@@ -167,7 +168,7 @@ TEST(UndoRedo, BudgetDropsTheOldestEntriesAndUndoStopsAtTheOldestKept)
     EXPECT_EQ(size_t(512) << 20, h.GetBudget());
     const size_t entry = UndoBytes(Named(L"A")) + 2 * sizeof(wchar_t);
     h.SetBudget(entry * 5 / 2);
-    Run(h, {
+    RunScript(h, {
                {'p', L"A", L"t1", 0, nullptr, 1, 0, 1, L"t1", kNoRedo},
                {'p', L"B", L"t2", 0, nullptr, 2, 0, 2, L"t2", kNoRedo},
                // A is dropped.
