@@ -190,10 +190,10 @@ bool MaPat::GetFacePoints(int i, P3A& points) const
     if (!face)
         return false;
     const int n = face->GetVertexCount();
-    points.SetSize(n);
+    points.SetSize(0);
     for (int k = 0; k < n; ++k)
         if (const MaVert* v = GetVert(face->GetVertex(k)))
-            points.At(k) = v->GetPosition();
+            points.Add(v->GetPosition());
     return true;
 }
 
