@@ -253,6 +253,9 @@ public:
     // Writes the file whole through the safe-replace writer; a failed save
     // leaves the old file and shows "ファイルに保存できません".
     virtual bool Save(const wchar_t* path);
+    // Save without the message: false when the writer refused the pattern
+    // or the file could not be replaced.
+    bool StoreFile(const wchar_t* path);
     // Loads or stores by the archive's direction and its file's extension;
     // records the file's path first. Storing answers 0 when the writer
     // refused the pattern. Archive errors are thrown.

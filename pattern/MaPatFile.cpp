@@ -334,7 +334,7 @@ bool MaPat::Load(const wchar_t* path)
     return true;
 }
 
-bool MaPat::Save(const wchar_t* path)
+bool MaPat::StoreFile(const wchar_t* path)
 {
     const CString name(path ? path : L"");
     CMemFile memory;
@@ -346,11 +346,15 @@ bool MaPat::Save(const wchar_t* path)
         ar.Close();
     }
     const auto& bytes = memory.Bytes();
-    if (!written || !SafeReplace(name.Std(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        LogMessageBox(CString(L"ファイルに保存できません\n") + name);
-        return false;
-    }
-    return true;
+    return written && SafeReplace(name.Std(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool MaPat::Save(const wchar_t* path)
+{
+    if (StoreFile(path))
+        return true;
+    LogMessageBox(CString(L"ファイルに保存できません\n") + (path ? path : L""));
+    return false;
 }
 
 bool PrependTextToFile(const wchar_t* path, const wchar_t* text)

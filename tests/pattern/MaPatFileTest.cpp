@@ -7,6 +7,7 @@
 #include "pattern/MaPat.h"
 #include "platform/MessageBox.h"
 #include "platform/SysPath.h"
+#include "system/Rescue.h"
 #include "system/TimeText.h"
 #include "tests/common/Scratch.h"
 #include "tests/pattern/PatternSettings.h"
@@ -316,4 +317,19 @@ TEST(MaPatFile, PrependTextToFile)
     ASSERT_TRUE(PrependTextToFile(path.c_str(), L"b\r\n"));
     ASSERT_TRUE(PrependTextToFile(path.c_str(), L"a\r\n"));
     EXPECT_EQ(std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0\n\0", 14), ReadSysFile(ToSysPath(path)));
+}
+
+TEST(MaPatFile, RecalcPatternFileWritesTheEvaluatedCopy)
+{
+    PatSaveSettings settings(0);
+    FixtureFile f("read_2005_sjis.tvk");
+    const std::wstring target = f.In(L"copy.tvh");
+    ASSERT_TRUE(RecalcPatternFile(f.Path(), target.c_str()));
+    MaPat copy;
+    ASSERT_TRUE(copy.Load(target.c_str()));
+    ASSERT_EQ(5, copy.GetVarCount());
+    EXPECT_EQ(100, copy.GetVarS(3)->GetValue());
+    EXPECT_EQ(CString(L"4 $0 100 1 A*0.5 \"\""), copy.GetVarText(3));
+    EXPECT_EQ(P3(100, 150, 0), copy.GetVert(2)->GetPoint());
+    EXPECT_FALSE(RecalcPatternFile(f.In(L"missing.tvk").c_str(), target.c_str()));
 }
