@@ -29,7 +29,9 @@ bool IsZero(const P3& p)
 
 const CRuntimeClass* MaPat::RuntimeClass()
 {
-    static const CRuntimeClass record{"MaPat", 0, [] { return static_cast<CObject*>(new MaPat); }, nullptr, nullptr};
+    static const CRuntimeClass record{"MaPat", 0, [] { return static_cast<CObject*>(new MaPat); },
+                                      [](CObject* object, CArchive& ar) { static_cast<MaPat*>(object)->Serialize(ar); },
+                                      nullptr};
     static const CRuntimeClass* registered = RegisterRuntimeClass(&record);
     return registered;
 }

@@ -52,8 +52,8 @@ public:
     MaPat& operator=(const MaPat&) = delete;
     ~MaPat() override;
     const char* GetClassName() const override { return "MaPat"; }
-    // "MaPat", schema 0; archives make a default MaPat. Its serialiser comes
-    // with the pattern's load and save.
+    // "MaPat", schema 0; archives make a default MaPat and load it through
+    // Serialize.
     const CRuntimeClass* GetRuntimeClass() const override;
     static const CRuntimeClass* RuntimeClass();
 

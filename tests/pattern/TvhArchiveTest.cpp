@@ -209,3 +209,27 @@ TEST(TvhArchive, RefusedFilesLeaveAnEmptyPattern)
         EXPECT_EQ(CString(), p.GetPartName()) << what;
     }
 }
+
+TEST(TvhArchive, PatternAsAnArchiveObject)
+{
+    MaPat p;
+    p.AppendVarS(std::make_unique<MaVarS>(L"1 A 5 1 '5' \"\""));
+    p.SetPartName(L"台");
+    CMemFile file;
+    file.SetFilePath(L"\\x\\placed.tvh");
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.WriteObject(&p);
+        ar.Close();
+    }
+    CMemFile in(file.Bytes());
+    in.SetFilePath(L"\\x\\placed.tvh");
+    CArchive ar(&in, CArchive::load);
+    MaPat* loaded = nullptr;
+    ar >> loaded;
+    std::unique_ptr<MaPat> owned(loaded);
+    ASSERT_NE(nullptr, owned);
+    EXPECT_EQ(1, owned->GetVarCount());
+    EXPECT_EQ(CString(L"台"), owned->GetPartName());
+    EXPECT_EQ(CString(L"\\x\\placed.tvh"), owned->GetPath());
+}
