@@ -194,6 +194,14 @@ public:
     // up to the first missing record; -1 when none.
     virtual int FindVarByName(const CString& name) const;
 
+    // Converts every length from the unit the values are in (GeomUnit when
+    // set, else Unit) into unit (shakuFlag: one shaku is 0.3 m): values of
+    // variables other than non-length size names, a size name's numeric
+    // formula, size-line values; the box is zeroed and the pattern
+    // evaluated. Afterwards Unit and GeomUnit both name unit, so a second
+    // call changes nothing. 1.
+    int ConvertUnit(WORD unit, int shakuFlag);
+
     // --- Size lines and joints by their variables ----------------------------
 
     // The variable named like the k-th input size line (names beginning

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "calc/VarCnv.h"
+#include "geometry/LenUnit.h"
 #include "pattern/MaPat.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Dbg.h"
 #include "system/Message.h"
+#include "platform/CrtNumbers.h"
 #include "system/NumberText.h"
 
 namespace {
@@ -168,6 +170,33 @@ int MaPat::FindVarByName(const CString& name) const
         if (Vars[i]->IsPlainName() && Vars[i]->GetName() == key)
             return int(i);
     return -1;
+}
+
+int MaPat::ConvertUnit(WORD unit, int shakuFlag)
+{
+    const WORD from = GeomUnit != 0x7FFF ? GeomUnit : Unit;
+    if (from != unit) {
+        const LenUnit length = LenUnit::LenUnit_Flag(from, unit, shakuFlag);
+        for (const auto& v : Vars) {
+            if (!v)
+                continue;
+            const bool sizeVar = v->IsPlainName() || v->IsInputName();
+            if (sizeVar && v->IsMarkedName())
+                continue;
+            const double converted = length.Convert(v->GetValue());
+            if (sizeVar && v->GetValue() != 0 && WinWcstod(v->GetFormula().GetString()) == v->GetValue())
+                v->SetFormula(DoubleToCStr(converted, 15));
+            v->SetValue(converted);
+        }
+        for (const auto& s : SizPs)
+            if (s)
+                s->SetValue(length.Convert(s->GetValue()));
+        Box = Box3();
+        Recalc();
+    }
+    Unit = unit;
+    GeomUnit = unit;
+    return 1;
 }
 
 // --- Size lines and joints ---------------------------------------------------------

@@ -216,3 +216,24 @@ TEST(MaPatEval, UpdateSizPLengthsMeasuresTheLine)
     EXPECT_EQ(CString(L"1 $A 5 1 3 3 3 1 2 3"), p.GetSizPText(0));
     EXPECT_EQ(CString(L"1 A 3 1 3 \"\""), p.GetVarText(0));
 }
+
+TEST(MaPatEval, ConvertUnitOnceIntoTheTarget)
+{
+    MaPat p;
+    p.SetVersion(20070000);
+    p.SetUnit(5);
+    Vars(p, {L"1 A 10 1 '10' \"\"", L"2 B 0 1 'A*2' \"\"", L"3 T 3 1 '3' \"\"", L"4 $0 0 1 'A/2' \"\""});
+    p.AppendSizP(std::make_unique<MaSizP>(L"1 $A 10 1 1 1 1 1 1 1"));
+    p.Recalc();
+    ASSERT_EQ(1, p.ConvertUnit(2, 0));
+    EXPECT_NEAR(30.303, ValueOf(p, L"A"), 1e-9);
+    EXPECT_EQ(CString(L"30.303"), p.GetVarS(0)->GetFormula());
+    EXPECT_NEAR(60.606, ValueOf(p, L"B"), 1e-9);
+    EXPECT_EQ(3, ValueOf(p, L"T"));
+    EXPECT_NEAR(15.1515, ValueOf(p, L"$0"), 1e-9);
+    EXPECT_NEAR(30.303, p.GetSizP(0)->GetValue(), 1e-9);
+    EXPECT_EQ(2, p.GetUnit());
+    EXPECT_EQ(2, p.GetGeomUnit());
+    ASSERT_EQ(1, p.ConvertUnit(2, 0));
+    EXPECT_NEAR(30.303, ValueOf(p, L"A"), 1e-9);
+}
