@@ -1,0 +1,130 @@
+// A pattern placed in a block layout: a parametric pattern (kind 0) or a
+// legacy block pattern (kind 1) behind one interface, the name and unit it
+// was loaded with, its placement (rotation in degrees, mirror flags and the
+// translation position + offset - origin) and eight cached layers of built
+// geometry, each kind once in pattern coordinates and once placed.
+#pragma once
+
+#include <array>
+
+#include "geometry/P3.h"
+#include "geometry/P3A.h"
+#include "parts/Parts.h"
+#include "parts/PartsA.h"
+#include "parts/Pgon.h"
+#include "pattern/MaPat.h"
+#include "pattern/Pat.h"
+#include "platform/CObject.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+// Angles in degrees to radians (pi as 3.141592653589793).
+P3 DegreesToRadians(const P3& degrees);
+
+// Mirror flags in X, Y and Z.
+using MirrorFlags = std::array<int, 3>;
+
+class BAPat : public CObject {
+public:
+    // Empty patterns, unit 0x7fff, kind 0, zero box, placement and layers.
+    BAPat();
+    // See Assign; the six layers besides the body pair start empty.
+    BAPat(const BAPat& other);
+    BAPat& operator=(const BAPat& other) { return Assign(other); }
+    ~BAPat() override;
+    const char* GetClassName() const override { return "BAPat"; }
+
+    // Copies both patterns, title, unit, kind, name, box, the body layer
+    // pair, rotation, mirror flags and the three points; the other six
+    // layers keep their contents.
+    virtual BAPat& Assign(const BAPat& other);
+    // Empties both patterns, the eight layers and the box, kind 0, name
+    // empty; unit, title and placement stay. 1.
+    virtual int Reset();
+
+    // Kind 0 whose pattern needs the 2007 format.
+    virtual bool NeedsFormat2007() const;
+    virtual int GetKind() const { return Kind; }
+    virtual bool IsMaPat() const { return Kind == 0; }
+    virtual CString GetName() const { return Name; }
+
+    virtual int SetTitle(const CString& title) { Title = title; return 1; }
+    virtual CString GetTitle() const { return Title; }
+    // The unit it was loaded in (0x7fff unset).
+    virtual WORD GetUnit() const { return Unit; }
+    // The pattern's own unit for kind 0; 5 (legacy lengths are stored in bu).
+    virtual WORD GetPatternUnit() const;
+
+    virtual P3 GetRotation() const { return Rotation; }
+    virtual MirrorFlags GetMirror() const { return Mirror; }
+    virtual P3 GetPosition() const { return Position; }
+    virtual P3 GetOffset() const { return Offset; }
+    virtual P3 GetOrigin() const { return Origin; }
+    virtual int SetRotation(const P3& degrees) { Rotation = degrees; return 1; }
+    virtual int SetMirror(const MirrorFlags& flags) { Mirror = flags; return 1; }
+    virtual int SetPosition(const P3& p) { Position = p; return 1; }
+    virtual int SetOffset(const P3& p) { Offset = p; return 1; }
+    virtual int SetOrigin(const P3& p) { Origin = p; return 1; }
+    virtual Box3 GetBox() const { return Box; }
+
+    // Empties the four placed layers (body, faces and edges, size lines,
+    // joints), so that the next request places them anew. 1.
+    virtual int ClearPlacedParts();
+
+    // Rotates by the rotation (degrees to radians), mirrors by the flags and
+    // moves by position + offset - origin, in that order.
+    virtual bool Place(Parts& parts) const;
+    virtual bool Place(PartsA& parts) const;
+    // position + offset - origin.
+    P3 GetTranslation() const { return Position + Offset - Origin; }
+
+    // For a planar outline without a repeated start (the polygon's flags),
+    // finds the first edge i -> i + 1 that the outline also walks backwards
+    // (a bridge) and, when i > 0, rotates the points to begin at i + 1 and
+    // rebuilds the polygon from them. 1.
+    static int StartAfterBridge(P3A& points, Pgon& polygon);
+    // The first such i (exact point compare), or -1; by a hash of the
+    // directed edges.
+    static int FindBridge(const P3A& points);
+
+    // What a loader loaded: kind (0 MaPat, 1 legacy), unit and name. 1.
+    int SetLoaded(int kind, WORD unit, const CString& name)
+    {
+        Kind = kind;
+        Unit = unit;
+        Name = name;
+        return 1;
+    }
+
+    // The patterns and layers, for the loaders and geometry builders.
+    MaPat& GetMaPat() { return PatM; }
+    const MaPat& GetMaPat() const { return PatM; }
+    Pat& GetPat() { return Legacy; }
+    const Pat& GetPat() const { return Legacy; }
+
+    // The layers in pattern coordinates and placed.
+    enum Layer { kBody, kFaceEdge, kSizeLine, kJoint, kLayerKinds };
+    Parts& GetLayer(Layer kind) { return Layers[size_t(kind)].local; }
+    Parts& GetPlacedLayer(Layer kind) { return Layers[size_t(kind)].placed; }
+    const Parts& GetLayer(Layer kind) const { return Layers[size_t(kind)].local; }
+    const Parts& GetPlacedLayer(Layer kind) const { return Layers[size_t(kind)].placed; }
+
+protected:
+    MaPat PatM;
+    Pat Legacy;
+    CString Title;
+    WORD Unit = 0x7FFF;
+    int Kind = 0;
+    CString Name;
+    Box3 Box;
+    struct LayerPair {
+        Parts local;
+        Parts placed;
+    };
+    std::array<LayerPair, kLayerKinds> Layers;
+    P3 Rotation;
+    MirrorFlags Mirror{};
+    P3 Position;
+    P3 Offset;
+    P3 Origin;
+};

@@ -1,0 +1,186 @@
+// The information record of one part placed in a block layout (one CSV row
+// of a layout): shape code, units, cut count and volume with their formulas,
+// up to 100 dimensions and 100 joints, rotation, move and mirroring, the
+// master codes, the placement points, and the placed pattern that gives the
+// part its geometry.
+//
+// DimCount and JointCount come from CSV rows and files: wherever they bound
+// a loop or a copy they count at most kBInfMaxItems, and an index at or
+// above the count, or above 99, is refused.
+#pragma once
+
+#include <array>
+
+#include "geometry/P3.h"
+#include "pattern/BAPat.h"
+#include "pattern/PartsSel1.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class VarCnv;
+
+constexpr int kBInfMaxItems = 100;
+
+class BInf : public PartsSel1 {
+public:
+    BInf();
+    // Every field; dimensions and joints only up to their counts (at most
+    // 100). The pattern is not copied: it starts empty.
+    BInf(const BInf& other);
+    // Every field as the copy; entries beyond the counts keep their earlier
+    // contents. The pattern is reset when the source's pattern name has
+    // three characters or more and differs from this one's.
+    BInf& operator=(const BInf& other);
+    ~BInf() override;
+    const char* GetClassName() const override { return "BInf"; }
+
+    // Part information has nothing of its own to serialise.
+    virtual void Serialize(CArchive&) {}
+
+    virtual bool NeedsFormat2007() const { return Pattern.NeedsFormat2007(); }
+    // A colour other than 240 and 255 and at least one dimension.
+    virtual bool HasColorAndSizes() const;
+    // Rewrites a numeric shape code of the old numbering into the form the
+    // pattern files use (see the source); false for an empty shape or one
+    // that begins with a double-byte character.
+    virtual bool NormalizeShape();
+
+    // The formula's value: 0 when empty; the dimensions below DimCount (and
+    // the given variables first) are its variables. A formula with an
+    // upper-case letter (a variable) is returned as it comes; a plain number
+    // is converted from InputUnit to unit (shaku by "DaverErf\BlockBAPat"/
+    // "UnitCnv3Input").
+    virtual double EvalFormula(const wchar_t* formula, const VarCnv* variables, int unit) const;
+
+    // ---- Setters ----
+    virtual int SetName(const CString& s) { Name = s; return 1; }
+    virtual int SetShape(const CString& s) { Shape = s; return 1; }
+    virtual int SetUseTVK(int v) { UseTVK = v; return 1; }
+    virtual int SetColor(SHORT c) { Color = c; return 1; }
+    virtual int SetMirrorX(WORD v) { MirrorX = v; return 1; }
+    virtual int SetMirrorY(WORD v) { MirrorY = v; return 1; }
+    virtual int SetMirrorZ(WORD v) { MirrorZ = v; return 1; }
+    virtual int SetKindCode(const CString& s) { KindCode = s; return 1; }
+    virtual int SetMaterialCode(const CString& s) { MaterialCode = s; return 1; }
+    virtual int SetGoodsCode(const CString& s) { GoodsCode = s; return 1; }
+    virtual int SetTally(int v) { Tally = v; return 1; }
+    virtual int SetCostPrice(int v) { CostPrice = v; return 1; }
+    virtual int SetProcessingFee(int v) { ProcessingFee = v; return 1; }
+    virtual int SetPolish(const CString& s) { Polish = s; return 1; }
+    virtual int SetPlacePoint1(const P3& p) { PlacePoint1 = p; return 1; }
+    virtual int SetPlacePoint2(const P3& p) { PlacePoint2 = p; return 1; }
+    virtual int SetPartPoint1(const P3& p) { PartPoint1 = p; return 1; }
+    virtual int SetPartPoint2(const P3& p) { PartPoint2 = p; return 1; }
+    virtual int SetPlace1(int part, int vertex) { Place1Part = part; Place1Vertex = vertex; return 1; }
+    virtual int SetPlace2(int part, int vertex) { Place2Part = part; Place2Vertex = vertex; return 1; }
+    virtual int SetPartVertices(int v1, int v2) { Part1Vertex = v1; Part2Vertex = v2; return 1; }
+
+    // ---- Getters ----
+    virtual CString GetName() const { return Name; }
+    virtual CString GetShape() const { return Shape; }
+    virtual int GetUseTVK() const { return UseTVK; }
+    virtual WORD GetPartUnit() const { return PartUnit; }
+    virtual WORD GetInputUnit() const { return InputUnit; }
+    virtual SHORT GetColor() const { return Color; }
+    virtual CString GetCutFormula() const { return CutFormula; }
+    virtual CString GetVolumeFormula() const { return VolumeFormula; }
+    virtual double GetCutValue() const { return CutValue; }
+    virtual double GetVolumeValue() const { return VolumeValue; }
+    virtual WORD GetDimCount() const { return DimCount; }
+    virtual WORD GetJointCount() const { return JointCount; }
+    // Entry i below the count (and 100); empty or 0 otherwise.
+    virtual CString GetDimName(int i) const;
+    virtual CString GetDimFormula(int i) const;
+    virtual double GetDimValue(int i) const;
+    virtual CString GetJointName(int i) const;
+    virtual CString GetJointFormula(int i) const;
+    virtual double GetJointValue(int i) const;
+    // The rotation and move values as points; the mirror flags.
+    virtual P3 GetRotation() const { return {RotX, RotY, RotZ}; }
+    virtual P3 GetMove() const { return {MoveX, MoveY, MoveZ}; }
+    virtual MirrorFlags GetMirrorFlags() const { return {MirrorX, MirrorY, MirrorZ}; }
+    virtual CString GetKindCode() const { return KindCode; }
+    virtual CString GetMaterialCode() const { return MaterialCode; }
+    virtual CString GetGoodsCode() const { return GoodsCode; }
+    virtual int GetTally() const { return Tally; }
+    virtual int GetCostPrice() const { return CostPrice; }
+    virtual int GetProcessingFee() const { return ProcessingFee; }
+    virtual CString GetPolish() const { return Polish; }
+    virtual P3 GetPlacePoint1() const { return PlacePoint1; }
+    virtual P3 GetPlacePoint2() const { return PlacePoint2; }
+    // Each coordinate the mean of the two points.
+    virtual P3 GetPlaceMid() const;
+    virtual P3 GetPartPoint1() const { return PartPoint1; }
+    virtual P3 GetPartPoint2() const { return PartPoint2; }
+    virtual P3 GetPartMid() const;
+    virtual int GetPlace1Part() const { return Place1Part; }
+    virtual int GetPlace2Part() const { return Place2Part; }
+    virtual int GetPlace1Vertex() const { return Place1Vertex; }
+    virtual int GetPlace2Vertex() const { return Place2Vertex; }
+    virtual int GetPart1Vertex() const { return Part1Vertex; }
+    virtual int GetPart2Vertex() const { return Part2Vertex; }
+
+    BAPat& GetPattern() { return Pattern; }
+    const BAPat& GetPattern() const { return Pattern; }
+
+    // A count from a row or file as a bound of loops and copies.
+    static int ClampCount(int count) { return count < 0 ? 0 : count > kBInfMaxItems ? kBInfMaxItems : count; }
+    // i is below the count and at most 99.
+    static bool ValidIndex(int i, int count) { return i >= 0 && i < ClampCount(count); }
+
+    CString Name;
+    CString Shape;
+    int UseTVK = 0;
+    SHORT Color = 240;
+    WORD InputUnit = 0x7FFF;
+    WORD PartUnit = 0x7FFF;
+    CString CutFormula;
+    CString VolumeFormula;
+    double CutValue = 0.0;
+    double VolumeValue = 0.0;
+    WORD DimCount = 0;
+    std::array<CString, kBInfMaxItems> DimNames;
+    std::array<CString, kBInfMaxItems> DimFormulas;
+    std::array<double, kBInfMaxItems> DimValues{};
+    WORD JointCount = 0;
+    std::array<CString, kBInfMaxItems> JointNames;
+    std::array<CString, kBInfMaxItems> JointFormulas;
+    std::array<double, kBInfMaxItems> JointValues{};
+    CString RotXFormula;
+    double RotX = 0.0;
+    CString RotYFormula;
+    double RotY = 0.0;
+    CString RotZFormula;
+    double RotZ = 0.0;
+    CString MoveXFormula;
+    double MoveX = 0.0;
+    CString MoveYFormula;
+    double MoveY = 0.0;
+    CString MoveZFormula;
+    double MoveZ = 0.0;
+    WORD MirrorX = 0;
+    WORD MirrorY = 0;
+    WORD MirrorZ = 0;
+    CString KindCode;
+    CString MaterialCode;
+    CString GoodsCode;
+    int Tally = 1;
+    int CostPrice = 0;
+    int ProcessingFee = 0;
+    CString Polish;
+    P3 PlacePoint1;
+    P3 PlacePoint2;
+    P3 PartPoint1;
+    P3 PartPoint2;
+    int Place1Part = -1;
+    int Place2Part = -1;
+    int Place1Vertex = -1;
+    int Place2Vertex = -1;
+    int Part1Vertex = -1;
+    int Part2Vertex = -1;
+    BAPat Pattern;
+
+private:
+    // Every field but the pattern; dimensions and joints up to the counts.
+    void CopyFields(const BInf& other);
+};

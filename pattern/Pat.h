@@ -1,0 +1,283 @@
+// Legacy block patterns: the fixed tables of the old fixed-record pattern
+// files (faces, edges, components, vertices, size values, display segments)
+// in place of formulas. Lengths are doubles in the unit the reader asked
+// for; indices inside records count from 0 unless said otherwise.
+//
+// Every index of these tables comes from a file: element access outside an
+// array answers a default item (never item 0 of an empty array, never memory
+// past the array), and a face's vertex references are read only within their
+// fifteen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "geometry/P3.h"
+#include "pattern/PatFile.h"
+#include "platform/CString.h"
+
+// The first 80-byte record of a legacy pattern: counts and the links of the
+// sizes and joints. All zero by default.
+struct PatB {
+    int FaceCount = 0;
+    int Int1 = 0;
+    int Int2 = 0;
+    int VertCount = 0;
+    int SizeCount = 0;
+    int JointCount = 0;
+    // The header's 1-based joint numbers minus 1.
+    std::array<int, 4> JointRefs{};
+    // Values not converted between units, and the trailing converted ones.
+    int UnconvertedCount = 0;
+    int TrailingCount = 0;
+    // One per size, copied into the size records.
+    std::array<int, 10> SizeInts{};
+    int Extra = 0;
+};
+
+// A table of items: the count is the number held; GetAt outside it answers
+// a default item.
+template <typename Item> class PatItems {
+public:
+    int GetCount() const { return int(m_items.size()); }
+    // Item i, or a default item outside the table.
+    Item GetAt(int i) const { return Has(i) ? m_items[size_t(i)] : Item(); }
+    // Replaces item i; false outside the table.
+    bool SetAt(int i, const Item& item)
+    {
+        if (!Has(i))
+            return false;
+        m_items[size_t(i)] = item;
+        return true;
+    }
+    // Appends; the index of the new item.
+    int Add(const Item& item)
+    {
+        m_items.push_back(item);
+        return GetCount() - 1;
+    }
+    // count default items (a negative count empties).
+    void SetSize(int count) { m_items.assign(size_t(count > 0 ? count : 0), Item()); }
+    void RemoveAll() { m_items.clear(); }
+    bool Has(int i) const { return i >= 0 && size_t(i) < m_items.size(); }
+    const std::vector<Item>& Items() const { return m_items; }
+
+protected:
+    std::vector<Item> m_items;
+};
+
+// A signed vertex reference split in two: flag 1 for a positive reference,
+// index its absolute value minus 1.
+struct PatVRef {
+    int Flag = 1;
+    int Index = 0;
+    // The split of a reference read from a file.
+    static PatVRef FromSigned(int reference);
+};
+
+constexpr int kPatFaceRefs = 15;
+
+struct PatSfItem {
+    int Id = -1;
+    int Kind = 0;
+    // As read; GetVertexCount bounds it by the fifteen references.
+    int VertexCount = 0;
+    std::array<PatVRef, kPatFaceRefs> Refs{};
+    P3 Normal;
+
+    // VertexCount within 0..15.
+    int GetVertexCount() const;
+    // Reference k, or a default reference outside the fifteen.
+    PatVRef GetRef(int k) const;
+    // The fields of the 44-byte file record (little-endian shorts: id, kind,
+    // five unused, vertex count, fifteen signed references); the normal
+    // comes from another record.
+    static PatSfItem FromRecord(const uint8_t* record);
+};
+
+// Faces; the flag is 1 when some face has kind 2.
+class PatSf : public PatItems<PatSfItem> {
+public:
+    int KindTwo = 0;
+};
+
+class PatEdge {
+public:
+    PatEdge() = default;
+    PatEdge(const PatEdge&) = default;
+    PatEdge& operator=(const PatEdge&) = default;
+    virtual ~PatEdge() = default;
+
+    // 'A' or 'W'.
+    virtual bool IsShown() const { return Disp == 'A' || Disp == 'W'; }
+    virtual bool IsA() const { return Disp == 'A'; }
+    virtual bool IsH() const { return Disp == 'H'; }
+    virtual bool IsW() const { return Disp == 'W'; }
+    virtual bool IsN() const { return Disp == 'N'; }
+    virtual bool IsV() const { return Disp == 'V'; }
+
+    // The display character of a file's display code: 0 'A', 1 'H', 2 'W',
+    // 3 'N', any other 'V'.
+    static char DispFromCode(int code);
+
+    std::array<int, 4> Refs{-1, -1, -1, -1};
+    int Visible = 1;
+    int SignFlag = 1;
+    int SignIndex = 0;
+    int MoreRef = -1;
+    char Disp = 'V';
+};
+
+// Edges, with the number of those carrying the hidden mark.
+class PatE : public PatItems<PatEdge> {
+public:
+    int HiddenCount = 0;
+};
+
+struct PatCItem {
+    std::array<int, 3> Ints{};
+    std::array<int, 3> Unset{};
+    std::array<double, 9> Values{};
+};
+class PatC : public PatItems<PatCItem> {};
+
+struct PatVItem {
+    std::array<int, 3> Ints{};
+    P3 Position;
+};
+class PatV : public PatItems<PatVItem> {};
+
+// The name of a value: at most five characters.
+constexpr int kPatNameLength = 5;
+
+struct PatSItem {
+    CString Name;
+    double Value = 0.0;
+    int SizeInt = 0;
+};
+class PatS : public PatItems<PatSItem> {};
+
+struct PatMItem {
+    CString Name;
+    double Value = 0.0;
+    int JointRef = 0;
+};
+class PatM : public PatItems<PatMItem> {};
+
+// A value of the table: given (Mark other than -1) or derived by Op from
+// the operands (1-based for operations 1..4, 0-based for 0 and below).
+struct PatPItem {
+    CString Name;
+    double Value = 0.0;
+    int16_t Mark = 0;
+    int16_t Op = 0;
+    int16_t First = 0;
+    int16_t Second = 0;
+};
+
+class PatP : public PatItems<PatPItem> {
+public:
+    // Works out the derived values in place; true when every item is solved.
+    // False on a cycle or an operand outside the table (the load fails).
+    bool Solve();
+
+    int SizeCount = 0;
+    int JointCount = 0;
+    int UnconvertedCount = 0;
+    int TrailingCount = 0;
+};
+
+// The value solver over a table (see PatP::Solve).
+bool SolvePatValues(std::vector<PatPItem>& items);
+
+// Line segments as point pairs, with two doubles per point.
+class PatSeg {
+public:
+    virtual ~PatSeg() = default;
+    int GetCount() const { return int(Points.size()); }
+    // Point i, or the zero point outside the list.
+    P3 GetAt(int i) const;
+    void RemoveAll();
+
+    std::vector<P3> Points;
+    std::vector<std::array<double, 2>> Extra;
+};
+
+// Display points.
+class PatVtx : public PatSeg {};
+
+constexpr int kPatSizeLines = 10;
+
+// Size lines: names and the two ends of each.
+class PatSDsp : public PatSeg {
+public:
+    std::array<CString, kPatSizeLines> Names;
+    std::array<P3, kPatSizeLines> Starts{};
+    std::array<P3, kPatSizeLines> Ends{};
+};
+
+// The work outline of one face.
+class PatSSeg {
+public:
+    int GetCount() const { return int(Points.size()); }
+    P3 GetAt(int i) const;
+
+    std::array<int, 4> Ints{};
+    std::vector<P3> Points;
+};
+
+constexpr int kPatFormulaMax = 20;
+
+class Pat {
+public:
+    Pat();
+    Pat(const Pat& other);
+    Pat& operator=(const Pat& other);
+    ~Pat();
+
+    // The text a legacy pattern gives as its cut and volume formula.
+    CString GetFormulaText() const { return FormulaText; }
+    // At most twenty characters are kept.
+    void SetFormulaText(const CString& text);
+    PatB& GetBlocks() { return *Blocks; }
+    const PatB& GetBlocks() const { return *Blocks; }
+
+    std::array<uint8_t, 32> Header{};
+    uint16_t HeaderCount = 0;
+    uint16_t FaceCap = 0;
+    PatSf Faces;
+    uint16_t EdgeCap = 0;
+    PatE Edges;
+    uint16_t CompCap = 0;
+    PatC Comps;
+    uint16_t VertCap = 0;
+    PatV Verts;
+    uint16_t ValueCount = 0;
+    PatS Sizes;
+    PatM Joints;
+    PatP Values;
+    uint16_t ShortCount = 0;
+    PatSeg Segments;
+    PatVtx Points;
+    PatSDsp SizeLines;
+    PatSSeg Outline;
+    int32_t Field = 0;
+    PatKeyRecord Key{};
+
+    // Placement of the legacy geometry.
+    std::array<double, 3> Rotation{};
+    std::array<int, 3> Mirror{};
+    P3 Position;
+    P3 Offset;
+    P3 Origin;
+    // Position + Offset - Origin.
+    P3 Translation;
+    P3 ExtentMin;
+    P3 ExtentMax;
+
+private:
+    std::unique_ptr<PatB> Blocks;
+    CString FormulaText;
+};
