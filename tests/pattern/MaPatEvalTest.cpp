@@ -3,7 +3,9 @@
 // re-evaluate.
 #include <gtest/gtest.h>
 
+#include "calc/VarCnv.h"
 #include "pattern/MaPat.h"
+#include "pattern/MaPatE.h"
 #include "tests/pattern/PatternSettings.h"
 
 namespace {
@@ -236,4 +238,31 @@ TEST(MaPatEval, ConvertUnitOnceIntoTheTarget)
     EXPECT_EQ(2, p.GetGeomUnit());
     ASSERT_EQ(1, p.ConvertUnit(2, 0));
     EXPECT_NEAR(30.303, ValueOf(p, L"A"), 1e-9);
+}
+
+TEST(MaPatEval, VariableLabels)
+{
+    MaPatE p;
+    p.SetVersion(20070000);
+    p.SetBox({P3(0, 0, 0), P3(100, 200, 300)});
+    Vars(p, {L"1 A 100 1 '100' \"\"", L"2 $3 99.5 3 'A' \"\"", L"3 H 99.5 3 'A' \"\"", L"4 _U 5 2 '5' \"\""});
+    VarCnv c = p.GetVarCnv();
+    const struct {
+        int index;
+        std::wstring text;
+        P3 at;
+    } cases[] = {
+        {0, L"      A 100", P3(100, 0, 0)},
+        // Automatic: at the axis point; the formula's value is shown beside the stored one.
+        {1, std::wstring(18, L' ') + L"$3 A=100 ___ 99.5", P3(0, 0, 99.5)},
+        {2, std::wstring(17, L' ') + L"H A=100 ___ 99.5", P3(0, -0.4, 99.5)},
+        {3, L"     _U 5", P3(0, 5, -30)},
+        {9, L"VarS ... Error", P3(0, 0, 9)},
+    };
+    for (const auto& k : cases) {
+        const std::unique_ptr<Parts> label = p.MakeVarLabelParts(k.index, c);
+        ASSERT_EQ(1, label->GetTextCount()) << k.index;
+        EXPECT_EQ(k.text, label->GetText(0).GetText()) << k.index;
+        EXPECT_EQ(k.at, label->GetTextPos(0)) << k.index;
+    }
 }
