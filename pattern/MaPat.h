@@ -229,7 +229,7 @@ public:
     // recalc says whether a changed value is re-evaluated.
     bool SetVarValueByName(const CString& name, double value, bool recalc);
     // Formula of the variable, then Recalc; false when there is none.
-    bool SetSizPFormula(int k, const CString& formula);
+    virtual bool SetSizPFormula(int k, const CString& formula);
     bool SetVarFormulaByName(const CString& name, const CString& formula);
     // Only the value of the joint's variable; false when there is none.
     bool SetMejiValue(int k, double value);
@@ -237,7 +237,7 @@ public:
     {
         return SetVarValueByName(name, value, recalc);
     }
-    bool SetMejiFormula(int k, const CString& formula);
+    virtual bool SetMejiFormula(int k, const CString& formula);
     bool SetMejiFormulaByName(const CString& name, const CString& formula)
     {
         return SetVarFormulaByName(name, formula);

@@ -62,6 +62,8 @@ public:
     // formula more than 0.01 away from the stored value), blank-padded, at
     // the axis point for an automatic variable, else beside the axis.
     virtual std::unique_ptr<Parts> MakeVarLabelParts(int index, VarCnv& c) const;
+    // The editor keeps joint formulas as they are: true, nothing changed.
+    bool SetMejiFormula(int, const CString&) override { return true; }
 
     UndoRedo<MaPat>& GetUndoHistory() { return History; }
     const UndoRedo<MaPat>& GetUndoHistory() const { return History; }
