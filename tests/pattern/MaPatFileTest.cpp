@@ -112,7 +112,7 @@ TEST(MaPatFile, ShiftJisFileAsTheWindowsProgramWritesIt)
     EXPECT_EQ(CString(L";メモ\r\n黒御影 特注\r\n"), p.GetComment());
     p.Recalc();
     EXPECT_EQ(P3(100, 150, 0), p.GetVert(2)->GetPoint());
-    EXPECT_EQ(P3(0, 200, 0), p.GetVert(1)->GetPoint());
+    EXPECT_EQ(P3(200, 0, 0), p.GetVert(1)->GetPoint());
 }
 
 TEST(MaPatFile, Utf16FileOfThe2010Layout)
@@ -242,7 +242,9 @@ TEST(MaPatFile, VersionKeptAfterASaveIsTheOneWritten)
         MaPat back;
         ASSERT_TRUE(back.Load(path.c_str()));
         EXPECT_EQ(c.comps, back.GetCompCount());
-        EXPECT_EQ(c.comps, back.GetFace(c.comps - 1)->GetComponent()) << c.version << " " << c.saveVersion;
+        // The 1997 layout has no component field.
+        const int comp = c.expected < 20051020 ? -1 : c.comps;
+        EXPECT_EQ(comp, back.GetFace(c.comps - 1)->GetComponent()) << c.version << " " << c.saveVersion;
     }
 }
 

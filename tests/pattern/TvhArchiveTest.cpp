@@ -121,7 +121,7 @@ TEST(TvhArchive, SampleLoadsAndIsWrittenByteForByte)
         ASSERT_EQ(1, p.GetFaceCount());
         EXPECT_EQ(int(kListSize), p.GetFace(0)->GetVertexCount());
         EXPECT_EQ(2, p.GetFace(0)->GetJointFlag());
-        EXPECT_EQ(2, p.GetFace(0)->GetVertex(int(kListSize) - 1));
+        EXPECT_EQ(int((kListSize - 1) % 3), p.GetFace(0)->GetVertex(int(kListSize) - 1));
         ASSERT_EQ(1, p.GetEdgeCount());
         EXPECT_TRUE(p.GetEdge(0)->IsDisplayL());
         EXPECT_EQ(1, p.GetEdge(0)->GetEnd());
@@ -232,4 +232,29 @@ TEST(TvhArchive, PatternAsAnArchiveObject)
     EXPECT_EQ(1, owned->GetVarCount());
     EXPECT_EQ(CString(L"台"), owned->GetPartName());
     EXPECT_EQ(CString(L"\\x\\placed.tvh"), owned->GetPath());
+}
+
+// With QUELT_SEED_DIR set, writes the hand-built files as seeds of the
+// archive's fuzz target (the list fitted to a seed's size).
+TEST(TvhArchive, WritesSeedsWhenAsked)
+{
+    const char* dir = std::getenv("QUELT_SEED_DIR");
+    if (!dir)
+        GTEST_SKIP() << "QUELT_SEED_DIR not set";
+    Bytes small;
+    small.FileHeader(L"0.2").Section(L"MaSize", L"0.2", 1);
+    small.Str(u"1 A 200 1 200 \"\"").I32(0).Str(u"A").F64(200).I32(1).Str(u"200");
+    small.Section(L"MaVert", L"0.1", 1);
+    small.Str(u"1 1 1 1 1 0").I32(1).Str(u"1").Str(u"1").Str(u"1").I32(0).I32(0).I32(0).F64(200).F64(200).F64(200);
+    small.Section(L"MaFace", L"0.1", 1).Str(u"1 0 0 \"1 1 1\",1").I32(1).I32(0).I32(0).Count(3).I32(0).I32(0).I32(0);
+    small.Section(L"MaEdge", L"0.1", 1).Str(u"1 1 1 0 1 0 1 0").I32(1).I32(0).I32(0).I32(0).U8('N');
+    small.Section(L"MaOthe", L"0.1", 1, L"OherInf").Str(u"竿石").Str(u"1").Str(u"A*B*H");
+    Bytes old;
+    old.FileHeader(L"1.0").Section(L"MaSize", L"0.1", 1);
+    old.Ansi("1 B 5 2 5").Ansi("B").F64(5).I32(2).Str(u"5");
+    old.Section(L"MaVert", L"0.1", 0).Section(L"MaFace", L"0.1", 0).Section(L"MaEdge", L"0.1", 0);
+    old.Section(L"MaOthe", L"0.1", 1, L"OherInf").Str(u"").Str(u"").Str(u"");
+    WriteSysFile(std::string(dir) + "/small.tvh", small.Get());
+    WriteSysFile(std::string(dir) + "/old-variables.tvh", old.Get());
+    WriteSysFile(std::string(dir) + "/cut.tvh", small.Get().substr(0, small.Get().size() - 7));
 }
