@@ -11,6 +11,7 @@
 #include "bench/RatioReporter.h"
 #include "pattern/BAPat.h"
 #include "pattern/MaPatE.h"
+#include "tests/pattern/BridgeReference.h"
 
 namespace {
 
@@ -74,22 +75,11 @@ P3A BridgedOutline(int n)
     return points;
 }
 
-int StraightBridge(const P3A& p)
-{
-    const int n = p.GetSize();
-    for (int i = 0; i + 1 < n; ++i)
-        for (int j = 1; j < n; ++j)
-            if (p.GetAt(j) == p.GetAt(i) && p.GetAt(j - 1) == p.GetAt(i + 1))
-                return i;
-    return -1;
-}
-
 void BM_Bridge100k_PairSearch(benchmark::State& state)
 {
     const P3A points = BridgedOutline(100000);
     for (auto _ : state)
         benchmark::DoNotOptimize(StraightBridge(points));
-    state.counters["i"] = StraightBridge(points);
 }
 
 void BM_Bridge100k_EdgeHash(benchmark::State& state)

@@ -2,15 +2,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-int16_t ReadShort(const uint8_t* p)
-{
-    return int16_t(uint16_t(p[0] | (p[1] << 8)));
-}
-
-} // namespace
-
 PatVRef PatVRef::FromSigned(int reference)
 {
     return {reference > 0 ? 1 : 0, std::abs(reference) - 1};
@@ -24,17 +15,6 @@ int PatSfItem::GetVertexCount() const
 PatVRef PatSfItem::GetRef(int k) const
 {
     return k >= 0 && k < kPatFaceRefs ? Refs[size_t(k)] : PatVRef();
-}
-
-PatSfItem PatSfItem::FromRecord(const uint8_t* record)
-{
-    PatSfItem item;
-    item.Id = ReadShort(record);
-    item.Kind = ReadShort(record + 2);
-    item.VertexCount = ReadShort(record + 14);
-    for (int k = 0; k < kPatFaceRefs; ++k)
-        item.Refs[size_t(k)] = PatVRef::FromSigned(ReadShort(record + 16 + 2 * k));
-    return item;
 }
 
 char PatEdge::DispFromCode(int code)

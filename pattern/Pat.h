@@ -91,10 +91,6 @@ struct PatSfItem {
     int GetVertexCount() const;
     // Reference k, or a default reference outside the fifteen.
     PatVRef GetRef(int k) const;
-    // The fields of the 44-byte file record (little-endian shorts: id, kind,
-    // five unused, vertex count, fifteen signed references); the normal
-    // comes from another record.
-    static PatSfItem FromRecord(const uint8_t* record);
 };
 
 // Faces; the flag is 1 when some face has kind 2.

@@ -16,10 +16,6 @@
 #include "platform/Collections.h"
 #include "system/Message.h"
 
-// Command ids of the Edit menu's Undo and Redo items.
-constexpr UINT ID_EDIT_UNDO = 0xE12B;
-constexpr UINT ID_EDIT_REDO = 0xE12C;
-
 // The menu text stored with the snapshot of the newest state.
 inline constexpr const wchar_t* kUndoNewest = L"最新";
 

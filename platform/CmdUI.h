@@ -17,6 +17,10 @@ class QAction;
 
 constexpr UINT WM_COMMAND = 0x0111;
 
+// Command ids of the Edit menu's Undo and Redo items.
+constexpr UINT ID_EDIT_UNDO = 0xE12B;
+constexpr UINT ID_EDIT_REDO = 0xE12C;
+
 struct MSG {
     HWND hwnd = nullptr;
     UINT message = 0;

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "pattern/BAPat.h"
+#include "tests/pattern/BridgeReference.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ void FillLayers(BAPat& b)
 int Count(const Parts& p)
 {
     return p.GetVertexCount();
-}
-
-// The first i with a j >= 1 such that p[j] == p[i] and p[j-1] == p[i+1].
-int StraightBridge(const P3A& p)
-{
-    const int n = p.GetSize();
-    for (int i = 0; i + 1 < n; ++i)
-        for (int j = 1; j < n; ++j)
-            if (p.GetAt(j) == p.GetAt(i) && p.GetAt(j - 1) == p.GetAt(i + 1))
-                return i;
-    return -1;
 }
 
 P3A Outline(std::initializer_list<P3> points)

@@ -58,7 +58,8 @@ TEST(BInfColumns, WrittenHeaderMapsBackToEveryCode)
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(expected[i], codes.GetAt(INT_PTR(i))) << i;
     EXPECT_EQ(CString(L"\x3000"), header.Right(1));
-    EXPECT_EQ(0, GetBInfColumns().Find(L"部材番号"));
+    EXPECT_EQ(-1, GetBInfColumns().Find(L"部材番号"));
+    EXPECT_EQ(0, header.Find(L"部材番号,複合番号,複合ＩＤ,対称ＩＤ,バルーン,連結可＿,名称,"));
 }
 
 TEST(BInfColumns, HeaderReader)
@@ -73,8 +74,11 @@ TEST(BInfColumns, HeaderReader)
         {L"名称\t形状", {1, 2}},
         {L"形状", {2}},
         {L"", {0}},
-        // No separator left: the last name is taken again.
-        {L"名称\r\n形状,色", {1, 2}},
+        // Columns are counted by commas and tabs only: a line break inside
+        // gives an empty name, and the names after it are never reached.
+        {L"名称\r\n形状,色", {1, 0}},
+        {L"名称,形状\t色", {1, 2, 5}},
+        {L"形状\r,", {2, 0}},
         {L"名称,", {1, 0}},
         {L",,,", {0, 0, 0, 0}},
     };

@@ -132,35 +132,27 @@ TEST(Pat, AccessOutsideATableGivesADefaultItem)
     EXPECT_EQ(P3(), outline.GetAt(0));
 }
 
-TEST(Pat, FaceRecordReferencesStayWithinTheFifteen)
+TEST(Pat, FaceReferencesStayWithinTheFifteen)
 {
-    uint8_t record[44] = {};
-    const auto put = [&](int at, int16_t v) {
-        record[at] = uint8_t(v & 0xFF);
-        record[at + 1] = uint8_t((v >> 8) & 0xFF);
-    };
-    put(0, 12);
-    put(2, 2);
-    put(14, 40); // more vertices than references
-    put(16, 5);
-    put(18, -3);
-    const PatSfItem face = PatSfItem::FromRecord(record);
-    EXPECT_EQ(12, face.Id);
-    EXPECT_EQ(2, face.Kind);
-    EXPECT_EQ(40, face.VertexCount);
+    PatSfItem face;
+    face.VertexCount = 40; // more vertices than references, as a file may say
+    face.Refs[0] = PatVRef::FromSigned(5);
+    face.Refs[1] = PatVRef::FromSigned(-3);
+    face.Refs[14] = PatVRef::FromSigned(0);
     EXPECT_EQ(15, face.GetVertexCount());
     EXPECT_EQ(1, face.GetRef(0).Flag);
     EXPECT_EQ(4, face.GetRef(0).Index);
     EXPECT_EQ(0, face.GetRef(1).Flag);
     EXPECT_EQ(2, face.GetRef(1).Index);
-    // A zero reference is negative in its flag and index -1.
-    EXPECT_EQ(0, face.GetRef(2).Flag);
-    EXPECT_EQ(-1, face.GetRef(2).Index);
+    // A zero reference is not positive: flag 0, index -1.
+    EXPECT_EQ(0, face.GetRef(14).Flag);
+    EXPECT_EQ(-1, face.GetRef(14).Index);
+    // Past the fifteen: the default reference.
     EXPECT_EQ(1, face.GetRef(15).Flag);
     EXPECT_EQ(0, face.GetRef(39).Index);
-
-    put(14, -2);
-    EXPECT_EQ(0, PatSfItem::FromRecord(record).GetVertexCount());
+    EXPECT_EQ(0, face.GetRef(-1).Index);
+    face.VertexCount = -2;
+    EXPECT_EQ(0, face.GetVertexCount());
 }
 
 TEST(Pat, CopyIsDeepAndKeepsTwentyFormulaCharacters)
@@ -205,7 +197,7 @@ TEST(PatValueSolver, Examples)
         std::vector<double> values;
     } cases[] = {
         {"sum then product", {Given(2), Given(3), Derived(1, 1, 2), Derived(3, 3, 1)}, true, {2, 3, 5, 10}},
-        {"needs several passes", {Derived(2, 2, 3), Derived(3, 3, 4), Given(4), Given(0.5)}, true, {2, 2, 4, 0.5}},
+        {"needs several passes", {Derived(2, 2, 3), Derived(3, 3, 4), Given(4), Given(0.5)}, true, {-2, 2, 4, 0.5}},
         {"division", {Given(9), Given(2), Derived(4, 1, 2)}, true, {9, 2, 4.5}},
         {"division by zero keeps the value", {Given(9), Given(0), Derived(4, 1, 2, 7)}, true, {9, 0, 7}},
         {"operation above 4 keeps the value", {Derived(5, 99, -4, 6)}, true, {6}},
