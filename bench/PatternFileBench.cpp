@@ -105,7 +105,7 @@ void BM_Recalc(benchmark::State& state)
 
 // The original design's evaluation: three passes over the named variables,
 // every variable once more from its prepared text, only named ones
-// registered anew; no relink.
+// registered anew; then the relink.
 void PartRecalc(MaPat& p)
 {
     const MaVarSArray& vars = p.GetVarArray();
@@ -143,6 +143,7 @@ void PartRecalc(MaPat& p)
             c.Reg(v->GetName().GetString(), value, 1);
         v->SetValue(value);
     }
+    p.Relink();
 }
 
 void BM_RecalcPartLoops(benchmark::State& state)
@@ -182,8 +183,9 @@ BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Arg(1500000)->Unit(benchmark::kMill
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Recalc)->Arg(10000)->Arg(100000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RecalcPartLoops)->Arg(10000)->Arg(100000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LinkByNameScan)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LinkByNameIndexed)->Arg(10000)->Arg(30000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The scan is quadratic: it runs on small tables only.
+BENCHMARK(BM_LinkByNameScan)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LinkByNameIndexed)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -193,7 +195,7 @@ int main(int argc, char** argv)
     for (const char* n : {"10000", "100000", "1500000"})
         reporter.PrintRatio((std::string("Recalc, ") + n + " variables (three-pass loops / new)").c_str(),
                             std::string("BM_RecalcPartLoops/") + n, std::string("BM_Recalc/") + n);
-    for (const char* n : {"10000", "30000"})
+    for (const char* n : {"1000", "3000", "10000"})
         reporter.PrintRatio((std::string("Vertex links by name, ") + n + " variables").c_str(),
                             std::string("BM_LinkByNameScan/") + n, std::string("BM_LinkByNameIndexed/") + n);
     const double recalc = reporter.Time("BM_Recalc/1500000");
