@@ -29,7 +29,9 @@ bool IsZero(const P3& p)
 
 const CRuntimeClass* MaPat::RuntimeClass()
 {
-    static const CRuntimeClass record{"MaPat", 0, [] { return static_cast<CObject*>(new MaPat); }, nullptr, nullptr};
+    static const CRuntimeClass record{"MaPat", 0, [] { return static_cast<CObject*>(new MaPat); },
+                                      [](CObject* object, CArchive& ar) { static_cast<MaPat*>(object)->Serialize(ar); },
+                                      nullptr};
     static const CRuntimeClass* registered = RegisterRuntimeClass(&record);
     return registered;
 }
@@ -190,10 +192,10 @@ bool MaPat::GetFacePoints(int i, P3A& points) const
     if (!face)
         return false;
     const int n = face->GetVertexCount();
-    points.SetSize(n);
+    points.SetSize(0);
     for (int k = 0; k < n; ++k)
         if (const MaVert* v = GetVert(face->GetVertex(k)))
-            points.At(k) = v->GetPosition();
+            points.Add(v->GetPosition());
     return true;
 }
 

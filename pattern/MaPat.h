@@ -20,6 +20,7 @@
 #include "platform/Collections.h"
 
 class MaPat;
+class VarCnv;
 // Reads a MaPat object from the archive (ReadObject with MaPat's class).
 CArchive& operator>>(CArchive& ar, MaPat*& pattern);
 
@@ -34,6 +35,14 @@ void ResetPatSaveVersion();
 // ("%a %b %d %H:%M:%S %Y" and a path); empty texts restore the build's stamp
 // and the running program (tests pin them).
 void SetTvkSaveOrigin(const wchar_t* buildStamp, const wchar_t* programPath);
+// The program path the pattern texts name (the pinned one, else the
+// running program).
+CString TvkProgramPath();
+
+// Puts text in front of the file's text (empty when the file is missing)
+// and replaces the file whole with the result as UTF-16LE with a mark;
+// false when it cannot be written (the old file then stays as it was).
+bool PrependTextToFile(const wchar_t* path, const wchar_t* text);
 
 class MaPat : public CObject {
 public:
@@ -43,8 +52,8 @@ public:
     MaPat& operator=(const MaPat&) = delete;
     ~MaPat() override;
     const char* GetClassName() const override { return "MaPat"; }
-    // "MaPat", schema 0; archives make a default MaPat. Its serialiser comes
-    // with the pattern's load and save.
+    // "MaPat", schema 0; archives make a default MaPat and load it through
+    // Serialize.
     const CRuntimeClass* GetRuntimeClass() const override;
     static const CRuntimeClass* RuntimeClass();
 
@@ -84,9 +93,13 @@ public:
     virtual MaEdge* GetEdge(int i) const { return At(Edges, i); }
     // The positions of face i's vertices (a missing vertex leaves its point
     // as it was); false when there is no face i.
+    // A corner whose vertex is missing is left out (no stale point).
     virtual bool GetFacePoints(int i, P3A& points) const;
     // The positions of all vertices.
     virtual P3A GetVertexPoints() const;
+    P3A GetVertPoints() const { return GetVertexPoints(); }
+    // The variable table itself (the records' linkers take it).
+    const MaVarSArray& GetVarArray() const { return Vars; }
 
     // The record's line with trailing white space removed; empty out of range.
     virtual CString GetCompText(int i) const { return TextOf(Comps, i); }
@@ -96,6 +109,7 @@ public:
     virtual CString GetMejiText(int i) const { return TextOf(Mejis, i); }
     virtual CString GetVertText(int i) const { return TextOf(Verts, i); }
     virtual CString GetEdgeText(int i) const { return TextOf(Edges, i); }
+    CString GetVarSText(int i) const { return GetVarText(i); }
 
     // The stored normal of face i; when it is zero (within 1e-7) it is worked
     // out from the face's points ((0, 0, 1) when it cannot be) and stored.
@@ -110,6 +124,7 @@ public:
     virtual SHORT GetRefVertexCount() const { return RefVertexCount; }
     virtual CString GetHistory() const { return History; }
     virtual int SetPartName(const CString& s) { PartName = s; return 1; }
+    int SetName(const CString& s) { return SetPartName(s); }
     virtual int SetUnit(WORD unit) { Unit = unit; return 1; }
     virtual int SetCutFormula(const CString& s) { CutFormula = s; return 1; }
     virtual int SetVolumeFormula(const CString& s) { VolumeFormula = s; return 1; }
@@ -159,6 +174,113 @@ public:
     // set, 20070000 for a pattern that needs it (unless "SaveVer2007" is
     // positive), else MinFormulaVersion when above 20051600.
     virtual int ChooseSaveVersion() const;
+
+    // --- Evaluation -----------------------------------------------------------
+
+    // Evaluates every variable: the plain named ones until no value changes
+    // (a cycle stops after a bounded number of passes), then every formula
+    // once more from its prepared text, each changed value registered anew;
+    // clears the built geometry and relinks. 1.
+    virtual int Recalc();
+    // Raises an old version (size lines, the first variable's line) and
+    // links vertices (by name for 19970620, else by number) and size lines
+    // (not for 19970620 and 19970720) to the variables. 0 for version 0.
+    virtual int Relink();
+    // A calculator holding every variable with its value: the named ones
+    // first (the first calculator holds at most 20000), then the automatic
+    // ones unless "Debug\MaPat\GetVarCnv"/"IsOnlySizeAll" is set.
+    virtual VarCnv GetVarCnv();
+    // The first plain named variable called name (trailing blanks ignored),
+    // up to the first missing record; -1 when none.
+    virtual int FindVarByName(const CString& name) const;
+
+    // Converts every length from the unit the values are in (GeomUnit when
+    // set, else Unit) into unit (shakuFlag: one shaku is 0.3 m): values of
+    // variables other than non-length size names, a size name's numeric
+    // formula, size-line values; the box is zeroed and the pattern
+    // evaluated. Afterwards Unit and GeomUnit both name unit, so a second
+    // call changes nothing. 1.
+    int ConvertUnit(WORD unit, int shakuFlag);
+
+    // --- Size lines and joints by their variables ----------------------------
+
+    // The variable named like the k-th input size line (names beginning
+    // with "@" skipped) or k-th joint; -1 when none.
+    int GetSizPVarIndex(int k) const;
+    int GetMejiVarIndex(int k) const;
+    // The first size line (joint) named name, trailing blanks ignored on
+    // both sides; -1 when none.
+    int FindSizP(const CString& name) const;
+    int FindMeji(const CString& name) const;
+    // Size lines whose name is empty or does not begin with "@", up to the
+    // first missing record.
+    int CountInputSizes() const;
+    int CountMeji() const { return GetMejiCount(); }
+    CString GetSizPVarName(int k) const;
+    double GetSizPValue(int k) const;
+    CString GetSizPFormula(int k) const;
+    CString GetMejiVarName(int k) const;
+    double GetMejiValue(int k) const;
+    CString GetMejiFormula(int k) const;
+    // Value and formula text (15 digits) of the size line's variable;
+    // re-evaluates when the value changed. false when there is no variable.
+    bool SetSizPValue(SHORT k, double value);
+    // The same for the named variable: true whenever it was found and set;
+    // recalc says whether a changed value is re-evaluated.
+    bool SetVarValueByName(const CString& name, double value, bool recalc);
+    // Formula of the variable, then Recalc; false when there is none.
+    virtual bool SetSizPFormula(int k, const CString& formula);
+    bool SetVarFormulaByName(const CString& name, const CString& formula);
+    // Only the value of the joint's variable; false when there is none.
+    bool SetMejiValue(int k, double value);
+    bool SetMejiValueByName(const CString& name, double value, bool recalc)
+    {
+        return SetVarValueByName(name, value, recalc);
+    }
+    virtual bool SetMejiFormula(int k, const CString& formula);
+    bool SetMejiFormulaByName(const CString& name, const CString& formula)
+    {
+        return SetVarFormulaByName(name, formula);
+    }
+    // Rebuilds every variable's line, then sets every size line's value to
+    // the distance between its points and rebuilds its line. 1.
+    int UpdateSizPLengths();
+
+    // --- Files ---------------------------------------------------------------
+
+    // The lines of a TVK file into this emptied pattern: header values,
+    // records, history and comment (a read ";Save Info" block and the size
+    // pair dropped: the writer writes both anew); names of size lines fixed
+    // up. false (nothing changed) for no lines.
+    virtual bool ImportText(const CStringArray& lines);
+    // Reads the file (".tvh" the archive form, any other the text form).
+    // false with a logged line for a missing file, a message box when it
+    // cannot be opened, and false with the pattern emptied for a file the
+    // reader refuses (cut short, bad counts or sections).
+    virtual bool Load(const wchar_t* path);
+    // Writes the file whole through the safe-replace writer; a failed save
+    // leaves the old file and shows "ファイルに保存できません".
+    virtual bool Save(const wchar_t* path);
+    // Save without the message: false when the writer refused the pattern
+    // or the file could not be replaced.
+    bool StoreFile(const wchar_t* path);
+    // Loads or stores by the archive's direction and its file's extension;
+    // records the file's path first. Storing answers 0 when the writer
+    // refused the pattern. Archive errors are thrown.
+    virtual int Serialize(CArchive& ar);
+    // The text form both ways: loading reads the rest of the archive;
+    // storing writes the TVK text and keeps the version it wrote.
+    int SerializeText(CArchive& ar);
+    // The archive form ("K Arc B" and five sections); a file without that
+    // header is read as text. A section of another class or version, or a
+    // count beyond the bytes left, throws CArchiveException.
+    int SerializeBinary(CArchive& ar);
+    void SerializeVarSection(CArchive& ar);
+    void SerializeVarSectionV01(CArchive& ar, int count);
+    void SerializeVertSection(CArchive& ar);
+    void SerializeFaceSection(CArchive& ar);
+    void SerializeEdgeSection(CArchive& ar);
+    void SerializeOtherSection(CArchive& ar);
 
     virtual CString GetComment() const { return CommentText; }
     virtual int SetComment(const CString& s) { CommentText = s; return 1; }

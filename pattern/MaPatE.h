@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 #include "parts/PartsA.h"
 #include "pattern/MaPat.h"
@@ -55,6 +56,14 @@ public:
     virtual int UndoRedoCommand(UINT id);
     // Enables or disables the Undo and Redo items.
     virtual bool UpdateUndoRedoUI(CCmdUI* ui) const { return History.UpdateCommandUI(ui); }
+
+    // The label the pattern view draws for variable index: its axis point
+    // and "name formula" (with "=evaluated ___ stored" when c evaluates the
+    // formula more than 0.01 away from the stored value), blank-padded, at
+    // the axis point for an automatic variable, else beside the axis.
+    virtual std::unique_ptr<Parts> MakeVarLabelParts(int index, VarCnv& c) const;
+    // The editor keeps joint formulas as they are: true, nothing changed.
+    bool SetMejiFormula(int, const CString&) override { return true; }
 
     UndoRedo<MaPat>& GetUndoHistory() { return History; }
     const UndoRedo<MaPat>& GetUndoHistory() const { return History; }

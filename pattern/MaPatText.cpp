@@ -31,6 +31,13 @@ SaveOrigin& Origin()
 
 const wchar_t* const kCrLf = L"\r\n";
 
+CString Trimmed(const CString& text)
+{
+    CString s(text);
+    s.TrimRight();
+    return s;
+}
+
 void AddLine(CStringArray& lines, const CString& text)
 {
     lines.Add(text + kCrLf);
@@ -86,6 +93,7 @@ private:
         AddLine(m_lines, value);
     }
     void SectionLines(SectionKind kind, Message& progress);
+    CString LineFor2005(SectionKind kind, int i) const;
 
     const MaPat& m_pat;
     CStringArray& m_lines;
@@ -94,13 +102,13 @@ private:
 
 void TvkWriter::SaveInfo()
 {
-    std::wstring stamp, program;
+    std::wstring stamp;
     {
         SaveOrigin& o = Origin();
         std::lock_guard<std::mutex> guard(o.lock);
         stamp = o.buildStamp.empty() ? std::wstring(BuildStampText()) : o.buildStamp;
-        program = o.programPath.empty() ? GetModulePath(nullptr).Std() : o.programPath;
     }
+    const std::wstring program = TvkProgramPath().Std();
     const std::wstring stampFormat = L"%a %b %d %H:%M:%S %Y";
     const std::wstring day = NowToText(L"%Y/%m/%d");
     AddLine(m_lines, L";Save Info");
@@ -157,10 +165,33 @@ void TvkWriter::SectionLines(SectionKind kind, Message& progress)
     case kVerts: count = p.GetVertCount(); text = &MaPat::GetVertText; break;
     case kEdges: count = p.GetEdgeCount(); text = &MaPat::GetEdgeText; break;
     }
+    const bool rebuild = (kind == kVars || kind == kFaces) && m_version >= 20051020;
     for (int i = 0; i < count; ++i) {
-        AddLine(m_lines, (p.*text)(i));
+        AddLine(m_lines, rebuild ? LineFor2005(kind, i) : (p.*text)(i));
         progress.Step();
     }
+}
+
+// A variable or face line in the 1997 layout (no description, no quoted
+// vertex list) rebuilt for the version written, so that no component or
+// description is lost under a newer header.
+CString TvkWriter::LineFor2005(SectionKind kind, int i) const
+{
+    const int base = m_version >= 20070000 ? 20070000 : 20052000;
+    if (kind == kVars) {
+        const MaVarS* v = m_pat.GetVarS(i);
+        if (!v || v->GetLineVersion() > 19970620)
+            return m_pat.GetVarText(i);
+        MaVarS copy(*v);
+        copy.MakeTextFor(base);
+        return Trimmed(copy.GetText());
+    }
+    const MaFace* f = m_pat.GetFace(i);
+    if (!f || f->GetText().Find(L'"') >= 0)
+        return m_pat.GetFaceText(i);
+    MaFace copy(*f);
+    copy.MakeTextFor(base);
+    return Trimmed(copy.GetText());
 }
 
 void TvkWriter::Sections(Message& progress)
@@ -173,8 +204,14 @@ void TvkWriter::Sections(Message& progress)
 
 void TvkWriter::Comment()
 {
-    if (!m_pat.GetComment().IsEmpty())
-        m_lines.Add(m_pat.GetComment());
+    const CString comment = m_pat.GetComment();
+    if (comment.IsEmpty())
+        return;
+    // A comment must open with a header line that matches no section, or
+    // the reader takes its lines for records of the last section.
+    if (comment[0] != L';')
+        AddLine(m_lines, L";Comment");
+    m_lines.Add(comment);
 }
 
 bool IsZeroBox(const Box3& b)
@@ -202,6 +239,13 @@ void ResetPatSaveVersion()
 {
     std::lock_guard<std::mutex> guard(g_saveVersionLock);
     g_saveVersion.store(0, std::memory_order_release);
+}
+
+CString TvkProgramPath()
+{
+    SaveOrigin& o = Origin();
+    std::lock_guard<std::mutex> guard(o.lock);
+    return o.programPath.empty() ? GetModulePath(nullptr) : CString(o.programPath);
 }
 
 void SetTvkSaveOrigin(const wchar_t* buildStamp, const wchar_t* programPath)

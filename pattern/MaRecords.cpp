@@ -185,7 +185,7 @@ MaFace& MaFace::CopyFrom(const MaFace& o)
 
 int MaFace::GetVertex(int i) const
 {
-    return i >= 0 && i < Vertices.GetSize() ? int(Vertices[i]) : 0;
+    return i >= 0 && i < Vertices.GetSize() ? int(Vertices[i]) : -1;
 }
 
 int MaFace::SetVertices(const CDWordArray& vertices)
@@ -196,9 +196,14 @@ int MaFace::SetVertices(const CDWordArray& vertices)
 
 int MaFace::MakeText()
 {
+    return MakeTextFor(GetPatSaveVersion());
+}
+
+int MaFace::MakeTextFor(int saveVersion)
+{
     CString s;
     s.Format(L"%d %d %d ", No, ArcNo, JointFlag);
-    if (GetPatSaveVersion() == 19970920)
+    if (saveVersion == 19970920)
         s += NumberList(Vertices);
     else
         s += Quoted(NumberList(Vertices), L'"') + L"," + std::to_wstring(Comp);
@@ -297,10 +302,14 @@ bool MaVarS::IsNonLength() const
 
 int MaVarS::MakeText()
 {
+    return MakeTextFor(GetPatSaveVersion());
+}
+
+int MaVarS::MakeTextFor(int base)
+{
     CString formula = RemoveSpacesCS(Formula);
     if (formula.IsEmpty())
         formula = L"0";
-    const int base = GetPatSaveVersion();
     CString s;
     s.Format(L"%d %s %s %d ", No + 1, Name.GetString(), Number15(Value).GetString(), Direction);
     if (base == 19970920)
@@ -351,6 +360,20 @@ int MaSizP::MakeText()
              Refs[0].GetString(), Refs[1].GetString(), Refs[2].GetString(), Refs[3].GetString(),
              Refs[4].GetString(), Refs[5].GetString());
     return SetText(s);
+}
+
+int MaSizP::LinkByNumber(const MaVarSArray& vars)
+{
+    int index[6];
+    for (int i = 0; i < 6; ++i)
+        index[i] = std::max(0, ZeroBased(IntOf(Refs[i].Std())));
+    StartRef = Vector3<int>{index[0], index[1], index[2]};
+    EndRef = Vector3<int>{index[3], index[4], index[5]};
+    double* coords[6] = {&StartPoint.x, &StartPoint.y, &StartPoint.z, &EndPoint.x, &EndPoint.y, &EndPoint.z};
+    for (int i = 0; i < 6; ++i)
+        if (size_t(index[i]) < vars.size() && vars[size_t(index[i])])
+            *coords[i] = vars[size_t(index[i])]->GetValue();
+    return 1;
 }
 
 // --- MaMeji --------------------------------------------------------------------
@@ -435,6 +458,98 @@ int MaVert::MakeText()
     CString s;
     s.Format(L"%d %d %d %d %d %d", No, Index.x + 1, Index.y + 1, Index.z + 1, Comp, Sharp);
     return SetText(s);
+}
+
+namespace {
+
+// One reference resolved by name: "0" is none with coordinate 0.
+template <typename Lookup>
+void LinkOneName(const MaVarSArray& vars, const CString& ref, Lookup lookup, int& index, double& coord)
+{
+    if (ref == L"0") {
+        index = -1;
+        coord = 0;
+        return;
+    }
+    index = lookup(ref.Std());
+    if (index >= 0)
+        coord = vars[size_t(index)]->GetValue();
+}
+
+// One reference resolved by number from 1: outside the table it is none.
+void LinkOneNumber(const MaVarSArray& vars, const CString& ref, int& index, double& coord)
+{
+    const int n = IntOf(ref.Std());
+    index = n >= 1 && size_t(n) <= vars.size() ? n - 1 : -1;
+    if (index >= 0 && vars[size_t(index)])
+        coord = vars[size_t(index)]->GetValue();
+}
+
+} // namespace
+
+VarNameIndex::VarNameIndex(const MaVarSArray& vars, bool plainOnly)
+{
+    m_first.reserve(vars.size());
+    for (size_t i = 0; i < vars.size(); ++i) {
+        const MaVarS* v = vars[i].get();
+        if (!v) {
+            if (plainOnly)
+                break;
+            continue;
+        }
+        if (!plainOnly || v->IsPlainName())
+            m_first.emplace(v->GetName().Std(), int(i));
+    }
+}
+
+int VarNameIndex::Find(const std::wstring& name) const
+{
+    const auto it = m_first.find(name);
+    return it == m_first.end() ? -1 : it->second;
+}
+
+bool MaVert::FindVarByName(const MaVarSArray& vars, const CString& name, double& value, int& position)
+{
+    for (size_t i = 0; i < vars.size(); ++i) {
+        if (vars[i] && vars[i]->GetName() == name) {
+            value = vars[i]->GetValue();
+            position = int(i);
+            return true;
+        }
+    }
+    position = -1;
+    return false;
+}
+
+int MaVert::LinkByName(const MaVarSArray& vars)
+{
+    const auto scan = [&vars](const std::wstring& name) {
+        double value = 0;
+        int position = -1;
+        FindVarByName(vars, CString(name), value, position);
+        return position;
+    };
+    LinkOneName(vars, RefX, scan, Index.x, Position.x);
+    LinkOneName(vars, RefY, scan, Index.y, Position.y);
+    LinkOneName(vars, RefZ, scan, Index.z, Position.z);
+    return 1;
+}
+
+int MaVert::LinkByName(const MaVarSArray& vars, const VarNameIndex& index)
+{
+    const auto find = [&index](const std::wstring& name) { return index.Find(name); };
+    LinkOneName(vars, RefX, find, Index.x, Position.x);
+    LinkOneName(vars, RefY, find, Index.y, Position.y);
+    LinkOneName(vars, RefZ, find, Index.z, Position.z);
+    return 1;
+}
+
+int MaVert::LinkByNumber(const MaVarSArray& vars)
+{
+    LinkOneNumber(vars, RefX, Index.x, Position.x);
+    LinkOneNumber(vars, RefY, Index.y, Position.y);
+    LinkOneNumber(vars, RefZ, Index.z, Position.z);
+    return 1;
 }
 
 // --- MaEdge --------------------------------------------------------------------

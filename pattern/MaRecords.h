@@ -10,6 +10,11 @@
 // number reads as 0.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "geometry/P3.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
@@ -18,6 +23,24 @@
 // The next face built from a line reads "Debug\MaPat"/"FaceEdit" again
 // (tests; otherwise it is read at the first and every 10000th face).
 void ResetFaceEditSwitch();
+
+class MaVarS;
+// A pattern's variable table as the records hold it (null entries allowed).
+using MaVarSArray = std::vector<std::unique_ptr<MaVarS>>;
+
+// The first variable of each name in a table: lookups in loops without a
+// scan of the table each time.
+class VarNameIndex {
+public:
+    // Every existing variable (plainOnly: only the plain named ones, up to
+    // the first missing record, as MaPat::FindVarByName sees them).
+    VarNameIndex(const MaVarSArray& vars, bool plainOnly);
+    // The position of the first variable of the name, -1 when none.
+    int Find(const std::wstring& name) const;
+
+private:
+    std::unordered_map<std::wstring, int> m_first;
+};
 
 class MaComp : public CObject {
 public:
@@ -30,6 +53,7 @@ public:
     virtual MaComp& CopyFrom(const MaComp& other);
     virtual CString GetText() const { return TextLine; }
     virtual int GetCompNo() const { return CompNo; }
+    int GetNumber() const { return GetCompNo(); }
     virtual int GetColor() const { return Color; }
     virtual CString GetName() const { return Name; }
     virtual int GetStyle() const { return Style; }
@@ -67,7 +91,7 @@ public:
 
     virtual MaFace& CopyFrom(const MaFace& other);
     virtual int GetVertexCount() const { return int(Vertices.GetSize()); }
-    // Vertex index i; 0 outside the list.
+    // Vertex index i; -1 outside the list (no vertex, never vertex 0).
     virtual int GetVertex(int i) const;
     virtual CString GetText() const { return TextLine; }
     virtual int GetNo() const { return No; }
@@ -84,7 +108,18 @@ public:
     // "%d %d %d " and the vertex numbers: bare for base 19970920, else in
     // double quotes followed by a comma and the component.
     virtual int MakeText();
+    // The same for a given base save version (a writer that rebuilds lines
+    // for the version it writes).
+    int MakeTextFor(int saveVersion);
     virtual int ReverseVertices();
+
+    int GetNumber() const { return GetNo(); }
+    int GetComponent() const { return GetComp(); }
+    const CDWordArray& GetVertexList() const { return GetVertices(); }
+    int SetNumber(int no) { return SetNo(no); }
+    int SetComponent(int comp) { return SetComp(comp); }
+    int SetVertexList(const CDWordArray& vertices) { return SetVertices(vertices); }
+    int Reverse() { return ReverseVertices(); }
     virtual P3 GetNormal() const { return Normal; }
     virtual int SetNormal(const P3& normal) { Normal = normal; return 1; }
 
@@ -133,12 +168,25 @@ public:
     // or more fields, 19970720 for six, 19970620 for five, else 0.
     virtual int LineVersion() const;
     virtual int MakeText();
+    // The line in the layout of the given base save version.
+    int MakeTextFor(int saveVersion);
     virtual bool IsNamed() const;
     virtual bool IsInputSize() const;
     virtual bool IsUnderscored() const;
     virtual bool IsSizeVar() const { return IsNamed() || IsInputSize() || IsUnderscored(); }
     virtual bool IsAutomatic() const { return !IsSizeVar(); }
     virtual bool IsNonLength() const;
+
+    int GetNumber() const { return GetNo(); }
+    int SetNumber(int no) { return SetNo(no); }
+    CString GetDisplayText() const { return GetLabel(); }
+    int GetLineVersion() const { return LineVersion(); }
+    bool IsPlainName() const { return IsNamed(); }
+    bool IsInputName() const { return IsInputSize(); }
+    bool IsUnderscoreName() const { return IsUnderscored(); }
+    bool IsUserVar() const { return IsSizeVar(); }
+    bool IsAutoVar() const { return IsAutomatic(); }
+    bool IsMarkedName() const { return IsNonLength(); }
 
     // Bumped by every change of any variable's name (the patterns' caches of
     // the highest automatic number compare it).
@@ -198,6 +246,19 @@ public:
     virtual int MakeText();
     virtual bool IsInputSize() const { return !Name.IsEmpty() && Name[0] != L'@'; }
     virtual bool IsHiddenSize() const { return !Name.IsEmpty() && Name[0] == L'@'; }
+    // Each of the six texts read as a number n gives the index n - 1, or 0
+    // when that is negative (stored files write "0" for the first variable);
+    // an index naming an existing variable sets that coordinate to its
+    // value, the others keep theirs. 1.
+    virtual int LinkByNumber(const MaVarSArray& vars);
+
+    int GetNumber() const { return GetNo(); }
+    int SetNumber(int no) { return SetNo(no); }
+    Vector3<int> GetStartIndexes() const { return GetStartRef(); }
+    Vector3<int> GetEndIndexes() const { return GetEndRef(); }
+    int SetStartIndexes(const Vector3<int>& r) { return SetStartRef(r); }
+    int SetEndIndexes(const Vector3<int>& r) { return SetEndRef(r); }
+    bool IsAtName() const { return IsHiddenSize(); }
 
 private:
     CString TextLine = L"Invalid";
@@ -240,6 +301,9 @@ public:
     // else the face numbers in double quotes.
     virtual int MakeText();
 
+    int GetNumber() const { return GetNo(); }
+    int SetNumber(int no) { return SetNo(no); }
+
 private:
     CString TextLine = L"Invalid";
     int No = -1;
@@ -278,6 +342,29 @@ public:
     virtual int SetPosition(const P3& p) { Position = p; return 1; }
     // "%d %d %d %d %d %d": number, the three indices + 1, component, sharp.
     virtual int MakeText();
+
+    // The references as variable names: "0" is none (index -1, coordinate
+    // 0); a name found gives its position and value; an unknown name gives
+    // -1 and keeps the coordinate. The index, when given, answers the
+    // lookups (the first variable of each name). 1.
+    virtual int LinkByName(const MaVarSArray& vars);
+    int LinkByName(const MaVarSArray& vars, const VarNameIndex& index);
+    // The references as variable numbers from 1: index n - 1, the value of
+    // an existing variable there as the coordinate; a number outside the
+    // table is none (-1, coordinate kept). 1.
+    virtual int LinkByNumber(const MaVarSArray& vars);
+    // The first existing variable named exactly name: its value and
+    // position, true; else position -1, false.
+    static bool FindVarByName(const MaVarSArray& vars, const CString& name, double& value, int& position);
+
+    int GetNumber() const { return GetNo(); }
+    int GetComponent() const { return GetComp(); }
+    int SetNumber(int no) { return SetNo(no); }
+    int SetComponent(int comp) { return SetComp(comp); }
+    Vector3<int> GetVarIndexes() const { return GetIndices(); }
+    int SetVarIndexes(const Vector3<int>& index) { return SetIndices(index); }
+    P3 GetPoint() const { return GetPosition(); }
+    int SetPoint(const P3& p) { return SetPosition(p); }
 
 private:
     CString TextLine = L"Invalid";
@@ -335,6 +422,24 @@ public:
     // "%d %d %d %d %d %d %d %d"; the flag is derived from the character and
     // stored back.
     virtual int MakeText();
+
+    bool IsDrawnEdge() const { return IsDrawnLine(); }
+    bool IsDisplayN() const { return IsN(); }
+    bool IsDisplayL() const { return IsL(); }
+    bool IsDisplayA() const { return IsA(); }
+    bool IsDisplayW() const { return IsW(); }
+    bool IsDisplayH() const { return IsH(); }
+    bool IsDisplayE() const { return IsE(); }
+    bool IsDisplayDash() const { return IsDash(); }
+    int GetNumber() const { return GetNo(); }
+    int GetComponent() const { return GetComp(); }
+    int GetDisplayCode() const { return GetDispFlag(); }
+    char GetDisplayChar() const { return GetDispChar(); }
+    char GetDisp() const { return GetDispChar(); }
+    int SetNumber(int no) { return SetNo(no); }
+    int SetComponent(int comp) { return SetComp(comp); }
+    int SetDisplayCode(int flag) { return SetDispFlag(flag); }
+    int SetDisplayChar(char c) { return SetDispChar(c); }
 
 private:
     CString TextLine = L"Invalid";

@@ -123,3 +123,24 @@ int FolderCacheReads()
 {
     return g_storeReads;
 }
+
+// --- Settings of sections "Dec", "Draw" and "Fence" ---------------------------------
+
+int EnvKAVO::DecAngle() { return GetInt(L"Dec", L"角度", 3); }
+int EnvKAVO::DecCutCount() { return GetInt(L"Dec", L"切数", 3); }
+int EnvKAVO::DecSite() { return GetInt(L"Dec", L"敷地", 3); }
+int EnvKAVO::DecSize() { return GetInt(L"Dec", L"寸法", 2); }
+int EnvKAVO::DecVolume() { return GetInt(L"Dec", L"体積", 5); }
+int EnvKAVO::CountJoint() { return GetInt(L"Draw", L"Count_目地", 4); }
+int EnvKAVO::CountSize() { return GetInt(L"Draw", L"Count_寸法", 10); }
+int EnvKAVO::InCnv3MMode() { return GetInt(L"Draw", L"InCnv3_M法", 0); }
+int EnvKAVO::FenceCut3000() { return GetInt(L"Fence", L"切数3000", 0); }
+int EnvKAVO::FenceCutJoint() { return GetInt(L"Fence", L"切数目地", 1); }
+CString EnvKAVO::ExpPlusText() { return GetString(L"Draw", L"Exp_たす", L"+"); }
+CString EnvKAVO::ExpMinusText() { return GetString(L"Draw", L"Exp_ひく", L"-"); }
+CString EnvKAVO::ExpTimesText() { return GetString(L"Draw", L"Exp_かける", L"*"); }
+CString EnvKAVO::ExpDivideText() { return GetString(L"Draw", L"Exp_わる", L"/"); }
+CString EnvKAVO::ExpOpenText() { return GetString(L"Draw", L"Exp_(", L"("); }
+CString EnvKAVO::ExpCloseText() { return GetString(L"Draw", L"Exp_)", L")"); }
+CString EnvKAVO::ExpPointText() { return GetString(L"Draw", L"Exp_．", L"."); }
+int EnvKAVO::ExpOtherFullWidth() { return GetInt(L"Draw", L"Exp他を全角", 0); }

@@ -21,6 +21,34 @@ public:
     // missing folder; a failure is told to the user), then stores the
     // folder as SetKAVOPath does; true.
     virtual bool SetUserPath(const wchar_t* key, const wchar_t* folder);
+
+    // Section "Dec": decimals of angle (3), cut-count (3), site (3),
+    // dimension (2) and volume (5) texts.
+    int DecAngle();
+    int DecCutCount();
+    int DecSite();
+    int DecSize();
+    int DecVolume();
+    // Section "Draw": the joints (4) and sizes (10) the part information
+    // walks; "InCnv3_M法" (0) corrects plain input sizes between shaku and
+    // metric.
+    int CountJoint();
+    int CountSize();
+    int InCnv3MMode();
+    // Section "Fence": "切数3000" (0) takes the shaku as 0.3 m in cut counts
+    // and volumes; "切数目地" (1) deducts the joints.
+    int FenceCut3000();
+    int FenceCutJoint();
+    // Section "Draw": the words of formula texts ("+", "-", "*", "/", "(",
+    // ")", ".") and "Exp他を全角" (0), full-width formula texts.
+    CString ExpPlusText();
+    CString ExpMinusText();
+    CString ExpTimesText();
+    CString ExpDivideText();
+    CString ExpOpenText();
+    CString ExpCloseText();
+    CString ExpPointText();
+    int ExpOtherFullWidth();
 };
 
 // The cached readers behind the getters: the store is read when the cache

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "pattern/MaPat.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "system/Files.h"
@@ -265,4 +266,14 @@ bool Rescue::RotateCopy(bool automatic)
     m_numberedCopies.Add(rotated);
     ++m_counter;
     return true;
+}
+
+bool RecalcPatternFile(const wchar_t* source, const wchar_t* target)
+{
+    MaPat pattern;
+    if (!pattern.Load(source))
+        return false;
+    pattern.Recalc();
+    pattern.UpdateSizPLengths();
+    return pattern.StoreFile(target);
 }

@@ -66,7 +66,7 @@ TEST(MaRecords, FaceLists)
         EXPECT_EQ(c.comp, f.GetComp()) << c.line;
         EXPECT_EQ(c.vertices, Indices(f.GetVertices())) << c.line;
     }
-    EXPECT_EQ(0, MaFace(L"1 0 0 5 6").GetVertex(2));
+    EXPECT_EQ(-1, MaFace(L"1 0 0 5 6").GetVertex(2));
 }
 
 TEST(MaRecords, EdgesVariablesSizeLinesVertices)

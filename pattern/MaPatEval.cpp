@@ -1,0 +1,379 @@
+// Pattern evaluation: the variables through the formula calculator, the
+// vertices and size lines linked to them, and the setters of size and joint
+// variables that re-evaluate.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "calc/VarCnv.h"
+#include "geometry/LenUnit.h"
+#include "pattern/MaPat.h"
+#include "productdata/EnvKAVO.h"
+#include "system/Dbg.h"
+#include "system/Message.h"
+#include "platform/CrtNumbers.h"
+#include "system/NumberText.h"
+
+namespace {
+
+bool OnlySizeVars()
+{
+    static const bool only = EnvKAVO_GetInt(L"Debug\\MaPat\\GetVarCnv", L"IsOnlySizeAll", 0) != 0;
+    return only;
+}
+
+// NaN counts as unchanged when it stays NaN: a cycle of NaN would otherwise
+// never settle.
+bool Changed(double before, double after)
+{
+    return !(before == after || (std::isnan(before) && std::isnan(after)));
+}
+
+// One calculator pass over formulas, with the prepared-text buffer reused.
+class Evaluator {
+public:
+    explicit Evaluator(VarCnv& c) : m_c(c) {}
+
+    // The formula evaluated with preparation.
+    double Evaluate(const CString& formula)
+    {
+        m_c.Exp(formula.GetString(), 0, 1);
+        return m_c.Calc();
+    }
+    void Prepare(const CString& formula) { m_c.Exp(formula.GetString(), 0, 1); }
+    // The calculator's prepared text of the expression set last.
+    CString Prepared(const CString& formula)
+    {
+        const size_t size = (size_t(formula.GetLength()) + 1) * 10;
+        if (m_buffer.size() < size)
+            m_buffer.resize(size);
+        m_buffer[0] = 0;
+        m_c.PostfixText(m_buffer.data(), int(size));
+        return CString(m_buffer.data());
+    }
+    // The prepared text evaluated as it stands.
+    double EvaluatePrepared(const CString& prepared)
+    {
+        m_c.Exp(prepared.GetString(), 1, 1);
+        return m_c.Calc();
+    }
+    void Register(const MaVarS& v) { m_c.Reg(v.GetName().GetString(), v.GetValue(), 1); }
+
+private:
+    VarCnv& m_c;
+    std::vector<wchar_t> m_buffer = std::vector<wchar_t>(65000);
+};
+
+// One pass over the plain named variables; true when a value changed.
+bool NamedPass(const MaVarSArray& vars, const std::vector<size_t>& named, Evaluator& e)
+{
+    bool changed = false;
+    for (size_t i : named) {
+        MaVarS& v = *vars[i];
+        const double before = v.GetValue();
+        v.SetValue(e.Evaluate(v.GetFormula()));
+        if (Changed(before, v.GetValue())) {
+            e.Register(v);
+            changed = true;
+        }
+        if (!v.GetNote().IsEmpty())
+            v.SetNote(e.Prepared(v.GetFormula()));
+    }
+    return changed;
+}
+
+} // namespace
+
+VarCnv MaPat::GetVarCnv()
+{
+    Message progress;
+    progress.SetTextRange(L"変数登録中．．．", GetVarCount(), 0x8080FF);
+    VarCnv c;
+    // Named first: the first calculator holds at most 20000 values and a
+    // formula that names an input size must still find it.
+    for (const auto& v : Vars) {
+        if (v && v->IsUserVar())
+            c.Reg(v->GetName().GetString(), v->GetValue(), 1);
+        progress.Step();
+    }
+    if (!OnlySizeVars())
+        for (const auto& v : Vars)
+            if (v && v->IsAutoVar())
+                c.Reg(v->GetName().GetString(), v->GetValue(), 1);
+    return c;
+}
+
+int MaPat::Recalc()
+{
+    VarCnv c = GetVarCnv();
+    Evaluator e(c);
+    std::vector<size_t> named;
+    for (size_t i = 0; i < Vars.size(); ++i)
+        if (Vars[i] && Vars[i]->IsPlainName())
+            named.push_back(i);
+    // A chain of n names settles within n + 1 passes; more means a cycle.
+    const size_t passes = std::max<size_t>(3, named.size() + 1);
+    for (size_t pass = 0; pass < passes && NamedPass(Vars, named, e); ++pass) {
+    }
+    for (const auto& v : Vars)
+        if (v && v->GetNote().IsEmpty()) {
+            e.Prepare(v->GetFormula());
+            v->SetNote(e.Prepared(v->GetFormula()));
+        }
+    for (const auto& v : Vars) {
+        if (!v)
+            continue;
+        const double before = v->GetValue();
+        v->SetValue(e.EvaluatePrepared(v->GetNote()));
+        if (Changed(before, v->GetValue()))
+            e.Register(*v);
+    }
+    ClearCaches();
+    Relink();
+    return 1;
+}
+
+int MaPat::Relink()
+{
+    if (Version <= 19970920) {
+        if (!SizPs.empty())
+            Version = 19970920;
+        if (!Vars.empty() && Vars[0])
+            Version = std::max(Version, Vars[0]->GetLineVersion());
+    }
+    if (Version == 0) {
+        DbgOut(L"■■　ERROR　■■ Recalc..............Unknown Version");
+        return 0;
+    }
+    if (Version == 19970620) {
+        const VarNameIndex index(Vars, false);
+        for (const auto& v : Verts)
+            if (v)
+                v->LinkByName(Vars, index);
+    } else {
+        for (const auto& v : Verts)
+            if (v)
+                v->LinkByNumber(Vars);
+    }
+    if (Version != 19970620 && Version != 19970720)
+        for (const auto& s : SizPs)
+            if (s)
+                s->LinkByNumber(Vars);
+    return 1;
+}
+
+int MaPat::FindVarByName(const CString& name) const
+{
+    CString key(name);
+    key.TrimRight(L' ');
+    for (size_t i = 0; i < Vars.size() && Vars[i]; ++i)
+        if (Vars[i]->IsPlainName() && Vars[i]->GetName() == key)
+            return int(i);
+    return -1;
+}
+
+int MaPat::ConvertUnit(WORD unit, int shakuFlag)
+{
+    const WORD from = GeomUnit != 0x7FFF ? GeomUnit : Unit;
+    if (from != unit) {
+        const LenUnit length = LenUnit::LenUnit_Flag(from, unit, shakuFlag);
+        for (const auto& v : Vars) {
+            if (!v)
+                continue;
+            const bool sizeVar = v->IsPlainName() || v->IsInputName();
+            if (sizeVar && v->IsMarkedName())
+                continue;
+            const double converted = length.Convert(v->GetValue());
+            if (sizeVar && v->GetValue() != 0 && WinWcstod(v->GetFormula().GetString()) == v->GetValue())
+                v->SetFormula(DoubleToCStr(converted, 15));
+            v->SetValue(converted);
+        }
+        for (const auto& s : SizPs)
+            if (s)
+                s->SetValue(length.Convert(s->GetValue()));
+        Box = Box3();
+        Recalc();
+    }
+    Unit = unit;
+    GeomUnit = unit;
+    return 1;
+}
+
+// --- Size lines and joints ---------------------------------------------------------
+
+namespace {
+
+template <typename T> int FindByName(const std::vector<std::unique_ptr<T>>& records, const CString& name)
+{
+    CString key(name);
+    key.TrimRight(L' ');
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (!records[i])
+            continue;
+        CString n = records[i]->GetName();
+        n.TrimRight(L' ');
+        if (n == key)
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+int MaPat::GetSizPVarIndex(int k) const
+{
+    int seen = 0;
+    for (const auto& s : SizPs) {
+        if (!s || s->IsAtName())
+            continue;
+        if (seen++ == k)
+            return FindVarByName(s->GetName());
+    }
+    return -1;
+}
+
+int MaPat::GetMejiVarIndex(int k) const
+{
+    int seen = 0;
+    for (const auto& m : Mejis) {
+        if (!m)
+            continue;
+        if (seen++ == k)
+            return FindVarByName(m->GetName());
+    }
+    return -1;
+}
+
+int MaPat::FindSizP(const CString& name) const { return FindByName(SizPs, name); }
+int MaPat::FindMeji(const CString& name) const { return FindByName(Mejis, name); }
+
+int MaPat::CountInputSizes() const
+{
+    int n = 0;
+    for (size_t i = 0; i < SizPs.size() && SizPs[i]; ++i)
+        if (!SizPs[i]->IsAtName())
+            ++n;
+    return n;
+}
+
+CString MaPat::GetSizPVarName(int k) const
+{
+    const MaVarS* v = GetVarS(GetSizPVarIndex(k));
+    return v ? v->GetName() : CString();
+}
+
+double MaPat::GetSizPValue(int k) const
+{
+    const MaVarS* v = GetVarS(GetSizPVarIndex(k));
+    return v ? v->GetValue() : 0;
+}
+
+CString MaPat::GetSizPFormula(int k) const
+{
+    const MaVarS* v = GetVarS(GetSizPVarIndex(k));
+    return v ? v->GetFormula() : CString();
+}
+
+CString MaPat::GetMejiVarName(int k) const
+{
+    const MaVarS* v = GetVarS(GetMejiVarIndex(k));
+    return v ? v->GetName() : CString();
+}
+
+double MaPat::GetMejiValue(int k) const
+{
+    const MaVarS* v = GetVarS(GetMejiVarIndex(k));
+    return v ? v->GetValue() : 0;
+}
+
+CString MaPat::GetMejiFormula(int k) const
+{
+    const MaVarS* v = GetVarS(GetMejiVarIndex(k));
+    return v ? v->GetFormula() : CString();
+}
+
+namespace {
+
+// Value and its 15-digit text as formula; true when the value changed.
+bool SetValueAndFormula(MaVarS& v, double value)
+{
+    const bool changed = Changed(v.GetValue(), value);
+    v.SetValue(value);
+    v.SetFormula(DoubleToCStr(value, 15));
+    return changed;
+}
+
+} // namespace
+
+bool MaPat::SetSizPValue(SHORT k, double value)
+{
+    MaVarS* v = GetVarS(GetSizPVarIndex(k));
+    if (!v)
+        return false;
+    if (SetValueAndFormula(*v, value))
+        Recalc();
+    return true;
+}
+
+bool MaPat::SetVarValueByName(const CString& name, double value, bool recalc)
+{
+    MaVarS* v = GetVarS(FindVarByName(name));
+    if (!v)
+        return false;
+    if (SetValueAndFormula(*v, value) && recalc)
+        Recalc();
+    return true;
+}
+
+bool MaPat::SetSizPFormula(int k, const CString& formula)
+{
+    MaVarS* v = GetVarS(GetSizPVarIndex(k));
+    if (!v)
+        return false;
+    v->SetFormula(formula);
+    Recalc();
+    return true;
+}
+
+bool MaPat::SetVarFormulaByName(const CString& name, const CString& formula)
+{
+    MaVarS* v = GetVarS(FindVarByName(name));
+    if (!v)
+        return false;
+    v->SetFormula(formula);
+    Recalc();
+    return true;
+}
+
+bool MaPat::SetMejiValue(int k, double value)
+{
+    MaVarS* v = GetVarS(GetMejiVarIndex(k));
+    if (!v)
+        return false;
+    v->SetValue(value);
+    return true;
+}
+
+bool MaPat::SetMejiFormula(int k, const CString& formula)
+{
+    MaVarS* v = GetVarS(GetMejiVarIndex(k));
+    if (!v)
+        return false;
+    v->SetFormula(formula);
+    Recalc();
+    return true;
+}
+
+int MaPat::UpdateSizPLengths()
+{
+    for (const auto& v : Vars)
+        if (v)
+            v->MakeText();
+    for (const auto& s : SizPs) {
+        if (!s)
+            continue;
+        s->SetValue(s->GetStartPoint().Distance(s->GetEndPoint()));
+        s->MakeText();
+    }
+    return 1;
+}

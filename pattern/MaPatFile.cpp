@@ -1,0 +1,366 @@
+// Pattern files: the TVK text form and the TVH archive form through the
+// framework's archive, and the file load and save around them.
+#include <memory>
+
+#include "pattern/MaPat.h"
+#include "platform/CrtNumbers.h"
+#include "platform/File.h"
+#include "platform/MemFile.h"
+#include "platform/SafeReplace.h"
+#include "platform/UtfBytes.h"
+#include "productdata/FileInf.h"
+#include "system/Files.h"
+#include "system/LogMessage.h"
+#include "system/Paths.h"
+#include "system/Profile.h"
+#include "system/StrToolsCS.h"
+#include "system/TextArchive.h"
+#include "system/TextFiles.h"
+#include "system/TimeText.h"
+
+namespace {
+
+const wchar_t* const kCrLf = L"\r\n";
+
+// The read log put in front of a file split at a bare line end.
+void AddReadLog(CStringArray& lines, const wchar_t* ending)
+{
+    lines.Add(L";Read Info");
+    lines.Add(CString(L"Read Time: " + NowToText(L"%Y/%m/%d  %H:%M:%S")));
+    lines.Add(CString(L"Read     : ") + ending);
+}
+
+// The lines of a file's text: split at CR LF; a text of one line is split
+// at CR, else at LF, behind the read log.
+CStringArray SplitFileText(const CString& text)
+{
+    CStringArray lines;
+    SplitByTextCS(text.GetString(), lines, kCrLf);
+    if (lines.GetSize() != 1)
+        return lines;
+    for (const wchar_t* end : {L"\r", L"\n"}) {
+        CStringArray split;
+        SplitByTextCS(text.GetString(), split, end);
+        if (split.GetSize() > 1) {
+            CStringArray logged;
+            AddReadLog(logged, end[0] == L'\r' ? L"CR" : L"LF");
+            logged.Append(split);
+            return logged;
+        }
+    }
+    return lines;
+}
+
+// --- Archive form ---------------------------------------------------------------------
+
+[[noreturn]] void Refuse(int cause)
+{
+    throw CArchiveException(cause);
+}
+
+// A count read from the file: at least one byte per record must remain.
+int CheckedCount(CArchive& ar, long long count)
+{
+    if (count < 0)
+        return 0;
+    if (ULONGLONG(count) > ar.BytesLeft())
+        Refuse(CArchiveException::endOfFile);
+    return int(count);
+}
+
+// The section header: stored with the count as line count and comment;
+// loaded, the record count it names (another class or version refused).
+int SectionHeader(CArchive& ar, const wchar_t* name, const wchar_t* version, int count, const wchar_t* comment,
+                  CString* loadedVersion = nullptr)
+{
+    if (ar.IsStoring()) {
+        const CString n(std::to_wstring(count));
+        ClassInf header(name, version, comment ? comment : n.GetString());
+        header.SetLineCount(count);
+        if (!header.Serialize(ar))
+            throw CFileException(CFileException::genericException);
+        return count;
+    }
+    ClassInf header;
+    if (!header.Serialize(ar) || !header.IsName(name))
+        Refuse(CArchiveException::badClass);
+    if (loadedVersion)
+        *loadedVersion = header.GetVersion();
+    else if (header.VersionValue() != WinWcstod(version))
+        Refuse(CArchiveException::badSchema);
+    return CheckedCount(ar, WinWtoi(header.GetLineCountText().GetString()));
+}
+
+void WriteIndices(CArchive& ar, const CDWordArray& list)
+{
+    ar.WriteCount(ULONGLONG(list.GetSize()));
+    for (INT_PTR i = 0; i < list.GetSize(); ++i)
+        ar << UINT(list[i]);
+}
+
+CDWordArray ReadIndices(CArchive& ar)
+{
+    const ULONGLONG n = ar.ReadCount();
+    if (n > ar.BytesLeft() / 4)
+        Refuse(CArchiveException::endOfFile);
+    CDWordArray list;
+    list.SetSize(INT_PTR(n));
+    for (ULONGLONG i = 0; i < n; ++i) {
+        UINT v = 0;
+        ar >> v;
+        list[INT_PTR(i)] = v;
+    }
+    return list;
+}
+
+template <typename T> T Read(CArchive& ar)
+{
+    T v{};
+    ar >> v;
+    return v;
+}
+
+} // namespace
+
+void MaPat::SerializeVarSection(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        SectionHeader(ar, L"MaSize", L"0.2", GetVarCount(), nullptr);
+        for (const auto& v : Vars) {
+            const MaVarS& r = v ? *v : MaVarS();
+            ar << r.GetText() << r.GetNo() << r.GetName() << r.GetValue() << r.GetDirection() << r.GetFormula();
+        }
+        return;
+    }
+    CString version;
+    const int n = SectionHeader(ar, L"MaSize", nullptr, 0, nullptr, &version);
+    const double value = WinWcstod(version.GetString());
+    if (value == 0.1) {
+        SerializeVarSectionV01(ar, n);
+        return;
+    }
+    if (value != 0.2)
+        Refuse(CArchiveException::badSchema);
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_unique<MaVarS>();
+        r->SetText(Read<CString>(ar));
+        r->SetNo(Read<int>(ar));
+        r->SetName(Read<CString>(ar));
+        r->SetValue(Read<double>(ar));
+        r->SetDirection(Read<int>(ar));
+        r->SetFormula(Read<CString>(ar));
+        AppendVarS(std::move(r));
+    }
+}
+
+void MaPat::SerializeVarSectionV01(CArchive& ar, int count)
+{
+    Log_WriteOrDelete(L"MaVarS__3", L"Ver.0.1 の書き込みはサポートしません", ar.IsStoring());
+    if (ar.IsStoring())
+        return;
+    for (int i = 0; i < count; ++i) {
+        auto r = std::make_unique<MaVarS>();
+        r->SetText(Read<CString>(ar));
+        r->SetName(Read<CString>(ar));
+        r->SetValue(Read<double>(ar));
+        r->SetDirection(Read<int>(ar));
+        r->SetFormula(Read<CString>(ar));
+        AppendVarS(std::move(r));
+    }
+}
+
+void MaPat::SerializeVertSection(CArchive& ar)
+{
+    const int n = SectionHeader(ar, L"MaVert", L"0.1", GetVertCount(), nullptr);
+    if (ar.IsStoring()) {
+        for (const auto& v : Verts) {
+            const MaVert& r = v ? *v : MaVert();
+            const Vector3<int> index = r.GetIndices();
+            const P3 p = r.GetPosition();
+            ar << r.GetText() << r.GetNo() << r.GetRefX() << r.GetRefY() << r.GetRefZ();
+            ar << index.x << index.y << index.z << p.x << p.y << p.z;
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_unique<MaVert>();
+        r->SetText(Read<CString>(ar));
+        r->SetNo(Read<int>(ar));
+        r->SetRefX(Read<CString>(ar));
+        r->SetRefY(Read<CString>(ar));
+        r->SetRefZ(Read<CString>(ar));
+        Vector3<int> index;
+        ar >> index.x >> index.y >> index.z;
+        r->SetIndices(index);
+        P3 p;
+        ar >> p.x >> p.y >> p.z;
+        r->SetPosition(p);
+        AppendVert(std::move(r));
+    }
+}
+
+void MaPat::SerializeFaceSection(CArchive& ar)
+{
+    const int n = SectionHeader(ar, L"MaFace", L"0.1", GetFaceCount(), nullptr);
+    if (ar.IsStoring()) {
+        for (const auto& f : Faces) {
+            const MaFace& r = f ? *f : MaFace();
+            ar << r.GetText() << r.GetNo() << r.GetArcNo() << r.GetJointFlag();
+            WriteIndices(ar, r.GetVertices());
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_unique<MaFace>();
+        r->SetText(Read<CString>(ar));
+        r->SetNo(Read<int>(ar));
+        r->SetArcNo(Read<int>(ar));
+        r->SetJointFlag(Read<int>(ar));
+        r->SetVertices(ReadIndices(ar));
+        AppendFace(std::move(r));
+    }
+}
+
+void MaPat::SerializeEdgeSection(CArchive& ar)
+{
+    const int n = SectionHeader(ar, L"MaEdge", L"0.1", GetEdgeCount(), nullptr);
+    if (ar.IsStoring()) {
+        for (const auto& e : Edges) {
+            const MaEdge& r = e ? *e : MaEdge();
+            ar << r.GetText() << r.GetNo() << r.GetStart() << r.GetEnd() << r.GetDispFlag()
+               << BYTE(r.GetDispChar());
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        auto r = std::make_unique<MaEdge>();
+        r->SetText(Read<CString>(ar));
+        r->SetNo(Read<int>(ar));
+        r->SetStart(Read<int>(ar));
+        r->SetEnd(Read<int>(ar));
+        r->SetDispFlag(Read<int>(ar));
+        r->SetDispChar(char(Read<BYTE>(ar)));
+        AppendEdge(std::move(r));
+    }
+}
+
+void MaPat::SerializeOtherSection(CArchive& ar)
+{
+    SectionHeader(ar, L"MaOthe", L"0.1", 1, L"OherInf");
+    if (ar.IsStoring()) {
+        ar << PartName << CutFormula << VolumeFormula;
+        return;
+    }
+    // The section holds the three texts whatever its count says.
+    ar >> PartName >> CutFormula >> VolumeFormula;
+}
+
+int MaPat::SerializeBinary(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        FileInf header(L"K Arc B", L"0.2", L"９７／０７／２５", L"寸法の項目追加，頂点をインデックスに変更");
+        if (!header.Serialize(ar))
+            throw CFileException(CFileException::genericException);
+    } else {
+        FileInf header;
+        const double v = header.Serialize(ar) && header.IsName(L"K Arc B") ? header.VersionValue() : -1;
+        if (v != 0.2 && v != 0.1 && v != 1.0)
+            return SerializeText(ar);
+    }
+    SerializeVarSection(ar);
+    SerializeVertSection(ar);
+    SerializeFaceSection(ar);
+    SerializeEdgeSection(ar);
+    SerializeOtherSection(ar);
+    return 1;
+}
+
+int MaPat::SerializeText(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        const int version = ChooseSaveVersion();
+        CStringArray lines;
+        if (!ExportText(lines))
+            return 0;
+        CString text;
+        JoinArrayCS(lines, text, kCrLf);
+        WriteTextCS(ar, text, false);
+        // The version the text carries (never one the lines were not built for).
+        Version = version;
+        return 1;
+    }
+    RemoveAll();
+    CString text;
+    ReadTextCS(ar, text, false);
+    ImportText(SplitFileText(text));
+    if (History.IsEmpty()) {
+        const int64_t time = F_Stat(Path.GetString()).GetMTime();
+        History = CString(TimeToText(time, L"%Y/%m/%d %H:%M:%S") + L"\t" + std::to_wstring(Version) + L"\t") +
+                  TvkProgramPath() + kCrLf;
+    }
+    return 1;
+}
+
+int MaPat::Serialize(CArchive& ar)
+{
+    SetPath(ar.GetFile() ? ar.GetFile()->GetFilePath() : CString());
+    if (GetExtLowerCS(Path.GetString()) == L"tvh")
+        return SerializeBinary(ar);
+    return SerializeText(ar);
+}
+
+bool MaPat::Load(const wchar_t* path)
+{
+    const CString name(path ? path : L"");
+    if (!FileExists(name.GetString())) {
+        LogMessage(CString(L"ファイルが存在しません\n") + name);
+        return false;
+    }
+    CFile file;
+    if (!file.Open(name.GetString(), CFile::modeRead | CFile::shareDenyWrite)) {
+        LogMessageBox(CString(L"ファイルを読み込むことができません\n") + name);
+        return false;
+    }
+    try {
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+        Serialize(ar);
+        ar.Close();
+    } catch (const CException& e) {
+        // A file cut short or with counts beyond its size reads as nothing.
+        LogMessage(CString(L"ファイルを読み込むことができません\n") + name + L"\n" + CString(e.GetErrorText()));
+        RemoveAll();
+        return false;
+    }
+    return true;
+}
+
+bool MaPat::StoreFile(const wchar_t* path)
+{
+    const CString name(path ? path : L"");
+    CMemFile memory;
+    memory.SetFilePath(name.GetString());
+    int written = 0;
+    {
+        CArchive ar(&memory, CArchive::store, 4096);
+        written = Serialize(ar);
+        ar.Close();
+    }
+    const auto& bytes = memory.Bytes();
+    return written && SafeReplace(name.Std(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool MaPat::Save(const wchar_t* path)
+{
+    if (StoreFile(path))
+        return true;
+    LogMessageBox(CString(L"ファイルに保存できません\n") + (path ? path : L""));
+    return false;
+}
+
+bool PrependTextToFile(const wchar_t* path, const wchar_t* text)
+{
+    if (!path)
+        return false;
+    const std::wstring whole = std::wstring(text ? text : L"") + LoadText(path);
+    return SafeReplace(path, WideToUtf16(AddBOMW(whole), ByteOrder::LittleEndian));
+}

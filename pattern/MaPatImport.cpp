@@ -1,0 +1,197 @@
+// The TVK reader: the text lines of a pattern file into a pattern.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <optional>
+#include <vector>
+
+#include "pattern/MaPat.h"
+#include "platform/CrtNumbers.h"
+#include "system/Dbg.h"
+#include "system/Message.h"
+#include "system/NumberText.h"
+
+namespace {
+
+enum class Mode {
+    Unknown, Dropped, Version, Shape, Unit, Name, Cut, Volume, VertexCount,
+    Comps, Faces, Vars, SizPs, Mejis, Verts, Edges, History
+};
+
+// Header prefixes in the order they are tested (";頂点数" before ";頂点").
+const struct {
+    const wchar_t* prefix;
+    Mode mode;
+} kHeaders[] = {
+    {L";バージョン", Mode::Version}, {L";形状", Mode::Shape},      {L";単位", Mode::Unit},
+    {L";部品名", Mode::Name},        {L";切数", Mode::Cut},        {L";体積", Mode::Volume},
+    {L";頂点数", Mode::VertexCount}, {L";Comp", Mode::Comps},      {L";面No", Mode::Faces},
+    {L";変数", Mode::Vars},          {L";(寸法線", Mode::SizPs},   {L";(目地)", Mode::Mejis},
+    {L";頂点", Mode::Verts},         {L";辺No", Mode::Edges},      {L";History", Mode::History},
+};
+
+// Blocks the writer writes anew at every save: read ones are dropped, so a
+// file does not grow from load to save.
+const wchar_t* const kDroppedHeaders[] = {L";Save Info", L";部品の大きさ"};
+
+bool StartsWith(const CString& line, const wchar_t* prefix)
+{
+    return line.Std().rfind(prefix, 0) == 0;
+}
+
+Mode HeaderMode(const CString& line)
+{
+    for (const auto& h : kHeaders)
+        if (StartsWith(line, h.prefix))
+            return h.mode;
+    for (const wchar_t* d : kDroppedHeaders)
+        if (StartsWith(line, d))
+            return Mode::Dropped;
+    return Mode::Unknown;
+}
+
+CString Trimmed(const CString& line)
+{
+    CString s(line);
+    s.TrimRight();
+    return s;
+}
+
+class TvkReader {
+public:
+    explicit TvkReader(MaPat& pat) : m_pat(pat) {}
+
+    void Header(const CString& line)
+    {
+        m_mode = HeaderMode(line);
+        if (m_mode == Mode::SizPs && m_pat.GetVersion() < 19970920)
+            m_pat.SetVersion(19970920);
+        if (m_mode == Mode::Unknown)
+            Unknown(line);
+    }
+    void Data(const CString& line);
+    void Finish()
+    {
+        m_pat.SetHistory(m_history);
+        m_pat.SetComment(m_comment);
+    }
+
+private:
+    void Unknown(const CString& line)
+    {
+        m_comment += line + L"\r\n";
+        if (!m_dbg) {
+            m_dbg.emplace();
+            m_dbg->m_label = L"ImportText";
+        }
+        m_dbg->Out(line.Std());
+    }
+
+    MaPat& m_pat;
+    Mode m_mode = Mode::Unknown;
+    CString m_history;
+    CString m_comment;
+    std::optional<Dbg> m_dbg;
+};
+
+void TvkReader::Data(const CString& line)
+{
+    const int number = WinWtoi(line.GetString());
+    switch (m_mode) {
+    case Mode::Unknown: Unknown(line); break;
+    case Mode::Dropped: break;
+    case Mode::Version: m_pat.SetVersion(number); break;
+    case Mode::Shape: m_pat.SetShapeCode(Trimmed(line)); break;
+    case Mode::Unit: m_pat.SetUnit(WORD(number)); break;
+    case Mode::Name: m_pat.SetPartName(Trimmed(line)); break;
+    case Mode::Cut: m_pat.SetCutFormula(Trimmed(line)); break;
+    case Mode::Volume: m_pat.SetVolumeFormula(Trimmed(line)); break;
+    case Mode::VertexCount: m_pat.SetRefVertexCount(SHORT(number)); break;
+    case Mode::Comps: m_pat.AppendComp(std::make_unique<MaComp>(line)); break;
+    case Mode::Faces: m_pat.AppendFace(std::make_unique<MaFace>(line)); break;
+    case Mode::Vars: m_pat.AppendVarS(std::make_unique<MaVarS>(line)); break;
+    case Mode::SizPs: m_pat.AppendSizP(std::make_unique<MaSizP>(line)); break;
+    case Mode::Mejis: m_pat.AppendMeji(std::make_unique<MaMeji>(line)); break;
+    case Mode::Verts: m_pat.AppendVert(std::make_unique<MaVert>(line)); break;
+    case Mode::Edges: m_pat.AppendEdge(std::make_unique<MaEdge>(line)); break;
+    case Mode::History: m_history += line + L"\r\n"; break;
+    }
+}
+
+// The variables named like a size line (or like one renamed), in table
+// order, kept in step with renames.
+class VarsByName {
+public:
+    explicit VarsByName(const MaPat& pat) : m_pat(pat)
+    {
+        std::unordered_set<std::wstring> names;
+        for (int i = 0; i < pat.GetSizPCount(); ++i)
+            if (const MaSizP* s = pat.GetSizP(i)) {
+                names.insert(s->GetName().Std());
+                names.insert(L"$_" + s->GetName().Std());
+            }
+        for (int i = 0; i < pat.GetVarCount(); ++i)
+            if (const MaVarS* v = pat.GetVarS(i); v && names.count(v->GetName().Std()))
+                m_byName[v->GetName().Std()].push_back(i);
+    }
+    // A copy: a rename changes the lists.
+    std::vector<int> Of(const CString& name) const
+    {
+        const auto it = m_byName.find(name.Std());
+        return it == m_byName.end() ? std::vector<int>() : it->second;
+    }
+    void Rename(int i, const CString& to)
+    {
+        MaVarS* v = m_pat.GetVarS(i);
+        auto& from = m_byName[v->GetName().Std()];
+        from.erase(std::find(from.begin(), from.end(), i));
+        auto& list = m_byName[to.Std()];
+        list.insert(std::lower_bound(list.begin(), list.end(), i), i);
+        v->SetName(to);
+    }
+
+private:
+    const MaPat& m_pat;
+    std::unordered_map<std::wstring, std::vector<int>> m_byName;
+};
+
+} // namespace
+
+bool MaPat::ImportText(const CStringArray& lines)
+{
+    if (lines.IsEmpty())
+        return false;
+    Message progress;
+    progress.SetTextRange(L"部材データ読み込み中．．．", int(lines.GetSize()));
+    TvkReader reader(*this);
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        const CString& line = lines[i];
+        if (line.IsEmpty())
+            continue;
+        if (line[0] == L';') {
+            reader.Header(line);
+            continue;
+        }
+        reader.Data(line);
+        progress.SetPos(int(i));
+    }
+    reader.Finish();
+    // A size line's first variable of its name keeps its value as formula
+    // when the formula is only the name; later ones of that name are renamed.
+    VarsByName byName(*this);
+    for (const auto& s : SizPs) {
+        if (!s)
+            continue;
+        const std::vector<int> same = byName.Of(s->GetName());
+        for (size_t k = 0; k < same.size(); ++k) {
+            MaVarS* v = GetVarS(same[k]);
+            if (k == 0) {
+                if (v->GetFormula() == v->GetName())
+                    v->SetFormula(DoubleToCStr(v->GetValue(), 15));
+            } else {
+                byName.Rename(same[k], L"$_" + s->GetName());
+            }
+        }
+    }
+    return true;
+}
