@@ -1,0 +1,36 @@
+// Wavefront OBJ and eqa files with the materials of their MTL library, read
+// into polygon sets: one part per object, group or material change, turned
+// from Y-up to Z-up unless an exporter signature is found.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "geometry/Gons.h"
+#include "geometry/Material.h"
+
+// The model of the file: one Gons1 per closed part, named after the path
+// (flag set), turned by (pi/2, 0, 0) unless one of the three signatures
+// lies in the first 16384 bytes. Empty (no name) for a missing or empty file.
+GonsA GonsA_FromOBJ(const wchar_t* path);
+
+// The MTL path the OBJ file names with its first "mtllib" line (the name as
+// it stands, else beside the OBJ file), else the OBJ file itself.
+std::wstring OBJ_MaterialPath(const std::wstring& objPath);
+// The materials of the library the OBJ file names, in file order; only
+// materials with a "newmtl" name are kept.
+std::vector<Material> OBJ_ReadMaterials(const std::wstring& objPath);
+
+// Corners of the words after "f": vertex, normal and texture-coordinate
+// index (fields 1, 3 and 2 of "v/t/n") as written, 0 for a missing field.
+std::vector<Vector3<int>> OBJ_ParseFace(const std::vector<std::wstring>& words);
+// The words after "l" as (first, second) pairs; a last odd word is dropped.
+std::vector<Vector2<int>> OBJ_ParseLine(const std::vector<std::wstring>& words);
+
+// The grey and light colours of a part without a material: only the low
+// four bits count; with bit 3 set, each of bits 0 to 2 raises red, green or
+// blue from 128 to 255.
+int IndexToLightColor(int index);
+// Each component times 256, truncated: 0 for a negative one (or NaN), 255
+// from 1.0 on. Red | green << 8 | blue << 16.
+int RGBFromFractions(double r, double g, double b);
