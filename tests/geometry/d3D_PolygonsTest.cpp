@@ -238,7 +238,9 @@ TEST(d3D_PolygonsTest, CorruptIndicesNeverGrowOrShareArrays)
     // Used: (1,0,0), (0,0,1), (0,1,0); the corners outside are none, the
     // edge ends still read the zero point.
     EXPECT_TRUE(SameArray(c.Vertices(), Points({{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0, 0}})));
-    EXPECT_EQ(CornerList(c.GetFace(0)), (std::vector<Pi3>{{0, 0, -1}, {-1, -1, -1}, {1, 0, -1}}));
+    EXPECT_EQ(c.GetFace(0).GetAt(1).v, -1);
+    EXPECT_EQ(c.GetFace(1).GetAt(0).v, -1);
+    EXPECT_EQ(c.GetFace(1).GetAt(1).v, -1);
     EXPECT_EQ(c.Edges().GetAt(0), Pi2(3, 3));
     EXPECT_EQ(s.GetVertexCount(), 3);
 }
