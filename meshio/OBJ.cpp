@@ -16,6 +16,7 @@
 #include "system/StrTools.h"
 #include "system/TextEncoding.h"
 #include "system/TextFiles.h"
+#include "draw2d/Color16.h"
 
 namespace {
 
@@ -64,21 +65,34 @@ int ToZeroBased(long long v, size_t count)
     return FromOneBased(v);
 }
 
+// How a reader splits words and scales colour fractions.
+struct ObjDialect {
+    std::vector<std::wstring> (*words)(const std::wstring&);
+    int (*color)(double, double, double);
+    bool skipGeometryLines;
+};
+
 // Materials read from MTL lines.
 class MaterialReader {
 public:
+    explicit MaterialReader(const ObjDialect& dialect) : m_dialect(dialect) {}
+
     void Line(std::wstring line)
     {
-        if (!Meaningful(line) || line[0] == L'v' || line[0] == L'f' || line[0] == L'l')
+        if (!Meaningful(line))
             return;
-        const std::vector<std::wstring> w = Words(line);
+        if (m_dialect.skipGeometryLines && (line[0] == L'v' || line[0] == L'f' || line[0] == L'l'))
+            return;
+        const std::vector<std::wstring> w = m_dialect.words(line);
+        if (w.empty())
+            return;
         if (w[0] == L"newmtl") {
             Flush();
             m_current = Material();
             m_current.SetName(w.size() >= 2 ? w[1] : L" ");
         } else if (w[0] == L"Kd") {
             const Vector3<double> c = Three(After(line, 3));
-            m_current.SetColor(RGBFromFractions(c.x, c.y, c.z));
+            m_current.SetColor(m_dialect.color(c.x, c.y, c.z));
         } else if (w[0] == L"map_Kd" && w.size() >= 2) {
             m_current.SetTexture(Trim(After(line, 6)));
         }
@@ -97,21 +111,33 @@ private:
             m_library.push_back(m_current);
     }
 
+    const ObjDialect& m_dialect;
     Material m_current;
     std::vector<Material> m_library;
 };
 
+std::vector<Material> ReadLibrary(const std::wstring& objPath, const ObjDialect& dialect)
+{
+    MaterialReader reader(dialect);
+    ScanTextLines(OBJ_MaterialPath(objPath), false, [&reader](std::wstring& line) {
+        reader.Line(std::move(line));
+        return true;
+    });
+    return reader.Finish();
+}
+
 // The lists of the part being built: only what its faces and lines use,
-// renumbered in first use. Distinct file indices stay distinct, an index
-// beyond its list becomes INT_MAX (read as none by CalcNormal and as the
-// zero value by Gons1_Pack) and a negative corner index -1, so CalcNormal and
-// Gons1_Pack give what they give on the whole lists.
+// renumbered in first use. Distinct file indices stay distinct and an index
+// beyond its list becomes `beyond`: INT_MAX for the vector sets (none to
+// CalcNormal, the zero value to Gons1_Pack), -1 for the array sets (none to
+// Compact). A negative corner index becomes -1. So the part's normals and
+// packing come out as they do on the whole lists.
 template <typename Pt> class UsedList {
 public:
-    explicit UsedList(const std::vector<Pt>& all) : m_all(all) {}
+    UsedList(const std::vector<Pt>& all, int beyond) : m_all(all), m_beyond(beyond) {}
 
     int Corner(int i) { return i < 0 ? -1 : Take(i); }
-    int LinePoint(int i) { return i < 0 ? INT_MAX : Take(i); }
+    int LinePoint(int i) { return i < 0 ? m_beyond : Take(i); }
 
     // The values used; one unused entry when the whole list has values but
     // none was used, so that a set "with points" stays one.
@@ -127,7 +153,7 @@ private:
     int Take(int i)
     {
         if (size_t(i) >= m_all.size())
-            return INT_MAX;
+            return m_beyond;
         const auto [it, added] = m_map.try_emplace(i, int(m_used.size()));
         if (added)
             m_used.push_back(m_all[size_t(i)]);
@@ -135,37 +161,38 @@ private:
     }
 
     const std::vector<Pt>& m_all;
+    int m_beyond;
     std::unordered_map<int, int> m_map;
     std::vector<Pt> m_used;
 };
 
-// The reading state of one OBJ file.
-class ObjReader {
+// The grammar both readers share: the lists read so far, the pending faces
+// and the keyword dispatch. A reader closes parts its own way.
+class ObjGrammar {
 public:
-    ObjReader(const std::wstring& path, std::vector<Material> library) : m_path(path), m_library(std::move(library))
+    ObjGrammar(const std::wstring& path, std::vector<Material> library) : m_path(path), m_library(std::move(library))
     {
         for (size_t i = m_library.size(); i-- > 0;)
             m_byName[m_library[i].GetName()] = i;
         if (m_library.size() >= 2)
             m_material = m_library[0];
         else
-            m_material = Material(L"", L"", RGBFromFractions(1.1, 1.1, 1.1));
+            m_defaultStart = true;
     }
+    virtual ~ObjGrammar() = default;
 
     void Line(std::wstring line, int number)
     {
         if (!Meaningful(line))
             return;
-        std::vector<std::wstring> w = Words(line);
+        std::vector<std::wstring> w = SplitLine(line);
         if (w.empty())
             return;
         const std::wstring& key = w[0];
-        if (key == L"v")
-            m_points.push_back(Three(After(line, 2)));
-        else if (key == L"vn")
-            m_normals.push_back(Three(After(line, 3)));
+        if (key == L"v" || key == L"vn")
+            (key == L"v" ? m_points : m_normals).push_back(ReadPoint(line, w));
         else if (key == L"vt")
-            m_tex.push_back(ToDouble2(After(line, 3), kBlanks));
+            m_tex.push_back(ReadTexCoord(line, w));
         else if (key == L"f")
             Face(w);
         else if (key == L"l")
@@ -178,11 +205,35 @@ public:
             UseMaterial(w.size() >= 2 ? w[1] : L" ", number);
     }
 
-    GonsA Finish()
+protected:
+    virtual std::vector<std::wstring> SplitLine(const std::wstring& line) const = 0;
+    virtual Vector3<double> ReadPoint(const std::wstring& line, const std::vector<std::wstring>& w) const = 0;
+    virtual Vector2<double> ReadTexCoord(const std::wstring& line, const std::vector<std::wstring>& w) const = 0;
+    virtual void Polyline(std::vector<std::wstring>& w) = 0;
+    virtual int Fallback(int index) const = 0;
+    // "g" with the previous group's name closes nothing.
+    virtual bool SameGroupKeeps() const = 0;
+    virtual bool Pending() const { return !m_faces.empty(); }
+    // The part of the pending faces, named by group or object, not yet coloured.
+    virtual void ClosePart(const std::wstring& name, const Material& look, bool named) = 0;
+
+    // The library holds at most one material: the reader picks the first colour.
+    bool m_defaultStart = false;
+    int ZeroBasedPoint(int v) const { return ToZeroBased(v, m_points.size()); }
+    std::wstring PartName() const { return m_group.empty() ? m_object : m_group; }
+    size_t m_parts = 0;
+
+    void CloseWithMaterial()
     {
-        CloseWithMaterial();
-        return std::move(m_result);
+        if (Pending())
+            ClosePart(PartName(), m_material, true);
     }
+
+    std::wstring m_path;
+    Vector3List m_points, m_normals;
+    Vector2List m_tex;
+    GonsFaceList m_faces;
+    Material m_material;
 
 private:
     void Face(std::vector<std::wstring>& w)
@@ -195,30 +246,30 @@ private:
         m_faces.push_back(std::move(face));
     }
 
-    void Polyline(std::vector<std::wstring>& w)
+    // Closed by "o" or "g": the material's name and colour when it has a
+    // name, else the part's own name and the fallback colour.
+    void CloseNamed(int fallbackColor)
     {
-        w.erase(w.begin());
-        const std::vector<Vector2<int>> pairs = OBJ_ParseLine(w);
-        GonsLine line;
-        for (const Vector2<int>& p : pairs) {
-            if (line.empty())
-                line.push_back(ToZeroBased(p.x, m_points.size()));
-            line.push_back(ToZeroBased(p.y, m_points.size()));
-        }
-        m_lines.push_back(std::move(line));
+        if (!Pending())
+            return;
+        if (!m_material.GetName().empty())
+            return ClosePart(PartName(), m_material, true);
+        Material look = m_material;
+        look.SetColor(fallbackColor);
+        ClosePart(PartName(), look, false);
     }
 
     void Object(const std::wstring& line, int number)
     {
-        CloseNamed(IndexToLightColor(number));
+        CloseNamed(Fallback(number));
         m_object = Trim(After(line, 1));
     }
 
     void Group(const std::wstring& line)
     {
         const std::wstring name = Trim(After(line, 1));
-        if (name != m_previousGroup)
-            CloseNamed(IndexToLightColor(int(m_result.size())));
+        if (!SameGroupKeeps() || name != m_previousGroup)
+            CloseNamed(Fallback(int(m_parts)));
         m_group = m_previousGroup = name;
     }
 
@@ -229,41 +280,71 @@ private:
         if (hit != m_byName.end())
             m_material = m_library[hit->second];
         else
-            m_material.SetColor(IndexToLightColor(number));
+            m_material.SetColor(Fallback(number));
     }
 
-    bool Pending() const { return !m_faces.empty() || !m_lines.empty(); }
+    std::vector<Material> m_library;
+    std::unordered_map<std::wstring, size_t> m_byName;
+    std::wstring m_object, m_group, m_previousGroup;
+};
 
-    // Closed by "o" or "g": the material's name and colour when it has a name.
-    void CloseNamed(int fallbackColor)
+// The vector reader: GonsA parts with polylines, CalcNormal and Gons1_Pack.
+class ObjReader : public ObjGrammar {
+public:
+    ObjReader(const std::wstring& path, std::vector<Material> library) : ObjGrammar(path, std::move(library))
     {
-        if (!Pending())
-            return;
-        Gons1 part = MakePart();
-        if (!m_material.GetName().empty()) {
-            part.SetName(m_material.GetName());
-            part.SetColor(m_material.GetColor());
-        } else {
-            part.SetColor(fallbackColor);
+        if (m_defaultStart)
+            m_material = Material(L"", L"", RGBFromFractions(1.1, 1.1, 1.1));
+    }
+
+    GonsA Finish()
+    {
+        CloseWithMaterial();
+        return std::move(m_result);
+    }
+
+private:
+    std::vector<std::wstring> SplitLine(const std::wstring& line) const override { return Words(line); }
+    Vector3<double> ReadPoint(const std::wstring& line, const std::vector<std::wstring>& w) const override
+    {
+        return Three(After(line, w[0].size() + 1));
+    }
+    Vector2<double> ReadTexCoord(const std::wstring& line, const std::vector<std::wstring>&) const override
+    {
+        return ToDouble2(After(line, 3), kBlanks);
+    }
+    int Fallback(int index) const override { return IndexToLightColor(index); }
+    bool SameGroupKeeps() const override { return true; }
+    bool Pending() const override { return !m_faces.empty() || !m_lines.empty(); }
+
+    void Polyline(std::vector<std::wstring>& w) override
+    {
+        w.erase(w.begin());
+        GonsLine line;
+        for (const Vector2<int>& p : OBJ_ParseLine(w)) {
+            if (line.empty())
+                line.push_back(ZeroBasedPoint(p.x));
+            line.push_back(ZeroBasedPoint(p.y));
         }
-        Finish(std::move(part));
+        m_lines.push_back(std::move(line));
     }
 
-    // Closed by "usemtl" or the end of the file.
-    void CloseWithMaterial()
+    void ClosePart(const std::wstring& name, const Material& look, bool named) override
     {
-        if (!Pending())
-            return;
-        Gons1 part = MakePart();
-        part.SetName(m_material.GetName());
-        part.SetColor(m_material.GetColor());
-        Finish(std::move(part));
+        Gons1 part = MakePart(name);
+        if (named)
+            part.SetName(look.GetName());
+        part.SetColor(look.GetColor());
+        if (!m_material.GetTexture().empty())
+            part.SetTexture(m_textures.Find(m_path.c_str(), m_material.GetTexture().c_str()));
+        m_result.push_back(std::move(part));
+        ++m_parts;
     }
 
-    Gons1 MakePart()
+    Gons1 MakePart(const std::wstring& name)
     {
-        UsedList<Vector3<double>> points(m_points), normals(m_normals);
-        UsedList<Vector2<double>> tex(m_tex);
+        UsedList<Vector3<double>> points(m_points, INT_MAX), normals(m_normals, INT_MAX);
+        UsedList<Vector2<double>> tex(m_tex, INT_MAX);
         for (GonsFace& face : m_faces)
             for (GonsCorner& c : face)
                 c = {points.Corner(c.x), normals.Corner(c.y), tex.Corner(c.z)};
@@ -276,32 +357,118 @@ private:
         g.SetTexCoords(tex.Finish());
         g.SetFaces(std::exchange(m_faces, {}));
         g.SetLines(std::exchange(m_lines, {}));
-        Gons1 part = Gons1::Gons1_Set(g, kPgonsDefaultColor, L"", m_group.empty() ? m_object : m_group);
+        Gons1 part = Gons1::Gons1_Set(g, kPgonsDefaultColor, L"", name);
         if (m_normals.empty())
             CalcNormal(part, 30);
         Gons1_Pack(part);
         return part;
     }
 
-    void Finish(Gons1&& part)
-    {
-        if (!m_material.GetTexture().empty())
-            part.SetTexture(m_textures.Find(m_path.c_str(), m_material.GetTexture().c_str()));
-        m_result.push_back(std::move(part));
-    }
-
-    std::wstring m_path;
-    std::vector<Material> m_library;
-    std::unordered_map<std::wstring, size_t> m_byName;
-    Material m_material;
-    Vector3List m_points, m_normals;
-    Vector2List m_tex;
-    GonsFaceList m_faces;
     GonsLineList m_lines;
-    std::wstring m_object, m_group, m_previousGroup;
     TextureFinder m_textures;
     GonsA m_result;
 };
+
+// The drawing-side reader: d3D_Pgons1 parts of faces only, face normals
+// when the first corner has none, then Compact.
+class PgonsObjReader : public ObjGrammar {
+public:
+    PgonsObjReader(const std::wstring& path, std::vector<Material> library, int lineCount)
+        : ObjGrammar(path, std::move(library))
+    {
+        if (m_defaultStart)
+            m_material = Material(L"", L"", int(Color16ToRGB(lineCount % 16)));
+    }
+
+    d3D_PgonsA Finish()
+    {
+        CloseWithMaterial();
+        return std::move(m_result);
+    }
+
+private:
+    std::vector<std::wstring> SplitLine(const std::wstring& line) const override { return SplitTokens(line, kBlanks); }
+    Vector3<double> ReadPoint(const std::wstring&, const std::vector<std::wstring>& w) const override
+    {
+        if (w.size() < 4)
+            return {};
+        return {ToDouble(w[1].c_str()), ToDouble(w[2].c_str()), ToDouble(w[3].c_str())};
+    }
+    Vector2<double> ReadTexCoord(const std::wstring&, const std::vector<std::wstring>& w) const override
+    {
+        if (w.size() < 3)
+            return {};
+        return {ToDouble(w[1].c_str()), ToDouble(w[2].c_str())};
+    }
+    int Fallback(int index) const override { return int(Color16ToRGB(index % 16)); }
+    bool SameGroupKeeps() const override { return false; }
+    void Polyline(std::vector<std::wstring>&) override {}
+
+    void ClosePart(const std::wstring& name, const Material& look, bool named) override
+    {
+        d3D_Pgons1 part = d3D_Pgons1::d3D_Pgons1_Set(MakeSet(), look.GetColor(), L"", named ? look.GetName() : name);
+        if (!m_material.GetTexture().empty())
+            part.SetTexture(ResolveTexturePath(m_path, m_material.GetTexture()));
+        m_result.Add(part);
+        ++m_parts;
+    }
+
+    d3D_Polygons MakeSet()
+    {
+        const bool faceNormals = !m_faces.empty() && !m_faces[0].empty() && m_faces[0][0].y < 0;
+        UsedList<Vector3<double>> points(m_points, -1), normals(m_normals, -1);
+        UsedList<Vector2<double>> tex(m_tex, -1);
+        Pi3AArray faces;
+        for (const GonsFace& face : m_faces) {
+            Pi3A corners;
+            for (const GonsCorner& c : face)
+                corners.Add(Pi3(points.Corner(c.x), normals.Corner(c.y), tex.Corner(c.z)));
+            faces.Add(corners);
+        }
+        m_faces.clear();
+        d3D_Polygons set;
+        set.SetVertices(P3AFromVector3List(points.Finish()));
+        set.SetNormals(P3AFromVector3List(normals.Finish()));
+        set.SetTexCoords(P2AFromVector2List(tex.Finish()));
+        set.SetFaces(faces);
+        if (faceNormals)
+            set.CalcFaceNormals();
+        set.Compact();
+        return set;
+    }
+
+    d3D_PgonsA m_result;
+};
+
+// The pieces of the drawing-side numbering and whether a signature is in them.
+struct PieceScan {
+    int count = 0;
+    bool signature = false;
+};
+
+PieceScan ScanPieces(const std::wstring& path)
+{
+    PieceScan scan;
+    ScanTextLines(path, true, [&scan](std::wstring& piece) {
+        ++scan.count;
+        for (const wchar_t* s : {L"Created with Kaydara FBX", L"1.00.2012."})
+            scan.signature = scan.signature || piece.find(s) != std::wstring::npos;
+        return true;
+    });
+    return scan;
+}
+
+std::vector<std::wstring> QuotedWords(const std::wstring& line) { return SplitTokens(line, kBlanks); }
+
+int RGBFrom255(double r, double g, double b)
+{
+    const auto byte = [](double v) { return !(v >= 0) ? 0 : v >= 1.0 ? 255 : std::min(255, int(v * 255)); };
+    return byte(r) | byte(g) << 8 | byte(b) << 16;
+}
+
+const ObjDialect kDrawingDialect{QuotedWords, RGBFrom255, false};
+
+const ObjDialect kVectorDialect{Words, RGBFromFractions, true};
 
 } // namespace
 
@@ -358,14 +525,36 @@ std::wstring OBJ_MaterialPath(const std::wstring& objPath)
     return FileExistsW(beside) ? beside : objPath;
 }
 
-std::vector<Material> OBJ_ReadMaterials(const std::wstring& objPath)
+std::vector<Material> OBJ_ReadMaterials(const std::wstring& objPath) { return ReadLibrary(objPath, kVectorDialect); }
+
+T_Ary<Material> OBJ_ReadMaterialsPgons(const std::wstring& objPath)
 {
-    MaterialReader reader;
-    ScanTextLines(OBJ_MaterialPath(objPath), false, [&reader](std::wstring& line) {
-        reader.Line(std::move(line));
+    T_Ary<Material> library;
+    for (const Material& m : ReadLibrary(objPath, kDrawingDialect))
+        library.Add(m);
+    return library;
+}
+
+d3D_PgonsA PgonsA_FromOBJ(const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    const PieceScan scan = ScanPieces(path);
+    if (scan.count == 0)
+        return d3D_PgonsA();
+    PgonsObjReader reader(path, ReadLibrary(path, kDrawingDialect), scan.count);
+    Message progress(L"Import OBJ ...");
+    progress.SetRange(scan.count, 0xC0C000);
+    int number = 0;
+    ScanTextLines(path, true, [&](std::wstring& piece) {
+        reader.Line(std::move(piece), number);
+        progress.SetPos(number++);
         return true;
     });
-    return reader.Finish();
+    d3D_PgonsA result = reader.Finish();
+    result.SetName(path.c_str());
+    if (!scan.signature)
+        result.Rotate(P3(M_PI / 2, 0, 0));
+    return result;
 }
 
 GonsA GonsA_FromOBJ(const wchar_t* pathSz)

@@ -14,12 +14,22 @@
 // lies in the first 16384 bytes. Empty (no name) for a missing or empty file.
 GonsA GonsA_FromOBJ(const wchar_t* path);
 
+// The same parts as d3D_Pgons1 the drawing side's way: every CR and every LF
+// ends a numbered piece, quoted words stay whole, no polylines, every "g"
+// closes a part, Color16ToRGB fallback colours, Kd times 255, face normals
+// when the first corner has none, textures by ResolveTexturePath; turned
+// unless "Created with Kaydara FBX" or "1.00.2012." is anywhere in the file.
+d3D_PgonsA PgonsA_FromOBJ(const wchar_t* path);
+
 // The MTL path the OBJ file names with its first "mtllib" line (the name as
 // it stands, else beside the OBJ file), else the OBJ file itself.
 std::wstring OBJ_MaterialPath(const std::wstring& objPath);
 // The materials of the library the OBJ file names, in file order; only
 // materials with a "newmtl" name are kept.
 std::vector<Material> OBJ_ReadMaterials(const std::wstring& objPath);
+// The same library read the drawing side's way (quoted words whole, Kd
+// times 255).
+T_Ary<Material> OBJ_ReadMaterialsPgons(const std::wstring& objPath);
 
 // Corners of the words after "f": vertex, normal and texture-coordinate
 // index (fields 1, 3 and 2 of "v/t/n") as written, 0 for a missing field.
