@@ -7,9 +7,11 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "system/StrTools.h"
+#include "tests/meshio/MeshOracles.h"
 #include "tests/meshio/MeshTestUtil.h"
 
 using namespace meshtest;
+using namespace oracle;
 
 namespace {
 
@@ -33,29 +35,6 @@ Gons1 Fold(double degrees)
 Vector3<double> CornerNormal(const Gons1& s, size_t f, size_t c)
 {
     return s.NormalList()[size_t(s.Faces()[f][c].y)];
-}
-
-// Gons1_Pack the straightforward way: linear searches of the new lists.
-void PlainPack(Gons1& set)
-{
-    Vector3List points, normals;
-    Vector2List tex;
-    GonsFaceList faces = set.Faces();
-    GonsLineList lines = set.Lines();
-    for (GonsFace& f : faces)
-        for (GonsCorner& c : f) {
-            c.x = c.x < 0 || set.Points().empty() ? -1 : AddUniqueVector3(points, Vector3At(set.Points(), c.x));
-            c.y = c.y < 0 || set.NormalList().empty() ? -1 : AddUniqueVector3(normals, Vector3At(set.NormalList(), c.y));
-            c.z = c.z < 0 || set.TexCoordList().empty() ? -1 : AddUniqueVector2(tex, Vector2At(set.TexCoordList(), c.z));
-        }
-    for (GonsLine& l : lines)
-        for (int& i : l)
-            i = AddUniqueVector3(points, Vector3At(set.Points(), i));
-    set.SetPoints(points);
-    set.SetNormals(normals);
-    set.SetTexCoords(tex);
-    set.SetFaces(faces);
-    set.SetLines(lines);
 }
 
 } // namespace

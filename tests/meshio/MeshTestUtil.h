@@ -8,21 +8,12 @@
 
 #include "geometry/Gons.h"
 #include "geometry/PointList.h"
+#include <gtest/gtest.h>
+
 #include "meshio/CalcNormal.h"
+#include "tests/meshio/MeshOracles.h"
 
 namespace meshtest {
-
-inline Gons1 Set(const Vector3List& points, const GonsFaceList& faces, const Vector3List& normals = {},
-                 const Vector2List& tex = {}, const GonsLineList& lines = {})
-{
-    Gons g;
-    g.SetPoints(points);
-    g.SetNormals(normals);
-    g.SetTexCoords(tex);
-    g.SetFaces(faces);
-    g.SetLines(lines);
-    return Gons1::Gons1_Set(g, kPgonsDefaultColor, L"", L"");
-}
 
 // Corners (v, -1, -1) of the vertex indices.
 inline GonsFace Face(std::initializer_list<int> vertices)

@@ -11,9 +11,11 @@
 #include "system/Paths.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
+#include "tests/meshio/MeshOracles.h"
 #include "tests/meshio/MeshTestUtil.h"
 
 using namespace meshtest;
+using namespace oracle;
 
 namespace {
 
@@ -159,23 +161,6 @@ TEST(OBJTest, Colours)
     EXPECT_EQ(IndexToLightColor(15 + 16), 0xFFFFFF);
 }
 
-namespace {
-
-// The part the straightforward way: the whole lists, CalcNormal when the
-// file gave no normal, Gons1_Pack.
-Gons1 PlainPart(const Vector3List& points, const Vector3List& normals, const GonsFaceList& faces, const std::wstring& name,
-                int color)
-{
-    Gons1 part = Set(points, faces, normals);
-    part.SetName(name);
-    part.SetColor(color);
-    if (normals.empty())
-        CalcNormal(part, 30);
-    Gons1_Pack(part);
-    return part;
-}
-
-} // namespace
 
 TEST(OBJTest, PartsFromUsedItemsMatchTheWholeListForm)
 {

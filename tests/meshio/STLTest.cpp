@@ -8,9 +8,11 @@
 #include "system/FileContents.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
+#include "tests/meshio/MeshOracles.h"
 #include "tests/meshio/MeshTestUtil.h"
 
 using namespace meshtest;
+using namespace oracle;
 
 namespace {
 
@@ -43,40 +45,6 @@ ByteVec BinaryOf(const STL_solid& solid)
         out.push_back(BYTE(f.GetAttribute() >> 8));
     }
     return out;
-}
-
-// STL_ToGonsA with the linear windowed search.
-GonsA PlainToGonsA(const STL_solid& solid)
-{
-    GonsA result;
-    Vector3List points, normals;
-    GonsFaceList faces;
-    uint16_t current = 0;
-    const auto close = [&] {
-        Gons g;
-        g.SetPoints(points);
-        g.SetNormals(normals);
-        g.SetFaces(faces);
-        result.push_back(Gons1::Gons1_Set(g, STL_AttributeColor(current), L"", L""));
-        points.clear(), normals.clear(), faces.clear();
-    };
-    for (const STL_face& f : solid) {
-        if (f.GetAttribute() != current) {
-            if (!points.empty())
-                close();
-            current = f.GetAttribute();
-        }
-        const int n = AddUniqueVector3(normals, f.GetNormal(), 10000);
-        const int a = AddUniqueVector3(points, f.GetVertex0(), 10000);
-        const int b = AddUniqueVector3(points, f.GetVertex1(), 10000);
-        const int c = AddUniqueVector3(points, f.GetVertex2(), 10000);
-        faces.push_back({{a, n, -1}, {b, n, -1}, {c, n, -1}});
-    }
-    if (!points.empty())
-        close();
-    if (result.size() == 1 && result[0].GetColor() == 0)
-        result[0].SetColor(0xC08040);
-    return result;
 }
 
 } // namespace
