@@ -53,7 +53,7 @@ TEST(FindTextureFileTest, NamesNeverLeaveTheModelsFolder)
     const std::wstring model = dir / L"m\\inner\\model.obj";
     const std::wstring folder = dir / L"m\\inner\\";
     const std::wstring outside = dir / L"secret.png";
-    for (const std::wstring name : {std::wstring(L"/etc/passwd"), std::wstring(L"..\\..\\secret.png"), std::wstring(L"*"),
+    for (const std::wstring& name : {std::wstring(L"/etc/passwd"), std::wstring(L"..\\..\\secret.png"), std::wstring(L"*"),
                                     std::wstring(L"?"), std::wstring(L".."), outside, std::wstring(L"..")}) {
         const std::wstring found = FindTextureFile(model.c_str(), name.c_str());
         EXPECT_NE(found, L"/etc/passwd");
