@@ -86,4 +86,14 @@ inline bool Near(const Vector3<double>& a, const Vector3<double>& b, double tol 
     return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol && std::fabs(a.z - b.z) < tol;
 }
 
+inline bool NearList(const Vector3List& a, const Vector3List& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!Near(a[i], b[i]))
+            return false;
+    return true;
+}
+
 } // namespace meshtest

@@ -44,7 +44,7 @@ TEST(OBJTest, InlineMaterialsPartsAndLines)
     ASSERT_EQ(model.size(), 2u);
     EXPECT_EQ(model[0].GetName(), L"red");
     EXPECT_EQ(model[0].GetColor(), 0x0000FF);
-    EXPECT_TRUE(SameList3(model[0].Points(), Vector3List{Up(0, 0, 0), Up(1, 0, 0), Up(1, 1, 0)}));
+    EXPECT_TRUE(NearList(model[0].Points(), Vector3List{Up(0, 0, 0), Up(1, 0, 0), Up(1, 1, 0)}));
     EXPECT_EQ(model[0].NormalList().size(), 1u);
     EXPECT_TRUE(Near(model[0].NormalList()[0], Up(0, 0, 1)));
     EXPECT_EQ(model[0].TexCoordList().size(), 3u);
@@ -53,7 +53,7 @@ TEST(OBJTest, InlineMaterialsPartsAndLines)
     // Face points first, then the line's; the pair-wise "l" gives 0, 1, 2.
     EXPECT_EQ(model[1].GetName(), L"half");
     EXPECT_EQ(model[1].GetColor(), 0x800080);
-    EXPECT_TRUE(SameList3(model[1].Points(), Vector3List{Up(0, 0, 0), Up(1, 1, 0), Up(0, 1, 0), Up(1, 0, 0)}));
+    EXPECT_TRUE(NearList(model[1].Points(), Vector3List{Up(0, 0, 0), Up(1, 1, 0), Up(0, 1, 0), Up(1, 0, 0)}));
     ASSERT_EQ(model[1].Lines().size(), 1u);
     EXPECT_EQ(model[1].Lines()[0], (std::vector<int>{0, 3, 1}));
     EXPECT_TRUE(model[1].TexCoordList().empty());
@@ -73,8 +73,11 @@ TEST(OBJTest, LibraryNamedWithABlankAndUnknownMaterials)
     EXPECT_EQ(model[1].GetName(), L" ");
     EXPECT_EQ(model[1].GetColor(), 0x333333);
     // Relative indices -1, -2, -3 after four points: vertices 3, 2, 1.
-    EXPECT_TRUE(SameList3(model[1].Points(), Vector3List{Up(0, 0, 1), Up(0, 1, 0), Up(1, 0, 0)}));
-    EXPECT_EQ(model[1].NormalList().size(), 3u); // computed, one per corner
+    EXPECT_TRUE(NearList(model[1].Points(), Vector3List{Up(0, 0, 1), Up(0, 1, 0), Up(1, 0, 0)}));
+    // Computed one per corner, then packed: the flat triangle keeps one.
+    ASSERT_EQ(model[1].NormalList().size(), 1u);
+    const double k = 1 / std::sqrt(3.0);
+    EXPECT_TRUE(Near(model[1].NormalList()[0], Up(-k, -k, -k)));
     // An unknown name keeps name and texture; the colour comes from the line number.
     EXPECT_EQ(model[2].GetName(), L" ");
     EXPECT_EQ(model[2].GetColor(), IndexToLightColor(10));
