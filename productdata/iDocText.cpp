@@ -62,7 +62,7 @@ public:
     {
         if (m_pendingCr)
             m_line += L'\r';
-        m_endsWithBreak = m_line.empty() && !m_lines.empty() && !m_quote;
+        m_endsWithBreak = m_line.empty() && m_emitted && !m_quote;
         if (!m_line.empty())
             m_lines.push_back(std::move(m_line));
         return std::move(m_lines);
@@ -77,6 +77,7 @@ public:
 private:
     void Emit()
     {
+        m_emitted = true;
         m_lines.push_back(std::move(m_line));
         m_line.clear();
     }
@@ -84,6 +85,7 @@ private:
     bool m_anyBreak;
     bool m_pendingCr = false;
     bool m_endsWithBreak = false;
+    bool m_emitted = false; // a line was completed (drained or not)
     wchar_t m_quote = 0;
     std::wstring m_line;
     std::vector<std::wstring> m_lines;
