@@ -2,15 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/common/FuzzEnv.h"
+#include "fuzz/common/MeshFuzz.h"
 #include "meshio/DQV.h"
-#include "system/TextFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHome();
-    static const std::wstring path = FuzzPath(L"read.dqv");
-    if (WriteFileBytes(path, ByteVec(data, data + size)))
+    const std::wstring path = WriteFuzzInput(L"read.dqv", data, size);
+    if (!path.empty())
         GonsA_FromDQV(path.c_str());
     return 0;
 }

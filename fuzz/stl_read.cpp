@@ -4,16 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/common/FuzzEnv.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "meshio/STL.h"
-#include "system/TextFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHome();
-    static const std::wstring path = FuzzPath(L"read.stl");
-    if (!WriteFileBytes(path, ByteVec(data, data + size)))
+    const std::wstring path = WriteFuzzInput(L"read.stl", data, size);
+    if (path.empty())
         return 0;
     const GonsA model = GonsA_FromSTL(path.c_str());
     FuzzCheck(IndicesInside(model));

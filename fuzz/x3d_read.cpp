@@ -3,15 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz/common/FuzzEnv.h"
+#include "fuzz/common/MeshFuzz.h"
 #include "meshio/X3D.h"
-#include "system/TextFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHome();
-    static const std::wstring path = FuzzPath(L"read.x3d");
-    if (WriteFileBytes(path, ByteVec(data, data + size)))
+    const std::wstring path = WriteFuzzInput(L"read.x3d", data, size);
+    if (!path.empty())
         GonsA_FromX3D(path.c_str());
     return 0;
 }

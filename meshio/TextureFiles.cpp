@@ -1,5 +1,6 @@
 #include "meshio/TextureFiles.h"
 
+#include "geometry/Material.h"
 #include "system/DelFiles.h"
 #include "system/ExtProgram.h"
 #include "system/Files.h"
@@ -13,28 +14,6 @@ namespace {
 constexpr int kSearchDepth = 4;
 constexpr int kSearchEntries = 10000;
 
-bool IsSepChar(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-bool IsAbsoluteName(const std::wstring& t) { return (!t.empty() && IsSepChar(t[0])) || (t.size() >= 2 && t[1] == L':'); }
-
-bool HasDotsComponent(const std::wstring& t)
-{
-    size_t start = 0;
-    while (start <= t.size()) {
-        size_t end = start;
-        while (end < t.size() && !IsSepChar(t[end]))
-            ++end;
-        const std::wstring_view part(t.data() + start, end - start);
-        if (part == L".." || part == L".")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// A relative name that leads from the model's folder to nowhere else.
-bool StaysInside(const std::wstring& t) { return !IsAbsoluteName(t) && !HasDotsComponent(t); }
-
 std::wstring Unified(const std::wstring& path) { return UnifyPathSep(path, L'\\'); }
 
 bool Exists(const std::wstring& path) { return FileExistsW(path); }
@@ -42,7 +21,7 @@ bool Exists(const std::wstring& path) { return FileExistsW(path); }
 // The name as written, taken only when it lies below the model's folder.
 bool WrittenBelow(const std::wstring& name, const std::wstring& folder)
 {
-    return !HasDotsComponent(name) && name.size() > folder.size() && ToLower(Unified(name)).rfind(ToLower(Unified(folder)) + L"\\", 0) == 0;
+    return !TextureNameHasDots(name) && name.size() > folder.size() && ToLower(Unified(name)).rfind(ToLower(Unified(folder)) + L"\\", 0) == 0;
 }
 
 } // namespace
@@ -73,8 +52,8 @@ std::wstring TextureFinder::Find(const wchar_t* modelPath, const wchar_t* nameSz
         if (Exists(Unified(folder + file)))
             return Unified(folder + file);
     }
-    const std::wstring last = Unified(folder + (StaysInside(name) ? name : fileInside ? file : std::wstring()));
-    if (StaysInside(name) && Exists(last))
+    const std::wstring last = Unified(folder + (TextureNameStaysInside(name) ? name : fileInside ? file : std::wstring()));
+    if (TextureNameStaysInside(name) && Exists(last))
         return last;
     if (fileInside && !file.empty()) {
         const Listing& tree = TreeOf(folder);

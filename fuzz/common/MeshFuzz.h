@@ -1,7 +1,22 @@
 // Checks the mesh-reader fuzz targets share.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/common/FuzzEnv.h"
 #include "geometry/Gons.h"
+#include "system/TextFiles.h"
+
+// The bytes written to the named file below the scratch home; its path, or
+// empty when it cannot be written.
+inline std::wstring WriteFuzzInput(const wchar_t* name, const uint8_t* data, size_t size)
+{
+    FuzzHome();
+    const std::wstring path = FuzzPath(name);
+    return WriteFileBytes(path, ByteVec(data, data + size)) ? path : std::wstring();
+}
 
 // Every corner and line index of every set is -1 or inside its list.
 inline bool IndicesInside(const GonsA& model)
