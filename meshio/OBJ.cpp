@@ -234,6 +234,7 @@ protected:
     Vector2List m_tex;
     GonsFaceList m_faces;
     Material m_material;
+    std::wstring m_object, m_group;
 
 private:
     void Face(std::vector<std::wstring>& w)
@@ -285,7 +286,7 @@ private:
 
     std::vector<Material> m_library;
     std::unordered_map<std::wstring, size_t> m_byName;
-    std::wstring m_object, m_group, m_previousGroup;
+    std::wstring m_previousGroup;
 };
 
 // The vector reader: GonsA parts with polylines, CalcNormal and Gons1_Pack.
@@ -331,7 +332,7 @@ private:
 
     void ClosePart(const std::wstring& name, const Material& look, bool named) override
     {
-        Gons1 part = MakePart(name);
+        Gons1 part = MakePart();
         if (named)
             part.SetName(look.GetName());
         part.SetColor(look.GetColor());
@@ -341,26 +342,11 @@ private:
         ++m_parts;
     }
 
-    Gons1 MakePart(const std::wstring& name)
+    Gons1 MakePart()
     {
-        UsedList<Vector3<double>> points(m_points, INT_MAX), normals(m_normals, INT_MAX);
-        UsedList<Vector2<double>> tex(m_tex, INT_MAX);
-        for (GonsFace& face : m_faces)
-            for (GonsCorner& c : face)
-                c = {points.Corner(c.x), normals.Corner(c.y), tex.Corner(c.z)};
-        for (GonsLine& line : m_lines)
-            for (int& i : line)
-                i = points.LinePoint(i);
-        Gons g;
-        g.SetPoints(points.Finish());
-        g.SetNormals(normals.Finish());
-        g.SetTexCoords(tex.Finish());
-        g.SetFaces(std::exchange(m_faces, {}));
-        g.SetLines(std::exchange(m_lines, {}));
-        Gons1 part = Gons1::Gons1_Set(g, kPgonsDefaultColor, L"", name);
-        if (m_normals.empty())
-            CalcNormal(part, 30);
-        Gons1_Pack(part);
+        Gons1 part = OBJ_MakeGons1(m_points, m_normals, m_tex, m_faces, m_lines, m_object, m_group);
+        m_faces.clear();
+        m_lines.clear();
         return part;
     }
 
@@ -415,25 +401,8 @@ private:
 
     d3D_Polygons MakeSet()
     {
-        const bool faceNormals = !m_faces.empty() && !m_faces[0].empty() && m_faces[0][0].y < 0;
-        UsedList<Vector3<double>> points(m_points, -1), normals(m_normals, -1);
-        UsedList<Vector2<double>> tex(m_tex, -1);
-        Pi3AArray faces;
-        for (const GonsFace& face : m_faces) {
-            Pi3A corners;
-            for (const GonsCorner& c : face)
-                corners.Add(Pi3(points.Corner(c.x), normals.Corner(c.y), tex.Corner(c.z)));
-            faces.Add(corners);
-        }
+        d3D_Pgons1 set = OBJ_MakePgons1(m_points, m_normals, m_tex, m_faces, m_object, m_group);
         m_faces.clear();
-        d3D_Polygons set;
-        set.SetVertices(P3AFromVector3List(points.Finish()));
-        set.SetNormals(P3AFromVector3List(normals.Finish()));
-        set.SetTexCoords(P2AFromVector2List(tex.Finish()));
-        set.SetFaces(faces);
-        if (faceNormals)
-            set.CalcFaceNormals();
-        set.Compact();
         return set;
     }
 
@@ -503,6 +472,65 @@ std::vector<Vector2<int>> OBJ_ParseLine(const std::vector<std::wstring>& words)
     for (size_t i = 0; i + 1 < words.size(); i += 2)
         pairs.push_back({ToInt(words[i]), ToInt(words[i + 1])});
     return pairs;
+}
+
+Gons1 OBJ_MakeGons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords,
+                    const GonsFaceList& faces, const GonsLineList& lines, const std::wstring& objectName,
+                    const std::wstring& groupName)
+{
+    UsedList<Vector3<double>> usedPoints(points, INT_MAX), usedNormals(normals, INT_MAX);
+    UsedList<Vector2<double>> usedTex(texCoords, INT_MAX);
+    GonsFaceList partFaces = faces;
+    for (GonsFace& face : partFaces)
+        for (GonsCorner& c : face)
+            c = {usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)};
+    GonsLineList partLines = lines;
+    for (GonsLine& line : partLines)
+        for (int& i : line)
+            i = usedPoints.LinePoint(i);
+    Gons g;
+    g.SetPoints(usedPoints.Finish());
+    g.SetNormals(usedNormals.Finish());
+    g.SetTexCoords(usedTex.Finish());
+    g.SetFaces(std::move(partFaces));
+    g.SetLines(std::move(partLines));
+    Gons1 part = Gons1::Gons1_Set(g, kPgonsDefaultColor, L"", groupName.empty() ? objectName : groupName);
+    if (normals.empty())
+        CalcNormal(part, 30);
+    Gons1_Pack(part);
+    return part;
+}
+
+d3D_Pgons1 OBJ_MakePgons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords,
+                          const GonsFaceList& faces, const std::wstring& objectName, const std::wstring& groupName)
+{
+    const bool faceNormals = !faces.empty() && !faces[0].empty() && faces[0][0].y < 0;
+    UsedList<Vector3<double>> usedPoints(points, -1), usedNormals(normals, -1);
+    UsedList<Vector2<double>> usedTex(texCoords, -1);
+    Pi3AArray partFaces;
+    for (const GonsFace& face : faces) {
+        Pi3A corners;
+        for (const GonsCorner& c : face)
+            corners.Add(Pi3(usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)));
+        partFaces.Add(corners);
+    }
+    d3D_Polygons set;
+    set.SetVertices(P3AFromVector3List(usedPoints.Finish()));
+    set.SetNormals(P3AFromVector3List(usedNormals.Finish()));
+    set.SetTexCoords(P2AFromVector2List(usedTex.Finish()));
+    set.SetFaces(partFaces);
+    if (faceNormals)
+        set.CalcFaceNormals();
+    set.Compact();
+    return d3D_Pgons1::d3D_Pgons1_Set(set, kPgonsDefaultColor, L"", groupName.empty() ? objectName : groupName);
+}
+
+Pi3A OBJ_ParseFacePgons(const std::vector<std::wstring>& words)
+{
+    Pi3A corners;
+    for (const Vector3<int>& c : OBJ_ParseFace(words))
+        corners.Add(Pi3(c.x, c.y, c.z));
+    return corners;
 }
 
 std::wstring OBJ_MaterialPath(const std::wstring& objPath)

@@ -31,9 +31,24 @@ std::vector<Material> OBJ_ReadMaterials(const std::wstring& objPath);
 // times 255).
 T_Ary<Material> OBJ_ReadMaterialsPgons(const std::wstring& objPath);
 
+// One closed part of the vector reader: built from only the points, normals
+// and texture coordinates its faces and lines use (renumbered in first use,
+// distinct indices kept apart), normals from CalcNormal at 30 degrees when
+// the file has none, then Gons1_Pack; so the same part as from the whole
+// lists. Named by the group, else the object; colour light grey.
+Gons1 OBJ_MakeGons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords,
+                    const GonsFaceList& faces, const GonsLineList& lines, const std::wstring& objectName,
+                    const std::wstring& groupName);
+// The drawing side's part: face normals when the first corner has none,
+// then Compact; a corner index outside its list is none.
+d3D_Pgons1 OBJ_MakePgons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords,
+                          const GonsFaceList& faces, const std::wstring& objectName, const std::wstring& groupName);
+
 // Corners of the words after "f": vertex, normal and texture-coordinate
 // index (fields 1, 3 and 2 of "v/t/n") as written, 0 for a missing field.
 std::vector<Vector3<int>> OBJ_ParseFace(const std::vector<std::wstring>& words);
+// OBJ_ParseFace into the drawing side's corner array.
+Pi3A OBJ_ParseFacePgons(const std::vector<std::wstring>& words);
 // The words after "l" as (first, second) pairs; a last odd word is dropped.
 std::vector<Vector2<int>> OBJ_ParseLine(const std::vector<std::wstring>& words);
 

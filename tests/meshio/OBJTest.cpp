@@ -165,6 +165,31 @@ TEST(OBJTest, Colours)
 }
 
 
+TEST(OBJTest, MakeGons1FromUsedItemsEqualsTheWholeListForm)
+{
+    // Indices beyond the lists and negative ones, with and without normals,
+    // a part that uses none of the points, and lines.
+    const double nan = std::nan("");
+    const Vector3List points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-0.0, 0, 0}, {nan, 1, 1}, {0, 0, 1}};
+    const Vector3List normals{{0, 0, 1}, {0, 0, 1}};
+    const Vector2List tex{{0, 0}, {-0.0, 0}};
+    const GonsFaceList faceSets[] = {
+        {{{0, 0, 0}, {1, 1, 1}, {2, 5, 9}}, {{3, -1, -1}, {4, 0, 1}, {99, -4, 0}}},
+        {{{50, 3, 3}, {60, -1, 7}, {-2, 1, 0}}},
+        {{{5, 0, -1}, {2, 1, -1}, {1, 0, -1}, {0, 1, 1}}},
+    };
+    for (const GonsFaceList& faces : faceSets)
+        for (const Vector3List& n : {normals, Vector3List{}}) {
+            const GonsLineList lines{{0, -3, 77}, {4}};
+            Gons1 whole = Set(points, faces, n, tex, lines);
+            whole.SetName(L"grp");
+            if (n.empty())
+                CalcNormal(whole, 30);
+            Gons1_Pack(whole);
+            ExpectSameSet(OBJ_MakeGons1(points, n, tex, faces, lines, L"obj", L"grp"), whole);
+        }
+}
+
 TEST(OBJTest, PartsFromUsedItemsMatchTheWholeListForm)
 {
     // 10,000 groups of two faces over 2,000 points, with repeated values,
