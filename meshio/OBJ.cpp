@@ -330,7 +330,7 @@ private:
         m_lines.push_back(std::move(line));
     }
 
-    void ClosePart(const std::wstring& name, const Material& look, bool named) override
+    void ClosePart(const std::wstring&, const Material& look, bool named) override
     {
         Gons1 part = MakePart();
         if (named)
@@ -373,18 +373,32 @@ public:
     }
 
 private:
-    std::vector<std::wstring> SplitLine(const std::wstring& line) const override { return SplitTokens(line, kBlanks); }
+    std::vector<std::wstring> SplitLine(const std::wstring& line) const override
+    {
+        CStringArray words;
+        SplitWordsCS(CString(line.c_str()), &words);
+        std::vector<std::wstring> w;
+        for (int i = 0; i < int(words.GetSize()); ++i)
+            w.push_back(words.GetAt(i).Std());
+        return w;
+    }
     Vector3<double> ReadPoint(const std::wstring&, const std::vector<std::wstring>& w) const override
     {
-        if (w.size() < 4)
-            return {};
-        return {ToDouble(w[1].c_str()), ToDouble(w[2].c_str()), ToDouble(w[3].c_str())};
+        const P3 p = TokensToP3CS(After(w));
+        return {p.x, p.y, p.z};
     }
     Vector2<double> ReadTexCoord(const std::wstring&, const std::vector<std::wstring>& w) const override
     {
-        if (w.size() < 3)
-            return {};
-        return {ToDouble(w[1].c_str()), ToDouble(w[2].c_str())};
+        const P2 p = TokensToP2CS(After(w));
+        return {p.x, p.y};
+    }
+    // The words after the keyword.
+    static CStringArray After(const std::vector<std::wstring>& w)
+    {
+        CStringArray rest;
+        for (size_t i = 1; i < w.size(); ++i)
+            rest.Add(CString(w[i].c_str()));
+        return rest;
     }
     int Fallback(int index) const override { return int(Color16ToRGB(index % 16)); }
     bool SameGroupKeeps() const override { return false; }
@@ -523,6 +537,45 @@ d3D_Pgons1 OBJ_MakePgons1(const Vector3List& points, const Vector3List& normals,
         set.CalcFaceNormals();
     set.Compact();
     return d3D_Pgons1::d3D_Pgons1_Set(set, kPgonsDefaultColor, L"", groupName.empty() ? objectName : groupName);
+}
+
+bool DropEmptyCS(CStringArray* words)
+{
+    if (!words)
+        return false;
+    WStrVec items;
+    for (int i = 0; i < int(words->GetSize()); ++i)
+        items.push_back(words->GetAt(i).Std());
+    words->RemoveAll();
+    for (const std::wstring& w : DropEmpty(items))
+        words->Add(CString(w.c_str()));
+    return true;
+}
+
+bool SplitWordsCS(const CString& text, CStringArray* words)
+{
+    if (!words)
+        return false;
+    words->RemoveAll();
+    if (text.IsEmpty())
+        return false;
+    for (const std::wstring& w : SplitAny(text.Std(), kBlanks))
+        words->Add(CString(w.c_str()));
+    return DropEmptyCS(words);
+}
+
+P2 TokensToP2CS(const CStringArray& words)
+{
+    if (words.GetSize() < 2)
+        return P2();
+    return P2(ToDouble(words.GetAt(0)), ToDouble(words.GetAt(1)));
+}
+
+P3 TokensToP3CS(const CStringArray& words)
+{
+    if (words.GetSize() < 3)
+        return P3();
+    return P3(ToDouble(words.GetAt(0)), ToDouble(words.GetAt(1)), ToDouble(words.GetAt(2)));
 }
 
 Pi3A OBJ_ParseFacePgons(const std::vector<std::wstring>& words)

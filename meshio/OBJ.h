@@ -8,6 +8,7 @@
 
 #include "geometry/Gons.h"
 #include "geometry/Material.h"
+#include "platform/Collections.h"
 
 // The model of the file: one Gons1 per closed part, named after the path
 // (flag set), turned by (pi/2, 0, 0) unless one of the three signatures
@@ -51,6 +52,17 @@ std::vector<Vector3<int>> OBJ_ParseFace(const std::vector<std::wstring>& words);
 Pi3A OBJ_ParseFacePgons(const std::vector<std::wstring>& words);
 // The words after "l" as (first, second) pairs; a last odd word is dropped.
 std::vector<Vector2<int>> OBJ_ParseLine(const std::vector<std::wstring>& words);
+
+// The drawing-side reader's word operations. SplitWordsCS: the words of the
+// text at blanks, tabs, CR and LF (a quoted run stays one word, quotes
+// included), empty words dropped; false, with an empty array, for an empty
+// text or no array. TokensToP2CS / TokensToP3CS: the first two or three
+// words as doubles, the zero point when there are fewer. DropEmptyCS:
+// removes the empty items; false only for no array.
+bool SplitWordsCS(const CString& text, CStringArray* words);
+P2 TokensToP2CS(const CStringArray& words);
+P3 TokensToP3CS(const CStringArray& words);
+bool DropEmptyCS(CStringArray* words);
 
 // The grey and light colours of a part without a material: only the low
 // four bits count; with bit 3 set, each of bits 0 to 2 raises red, green or

@@ -149,6 +149,25 @@ TEST(OBJTest, FaceAndLineWords)
     EXPECT_EQ(OBJ_ParseLine({L"1/", L"2/", L"3", L"4"}).size(), 2u);
 }
 
+TEST(OBJTest, DrawingSideWords)
+{
+    CStringArray words;
+    EXPECT_FALSE(SplitWordsCS(CString(L""), &words));
+    EXPECT_FALSE(SplitWordsCS(CString(L"a"), nullptr));
+    ASSERT_TRUE(SplitWordsCS(CString(L"usemtl \"two words\"\t 1.5\r\n"), &words));
+    ASSERT_EQ(words.GetSize(), 3);
+    EXPECT_EQ(words.GetAt(1).Std(), L"\"two words\"");
+    EXPECT_EQ(TokensToP3CS(words), P3());
+    words.RemoveAll();
+    for (const wchar_t* w : {L"1", L"", L"2.5", L"x"})
+        words.Add(CString(w));
+    ASSERT_TRUE(DropEmptyCS(&words));
+    EXPECT_EQ(words.GetSize(), 3);
+    EXPECT_EQ(TokensToP3CS(words), P3(1, 2.5, 0));
+    EXPECT_EQ(TokensToP2CS(words), P2(1, 2.5));
+    EXPECT_FALSE(DropEmptyCS(nullptr));
+}
+
 TEST(OBJTest, Colours)
 {
     struct Case {
