@@ -164,7 +164,7 @@ TEST(OBJTest, DrawingSideWords)
     ASSERT_TRUE(DropEmptyCS(&words));
     EXPECT_EQ(words.GetSize(), 3);
     EXPECT_EQ(TokensToP3CS(words), P3(1, 2.5, 0));
-    EXPECT_EQ(TokensToP2CS(words), P2(1, 2.5));
+    EXPECT_TRUE(TokensToP2CS(words).IsEqual(P2(1, 2.5)));
     EXPECT_FALSE(DropEmptyCS(nullptr));
 }
 
