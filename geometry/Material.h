@@ -85,11 +85,3 @@ private:
 // Otherwise the last candidate (possibly missing); empty when T's file name
 // is itself "." or "..".
 std::wstring ResolveTexturePath(const std::wstring& modelPath, const std::wstring& textureName);
-
-// Texture names read from model files, judged by their text alone: rooted
-// (a leading separator) or with a drive ("C:"); with a "." or ".."
-// component; relative and free of both, so that it stays below the folder
-// it is joined to.
-bool IsAbsoluteTextureName(const std::wstring& name);
-bool TextureNameHasDots(const std::wstring& name);
-bool TextureNameStaysInside(const std::wstring& name);

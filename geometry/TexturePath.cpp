@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "geometry/Material.h"
+#include "geometry/TexturePath.h"
 #include "system/Files.h"
 #include "system/FolderTree.h"
 #include "system/Paths.h"

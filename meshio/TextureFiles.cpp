@@ -1,6 +1,6 @@
 #include "meshio/TextureFiles.h"
 
-#include "geometry/Material.h"
+#include "geometry/TexturePath.h"
 #include "system/DelFiles.h"
 #include "system/ExtProgram.h"
 #include "system/Files.h"
