@@ -157,7 +157,7 @@ TEST(OBJTest, DrawingSideWords)
     ASSERT_TRUE(SplitWordsCS(CString(L"usemtl \"two words\"\t 1.5\r\n"), &words));
     ASSERT_EQ(words.GetSize(), 3);
     EXPECT_EQ(words.GetAt(1).Std(), L"\"two words\"");
-    EXPECT_EQ(TokensToP3CS(words), P3());
+    EXPECT_EQ(TokensToP3CS(words), P3(0, 0, 1.5)); // words that are no number read as 0
     words.RemoveAll();
     for (const wchar_t* w : {L"1", L"", L"2.5", L"x"})
         words.Add(CString(w));
