@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "geometry/Material.h"
+#include "geometry/TexturePath.h"
 #include "system/Files.h"
 #include "system/FolderTree.h"
 #include "system/Paths.h"
@@ -11,14 +12,18 @@ namespace {
 constexpr int kSearchDepth = 4;
 constexpr int kSearchEntries = 10000;
 
+std::wstring Unified(const std::wstring& path) { return UnifyPathSeparators(path.c_str(), L'\\'); }
+
 bool IsSepChar(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-bool IsAbsoluteName(const std::wstring& t)
+} // namespace
+
+bool IsAbsoluteTextureName(const std::wstring& t)
 {
     return (!t.empty() && IsSepChar(t[0])) || (t.size() >= 2 && t[1] == L':');
 }
 
-bool HasDotsComponent(const std::wstring& t)
+bool TextureNameHasDots(const std::wstring& t)
 {
     size_t start = 0;
     while (start <= t.size()) {
@@ -33,19 +38,15 @@ bool HasDotsComponent(const std::wstring& t)
     return false;
 }
 
-// A name that leads from the model's folder to nowhere else.
-bool StaysInside(const std::wstring& t) { return !IsAbsoluteName(t) && !HasDotsComponent(t); }
+bool TextureNameStaysInside(const std::wstring& t) { return !IsAbsoluteTextureName(t) && !TextureNameHasDots(t); }
 
-std::wstring Unified(const std::wstring& path) { return UnifyPathSeparators(path.c_str(), L'\\'); }
-
-} // namespace
 
 std::wstring ResolveTexturePath(const std::wstring& modelPath, const std::wstring& textureName)
 {
     const std::wstring folder = AddLastSepCS(GetFolderCS(modelPath.c_str())).Std();
     const bool bare = textureName.find_first_of(L"\\/") == std::wstring::npos;
     const std::wstring name = bare ? textureName : GetFileNameCS(textureName.c_str()).Std();
-    if (!StaysInside(name))
+    if (!TextureNameStaysInside(name))
         return L"";
     // A name with a folder is never taken as it stands: it could reach any file.
     std::vector<std::wstring> candidates;
@@ -53,7 +54,7 @@ std::wstring ResolveTexturePath(const std::wstring& modelPath, const std::wstrin
         candidates.push_back(folder + textureName);
     candidates.push_back(folder + name);
     candidates.push_back(Unified(folder + name));
-    if (StaysInside(textureName))
+    if (TextureNameStaysInside(textureName))
         candidates.push_back(Unified(folder + textureName));
     for (const std::wstring& c : candidates)
         if (FileExists(c.c_str()))

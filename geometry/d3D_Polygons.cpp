@@ -189,7 +189,12 @@ int d3D_Polygons::SetNormals(const P3A& normals)
 
 void d3D_Polygons::SetFaceNormal(int i)
 {
-    const int k = AddNormal(UnitAreaNormal(GetFacePoints(i)));
+    // A corner outside the vertices adds no point to the face's normal.
+    P3A points;
+    for (const Pi3& c : m_faces[i])
+        if (c.v >= 0 && c.v < GetVertexCount())
+            points.Add(m_vertices.GetAt(c.v));
+    const int k = AddNormal(UnitAreaNormal(points));
     for (Pi3& c : m_faces[i])
         c.n = k;
 }
@@ -238,13 +243,13 @@ int d3D_Polygons::AddTexCoord(const P2& t) { return AddUnique(m_texCoords, m_tex
 int d3D_Polygons::Compact()
 {
     d3D_Polygons n;
-    const bool hasV = GetVertexCount() > 0, hasN = GetNormalCount() > 0, hasT = GetTexCoordCount() > 0;
     for (const Pi3A& face : m_faces) {
         Pi3A out;
         for (const Pi3& c : face) {
-            const int v = c.v >= 0 && hasV ? n.AddVertex(m_vertices.GetAt(c.v)) : -1;
-            const int k = c.n >= 0 && hasN ? n.AddNormal(m_normals.GetAt(c.n)) : -1;
-            const int t = c.t >= 0 && hasT ? n.AddTexCoord(m_texCoords.GetAt(c.t)) : -1;
+            // An index outside its array is none.
+            const int v = c.v >= 0 && c.v < GetVertexCount() ? n.AddVertex(m_vertices.GetAt(c.v)) : -1;
+            const int k = c.n >= 0 && c.n < GetNormalCount() ? n.AddNormal(m_normals.GetAt(c.n)) : -1;
+            const int t = c.t >= 0 && c.t < GetTexCoordCount() ? n.AddTexCoord(m_texCoords.GetAt(c.t)) : -1;
             out.Add(Pi3(v, k, t));
         }
         n.m_faces.Add(out);

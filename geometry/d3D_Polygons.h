@@ -83,7 +83,8 @@ public:
 
     int GetNormalCount() const { return m_normals.GetSize(); }
     int SetNormals(const P3A& normals);
-    // 0 without faces; else every face (or the last one) gets its flat normal.
+    // 0 without faces; else every face (or the last one) gets its flat normal,
+    // made from the corners whose vertex exists.
     int CalcFaceNormals();
     int CalcLastFaceNormal();
     // Index of an exactly equal normal among the first and last 1000, else appended.
@@ -100,7 +101,8 @@ public:
     // Extent of all vertices, used or not; the zeroed box when there is none.
     Box3 GetExtent() const { return m_vertices.GetExtent(); }
     // Keeps only what faces and edges use, each exactly equal value once,
-    // numbered in first use (corners face by face, then edge ends).
+    // numbered in first use (corners face by face, then edge ends); a corner
+    // index outside its array becomes -1.
     int Compact();
     // Vertices multiplied per axis; an odd number of negative factors
     // reverses every face and negates the normals.
@@ -136,6 +138,9 @@ public:
                                      const std::wstring& name);
     // Arrays and material.
     int Copy(const d3D_Pgons1& other);
+    // The arrays become d3D_Polygons_Merge(this, other) (meshio/PgonsAppend.h);
+    // the material stays this set's.
+    void Append(const d3D_Pgons1& other);
 
     static d3D_Pgons1 d3D_Pgons1_Gons1(const Gons1& source);
     // A copy of s with one normal per face corner smoothed at the crease

@@ -62,7 +62,7 @@ public:
     {
         if (m_pendingCr)
             m_line += L'\r';
-        m_endsWithBreak = m_line.empty() && !m_lines.empty() && !m_quote;
+        m_endsWithBreak = m_line.empty() && m_emitted && !m_quote;
         if (!m_line.empty())
             m_lines.push_back(std::move(m_line));
         return std::move(m_lines);
@@ -71,9 +71,13 @@ public:
     // After Finish: the text ended with a line break.
     bool EndsWithBreak() const { return m_endsWithBreak; }
 
+    // The lines completed so far, moved out.
+    std::vector<std::wstring> Drain() { return std::exchange(m_lines, {}); }
+
 private:
     void Emit()
     {
+        m_emitted = true;
         m_lines.push_back(std::move(m_line));
         m_line.clear();
     }
@@ -81,6 +85,7 @@ private:
     bool m_anyBreak;
     bool m_pendingCr = false;
     bool m_endsWithBreak = false;
+    bool m_emitted = false; // a line was completed (drained or not)
     wchar_t m_quote = 0;
     std::wstring m_line;
     std::vector<std::wstring> m_lines;
@@ -205,13 +210,86 @@ std::string TextBytesUTF8(const std::wstring& text, bool withMark)
 
 std::vector<std::wstring> ReadTextLines(const std::wstring& path)
 {
-    LineSplitter crLf(false);
-    ScanFileText(path.c_str(), [&crLf](std::wstring_view piece) {
-        crLf.Feed(piece);
+    std::vector<std::wstring> lines;
+    ScanTextLines(path, false, [&lines](std::wstring& line) {
+        lines.push_back(std::move(line));
         return true;
     });
-    std::vector<std::wstring> lines = crLf.Finish();
-    return SplitAgainWhenFew(std::move(lines), crLf.EndsWithBreak());
+    return lines;
+}
+
+namespace {
+
+// Hands lines to the sink; the first is held back until a second line shows
+// that the CR LF split stands (ReadTextLines splits a text of fewer lines
+// again at every break).
+class LineRelay {
+public:
+    LineRelay(bool anyBreak, const std::function<bool(std::wstring&)>& sink) : m_anyBreak(anyBreak), m_sink(sink) {}
+
+    bool Take(std::vector<std::wstring>&& lines)
+    {
+        for (std::wstring& line : lines)
+            if (!Relay(line))
+                return false;
+        return true;
+    }
+
+    void Finish(LineSplitter& splitter)
+    {
+        std::vector<std::wstring> rest = splitter.Finish();
+        if (m_count + rest.size() >= 2 || m_anyBreak) {
+            Take(std::move(rest));
+            if (m_held && m_open)
+                m_sink(m_first);
+            return;
+        }
+        if (m_held)
+            rest.insert(rest.begin(), std::move(m_first));
+        m_held = false;
+        m_count = 2; // the split again is final
+        Take(SplitAgainWhenFew(std::move(rest), splitter.EndsWithBreak()));
+    }
+
+private:
+    bool Relay(std::wstring& line)
+    {
+        if (!m_open)
+            return false;
+        if (m_count++ == 0 && !m_anyBreak) {
+            m_first = std::move(line);
+            m_held = true;
+            return true;
+        }
+        if (m_held) {
+            m_held = false;
+            if (!(m_open = m_sink(m_first)))
+                return false;
+        }
+        return m_open = m_sink(line);
+    }
+
+    bool m_anyBreak;
+    const std::function<bool(std::wstring&)>& m_sink;
+    size_t m_count = 0;
+    bool m_held = false;
+    bool m_open = true;
+    std::wstring m_first;
+};
+
+} // namespace
+
+void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<bool(std::wstring&)>& sink)
+{
+    LineSplitter splitter(anyBreak);
+    LineRelay relay(anyBreak, sink);
+    bool open = true;
+    ScanFileText(path.c_str(), [&](std::wstring_view piece) {
+        splitter.Feed(piece);
+        return open = relay.Take(splitter.Drain());
+    });
+    if (open)
+        relay.Finish(splitter);
 }
 
 bool PrependTextUTF8(const std::wstring& path, const std::wstring& text)

@@ -4,6 +4,7 @@
 // leaves the old file), and answers false when it fails.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ protected:
 // the file is decoded part by part straight into the lines, so only the
 // lines are held whole.
 std::vector<std::wstring> ReadTextLines(const std::wstring& path);
+// The lines of ReadTextLines handed to sink one at a time (sink may move the
+// text out) until sink answers false: memory stays within one part of the
+// file and one line. With anyBreak every CR and every LF ends a line (a CR
+// LF pair gives an empty line between them).
+void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<bool(std::wstring&)>& sink);
 // The text put in front of the file's old text (none when it is missing),
 // written whole as UTF-8 after EF BB BF.
 bool PrependTextUTF8(const std::wstring& path, const std::wstring& text);

@@ -51,13 +51,13 @@ inline void Compact(d3D_Polygons& s)
     P2A t;
     Pi3AArray faces;
     Pi2A edges;
-    const bool hasV = s.GetVertexCount() > 0, hasN = s.GetNormalCount() > 0, hasT = s.GetTexCoordCount() > 0;
+    const auto in = [](int i, int count) { return i >= 0 && i < count; };
     for (const Pi3A& face : s.Faces()) {
         Pi3A out;
         for (const Pi3& c : face)
-            out.Add(Pi3(c.v >= 0 && hasV ? AddUnique(v, s.Vertices().GetAt(c.v), INT_MAX) : -1,
-                        c.n >= 0 && hasN ? AddUnique(n, s.Normals().GetAt(c.n), 1000) : -1,
-                        c.t >= 0 && hasT ? AddUnique(t, s.TexCoords().GetAt(c.t), 1000) : -1));
+            out.Add(Pi3(in(c.v, s.GetVertexCount()) ? AddUnique(v, s.Vertices().GetAt(c.v), INT_MAX) : -1,
+                        in(c.n, s.GetNormalCount()) ? AddUnique(n, s.Normals().GetAt(c.n), 1000) : -1,
+                        in(c.t, s.GetTexCoordCount()) ? AddUnique(t, s.TexCoords().GetAt(c.t), 1000) : -1));
         faces.Add(out);
     }
     for (const Pi2& e : s.Edges()) {

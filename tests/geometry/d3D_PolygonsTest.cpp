@@ -218,7 +218,8 @@ TEST(d3D_PolygonsTest, CompactKeepsWhatIsUsedInFirstUseOrder)
 
 TEST(d3D_PolygonsTest, CorruptIndicesNeverGrowOrShareArrays)
 {
-    // A corner index far outside, and negative ones, read as the zero point.
+    // A corner index far outside, and negative ones, read as the zero point
+    // where points are read; face normals and Compact take them as none.
     d3D_Polygons s;
     s.SetVertices(Points({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
     s.AddFace(Corners({{0, -1, -1}, {1000000, 5000000, 7}, {2, -1, 3}}));
@@ -227,14 +228,20 @@ TEST(d3D_PolygonsTest, CorruptIndicesNeverGrowOrShareArrays)
     s.MakeTexCoords(P2(1, 1));
     s.CalcFaceNormals();
     EXPECT_EQ(s.GetVertexCount(), 3);
-    EXPECT_EQ(s.GetNormalCount(), 2);
+    // Face 0 has two existing corners, face 1 one: both degenerate.
+    EXPECT_EQ(s.GetNormalCount(), 1);
+    EXPECT_EQ(s.Normals().GetAt(0), P3());
 
     d3D_Polygons c = s;
     c.Edges().Add(Pi2(-3, 2000000000));
     c.Compact();
-    // Used: (1,0,0), zero point, (0,0,1), (0,1,0).
-    EXPECT_TRUE(SameArray(c.Vertices(), Points({{1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}})));
-    EXPECT_EQ(c.Edges().GetAt(0), Pi2(1, 1));
+    // Used: (1,0,0), (0,0,1), (0,1,0); the corners outside are none, the
+    // edge ends still read the zero point.
+    EXPECT_TRUE(SameArray(c.Vertices(), Points({{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 0, 0}})));
+    EXPECT_EQ(c.GetFace(0).GetAt(1).v, -1);
+    EXPECT_EQ(c.GetFace(1).GetAt(0).v, -1);
+    EXPECT_EQ(c.GetFace(1).GetAt(1).v, -1);
+    EXPECT_EQ(c.Edges().GetAt(0), Pi2(3, 3));
     EXPECT_EQ(s.GetVertexCount(), 3);
 }
 

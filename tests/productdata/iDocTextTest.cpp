@@ -122,6 +122,41 @@ TEST_F(iDocTextTest, ReadTextLinesMatchesTheDocument)
     EXPECT_TRUE(ReadTextLines(P("e.txt")).empty());
 }
 
+// The line source hands out the same lines one at a time and stops when
+// asked; with anyBreak every CR and every LF ends a piece.
+TEST_F(iDocTextTest, ScanTextLinesHandsOutLinesOneByOne)
+{
+    struct Case {
+        std::string bytes;
+        Lines crLf, anyBreak;
+    } cases[] = {
+        {"a\r\nb\r\n", {L"a", L"b"}, {L"a", L"", L"b", L""}},
+        {"a\rb\rc", {L"a", L"b", L"c"}, {L"a", L"b", L"c"}},
+        {"x\ny", {L"x", L"y"}, {L"x", L"y"}},
+        {"one\r\n", {L"one", L""}, {L"one", L""}},
+        {"", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        Put("s.txt", c.bytes);
+        for (bool anyBreak : {false, true}) {
+            Lines got;
+            ScanTextLines(P("s.txt"), anyBreak, [&got](std::wstring& line) {
+                got.push_back(line);
+                return true;
+            });
+            EXPECT_EQ(got, anyBreak ? c.anyBreak : c.crLf);
+        }
+    }
+    Put("s.txt", "1\r\n2\r\n3\r\n4\r\n");
+    Lines first;
+    ScanTextLines(P("s.txt"), false, [&first](std::wstring& line) {
+        first.push_back(line);
+        return first.size() < 2;
+    });
+    EXPECT_EQ(first, (Lines{L"1", L"2"}));
+}
+
 // A text larger than the reader's parts, its lines crossing part borders.
 TEST_F(iDocTextTest, ReadTextLinesAcrossParts)
 {

@@ -1,0 +1,193 @@
+// The mesh readers on generated files of a million triangles (a grid; set
+// QUELT_MESH_BENCH_TRIANGLES for another size): OBJ, binary STL, ASCII STL
+// and X3D, each read by the program's reader and, in the same run, by
+// assimp's importer without post-processing. Prints the time ratio
+// (assimp / program) and the peak heap of each reader against the file's
+// size.
+#include <benchmark/benchmark.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "bench/HeapCounter.h"
+#include "bench/RatioReporter.h"
+#include "meshio/OBJ.h"
+#include "meshio/STL.h"
+#include "meshio/X3D.h"
+#include "platform/SysPath.h"
+#include "system/DelFiles.h"
+#include "system/Files.h"
+#include "system/TempFolders.h"
+
+namespace {
+
+std::wstring Top() { return GetTempFolder() + L"MeshReadBench"; }
+std::wstring PathOf(const wchar_t* name) { return Top() + L"\\" + name; }
+
+int Side()
+{
+    const char* env = std::getenv("QUELT_MESH_BENCH_TRIANGLES");
+    const double triangles = env ? std::atof(env) : 1e6;
+    return std::max(2, int(std::sqrt(triangles / 2)) + 1);
+}
+
+// Grid point k of a side x side grid, and the two triangles of cell (i, j).
+struct Grid {
+    int side = Side();
+    double X(int k) const { return (k % side) * 0.5; }
+    double Y(int k) const { return (k / side) * 0.25; }
+    double Z(int k) const { return std::sin(k * 0.001); }
+    template <typename F> void Triangles(F f) const
+    {
+        for (int j = 0; j + 1 < side; ++j)
+            for (int i = 0; i + 1 < side; ++i) {
+                const int a = j * side + i;
+                f(a, a + 1, a + side + 1);
+                f(a, a + side + 1, a + side);
+            }
+    }
+};
+
+void WriteObj(const Grid& g, std::ofstream& out)
+{
+    for (int k = 0; k < g.side * g.side; ++k)
+        out << "v " << g.X(k) << ' ' << g.Y(k) << ' ' << g.Z(k) << '\n';
+    g.Triangles([&](int a, int b, int c) { out << "f " << a + 1 << ' ' << b + 1 << ' ' << c + 1 << '\n'; });
+}
+
+void WriteStlBinary(const Grid& g, std::ofstream& out)
+{
+    const std::string header(80, ' ');
+    out.write(header.data(), 80);
+    const uint32_t count = uint32_t(2 * (g.side - 1) * (g.side - 1));
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    g.Triangles([&](int a, int b, int c) {
+        float rec[12] = {0, 0, 1};
+        int at = 3;
+        for (int k : {a, b, c}) {
+            rec[at++] = float(g.X(k));
+            rec[at++] = float(g.Y(k));
+            rec[at++] = float(g.Z(k));
+        }
+        out.write(reinterpret_cast<const char*>(rec), sizeof rec);
+        const uint16_t attribute = 0;
+        out.write(reinterpret_cast<const char*>(&attribute), 2);
+    });
+}
+
+void WriteStlAscii(const Grid& g, std::ofstream& out)
+{
+    out << "solid grid\n";
+    g.Triangles([&](int a, int b, int c) {
+        out << "facet normal 0 0 1\nouter loop\n";
+        for (int k : {a, b, c})
+            out << "vertex " << g.X(k) << ' ' << g.Y(k) << ' ' << g.Z(k) << '\n';
+        out << "endloop\nendfacet\n";
+    });
+    out << "endsolid grid\n";
+}
+
+void WriteX3d(const Grid& g, std::ofstream& out)
+{
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<X3D><Scene><Shape DEF=\"grid\"><IndexedFaceSet coordIndex=\"";
+    g.Triangles([&](int a, int b, int c) { out << a << ' ' << b << ' ' << c << " -1 "; });
+    out << "\"><Coordinate point=\"";
+    for (int k = 0; k < g.side * g.side; ++k)
+        out << g.X(k) << ' ' << g.Y(k) << ' ' << g.Z(k) << ", ";
+    out << "\"/></IndexedFaceSet></Shape></Scene></X3D>\n";
+}
+
+std::map<std::string, double> g_fileMb;
+std::map<std::string, double> g_peakMb;
+
+void Make(const char* key, const wchar_t* name, void (*write)(const Grid&, std::ofstream&))
+{
+    std::ofstream out(ToSysPath(PathOf(name)), std::ios::binary);
+    write(Grid(), out);
+    g_fileMb[key] = double(out.tellp()) / (1024.0 * 1024.0);
+}
+
+template <GonsA (*Read)(const wchar_t*)> void Ours(benchmark::State& state, const char* key, const wchar_t* name)
+{
+    const std::wstring path = PathOf(name);
+    size_t faces = 0;
+    for (auto _ : state) {
+        PeakScope peak;
+        const GonsA model = Read(path.c_str());
+        faces = 0;
+        for (const Gons1& s : model)
+            faces += s.Faces().size();
+        g_peakMb[std::string(key) + "_ours"] = peak.Mb();
+    }
+    state.counters["faces"] = double(faces);
+}
+
+void Assimp(benchmark::State& state, const char* key, const wchar_t* name)
+{
+    const std::string path = ToSysPath(PathOf(name));
+    size_t faces = 0;
+    for (auto _ : state) {
+        PeakScope peak;
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        faces = 0;
+        for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
+            faces += scene->mMeshes[m]->mNumFaces;
+        g_peakMb[std::string(key) + "_assimp"] = peak.Mb();
+    }
+    state.counters["faces"] = double(faces);
+}
+
+GonsA ReadObj(const wchar_t* p) { return GonsA_FromOBJ(p); }
+GonsA ReadStl(const wchar_t* p) { return GonsA_FromSTL(p); }
+GonsA ReadX3d(const wchar_t* p) { return GonsA_FromX3D(p); }
+
+void BM_OBJ_Ours(benchmark::State& s) { Ours<ReadObj>(s, "OBJ", L"grid.obj"); }
+void BM_OBJ_Assimp(benchmark::State& s) { Assimp(s, "OBJ", L"grid.obj"); }
+void BM_STLBinary_Ours(benchmark::State& s) { Ours<ReadStl>(s, "STLBinary", L"grid_bin.stl"); }
+void BM_STLBinary_Assimp(benchmark::State& s) { Assimp(s, "STLBinary", L"grid_bin.stl"); }
+void BM_STLAscii_Ours(benchmark::State& s) { Ours<ReadStl>(s, "STLAscii", L"grid_ascii.stl"); }
+void BM_STLAscii_Assimp(benchmark::State& s) { Assimp(s, "STLAscii", L"grid_ascii.stl"); }
+void BM_X3D_Ours(benchmark::State& s) { Ours<ReadX3d>(s, "X3D", L"grid.x3d"); }
+void BM_X3D_Assimp(benchmark::State& s) { Assimp(s, "X3D", L"grid.x3d"); }
+
+} // namespace
+
+BENCHMARK(BM_OBJ_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OBJ_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_STLBinary_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_STLBinary_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_STLAscii_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_STLAscii_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_X3D_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_X3D_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CreateFolders(Top());
+    Make("OBJ", L"grid.obj", WriteObj);
+    Make("STLBinary", L"grid_bin.stl", WriteStlBinary);
+    Make("STLAscii", L"grid_ascii.stl", WriteStlAscii);
+    Make("X3D", L"grid.x3d", WriteX3d);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* key : {"OBJ", "STLBinary", "STLAscii", "X3D"}) {
+        const std::string k = key;
+        const double ours = reporter.Time("BM_" + k + "_Ours"), theirs = reporter.Time("BM_" + k + "_Assimp");
+        if (ours > 0 && theirs > 0)
+            std::printf("%s: assimp / program time = %.2f; file %.0f MB, peak heap program %.0f MB (%.2fx file), assimp %.0f MB\n",
+                        key, theirs / ours, g_fileMb[k], g_peakMb[k + "_ours"], g_peakMb[k + "_ours"] / g_fileMb[k],
+                        g_peakMb[k + "_assimp"]);
+    }
+    DeleteTree(Top());
+    benchmark::Shutdown();
+    return 0;
+}

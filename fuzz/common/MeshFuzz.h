@@ -1,0 +1,37 @@
+// Checks the mesh-reader fuzz targets share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/common/FuzzEnv.h"
+#include "geometry/Gons.h"
+#include "system/TextFiles.h"
+
+// The bytes written to the named file below the scratch home; its path, or
+// empty when it cannot be written.
+inline std::wstring WriteFuzzInput(const wchar_t* name, const uint8_t* data, size_t size)
+{
+    FuzzHome();
+    const std::wstring path = FuzzPath(name);
+    return WriteFileBytes(path, ByteVec(data, data + size)) ? path : std::wstring();
+}
+
+// Every corner and line index of every set is -1 or inside its list.
+inline bool IndicesInside(const GonsA& model)
+{
+    const auto in = [](int i, size_t n) { return i == -1 || (i >= 0 && size_t(i) < n); };
+    for (const Gons1& set : model) {
+        for (const GonsFace& face : set.Faces())
+            for (const GonsCorner& c : face)
+                if (!in(c.x, set.Points().size()) || !in(c.y, set.NormalList().size()) ||
+                    !in(c.z, set.TexCoordList().size()))
+                    return false;
+        for (const GonsLine& line : set.Lines())
+            for (int i : line)
+                if (!in(i, set.Points().size()))
+                    return false;
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+// OBJ input with an MTL library beside it: the bytes up to the first NUL are
+// the OBJ file, the rest the MTL file "read.mtl" (which the OBJ bytes may
+// name with "mtllib read.mtl"). Both readers run; the vector reader's packed
+// parts index only their own lists.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/common/FuzzEnv.h"
+#include "fuzz/common/MeshFuzz.h"
+#include "meshio/OBJ.h"
+#include "system/TextFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzHome();
+    static const std::wstring obj = FuzzPath(L"read.obj");
+    static const std::wstring mtl = FuzzPath(L"read.mtl");
+    const uint8_t* cut = std::find(data, data + size, uint8_t(0));
+    if (!WriteFileBytes(obj, ByteVec(data, cut)) ||
+        !WriteFileBytes(mtl, cut == data + size ? ByteVec() : ByteVec(cut + 1, data + size)))
+        return 0;
+    FuzzCheck(IndicesInside(GonsA_FromOBJ(obj.c_str())));
+    PgonsA_FromOBJ(obj.c_str());
+    return 0;
+}

@@ -1,0 +1,22 @@
+// STL input on arbitrary file bytes: the text test picks the ASCII or the
+// binary reader, and both readers also run on the bytes directly. Every part
+// the solid makes indexes only its own points and normals.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/common/MeshFuzz.h"
+#include "meshio/STL.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::wstring path = WriteFuzzInput(L"read.stl", data, size);
+    if (path.empty())
+        return 0;
+    const GonsA model = GonsA_FromSTL(path.c_str());
+    FuzzCheck(IndicesInside(model));
+    const STL_solid binary = STL_Read_Binary(path.c_str());
+    FuzzCheck(binary.size() <= size / 50);
+    FuzzCheck(IndicesInside(STL_ToGonsA(binary)));
+    FuzzCheck(IndicesInside(STL_ToGonsA(STL_Read_ASCII(path.c_str()))));
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include "meshio/DQV.h"
+
+#include <cmath>
+
+#include "meshio/CalcNormal.h"
+#include "meshio/GonsOps.h"
+#include "meshio/ModelNumbers.h"
+#include "system/NumberText.h"
+#include "system/Xml_Read.h"
+
+namespace {
+
+const wchar_t* const kBlanks = L" \t\r\n";
+
+// The text of the first descendant so named; false when there is none.
+bool TextOf(const Xml_E& element, const wchar_t* name, std::wstring& text)
+{
+    const Xml_E found = element.GetElement(name);
+    if (found.Name() != name)
+        return false;
+    text = found.GetText();
+    return true;
+}
+
+GonsFaceList Triangles(const std::vector<int>& indices, const Gons& set)
+{
+    const bool points = set.GetCountPoint() > 0, normals = set.GetCountNormal() > 0,
+               tex = !set.TexCoordList().empty();
+    GonsFaceList faces;
+    for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
+        GonsFace face;
+        for (size_t j = i; j < i + 3; ++j) {
+            const int k = FromOneBased(indices[j]);
+            face.push_back({points ? k : -1, normals ? k : -1, tex ? k : -1});
+        }
+        faces.push_back(std::move(face));
+    }
+    return faces;
+}
+
+} // namespace
+
+Gons1 DQV_ReadGeometry(const Xml_E& element, const std::wstring&)
+{
+    Gons1 set;
+    std::wstring text;
+    if (element.Name() != L"geometry" || !TextOf(element, L"coords", text))
+        return set;
+    set.SetPoints(ToDouble3Array(text, kBlanks));
+    if (TextOf(element, L"normals", text))
+        set.SetNormals(ToDouble3Array(text, kBlanks));
+    if (TextOf(element, L"texcoords", text))
+        set.SetTexCoords(ToDouble2Array(text, kBlanks));
+    set.SetName(element.GetAttributeValue(L"name"));
+    if (TextOf(element, L"indices", text))
+        set.SetFaces(Triangles(ToIntArray(text, kBlanks), set));
+    if (set.GetCountNormal() == 0)
+        CalcNormal(set, 30);
+    return set;
+}
+
+void DQV_CollectGeometry(GonsA& result, const Xml_E& element, const std::wstring& path)
+{
+    if (element.Name() == L"geometry")
+        result.push_back(DQV_ReadGeometry(element, path));
+    for (const Xml_E& child : element.Children())
+        DQV_CollectGeometry(result, child, path);
+}
+
+GonsA GonsA_FromDQV(const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    const Xml_E root = Xml_ReadFile(path);
+    if (root.Name() != L"dqv")
+        return GonsA();
+    GonsA result;
+    for (const Xml_E& child : root.Children())
+        DQV_CollectGeometry(result, child, path);
+    result = GonsA_Rotate(result, {M_PI / 2, 0, 0});
+    result.SetName(path.c_str());
+    return result;
+}

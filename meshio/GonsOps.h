@@ -1,0 +1,50 @@
+// The small operations on vector polygon sets that the mesh readers and
+// writers run while building or before writing a model: packing, appending,
+// extents, rotation, scaling and unique material names. The Gons1 forms
+// change the set they are given; the GonsA forms return a changed copy.
+#pragma once
+
+#include "geometry/Gons.h"
+#include "meshio/EdgePairs.h"
+
+// Rebuilds the point, normal and texture-coordinate lists from what the
+// faces and lines use, each exact value once in first-use order (faces, then
+// lines; -0 equals 0, NaN equals nothing). A corner index that is negative,
+// or whose list is empty, stays -1; an index beyond its list reads the zero
+// value. Line indices always read a point (a negative one the zero point).
+// Progress "Pack ...". True.
+bool Gons1_Pack(Gons1& set);
+// Appends the other's five lists; the other's non-negative indices move up
+// by this set's counts of their kind. A set without points becomes a copy of
+// the other's lists. The material stays. True.
+bool Gons1_Append(Gons1& set, const Gons1& other);
+// The box of the points; the zero box without points.
+Box3 Gons1_GetExtent(const Gons1& set);
+// The union of the sets' boxes (an empty set counts with the zero box); the
+// zero box for a model without sets.
+Box3 GonsA_GetExtent(const GonsA& model);
+// Points and normals turned about X, then Y, then Z (radians, about the
+// origin); nothing changes when all angles are 0. True.
+bool Gons1_Rotate(Gons1& set, const Vector3<double>& angles);
+GonsA GonsA_Rotate(const GonsA& model, const Vector3<double>& angles);
+// Points scaled per axis. With a negative factor the normals are scaled and
+// made unit again, and an odd count of them (a mirror) reverses every
+// face's corners. Factors of exactly (1, 1, 1) change nothing. True.
+bool Gons1_Scale(Gons1& set, const Vector3<double>& factors);
+GonsA GonsA_Scale(const GonsA& model, const Vector3<double>& factors);
+// Every set a material name: empty names become "Gons_" and the set's number
+// from 1 (three digits at least); unless all were empty, names go 7-bit and
+// a name equal to one of the last 10000 names given takes "_" and its
+// number, as often as it meets an equal one. Progress "unique name ...".
+GonsA GonsA_UniqueName(const GonsA& model);
+
+// The line and edge conversions of the polygon sets: one implementation, in
+// EdgePairs.h.
+inline std::vector<Vector2<int>> Lines_ToEdges(const std::vector<std::vector<int>>& lines)
+{
+    return LinesToEdgePairs(lines);
+}
+inline std::vector<std::vector<int>> Edges_ToLines(const std::vector<Vector2<int>>& pairs)
+{
+    return EdgePairsToLines(pairs);
+}

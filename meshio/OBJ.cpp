@@ -1,0 +1,660 @@
+#include "meshio/OBJ.h"
+
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+
+#include "meshio/CalcNormal.h"
+#include "meshio/GonsOps.h"
+#include "meshio/ModelNumbers.h"
+#include "meshio/TextureFiles.h"
+#include "productdata/iDocText.h"
+#include "system/Files.h"
+#include "system/Message.h"
+#include "system/NumberText.h"
+#include "system/Paths.h"
+#include "system/StrTools.h"
+#include "system/TextEncoding.h"
+#include "system/TextFiles.h"
+#include "draw2d/Color16.h"
+
+namespace {
+
+constexpr int kSignatureBytes = 16384;
+const wchar_t* const kBlanks = L" \t\r\n";
+
+// Words at blanks, tabs, CR and LF; a quote is an ordinary character.
+std::vector<std::wstring> Words(const std::wstring& text)
+{
+    std::vector<std::wstring> words;
+    size_t at = text.find_first_not_of(kBlanks);
+    while (at != std::wstring::npos) {
+        const size_t end = text.find_first_of(kBlanks, at);
+        words.push_back(text.substr(at, end == std::wstring::npos ? end : end - at));
+        at = end == std::wstring::npos ? end : text.find_first_not_of(kBlanks, end);
+    }
+    return words;
+}
+
+std::wstring After(const std::wstring& text, size_t n) { return text.size() > n ? text.substr(n) : std::wstring(); }
+
+// A line that carries a keyword: trimmed at its start, not empty, no comment.
+bool Meaningful(std::wstring& line)
+{
+    line = TrimLeft(line);
+    return !line.empty() && line[0] != L'#';
+}
+
+Vector3<double> Three(const std::wstring& text) { return ToDouble3(text, kBlanks); }
+
+bool HasSignature(const std::wstring& path)
+{
+    const std::wstring head = BytesToWStr(ReadHead(path, kSignatureBytes));
+    for (const wchar_t* s : {L"Created with Kaydara FBX", L"Created with Autodesk FBX SDK", L"1.00.2012."})
+        if (head.find(s) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+// A 1-based index made 0-based, a negative one counted back from count
+// first; kept within int.
+int ToZeroBased(long long v, size_t count)
+{
+    if (v < 0)
+        v += (long long)count + 1;
+    return FromOneBased(v);
+}
+
+// How a reader splits words and scales colour fractions.
+struct ObjDialect {
+    std::vector<std::wstring> (*words)(const std::wstring&);
+    int (*color)(double, double, double);
+    bool skipGeometryLines;
+};
+
+// Materials read from MTL lines.
+class MaterialReader {
+public:
+    explicit MaterialReader(const ObjDialect& dialect) : m_dialect(dialect) {}
+
+    void Line(std::wstring line)
+    {
+        if (!Meaningful(line))
+            return;
+        if (m_dialect.skipGeometryLines && (line[0] == L'v' || line[0] == L'f' || line[0] == L'l'))
+            return;
+        const std::vector<std::wstring> w = m_dialect.words(line);
+        if (w.empty())
+            return;
+        if (w[0] == L"newmtl") {
+            Flush();
+            m_current = Material();
+            m_current.SetName(w.size() >= 2 ? w[1] : L" ");
+        } else if (w[0] == L"Kd") {
+            const Vector3<double> c = Three(After(line, 3));
+            m_current.SetColor(m_dialect.color(c.x, c.y, c.z));
+        } else if (w[0] == L"map_Kd" && w.size() >= 2) {
+            m_current.SetTexture(Trim(After(line, 6)));
+        }
+    }
+
+    std::vector<Material> Finish()
+    {
+        Flush();
+        return std::move(m_library);
+    }
+
+private:
+    void Flush()
+    {
+        if (!m_current.GetName().empty())
+            m_library.push_back(m_current);
+    }
+
+    const ObjDialect& m_dialect;
+    Material m_current;
+    std::vector<Material> m_library;
+};
+
+std::vector<Material> ReadLibrary(const std::wstring& objPath, const ObjDialect& dialect)
+{
+    MaterialReader reader(dialect);
+    ScanTextLines(OBJ_MaterialPath(objPath), false, [&reader](std::wstring& line) {
+        reader.Line(std::move(line));
+        return true;
+    });
+    return reader.Finish();
+}
+
+// The lists of the part being built: only what its faces and lines use,
+// renumbered in first use. Distinct file indices stay distinct and an index
+// beyond its list becomes `beyond`: INT_MAX for the vector sets (none to
+// CalcNormal, the zero value to Gons1_Pack), -1 for the array sets (none to
+// Compact). A negative corner index becomes -1. So the part's normals and
+// packing come out as they do on the whole lists.
+template <typename Pt> class UsedList {
+public:
+    UsedList(const std::vector<Pt>& all, int beyond) : m_all(all), m_beyond(beyond) {}
+
+    int Corner(int i) { return i < 0 ? -1 : Take(i); }
+    int LinePoint(int i) { return i < 0 ? m_beyond : Take(i); }
+
+    // The values used; one unused entry when the whole list has values but
+    // none was used, so that a set "with points" stays one.
+    std::vector<Pt> Finish()
+    {
+        if (m_used.empty() && !m_all.empty())
+            m_used.push_back(Pt{});
+        m_map.clear();
+        return std::move(m_used);
+    }
+
+private:
+    int Take(int i)
+    {
+        if (size_t(i) >= m_all.size())
+            return m_beyond;
+        const auto [it, added] = m_map.try_emplace(i, int(m_used.size()));
+        if (added)
+            m_used.push_back(m_all[size_t(i)]);
+        return it->second;
+    }
+
+    const std::vector<Pt>& m_all;
+    int m_beyond;
+    std::unordered_map<int, int> m_map;
+    std::vector<Pt> m_used;
+};
+
+// The grammar both readers share: the lists read so far, the pending faces
+// and the keyword dispatch. A reader closes parts its own way.
+class ObjGrammar {
+public:
+    ObjGrammar(const std::wstring& path, std::vector<Material> library) : m_path(path), m_library(std::move(library))
+    {
+        for (size_t i = m_library.size(); i-- > 0;)
+            m_byName[m_library[i].GetName()] = i;
+        if (m_library.size() >= 2)
+            m_material = m_library[0];
+        else
+            m_defaultStart = true;
+    }
+    virtual ~ObjGrammar() = default;
+
+    void Line(std::wstring line, int number)
+    {
+        if (!Meaningful(line))
+            return;
+        std::vector<std::wstring> w = SplitLine(line);
+        if (w.empty())
+            return;
+        const std::wstring& key = w[0];
+        if (key == L"v" || key == L"vn")
+            (key == L"v" ? m_points : m_normals).push_back(ReadPoint(line, w));
+        else if (key == L"vt")
+            m_tex.push_back(ReadTexCoord(line, w));
+        else if (key == L"f")
+            Face(w);
+        else if (key == L"l")
+            Polyline(w);
+        else if (key == L"o")
+            Object(line, number);
+        else if (key == L"g")
+            Group(line);
+        else if (key == L"usemtl")
+            UseMaterial(w.size() >= 2 ? w[1] : L" ", number);
+    }
+
+protected:
+    virtual std::vector<std::wstring> SplitLine(const std::wstring& line) const = 0;
+    virtual Vector3<double> ReadPoint(const std::wstring& line, const std::vector<std::wstring>& w) const = 0;
+    virtual Vector2<double> ReadTexCoord(const std::wstring& line, const std::vector<std::wstring>& w) const = 0;
+    virtual void Polyline(std::vector<std::wstring>& w) = 0;
+    virtual int Fallback(int index) const = 0;
+    // "g" with the previous group's name closes nothing.
+    virtual bool SameGroupKeeps() const = 0;
+    virtual bool Pending() const { return !m_faces.empty(); }
+    // The part of the pending faces, named by group or object, not yet coloured.
+    virtual void ClosePart(const std::wstring& name, const Material& look, bool named) = 0;
+
+    // The library holds at most one material: the reader picks the first colour.
+    bool m_defaultStart = false;
+    int ZeroBasedPoint(int v) const { return ToZeroBased(v, m_points.size()); }
+    std::wstring PartName() const { return m_group.empty() ? m_object : m_group; }
+    size_t m_parts = 0;
+
+    void CloseWithMaterial()
+    {
+        if (Pending())
+            ClosePart(PartName(), m_material, true);
+    }
+
+    std::wstring m_path;
+    Vector3List m_points, m_normals;
+    Vector2List m_tex;
+    GonsFaceList m_faces;
+    Material m_material;
+    std::wstring m_object, m_group;
+
+private:
+    void Face(std::vector<std::wstring>& w)
+    {
+        w.erase(w.begin());
+        GonsFace face;
+        for (const Vector3<int>& c : OBJ_ParseFace(w))
+            face.push_back({ToZeroBased(c.x, m_points.size()), ToZeroBased(c.y, m_normals.size()),
+                            ToZeroBased(c.z, m_tex.size())});
+        m_faces.push_back(std::move(face));
+    }
+
+    // Closed by "o" or "g": the material's name and colour when it has a
+    // name, else the part's own name and the fallback colour.
+    void CloseNamed(int fallbackColor)
+    {
+        if (!Pending())
+            return;
+        if (!m_material.GetName().empty())
+            return ClosePart(PartName(), m_material, true);
+        Material look = m_material;
+        look.SetColor(fallbackColor);
+        ClosePart(PartName(), look, false);
+    }
+
+    void Object(const std::wstring& line, int number)
+    {
+        CloseNamed(Fallback(number));
+        m_object = Trim(After(line, 1));
+    }
+
+    void Group(const std::wstring& line)
+    {
+        const std::wstring name = Trim(After(line, 1));
+        if (!SameGroupKeeps() || name != m_previousGroup)
+            CloseNamed(Fallback(int(m_parts)));
+        m_group = m_previousGroup = name;
+    }
+
+    void UseMaterial(const std::wstring& wanted, int number)
+    {
+        CloseWithMaterial();
+        const auto hit = m_byName.find(wanted);
+        if (hit != m_byName.end())
+            m_material = m_library[hit->second];
+        else
+            m_material.SetColor(Fallback(number));
+    }
+
+    std::vector<Material> m_library;
+    std::unordered_map<std::wstring, size_t> m_byName;
+    std::wstring m_previousGroup;
+};
+
+// The vector reader: GonsA parts with polylines, CalcNormal and Gons1_Pack.
+class ObjReader : public ObjGrammar {
+public:
+    ObjReader(const std::wstring& path, std::vector<Material> library) : ObjGrammar(path, std::move(library))
+    {
+        if (m_defaultStart)
+            m_material = Material(L"", L"", RGBFromFractions(1.1, 1.1, 1.1));
+    }
+
+    GonsA Finish()
+    {
+        CloseWithMaterial();
+        return std::move(m_result);
+    }
+
+private:
+    std::vector<std::wstring> SplitLine(const std::wstring& line) const override { return Words(line); }
+    Vector3<double> ReadPoint(const std::wstring& line, const std::vector<std::wstring>& w) const override
+    {
+        return Three(After(line, w[0].size() + 1));
+    }
+    Vector2<double> ReadTexCoord(const std::wstring& line, const std::vector<std::wstring>&) const override
+    {
+        return ToDouble2(After(line, 3), kBlanks);
+    }
+    int Fallback(int index) const override { return IndexToLightColor(index); }
+    bool SameGroupKeeps() const override { return true; }
+    bool Pending() const override { return !m_faces.empty() || !m_lines.empty(); }
+
+    void Polyline(std::vector<std::wstring>& w) override
+    {
+        w.erase(w.begin());
+        GonsLine line;
+        for (const Vector2<int>& p : OBJ_ParseLine(w)) {
+            if (line.empty())
+                line.push_back(ZeroBasedPoint(p.x));
+            line.push_back(ZeroBasedPoint(p.y));
+        }
+        m_lines.push_back(std::move(line));
+    }
+
+    void ClosePart(const std::wstring&, const Material& look, bool named) override
+    {
+        Gons1 part = MakePart();
+        if (named)
+            part.SetName(look.GetName());
+        part.SetColor(look.GetColor());
+        if (!m_material.GetTexture().empty())
+            part.SetTexture(m_textures.Find(m_path.c_str(), m_material.GetTexture().c_str()));
+        m_result.push_back(std::move(part));
+        ++m_parts;
+    }
+
+    Gons1 MakePart()
+    {
+        Gons1 part = OBJ_MakeGons1(m_points, m_normals, m_tex, m_faces, m_lines, m_object, m_group);
+        m_faces.clear();
+        m_lines.clear();
+        return part;
+    }
+
+    GonsLineList m_lines;
+    TextureFinder m_textures;
+    GonsA m_result;
+};
+
+// The drawing-side reader: d3D_Pgons1 parts of faces only, face normals
+// when the first corner has none, then Compact.
+class PgonsObjReader : public ObjGrammar {
+public:
+    PgonsObjReader(const std::wstring& path, std::vector<Material> library, int lineCount)
+        : ObjGrammar(path, std::move(library))
+    {
+        if (m_defaultStart)
+            m_material = Material(L"", L"", int(Color16ToRGB(lineCount % 16)));
+    }
+
+    d3D_PgonsA Finish()
+    {
+        CloseWithMaterial();
+        return std::move(m_result);
+    }
+
+private:
+    std::vector<std::wstring> SplitLine(const std::wstring& line) const override
+    {
+        CStringArray words;
+        SplitWordsCS(CString(line.c_str()), &words);
+        std::vector<std::wstring> w;
+        for (int i = 0; i < int(words.GetSize()); ++i)
+            w.push_back(words.GetAt(i).Std());
+        return w;
+    }
+    Vector3<double> ReadPoint(const std::wstring&, const std::vector<std::wstring>& w) const override
+    {
+        const P3 p = TokensToP3CS(After(w));
+        return {p.x, p.y, p.z};
+    }
+    Vector2<double> ReadTexCoord(const std::wstring&, const std::vector<std::wstring>& w) const override
+    {
+        const P2 p = TokensToP2CS(After(w));
+        return {p.x, p.y};
+    }
+    // The words after the keyword.
+    static CStringArray After(const std::vector<std::wstring>& w)
+    {
+        CStringArray rest;
+        for (size_t i = 1; i < w.size(); ++i)
+            rest.Add(CString(w[i].c_str()));
+        return rest;
+    }
+    int Fallback(int index) const override { return int(Color16ToRGB(index % 16)); }
+    bool SameGroupKeeps() const override { return false; }
+    void Polyline(std::vector<std::wstring>&) override {}
+
+    void ClosePart(const std::wstring& name, const Material& look, bool named) override
+    {
+        d3D_Pgons1 part = d3D_Pgons1::d3D_Pgons1_Set(MakeSet(), look.GetColor(), L"", named ? look.GetName() : name);
+        if (!m_material.GetTexture().empty())
+            part.SetTexture(ResolveTexturePath(m_path, m_material.GetTexture()));
+        m_result.Add(part);
+        ++m_parts;
+    }
+
+    d3D_Polygons MakeSet()
+    {
+        d3D_Pgons1 set = OBJ_MakePgons1(m_points, m_normals, m_tex, m_faces, m_object, m_group);
+        m_faces.clear();
+        return set;
+    }
+
+    d3D_PgonsA m_result;
+};
+
+// The pieces of the drawing-side numbering and whether a signature is in them.
+struct PieceScan {
+    int count = 0;
+    bool signature = false;
+};
+
+PieceScan ScanPieces(const std::wstring& path)
+{
+    PieceScan scan;
+    ScanTextLines(path, true, [&scan](std::wstring& piece) {
+        ++scan.count;
+        for (const wchar_t* s : {L"Created with Kaydara FBX", L"1.00.2012."})
+            scan.signature = scan.signature || piece.find(s) != std::wstring::npos;
+        return true;
+    });
+    return scan;
+}
+
+std::vector<std::wstring> QuotedWords(const std::wstring& line) { return SplitTokens(line, kBlanks); }
+
+int RGBFrom255(double r, double g, double b)
+{
+    const auto byte = [](double v) { return !(v >= 0) ? 0 : v >= 1.0 ? 255 : std::min(255, int(v * 255)); };
+    return byte(r) | byte(g) << 8 | byte(b) << 16;
+}
+
+const ObjDialect kDrawingDialect{QuotedWords, RGBFrom255, false};
+
+const ObjDialect kVectorDialect{Words, RGBFromFractions, true};
+
+} // namespace
+
+int IndexToLightColor(int index)
+{
+    const bool light = index & 8;
+    const int r = light && (index & 1) ? 255 : 128, g = light && (index & 2) ? 255 : 128, b = light && (index & 4) ? 255 : 128;
+    return r | g << 8 | b << 16;
+}
+
+int RGBFromFractions(double r, double g, double b)
+{
+    const auto byte = [](double v) { return !(v >= 0) ? 0 : v >= 1.0 ? 255 : int(v * 256.0); };
+    return byte(r) | byte(g) << 8 | byte(b) << 16;
+}
+
+std::vector<Vector3<int>> OBJ_ParseFace(const std::vector<std::wstring>& words)
+{
+    std::vector<Vector3<int>> corners;
+    corners.reserve(words.size());
+    for (const std::wstring& word : words) {
+        const WStrVec f = SplitByChar(word, L'/');
+        const auto field = [&f](size_t i) { return i < f.size() ? ToInt(f[i]) : 0; };
+        corners.push_back({field(0), field(2), field(1)});
+    }
+    return corners;
+}
+
+std::vector<Vector2<int>> OBJ_ParseLine(const std::vector<std::wstring>& words)
+{
+    std::vector<Vector2<int>> pairs;
+    for (size_t i = 0; i + 1 < words.size(); i += 2)
+        pairs.push_back({ToInt(words[i]), ToInt(words[i + 1])});
+    return pairs;
+}
+
+Gons1 OBJ_MakeGons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords,
+                    const GonsFaceList& faces, const GonsLineList& lines, const std::wstring& objectName,
+                    const std::wstring& groupName)
+{
+    UsedList<Vector3<double>> usedPoints(points, INT_MAX), usedNormals(normals, INT_MAX);
+    UsedList<Vector2<double>> usedTex(texCoords, INT_MAX);
+    GonsFaceList partFaces = faces;
+    for (GonsFace& face : partFaces)
+        for (GonsCorner& c : face)
+            c = {usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)};
+    GonsLineList partLines = lines;
+    for (GonsLine& line : partLines)
+        for (int& i : line)
+            i = usedPoints.LinePoint(i);
+    Gons g;
+    g.SetPoints(usedPoints.Finish());
+    g.SetNormals(usedNormals.Finish());
+    g.SetTexCoords(usedTex.Finish());
+    g.SetFaces(std::move(partFaces));
+    g.SetLines(std::move(partLines));
+    Gons1 part = Gons1::Gons1_Set(g, kPgonsDefaultColor, L"", groupName.empty() ? objectName : groupName);
+    if (normals.empty())
+        CalcNormal(part, 30);
+    Gons1_Pack(part);
+    return part;
+}
+
+d3D_Pgons1 OBJ_MakePgons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords,
+                          const GonsFaceList& faces, const std::wstring& objectName, const std::wstring& groupName)
+{
+    const bool faceNormals = !faces.empty() && !faces[0].empty() && faces[0][0].y < 0;
+    UsedList<Vector3<double>> usedPoints(points, -1), usedNormals(normals, -1);
+    UsedList<Vector2<double>> usedTex(texCoords, -1);
+    Pi3AArray partFaces;
+    for (const GonsFace& face : faces) {
+        Pi3A corners;
+        for (const GonsCorner& c : face)
+            corners.Add(Pi3(usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)));
+        partFaces.Add(corners);
+    }
+    d3D_Polygons set;
+    set.SetVertices(P3AFromVector3List(usedPoints.Finish()));
+    set.SetNormals(P3AFromVector3List(usedNormals.Finish()));
+    set.SetTexCoords(P2AFromVector2List(usedTex.Finish()));
+    set.SetFaces(partFaces);
+    if (faceNormals)
+        set.CalcFaceNormals();
+    set.Compact();
+    return d3D_Pgons1::d3D_Pgons1_Set(set, kPgonsDefaultColor, L"", groupName.empty() ? objectName : groupName);
+}
+
+bool DropEmptyCS(CStringArray* words)
+{
+    if (!words)
+        return false;
+    WStrVec items;
+    for (int i = 0; i < int(words->GetSize()); ++i)
+        items.push_back(words->GetAt(i).Std());
+    words->RemoveAll();
+    for (const std::wstring& w : DropEmpty(items))
+        words->Add(CString(w.c_str()));
+    return true;
+}
+
+bool SplitWordsCS(const CString& text, CStringArray* words)
+{
+    if (!words)
+        return false;
+    words->RemoveAll();
+    if (text.IsEmpty())
+        return false;
+    for (const std::wstring& w : SplitAny(text.Std(), kBlanks))
+        words->Add(CString(w.c_str()));
+    return DropEmptyCS(words);
+}
+
+P2 TokensToP2CS(const CStringArray& words)
+{
+    if (words.GetSize() < 2)
+        return P2();
+    return P2(ToDouble(words.GetAt(0)), ToDouble(words.GetAt(1)));
+}
+
+P3 TokensToP3CS(const CStringArray& words)
+{
+    if (words.GetSize() < 3)
+        return P3();
+    return P3(ToDouble(words.GetAt(0)), ToDouble(words.GetAt(1)), ToDouble(words.GetAt(2)));
+}
+
+Pi3A OBJ_ParseFacePgons(const std::vector<std::wstring>& words)
+{
+    Pi3A corners;
+    for (const Vector3<int>& c : OBJ_ParseFace(words))
+        corners.Add(Pi3(c.x, c.y, c.z));
+    return corners;
+}
+
+std::wstring OBJ_MaterialPath(const std::wstring& objPath)
+{
+    std::wstring name;
+    ScanTextLines(objPath, false, [&name](std::wstring& line) {
+        if (!Meaningful(line))
+            return true;
+        const std::vector<std::wstring> w = Words(line);
+        if (w.empty() || w[0] != L"mtllib")
+            return true;
+        name = Trim(After(line, 6));
+        return false;
+    });
+    if (name.empty())
+        return objPath;
+    if (FileExistsW(name))
+        return name;
+    const std::wstring beside = AddLastSep(GetFolder(objPath), L'\\') + name;
+    return FileExistsW(beside) ? beside : objPath;
+}
+
+std::vector<Material> OBJ_ReadMaterials(const std::wstring& objPath) { return ReadLibrary(objPath, kVectorDialect); }
+
+T_Ary<Material> OBJ_ReadMaterialsPgons(const std::wstring& objPath)
+{
+    T_Ary<Material> library;
+    for (const Material& m : ReadLibrary(objPath, kDrawingDialect))
+        library.Add(m);
+    return library;
+}
+
+d3D_PgonsA PgonsA_FromOBJ(const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    const PieceScan scan = ScanPieces(path);
+    if (scan.count == 0)
+        return d3D_PgonsA();
+    PgonsObjReader reader(path, ReadLibrary(path, kDrawingDialect), scan.count);
+    Message progress(L"Import OBJ ...");
+    progress.SetRange(scan.count, 0xC0C000);
+    int number = 0;
+    ScanTextLines(path, true, [&](std::wstring& piece) {
+        reader.Line(std::move(piece), number);
+        progress.SetPos(number++);
+        return true;
+    });
+    d3D_PgonsA result = reader.Finish();
+    result.SetName(path.c_str());
+    if (!scan.signature)
+        result.Rotate(P3(M_PI / 2, 0, 0));
+    return result;
+}
+
+GonsA GonsA_FromOBJ(const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    const bool rotate = !HasSignature(path);
+    ObjReader reader(path, OBJ_ReadMaterials(path));
+    MessageMFC progress(L"Import OBJ ...");
+    int number = 0;
+    ScanTextLines(path, false, [&](std::wstring& line) {
+        reader.Line(std::move(line), number++);
+        progress.Step();
+        return true;
+    });
+    if (number == 0)
+        return GonsA();
+    GonsA result = reader.Finish();
+    result.SetName(path.c_str());
+    if (rotate)
+        result = GonsA_Rotate(result, {M_PI / 2, 0, 0});
+    return result;
+}

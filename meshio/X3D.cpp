@@ -1,0 +1,145 @@
+#include "meshio/X3D.h"
+
+#include <cmath>
+
+#include "meshio/CalcNormal.h"
+#include "meshio/GonsOps.h"
+#include "meshio/ModelNumbers.h"
+#include "meshio/TextureFiles.h"
+#include "system/NumberText.h"
+#include "system/StrTools.h"
+#include "system/Xml_Read.h"
+
+namespace {
+
+const wchar_t* const kSeparators = L", \t\r\n";
+
+// The first element so named in the subtree; false when there is none.
+bool Find(const Xml_E& shape, const wchar_t* name, Xml_E& found)
+{
+    found = shape.FindElement(name);
+    return found.Name() == name;
+}
+
+std::vector<int> Ints(const Xml_E& e, const wchar_t* attribute)
+{
+    return ToIntArray(e.GetAttributeValue(attribute), kSeparators);
+}
+
+int At(const std::vector<int>& list, size_t i, int otherwise) { return i < list.size() ? list[i] : otherwise; }
+
+int NormalOrNone(int n, size_t normals) { return n >= 0 && size_t(n) < normals ? n : -1; }
+
+// The faces of an IndexedFaceSet with their normal and texture indices.
+struct FaceWalk {
+    std::vector<int> coord, tex, normal;
+    bool perVertex = true;
+    size_t normals = 0;
+
+    GonsFaceList Faces() const
+    {
+        GonsFaceList faces;
+        GonsFace face;
+        for (size_t i = 0; i < coord.size(); ++i) {
+            if (coord[i] == -1) {
+                faces.push_back(std::exchange(face, {}));
+                continue;
+            }
+            const size_t f = faces.size();
+            const int n = perVertex ? At(normal, i, coord[i]) : At(normal, f, int(f));
+            face.push_back({coord[i], NormalOrNone(n, normals), At(tex, i, -1)});
+        }
+        if (!face.empty())
+            faces.push_back(std::move(face));
+        return faces;
+    }
+};
+
+GonsLineList Polylines(const std::vector<int>& coord)
+{
+    GonsLineList lines;
+    GonsLine line;
+    for (int i : coord) {
+        if (i == -1)
+            lines.push_back(std::exchange(line, {}));
+        else
+            line.push_back(i);
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    return lines;
+}
+
+bool AnyNormal(const GonsFaceList& faces)
+{
+    for (const GonsFace& face : faces)
+        for (const GonsCorner& c : face)
+            if (c.y >= 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+Gons1 X3D_ReadShape(const Xml_E& shape)
+{
+    Gons1 set;
+    Xml_E e;
+    if (!Find(shape, L"Coordinate", e))
+        return set;
+    set.SetPoints(ToDouble3Array(e.GetAttributeValue(L"point"), kSeparators));
+    if (Find(shape, L"Normal", e))
+        set.SetNormals(ToDouble3Array(e.GetAttributeValue(L"vector"), kSeparators));
+    if (Find(shape, L"TextureCoordinate", e))
+        set.SetTexCoords(ToDouble2Array(e.GetAttributeValue(L"point"), kSeparators));
+    set.SetName(shape.GetAttributeValue(L"DEF"));
+    if (Find(shape, L"Material", e)) {
+        const Vector3<double> c = ToDouble3(e.GetAttributeValue(L"diffuseColor"), kSeparators);
+        set.SetColor(ColorFromFractions255(c.x, c.y, c.z));
+    }
+    if (Find(shape, L"ImageTexture", e))
+        set.SetTexture(UnquoteW(e.GetAttributeValue(L"url")));
+    if (Find(shape, L"IndexedFaceSet", e)) {
+        FaceWalk walk{Ints(e, L"coordIndex"), Ints(e, L"texCoordIndex"), Ints(e, L"normalIndex"),
+                      e.GetAttributeValue(L"normalPerVertex") != L"false", set.NormalList().size()};
+        set.SetFaces(walk.Faces());
+    }
+    if (Find(shape, L"IndexedLineSet", e))
+        set.SetLines(Polylines(Ints(e, L"coordIndex")));
+    if (!AnyNormal(set.Faces()))
+        CalcNormal(set, 30);
+    return set;
+}
+
+bool X3D_CollectShapes(GonsA& list, const Xml_E& element)
+{
+    if (element.Name() == L"Shape")
+        list.push_back(X3D_ReadShape(element));
+    for (const Xml_E& child : element.Children())
+        X3D_CollectShapes(list, child);
+    return true;
+}
+
+GonsA X3D_ReadScene(const Xml_E& root)
+{
+    GonsA model;
+    if (root.Name() != L"X3D")
+        return model;
+    const Xml_E scene = root.FindElement(L"Scene");
+    if (scene.Name() == L"Scene")
+        for (const Xml_E& child : scene.Children())
+            X3D_CollectShapes(model, child);
+    model = GonsA_Rotate(model, {M_PI / 2, 0, 0});
+    return GonsA_Scale(model, {1000, 1000, 1000});
+}
+
+GonsA GonsA_FromX3D(const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    const Xml_E root = Xml_ReadFile(path);
+    if (root.Name() != L"X3D")
+        return GonsA();
+    GonsA model = X3D_ReadScene(root);
+    model.SetName(path.c_str());
+    return GonsA_ResolveTextures(model);
+}

@@ -1,0 +1,26 @@
+// X3D files in their XML encoding: every Shape of the Scene becomes one
+// polygon set with its material, turned to Z-up and scaled by 1000.
+#pragma once
+
+#include "geometry/Gons.h"
+#include "system/Xml_E.h"
+
+// X3D_ReadScene of the file's root, named after the path, textures resolved
+// beside it. Empty and unnamed when the root is not "X3D".
+GonsA GonsA_FromX3D(const wchar_t* path);
+// The Shapes below the root's Scene (transforms ignored), turned by
+// (pi/2, 0, 0) and scaled by 1000; empty when the root is not "X3D".
+GonsA X3D_ReadScene(const Xml_E& root);
+// Appends X3D_ReadShape of every Shape in the element's subtree,
+// depth-first; true.
+bool X3D_CollectShapes(GonsA& list, const Xml_E& element);
+// One set: points, normals and texture coordinates, the Shape's DEF as name,
+// the diffuse colour, the image texture's url, the faces of the first
+// IndexedFaceSet and the polylines of the first IndexedLineSet. Number lists
+// split at commas and white space. Corner normals follow normalPerVertex
+// (default true) and normalIndex: per vertex, normalIndex at the corner's
+// position, else its coordIndex; per face, normalIndex at the face number,
+// else the face number; an index outside the normals is -1. When no corner
+// has a normal, normals come from CalcNormal at 30 degrees. Empty without a
+// Coordinate.
+Gons1 X3D_ReadShape(const Xml_E& shape);

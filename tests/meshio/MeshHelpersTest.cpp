@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "meshio/CalcNormal.h"
+#include "meshio/GonsOps.h"
+#include "system/StrTools.h"
+#include "tests/meshio/MeshOracles.h"
+#include "tests/meshio/MeshTestUtil.h"
+
+using namespace meshtest;
+using namespace oracle;
+
+namespace {
+
+// A unit cube of 8 points and 6 outward quads.
+Gons1 Cube()
+{
+    const Vector3List p{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    return Set(p, {Face({0, 3, 2, 1}), Face({4, 5, 6, 7}), Face({0, 1, 5, 4}), Face({2, 3, 7, 6}),
+                   Face({1, 2, 6, 5}), Face({0, 4, 7, 3})});
+}
+
+// Two triangles on the edge (0,0,0)-(1,0,0), folded by the angle, then
+// turned so that no normal lies on an axis or in a coordinate plane.
+Gons1 Fold(double degrees)
+{
+    const double a = degrees * M_PI / 180;
+    const Vector3List p{{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, -std::cos(a), std::sin(a)}};
+    return Set(RotateVector3List(p, {0.3, 0.5, 0.7}), {Face({0, 1, 2}), Face({1, 0, 3})});
+}
+
+Vector3<double> CornerNormal(const Gons1& s, size_t f, size_t c)
+{
+    return s.NormalList()[size_t(s.Faces()[f][c].y)];
+}
+
+} // namespace
+
+TEST(CalcNormalTest, CubeFacesAlongAxesStayFlat)
+{
+    for (uint16_t crease : {30, 89, 179}) {
+        Gons1 cube = Cube();
+        ASSERT_TRUE(CalcNormal(cube, crease));
+        ASSERT_EQ(cube.NormalList().size(), 24u);
+        const Vector3<double> expected[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
+        for (size_t f = 0; f < 6; ++f)
+            for (size_t c = 0; c < 4; ++c)
+                EXPECT_TRUE(Near(CornerNormal(cube, f, c), expected[f])) << crease << " face " << f;
+    }
+}
+
+TEST(CalcNormalTest, CreaseAngleDecidesSmoothing)
+{
+    // At 20 degrees: smoothed under 30, own normals under 10.
+    Gons1 smooth = Fold(20), sharp = Fold(20);
+    ASSERT_TRUE(CalcNormal(smooth, 30));
+    ASSERT_TRUE(CalcNormal(sharp, 10));
+    // Shared vertices: face 0 corners 0, 1; face 1 corners 1, 0.
+    EXPECT_TRUE(Near(CornerNormal(smooth, 0, 0), CornerNormal(smooth, 1, 1)));
+    EXPECT_TRUE(Near(CornerNormal(smooth, 0, 1), CornerNormal(smooth, 1, 0)));
+    EXPECT_FALSE(Near(CornerNormal(sharp, 0, 0), CornerNormal(sharp, 1, 1)));
+    EXPECT_TRUE(Near(CornerNormal(sharp, 0, 0), CornerNormal(sharp, 0, 2)));
+    // Exactly at the crease angle the faces are still smoothed (limit 30.1).
+    Gons1 edge = Fold(30);
+    ASSERT_TRUE(CalcNormal(edge, 30));
+    EXPECT_TRUE(Near(CornerNormal(edge, 0, 0), CornerNormal(edge, 1, 1)));
+    Gons1 beyond = Fold(31);
+    ASSERT_TRUE(CalcNormal(beyond, 30));
+    EXPECT_FALSE(Near(CornerNormal(beyond, 0, 0), CornerNormal(beyond, 1, 1)));
+}
+
+TEST(CalcNormalTest, FlatNormalsKeepSlotsOfEmptyFaces)
+{
+    for (uint16_t crease : {0, 180}) {
+        Gons1 s = Set({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {Face({0, 1, 2}), {}, Face({0, 2, 1})});
+        ASSERT_TRUE(CalcNormal(s, crease));
+        ASSERT_EQ(s.NormalList().size(), 3u);
+        EXPECT_TRUE(Near(CornerNormal(s, 0, 1), {0, 0, 1}));
+        EXPECT_TRUE(Near(CornerNormal(s, 2, 0), {0, 0, -1}));
+        EXPECT_EQ(s.Faces()[2][0].y, 2);
+    }
+}
+
+TEST(CalcNormalTest, NothingToDoAndCornersOutsideThePoints)
+{
+    Gons1 noFaces = Set({{0, 0, 0}}, {}, {{1, 2, 3}});
+    EXPECT_FALSE(CalcNormal(noFaces, 30));
+    EXPECT_EQ(noFaces.NormalList().size(), 1u);
+    Gons1 noPoints = Set({}, {Face({0, 1, 2})});
+    EXPECT_FALSE(CalcNormal(noPoints, 30));
+
+    // A corner beyond the points adds nothing: the face normal is that of the
+    // two corners that exist (zero), and nothing outside the lists is read.
+    Gons1 bad = Set({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {Face({0, 1, 99}), Face({0, 1, 2}), Face({-7, 2, 1})});
+    ASSERT_TRUE(CalcNormal(bad, 30));
+    EXPECT_EQ(bad.NormalList().size(), 9u);
+    EXPECT_TRUE(Near(CornerNormal(bad, 0, 2), {0, 0, 0}));
+    EXPECT_TRUE(Near(CornerNormal(bad, 1, 0), {0, 0, 1}));
+}
+
+TEST(CalcNormalTest, ModelSkipsSetsWithNormals)
+{
+    GonsA model;
+    model.push_back(Fold(5));
+    Gons1 withNormals = Fold(5);
+    withNormals.SetNormals({{9, 9, 9}});
+    model.push_back(withNormals);
+    model.push_back(Cube());
+    const GonsA out = GonsA_CalcNormal(model, false);
+    EXPECT_EQ(out[0].NormalList().size(), 6u);
+    ExpectSameSet(out[1], withNormals);
+    EXPECT_EQ(out[2].NormalList().size(), 24u);
+    EXPECT_EQ(GonsA_CalcNormal(model, true)[1].NormalList().size(), 6u);
+    EXPECT_TRUE(model[0].NormalList().empty()); // the argument stays
+}
+
+TEST(GonsPackTest, MergesEqualValuesInFirstUseOrder)
+{
+    // A cube with four points per face packs to 8 points; an unused point goes.
+    Gons1 cube = Cube();
+    Vector3List points;
+    GonsFaceList faces;
+    for (const GonsFace& f : cube.Faces()) {
+        GonsFace nf;
+        for (const GonsCorner& c : f) {
+            nf.push_back({int(points.size()), -1, -1});
+            points.push_back(cube.Points()[size_t(c.x)]);
+        }
+        faces.push_back(nf);
+    }
+    points.push_back({7, 7, 7});
+    Gons1 s = Set(points, faces);
+    ASSERT_TRUE(Gons1_Pack(s));
+    EXPECT_EQ(s.Points().size(), 8u);
+    EXPECT_EQ(Vertices(s.Faces()[0]), (std::vector<int>{0, 1, 2, 3}));
+
+    // -0 equals 0; NaN equals nothing; a line index outside reads the zero point.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Gons1 t = Set({{nan, 0, 0}, {0, 0, 0}}, {{{0, -1, 0}, {0, -1, 1}, {1, -1, 0}}}, {}, {{-0.0, 1}, {0.0, 1}},
+                  {{-4, 1, 9}});
+    Gons1_Pack(t);
+    EXPECT_EQ(t.TexCoordList().size(), 1u);
+    EXPECT_EQ(t.Points().size(), 3u); // NaN twice, then the zero point
+    EXPECT_EQ(Vertices(t.Faces()[0]), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(t.Lines()[0], (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(t.Faces()[0][0].y, -1);
+}
+
+TEST(GonsPackTest, HashedSearchAnswersAsTheLinearSearch)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> value(0, 30), pick(-2, 90);
+    for (int round = 0; round < 20; ++round) {
+        Vector3List points, normals;
+        Vector2List tex;
+        for (int i = 0; i < 80; ++i) {
+            points.push_back({double(value(rng) % 4), i % 3 ? 0.0 : -0.0, double(value(rng) % 2)});
+            normals.push_back({0, 0, value(rng) % 3 ? 1.0 : std::numeric_limits<double>::quiet_NaN()});
+            tex.push_back({double(value(rng) % 3), -0.0});
+        }
+        GonsFaceList faces;
+        GonsLineList lines;
+        for (int f = 0; f < 60; ++f) {
+            faces.push_back({{pick(rng), pick(rng), pick(rng)}, {pick(rng), pick(rng), pick(rng)}});
+            lines.push_back({pick(rng), pick(rng)});
+        }
+        Gons1 a = Set(points, faces, normals, tex, lines), b = a;
+        Gons1_Pack(a);
+        PlainPack(b);
+        ExpectSameSet(a, b);
+    }
+}
+
+TEST(GonsAppendTest, IndicesMoveByTheTargetsCounts)
+{
+    Vector3List ten(10);
+    Gons1 target = Set(ten, {}, {}, Vector2List(5));
+    Gons1 other = Set({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, {{{0, -1, 2}}}, {}, {{0, 0}, {1, 1}, {2, 2}}, {{2, -1}});
+    other.SetName(L"other");
+    ASSERT_TRUE(Gons1_Append(target, other));
+    ASSERT_EQ(target.Faces().size(), 1u);
+    EXPECT_EQ(target.Faces()[0][0].x, 10);
+    EXPECT_EQ(target.Faces()[0][0].y, -1);
+    EXPECT_EQ(target.Faces()[0][0].z, 7);
+    EXPECT_EQ(target.Lines()[0], (std::vector<int>{12, -1}));
+    EXPECT_EQ(target.Points().size(), 13u);
+    EXPECT_EQ(target.GetName(), L"");
+
+    Gons1 empty;
+    Gons1 withNormals = other;
+    withNormals.SetNormals({{0, 0, 1}});
+    Gons1_Append(empty, withNormals);
+    EXPECT_TRUE(SameFaces(empty.Faces(), withNormals.Faces()));
+    EXPECT_EQ(empty.NormalList().size(), 1u);
+    EXPECT_EQ(empty.TexCoordList().size(), 3u);
+}
+
+TEST(GonsExtentTest, EmptySetsPullTheBoxToTheOrigin)
+{
+    GonsA model;
+    EXPECT_EQ(GonsA_GetExtent(model).max, P3());
+    model.push_back(Set({{10, 15, 20}, {20, 10, 10}}, {}));
+    const Box3 one = GonsA_GetExtent(model);
+    EXPECT_EQ(one.min, P3(10, 10, 10));
+    model.push_back(Gons1());
+    const Box3 two = GonsA_GetExtent(model);
+    EXPECT_EQ(two.min, P3(0, 0, 0));
+    EXPECT_EQ(two.max, P3(20, 15, 20));
+}
+
+TEST(GonsTurnScaleTest, RotationAndMirrors)
+{
+    GonsA model;
+    model.push_back(Set({{0, 0, 1}, {0, 1, 0}, {1, 2, 3}}, {Face({0, 1, 2})}, {{0, 1, 0}}));
+    const GonsA back = GonsA_Rotate(model, {-M_PI / 2, 0, 0});
+    EXPECT_TRUE(Near(back[0].Points()[0], {0, 1, 0}));
+    EXPECT_TRUE(Near(back[0].Points()[1], {0, 0, -1}));
+    const GonsA up = GonsA_Rotate(model, {M_PI / 2, 0, 0});
+    EXPECT_TRUE(Near(up[0].Points()[2], {1, -3, 2}));
+    EXPECT_TRUE(Near(up[0].NormalList()[0], {0, 0, 1}));
+    EXPECT_TRUE(SameList3(GonsA_Rotate(model, {0, 0, 0})[0].Points(), model[0].Points()));
+
+    const GonsA mirror = GonsA_Scale(model, {-1, 1, 1});
+    EXPECT_EQ(Vertices(mirror[0].Faces()[0]), (std::vector<int>{2, 1, 0}));
+    EXPECT_TRUE(Near(mirror[0].Points()[2], {-1, 2, 3}));
+    Gons1 n = Set({{0, 0, 0}}, {Face({0})}, {{0.6, 0.8, 0}, {0, 0, 0}});
+    Gons1_Scale(n, {-1, 1, 1});
+    EXPECT_TRUE(Near(n.NormalList()[0], {-0.6, 0.8, 0}));
+    EXPECT_TRUE(Near(n.NormalList()[1], {0, 0, 0}));
+    const GonsA two = GonsA_Scale(model, {-1, -1, 1});
+    EXPECT_EQ(Vertices(two[0].Faces()[0]), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(Near(two[0].NormalList()[0], {0, -1, 0}));
+    const GonsA stretch = GonsA_Scale(model, {2, 1, 1});
+    EXPECT_TRUE(Near(stretch[0].NormalList()[0], {0, 1, 0}));
+    EXPECT_TRUE(Near(stretch[0].Points()[2], {2, 2, 3}));
+}
+
+TEST(GonsUniqueNameTest, EmptyRepeatedAndNonAsciiNames)
+{
+    struct Case {
+        std::vector<std::wstring> in, out;
+    } cases[] = {
+        {{L"Red", L"Red", L""}, {L"Red", L"Red_002", L"Gons_003"}},
+        {{L"", L"", L""}, {L"Gons_001", L"Gons_002", L"Gons_003"}},
+        {{L"A", L"A", L"A_002"}, {L"A", L"A_002", L"A_002_003"}},
+    };
+    for (const Case& c : cases) {
+        GonsA model;
+        for (const std::wstring& n : c.in) {
+            model.push_back(Gons1());
+            model.back().SetName(n);
+        }
+        const GonsA out = GonsA_UniqueName(model);
+        for (size_t i = 0; i < c.out.size(); ++i)
+            EXPECT_EQ(out[i].GetName(), c.out[i]);
+    }
+    GonsA model;
+    model.push_back(Gons1());
+    model.push_back(Gons1());
+    model[0].SetName(L"墓 石");
+    model[1].SetName(L"x");
+    const GonsA out = GonsA_UniqueName(model);
+    EXPECT_EQ(out[0].GetName(), NameTo7Bit(L"墓 石"));
+    EXPECT_NE(out[0].GetName(), L"墓 石");
+}
+
+TEST(GonsEdgesTest, LinesAndEdgesKeepOneImplementation)
+{
+    const std::vector<std::vector<int>> lines{{0, 1, 2}, {4}};
+    const auto pairs = Lines_ToEdges(lines);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(Edges_ToLines(pairs), (std::vector<std::vector<int>>{{0, 1}, {1, 2}}));
+}

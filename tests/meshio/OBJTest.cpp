@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "draw2d/Color16.h"
+#include "meshio/GonsOps.h"
+#include "meshio/OBJ.h"
+#include "platform/SysPath.h"
+#include "system/Paths.h"
+#include "system/TextFiles.h"
+#include "tests/common/Scratch.h"
+#include "tests/meshio/MeshOracles.h"
+#include "tests/meshio/MeshTestUtil.h"
+
+using namespace meshtest;
+using namespace oracle;
+
+namespace {
+
+std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
+
+// (x, y, z) read in Y-up, as the turned model holds it.
+Vector3<double> Up(double x, double y, double z) { return {x, -z, y}; }
+
+bool WriteText(const std::wstring& path, const std::string& text) { return WriteFileBytes(path, ByteVec(text.begin(), text.end())); }
+
+} // namespace
+
+TEST(OBJTest, InlineMaterialsPartsAndLines)
+{
+    const std::wstring path = Fixture("inline.obj");
+    const std::vector<Material> library = OBJ_ReadMaterials(path);
+    ASSERT_EQ(library.size(), 2u);
+    EXPECT_EQ(library[0].GetColor(), 0x0000FF);
+    // A negative Kd component gives 0, not white.
+    EXPECT_EQ(library[1].GetColor(), 0x800080);
+    EXPECT_EQ(library[1].GetTexture(), L"tex.png");
+
+    const GonsA model = GonsA_FromOBJ(path.c_str());
+    EXPECT_EQ(model.GetName(), path);
+    EXPECT_TRUE(model.GetFlag());
+    ASSERT_EQ(model.size(), 2u);
+    EXPECT_EQ(model[0].GetName(), L"red");
+    EXPECT_EQ(model[0].GetColor(), 0x0000FF);
+    EXPECT_TRUE(NearList(model[0].Points(), Vector3List{Up(0, 0, 0), Up(1, 0, 0), Up(1, 1, 0)}));
+    EXPECT_EQ(model[0].NormalList().size(), 1u);
+    EXPECT_TRUE(Near(model[0].NormalList()[0], Up(0, 0, 1)));
+    EXPECT_EQ(model[0].TexCoordList().size(), 3u);
+    EXPECT_EQ(model[0].Faces()[0][2].z, 2);
+
+    // Face points first, then the line's; the pair-wise "l" gives 0, 1, 2.
+    EXPECT_EQ(model[1].GetName(), L"half");
+    EXPECT_EQ(model[1].GetColor(), 0x800080);
+    EXPECT_TRUE(NearList(model[1].Points(), Vector3List{Up(0, 0, 0), Up(1, 1, 0), Up(0, 1, 0), Up(1, 0, 0)}));
+    ASSERT_EQ(model[1].Lines().size(), 1u);
+    EXPECT_EQ(model[1].Lines()[0], (std::vector<int>{0, 3, 1}));
+    EXPECT_TRUE(model[1].TexCoordList().empty());
+    EXPECT_EQ(model[1].Faces()[0][0].z, -1);
+    EXPECT_EQ(model[1].GetTexture(), GetFolder(path) + L"\\tex.png");
+}
+
+TEST(OBJTest, LibraryNamedWithABlankAndUnknownMaterials)
+{
+    const std::wstring path = Fixture("blankname.obj");
+    EXPECT_EQ(OBJ_MaterialPath(path), Fixture("my mat.mtl"));
+    const GonsA model = GonsA_FromOBJ(path.c_str());
+    ASSERT_EQ(model.size(), 3u);
+    EXPECT_EQ(model[0].GetName(), L"green");
+    EXPECT_EQ(model[0].GetColor(), 0x00FF00);
+    // "usemtl" without a name selects "newmtl" without a name: " ".
+    EXPECT_EQ(model[1].GetName(), L" ");
+    EXPECT_EQ(model[1].GetColor(), 0x333333);
+    // Relative indices -1, -2, -3 after four points: vertices 3, 2, 1.
+    EXPECT_TRUE(NearList(model[1].Points(), Vector3List{Up(0, 0, 1), Up(0, 1, 0), Up(1, 0, 0)}));
+    // Computed one per corner, then packed: the flat triangle keeps one.
+    ASSERT_EQ(model[1].NormalList().size(), 1u);
+    const double k = 1 / std::sqrt(3.0);
+    EXPECT_TRUE(Near(model[1].NormalList()[0], Up(-k, -k, -k)));
+    // An unknown name keeps name and texture; the colour comes from the line number.
+    EXPECT_EQ(model[2].GetName(), L" ");
+    EXPECT_EQ(model[2].GetColor(), IndexToLightColor(10));
+}
+
+TEST(OBJTest, LineEndsAndEncodings)
+{
+    // CR-only lines; a repeated "g" splits nothing in the vector reader.
+    const GonsA cr = GonsA_FromOBJ(Fixture("cr.obj").c_str());
+    ASSERT_EQ(cr.size(), 1u);
+    EXPECT_EQ(cr[0].Faces().size(), 2u);
+    EXPECT_EQ(cr[0].GetColor(), 0xFFFFFF);
+    EXPECT_EQ(cr[0].GetName(), L"");
+    // The drawing side numbers every CR piece and closes at every "g".
+    const d3D_PgonsA crSets = PgonsA_FromOBJ(Fixture("cr.obj").c_str());
+    ASSERT_EQ(crSets.GetCount(), 2);
+    EXPECT_EQ(crSets.GetAt(0).GetName(), L"a");
+    EXPECT_EQ(crSets.GetAt(0).GetColor(), int(Color16ToRGB(0)));
+    EXPECT_EQ(crSets.GetAt(1).GetColor(), int(Color16ToRGB(7)));
+
+    for (const char* file : {"cp932.obj", "utf8bom.obj"}) {
+        const GonsA model = GonsA_FromOBJ(Fixture(file).c_str());
+        ASSERT_EQ(model.size(), 1u) << file;
+        EXPECT_EQ(model[0].GetName(), L"墓石") << file;
+        EXPECT_EQ(model[0].GetColor(), IndexToLightColor(4)) << file;
+        const d3D_PgonsA sets = PgonsA_FromOBJ(Fixture(file).c_str());
+        ASSERT_EQ(sets.GetCount(), 1) << file;
+        EXPECT_EQ(sets.GetAt(0).GetName(), L"墓石") << file;
+    }
+}
+
+TEST(OBJTest, SignatureInTheFirst16384Bytes)
+{
+    TempFolder dir;
+    const std::string signature = "1.00.2012.";
+    struct Case {
+        size_t lastByte;
+        bool vectorTurns;
+    } cases[] = {{16383, false}, {16384, true}};
+    for (const Case& c : cases) {
+        std::string text = "v 0 1 0\nv 1 1 0\nv 0 1 1\nf 1 2 3\n#";
+        text += std::string(c.lastByte + 1 - signature.size() - text.size(), 'x');
+        text += signature + "\n";
+        ASSERT_EQ(text.find(signature) + signature.size() - 1, c.lastByte);
+        const std::wstring path = dir / L"sig.obj";
+        ASSERT_TRUE(WriteText(path, text));
+        const GonsA model = GonsA_FromOBJ(path.c_str());
+        ASSERT_EQ(model.size(), 1u);
+        EXPECT_TRUE(Near(model[0].Points()[0], c.vectorTurns ? Up(0, 1, 0) : Vector3<double>{0, 1, 0})) << c.lastByte;
+        // The drawing side searches the whole file.
+        const d3D_PgonsA sets = PgonsA_FromOBJ(path.c_str());
+        EXPECT_EQ(sets.GetAt(0).Vertices().GetAt(0), P3(0, 1, 0)) << c.lastByte;
+    }
+}
+
+TEST(OBJTest, FaceAndLineWords)
+{
+    const auto face = OBJ_ParseFace({L"1//3", L"1/2", L"-1", L"4/5/6/7"});
+    ASSERT_EQ(face.size(), 4u);
+    EXPECT_EQ(face[0].x, 1);
+    EXPECT_EQ(face[0].y, 3);
+    EXPECT_EQ(face[0].z, 0);
+    EXPECT_EQ(face[1].z, 2);
+    EXPECT_EQ(face[2].x, -1);
+    EXPECT_EQ(face[3].y, 6);
+    const auto pairs = OBJ_ParseLine({L"1", L"2", L"3"});
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].y, 2);
+    EXPECT_EQ(OBJ_ParseLine({L"1/", L"2/", L"3", L"4"}).size(), 2u);
+}
+
+TEST(OBJTest, DrawingSideWords)
+{
+    CStringArray words;
+    EXPECT_FALSE(SplitWordsCS(CString(L""), &words));
+    EXPECT_FALSE(SplitWordsCS(CString(L"a"), nullptr));
+    ASSERT_TRUE(SplitWordsCS(CString(L"usemtl \"two words\"\t 1.5\r\n"), &words));
+    ASSERT_EQ(words.GetSize(), 3);
+    EXPECT_EQ(words.GetAt(1).Std(), L"\"two words\"");
+    EXPECT_EQ(TokensToP3CS(words), P3(0, 0, 1.5)); // words that are no number read as 0
+    words.RemoveAll();
+    for (const wchar_t* w : {L"1", L"", L"2.5", L"x"})
+        words.Add(CString(w));
+    ASSERT_TRUE(DropEmptyCS(&words));
+    EXPECT_EQ(words.GetSize(), 3);
+    EXPECT_EQ(TokensToP3CS(words), P3(1, 2.5, 0));
+    EXPECT_TRUE(TokensToP2CS(words).IsEqual(P2(1, 2.5)));
+    EXPECT_FALSE(DropEmptyCS(nullptr));
+}
+
+TEST(OBJTest, Colours)
+{
+    struct Case {
+        double r, g, b;
+        int color;
+    } cases[] = {{1.0, 1.0, 1.0, 0xFFFFFF}, {1.1, 2, 1e300, 0xFFFFFF}, {-0.5, 0, -1e300, 0},
+                 {0.5, 0.25, 0.999, 0x80 | 0x40 << 8 | 0xFF << 16}, {std::nan(""), 0, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RGBFromFractions(c.r, c.g, c.b), c.color) << c.r;
+    EXPECT_EQ(IndexToLightColor(3), 0x808080);
+    EXPECT_EQ(IndexToLightColor(8), 0x808080);
+    EXPECT_EQ(IndexToLightColor(9), 0x8080FF);
+    EXPECT_EQ(IndexToLightColor(15 + 16), 0xFFFFFF);
+}
+
+
+TEST(OBJTest, MakeGons1FromUsedItemsEqualsTheWholeListForm)
+{
+    // Indices beyond the lists and negative ones, with and without normals,
+    // a part that uses none of the points, and lines.
+    const double nan = std::nan("");
+    const Vector3List points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-0.0, 0, 0}, {nan, 1, 1}, {0, 0, 1}};
+    const Vector3List normals{{0, 0, 1}, {0, 0, 1}};
+    const Vector2List tex{{0, 0}, {-0.0, 0}};
+    const GonsFaceList faceSets[] = {
+        {{{0, 0, 0}, {1, 1, 1}, {2, 5, 9}}, {{3, -1, -1}, {4, 0, 1}, {99, -4, 0}}},
+        {{{50, 3, 3}, {60, -1, 7}, {-2, 1, 0}}},
+        {{{5, 0, -1}, {2, 1, -1}, {1, 0, -1}, {0, 1, 1}}},
+    };
+    for (const GonsFaceList& faces : faceSets)
+        for (const Vector3List& n : {normals, Vector3List{}}) {
+            const GonsLineList lines{{0, -3, 77}, {4}};
+            Gons1 whole = Set(points, faces, n, tex, lines);
+            whole.SetName(L"grp");
+            if (n.empty())
+                CalcNormal(whole, 30);
+            Gons1_Pack(whole);
+            ExpectSameSet(OBJ_MakeGons1(points, n, tex, faces, lines, L"obj", L"grp"), whole);
+        }
+}
+
+TEST(OBJTest, PartsFromUsedItemsMatchTheWholeListForm)
+{
+    // 10,000 groups of two faces over 2,000 points, with repeated values,
+    // -0.0, NaN, relative and out-of-range indices; once without and once
+    // with normals.
+    for (bool withNormals : {false, true}) {
+        std::mt19937 rng(withNormals ? 11 : 12);
+        std::uniform_int_distribution<int> coord(0, 9), index(1, 2000);
+        std::ostringstream text;
+        Vector3List points, normals;
+        for (int i = 0; i < 2000; ++i) {
+            const double z = i % 97 == 0 ? -0.0 : i % 89 == 0 ? std::nan("") : double(coord(rng));
+            points.push_back({double(coord(rng)), double(coord(rng)), z});
+            text << "v " << points.back().x << ' ' << points.back().y << ' ' << (i % 97 == 0 ? "-0" : i % 89 == 0 ? "nan" : std::to_string(int(z))) << '\n';
+            if (withNormals && i < 5) {
+                normals.push_back({0, double(i), 1});
+                text << "vn 0 " << i << " 1\n";
+            }
+        }
+        GonsA expected;
+        for (int g = 0; g < 10000; ++g) {
+            text << "g G" << g << '\n';
+            GonsFaceList faces;
+            for (int f = 0; f < 2; ++f) {
+                const int a = index(rng), b = g % 50 == 0 ? 2500 : index(rng), c = g % 7 == 0 ? -3 : index(rng);
+                const int n = withNormals ? 1 + g % 7 : 0;
+                text << "f " << a << "//" << n << ' ' << b << "//" << n << ' ' << c << "//" << n << '\n';
+                const int nn = withNormals ? n - 1 : -1;
+                faces.push_back({{a - 1, nn, -1}, {b - 1, nn, -1}, {c < 0 ? 2000 + c : c - 1, nn, -1}});
+            }
+            if (g > 0) {
+                const size_t k = expected.size();
+                expected.back().SetColor(IndexToLightColor(int(k - 1)));
+            }
+            expected.push_back(PlainPart(points, normals, faces, L"G" + std::to_wstring(g), 0));
+        }
+        expected.back().SetName(L"");
+        expected.back().SetColor(0xFFFFFF);
+        TempFolder dir;
+        const std::wstring path = dir / L"groups.obj";
+        ASSERT_TRUE(WriteText(path, text.str()));
+        const GonsA model = GonsA_FromOBJ(path.c_str());
+        const GonsA turned = GonsA_Rotate(expected, {M_PI / 2, 0, 0});
+        ASSERT_EQ(model.size(), turned.size());
+        for (size_t i = 0; i < model.size(); ++i) {
+            SCOPED_TRACE(i);
+            ExpectSameSet(model[i], turned[i]);
+            if (HasFailure())
+                break;
+        }
+    }
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "meshio/STL.h"
+#include "platform/SysPath.h"
+#include "system/FileContents.h"
+#include "system/TextFiles.h"
+#include "tests/common/Scratch.h"
+#include "tests/meshio/MeshOracles.h"
+#include "tests/meshio/MeshTestUtil.h"
+
+using namespace meshtest;
+using namespace oracle;
+
+namespace {
+
+std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
+
+bool Is(const Vector3<double>& v, double x, double y, double z) { return v.x == x && v.y == y && v.z == z; }
+
+void PutFloat(ByteVec& out, double v)
+{
+    const float f = float(v);
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(BYTE(bits >> (8 * i)));
+}
+
+// The binary layout of a solid, written field by field.
+ByteVec BinaryOf(const STL_solid& solid)
+{
+    ByteVec out(80, 0);
+    const std::string name = "made by hand";
+    std::memcpy(out.data(), name.data(), name.size());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(BYTE(solid.size() >> (8 * i)));
+    for (const STL_face& f : solid) {
+        for (const Vector3<double>& v : {f.GetNormal(), f.GetVertex0(), f.GetVertex1(), f.GetVertex2()})
+            for (double c : {v.x, v.y, v.z})
+                PutFloat(out, c);
+        out.push_back(BYTE(f.GetAttribute()));
+        out.push_back(BYTE(f.GetAttribute() >> 8));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(STLTest, BinaryRecordsFieldByField)
+{
+    const std::wstring path = Fixture("attrs.stl");
+    EXPECT_FALSE(IsTextFile(path.c_str())); // "solid" at the start, NULs in the header
+    const STL_solid solid = STL_Read(path.c_str());
+    EXPECT_EQ(solid.GetName(), L"solid part");
+    ASSERT_EQ(solid.size(), 3u);
+    EXPECT_TRUE(Is(solid[0].GetNormal(), 0, 0, 1));
+    EXPECT_TRUE(Is(solid[1].GetVertex1(), 1, 1, 0));
+    EXPECT_TRUE(Is(solid[2].GetNormal(), 0, 0, -1));
+    EXPECT_TRUE(Is(solid[2].GetVertex2(), 0.5, 0.25, -2));
+    EXPECT_EQ(solid[0].GetAttribute(), 0x8000);
+    EXPECT_EQ(solid[1].GetAttribute(), 0x801F);
+
+    // Parts follow runs of attributes: black, blue 248, black again.
+    const GonsA model = GonsA_FromSTL(path.c_str());
+    EXPECT_EQ(model.GetName(), path);
+    EXPECT_TRUE(model.GetFlag());
+    ASSERT_EQ(model.size(), 3u);
+    EXPECT_EQ(model[0].GetColor(), 0);
+    EXPECT_EQ(model[1].GetColor(), 248 << 16);
+    EXPECT_EQ(model[2].GetColor(), 0);
+    EXPECT_EQ(model[2].Points().size(), 3u);
+    EXPECT_TRUE(Is(model[2].Points()[2], 0.5, 0.25, -2)); // neither turned nor scaled
+}
+
+TEST(STLTest, BinaryCountsAndShortFiles)
+{
+    struct Case {
+        const char* file;
+        size_t facets;
+    } cases[] = {{"count5.stl", 3}, {"count0.stl", 0}, {"short133.stl", 0}, {"black.stl", 2}, {"missing.stl", 0}};
+    for (const Case& c : cases) {
+        const std::wstring path = Fixture(c.file);
+        EXPECT_EQ(STL_Read_Binary(path.c_str()).size(), c.facets) << c.file;
+        const GonsA model = GonsA_FromSTL(path.c_str());
+        EXPECT_EQ(model.GetName(), path);
+        EXPECT_EQ(model.empty(), c.facets == 0) << c.file;
+    }
+    // One black part becomes 0xC08040; shared corners and the repeated normal are stored once.
+    const GonsA black = GonsA_FromSTL(Fixture("black.stl").c_str());
+    ASSERT_EQ(black.size(), 1u);
+    EXPECT_EQ(black[0].GetColor(), 0xC08040);
+    EXPECT_EQ(black[0].Points().size(), 4u);
+    EXPECT_EQ(black[0].NormalList().size(), 1u);
+    EXPECT_EQ(Vertices(black[0].Faces()[1]), (std::vector<int>{1, 3, 2}));
+}
+
+TEST(STLTest, AsciiSolids)
+{
+    // CR LF lines; the facet current when "solid" opens has the ASCII attribute too.
+    const GonsA one = GonsA_FromSTL(Fixture("one.stl").c_str());
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].GetColor(), 192 | 128 << 8 | 64 << 16);
+    EXPECT_EQ(one[0].Points().size(), 4u);
+    EXPECT_EQ(one[0].Faces().size(), 2u);
+    EXPECT_EQ(one[0].NormalList().size(), 1u);
+
+    const STL_solid two = STL_Read(Fixture("two.stl").c_str());
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two.GetName(), L"");
+    EXPECT_TRUE(Is(two[1].GetNormal(), 0, -1, 0));
+    EXPECT_TRUE(Is(two[1].GetVertex2(), 2, 0, 1));
+    EXPECT_EQ(two[1].GetAttribute(), kStlAsciiAttribute);
+    EXPECT_EQ(GonsA_FromSTL(Fixture("two.stl").c_str()).size(), 1u);
+
+    // A fourth vertex of a loop is ignored.
+    const STL_solid quad = STL_Read(Fixture("quad.stl").c_str());
+    ASSERT_EQ(quad.size(), 1u);
+    EXPECT_TRUE(Is(quad[0].GetVertex2(), 1, 1, 0));
+}
+
+TEST(STLTest, HandWrittenBinaryReadsBackAsItsSolid)
+{
+    STL_solid solid;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> d(-100, 100);
+    for (int i = 0; i < 40; ++i) {
+        STL_face f;
+        f.SetNormal({d(rng), d(rng), d(rng)});
+        f.SetVertex0({d(rng), d(rng), d(rng)});
+        f.SetVertex1({d(rng), d(rng), d(rng)});
+        f.SetVertex2({d(rng), 0.5, -0.0});
+        f.SetAttribute(uint16_t(i * 977));
+        solid.push_back(f);
+    }
+    TempFolder dir;
+    const std::wstring path = dir / L"hand.stl";
+    ASSERT_TRUE(WriteFileBytes(path, BinaryOf(solid)));
+    const STL_solid back = STL_Read(path.c_str());
+    EXPECT_EQ(back.GetName(), L"made by hand");
+    ASSERT_EQ(back.size(), solid.size());
+    for (size_t i = 0; i < solid.size(); ++i) {
+        EXPECT_TRUE(SameList3(Vector3List{back[i].GetNormal(), back[i].GetVertex0(), back[i].GetVertex1(), back[i].GetVertex2()},
+                              Vector3List{solid[i].GetNormal(), solid[i].GetVertex0(), solid[i].GetVertex1(), solid[i].GetVertex2()}));
+        EXPECT_EQ(back[i].GetAttribute(), solid[i].GetAttribute());
+    }
+}
+
+TEST(STLTest, HashedMergeAnswersAsTheWindowedSearch)
+{
+    // Unique points past the window, then repeats of early points (appended
+    // again), -0.0, NaN and runs of attributes.
+    STL_solid solid;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < 4000; ++i) {
+        STL_face f;
+        f.SetVertex0({double(i), 0, 0});
+        f.SetVertex1({double(i), 1, i % 7 ? 0.0 : -0.0});
+        f.SetVertex2({double(i % 50), i % 11 ? 2.0 : nan, 0});
+        f.SetNormal({0, 0, double(i % 3)});
+        f.SetAttribute(i < 3000 ? 0x8000 : 0x801F);
+        solid.push_back(f);
+    }
+    for (int i = 0; i < 200; ++i) {
+        STL_face f;
+        f.SetVertex0({double(i), 0, 0});
+        f.SetVertex1({double(3999 - i), 1, 0});
+        f.SetVertex2({double(i), 1, 0});
+        f.SetAttribute(0x801F);
+        solid.push_back(f);
+    }
+    const GonsA fast = STL_ToGonsA(solid), plain = PlainToGonsA(solid);
+    ASSERT_EQ(fast.size(), plain.size());
+    for (size_t i = 0; i < fast.size(); ++i)
+        ExpectSameSet(fast[i], plain[i]);
+}
