@@ -360,8 +360,9 @@ TEST_F(EyeChangeTest, UnparsableUserEyeTextsGiveZeros)
         EXPECT_EQ(row.kind, eye.m_kind);
         EXPECT_EQ(row.pos.x, eye.m_pos.x);
         EXPECT_EQ(row.pos.y, eye.m_pos.y);
-        if (!std::isnan(eye.m_pos.z))
+        if (!std::isnan(eye.m_pos.z)) {
             EXPECT_EQ(row.pos.z, eye.m_pos.z);
+        }
     }
 }
 

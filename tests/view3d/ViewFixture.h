@@ -22,11 +22,15 @@ protected:
     ViewWindow m_view{400, 300};
     std::vector<std::wstring> m_boxes;
 
-    void SetUp() override
+    // Before the members of a test, which may read settings as they are made.
+    ViewFixture()
     {
         SetAppContext(QueltAppContext());
         ResetProfileCache();
         ResetRegKeyBase();
+    }
+    void SetUp() override
+    {
         SetThreadMainWnd(m_view.Wnd());
         SetMessageBoxResponder([this](const MessageBoxView& v) {
             m_boxes.push_back(v.text);

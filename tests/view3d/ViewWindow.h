@@ -23,7 +23,7 @@ public:
     }
     ~ViewWindow() { SetWindowMessageHandler(m_wnd.m_hWnd, nullptr); }
 
-    CWnd* Wnd() { return &m_wnd; }
+    CWnd* Wnd() const { return const_cast<CWnd*>(&m_wnd); }
     HWND Handle() const { return m_wnd.m_hWnd; }
 
     // A picture where neighbouring pixels differ.
