@@ -2,8 +2,14 @@
 // rubber line) over a 1920 x 1080 window on the offscreen platform, each
 // move followed by the window's repaint: the bands update only the area
 // they drew, against the same moves with a whole-window update. Reports
-// the time per move and the pixels updated per move.
+// the time per move and the pixels the window repaints per move.
 #include <benchmark/benchmark.h>
+
+#include <QEvent>
+#include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -11,6 +17,7 @@
 #include "platform/CDC.h"
 #include "platform/GuiApp.h"
 #include "platform/Messages.h"
+#include "platform/QtWnd.h"
 #include "platform/Wnd.h"
 #include "view3d/EyeChange.h"
 #include "view3d/Mouse.h"
@@ -19,8 +26,24 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080, kMoves = 1000;
 
+// Counts the pixels the window repaints.
+class PaintCounter : public QObject {
+public:
+    uint64_t pixels = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                pixels += uint64_t(r.width()) * uint64_t(r.height());
+        return false;
+    }
+};
+
 struct BenchWindow {
     CWnd wnd;
+    PaintCounter painted;
     BenchWindow()
     {
         wnd.Create(L"bench", CRect(0, 0, kW, kH));
@@ -29,6 +52,7 @@ struct BenchWindow {
         const RECT all{0, 0, kW, kH};
         dc.FillSolidRect(&all, RGB(200, 220, 240));
         GuiApplication::ProcessEvents();
+        WidgetFromHandle(wnd.m_hWnd)->installEventFilter(&painted);
     }
 };
 
@@ -55,23 +79,21 @@ void Report(benchmark::State& state, uint64_t pixels, int64_t moves)
 void RubberLine(benchmark::State& state, bool whole)
 {
     BenchWindow w;
-    uint64_t pixels = 0;
     int64_t moves = 0;
+    w.painted.pixels = 0;
     for (auto _ : state) {
         Mouse tools;
         tools.NewLine(&w.wnd, nullptr, P2(960, 540), PS_SOLID, 0x3366CC);
         for (int i = 0; i < kMoves; ++i) {
-            const uint64_t before = ClientDCUpdatedPixels();
             tools.Move(&w.wnd, MovePoint(i));
             if (whole)
                 w.wnd.Invalidate(FALSE);
-            pixels += whole ? uint64_t(kW) * kH : ClientDCUpdatedPixels() - before;
             GuiApplication::ProcessEvents();
         }
         tools.Remove(&w.wnd);
         moves += kMoves;
     }
-    Report(state, pixels, moves);
+    Report(state, w.painted.pixels, moves);
 }
 
 void EyeDrag(benchmark::State& state, bool whole)
@@ -83,16 +105,14 @@ void EyeDrag(benchmark::State& state, bool whole)
     eye.SetEye(EyeFromName(L"StdR", P3(100, 80, 60)));
     MSG start;
     start.hwnd = w.wnd.m_hWnd;
-    uint64_t pixels = 0;
     int64_t moves = 0;
+    w.painted.pixels = 0;
     for (auto _ : state) {
         eye.StartEyeDrag(start);
         for (int i = 0; i < kMoves; ++i) {
-            const uint64_t before = ClientDCUpdatedPixels();
             eye.OnMouseMove(MoveMessage(w.wnd, i));
             if (whole)
                 w.wnd.Invalidate(FALSE);
-            pixels += whole ? uint64_t(kW) * kH : ClientDCUpdatedPixels() - before;
             GuiApplication::ProcessEvents();
         }
         eye.CancelMode();
@@ -100,7 +120,7 @@ void EyeDrag(benchmark::State& state, bool whole)
         ReleaseCapture();
         moves += kMoves;
     }
-    Report(state, pixels, moves);
+    Report(state, w.painted.pixels, moves);
 }
 
 void BM_RubberLineWholeWindow(benchmark::State& state) { RubberLine(state, true); }
