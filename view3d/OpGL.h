@@ -134,6 +134,8 @@ public:
 
     // The picture (null without one).
     MemoryDC* GetPicture() { return m_picture.GetBitmapInfo() ? &m_picture : nullptr; }
+    // The window's back-buffer image (empty before the first drawing).
+    MemoryDC& GetWindowImage() { return m_windowImage; }
     UINT GetFontListBase() const { return m_fontListBase; }
     int IsDoubleBuffered() const { return m_doubleBuffered; }
     CDC* GetCurrentDC() const { return m_currentDC.get(); }
