@@ -8,6 +8,7 @@
 #include "platform/CDC.h"
 #include "platform/Wnd.h"
 #include "system/Profile.h"
+#include "view3d/Mouse.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ Grid::Grid(const P3& a, const P3& b, const P3& step, int listMode)
 {
     SnapBox(step);
     m_step = IsAutoStep(step) ? TenthOf(m_min, m_max) : step;
+    m_tools = std::make_unique<MouseGridTools>();
 }
 
 Grid::~Grid() = default;

@@ -45,7 +45,8 @@ public:
     Grid(const Grid&) = delete;
     Grid& operator=(const Grid&) = delete;
 
-    // The mouse tools from now on (null: none).
+    // The mouse tools from now on (null: none); a new grid has the tools of
+    // a Mouse list with its default pen.
     void SetMouseTools(std::unique_ptr<GridMouseTools> tools) { m_tools = std::move(tools); }
 
     virtual int Attach(CWnd* wnd, Map2D* map);

@@ -298,8 +298,8 @@ POINT Map2D::ToDevice(double wx, double wy) const
     }
     int cx, cy;
     DeviceCentre(cx, cy);
-    const double rx = std::trunc(x) - cx;
-    const double ry = std::trunc(y) - cy;
+    const double rx = x - cx;
+    const double ry = y - cy;
     p.x = ToDeviceCoord(m_cos * rx - m_sin * ry + cx);
     p.y = ToDeviceCoord(m_cos * ry + m_sin * rx + cy);
     return p;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "platform/BitmapData.h"
 #include "platform/CDCTarget.h"
@@ -26,6 +27,8 @@ struct CDC::Target {
     std::shared_ptr<CBitmap::Data> bitmap;
     QPaintDevice* Device() const { return bitmap ? static_cast<QPaintDevice*>(&bitmap->image) : device; }
     QImage* Image() const { return bitmap ? &bitmap->image : dynamic_cast<QImage*>(device); }
+    // The pixels drawing may have changed since TakeTouchedRect.
+    QRect touched;
 };
 
 struct CDC::Extra {
@@ -72,6 +75,7 @@ struct CDCTargetAccess {
         dc.m_caps = DeviceCapsOf(dc.m_caps.technology, device ? device->width() : 1, device ? device->height() : 1,
                                  dc.m_dpi, dc.m_dpi);
     }
+    static QRect TakeTouched(CDC& dc) { return dc.m_target ? std::exchange(dc.m_target->touched, QRect()) : QRect(); }
     static void Detach(CDC& dc)
     {
         if (dc.m_target)
@@ -81,6 +85,7 @@ struct CDCTargetAccess {
 
 void AttachPaintDevice(CDC& dc, QPaintDevice* device, int dpi) { CDCTargetAccess::Attach(dc, device, dpi); }
 void DetachPaintDevice(CDC& dc) { CDCTargetAccess::Detach(dc); }
+QRect TakeTouchedRect(CDC& dc) { return CDCTargetAccess::TakeTouched(dc); }
 
 namespace {
 
@@ -252,13 +257,16 @@ struct CDCImpl {
     // Runs draw with a painter on the picture, antialiasing off, with the
     // clip and the mix mode; true when there is nothing to draw on (as
     // Windows' one-pixel default bitmap), false when painting fails.
-    template <typename Draw> static bool Paint(const CDC& dc, bool mixMode, Draw draw)
+    // bounds holds every pixel draw may change (a null rectangle: any).
+    template <typename Draw> static bool Paint(const CDC& dc, bool mixMode, Draw draw, const QRect& bounds = QRect())
     {
         QPaintDevice* device = Device(dc);
         if (!device)
             return true;
         if (mixMode && dc.m_state.rop2 == R2_NOP)
             return true;
+        const QRect whole(0, 0, device->width(), device->height());
+        dc.m_target->touched |= (bounds.isNull() ? whole : bounds) & whole;
         QPainter painter;
         if (!painter.begin(device))
             return false;
@@ -306,7 +314,19 @@ struct CDCImpl {
             p.setPen(PenOf(lp));
             p.translate(0.5, 0.5);
             p.drawPath(outline);
-        });
+        }, FigureBounds(area, outline, lp));
+    }
+
+    // The pixels a figure may reach: its area and its outline widened by
+    // the pen, one pixel more for rounding.
+    static QRect FigureBounds(const QPainterPath& area, const QPainterPath& outline, const LOGPEN& lp)
+    {
+        const double pen = IsNullPen(lp) ? 0 : std::max<double>(1, lp.lopnWidth.x);
+        QRectF box = area.boundingRect() | outline.boundingRect().adjusted(-pen, -pen, pen, pen);
+        box.adjust(-1, -1, 2, 2);
+        constexpr double kLimit = 1 << 30;
+        box = box & QRectF(-kLimit, -kLimit, 2 * kLimit, 2 * kLimit);
+        return box.toAlignedRect();
     }
 
     // The pixel indices a cosmetic pen may reach, right and bottom in.
@@ -604,7 +624,7 @@ struct CDCImpl {
         return Paint(dc, false, [&](QPainter& p) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             p.drawImage(area.topLeft(), under);
-        });
+        }, area);
     }
 
     // The source picture of a blit from another context: its pixels of the
@@ -1201,7 +1221,14 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color)
     if (m_extra->clip && !m_extra->clip->contains(QPointF(p) + QPointF(0.5, 0.5)))
         return CLR_INVALID;
     image->setPixel(p, ColorOf(color).rgb());
+    m_target->touched |= QRect(p, QSize(1, 1));
     return color & 0xFFFFFF;
+}
+
+void CDC::InvertRect(const RECT* rect)
+{
+    if (rect)
+        PatBlt(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, DSTINVERT);
 }
 
 void CDC::FillRect(const RECT* rect, CBrush* brush)
@@ -1214,7 +1241,7 @@ void CDC::FillRect(const RECT* rect, CBrush* brush)
     }
     const QRect box = CDCImpl::DeviceBox(*this, rect->left, rect->top, rect->right, rect->bottom);
     const QBrush fill = BrushOf(brush->Desc());
-    CDCImpl::Paint(*this, false, [&](QPainter& p) { p.fillRect(box, fill); });
+    CDCImpl::Paint(*this, false, [&](QPainter& p) { p.fillRect(box, fill); }, box);
 }
 
 void CDC::FillSolidRect(const RECT* rect, COLORREF color)

@@ -16,6 +16,7 @@
 // A context with a recorder (DCRecorder.h) records instead of painting.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -183,6 +184,9 @@ public:
     // The box with the brush, no outline, right and bottom edges excluded.
     void FillRect(const RECT* rect, CBrush* brush);
     void FillSolidRect(const RECT* rect, COLORREF color);
+    // Inverts the colours of the box (DSTINVERT), right and bottom edges
+    // excluded; inverting twice restores the pixels.
+    void InvertRect(const RECT* rect);
 
     // Text with its cell's top left at (x, y), turned about that point by
     // the font's escapement; the background filled first when the mode is
@@ -325,7 +329,7 @@ HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 
 // A window's client area: drawing lands in the window's backing picture
-// and the window repaints from it.
+// and the window repaints the part that drawing changed from it.
 class CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd* wnd);
@@ -334,3 +338,7 @@ public:
 private:
     CWnd* m_wnd;
 };
+
+// The pixels client DCs have asked their windows to repaint since the
+// process started (benchmarks and tests read the difference).
+uint64_t ClientDCUpdatedPixels();

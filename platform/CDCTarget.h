@@ -7,6 +7,7 @@
 #include <functional>
 
 class QPaintDevice;
+class QRect;
 class QPainter;
 
 // dc draws on device (a QImage, a widget's back buffer) at dpi from now
@@ -15,6 +16,9 @@ class QPainter;
 void AttachPaintDevice(CDC& dc, QPaintDevice* device, int dpi = 96);
 // dc keeps its handle and draws nothing further.
 void DetachPaintDevice(CDC& dc);
+// The pixels of dc's picture that drawing may have changed since the last
+// call (null when none), and forgets them.
+QRect TakeTouchedRect(CDC& dc);
 // Runs draw with an antialiased painter on dc's picture, its transform
 // mapping dc's logical units to pixels and its clip set. False (draw not
 // run) when dc records or has no picture.

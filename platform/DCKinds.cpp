@@ -4,9 +4,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -67,7 +70,12 @@ public:
         }
         return &m_picture;
     }
-    void Update() { m_widget->update(); }
+    // Repaints the part of the window that drawing changed.
+    void Update(const QRect& touched)
+    {
+        if (!touched.isNull())
+            m_widget->update(touched);
+    }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override
@@ -147,6 +155,12 @@ BOOL DeleteDC(HDC dc)
     return TRUE;
 }
 
+namespace {
+std::atomic<uint64_t> g_updatedPixels{0};
+} // namespace
+
+uint64_t ClientDCUpdatedPixels() { return g_updatedPixels.load(); }
+
 CClientDC::CClientDC(CWnd* wnd) : m_wnd(wnd)
 {
     QWidget* w = wnd ? WidgetFromHandle(wnd->m_hWnd) : nullptr;
@@ -159,7 +173,10 @@ CClientDC::CClientDC(CWnd* wnd) : m_wnd(wnd)
 CClientDC::~CClientDC()
 {
     QWidget* w = m_wnd ? WidgetFromHandle(m_wnd->m_hWnd) : nullptr;
+    const QRect touched = TakeTouchedRect(*this);
     DetachPaintDevice(*this);
-    if (w)
-        BackingPicture::Of(w)->Update();
+    if (w) {
+        BackingPicture::Of(w)->Update(touched);
+        g_updatedPixels += uint64_t(touched.width()) * uint64_t(touched.height());
+    }
 }

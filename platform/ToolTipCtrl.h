@@ -1,4 +1,4 @@
-// Window mouse messages and the tooltip control. The control keeps one tool
+// The tooltip control. The control keeps one tool
 // per window and id; relayed mouse moves show the tool's text at the
 // cursor while the control is active (QToolTip, with an application
 // object). A tool added with LPSTR_TEXTCALLBACK asks its text callback
@@ -11,21 +11,11 @@
 #include <utility>
 
 #include "platform/CmdUI.h"
+#include "platform/Messages.h"
 #include "platform/WinGdiTypes.h"
 #include "platform/WinTypes.h"
 
 class CWnd;
-
-constexpr UINT WM_CONTEXTMENU = 0x007B;
-constexpr UINT WM_MOUSEMOVE = 0x0200;
-constexpr UINT WM_LBUTTONDOWN = 0x0201;
-constexpr UINT WM_LBUTTONUP = 0x0202;
-constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
-constexpr UINT WM_RBUTTONDOWN = 0x0204;
-constexpr UINT WM_RBUTTONUP = 0x0205;
-constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
-constexpr UINT WM_MBUTTONDOWN = 0x0207;
-constexpr UINT WM_MBUTTONUP = 0x0208;
 
 constexpr UINT TTM_ACTIVATE = 0x0401;
 constexpr UINT TTM_RELAYEVENT = 0x0407;
