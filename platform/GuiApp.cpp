@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -173,17 +172,4 @@ bool SetClipboardText(const std::wstring& text)
 std::wstring GetClipboardText()
 {
     return g_app ? FromQ(QApplication::clipboard()->text()) : std::wstring();
-}
-
-BOOL GetCursorPos(POINT* point)
-{
-    if (!point)
-        return FALSE;
-    *point = POINT{0, 0};
-    if (!QApplication::instance())
-        return FALSE;
-    const QPoint p = QCursor::pos();
-    point->x = p.x();
-    point->y = p.y();
-    return TRUE;
 }

@@ -50,7 +50,3 @@ bool SetClipboardBitmap(const CBitmap& bitmap);
 // Clipboard text; false / empty without an application object.
 bool SetClipboardText(const std::wstring& text);
 std::wstring GetClipboardText();
-
-// The mouse position in screen pixels; (0, 0) and FALSE without an
-// application object or a null point.
-BOOL GetCursorPos(POINT* point);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/GL.h"
-#include "platform/GuiApp.h"
+#include "platform/Messages.h"
 #include "system/Message.h"
 #include "view3d/OpGL.h"
 
