@@ -84,7 +84,8 @@ TEST_F(OpGLSequence, NoPictureIsReportedAndNothingIsCopied)
     EXPECT_NE(text.Find(L"OpGL::CopyClipboard  BMI == NULL"), -1);
     EXPECT_EQ(target.GetCDC()->GetPixel(1, 1), RGB(0, 0, 0));
     EXPECT_EQ(gl.TermMemDC(), 1);
-    EXPECT_NE(TheError().GetText().Find(L"OpGL::TermMemDC .... BMI == NULL"), -1);
+    // Shown at once: without the message-box switch the text goes to the log.
+    EXPECT_NE(ReadLog().find(L"OpGL::TermMemDC .... BMI == NULL"), std::wstring::npos);
     TheError().Clear();
     // Saving is not built in, and says so.
     EXPECT_EQ(gl.SaveBitmap(L"x.bmp"), 0);

@@ -93,8 +93,9 @@ TEST_F(OpGLWindow, UnbalancedBracketsAreReportedAndCarriedOut)
     EXPECT_NE(TheError().GetText().Find(L"OpGL の  Wnd  が既に初期化されてる"), -1);
     ASSERT_EQ(window.OnCreate(nullptr), 1);
     EXPECT_EQ(window.MakeCurrent(nullptr), 1);
-    EXPECT_NE(TheError().GetText().Find(L"ＲＣをカレントにしていない"), -1);
-    EXPECT_NE(TheError().GetText().Find(L"CurrentDC==NULL"), -1);
+    // Shown at the end of the drawing: without the message-box switch, logged.
+    EXPECT_NE(ReadLog().find(L"ＲＣをカレントにしていない"), std::wstring::npos);
+    EXPECT_NE(ReadLog().find(L"CurrentDC==NULL"), std::wstring::npos);
     TheError().Clear();
     int tag = 0;
     ASSERT_EQ(window.MakeCurrent(&tag), 1);
