@@ -259,11 +259,18 @@ TEST_F(MouseFigures, ShapeAtCursorDrawsARepeatedSegmentOnce)
 
 TEST_F(MouseFigures, PieIsAFullCircleWhenTheCursorIsOnB)
 {
-    auto pie = Two<BandPieByCursor>(&m_wnd);
-    const int full = DrawTwice(*pie, CPoint(150, 80));
-    const int part = DrawTwice(*pie, CPoint(50, 120));
-    EXPECT_GT(full, 2 * part / 3);
-    EXPECT_GT(full, 500);
+    auto pie = [this] {
+        auto t = std::make_unique<BandPieByCursor>(&m_wnd);
+        t->m_ref1 = P2(100, 100);
+        t->m_ref2 = P2(140, 100);
+        return t;
+    };
+    // Radius 40: a circle of about 250 pixels; three quarters from 90 degrees.
+    const int full = DrawTwice(*pie(), CPoint(140, 100));
+    const int part = DrawTwice(*pie(), CPoint(100, 140));
+    EXPECT_GT(full, 200);
+    EXPECT_GT(full, part + 40);
+    EXPECT_GT(part, 150);
 }
 
 } // namespace
