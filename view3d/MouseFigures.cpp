@@ -144,6 +144,12 @@ bool AxisAngle(double w)
 
 } // namespace
 
+P2 DeviceToWorld(const Map2D& map, CPoint device)
+{
+    return P2((device.x - (map.m_device.x0 + map.m_offsetX)) / map.m_scale / map.m_signX,
+              (device.y - (map.m_device.y0 - map.m_offsetY)) / map.m_scale / map.m_signY);
+}
+
 int GetDrawLineMin()
 {
     return Env(KAVO_ProfileName()).GetInt(L"Mouse", L"DrawLineMin", 0);
@@ -485,10 +491,7 @@ P2 BandShapeFigure::WorldCurrent() const
 {
     if (!m_map)
         return m_cur;
-    const CPoint c = Current();
-    const Map2D& m = *m_map;
-    return P2((c.x - (m.m_device.x0 + m.m_offsetX)) / m.m_scale / m.m_signX,
-              (c.y - (m.m_device.y0 - m.m_offsetY)) / m.m_scale / m.m_signY);
+    return DeviceToWorld(*m_map, Current());
 }
 
 std::vector<CPoint> BandShapeFigure::ToDevice(const P2A& points)

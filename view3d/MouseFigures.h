@@ -137,5 +137,8 @@ class BandShapeAtMidpoint : public BandShapeFigure { public: using BandShapeFigu
 class BandPolylineToCursor : public BandShapeFigure { public: using BandShapeFigure::BandShapeFigure; int Draw() override; };
 class BandSplineToCursor : public BandShapeFigure { public: using BandShapeFigure::BandShapeFigure; int Draw() override; };
 
+// A device point in world units of the mapping (the rotation not undone).
+P2 DeviceToWorld(const Map2D& map, CPoint device);
+
 // "Mouse"/"DrawLineMin" of the product profile (0).
 int GetDrawLineMin();

@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
 #include "system/SettingsLocations.h"
+#include "view3d/MouseFigures.h"
 
 namespace {
 
@@ -156,9 +157,7 @@ CPoint MouseSel::ClientPoint(const MSG& msg) const
 
 P2 MouseSel::ToWorld(CPoint device) const
 {
-    const Map2D& m = *m_map;
-    return P2((device.x - (m.m_device.x0 + m.m_offsetX)) / m.m_scale / m.m_signX,
-              (device.y - (m.m_device.y0 - m.m_offsetY)) / m.m_scale / m.m_signY);
+    return DeviceToWorld(*m_map, device);
 }
 
 int MouseSel::OnMouse(const MSG& msg)

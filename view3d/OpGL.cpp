@@ -117,6 +117,33 @@ int TryPixelFormats(HDC dc, PIXELFORMATDESCRIPTOR* format)
     return 0;
 }
 
+PIXELFORMATDESCRIPTOR WindowPixelFormat()
+{
+    PIXELFORMATDESCRIPTOR f;
+    f.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    f.nVersion = 1;
+    f.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    f.iPixelType = PFD_TYPE_RGBA;
+    f.cColorBits = 24;
+    f.cDepthBits = 32;
+    return f;
+}
+
+int SetupPrinterPixelFormat(HDC dc)
+{
+    PIXELFORMATDESCRIPTOR format = WindowPixelFormat();
+    const int index = ChoosePixelFormat(dc, &format);
+    if (!index) {
+        AddErrorWithSystemText(L"ChoosePixelFormat failed 0x%08x\n", L"このプリンタには出力できません\n");
+        return 0;
+    }
+    if (!SetPixelFormat(dc, index, &format) && !TryPixelFormats(dc, &format)) {
+        TheError().Add(L"OpGL---bSetupPF DescribeAnd...PixelFormat ----");
+        return 0;
+    }
+    return 1;
+}
+
 OpGL::OpGL() = default;
 
 OpGL::~OpGL()

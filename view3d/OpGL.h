@@ -169,6 +169,8 @@ private:
 // with "SetPixelFomat failed 0x%08x\n" and the system's text reported, when
 // none is taken.
 int TryPixelFormats(HDC dc, PIXELFORMATDESCRIPTOR* format);
+// The window and printer pixel format record.
+PIXELFORMATDESCRIPTOR WindowPixelFormat();
 // The printer's pixel format (that of DefaultPixelFormat). 1, else 0 with
 // the texts reported.
 int SetupPrinterPixelFormat(HDC dc);

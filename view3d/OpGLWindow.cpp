@@ -5,7 +5,6 @@
 #include "platform/CDC.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
-#include "platform/LastError.h"
 #include "platform/Wnd.h"
 #include "system/Abort.h"
 #include "system/Error.h"
@@ -14,37 +13,7 @@ namespace {
 
 constexpr int kDepthBits = 24;
 
-PIXELFORMATDESCRIPTOR WindowPixelFormat()
-{
-    PIXELFORMATDESCRIPTOR f;
-    f.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-    f.nVersion = 1;
-    f.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    f.iPixelType = PFD_TYPE_RGBA;
-    f.cColorBits = 24;
-    f.cDepthBits = 32;
-    return f;
-}
-
 } // namespace
-
-int SetupPrinterPixelFormat(HDC dc)
-{
-    PIXELFORMATDESCRIPTOR format = WindowPixelFormat();
-    const int index = ChoosePixelFormat(dc, &format);
-    if (!index) {
-        const DWORD code = GetLastError();
-        CString text;
-        text.Format(L"ChoosePixelFormat failed 0x%08x\n", code);
-        TheError().Add(text + CString(FormatSystemMessage(code).c_str()) + L"このプリンタには出力できません\n");
-        return 0;
-    }
-    if (!SetPixelFormat(dc, index, &format) && !TryPixelFormats(dc, &format)) {
-        TheError().Add(L"OpGL---bSetupPF DescribeAnd...PixelFormat ----");
-        return 0;
-    }
-    return 1;
-}
 
 PIXELFORMATDESCRIPTOR OpGL::DefaultPixelFormat() const
 {
