@@ -224,6 +224,19 @@ TEST_F(OpGLSequence, MemoryFormatRecordKeepsTheColourBitsSetting)
     EXPECT_EQ(SetupPrinterPixelFormat(nullptr), 1);
 }
 
+TEST_F(OpGLSequence, PicturesAre32BitsWithA24BitDepthWhateverTheSettingsSay)
+{
+    Profile().WriteInt(L"Debug\\OpenGL_2010_07_30", L"BMI_BitCount", 16);
+    OpGL gl;
+    ASSERT_EQ(gl.InitMemDC(10, 6), 1);
+    EXPECT_EQ(gl.GetPicture()->GetBitmapInfo()->bmiHeader.biBitCount, 32);
+    GLint depth = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    EXPECT_EQ(depth, 24);
+    gl.TermMemDC();
+    EXPECT_EQ(gl.GetPicture(), nullptr);
+}
+
 TEST_F(OpGLSequence, EnvOpenGLSettersAndDerivedValues)
 {
     EnvOpenGL env = Env();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "draw2d/MemoryDC.h"
 #include "platform/GL.h"
@@ -237,6 +238,26 @@ TEST(PgonsDrawBatchTest, BatchedArraysGiveThePixelsOfThePerFaceForm)
             EXPECT_GT(std::count(batched.begin(), batched.end(), batched[0]), 0);
         }
     }
+}
+
+// Worker threads make pictures (the layer's drawing into device contexts
+// stays on the user-interface thread): each its own context, the shared
+// records behind their lock.
+TEST(PgonsDrawThreadTest, PicturesMadeOnSeveralThreadsAtOnceMatchOneMadeAlone)
+{
+    const d3D_PgonsA sets = RandomSets(7, 2, 30);
+    const auto alone = Picture(sets, true, GL_SMOOTH);
+    std::vector<std::vector<uint32_t>> made(6);
+    std::vector<std::thread> threads;
+    for (auto& m : made)
+        threads.emplace_back([&m, &sets] {
+            for (int k = 0; k < 3; ++k)
+                m = Picture(sets, true, GL_SMOOTH);
+        });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& m : made)
+        EXPECT_TRUE(m == alone);
 }
 
 } // namespace
