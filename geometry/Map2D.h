@@ -82,7 +82,10 @@ public:
     // vertical axis sign while the rotation is on, else 0.
     double GetAngle() const { return m_rotated ? m_rotation * m_signY : 0.0; }
 
-    // World point to device point by the mapping above, rotation included.
+    // World point to device point by the mapping above; with the rotation
+    // on, the point is turned about the device centre (integer-halved)
+    // before both coordinates are truncated toward zero and pinned to the
+    // int range (NaN gives 0).
     POINT ToDevice(double wx, double wy) const;
 
     // Program-wide settings: fit margin (< 2), zoom-in (> 1) and zoom-out (< 1) factors.

@@ -294,15 +294,22 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
 
 BOOL PeekMessage(MSG*, HWND, UINT, UINT, UINT) { return FALSE; }
 
+namespace {
+
+// The offscreen platform has no mouse to grab.
+bool GrabsMouse() { return QGuiApplication::platformName() != QStringLiteral("offscreen"); }
+
+} // namespace
+
 HWND SetCapture(HWND hwnd)
 {
     const HWND prev = GetCapture();
-    if (QWidget* old = WidgetFromHandle(prev); old && prev != hwnd)
+    if (QWidget* old = WidgetFromHandle(prev); old && prev != hwnd && GrabsMouse())
         old->releaseMouse();
     QWidget* w = WidgetFromHandle(hwnd);
     if (!w)
         return prev;
-    if (w->isVisible())
+    if (w->isVisible() && GrabsMouse())
         w->grabMouse();
     g_capture = hwnd;
     return prev;
@@ -310,7 +317,7 @@ HWND SetCapture(HWND hwnd)
 
 BOOL ReleaseCapture()
 {
-    if (QWidget* w = WidgetFromHandle(g_capture))
+    if (QWidget* w = WidgetFromHandle(g_capture); w && GrabsMouse())
         w->releaseMouse();
     g_capture = nullptr;
     return TRUE;
@@ -336,25 +343,24 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND hwnd, POINT* point)
+namespace {
+
+BOOL MapPoint(HWND hwnd, POINT* point, bool toScreen)
 {
     QWidget* w = WidgetFromHandle(hwnd);
     if (!w || !point)
         return FALSE;
-    const QPoint p = w->mapToGlobal(QPoint(point->x, point->y));
+    const QPoint from(point->x, point->y);
+    const QPoint p = toScreen ? w->mapToGlobal(from) : w->mapFromGlobal(from);
     *point = POINT{p.x(), p.y()};
     return TRUE;
 }
 
-BOOL ScreenToClient(HWND hwnd, POINT* point)
-{
-    QWidget* w = WidgetFromHandle(hwnd);
-    if (!w || !point)
-        return FALSE;
-    const QPoint p = w->mapFromGlobal(QPoint(point->x, point->y));
-    *point = POINT{p.x(), p.y()};
-    return TRUE;
-}
+} // namespace
+
+BOOL ClientToScreen(HWND hwnd, POINT* point) { return MapPoint(hwnd, point, true); }
+
+BOOL ScreenToClient(HWND hwnd, POINT* point) { return MapPoint(hwnd, point, false); }
 
 SHORT GetAsyncKeyState(int key)
 {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/P3.h"
 #include "platform/CDC.h"
 #include "platform/IntCast.h"
 #include "platform/Wnd.h"
@@ -15,7 +16,6 @@ void Line(CDC& dc, CPoint a, CPoint b)
 }
 
 CPoint Sum(CPoint a, CPoint b) { return CPoint(a.x + b.x, a.y + b.y); }
-CPoint Diff(CPoint a, CPoint b) { return CPoint(a.x - b.x, a.y - b.y); }
 
 CPoint Trunc(double x, double y) { return CPoint(TruncToInt32(x), TruncToInt32(y)); }
 
@@ -78,7 +78,10 @@ int MouseLinS::Draw()
         const CPoint a = DeviceOf(m_ref1);
         // u (at pi/2 - theta) and v (at pi - theta) are unit and orthogonal,
         // so C - X is the part of C - A along v.
-        const double vx = -std::cos(m_angle), vy = std::sin(m_angle);
+        // Exact at the right angles, so that pi/2 gives a vertical line.
+        double sine = std::sin(m_angle), cosine = std::cos(m_angle);
+        ExactSinCosRad(m_angle, &sine, &cosine);
+        const double vx = -cosine, vy = sine;
         const double along = (m_cur.x - a.x) * vx + (m_cur.y - a.y) * vy;
         Line(dc, a, Trunc(a.x + along * vx, a.y + along * vy));
     });

@@ -195,4 +195,29 @@ TEST(Map2D, RotationFollowsTheYSign)
     EXPECT_EQ(0, turned.GetAngle());
 }
 
+TEST(Map2D, RotationTurnsTheUntruncatedPointAboutTheHalvedCentre)
+{
+    Map2D m;
+    m.m_scale = 1;
+    m.m_signX = 1;
+    m.m_signY = 1;
+    m.m_offsetX = 0;
+    m.m_offsetY = 0;
+    m.m_device = Map2D::DeviceRect{0, 0, 101, 101};
+    m.m_rotated = 1;
+    m.m_sin = -1;
+    m.m_cos = 0;
+    // Centre (50, 50) by integer halving. X = 60.6 turns to Y = 50 - 10.6;
+    // truncated after the turn: 39, not 40 (the turn of a truncated X).
+    const struct {
+        double wx, wy;
+        int x, y;
+    } cases[] = {{60.6, 50, 50, 39}, {50, 103.7, 103, 50}, {50, -3.7, -3, 50}, {1e300, 50, 50, INT32_MIN}};
+    for (const auto& c : cases) {
+        const POINT p = m.ToDevice(c.wx, c.wy);
+        EXPECT_EQ(c.x, p.x) << c.wx << ", " << c.wy;
+        EXPECT_EQ(c.y, p.y) << c.wx << ", " << c.wy;
+    }
+}
+
 } // namespace
