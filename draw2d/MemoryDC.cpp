@@ -82,10 +82,10 @@ int MemoryDC::Delete()
     return 1;
 }
 
-int MemoryDC::Draw(CDC* target, int left, int top, int right, int bottom, DWORD rop)
+int MemoryDC::StretchTo(CDC* target, int left, int top, int right, int bottom, DWORD rop)
 {
     if (!m_header || !target)
-        return 0;
+        return int(GDI_ERROR);
     const int w = GetWidth(), h = GetHeight();
     CRect rect(left, top, right, bottom);
     if (rect.IsRectEmpty())
@@ -95,8 +95,14 @@ int MemoryDC::Draw(CDC* target, int left, int top, int right, int bottom, DWORD 
     const int drawnW = int(w * scale), drawnH = int(h * scale);
     const int x = rect.left + dw / 2 - drawnW / 2, y = rect.top + dh / 2 - drawnH / 2;
     target->SetStretchBltMode(COLORONCOLOR);
-    if (target->StretchDIBits(x, y, drawnW, drawnH, 0, 0, w, h, m_bits, GetBitmapInfo(), DIB_RGB_COLORS, rop)
-        == int(GDI_ERROR)) {
+    return target->StretchDIBits(x, y, drawnW, drawnH, 0, 0, w, h, m_bits, GetBitmapInfo(), DIB_RGB_COLORS, rop);
+}
+
+int MemoryDC::Draw(CDC* target, int left, int top, int right, int bottom, DWORD rop)
+{
+    if (!m_header || !target)
+        return 0;
+    if (StretchTo(target, left, top, right, bottom, rop) == int(GDI_ERROR)) {
         CString text;
         text.Format(L"MemoryDC::Draw StretchDIBits failed 0x%08x\n", GetLastError());
         TheError().Add(text);

@@ -34,6 +34,9 @@ public:
     // the last error and "デバイスへの出力に失敗しました\n" go to the error
     // collector); else 1.
     virtual int Draw(CDC* target, int left, int top, int right, int bottom, DWORD rop);
+    // The copy of Draw without its report: StretchDIBits' result, GDI_ERROR
+    // without a picture or target.
+    int StretchTo(CDC* target, int left, int top, int right, int bottom, DWORD rop);
     // A copy of the picture on the clipboard; 0 without a picture or when
     // the clipboard cannot take it, else 1.
     virtual int CopyClipboard(CDC* reference);

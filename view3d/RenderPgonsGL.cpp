@@ -1,0 +1,279 @@
+#include "view3d/RenderPgonsGL.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "platform/GL.h"
+#include "platform/Messages.h"
+#include "system/Message.h"
+#include "view3d/OpGL.h"
+
+namespace {
+
+// One set's arrays as GetAll gives them.
+struct SetArrays {
+    P3A vertices;
+    Pi3AArray faces;
+    Pi2A edges;
+    P3A normals;
+    P2A texCoords;
+};
+
+template <typename A> auto Item(const A& array, int i) -> decltype(array.GetAt(0))
+{
+    using T = std::decay_t<decltype(array.GetAt(0))>;
+    return i >= 0 && i < array.GetSize() ? array.GetAt(i) : T{};
+}
+
+SetArrays ArraysOf(const d3D_PgonsA& sets, int i)
+{
+    d3D_Pgons1 copy = sets.GetCopy(i);
+    SetArrays a;
+    a.vertices = copy.GetAll(&a.faces, &a.edges, &a.normals, &a.texCoords);
+    return a;
+}
+
+// The unit sum of the corners' normals, the first corner's counted twice.
+P3 FaceNormal(const SetArrays& a, const Pi3A& face)
+{
+    P3 sum = Item(a.normals, face.GetAt(0).n);
+    for (int k = 0; k < face.GetSize(); ++k)
+        sum = sum + Item(a.normals, face.GetAt(k).n);
+    return sum.Unit();
+}
+
+bool FacesAway(const P3& normal, const P3& eyeUnit)
+{
+    const double c = std::clamp(normal.x * eyeUnit.x + normal.y * eyeUnit.y + normal.z * eyeUnit.z, -1.0, 1.0);
+    return std::acos(c) > std::numbers::pi / 2;
+}
+
+void SetColourOf(OpGL& gl, const d3D_Pgons1& set)
+{
+    float rgb[3];
+    PgonsDrawColour(set.GetColor(), rgb);
+    gl.SetMaterial(rgb[0], rgb[1], rgb[2], 1);
+}
+
+// Edges as plain segments in the current colour, lighting off meanwhile.
+template <typename SendEdges> void DrawEdges(SendEdges send)
+{
+    const GLboolean lit = glIsEnabled(GL_LIGHTING);
+    glDisable(GL_LIGHTING);
+    glLineWidth(1);
+    send();
+    if (lit)
+        glEnable(GL_LIGHTING);
+}
+
+// The counter, cursor and moved flag shared by both forms.
+class DrawProgress {
+public:
+    DrawProgress(int sets, int interactive) : m_counter(L"PgonsA_Draw ... ", UINT(sets)), m_interactive(interactive)
+    {
+        if (interactive)
+            GetCursorPos(&m_start);
+    }
+    ~DrawProgress() { m_counter.Clear(); }
+    void StepSet()
+    {
+        m_counter.Step();
+        if (!m_interactive || m_moved)
+            return;
+        POINT now{};
+        GetCursorPos(&now);
+        m_moved = now.x != m_start.x || now.y != m_start.y;
+    }
+    void AddFaces(int n) { m_counter.SetTotal(m_counter.GetTotal() + UINT(n)); }
+    void StepFace() { m_counter.Step(); }
+    bool Moved() const { return m_moved; }
+
+private:
+    MessageMFC m_counter;
+    int m_interactive;
+    POINT m_start{};
+    bool m_moved = false;
+};
+
+void ImmediateFaces(const SetArrays& a, bool smooth, int interactive, const P3& eyeUnit, DrawProgress& progress)
+{
+    int drawn = 0;
+    for (int f = 0; f < a.faces.GetSize(); ++f) {
+        progress.StepFace();
+        const Pi3A& face = a.faces.GetAt(f);
+        if (face.GetSize() == 0)
+            continue;
+        const P3 normal = FaceNormal(a, face);
+        if (interactive && FacesAway(normal, eyeUnit))
+            continue;
+        glBegin(GL_POLYGON);
+        if (!smooth)
+            glNormal3d(normal.x, normal.y, normal.z);
+        for (int k = 0; k < face.GetSize(); ++k) {
+            const Pi3 c = face.GetAt(k);
+            if (smooth) {
+                const P3 n = Item(a.normals, c.n);
+                glNormal3d(n.x, n.y, n.z);
+            }
+            const P2 t = Item(a.texCoords, c.t);
+            const P3 v = Item(a.vertices, c.v);
+            glTexCoord2d(t.x, t.y);
+            glVertex3d(v.x, v.y, v.z);
+        }
+        glEnd();
+        if (++drawn > 7 && progress.Moved())
+            break;
+    }
+}
+
+// Vertex arrays of one set: each face a fan of its corners, as GL_POLYGON
+// decomposes it, so the pixels equal the immediate form's.
+struct Batch {
+    std::vector<GLdouble> vertices, normals, tex;
+    void Corner(const SetArrays& a, const Pi3& c, const P3& n)
+    {
+        const P3 v = Item(a.vertices, c.v);
+        const P2 t = Item(a.texCoords, c.t);
+        vertices.insert(vertices.end(), {v.x, v.y, v.z});
+        normals.insert(normals.end(), {n.x, n.y, n.z});
+        tex.insert(tex.end(), {t.x, t.y});
+    }
+};
+
+void BatchedFaces(const SetArrays& a, bool smooth, DrawProgress& progress)
+{
+    Batch b;
+    b.vertices.reserve(size_t(a.faces.GetSize()) * 9);
+    for (int f = 0; f < a.faces.GetSize(); ++f) {
+        progress.StepFace();
+        const Pi3A& face = a.faces.GetAt(f);
+        if (face.GetSize() < 3)
+            continue;
+        const P3 flat = smooth ? P3() : FaceNormal(a, face);
+        auto corner = [&](int k) {
+            const Pi3 c = face.GetAt(k);
+            b.Corner(a, c, smooth ? Item(a.normals, c.n) : flat);
+        };
+        for (int k = 1; k + 1 < face.GetSize(); ++k) {
+            corner(0);
+            corner(k);
+            corner(k + 1);
+        }
+    }
+    if (b.vertices.empty())
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_DOUBLE, 0, b.vertices.data());
+    glNormalPointer(GL_DOUBLE, 0, b.normals.data());
+    glTexCoordPointer(2, GL_DOUBLE, 0, b.tex.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(b.vertices.size() / 3));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void ImmediateEdges(const SetArrays& a)
+{
+    for (int e = 0; e < a.edges.GetSize(); ++e) {
+        const Pi2 edge = a.edges.GetAt(e);
+        const P3 p = Item(a.vertices, edge.a), q = Item(a.vertices, edge.b);
+        glBegin(GL_LINES);
+        glVertex3d(p.x, p.y, p.z);
+        glVertex3d(q.x, q.y, q.z);
+        glEnd();
+    }
+}
+
+void BatchedEdges(const SetArrays& a)
+{
+    std::vector<GLdouble> ends;
+    ends.reserve(size_t(a.edges.GetSize()) * 6);
+    for (int e = 0; e < a.edges.GetSize(); ++e) {
+        const Pi2 edge = a.edges.GetAt(e);
+        const P3 p = Item(a.vertices, edge.a), q = Item(a.vertices, edge.b);
+        ends.insert(ends.end(), {p.x, p.y, p.z, q.x, q.y, q.z});
+    }
+    if (ends.empty())
+        return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_DOUBLE, 0, ends.data());
+    glDrawArrays(GL_LINES, 0, GLsizei(ends.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The walk both forms share; batched sends each set's arrays at once.
+int DrawSets(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int interactive, bool batched)
+{
+    gl.SetColor16(15);
+    GLint shade = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    const bool smooth = shade == GL_SMOOTH;
+    const P3 eyeUnit = eye.m_pos.Unit();
+    DrawProgress progress(sets.GetCount(), interactive);
+    for (int i = 0; i < sets.GetCount(); ++i) {
+        progress.StepSet();
+        SetColourOf(gl, sets.ElementAt(i));
+        const SetArrays a = ArraysOf(sets, i);
+        progress.AddFaces(a.faces.GetSize());
+        if (batched) {
+            BatchedFaces(a, smooth, progress);
+            DrawEdges([&a] { BatchedEdges(a); });
+        } else {
+            ImmediateFaces(a, smooth, interactive, eyeUnit, progress);
+            DrawEdges([&a] { ImmediateEdges(a); });
+        }
+    }
+    gl.SetColor16(15);
+    glFlush();
+    return 1;
+}
+
+} // namespace
+
+void PgonsDrawColour(int colour, float out[3])
+{
+    out[0] = GetRValue(COLORREF(colour)) / 255.0f;
+    out[1] = GetGValue(COLORREF(colour)) / 255.0f;
+    out[2] = GetBValue(COLORREF(colour)) / 255.0f;
+    const float sum = out[0] + out[1] + out[2];
+    for (int k = 0; k < 3; ++k) {
+        if (sum < 0.6f && out[k] < 0.2f)
+            out[k] = 0.2f;
+        else if (sum > 2.4f && out[k] > 0.8f)
+            out[k] = 0.8f;
+    }
+}
+
+int PgonsA_Draw(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int interactive)
+{
+    // The interactive walk checks each face against the eye and the mouse.
+    return DrawSets(sets, gl, eye, interactive, !interactive);
+}
+
+int PgonsA_DrawImmediate(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int interactive)
+{
+    return DrawSets(sets, gl, eye, interactive, false);
+}
+
+int RenderPgonsGL(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const EyeV& eye, COLORREF clearColour)
+{
+    const Box3 box = sets.GetExtent();
+    OpGL gl;
+    if (!gl.InitMemDC(rect.Width(), rect.Height()))
+        return 0;
+    const BYTE rgb[3] = {GetRValue(clearColour), GetGValue(clearColour), GetBValue(clearColour)};
+    gl.ClearBack(rgb);
+    gl.SetView(eye, box, rect, 1.0);
+    gl.SetEye(eye, box);
+    gl.SetLight(&eye.m_pos);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_CULL_FACE);
+    PgonsA_Draw(sets, gl, eye, 0);
+    const int drawn = gl.Draw(target, rect.left, rect.top, rect.right, rect.bottom);
+    gl.TermMemDC();
+    return drawn;
+}
