@@ -5,6 +5,9 @@
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 
+#include <map>
+#include <mutex>
+
 namespace {
 
 constexpr const wchar_t* kSection = L"Abort";
@@ -19,16 +22,41 @@ void WriteSwitch(const CString& key, int value)
     Profile().WriteInt(kSection, key, value);
 }
 
+// Guards alive in this process, by profile and name. The marker stands for
+// all runs of one function at once: the first run reads and sets it, the
+// last one clears it, so a run beside another is not taken for a crash.
+struct LiveGuards {
+    std::mutex lock;
+    std::map<std::pair<int, std::wstring>, int> count;
+};
+
+LiveGuards& Live()
+{
+    static LiveGuards live;
+    return live;
+}
+
 } // namespace
 
 Abort::Abort(const wchar_t* name, int useAppProfile) : m_useAppProfile(useAppProfile), m_name(name ? name : L"")
 {
+    LiveGuards& live = Live();
+    std::lock_guard guard(live.lock);
+    if (live.count[{m_useAppProfile != 0, m_name.GetString()}]++ > 0)
+        return;
     m_lastRun = ReadMarker();
     WriteMarker(1);
 }
 
 Abort::~Abort()
 {
+    LiveGuards& live = Live();
+    std::lock_guard guard(live.lock);
+    const auto it = live.count.find({m_useAppProfile != 0, m_name.GetString()});
+    if (it != live.count.end() && --it->second > 0)
+        return;
+    if (it != live.count.end())
+        live.count.erase(it);
     WriteMarker(0);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/LastError.h"
 #include "platform/MessageBox.h"
@@ -200,6 +202,41 @@ TEST_F(ErrorTest, AnswersOfTheUserDecide)
     EXPECT_EQ(std::vector<UINT>{MB_YESNO | MB_DEFBUTTON2}, yes.m_types);
     EXPECT_EQ(0, AppAbort(L"Render_IgnoreFunction"));
     EXPECT_EQ(1, AppAbort(L"Render"));
+}
+
+// Runs of one function side by side (worker threads making pictures): the
+// marker the first run set is not the crash of a last run, and it is cleared
+// when the last run ends.
+TEST_F(ErrorTest, RunsSideBySideAreNotTakenForACrash)
+{
+    {
+        Abort first(L"Render", 1);
+        EXPECT_TRUE(first.IsClean());
+        {
+            Abort second(L"Render", 1);
+            EXPECT_TRUE(second.IsClean());
+            EXPECT_TRUE(second.CanRun());
+        }
+        EXPECT_EQ(1, AppAbort(L"Render")); // the first run is still going
+    }
+    EXPECT_EQ(0, AppAbort(L"Render"));
+    EXPECT_EQ(-1, AppAbort(L"Render_IgnoreFunction"));
+
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&refused] {
+            for (int k = 0; k < 20; ++k) {
+                Abort guard(L"Render", 1);
+                refused += guard.CanRun() ? 0 : 1;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(0, refused.load());
+    EXPECT_EQ(0, AppAbort(L"Render"));
+    EXPECT_EQ(-1, AppAbort(L"Render_IgnoreFunction"));
+    EXPECT_EQ(0u, Count(ReadLog(), L"前回異常終了"));
 }
 
 // Leaves a text in the process-wide collector: only as the child of
