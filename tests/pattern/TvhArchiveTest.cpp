@@ -234,13 +234,10 @@ TEST(TvhArchive, PatternAsAnArchiveObject)
     EXPECT_EQ(CString(L"\\x\\placed.tvh"), owned->GetPath());
 }
 
-// With QUELT_SEED_DIR set, writes the hand-built files as seeds of the
-// archive's fuzz target (the list fitted to a seed's size).
-TEST(TvhArchive, WritesSeedsWhenAsked)
+// The archive fuzz target's seeds are these hand-built files (the list
+// fitted to a seed's size); with QUELT_SEED_DIR set they are written there.
+TEST(TvhArchive, FuzzSeedsAreTheHandBuiltFiles)
 {
-    const char* dir = std::getenv("QUELT_SEED_DIR");
-    if (!dir)
-        GTEST_SKIP() << "QUELT_SEED_DIR not set";
     Bytes small;
     small.FileHeader(L"0.2").Section(L"MaSize", L"0.2", 1);
     small.Str(u"1 A 200 1 200 \"\"").I32(0).Str(u"A").F64(200).I32(1).Str(u"200");
@@ -254,7 +251,15 @@ TEST(TvhArchive, WritesSeedsWhenAsked)
     old.Ansi("1 B 5 2 5").Ansi("B").F64(5).I32(2).Str(u"5");
     old.Section(L"MaVert", L"0.1", 0).Section(L"MaFace", L"0.1", 0).Section(L"MaEdge", L"0.1", 0);
     old.Section(L"MaOthe", L"0.1", 1, L"OherInf").Str(u"").Str(u"").Str(u"");
-    WriteSysFile(std::string(dir) + "/small.tvh", small.Get());
-    WriteSysFile(std::string(dir) + "/old-variables.tvh", old.Get());
-    WriteSysFile(std::string(dir) + "/cut.tvh", small.Get().substr(0, small.Get().size() - 7));
+    const std::pair<const char*, std::string> seeds[] = {
+        {"small.tvh", small.Get()},
+        {"old-variables.tvh", old.Get()},
+        {"cut.tvh", small.Get().substr(0, small.Get().size() - 7)}};
+    const std::string committed = std::string(QUELT_TEST_DATA) + "/../../fuzz/seeds/tvh_archive_fuzz/";
+    const char* dir = std::getenv("QUELT_SEED_DIR");
+    for (const auto& [name, bytes] : seeds) {
+        if (dir)
+            WriteSysFile(std::string(dir) + "/" + name, bytes);
+        EXPECT_EQ(bytes, ReadSysFile(committed + name)) << name;
+    }
 }

@@ -320,8 +320,7 @@ TEST_F(EyeChangeTest, UserEyesAreStoredAsTextAndReadBack)
 TEST_F(EyeChangeTest, UserEyeTextsIgnoreTheUsersNumberFormat)
 {
     const std::string saved = setlocale(LC_NUMERIC, nullptr);
-    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no German locale";
+    ASSERT_NE(nullptr, setlocale(LC_NUMERIC, "de_DE.UTF-8")) << "de_DE.UTF-8 locale missing; scripts/setup makes it";
     SaveUserEye(L"Us5", P3(10, 20, 5), 0, -58.83484054145521, 11.76696810829104, '2');
     const CString text = Product().GetString(L"EyeChg", L"Us5", L"");
     const EyeV back = EyeFromName(L"Us5", P3(10, 20, 5));
