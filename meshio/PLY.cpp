@@ -1,0 +1,454 @@
+#include "meshio/PLY.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "meshio/CalcNormal.h"
+#include "meshio/RangeNumbers.h"
+#include "meshio/TextureFiles.h"
+#include "platform/CrtNumbers.h"
+#include "productdata/iDocText.h"
+
+namespace {
+
+using Tokens = std::vector<std::wstring_view>;
+
+void SplitWords(std::wstring_view line, Tokens& out)
+{
+    out.clear();
+    ForEachRangeToken(line, " \t\r\n", [&](std::wstring_view t) { out.push_back(t); });
+}
+
+std::wstring_view TokenAt(const Tokens& t, size_t i) { return i < t.size() ? t[i] : std::wstring_view(); }
+
+// An unsigned decimal as WinWcstoul reads it.
+uint32_t TokenToUInt(std::wstring_view token)
+{
+    if (!token.empty() && token.size() < 19 &&
+        std::all_of(token.begin(), token.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+        unsigned long long v = 0;
+        for (wchar_t c : token)
+            v = v * 10 + unsigned(c - L'0');
+        return uint32_t(std::min<unsigned long long>(v, 0xFFFFFFFFull));
+    }
+    return WinWcstoul(std::wstring(token).c_str(), nullptr, 10);
+}
+
+bool IsFloatType(std::wstring_view type)
+{
+    return type == L"float" || type == L"double" || type == L"float32" || type == L"float64";
+}
+
+uint32_t ColorByte(std::wstring_view token, bool fraction)
+{
+    if (!fraction)
+        return TokenToUInt(token) & 0xFF;
+    const double v = std::trunc(RangeTokenToDouble(token) * 255);
+    return v > 0 ? uint32_t(std::min(v, 255.0)) : 0; // NaN gives 0
+}
+
+} // namespace
+
+bool PLY_HeaderLine(PLY_Header& header, std::wstring_view line)
+{
+    Tokens t;
+    SplitWords(line, t);
+    if (t.empty())
+        return true;
+    if (t[0] == L"end_header")
+        return false;
+    if (t[0] == L"comment" && TokenAt(t, 1) == L"TextureFile")
+        header.textures.emplace_back(TokenAt(t, 2));
+    else if (t[0] == L"element")
+        header.elements.push_back({std::wstring(TokenAt(t, 1)), TokenToUInt(TokenAt(t, 2)), {}});
+    else if (t[0] == L"property" && !header.elements.empty())
+        header.elements.back().properties.emplace_back(line);
+    return true;
+}
+
+PLY_VertexColumns::PLY_VertexColumns(const std::vector<std::wstring>& propertyLines)
+{
+    static const std::pair<const wchar_t*, Field> kFields[] = {
+        {L"x", X},   {L"y", Y},       {L"z", Z},       {L"nx", NX},        {L"ny", NY},
+        {L"nz", NZ}, {L"red", Red}, {L"green", Green}, {L"blue", Blue}, {L"alpha", Alpha}};
+    Tokens t;
+    int column = 0;
+    for (const std::wstring& line : propertyLines) {
+        SplitWords(line, t);
+        if (TokenAt(t, 0) != L"property")
+            continue;
+        ++column;
+        for (const auto& [name, field] : kFields)
+            if (TokenAt(t, 2) == name) {
+                m_column[field] = column;
+                m_fraction[field] = IsFloatType(TokenAt(t, 1));
+            }
+    }
+}
+
+PLY_Vertex PLY_VertexColumns::Read(std::wstring_view line) const
+{
+    thread_local Tokens t;
+    SplitWords(line, t);
+    PLY_Vertex v;
+    const auto value = [&](Field f) { return m_column[f] ? TokenAt(t, size_t(m_column[f] - 1)) : std::wstring_view(); };
+    double* const reals[] = {&v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz};
+    for (int f = X; f <= NZ; ++f)
+        if (!value(Field(f)).empty())
+            *reals[f] = RangeTokenToDouble(value(Field(f)));
+    for (int f = Red; f <= Alpha; ++f) {
+        const std::wstring_view token = value(Field(f));
+        if (token.empty())
+            continue;
+        const int shift = 8 * (f - Red);
+        v.color = (v.color & ~(0xFFu << shift)) | ColorByte(token, m_fraction[f]) << shift;
+    }
+    return v;
+}
+
+PLY_FaceColumns::PLY_FaceColumns(const std::vector<std::wstring>& propertyLines)
+{
+    Tokens t;
+    for (const std::wstring& line : propertyLines) {
+        SplitWords(line, t);
+        if (TokenAt(t, 0) != L"property")
+            continue;
+        const bool list = TokenAt(t, 1) == L"list";
+        m_isList.push_back(list);
+        const int column = int(m_isList.size());
+        if (list && (TokenAt(t, 4) == L"vertex_indices" || TokenAt(t, 4) == L"vertex_index"))
+            m_indices = column;
+        else if (list && TokenAt(t, 4) == L"texcoord")
+            m_texCoords = column;
+        else if (TokenAt(t, 2) == L"texnumber")
+            m_texNumber = column;
+    }
+}
+
+void PLY_FaceColumns::Read(std::wstring_view line, PLY_Face& face) const
+{
+    thread_local Tokens t;
+    SplitWords(line, t);
+    face.indices.clear();
+    face.texCoords.clear();
+    face.texNumber = -1;
+    size_t pos = 0;
+    for (size_t c = 0; c < m_isList.size() && pos < t.size(); ++c) {
+        size_t first = pos, count = 1;
+        if (m_isList[c]) {
+            const size_t wanted = TokenToUInt(t[pos++]) & 0xFFFF;
+            first = pos;
+            count = std::min(wanted, t.size() - pos);
+        }
+        pos = first + count;
+        const int column = int(c) + 1;
+        if (column == m_indices)
+            for (size_t k = first; k < pos; ++k)
+                face.indices.push_back(RangeTokenToInt(t[k]));
+        else if (column == m_texCoords)
+            for (size_t k = first; k + 1 < pos; k += 2)
+                face.texCoords.push_back({RangeTokenToDouble(t[k]), RangeTokenToDouble(t[k + 1])});
+        else if (column == m_texNumber && count > 0)
+            face.texNumber = RangeTokenToInt(t[first]);
+    }
+}
+
+std::vector<PLY_Vertex> PLY_ReadVertices(const std::vector<std::wstring>& propertyLines,
+                                         const std::vector<std::wstring>& vertexLines)
+{
+    const PLY_VertexColumns columns(propertyLines);
+    std::vector<PLY_Vertex> out;
+    for (const std::wstring& line : vertexLines)
+        out.push_back(columns.Read(line));
+    return out;
+}
+
+std::vector<PLY_Face> PLY_ReadFaces(const std::vector<std::wstring>& propertyLines,
+                                    const std::vector<std::wstring>& faceLines)
+{
+    const PLY_FaceColumns columns(propertyLines);
+    std::vector<PLY_Face> out(faceLines.size());
+    for (size_t i = 0; i < faceLines.size(); ++i)
+        columns.Read(faceLines[i], out[i]);
+    return out;
+}
+
+namespace {
+
+// The listed texture name of the key, empty when it names none.
+std::wstring TextureOf(int texNumber, const std::vector<std::wstring>& textures)
+{
+    return texNumber >= 0 && size_t(texNumber) < textures.size() ? textures[size_t(texNumber)] : L"";
+}
+
+} // namespace
+
+Gons1 PLY_MakeGons1(PLY_WorkSet&& set, const std::vector<std::wstring>& textures, const std::wstring& path)
+{
+    Gons1 g;
+    g.SetPoints(std::move(set.points));
+    g.SetNormals(std::move(set.normals));
+    g.SetTexCoords(std::move(set.texCoords));
+    g.SetFaces(std::move(set.faces));
+    g.SetColor(int(set.color));
+    const std::wstring texture = TextureOf(set.texNumber, textures);
+    if (!texture.empty()) {
+        g.SetTexture(FindTextureFile(path.c_str(), texture.c_str()));
+        g.SetColor(-1);
+    }
+    g.SetName(texture);
+    if (g.GetCountNormal() == 0)
+        CalcNormal(g, 30);
+    return g;
+}
+
+d3D_Pgons1 PLY_MakePgons1(PLY_WorkSet&& set, const std::vector<std::wstring>& textures, const std::wstring& path)
+{
+    d3D_Pgons1 p;
+    p.SetVertices(P3AFromVector3List(set.points));
+    p.SetNormals(P3AFromVector3List(set.normals));
+    p.SetTexCoords(P2AFromVector2List(set.texCoords));
+    FaceArrayFromFaceList(set.faces, &p.Faces());
+    p.SetColor(int(set.color));
+    const std::wstring texture = TextureOf(set.texNumber, textures);
+    if (!texture.empty()) {
+        p.SetTexture(ResolveTexturePath(path, texture));
+        p.SetColor(-1);
+    }
+    p.SetName(texture);
+    if (p.GetNormalCount() == 0)
+        p.CalcFaceNormals();
+    return p;
+}
+
+namespace {
+
+// Corners sharing equal values within the set (the GonsA form).
+struct SharedCorners {
+    using Model = GonsA;
+    static GonsCorner Corner(PLY_WorkSet& w, const PLY_Vertex& v, const Vector2<double>* uv)
+    {
+        const int p = AddUniqueVector3(w.points, {v.x, v.y, v.z}, -1, w.pointIndex);
+        const bool noNormal = v.nx == 0 && v.ny == 0 && v.nz == 0;
+        const int n = noNormal ? -1 : AddUniqueVector3(w.normals, {v.nx, v.ny, v.nz}, -1, w.normalIndex);
+        const int t = uv ? AddUniqueVector2(w.texCoords, *uv, -1, w.texIndex) : -1;
+        return {p, n, t};
+    }
+    static void Emit(GonsA& m, PLY_WorkSet&& w, const std::vector<std::wstring>& tex, const std::wstring& path)
+    {
+        m.push_back(PLY_MakeGons1(std::move(w), tex, path));
+    }
+};
+
+// One point, normal and texture coordinate per corner (the d3D_PgonsA form).
+struct CornerCopies {
+    using Model = d3D_PgonsA;
+    static GonsCorner Corner(PLY_WorkSet& w, const PLY_Vertex& v, const Vector2<double>* uv)
+    {
+        w.points.push_back({v.x, v.y, v.z});
+        const int p = int(w.points.size()) - 1;
+        int n = -1, t = -1;
+        if (v.nx != 0 || v.ny != 0 || v.nz != 0) {
+            w.normals.push_back({v.nx, v.ny, v.nz});
+            n = int(w.normals.size()) - 1;
+        }
+        if (uv) {
+            w.texCoords.push_back(*uv);
+            t = int(w.texCoords.size()) - 1;
+        }
+        return {p, n, t};
+    }
+    static void Emit(d3D_PgonsA& m, PLY_WorkSet&& w, const std::vector<std::wstring>& tex, const std::wstring& path)
+    {
+        m.Add(PLY_MakePgons1(std::move(w), tex, path));
+    }
+};
+
+// Groups faces into sets by key as they come.
+template <typename Policy> class Assembler {
+public:
+    Assembler(const std::vector<PLY_Vertex>& vertices, const std::vector<std::wstring>& textures,
+              const std::wstring& path)
+        : m_vertices(vertices), m_textures(textures), m_path(path)
+    {
+    }
+
+    void Add(const PLY_Face& f)
+    {
+        const size_t count = m_vertices.size();
+        const bool keyed = !f.indices.empty() && uint32_t(f.indices[0]) < count;
+        const uint32_t color = keyed ? m_vertices[uint32_t(f.indices[0])].color : 0xFFFFFFFFu;
+        if (!m_work.faces.empty() && (color != m_work.color || f.texNumber != m_work.texNumber))
+            Emit();
+        m_work.color = color;
+        m_work.texNumber = f.texNumber;
+        GonsFace face;
+        face.reserve(f.indices.size());
+        for (size_t i = 0; i < f.indices.size(); ++i) {
+            const uint32_t m = uint32_t(f.indices[i]);
+            if (m >= count)
+                continue;
+            face.push_back(Policy::Corner(m_work, m_vertices[m], i < f.texCoords.size() ? &f.texCoords[i] : nullptr));
+        }
+        m_work.faces.push_back(std::move(face));
+    }
+
+    typename Policy::Model Finish()
+    {
+        if (!m_work.faces.empty())
+            Emit();
+        return std::move(m_model);
+    }
+
+private:
+    void Emit()
+    {
+        Policy::Emit(m_model, std::move(m_work), m_textures, m_path);
+        m_work = PLY_WorkSet();
+    }
+
+    const std::vector<PLY_Vertex>& m_vertices;
+    const std::vector<std::wstring>& m_textures;
+    const std::wstring& m_path;
+    PLY_WorkSet m_work;
+    typename Policy::Model m_model;
+};
+
+template <typename Policy>
+typename Policy::Model Assemble(const std::vector<PLY_Vertex>& vertices, const std::vector<PLY_Face>& faces,
+                                const std::vector<std::wstring>& textures, const std::wstring& path)
+{
+    Assembler<Policy> a(vertices, textures, path);
+    for (const PLY_Face& f : faces)
+        a.Add(f);
+    return a.Finish();
+}
+
+// Reads the file in one pass (two without "end_header"): data lines go to
+// the declared elements in order; faces are grouped as soon as every vertex
+// element lies behind them.
+template <typename Policy> class PlyFile {
+public:
+    explicit PlyFile(const std::wstring& path) : m_path(path), m_assembler(m_vertices, m_header.textures, m_path) {}
+
+    typename Policy::Model Read()
+    {
+        ScanTextLines(m_path, false, [this](std::wstring& line) {
+            if (m_header.ended)
+                return DataLine(line);
+            m_header.ended = !PLY_HeaderLine(m_header, line);
+            if (m_header.ended)
+                Start();
+            return true;
+        });
+        if (!m_header.ended) {
+            // Without "end_header" the header's own lines are the data.
+            Start();
+            ScanTextLines(m_path, false, [this](std::wstring& line) { return DataLine(line); });
+        }
+        FlushPending();
+        return m_assembler.Finish();
+    }
+
+private:
+    void Start()
+    {
+        m_lastVertexElement = -1;
+        for (size_t i = 0; i < m_header.elements.size(); ++i)
+            if (m_header.elements[i].name == L"vertex")
+                m_lastVertexElement = int(i);
+        m_element = 0;
+        m_taken = 0;
+        Columns();
+    }
+
+    void Columns()
+    {
+        if (m_element >= m_header.elements.size())
+            return;
+        const PLY_Element& e = m_header.elements[m_element];
+        if (e.name == L"vertex")
+            m_vertexColumns.emplace(e.properties);
+        else if (e.name == L"face")
+            m_faceColumns.emplace(e.properties);
+    }
+
+    bool DataLine(const std::wstring& line)
+    {
+        if (line.empty())
+            return true;
+        while (m_element < m_header.elements.size() && m_taken >= m_header.elements[m_element].count) {
+            ++m_element;
+            m_taken = 0;
+            Columns();
+        }
+        if (m_element >= m_header.elements.size())
+            return false;
+        ++m_taken;
+        const std::wstring& name = m_header.elements[m_element].name;
+        if (name == L"vertex") {
+            m_vertices.push_back(m_vertexColumns->Read(line));
+        } else if (name == L"face") {
+            m_faceColumns->Read(line, m_face);
+            if (int(m_element) > m_lastVertexElement) {
+                FlushPending();
+                m_assembler.Add(m_face);
+            } else {
+                m_pending.push_back(m_face);
+            }
+        }
+        return true;
+    }
+
+    void FlushPending()
+    {
+        for (const PLY_Face& f : m_pending)
+            m_assembler.Add(f);
+        m_pending.clear();
+    }
+
+    std::wstring m_path;
+    PLY_Header m_header;
+    std::vector<PLY_Vertex> m_vertices;
+    std::vector<PLY_Face> m_pending;
+    PLY_Face m_face;
+    std::optional<PLY_VertexColumns> m_vertexColumns;
+    std::optional<PLY_FaceColumns> m_faceColumns;
+    size_t m_element = 0;
+    uint32_t m_taken = 0;
+    int m_lastVertexElement = -1;
+    Assembler<Policy> m_assembler;
+};
+
+} // namespace
+
+GonsA PLY_AssembleGons(const std::vector<PLY_Vertex>& vertices, const std::vector<PLY_Face>& faces,
+                       const std::vector<std::wstring>& textures, const std::wstring& path)
+{
+    return Assemble<SharedCorners>(vertices, faces, textures, path);
+}
+
+d3D_PgonsA PLY_AssemblePgons(const std::vector<PLY_Vertex>& vertices, const std::vector<PLY_Face>& faces,
+                             const std::vector<std::wstring>& textures, const std::wstring& path)
+{
+    return Assemble<CornerCopies>(vertices, faces, textures, path);
+}
+
+GonsA GonsA_FromPLY(const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    GonsA model = PlyFile<SharedCorners>(path).Read();
+    model.SetName(path.c_str());
+    model.SetFlag(true);
+    return model;
+}
+
+d3D_PgonsA PgonsA_FromPLY(const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    d3D_PgonsA model = PlyFile<CornerCopies>(path).Read();
+    model.SetName(path.c_str());
+    return model;
+}

@@ -1,0 +1,113 @@
+// Number tokens read straight from a range of text units (wide characters or
+// 16-bit units), locale-free, with the results of ToDouble and ToInt: plain
+// decimal tokens go through std::from_chars, everything else (hex, inf,
+// nan, out-of-range values) through the run time's readers.
+#pragma once
+
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/CrtNumbers.h"
+
+namespace range_numbers {
+
+constexpr size_t kShort = 64;
+
+template <typename Ch> bool IsDelimiter(Ch c, const char* delimiters)
+{
+    return c > 0 && c < 128 && std::strchr(delimiters, char(c)) != nullptr;
+}
+
+// The token as ASCII in buf when it is short and made of decimal-number
+// characters only; its length, or 0.
+template <typename Ch> size_t PlainAscii(std::basic_string_view<Ch> token, char* buf, bool allowPoint)
+{
+    if (token.empty() || token.size() >= kShort)
+        return 0;
+    for (size_t i = 0; i < token.size(); ++i) {
+        const Ch c = token[i];
+        const bool ok = (c >= '0' && c <= '9') || c == '-' || c == '+' || (allowPoint && (c == '.' || c == 'e' || c == 'E'));
+        if (!ok)
+            return 0;
+        buf[i] = char(c);
+    }
+    return token.size();
+}
+
+template <typename Ch> std::wstring Wide(std::basic_string_view<Ch> token)
+{
+    return std::wstring(token.begin(), token.end());
+}
+
+// "+" in front of a digit or point is skipped (from_chars reads no plus).
+inline const char* SkipPlus(const char* b, const char* e)
+{
+    return (e - b >= 2 && b[0] == '+' && ((b[1] >= '0' && b[1] <= '9') || b[1] == '.')) ? b + 1 : b;
+}
+
+} // namespace range_numbers
+
+template <typename Ch> double RangeTokenToDouble(std::basic_string_view<Ch> token)
+{
+    char buf[range_numbers::kShort];
+    const size_t n = range_numbers::PlainAscii(token, buf, true);
+    if (n) {
+        double v = 0;
+        const char* b = range_numbers::SkipPlus(buf, buf + n);
+        const auto r = std::from_chars(b, buf + n, v);
+        if (r.ec == std::errc())
+            return v;
+        if (r.ec == std::errc::invalid_argument)
+            return 0;
+    }
+    return WinWcstod(range_numbers::Wide(token).c_str());
+}
+
+template <typename Ch> int RangeTokenToInt(std::basic_string_view<Ch> token)
+{
+    char buf[range_numbers::kShort];
+    const size_t n = range_numbers::PlainAscii(token, buf, false);
+    if (n && n < 19) {
+        long long v = 0;
+        const char* b = range_numbers::SkipPlus(buf, buf + n);
+        const auto r = std::from_chars(b, buf + n, v);
+        if (r.ec == std::errc::invalid_argument)
+            return 0;
+        if (r.ec == std::errc())
+            return int(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+    }
+    return WinWcstol(range_numbers::Wide(token).c_str(), nullptr, 10);
+}
+
+// Calls f(token) for each token between delimiters, empty ones skipped.
+template <typename Ch, typename F> void ForEachRangeToken(std::basic_string_view<Ch> text, const char* delimiters, F f)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        while (i < n && range_numbers::IsDelimiter(text[i], delimiters))
+            ++i;
+        const size_t start = i;
+        while (i < n && !range_numbers::IsDelimiter(text[i], delimiters))
+            ++i;
+        if (i > start)
+            f(text.substr(start, i - start));
+    }
+}
+
+template <typename Ch> std::vector<double> RangeToDoubles(std::basic_string_view<Ch> text, const char* delimiters)
+{
+    std::vector<double> out;
+    ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToDouble(t)); });
+    return out;
+}
+
+template <typename Ch> std::vector<int> RangeToInts(std::basic_string_view<Ch> text, const char* delimiters)
+{
+    std::vector<int> out;
+    ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToInt(t)); });
+    return out;
+}
