@@ -1,6 +1,6 @@
 // The mesh readers on generated files of a million triangles (a grid; set
-// QUELT_MESH_BENCH_TRIANGLES for another size): OBJ, binary STL, ASCII STL
-// and X3D, each read by the program's reader and, in the same run, by
+// QUELT_MESH_BENCH_TRIANGLES for another size): OBJ, binary STL, ASCII STL,
+// X3D and ASCII PLY, each read by the program's reader and, in the same run, by
 // assimp's importer without post-processing. Prints the time ratio
 // (assimp / program) and the peak heap of each reader against the file's
 // size.
@@ -19,6 +19,7 @@
 #include "bench/HeapCounter.h"
 #include "bench/RatioReporter.h"
 #include "meshio/OBJ.h"
+#include "meshio/PLY.h"
 #include "meshio/STL.h"
 #include "meshio/X3D.h"
 #include "platform/SysPath.h"
@@ -104,6 +105,16 @@ void WriteX3d(const Grid& g, std::ofstream& out)
     out << "\"/></IndexedFaceSet></Shape></Scene></X3D>\n";
 }
 
+void WritePly(const Grid& g, std::ofstream& out)
+{
+    const int vertices = g.side * g.side, faces = 2 * (g.side - 1) * (g.side - 1);
+    out << "ply\nformat ascii 1.0\nelement vertex " << vertices << "\nproperty float x\nproperty float y\n"
+        << "property float z\nelement face " << faces << "\nproperty list uchar int vertex_indices\nend_header\n";
+    for (int k = 0; k < vertices; ++k)
+        out << g.X(k) << ' ' << g.Y(k) << ' ' << g.Z(k) << '\n';
+    g.Triangles([&](int a, int b, int c) { out << "3 " << a << ' ' << b << ' ' << c << '\n'; });
+}
+
 std::map<std::string, double> g_fileMb;
 std::map<std::string, double> g_peakMb;
 
@@ -148,6 +159,7 @@ void Assimp(benchmark::State& state, const char* key, const wchar_t* name)
 GonsA ReadObj(const wchar_t* p) { return GonsA_FromOBJ(p); }
 GonsA ReadStl(const wchar_t* p) { return GonsA_FromSTL(p); }
 GonsA ReadX3d(const wchar_t* p) { return GonsA_FromX3D(p); }
+GonsA ReadPly(const wchar_t* p) { return GonsA_FromPLY(p); }
 
 void BM_OBJ_Ours(benchmark::State& s) { Ours<ReadObj>(s, "OBJ", L"grid.obj"); }
 void BM_OBJ_Assimp(benchmark::State& s) { Assimp(s, "OBJ", L"grid.obj"); }
@@ -157,6 +169,8 @@ void BM_STLAscii_Ours(benchmark::State& s) { Ours<ReadStl>(s, "STLAscii", L"grid
 void BM_STLAscii_Assimp(benchmark::State& s) { Assimp(s, "STLAscii", L"grid_ascii.stl"); }
 void BM_X3D_Ours(benchmark::State& s) { Ours<ReadX3d>(s, "X3D", L"grid.x3d"); }
 void BM_X3D_Assimp(benchmark::State& s) { Assimp(s, "X3D", L"grid.x3d"); }
+void BM_PLY_Ours(benchmark::State& s) { Ours<ReadPly>(s, "PLY", L"grid.ply"); }
+void BM_PLY_Assimp(benchmark::State& s) { Assimp(s, "PLY", L"grid.ply"); }
 
 } // namespace
 
@@ -168,6 +182,8 @@ BENCHMARK(BM_STLAscii_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_STLAscii_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_X3D_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_X3D_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PLY_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PLY_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -177,9 +193,10 @@ int main(int argc, char** argv)
     Make("STLBinary", L"grid_bin.stl", WriteStlBinary);
     Make("STLAscii", L"grid_ascii.stl", WriteStlAscii);
     Make("X3D", L"grid.x3d", WriteX3d);
+    Make("PLY", L"grid.ply", WritePly);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* key : {"OBJ", "STLBinary", "STLAscii", "X3D"}) {
+    for (const char* key : {"OBJ", "STLBinary", "STLAscii", "X3D", "PLY"}) {
         const std::string k = key;
         const double ours = reporter.Time("BM_" + k + "_Ours"), theirs = reporter.Time("BM_" + k + "_Assimp");
         if (ours > 0 && theirs > 0)

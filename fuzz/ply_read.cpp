@@ -1,0 +1,18 @@
+// ASCII PLY input on arbitrary file bytes: header, element order, columns
+// and lists. Corners naming no vertex are dropped, so every index of the
+// vector sets lies inside its list.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/common/MeshFuzz.h"
+#include "meshio/PLY.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::wstring path = WriteFuzzInput(L"read.ply", data, size);
+    if (path.empty())
+        return 0;
+    FuzzCheck(IndicesInside(GonsA_FromPLY(path.c_str())));
+    PgonsA_FromPLY(path.c_str());
+    return 0;
+}

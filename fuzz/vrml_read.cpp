@@ -1,0 +1,17 @@
+// VRML (wrl, x3dv) input on arbitrary file bytes: header and marker words,
+// comments, the bracket tree, every walker and both result types.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/common/MeshFuzz.h"
+#include "meshio/WRL.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::wstring path = WriteFuzzInput(L"read.wrl", data, size);
+    if (path.empty())
+        return 0;
+    GonsA_FromWRL(path.c_str());
+    PgonsA_FromWRL(path.c_str());
+    return 0;
+}
