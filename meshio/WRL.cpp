@@ -10,6 +10,7 @@
 #include "meshio/RangeNumbers.h"
 #include "meshio/TextureFiles.h"
 #include "platform/CharClass.h"
+#include "platform/File.h"
 #include "productdata/iDocText.h"
 #include "system/Message.h"
 #include "system/StrTools.h"
@@ -527,6 +528,11 @@ std::vector<std::wstring> StripLineComments(const std::vector<std::wstring>& lin
 WRL_Source WRL_ReadSource(const std::wstring& path)
 {
     WRL_Source s;
+    // Room for the text as read, plus a CR for every line of 8 characters
+    // or more, so the buffer is not regrown (which would hold it twice).
+    CFileStatus status;
+    if (CFile::GetStatus(path.c_str(), status) && status.m_size < (1ull << 31))
+        s.text.reserve(size_t(status.m_size + status.m_size / 8 + 64));
     bool first = true, header1 = false, header2 = false, utf8 = false, rockhelm = false, photron = false,
          vantor = false;
     ScanTextLines(path, false, [&](std::wstring& line) {
