@@ -9,10 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::wstring path = WriteFuzzInput(L"read.mqo", data, size);
-    if (path.empty())
-        return 0;
-    FuzzCheck(IndicesInside(GonsA_FromMQO(path.c_str())));
-    PgonsA_FromMQO(path.c_str());
+    ReadInBothForms(L"read.mqo", data, size, GonsA_FromMQO, PgonsA_FromMQO, true);
     return 0;
 }

@@ -9,10 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::wstring path = WriteFuzzInput(L"read.ply", data, size);
-    if (path.empty())
-        return 0;
-    FuzzCheck(IndicesInside(GonsA_FromPLY(path.c_str())));
-    PgonsA_FromPLY(path.c_str());
+    ReadInBothForms(L"read.ply", data, size, GonsA_FromPLY, PgonsA_FromPLY, true);
     return 0;
 }

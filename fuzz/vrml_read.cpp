@@ -8,10 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::wstring path = WriteFuzzInput(L"read.wrl", data, size);
-    if (path.empty())
-        return 0;
-    GonsA_FromWRL(path.c_str());
-    PgonsA_FromWRL(path.c_str());
+    ReadInBothForms(L"read.wrl", data, size, GonsA_FromWRL, PgonsA_FromWRL, false);
     return 0;
 }

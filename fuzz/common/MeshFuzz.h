@@ -35,3 +35,18 @@ inline bool IndicesInside(const GonsA& model)
     }
     return true;
 }
+
+// The bytes as the named file, read by the vector reader (its indices
+// checked when asked) and by the drawing-side reader.
+template <typename ReadGons, typename ReadPgons>
+void ReadInBothForms(const wchar_t* name, const uint8_t* data, size_t size, ReadGons readGons, ReadPgons readPgons,
+                     bool checkIndices)
+{
+    const std::wstring path = WriteFuzzInput(name, data, size);
+    if (path.empty())
+        return;
+    const GonsA model = readGons(path.c_str());
+    if (checkIndices)
+        FuzzCheck(IndicesInside(model));
+    readPgons(path.c_str());
+}
