@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "meshio/Nst_E.h"
+#include "meshio/RangeNumbers.h"
+#include "system/NumberText.h"
 
 namespace {
 
@@ -191,4 +194,19 @@ TEST(NstETest, MillionNestedOpenersNeitherExhaustTheStackNorLoseBlocks)
     const Nst_Tree tree(std::u16string(1000000, u'{'), L"{");
     EXPECT_EQ(tree.NodeCount(), 2000001u);
     EXPECT_EQ(tree.Find(0, u"x"), Nst_Tree::kNone);
+}
+
+TEST(NstETest, RangeNumbersReadAsTheTextHelpers)
+{
+    const std::wstring text = L"1e400 -0 +.5 0x1p3 inf nan 1.5abc 1e +-1 --1 . 1,2 -1e-320 2147483648 "
+                              L"-2147483649 99999999999999999999 +7 0012 -.25e+2 1e-400 3.000000000000000444";
+    const std::wstring delimiters = L", \t\r\n";
+    const std::vector<double> want = ToDoubleArray(text, delimiters);
+    const std::vector<double> got = RangeToDoubles(std::wstring_view(text), ", \t\r\n");
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_TRUE(std::memcmp(&got[i], &want[i], sizeof(double)) == 0) << i << ": " << got[i] << " vs " << want[i];
+    EXPECT_EQ(RangeToInts(std::wstring_view(text), ", \t\r\n"), ToIntArray(text, delimiters));
+    const std::u16string units = WideToUnits(text);
+    EXPECT_EQ(RangeToInts(std::u16string_view(units), ", \t\r\n"), ToIntArray(text, delimiters));
 }
