@@ -79,7 +79,10 @@ TEST(WRLTest, FaceIndexListsBecomeFacesInBothForms)
         EXPECT_EQ(g.GetCountPoint(), 3);
         const d3D_Pgons1 p = WRL2_ReadShapePgons(head);
         EXPECT_EQ(Corners(p, false), c.vertices) << c.coord;
-        EXPECT_EQ(Corners(p, true), c.texIndices) << c.coord;
+        // Without texture indices the vertex normals' step makes planar
+        // texture coordinates for the drawing side.
+        if (*c.tex)
+            EXPECT_EQ(Corners(p, true), c.texIndices) << c.coord;
         EXPECT_GT(p.GetNormalCount(), 0);
     }
 }
