@@ -81,8 +81,9 @@ TEST(WRLTest, FaceIndexListsBecomeFacesInBothForms)
         EXPECT_EQ(Corners(p, false), c.vertices) << c.coord;
         // Without texture indices the vertex normals' step makes planar
         // texture coordinates for the drawing side.
-        if (*c.tex)
+        if (*c.tex) {
             EXPECT_EQ(Corners(p, true), c.texIndices) << c.coord;
+        }
         EXPECT_GT(p.GetNormalCount(), 0);
     }
 }
