@@ -48,6 +48,17 @@ private:
 };
 
 void* operator new(size_t n) { return heap_counter::CountedAlloc(n); }
+// The nothrow forms too (the standard library's temporary buffers use them):
+// every block the deletes below free carries the counter's header.
+void* operator new(size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return heap_counter::CountedAlloc(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
 void* operator new[](size_t n) { return heap_counter::CountedAlloc(n); }
 void operator delete(void* p) noexcept { heap_counter::CountedFree(p); }
 void operator delete[](void* p) noexcept { heap_counter::CountedFree(p); }
