@@ -41,13 +41,14 @@ int Depth()
 
 double g_fileMb = 0;
 std::map<std::string, double> g_peakMb;
+std::map<std::string, double> g_modelMb;
 
 // A grid Shape of about 20 MB at the top, then the nest with a small Shape
 // at its bottom.
 void WriteWrl(const std::wstring& path, int depth)
 {
     std::ofstream out(ToSysPath(path), std::ios::binary);
-    const int side = 420;
+    const int side = 600;
     out << "#VRML V2.0 utf8\nDEF grid Shape {\n appearance Appearance { material Material { diffuseColor 0.8 0.8 0.8 } }\n"
         << " geometry IndexedFaceSet {\n  coord Coordinate { point [\n";
     for (int k = 0; k < side * side; ++k)
@@ -93,10 +94,12 @@ template <GonsA (*Read)(const std::wstring&)> void Wrl(benchmark::State& state, 
     const std::wstring path = PathOf(L"nest.wrl");
     size_t sets = 0;
     for (auto _ : state) {
+        const size_t before = heap_counter::g_inUse.load();
         PeakScope peak;
         const GonsA model = Read(path);
         sets = model.size();
         g_peakMb[key] = peak.Mb();
+        g_modelMb[key] = double(heap_counter::g_inUse.load() - before) / (1024.0 * 1024.0);
     }
     state.counters["sets"] = double(sets);
 }
@@ -159,10 +162,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.Time("BM_WRL_Ours"), copying = reporter.Time("BM_WRL_CopyingWalk");
     if (ours > 0 && copying > 0)
-        std::printf("WRL (%d-deep nest): copying walk / program time = %.2f; file %.0f MB, peak heap program %.0f MB "
-                    "(%.2fx file), copying walk %.0f MB (%.2fx file)\n",
-                    Depth(), copying / ours, g_fileMb, g_peakMb["ours"], g_peakMb["ours"] / g_fileMb,
-                    g_peakMb["copying"], g_peakMb["copying"] / g_fileMb);
+        std::printf("WRL (%d-deep nest): copying walk / program time = %.2f; file %.0f MB, model %.0f MB; peak heap "
+                    "program %.0f MB (model + %.2fx file), copying walk %.0f MB (model + %.2fx file)\n",
+                    Depth(), copying / ours, g_fileMb, g_modelMb["ours"], g_peakMb["ours"],
+                    (g_peakMb["ours"] - g_modelMb["ours"]) / g_fileMb, g_peakMb["copying"],
+                    (g_peakMb["copying"] - g_modelMb["copying"]) / g_fileMb);
     for (const char* n : {"50000", "200000"})
         reporter.PrintRatio((std::string("PLY set of ") + n + " distinct vertices: whole-list / hashed").c_str(),
                             std::string("BM_PLYSet_WholeList/") + n, std::string("BM_PLYSet_Hashed/") + n);

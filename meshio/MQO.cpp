@@ -269,7 +269,8 @@ GonsA GonsA_FromMQO(const wchar_t* pathSz)
         for (Gons1& g : MQO_ReadObject(head, mats))
             m.push_back(std::move(g));
     });
-    model = GonsA_Rotate(model, {M_PI / 2, 0, 0});
+    for (Gons1& set : model)
+        Gons1_Rotate(set, {M_PI / 2, 0, 0});
     model.SetName(path.c_str());
     model.SetFlag(true);
     return model;

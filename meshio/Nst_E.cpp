@@ -3,20 +3,17 @@
 #include <cwchar>
 
 #include "platform/CharClass.h"
+#include "xmlformats/Brackets.h"
 
 namespace {
 
 constexpr size_t kKeywordLimit = 1000;
 
+// The bracket's partner; any other opener closes with itself.
 wchar_t CloserOf(wchar_t opener)
 {
-    switch (opener) {
-    case L'{': return L'}';
-    case L'[': return L']';
-    case L'(': return L')';
-    case L'<': return L'>';
-    default: return opener;
-    }
+    const wchar_t partner = BracketPartner(opener);
+    return partner ? partner : opener;
 }
 
 // Which characters open a block, looked up by a table for ASCII.

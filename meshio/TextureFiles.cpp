@@ -88,15 +88,21 @@ bool RescueCopyExisting(const std::wstring& path, bool numbered)
     return Exists(path) && !CopyToRescue(path, numbered).empty();
 }
 
+bool GonsA_ResolveTexturesInPlace(GonsA& model)
+{
+    const std::wstring modelPath = model.GetName();
+    if (modelPath.empty())
+        return true;
+    TextureFinder finder;
+    for (Gons1& set : model)
+        if (!set.GetTexture().empty())
+            set.SetTexture(finder.Find(modelPath.c_str(), set.GetTexture().c_str()));
+    return true;
+}
+
 GonsA GonsA_ResolveTextures(const GonsA& model)
 {
     GonsA copy = model;
-    const std::wstring modelPath = model.GetName();
-    if (modelPath.empty())
-        return copy;
-    TextureFinder finder;
-    for (Gons1& set : copy)
-        if (!set.GetTexture().empty())
-            set.SetTexture(finder.Find(modelPath.c_str(), set.GetTexture().c_str()));
+    GonsA_ResolveTexturesInPlace(copy);
     return copy;
 }

@@ -48,3 +48,5 @@ bool RescueCopyExisting(const std::wstring& path, bool numbered);
 // FindTextureFile against the model's name (its file path); a model without
 // a name is copied as it is.
 GonsA GonsA_ResolveTextures(const GonsA& model);
+// The same on the model itself (no copy of a large model); true.
+bool GonsA_ResolveTexturesInPlace(GonsA& model);

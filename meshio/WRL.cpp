@@ -577,12 +577,16 @@ GonsA GonsA_FromWRL(const wchar_t* pathSz)
     const std::wstring path = pathSz ? pathSz : L"";
     WRL_Source source = WRL_ReadSource(path);
     GonsA model = CollectSource<GonsResult>(source).list;
-    if (!source.signature) {
-        model = GonsA_Rotate(model, {M_PI / 2, 0, 0});
-        model = GonsA_Scale(model, {1000, 1000, 1000});
-    }
+    // GonsA_Rotate and GonsA_Scale set by set in place: a large model is not
+    // held twice.
+    if (!source.signature)
+        for (Gons1& set : model) {
+            Gons1_Rotate(set, {M_PI / 2, 0, 0});
+            Gons1_Scale(set, {1000, 1000, 1000});
+        }
     model.SetName(path.c_str());
-    return GonsA_ResolveTextures(model);
+    GonsA_ResolveTexturesInPlace(model);
+    return model;
 }
 
 d3D_PgonsA PgonsA_FromWRL(const wchar_t* pathSz)

@@ -6,6 +6,7 @@
 #include "meshio/Nst_E.h"
 #include "meshio/RangeNumbers.h"
 #include "system/NumberText.h"
+#include "xmlformats/Brackets.h"
 
 namespace {
 
@@ -24,16 +25,7 @@ std::wstring Dump(const Nst_E& e)
 
 // The straightforward recursive parser, with strings read as text: the
 // oracle of the iterative one.
-wchar_t CloserOf(wchar_t c)
-{
-    switch (c) {
-    case L'{': return L'}';
-    case L'[': return L']';
-    case L'(': return L')';
-    case L'<': return L'>';
-    default: return c;
-    }
-}
+wchar_t CloserOf(wchar_t c) { return BracketPartner(c) ? BracketPartner(c) : c; }
 
 Nst_E RecursiveBuild(const std::wstring& text, wchar_t closing, const std::wstring& openers, size_t& pos)
 {
