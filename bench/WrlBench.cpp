@@ -102,6 +102,8 @@ template <GonsA (*Read)(const std::wstring&)> void Wrl(benchmark::State& state, 
         g_modelMb[key] = double(heap_counter::g_inUse.load() - before) / (1024.0 * 1024.0);
     }
     state.counters["sets"] = double(sets);
+    state.counters["peakMB"] = g_peakMb[key];
+    state.counters["modelMB"] = g_modelMb[key];
 }
 
 GonsA OursRead(const std::wstring& path) { return GonsA_FromWRL(path.c_str()); }
