@@ -6,6 +6,7 @@
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
+#include "system/Xml_Read.h"
 
 namespace {
 
@@ -200,4 +201,15 @@ GonsA GonsA_UniqueName(const GonsA& model)
         given.push_back(std::move(name));
     }
     return copy;
+}
+
+bool GonsA_AppendHandedOut(GonsA& list, const Xml_E& element, const wchar_t* name,
+                           const std::vector<GonsA>* handedOut)
+{
+    const int handed = handedOut && element.Name() == name ? Xml_HandedOutIndex(element) : -1;
+    if (handed < 0 || size_t(handed) >= handedOut->size())
+        return false;
+    for (const Gons1& set : (*handedOut)[size_t(handed)])
+        list.push_back(set);
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include "geometry/Gons.h"
 #include "meshio/EdgePairs.h"
+#include "system/Xml_E.h"
 
 // Rebuilds the point, normal and texture-coordinate lists from what the
 // faces and lines use, each exact value once in first-use order (faces, then
@@ -48,3 +49,9 @@ inline std::vector<std::vector<int>> Edges_ToLines(const std::vector<Vector2<int
 {
     return EdgePairsToLines(pairs);
 }
+
+// When the element, of the given name, stands for one that an Xml_WalkFile
+// handed out: appends the sets read from it (handedOut, by its number) and
+// gives true. False for any other element or without handedOut.
+bool GonsA_AppendHandedOut(GonsA& list, const Xml_E& element, const wchar_t* name,
+                           const std::vector<GonsA>* handedOut);
