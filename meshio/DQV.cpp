@@ -1,6 +1,7 @@
 #include "meshio/DQV.h"
 
 #include <cmath>
+#include <utility>
 
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
@@ -86,7 +87,7 @@ GonsA GonsA_FromDQV(const wchar_t* pathSz)
     GonsA result;
     for (const Xml_E& child : root.Children())
         DQV_CollectGeometry(result, child, path, &handed);
-    result = GonsA_Rotate(result, {M_PI / 2, 0, 0});
+    result = GonsA_Rotate(std::move(result), {M_PI / 2, 0, 0});
     result.SetName(path.c_str());
     return result;
 }

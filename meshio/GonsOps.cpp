@@ -121,13 +121,12 @@ bool Gons1_Rotate(Gons1& set, const Vector3<double>& angles)
     return true;
 }
 
-GonsA GonsA_Rotate(const GonsA& model, const Vector3<double>& angles)
+GonsA GonsA_Rotate(GonsA model, const Vector3<double>& angles)
 {
-    GonsA copy = model;
     if (!IsNoTurn(angles))
-        for (Gons1& set : copy)
+        for (Gons1& set : model)
             Gons1_Rotate(set, angles);
-    return copy;
+    return model;
 }
 
 bool Gons1_Scale(Gons1& set, const Vector3<double>& factors)
@@ -147,13 +146,12 @@ bool Gons1_Scale(Gons1& set, const Vector3<double>& factors)
     return true;
 }
 
-GonsA GonsA_Scale(const GonsA& model, const Vector3<double>& factors)
+GonsA GonsA_Scale(GonsA model, const Vector3<double>& factors)
 {
-    GonsA copy = model;
     if (!IsIdentity(factors))
-        for (Gons1& set : copy)
+        for (Gons1& set : model)
             Gons1_Scale(set, factors);
-    return copy;
+    return model;
 }
 
 namespace {

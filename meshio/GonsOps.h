@@ -27,12 +27,12 @@ Box3 GonsA_GetExtent(const GonsA& model);
 // Points and normals turned about X, then Y, then Z (radians, about the
 // origin); nothing changes when all angles are 0. True.
 bool Gons1_Rotate(Gons1& set, const Vector3<double>& angles);
-GonsA GonsA_Rotate(const GonsA& model, const Vector3<double>& angles);
+GonsA GonsA_Rotate(GonsA model, const Vector3<double>& angles);
 // Points scaled per axis. With a negative factor the normals are scaled and
 // made unit again, and an odd count of them (a mirror) reverses every
 // face's corners. Factors of exactly (1, 1, 1) change nothing. True.
 bool Gons1_Scale(Gons1& set, const Vector3<double>& factors);
-GonsA GonsA_Scale(const GonsA& model, const Vector3<double>& factors);
+GonsA GonsA_Scale(GonsA model, const Vector3<double>& factors);
 // Every set a material name: empty names become "Gons_" and the set's number
 // from 1 (three digits at least); unless all were empty, names go 7-bit and
 // a name equal to one of the last 10000 names given takes "_" and its

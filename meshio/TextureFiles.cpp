@@ -88,15 +88,14 @@ bool RescueCopyExisting(const std::wstring& path, bool numbered)
     return Exists(path) && !CopyToRescue(path, numbered).empty();
 }
 
-GonsA GonsA_ResolveTextures(const GonsA& model)
+GonsA GonsA_ResolveTextures(GonsA model)
 {
-    GonsA copy = model;
     const std::wstring modelPath = model.GetName();
     if (modelPath.empty())
-        return copy;
+        return model;
     TextureFinder finder;
-    for (Gons1& set : copy)
+    for (Gons1& set : model)
         if (!set.GetTexture().empty())
             set.SetTexture(finder.Find(modelPath.c_str(), set.GetTexture().c_str()));
-    return copy;
+    return model;
 }

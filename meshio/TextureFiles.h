@@ -47,4 +47,4 @@ bool RescueCopyExisting(const std::wstring& path, bool numbered);
 // A copy of the model whose non-empty texture names are resolved with
 // FindTextureFile against the model's name (its file path); a model without
 // a name is copied as it is.
-GonsA GonsA_ResolveTextures(const GonsA& model);
+GonsA GonsA_ResolveTextures(GonsA model);

@@ -1,6 +1,7 @@
 #include "meshio/X3D.h"
 
 #include <cmath>
+#include <utility>
 
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
@@ -131,8 +132,8 @@ GonsA X3D_ReadScene(const Xml_E& root, const std::vector<GonsA>* handedOut)
     if (scene.Name() == L"Scene")
         for (const Xml_E& child : scene.Children())
             X3D_CollectShapes(model, child, handedOut);
-    model = GonsA_Rotate(model, {M_PI / 2, 0, 0});
-    return GonsA_Scale(model, {1000, 1000, 1000});
+    model = GonsA_Rotate(std::move(model), {M_PI / 2, 0, 0});
+    return GonsA_Scale(std::move(model), {1000, 1000, 1000});
 }
 
 GonsA GonsA_FromX3D(const wchar_t* pathSz)
@@ -150,5 +151,5 @@ GonsA GonsA_FromX3D(const wchar_t* pathSz)
         return GonsA();
     GonsA model = X3D_ReadScene(root, &shapes);
     model.SetName(path.c_str());
-    return GonsA_ResolveTextures(model);
+    return GonsA_ResolveTextures(std::move(model));
 }
