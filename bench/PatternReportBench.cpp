@@ -14,6 +14,7 @@
 #include "bench/RatioReporter.h"
 #include "calc/VarCnv.h"
 #include "conversion/MapReportSink.h"
+#include "conversion/PatternAxes.h"
 #include "pattern/MaPat.h"
 
 namespace {
@@ -91,17 +92,6 @@ std::wstring ReportVarsRowByRow(MaPat& p)
     return sink.text;
 }
 
-int Group(int d)
-{
-    if (d == 0 || d == 1 || d == '0' || d == 'X' || d == 'a')
-        return 0;
-    if (d == 2 || d == 'Y' || d == 'b')
-        return 1;
-    if (d == 3 || d == 'Z' || d == 'h')
-        return 2;
-    return -1;
-}
-
 // Repeatedly the smallest value not yet taken (the first of equals), into
 // the X, Y and Z groups.
 std::vector<int> SelectionByValue(const MaPat& p, std::vector<int> list)
@@ -120,7 +110,7 @@ std::vector<int> SelectionByValue(const MaPat& p, std::vector<int> list)
         if (best < 0)
             break;
         taken[size_t(best)] = true;
-        const int g = Group(p.GetVarS(list[size_t(best)])->GetDirection());
+        const int g = VarDirectionGroup(p.GetVarS(list[size_t(best)])->GetDirection());
         if (g >= 0)
             groups[g].push_back(list[size_t(best)]);
     }

@@ -8,6 +8,7 @@
 #include "calc/ExpText.h"
 #include "calc/VarCnv.h"
 #include "conversion/FormulaText.h"
+#include "conversion/PatternAxes.h"
 #include "draw2d/Color16.h"
 #include "pattern/MaPatE.h"
 #include "system/NumberText.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-double Coord(const P3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
-int Ref(const Vector3<int>& r, int axis) { return axis == 0 ? r.x : axis == 1 ? r.y : r.z; }
 
 CString TrimmedRight(CString s)
 {
@@ -277,8 +276,8 @@ void MaPat::AddSizeLineBetween(int a, int b, int t, VarCnv& calc)
 void MaPat::TieLineEnds(const Vector3<int>& refA, const Vector3<int>& refB, int axis, const CString& name,
                         const CString& mainName, double M)
 {
-    MaVarS* va = GetVarS(Ref(refA, axis));
-    MaVarS* vb = GetVarS(Ref(refB, axis));
+    MaVarS* va = GetVarS(AxisRef(refA, axis));
+    MaVarS* vb = GetVarS(AxisRef(refB, axis));
     if (!va || !vb)
         return;
     MaVarS* nearVar = vb->GetValue() < va->GetValue() ? vb : va;

@@ -12,6 +12,7 @@
 #include "calc/Exp20Token.h"
 #include "calc/VarCnv.h"
 #include "conversion/MapReportSink.h"
+#include "conversion/PatternAxes.h"
 #include "pattern/MaPat.h"
 #include "pattern/PatValueText.h"
 #include "platform/MessageBox.h"
@@ -462,15 +463,8 @@ int MaPat::SortVarIndicesByFormula(CArray<int, int>& list) const
         const MaVarS* v = GetVarS(list[k]);
         if (!v)
             continue;
-        const int d = v->GetDirection();
-        int group = 0;
-        if (d == 0 || d == 1 || d == '0' || d == 'X' || d == 'a')
-            group = 1;
-        else if (d == 2 || d == 'Y' || d == 'b')
-            group = 2;
-        else if (d == 3 || d == 'Z' || d == 'h')
-            group = 3;
-        keyed.push_back({group, v->GetFormula().Std(), list[k]});
+        // Other directions first (-1 + 1), then X, Y, Z.
+        keyed.push_back({VarDirectionGroup(v->GetDirection()) + 1, v->GetFormula().Std(), list[k]});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         return std::tie(a.group, a.formula) < std::tie(b.group, b.formula);

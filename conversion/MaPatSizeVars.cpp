@@ -12,6 +12,7 @@
 
 #include "calc/ExpText.h"
 #include "conversion/FormulaText.h"
+#include "conversion/PatternAxes.h"
 #include "pattern/MaPat.h"
 #include "system/NumberText.h"
 
@@ -30,22 +31,8 @@ int AxisOfCode(int code)
     }
 }
 
-double Coord(const P3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
-int Ref(const Vector3<int>& r, int axis) { return axis == 0 ? r.x : axis == 1 ? r.y : r.z; }
-void SetRef(Vector3<int>& r, int axis, int v) { (axis == 0 ? r.x : axis == 1 ? r.y : r.z) = v; }
 
 CString Num(double v) { return DoubleToCStr(v, 15); }
-
-// The group of a direction in the value orderings: 0 X, 1 Y, 2 Z, -1 none.
-int DirectionGroup(int direction)
-{
-    switch (direction) {
-    case 0: case 1: case '0': case 'X': case 'a': return 0;
-    case 2: case 'Y': case 'b': return 1;
-    case 3: case 'Z': case 'h': return 2;
-    default: return -1;
-    }
-}
 
 // A list that keeps the first-seen order of distinct values.
 struct SeenList {
@@ -131,7 +118,7 @@ bool MaPat::AddExtentSizeVars(const P3A& points, int flagX, int flagY, int flagZ
     static const wchar_t* const kAxis[] = {L"X", L"Y", L"Z"};
     static const int kCodes[] = {0x11, 0x21, 0x31};
     for (int a = 0; a < 3; ++a) {
-        if (!flags[a] || Coord(box.min, a) == Coord(box.max, a))
+        if (!flags[a] || AxisCoord(box.min, a) == AxisCoord(box.max, a))
             continue;
         AddAxisSizeVars(points, kCodes[a], CString(L"@VMIN") + kAxis[a] + n, CString(L"@VMAX") + kAxis[a] + n,
                         CString(L"@VLEN") + kAxis[a] + n);
@@ -152,8 +139,8 @@ bool MaPat::AddAxisSizeVars(const P3A& points, int axis, const CString& minName,
     const MaVarS* size = GetVarS(FindVarIndex(N));
     const double S = size ? size->GetValue() : 0.0;
     const Box3 box = points.GetExtent();
-    const double lo = Coord(box.min, a);
-    const double hi = Coord(box.max, a);
+    const double lo = AxisCoord(box.min, a);
+    const double hi = AxisCoord(box.max, a);
     const double L = hi - lo;
     const double c = S * 0.5;
 
@@ -231,8 +218,8 @@ void MaPat::AddGroupSizeLine(const P3A& points, int a, const CString& lenName, d
         CollectVertexVars(points, &list, kCodes[k]);
         const int first = list.GetSize() > 0 ? list[0] : 0;
         const int last = list.GetSize() > 0 ? list[list.GetSize() - 1] : 0;
-        SetRef(start, k, first);
-        SetRef(end, k, k == a ? last : first);
+        SetAxisRef(start, k, first);
+        SetAxisRef(end, k, k == a ? last : first);
     }
     CString line;
     line.Format(L"%d %s %f %d %d %d %d %d %d %d", GetSizPCount(), (L"$" + lenName).GetString(), length, direction,
@@ -282,13 +269,13 @@ bool MaPat::CollectVertexVars(const P3A& points, CArray<int, int>* out, int axis
             if (r.x == -1 && r.y == -1 && r.z == -1)
                 continue;
             for (int i = 0; i < 3; ++i)
-                all[i].Add(Ref(r, i));
+                all[i].Add(AxisRef(r, i));
         } else if (one >= 0) {
-            if (Ref(r, one) >= 0)
-                single.Add(Ref(r, one));
+            if (AxisRef(r, one) >= 0)
+                single.Add(AxisRef(r, one));
         } else if (two[0] >= 0) {
-            const int p = Ref(r, two[0]);
-            const int q = Ref(r, two[1]);
+            const int p = AxisRef(r, two[0]);
+            const int q = AxisRef(r, two[1]);
             if (p == -1 && q == -1)
                 continue;
             pair[0].Add(p);
@@ -314,7 +301,7 @@ std::vector<int> MaPat::OrderByValueGrouped(const std::vector<int>& indexes) con
     keyed.reserve(indexes.size());
     for (int i : indexes) {
         const MaVarS* v = GetVarS(i);
-        const int group = v ? DirectionGroup(v->GetDirection()) : -1;
+        const int group = v ? VarDirectionGroup(v->GetDirection()) : -1;
         if (group >= 0)
             keyed.push_back({group, v->GetValue(), i});
     }
@@ -338,7 +325,7 @@ bool MaPat::AddCoordinateVars(const P3A& points, int flagX, int flagY, int flagZ
         if (!flags[a])
             continue;
         for (INT_PTR k = 0; k < found.GetSize(); ++k)
-            values[a].Add(Coord(GetVert(found[k])->GetPosition(), a));
+            values[a].Add(AxisCoord(GetVert(found[k])->GetPosition(), a));
         values[a].SortUnique(1);
     }
     static const int kDirections[] = {1, 2, 3};
@@ -354,12 +341,12 @@ bool MaPat::AddCoordinateVars(const P3A& points, int flagX, int flagY, int flagZ
         for (int a = 0; a < 3; ++a) {
             if (!flags[a])
                 continue;
-            const double c = Coord(vert->GetPosition(), a);
+            const double c = AxisCoord(vert->GetPosition(), a);
             const double* first = values[a].GetData();
             const double* last = first + values[a].GetSize();
             const double* at = std::lower_bound(first, last, c);
             if (at != last && *at == c)
-                SetRef(refs, a, base[a] + int(at - first));
+                SetAxisRef(refs, a, base[a] + int(at - first));
         }
         vert->SetIndices(refs);
         vert->SetRefX(CString(std::to_wstring(refs.x + 1)));
@@ -393,7 +380,7 @@ bool MaPat::CopyVerticesScaled(const P3A& points, const P3& scale, const P3& off
         const P3 q = p.Mul(scale) + offset;
         Vector3<int> refs{};
         for (int a = 0; a < 3; ++a) {
-            const double c = Coord(q, a);
+            const double c = AxisCoord(q, a);
             int index = 0;
             if (std::fabs(c) >= kGeomTol) {
                 index = -1;
@@ -406,7 +393,7 @@ bool MaPat::CopyVerticesScaled(const P3A& points, const P3& scale, const P3& off
                     map.emplace(c, index);
                 }
             }
-            SetRef(refs, a, index);
+            SetAxisRef(refs, a, index);
         }
         CString line;
         line.Format(L"%d %d %d %d %d %d", GetVertCount() + 1, refs.x + 1, refs.y + 1, refs.z + 1, -1, 0);
