@@ -23,7 +23,7 @@ TEST(PatternItems, CaptionsValuesAndPrompts)
     AddTestVar(p, L"W", 100, 1, L"A*0.5");
     AddTestSizP(p, L"1 $D 30 1 1 1 1 1 1 1", {0, 0, 0}, {0, 0, 0});
     AddTestSizP(p, L"2 $W 100 1 1 1 1 1 1 1", {0, 0, 0}, {0, 0, 0});
-    p.GetVarS(1)->SetName(L"W  ");
+    // A size line named with trailing blanks finds its variable W.
     p.GetSizP(1)->SetName(L"W  ");
 
     EXPECT_EQ(CString(L"寸法 W"), p.GetItemCaption(1, 1));

@@ -130,10 +130,10 @@ TEST(PatternReport, CheckMarks)
 TEST(PatternReport, OrderingsOfVariableIndexes)
 {
     MaPat p;
-    AddTestVar(p, L"Y1", 1, 2, L"b");
-    AddTestVar(p, L"Q", 0, 5, L"a");
-    AddTestVar(p, L"X1", 3, 1, L"c");
-    AddTestVar(p, L"X2", 2, 'X', L"c");
+    AddTestVar(p, L"Y1", 1, 2, L"2");
+    AddTestVar(p, L"Q", 0, 5, L"1");
+    AddTestVar(p, L"X1", 3, 1, L"3");
+    AddTestVar(p, L"X2", 2, 'X', L"3");
     CArray<int, int> list;
     for (int i : {0, 1, 2, 3, 9})
         list.Add(i);
