@@ -1,4 +1,4 @@
-// The pattern report and the variables of a point group on a pattern of
+// The pattern report and the variables of a point group on patterns of
 // 100,000 vertices, against the straightforward forms in the same run:
 // the variable rows with the use counts counted for every row, the
 // selection sorts, and the collection with list-membership tests. Each
@@ -23,7 +23,8 @@ constexpr int kVertices = 100000;
 constexpr int kVars = 4000;
 constexpr int kAtVars = 40;
 constexpr int kPositions = 1000;
-constexpr int kGroupPoints = 100;
+constexpr int kGroupPoints = 20;
+constexpr int kGroupVars = 20000;
 
 // Every cell joined, so that two runs compare as one text.
 class TextSink : public MapReportSink {
@@ -70,11 +71,36 @@ MaPat& Pattern()
     return *p;
 }
 
+// The point group's pattern: kVertices vertices stacked on kGroupPoints
+// points, on kGroupVars X variables of random values.
+MaPat& GroupPattern()
+{
+    static MaPat* p = [] {
+        auto* m = new MaPat;
+        std::mt19937 rng(13);
+        for (int i = 0; i < kGroupVars; ++i) {
+            CString line;
+            line.Format(L"%d $%d %d %d '1' \"\"", i + 1, i, int(rng() % 100000), i % 2 ? 1 : 'X');
+            m->AppendVarS(std::make_unique<MaVarS>(line));
+        }
+        for (int v = 0; v < kVertices; ++v) {
+            CString line;
+            line.Format(L"%d %d 0 0 1 0", v + 1, v % kGroupVars + 1);
+            auto vert = std::make_unique<MaVert>(line);
+            vert->SetIndices(Vector3<int>{v % kGroupVars, -1, -1});
+            vert->SetPosition(P3(double(v % kGroupPoints), 0, 0));
+            m->AppendVert(std::move(vert));
+        }
+        return m;
+    }();
+    return *p;
+}
+
 P3A GroupPoints()
 {
     P3A points;
     for (int i = 0; i < kGroupPoints; ++i)
-        points.Add(P3(double((i * 10) % 37), double(i * 10), 0));
+        points.Add(P3(double(i), 0, 0));
     return points;
 }
 
@@ -189,7 +215,7 @@ void BM_CollectByMembership(benchmark::State& state)
 {
     const P3A points = GroupPoints();
     for (auto _ : state)
-        benchmark::DoNotOptimize(CollectByMembership(Pattern(), points).size());
+        benchmark::DoNotOptimize(CollectByMembership(GroupPattern(), points).size());
 }
 
 void BM_CollectVertexVars(benchmark::State& state)
@@ -197,10 +223,10 @@ void BM_CollectVertexVars(benchmark::State& state)
     const P3A points = GroupPoints();
     CArray<int, int> out;
     for (auto _ : state) {
-        Pattern().CollectVertexVars(points, &out, 0x11);
+        GroupPattern().CollectVertexVars(points, &out, 0x11);
         benchmark::DoNotOptimize(out.GetSize());
     }
-    if (std::vector<int>(out.GetData(), out.GetData() + out.GetSize()) != CollectByMembership(Pattern(), points))
+    if (std::vector<int>(out.GetData(), out.GetData() + out.GetSize()) != CollectByMembership(GroupPattern(), points))
         state.SkipWithError("variables differ from the membership form");
 }
 
