@@ -28,6 +28,14 @@ inline int AddTestVert(MaPat& p, const P3& at, int x, int y, int z)
     return p.GetVertCount() - 1;
 }
 
+inline P3A TestPoints(std::initializer_list<P3> list)
+{
+    P3A points;
+    for (const P3& p : list)
+        points.Add(p);
+    return points;
+}
+
 inline int FindTestVar(const MaPat& p, const wchar_t* name)
 {
     for (int i = 0; i < p.GetVarCount(); ++i)

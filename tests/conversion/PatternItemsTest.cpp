@@ -61,9 +61,7 @@ TEST(PatternItems, SizeLineAlongXTakesAFormulaOfTheMainSize)
     AddTestVar(p, L"A", 600, 1, L"600");
     AddTestVert(p, P3(0, 0, 0), -1, -1, -1);
     AddTestVert(p, P3(300, 0, 7), -1, -1, -1);
-    P3A points;
-    points.Add(P3(0, 0, 0));
-    points.Add(P3(300, 0, 7));
+    const P3A points = TestPoints({P3(0, 0, 0), P3(300, 0, 7)});
     ASSERT_TRUE(p.AddSizeLines(points, 1, 0, 0));
     ASSERT_EQ(1, p.GetSizPCount());
     EXPECT_EQ(CString(L"A1"), p.GetSizP(0)->GetName());
@@ -76,13 +74,10 @@ TEST(PatternItems, SizeLineAlongXTakesAFormulaOfTheMainSize)
     MaPat q;
     AddTestVert(q, P3(0, 0, 0), -1, -1, -1);
     AddTestVert(q, P3(300, 0, 0), -1, -1, -1);
-    P3A two;
-    two.Add(P3(0, 0, 0));
-    two.Add(P3(300, 0, 0));
+    const P3A two = TestPoints({P3(0, 0, 0), P3(300, 0, 0)});
     EXPECT_TRUE(q.AddSizeLines(two, 0, 0, 0));
     EXPECT_EQ(0, q.GetSizPCount());
-    P3A nowhere;
-    nowhere.Add(P3(1, 2, 3));
+    const P3A nowhere = TestPoints({P3(1, 2, 3)});
     EXPECT_FALSE(q.AddSizeLines(nowhere, 1, 1, 1));
 }
 
@@ -106,9 +101,7 @@ TEST(PatternItems, SizeLineTiesTheEndVariables)
         const int farVar = AddTestVar(p, c.farName, 450, 1, c.farFormula);
         AddTestVert(p, P3(150, 0, 0), nearVar, -1, -1);
         AddTestVert(p, P3(450, 0, 0), farVar, -1, -1);
-        P3A points;
-        points.Add(P3(450, 0, 0));
-        points.Add(P3(150, 0, 0));
+        const P3A points = TestPoints({P3(450, 0, 0), P3(150, 0, 0)});
         ASSERT_TRUE(p.AddSizeLines(points, 1, 0, 0));
         EXPECT_EQ(CString(c.nearExpected), p.GetVarS(nearVar)->GetFormula()) << CStringA(c.farName);
         EXPECT_EQ(CString(c.farExpected), p.GetVarS(farVar)->GetFormula()) << CStringA(c.farName);

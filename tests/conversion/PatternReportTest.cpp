@@ -162,9 +162,7 @@ TEST(PatternReport, VerticesAtPointsSmallestXFirst)
     AddTestVert(p, P3(2, 0, 0), -1, -1, -1);
     AddTestVert(p, P3(1, 5, 5), -1, -1, -1);
     AddTestVert(p, P3(1, 5, 5), -1, -1, -1);
-    P3A points;
-    points.Add(P3(2, 0, 0));
-    points.Add(P3(1, 5, 5));
+    const P3A points = TestPoints({P3(2, 0, 0), P3(1, 5, 5)});
     CellSink sink;
     CArray<int, int> list;
     ASSERT_TRUE(p.ReportVertsAt(sink, points, &list));

@@ -110,10 +110,7 @@ TEST(SizeVars, CollectedVariablesByValueThenDirection)
     AddTestVert(p, P3(10, 5, 0), x10, y5, odd);
     AddTestVert(p, P3(10, 5, 1), x10b, -1, -1);
     AddTestVert(p, P3(30, 5, 0), x30, y5, -1);  // a repeat: counted once
-    P3A points;
-    points.Add(P3(30, 5, 0));
-    points.Add(P3(10, 5, 0));
-    points.Add(P3(10, 5, 1));
+    const P3A points = TestPoints({P3(30, 5, 0), P3(10, 5, 0), P3(10, 5, 1)});
     // One axis: equal values keep the order they were met in.
     EXPECT_EQ((std::vector<int>{x10, x10b, x30}), Collect(p, points, 0x11));
     // A pair: first-axis list, then second-axis list (a -1 has no variable).
@@ -121,8 +118,7 @@ TEST(SizeVars, CollectedVariablesByValueThenDirection)
     // All three: the direction 7 variable is left out.
     EXPECT_EQ((std::vector<int>{x10, x10b, x30, y5}), Collect(p, points, 0));
     EXPECT_TRUE(Collect(p, points, 0x55).empty());
-    P3A nowhere;
-    nowhere.Add(P3(99, 99, 99));
+    const P3A nowhere = TestPoints({P3(99, 99, 99)});
     CArray<int, int> out;
     EXPECT_FALSE(p.CollectVertexVars(nowhere, &out, 0x11));
     EXPECT_FALSE(p.CollectVertexVars(points, nullptr, 0x11));
@@ -133,9 +129,7 @@ TEST(SizeVars, CoordinateVariablesAndScaledCopies)
     MaPat p;
     AddTestVert(p, P3(10, 20, 0), -1, -1, -1);
     AddTestVert(p, P3(30, 20, 0), -1, -1, -1);
-    P3A points;
-    points.Add(P3(10, 20, 0));
-    points.Add(P3(30, 20, 0));
+    const P3A points = TestPoints({P3(10, 20, 0), P3(30, 20, 0)});
     ASSERT_TRUE(p.AddCoordinateVars(points, 1, 1, 0));
     // X 10 and 30, then Y 20: three automatic variables.
     ASSERT_EQ(3, p.GetVarCount());
@@ -151,8 +145,7 @@ TEST(SizeVars, CoordinateVariablesAndScaledCopies)
     p.GetVarS(0)->SetValue(10);
     p.GetVarS(1)->SetValue(30);
     p.GetVarS(2)->SetValue(20);
-    P3A one;
-    one.Add(P3(10, 20, 0));
+    const P3A one = TestPoints({P3(10, 20, 0)});
     ASSERT_TRUE(p.CopyVerticesScaled(one, P3(3, 1, 1), P3(0, 0, 5)));
     ASSERT_EQ(3, p.GetVertCount());
     const MaVert* copy = p.GetVert(2);
@@ -162,8 +155,7 @@ TEST(SizeVars, CoordinateVariablesAndScaledCopies)
     EXPECT_EQ(2, copy->GetIndices().y);
     EXPECT_EQ(3, copy->GetIndices().z);
     EXPECT_EQ(3, p.GetVarS(3)->GetDirection());
-    P3A none;
-    none.Add(P3(-5, -5, -5));
+    const P3A none = TestPoints({P3(-5, -5, -5)});
     EXPECT_FALSE(p.CopyVerticesScaled(none, P3(1, 1, 1), P3()));
 }
 
