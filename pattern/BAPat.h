@@ -96,6 +96,13 @@ public:
         return 1;
     }
 
+    // Copies the pattern of the old code, with its companions, under the
+    // new user code (both bare 8-character titles) and writes the renaming
+    // into the history of the item file (when its folder holds exactly one)
+    // and of the new pattern file; false when the old pattern is missing or
+    // the new pattern file exists (UserPatCopy.cpp).
+    static bool OnceSaveUserPat(const wchar_t* oldCode, const wchar_t* newCode);
+
     // The patterns and layers, for the loaders and geometry builders.
     MaPat& GetMaPat() { return PatM; }
     const MaPat& GetMaPat() const { return PatM; }
