@@ -293,6 +293,8 @@ struct CDCImpl {
         }
         const LOGPEN& lp = dc.m_pen.Desc();
         const QBrush brush = BrushOf(dc.m_brush.Desc());
+        if ((area.isEmpty() || brush.style() == Qt::NoBrush) && DrawCosmeticDirect(dc, outline, lp))
+            return TRUE;
         const bool opaqueHatch = dc.m_brush.Desc().lbStyle == BS_HATCHED && dc.m_state.bkMode == OPAQUE;
         const QColor bk = ColorOf(dc.m_state.bkColor);
         return Paint(dc, true, [&](QPainter& p) {
@@ -412,29 +414,97 @@ struct CDCImpl {
     }
 
     // The pixels of a cosmetic pen along the outline (pixel indices) that
-    // lie in the window: curves flattened, every segment without its end
-    // pixel, so a closed figure has each pixel once; dashes run on across
-    // the segments, counting the steps outside the window too.
-    static std::vector<QPoint> CosmeticPixels(const QPainterPath& outline, UINT style, const PixelWindow& window)
+    // lie in the window, each given to put(x, y): curves flattened, every
+    // segment without its end pixel, so a closed figure has each pixel once;
+    // dashes run on across the segments, counting the steps outside the
+    // window too.
+    template <typename Put>
+    static void ForCosmeticPixels(const QPainterPath& outline, UINT style, const PixelWindow& window, Put put)
     {
         const QList<qreal> dashes = DashesOf(style);
         int period = 0;
         for (qreal d : dashes)
             period += int(d);
-        std::vector<QPoint> out;
         int64_t walked = 0;
-        const auto put = [&](int64_t step, int x, int y) {
-            if (dashes.isEmpty() || DashOn(dashes, period, walked + step))
-                out.emplace_back(x, y);
+        const auto step = [&](int64_t i, int x, int y) {
+            if (dashes.isEmpty() || DashOn(dashes, period, walked + i))
+                put(x, y);
         };
         for (const QPolygonF& poly : outline.toSubpathPolygons()) {
             for (int i = 1; i < poly.size(); ++i) {
-                const int64_t steps = WalkLine(poly[i - 1].toPoint(), poly[i].toPoint(), window, put);
+                const int64_t steps = WalkLine(poly[i - 1].toPoint(), poly[i].toPoint(), window, step);
                 walked += steps;
             }
         }
+    }
+    static std::vector<QPoint> CosmeticPixels(const QPainterPath& outline, UINT style, const PixelWindow& window)
+    {
+        std::vector<QPoint> out;
+        ForCosmeticPixels(outline, style, window, [&out](int x, int y) { out.emplace_back(x, y); });
         return out;
     }
+
+    // A cosmetic outline written straight into the pixels, without a
+    // painter: the mix mode of the pen colour on a pixel is a bitwise
+    // (pixel & keep) ^ flip, which PixelMix learns from the painter. Only on
+    // pictures whose pixels the painter's mix modes change bit by bit
+    // (32-bit RGB, premultiplied ARGB) and without a clip; false when it
+    // does not apply and the painter must draw.
+    static bool DrawCosmeticDirect(CDC& dc, const QPainterPath& outline, const LOGPEN& lp)
+    {
+        QImage* image = Image(dc);
+        if (!image || dc.m_extra->clip || IsNullPen(lp) || !IsCosmetic(lp))
+            return false;
+        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        if (dc.m_state.rop2 == R2_NOP)
+            return true;
+        const PixelMix mix = PixelMix::Of(image->format(), dc.m_state.rop2, lp.lopnColor);
+        const QRect whole(0, 0, image->width(), image->height());
+        dc.m_target->touched |= FigureBounds(QPainterPath(), outline, lp) & whole;
+        uchar* bits = image->bits();
+        const qsizetype row = image->bytesPerLine();
+        ForCosmeticPixels(outline, lp.lopnStyle & PS_STYLE_MASK, WindowOf(*image), [&](int x, int y) {
+            auto* px = reinterpret_cast<uint32_t*>(bits + row * y) + x;
+            *px = (*px & mix.keep) ^ mix.flip;
+        });
+        return true;
+    }
+
+    // What the painter's mix mode does to a pixel with a pen colour.
+    struct PixelMix {
+        uint32_t keep = 0, flip = 0;
+        // Learnt from the painter on two pixels, all bits clear and all set;
+        // the last answer is kept.
+        static PixelMix Of(QImage::Format format, int rop2, COLORREF colour)
+        {
+            struct Learnt {
+                QImage::Format format;
+                int rop2;
+                COLORREF colour;
+                PixelMix mix;
+            };
+            thread_local std::optional<Learnt> last;
+            if (last && last->format == format && last->rop2 == rop2 && last->colour == colour)
+                return last->mix;
+            QImage probe(2, 1, format);
+            auto* px = reinterpret_cast<uint32_t*>(probe.bits());
+            px[0] = 0;
+            px[1] = ~0u;
+            {
+                QPainter p(&probe);
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.setCompositionMode(ModeOfRop2(rop2));
+                p.setPen(QPen(ColorOf(colour), 0));
+                const QPoint both[2] = {QPoint(0, 0), QPoint(1, 0)};
+                p.drawPoints(both, 2);
+            }
+            px = reinterpret_cast<uint32_t*>(probe.bits());
+            const PixelMix mix{px[0] ^ px[1], px[0]};
+            last = Learnt{format, rop2, colour, mix};
+            return mix;
+        }
+    };
 
     // The outline of n points in device pixel indices.
     static QPolygonF DevicePolygon(const CDC& dc, const POINT* pts, int n)
