@@ -151,31 +151,15 @@ public:
 };
 // The angle from A->C to A->B in whole degrees (truncated, 360 added when
 // negative) at (C.x + 10 n, C.y - 30).
-class BandAngleText : public BandLabel<Mouse2> {
-public:
-    using BandLabel::BandLabel;
-    std::wstring Label(P2& at) const override;
-};
+class BandAngleText : public BandLabel<Mouse2> { public: using BandLabel::BandLabel; std::wstring Label(P2& at) const override; };
 // The differences of world C from reference point 1 in x and y, truncated,
 // as "dx dy": absolute at (C.x - 10 n, C.y - 10), signed at
 // (C.x - 10 n, C.y + 10).
-class BandOffsetText : public BandLabel<Mouse1> {
-public:
-    using BandLabel::BandLabel;
-    std::wstring Label(P2& at) const override;
-};
-class BandOffsetTextSigned : public BandLabel<Mouse1> {
-public:
-    using BandLabel::BandLabel;
-    std::wstring Label(P2& at) const override;
-};
+class BandOffsetText : public BandLabel<Mouse1> { public: using BandLabel::BandLabel; std::wstring Label(P2& at) const override; };
+class BandOffsetTextSigned : public BandLabel<Mouse1> { public: using BandLabel::BandLabel; std::wstring Label(P2& at) const override; };
 // The distance of world C from reference point 1, truncated, at
 // (C.x + 10 n, C.y - 10).
-class BandDistanceText : public BandLabel<Mouse1> {
-public:
-    using BandLabel::BandLabel;
-    std::wstring Label(P2& at) const override;
-};
+class BandDistanceText : public BandLabel<Mouse1> { public: using BandLabel::BandLabel; std::wstring Label(P2& at) const override; };
 
 // ---- a text that follows the mouse
 class BandTextFigure : public Mouse0 {
