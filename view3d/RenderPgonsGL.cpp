@@ -128,8 +128,10 @@ void ImmediateFaces(const SetArrays& a, bool smooth, int interactive, const P3& 
     }
 }
 
-// One set laid out for drawing: the corners of its faces as triangle fans,
-// as GL_POLYGON decomposes them, so the pixels equal the immediate form's;
+// One set laid out for drawing: each face as the triangles (k, k + 1, 0) of
+// its corners, the order in which the renderer splits a GL_POLYGON, so the
+// pixels equal the immediate form's (a fan from corner 0 interpolates
+// differently and moves some pixels);
 // each corner interleaved as position, corner normal, face normal and
 // texture coordinates. Then the ends of its edge segments.
 constexpr int kCornerFloats = 11;
@@ -168,7 +170,7 @@ SetLayout LayOut(const d3D_PgonsA& sets, int i, DrawProgress* progress)
             continue;
         const P3 flat = FaceNormal(a, face);
         for (int k = 1; k + 1 < face.GetSize(); ++k)
-            for (int corner : {0, k, k + 1})
+            for (int corner : {k, k + 1, 0})
                 PutCorner(out.corners, a, face.GetAt(corner), flat);
     }
     out.ends.reserve(size_t(a.edges.GetSize()) * 6);
