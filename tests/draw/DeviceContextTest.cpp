@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <climits>
 #include <cstring>
@@ -285,6 +286,40 @@ TEST(DeviceContext, CosmeticOutlinesWithoutAPainterGiveThePaintersBytes)
                         EXPECT_NE(std::memcmp(direct.constBits(), start.constBits(), start.sizeInBytes()), 0);
                     }
                 }
+}
+
+// What a drawing touched, as a region: every changed pixel lies in it, it
+// stays inside the touched rectangle, and a long diagonal line covers a few
+// tiles of its bounding rectangle, not all of it.
+TEST(DeviceContext, TouchedRegionHoldsTheChangedPixelsOnly)
+{
+    QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QImage start = image.copy();
+    CDC dc;
+    AttachPaintDevice(dc, &image);
+    dc.SetROP2(R2_NOT);
+    dc.MoveTo(5, 7);
+    dc.LineTo(630, 470);
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(300, 20, 340, 60);
+    const QRegion region = TakeTouchedRegion(dc);
+    DetachPaintDevice(dc);
+    int changed = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (image.pixel(x, y) != start.pixel(x, y)) {
+                ++changed;
+                EXPECT_TRUE(region.contains(QPoint(x, y))) << x << "," << y;
+            }
+    EXPECT_GT(changed, 600);
+    EXPECT_TRUE(QRect(0, 0, 640, 480).contains(region.boundingRect()));
+    int64_t area = 0;
+    for (const QRect& r : region)
+        area += int64_t(r.width()) * r.height();
+    EXPECT_LT(area, 640 * 480 / 4);
+    // Taken, the region is forgotten.
+    EXPECT_TRUE(TakeTouchedRegion(dc).isEmpty());
 }
 
 TEST(DeviceContext, RasterOperationsOfBlits)
