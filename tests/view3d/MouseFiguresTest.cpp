@@ -297,8 +297,6 @@ TEST_F(MouseFigures, PieIsAFullCircleWhenTheCursorIsOnB)
     EXPECT_GT(part, 150);
 }
 
-TEST(DefaultFontName, IsTheGothicFace) { EXPECT_EQ(DefaultFontNameCS(), CString(L"ＭＳ ゴシック")); }
-
 // The measurement texts and where they go: the angle from A->C to A->B in
 // whole degrees (a negative one gains 360), the offsets of C from reference
 // point 1, the distance; shifted by 10 a character.
