@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "geometry/P3.h"
 #include "geometry/P3A.h"
@@ -206,10 +207,9 @@ public:
 protected:
     bool LoadCandidate(const CString& path, WORD unit, int option);
     bool LoadLegacy(const CString& path, WORD unit, int option);
-    Parts& CachedLayer(Layer kind, Parts (BAPat::*make)());
+    Parts& CachedLayer(Layer kind, const std::function<Parts()>& make);
     void ClearBuiltLayers();
     Parts LegacyFaceEdges();
-    Parts FaceCells(const P3A& points);
     void DumpFace(int i, const P3A& points) const;
 
     CString LayoutPath;
