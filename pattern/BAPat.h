@@ -138,6 +138,10 @@ public:
     virtual bool GetFacePoints(int i, P3A& out);
     // The outline of face i; a curved two-edge legacy face as closed cells.
     virtual bool GetFaceOutline(int i, P3A& out);
+    // The cells of the points w of a curved two-edge face whose split
+    // positions are p and q; matching halves (2 (q / 2) = size - 1) give the
+    // quads of a face split at its start whatever p is.
+    static void TwoEdgeCells(const P3A& w, int p, int q, P3A& out);
     virtual int GetFaceCount() const;
     virtual int CountSizes() const;
     virtual int CountJoints() const;

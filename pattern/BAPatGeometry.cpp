@@ -390,19 +390,12 @@ Parts BAPat::MakeAxisCorner(int axis) const
 
 // --- Face outlines -------------------------------------------------------------------
 
-// The two sides of a curved two-edge face become closed cells between them.
-bool BAPat::GetFaceOutline(int i, P3A& out)
+void BAPat::TwoEdgeCells(const P3A& w, int p, int q, P3A& out)
 {
-    if (IsMaPat())
-        return PatM.GetFacePoints(i, out);
-    if (!GetFacePoints(i, out))
-        return false;
-    if (out.GetSize() < 4 || !Legacy.OutlineIsTwoEdge() || Pgon(out).m_planar)
-        return true;
-    const P3A w = out;
     out.RemoveAll();
     int l = w.GetSize() - 1;
-    const int h = Legacy.OutlineSplit(1) / 2;
+    const int h = q / 2;
+    (void)p;
     const auto quad = [&](int k) {
         AddCell(out, w, {k + 1, k + 2, l - 1, l, k + 1});
         --l;
@@ -424,6 +417,19 @@ bool BAPat::GetFaceOutline(int i, P3A& out)
         for (int j = h + 2; j <= h - d; ++j)
             AddCell(out, w, {h, j - 1, j, h});
     }
+}
+
+// The two sides of a curved two-edge face become closed cells between them.
+bool BAPat::GetFaceOutline(int i, P3A& out)
+{
+    if (IsMaPat())
+        return PatM.GetFacePoints(i, out);
+    if (!GetFacePoints(i, out))
+        return false;
+    if (out.GetSize() < 4 || !Legacy.OutlineIsTwoEdge() || Pgon(out).m_planar)
+        return true;
+    const P3A w = out;
+    TwoEdgeCells(w, Legacy.OutlineSplit(0), Legacy.OutlineSplit(1), out);
     return true;
 }
 
@@ -431,7 +437,7 @@ bool BAPat::GetFaceOutline(int i, P3A& out)
 
 void BAPat::DumpFace(int i, const P3A& points) const
 {
-    static const int dump = Profile(L"").GetInt(L"Debug\\BAPat", L"DumpFace", 0);
+    const int dump = Profile(L"").GetInt(L"Debug\\BAPat", L"DumpFace", 0);
     if (!dump)
         return;
     const CString folder = GetTempFolderCS() + L"Debug.tmp\\BAPat\\" + MakeFileNameSafe(GetName());
