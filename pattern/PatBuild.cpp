@@ -138,6 +138,9 @@ bool Pat::ArcPoints(int& count, P3* buffer, int capacity, const PatEdge& edge, b
     const double angle = arc.Angle;
     const double degrees = angle * 180.0 / kPi;
     const auto at = [&](double t) { return ArcPoint(arc.Centre(), arc.AxisU(), arc.AxisV(), r, t); };
+    // A corrupt angle (not a number, or far beyond a turn) has no points.
+    if (!(degrees >= 0 && degrees <= 1e6))
+        return false;
     if (DivideByCount()) {
         const int n = PiecesByCount(degrees);
         for (int k = 1; k < n; ++k)
@@ -145,11 +148,11 @@ bool Pat::ArcPoints(int& count, P3* buffer, int capacity, const PatEdge& edge, b
                 return false;
         return true;
     }
-    if (!(degrees >= 0) || degrees > 1e6)
-        return false;
     const double step = std::max(angle / (int(degrees + 0.1) / 10 + 1), kOneDegree);
-    const int inner = angle > 0 ? int(std::ceil(angle / step)) - 1 : 0;
-    if (2.0 * inner > 2 * 360 / step)
+    // Whole steps strictly inside the arc (a last step that meets the end
+    // within rounding is the end).
+    const int inner = angle > 0 ? int(std::ceil(angle / step - 1e-9)) - 1 : 0;
+    if (2.0 * inner > 2 * 360 / (step * 180.0 / kPi))
         return false;
     for (int k = 1; k <= inner; ++k)
         if (!AddTwice(count, buffer, capacity, at((forward ? k : inner + 1 - k) * step)))
