@@ -106,7 +106,7 @@ void AddCell(P3A& out, const P3A& w, std::initializer_list<int> indexes)
 bool BAPat::PlacePoints(P3A& points) const
 {
     points.Rotate(DegreesToRadians(Rotation));
-    points.Mirror(Mirror[0], Mirror[1], Mirror[2], 0);
+    points.Mirror(Mirror[0], Mirror[1], Mirror[2], 1);
     points.Move(GetTranslation());
     return true;
 }
