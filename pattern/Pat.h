@@ -412,6 +412,8 @@ private:
     std::unique_ptr<PatB> Blocks;
     CString FormulaText;
     int BuildCount = 0;
+    // "DivideByCount" as read at the last build (-1: read on each edge).
+    int DivideSetting = -1;
 };
 
 // The most points of one edge, and of the wire list or one face outline.

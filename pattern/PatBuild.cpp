@@ -141,7 +141,7 @@ bool Pat::ArcPoints(int& count, P3* buffer, int capacity, const PatEdge& edge, b
     // A corrupt angle (not a number, or far beyond a turn) has no points.
     if (!(degrees >= 0 && degrees <= 1e6))
         return false;
-    if (DivideByCount()) {
+    if (DivideSetting == -1 ? DivideByCount() : DivideSetting != 0) {
         const int n = PiecesByCount(degrees);
         for (int k = 1; k < n; ++k)
             if (!AddTwice(count, buffer, capacity, at((forward ? k : n - k) * angle / n)))
@@ -240,6 +240,7 @@ bool Pat::BuildSizeLines()
 bool Pat::Build()
 {
     ++BuildCount;
+    DivideSetting = DivideByCount() ? 1 : 0;
     if (!BuildVertices())
         return false;
     BuildNormals();
