@@ -61,6 +61,18 @@ bool Near(const P3& a, const P3& b)
     return std::fabs(a.x - b.x) <= 1e-7 && std::fabs(a.y - b.y) <= 1e-7 && std::fabs(a.z - b.z) <= 1e-7;
 }
 
+// Value i of a copy of a legacy table set; false outside the table.
+template <typename Table> bool WithValue(Table& table, int i, double value, bool& changed)
+{
+    if (!table.Has(i))
+        return false;
+    auto item = table.GetAt(i);
+    changed = item.Value != value;
+    item.Value = value;
+    table.SetAt(i, item);
+    return true;
+}
+
 CString Trimmed(CString s)
 {
     s.TrimRight();
@@ -315,15 +327,12 @@ bool BAPat::SetSizeValue(int i, double value)
     ClearBuiltLayers();
     if (IsMaPat())
         return PatM.SetSizPValue(SHORT(i), value);
-    const int k = uint16_t(i);
     PatS sizes;
     Legacy.GetSizes(sizes);
-    if (!sizes.Has(k))
+    bool changed = false;
+    if (!WithValue(sizes, uint16_t(i), value, changed))
         return false;
-    PatSItem item = sizes.GetAt(k);
-    if (item.Value != value) {
-        item.Value = value;
-        sizes.SetAt(k, item);
+    if (changed) {
         Legacy.SetSizeValues(sizes);
         AfterLoad();
     }
@@ -343,13 +352,8 @@ bool BAPat::SetSizeFormula(int i, const CString& text)
         return PatM.SetSizPFormula(i, text);
     PatS sizes;
     Legacy.GetSizes(sizes);
-    if (!sizes.Has(i))
-        return false;
-    PatSItem item = sizes.GetAt(i);
-    item.Value = double(WinWtoi(text));
-    sizes.SetAt(i, item);
-    Legacy.SetSizeValues(sizes);
-    return true;
+    bool changed = false;
+    return WithValue(sizes, i, double(WinWtoi(text)), changed) && (Legacy.SetSizeValues(sizes), true);
 }
 
 bool BAPat::SetSizeFormulaByName(const CString& name, const CString& text)
@@ -363,12 +367,10 @@ bool BAPat::SetJointValue(int i, double value)
         return PatM.SetMejiValue(i, value);
     ::PatM joints;
     Legacy.GetJoints(joints);
-    if (!joints.Has(i))
+    bool changed = false;
+    if (!WithValue(joints, i, value, changed))
         return false;
-    PatMItem item = joints.GetAt(i);
-    if (item.Value != value) {
-        item.Value = value;
-        joints.SetAt(i, item);
+    if (changed) {
         Legacy.SetJointValues(joints);
         AfterLoad();
     }
@@ -386,13 +388,8 @@ bool BAPat::SetJointFormula(int i, const CString& text)
         return PatM.SetMejiFormula(i, text);
     ::PatM joints;
     Legacy.GetJoints(joints);
-    if (!joints.Has(i))
-        return false;
-    PatMItem item = joints.GetAt(i);
-    item.Value = double(WinWtoi(text));
-    joints.SetAt(i, item);
-    Legacy.SetJointValues(joints);
-    return true;
+    bool changed = false;
+    return WithValue(joints, i, double(WinWtoi(text)), changed) && (Legacy.SetJointValues(joints), true);
 }
 
 bool BAPat::SetJointFormulaByName(const CString& name, const CString& text)

@@ -323,26 +323,30 @@ bool Pat::SetReferenceCentre(const P3& centre, bool rebuild)
     return Store(Origin, centre, rebuild, *this);
 }
 
+namespace {
+
+// The values of from into the items of into (names and links stay); false
+// when the counts differ.
+template <typename Table> bool CopyValues(Table& into, const Table& from)
+{
+    if (from.GetCount() != into.GetCount())
+        return false;
+    for (int i = 0; i < from.GetCount(); ++i) {
+        auto item = into.GetAt(i);
+        item.Value = from.GetAt(i).Value;
+        into.SetAt(i, item);
+    }
+    return true;
+}
+
+} // namespace
+
 bool Pat::SetSizeValues(const PatS& sizes)
 {
-    if (sizes.GetCount() != Sizes.GetCount())
-        return false;
-    for (int i = 0; i < sizes.GetCount(); ++i) {
-        PatSItem item = Sizes.GetAt(i);
-        item.Value = sizes.GetAt(i).Value;
-        Sizes.SetAt(i, item);
-    }
-    return Values.UpdateValues(Sizes, Joints) && Build();
+    return CopyValues(Sizes, sizes) && Values.UpdateValues(Sizes, Joints) && Build();
 }
 
 bool Pat::SetJointValues(const PatM& joints)
 {
-    if (joints.GetCount() != Joints.GetCount())
-        return false;
-    for (int i = 0; i < joints.GetCount(); ++i) {
-        PatMItem item = Joints.GetAt(i);
-        item.Value = joints.GetAt(i).Value;
-        Joints.SetAt(i, item);
-    }
-    return Values.UpdateValues(Sizes, Joints) && Build();
+    return CopyValues(Joints, joints) && Values.UpdateValues(Sizes, Joints) && Build();
 }
