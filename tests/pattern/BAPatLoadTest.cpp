@@ -4,7 +4,11 @@
 // curved two-edge face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "pattern/BAPat.h"
+#include "pattern/PatFile.h"
 #include "platform/MemFile.h"
 #include "platform/Utf8.h"
 #include "system/Profile.h"
@@ -106,6 +110,28 @@ TEST(BAPatLoad, NumberedTvqTitleIsRetriedAsItsCode)
     ASSERT_TRUE(b.Load(pat7.c_str(), 5, 0));
     EXPECT_EQ(CString(L"107"), b.GetName());
     EXPECT_EQ(1, b.GetKind());
+}
+
+TEST(BAPatLoad, PatternFolderListTakesParallelCallers)
+{
+    PatternFolders folders;
+    std::vector<std::wstring> paths;
+    for (int k = 0; k < 4; ++k) {
+        const std::string rel = "/copied" + std::to_string(k);
+        folders.Make(rel + "/x");
+        paths.push_back(folders.Scratch().WidePath(rel));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&paths] {
+            for (int i = 0; i < 200; ++i)
+                AddOncePatPath(paths[size_t(i % 4)].c_str());
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const std::vector<CString> list = GetPatPaths();
+    for (const std::wstring& p : paths)
+        EXPECT_EQ(1, std::count(list.begin(), list.end(), CString(p.c_str()))) << WideToUtf8(p);
 }
 
 TEST(BAPatLoad, SerializeRefusesOtherExtensions)
