@@ -8,6 +8,7 @@
 #include "pattern/BAPat.h"
 #include "platform/MsvcFormat.h"
 #include "productdata/EnvKAVO.h"
+#include "system/DelFiles.h"
 #include "system/Files.h"
 #include "system/NumberText.h"
 #include "system/Profile.h"
@@ -451,5 +452,7 @@ void BAPat::DumpFace(int i, const P3A& points) const
         text += L"POINT " + LongToCStr(k) + L" " + DoubleToCStr(points.GetAt(k).x, 15) + L" " +
                 DoubleToCStr(points.GetAt(k).y, 15) + L" " + DoubleToCStr(points.GetAt(k).z, 15) + L"\r\n";
     text += L"FACE_END \r\n";
-    SaveTextFileCS(folder + L"\\" + CString(FormatText(L"Dump%04d.PGA", i)), text, false);
+    const CString path = folder + L"\\" + CString(FormatText(L"Dump%04d.PGA", i));
+    if (SaveTextFileCS(path, text, false))
+        DelFF_E_DeleteShared(path.Std());
 }
