@@ -137,8 +137,8 @@ TEST(BAPatLoad, PatternFolderListTakesParallelCallers)
 TEST(BAPatLoad, SerializeRefusesOtherExtensions)
 {
     EXPECT_TRUE(BAPat::CanSerializeTo(L"a\\b.TVK"));
-    EXPECT_TRUE(BAPat::CanSerializeTo(L"b.tvh"));
-    EXPECT_FALSE(BAPat::CanSerializeTo(L"b.tvr"));
+    EXPECT_TRUE(BAPat::CanSerializeTo(L"c:\\d\\b.tvh"));
+    EXPECT_FALSE(BAPat::CanSerializeTo(L"c:\\d\\b.tvr"));
     CMemFile out;
     {
         CArchive ar(&out, CArchive::store);

@@ -52,7 +52,9 @@ struct Tables {
     int edgeStart = 1;
     int vertexNumberX = 1;
     int edgeRadius = 0;
-    int faceRefCount = -1;
+    // The face's reference count as written; kAsListed writes faceRefs' size.
+    static constexpr int kAsListed = -1000;
+    int faceRefCount = kAsListed;
     std::vector<double> numbers{10, 20, 1, 3, 10};
     std::vector<std::string> names{"A", "B", "MA1", "N", "R"};
     std::string title = "A*B";
@@ -72,7 +74,7 @@ struct Tables {
         std::string t = Record(80, {{4, faces}, {8, edges}, {12, comps}, {16, verts}, {20, values}, {38, d}, {40, a},
                                     {42, b}, {46, 1}, {54, sizeCodeA}, {56, sizeCodeB}, {76, 7}, {78, c}});
         // Faces: id 5, kind 0, the references.
-        std::string face = Record(44, {{0, 5}, {2, 0}, {14, faceRefCount >= 0 ? faceRefCount : int(faceRefs.size())}});
+        std::string face = Record(44, {{0, 5}, {2, 0}, {14, faceRefCount != kAsListed ? faceRefCount : int(faceRefs.size())}});
         for (size_t k = 0; k < faceRefs.size() && 16 + 2 * k < 44; ++k)
             Put16(face, 16 + 2 * k, faceRefs[k]);
         t += face;

@@ -151,7 +151,8 @@ TEST(LegacyPat, BlockLoadFillsEveryMember)
     EXPECT_EQ(0, p.Joints.GetFaceIndex(0));
     ASSERT_EQ(5, p.Values.GetCount());
     EXPECT_EQ(3.0, p.Values.GetAt(3).Value);
-    EXPECT_EQ(1, p.Values.SizeCount);
+    EXPECT_EQ(2, p.Values.SizeCount);
+    EXPECT_EQ(1, p.Values.UnconvertedCount);
     EXPECT_EQ(CString(L"A*B"), p.GetKey());
     EXPECT_EQ(23, p.Key[0]);
 
