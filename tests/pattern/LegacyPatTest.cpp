@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <functional>
 
 #include "pattern/Pat.h"
 #include "pattern/PatFile.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Profile.h"
+#include "platform/SysTime.h"
 #include "platform/Utf8.h"
 #include "system/SettingsLocations.h"
 #include "tests/pattern/LegacyFixture.h"
@@ -215,8 +217,17 @@ TEST(LegacyPat, TvqFileAndConvertedBlockLoadAsTheBlock)
     EXPECT_EQ(Digest(block), Digest(single));
     EXPECT_EQ('H', single.Header[0]);
 
-    // The converter's file (its 64-byte name field) reads as the block.
-    ASSERT_TRUE(ConvertPatBlockFile(L"123", L"竿石", folders.Kavo().c_str()));
+    // The converter's file (its 64-byte name field) reads as the block. Its
+    // date is taken once per process: the same pinned date as the
+    // converter's own test, whichever runs first.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SetWallClockSource([]() -> int64_t { return 1767323045; });
+    const bool convertedOk = ConvertPatBlockFile(L"123", L"竿石", folders.Kavo().c_str());
+    SetWallClockSource(nullptr);
+    unsetenv("TZ");
+    tzset();
+    ASSERT_TRUE(convertedOk);
     Pat converted;
     ASSERT_TRUE(converted.Load(L"123", 5, 0));
     EXPECT_EQ(Digest(block), Digest(converted));
