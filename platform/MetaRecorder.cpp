@@ -460,6 +460,22 @@ void EmfRecorder::StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, 
     AddDeviceBox(dev);
 }
 
+namespace {
+
+// The source fields the bit-block records share: origin (0, 0), the
+// identity transform, background colour 0 and DIB_RGB_COLORS.
+void PutSourceTransform(ByteSink& s)
+{
+    s.I32(0);
+    s.I32(0);
+    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+        s.F32(f);
+    s.U32(0); // background colour
+    s.U32(DIB_RGB_COLORS);
+}
+
+} // namespace
+
 void EmfRecorder::BitBlt(int x, int y, int w, int h, const BITMAPINFO* srcInfo, const void* srcBits, DWORD rop)
 {
     ByteView header, rows;
@@ -471,12 +487,7 @@ void EmfRecorder::BitBlt(int x, int y, int w, int h, const BITMAPINFO* srcInfo, 
     for (LONG v : {dev.left, dev.top, dev.right, dev.bottom, x, y, w, h})
         s.I32(v);
     s.U32(rop);
-    s.I32(0);
-    s.I32(0);
-    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
-        s.F32(f);
-    s.U32(0); // background colour
-    s.U32(DIB_RGB_COLORS);
+    PutSourceTransform(s);
     s.U32(source ? 100 : 0);
     s.U32(uint32_t(header.size()));
     s.U32(source ? uint32_t(100 + header.size()) : 0);
@@ -523,12 +534,7 @@ bool EmfRecorder::AlphaBlend(int x, int y, int w, int h, const BITMAPINFO* srcIn
         s.I32(v);
     for (BYTE b : {blend.BlendOp, blend.BlendFlags, blend.SourceConstantAlpha, blend.AlphaFormat})
         s.U8(b);
-    s.I32(0);
-    s.I32(0);
-    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
-        s.F32(f);
-    s.U32(0); // background colour
-    s.U32(DIB_RGB_COLORS);
+    PutSourceTransform(s);
     s.U32(kFixed);
     s.U32(uint32_t(sizeof header));
     s.U32(uint32_t(kFixed + sizeof header));
