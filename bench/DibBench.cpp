@@ -209,6 +209,9 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     GuiApplication app(argc, argv, L"Quelt");
     benchmark::Initialize(&argc, argv);
+    // The pictures are made before timing starts.
+    BigPicture();
+    AlphaPicture();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The plain alpha pass covers one pixel in 64.
