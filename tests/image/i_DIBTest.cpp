@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <random>
 
 #include "draw2d/MemoryDC.h"
@@ -178,6 +179,18 @@ TEST(ReadDIB_BMP, RefusesBadHeadersShortFilesAndShortPixelData)
         EXPECT_TRUE(dib.IsEmpty());
         EXPECT_EQ(dib.Width(), 0);
     }
+    // A row wider than the bound is refused, not wrapped into clamped rows.
+    TempFolder dir;
+    std::string wide = ReadSysFile(FixtureSysPath("dib/w1_24.bmp")).substr(0, 54);
+    const int32_t width = i_DIB::kMaxSide + 1, height = 1;
+    std::memcpy(&wide[18], &width, 4);
+    std::memcpy(&wide[22], &height, 4);
+    wide.append(size_t(width) * 3 + size_t(width % 4), '\x7F');
+    WriteSysFile(ToSysPath(dir / L"wide.bmp"), wide);
+    EXPECT_TRUE(ReadDIB_BMP(dir / L"wide.bmp").IsEmpty());
+    wide.replace(18, 4, "\x20\x4E\x00\x00", 4); // 20000 passes
+    WriteSysFile(ToSysPath(dir / L"wide.bmp"), wide);
+    EXPECT_EQ(ReadDIB_BMP(dir / L"wide.bmp").Width(), i_DIB::kMaxSide);
 }
 
 TEST(SaveDIB_BMP32, TwoByOneGivesTheSixtyTwoBytesOfTheFixture)
