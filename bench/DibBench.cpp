@@ -3,14 +3,20 @@
 // pointers against a pixel lookup per pixel), TrimDIB and CropDIB of
 // 8000 x 8000 (row scans and row copies against column-by-column searches
 // and pixel-by-pixel copies), and WriteImageEMF of a 4000 x 4000 image with
-// alpha (time and file size, against the same pixels as a BMP file).
+// alpha (time and file size, against the same pixels as a BMP file), and
+// MakeThumbnailEMF of a 200k-triangle model split into its OpenGL
+// renderings, the alpha and trim, and the EMF write.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 
+#include "bench/PgonsSheet.h"
 #include "bench/RatioReporter.h"
+#include "geometry/Eye.h"
+#include "view3d/RenderPgonsGL.h"
 #include "image/ImageAlpha.h"
 #include "platform/GuiApp.h"
 #include "system/Files.h"
@@ -193,6 +199,64 @@ void BM_SaveBMP32(benchmark::State& state)
     state.counters["bytes"] = double(F_Stat(path).GetSize());
 }
 
+constexpr int kThumbTriangles = 200000;
+
+EyeM ThumbEye(const d3D_PgonsA& sets)
+{
+    const Box3 box = sets.GetExtent();
+    const double d = std::sqrt(std::pow(box.max.x - box.min.x, 2) + std::pow(box.max.y - box.min.y, 2)
+                               + std::pow(box.max.z - box.min.z, 2));
+    return EyeM::EyeM_Pos(P3(-600 * d, -1000 * d, 700 * d), 'P', (box.min + box.max) * 0.5);
+}
+
+void BM_ThumbnailWhole(benchmark::State& state)
+{
+    const d3D_PgonsA& sets = Sheet(kThumbTriangles);
+    const std::wstring path = OutPath(L"thumb.emf");
+    for (auto _ : state)
+        if (MakeThumbnailEMF(OutPath(L"a.bmp"), path, sets).empty())
+            state.SkipWithError("no thumbnail");
+}
+
+// The two OpenGL renderings alone.
+void BM_ThumbnailGL(benchmark::State& state)
+{
+    const d3D_PgonsA& sets = Sheet(kThumbTriangles);
+    const EyeM eye = ThumbEye(sets);
+    const CRect rect(0, 0, 500, 500);
+    ImageAlpha alpha(rect);
+    for (auto _ : state) {
+        RenderPgonsGL(sets, alpha.GetDCGrey(), rect, eye, 0x808080);
+        RenderPgonsGL(sets, alpha.GetDCWhite(), rect, eye, 0xFFFFFF);
+    }
+}
+
+// The alpha and the trim of the renderings.
+void BM_ThumbnailAlpha(benchmark::State& state)
+{
+    const d3D_PgonsA& sets = Sheet(kThumbTriangles);
+    const CRect rect(0, 0, 500, 500);
+    ImageAlpha alpha(rect);
+    RenderPgonsGL(sets, alpha.GetDCGrey(), rect, ThumbEye(sets), 0x808080);
+    RenderPgonsGL(sets, alpha.GetDCWhite(), rect, ThumbEye(sets), 0xFFFFFF);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TrimDIB(alpha.GetDIB(), 5).Pixels().data());
+}
+
+void BM_ThumbnailWrite(benchmark::State& state)
+{
+    const d3D_PgonsA& sets = Sheet(kThumbTriangles);
+    const i_DIB image = i_DIB::RenderPgons(sets, CRect(0, 0, 500, 500), ThumbEye(sets));
+    const std::wstring path = OutPath(L"thumb-only.emf");
+    for (auto _ : state)
+        WriteImageEMF(image, path);
+    state.counters["bytes"] = double(F_Stat(path).GetSize());
+}
+
+BENCHMARK(BM_ThumbnailWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailGL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailAlpha)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlphaMakeImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AlphaPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrimDIB)->Unit(benchmark::kMillisecond);
@@ -212,6 +276,7 @@ int main(int argc, char** argv)
     // The pictures are made before timing starts.
     BigPicture();
     AlphaPicture();
+    Sheet(kThumbTriangles);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The plain alpha pass covers one pixel in 64.
@@ -224,6 +289,11 @@ int main(int argc, char** argv)
     if (emf > 0 && bmp > 0)
         std::printf("WriteImageEMF 4000 x 4000 with alpha: %.0f ms, %.2f x the time of the same pixels as BMP\n", emf,
                     emf / bmp);
+    const double whole = reporter.Time("BM_ThumbnailWhole");
+    if (whole > 0)
+        std::printf("MakeThumbnailEMF 200k triangles: %.0f ms; OpenGL %.1f %%, alpha and trim %.1f %%, EMF write %.1f %%\n",
+                    whole, 100 * reporter.Time("BM_ThumbnailGL") / whole,
+                    100 * reporter.Time("BM_ThumbnailAlpha") / whole, 100 * reporter.Time("BM_ThumbnailWrite") / whole);
     benchmark::Shutdown();
     return 0;
 }
