@@ -93,9 +93,12 @@ bool ImageAlpha::Release()
 
 bool ImageAlpha::MakeImage()
 {
-    m_image.Create(m_width, m_height);
-    if (!m_grey.GetBits() || !m_white.GetBits() || m_image.IsEmpty())
+    if (!m_grey.GetBits() || !m_white.GetBits()) {
+        // Nothing was rendered: no picture rather than one of zeros.
+        m_image.Clear();
         return true;
+    }
+    m_image.Create(m_width, m_height);
     Message progress;
     progress.SetTextRange(L"ImageAlpha::MakeImage ...", m_height);
     const size_t w = size_t(m_width);

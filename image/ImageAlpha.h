@@ -45,7 +45,7 @@ public:
     // Deletes both renderings; true.
     virtual bool Release();
     // The image of the two renderings: a pixel equal (all 32 bits) in both is
-    // that value made opaque, any other 0. Zeros without renderings. True.
+    // that value made opaque, any other 0. Empty without renderings. True.
     virtual bool MakeImage();
 
     int GetWidth() const { return m_width; }

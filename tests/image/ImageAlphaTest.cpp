@@ -88,6 +88,12 @@ TEST(ImageAlpha, SizesFromTheConstructorsAndSetSize)
     EXPECT_TRUE(a.SetSize(6, 0));
     EXPECT_EQ(a.GetHeight(), 6);
 
+    // Renderings larger than the layer's memory DCs: not ready, no picture.
+    ImageAlpha huge(20000);
+    EXPECT_FALSE(huge.Prepare());
+    EXPECT_FALSE(huge.IsReady());
+    EXPECT_TRUE(huge.GetDIB().IsEmpty());
+
     struct Case {
         RECT r;
         int w, h;
