@@ -30,11 +30,6 @@ constexpr int64_t kTextPreviewLimit = 10485760;
 const wchar_t* const kTimeFormat = L"%Y/%m/%d %H:%M:%S";
 const wchar_t* const kWhite = L" \t\r\n\v\f\x3000";
 
-CString Missing(const wchar_t* type)
-{
-    return CString(L"ファイルが存在しません．") + type;
-}
-
 bool HasExt(const wchar_t* path, const wchar_t* ext)
 {
     return GetExtLowerCS(path) == ext;
@@ -232,44 +227,16 @@ struct QewEntries {
     bool hasForm = false, hasBinary = false, hasVersion = false, hasMachine = false, hasClient = false;
 };
 
-// The line that sets an entry: the last line equal to the keyword, else the
-// first that holds the word after its first character; -1 for none.
-int EntryLine(const CStringArray& lines, const wchar_t* keyword, const wchar_t* word)
-{
-    int found = -1;
-    bool equal = false;
-    for (int i = 0; i < lines.GetSize(); ++i) {
-        if (lines[i] == keyword) {
-            found = i;
-            equal = true;
-        } else if (found < 0 && !equal && lines[i].Find(word) > 0) {
-            found = i;
-        }
-    }
-    return found;
-}
-
-bool EntryValue(const CStringArray& lines, const wchar_t* keyword, const wchar_t* word, bool next, CString& value)
-{
-    int at = EntryLine(lines, keyword, word);
-    if (at < 0)
-        return false;
-    if (next && ++at >= lines.GetSize())
-        return false;
-    value = lines[at];
-    return true;
-}
-
 QewEntries ReadQewEntries(const wchar_t* path)
 {
     CStringArray lines;
     SplitByTextCS(DocI_QEW_ReadHeader(path), lines, L"\r\n");
     QewEntries e;
-    e.hasForm = EntryValue(lines, L"ASCII", L"0303txt", false, e.form);
-    e.hasBinary = EntryValue(lines, L"BINARY", L"bin", false, e.binary);
-    e.hasVersion = EntryValue(lines, L"version", L"Version", true, e.version);
-    e.hasMachine = EntryValue(lines, L"machine", L"Machine", true, e.machine);
-    e.hasClient = EntryValue(lines, L"client", L"Client", true, e.client);
+    e.hasForm = QewEntryValue(lines, L"ASCII", L"0303txt", false, e.form);
+    e.hasBinary = QewEntryValue(lines, L"BINARY", L"bin", false, e.binary);
+    e.hasVersion = QewEntryValue(lines, L"version", L"Version", true, e.version);
+    e.hasMachine = QewEntryValue(lines, L"machine", L"Machine", true, e.machine);
+    e.hasClient = QewEntryValue(lines, L"client", L"Client", true, e.client);
     return e;
 }
 
@@ -341,6 +308,29 @@ EnvKAVO& ProductProfile()
 }
 
 } // namespace
+
+CString MissingFileText(const wchar_t* type)
+{
+    return CString(L"ファイルが存在しません．") + type;
+}
+
+bool QewEntryValue(const CStringArray& lines, const wchar_t* keyword, const wchar_t* word, bool next, CString& value)
+{
+    int found = -1;
+    bool equal = false;
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        if (lines[i] == keyword) {
+            found = i;
+            equal = true;
+        } else if (found < 0 && !equal && lines[i].Find(word) > 0) {
+            found = i;
+        }
+    }
+    if (found < 0 || (next && ++found >= lines.GetSize()))
+        return false;
+    value = lines[found];
+    return true;
+}
 
 CString ModifyTimeText(const wchar_t* path)
 {
@@ -432,26 +422,26 @@ CString DocI_KAVO_GetInfoText(const wchar_t* path)
             return r.reader(path);
     for (const wchar_t* t : textTypes)
         if (ext == t)
-            return FileExists(path) ? TextPreview(path) : Missing(L"TXT");
+            return FileExists(path) ? TextPreview(path) : MissingFileText(L"TXT");
     return L"";
 }
 
 CString DocI_TXT_GetInfoText(const wchar_t* path)
 {
-    return FileExists(path) ? TextPreview(path) : Missing(L"TXT");
+    return FileExists(path) ? TextPreview(path) : MissingFileText(L"TXT");
 }
 
 CString DocI_KAVO_TGW_GetInfoText(const wchar_t* path)
 {
     if (!FileExists(path))
-        return Missing(L"TGW");
+        return MissingFileText(L"TGW");
     return HasExt(path, L"tgw") ? TextPreview(path) : CString();
 }
 
 CString DocI_TGA_GetInfoText(const wchar_t* path)
 {
     if (!FileExists(path))
-        return Missing(L"TGA");
+        return MissingFileText(L"TGA");
     BYTE h[18];
     UINT got = 0;
     if (!HasExt(path, L"tga") || !ReadHeadBytes(path, h, sizeof h, &got))
@@ -467,7 +457,7 @@ CString DocI_TGA_GetInfoText(const wchar_t* path)
 CString DocI_STL_GetInfoText(const wchar_t* path)
 {
     if (!FileExists(path))
-        return Missing(L"STL");
+        return MissingFileText(L"STL");
     BYTE head[80];
     UINT got = 0;
     if (!HasExt(path, L"stl") || !ReadHeadBytes(path, head, sizeof head, &got) || got < sizeof head)
@@ -491,7 +481,7 @@ CString DocI_QEW_ReadHeader(const wchar_t* path)
 CString DocI_QEW_GetInfoText(const wchar_t* path)
 {
     if (!FileExists(path))
-        return Missing(L"QEW");
+        return MissingFileText(L"QEW");
     if (!HasExt(path, L"qew"))
         return L"";
     const QewEntries e = ReadQewEntries(path);
@@ -523,7 +513,7 @@ bool UptVersionText(const wchar_t* path, CString& value)
 CString DocI_UPT_GetInfoText(const wchar_t* path)
 {
     if (!FileExists(path))
-        return Missing(L"UPT");
+        return MissingFileText(L"UPT");
     if (!HasExt(path, L"upt"))
         return L"";
     CString value;
@@ -536,7 +526,7 @@ CString DocI_UPT_GetInfoText(const wchar_t* path)
 CString DocI_KAVO_TVK_GetInfoText(const wchar_t* path)
 {
     if (!FileExists(path))
-        return Missing(L"TVK");
+        return MissingFileText(L"TVK");
     if (!HasExt(path, L"tvk"))
         return L"";
     const std::vector<CString> takes = FindTextHeadings(path, kTvkHeadings);
@@ -564,7 +554,7 @@ CString DocI_KAVO_TVK_GetInfoText(const wchar_t* path)
 CString DocI_KAVO_TVR_GetInfoText(const wchar_t* path)
 {
     if (!FileExists(path))
-        return Missing(L"TVR");
+        return MissingFileText(L"TVR");
     if (!HasExt(path, L"tvr"))
         return L"";
     CString own = VersionLine(path, true);
@@ -585,7 +575,7 @@ CString DocI_KAVO_TVR_GetInfoText(const wchar_t* path)
 CString DocI_KAVO_TWN_GetInfoText(const wchar_t* path)
 {
     if (!FileExists(path))
-        return Missing(L"TWN");
+        return MissingFileText(L"TWN");
     if (!HasExt(path, L"twn"))
         return L"";
     CString own = VersionLine(path, true);
@@ -605,7 +595,7 @@ namespace {
 CString VersionOnly(const wchar_t* path, const wchar_t* ext, const wchar_t* type)
 {
     if (!FileExists(path))
-        return Missing(type);
+        return MissingFileText(type);
     if (!HasExt(path, ext))
         return L"";
     return Framed(path, VersionLine(path, false));
@@ -620,7 +610,7 @@ CString DocI_KAVO_TFH_GetInfoText(const wchar_t* path) { return VersionOnly(path
 CString DocI_KAVO_TPG_GetInfoText(const wchar_t* path)
 {
     if (!FileExists(path))
-        return Missing(L"TPG");
+        return MissingFileText(L"TPG");
     if (!HasExt(path, L"tpg"))
         return L"";
     AccessItemND doc;

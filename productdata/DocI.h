@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "platform/Collections.h"
 #include "platform/Icons.h"
 
 // A file document: anything that names its file.
@@ -105,6 +106,14 @@ CString TxfIconNameOf(double version);
 // g: the version number of a pattern file; major: "MaPat"/"IconTVK_is_Major".
 CString TvkIconNameOf(int g, bool major);
 CString UptIconNameOf(int n);
+
+// "ファイルが存在しません．" and the type word.
+CString MissingFileText(const wchar_t* type);
+// A QEW header entry: the last line equal to the keyword, else the first
+// that holds the word after its first character; with next, the line after
+// it. False when there is none (or the keyword is the last line).
+bool QewEntryValue(const CStringArray& lines, const wchar_t* keyword, const wchar_t* word, bool next,
+                   CString& value);
 
 // The texts that follow the first occurrence of each heading in the file's
 // text: the heading and up to count characters from its start, or empty

@@ -15,17 +15,12 @@
 
 namespace {
 
-CString Missing(const wchar_t* type)
-{
-    return CString(L"ファイルが存在しません．") + type;
-}
-
 // Empty when the file is there and has the extension; else the missing-file
 // text, or "-" for another extension (callers answer empty then).
 bool Checked(const wchar_t* path, const wchar_t* ext, const wchar_t* type, CString& answer)
 {
     if (!FileExists(path)) {
-        answer = Missing(type);
+        answer = MissingFileText(type);
         return false;
     }
     if (GetExtLowerCS(path) != ext) {
@@ -56,26 +51,6 @@ bool IsMajorTvkIcon()
     const int major = EnvKAVO_GetInt(L"MaPat", L"IconTVK_is_Major", 1);
     mutex.Unlock();
     return major != 0;
-}
-
-// The value after the keyword line (or, while none, the line holding the
-// word after its first character); false when there is none.
-bool QewValue(const CStringArray& lines, const wchar_t* keyword, const wchar_t* word, CString& value)
-{
-    int found = -1;
-    bool equal = false;
-    for (int i = 0; i < lines.GetSize(); ++i) {
-        if (lines[i] == keyword) {
-            found = i;
-            equal = true;
-        } else if (found < 0 && !equal && lines[i].Find(word) > 0) {
-            found = i;
-        }
-    }
-    if (found < 0 || found + 1 >= lines.GetSize())
-        return false;
-    value = lines[found + 1];
-    return true;
 }
 
 double ClientNumber(CString client)
@@ -222,8 +197,8 @@ CString DocI_QEW_GetIconName(const wchar_t* path)
     CStringArray lines;
     SplitByTextCS(DocI_QEW_ReadHeader(path), lines, L"\r\n");
     CString versionText, client;
-    QewValue(lines, L"version", L"Version", versionText);
-    QewValue(lines, L"client", L"Client", client);
+    QewEntryValue(lines, L"version", L"Version", true, versionText);
+    QewEntryValue(lines, L"client", L"Client", true, client);
     static const wchar_t* const tags[][2] = {
         {L"1.57.TFWQ", L"ICON_QEW_157_VR"}, {L"1.51.TFWQ", L"ICON_QEW_151_VR"}, {L"1.32.TFWQ", L"ICON_QEW_132_VR"},
         {L"1.30.TFWQ", L"ICON_QEW_130_VR"}, {L"1.28.TFWQ", L"ICON_QEW_128_VR"}, {L"1.27.TFWQ", L"ICON_QEW_127_VR"},
