@@ -1649,7 +1649,16 @@ BOOL CDC::AlphaBlend(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, i
     const QImage part = BlendSource(*picture, from, (blend.AlphaFormat & AC_SRC_ALPHA) != 0);
     const double opacity = blend.SourceConstantAlpha / 255.0;
     if (m_recorder) {
-        // Metafiles get the blend over white as a plain copy.
+        BITMAPINFO source{};
+        source.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        source.bmiHeader.biWidth = part.width();
+        source.bmiHeader.biHeight = -part.height();
+        source.bmiHeader.biPlanes = 1;
+        source.bmiHeader.biBitCount = 32;
+        if (m_recorder->AlphaBlend(x, y, w, h, &source, part.constBits(), part.width(), part.height(), blend))
+            return TRUE;
+        // Metafiles without a blend record get the blend over white as a
+        // plain copy.
         QImage flat(part.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
         QPainter p(&flat);
