@@ -9,6 +9,7 @@
 #include "draw2d/MemoryDC.h"
 #include "draw2d/MetaFile.h"
 #include "image/ImageDMF.h"
+#include "image/i_DIB.h"
 #include "image/ImageLimits.h"
 #include "platform/MetaFileDC.h"
 #include "platform/ShellIcons.h"
@@ -16,6 +17,8 @@
 #include "platform/SysColors.h"
 #include "platform/Wnd.h"
 #include "system/Files.h"
+#include "system/TimeText.h"
+#include "productdata/EnvKAVO.h"
 #include "system/Paths.h"
 
 namespace {
@@ -248,4 +251,45 @@ bool PlayEMFInWindow(CWnd* window, const wchar_t* emf)
     window->GetClientRect(&rect);
     CClientDC dc(window);
     return PlayFitted(&dc, emf, rect);
+}
+
+i_DIB FromShellIcon(const wchar_t* path, int size)
+{
+    HICON icon = ShellIcon(path);
+    if (!icon)
+        return i_DIB();
+    MemoryDC memory;
+    i_DIB picture;
+    if (memory.Create(size, size, 32)) {
+        const RECT all{0, 0, size, size};
+        memory.GetCDC()->FillSolidRect(&all, RGB(240, 240, 255));
+        DrawIconFit(memory.GetCDC(), 10, 10, size - 10, size - 10, icon, 1, 1);
+        picture = i_DIB::FromMemoryDC(memory);
+    }
+    DestroyIcon(icon);
+    return picture;
+}
+
+bool MakeThumbImage(const wchar_t* source, const wchar_t* output, int size)
+{
+    size = std::max(size, 10);
+    i_DIB picture;
+    HBITMAP thumbnail = ShellThumbnailBitmap(source, size, size);
+    const bool fromShell = thumbnail != nullptr;
+    if (fromShell) {
+        picture = i_DIB::FromHBITMAP(thumbnail);
+        DeleteObject(thumbnail);
+    } else {
+        picture = FromShellIcon(source, size);
+    }
+    if (EnvKAVO_GetInt(L"Debug", L"dump_dib", 0) != 0)
+        SaveDIB_BMP32(picture, std::wstring(output) + L".dib");
+    if (!picture.IsEmpty()) {
+        Image image = ImageFromDIB(picture);
+        image.Save(output);
+        const F_Stat made(output), from(source);
+        if (fromShell && !made.IsError() && !from.IsError() && made.GetMTime() != from.GetMTime())
+            TouchFile(output, from.GetMTime());
+    }
+    return FileExistsW(output);
 }

@@ -9,6 +9,9 @@
 #include "image/FilePreview.h"
 #include "image/ImageDMF.h"
 #include "image/ImageLimits.h"
+#include "image/i_DIB.h"
+#include "productdata/PreviewCache.h"
+#include "system/Files.h"
 #include "platform/ShellIcons.h"
 #include "tests/common/Scratch.h"
 
@@ -199,4 +202,66 @@ TEST(FilePreview, ThumbnailsOfPicturesMetafilesAndNothingElse)
     SetShellIconSource(nullptr);
     drawer.SetPath(dir / L"missing.txt");
     EXPECT_FALSE(drawer.Draw(memory.GetCDC(), 0, 0, 96, 96));
+}
+
+TEST(FilePreview, ShellIconPictureHasATenPixelBorder)
+{
+    GreenIcons icons;
+    SetShellIconSource(&icons);
+    const i_DIB picture = FromShellIcon(Fixture("red_box.emf").c_str(), 64);
+    SetShellIconSource(nullptr);
+    ASSERT_EQ(64, picture.Width());
+    ASSERT_EQ(64, picture.Height());
+    const auto at = [&](int x, int y) { return Rgb(picture.Pixels()[size_t(y) * 64 + x]); };
+    for (int edge : {0, 9, 54, 63}) {
+        EXPECT_EQ(0xF0F0FFu, at(edge, 32)) << edge;
+        EXPECT_EQ(0xF0F0FFu, at(32, edge)) << edge;
+    }
+    EXPECT_EQ(0x00FF00u, at(10, 10));
+    EXPECT_EQ(0x00FF00u, at(53, 53));
+}
+
+TEST(FilePreview, ThumbnailFilesFromTheShellKeepTheSourcesTime)
+{
+    TempFolder dir;
+    const std::wstring png = dir / L"photo.png";
+    QImage photo(300, 150, QImage::Format_RGB32);
+    photo.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(photo.save(QString::fromStdString(ToSysPath(png))));
+    RunSh("touch -d @1600000000 \"$0\"", {ToSysPath(png)});
+    const std::wstring thumb = dir / L"photo_t.png";
+    ASSERT_TRUE(MakeThumbImage(png.c_str(), thumb.c_str(), 64));
+    EXPECT_EQ(QSize(64, 32), QImage(QString::fromStdString(ToSysPath(thumb))).size());
+    EXPECT_EQ(int64_t(1600000000), F_Stat(thumb).GetMTime());
+
+    // No thumbnail: the icon picture, with its own time.
+    GreenIcons icons;
+    SetShellIconSource(&icons);
+    const std::wstring text = dir / L"notes.txt";
+    WriteSysFile(ToSysPath(text), "hello");
+    RunSh("touch -d @1600000000 \"$0\"", {ToSysPath(text)});
+    const std::wstring iconThumb = dir / L"notes_t.png";
+    ASSERT_TRUE(MakeThumbImage(text.c_str(), iconThumb.c_str(), 4));
+    SetShellIconSource(nullptr);
+    EXPECT_EQ(QSize(10, 10), QImage(QString::fromStdString(ToSysPath(iconThumb))).size());
+    EXPECT_NE(int64_t(1600000000), F_Stat(iconThumb).GetMTime());
+}
+
+TEST(PreviewCache, ImageCacheEmfCountsAsValid)
+{
+    TempFolder dir;
+    ImageDMF image;
+    ASSERT_TRUE(image.Load(Fixture("red_box.emf").c_str()));
+    const std::wstring source = dir / L"photo.tga";
+    WriteSysFile(ToSysPath(source), "x");
+    RunSh("touch -d @1600000000 \"$0\"", {ToSysPath(source)});
+    const CString cache = MakeImageCacheEMF(source.c_str(), image);
+    EXPECT_EQ(CString(L".emf"), cache.Right(4));
+    EXPECT_EQ(int64_t(1600000000), F_Stat(cache.GetString()).GetMTime());
+    EXPECT_EQ(1, CheckCachedEMF(cache, source.c_str()));
+    ASSERT_TRUE(FileExistsW(cache.Std()));
+    // The EMF has the image's aspect.
+    const CRect fitted = FitEMFRect(cache, RECT{0, 0, 400, 400});
+    EXPECT_EQ(400, fitted.Width());
+    EXPECT_NEAR(200, fitted.Height(), 4);
 }
