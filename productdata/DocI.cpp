@@ -265,7 +265,7 @@ QewScan ScanQew(const wchar_t* path)
         // A mark may span two pieces: keep the longest mark's length less one.
         if (window.size() > 8)
             window.erase(0, window.size() - 8);
-        return !scan.text;
+        return !(scan.text && scan.head.size() >= 500);
     });
     std::replace(scan.head.begin(), scan.head.end(), L'"', L'\r');
     return scan;
