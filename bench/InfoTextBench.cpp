@@ -59,17 +59,17 @@ void MakeEmf()
             Put(body, v);
     }
     std::string out;
-    for (uint32_t v : {1u, 88u})
+    for (uint32_t v : {1u, 108u})
         Put(out, v);
     for (int32_t v : {0, 0, 4000, 4000, 0, 0, 105833, 105833})
         Put(out, v);
-    for (uint32_t v : {0x464D4520u, 0x10000u, uint32_t(88 + body.size() + 20), records})
+    for (uint32_t v : {0x464D4520u, 0x10000u, uint32_t(108 + body.size() + 20), records})
         Put(out, v);
     Put(out, uint16_t(1));
     Put(out, uint16_t(0));
     for (uint32_t v : {0u, 0u, 0u})
         Put(out, v);
-    for (int32_t v : {1024, 768, 270, 203})
+    for (int32_t v : {1024, 768, 270, 203, 0, 0, 0, 270000, 203000})
         Put(out, v);
     out += body;
     for (uint32_t v : {14u, 20u, 0u, 16u, 20u})

@@ -46,14 +46,20 @@ public:
 
 TEST(ImageDMF, MetafilesPlayCentredOnWhite)
 {
-    for (const char* name : {"red_box.emf", "red_box.wmf"}) {
+    // A placeable WMF's box is its size at 96 dots per inch.
+    const struct {
+        const char* name;
+        int width, height;
+    } cases[] = {{"red_box.emf", 200, 100}, {"red_square.wmf", 100, 100}};
+    for (const auto& c : cases) {
+        const char* name = c.name;
         ImageDMF image;
         ASSERT_TRUE(image.Load(Fixture(name).c_str())) << name;
-        EXPECT_EQ(200, image.GetWidth()) << name;
-        EXPECT_EQ(100, image.GetHeight()) << name;
+        EXPECT_EQ(c.width, image.GetWidth()) << name;
+        EXPECT_EQ(c.height, image.GetHeight()) << name;
         EXPECT_EQ(CString(Fixture(name)), image.GetMetaFilePath());
         EXPECT_EQ(0xFFFFFFu, Rgb(image.GetPixelXY(1, 1))) << name;
-        EXPECT_EQ(0xFF0000u, Rgb(image.GetPixelXY(100, 50))) << name;
+        EXPECT_EQ(0xFF0000u, Rgb(image.GetPixelXY(c.width / 2, c.height / 2))) << name;
         EXPECT_TRUE(image.IsMetaFile(nullptr));
         EXPECT_EQ(std::string(name).find("emf") != std::string::npos, image.IsEMF(nullptr));
     }
@@ -107,7 +113,7 @@ TEST(ImageDMF, PngFromAMetafileIsTransparentWhereNothingWasDrawn)
 TEST(ImageDMF, CopiesKeepTheMetafilePath)
 {
     ImageDMF image;
-    ASSERT_TRUE(image.Load(Fixture("red_box.wmf").c_str()));
+    ASSERT_TRUE(image.Load(Fixture("red_square.wmf").c_str()));
     ImageDMF copy(image);
     EXPECT_EQ(image.GetMetaFilePath(), copy.GetMetaFilePath());
     ImageDMF other;
@@ -175,7 +181,7 @@ TEST(FilePreview, ThumbnailsOfPicturesMetafilesAndNothingElse)
     EXPECT_EQ(50, std::abs(info.bmHeight));
     DeleteObject(thumb);
 
-    thumb = ShellThumbnailBitmap(Fixture("red_box.wmf").c_str(), 64, 64);
+    thumb = ShellThumbnailBitmap(Fixture("red_square.wmf").c_str(), 64, 64);
     EXPECT_NE(nullptr, thumb);
     DeleteObject(thumb);
 

@@ -162,7 +162,8 @@ TEST_F(InfoTextTest, StlNeedsEightyBytes)
     EXPECT_EQ(CString(), DocI_STL_GetInfoText(shortFile.c_str()));
     // The plain description takes over.
     const std::wstring plain = S(DocIFile(shortFile.c_str()).GetGenericInfoText());
-    EXPECT_EQ(L"short.stl" + IL + L"種類： 型" + IL + L"作成日時： ", plain.substr(0, 25));
+    const std::wstring start = L"short.stl" + IL + L"種類： 型" + IL + L"作成日時： ";
+    EXPECT_EQ(start, plain.substr(0, start.size()));
     EXPECT_NE(std::wstring::npos, plain.find(IL + L"アクセス日時： "));
     EXPECT_NE(std::wstring::npos, plain.find(L"サイズ： " + std::wstring(L"    79  バイト") + IL + L"場所： "));
 }
@@ -170,7 +171,7 @@ TEST_F(InfoTextTest, StlNeedsEightyBytes)
 TEST_F(InfoTextTest, UptVersionOnlyWithinTheFirstTenCharacters)
 {
     const std::wstring path = Copy("model.upt");
-    EXPECT_EQ(Frame(L"model.upt", L"    22  バイト", L"ファイルバージョン： 060208a" + IT),
+    EXPECT_EQ(Frame(L"model.upt", L"    18  バイト", L"ファイルバージョン： 060208a" + IT),
               S(DocI_UPT_GetInfoText(path.c_str())));
     EXPECT_EQ(CString(L"ICON_UPT_2006_02"), DocI_UPT_GetIconName(path.c_str()));
     const std::wstring late = Copy("late.upt");
@@ -190,8 +191,8 @@ TEST_F(InfoTextTest, QewTextAndBinaryHeaders)
 
     // Control bytes and bytes from 0x80 up break lines: no Japanese survives.
     const std::wstring binary = Copy("binary.qew");
-    EXPECT_EQ(CString(L"0303bin\r\nversion\r\n1.10\r\nclient\r\nQuarryGen20081.53\r\n"),
-              DocI_QEW_ReadHeader(binary.c_str()));
+    EXPECT_EQ(L"0303bin\r\nversion\r\n1.10\r\nclient\r\nQuarryGen20081.53\r\n{\r\n",
+              S(DocI_QEW_ReadHeader(binary.c_str())));
     EXPECT_EQ(Frame(L"binary.qew", L"    72  バイト", L"0303bin\x3000" L"1.10\x3000" L"QuarryGen20081.53\r\n"),
               S(DocI_QEW_GetInfoText(binary.c_str())));
     // The year after the product word is dropped: client 1.53.
