@@ -93,7 +93,7 @@ const Xml_E* FindBelow(const Xml_E& root, const wchar_t* name)
     return nullptr;
 }
 
-Chunk_3DS Material(const Xml_E& e, EW7_Cuts&) { return EW7_ReadMaterial(e); }
+Chunk_3DS MaterialChunk(const Xml_E& e, EW7_Cuts&) { return EW7_ReadMaterial(e); }
 Chunk_3DS Diffuse(const Xml_E& e, EW7_Cuts&) { return EW7_ReadDiffuse(e); }
 Chunk_3DS TexMap(const Xml_E& e, EW7_Cuts&) { return EW7_ReadTexMap(e); }
 Chunk_3DS Keyframer(const Xml_E& e, EW7_Cuts&) { return EW7_ReadKeyframer(e); }
@@ -123,7 +123,7 @@ Chunk_3DS EW7_PlainChunk(const Xml_E& e)
 
 Chunk_3DS EW7_ReadEdit(const Xml_E& e, EW7_Cuts& cuts)
 {
-    static const Route routes[] = {{L"_AFFF_MATERIAL", Material}, {L"_4000_OBJECT", EW7_ReadObject}};
+    static const Route routes[] = {{L"_AFFF_MATERIAL", MaterialChunk}, {L"_4000_OBJECT", EW7_ReadObject}};
     Chunk_3DS c = EW7_ChunkHeader(e);
     AddChildren(c, e, routes, cuts);
     return c;
