@@ -12,7 +12,7 @@ Chunk_3DS Named(uint16_t id, const wchar_t* name)
     return c;
 }
 
-Chunk_3DS Material(const wchar_t* name, uint32_t colour, const wchar_t* texture)
+Chunk_3DS MaterialChunk(const wchar_t* name, uint32_t colour, const wchar_t* texture)
 {
     Chunk_3DS mat(0xAFFF), diffuse(0xA020), rgb(0x0011), map(0xA200);
     mat.AddChild(Named(0xA000, name));
@@ -86,7 +86,7 @@ TEST(Chunk3DSTest, NodeOperations)
 
 TEST(Chunk3DSTest, GroupsTakeMaterialsInOrder)
 {
-    const GonsA model = Chunk3DS_ToGonsA(Tree({Material(L"red", 0x0000FF, L"wood.png"), Material(L"red", 0x00FF00, L"x.png"),
+    const GonsA model = Chunk3DS_ToGonsA(Tree({MaterialChunk(L"red", 0x0000FF, L"wood.png"), MaterialChunk(L"red", 0x00FF00, L"x.png"),
                                                Object(kTwoFaces, {Group(L"none", {0}), Group(L"red", {1}),
                                                                   Group(L"none", {0, 1})})}));
     ASSERT_EQ(model.size(), 3u);
