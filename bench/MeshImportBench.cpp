@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BigFiles.h"
 #include "bench/RatioReporter.h"
 #include "meshio/EFK.h"
 #include "meshio/MeshImport.h"
@@ -35,18 +36,7 @@ std::wstring TextPath() { return Folder() + L"\\text.dat"; }
 std::wstring ArchivePath() { return Folder() + L"\\big.zip"; }
 std::wstring SurfacePath() { return Folder() + L"\\surface.efk"; }
 
-void MakeFile(const std::wstring& path, bool text)
-{
-    std::mt19937 random(7);
-    std::string part(1u << 20, ' ');
-    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-    for (size_t done = 0; done < kFileBytes; done += part.size()) {
-        for (size_t i = 0; i < part.size(); ++i)
-            part[i] = text ? (i % 64 == 63 ? '\n' : char('a' + random() % 26)) : char(random());
-        file.Write(part.data(), static_cast<UINT>(part.size()));
-    }
-    file.Close();
-}
+void MakeFile(const std::wstring& path, bool text) { MakeBigFile(path, kFileBytes, text, 7); }
 
 // The binary file as filler and one small OBJ model.
 void MakeArchive()
