@@ -6,7 +6,6 @@
 #include "geometry/CurveSampling.h"
 #include "geometry/PointText.h"
 #include "meshio/GonsOps.h"
-#include "productdata/iDocText.h"
 #include "system/Message.h"
 
 bool BSP_Rec::BSP_Rec_Copy(const BSP_Rec& other)
@@ -48,133 +47,67 @@ void EFKParser::Flush()
     m_pending.clear();
 }
 
-void EFKParser::Feed(const std::wstring& line)
+void EFKParser::SetDegrees(const std::wstring& line)
 {
-    // A line that ends a run or a block is read again at the top level.
-    while (!TakeInMode(line)) {
-    }
-}
-
-bool EFKParser::TakeInMode(const std::wstring& line)
-{
-    switch (m_mode) {
-    case Mode::Top:
-        TakeTop(line);
-        return true;
-    case Mode::Block:
-        if (m_block.Take(line))
-            return true;
-        EndBlock();
-        return false;
-    case Mode::CountRow:
-        return TakeCountRow(line);
-    case Mode::CountRows:
-        return TakeCountRows(line);
-    case Mode::Run:
-        if (m_run.Take(line) == PLFPointRun::Took)
-            return true;
-        EndRun();
-        return false;
-    }
-    return true;
+    const std::pair<int, int> d = ParseOrderLine(line);
+    m_rec.uDegree = d.first;
+    m_rec.vDegree = d.second;
 }
 
 void EFKParser::TakeTop(const std::wstring& line)
 {
     const wchar_t kind = PLFLineKind(line);
-    switch (kind) {
-    case 'p':
-        if (IsPLFCountPointLine(line))
-            return StartCount(line);
-        m_run = PLFPointRun(-1);
-        m_run.Take(line);
-        m_mode = Mode::Run;
-        return;
-    case 'F': case 'L': case 'P':
+    if (kind == 'C' || (kind == 'p' && IsPLFCountPointLine(line))) {
         Flush();
-        m_block = PLFBlockReader(uint16_t(kind));
-        m_mode = Mode::Block;
-        return;
-    case 'C':
-        return StartCount(line);
-    case 'M': {
+        const PLFCount c = ParseCountLine(line);
+        if (c.given && c.count != 0)
+            StartCount(c.count, c.per);
+    } else if (kind == 'p') {
+        StartRun(line);
+    } else if (kind == 'F' || kind == 'L' || kind == 'P') {
         Flush();
-        const std::pair<int, int> d = ParseOrderLine(line);
-        m_rec.uDegree = d.first;
-        m_rec.vDegree = d.second;
-        return;
-    }
-    case 'T':
+        StartBlock(uint16_t(kind));
+    } else if (kind == 'M') {
+        Flush();
+        SetDegrees(line);
+    } else if (kind == 'T') {
         Flush();
         m_rec.SetKnots(ParseKnotLine(line));
-        return;
-    default:
-        return;
     }
 }
 
-void EFKParser::StartCount(const std::wstring& line)
+bool EFKParser::EndCountRow(Double4List row, bool)
 {
-    Flush();
-    const PLFCount c = ParseCountLine(line);
-    if (!c.given || c.count == 0)
-        return;
-    m_per = c.per;
-    m_run = PLFPointRun(c.per == 0 ? c.count : c.per);
-    m_rowsLeft = c.count;
-    m_mode = c.per == 0 ? Mode::CountRow : Mode::CountRows;
-}
-
-bool EFKParser::TakeCountRow(const std::wstring& line)
-{
-    const PLFPointRun::Step step = m_run.Take(line);
-    if (step == PLFPointRun::Took)
-        return true;
-    m_mode = Mode::Top;
-    if (m_run.points.empty())
+    if (row.empty())
         return false;
     // A row that was read consumes the line that ended it.
-    m_pending.push_back(std::move(m_run.points));
+    m_pending.push_back(std::move(row));
     Flush();
     return true;
 }
 
-bool EFKParser::TakeCountRows(const std::wstring& line)
+bool EFKParser::EndGroupRow(Double4List row, const std::wstring* stopper)
 {
-    const PLFPointRun::Step step = m_run.Take(line);
-    if (step == PLFPointRun::Took)
-        return true;
-    if (!m_run.points.empty()) {
-        m_pending.push_back(std::move(m_run.points));
-        --m_rowsLeft;
-    } else if (step == PLFPointRun::Stop) {
-        const wchar_t kind = PLFLineKind(line);
-        if (kind == 'M') {
-            const std::pair<int, int> d = ParseOrderLine(line);
-            m_rec.uDegree = d.first;
-            m_rec.vDegree = d.second;
-        } else if (kind == 'T') {
-            m_rec.SetKnots(ParseKnotLine(line));
-        }
+    if (!row.empty()) {
+        m_pending.push_back(std::move(row));
+        --m_left;
+    } else if (stopper && PLFLineKind(*stopper) == 'M') {
+        SetDegrees(*stopper);
+    } else if (stopper && PLFLineKind(*stopper) == 'T') {
+        m_rec.SetKnots(ParseKnotLine(*stopper));
     }
-    m_run = PLFPointRun(m_per);
-    if (m_rowsLeft == 0)
-        EndRows();
-    return true;
+    return m_left == 0;
 }
 
-void EFKParser::EndRows()
+void EFKParser::EndGroup()
 {
     if (!m_pending.empty() && m_rec.uDegree == 0 && m_rec.vDegree == 0)
         m_rec.uDegree = m_rec.vDegree = 2;
     Flush();
-    m_mode = Mode::Top;
 }
 
-void EFKParser::EndBlock()
+void EFKParser::EndBlock(PLF_List records)
 {
-    PLF_List records = m_block.Finish();
-    m_mode = Mode::Top;
     if (records.empty())
         return;
     m_rec.polylines = std::move(records);
@@ -183,10 +116,8 @@ void EFKParser::EndBlock()
     m_pending.clear();
 }
 
-void EFKParser::EndRun()
+void EFKParser::EndRun(Double4List run)
 {
-    m_mode = Mode::Top;
-    Double4List run = std::move(m_run.points);
     if (run.empty())
         return;
     if (m_rec.uDegree == 0 && m_rec.vDegree == 0) {
@@ -207,39 +138,15 @@ void EFKParser::EndRun()
 
 std::vector<BSP_Rec> EFKParser::Finish()
 {
-    switch (m_mode) {
-    case Mode::Block:
-        EndBlock();
-        break;
-    case Mode::Run:
-        EndRun();
-        break;
-    case Mode::CountRow:
-        m_mode = Mode::Top;
-        if (!m_run.points.empty())
-            m_pending.push_back(std::move(m_run.points));
-        break;
-    case Mode::CountRows:
-        if (!m_run.points.empty())
-            m_pending.push_back(std::move(m_run.points));
-        EndRows();
-        break;
-    case Mode::Top:
-        break;
-    }
+    EndOpenItem();
     Flush();
     return std::move(m_result);
 }
 
 std::vector<BSP_Rec> efk_To_BSP(const std::wstring& path)
 {
-    MessageMFC progress(L"efk_To_BSP ...", UINT(std::min<size_t>(CountTextLines(path), UINT_MAX)));
     EFKParser parser;
-    ScanTextLines(path, false, [&](std::wstring& line) {
-        parser.Feed(line);
-        progress.Step();
-        return true;
-    });
+    FeedPLFFile(path, L"efk_To_BSP ...", parser);
     return parser.Finish();
 }
 

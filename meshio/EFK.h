@@ -31,32 +31,24 @@ struct BSP_Rec {
 
 // The first pass fed line by line (Feed), ended by Finish. Counts only
 // bound the loops: nothing is allocated by a count.
-class EFKParser {
+class EFKParser : public PLFLineParser {
 public:
-    void Feed(const std::wstring& line);
     std::vector<BSP_Rec> Finish();
 
 private:
-    enum class Mode { Top, Block, CountRow, CountRows, Run };
-    bool TakeInMode(const std::wstring& line);
-    void TakeTop(const std::wstring& line);
-    void StartCount(const std::wstring& line);
-    bool TakeCountRow(const std::wstring& line);
-    bool TakeCountRows(const std::wstring& line);
-    void EndRows();
-    void EndBlock();
-    void EndRun();
+    void TakeTop(const std::wstring& line) override;
+    void EndBlock(PLF_List records) override;
+    void EndRun(Double4List run) override;
+    bool EndCountRow(Double4List row, bool full) override;
+    bool EndGroupRow(Double4List row, const std::wstring* stopper) override;
+    void EndGroup() override;
+    void SetDegrees(const std::wstring& line);
     void Flush();
     void Append();
 
-    Mode m_mode = Mode::Top;
     BSP_Rec m_rec;
     std::vector<Double4List> m_pending;
     std::vector<BSP_Rec> m_result;
-    PLFPointRun m_run{-1};
-    PLFBlockReader m_block{'L'};
-    unsigned long long m_rowsLeft = 0;
-    long long m_per = 0;
 };
 
 // The records of the efk file (none for a file without lines). Progress

@@ -1,132 +1,67 @@
 #include "meshio/EUD.h"
 
-#include <algorithm>
-#include <climits>
-
-#include "productdata/iDocText.h"
-#include "system/Message.h"
-
-void EUDParser::Feed(const std::wstring& line)
+void EUDParser::AddList(PLF_List list)
 {
-    // A line that ends a run or a block is read again at the top level.
-    while (!TakeInMode(line)) {
-    }
-}
-
-void EUDParser::EndList(PLF_List list)
-{
-    m_mode = Mode::Top;
     if (!list.empty())
         m_sets.push_back(std::move(list));
-}
-
-void EUDParser::EndRun(uint16_t kind)
-{
-    PLF_List list;
-    if (!m_run.points.empty())
-        list.emplace_back(kind, std::move(m_run.points));
-    EndList(std::move(list));
-}
-
-bool EUDParser::TakeInMode(const std::wstring& line)
-{
-    switch (m_mode) {
-    case Mode::Top:
-        TakeTop(line);
-        return true;
-    case Mode::Block:
-        if (m_block.Take(line))
-            return true;
-        EndList(m_block.Finish());
-        return false;
-    case Mode::CountRow: {
-        const PLFPointRun::Step step = m_run.Take(line);
-        if (step != PLFPointRun::Took)
-            EndRun('C');
-        return step != PLFPointRun::Stop;
-    }
-    case Mode::CountRows:
-        return TakeCountRows(line);
-    case Mode::Run:
-        if (m_run.Take(line) == PLFPointRun::Took)
-            return true;
-        EndRun('p');
-        return false;
-    }
-    return true;
 }
 
 void EUDParser::TakeTop(const std::wstring& line)
 {
     const wchar_t kind = PLFLineKind(line);
     if (kind == 'C' || (kind == 'p' && IsPLFCountPointLine(line))) {
-        StartCount(line);
+        const PLFCount c = ParseCountLine(line);
+        m_group.clear();
+        if (c.given && c.count != 0)
+            StartCount(c.count, c.per);
     } else if (kind == 'p') {
-        m_run = PLFPointRun(-1);
-        m_run.Take(line);
-        m_mode = Mode::Run;
+        StartRun(line);
     } else if (kind == 'F' || kind == 'L' || kind == 'P') {
-        m_block = PLFBlockReader(uint16_t(kind));
-        m_mode = Mode::Block;
+        StartBlock(uint16_t(kind));
     }
 }
 
-void EUDParser::StartCount(const std::wstring& line)
+void EUDParser::EndBlock(PLF_List records)
 {
-    const PLFCount c = ParseCountLine(line);
-    if (!c.given || c.count == 0)
-        return;
-    m_per = c.per;
-    m_run = PLFPointRun(c.per == 0 ? c.count : c.per);
-    m_triesLeft = c.count;
-    m_group.clear();
-    m_mode = c.per == 0 ? Mode::CountRow : Mode::CountRows;
+    AddList(std::move(records));
 }
 
-bool EUDParser::TakeCountRows(const std::wstring& line)
+void EUDParser::EndRun(Double4List run)
 {
-    if (m_run.Take(line) == PLFPointRun::Took)
-        return true;
-    // Every try counts, an empty one too, and consumes the line it stopped on.
-    if (!m_run.points.empty())
-        m_group.emplace_back('C', std::move(m_run.points));
-    m_run = PLFPointRun(m_per);
-    if (--m_triesLeft == 0)
-        EndList(std::move(m_group));
-    return true;
+    if (!run.empty())
+        AddList({PLF_Rec('p', run)});
+}
+
+bool EUDParser::EndCountRow(Double4List row, bool full)
+{
+    if (!row.empty())
+        AddList({PLF_Rec('C', row)});
+    return full;
+}
+
+bool EUDParser::EndGroupRow(Double4List row, const std::wstring*)
+{
+    // Every try counts, an empty one too.
+    if (!row.empty())
+        m_group.emplace_back('C', std::move(row));
+    return --m_left == 0;
+}
+
+void EUDParser::EndGroup()
+{
+    AddList(std::move(m_group));
+    m_group.clear();
 }
 
 PLF_Sets EUDParser::Finish()
 {
-    switch (m_mode) {
-    case Mode::Block:
-        EndList(m_block.Finish());
-        break;
-    case Mode::CountRow:
-        EndRun('C');
-        break;
-    case Mode::Run:
-        EndRun('p');
-        break;
-    case Mode::CountRows:
-        if (!m_run.points.empty())
-            m_group.emplace_back('C', std::move(m_run.points));
-        EndList(std::move(m_group));
-        break;
-    case Mode::Top:
-        break;
-    }
+    EndOpenItem();
     return std::move(m_sets);
 }
 
 PLF_Sets eud_To_PLF(const std::wstring& path)
 {
-    MessageMFC progress(L"eud_To_PLF ...", UINT(std::min<size_t>(CountTextLines(path), UINT_MAX)));
     EUDParser parser;
-    ScanTextLines(path, false, [&](std::wstring& line) {
-        parser.Feed(line);
-        progress.Step();
-        return true;
-    });
+    FeedPLFFile(path, L"eud_To_PLF ...", parser);
     return parser.Finish();
 }

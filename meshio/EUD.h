@@ -9,27 +9,21 @@
 
 // The lines fed one at a time (Feed), ended by Finish. Counts only bound
 // the loops: nothing is allocated by a count.
-class EUDParser {
+class EUDParser : public PLFLineParser {
 public:
-    void Feed(const std::wstring& line);
     PLF_Sets Finish();
 
 private:
-    enum class Mode { Top, Block, CountRow, CountRows, Run };
-    bool TakeInMode(const std::wstring& line);
-    void TakeTop(const std::wstring& line);
-    void StartCount(const std::wstring& line);
-    bool TakeCountRows(const std::wstring& line);
-    void EndList(PLF_List list);
-    void EndRun(uint16_t kind);
+    void TakeTop(const std::wstring& line) override;
+    void EndBlock(PLF_List records) override;
+    void EndRun(Double4List run) override;
+    bool EndCountRow(Double4List row, bool full) override;
+    bool EndGroupRow(Double4List row, const std::wstring* stopper) override;
+    void EndGroup() override;
+    void AddList(PLF_List list);
 
-    Mode m_mode = Mode::Top;
     PLF_Sets m_sets;
-    PLFPointRun m_run{-1};
-    PLFBlockReader m_block{'L'};
     PLF_List m_group;
-    unsigned long long m_triesLeft = 0;
-    long long m_per = 0;
 };
 
 // The sets of the eud file: 'F', 'L', 'P' blocks, 'C' count groups, 'p'

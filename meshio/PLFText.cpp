@@ -1,8 +1,12 @@
 #include "meshio/PLFText.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/CharClass.h"
 #include "platform/CrtNumbers.h"
 #include "productdata/iDocText.h"
+#include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
 
@@ -142,4 +146,97 @@ size_t CountTextLines(const std::wstring& path)
     size_t n = 0;
     ScanTextLines(path, false, [&n](std::wstring&) { return ++n, true; });
     return n;
+}
+
+void PLFLineParser::Feed(const std::wstring& line)
+{
+    while (!TakeInMode(line)) {
+    }
+}
+
+bool PLFLineParser::TakeInMode(const std::wstring& line)
+{
+    if (m_mode == Mode::Top) {
+        TakeTop(line);
+        return true;
+    }
+    if (m_mode == Mode::Block) {
+        if (m_block.Take(line))
+            return true;
+        m_mode = Mode::Top;
+        EndBlock(m_block.Finish());
+        return false;
+    }
+    const PLFPointRun::Step step = m_run.Take(line);
+    if (step == PLFPointRun::Took)
+        return true;
+    Double4List points = std::move(m_run.points);
+    if (m_mode == Mode::CountRows) {
+        m_run = PLFPointRun(m_per);
+        if (EndGroupRow(std::move(points), step == PLFPointRun::Stop ? &line : nullptr)) {
+            m_mode = Mode::Top;
+            EndGroup();
+        }
+        return true;
+    }
+    const Mode mode = m_mode;
+    m_mode = Mode::Top;
+    if (mode == Mode::CountRow)
+        return EndCountRow(std::move(points), step == PLFPointRun::Full);
+    EndRun(std::move(points));
+    return false;
+}
+
+void PLFLineParser::EndOpenItem()
+{
+    const Mode mode = m_mode;
+    m_mode = Mode::Top;
+    switch (mode) {
+    case Mode::Block:
+        EndBlock(m_block.Finish());
+        break;
+    case Mode::Run:
+        EndRun(std::move(m_run.points));
+        break;
+    case Mode::CountRow:
+        EndCountRow(std::move(m_run.points), true);
+        break;
+    case Mode::CountRows:
+        EndGroupRow(std::move(m_run.points), nullptr);
+        EndGroup();
+        break;
+    case Mode::Top:
+        break;
+    }
+}
+
+void PLFLineParser::StartRun(const std::wstring& line)
+{
+    m_run = PLFPointRun(-1);
+    m_run.Take(line);
+    m_mode = Mode::Run;
+}
+
+void PLFLineParser::StartBlock(uint16_t kind)
+{
+    m_block = PLFBlockReader(kind);
+    m_mode = Mode::Block;
+}
+
+void PLFLineParser::StartCount(ULONG count, ULONG per)
+{
+    m_per = per;
+    m_left = count;
+    m_run = PLFPointRun(per == 0 ? count : per);
+    m_mode = per == 0 ? Mode::CountRow : Mode::CountRows;
+}
+
+void FeedPLFFile(const std::wstring& path, const wchar_t* progressText, PLFLineParser& parser)
+{
+    MessageMFC progress(progressText, UINT(std::min<size_t>(CountTextLines(path), UINT_MAX)));
+    ScanTextLines(path, false, [&](std::wstring& line) {
+        parser.Feed(line);
+        progress.Step();
+        return true;
+    });
 }

@@ -85,3 +85,50 @@ PLF_List ReadPLFBlock(const std::vector<std::wstring>& lines, size_t& i, uint16_
 
 // The number of lines ReadTextLines would give, counted as a stream.
 size_t CountTextLines(const std::wstring& path);
+
+// The top level of a polyline text reader, fed one line at a time: a line
+// that ends an open run, block or count group is read again at the top
+// level (one line of pushback). The readers say what each item gives.
+class PLFLineParser {
+public:
+    virtual ~PLFLineParser() = default;
+    void Feed(const std::wstring& line);
+
+protected:
+    // Ends the item still open at the end of the lines.
+    void EndOpenItem();
+    // A run of points from this point line on.
+    void StartRun(const std::wstring& line);
+    // A block of the kind from the next line on.
+    void StartBlock(uint16_t kind);
+    // per 0: one row of count points; else rows of per points.
+    void StartCount(ULONG count, ULONG per);
+
+    virtual void TakeTop(const std::wstring& line) = 0;
+    virtual void EndBlock(PLF_List records) = 0;
+    virtual void EndRun(Double4List run) = 0;
+    // The row of a count line; full when all count points were read (or the
+    // lines ended). True when the line that ended it counts as consumed.
+    virtual bool EndCountRow(Double4List row, bool full) = 0;
+    // One row of a count group, stopped by the line given (null when full
+    // or at the end of the lines), which is consumed. True when the group
+    // is complete.
+    virtual bool EndGroupRow(Double4List row, const std::wstring* stopper) = 0;
+    virtual void EndGroup() = 0;
+
+    // Rows (or tries) of the open count group still wanted: a loop bound only.
+    unsigned long long m_left = 0;
+
+private:
+    enum class Mode { Top, Block, CountRow, CountRows, Run };
+    bool TakeInMode(const std::wstring& line);
+
+    Mode m_mode = Mode::Top;
+    PLFPointRun m_run{-1};
+    PLFBlockReader m_block{'L'};
+    long long m_per = 0;
+};
+
+// Feeds the file's lines to the parser, streamed, under a progress counter
+// of the text over the number of lines.
+void FeedPLFFile(const std::wstring& path, const wchar_t* progressText, PLFLineParser& parser);
