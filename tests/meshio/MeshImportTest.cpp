@@ -41,12 +41,12 @@ protected:
     }
 
     // depth archives, each a member "m.dxf" of the next; the innermost holds
-    // an OBJ file; the outermost is rel.
+    // an OBJ file; the outermost is rel. Inner archives lie below rel's name.
     std::wstring Chain(const std::string& rel, int depth)
     {
-        std::wstring member = Put("/chain0/a.obj", kObj);
+        std::wstring member = Put(rel + ".in/0/a.obj", kObj);
         for (int k = 1; k < depth; ++k)
-            member = Zip("/chain" + std::to_string(k) + "/m.dxf", {member});
+            member = Zip(rel + ".in/" + std::to_string(k) + "/m.dxf", {member});
         return Zip(rel, {member});
     }
 };
@@ -65,8 +65,8 @@ TEST_F(MeshImportTest, SniffedWords)
         {"mtllib a.mtl\nv 0 0 0\n", L"obj"},
         {"#VRML V2.0 utf8\n", L"wrl"},
         {"#X3D V3.0 utf8\n", L"wrl"},
-        {"#Inventor V2.1 ascii\n", L"ply"},
-        {"#Inventor V2.1\n", L"wrl"},
+        {"#VRML V2.0 utf8\n# a ply in ascii\n", L"ply"},
+        {"#Inventor V2.1 ascii\n", L"wrl"},
         {"AC3Db\n", L"ac3"},
         {"solid x\n", L"stl"},
         {" solid x\n", L"non"},
@@ -167,7 +167,7 @@ TEST_F(MeshImportTest, NestedArchivesBounded)
 TEST_F(MeshImportTest, InflatedBytesCountedOverLevels)
 {
     const std::wstring archive = Chain("/two.zip", 2);
-    const uint64_t inner = ReadSysFile(m_scratch.Path() + "/chain1/m.dxf").size();
+    const uint64_t inner = ReadSysFile(m_scratch.Path() + "/two.zip.in/1/m.dxf").size();
     const uint64_t total = inner + kObj.size();
     const ZipLimits saved = GetZipLimits();
     SetZipLimits({total - 1, saved.maxEntries});

@@ -187,15 +187,22 @@ TEST(PLFTextTest, EfkEmptyEvaluationStillAppended)
 TEST(PLFTextTest, CountsAreLoopBounds)
 {
     ScratchFolder scratch;
-    const std::wstring efk =
-        Written(scratch, "huge.efk", "C,4000000000,4000000000\n1,2,3\nM,4000000000,0\n0,0,0\n1,0,0\n2,1,0\n");
-    const std::vector<BSP_Rec> recs = efk_To_BSP(efk);
-    ASSERT_EQ(recs.size(), 2u);
-    EXPECT_EQ(recs[0].rows.size(), 1u);
-    EXPECT_EQ(recs[0].rows[0].size(), 1u);
-    EXPECT_EQ(EFK_Read(efk).size(), 2u);
-    const PLF_Sets eud = eud_To_PLF(Written(scratch, "huge.eud", "C,4000000000,4000000000\n1,2,3\n4000000000\n1,1,1\n"));
-    EXPECT_EQ(Kinds(eud), (std::vector<std::string>{"C1", "C1"}));
+    const std::wstring count = Written(scratch, "huge.efk", "C,4000000000,4000000000\n1,2,3\n#\n4,5,6\n");
+    const std::vector<BSP_Rec> recs = efk_To_BSP(count);
+    ASSERT_EQ(recs.size(), 1u);
+    ASSERT_EQ(recs[0].rows.size(), 1u) << "the rows end with the lines";
+    EXPECT_EQ(recs[0].rows[0].size(), 2u) << "ignored lines are skipped inside a row";
+    EXPECT_EQ(recs[0].uDegree, 2);
+
+    const std::wstring order = Written(scratch, "order.efk", "M,4000000000,0\n0,0,0\n1,0,0\n2,1,0\n");
+    const PLF_Sets sets = EFK_Read(order);
+    ASSERT_EQ(sets.size(), 1u);
+    EXPECT_EQ(Kinds(sets[0]).substr(0, 1), "L") << "an order above the points is what the curve gives";
+
+    const PLF_Sets eud = eud_To_PLF(Written(scratch, "huge.eud", "C,4000000000,4000000000\n1,2,3\n"));
+    EXPECT_EQ(Kinds(eud), (std::vector<std::string>{"C1"}));
+    EXPECT_EQ(Kinds(eud_To_PLF(Written(scratch, "count.eud", "4000000000\n1,1,1\n"))),
+              (std::vector<std::string>{"C1"}));
 }
 
 TEST(PLFTextTest, EudEdgeCases)
