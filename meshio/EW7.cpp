@@ -57,6 +57,20 @@ template <size_t N> void AddChildren(Chunk_3DS& chunk, const Xml_E& e, const Rou
     }
 }
 
+template <size_t N> Chunk_3DS WithChildren(const Xml_E& e, const Route (&routes)[N], EW7_Cuts& cuts)
+{
+    Chunk_3DS c = EW7_ChunkHeader(e);
+    AddChildren(c, e, routes, cuts);
+    return c;
+}
+
+// The kinds below the material and keyframer chunks hold no cut values.
+template <size_t N> Chunk_3DS WithChildren(const Xml_E& e, const Route (&routes)[N])
+{
+    EW7_Cuts none;
+    return WithChildren(e, routes, none);
+}
+
 Chunk_3DS NamedByText(const Xml_E& e, EW7_Cuts&)
 {
     Chunk_3DS c = EW7_ChunkHeader(e);
@@ -124,37 +138,26 @@ Chunk_3DS EW7_PlainChunk(const Xml_E& e)
 Chunk_3DS EW7_ReadEdit(const Xml_E& e, EW7_Cuts& cuts)
 {
     static const Route routes[] = {{L"_AFFF_MATERIAL", MaterialChunk}, {L"_4000_OBJECT", EW7_ReadObject}};
-    Chunk_3DS c = EW7_ChunkHeader(e);
-    AddChildren(c, e, routes, cuts);
-    return c;
+    return WithChildren(e, routes, cuts);
 }
 
 Chunk_3DS EW7_ReadMaterial(const Xml_E& e)
 {
     static const Route routes[] = {
         {L"_A000_MAT_NAME01", NamedByText}, {L"_A020_MAT_DIFFUSE", Diffuse}, {L"_A200_MAT_TEXMAP", TexMap}};
-    EW7_Cuts none;
-    Chunk_3DS c = EW7_ChunkHeader(e);
-    AddChildren(c, e, routes, none);
-    return c;
+    return WithChildren(e, routes);
 }
 
 Chunk_3DS EW7_ReadDiffuse(const Xml_E& e)
 {
     static const Route routes[] = {{L"_0011_COL_TRU", ColorChunk}};
-    EW7_Cuts none;
-    Chunk_3DS c = EW7_ChunkHeader(e);
-    AddChildren(c, e, routes, none);
-    return c;
+    return WithChildren(e, routes);
 }
 
 Chunk_3DS EW7_ReadTexMap(const Xml_E& e)
 {
     static const Route routes[] = {{L"_A300_MAT_MAPNAME", NamedByText}};
-    EW7_Cuts none;
-    Chunk_3DS c = EW7_ChunkHeader(e);
-    AddChildren(c, e, routes, none);
-    return c;
+    return WithChildren(e, routes);
 }
 
 Chunk_3DS EW7_ReadObject(const Xml_E& e, EW7_Cuts& cuts)
@@ -171,9 +174,7 @@ Chunk_3DS EW7_ReadTrimesh(const Xml_E& e, EW7_Cuts& cuts)
     static const Route routes[] = {{L"_4110_VERTEXL", EW7_ReadVertexList},
                                    {L"_4140_MAPPINGCOORS", EW7_ReadMappingCoords},
                                    {L"_4120_FACEL", EW7_ReadFaceList}};
-    Chunk_3DS c = EW7_ChunkHeader(e);
-    AddChildren(c, e, routes, cuts);
-    return c;
+    return WithChildren(e, routes, cuts);
 }
 
 Chunk_3DS EW7_ReadVertexList(const Xml_E& e, EW7_Cuts& cuts)
@@ -234,19 +235,13 @@ Chunk_3DS EW7_ReadFaceMaterial(const Xml_E& e, EW7_Cuts& cuts)
 Chunk_3DS EW7_ReadKeyframer(const Xml_E& e)
 {
     static const Route routes[] = {{L"_B002_KEYF_OBJDES", ObjectDesc}};
-    EW7_Cuts none;
-    Chunk_3DS c = EW7_ChunkHeader(e);
-    AddChildren(c, e, routes, none);
-    return c;
+    return WithChildren(e, routes);
 }
 
 Chunk_3DS EW7_ReadObjectDesc(const Xml_E& e)
 {
     static const Route routes[] = {{L"_B010_KEYF_OBJHIERARCH", Hierarchy}};
-    EW7_Cuts none;
-    Chunk_3DS c = EW7_ChunkHeader(e);
-    AddChildren(c, e, routes, none);
-    return c;
+    return WithChildren(e, routes);
 }
 
 Chunk_3DS EW7_ReadHierarchy(const Xml_E& e)
