@@ -347,6 +347,7 @@ std::vector<size_t> AutomaticOrder(const VarPlacement& placing, bool newOrder)
     std::stable_sort(autos.begin(), autos.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
     std::vector<size_t> out;
     out.reserve(autos.size());
+    std::vector<char> taken(placing.Size(), 0);
     for (size_t g = 0; g < autos.size();) {
         size_t end = g;
         while (end < autos.size() && key(autos[end]) == key(autos[g]))
@@ -360,7 +361,6 @@ std::vector<size_t> AutomaticOrder(const VarPlacement& placing, bool newOrder)
         std::stable_sort(numbers.begin(), numbers.end(), [&](size_t a, size_t b) {
             return placing.Var(a)->GetValue() < placing.Var(b)->GetValue();
         });
-        std::vector<char> taken(placing.Size(), 0);
         size_t first = g, smallest = 0;
         for (size_t placed = 0; placed < end - g; ++placed) {
             while (taken[autos[first]])

@@ -76,7 +76,7 @@ inline Parts1 UVSphere(int rings, int segments)
 // a generator is given.
 inline Parts1 DiscFan(int n, std::mt19937* shuffle)
 {
-    std::vector<int> order(size_t(n));
+    std::vector<int> order(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         order[size_t(i)] = i;
     if (shuffle)

@@ -64,6 +64,8 @@ void AddSizP(MaPat& pat, Vector3<int> start, Vector3<int> end, const P3& a = P3(
     pat.AppendSizP(std::move(s));
 }
 
+std::vector<int> Ints(const Vector3<int>& r) { return {r.x, r.y, r.z}; }
+
 std::vector<std::wstring> Names(const MaPat& pat)
 {
     std::vector<std::wstring> names;
@@ -130,11 +132,11 @@ TEST(MaPatVars, UnusedAutomaticVariablesDeleted)
     EXPECT_NO_THROW(pat.DeleteUnusedVars());
     EXPECT_EQ((std::vector<std::wstring>{L"$0", L"A", L"$1", L"$2", L"B"}), Names(pat));
     EXPECT_EQ(CString(L"A*3"), pat.GetVarS(3)->GetFormula());
-    EXPECT_EQ((Vector3<int>{0, 2, -1}), pat.GetVert(0)->GetIndices());
-    EXPECT_EQ((Vector3<int>{-5, 2, 99}), pat.GetVert(1)->GetIndices());
+    EXPECT_EQ((std::vector<int>{0, 2, -1}), Ints(pat.GetVert(0)->GetIndices()));
+    EXPECT_EQ((std::vector<int>{-5, 2, 99}), Ints(pat.GetVert(1)->GetIndices()));
     EXPECT_EQ(CString(L"1 1 3 0 -1 0"), pat.GetVertText(0));
     EXPECT_EQ(CString(L"0"), pat.GetVert(0)->GetRefZ());
-    EXPECT_EQ((Vector3<int>{3, 0, -1}), pat.GetSizP(0)->GetStartRef());
+    EXPECT_EQ((std::vector<int>{3, 0, -1}), Ints(pat.GetSizP(0)->GetStartRef()));
     EXPECT_EQ(CString(L"4"), pat.GetSizP(0)->GetStartX());
 }
 
@@ -150,7 +152,7 @@ TEST(MaPatVars, MergeRunsOfEqualAutomaticVariables)
     AddVert(pat, P3(), {2, 4, 5});
     EXPECT_TRUE(pat.MergeSameVars());
     EXPECT_EQ((std::vector<std::wstring>{L"$0", L"$1", L"$2", L"$3"}), Names(pat));
-    EXPECT_EQ((Vector3<int>{1, 3, 3}), pat.GetVert(0)->GetIndices());
+    EXPECT_EQ((std::vector<int>{1, 3, 3}), Ints(pat.GetVert(0)->GetIndices()));
     EXPECT_EQ(CString(L"1 2 4 4 -1 0"), pat.GetVertText(0));
 }
 
@@ -191,7 +193,7 @@ TEST(MaPatVars, SortNewAndOldOrder)
         EXPECT_TRUE(pat.SortVars());
         EXPECT_EQ((std::vector<std::wstring>{L"v0", L"v2", L"v4", L"v6", L"v5", L"v7", L"v3", L"v1"}), Ids(pat));
         EXPECT_EQ((std::vector<std::wstring>{L"$0", L"A", L"$@W", L"@L2", L"@L1", L"$1", L"$2", L"$3"}), Names(pat));
-        EXPECT_EQ((Vector3<int>{7, 6, 5}), pat.GetVert(0)->GetIndices());
+        EXPECT_EQ((std::vector<int>{7, 6, 5}), Ints(pat.GetVert(0)->GetIndices()));
     }
     {
         SortOrder order(0);
@@ -346,6 +348,8 @@ struct VertexCase {
     int refs = 0;
 };
 
+bool SameOrBothNaN(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 VertexCase RandomVertices(std::mt19937& rng)
 {
     VertexCase c;
@@ -395,7 +399,7 @@ TEST(MaPatVertices, OrderMatchesTheScans)
         EXPECT_EQ(count, pat.GetRefVertexCount()) << round;
         for (size_t i = 0; i < order.size(); ++i) {
             const P3 want = c.verts[size_t(order[i])].point, got = pat.GetVert(int(i))->GetPosition();
-            ASSERT_TRUE((want == got || (std::isnan(want.x) && std::isnan(got.x))) && want.y == got.y && want.z == got.z)
+            ASSERT_TRUE(SameOrBothNaN(want.x, got.x) && SameOrBothNaN(want.y, got.y) && SameOrBothNaN(want.z, got.z))
                 << round << " " << i;
             ASSERT_EQ(c.verts[size_t(order[i])].comp, pat.GetVert(int(i))->GetComp()) << round;
         }
