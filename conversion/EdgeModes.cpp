@@ -120,32 +120,35 @@ int Parts_SetEdgeModes(Parts& part, int mode)
     return 1;
 }
 
-int PartsA_MakeEdges(PartsA& model, int mode)
+// Calls fn on each part under the edge progress.
+template <typename Fn> void ForEachPartMakingEdges(PartsA& model, Fn fn)
 {
     Message progress;
     progress.SetTextRange(kEdgesText, model.GetCount(), 0x008000);
     for (int i = 0; i < model.GetCount(); ++i) {
         progress.Step();
-        Parts1& part = model.At(i);
+        fn(model.At(i));
+    }
+}
+
+int PartsA_MakeEdges(PartsA& model, int mode)
+{
+    ForEachPartMakingEdges(model, [mode](Parts1& part) {
         part.MakeEdges();
         if (mode == kWithLog)
             Parts_SetEdgeModes(part, kSoft);
         Parts_SetEdgeModes(part, mode);
-    }
+    });
     return 1;
 }
 
 int PartsA_RemakeEdges(PartsA& model)
 {
-    Message progress;
-    progress.SetTextRange(kEdgesText, model.GetCount(), 0x008000);
-    for (int i = 0; i < model.GetCount(); ++i) {
-        progress.Step();
-        Parts1& part = model.At(i);
+    ForEachPartMakingEdges(model, [](Parts1& part) {
         part.DeleteDisplayCopy();
         part.MakeEdges();
         Parts_SetEdgeModes(part, kSoft);
-    }
+    });
     return 1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "calc/ExpText.h"
 #include "pattern/MaPat.h"
+#include "platform/UtfBytes.h"
 #include "system/Message.h"
 #include "system/Profile.h"
 
@@ -58,21 +59,9 @@ CArray<int, int> KeptNumbers(const std::vector<char>& keep)
 // Directions 1, 2 and 3 sort with 'X', 'Y' and 'Z'.
 int DirectionKey(int direction) { return direction >= 1 && direction <= 3 ? direction - 1 + 'X' : direction; }
 
-// The text as UTF-16 code units, the order formulas compare in.
-std::u16string Utf16Units(const CString& text)
-{
-    std::u16string out;
-    for (wchar_t c : text.Std()) {
-        const uint32_t cp = uint32_t(c);
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
-    }
-    return out;
-}
+// The text as big-endian UTF-16 bytes: their order is the order of the
+// UTF-16 code units formulas compare in.
+std::string Utf16Units(const CString& text) { return WideToUtf16(text.Std(), ByteOrder::BigEndian); }
 
 // The names the formula's "@" tokens use; empty when it holds no "@".
 std::vector<std::wstring> AtTokens(const CString& formula)
@@ -336,7 +325,7 @@ std::vector<size_t> AutomaticOrder(const VarPlacement& placing, bool newOrder)
             autos.push_back(i);
     auto key = [&](size_t i) { return DirectionKey(placing.Var(i)->GetDirection()); };
     if (newOrder) {
-        std::vector<std::u16string> formula(placing.Size());
+        std::vector<std::string> formula(placing.Size());
         for (size_t i : autos)
             formula[i] = Utf16Units(placing.Var(i)->GetFormula());
         std::stable_sort(autos.begin(), autos.end(), [&](size_t a, size_t b) {

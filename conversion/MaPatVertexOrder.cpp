@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <functional>
 #include <unordered_set>
 
 #include "pattern/MaPat.h"
@@ -145,6 +146,27 @@ bool RefsSet(const MaVert& v)
 
 } // namespace
 
+namespace {
+
+// The pattern's vertices that take accepts, in cells wide enough for them
+// and the points.
+PointGrid VertexGridOf(const MaPat& pat, const P3A& points, const std::function<bool(int)>& take)
+{
+    double largest = 0;
+    for (int k = 0; k < points.GetSize(); ++k)
+        largest = std::max(largest, Largest(points.GetAt(k)));
+    for (int i = 0; i < pat.GetVertCount(); ++i)
+        if (const MaVert* v = pat.GetVert(i))
+            largest = std::max(largest, Largest(v->GetPosition()));
+    PointGrid grid(largest);
+    for (int i = 0; i < pat.GetVertCount(); ++i)
+        if (const MaVert* v = pat.GetVert(i); v && take(i))
+            grid.Add(v->GetPosition(), i);
+    return grid;
+}
+
+} // namespace
+
 bool MaPat::IsProtectedVertex(int i) const
 {
     const MaVert* v = GetVert(i);
@@ -234,16 +256,7 @@ bool MaPat::OrderVertices(const P3A& points)
     for (int i = 0; i < r && i < v; ++i)
         if (Verts[size_t(i)])
             copy(i);
-    double largest = 0;
-    for (int k = 0; k < n; ++k)
-        largest = std::max(largest, Largest(points.GetAt(k)));
-    for (int i = 0; i < v; ++i)
-        if (Verts[size_t(i)])
-            largest = std::max(largest, Largest(Verts[size_t(i)]->GetPosition()));
-    PointGrid grid(largest);
-    for (int i = 0; i < v; ++i)
-        if (Verts[size_t(i)] && !IsProtectedVertex(i))
-            grid.Add(Verts[size_t(i)]->GetPosition(), i);
+    const PointGrid grid = VertexGridOf(*this, points, [this](int i) { return !IsProtectedVertex(i); });
     for (int k = 0; k < n; ++k) {
         const int i = grid.First(points.GetAt(k), [](int) { return true; });
         if (i >= 0)
@@ -269,18 +282,13 @@ bool MaPat::SetReferenceVertices(const P3A& points)
 
 bool MaPat::AddSizPEndVertices()
 {
-    P3A added;
-    double largest = 0;
+    P3A added, ends;
     for (const auto& s : SizPs)
-        if (s)
-            largest = std::max({largest, Largest(s->GetStartPoint()), Largest(s->GetEndPoint())});
-    for (const auto& v : Verts)
-        if (v)
-            largest = std::max(largest, Largest(v->GetPosition()));
-    PointGrid grid(largest);
-    for (int i = 0; i < GetVertCount(); ++i)
-        if (Verts[size_t(i)])
-            grid.Add(Verts[size_t(i)]->GetPosition(), i);
+        if (s) {
+            ends.Add(s->GetStartPoint());
+            ends.Add(s->GetEndPoint());
+        }
+    PointGrid grid = VertexGridOf(*this, ends, [](int) { return true; });
     auto any = [](int) { return true; };
     for (int k = 0; k < GetSizPCount(); ++k) {
         const MaSizP* s = SizPs[size_t(k)].get();
@@ -320,16 +328,7 @@ bool MaPat::AddSizPEndVertices()
 bool MaPat::FindVerticesAt(const P3A& points, CArray<int, int>& found) const
 {
     found.RemoveAll();
-    double largest = 0;
-    for (int k = 0; k < points.GetSize(); ++k)
-        largest = std::max(largest, Largest(points.GetAt(k)));
-    for (const auto& v : Verts)
-        if (v)
-            largest = std::max(largest, Largest(v->GetPosition()));
-    PointGrid grid(largest);
-    for (int i = 0; i < GetVertCount(); ++i)
-        if (Verts[size_t(i)])
-            grid.Add(Verts[size_t(i)]->GetPosition(), i);
+    const PointGrid grid = VertexGridOf(*this, points, [](int) { return true; });
     std::vector<int> near;
     for (int k = 0; k < points.GetSize(); ++k) {
         grid.All(points.GetAt(k), near);

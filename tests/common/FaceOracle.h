@@ -9,6 +9,7 @@
 
 #include "conversion/FacePipeline.h"
 #include "parts/Pgon.h"
+#include "platform/UtfBytes.h"
 
 namespace oracle {
 
@@ -203,20 +204,7 @@ inline bool IsNamedVar(const Var& v) { return (!v.name.empty() && v.name[0] != L
 
 inline int DirectionKey(int d) { return d >= 1 && d <= 3 ? d - 1 + 'X' : d; }
 
-inline std::u16string Units(const std::wstring& s)
-{
-    std::u16string out;
-    for (wchar_t c : s) {
-        const uint32_t cp = uint32_t(c);
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
-    }
-    return out;
-}
+inline std::string Units(const std::wstring& s) { return WideToUtf16(s, ByteOrder::BigEndian); }
 
 // The "@" tokens of a formula by a plain scan of name characters.
 inline std::vector<std::wstring> AtNames(const std::wstring& f)
