@@ -3,7 +3,7 @@
 // triangles, each against its straightforward form in the same run where
 // that finishes in reasonable time. Prints a table, the ratios, the growth
 // exponent over the three sizes and the share of a 10 s budget at 1M.
-//   bench_FacePipelineBench [largest triangle count]
+//   bench_FacePipelineBench [largest triangle count] [meshes, e.g. fan,soup]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -68,6 +68,8 @@ Parts1 MakeMesh(const std::string& name, int n, std::mt19937& rng)
     }
     if (name == "fan")
         return meshes::DiscFan(n, &rng);
+    if (name == "sortedfan")
+        return meshes::DiscFan(n, nullptr);
     return meshes::TriangleSoup(n, rng);
 }
 
@@ -180,8 +182,11 @@ int main(int argc, char** argv)
         if (n <= largest)
             sizes.push_back(n);
     std::mt19937 rng(1);
-    for (const std::string mesh : {"cube", "sphere", "fan", "soup"})
+    const std::string only = argc > 2 ? "," + std::string(argv[2]) + "," : ",cube,sphere,fan,soup,sortedfan,";
+    for (const std::string mesh : {"cube", "sphere", "fan", "soup", "sortedfan"})
         for (int n : sizes) {
+            if (only.find("," + mesh + ",") == std::string::npos)
+                continue;
             FaceStages(mesh, n, rng);
             TableStages(mesh, n, rng);
         }
