@@ -293,15 +293,6 @@ public:
     // (false when there is none); AddVarS answers it from a cache.
     bool ScanAutoVarMax(long long& max) const;
 
-    // --- Editing: lookups (conversion/MaPatFind.cpp) ---------------------------
-
-    // For each point in order, every existing vertex within 1e-7 of it per
-    // coordinate, in index order (a vertex may appear more than once);
-    // whether any was found. The output is emptied first.
-    bool FindVerticesAt(const P3A& points, CArray<int, int>& out) const;
-    // The first variable named exactly name (case-sensitive); -1 when none.
-    int FindVarIndex(const CString& name) const;
-
     // --- Editing: formula texts (conversion/MaPatFormula.cpp) -----------------
 
     // prefix (empty: "EMPTY") followed by one more than the highest number
@@ -398,6 +389,66 @@ public:
     // dropped) or by formula (others, X, Y, Z); 1.
     int SortVarIndicesByValue(CArray<int, int>& list) const;
     int SortVarIndicesByFormula(CArray<int, int>& list) const;
+    // --- Variable clean-up (each rebuilds what it changes; true) ------------------
+    // A negative variable index in a vertex or size line counts as none.
+
+    // Every later repeat of a name not beginning with "$" becomes "$_" + name.
+    virtual bool RenameSameNameVars();
+    // Automatic variables that no vertex and no size line refers to are
+    // deleted (variable 0 and named ones stay), the rest renumbered.
+    virtual bool DeleteUnusedVars();
+    // An automatic variable with the formula and direction of the run before
+    // it merges into the run's start; the rest renumbered.
+    virtual bool MergeSameVars();
+    // Vertex and size-line references inside the map's range replaced by
+    // their entries, texts rebuilt.
+    virtual bool RemapVarRefs(const CArray<int, int>& map);
+    // The first variable named exactly name, or -1.
+    virtual int FindVarIndex(const CString& name) const;
+    // Variable 0, the named variables (new order, setting "MaPat"/
+    // "VarSSort_New20090215": "@" names after the names their formulas use),
+    // the input sizes, then the automatic ones by direction and formula (new)
+    // or value (old); references remapped.
+    virtual bool SortVars();
+
+    // --- Vertex table order --------------------------------------------------------
+
+    // The vertices at the points (within 1e-7, not protected, first in table
+    // order) join the reference block after the reference vertices; the
+    // count grows by the points' number, stopping at 65535 and at the vertex
+    // count; coincident vertices merged. True.
+    virtual bool OrderVertices(const P3A& points);
+    // Reference count 0, then OrderVertices. True.
+    virtual bool SetReferenceVertices(const P3A& points);
+    // Vertices of one component at exactly one point merged into the first;
+    // a vertex with an unset variable reference is dropped (corners -1). True.
+    virtual bool MergeSameVertices();
+    // Face corners and edge ends inside the map's range replaced. True.
+    virtual bool RemapVertexRefs(const CArray<int, int>& map);
+    // Vertices for size-line ends that have none, ordered into the reference
+    // block; true when one was added.
+    virtual bool AddSizPEndVertices();
+    // For each point, every vertex within 1e-7 in index order; true when
+    // found is not empty.
+    virtual bool FindVerticesAt(const P3A& points, CArray<int, int>& found) const;
+    // The vertices at the point elements of the parts.
+    virtual bool FindPartsVertices(const PartsA& parts, CArray<int, int>& found) const;
+    // The positions of the parts' point elements, repeats left out; false
+    // when there is none.
+    static bool CollectPartsPoints(const PartsA& parts, P3A& points);
+    // The sharp flag of each listed vertex. True.
+    virtual bool SetVerticesSharp(const CArray<int, int>& vertices, int flag);
+    // True when vertex i's component is a valid index whose record is missing
+    // or of type 1.
+    bool IsProtectedVertex(int i) const;
+
+private:
+    // The variable table replaced by copies of the given ones, appended in
+    // order through AddVarS, each stepping the progress when given.
+    void RebuildVars(const std::vector<const MaVarS*>& keep, class Message* progress);
+    // The vertex table replaced by the given records, numbered by position.
+    void ReplaceVerts(std::vector<std::unique_ptr<MaVert>> verts);
+public:
 
 private:
     template <typename T> using Records = std::vector<std::unique_ptr<T>>;
