@@ -253,7 +253,7 @@ bool PlayEMFInWindow(CWnd* window, const wchar_t* emf)
     return PlayFitted(&dc, emf, rect);
 }
 
-i_DIB FromShellIcon(const wchar_t* path, int size)
+i_DIB i_DIB::FromShellIcon(const wchar_t* path, int size)
 {
     HICON icon = ShellIcon(path);
     if (!icon)
@@ -280,7 +280,7 @@ bool MakeThumbImage(const wchar_t* source, const wchar_t* output, int size)
         picture = i_DIB::FromHBITMAP(thumbnail);
         DeleteObject(thumbnail);
     } else {
-        picture = FromShellIcon(source, size);
+        picture = i_DIB::FromShellIcon(source, size);
     }
     if (EnvKAVO_GetInt(L"Debug", L"dump_dib", 0) != 0)
         SaveDIB_BMP32(picture, std::wstring(output) + L".dib");

@@ -76,10 +76,6 @@ HBITMAP ShellThumbnailBitmap(const wchar_t* path, int width, int height);
 // The shell's large icon of the file, or null; the caller destroys it.
 HICON ShellIcon(const wchar_t* path);
 
-// The picture of the file's large shell icon: size x size of the colour
-// 0xFFF0F0 with the icon stretched inside a 10-pixel border; empty without
-// an icon. (The light image's static FromShellIcon.)
-i_DIB FromShellIcon(const wchar_t* path, int size);
 // The thumbnail image of any file at size x size (at least 10): the shell's
 // thumbnail, else its icon picture; also as output + ".dib" when "Debug" /
 // "dump_dib" of the product profile is on. Saved by the output's extension;

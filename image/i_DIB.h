@@ -78,6 +78,10 @@ public:
     // A bitmap's pixels at 32 bits whatever its own depth; empty for a null
     // handle, a bitmap without pixels or no screen context.
     static i_DIB FromHBITMAP(HBITMAP bitmap);
+    // The picture of the file's large shell icon: size x size of the colour
+    // 0xFFF0F0 with the icon stretched inside a 10-pixel border; empty
+    // without an icon (FilePreview.cpp).
+    static i_DIB FromShellIcon(const wchar_t* path, int size);
     // The sets rendered from the eye into an image of the rectangle's size,
     // background transparent, trimmed to a 5 % margin (ImageAlpha.cpp).
     static i_DIB RenderPgons(const d3D_PgonsA& sets, const CRect& rect, const EyeM& eye);

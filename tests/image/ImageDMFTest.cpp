@@ -214,7 +214,7 @@ TEST(FilePreview, ShellIconPictureHasATenPixelBorder)
 {
     GreenIcons icons;
     SetShellIconSource(&icons);
-    const i_DIB picture = FromShellIcon(Fixture("red_box.emf").c_str(), 64);
+    const i_DIB picture = i_DIB::FromShellIcon(Fixture("red_box.emf").c_str(), 64);
     SetShellIconSource(nullptr);
     ASSERT_EQ(64, picture.Width());
     ASSERT_EQ(64, picture.Height());
