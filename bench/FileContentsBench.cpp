@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BigFiles.h"
 #include "bench/RatioReporter.h"
 #include "platform/File.h"
 #include "platform/FileApi.h"
@@ -37,19 +38,7 @@ std::wstring Folder() { return GetTempFolder() + L"\\FileContentsBench"; }
 std::wstring BinaryPath() { return Folder() + L"\\binary.bin"; }
 std::wstring TextPath() { return Folder() + L"\\text.txt"; }
 
-// Random bytes, or ASCII lines without any XML.
-void MakeFile(const std::wstring& path, bool text)
-{
-    std::mt19937 random(11);
-    std::string part(1u << 20, ' ');
-    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-    for (size_t done = 0; done < kFileBytes; done += part.size()) {
-        for (size_t i = 0; i < part.size(); ++i)
-            part[i] = text ? (i % 64 == 63 ? '\n' : char('a' + random() % 26)) : char(random());
-        file.Write(part.data(), static_cast<UINT>(part.size()));
-    }
-    file.Close();
-}
+void MakeFile(const std::wstring& path, bool text) { MakeBigFile(path, kFileBytes, text, 11); }
 
 template <bool (*Test)(const std::wstring&)>
 void Run(benchmark::State& state, const std::wstring& path)

@@ -60,6 +60,19 @@ void* operator new(size_t n, const std::nothrow_t&) noexcept
 }
 void* operator new[](size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
 void* operator new[](size_t n) { return heap_counter::CountedAlloc(n); }
+// The library's no-throw allocations (temporary buffers of stable_sort) are
+// freed through the sized delete below, so they are counted alike.
+void* operator new(size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return heap_counter::CountedAlloc(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { heap_counter::CountedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { heap_counter::CountedFree(p); }
 void operator delete(void* p) noexcept { heap_counter::CountedFree(p); }
 void operator delete[](void* p) noexcept { heap_counter::CountedFree(p); }
 void operator delete(void* p, size_t) noexcept { heap_counter::CountedFree(p); }

@@ -1,9 +1,10 @@
 // Polygon-set pictures through OSMesa: RenderPgonsGL's drawing step batched
-// (one vertex array per set) against the per-face glBegin/glEnd form, for
+// (each set laid out, then one run of triangles) against the per-face
+// glBegin/glEnd form, for
 // 100k and 1M triangles at 256 x 256 and 1500 x 1500 (the two give the same
 // pixels, which the tests check); and window-mode frames at 1280 x 800 with
-// the eye turning by 3 degrees a frame. Prints the ratios and frames per
-// second.
+// the eye turning by 3 degrees a frame, the sets laid out once against
+// laid out in every frame. Prints the ratios and frames per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/PgonsSheet.h"
 #include "bench/RatioReporter.h"
 #include "platform/GL.h"
 #include "platform/GuiApp.h"
@@ -20,47 +22,6 @@
 #include "view3d/RenderPgonsGL.h"
 
 namespace {
-
-// A wavy sheet of n triangles in 8 sets, with a normal per corner.
-const d3D_PgonsA& Sheet(int triangles)
-{
-    static std::map<int, std::unique_ptr<d3D_PgonsA>> made;
-    auto& slot = made[triangles];
-    if (slot)
-        return *slot;
-    slot = std::make_unique<d3D_PgonsA>();
-    const int sets = 8;
-    const int side = int(std::sqrt(triangles / 2.0 / sets)) + 1;
-    for (int s = 0; s < sets; ++s) {
-        d3D_Pgons1 set;
-        auto at = [&](int i, int j) {
-            const double x = i + s * side, y = j;
-            return P3(x, y, 3 * std::sin(x * 0.3) * std::cos(y * 0.2));
-        };
-        for (int i = 0; i <= side; ++i)
-            for (int j = 0; j <= side; ++j) {
-                set.Vertices().Add(at(i, j));
-                set.Normals().Add(P3(-std::cos(i * 0.3), std::sin(j * 0.2), 1).Unit());
-            }
-        auto index = [side](int i, int j) { return i * (side + 1) + j; };
-        for (int i = 0; i < side; ++i)
-            for (int j = 0; j < side; ++j) {
-                const int a = index(i, j), b = index(i + 1, j), c = index(i + 1, j + 1), d = index(i, j + 1);
-                Pi3A t1, t2;
-                for (int k : {a, b, c})
-                    t1.Add(Pi3(k, k, -1));
-                for (int k : {a, c, d})
-                    t2.Add(Pi3(k, k, -1));
-                set.Faces().Add(t1);
-                set.Faces().Add(t2);
-            }
-        set.SetColor(0x3080C0 + s * 0x101010);
-        // Texture coordinates present, so drawing does not make them.
-        set.TexCoords().Add(P2());
-        slot->Add(set);
-    }
-    return *slot;
-}
 
 void Render(benchmark::State& state, bool batched)
 {
@@ -101,8 +62,10 @@ void Sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_RenderImmediate)->Apply(Sizes);
 BENCHMARK(BM_RenderBatched)->Apply(Sizes);
 
-// Window-mode frames: the eye turns 3 degrees a frame about the model.
-void BM_WindowFrames(benchmark::State& state)
+// Window-mode frames: the eye turns 3 degrees a frame about the model. The
+// sets are laid out once (PgonsBatch, buffer objects), against laying them
+// out again in every frame (PgonsA_Draw).
+CWnd* FramesWindow()
 {
     static CWnd* wnd = [] {
         auto* w = new CWnd;
@@ -110,15 +73,23 @@ void BM_WindowFrames(benchmark::State& state)
         w->ShowWindow(SW_SHOW);
         return w;
     }();
+    return wnd;
+}
+
+void WindowFrames(benchmark::State& state, bool laidOutOnce)
+{
     const d3D_PgonsA& sets = Sheet(int(state.range(0)));
     const Box3 box = sets.GetExtent();
     OpGL gl;
-    gl.SetWnd(wnd);
+    gl.SetWnd(FramesWindow());
     if (!gl.OnCreate(nullptr)) {
         state.SkipWithError("no window context");
         return;
     }
     gl.OnSize(0, 1280, 800);
+    std::unique_ptr<PgonsBatch> batch;
+    if (laidOutOnce)
+        batch = std::make_unique<PgonsBatch>(sets);
     EyeV eye = EyeM::EyeM_PresetCenter('I', (box.min + box.max) * 0.5);
     int tag = 0;
     for (auto _ : state) {
@@ -129,7 +100,7 @@ void BM_WindowFrames(benchmark::State& state)
         gl.SetEye(eye, box);
         gl.SetLight(&eye.m_pos);
         glEnable(GL_CULL_FACE);
-        PgonsA_Draw(sets, gl, eye, 0);
+        laidOutOnce ? batch->Draw(gl) : PgonsA_Draw(sets, gl, eye, 0);
         gl.MakeCurrent(nullptr);
         eye = eye.RotateH(3 * 3.14159265358979 / 180);
     }
@@ -137,7 +108,23 @@ void BM_WindowFrames(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_WindowFrames(benchmark::State& state) { WindowFrames(state, true); }
+void BM_WindowFramesLaidOutEachFrame(benchmark::State& state) { WindowFrames(state, false); }
+
 BENCHMARK(BM_WindowFrames)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WindowFramesLaidOutEachFrame)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Laying the sets out, once per model change.
+void BM_LayOut(benchmark::State& state)
+{
+    const d3D_PgonsA& sets = Sheet(int(state.range(0)));
+    for (auto _ : state) {
+        PgonsBatch batch(sets);
+        benchmark::DoNotOptimize(batch.Triangles());
+    }
+}
+
+BENCHMARK(BM_LayOut)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
@@ -154,9 +141,14 @@ int main(int argc, char** argv)
                             std::string("BM_RenderBatched/") + size);
     }
     for (const char* n : {"100000", "1000000"}) {
-        const double ms = reporter.Time(std::string("BM_WindowFrames/") + n);
-        if (ms > 0)
-            std::printf("window frames 1280 x 800, %s triangles: %.1f frames per second\n", n, 1000.0 / ms);
+        const std::string what = std::string("window frames 1280 x 800, laid out each frame / once, triangles ") + n;
+        reporter.PrintRatio(what.c_str(), std::string("BM_WindowFramesLaidOutEachFrame/") + n,
+                            std::string("BM_WindowFrames/") + n);
+        for (const char* kind : {"BM_WindowFramesLaidOutEachFrame/", "BM_WindowFrames/"}) {
+            const double ms = reporter.Time(std::string(kind) + n);
+            if (ms > 0)
+                std::printf("%s%s: %.1f frames per second\n", kind, n, 1000.0 / ms);
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,6 @@
 #include "calc/ExpText.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "calc/Exp16Token.h"
@@ -70,6 +71,37 @@ bool ExpReplaceToken(const CString& expression, const CString& name, const CStri
         const bool hit = token.first == name.Std();
         joined += hit ? replacement.Std() : token.first;
         replaced = replaced || hit;
+    }
+    if (replaced)
+        out = CString(joined);
+    return replaced;
+}
+
+bool ExpReplaceTokenKeepText(const CString& expression, const CString& name, const CString& replacement,
+                             CString& out)
+{
+    out = expression;
+    const std::wstring& text = expression.Std();
+    const std::wstring& n = name.Std();
+    if (n.empty() || text.find(n) == std::wstring::npos)
+        return false;
+    std::vector<wchar_t> token(kTokenChars, 0);
+    std::wstring joined;
+    bool replaced = false;
+    const int length = int(text.size());
+    // Each step consumes text[prev, pos): the blanks before a token and the
+    // token itself, so the slices put together give the text back.
+    for (int pos = 0; pos < length;) {
+        const int prev = pos;
+        const int code = Exp16_NextToken(text.c_str(), pos, token.data(), kTokenChars - 1);
+        std::wstring raw = text.substr(size_t(prev), size_t(std::min(pos, length) - prev));
+        const size_t lead = raw.find_first_not_of(L" \t");
+        if (code != 10 && lead != std::wstring::npos && raw.compare(lead, std::wstring::npos, n) == 0 &&
+            n == token.data()) {
+            raw = raw.substr(0, lead) + replacement.Std();
+            replaced = true;
+        }
+        joined += raw;
     }
     if (replaced)
         out = CString(joined);

@@ -16,6 +16,10 @@ int SplitExpTokens(const CString& expression, CStringArray& tokens);
 // replaced, the tokens joined without blanks; true when a token was
 // replaced, false (out the expression unchanged) otherwise.
 bool ExpReplaceToken(const CString& expression, const CString& name, const CString& replacement, CString& out);
+// The same, keeping the text between the tokens as it stands (blanks
+// included): "W * 2" with W renamed gives "W2 * 2".
+bool ExpReplaceTokenKeepText(const CString& expression, const CString& name, const CString& replacement,
+                             CString& out);
 // The separator put between groups of group characters of the integer part
 // (counted from its right end), after any sign or mark before the first
 // digit. Texts over 1000 characters come back unchanged.

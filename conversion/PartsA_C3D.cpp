@@ -1,5 +1,9 @@
 #include "conversion/PartsA_C3D.h"
 
+#include "conversion/EdgeModes.h"
+#include "conversion/FacePipeline.h"
+#include "system/Message.h"
+
 PartsA_C3D& PartsA_C3D::operator=(const PartsA& other)
 {
     if (&other == this)
@@ -12,6 +16,43 @@ PartsA_C3D& PartsA_C3D::operator=(const PartsA& other)
 bool PartsA_C3D::RemoveAll()
 {
     return PartsA::RemoveAll();
+}
+
+bool PartsA_C3D::CleanFaces(bool force)
+{
+    if (!force) {
+        const Box3 box = GetExtent();
+        if (box.max.x - box.min.x == 0 || box.max.y - box.min.y == 0 || box.max.z - box.min.z == 0
+            || GetEdgeCount() > 0)
+            return true;
+    }
+    if (GetFaceCount() == 0)
+        return false;
+    PartsA_JoinFaces(*this);
+    PartsA_MakeEdges(*this, 'w');
+    PartsA_ClearFaceAttr(*this);
+    return true;
+}
+
+int PartsA_C3D::MakeOutlineLines()
+{
+    if (GetLineCount() >= 1 || GetEdgeCount() >= 1)
+        return 1;
+    Message progress;
+    progress.SetTextRange(L"稜線情報生成中 ...", GetFaceCount(), 0x00C08080);
+    for (int i = 0; i < GetCount(); ++i) {
+        Parts1& part = At(i);
+        for (int f = 0; f < part.GetFaceCount(); ++f) {
+            progress.Step();
+            P3A p = part.GetFacePolygon(f);
+            if (p.IsEmpty())
+                continue;
+            p.Add(p.GetAt(0));
+            for (int k = 1; k < p.GetSize(); ++k)
+                part.AddLine(p.GetAt(k - 1), p.GetAt(k));
+        }
+    }
+    return 1;
 }
 
 PartsA_C3M& PartsA_C3M::operator=(const PartsA_C3M& other)

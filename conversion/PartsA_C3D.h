@@ -17,6 +17,15 @@ public:
 
     // Empties the list. True.
     bool RemoveAll() override;
+
+    // The face clean-up of an imported model: unless forced, nothing (true)
+    // for a model of zero width, depth or height or one with edges; false
+    // for a model without 3D faces; else PartsA_JoinFaces, PartsA_MakeEdges
+    // 'w' and PartsA_ClearFaceAttr, true.
+    virtual bool CleanFaces(bool force);
+    // For a model without lines and edges: one line per side of each 3D face
+    // (a side of two faces gives two lines). 1.
+    virtual int MakeOutlineLines();
 };
 
 class PartsA_C3M : public PartsA_C3D {

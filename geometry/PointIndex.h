@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/FlatMap.h"
@@ -85,7 +84,7 @@ public:
 
     void Invalidate()
     {
-        m_spans.clear();
+        m_spans = {};
         m_covered = 0;
     }
 
@@ -124,8 +123,7 @@ private:
         Key k = point_index::KeyOf(p);
         if (!point_index::Normalize<N>(k))
             return nullptr;
-        auto it = m_spans.find(k);
-        return it == m_spans.end() ? nullptr : &it->second;
+        return m_spans.Find(k);
     }
 
     void Sync(const Pt* data, int count)
@@ -136,13 +134,13 @@ private:
             Key k = point_index::KeyOf(data[m_covered]);
             if (!point_index::Normalize<N>(k))
                 continue;
-            auto [it, added] = m_spans.try_emplace(k, Span{m_covered, m_covered});
+            auto [span, added] = m_spans.TryEmplace(k, Span{m_covered, m_covered});
             if (!added)
-                it->second.last = m_covered;
+                span->last = m_covered;
         }
     }
 
-    std::unordered_map<Key, Span, point_index::KeyHash<N>> m_spans;
+    FlatMap<Key, Span, point_index::KeyHash<N>> m_spans;
     int m_covered = 0;
 };
 

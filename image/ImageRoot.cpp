@@ -221,6 +221,14 @@ int ImageRoot::Create(int w, int h)
     return 1;
 }
 
+int ImageRoot::TakePixels(int w, int h, std::vector<uint32_t> pixels)
+{
+    SetWidth(w);
+    SetHeight(h);
+    m_pixels = std::move(pixels);
+    return 1;
+}
+
 int ImageRoot::SetPixel(int64_t index, uint32_t value)
 {
     if (index < 0)

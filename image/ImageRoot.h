@@ -143,6 +143,9 @@ public:
     const BITMAPINFOHEADER& ImageHeader() const { return m_header; }
     const BITMAPINFO& DrawHeader() const { return m_drawHeader; }
     int IsLoaded() const { return m_loaded; }
+    // Size w x h holding the pixels given (w x h of them, bottom row
+    // first) in one move. 1.
+    int TakePixels(int w, int h, std::vector<uint32_t> pixels);
 
 protected:
     // The rectangle the image takes when fitted and centred in the given

@@ -1,6 +1,7 @@
 #include "meshio/AC3D.h"
 
 #include <cmath>
+#include <utility>
 
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
@@ -283,9 +284,9 @@ GonsA GonsA_FromAC3D(const wchar_t* path)
         CalcNormal(part, 30);
         model.push_back(std::move(part));
     }
-    model = GonsA_Rotate(model, {M_PI / 2, 0, 0});
+    model = GonsA_Rotate(std::move(model), {M_PI / 2, 0, 0});
     model.SetName(path);
-    return GonsA_ResolveTextures(model);
+    return GonsA_ResolveTextures(std::move(model));
 }
 
 d3D_PgonsA PgonsA_FromAC3D(const wchar_t* path)

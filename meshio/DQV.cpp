@@ -1,6 +1,7 @@
 #include "meshio/DQV.h"
 
 #include <cmath>
+#include <utility>
 
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
@@ -59,24 +60,34 @@ Gons1 DQV_ReadGeometry(const Xml_E& element, const std::wstring&)
     return set;
 }
 
-void DQV_CollectGeometry(GonsA& result, const Xml_E& element, const std::wstring& path)
+void DQV_CollectGeometry(GonsA& result, const Xml_E& element, const std::wstring& path,
+                         const std::vector<GonsA>* handedOut)
 {
+    if (GonsA_AppendHandedOut(result, element, L"geometry", handedOut))
+        return;
     if (element.Name() == L"geometry")
         result.push_back(DQV_ReadGeometry(element, path));
     for (const Xml_E& child : element.Children())
-        DQV_CollectGeometry(result, child, path);
+        DQV_CollectGeometry(result, child, path, handedOut);
 }
 
 GonsA GonsA_FromDQV(const wchar_t* pathSz)
 {
     const std::wstring path = pathSz ? pathSz : L"";
-    const Xml_E root = Xml_ReadFile(path);
+    // Each geometry is read as soon as the walk has it; only names are kept
+    // of the rest of the document.
+    std::vector<GonsA> handed;
+    const Xml_E root = Xml_WalkFile(path, {L"geometry"}, [&](Xml_E&& geometry) {
+        GonsA sets;
+        DQV_CollectGeometry(sets, geometry, path);
+        handed.push_back(std::move(sets));
+    });
     if (root.Name() != L"dqv")
         return GonsA();
     GonsA result;
     for (const Xml_E& child : root.Children())
-        DQV_CollectGeometry(result, child, path);
-    result = GonsA_Rotate(result, {M_PI / 2, 0, 0});
+        DQV_CollectGeometry(result, child, path, &handed);
+    result = GonsA_Rotate(std::move(result), {M_PI / 2, 0, 0});
     result.SetName(path.c_str());
     return result;
 }

@@ -6,6 +6,7 @@
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
+#include "system/Xml_Read.h"
 
 namespace {
 
@@ -120,13 +121,12 @@ bool Gons1_Rotate(Gons1& set, const Vector3<double>& angles)
     return true;
 }
 
-GonsA GonsA_Rotate(const GonsA& model, const Vector3<double>& angles)
+GonsA GonsA_Rotate(GonsA model, const Vector3<double>& angles)
 {
-    GonsA copy = model;
     if (!IsNoTurn(angles))
-        for (Gons1& set : copy)
+        for (Gons1& set : model)
             Gons1_Rotate(set, angles);
-    return copy;
+    return model;
 }
 
 bool Gons1_Scale(Gons1& set, const Vector3<double>& factors)
@@ -146,13 +146,12 @@ bool Gons1_Scale(Gons1& set, const Vector3<double>& factors)
     return true;
 }
 
-GonsA GonsA_Scale(const GonsA& model, const Vector3<double>& factors)
+GonsA GonsA_Scale(GonsA model, const Vector3<double>& factors)
 {
-    GonsA copy = model;
     if (!IsIdentity(factors))
-        for (Gons1& set : copy)
+        for (Gons1& set : model)
             Gons1_Scale(set, factors);
-    return copy;
+    return model;
 }
 
 namespace {
@@ -200,4 +199,15 @@ GonsA GonsA_UniqueName(const GonsA& model)
         given.push_back(std::move(name));
     }
     return copy;
+}
+
+bool GonsA_AppendHandedOut(GonsA& list, const Xml_E& element, const wchar_t* name,
+                           const std::vector<GonsA>* handedOut)
+{
+    const int handed = handedOut && element.Name() == name ? Xml_HandedOutIndex(element) : -1;
+    if (handed < 0 || size_t(handed) >= handedOut->size())
+        return false;
+    for (const Gons1& set : (*handedOut)[size_t(handed)])
+        list.push_back(set);
+    return true;
 }

@@ -6,6 +6,7 @@
 
 #include "geometry/Gons.h"
 #include "meshio/EdgePairs.h"
+#include "system/Xml_E.h"
 
 // Rebuilds the point, normal and texture-coordinate lists from what the
 // faces and lines use, each exact value once in first-use order (faces, then
@@ -26,12 +27,12 @@ Box3 GonsA_GetExtent(const GonsA& model);
 // Points and normals turned about X, then Y, then Z (radians, about the
 // origin); nothing changes when all angles are 0. True.
 bool Gons1_Rotate(Gons1& set, const Vector3<double>& angles);
-GonsA GonsA_Rotate(const GonsA& model, const Vector3<double>& angles);
+GonsA GonsA_Rotate(GonsA model, const Vector3<double>& angles);
 // Points scaled per axis. With a negative factor the normals are scaled and
 // made unit again, and an odd count of them (a mirror) reverses every
 // face's corners. Factors of exactly (1, 1, 1) change nothing. True.
 bool Gons1_Scale(Gons1& set, const Vector3<double>& factors);
-GonsA GonsA_Scale(const GonsA& model, const Vector3<double>& factors);
+GonsA GonsA_Scale(GonsA model, const Vector3<double>& factors);
 // Every set a material name: empty names become "Gons_" and the set's number
 // from 1 (three digits at least); unless all were empty, names go 7-bit and
 // a name equal to one of the last 10000 names given takes "_" and its
@@ -48,3 +49,9 @@ inline std::vector<std::vector<int>> Edges_ToLines(const std::vector<Vector2<int
 {
     return EdgePairsToLines(pairs);
 }
+
+// When the element, of the given name, stands for one that an Xml_WalkFile
+// handed out: appends the sets read from it (handedOut, by its number) and
+// gives true. False for any other element or without handedOut.
+bool GonsA_AppendHandedOut(GonsA& list, const Xml_E& element, const wchar_t* name,
+                           const std::vector<GonsA>* handedOut);

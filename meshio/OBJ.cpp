@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
@@ -655,6 +656,6 @@ GonsA GonsA_FromOBJ(const wchar_t* pathSz)
     GonsA result = reader.Finish();
     result.SetName(path.c_str());
     if (rotate)
-        result = GonsA_Rotate(result, {M_PI / 2, 0, 0});
+        result = GonsA_Rotate(std::move(result), {M_PI / 2, 0, 0});
     return result;
 }

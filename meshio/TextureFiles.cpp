@@ -100,9 +100,8 @@ bool GonsA_ResolveTexturesInPlace(GonsA& model)
     return true;
 }
 
-GonsA GonsA_ResolveTextures(const GonsA& model)
+GonsA GonsA_ResolveTextures(GonsA model)
 {
-    GonsA copy = model;
-    GonsA_ResolveTexturesInPlace(copy);
-    return copy;
+    GonsA_ResolveTexturesInPlace(model);
+    return model;
 }

@@ -47,6 +47,6 @@ bool RescueCopyExisting(const std::wstring& path, bool numbered);
 // A copy of the model whose non-empty texture names are resolved with
 // FindTextureFile against the model's name (its file path); a model without
 // a name is copied as it is.
-GonsA GonsA_ResolveTextures(const GonsA& model);
-// The same on the model itself (no copy of a large model); true.
+GonsA GonsA_ResolveTextures(GonsA model);
+// The same on the model itself; true.
 bool GonsA_ResolveTexturesInPlace(GonsA& model);

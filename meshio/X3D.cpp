@@ -1,6 +1,7 @@
 #include "meshio/X3D.h"
 
 #include <cmath>
+#include <utility>
 
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
@@ -111,16 +112,18 @@ Gons1 X3D_ReadShape(const Xml_E& shape)
     return set;
 }
 
-bool X3D_CollectShapes(GonsA& list, const Xml_E& element)
+bool X3D_CollectShapes(GonsA& list, const Xml_E& element, const std::vector<GonsA>* handedOut)
 {
+    if (GonsA_AppendHandedOut(list, element, L"Shape", handedOut))
+        return true;
     if (element.Name() == L"Shape")
         list.push_back(X3D_ReadShape(element));
     for (const Xml_E& child : element.Children())
-        X3D_CollectShapes(list, child);
+        X3D_CollectShapes(list, child, handedOut);
     return true;
 }
 
-GonsA X3D_ReadScene(const Xml_E& root)
+GonsA X3D_ReadScene(const Xml_E& root, const std::vector<GonsA>* handedOut)
 {
     GonsA model;
     if (root.Name() != L"X3D")
@@ -128,18 +131,25 @@ GonsA X3D_ReadScene(const Xml_E& root)
     const Xml_E scene = root.FindElement(L"Scene");
     if (scene.Name() == L"Scene")
         for (const Xml_E& child : scene.Children())
-            X3D_CollectShapes(model, child);
-    model = GonsA_Rotate(model, {M_PI / 2, 0, 0});
-    return GonsA_Scale(model, {1000, 1000, 1000});
+            X3D_CollectShapes(model, child, handedOut);
+    model = GonsA_Rotate(std::move(model), {M_PI / 2, 0, 0});
+    return GonsA_Scale(std::move(model), {1000, 1000, 1000});
 }
 
 GonsA GonsA_FromX3D(const wchar_t* pathSz)
 {
     const std::wstring path = pathSz ? pathSz : L"";
-    const Xml_E root = Xml_ReadFile(path);
+    // Each Shape is read as soon as the walk has it; only names are kept
+    // of the rest of the document.
+    std::vector<GonsA> shapes;
+    const Xml_E root = Xml_WalkFile(path, {L"Shape"}, [&shapes](Xml_E&& shape) {
+        GonsA sets;
+        X3D_CollectShapes(sets, shape);
+        shapes.push_back(std::move(sets));
+    });
     if (root.Name() != L"X3D")
         return GonsA();
-    GonsA model = X3D_ReadScene(root);
+    GonsA model = X3D_ReadScene(root, &shapes);
     model.SetName(path.c_str());
-    return GonsA_ResolveTextures(model);
+    return GonsA_ResolveTextures(std::move(model));
 }

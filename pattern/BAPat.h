@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "geometry/P3.h"
 #include "geometry/P3A.h"
@@ -14,6 +15,7 @@
 #include "parts/Pgon.h"
 #include "pattern/MaPat.h"
 #include "pattern/Pat.h"
+#include "platform/Archive.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -96,6 +98,13 @@ public:
         return 1;
     }
 
+    // Copies the pattern of the old code, with its companions, under the
+    // new user code (both bare 8-character titles) and writes the renaming
+    // into the history of the item file (when its folder holds exactly one)
+    // and of the new pattern file; false when the old pattern is missing or
+    // the new pattern file exists (UserPatCopy.cpp).
+    static bool OnceSaveUserPat(const wchar_t* oldCode, const wchar_t* newCode);
+
     // The patterns and layers, for the loaders and geometry builders.
     MaPat& GetMaPat() { return PatM; }
     const MaPat& GetMaPat() const { return PatM; }
@@ -103,13 +112,122 @@ public:
     const Pat& GetPat() const { return Legacy; }
 
     // The layers in pattern coordinates and placed.
-    enum Layer { kBody, kFaceEdge, kSizeLine, kJoint, kLayerKinds };
+    // kFaceEdge holds the faces built with edges, kFace those built without.
+    enum Layer { kBody, kFaceEdge, kSizeLine, kJoint, kFace, kLayerKinds };
     Parts& GetLayer(Layer kind) { return Layers[size_t(kind)].local; }
     Parts& GetPlacedLayer(Layer kind) { return Layers[size_t(kind)].placed; }
     const Parts& GetLayer(Layer kind) const { return Layers[size_t(kind)].local; }
     const Parts& GetPlacedLayer(Layer kind) const { return Layers[size_t(kind)].placed; }
 
+    // --- Loading by name and by file --------------------------------------------
+
+    // Resolves a pattern name (see BAPatLoad.cpp) and loads it in unit;
+    // records name and unit only when the load succeeded.
+    virtual bool LoadByName(const CString& name, WORD unit, int option);
+    // Loads a file by its extension: tvk and tvh into the MaPat, tvq by its
+    // title, any other through the legacy reader.
+    virtual bool Load(const CString& path, WORD unit, int option);
+    virtual int SetLayoutPath(const CString& path) { LayoutPath = path; return 1; }
+    virtual CString GetLayoutPath() const { return LayoutPath; }
+    // Empties the layers but the size lines; recalculates.
+    virtual bool AfterLoad();
+    // tvk and tvh only: another extension shows a message and neither reads
+    // nor writes.
+    virtual int Serialize(CArchive& ar);
+    // Whether Serialize takes a file of this path: callers check before they
+    // open a file for storing, so that a refused store truncates nothing.
+    static bool CanSerializeTo(const wchar_t* path);
+
+    // --- The loaded pattern, whichever kind -----------------------------------
+
+    virtual WORD GetPatUnit() const { return GetPatternUnit(); }
+    virtual bool GetVertexPoints(P3A& out) const;
+    virtual bool GetFacePoints(int i, P3A& out);
+    // The outline of face i; a curved two-edge legacy face as closed cells.
+    virtual bool GetFaceOutline(int i, P3A& out);
+    // The cells of the points w of a curved two-edge face whose split
+    // positions are p and q; matching halves (2 (q / 2) = size - 1) give the
+    // quads of a face split at its start whatever p is.
+    static void TwoEdgeCells(const P3A& w, int p, int q, P3A& out);
+    virtual int GetFaceCount() const;
+    virtual int CountSizes() const;
+    virtual int CountJoints() const;
+    virtual int FindSize(const CString& name) const;
+    virtual int FindJoint(const CString& name) const;
+    virtual int GetJointFace(int i) const;
+    virtual CString GetSizeName(int i) const;
+    virtual double GetSizeValue(int i) const;
+    virtual CString GetSizeValueText(int i) const;
+    virtual CString GetJointName(int i) const;
+    virtual double GetJointValue(int i) const;
+    virtual CString GetJointValueText(int i) const;
+    virtual CString GetPartName() const;
+    virtual CString GetCutFormula() const;
+    virtual CString GetVolumeFormula() const;
+    virtual bool SetSizeValue(int i, double value);
+    virtual bool SetSizeValueByName(const CString& name, double value);
+    virtual bool SetSizeFormula(int i, const CString& text);
+    virtual bool SetSizeFormulaByName(const CString& name, const CString& text);
+    virtual bool SetJointValue(int i, double value);
+    virtual bool SetJointValueByName(const CString& name, double value);
+    virtual bool SetJointFormula(int i, const CString& text);
+    virtual bool SetJointFormulaByName(const CString& name, const CString& text);
+    virtual bool SetPartName(const CString& text);
+    virtual bool SetCutFormula(const CString& text);
+    virtual bool SetVolumeFormula(const CString& text);
+
+    // --- Placement and geometry -------------------------------------------------
+
+    // The move, the target centre and the reference centre (position,
+    // offset and origin). Setters store only.
+    virtual P3 GetMove() const { return Position; }
+    virtual P3 GetTargetCentre() const { return Offset; }
+    virtual P3 GetReferenceCentre() const { return Origin; }
+    virtual int SetMove(const P3& p) { return SetPosition(p); }
+    virtual int SetTargetCentre(const P3& p) { return SetOffset(p); }
+    virtual int SetReferenceCentre(const P3& p) { return SetOrigin(p); }
+    // Empties the placed body, face and joint layers (not the size lines).
+    virtual int OnPlacementChanged();
+
+    virtual Parts MakeParts();
+    virtual Parts MakeLineParts();
+    virtual Parts MakeVertexParts();
+    virtual Parts MakeFaceParts(bool withEdges);
+    virtual Parts MakeSizeParts();
+    virtual Parts MakeJointParts();
+    virtual Parts MakeFacePart(int i, int unused);
+    virtual Parts MakeSizePart(int i, bool withLines);
+    virtual Parts MakeJointPart(int i, bool outline);
+    virtual Parts MakeAxisLineMinus(int axis) const;
+    virtual Parts MakeAxisLinePlus(int axis) const;
+    virtual Parts MakeAxisCorner(int axis) const;
+    // The placed layers, built and placed on first use.
+    virtual Parts GetParts();
+    virtual Parts GetEdgeParts(bool withEdges);
+    virtual Parts GetSizeParts();
+    virtual Parts GetJointParts();
+    virtual bool GetSizeLine(int i, P3& start, P3& end, CString& name) const;
+    virtual bool PlacePoints(P3A& points) const;
+    virtual bool PlaceParts(Parts& parts) const { return Place(parts); }
+    virtual PartsA MakePartsA() const { return PartsA(); }
+    // Loops of an outline before a division (see StartAfterBridge). 1.
+    static int PrepareLoops(P3A& points, Pgon& polygon) { return StartAfterBridge(points, polygon); }
+    // How many layers were built (tests of the caches).
+    int GetBuildCount() const { return Builds; }
+
 protected:
+    bool LoadCandidate(const CString& path, WORD unit, int option);
+    bool LoadLegacy(const CString& path, WORD unit, int option);
+    Parts& CachedLayer(Layer kind, const std::function<Parts()>& make);
+    void ClearBuiltLayers();
+    Parts LegacyFaceEdges();
+    void DumpFace(int i, const P3A& points) const;
+
+    CString LayoutPath;
+    // Set while LoadByName loads a candidate: a TVQ file then goes to the
+    // legacy reader instead of back to LoadByName.
+    int ByNameDepth = 0;
+    int Builds = 0;
     MaPat PatM;
     Pat Legacy;
     CString Title;

@@ -20,6 +20,8 @@
 #include "platform/Collections.h"
 
 class MaPat;
+class MapReportSink;
+class MaPatReportCounts;
 class VarCnv;
 // Reads a MaPat object from the archive (ReadObject with MaPat's class).
 CArchive& operator>>(CArchive& ar, MaPat*& pattern);
@@ -291,6 +293,163 @@ public:
     // (false when there is none); AddVarS answers it from a cache.
     bool ScanAutoVarMax(long long& max) const;
 
+    // --- Editing: formula texts (conversion/MaPatFormula.cpp) -----------------
+
+    // prefix (empty: "EMPTY") followed by one more than the highest number
+    // after the prefix among the named variables (their leading digits).
+    CString NextVarName(const CString& prefix) const;
+    // One number free after every non-empty prefix (0 for none).
+    int FreeVarNumber(const CStringArray& prefixes) const;
+    int FreeVarNumber5(const CString& p1, const CString& p2, const CString& p3, const CString& p4,
+                       const CString& p5) const;
+    // The formula texts that express value through the variables of the
+    // direction (equal, double, half, 5-degree sine factors, differences
+    // with the direction's size variable); true.
+    bool SuggestFormulas(CStringArray& list, double value, int direction) const;
+    // SuggestFormulas, extra appended when not empty, later repeats removed.
+    bool SuggestFormulasUnique(double value, int direction, CStringArray& list, const CString& extra) const;
+    // false (list untouched) without a variable.
+    bool SuggestVarFormulas(const MaVarS* var, CStringArray& list) const;
+
+    // --- Editing: size variables of a point group (conversion/MaPatSizeVars.cpp)
+
+    // The @VMIN/@VLEN/@VMAX set of one free number for each flagged axis on
+    // which the points have an extent; true.
+    bool AddExtentSizeVars(const P3A& points, int flagX, int flagY, int flagZ);
+    // Minimum, length and maximum variables of one axis (0x11, 0x21, 0x31),
+    // anchored to the size variable, a size line for the length, and the
+    // proportional vertex variables rewritten on the length; true.
+    bool AddAxisSizeVars(const P3A& points, int axis, const CString& minName, const CString& maxName,
+                         const CString& lenName);
+    // The variables the vertices at the points use on the axis code (0x11,
+    // 0x21, 0x31, pairs 0x81..0x83 and 0x91..0x93, 0 all three), each list
+    // by value and grouped X, Y, Z; false for no output, no points or no
+    // vertex there.
+    bool CollectVertexVars(const P3A& points, CArray<int, int>* out, int axis) const;
+    // One new automatic variable per distinct flagged coordinate of the
+    // vertices at the points, which then refer to them; true.
+    bool AddCoordinateVars(const P3A& points, int flagX, int flagY, int flagZ);
+    // New vertices at the points scaled and moved, on existing or new
+    // coordinate variables; false when no vertex lies at the points.
+    bool CopyVerticesScaled(const P3A& points, const P3& scale, const P3& offset);
+    // The variables named by the first word of the parts' texts; false for
+    // no output or no parts, else whether any was found.
+    bool FindVarsByTexts(const PartsA* parts, CArray<int, int>* out) const;
+    // Replaces a name (one token, kept text between tokens) or an
+    // expression (every whole occurrence) in every formula; false for an
+    // empty old text.
+    bool ReplaceNameInFormulas(const CString& oldText, const CString& newText);
+
+    // --- Editing: item texts and size lines (conversion/MaPatItems.cpp) -------
+
+    // Kind 1: the variable name of input size i; else empty.
+    CString GetItemSizeName(int kind, int index) const;
+    // The kind's caption prefix and the size name without trailing blanks.
+    CString GetItemCaption(int kind, int index) const;
+    // Kind 0 the prompt text, kind 1 the size's formula, else "？？".
+    CString GetItemValueText(int kind, int index) const;
+    // Size lines and their variables between pairs of the vertices at the
+    // points, per flagged axis (diagonals without flags); false when no
+    // vertex lies at the points.
+    bool AddSizeLines(const P3A& points, int flagX, int flagY, int flagZ);
+    // Drops the size lines whose ends refer to the same variables; true.
+    bool RemoveNullSizeLines();
+    // Swaps size line i with its neighbour; false out of range.
+    bool MoveSizeLineDown(int i);
+    bool MoveSizeLineUp(int i);
+    // Renames a plain named variable and its uses in every formula (kept
+    // text between tokens); false when there is none of that name.
+    bool RenameVar(const CString& oldName, const CString& newName);
+
+    // --- Report (conversion/MaPatReport.cpp) ------------------------------------
+
+    // Each opens its "MAP_" section and writes its records' cells; false
+    // only when the section cannot be opened.
+    bool ReportList(MapReportSink& sink);
+    bool ReportOther(MapReportSink& sink);
+    bool ReportFaces(MapReportSink& sink);
+    bool ReportJoints(MapReportSink& sink);
+    bool ReportSizPs(MapReportSink& sink);
+    bool ReportEdges(MapReportSink& sink);
+    bool ReportVerts(MapReportSink& sink);
+    bool ReportVars(MapReportSink& sink);
+    // "MAP_VARS" for the variables of the vertices at the points; false
+    // when there is none.
+    bool ReportVarsOfPoints(MapReportSink& sink, const P3A& points, int axis, CArray<int, int>* list);
+    // "MAP_VARS" sorted by value (1) or formula (other non-zero); 0 is
+    // ReportVars. true.
+    bool ReportVarsSorted(MapReportSink& sink, int order, CArray<int, int>* list);
+    // One row of 13 cells; the pattern is not changed. false ("Error") for
+    // a missing variable.
+    bool ReportVar(MapReportSink& sink, int i, VarCnv& calculator);
+    bool ReportVert(MapReportSink& sink, int i);
+    // "MAP_VERT" for the vertices exactly at the points, smallest X first.
+    bool ReportVertsAt(MapReportSink& sink, const P3A& points, CArray<int, int>* list);
+    // Reorder variable indexes by value (X, Y, Z groups; other directions
+    // dropped) or by formula (others, X, Y, Z); 1.
+    int SortVarIndicesByValue(CArray<int, int>& list) const;
+    int SortVarIndicesByFormula(CArray<int, int>& list) const;
+    // --- Variable clean-up (each rebuilds what it changes; true) ------------------
+    // A negative variable index in a vertex or size line counts as none.
+
+    // Every later repeat of a name not beginning with "$" becomes "$_" + name.
+    virtual bool RenameSameNameVars();
+    // Automatic variables that no vertex and no size line refers to are
+    // deleted (variable 0 and named ones stay), the rest renumbered.
+    virtual bool DeleteUnusedVars();
+    // An automatic variable with the formula and direction of the run before
+    // it merges into the run's start; the rest renumbered.
+    virtual bool MergeSameVars();
+    // Vertex and size-line references inside the map's range replaced by
+    // their entries, texts rebuilt.
+    virtual bool RemapVarRefs(const CArray<int, int>& map);
+    // The first variable named exactly name, or -1.
+    virtual int FindVarIndex(const CString& name) const;
+    // Variable 0, the named variables (new order, setting "MaPat"/
+    // "VarSSort_New20090215": "@" names after the names their formulas use),
+    // the input sizes, then the automatic ones by direction and formula (new)
+    // or value (old); references remapped.
+    virtual bool SortVars();
+
+    // --- Vertex table order --------------------------------------------------------
+
+    // The vertices at the points (within 1e-7, not protected, first in table
+    // order) join the reference block after the reference vertices; the
+    // count grows by the points' number, stopping at 65535 and at the vertex
+    // count; coincident vertices merged. True.
+    virtual bool OrderVertices(const P3A& points);
+    // Reference count 0, then OrderVertices. True.
+    virtual bool SetReferenceVertices(const P3A& points);
+    // Vertices of one component at exactly one point merged into the first;
+    // a vertex with an unset variable reference is dropped (corners -1). True.
+    virtual bool MergeSameVertices();
+    // Face corners and edge ends inside the map's range replaced. True.
+    virtual bool RemapVertexRefs(const CArray<int, int>& map);
+    // Vertices for size-line ends that have none, ordered into the reference
+    // block; true when one was added.
+    virtual bool AddSizPEndVertices();
+    // For each point, every vertex within 1e-7 in index order; true when
+    // found is not empty.
+    virtual bool FindVerticesAt(const P3A& points, CArray<int, int>& found) const;
+    // The vertices at the point elements of the parts.
+    virtual bool FindPartsVertices(const PartsA& parts, CArray<int, int>& found) const;
+    // The positions of the parts' point elements, repeats left out; false
+    // when there is none.
+    static bool CollectPartsPoints(const PartsA& parts, P3A& points);
+    // The sharp flag of each listed vertex. True.
+    virtual bool SetVerticesSharp(const CArray<int, int>& vertices, int flag);
+    // True when vertex i's component is a valid index whose record is missing
+    // or of type 1.
+    bool IsProtectedVertex(int i) const;
+
+private:
+    // The variable table replaced by copies of the given ones, appended in
+    // order through AddVarS, each stepping the progress when given.
+    void RebuildVars(const std::vector<const MaVarS*>& keep, class Message* progress);
+    // The vertex table replaced by the given records, numbered by position.
+    void ReplaceVerts(std::vector<std::unique_ptr<MaVert>> verts);
+public:
+
 private:
     template <typename T> using Records = std::vector<std::unique_ptr<T>>;
 
@@ -309,6 +468,23 @@ private:
     }
     void CopyContents(const MaPat& other);
     void ClearCaches();
+    // The size line of a point group's length along axis a (0..2) and the
+    // proportional vertex variables rewritten on the length.
+    void AddGroupSizeLine(const P3A& points, int a, const CString& lenName, double length, int direction);
+    void RewriteGroupVars(const P3A& points, int axis, double lo, double hi, const CString& minName,
+                          const CString& lenName);
+    // The indexes by value ascending (first of equal values first), grouped
+    // X, Y, Z by direction; others and missing variables left out.
+    std::vector<int> OrderByValueGrouped(const std::vector<int>& indexes) const;
+    // One size line and its variable between vertices a and b along t (0..2
+    // an axis, 3 the whole difference), its ends' variables tied to it.
+    void AddSizeLineBetween(int a, int b, int t, VarCnv& calc);
+    // One report row of variable i with counts shared by the rows of a
+    // report; the rows of the indexes after one calculator is made.
+    bool ReportVarRow(MapReportSink& sink, int i, VarCnv& calculator, MaPatReportCounts& counts);
+    bool ReportVarRows(MapReportSink& sink, const std::vector<int>& indexes);
+    void TieLineEnds(const Vector3<int>& refA, const Vector3<int>& refB, int axis, const CString& name,
+                     const CString& mainName, double M);
     bool AutoVarMax(long long& max);
 
     CString ShapeCode;

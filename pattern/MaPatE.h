@@ -65,6 +65,22 @@ public:
     // The editor keeps joint formulas as they are: true, nothing changed.
     bool SetMejiFormula(int, const CString&) override { return true; }
 
+    // The item texts of the current item (kind and index).
+    CString GetCurrentSizeName() const;
+    CString GetCurrentCaption() const;
+    CString GetCurrentValueText() const;
+    // Input size i is item i + 1, joint i item i + 11; -1 for other kinds.
+    int GetCurrentItemNumber() const;
+    // The prompt asking for the current item.
+    CString GetCurrentPrompt() const;
+    // true when no two size lines share a name; the pairs are drawn into
+    // the dimension-check layer and, without a list, shown in the long-text
+    // box (logged only where there is no main window).
+    bool CheckSameSizeNames(CArray<int, int>* list);
+    // A variable from its text line appended (AddVarS); false for an empty
+    // line.
+    bool ParseVarSLine(const CString& line);
+
     UndoRedo<MaPat>& GetUndoHistory() { return History; }
     const UndoRedo<MaPat>& GetUndoHistory() const { return History; }
     int GetCursorKind() const { return CursorKind; }

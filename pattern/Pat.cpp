@@ -168,6 +168,7 @@ Pat& Pat::operator=(const Pat& other)
     Translation = other.Translation;
     ExtentMin = other.ExtentMin;
     ExtentMax = other.ExtentMax;
+    DivideSetting = other.DivideSetting;
     return *this;
 }
 

@@ -17,10 +17,16 @@
 #include "geometry/P3.h"
 #include "pattern/PatFile.h"
 #include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class CFile;
 
 // The first 80-byte record of a legacy pattern: counts and the links of the
 // sizes and joints. All zero by default.
 struct PatB {
+    // Takes the fields of an 80-byte pattern record (see Pat::Load). 1.
+    int FromRecord(const uint8_t* record);
+
     int FaceCount = 0;
     int Int1 = 0;
     int Int2 = 0;
@@ -96,6 +102,11 @@ struct PatSfItem {
 // Faces; the flag is 1 when some face has kind 2.
 class PatSf : public PatItems<PatSfItem> {
 public:
+    // count 44-byte face records and their 24-byte points; every edge
+    // reference must index the edge table (edgeCount). False leaves the
+    // table as it was.
+    bool FromRecords(int count, const uint8_t* records, const uint8_t* points, int edgeCount);
+
     int KindTwo = 0;
 };
 
@@ -118,6 +129,17 @@ public:
     // 3 'N', any other 'V'.
     static char DispFromCode(int code);
 
+    // The record's four numbers: start vertex, end vertex, the face the edge
+    // belongs to, a kept one. Visible is the straight flag, SignFlag the
+    // orientation, SignIndex the radius value and MoreRef the arc record.
+    int Start() const { return Refs[0]; }
+    int End() const { return Refs[1]; }
+    int Face() const { return Refs[2]; }
+    bool IsStraight() const { return Visible != 0; }
+    int Orientation() const { return SignFlag; }
+    int RadiusValue() const { return SignIndex; }
+    int ArcIndex() const { return MoreRef; }
+
     std::array<int, 4> Refs{-1, -1, -1, -1};
     int Visible = 1;
     int SignFlag = 1;
@@ -129,21 +151,43 @@ public:
 // Edges, with the number of those carrying the hidden mark.
 class PatE : public PatItems<PatEdge> {
 public:
+    // count 20-byte edge records; vertex numbers must index vertexCount, an
+    // arc's face faceCount and its radius valueCount. False leaves the
+    // table as it was.
+    bool FromRecords(int count, const uint8_t* records, int vertexCount, int faceCount, int valueCount);
+
     int HiddenCount = 0;
 };
 
+// An arc: start and end vertex and radius value (Ints), the opening angle
+// in radians, and centre and the two in-plane axes (Values).
 struct PatCItem {
     std::array<int, 3> Ints{};
     std::array<int, 3> Unset{};
     std::array<double, 9> Values{};
+    double Angle = 0.0;
+
+    P3 Centre() const { return {Values[0], Values[1], Values[2]}; }
+    P3 AxisU() const { return {Values[3], Values[4], Values[5]}; }
+    P3 AxisV() const { return {Values[6], Values[7], Values[8]}; }
+    void SetFrame(const P3& centre, const P3& u, const P3& v);
 };
-class PatC : public PatItems<PatCItem> {};
+class PatC : public PatItems<PatCItem> {
+public:
+    // count 10-byte records (shorts at 0, 2 and 6). 1.
+    bool FromRecords(int count, const uint8_t* records);
+};
 
 struct PatVItem {
     std::array<int, 3> Ints{};
     P3 Position;
 };
-class PatV : public PatItems<PatVItem> {};
+class PatV : public PatItems<PatVItem> {
+public:
+    // count 6-byte records and their 24-byte points; the value numbers
+    // must not pass valueCount. False leaves the table as it was.
+    bool FromRecords(int count, const uint8_t* records, const uint8_t* points, int valueCount);
+};
 
 // The name of a value: at most five characters.
 constexpr int kPatNameLength = 5;
@@ -153,14 +197,37 @@ struct PatSItem {
     double Value = 0.0;
     int SizeInt = 0;
 };
-class PatS : public PatItems<PatSItem> {};
 
+// The value tables of a legacy file as read: count names (5 bytes each,
+// code page 932, NUL-padded) and values.
+struct PatValueTables {
+    const uint8_t* names = nullptr;
+    const double* values = nullptr;
+    int count = 0;
+
+    CString NameAt(int i) const;
+    double ValueAt(int i) const;
+};
+
+class PatS : public PatItems<PatSItem> {
+public:
+    // The first head.SizeCount values with the size links of the header.
+    bool FromRecords(const PatB& head, const PatValueTables& tables);
+};
+
+// A joint: JointRef is the index of its face.
 struct PatMItem {
     CString Name;
     double Value = 0.0;
     int JointRef = 0;
 };
-class PatM : public PatItems<PatMItem> {};
+class PatM : public PatItems<PatMItem> {
+public:
+    // The head.JointCount values after the sizes, with the joint links.
+    bool FromRecords(const PatB& head, const PatValueTables& tables);
+    int GetFaceIndex(int i) const { return GetAt(i).JointRef; }
+    bool SetFaceIndex(int i, int face);
+};
 
 // A value of the table: given (Mark other than -1) or derived by Op from
 // the operands (1-based for operations 1..4, 0-based for 0 and below).
@@ -175,6 +242,13 @@ struct PatPItem {
 
 class PatP : public PatItems<PatPItem> {
 public:
+    // count values with their 8-byte records; keeps the group counts of
+    // the header, then solves.
+    bool FromRecords(int count, const PatB& head, const uint8_t* records, const PatValueTables& tables);
+    // Takes the values of the sizes, then of the joints, while both lists
+    // last; solves when one changed. False when both are empty or nothing
+    // changed.
+    bool UpdateValues(const PatS& sizes, const PatM& joints);
     // Works out the derived values in place; true when every item is solved.
     // False on a cycle or an operand outside the table (the load fails).
     bool Solve();
@@ -240,6 +314,59 @@ public:
     PatB& GetBlocks() { return *Blocks; }
     const PatB& GetBlocks() const { return *Blocks; }
 
+    // --- Files ---------------------------------------------------------------
+
+    // Reads the pattern of a code (its TVQ file, else its block through the
+    // key table) or of a TVQ path, values converted from bu (unit 5) into
+    // unit, then builds it. Every count and index is checked against the
+    // bytes and tables; on any failure false and an empty Pat.
+    bool Load(const wchar_t* code, WORD unit, int shakuFlag);
+    // The key text (the pattern's name) as a formula over the sizes, less
+    // the joints of their letter, in hundreds.
+    double EvalNameFormula() const;
+    // The key text; false (unchanged) over 19 characters.
+    bool SetKey(const CString& text);
+    CString GetKey() const { return FormulaText; }
+
+    // --- Geometry ------------------------------------------------------------
+
+    // Vertex positions, face normals, arcs, the wire list, display points
+    // and size displays from the records and the placement.
+    bool Build();
+    // The points of one edge (pairs, in the reference's direction) into
+    // buffer, at most capacity of them; false when they do not fit.
+    bool EdgePoints(int& count, P3* buffer, int capacity, const PatVRef& ref) const;
+    bool EdgePointsOf(int& count, P3* buffer, int capacity, int edge) const;
+    // Fills Outline with the segment pairs of face f.
+    bool MakeFaceOutline(int f);
+    // The outline's two-edge flag and split positions.
+    bool OutlineIsTwoEdge() const { return Outline.Ints[1] != 0; }
+    int OutlineSplit(int k) const { return Outline.Ints[size_t(2 + k)]; }
+
+    // Placement setters: an unchanged value is true at once; else stored,
+    // and with rebuild the result of Build.
+    bool SetMirror(const std::array<int, 3>& flags, bool rebuild);
+    bool SetRotation(const P3& degrees, bool rebuild);
+    bool SetMove(const P3& move, bool rebuild);
+    bool SetTargetCentre(const P3& centre, bool rebuild);
+    bool SetReferenceCentre(const P3& centre, bool rebuild);
+    bool SetMirror(int x, int y, int z, bool rebuild) { return SetMirror({x, y, z}, rebuild); }
+    bool SetRotation(double x, double y, double z, bool rebuild) { return SetRotation(P3(x, y, z), rebuild); }
+    bool SetMove(double x, double y, double z, bool rebuild) { return SetMove(P3(x, y, z), rebuild); }
+    bool SetTargetCentre(double x, double y, double z, bool rebuild) { return SetTargetCentre(P3(x, y, z), rebuild); }
+    bool SetReferenceCentre(double x, double y, double z, bool rebuild)
+    {
+        return SetReferenceCentre(P3(x, y, z), rebuild);
+    }
+
+    // Copies the values (count must match), solves and builds.
+    bool SetSizeValues(const PatS& sizes);
+    bool SetJointValues(const PatM& joints);
+    bool GetSizes(PatS& out) const { out = Sizes; return true; }
+    bool GetJoints(PatM& out) const { out = Joints; return true; }
+    // How often Build ran (tests of the caches).
+    int GetBuildCount() const { return BuildCount; }
+
     std::array<uint8_t, 32> Header{};
     uint16_t HeaderCount = 0;
     uint16_t FaceCap = 0;
@@ -274,6 +401,21 @@ public:
     P3 ExtentMax;
 
 private:
+    bool LoadTables(CFile& file, bool singleFile, WORD unit, int shakuFlag);
+    bool BuildVertices();
+    void BuildNormals();
+    bool BuildArcs();
+    bool BuildWires();
+    bool BuildSizeLines();
+    bool ArcPoints(int& count, P3* buffer, int capacity, const PatEdge& edge, bool forward) const;
+
     std::unique_ptr<PatB> Blocks;
     CString FormulaText;
+    int BuildCount = 0;
+    // "DivideByCount" as read at the last build (-1: read on each edge).
+    int DivideSetting = -1;
 };
+
+// The most points of one edge, and of the wire list or one face outline.
+constexpr int kPatEdgePoints = 500;
+constexpr int kPatListPoints = 2500;

@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/BitmapData.h"
 #include "platform/CDCTarget.h"
@@ -29,6 +31,59 @@ struct CDC::Target {
     QImage* Image() const { return bitmap ? &bitmap->image : dynamic_cast<QImage*>(device); }
     // The pixels drawing may have changed since TakeTouchedRect.
     QRect touched;
+    // The same, tile by tile: a long thin figure (a diagonal line) touches
+    // a few tiles of its bounding rectangle.
+    struct Tiles {
+        static constexpr int kShift = 5;
+        int cols = 0, rows = 0;
+        std::vector<uint8_t> set;
+        void Fit(const QSize& size)
+        {
+            const int c = (size.width() + (1 << kShift) - 1) >> kShift, r = (size.height() + (1 << kShift) - 1) >> kShift;
+            if (c != cols || r != rows) {
+                cols = c;
+                rows = r;
+                set.assign(size_t(c) * size_t(r), 0);
+            }
+        }
+        // r lies inside the picture.
+        void Mark(const QRect& r)
+        {
+            for (int y = r.top() >> kShift; y <= r.bottom() >> kShift; ++y)
+                std::fill_n(set.begin() + ptrdiff_t(y) * cols + (r.left() >> kShift),
+                            (r.right() >> kShift) - (r.left() >> kShift) + 1, uint8_t(1));
+        }
+        void MarkPixel(int x, int y) { set[size_t(y >> kShift) * size_t(cols) + size_t(x >> kShift)] = 1; }
+        // The runs of marked tiles, row by row, within bounds; all cleared.
+        QRegion Take(const QRect& bounds)
+        {
+            std::vector<QRect> rects;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < cols; ++x) {
+                    if (!set[size_t(y) * cols + x])
+                        continue;
+                    int end = x;
+                    while (end < cols && set[size_t(y) * cols + end])
+                        set[size_t(y) * cols + end++] = 0;
+                    const QRect run = QRect(x << kShift, y << kShift, (end - x) << kShift, 1 << kShift) & bounds;
+                    if (!run.isEmpty())
+                        rects.push_back(run);
+                    x = end;
+                }
+            QRegion region;
+            for (const QRect& r : rects)
+                region += r;
+            return region;
+        }
+    } tiles;
+    void Touch(const QRect& r, const QSize& size)
+    {
+        if (r.isEmpty())
+            return;
+        touched |= r;
+        tiles.Fit(size);
+        tiles.Mark(r);
+    }
 };
 
 struct CDC::Extra {
@@ -76,6 +131,13 @@ struct CDCTargetAccess {
                                  dc.m_dpi, dc.m_dpi);
     }
     static QRect TakeTouched(CDC& dc) { return dc.m_target ? std::exchange(dc.m_target->touched, QRect()) : QRect(); }
+    static QRegion TakeTouchedArea(CDC& dc)
+    {
+        if (!dc.m_target)
+            return QRegion();
+        const QRect bounds = TakeTouched(dc);
+        return dc.m_target->tiles.Take(bounds);
+    }
     static void Detach(CDC& dc)
     {
         if (dc.m_target)
@@ -86,6 +148,7 @@ struct CDCTargetAccess {
 void AttachPaintDevice(CDC& dc, QPaintDevice* device, int dpi) { CDCTargetAccess::Attach(dc, device, dpi); }
 void DetachPaintDevice(CDC& dc) { CDCTargetAccess::Detach(dc); }
 QRect TakeTouchedRect(CDC& dc) { return CDCTargetAccess::TakeTouched(dc); }
+QRegion TakeTouchedRegion(CDC& dc) { return CDCTargetAccess::TakeTouchedArea(dc); }
 
 namespace {
 
@@ -266,7 +329,7 @@ struct CDCImpl {
         if (mixMode && dc.m_state.rop2 == R2_NOP)
             return true;
         const QRect whole(0, 0, device->width(), device->height());
-        dc.m_target->touched |= (bounds.isNull() ? whole : bounds) & whole;
+        dc.m_target->Touch((bounds.isNull() ? whole : bounds) & whole, whole.size());
         QPainter painter;
         if (!painter.begin(device))
             return false;
@@ -293,6 +356,8 @@ struct CDCImpl {
         }
         const LOGPEN& lp = dc.m_pen.Desc();
         const QBrush brush = BrushOf(dc.m_brush.Desc());
+        if ((area.isEmpty() || brush.style() == Qt::NoBrush) && DrawCosmeticDirect(dc, outline, lp))
+            return TRUE;
         const bool opaqueHatch = dc.m_brush.Desc().lbStyle == BS_HATCHED && dc.m_state.bkMode == OPAQUE;
         const QColor bk = ColorOf(dc.m_state.bkColor);
         return Paint(dc, true, [&](QPainter& p) {
@@ -412,29 +477,102 @@ struct CDCImpl {
     }
 
     // The pixels of a cosmetic pen along the outline (pixel indices) that
-    // lie in the window: curves flattened, every segment without its end
-    // pixel, so a closed figure has each pixel once; dashes run on across
-    // the segments, counting the steps outside the window too.
-    static std::vector<QPoint> CosmeticPixels(const QPainterPath& outline, UINT style, const PixelWindow& window)
+    // lie in the window, each given to put(x, y): curves flattened, every
+    // segment without its end pixel, so a closed figure has each pixel once;
+    // dashes run on across the segments, counting the steps outside the
+    // window too.
+    template <typename Put>
+    static void ForCosmeticPixels(const QPainterPath& outline, UINT style, const PixelWindow& window, Put put)
     {
         const QList<qreal> dashes = DashesOf(style);
         int period = 0;
         for (qreal d : dashes)
             period += int(d);
-        std::vector<QPoint> out;
         int64_t walked = 0;
-        const auto put = [&](int64_t step, int x, int y) {
-            if (dashes.isEmpty() || DashOn(dashes, period, walked + step))
-                out.emplace_back(x, y);
+        const auto step = [&](int64_t i, int x, int y) {
+            if (dashes.isEmpty() || DashOn(dashes, period, walked + i))
+                put(x, y);
         };
         for (const QPolygonF& poly : outline.toSubpathPolygons()) {
             for (int i = 1; i < poly.size(); ++i) {
-                const int64_t steps = WalkLine(poly[i - 1].toPoint(), poly[i].toPoint(), window, put);
+                const int64_t steps = WalkLine(poly[i - 1].toPoint(), poly[i].toPoint(), window, step);
                 walked += steps;
             }
         }
+    }
+    static std::vector<QPoint> CosmeticPixels(const QPainterPath& outline, UINT style, const PixelWindow& window)
+    {
+        std::vector<QPoint> out;
+        ForCosmeticPixels(outline, style, window, [&out](int x, int y) { out.emplace_back(x, y); });
         return out;
     }
+
+    // A cosmetic outline written straight into the pixels, without a
+    // painter: the mix mode of the pen colour on a pixel is a bitwise
+    // (pixel & keep) ^ flip, which PixelMix learns from the painter. Only on
+    // pictures whose pixels the painter's mix modes change bit by bit
+    // (32-bit RGB, premultiplied ARGB) and without a clip; false when it
+    // does not apply and the painter must draw.
+    static bool DrawCosmeticDirect(CDC& dc, const QPainterPath& outline, const LOGPEN& lp)
+    {
+        QImage* image = Image(dc);
+        if (!image || dc.m_extra->clip || IsNullPen(lp) || !IsCosmetic(lp))
+            return false;
+        if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        if (dc.m_state.rop2 == R2_NOP)
+            return true;
+        const PixelMix mix = PixelMix::Of(image->format(), dc.m_state.rop2, lp.lopnColor);
+        const QRect whole(0, 0, image->width(), image->height());
+        CDC::Target& target = *dc.m_target;
+        // The bounds as the painter's path has them; the tiles only where
+        // pixels change.
+        target.touched |= FigureBounds(QPainterPath(), outline, lp) & whole;
+        target.tiles.Fit(whole.size());
+        uchar* bits = image->bits();
+        const qsizetype row = image->bytesPerLine();
+        ForCosmeticPixels(outline, lp.lopnStyle & PS_STYLE_MASK, WindowOf(*image), [&](int x, int y) {
+            auto* px = reinterpret_cast<uint32_t*>(bits + row * y) + x;
+            *px = (*px & mix.keep) ^ mix.flip;
+            target.tiles.MarkPixel(x, y);
+        });
+        return true;
+    }
+
+    // What the painter's mix mode does to a pixel with a pen colour.
+    struct PixelMix {
+        uint32_t keep = 0, flip = 0;
+        // Learnt from the painter on two pixels, all bits clear and all set;
+        // the last answer is kept.
+        static PixelMix Of(QImage::Format format, int rop2, COLORREF colour)
+        {
+            struct Learnt {
+                QImage::Format format;
+                int rop2;
+                COLORREF colour;
+                PixelMix mix;
+            };
+            thread_local std::optional<Learnt> last;
+            if (last && last->format == format && last->rop2 == rop2 && last->colour == colour)
+                return last->mix;
+            QImage probe(2, 1, format);
+            auto* px = reinterpret_cast<uint32_t*>(probe.bits());
+            px[0] = 0;
+            px[1] = ~0u;
+            {
+                QPainter p(&probe);
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.setCompositionMode(ModeOfRop2(rop2));
+                p.setPen(QPen(ColorOf(colour), 0));
+                const QPoint both[2] = {QPoint(0, 0), QPoint(1, 0)};
+                p.drawPoints(both, 2);
+            }
+            px = reinterpret_cast<uint32_t*>(probe.bits());
+            const PixelMix mix{px[0] ^ px[1], px[0]};
+            last = Learnt{format, rop2, colour, mix};
+            return mix;
+        }
+    };
 
     // The outline of n points in device pixel indices.
     static QPolygonF DevicePolygon(const CDC& dc, const POINT* pts, int n)
@@ -1221,7 +1359,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color)
     if (m_extra->clip && !m_extra->clip->contains(QPointF(p) + QPointF(0.5, 0.5)))
         return CLR_INVALID;
     image->setPixel(p, ColorOf(color).rgb());
-    m_target->touched |= QRect(p, QSize(1, 1));
+    m_target->Touch(QRect(p, QSize(1, 1)), image->size());
     return color & 0xFFFFFF;
 }
 
@@ -1649,7 +1787,16 @@ BOOL CDC::AlphaBlend(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, i
     const QImage part = BlendSource(*picture, from, (blend.AlphaFormat & AC_SRC_ALPHA) != 0);
     const double opacity = blend.SourceConstantAlpha / 255.0;
     if (m_recorder) {
-        // Metafiles get the blend over white as a plain copy.
+        BITMAPINFO source{};
+        source.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        source.bmiHeader.biWidth = part.width();
+        source.bmiHeader.biHeight = -part.height();
+        source.bmiHeader.biPlanes = 1;
+        source.bmiHeader.biBitCount = 32;
+        if (m_recorder->AlphaBlend(x, y, w, h, &source, part.constBits(), part.width(), part.height(), blend))
+            return TRUE;
+        // Metafiles without a blend record get the blend over white as a
+        // plain copy.
         QImage flat(part.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
         QPainter p(&flat);

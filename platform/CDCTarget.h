@@ -8,6 +8,7 @@
 
 class QPaintDevice;
 class QRect;
+class QRegion;
 class QPainter;
 
 // dc draws on device (a QImage, a widget's back buffer) at dpi from now
@@ -19,6 +20,9 @@ void DetachPaintDevice(CDC& dc);
 // The pixels of dc's picture that drawing may have changed since the last
 // call (null when none), and forgets them.
 QRect TakeTouchedRect(CDC& dc);
+// The same pixels as a region of 32-pixel tiles within that rectangle
+// (only the tiles a thin figure crosses); forgets them too.
+QRegion TakeTouchedRegion(CDC& dc);
 // Runs draw with an antialiased painter on dc's picture, its transform
 // mapping dc's logical units to pixels and its clip set. False (draw not
 // run) when dc records or has no picture.

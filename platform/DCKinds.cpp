@@ -2,9 +2,11 @@
 // window's client area with its backing picture.
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <algorithm>
@@ -71,9 +73,9 @@ public:
         return &m_picture;
     }
     // Repaints the part of the window that drawing changed.
-    void Update(const QRect& touched)
+    void Update(const QRegion& touched)
     {
-        if (!touched.isNull())
+        if (!touched.isEmpty())
             m_widget->update(touched);
     }
 
@@ -81,8 +83,11 @@ protected:
     bool eventFilter(QObject* obj, QEvent* event) override
     {
         if (obj == m_widget && event->type() == QEvent::Paint && !m_picture.isNull()) {
+            // Rectangle by rectangle: a picture drawn whole through a
+            // clip region of several rectangles costs far more.
             QPainter painter(m_widget);
-            painter.drawImage(0, 0, m_picture);
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                painter.drawImage(r, m_picture, r);
         }
         return false;
     }
@@ -173,10 +178,11 @@ CClientDC::CClientDC(CWnd* wnd) : m_wnd(wnd)
 CClientDC::~CClientDC()
 {
     QWidget* w = m_wnd ? WidgetFromHandle(m_wnd->m_hWnd) : nullptr;
-    const QRect touched = TakeTouchedRect(*this);
+    const QRegion touched = TakeTouchedRegion(*this);
     DetachPaintDevice(*this);
     if (w) {
         BackingPicture::Of(w)->Update(touched);
-        g_updatedPixels += uint64_t(touched.width()) * uint64_t(touched.height());
+        for (const QRect& r : touched)
+            g_updatedPixels += uint64_t(r.width()) * uint64_t(r.height());
     }
 }

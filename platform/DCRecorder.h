@@ -85,4 +85,12 @@ public:
     virtual void BitBlt(int x, int y, int w, int h, const BITMAPINFO* srcInfo, const void* srcBits, DWORD rop) = 0;
     virtual void StretchBlt(int x, int y, int w, int h, const BITMAPINFO* srcInfo, const void* srcBits, int wSrc,
                             int hSrc, DWORD rop) = 0;
+    // A blend whose source is a 32-bit top-down DIB of exactly the source
+    // rectangle, premultiplied when the blend has AC_SRC_ALPHA. False when
+    // the recorder has no record for it (the context then records the blend
+    // over white as a stretched copy).
+    virtual bool AlphaBlend(int, int, int, int, const BITMAPINFO*, const void*, int, int, BLENDFUNCTION)
+    {
+        return false;
+    }
 };

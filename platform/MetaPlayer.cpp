@@ -324,6 +324,9 @@ void MetaPlayer::PlayEmf(const EmfRecord& rec)
     case EMR_BITBLT:
         EmfBitBlt(v);
         return;
+    case EMR_ALPHABLEND:
+        EmfAlphaBlend(v);
+        return;
     default:
         break;
     }
@@ -556,6 +559,49 @@ void MetaPlayer::EmfBitBlt(const ByteView& v)
         return;
     }
     Dib(dest, xs, ys, cx, cy, v.Sub(offBmi, cbBmi), v.Sub(offBits, cbBits), usage, rop);
+}
+
+void MetaPlayer::EmfAlphaBlend(const ByteView& v)
+{
+    const int32_t x = v.I32(24), y = v.I32(28), cx = v.I32(32), cy = v.I32(36);
+    const BLENDFUNCTION blend{v.U8(40), v.U8(41), v.U8(42), v.U8(43)};
+    const int32_t xs = v.I32(44), ys = v.I32(48);
+    const uint32_t usage = v.U32(80), offBmi = v.U32(84), cbBmi = v.U32(88), offBits = v.U32(92),
+                   cbBits = v.U32(96);
+    const int32_t cxs = v.I32(100), cys = v.I32(104);
+    if (!v.ok() || cbBmi == 0 || !v.Has(offBmi, cbBmi) || !v.Has(offBits, cbBits))
+        return;
+    const ByteView bmi = v.Sub(offBmi, cbBmi), bits = v.Sub(offBits, cbBits);
+    if (!CheckMetaDib(bmi, bits))
+        return;
+    std::vector<uint32_t> infoWords((bmi.size() + 3) / 4 + 1, 0);
+    std::memcpy(infoWords.data(), bmi.data(), bmi.size());
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(infoWords.data());
+    const RECT dest = Box(x, y, double(x) + cx, double(y) + cy);
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    if (h.biBitCount != 32 || h.biCompression != BI_RGB) {
+        // Other sources are drawn opaque.
+        Dib(dest, xs, ys, cxs, cys, bmi, bits, usage, SRCCOPY);
+        return;
+    }
+    CDC source;
+    source.CreateCompatibleDC(&m_dc);
+    void* sectionBits = nullptr;
+    HBITMAP section = CreateDIBSection(&source, info, DIB_RGB_COLORS, &sectionBits, nullptr, 0);
+    if (!section)
+        return;
+    // The section keeps its rows top-down.
+    const int rows = std::abs(h.biHeight);
+    const size_t rowBytes = size_t(h.biWidth) * 4;
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(GetDIBSectionRow(section, r), bits.data() + size_t(h.biHeight > 0 ? rows - 1 - r : r) * rowBytes,
+                    rowBytes);
+    CBitmap* previous = source.SelectObject(section);
+    m_dc.AlphaBlend(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, &source, xs, ys, cxs, cys,
+                    blend);
+    source.SelectObject(previous);
+    source.DeleteDC();
+    DeleteObject(section);
 }
 
 // ---- WMF

@@ -58,6 +58,7 @@ private:
     void EmfPath(DWORD type, const ByteView& v);
     void EmfStretchDib(const ByteView& v);
     void EmfBitBlt(const ByteView& v);
+    void EmfAlphaBlend(const ByteView& v);
     bool EmfState(DWORD type, const ByteView& v);
     void WmfShape(WORD fn, const ByteView& v);
     void WmfPoly(WORD fn, const ByteView& v);

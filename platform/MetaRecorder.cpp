@@ -460,6 +460,22 @@ void EmfRecorder::StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, 
     AddDeviceBox(dev);
 }
 
+namespace {
+
+// The source fields the bit-block records share: origin (0, 0), the
+// identity transform, background colour 0 and DIB_RGB_COLORS.
+void PutSourceTransform(ByteSink& s)
+{
+    s.I32(0);
+    s.I32(0);
+    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+        s.F32(f);
+    s.U32(0); // background colour
+    s.U32(DIB_RGB_COLORS);
+}
+
+} // namespace
+
 void EmfRecorder::BitBlt(int x, int y, int w, int h, const BITMAPINFO* srcInfo, const void* srcBits, DWORD rop)
 {
     ByteView header, rows;
@@ -471,12 +487,7 @@ void EmfRecorder::BitBlt(int x, int y, int w, int h, const BITMAPINFO* srcInfo, 
     for (LONG v : {dev.left, dev.top, dev.right, dev.bottom, x, y, w, h})
         s.I32(v);
     s.U32(rop);
-    s.I32(0);
-    s.I32(0);
-    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
-        s.F32(f);
-    s.U32(0); // background colour
-    s.U32(DIB_RGB_COLORS);
+    PutSourceTransform(s);
     s.U32(source ? 100 : 0);
     s.U32(uint32_t(header.size()));
     s.U32(source ? uint32_t(100 + header.size()) : 0);
@@ -497,6 +508,46 @@ void EmfRecorder::StretchBlt(int x, int y, int w, int h, const BITMAPINFO* srcIn
         return;
     }
     StretchDIBits(x, y, w, h, 0, 0, wSrc, hSrc, srcBits, srcInfo, DIB_RGB_COLORS, rop);
+}
+
+bool EmfRecorder::AlphaBlend(int x, int y, int w, int h, const BITMAPINFO* srcInfo, const void* srcBits, int wSrc,
+                             int hSrc, BLENDFUNCTION blend)
+{
+    if (!srcInfo || !srcBits || srcInfo->bmiHeader.biBitCount != 32 || srcInfo->bmiHeader.biWidth != wSrc
+        || std::abs(srcInfo->bmiHeader.biHeight) != hSrc || wSrc < 1 || hSrc < 1)
+        return false;
+    // Windows tools expect the bottom-up form of the source.
+    const size_t rowBytes = size_t(wSrc) * 4;
+    const bool topDown = srcInfo->bmiHeader.biHeight < 0;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = wSrc;
+    header.biHeight = hSrc;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = DWORD(rowBytes * size_t(hSrc));
+    constexpr uint32_t kFixed = 108;
+    const RECT dev = DeviceBox(x, y, w, h);
+    ByteSink& s = m_w.Begin(EMR_ALPHABLEND);
+    for (LONG v : {dev.left, dev.top, dev.right, dev.bottom, x, y, w, h})
+        s.I32(v);
+    for (BYTE b : {blend.BlendOp, blend.BlendFlags, blend.SourceConstantAlpha, blend.AlphaFormat})
+        s.U8(b);
+    PutSourceTransform(s);
+    s.U32(kFixed);
+    s.U32(uint32_t(sizeof header));
+    s.U32(uint32_t(kFixed + sizeof header));
+    s.U32(header.biSizeImage);
+    s.I32(wSrc);
+    s.I32(hSrc);
+    s.Raw(&header, sizeof header);
+    const auto* rows = static_cast<const uint8_t*>(srcBits);
+    for (int r = 0; r < hSrc; ++r)
+        s.Raw(rows + size_t(topDown ? hSrc - 1 - r : r) * rowBytes, rowBytes);
+    m_w.End();
+    AddDeviceBox(dev);
+    return true;
 }
 
 // ---- WMF

@@ -115,6 +115,9 @@ public:
     void BitBlt(int x, int y, int w, int h, const BITMAPINFO* srcInfo, const void* srcBits, DWORD rop) override;
     void StretchBlt(int x, int y, int w, int h, const BITMAPINFO* srcInfo, const void* srcBits, int wSrc, int hSrc,
                     DWORD rop) override;
+    // EMR_ALPHABLEND with the source as a bottom-up 32-bit DIB.
+    bool AlphaBlend(int x, int y, int w, int h, const BITMAPINFO* srcInfo, const void* srcBits, int wSrc, int hSrc,
+                    BLENDFUNCTION blend) override;
 
 protected:
     DWORD CreateRecord(const CGdiObject& obj) override;

@@ -1,6 +1,7 @@
 #include "platform/Resources.h"
 
 #include <QImage>
+#include <QFile>
 #include <QString>
 
 #include <cstring>
@@ -76,4 +77,19 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height)
     }
     bitmap->MarkHeapHandle();
     return bitmap;
+}
+
+HICON LoadIconByNameW(const std::wstring& name)
+{
+    if (name.empty())
+        return nullptr;
+    for (const char* ext : {".png", ".ico"}) {
+        const QString path = QStringLiteral(":/icons/") + QString::fromStdWString(name) + QLatin1String(ext);
+        if (!QFile::exists(path))
+            continue;
+        const QImage image(path);
+        if (!image.isNull())
+            return IconFromImage(image.scaled(32, 32));
+    }
+    return nullptr;
 }

@@ -22,6 +22,10 @@ void RegisterImageResource(UINT kind, UINT id, const std::wstring& source);
 HBITMAP LoadBitmapW(HINSTANCE instance, UINT id);
 // A new icon of the resource, freed by DestroyIcon; null as above.
 HICON LoadIconW(HINSTANCE instance, UINT id);
+// A new icon (32 x 32) of the group-icon resource of that name: the Qt
+// resource ":/icons/<name>.png" or ":/icons/<name>.ico"; null when there is
+// none, as in a build that ships no such icons.
+HICON LoadIconByNameW(const std::wstring& name);
 // A new zeroed 32-bit bitmap of the size for the caller, freed by
 // DeleteObject; null for a size the layer refuses.
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);

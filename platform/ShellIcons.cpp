@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMimeDatabase>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "platform/IconData.h"
 #include "platform/SysPath.h"
@@ -23,6 +26,13 @@ public:
         const int side = small ? 16 : 32;
         return IconFromImage(icon.pixmap(side, side).toImage().scaled(side, side));
     }
+    std::wstring TypeNameOf(const std::wstring& path) override
+    {
+        const QFileInfo info(QString::fromStdString(ToSysPath(path)));
+        if (!info.exists())
+            return {};
+        return QMimeDatabase().mimeTypeForFile(info).comment().toStdWString();
+    }
 };
 
 std::atomic<ShellIconSource*> g_source{nullptr};
@@ -36,12 +46,24 @@ ShellIconSource& Source()
 
 } // namespace
 
+std::wstring ShellIconSource::TypeNameOf(const std::wstring&) { return {}; }
+
 void SetShellIconSource(ShellIconSource* source) { g_source = source; }
 
 DWORD_PTR SHGetFileInfoW(const wchar_t* path, DWORD, SHFILEINFOW* info, UINT, UINT flags)
 {
-    if (!path || !info || !(flags & SHGFI_ICON))
+    if (!path || !info || !(flags & (SHGFI_ICON | SHGFI_TYPENAME)))
         return 0;
-    info->hIcon = Source().IconOf(path, (flags & SHGFI_SMALLICON) != 0);
-    return info->hIcon ? 1 : 0;
+    bool had = true;
+    if (flags & SHGFI_ICON) {
+        info->hIcon = Source().IconOf(path, (flags & SHGFI_SMALLICON) != 0);
+        had = info->hIcon != nullptr;
+    }
+    if (flags & SHGFI_TYPENAME) {
+        const std::wstring name = Source().TypeNameOf(path).substr(0, std::size(info->szTypeName) - 1);
+        std::copy(name.begin(), name.end(), info->szTypeName);
+        info->szTypeName[name.size()] = 0;
+        had = had && !name.empty();
+    }
+    return had ? 1 : 0;
 }

@@ -368,7 +368,7 @@ int OpenSubfolder(int dir, const std::string& name)
 
 // Writes the folders of the entry's path and, for a file, its bytes.
 // inflated counts the bytes read so far against the bound.
-bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t& inflated, std::wstring& problem)
+bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem)
 {
     int dir = dup(root);
     const size_t folders = e.folder ? e.parts.size() : e.parts.size() - 1;
@@ -394,7 +394,6 @@ bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t& inflated, std::ws
     bool ok = false;
     if (zip_file_t* zf = zip_fopen_index(za, e.index, 0)) {
         static thread_local std::vector<char> buffer(1 << 16);
-        const uint64_t maxBytes = GetZipLimits().maxBytes;
         for (;;) {
             const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
             if (got <= 0) {
@@ -421,17 +420,17 @@ bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t& inflated, std::ws
     return ok;
 }
 
-bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& entries, std::wstring& problem)
+bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& entries, uint64_t maxBytes,
+                  uint64_t& inflated, std::wstring& problem)
 {
     const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (rootFd < 0) {
         problem = L"cannot open the folder";
         return false;
     }
-    uint64_t inflated = 0;
     bool ok = true;
     for (const Entry& e : entries)
-        if (!(ok = WriteEntry(za, rootFd, e, inflated, problem)))
+        if (!(ok = WriteEntry(za, rootFd, e, maxBytes, inflated, problem)))
             break;
     close(rootFd);
     return ok;
@@ -441,6 +440,12 @@ bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& 
 
 ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent)
 {
+    return ZipUnpack(archive, parent, GetZipLimits().maxBytes);
+}
+
+ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes)
+{
+    maxBytes = std::min(maxBytes, GetZipLimits().maxBytes);
     ZipUnpackResult result;
     zip_t* za = OpenForReading(archive);
     if (!za) {
@@ -452,7 +457,7 @@ ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& paren
         std::string root = SysOf(parent) + "/unzip.XXXXXX";
         if (!mkdtemp(root.data())) {
             result.problem = L"cannot make the folder";
-        } else if (WriteEntries(za, root, entries, result.problem)) {
+        } else if (WriteEntries(za, root, entries, maxBytes, result.inflated, result.problem)) {
             result.ok = true;
             result.folder = FromSysPath(root);
         } else {

@@ -66,6 +66,8 @@ struct ZipUnpackResult {
     std::wstring folder;
     // Why it failed: the entry name refused or the error met.
     std::wstring problem;
+    // The bytes inflated, also when the bound stopped the unpacking.
+    uint64_t inflated = 0;
 };
 
 // Unpacks the whole archive into a fresh private folder (mode 0700, a new
@@ -79,6 +81,9 @@ struct ZipUnpackResult {
 // the fresh folder, never through a link, with plain modes; file times come
 // from the archive.
 ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent);
+// The same with the inflated bytes bounded by the smaller of maxBytes and
+// GetZipLimits().maxBytes (a caller's budget over several unpackings).
+ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes);
 
 // The distinct first components of the archive's entry names; -1 when the
 // archive cannot be read.

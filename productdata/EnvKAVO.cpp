@@ -144,3 +144,4 @@ CString EnvKAVO::ExpOpenText() { return GetString(L"Draw", L"Exp_(", L"("); }
 CString EnvKAVO::ExpCloseText() { return GetString(L"Draw", L"Exp_)", L")"); }
 CString EnvKAVO::ExpPointText() { return GetString(L"Draw", L"Exp_．", L"."); }
 int EnvKAVO::ExpOtherFullWidth() { return GetInt(L"Draw", L"Exp他を全角", 0); }
+CString EnvKAVO::SaiUnitText() { return GetString(L"Draw", L"さい", L"切"); }

@@ -49,6 +49,8 @@ public:
     CString ExpCloseText();
     CString ExpPointText();
     int ExpOtherFullWidth();
+    // "Draw"/"さい" ("切"): the word written behind a cut count.
+    CString SaiUnitText();
 };
 
 // The cached readers behind the getters: the store is read when the cache

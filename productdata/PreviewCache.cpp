@@ -5,6 +5,8 @@
 #include <string>
 
 #include "draw2d/TitleCache.h"
+#include "image/ImageAlpha.h"
+#include "image/i_DIB.h"
 #include "platform/Archive.h"
 #include "platform/FileApi.h"
 #include "platform/FileLock.h"
@@ -126,4 +128,18 @@ int AppendOtherFiles(const CStringArray& paths)
     if (!SafeReplace(std::wstring(listPath), ListBytes(lines)))
         LogMessageBox((L"ファイルに保存できません\n" + std::wstring(listPath)).c_str(), 0);
     return 1;
+}
+
+CString MakeImageCacheEMF(const wchar_t* source, const Image& image)
+{
+    const CString cache = TitleMFCacheNameImage(source, 0);
+    {
+        UndoAttribute attributes(cache.GetString());
+        attributes.ClearReadOnly();
+        attributes.ClearHidden();
+        attributes.ClearSystem();
+        WriteImageEMF(i_DIB::FromImage(image), cache.Std());
+    }
+    CopyModTimeIfExist(cache, source);
+    return cache;
 }

@@ -6,6 +6,8 @@
 #include "platform/Collections.h"
 #include "platform/CString.h"
 
+class Image;
+
 // The path itself up to 100 characters and 100 display columns; else the
 // two nearest folder names and the file name (outer folder cut to 30
 // columns), or the inner folder and the file name, or the file name alone,
@@ -18,6 +20,11 @@ CString PathToCacheName(const wchar_t* text);
 // deleting an existing, writable cache file whose modification time lies
 // more than 5 s from the source's (a missing source counts as time 0).
 int CheckCachedEMF(const wchar_t* cache, const wchar_t* source);
+// Writes the image as the source's preview EMF into the cache (its
+// title-image cache name of the default size), read-only, hidden and system
+// bits cleared for the write and put back, and gives it the source's
+// modification time so that CheckCachedEMF keeps it. The cache path.
+CString MakeImageCacheEMF(const wchar_t* source, const Image& image);
 // Notes the path in the other-files list unless it equals the last path
 // noted by this process; 1.
 int NoteOtherFile(const wchar_t* path);

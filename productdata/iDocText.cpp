@@ -22,7 +22,8 @@ bool IsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
 // between breaks stay, the text after the last break counts when not empty.
 class LineSplitter {
 public:
-    explicit LineSplitter(bool anyBreak) : m_anyBreak(anyBreak) {}
+    // countOnly: the lines are counted, not kept.
+    explicit LineSplitter(bool anyBreak, bool countOnly = false) : m_anyBreak(anyBreak), m_countOnly(countOnly) {}
 
     void Feed(std::wstring_view text)
     {
@@ -33,7 +34,7 @@ public:
     void Feed(wchar_t c)
     {
         if (m_quote) {
-            m_line += c;
+            Append(c);
             if (c == m_quote)
                 m_quote = 0;
             return;
@@ -42,7 +43,7 @@ public:
             m_pendingCr = false;
             if (c == L'\n')
                 return Emit();
-            m_line += L'\r';
+            Append(L'\r');
         }
         if (c == L'\r' || c == L'\n') {
             if (m_anyBreak)
@@ -52,21 +53,24 @@ public:
                 return;
             }
         }
-        if (m_line.empty() && IsQuote(c))
+        if (m_lineEmpty && IsQuote(c))
             m_quote = c;
-        m_line += c;
+        Append(c);
     }
 
     // The lines; the splitter is spent.
     std::vector<std::wstring> Finish()
     {
         if (m_pendingCr)
-            m_line += L'\r';
-        m_endsWithBreak = m_line.empty() && m_emitted && !m_quote;
-        if (!m_line.empty())
-            m_lines.push_back(std::move(m_line));
+            Append(L'\r');
+        m_endsWithBreak = m_lineEmpty && m_emitted && !m_quote;
+        if (!m_lineEmpty)
+            Keep();
         return std::move(m_lines);
     }
+
+    // The lines completed so far (with Finish, all).
+    size_t Count() const { return m_count; }
 
     // After Finish: the text ended with a line break.
     bool EndsWithBreak() const { return m_endsWithBreak; }
@@ -75,14 +79,30 @@ public:
     std::vector<std::wstring> Drain() { return std::exchange(m_lines, {}); }
 
 private:
+    void Append(wchar_t c)
+    {
+        m_lineEmpty = false;
+        if (!m_countOnly)
+            m_line += c;
+    }
+    void Keep()
+    {
+        ++m_count;
+        if (!m_countOnly)
+            m_lines.push_back(std::move(m_line));
+        m_line.clear();
+        m_lineEmpty = true;
+    }
     void Emit()
     {
         m_emitted = true;
-        m_lines.push_back(std::move(m_line));
-        m_line.clear();
+        Keep();
     }
 
     bool m_anyBreak;
+    bool m_countOnly;
+    bool m_lineEmpty = true;
+    size_t m_count = 0;
     bool m_pendingCr = false;
     bool m_endsWithBreak = false;
     bool m_emitted = false; // a line was completed (drained or not)
@@ -220,76 +240,43 @@ std::vector<std::wstring> ReadTextLines(const std::wstring& path)
 
 namespace {
 
-// Hands lines to the sink; the first is held back until a second line shows
-// that the CR LF split stands (ReadTextLines splits a text of fewer lines
-// again at every break).
-class LineRelay {
-public:
-    LineRelay(bool anyBreak, const std::function<bool(std::wstring&)>& sink) : m_anyBreak(anyBreak), m_sink(sink) {}
-
-    bool Take(std::vector<std::wstring>&& lines)
-    {
-        for (std::wstring& line : lines)
-            if (!Relay(line))
-                return false;
-        return true;
-    }
-
-    void Finish(LineSplitter& splitter)
-    {
-        std::vector<std::wstring> rest = splitter.Finish();
-        if (m_count + rest.size() >= 2 || m_anyBreak) {
-            Take(std::move(rest));
-            if (m_held && m_open)
-                m_sink(m_first);
-            return;
-        }
-        if (m_held)
-            rest.insert(rest.begin(), std::move(m_first));
-        m_held = false;
-        m_count = 2; // the split again is final
-        Take(SplitAgainWhenFew(std::move(rest), splitter.EndsWithBreak()));
-    }
-
-private:
-    bool Relay(std::wstring& line)
-    {
-        if (!m_open)
-            return false;
-        if (m_count++ == 0 && !m_anyBreak) {
-            m_first = std::move(line);
-            m_held = true;
-            return true;
-        }
-        if (m_held) {
-            m_held = false;
-            if (!(m_open = m_sink(m_first)))
-                return false;
-        }
-        return m_open = m_sink(line);
-    }
-
-    bool m_anyBreak;
-    const std::function<bool(std::wstring&)>& m_sink;
-    size_t m_count = 0;
-    bool m_held = false;
-    bool m_open = true;
-    std::wstring m_first;
-};
+// True when the file's text split at CR LF comes to two lines or more; the
+// text is read only as far as the second line.
+bool HasTwoCrLfLines(const std::wstring& path)
+{
+    LineSplitter counter(false, true);
+    bool two = false;
+    ScanFileText(path.c_str(), [&](std::wstring_view piece) {
+        counter.Feed(piece);
+        return !(two = counter.Count() >= 2);
+    });
+    if (!two)
+        counter.Finish();
+    return counter.Count() >= 2;
+}
 
 } // namespace
 
+// The split at CR LF stands when it gives two lines or more; a text of fewer
+// is split at every break (SplitAgainWhenFew), which gives the same lines as
+// splitting the whole text so. A first pass that keeps no line decides which,
+// so no more than one part of the file and one line are held.
 void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<bool(std::wstring&)>& sink)
 {
-    LineSplitter splitter(anyBreak);
-    LineRelay relay(anyBreak, sink);
+    LineSplitter splitter(anyBreak || !HasTwoCrLfLines(path));
+    auto relay = [&sink](std::vector<std::wstring>&& lines) {
+        for (std::wstring& line : lines)
+            if (!sink(line))
+                return false;
+        return true;
+    };
     bool open = true;
     ScanFileText(path.c_str(), [&](std::wstring_view piece) {
         splitter.Feed(piece);
-        return open = relay.Take(splitter.Drain());
+        return open = relay(splitter.Drain());
     });
     if (open)
-        relay.Finish(splitter);
+        relay(splitter.Finish());
 }
 
 bool PrependTextUTF8(const std::wstring& path, const std::wstring& text)

@@ -49,6 +49,12 @@ std::vector<BYTE> LineBytes(const std::wstring& fields)
     return WStrToBytes(TimeToText(LogNow(), kLineTimeFormat) + L"\t" + ReplaceCrLf(fields, L"\t\t") + L"\r\n");
 }
 
+// A logged text's line: the program's file name before the text.
+std::vector<BYTE> TextLineBytes(const std::wstring& text)
+{
+    return LineBytes(GetFileName(ModulePath()) + L"\t" + text);
+}
+
 // The first line of a file: user, temporary folder, current folder and
 // program path, each followed by two TABs.
 std::vector<BYTE> HeaderBytes()
@@ -136,12 +142,24 @@ const wchar_t* AnswerField(int answer)
 
 bool LogMessage(const wchar_t* text)
 {
+    return LogMessages({text ? text : L""});
+}
+
+bool LogMessages(const std::vector<std::wstring>& texts)
+{
+    if (texts.empty())
+        return true;
     _MutexS_ mutex(L"::LogMessage");
-    // The line is written whatever the wait gave; only a lock really taken
+    // The lines are written whatever the wait gave; only a lock really taken
     // is released.
     mutex.Lock(kWaitForever);
     ReleaseLock guard(&mutex);
-    const bool written = GetExtLower(ModulePath()) != L"dll" && WriteLogLine(text ? text : L"");
+    std::vector<BYTE> bytes;
+    for (const std::wstring& text : texts) {
+        const std::vector<BYTE> line = TextLineBytes(text);
+        bytes.insert(bytes.end(), line.begin(), line.end());
+    }
+    const bool written = GetExtLower(ModulePath()) != L"dll" && AppendDbgDump(std::move(bytes));
     mutex.Unlock();
     return written;
 }
@@ -154,7 +172,7 @@ bool LogLine(const wchar_t* text)
 
 bool WriteLogLine(const std::wstring& text)
 {
-    return AppendDbgDump(LineBytes(GetFileName(ModulePath()) + L"\t" + text));
+    return AppendDbgDump(TextLineBytes(text));
 }
 
 bool AppendDbgDump(std::vector<BYTE> bytes)

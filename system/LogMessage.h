@@ -17,6 +17,9 @@
 // Writes the line under the named mutex "::LogMessage" (waited for without
 // a time-out); nothing inside a DLL. True when the line was written.
 bool LogMessage(const wchar_t* text);
+// Writes the lines, each with its own time stamp, in order under one hold of
+// the mutex; nothing for no lines. True when every line was written.
+bool LogMessages(const std::vector<std::wstring>& texts);
 // Writes the line without the mutex; true whatever happened (the failure
 // line of the file operations, which have nothing better to do with a
 // failure).

@@ -6,6 +6,7 @@
 #include "pattern/MaPat.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
+#include "platform/PathResolve.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
@@ -97,6 +98,26 @@ bool StoreDocument(CDocument& document, const CString& target)
 }
 
 } // namespace
+
+std::wstring RescueRoot()
+{
+    const std::wstring temp = GetTempFolder();
+    return temp.empty() ? std::wstring() : AddLastSep(temp, L'\\') + L"Rescue";
+}
+
+bool IsPathInFolder(const std::wstring& path, const std::wstring& folder)
+{
+    if (folder.empty())
+        return false;
+    const WStrVec p = ResolvedComponents(path, L"\\/");
+    const WStrVec f = ResolvedComponents(folder, L"\\/");
+    if (f.empty() || p.size() < f.size())
+        return false;
+    for (size_t i = 0; i < f.size(); ++i)
+        if (!EqualNoCase(p[i], f[i]))
+            return false;
+    return true;
+}
 
 std::wstring RescueFolderOf(const std::wstring& path, bool create)
 {

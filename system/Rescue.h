@@ -25,6 +25,13 @@ std::wstring RescueFolderOf(const std::wstring& path, bool create);
 // RescueFolderOf (created when create is not 0). Ends with a backslash;
 // empty when there is no temporary folder.
 CString RescuePathCS(const wchar_t* path, int create);
+// TEMP\Rescue, where every rescue path lies; empty without a temporary
+// folder.
+std::wstring RescueRoot();
+// Whether the path lies inside the folder (or is it), both with "." and
+// ".." resolved as text; components compared ignoring case. False for an
+// empty folder.
+bool IsPathInFolder(const std::wstring& path, const std::wstring& folder);
 // Copies the file into RescueFolderOf (created) under its name; with
 // numbered as "<name>.NNN.<ext>" with the first free NNN from 000. The
 // copy's path; empty when the file is missing, every number is taken or the

@@ -45,6 +45,8 @@ std::wstring EncloseBracket(const std::wstring& text, wchar_t open)
 
 std::wstring EncloseBracketSz(const wchar_t* text, wchar_t open) { return EncloseBracket(MakeWString(text), open); }
 
+CString DefaultFontNameCS() { return CString(L"ＭＳ ゴシック"); }
+
 std::wstring GetPrefFolder() { return GetToolSettingFolder(); }
 
 CString CleanInputText(const CString& input, int mode, int* hadControl, int* replaced)

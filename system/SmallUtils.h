@@ -1,6 +1,7 @@
 // Small text utilities of the system layer: a wide string from a C string,
 // a text framed by a bracket pair, the tool family's preference folder, the
-// front part of the normalisation of typed input, and the short-digit test.
+// default font face, the front part of the normalisation of typed input, and
+// the short-digit test.
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@ std::wstring EncloseBracketSz(const wchar_t* text, wchar_t open);
 
 // The folder of the tool family's preference file (GetToolSettingFolder).
 std::wstring GetPrefFolder();
+
+// The program's default font face, "ＭＳ ゴシック".
+CString DefaultFontNameCS();
 
 // The cleaning of a typed input text before its mode's own step:
 // characters that are not printable become blanks (a character whose low

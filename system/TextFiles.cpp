@@ -72,6 +72,16 @@ ByteVec ReadFileBytes(const std::wstring& path)
     return bytes;
 }
 
+bool ReadFileView(const std::wstring& path, FileBytesView& view)
+{
+    FILE* stream = OpenWholeRead(path);
+    if (!stream)
+        return false;
+    const bool read = view.Open(stream, F_Stat(path).GetSize());
+    std::fclose(stream);
+    return read;
+}
+
 bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<bool(const BYTE*, size_t)>& sink)
 {
     FILE* stream = OpenWholeRead(path);

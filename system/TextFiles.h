@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MappedFile.h"
 #include "system/TextEncoding.h"
 
 // The whole file, at most the size its status gave when it was opened;
@@ -16,6 +17,10 @@ ByteVec ReadFileBytes(const std::wstring& path);
 // bytes (one part buffer in memory) until sink answers false or they end.
 // False when the file cannot be opened (the same failure line).
 bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<bool(const BYTE*, size_t)>& sink);
+// The bytes ReadFileBytes gives, mapped into memory where the file allows
+// it instead of copied. False when the file cannot be opened (the same
+// failure line).
+bool ReadFileView(const std::wstring& path, FileBytesView& view);
 // Replaces the file with the bytes. False when it cannot be opened ("Can't
 // open wb  " and the path) or a write or the close fails. A file that reads
 // back empty after a write of some bytes is written again while retry is 10

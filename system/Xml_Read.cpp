@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cwchar>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/CharClass.h"
+#include "platform/MappedFile.h"
 #include "platform/SzView.h"
 #include "platform/Utf8.h"
 #include "system/Files.h"
@@ -21,6 +24,8 @@ namespace {
 constexpr int kMaxDepth = 1000;
 // The progress position moves at most once per this many characters read.
 constexpr size_t kProgressStride = 1u << 16;
+// The attribute of an element that a walk handed out: its number.
+constexpr const wchar_t* kHandOutAttribute = L"#handed";
 
 enum class Kind { None, Element, Comment, Instruction };
 
@@ -247,10 +252,26 @@ public:
     Xml_E ParseTag(size_t from, size_t to);
     size_t Size() const { return m_text.size(); }
 
+    // Hands each outermost element of one of the names to take() as soon as
+    // it is read, leaving in its place an empty element of its name with its
+    // hand-out number; outside those elements only names are kept.
+    void HandOut(const std::unordered_set<std::wstring>* names, std::function<void(Xml_E&&)> take)
+    {
+        m_handOutNames = names;
+        m_take = std::move(take);
+    }
+
     bool stopped = false;
     bool failed = false;
 
 private:
+    // Outside the elements handed out whole, a walk keeps names only.
+    bool NamesOnly() const { return m_handOutNames && m_keeping == 0; }
+    bool IsHandedOut(const std::wstring& name) const
+    {
+        return m_handOutNames && m_keeping == 0 && m_handOutNames->count(name) != 0;
+    }
+
     bool StartsWith(size_t pos, std::string_view s) const;
     size_t Find(std::string_view s, size_t from) const;
     Item ReadComment(size_t& pos);
@@ -280,6 +301,10 @@ private:
     // Positions from which no double quote / apostrophe follows (searches
     // that failed once are not repeated).
     size_t m_noQuoteFrom[2] = {npos, npos};
+    const std::unordered_set<std::wstring>* m_handOutNames = nullptr;
+    std::function<void(Xml_E&&)> m_take;
+    int m_keeping = 0; // depth inside elements being read for a hand-out
+    int m_handed = 0;
 };
 
 template <class U>
@@ -423,15 +448,18 @@ Xml_E Reader<U>::ParseTag(size_t from, size_t to)
     if (t.empty() || instruction || comment)
         return Xml_E();
     Xml_Name name;
-    bool first = true;
+    bool first = true, keep = true;
     m_attributes.clear();
     ForEachToken(t, [&](size_t b, size_t e) {
         const View token = t.substr(b, e - b);
         if (first) {
             name = Intern(token);
             first = false;
+            keep = !NamesOnly() || IsHandedOut(name.Str());
             return;
         }
+        if (!keep)
+            return;
         const size_t eq = token.find(U('='));
         if (eq == npos)
             return;
@@ -477,7 +505,8 @@ Item Reader<U>::ReadComment(size_t& pos)
     if (inner.size() >= 2 && inner.front() == U('\t') && inner.back() == U('\t'))
         inner = inner.substr(1, inner.size() - 2);
     std::wstring text;
-    Units<U>::Append(text, inner);
+    if (!NamesOnly())
+        Units<U>::Append(text, inner);
     Item item;
     item.e.SetComment(text);
     item.kind = Kind::Comment;
@@ -519,8 +548,16 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
     size_t from = pos + 1, to = end;
     Trim(from, to);
     pos = end + 1;
+    const bool handOut = IsHandedOut(item.e.Name());
+    m_keeping += handOut ? 1 : 0;
     if (from == to || m_text[to - 1] != U('/'))
         ReadContent(item, pos, depth);
+    if (handOut) {
+        --m_keeping;
+        Xml_E stand(item.e.Name().c_str());
+        stand.AddAttribute(kHandOutAttribute, std::to_wstring(m_handed++));
+        m_take(std::exchange(item.e, std::move(stand)));
+    }
     return item;
 }
 
@@ -589,7 +626,8 @@ void Reader<U>::ReadContent(Item& item, size_t& pos, int depth)
     text.clear();
     while (!stopped) {
         const size_t p = NextTagStart(pos);
-        AppendRun(text, pos, p == npos ? m_text.size() : p);
+        if (!NamesOnly())
+            AppendRun(text, pos, p == npos ? m_text.size() : p);
         if (p == npos) {
             pos = m_text.size();
             break;
@@ -637,11 +675,19 @@ Xml_E PickDocument(std::vector<Xml_E>& top, const std::vector<Item>& items)
     return result.TakeChild(inner >= 0 ? inner : result.GetChildCount() - 1);
 }
 
+// What a walk hands out (see Xml_WalkFile); none for a whole reading.
+struct HandOut {
+    const std::unordered_set<std::wstring>* names = nullptr;
+    std::function<void(Xml_E&&)> take;
+};
+
 template <class U>
-Xml_E ParseDocument(std::basic_string_view<U> text)
+Xml_E ParseDocument(std::basic_string_view<U> text, const HandOut& handOut = {})
 {
     MessageMFC progress(L"import xml ...", ProgressTotal(text.size()));
     Reader<U> reader(text, &progress);
+    if (handOut.names)
+        reader.HandOut(handOut.names, handOut.take);
     std::vector<Xml_E> top;
     std::vector<Item> items; // kinds of the top-level items, elements moved out
     size_t pos = 0;
@@ -667,7 +713,7 @@ Xml_E ParseDocument(std::basic_string_view<U> text)
 
 // The encoding that the first four bytes of a document without a
 // byte-order mark show ("<?" or "<" and zeros), 0 when they show none.
-int EncodingOfFirstBytes(const ByteVec& bytes)
+int EncodingOfFirstBytes(const BYTE* bytes, size_t size)
 {
     static const struct {
         BYTE b[4];
@@ -677,7 +723,7 @@ int EncodingOfFirstBytes(const ByteVec& bytes)
                   {{0, 0x3C, 0, 0x3F}, ENC_UTF16BE},
                   {{0, 0, 0, 0x3C}, ENC_UTF32BE}};
     for (const auto& s : starts) {
-        if (bytes.size() >= 4 && std::equal(s.b, s.b + 4, bytes.begin()))
+        if (size >= 4 && std::equal(s.b, s.b + 4, bytes))
             return s.code;
     }
     return 0;
@@ -685,25 +731,36 @@ int EncodingOfFirstBytes(const ByteVec& bytes)
 
 // The document of a file's bytes, decoded as LoadText decodes them (and by
 // the first bytes when there is no mark). UTF-8 and ASCII are read in place.
-Xml_E ParseFileBytes(ByteVec bytes)
+Xml_E ParseFileBytes(FileBytesView bytes, const HandOut& handOut = {})
 {
     size_t mark = 0;
-    int code = ByteOrderMark(bytes.data(), bytes.size(), mark);
+    int code = ByteOrderMark(bytes.Data(), bytes.Size(), mark);
     if (mark == 0)
-        code = EncodingOfFirstBytes(bytes);
-    if (mark == 0 && code == 0)
-        code = GuessEncoding(bytes);
-    const std::string_view body(reinterpret_cast<const char*>(bytes.data()) + mark, bytes.size() - mark);
+        code = EncodingOfFirstBytes(bytes.Data(), bytes.Size());
+    if (mark == 0 && code == 0) {
+        EncodingGuess guess;
+        guess.Feed(bytes.Data(), bytes.Size());
+        code = guess.Result();
+    }
+    const std::string_view body(reinterpret_cast<const char*>(bytes.Data()) + mark, bytes.Size() - mark);
     // An ASCII guess may end on one high byte, which code page 932 decodes.
     const bool ascii = code == ENC_ASCII && (body.empty() || Units<char>::Code(body.back()) < 0x80);
     if (code == ENC_UTF8 || ascii)
-        return ParseDocument(body.substr(0, body.find('\0')));
+        return ParseDocument(body.substr(0, body.find('\0')), handOut);
     TextDecoder decoder(code);
     std::wstring text = decoder.Decode(reinterpret_cast<const BYTE*>(body.data()), body.size());
     text += decoder.Finish();
-    ByteVec().swap(bytes);
+    bytes.Close();
     text.resize(std::min(text.size(), text.find(L'\0')));
-    return ParseDocument(std::wstring_view(text));
+    return ParseDocument(std::wstring_view(text), handOut);
+}
+
+Xml_E ReadFileDocument(const std::wstring& path, const HandOut& handOut)
+{
+    FileBytesView bytes;
+    if (!FileExistsW(path) || !ReadFileView(path, bytes))
+        return Xml_ParseDocument(std::wstring());
+    return ParseFileBytes(std::move(bytes), handOut);
 }
 
 // --- Sniffers -----------------------------------------------------------------
@@ -746,7 +803,22 @@ Xml_E Xml_ParseDocument(const std::wstring& text)
 
 Xml_E Xml_ReadFile(const std::wstring& path)
 {
-    return FileExistsW(path) ? ParseFileBytes(ReadFileBytes(path)) : Xml_ParseDocument(std::wstring());
+    return ReadFileDocument(path, HandOut());
+}
+
+Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& names,
+                   const std::function<void(Xml_E&&)>& take)
+{
+    const std::unordered_set<std::wstring> set(names.begin(), names.end());
+    return ReadFileDocument(path, HandOut{&set, take});
+}
+
+int Xml_HandedOutIndex(const Xml_E& stand)
+{
+    const std::wstring number = stand.GetAttributeValue(kHandOutAttribute);
+    if (number.empty() || number.size() > 9 || number.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return -1;
+    return std::stoi(number);
 }
 
 Xml_E Xml_ParseElement(const std::wstring& text, size_t& pos, MessageBase* progress)

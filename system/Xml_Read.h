@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,19 @@ Xml_E Xml_ParseDocument(const std::wstring& text);
 // bytes, without a decoded copy. A file that cannot be read gives the
 // element "root".
 Xml_E Xml_ReadFile(const std::wstring& path);
+
+// Xml_ReadFile that holds only what the caller keeps: each outermost element
+// named one of names is handed to take() whole as soon as it has been read,
+// and in the document returned it stands as an empty element of its name
+// whose Xml_HandedOutIndex is its place in the order of hand-outs (0, 1, ...).
+// Outside those elements the document keeps names only (no attributes, texts
+// or comment texts), with the structure and choice of document element of
+// Xml_ReadFile. A UTF-8 or ASCII file is read in place from its mapped bytes.
+Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& names,
+                   const std::function<void(Xml_E&&)>& take);
+// The hand-out number of an element that stands for one handed out; -1 for
+// any other element.
+int Xml_HandedOutIndex(const Xml_E& stand);
 
 // Xml_ParseElement under a progress counter "import xml ..." over the text.
 Xml_E Xml_ParseWithProgress(const std::wstring& text, size_t& pos);

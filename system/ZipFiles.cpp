@@ -158,13 +158,22 @@ std::wstring MakeZipFile(const std::wstring& source)
 
 std::wstring ExtractZipFile(const std::wstring& archive)
 {
+    return ExtractZipFile(archive, GetZipLimits().maxBytes, nullptr);
+}
+
+std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated)
+{
+    if (inflated)
+        *inflated = 0;
     if (!IsZipFile(archive.c_str()))
         return {};
     const std::wstring parent = WorkTimeFolder();
     const std::wstring folder = FreeNumberedName(parent + L"\\" + NameOr(GetFileName(archive)), false);
     if (folder.empty() || !CreateFolders(parent))
         return {};
-    const ZipUnpackResult unpacked = ZipUnpack(archive, parent);
+    const ZipUnpackResult unpacked = ZipUnpack(archive, parent, maxBytes);
+    if (inflated)
+        *inflated = unpacked.inflated;
     if (!unpacked.ok) {
         LogMessage((L"ZIP: refused  " + archive + L"  " + unpacked.problem).c_str());
         return {};

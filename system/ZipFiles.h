@@ -4,6 +4,7 @@
 // to the user (refusals and left-out links are logged).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Packs the source (a file, or a folder's contents) into
@@ -14,6 +15,10 @@ std::wstring MakeZipFile(const std::wstring& source);
 // numbered when taken. The folder's path, or empty for a file that is no
 // ZIP archive by its signature and for an archive the engine refuses.
 std::wstring ExtractZipFile(const std::wstring& archive);
+// The same with the inflated bytes bounded by maxBytes (and the engine's
+// bound); inflated (when given) receives the bytes inflated, also when the
+// bound refused the archive.
+std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated);
 
 // Packs the source into the archive; a name that is not ".zip" or holds a
 // character at or above 128 is built under a working name

@@ -9,9 +9,11 @@
 
 #include "geometry/LineCircle.h"
 #include "platform/CDC.h"
+#include "geometry/GlyphOutline.h"
 #include "platform/IntCast.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
+#include "system/SmallUtils.h"
 
 namespace {
 
@@ -148,6 +150,13 @@ P2 DeviceToWorld(const Map2D& map, CPoint device)
 {
     return P2((device.x - (map.m_device.x0 + map.m_offsetX)) / map.m_scale / map.m_signX,
               (device.y - (map.m_device.y0 - map.m_offsetY)) / map.m_scale / map.m_signY);
+}
+
+P2 WorldCurrentOf(const Mouse0& tool)
+{
+    if (!tool.m_map)
+        return tool.m_cur;
+    return DeviceToWorld(*tool.m_map, T(tool.m_cur));
 }
 
 int GetDrawLineMin()
@@ -487,12 +496,7 @@ int BandSegmentTurned::Draw()
 
 // ---- shapes
 
-P2 BandShapeFigure::WorldCurrent() const
-{
-    if (!m_map)
-        return m_cur;
-    return DeviceToWorld(*m_map, Current());
-}
+P2 BandShapeFigure::WorldCurrent() const { return WorldCurrentOf(*this); }
 
 std::vector<CPoint> BandShapeFigure::ToDevice(const P2A& points)
 {
@@ -654,4 +658,115 @@ int BandSplineToCursor::Draw()
         P3A::P3A_FromP2A(s).SplineToP2A(curve, 20);
         PolylineWithMarks(dc, ToDevice(curve), ToDevice(s));
     });
+}
+
+// ---- measurement texts
+
+namespace {
+
+void DrawMeasureText(CDC& dc, const P2& at, const std::wstring& text)
+{
+    TextOutlineParams t;
+    t.anchor = at;
+    t.text = text;
+    t.height = 20;
+    t.face = DefaultFontNameCS().GetString();
+    t.weight = 500;
+    DrawTextOutline(&dc, t);
+}
+
+// A label at C moved by dx times 10 per character and by dy.
+std::wstring LabelAt(const std::wstring& text, CPoint c, int dx, int dy, P2& at)
+{
+    at = P2(c.x + dx * 10.0 * double(text.size()), c.y + dy);
+    return text;
+}
+
+std::wstring OffsetText(const P2& d, bool absolute)
+{
+    const int x = TruncToInt32(absolute ? std::fabs(d.x) : d.x), y = TruncToInt32(absolute ? std::fabs(d.y) : d.y);
+    return std::to_wstring(x) + L" " + std::to_wstring(y);
+}
+
+} // namespace
+
+std::wstring BandAngleText::Label(P2& at) const
+{
+    const P2 a = D(DeviceOf(m_ref1)), b = D(DeviceOf(m_ref2)), c = D(Current());
+    int degrees = TruncToInt32(Degrees(a, b) - Degrees(a, c));
+    if (degrees < 0)
+        degrees += 360;
+    return LabelAt(std::to_wstring(degrees), Current(), 1, -30, at);
+}
+
+std::wstring BandOffsetText::Label(P2& at) const
+{
+    return LabelAt(OffsetText(WorldCurrentOf(*this) - m_ref1, true), Current(), -1, -10, at);
+}
+
+std::wstring BandOffsetTextSigned::Label(P2& at) const
+{
+    return LabelAt(OffsetText(WorldCurrentOf(*this) - m_ref1, false), Current(), -1, 10, at);
+}
+
+std::wstring BandDistanceText::Label(P2& at) const
+{
+    const int d = TruncToInt32(WorldCurrentOf(*this).Distance(m_ref1));
+    return LabelAt(std::to_wstring(d), Current(), 1, -10, at);
+}
+
+template <typename Base> int BandLabel<Base>::Draw()
+{
+    return this->DrawBand(false, [this](CDC& dc) {
+        P2 at;
+        const std::wstring text = Label(at);
+        DrawMeasureText(dc, at, text);
+    });
+}
+
+template class BandLabel<Mouse1>;
+template class BandLabel<Mouse2>;
+
+// ---- a text that follows the mouse
+
+void BandTextFigure::DrawTextAt(CDC& dc, const P2& world, double turn)
+{
+    const double scale = m_map ? m_map->m_scale : 1.0;
+    TextOutlineParams t;
+    t.anchor = D(DeviceOf(world));
+    t.vertical = m_mode;
+    t.text = m_text;
+    t.height = TruncToInt32(m_height * scale);
+    t.width = TruncToInt32(m_width * scale);
+    t.lineAngle = m_angle1 + turn;
+    t.charAngle = m_angle2;
+    t.face = m_face.empty() ? std::wstring(DefaultFontNameCS().GetString()) : m_face;
+    t.weight = m_weight;
+    DrawTextOutline(&dc, t);
+}
+
+int BandText::Draw()
+{
+    return DrawBand(false, [this](CDC& dc) { DrawTextAt(dc, WorldCurrentOf(*this) + m_offset, 0); });
+}
+
+void BandTurnedTextFigure::DrawTurnedAt(CDC& dc, const P2& world)
+{
+    const double phi = m_anchor.Angle(WorldCurrentOf(*this));
+    DrawTextAt(dc, world + P2().Rotate(m_offset, phi), phi * 180 / kPi);
+}
+
+int BandTextTurnedAtCursor::Draw()
+{
+    return DrawBand(false, [this](CDC& dc) { DrawTurnedAt(dc, WorldCurrentOf(*this)); });
+}
+
+int BandTextTurnedAtMidpoint::Draw()
+{
+    return DrawBand(false, [this](CDC& dc) { DrawTurnedAt(dc, Mid(m_anchor, WorldCurrentOf(*this))); });
+}
+
+int BandTextTurnedAtAnchor::Draw()
+{
+    return DrawBand(false, [this](CDC& dc) { DrawTurnedAt(dc, m_anchor); });
 }

@@ -1,7 +1,8 @@
 // The family of further band figures for drawing and measuring with the
 // mouse: arcs and circles through reference points, parallel copies and
 // sweeps of a segment, slanted and turned frames, a point-list shape carried,
-// scaled or turned with the mouse, and a polyline or spline to the mouse.
+// scaled or turned with the mouse, a polyline or spline to the mouse,
+// measurement texts and a text that follows the mouse.
 // Each figure is the Draw of a tool of its own and follows the bands'
 // discipline (inverting pen, nothing while the current point is not placed).
 //
@@ -10,6 +11,8 @@
 // units when the tool has a mapping, else C. A centre mark is the ellipse
 // (X - 1, Y - 1, X + 1, Y + 1) around a centre.
 #pragma once
+
+#include <string>
 
 #include "geometry/P3A.h"
 #include "view3d/Mouse.h"
@@ -137,8 +140,68 @@ class BandShapeAtMidpoint : public BandShapeFigure { public: using BandShapeFigu
 class BandPolylineToCursor : public BandShapeFigure { public: using BandShapeFigure::BandShapeFigure; int Draw() override; };
 class BandSplineToCursor : public BandShapeFigure { public: using BandShapeFigure::BandShapeFigure; int Draw() override; };
 
+// ---- measurement texts: filled glyph outlines (DrawTextOutline) of mode 0,
+// height 20, width 0, both angles 0, the default face and weight 500; n is
+// the text's character count. Label gives the text and its device position.
+template <typename Base> class BandLabel : public Base {
+public:
+    using Base::Base;
+    int Draw() override;
+    virtual std::wstring Label(P2& at) const = 0;
+};
+// The angle from A->C to A->B in whole degrees (truncated, 360 added when
+// negative) at (C.x + 10 n, C.y - 30).
+class BandAngleText : public BandLabel<Mouse2> { public: using BandLabel::BandLabel; std::wstring Label(P2& at) const override; };
+// The differences of world C from reference point 1 in x and y, truncated,
+// as "dx dy": absolute at (C.x - 10 n, C.y - 10), signed at
+// (C.x - 10 n, C.y + 10).
+class BandOffsetText : public BandLabel<Mouse1> { public: using BandLabel::BandLabel; std::wstring Label(P2& at) const override; };
+class BandOffsetTextSigned : public BandLabel<Mouse1> { public: using BandLabel::BandLabel; std::wstring Label(P2& at) const override; };
+// The distance of world C from reference point 1, truncated, at
+// (C.x + 10 n, C.y - 10).
+class BandDistanceText : public BandLabel<Mouse1> { public: using BandLabel::BandLabel; std::wstring Label(P2& at) const override; };
+
+// ---- a text that follows the mouse
+class BandTextFigure : public Mouse0 {
+public:
+    using Mouse0::Mouse0;
+    int m_mode = 0;
+    std::wstring m_text;
+    double m_width = 0, m_height = 0;
+    // Degrees: the line's angle and the characters' angle.
+    double m_angle1 = 0, m_angle2 = 0;
+    // The default face when empty.
+    std::wstring m_face;
+    int m_weight = 0;
+
+protected:
+    // The text with the fields at the world point (device pixels without a
+    // mapping), angle 1 increased by turn degrees; with a mapping the point
+    // is mapped and the height and width are multiplied by its scale.
+    void DrawTextAt(CDC& dc, const P2& world, double turn);
+};
+// The text at world C + O.
+class BandText : public BandTextFigure { public: using BandTextFigure::BandTextFigure; int Draw() override; };
+// phi is the direction from the anchor N to world C; the text turned by phi
+// (angle 1 + phi) at world C, at the middle of N and world C, or at N, each
+// plus O turned by phi.
+class BandTurnedTextFigure : public BandTextFigure {
+public:
+    using BandTextFigure::BandTextFigure;
+    P2 m_anchor;
+
+protected:
+    void DrawTurnedAt(CDC& dc, const P2& world);
+};
+class BandTextTurnedAtCursor : public BandTurnedTextFigure { public: using BandTurnedTextFigure::BandTurnedTextFigure; int Draw() override; };
+class BandTextTurnedAtMidpoint : public BandTurnedTextFigure { public: using BandTurnedTextFigure::BandTurnedTextFigure; int Draw() override; };
+class BandTextTurnedAtAnchor : public BandTurnedTextFigure { public: using BandTurnedTextFigure::BandTurnedTextFigure; int Draw() override; };
+
 // A device point in world units of the mapping (the rotation not undone).
 P2 DeviceToWorld(const Map2D& map, CPoint device);
+// The tool's current point in world units of its mapping, or itself
+// without one.
+P2 WorldCurrentOf(const Mouse0& tool);
 
 // "Mouse"/"DrawLineMin" of the product profile (0).
 int GetDrawLineMin();

@@ -128,52 +128,92 @@ void ImmediateFaces(const SetArrays& a, bool smooth, int interactive, const P3& 
     }
 }
 
-// Vertex arrays of one set: each face a fan of its corners, as GL_POLYGON
-// decomposes it, so the pixels equal the immediate form's.
-struct Batch {
-    std::vector<GLdouble> vertices, normals, tex;
-    void Corner(const SetArrays& a, const Pi3& c, const P3& n)
-    {
-        const P3 v = Item(a.vertices, c.v);
-        const P2 t = Item(a.texCoords, c.t);
-        vertices.insert(vertices.end(), {v.x, v.y, v.z});
-        normals.insert(normals.end(), {n.x, n.y, n.z});
-        tex.insert(tex.end(), {t.x, t.y});
-    }
+// One set laid out for drawing: each face as the triangles (k, k + 1, 0) of
+// its corners, the order in which the renderer splits a GL_POLYGON, so the
+// pixels equal the immediate form's (a fan from corner 0 interpolates
+// differently and moves some pixels);
+// each corner interleaved as position, corner normal, face normal and
+// texture coordinates. Then the ends of its edge segments.
+constexpr int kCornerFloats = 11;
+constexpr int kSmoothNormal = 3, kFlatNormal = 6, kTexCoord = 9;
+
+struct SetLayout {
+    float rgb[3] = {};
+    std::vector<GLfloat> corners;
+    std::vector<GLfloat> ends;
 };
 
-void BatchedFaces(const SetArrays& a, bool smooth, DrawProgress& progress)
+void PutCorner(std::vector<GLfloat>& out, const SetArrays& a, const Pi3& c, const P3& flat)
 {
-    Batch b;
-    b.vertices.reserve(size_t(a.faces.GetSize()) * 9);
+    const P3 v = Item(a.vertices, c.v), n = Item(a.normals, c.n);
+    const P2 t = Item(a.texCoords, c.t);
+    out.insert(out.end(), {GLfloat(v.x), GLfloat(v.y), GLfloat(v.z), GLfloat(n.x), GLfloat(n.y), GLfloat(n.z),
+                           GLfloat(flat.x), GLfloat(flat.y), GLfloat(flat.z), GLfloat(t.x), GLfloat(t.y)});
+}
+
+SetLayout LayOut(const d3D_PgonsA& sets, int i, DrawProgress* progress)
+{
+    SetLayout out;
+    PgonsDrawColour(sets.ElementAt(i).GetColor(), out.rgb);
+    const SetArrays a = ArraysOf(sets, i);
+    if (progress)
+        progress->AddFaces(a.faces.GetSize());
+    size_t corners = 0;
+    for (int f = 0; f < a.faces.GetSize(); ++f)
+        corners += size_t(std::max(0, a.faces.GetAt(f).GetSize() - 2)) * 3;
+    out.corners.reserve(corners * kCornerFloats);
     for (int f = 0; f < a.faces.GetSize(); ++f) {
-        progress.StepFace();
+        if (progress)
+            progress->StepFace();
         const Pi3A& face = a.faces.GetAt(f);
         if (face.GetSize() < 3)
             continue;
-        const P3 flat = smooth ? P3() : FaceNormal(a, face);
-        auto corner = [&](int k) {
-            const Pi3 c = face.GetAt(k);
-            b.Corner(a, c, smooth ? Item(a.normals, c.n) : flat);
-        };
-        for (int k = 1; k + 1 < face.GetSize(); ++k) {
-            corner(0);
-            corner(k);
-            corner(k + 1);
-        }
+        const P3 flat = FaceNormal(a, face);
+        for (int k = 1; k + 1 < face.GetSize(); ++k)
+            for (int corner : {k, k + 1, 0})
+                PutCorner(out.corners, a, face.GetAt(corner), flat);
     }
-    if (b.vertices.empty())
-        return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_DOUBLE, 0, b.vertices.data());
-    glNormalPointer(GL_DOUBLE, 0, b.normals.data());
-    glTexCoordPointer(2, GL_DOUBLE, 0, b.tex.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(b.vertices.size() / 3));
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    out.ends.reserve(size_t(a.edges.GetSize()) * 6);
+    for (int e = 0; e < a.edges.GetSize(); ++e) {
+        const Pi2 edge = a.edges.GetAt(e);
+        const P3 p = Item(a.vertices, edge.a), q = Item(a.vertices, edge.b);
+        out.ends.insert(out.ends.end(), {GLfloat(p.x), GLfloat(p.y), GLfloat(p.z), GLfloat(q.x), GLfloat(q.y),
+                                         GLfloat(q.z)});
+    }
+    return out;
+}
+
+// One set's faces as triangles and its edges as segments, streamed from its
+// layout: Mesa's software renderer takes these calls faster than the same
+// corners as vertex arrays or buffer objects.
+void SendSet(OpGL& gl, const SetLayout& s, bool smooth)
+{
+    gl.SetMaterial(s.rgb[0], s.rgb[1], s.rgb[2], 1);
+    const int normal = smooth ? kSmoothNormal : kFlatNormal;
+    if (!s.corners.empty()) {
+        glBegin(GL_TRIANGLES);
+        for (const GLfloat* c = s.corners.data(), *end = c + s.corners.size(); c != end; c += kCornerFloats) {
+            glNormal3fv(c + normal);
+            glTexCoord2fv(c + kTexCoord);
+            glVertex3fv(c);
+        }
+        glEnd();
+    }
+    DrawEdges([&s] {
+        if (s.ends.empty())
+            return;
+        glBegin(GL_LINES);
+        for (size_t k = 0; k < s.ends.size(); k += 3)
+            glVertex3fv(&s.ends[k]);
+        glEnd();
+    });
+}
+
+bool SmoothShading()
+{
+    GLint shade = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    return shade == GL_SMOOTH;
 }
 
 void ImmediateEdges(const SetArrays& a)
@@ -188,44 +228,25 @@ void ImmediateEdges(const SetArrays& a)
     }
 }
 
-void BatchedEdges(const SetArrays& a)
-{
-    std::vector<GLdouble> ends;
-    ends.reserve(size_t(a.edges.GetSize()) * 6);
-    for (int e = 0; e < a.edges.GetSize(); ++e) {
-        const Pi2 edge = a.edges.GetAt(e);
-        const P3 p = Item(a.vertices, edge.a), q = Item(a.vertices, edge.b);
-        ends.insert(ends.end(), {p.x, p.y, p.z, q.x, q.y, q.z});
-    }
-    if (ends.empty())
-        return;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_DOUBLE, 0, ends.data());
-    glDrawArrays(GL_LINES, 0, GLsizei(ends.size() / 3));
-    glDisableClientState(GL_VERTEX_ARRAY);
-}
-
-// The walk both forms share; batched sends each set's arrays at once.
+// The walk both forms share; batched lays each set out and streams it.
 int DrawSets(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int interactive, bool batched)
 {
     gl.SetColor16(15);
-    GLint shade = 0;
-    glGetIntegerv(GL_SHADE_MODEL, &shade);
-    const bool smooth = shade == GL_SMOOTH;
+    const bool smooth = SmoothShading();
     const P3 eyeUnit = eye.m_pos.Unit();
     DrawProgress progress(sets.GetCount(), interactive);
     for (int i = 0; i < sets.GetCount(); ++i) {
         progress.StepSet();
+        if (batched) {
+            const SetLayout s = LayOut(sets, i, &progress);
+            SendSet(gl, s, smooth);
+            continue;
+        }
         SetColourOf(gl, sets.ElementAt(i));
         const SetArrays a = ArraysOf(sets, i);
         progress.AddFaces(a.faces.GetSize());
-        if (batched) {
-            BatchedFaces(a, smooth, progress);
-            DrawEdges([&a] { BatchedEdges(a); });
-        } else {
-            ImmediateFaces(a, smooth, interactive, eyeUnit, progress);
-            DrawEdges([&a] { ImmediateEdges(a); });
-        }
+        ImmediateFaces(a, smooth, interactive, eyeUnit, progress);
+        DrawEdges([&a] { ImmediateEdges(a); });
     }
     gl.SetColor16(15);
     glFlush();
@@ -276,4 +297,36 @@ int RenderPgonsGL(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const 
     const int drawn = gl.Draw(target, rect.left, rect.top, rect.right, rect.bottom);
     gl.TermMemDC();
     return drawn;
+}
+
+struct PgonsBatch::Laid {
+    std::vector<SetLayout> sets;
+};
+
+PgonsBatch::PgonsBatch(const d3D_PgonsA& sets) : m_laid(std::make_unique<Laid>())
+{
+    m_laid->sets.reserve(size_t(sets.GetCount()));
+    for (int i = 0; i < sets.GetCount(); ++i)
+        m_laid->sets.push_back(LayOut(sets, i, nullptr));
+}
+
+PgonsBatch::~PgonsBatch() = default;
+
+int PgonsBatch::Draw(OpGL& gl)
+{
+    gl.SetColor16(15);
+    const bool smooth = SmoothShading();
+    for (const SetLayout& s : m_laid->sets)
+        SendSet(gl, s, smooth);
+    gl.SetColor16(15);
+    glFlush();
+    return 1;
+}
+
+size_t PgonsBatch::Triangles() const
+{
+    size_t n = 0;
+    for (const SetLayout& s : m_laid->sets)
+        n += s.corners.size() / kCornerFloats / 3;
+    return n;
 }

@@ -2,6 +2,9 @@
 // thumbnails and previews of models.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "geometry/Eye.h"
 #include "geometry/d3D_Polygons.h"
 #include "platform/CDC.h"
@@ -15,8 +18,8 @@ int RenderPgonsGL(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const 
 
 // Sends every set's faces and edges to OpenGL in its material colour (dark
 // and bright colours clamped into 0.2 .. 0.8), palette colour 15 before and
-// after. Each set goes as one vertex array of triangle fans and one of line
-// segments. With the interactive flag, faces turned away from the eye are
+// after. Each set is laid out first, then goes as one run of triangles (the
+// faces' fans) and one of line segments. With the interactive flag, faces turned away from the eye are
 // skipped and, once the mouse moves, each set stops after 8 faces. 1.
 int PgonsA_Draw(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int interactive);
 // The same pictures with one glBegin/glEnd per face and per edge (the
@@ -27,3 +30,25 @@ int PgonsA_DrawImmediate(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int 
 // raises channels below 0.2 to 0.2, a sum above 2.4 lowers channels above
 // 0.8 to 0.8.
 void PgonsDrawColour(int colour, float out[3]);
+
+// Polygon sets laid out once for drawing many frames (a turning view): each
+// set's triangle fans and edge segments in float arrays, so a frame only
+// streams them. Lay the sets out again when they change.
+class PgonsBatch {
+public:
+    explicit PgonsBatch(const d3D_PgonsA& sets);
+    ~PgonsBatch();
+    PgonsBatch(const PgonsBatch&) = delete;
+    PgonsBatch& operator=(const PgonsBatch&) = delete;
+
+    // The pixels of PgonsA_Draw(sets, gl, eye, 0) for the sets laid out, the
+    // current shade model choosing corner or face normals; no progress
+    // counter. 1.
+    int Draw(OpGL& gl);
+    // The triangles laid out.
+    size_t Triangles() const;
+
+private:
+    struct Laid;
+    std::unique_ptr<Laid> m_laid;
+};

@@ -3,14 +3,20 @@
 // capabilities and recording.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/CDC.h"
+#include "platform/CDCTarget.h"
 #include "platform/DCRecorder.h"
 
 namespace {
@@ -225,6 +231,95 @@ TEST(DeviceContext, InvertedRubberBandErasesItself)
     canvas.dc.Rectangle(3, 3, 9, 9);
     canvas.dc.Rectangle(3, 3, 9, 9);
     EXPECT_EQ(CRect(), canvas.InkBox());
+}
+
+// Cosmetic outlines on 32-bit pictures go into the pixels without a
+// painter; a clip over the whole picture sends the same figures through the
+// painter. Both must give the same bytes (alpha included) and the same
+// touched area, for every mix mode, pen style and figure, on random pixels.
+TEST(DeviceContext, CosmeticOutlinesWithoutAPainterGiveThePaintersBytes)
+{
+    constexpr int kW = 32, kH = 20;
+    const std::vector<std::function<void(CDC&)>> figures = {
+        [](CDC& dc) { dc.MoveTo(-5, 3); dc.LineTo(40, 17); },
+        [](CDC& dc) {
+            const POINT crossing[] = {{1, 1}, {30, 19}, {30, 2}, {1, 19}, {15, -3}};
+            dc.Polyline(crossing, 5);
+        },
+        [](CDC& dc) { dc.Rectangle(3, 2, 25, 18); },
+        [](CDC& dc) { dc.Ellipse(2, 2, 28, 19); },
+    };
+    std::mt19937 rng(5);
+    const auto draw = [&](QImage& image, int mode, int style, COLORREF colour, size_t figure, bool clip) {
+        CDC dc;
+        AttachPaintDevice(dc, &image);
+        dc.SetROP2(mode);
+        CPen pen(style, 1, colour);
+        CPen* old = dc.SelectObject(&pen);
+        dc.SelectStockObject(NULL_BRUSH);
+        CRgn all;
+        all.CreateRectRgn(0, 0, kW, kH);
+        if (clip)
+            dc.SelectClipRgn(&all);
+        figures[figure](dc);
+        dc.SelectObject(old);
+        const QRect touched = TakeTouchedRect(dc);
+        DetachPaintDevice(dc);
+        return touched;
+    };
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (int mode = R2_BLACK; mode <= R2_WHITE; ++mode)
+            for (int style : {int(PS_SOLID), int(PS_DOT), int(PS_DASHDOT), 50})
+                for (size_t f = 0; f < figures.size(); ++f) {
+                    QImage start(kW, kH, format);
+                    for (int y = 0; y < kH; ++y)
+                        for (int x = 0; x < kW; ++x)
+                            reinterpret_cast<uint32_t*>(start.scanLine(y))[x] = uint32_t(rng());
+                    QImage direct = start.copy(), painted = start.copy();
+                    const COLORREF colour = COLORREF(rng() & 0xFFFFFF);
+                    const QRect directArea = draw(direct, mode, style, colour, f, false);
+                    const QRect paintedArea = draw(painted, mode, style, colour, f, true);
+                    const bool same = std::memcmp(direct.constBits(), painted.constBits(), direct.sizeInBytes()) == 0;
+                    EXPECT_TRUE(same) << "format " << format << " mode " << mode << " style " << style << " figure " << f;
+                    EXPECT_EQ(directArea, paintedArea) << "mode " << mode << " figure " << f;
+                    if (mode != R2_NOP) {
+                        EXPECT_NE(std::memcmp(direct.constBits(), start.constBits(), start.sizeInBytes()), 0);
+                    }
+                }
+}
+
+// What a drawing touched, as a region: every changed pixel lies in it, it
+// stays inside the touched rectangle, and a long diagonal line covers a few
+// tiles of its bounding rectangle, not all of it.
+TEST(DeviceContext, TouchedRegionHoldsTheChangedPixelsOnly)
+{
+    QImage image(640, 480, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const QImage start = image.copy();
+    CDC dc;
+    AttachPaintDevice(dc, &image);
+    dc.SetROP2(R2_NOT);
+    dc.MoveTo(5, 7);
+    dc.LineTo(630, 470);
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Rectangle(300, 20, 340, 60);
+    const QRegion region = TakeTouchedRegion(dc);
+    DetachPaintDevice(dc);
+    int changed = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (image.pixel(x, y) != start.pixel(x, y)) {
+                ++changed;
+                EXPECT_TRUE(region.contains(QPoint(x, y))) << x << "," << y;
+            }
+    EXPECT_GT(changed, 600);
+    EXPECT_TRUE(QRect(0, 0, 640, 480).contains(region.boundingRect()));
+    int64_t area = 0;
+    for (const QRect& r : region)
+        area += int64_t(r.width()) * r.height();
+    EXPECT_LT(area, 640 * 480 / 4);
+    // Taken, the region is forgotten.
+    EXPECT_TRUE(TakeTouchedRegion(dc).isEmpty());
 }
 
 TEST(DeviceContext, RasterOperationsOfBlits)

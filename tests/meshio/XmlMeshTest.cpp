@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 
 #include "meshio/DQV.h"
 #include "meshio/X3D.h"
@@ -115,6 +116,30 @@ TEST(X3DTest, ShapesNormalsColoursAndLines)
     EXPECT_TRUE(lines.Faces().empty());
     EXPECT_EQ(lines.Lines(), (GonsLineList{{0, 1}, {1, 2}}));
     EXPECT_TRUE(Near(lines.Points()[0], {0, 0, 1000}));
+}
+
+TEST(X3DTest, ShapesOfTheDocumentElementOnly)
+{
+    // The walk reads each Shape as it comes; those of a top-level element
+    // that is not the document element are left out, as in a whole reading,
+    // and a Shape nested in a Shape follows its enclosing one.
+    TempFolder dir;
+    const char* shape = "<Shape DEF=\"%s\"><Coordinate point=\"0 0 0 1 0 0 0 1 0\"/>"
+                        "<IndexedFaceSet coordIndex=\"0 1 2 -1\"/>%s</Shape>";
+    auto make = [&](const char* name, const std::string& inner) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, shape, name, inner.c_str());
+        return std::string(buffer);
+    };
+    const std::string text = "<X3D><Scene>" + make("early", "") + "</Scene></X3D><!-- note -->\n<X3D><Scene>" +
+                             make("outer", make("inner", "")) + "<Transform>" + make("last", "") +
+                             "</Transform></Scene></X3D>";
+    const GonsA model = GonsA_FromX3D(Write(dir, L"two.x3d", text).c_str());
+    ASSERT_EQ(model.size(), 3u);
+    EXPECT_EQ(model[0].GetName(), L"outer");
+    EXPECT_EQ(model[1].GetName(), L"inner");
+    EXPECT_EQ(model[2].GetName(), L"last");
+    EXPECT_EQ(model[0].Faces().size(), 1u);
 }
 
 TEST(X3DTest, NormalRulesTable)

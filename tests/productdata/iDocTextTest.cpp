@@ -104,7 +104,9 @@ TEST_F(iDocTextTest, PrependLinesPutsNewLinesFirst)
 // in every encoding the reader detects.
 TEST_F(iDocTextTest, ReadTextLinesMatchesTheDocument)
 {
-    const std::wstring texts[] = {L"a\r\n\u5893\r\n\r\nb", L"x\ny\n", L"one\r\n", L"\"q\r\nr\"\r\ns", L"solo"};
+    const std::wstring texts[] = {L"a\r\n\u5893\r\n\r\nb", L"x\ny\n", L"one\r\n", L"\"q\r\nr\"\r\ns", L"solo",
+                                  // Breaks other than CR LF count only when CR LF gives fewer than two lines.
+                                  L"a\nb\r\n", L"a\nb\r\nc", L"\"q\nr\" s\nt", L"\r\n", L"x\r", L"a\rb\n\r\n"};
     for (const auto& text : texts) {
         const Lines expected = SplitOf(text);
         const std::string encodings[] = {
@@ -169,4 +171,11 @@ TEST_F(iDocTextTest, ReadTextLinesAcrossParts)
     }
     Put("big.txt", bytes);
     EXPECT_EQ(expected, ReadTextLines(P("big.txt")));
+    // The same lines ended by LF alone: the CR LF split gives one line, so
+    // every break ends a line.
+    std::string lf;
+    for (const std::wstring& line : expected)
+        lf += WideToCp932(line.c_str()) + "\n";
+    Put("lf.txt", lf);
+    EXPECT_EQ(expected, ReadTextLines(P("lf.txt")));
 }

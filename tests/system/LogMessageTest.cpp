@@ -136,6 +136,20 @@ TEST_F(LogMessageTest, LinesOfAnHourShareOneFileWithOneMark)
     EXPECT_EQ(0, RunSh("test \"$(stat -c %a \"$0\")\" = 600", {LogPath()}));
 }
 
+// Several lines under one hold: in order, each with its own time stamp.
+TEST_F(LogMessageTest, SeveralLinesInOrderEachWithItsStamp)
+{
+    static int64_t tick;
+    tick = k0905;
+    SetLogClock([] { return tick++; });
+    EXPECT_TRUE(LogMessages({L"a", L"b\r\nc", L""}));
+    EXPECT_TRUE(LogMessages({}));
+    // The header, written first, is stamped after the lines were made.
+    EXPECT_EQ((std::vector<std::wstring>{Line(L"a", L"2024/03/14 09:05:07"), Line(L"b\t\tc", L"2024/03/14 09:05:08"),
+                                         Line(L"", L"2024/03/14 09:05:09")}),
+              LogLines("0314_09", L"2024/03/14 09:05:11"));
+}
+
 TEST_F(LogMessageTest, AnEmptyFileGetsTheMarkAgain)
 {
     RunSh("mkdir -p \"$(dirname \"$0\")\" && : > \"$0\"", {LogPath()});

@@ -72,4 +72,6 @@ TEST(SmallUtils, IsShortDigitText)
     }
 }
 
+TEST(SmallUtils, DefaultFontNameIsTheGothicFace) { EXPECT_EQ(DefaultFontNameCS(), CString(L"ＭＳ ゴシック")); }
+
 } // namespace

@@ -125,4 +125,62 @@ TEST(XmlFile, ReadFileInPlaceMatchesTheDecodedText)
     }
 }
 
+// The structure of a tree by names, with the whole outline of each element
+// named "a" (as read, or as handed out where the walk left its stand-in).
+std::wstring NamesAndA(const Xml_E& e, const std::vector<Xml_E>* handed)
+{
+    if (e.GetName() == L"a") {
+        if (!handed)
+            return Outline(e);
+        const int k = Xml_HandedOutIndex(e);
+        return k >= 0 && size_t(k) < handed->size() ? Outline((*handed)[size_t(k)]) : L"<stand-in missing>";
+    }
+    std::wstring s = L"<" + e.GetName();
+    for (const Xml_E& c : e.Children())
+        s += NamesAndA(c, handed);
+    return s + L">";
+}
+
+TEST(XmlFile, WalkHandsOutWhatTheReadingHolds)
+{
+    // The walk keeps names only outside the elements it hands out; put
+    // together again, its document is the reading's, with the same rules for
+    // unclosed tags, end tags of enclosing elements, DOCTYPE and the choice
+    // among top-level elements.
+    TempEnv env;
+    const std::wstring path = env.Wide("/walk.xml");
+    std::vector<std::string> docs = {
+        "<?xml version=\"1.0\"?><r x=\"1\">t<a k=\"v\">in<a>nested</a><b/></a><c><a/></c></r>",
+        "<r><a>first top</a></r><!--c--><s><a q='2'>last top</a></s><?p?>",
+        "<!DOCTYPE r><r><a>in doctype</a></r>",
+        "<r><b><a>closed by the end of r</r><a/>",
+        "<r><a>never closed",
+        "\xEF\xBB\xBF<r><a t=\"\xC3\xA9&amp;\">\xE6\x97\xA5</a></r>",
+        "",
+    };
+    static const char* const pieces[] = {"<", ">", "/", "=", "\"", " ", "a", "<a", "</a>", "<a>", "<b", "</b>", "<!--",
+                                         "-->", "<?", "?>", "<!DOCTYPE", "&amp;", "x", "y=\"", "\xC3\xA9"};
+    std::mt19937 random(11);
+    for (int k = 0; k < 300; ++k) {
+        std::string doc;
+        for (int i = int(random() % 30); i > 0; --i)
+            doc += pieces[random() % std::size(pieces)];
+        docs.push_back(doc);
+    }
+    for (const std::string& doc : docs) {
+        ASSERT_TRUE(WriteFileBytes(path, Bytes(doc)));
+        std::vector<Xml_E> handed;
+        const Xml_E walked = Xml_WalkFile(path, {L"a"}, [&](Xml_E&& e) { handed.push_back(std::move(e)); });
+        EXPECT_EQ(NamesAndA(walked, &handed), NamesAndA(Xml_ReadFile(path), nullptr)) << doc;
+    }
+    // Outside the handed-out elements nothing but names is kept.
+    ASSERT_TRUE(WriteFileBytes(path, Bytes(docs[0])));
+    std::vector<Xml_E> handed;
+    const Xml_E walked = Xml_WalkFile(path, {L"a"}, [&](Xml_E&& e) { handed.push_back(std::move(e)); });
+    EXPECT_EQ(Outline(walked), L"<r ''<a #handed=0 ''><c ''<a #handed=1 ''>>>");
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(Outline(handed[0]), L"<a k=v 'in'<a 'nested'><b ''>>");
+    EXPECT_EQ(Xml_HandedOutIndex(walked), -1);
+}
+
 } // namespace

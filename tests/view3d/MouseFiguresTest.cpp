@@ -3,14 +3,18 @@
 // draw nothing; the shape filters thin out short and repeated segments.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include "geometry/GlyphOutline.h"
 #include "platform/CDC.h"
 #include "platform/Wnd.h"
 #include "system/Profile.h"
+#include "system/SmallUtils.h"
 #include "tests/system/SettingsFixture.h"
 #include "view3d/MouseFigures.h"
 
@@ -109,6 +113,17 @@ P2A Square(double side)
     }
     return s;
 }
+template <typename T> std::unique_ptr<T> Text(CWnd* w, P2 offset = P2(), P2 anchor = P2(60, 60))
+{
+    auto t = std::make_unique<T>(w);
+    t->m_text = L"AB";
+    t->m_height = 24;
+    t->m_weight = 400;
+    t->m_offset = offset;
+    if constexpr (std::is_base_of_v<BandTurnedTextFigure, T>)
+        t->m_anchor = anchor;
+    return t;
+}
 template <typename T> std::unique_ptr<T> Shape(CWnd* w, const P2A& shape, P2 anchor = P2(60, 60))
 {
     auto t = std::make_unique<T>(w);
@@ -170,6 +185,15 @@ TEST_F(MouseFigures, EveryFigureDrawsAndASecondDrawingRestores)
          [](CWnd* w) -> std::unique_ptr<Mouse0> { return Shape<BandPolylineToCursor>(w, Square(30)); }},
         {"BandSplineToCursor",
          [](CWnd* w) -> std::unique_ptr<Mouse0> { return Shape<BandSplineToCursor>(w, Square(30)); }},
+        {"BandAngleText", Two<BandAngleText>},
+        {"BandOffsetText", [](CWnd* w) { return One<BandOffsetText>(w); }},
+        {"BandOffsetTextSigned", [](CWnd* w) { return One<BandOffsetTextSigned>(w); }},
+        {"BandDistanceText", [](CWnd* w) { return One<BandDistanceText>(w); }},
+        {"BandText", [](CWnd* w) -> std::unique_ptr<Mouse0> { return Text<BandText>(w); }},
+        {"BandTextTurnedAtCursor", [](CWnd* w) -> std::unique_ptr<Mouse0> { return Text<BandTextTurnedAtCursor>(w); }},
+        {"BandTextTurnedAtMidpoint",
+         [](CWnd* w) -> std::unique_ptr<Mouse0> { return Text<BandTextTurnedAtMidpoint>(w); }},
+        {"BandTextTurnedAtAnchor", [](CWnd* w) -> std::unique_ptr<Mouse0> { return Text<BandTextTurnedAtAnchor>(w); }},
     };
     for (const auto& f : figures) {
         auto tool = f.make(&m_wnd);
@@ -271,6 +295,95 @@ TEST_F(MouseFigures, PieIsAFullCircleWhenTheCursorIsOnB)
     EXPECT_GT(full, 200);
     EXPECT_GT(full, part + 40);
     EXPECT_GT(part, 150);
+}
+
+// The measurement texts and where they go: the angle from A->C to A->B in
+// whole degrees (a negative one gains 360), the offsets of C from reference
+// point 1, the distance; shifted by 10 a character.
+TEST_F(MouseFigures, MeasurementTextsAndTheirPlaces)
+{
+    const struct {
+        P2 b;
+        CPoint c;
+        const wchar_t* text;
+    } angles[] = {
+        {P2(100, 140), CPoint(140, 100), L"90"},
+        {P2(100, 60), CPoint(140, 100), L"270"},
+        {P2(140, 100), CPoint(60, 100), L"180"},
+        {P2(130, 131), CPoint(140, 100), L"45"},
+    };
+    for (const auto& a : angles) {
+        BandAngleText tool(&m_wnd);
+        tool.m_ref1 = P2(100, 100);
+        tool.m_ref2 = a.b;
+        tool.m_cur = P2(a.c.x, a.c.y);
+        P2 at;
+        EXPECT_EQ(tool.Label(at), a.text);
+        EXPECT_TRUE(at.IsEqual(P2(a.c.x + 10.0 * double(std::wcslen(a.text)), a.c.y - 30))) << at.x << "," << at.y;
+    }
+    const auto label = [](Mouse1& tool, P2 ref, CPoint c) {
+        tool.m_ref1 = ref;
+        tool.m_cur = P2(c.x, c.y);
+    };
+    P2 at;
+    BandOffsetText offset(&m_wnd);
+    label(offset, P2(30, 50), CPoint(110, 140));
+    EXPECT_EQ(offset.Label(at), L"80 90");
+    EXPECT_TRUE(at.IsEqual(P2(110 - 50, 130))) << at.x << "," << at.y;
+    label(offset, P2(30.5, 50.7), CPoint(10, 20));
+    EXPECT_EQ(offset.Label(at), L"20 30");
+    BandOffsetTextSigned signedOffset(&m_wnd);
+    label(signedOffset, P2(30.5, 50.7), CPoint(10, 20));
+    EXPECT_EQ(signedOffset.Label(at), L"-20 -30");
+    EXPECT_TRUE(at.IsEqual(P2(10 - 70, 30))) << at.x << "," << at.y;
+    BandDistanceText distance(&m_wnd);
+    label(distance, P2(30, 50), CPoint(110, 140));
+    EXPECT_EQ(distance.Label(at), L"120");
+    EXPECT_TRUE(at.IsEqual(P2(140, 130))) << at.x << "," << at.y;
+}
+
+// The text figures draw exactly the glyph outlines of their parameters: the
+// band's pixels equal DrawTextOutline's in the same inverting pen.
+TEST_F(MouseFigures, TextFiguresDrawTheOutlinesOfTheirParameters)
+{
+    const auto reference = [this](const P2& at, const std::wstring& text, int height, int weight, double angle) {
+        TextOutlineParams t;
+        t.anchor = at;
+        t.text = text;
+        t.height = height;
+        t.weight = weight;
+        t.lineAngle = angle;
+        t.face = DefaultFontNameCS().GetString();
+        CClientDC dc(&m_wnd);
+        CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+        CPen* old = dc.SelectObject(&pen);
+        dc.SetROP2(R2_NOTXORPEN);
+        DrawTextOutline(&dc, t);
+        dc.SelectObject(old);
+    };
+    const auto compare = [&](Mouse0& tool, CPoint c, const P2& at, const std::wstring& text, int height, int weight,
+                             double angle) {
+        const auto blank = Pixels();
+        tool.MoveTo(c, 1);
+        const auto band = Pixels();
+        tool.Draw();
+        reference(at, text, height, weight, angle);
+        const auto drawn = Pixels();
+        reference(at, text, height, weight, angle);
+        EXPECT_GT(Changed(blank, band), 20);
+        EXPECT_EQ(Changed(band, drawn), 0);
+    };
+    BandDistanceText distance(&m_wnd);
+    distance.m_ref1 = P2(30, 50);
+    compare(distance, CPoint(110, 140), P2(140, 130), L"120", 20, 500, 0);
+    // Offset (10, 0) turned by the direction from the anchor (60, 60) to the
+    // cursor (60, 140): 90 degrees, so the text stands at (60, 150).
+    auto turned = Text<BandTextTurnedAtCursor>(&m_wnd, P2(10, 0));
+    compare(*turned, CPoint(60, 140), P2(60, 150), L"AB", 24, 400, 90);
+    auto anchored = Text<BandTextTurnedAtAnchor>(&m_wnd, P2(10, 0));
+    compare(*anchored, CPoint(60, 140), P2(60, 70), L"AB", 24, 400, 90);
+    auto plain = Text<BandText>(&m_wnd, P2(5, -5));
+    compare(*plain, CPoint(100, 100), P2(105, 95), L"AB", 24, 400, 0);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // against the per-face form, and models away from the origin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -204,24 +206,33 @@ d3D_PgonsA RandomSets(unsigned seed, int sets, int faces)
     return out;
 }
 
-std::vector<uint32_t> Picture(const d3D_PgonsA& sets, bool batched, int shade)
+// The sets drawn by draw into a 128 x 128 picture seen from the preset.
+std::vector<uint32_t> PictureBy(const d3D_PgonsA& sets, int shade, int preset,
+                                const std::function<void(OpGL&, const EyeV&)>& draw)
 {
     OpGL gl;
     EXPECT_EQ(gl.InitMemDC(128, 128), 1);
     const BYTE grey[3] = {128, 128, 128};
     gl.ClearBack(grey);
     const Box3 box = sets.GetExtent();
-    const EyeV eye = EyeAt('I', box);
+    const EyeV eye = EyeAt(preset, box);
     gl.SetView(eye, box, CRect(0, 0, 128, 128), 1.0);
     gl.SetEye(eye, box);
     gl.SetLight(&eye.m_pos);
     glShadeModel(GLenum(shade));
-    batched ? PgonsA_Draw(sets, gl, eye, 0) : PgonsA_DrawImmediate(sets, gl, eye, 0);
+    draw(gl, eye);
     glFinish();
     const auto* bits = static_cast<const uint32_t*>(gl.GetPicture()->GetBits());
     std::vector<uint32_t> out(bits, bits + 128 * 128);
     gl.TermMemDC();
     return out;
+}
+
+std::vector<uint32_t> Picture(const d3D_PgonsA& sets, bool batched, int shade, int preset = 'I')
+{
+    return PictureBy(sets, shade, preset, [&](OpGL& gl, const EyeV& eye) {
+        batched ? PgonsA_Draw(sets, gl, eye, 0) : PgonsA_DrawImmediate(sets, gl, eye, 0);
+    });
 }
 
 TEST(PgonsDrawBatchTest, BatchedArraysGiveThePixelsOfThePerFaceForm)
@@ -238,6 +249,26 @@ TEST(PgonsDrawBatchTest, BatchedArraysGiveThePixelsOfThePerFaceForm)
             EXPECT_GT(std::count(batched.begin(), batched.end(), batched[0]), 0);
         }
     }
+}
+
+// Laid out once, the sets draw frame after frame (other eyes, other shade
+// models) with the pixels of the per-face form.
+TEST(PgonsDrawBatchTest, SetsLaidOutOnceDrawEveryFrameAsThePerFaceForm)
+{
+    const d3D_PgonsA sets = RandomSets(4, 3, 40);
+    PgonsBatch batch(sets);
+    size_t triangles = 0;
+    for (int i = 0; i < sets.GetCount(); ++i)
+        for (int f = 0; f < sets.ElementAt(i).Faces().GetSize(); ++f)
+            triangles += size_t(sets.ElementAt(i).Faces().GetAt(f).GetSize() - 2);
+    EXPECT_EQ(batch.Triangles(), triangles);
+    for (int preset : {'I', 'R', 'f'})
+        for (int shade : {GL_SMOOTH, GL_FLAT}) {
+            const auto laidOut = PictureBy(sets, shade, preset, [&](OpGL& gl, const EyeV&) { batch.Draw(gl); });
+            const auto immediate = Picture(sets, false, shade, preset);
+            EXPECT_TRUE(laidOut == immediate) << "preset " << char(preset) << " shade " << shade;
+            EXPECT_GT(std::count_if(laidOut.begin(), laidOut.end(), [&](uint32_t p) { return p != laidOut[0]; }), 100);
+        }
 }
 
 // Worker threads make pictures (the layer's drawing into device contexts

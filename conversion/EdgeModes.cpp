@@ -1,0 +1,197 @@
+// Edge kinds from the normals of the faces an edge joins.
+#include "conversion/EdgeModes.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "conversion/FacePipeline.h"
+#include "system/LogMessage.h"
+#include "system/Message.h"
+
+namespace {
+
+constexpr int kShown = 'N';
+constexpr int kSoft = 'h';
+constexpr int kFlat = 'e';
+constexpr int kWithLog = 'w';
+constexpr const wchar_t* kEdgesText = L"稜線の生成中 ...";
+
+bool IsAxisCode(int c)
+{
+    return c == AXIS_PX || c == AXIS_MX || c == AXIS_PY || c == AXIS_MY || c == AXIS_PZ || c == AXIS_MZ;
+}
+
+bool IsPlaneCode(int c) { return c == AXIS_IN_XY || c == AXIS_IN_YZ || c == AXIS_IN_XZ; }
+
+// The faces' polygons and normals, read once per call.
+struct FaceNormals {
+    P3AArray polygons;
+    P3A normals;
+
+    explicit FaceNormals(const Parts& part) { Parts_GetFacePolygons(part, polygons, normals); }
+
+    P3 Normal(int face) const { return face < normals.GetSize() ? normals.GetAt(face) : P3(); }
+    // The polygon without a closing corner.
+    P3A Open(int face) const
+    {
+        P3A p = face < polygons.GetSize() ? polygons[face] : P3A();
+        OpenP3A(p);
+        return p;
+    }
+};
+
+// Mode 'h': by the axis codes of the two normals, else by their angle.
+int SoftKind(const P3& n1, const P3& n2)
+{
+    const int c1 = n1.AxisCode(), c2 = n2.AxisCode();
+    if (IsAxisCode(c1))
+        return c2 == c1 ? kFlat : kShown;
+    if (IsAxisCode(c2))
+        return kShown;
+    if (IsPlaneCode(c1) && IsPlaneCode(c2) && c1 != c2)
+        return kShown;
+    const double w = std::fabs(std::acos(P3::CosAngle(n1, n2)) * 180 / 3.141592653589793);
+    if (w < 1e-7)
+        return kFlat;
+    return w < 30 ? kSoft : kShown;
+}
+
+std::wstring ShownEdgeLogLine(int c1, int c2, const P3& n1, const P3& n2)
+{
+    return L"\t" + std::to_wstring(c1) + L"\t" + std::to_wstring(c2) + L"\t" + P3::ToText(n1, 6) + L"\t"
+        + P3::ToText(n2, 6) + L"\t";
+}
+
+// Mode 'w' on a soft edge between faces of different direction classes; the
+// kind, and a log line when a quadrilateral decides it.
+int SoftEdgeAcrossClasses(const Parts& part, const Edge1& edge, const FaceNormals& faces,
+                          std::vector<std::wstring>& log)
+{
+    const P3 direction = (part.GetVertex(edge.m_vertex1) - part.GetVertex(edge.m_vertex2)).Unit();
+    const int a = direction.AxisCode();
+    if (IsAxisCode(a) || IsPlaneCode(a))
+        return kShown;
+    const P3 n1 = faces.Normal(edge.m_face1), n2 = faces.Normal(edge.m_face2);
+    const int c1 = n1.AxisCode(), c2 = n2.AxisCode();
+    const bool quad = faces.Open(edge.m_face1).GetSize() == 4 || faces.Open(edge.m_face2).GetSize() == 4;
+    if (quad && (IsPlaneCode(c1) || IsPlaneCode(c2))) {
+        log.push_back(ShownEdgeLogLine(c1, c2, n1, n2));
+        return kShown;
+    }
+    return kSoft;
+}
+
+// The edge's new kind by the mode, or its own when the mode leaves it.
+int KindFor(int mode, const Parts& part, const Edge1& edge, const FaceNormals& faces, std::vector<std::wstring>& log)
+{
+    if (mode == kShown)
+        return kShown;
+    if (edge.m_face1 < 0 || edge.m_face2 < 0)
+        return edge.m_kind;
+    const P3 n1 = faces.Normal(edge.m_face1), n2 = faces.Normal(edge.m_face2);
+    if (mode == kSoft)
+        return SoftKind(n1, n2);
+    if (mode != kWithLog || edge.m_kind != kSoft || n1.DirectionClass() == n2.DirectionClass())
+        return edge.m_kind;
+    return SoftEdgeAcrossClasses(part, edge, faces, log);
+}
+
+} // namespace
+
+int Parts_SetEdgeModes(Parts& part, int mode)
+{
+    const FaceNormals faces(part);
+    Parts copy(part);
+    std::vector<std::wstring> log;
+    if (mode == kShown || mode == kSoft || mode == kWithLog)
+        for (int i = 0; i < copy.GetEdgeCount(); ++i) {
+            Edge1 edge = copy.GetEdge(i);
+            const int kind = KindFor(mode, copy, edge, faces, log);
+            if (kind != edge.m_kind) {
+                edge.m_kind = kind;
+                copy.SetEdge(i, edge);
+            }
+        }
+    LogMessages(log);
+    if (Parts* display = copy.GetDisplayCopy())
+        Parts_SetEdgeModes(*display, mode);
+    part.Copy(copy);
+    return 1;
+}
+
+// Calls fn on each part under the edge progress.
+template <typename Fn> void ForEachPartMakingEdges(PartsA& model, Fn fn)
+{
+    Message progress;
+    progress.SetTextRange(kEdgesText, model.GetCount(), 0x008000);
+    for (int i = 0; i < model.GetCount(); ++i) {
+        progress.Step();
+        fn(model.At(i));
+    }
+}
+
+int PartsA_MakeEdges(PartsA& model, int mode)
+{
+    ForEachPartMakingEdges(model, [mode](Parts1& part) {
+        part.MakeEdges();
+        if (mode == kWithLog)
+            Parts_SetEdgeModes(part, kSoft);
+        Parts_SetEdgeModes(part, mode);
+    });
+    return 1;
+}
+
+int PartsA_RemakeEdges(PartsA& model)
+{
+    ForEachPartMakingEdges(model, [](Parts1& part) {
+        part.DeleteDisplayCopy();
+        part.MakeEdges();
+        Parts_SetEdgeModes(part, kSoft);
+    });
+    return 1;
+}
+
+int Parts_ClearFaceAttr(Parts& part)
+{
+    for (int i = 0; i < part.GetFaceCount(); ++i) {
+        Face face = part.GetFace(i);
+        face.m_attr = 0;
+        part.SetFace(i, face);
+    }
+    return 1;
+}
+
+int PartsA_ClearFaceAttr(PartsA& model)
+{
+    for (int i = 0; i < model.GetCount(); ++i)
+        Parts_ClearFaceAttr(model.At(i));
+    return 1;
+}
+
+int Parts_FacesToLines(Parts& part)
+{
+    if (part.GetLineCount() > 0 || part.GetEdgeCount() > 0)
+        return 1;
+    const int n = part.GetFaceCount();
+    Message progress;
+    if (n > 500)
+        progress.SetTextRange(L"線情報生成中 ...", n, 0x00C08080);
+    for (int i = 0; i < n; ++i) {
+        progress.Step();
+        P3A p = part.GetFacePolygon(i);
+        if (p.IsEmpty())
+            continue;
+        CloseP3A(p);
+        for (int k = 1; k < p.GetSize(); ++k)
+            part.AddLine(p.GetAt(k - 1), p.GetAt(k));
+    }
+    return 1;
+}
+
+int PartsA_FacesToLines(PartsA& model)
+{
+    for (int i = 0; i < model.GetCount(); ++i)
+        Parts_FacesToLines(model.At(i));
+    return 1;
+}

@@ -1,0 +1,405 @@
+// The clean-up and sort of a pattern's variable table, and the remapping of
+// the variable references of vertices and size lines.
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "calc/ExpText.h"
+#include "pattern/MaPat.h"
+#include "platform/UtfBytes.h"
+#include "system/Message.h"
+#include "system/Profile.h"
+
+namespace {
+
+const wchar_t* const kSortText = L"変数のソート中．．．";
+
+bool BeginsWithDollar(const CString& name) { return !name.IsEmpty() && name[0] == L'$'; }
+
+// Index plus one, as reference texts hold it.
+CString RefText(int index) { return CString(std::to_wstring(index + 1)); }
+
+int Remapped(int index, const CArray<int, int>& map)
+{
+    return index >= 0 && index < map.GetSize() ? map[index] : index;
+}
+
+Vector3<int> Remapped(const Vector3<int>& r, const CArray<int, int>& map)
+{
+    return {Remapped(r.x, map), Remapped(r.y, map), Remapped(r.z, map)};
+}
+
+void Mark(std::vector<char>& keep, int index)
+{
+    if (index >= 0 && size_t(index) < keep.size())
+        keep[size_t(index)] = 1;
+}
+
+void Mark(std::vector<char>& keep, const Vector3<int>& r)
+{
+    Mark(keep, r.x);
+    Mark(keep, r.y);
+    Mark(keep, r.z);
+}
+
+// Kept entries numbered 0, 1, ... in order, the others -1.
+CArray<int, int> KeptNumbers(const std::vector<char>& keep)
+{
+    CArray<int, int> map;
+    map.SetSize(INT_PTR(keep.size()));
+    int next = 0;
+    for (size_t i = 0; i < keep.size(); ++i)
+        map[INT_PTR(i)] = keep[i] ? next++ : -1;
+    return map;
+}
+
+// Directions 1, 2 and 3 sort with 'X', 'Y' and 'Z'.
+int DirectionKey(int direction) { return direction >= 1 && direction <= 3 ? direction - 1 + 'X' : direction; }
+
+// The text as big-endian UTF-16 bytes: their order is the order of the
+// UTF-16 code units formulas compare in.
+std::string Utf16Units(const CString& text) { return WideToUtf16(text.Std(), ByteOrder::BigEndian); }
+
+// The names the formula's "@" tokens use; empty when it holds no "@".
+std::vector<std::wstring> AtTokens(const CString& formula)
+{
+    std::vector<std::wstring> names;
+    if (formula.Find(L'@') < 0)
+        return names;
+    CStringArray tokens;
+    SplitExpTokens(formula, tokens);
+    for (INT_PTR t = 0; t < tokens.GetSize(); ++t)
+        if (!tokens[t].IsEmpty() && tokens[t][0] == L'@')
+            names.push_back(tokens[t].Std());
+    return names;
+}
+
+} // namespace
+
+bool MaPat::RemapVarRefs(const CArray<int, int>& map)
+{
+    for (auto& v : Verts) {
+        if (!v)
+            continue;
+        const Vector3<int> r = Remapped(v->GetIndices(), map);
+        v->SetIndices(r);
+        v->SetRefX(RefText(r.x));
+        v->SetRefY(RefText(r.y));
+        v->SetRefZ(RefText(r.z));
+        v->MakeText();
+    }
+    for (auto& s : SizPs) {
+        if (!s)
+            continue;
+        const Vector3<int> a = Remapped(s->GetStartRef(), map), b = Remapped(s->GetEndRef(), map);
+        s->SetStartRef(a);
+        s->SetEndRef(b);
+        s->SetStartX(RefText(a.x));
+        s->SetStartY(RefText(a.y));
+        s->SetStartZ(RefText(a.z));
+        s->SetEndX(RefText(b.x));
+        s->SetEndY(RefText(b.y));
+        s->SetEndZ(RefText(b.z));
+        s->MakeText();
+    }
+    return true;
+}
+
+int MaPat::FindVarIndex(const CString& name) const
+{
+    for (size_t i = 0; i < Vars.size(); ++i)
+        if (Vars[i] && Vars[i]->GetName() == name)
+            return int(i);
+    return -1;
+}
+
+void MaPat::RebuildVars(const std::vector<const MaVarS*>& keep, Message* progress)
+{
+    std::vector<std::unique_ptr<MaVarS>> copies;
+    copies.reserve(keep.size());
+    for (const MaVarS* v : keep)
+        copies.push_back(std::make_unique<MaVarS>(*v));
+    Vars.clear();
+    for (const auto& v : copies) {
+        AddVarS(*v);
+        if (progress)
+            progress->Step();
+    }
+    ClearCaches();
+}
+
+bool MaPat::RenameSameNameVars()
+{
+    std::unordered_set<std::wstring> seen;
+    for (auto& v : Vars) {
+        if (!v || BeginsWithDollar(v->GetName()))
+            continue;
+        if (seen.insert(v->GetName().Std()).second)
+            continue;
+        v->SetName(L"$_" + v->GetName());
+        v->MakeText();
+    }
+    return true;
+}
+
+bool MaPat::DeleteUnusedVars()
+{
+    std::vector<char> keep(Vars.size(), 0);
+    Mark(keep, 0);
+    for (size_t i = 0; i < Vars.size(); ++i)
+        if (Vars[i] && Vars[i]->IsUserVar())
+            keep[i] = 1;
+    for (const auto& v : Verts)
+        if (v)
+            Mark(keep, v->GetIndices());
+    for (const auto& s : SizPs)
+        if (s) {
+            Mark(keep, s->GetStartRef());
+            Mark(keep, s->GetEndRef());
+        }
+    RemapVarRefs(KeptNumbers(keep));
+    std::vector<const MaVarS*> kept;
+    for (size_t i = 0; i < Vars.size(); ++i)
+        if (keep[i] && Vars[i])
+            kept.push_back(Vars[i].get());
+    Message progress;
+    progress.SetTextRange(kSortText, int(kept.size()), 0x80C0FF);
+    RebuildVars(kept, &progress);
+    return true;
+}
+
+bool MaPat::MergeSameVars()
+{
+    const int n = GetVarCount();
+    CArray<int, int> map;
+    map.SetSize(n);
+    std::vector<char> keep(size_t(n), 0);
+    int start = -1, direction = -1;
+    CString formula;
+    for (int i = 0; i < n; ++i) {
+        map[i] = i;
+        const MaVarS* v = Vars[size_t(i)].get();
+        if (!v)
+            continue;
+        keep[size_t(i)] = 1;
+        if (v->GetFormula() != formula) {
+            start = i, direction = v->GetDirection(), formula = v->GetFormula();
+        } else if (v->GetDirection() != direction || v->IsUserVar()) {
+            start = i, direction = v->GetDirection();
+            formula.Empty();
+        } else {
+            keep[size_t(i)] = 0;
+            map[i] = start;
+        }
+    }
+    RemapVarRefs(map);
+    RemapVarRefs(KeptNumbers(keep));
+    std::vector<const MaVarS*> kept;
+    for (int i = 0; i < n; ++i)
+        if (keep[size_t(i)])
+            kept.push_back(Vars[size_t(i)].get());
+    RebuildVars(kept, nullptr);
+    return true;
+}
+
+namespace {
+
+// The order SortVars places variables in: a list of indices, with the
+// position of each.
+class VarPlacement {
+public:
+    VarPlacement(const std::vector<std::unique_ptr<MaVarS>>& vars, Message& progress)
+        : m_vars(vars), m_position(vars.size(), 0), m_placed(vars.size(), 0), m_progress(progress)
+    {
+    }
+
+    bool Placed(size_t i) const { return m_placed[i] != 0; }
+    const MaVarS* Var(size_t i) const { return m_vars[i].get(); }
+    size_t Size() const { return m_vars.size(); }
+
+    void Place(size_t i, bool step = true)
+    {
+        m_position[i] = int(m_order.size());
+        m_placed[i] = 1;
+        m_order.push_back(i);
+        if (step)
+            m_progress.Step();
+    }
+
+    // Places every unplaced variable from 1 on that passes the test.
+    template <typename Test> void PlaceEach(Test test)
+    {
+        for (size_t i = 1; i < Size(); ++i)
+            if (Var(i) && !Placed(i) && test(*Var(i)))
+                Place(i);
+    }
+
+    const std::vector<size_t>& Order() const { return m_order; }
+    CArray<int, int> PositionMap() const
+    {
+        CArray<int, int> map;
+        map.SetSize(INT_PTR(m_position.size()));
+        for (size_t i = 0; i < m_position.size(); ++i)
+            map[INT_PTR(i)] = m_position[i];
+        return map;
+    }
+
+private:
+    const std::vector<std::unique_ptr<MaVarS>>& m_vars;
+    std::vector<int> m_position;
+    std::vector<char> m_placed;
+    std::vector<size_t> m_order;
+    Message& m_progress;
+};
+
+// The dependency passes of the new order: variable i is placed in pass p
+// when every "@" name of its formula was placed before (an earlier pass, or
+// this pass at a lower index). Passes run while the loop over j finds
+// variable j unplaced, until one places nothing.
+void PlaceAtDependencies(VarPlacement& placing)
+{
+    const size_t n = placing.Size();
+    using Time = std::pair<int, size_t>;
+    std::vector<std::vector<std::wstring>> deps(n);
+    std::vector<int> pending(n, 0), pass(n, 0);
+    std::unordered_map<std::wstring, std::vector<size_t>> waiting;
+    std::priority_queue<Time, std::vector<Time>, std::greater<Time>> ready;
+    for (size_t i = 1; i < n; ++i) {
+        const MaVarS* v = placing.Var(i);
+        if (!v || placing.Placed(i) || !v->IsUserVar())
+            continue;
+        deps[i] = AtTokens(v->GetFormula());
+        std::sort(deps[i].begin(), deps[i].end());
+        deps[i].erase(std::unique(deps[i].begin(), deps[i].end()), deps[i].end());
+        pending[i] = int(deps[i].size());
+        pass[i] = 1;
+        for (const std::wstring& name : deps[i])
+            waiting[name].push_back(i);
+        if (pending[i] == 0)
+            ready.push({1, i});
+    }
+    // Each variable's pass, in placement order.
+    std::vector<Time> order;
+    while (!ready.empty()) {
+        const auto [p, i] = ready.top();
+        ready.pop();
+        order.push_back({p, i});
+        auto w = waiting.find(placing.Var(i)->GetName().Std());
+        if (w == waiting.end())
+            continue;
+        for (size_t k : w->second) {
+            pass[k] = std::max(pass[k], k > i ? p : p + 1);
+            if (--pending[k] == 0)
+                ready.push({pass[k], k});
+        }
+        waiting.erase(w);
+    }
+    std::vector<int> placedIn(n + 2, 0);
+    for (const Time& t : order)
+        ++placedIn[size_t(t.first)];
+    int passes = 0;
+    size_t next = 0;
+    for (size_t j = 1; j < n && passes + 1 < int(placedIn.size()); ++j) {
+        if (placing.Placed(j))
+            continue;
+        if (placedIn[size_t(passes + 1)] == 0)
+            break;
+        ++passes;
+        for (; next < order.size() && order[next].first == passes; ++next)
+            placing.Place(order[next].second);
+    }
+}
+
+// Directions ascending, then formula texts (new order) or values (old
+// order); equal ones keep their index order. In the old order a value that
+// compares with nothing (NaN) stays where the selection leaves it: placed
+// when it is the first unplaced of its direction.
+std::vector<size_t> AutomaticOrder(const VarPlacement& placing, bool newOrder)
+{
+    std::vector<size_t> autos;
+    for (size_t i = 1; i < placing.Size(); ++i)
+        if (placing.Var(i) && !placing.Placed(i) && placing.Var(i)->IsAutoVar())
+            autos.push_back(i);
+    auto key = [&](size_t i) { return DirectionKey(placing.Var(i)->GetDirection()); };
+    if (newOrder) {
+        std::vector<std::string> formula(placing.Size());
+        for (size_t i : autos)
+            formula[i] = Utf16Units(placing.Var(i)->GetFormula());
+        std::stable_sort(autos.begin(), autos.end(), [&](size_t a, size_t b) {
+            return key(a) != key(b) ? key(a) < key(b) : formula[a] < formula[b];
+        });
+        return autos;
+    }
+    std::stable_sort(autos.begin(), autos.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+    std::vector<size_t> out;
+    out.reserve(autos.size());
+    std::vector<char> taken(placing.Size(), 0);
+    for (size_t g = 0; g < autos.size();) {
+        size_t end = g;
+        while (end < autos.size() && key(autos[end]) == key(autos[g]))
+            ++end;
+        // One direction: the lowest unplaced index when its value is NaN,
+        // else the smallest number (lowest index among equals).
+        std::vector<size_t> numbers;
+        for (size_t k = g; k < end; ++k)
+            if (!std::isnan(placing.Var(autos[k])->GetValue()))
+                numbers.push_back(autos[k]);
+        std::stable_sort(numbers.begin(), numbers.end(), [&](size_t a, size_t b) {
+            return placing.Var(a)->GetValue() < placing.Var(b)->GetValue();
+        });
+        size_t first = g, smallest = 0;
+        for (size_t placed = 0; placed < end - g; ++placed) {
+            while (taken[autos[first]])
+                ++first;
+            size_t pick = autos[first];
+            if (!std::isnan(placing.Var(pick)->GetValue())) {
+                while (taken[numbers[smallest]])
+                    ++smallest;
+                pick = numbers[smallest];
+            }
+            taken[pick] = 1;
+            out.push_back(pick);
+        }
+        g = end;
+    }
+    return out;
+}
+
+} // namespace
+
+bool MaPat::SortVars()
+{
+    const bool newOrder = Profile(L"").GetInt(L"MaPat", L"VarSSort_New20090215", 0) != 0;
+    const int n = GetVarCount();
+    Message progress;
+    progress.SetTextRange(kSortText, 2 * n, 0x008000);
+    VarPlacement placing(Vars, progress);
+    if (n > 0 && Vars[0])
+        placing.Place(0, false);
+    auto inputSize = [](const MaVarS& v) { return v.GetName().Left(2) == L"$@"; };
+    if (newOrder) {
+        placing.PlaceEach([](const MaVarS& v) { return v.IsPlainName() && v.GetName()[0] != L'@'; });
+        placing.PlaceEach(inputSize);
+        PlaceAtDependencies(placing);
+    } else {
+        placing.PlaceEach([](const MaVarS& v) { return v.IsPlainName(); });
+        placing.PlaceEach(inputSize);
+    }
+    placing.PlaceEach([](const MaVarS& v) { return v.IsUserVar(); });
+    for (size_t i : AutomaticOrder(placing, newOrder))
+        placing.Place(i);
+    for (size_t i = 1; i < placing.Size(); ++i)
+        if (placing.Var(i) && !placing.Placed(i))
+            placing.Place(i, false);
+    std::vector<const MaVarS*> order;
+    for (size_t i : placing.Order())
+        order.push_back(placing.Var(i));
+    const CArray<int, int> map = placing.PositionMap();
+    RebuildVars(order, &progress);
+    RemapVarRefs(map);
+    ClearCaches();
+    return true;
+}

@@ -1,0 +1,378 @@
+// The order of a pattern's vertex table: reference vertices first,
+// coincident vertices merged, vertices for size-line ends.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <functional>
+#include <unordered_set>
+
+#include "pattern/MaPat.h"
+
+namespace {
+
+constexpr double kNear = 1e-7;
+constexpr WORD kMaxRefVertices = 0xFFFF;
+
+bool Within(const P3& a, const P3& b)
+{
+    return std::fabs(a.x - b.x) < kNear && std::fabs(a.y - b.y) < kNear && std::fabs(a.z - b.z) < kNear;
+}
+
+bool Finite(const P3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+uint64_t Mix(uint64_t h, uint64_t v)
+{
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xBF58476D1CE4E5B9ull;
+}
+
+// Points bucketed in cubic cells wider than twice the tolerance, so that a
+// point within 1e-7 of p lies in p's cell or a neighbour; a query answers
+// the indices that pass the exact test, lowest first.
+class PointGrid {
+public:
+    explicit PointGrid(double largest) : m_width(std::max(2e-7 * 1.5, largest * 1e-12)) {}
+
+    void Add(const P3& p, int index)
+    {
+        if (Finite(p))
+            m_cells[Key(Cell(p.x), Cell(p.y), Cell(p.z))].push_back({p, index});
+    }
+
+    // The lowest index within 1e-7 of p that accept takes, or -1.
+    template <typename Accept> int First(const P3& p, Accept accept) const
+    {
+        int best = -1;
+        ForNear(p, [&](const std::vector<Entry>& cell) {
+            for (const Entry& e : cell)
+                if ((best < 0 || e.index < best) && Within(e.point, p) && accept(e.index)) {
+                    best = e.index;
+                    break;
+                }
+        });
+        return best;
+    }
+
+    // Every index within 1e-7 of p, ascending.
+    void All(const P3& p, std::vector<int>& out) const
+    {
+        out.clear();
+        ForNear(p, [&](const std::vector<Entry>& cell) {
+            for (const Entry& e : cell)
+                if (Within(e.point, p))
+                    out.push_back(e.index);
+        });
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    struct Entry {
+        P3 point;
+        int index;
+    };
+
+    int64_t Cell(double v) const
+    {
+        const double c = std::floor(v / m_width);
+        return int64_t(std::clamp(c, -4e18, 4e18));
+    }
+    static uint64_t Key(int64_t x, int64_t y, int64_t z) { return Mix(Mix(Mix(0, uint64_t(x)), uint64_t(y)), uint64_t(z)); }
+
+    template <typename Fn> void ForNear(const P3& p, Fn fn) const
+    {
+        if (!Finite(p))
+            return;
+        const int64_t cx = Cell(p.x), cy = Cell(p.y), cz = Cell(p.z);
+        uint64_t seen[27];
+        int count = 0;
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    const uint64_t key = Key(cx + dx, cy + dy, cz + dz);
+                    // Two cells whose keys collide share a bucket: visit it once.
+                    if (std::find(seen, seen + count, key) != seen + count)
+                        continue;
+                    seen[count++] = key;
+                    auto at = m_cells.find(key);
+                    if (at != m_cells.end())
+                        fn(at->second);
+                }
+    }
+
+    double m_width;
+    std::unordered_map<uint64_t, std::vector<Entry>> m_cells;
+};
+
+double Largest(const P3& p)
+{
+    double m = 0;
+    for (double v : {p.x, p.y, p.z})
+        if (std::isfinite(v))
+            m = std::max(m, std::fabs(v));
+    return m;
+}
+
+// The exact key of a vertex for merging: its component and point, -0 as 0.
+struct SameKey {
+    int comp;
+    P3 p;
+    bool operator==(const SameKey& o) const { return comp == o.comp && p == o.p; }
+};
+
+struct SameKeyHash {
+    size_t operator()(const SameKey& k) const
+    {
+        uint64_t h = Mix(0, uint64_t(uint32_t(k.comp)));
+        for (double v : {k.p.x, k.p.y, k.p.z}) {
+            if (v == 0)
+                v = 0;
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            h = Mix(h, bits);
+        }
+        return size_t(h);
+    }
+};
+
+bool HasNaN(const P3& p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
+
+bool RefsSet(const MaVert& v)
+{
+    const Vector3<int> r = v.GetIndices();
+    return r.x >= 0 && r.y >= 0 && r.z >= 0;
+}
+
+} // namespace
+
+namespace {
+
+// The pattern's vertices that take accepts, in cells wide enough for them
+// and the points.
+PointGrid VertexGridOf(const MaPat& pat, const P3A& points, const std::function<bool(int)>& take)
+{
+    double largest = 0;
+    for (int k = 0; k < points.GetSize(); ++k)
+        largest = std::max(largest, Largest(points.GetAt(k)));
+    for (int i = 0; i < pat.GetVertCount(); ++i)
+        if (const MaVert* v = pat.GetVert(i))
+            largest = std::max(largest, Largest(v->GetPosition()));
+    PointGrid grid(largest);
+    for (int i = 0; i < pat.GetVertCount(); ++i)
+        if (const MaVert* v = pat.GetVert(i); v && take(i))
+            grid.Add(v->GetPosition(), i);
+    return grid;
+}
+
+} // namespace
+
+bool MaPat::IsProtectedVertex(int i) const
+{
+    const MaVert* v = GetVert(i);
+    if (!v || v->GetComp() < 0 || v->GetComp() >= GetCompCount())
+        return false;
+    const MaComp* comp = GetComp(v->GetComp());
+    return !comp || comp->GetType() == 1;
+}
+
+void MaPat::ReplaceVerts(std::vector<std::unique_ptr<MaVert>> verts)
+{
+    Verts = std::move(verts);
+    for (size_t i = 0; i < Verts.size(); ++i) {
+        Verts[i]->SetNo(int(i) + 1);
+        Verts[i]->MakeText();
+    }
+}
+
+bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
+{
+    auto remap = [&](int v) { return v >= 0 && v < map.GetSize() ? map[v] : v; };
+    for (auto& f : Faces) {
+        if (!f)
+            continue;
+        CDWordArray corners(f->GetVertices());
+        for (INT_PTR k = 0; k < corners.GetSize(); ++k)
+            corners[k] = DWORD(remap(int(corners[k])));
+        f->SetVertices(corners);
+        f->MakeText();
+    }
+    for (auto& e : Edges) {
+        if (!e)
+            continue;
+        e->SetStart(remap(e->GetStart()));
+        e->SetEnd(remap(e->GetEnd()));
+        e->MakeText();
+    }
+    return true;
+}
+
+bool MaPat::MergeSameVertices()
+{
+    const int r = WORD(RefVertexCount);
+    int merged = 0;
+    CArray<int, int> map;
+    map.SetSize(GetVertCount());
+    std::vector<std::unique_ptr<MaVert>> kept;
+    std::unordered_map<SameKey, int, SameKeyHash> at;
+    for (int a = 0; a < GetVertCount(); ++a) {
+        map[a] = -1;
+        const MaVert* v = Verts[size_t(a)].get();
+        if (!v || !RefsSet(*v))
+            continue;
+        const SameKey key{v->GetComp(), v->GetPosition()};
+        auto found = HasNaN(key.p) ? at.end() : at.find(key);
+        if (found != at.end()) {
+            map[a] = found->second;
+            merged += a < r ? 1 : 0;
+            continue;
+        }
+        map[a] = int(kept.size());
+        if (!HasNaN(key.p))
+            at.emplace(key, map[a]);
+        kept.push_back(std::make_unique<MaVert>(*v));
+    }
+    RefVertexCount = SHORT(WORD(r - merged));
+    ReplaceVerts(std::move(kept));
+    RemapVertexRefs(map);
+    ClearCaches();
+    return true;
+}
+
+bool MaPat::OrderVertices(const P3A& points)
+{
+    const int r = WORD(RefVertexCount);
+    const int v = GetVertCount(), n = points.GetSize();
+    RefVertexCount = SHORT(WORD(std::min<int>(r + n, kMaxRefVertices)));
+    CArray<int, int> map;
+    map.SetSize(v + n);
+    for (int i = 0; i < v + n; ++i)
+        map[i] = -1;
+    std::vector<std::unique_ptr<MaVert>> order;
+    auto copy = [&](int i) {
+        map[i] = int(order.size());
+        order.push_back(std::make_unique<MaVert>(*Verts[size_t(i)]));
+    };
+    for (int i = 0; i < r && i < v; ++i)
+        if (Verts[size_t(i)])
+            copy(i);
+    const PointGrid grid = VertexGridOf(*this, points, [this](int i) { return !IsProtectedVertex(i); });
+    for (int k = 0; k < n; ++k) {
+        const int i = grid.First(points.GetAt(k), [](int) { return true; });
+        if (i >= 0)
+            copy(i);
+    }
+    for (int i = 0; i < v; ++i)
+        if (map[i] < 0 && Verts[size_t(i)])
+            copy(i);
+    ReplaceVerts(std::move(order));
+    RemapVertexRefs(map);
+    MergeSameVertices();
+    if (WORD(RefVertexCount) > GetVertCount())
+        RefVertexCount = SHORT(WORD(GetVertCount()));
+    ClearCaches();
+    return true;
+}
+
+bool MaPat::SetReferenceVertices(const P3A& points)
+{
+    RefVertexCount = 0;
+    return OrderVertices(points);
+}
+
+bool MaPat::AddSizPEndVertices()
+{
+    P3A added, ends;
+    for (const auto& s : SizPs)
+        if (s) {
+            ends.Add(s->GetStartPoint());
+            ends.Add(s->GetEndPoint());
+        }
+    PointGrid grid = VertexGridOf(*this, ends, [](int) { return true; });
+    auto any = [](int) { return true; };
+    for (int k = 0; k < GetSizPCount(); ++k) {
+        const MaSizP* s = SizPs[size_t(k)].get();
+        if (!s)
+            continue;
+        const bool atStart = grid.First(s->GetStartPoint(), any) >= 0;
+        const bool atEnd = grid.First(s->GetEndPoint(), any) >= 0;
+        if (atStart && atEnd)
+            continue;
+        const P3 ends[2] = {s->GetStartPoint(), s->GetEndPoint()};
+        const Vector3<int> refs[2] = {s->GetStartRef(), s->GetEndRef()};
+        const bool missing[2] = {!atStart, !atEnd};
+        const int count = GetVertCount();
+        for (int e = 0; e < 2; ++e) {
+            if (!missing[e])
+                continue;
+            CString line;
+            line.Format(L"%d %d %d %d", count + 1 + e, refs[e].x + 1, refs[e].y + 1, refs[e].z + 1);
+            MaVert record(line);
+            record.SetIndices(refs[e]);
+            record.SetPosition(ends[e]);
+            record.MakeText();
+            AddVert(record);
+            Verts.back()->SetPosition(ends[e]);
+            grid.Add(ends[e], GetVertCount() - 1);
+            added.Add(ends[e]);
+        }
+    }
+    if (!added.IsEmpty()) {
+        Relink();
+        OrderVertices(added);
+    }
+    ClearCaches();
+    return !added.IsEmpty();
+}
+
+bool MaPat::FindVerticesAt(const P3A& points, CArray<int, int>& found) const
+{
+    found.RemoveAll();
+    const PointGrid grid = VertexGridOf(*this, points, [](int) { return true; });
+    std::vector<int> near;
+    for (int k = 0; k < points.GetSize(); ++k) {
+        grid.All(points.GetAt(k), near);
+        for (int i : near)
+            found.Add(i);
+    }
+    return found.GetSize() > 0;
+}
+
+bool MaPat::CollectPartsPoints(const PartsA& parts, P3A& points)
+{
+    points.RemoveAll();
+    std::unordered_set<SameKey, SameKeyHash> seen;
+    bool any = false;
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        const Parts1& part = parts.m_parts.GetData()[i];
+        for (int k = 0; k < part.GetPointCount(); ++k) {
+            any = true;
+            const P3 p = part.GetPointPos(k);
+            if (HasNaN(p) || seen.insert(SameKey{0, p}).second)
+                points.Add(p);
+        }
+    }
+    return any;
+}
+
+bool MaPat::FindPartsVertices(const PartsA& parts, CArray<int, int>& found) const
+{
+    found.RemoveAll();
+    if (parts.GetCount() == 0)
+        return false;
+    P3A points;
+    if (!CollectPartsPoints(parts, points))
+        return false;
+    return FindVerticesAt(points, found);
+}
+
+bool MaPat::SetVerticesSharp(const CArray<int, int>& vertices, int flag)
+{
+    for (INT_PTR k = 0; k < vertices.GetSize(); ++k)
+        if (MaVert* v = GetVert(vertices[k])) {
+            v->SetSharp(flag);
+            v->MakeText();
+        }
+    ClearCaches();
+    return true;
+}

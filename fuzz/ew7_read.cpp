@@ -1,0 +1,20 @@
+// ew7 input on arbitrary file bytes: the chunk tree and the model built from
+// it. Every set indexes only its own points.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/common/MeshFuzz.h"
+#include "meshio/EW7.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::wstring path = WriteFuzzInput(L"read.ew7", data, size);
+    if (path.empty())
+        return 0;
+    const Chunk_3DS tree = EW7_ReadChunks(path.c_str());
+    FuzzCheck(tree.IsID(0xFFFF) || tree.IsID(0x4D4D));
+    const GonsA model = GonsA_FromEW7(path.c_str());
+    FuzzCheck(model.GetFlag());
+    FuzzCheck(IndicesInside(model));
+    return 0;
+}

@@ -1,0 +1,223 @@
+// Edge kinds by mode, face attributes, face outlines as lines and the
+// converter's face clean-up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <string>
+
+#include "conversion/EdgeModes.h"
+#include "conversion/FacePipeline.h"
+#include "conversion/PartsA_C3D.h"
+#include "platform/UtfBytes.h"
+#include "system/LogMessage.h"
+#include "tests/common/FaceMeshes.h"
+#include "tests/common/Scratch.h"
+
+using namespace meshes;
+
+namespace {
+
+std::map<int, int> KindCounts(const Parts& part)
+{
+    std::map<int, int> counts;
+    for (int i = 0; i < part.GetEdgeCount(); ++i)
+        ++counts[part.GetEdge(i).m_kind];
+    return counts;
+}
+
+// A closed cylinder about Z: 24 side facets between the angles 15k degrees
+// (normals at 7.5 + 15k, none along an axis), and the two caps.
+Parts CylinderFacets()
+{
+    Parts part;
+    auto rim = [](int k, double z) {
+        const double a = 3.141592653589793 * 15 * (k % 24) / 180;
+        return P3(std::cos(a), std::sin(a), z);
+    };
+    for (int k = 0; k < 24; ++k)
+        part.AddFace(Poly({rim(k, 0), rim(k + 1, 0), rim(k + 1, 1), rim(k, 1)}), 0);
+    P3A top, bottom;
+    for (int k = 0; k < 24; ++k) {
+        top.Add(rim(k, 1));
+        bottom.Add(rim(23 - k, 0));
+    }
+    part.AddFace(top, 0);
+    part.AddFace(bottom, 0);
+    part.MakeEdges();
+    return part;
+}
+
+bool IsSeam(const Parts& part, int i)
+{
+    return part.GetEdgeStart(i).z != part.GetEdgeEnd(i).z;
+}
+
+} // namespace
+
+TEST(EdgeModes, CubeEdgesAreAllShown)
+{
+    PartsA model;
+    model.Add(CubeTriangles());
+    PartsA_JoinFaces(model);
+    PartsA_MakeEdges(model, 'w');
+    const Parts1& part = model.m_parts.GetData()[0];
+    EXPECT_EQ((std::map<int, int>{{'N', 12}}), KindCounts(part));
+}
+
+TEST(EdgeModes, CylinderSeamsSoftThenShownWhereTheQuadrantChanges)
+{
+    Parts part = CylinderFacets();
+    ASSERT_EQ(72, part.GetEdgeCount());
+    Parts_SetEdgeModes(part, 'N');
+    EXPECT_EQ((std::map<int, int>{{'N', 72}}), KindCounts(part));
+    Parts_SetEdgeModes(part, 'h');
+    for (int i = 0; i < part.GetEdgeCount(); ++i)
+        EXPECT_EQ(IsSeam(part, i) ? 'h' : 'N', part.GetEdge(i).m_kind) << i;
+    Parts_SetEdgeModes(part, 'w');
+    EXPECT_EQ((std::map<int, int>{{'N', 52}, {'h', 20}}), KindCounts(part));
+    for (int i = 0; i < part.GetEdgeCount(); ++i) {
+        if (!IsSeam(part, i) || part.GetEdge(i).m_kind == 'h')
+            continue;
+        // Shown seams lie where a normal crosses an axis plane: x = 0 or y = 0.
+        const P3 p = part.GetEdgeStart(i);
+        EXPECT_TRUE(std::fabs(p.x) < 1e-9 || std::fabs(p.y) < 1e-9) << p.x << " " << p.y;
+    }
+    // Other modes change nothing.
+    const std::map<int, int> before = KindCounts(part);
+    Parts_SetEdgeModes(part, 'q');
+    EXPECT_EQ(before, KindCounts(part));
+}
+
+TEST(EdgeModes, FlatEdgeOfTwoUnjoinedTriangles)
+{
+    // A dart split along its inner diagonal: the halves stay apart (not
+    // convex together), the diagonal is flat.
+    PartsA model;
+    Parts1 part;
+    const P3 a(0, 0, 0), b(2, 1, 0), c(0, 2, 0), d(0.5, 1, 0);
+    part.AddFace(Poly({a, b, d}), 0);
+    part.AddFace(Poly({b, c, d}), 0);
+    model.Add(part);
+    PartsA_JoinFaces(model);
+    PartsA_MakeEdges(model, 'w');
+    const Parts1& out = model.m_parts.GetData()[0];
+    ASSERT_EQ(2, out.GetFaceCount());
+    EXPECT_EQ((std::map<int, int>{{'N', 4}, {'e', 1}}), KindCounts(out));
+}
+
+TEST(EdgeModes, BorderEdgesKeepTheirKindExceptInModeN)
+{
+    Parts part;
+    part.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0)}), 0);
+    part.MakeEdges();
+    ASSERT_EQ(3, part.GetEdgeCount());
+    Edge1 e = part.GetEdge(0);
+    e.m_kind = 'l';
+    part.SetEdge(0, e);
+    Parts_SetEdgeModes(part, 'h');
+    Parts_SetEdgeModes(part, 'w');
+    EXPECT_EQ('l', part.GetEdge(0).m_kind);
+    Parts_SetEdgeModes(part, 'N');
+    EXPECT_EQ('N', part.GetEdge(0).m_kind);
+}
+
+// Mode 'w' logs a soft edge of general direction beside a quadrilateral
+// whose normal lies in a coordinate plane, and shows it.
+TEST(EdgeModes, ShownSoftEdgeIsLogged)
+{
+    ScratchFolder scratch;
+    EnvOverride docs("QUELT_COMMON_DOCUMENTS", scratch.Path() + "/docs");
+    EnvOverride tz("TZ", "UTC");
+    tzset();
+    SetLogClock([]() -> int64_t { return 1710407107; }); // 2024-03-14 09:05:07 UTC
+    const P3 o(0, 0, 0), d(0.3, -0.3, -0.2), w(0, 0, 1);
+    const P3 n2(1, 0.8, 0.3);
+    const P3 r = P3(0, 0, -1) + n2 * (0.3 / n2.Dot(n2));
+    Parts part;
+    part.AddFace(Poly({o, d, d + w, w}), 0);
+    part.AddFace(Poly({d, o, r}), 0);
+    part.MakeEdges();
+    Parts_SetEdgeModes(part, 'N');
+    Parts_SetEdgeModes(part, 'h');
+    int shared = -1;
+    for (int i = 0; i < part.GetEdgeCount(); ++i)
+        if (part.GetEdge(i).m_face2 >= 0)
+            shared = i;
+    ASSERT_GE(shared, 0);
+    ASSERT_EQ('h', part.GetEdge(shared).m_kind);
+    Parts_SetEdgeModes(part, 'w');
+    EXPECT_EQ('N', part.GetEdge(shared).m_kind);
+    SetLogClock(nullptr);
+    const std::string bytes = ReadSysFile(scratch.Path() + "/docs/Temp/Temp/DbgDump/WC/0314_09.txt");
+    ASSERT_GT(bytes.size(), 2u);
+    const std::wstring log = Utf16ToWide(bytes.substr(2), ByteOrder::LittleEndian);
+    const P3 m1 = PolygonNormal(part.GetFacePolygon(0)), m2 = PolygonNormal(part.GetFacePolygon(1));
+    const std::wstring expected = L"\t" + std::to_wstring(m1.AxisCode()) + L"\t" + std::to_wstring(m2.AxisCode())
+        + L"\t" + P3::ToText(m1, 6) + L"\t" + P3::ToText(m2, 6) + L"\t\r\n";
+    EXPECT_NE(std::wstring::npos, log.find(expected)) << std::string(log.begin(), log.end());
+}
+
+TEST(EdgeModes, FaceAttributesCleared)
+{
+    PartsA model;
+    Parts1 part;
+    part.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0)}), 5);
+    part.AddFace(Poly({P3(0, 0, 1), P3(1, 0, 1), P3(0, 1, 1)}), 1);
+    model.Add(part);
+    PartsA_ClearFaceAttr(model);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(0, model.m_parts.GetData()[0].GetFace(i).m_attr);
+}
+
+TEST(EdgeModes, FaceOutlinesBecomeLines)
+{
+    Parts part;
+    part.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0)}), 0);
+    part.AddFace(Poly({P3(1, 0, 0), P3(1, 1, 0), P3(0, 1, 0), P3(1, 0, 0)}), 0);
+    Parts withLines(part);
+    Parts_FacesToLines(part);
+    // The second face is closed already: three lines each.
+    EXPECT_EQ(6, part.GetLineCount());
+    withLines.AddLine(P3(5, 5, 5), P3(6, 6, 6));
+    Parts_FacesToLines(withLines);
+    EXPECT_EQ(1, withLines.GetLineCount());
+
+    // The converter's outline lines append the first corner always, over the
+    // whole model; nothing when any part has a line or an edge.
+    PartsA_C3D model;
+    model.Add(Parts1());
+    model.At(0).AddFace(Poly({P3(1, 0, 0), P3(1, 1, 0), P3(0, 1, 0), P3(1, 0, 0)}), 0);
+    model.MakeOutlineLines();
+    EXPECT_EQ(4, model.GetLineCount());
+    model.MakeOutlineLines();
+    EXPECT_EQ(4, model.GetLineCount());
+}
+
+TEST(EdgeModes, CleanFacesRunsOnlyWhereItShould)
+{
+    PartsA_C3D cube;
+    cube.Add(CubeTriangles());
+    EXPECT_TRUE(cube.CleanFaces(false));
+    EXPECT_EQ(6, cube.GetFaceCount());
+    EXPECT_EQ(12, cube.GetEdgeCount());
+    EXPECT_EQ(0, cube.m_parts.GetData()[0].GetFace(0).m_attr);
+
+    // Flat model: nothing unless forced.
+    PartsA_C3D flat;
+    Parts1 square;
+    square.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0)}), 1);
+    square.AddFace(Poly({P3(0, 0, 0), P3(1, 1, 0), P3(0, 1, 0)}), 1);
+    flat.Add(square);
+    EXPECT_TRUE(flat.CleanFaces(false));
+    EXPECT_EQ(2, flat.GetFaceCount());
+    EXPECT_TRUE(flat.CleanFaces(true));
+    EXPECT_EQ(1, flat.GetFaceCount());
+
+    PartsA_C3D lines;
+    Parts1 l;
+    l.AddLine(P3(0, 0, 0), P3(1, 1, 1));
+    lines.Add(l);
+    EXPECT_FALSE(lines.CleanFaces(false));
+}

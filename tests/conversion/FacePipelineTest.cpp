@@ -1,0 +1,356 @@
+// The face clean-up: degenerate faces, direction order, joining of coplanar
+// neighbours (against the plain pass-by-pass form), and flat-part packing.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "conversion/FacePipeline.h"
+#include "tests/common/FaceMeshes.h"
+#include "tests/common/FaceOracle.h"
+
+using namespace meshes;
+
+namespace {
+
+std::wstring Bits(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return std::to_wstring(b);
+}
+
+// Every face (corners, attribute), every vertex bit for bit, the text list.
+std::wstring Snapshot(const Parts& part)
+{
+    std::wstring s;
+    for (int i = 0; i < part.GetFaceCount(); ++i) {
+        const Face f = part.GetFace(i);
+        s += L"F" + std::to_wstring(f.m_attr) + L":";
+        for (int k = 0; k < f.m_vertices.GetSize(); ++k)
+            s += std::to_wstring(f.m_vertices[k]) + L",";
+        s += L"\n";
+    }
+    for (int i = 0; i < part.GetVertexCount(); ++i) {
+        const P3 p = part.GetVertex(i);
+        s += L"V" + Bits(p.x) + L" " + Bits(p.y) + L" " + Bits(p.z) + L"\n";
+    }
+    for (int i = 0; i < part.GetText0Count(); ++i)
+        s += L"T" + std::to_wstring(part.GetText0(i).m_vertex) + L"\n";
+    s += L"L" + std::to_wstring(part.GetLineCount()) + L" E" + std::to_wstring(part.GetEdgeCount());
+    return s;
+}
+
+void Clean(Parts1& part)
+{
+    Parts_DropDegenerateFaces(part);
+    Parts_SortFacesByDirection(part);
+    Parts_JoinCoplanarFaces(part);
+}
+
+// The same clean-up with the plain passes.
+void CleanByOracle(Parts1& part)
+{
+    Parts_DropDegenerateFaces(part);
+    Parts_SortFacesByDirection(part);
+    oracle::JoinCoplanarFaces(part);
+}
+
+P3 FaceNormal(const Parts& part, int i) { return PolygonNormal(part.GetFacePolygon(i)); }
+
+} // namespace
+
+TEST(FacePipeline, CubeBecomesSixQuadsInDirectionOrder)
+{
+    PartsA model;
+    model.Add(CubeTriangles());
+    EXPECT_EQ(1, PartsA_JoinFaces(model));
+    const Parts1& part = model.m_parts.GetData()[0];
+    ASSERT_EQ(6, part.GetFaceCount());
+    const P3 expected[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(4, part.GetFace(i).m_vertices.GetSize()) << i;
+        EXPECT_EQ(0, part.GetFace(i).m_attr) << i;
+        EXPECT_TRUE(FaceNormal(part, i).IsNear(expected[i])) << i;
+    }
+    EXPECT_EQ(8, part.GetVertexCount());
+}
+
+TEST(FacePipeline, SquaresJoinOnlyIntoConvexOutlines)
+{
+    struct Case {
+        const char* name;
+        std::vector<P3A> faces;
+        int expected;
+    };
+    const P3 a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0), m(0.5, 0.5, 0);
+    const Case cases[] = {
+        {"diagonal", {Poly({a, b, c}), Poly({a, c, d})}, 1},
+        {"around the centre", {Poly({a, b, m}), Poly({b, c, m}), Poly({c, d, m}), Poly({d, a, m})}, 4},
+        {"flipped neighbour", {Poly({a, b, c}), Poly({a, d, c})}, 2},
+        {"touching at a corner", {Poly({a, b, m}), Poly({m, P3(2, 1, 0), P3(1, 2, 0)})}, 2},
+        {"repeated face", {Poly({a, b, c}), Poly({a, b, c})}, 2},
+    };
+    for (const Case& k : cases) {
+        Parts1 part;
+        for (const P3A& f : k.faces)
+            part.AddFace(f, 0);
+        Clean(part);
+        EXPECT_EQ(k.expected, part.GetFaceCount()) << k.name;
+    }
+}
+
+TEST(FacePipeline, NearlyEqualNormalsJoin)
+{
+    // The second triangle is tilted by less than 1e-7 at its far corner.
+    Parts1 part;
+    part.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0)}), 0);
+    part.AddFace(Poly({P3(0, 0, 0), P3(1, 1, 0), P3(0, 1, 2e-8)}), 0);
+    Clean(part);
+    EXPECT_EQ(1, part.GetFaceCount());
+}
+
+TEST(FacePipeline, DegenerateFaces)
+{
+    const P3 a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0), e(-1, 0.5, 0);
+    struct Case {
+        const char* name;
+        P3A face;
+        int corners; // 0: dropped
+    };
+    const Case cases[] = {
+        {"two corners", Poly({a, b}), 0},
+        {"triangle with a repeat", Poly({a, b, b}), 0},
+        {"triangle closed on itself", Poly({a, b, a}), 0},
+        {"quad closed on its first corner", Poly({a, b, c, a}), 3},
+        {"closed quad with a repeat", Poly({a, b, b, a}), 0},
+        {"quad with another repeat", Poly({a, b, b, c}), 4},
+        {"pentagon with a repeat", Poly({a, b, b, c, d}), 5},
+        {"pentagon", Poly({a, b, c, d, e}), 5},
+    };
+    for (const Case& k : cases) {
+        Parts part;
+        part.AddFace(k.face, 1);
+        Parts_DropDegenerateFaces(part);
+        ASSERT_EQ(k.corners ? 1 : 0, part.GetFaceCount()) << k.name;
+        if (k.corners) {
+            EXPECT_EQ(k.corners, part.GetFace(0).m_vertices.GetSize()) << k.name;
+            EXPECT_EQ(0, part.GetFace(0).m_attr) << k.name;
+        }
+    }
+}
+
+TEST(FacePipeline, RebuildKeepsOnlyFacesAndTheFirstTextList)
+{
+    PartsA model;
+    Parts1 part;
+    part.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0)}), 1);
+    part.AddLine(P3(5, 5, 5), P3(6, 6, 6));
+    part.AddText0(P3(2, 2, 2), L"t");
+    part.AddText(P3(3, 3, 3), L"u");
+    part.AddPoint(P3(4, 4, 4));
+    part.SetName(L"kept");
+    model.Add(part);
+    PartsA_JoinFaces(model);
+    const Parts1& out = model.m_parts.GetData()[0];
+    EXPECT_EQ(1, out.GetFaceCount());
+    EXPECT_EQ(0, out.GetFace(0).m_attr);
+    EXPECT_EQ(0, out.GetLineCount());
+    EXPECT_EQ(0, out.GetTextCount());
+    EXPECT_EQ(0, out.GetPointCount());
+    EXPECT_EQ(1, out.GetText0Count());
+    EXPECT_EQ(4, out.GetVertexCount());
+    EXPECT_EQ(CString(L"kept"), out.GetName());
+}
+
+// The pass leaves the attribute of a last face after a joined pair as it was
+// (not 1 or 0 by the size of the pair's outline).
+TEST(FacePipeline, LastFaceAfterAJoinedPairKeepsItsAttribute)
+{
+    const P3 a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0);
+    for (int attr : {0, 1, 7}) {
+        Parts1 part;
+        part.AddFace(Poly({a, b, c}), 0);
+        part.AddFace(Poly({a, c, d}), 0);
+        part.AddFace(Poly({P3(5, 0, 0), P3(6, 0, 0), P3(6, 1, 0)}), attr);
+        Parts1 byPass(part), byRuns(part);
+        EXPECT_EQ(1, Parts_JoinFacesPass(byPass));
+        ASSERT_EQ(2, byPass.GetFaceCount());
+        EXPECT_EQ(attr, byPass.GetFace(1).m_attr);
+        Parts_JoinCoplanarFaces(byRuns);
+        EXPECT_EQ(Snapshot(byPass), Snapshot(byRuns));
+    }
+    // After an unjoined pair, too.
+    Parts1 part;
+    part.AddFace(Poly({a, b, c}), 0);
+    part.AddFace(Poly({P3(5, 0, 0), P3(6, 0, 0), P3(6, 1, 0)}), 3);
+    EXPECT_EQ(0, Parts_JoinFacesPass(part));
+    EXPECT_EQ(3, part.GetFace(1).m_attr);
+}
+
+TEST(FacePipeline, JoinAtSharedEdgeMatchesTheWalk)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        // Two fans of a random disc that share one rim-to-centre side; big
+        // ones use the side index.
+        const int n = 3 + int(rng() % 40), m = 3 + int(rng() % 40);
+        P3A a, b;
+        for (int k = 0; k <= n; ++k) {
+            const double t = 3.141592653589793 * k / n;
+            a.Add(P3(std::cos(t), std::sin(t), 0));
+        }
+        a.Add(P3(0, 0, 0));
+        b.Add(P3(0, 0, 0));
+        for (int k = 0; k <= m; ++k) {
+            const double t = 3.141592653589793 * (1 + double(k) / m);
+            b.Add(P3(std::cos(t), std::sin(t), 0));
+        }
+        if (rng() % 2)
+            std::rotate(b.GetData(), b.GetData() + int(rng() % b.GetSize()), b.GetData() + b.GetSize());
+        if (rng() % 3 == 0)
+            b.Add(b.GetAt(0));
+        P3A fast, plain;
+        ASSERT_EQ(oracle::JoinAtSharedEdge(a, b, plain), P3A_JoinAtSharedEdge(a, b, fast)) << round;
+        ASSERT_EQ(plain.GetSize(), fast.GetSize()) << round;
+        for (int i = 0; i < plain.GetSize(); ++i)
+            ASSERT_TRUE(plain.GetAt(i) == fast.GetAt(i)) << round << " " << i;
+    }
+    // No shared side: 1, the output a's corners.
+    P3A out;
+    EXPECT_EQ(1, P3A_JoinAtSharedEdge(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0)}),
+                                      Poly({P3(5, 0, 0), P3(6, 0, 0), P3(5, 1, 0)}), out));
+    EXPECT_EQ(3, out.GetSize());
+}
+
+TEST(FacePipeline, RotateToEdgeAndOpen)
+{
+    const P3A b = Poly({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0)});
+    P3A bc(b);
+    CloseP3A(bc);
+    EXPECT_EQ(-1, P3A_RotateToEdge(bc, b, P3(0, 0, 0), P3(1, 1, 1)));
+    EXPECT_EQ(4, bc.GetSize());
+    EXPECT_EQ(3, P3A_RotateToEdge(bc, b, P3(0, 0, 0), P3(1, 1, 0)));
+    ASSERT_EQ(3, bc.GetSize());
+    EXPECT_TRUE(bc.GetAt(0) == P3(0, 0, 0));
+    EXPECT_TRUE(bc.GetAt(2) == P3(1, 1, 0));
+
+    P3A one = Poly({P3(1, 2, 3)});
+    EXPECT_EQ(0, OpenP3A(one));
+    P3A closed = Poly({P3(0, 0, 0), P3(1, 0, 0), P3(-0.0, 0, 0)});
+    EXPECT_EQ(1, OpenP3A(closed));
+    EXPECT_EQ(2, closed.GetSize());
+}
+
+// The runs that only test pairs holding a new face give what the plain
+// pass-by-pass runs give, on shapes that join in many passes, not at all, or
+// oddly.
+TEST(FacePipeline, JoinRunsMatchThePlainPasses)
+{
+    std::mt19937 rng(11);
+    std::vector<std::pair<std::string, Parts1>> models;
+    for (int n : {6, 16, 40, 90})
+        models.push_back({"sorted fan " + std::to_string(n), DiscFan(n, nullptr)});
+    for (int n : {7, 24, 64, 150})
+        models.push_back({"shuffled fan " + std::to_string(n), DiscFan(n, &rng)});
+    for (int n : {1, 3, 8})
+        models.push_back({"grid " + std::to_string(n), Grid(n, false, rng)});
+    models.push_back({"grid with flipped triangles", Grid(6, true, rng)});
+    models.push_back({"cube", CubeTriangles()});
+    models.push_back({"subdivided cube", SubdividedCube(4)});
+    models.push_back({"sphere", UVSphere(6, 10)});
+    models.push_back({"soup", TriangleSoup(50, rng)});
+    {
+        // Signed zeros and NaN corners, repeated and degenerate faces.
+        Parts1 odd;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        odd.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0)}), 0);
+        odd.AddFace(Poly({P3(-0.0, 0, 0), P3(1, 1, 0), P3(0, 1, -0.0)}), 0);
+        odd.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0)}), 0);
+        odd.AddFace(Poly({P3(nan, 0, 0), P3(1, 0, 0), P3(1, 1, 0)}), 0);
+        odd.AddFace(Poly({P3(1, 0, 0), P3(nan, 0, 0), P3(0, 1, 0)}), 0);
+        odd.AddFace(Poly({P3(2, 0, 0), P3(2, 0, 0), P3(3, 1, 0)}), 0);
+        odd.AddText0(P3(-0.0, 0, 0), L"origin");
+        models.push_back({"signed zeros and NaN", odd});
+    }
+    for (int round = 0; round < 6; ++round) {
+        // A random soup of small integer triangles: many shared sides.
+        Parts1 soup;
+        for (int k = 0; k < 120; ++k) {
+            auto r = [&] { return double(int(rng() % 4)); };
+            soup.AddFace(Poly({P3(r(), r(), 0), P3(r(), r(), 0), P3(r(), r(), rng() % 5 == 0 ? 1.0 : 0.0)}), 0);
+        }
+        models.push_back({"soup " + std::to_string(round), soup});
+    }
+    for (auto& [name, model] : models) {
+        Parts1 fast(model), plain(model);
+        Clean(fast);
+        CleanByOracle(plain);
+        EXPECT_EQ(Snapshot(plain), Snapshot(fast)) << name;
+    }
+}
+
+// The parts are cleaned in parallel; every worker keeps its own vertex
+// search state, and the result does not depend on the thread count.
+TEST(FacePipeline, SameResultWithOneAndEightThreads)
+{
+    std::mt19937 rng(3);
+    PartsA model;
+    for (int k = 0; k < 16; ++k)
+        model.Add(k % 3 == 0 ? CubeTriangles() : k % 3 == 1 ? DiscFan(40 + k, &rng) : Grid(4 + k % 5, true, rng));
+    PartsA one(model), eight(model);
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    PartsA_JoinFaces(one);
+    omp_set_num_threads(8);
+    PartsA_JoinFaces(eight);
+    omp_set_num_threads(threads);
+    for (int k = 0; k < model.GetCount(); ++k)
+        EXPECT_EQ(Snapshot(one.m_parts.GetData()[k]), Snapshot(eight.m_parts.GetData()[k])) << k;
+}
+
+TEST(FacePipeline, PackGroupsFlatParts)
+{
+    auto flat = [](int k) {
+        Parts1 p;
+        p.AddLine(P3(k, 0, 0), P3(k, 1, 0));
+        return p;
+    };
+    Parts1 solid;
+    solid.AddLine(P3(0, 0, 0), P3(1, 1, 1));
+    solid.SetName(L"solid");
+    struct Case {
+        int flats;
+        int solids;
+        std::vector<int> linesPerPart; // -1: the solid part
+    };
+    const Case cases[] = {
+        {250, 0, {100, 100, 50}},
+        {200, 0, {100, 100, 0}},
+        {0, 2, {-1, -1, 0}},
+        {3, 1, {-1, 3}},
+    };
+    for (const Case& c : cases) {
+        PartsA model;
+        for (int k = 0; k < c.solids; ++k)
+            model.Add(solid);
+        for (int k = 0; k < c.flats; ++k)
+            model.Add(flat(k));
+        const PartsA packed = PartsA_Pack(model);
+        ASSERT_EQ(int(c.linesPerPart.size()), packed.GetCount()) << c.flats;
+        for (int k = 0; k < packed.GetCount(); ++k) {
+            const Parts1 p = packed.GetAt(k);
+            if (c.linesPerPart[size_t(k)] < 0)
+                EXPECT_EQ(CString(L"solid"), p.GetName());
+            else
+                EXPECT_EQ(c.linesPerPart[size_t(k)], p.GetLineCount()) << c.flats << " " << k;
+        }
+    }
+}
