@@ -48,17 +48,6 @@ private:
 };
 
 void* operator new(size_t n) { return heap_counter::CountedAlloc(n); }
-// The nothrow forms too (the standard library's temporary buffers use them):
-// every block the deletes below free carries the counter's header.
-void* operator new(size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return heap_counter::CountedAlloc(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return operator new(n, std::nothrow); }
 void* operator new[](size_t n) { return heap_counter::CountedAlloc(n); }
 // The library's no-throw allocations (temporary buffers of stable_sort) are
 // freed through the sized delete below, so they are counted alike.

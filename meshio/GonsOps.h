@@ -4,6 +4,9 @@
 // change the set they are given; the GonsA forms return a changed copy.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "geometry/Gons.h"
 #include "meshio/EdgePairs.h"
 #include "system/Xml_E.h"
@@ -55,3 +58,23 @@ inline std::vector<std::vector<int>> Edges_ToLines(const std::vector<Vector2<int
 // gives true. False for any other element or without handedOut.
 bool GonsA_AppendHandedOut(GonsA& list, const Xml_E& element, const wchar_t* name,
                            const std::vector<GonsA>* handedOut);
+
+// The runs of an index list between its -1 entries, each entry of a run made
+// by item(i, run) from its place i in the list and the number of runs before
+// it. Every -1 ends a run, an empty one too; a last run without its -1
+// counts when it is not empty.
+template <typename Item, typename MakeItem>
+std::vector<std::vector<Item>> SplitIndexRuns(const std::vector<int>& list, MakeItem item)
+{
+    std::vector<std::vector<Item>> runs;
+    std::vector<Item> run;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == -1)
+            runs.push_back(std::exchange(run, {}));
+        else
+            run.push_back(item(i, runs.size()));
+    }
+    if (!run.empty())
+        runs.push_back(std::move(run));
+    return runs;
+}

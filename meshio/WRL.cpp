@@ -188,18 +188,8 @@ template <typename Ch> std::wstring DefName(std::basic_string_view<Ch> headText)
 
 GonsFaceList WalkFaces(const std::vector<int>& coord, const std::vector<int>& tex)
 {
-    GonsFaceList faces;
-    GonsFace face;
-    for (size_t i = 0; i < coord.size(); ++i) {
-        if (coord[i] == -1) {
-            faces.push_back(std::exchange(face, {}));
-            continue;
-        }
-        face.push_back({coord[i], -1, i < tex.size() ? tex[i] : -1});
-    }
-    if (!face.empty())
-        faces.push_back(std::move(face));
-    return faces;
+    return SplitIndexRuns<GonsCorner>(
+        coord, [&](size_t i, size_t) { return GonsCorner{coord[i], -1, i < tex.size() ? tex[i] : -1}; });
 }
 
 template <typename T> std::vector<Vector3<double>> Triples(const std::vector<T>& v)

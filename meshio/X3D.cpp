@@ -39,36 +39,16 @@ struct FaceWalk {
 
     GonsFaceList Faces() const
     {
-        GonsFaceList faces;
-        GonsFace face;
-        for (size_t i = 0; i < coord.size(); ++i) {
-            if (coord[i] == -1) {
-                faces.push_back(std::exchange(face, {}));
-                continue;
-            }
-            const size_t f = faces.size();
+        return SplitIndexRuns<GonsCorner>(coord, [&](size_t i, size_t f) {
             const int n = perVertex ? At(normal, i, coord[i]) : At(normal, f, int(f));
-            face.push_back({coord[i], NormalOrNone(n, normals), At(tex, i, -1)});
-        }
-        if (!face.empty())
-            faces.push_back(std::move(face));
-        return faces;
+            return GonsCorner{coord[i], NormalOrNone(n, normals), At(tex, i, -1)};
+        });
     }
 };
 
 GonsLineList Polylines(const std::vector<int>& coord)
 {
-    GonsLineList lines;
-    GonsLine line;
-    for (int i : coord) {
-        if (i == -1)
-            lines.push_back(std::exchange(line, {}));
-        else
-            line.push_back(i);
-    }
-    if (!line.empty())
-        lines.push_back(std::move(line));
-    return lines;
+    return SplitIndexRuns<int>(coord, [&](size_t i, size_t) { return coord[i]; });
 }
 
 bool AnyNormal(const GonsFaceList& faces)

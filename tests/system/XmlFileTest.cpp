@@ -58,6 +58,18 @@ std::wstring Outline(const Xml_E& e)
 
 ByteVec Bytes(const std::string& s) { return ByteVec(s.begin(), s.end()); }
 
+// 300 documents of up to 29 pieces each, picked at random.
+template <size_t N> void AppendStrungDocuments(std::vector<std::string>& docs, const char* const (&pieces)[N], int seed)
+{
+    std::mt19937 random(seed);
+    for (int k = 0; k < 300; ++k) {
+        std::string doc;
+        for (int i = int(random() % 30); i > 0; --i)
+            doc += pieces[random() % N];
+        docs.push_back(doc);
+    }
+}
+
 TEST(XmlFile, ReadFileDetectsUtf16And32WithoutMark)
 {
     TempEnv env;
@@ -112,13 +124,7 @@ TEST(XmlFile, ReadFileInPlaceMatchesTheDecodedText)
                                          "<!--", "-->", "<?", "?>", "<!DOCTYPE", "&amp;", "&#x3042;", "&", ";",
                                          "\xE3\x80\x80", "\xC2\xA0", "\xC2\x85", "\xC3\xA9", "\xE3\x80", "\x80",
                                          "\x82\xA0", "\xF0\x9F\x98\x80", "x=", "y=\""};
-    std::mt19937 random(7);
-    for (int k = 0; k < 300; ++k) {
-        std::string doc;
-        for (int i = int(random() % 30); i > 0; --i)
-            doc += pieces[random() % std::size(pieces)];
-        docs.push_back(doc);
-    }
+    AppendStrungDocuments(docs, pieces, 7);
     for (const std::string& doc : docs) {
         ASSERT_TRUE(WriteFileBytes(path, Bytes(doc)));
         EXPECT_EQ(Outline(Xml_ReadFile(path)), Outline(Xml_ParseDocument(LoadText(path)))) << doc;
@@ -160,13 +166,7 @@ TEST(XmlFile, WalkHandsOutWhatTheReadingHolds)
     };
     static const char* const pieces[] = {"<", ">", "/", "=", "\"", " ", "a", "<a", "</a>", "<a>", "<b", "</b>", "<!--",
                                          "-->", "<?", "?>", "<!DOCTYPE", "&amp;", "x", "y=\"", "\xC3\xA9"};
-    std::mt19937 random(11);
-    for (int k = 0; k < 300; ++k) {
-        std::string doc;
-        for (int i = int(random() % 30); i > 0; --i)
-            doc += pieces[random() % std::size(pieces)];
-        docs.push_back(doc);
-    }
+    AppendStrungDocuments(docs, pieces, 11);
     for (const std::string& doc : docs) {
         ASSERT_TRUE(WriteFileBytes(path, Bytes(doc)));
         std::vector<Xml_E> handed;
