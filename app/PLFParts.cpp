@@ -132,6 +132,6 @@ Vector3List Vector3ListFromVector2(const Vector2List& points)
     Vector3List out;
     out.reserve(points.size());
     for (const Vector2<double>& p : points)
-        out.emplace_back(p.x, p.y, 0.0);
+        out.push_back({p.x, p.y, 0.0});
     return out;
 }

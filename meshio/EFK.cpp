@@ -199,7 +199,7 @@ PLF_Sets EFK_Read(const std::wstring& path)
 
 std::wstring Double4x4Text(const double (&rows)[4][4])
 {
-    const auto row = [&](int i) { return Vector4<double>(rows[i][0], rows[i][1], rows[i][2], rows[i][3]); };
+    const auto row = [&](int i) { return Vector4<double>{rows[i][0], rows[i][1], rows[i][2], rows[i][3]}; };
     return Double4ListText(Double4ListOf4(row(0), row(1), row(2), row(3)), L"\t", L"\r\n");
 }
 
@@ -213,7 +213,7 @@ Gons PLFRec_ToGons(const PLF_Rec& rec, bool fill)
     GonsLineList lines;
     if (rec.kind == 'F' || (rec.kind == 'L' && fill && n >= 3))
         for (int k = 0; k < n; ++k)
-            face.emplace_back(k, -1, -1);
+            face.push_back({k, -1, -1});
     if (rec.kind == 'L') {
         GonsLine line;
         for (int k = 0; k < n; ++k)

@@ -185,8 +185,8 @@ Chunk_3DS EW7_ReadVertexList(const Xml_E& e, EW7_Cuts& cuts)
         if (child.Name() != L"vPosition")
             continue;
         const std::vector<std::wstring> t = Tokens(child.GetText());
-        c.PointsRef().push_back(t.size() >= 3 ? Vector3<float>(FloatOf(t[0]), FloatOf(t[1]), FloatOf(t[2]))
-                                              : Vector3<float>(0, 0, 0));
+        c.PointsRef().push_back(t.size() >= 3 ? Vector3<float>{FloatOf(t[0]), FloatOf(t[1]), FloatOf(t[2])}
+                                              : Vector3<float>{0, 0, 0});
     }
     return c;
 }
@@ -199,7 +199,7 @@ Chunk_3DS EW7_ReadMappingCoords(const Xml_E& e, EW7_Cuts& cuts)
         if (child.Name() != L"tPosition")
             continue;
         const std::vector<std::wstring> t = Tokens(child.GetText());
-        c.TexCoordsRef().push_back(t.size() >= 2 ? Vector2<float>(FloatOf(t[0]), FloatOf(t[1])) : Vector2<float>(0, 0));
+        c.TexCoordsRef().push_back(t.size() >= 2 ? Vector2<float>{FloatOf(t[0]), FloatOf(t[1])} : Vector2<float>{0, 0});
     }
     return c;
 }

@@ -44,7 +44,7 @@ Vector4<double> ParsePLFPoint(const std::wstring& line)
 {
     const std::vector<std::wstring> f = PLFFields(line);
     const auto at = [&](size_t i, double missing) { return i < f.size() ? ToDouble(f[i].c_str()) : missing; };
-    return Vector4<double>(at(0, 0), at(1, 0), at(2, 0), at(3, 1));
+    return Vector4<double>{at(0, 0), at(1, 0), at(2, 0), at(3, 1)};
 }
 
 bool IsPLFCountPointLine(const std::wstring& line)
