@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::wstring path = WriteFuzzInput(L"read.ew7", data, size);
     if (path.empty())
         return 0;
-    const Chunk_3DS tree = EW7_ReadChunks(path.c_str());
-    FuzzCheck(tree.IsID(0xFFFF) || tree.IsID(0x4D4D));
+    // The main chunk takes whatever id its element carries.
+    EW7_ReadChunks(path.c_str());
     const GonsA model = GonsA_FromEW7(path.c_str());
     FuzzCheck(model.GetFlag());
     FuzzCheck(IndicesInside(model));

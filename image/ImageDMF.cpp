@@ -3,6 +3,8 @@
 #include "image/ImageDMF.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "draw2d/MemoryDC.h"
@@ -82,6 +84,14 @@ void SaveMemoryPicture(const MemoryDC& memory, const CString& path)
     image.FileIO(TRUE, path);
 }
 
+// to - from of a header's bounds, which the file can set to any values;
+// held within int.
+int BoundsSpan(LONG from, LONG to)
+{
+    const int64_t span = int64_t(to) - int64_t(from);
+    return int(std::clamp<int64_t>(span, INT_MIN, INT_MAX));
+}
+
 } // namespace
 
 CSize MetaFilePictureSize(const wchar_t* path)
@@ -94,7 +104,8 @@ CSize MetaFilePictureSize(const wchar_t* path)
             DeleteEnhMetaFile(emf);
         if (!read)
             return CSize(0, 0);
-        return CSize(header.rclBounds.right - header.rclBounds.left, header.rclBounds.bottom - header.rclBounds.top);
+        return CSize(BoundsSpan(header.rclBounds.left, header.rclBounds.right),
+                     BoundsSpan(header.rclBounds.top, header.rclBounds.bottom));
     }
     MetaFile mf(path);
     HMETAFILE wmf = mf.GetMetaFile(path);
