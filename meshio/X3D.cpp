@@ -29,19 +29,20 @@ std::vector<int> Ints(const Xml_E& e, const wchar_t* attribute)
 
 int At(const std::vector<int>& list, size_t i, int otherwise) { return i < list.size() ? list[i] : otherwise; }
 
-int NormalOrNone(int n, size_t normals) { return n >= 0 && size_t(n) < normals ? n : -1; }
+// An index outside its list counts as none.
+int IndexOrNone(int n, size_t count) { return n >= 0 && size_t(n) < count ? n : -1; }
 
 // The faces of an IndexedFaceSet with their normal and texture indices.
 struct FaceWalk {
     std::vector<int> coord, tex, normal;
     bool perVertex = true;
-    size_t normals = 0;
+    size_t normals = 0, texCoords = 0;
 
     GonsFaceList Faces() const
     {
         return SplitIndexRuns<GonsCorner>(coord, [&](size_t i, size_t f) {
             const int n = perVertex ? At(normal, i, coord[i]) : At(normal, f, int(f));
-            return GonsCorner{coord[i], NormalOrNone(n, normals), At(tex, i, -1)};
+            return GonsCorner{coord[i], IndexOrNone(n, normals), IndexOrNone(At(tex, i, -1), texCoords)};
         });
     }
 };
@@ -82,7 +83,8 @@ Gons1 X3D_ReadShape(const Xml_E& shape)
         set.SetTexture(UnquoteW(e.GetAttributeValue(L"url")));
     if (Find(shape, L"IndexedFaceSet", e)) {
         FaceWalk walk{Ints(e, L"coordIndex"), Ints(e, L"texCoordIndex"), Ints(e, L"normalIndex"),
-                      e.GetAttributeValue(L"normalPerVertex") != L"false", set.NormalList().size()};
+                      e.GetAttributeValue(L"normalPerVertex") != L"false", set.NormalList().size(),
+                      set.TexCoordList().size()};
         set.SetFaces(walk.Faces());
     }
     if (Find(shape, L"IndexedLineSet", e))

@@ -176,4 +176,15 @@ TEST(X3DTest, NormalRulesTable)
     EXPECT_TRUE(Near(computed[0].NormalList()[0], {0, -1, 0}));
     EXPECT_TRUE(computed[1].Points().empty());
     EXPECT_TRUE(GonsA_FromX3D(Write(dir, L"r.x3d", "<x3d><Scene/></x3d>").c_str()).empty());
+    // Texture indices without texture coordinates, or beyond them, are none.
+    const GonsA textured = GonsA_FromX3D(
+        Write(dir, L"t.x3d", "<X3D><Scene><Shape><IndexedFaceSet coordIndex=\"0 1 2 -1 2 1 0\" texCoordIndex=\"0 1 2 -1 "
+                             "5 1 0\"><Coordinate point=\"0 0 0 1 0 0 0 1 0\"/><TextureCoordinate point=\"0 0 1 0\"/>"
+                             "</IndexedFaceSet></Shape><Shape><IndexedFaceSet coordIndex=\"0 1 2\" texCoordIndex=\"0 1 2\">"
+                             "<Coordinate point=\"0 0 0 1 0 0 0 1 0\"/></IndexedFaceSet></Shape></Scene></X3D>")
+            .c_str());
+    ASSERT_EQ(textured.size(), 2u);
+    EXPECT_EQ(TexIndices(textured[0].Faces()[0]), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(TexIndices(textured[0].Faces()[1]), (std::vector<int>{-1, 1, 0}));
+    EXPECT_EQ(TexIndices(textured[1].Faces()[0]), (std::vector<int>{-1, -1, -1}));
 }
