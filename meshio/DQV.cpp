@@ -61,7 +61,7 @@ Gons1 DQV_ReadGeometry(const Xml_E& element, const std::wstring&)
 }
 
 void DQV_CollectGeometry(GonsA& result, const Xml_E& element, const std::wstring& path,
-                         const std::vector<GonsA>* handedOut)
+                         std::vector<GonsA>* handedOut)
 {
     if (GonsA_AppendHandedOut(result, element, L"geometry", handedOut))
         return;

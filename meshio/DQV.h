@@ -13,9 +13,10 @@
 GonsA GonsA_FromDQV(const wchar_t* path);
 // Appends DQV_ReadGeometry of the element when it is a "geometry", then
 // does the same for each child in order. A "geometry" that stands for a
-// handed-out one (Xml_WalkFile) gives handedOut's sets of its number.
+// handed-out one (Xml_WalkFile) gives handedOut's sets of its number,
+// moved out of handedOut.
 void DQV_CollectGeometry(GonsA& result, const Xml_E& element, const std::wstring& path,
-                         const std::vector<GonsA>* handedOut = nullptr);
+                         std::vector<GonsA>* handedOut = nullptr);
 // Points, normals and texture coordinates of the first "coords", "normals"
 // and "texcoords" below the element, triangles of the "indices" (counted
 // from 1, one index for point, normal and texture coordinate; -1 for a list

@@ -202,12 +202,12 @@ GonsA GonsA_UniqueName(const GonsA& model)
 }
 
 bool GonsA_AppendHandedOut(GonsA& list, const Xml_E& element, const wchar_t* name,
-                           const std::vector<GonsA>* handedOut)
+                           std::vector<GonsA>* handedOut)
 {
     const int handed = handedOut && element.Name() == name ? Xml_HandedOutIndex(element) : -1;
     if (handed < 0 || size_t(handed) >= handedOut->size())
         return false;
-    for (const Gons1& set : (*handedOut)[size_t(handed)])
-        list.push_back(set);
+    for (Gons1& set : (*handedOut)[size_t(handed)])
+        list.push_back(std::move(set));
     return true;
 }

@@ -54,10 +54,11 @@ inline std::vector<std::vector<int>> Edges_ToLines(const std::vector<Vector2<int
 }
 
 // When the element, of the given name, stands for one that an Xml_WalkFile
-// handed out: appends the sets read from it (handedOut, by its number) and
-// gives true. False for any other element or without handedOut.
+// handed out: moves the sets read from it (handedOut, by its number; each
+// number stands once in the walk's document) to the list and gives true.
+// False for any other element or without handedOut.
 bool GonsA_AppendHandedOut(GonsA& list, const Xml_E& element, const wchar_t* name,
-                           const std::vector<GonsA>* handedOut);
+                           std::vector<GonsA>* handedOut);
 
 // The runs of an index list between its -1 entries, each entry of a run made
 // by item(i, run) from its place i in the list and the number of runs before

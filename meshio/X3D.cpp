@@ -94,7 +94,7 @@ Gons1 X3D_ReadShape(const Xml_E& shape)
     return set;
 }
 
-bool X3D_CollectShapes(GonsA& list, const Xml_E& element, const std::vector<GonsA>* handedOut)
+bool X3D_CollectShapes(GonsA& list, const Xml_E& element, std::vector<GonsA>* handedOut)
 {
     if (GonsA_AppendHandedOut(list, element, L"Shape", handedOut))
         return true;
@@ -105,7 +105,7 @@ bool X3D_CollectShapes(GonsA& list, const Xml_E& element, const std::vector<Gons
     return true;
 }
 
-GonsA X3D_ReadScene(const Xml_E& root, const std::vector<GonsA>* handedOut)
+GonsA X3D_ReadScene(const Xml_E& root, std::vector<GonsA>* handedOut)
 {
     GonsA model;
     if (root.Name() != L"X3D")

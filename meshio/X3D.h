@@ -10,12 +10,13 @@
 GonsA GonsA_FromX3D(const wchar_t* path);
 // The Shapes below the root's Scene (transforms ignored), turned by
 // (pi/2, 0, 0) and scaled by 1000; empty when the root is not "X3D".
-// handedOut: the sets of the Shapes an Xml_WalkFile handed out, by number.
-GonsA X3D_ReadScene(const Xml_E& root, const std::vector<GonsA>* handedOut = nullptr);
+// handedOut: the sets of the Shapes an Xml_WalkFile handed out, by number;
+// they are moved into the result.
+GonsA X3D_ReadScene(const Xml_E& root, std::vector<GonsA>* handedOut = nullptr);
 // Appends X3D_ReadShape of every Shape in the element's subtree,
 // depth-first; true. A Shape that stands for a handed-out one gives the
 // sets read from it.
-bool X3D_CollectShapes(GonsA& list, const Xml_E& element, const std::vector<GonsA>* handedOut = nullptr);
+bool X3D_CollectShapes(GonsA& list, const Xml_E& element, std::vector<GonsA>* handedOut = nullptr);
 // One set: points, normals and texture coordinates, the Shape's DEF as name,
 // the diffuse colour, the image texture's url, the faces of the first
 // IndexedFaceSet and the polylines of the first IndexedLineSet. Number lists

@@ -33,39 +33,32 @@ void FileBytesView::Close()
     std::vector<BYTE>().swap(m_copy);
 }
 
-bool FileBytesView::Open(FILE* stream, uint64_t size)
+bool FileBytesView::Map(FILE* stream, uint64_t size)
 {
     Close();
-    if (!stream)
-        return false;
-    const int fd = fileno(stream);
+    const int fd = stream ? fileno(stream) : -1;
     struct stat st {};
     // Only a regular file is mapped, and never beyond its end: the mapping
     // of a page past the end would fault when touched.
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        const uint64_t length = std::min<uint64_t>(size, uint64_t(st.st_size));
-        if (length == 0)
-            return true;
-        if (length <= SIZE_MAX) {
-            void* map = mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (map != MAP_FAILED) {
-                madvise(map, size_t(length), MADV_SEQUENTIAL);
-                m_map = map;
-                m_size = size_t(length);
-                return true;
-            }
-        }
-    }
-    constexpr size_t kChunk = 1 << 20;
-    while (m_copy.size() < size) {
-        const size_t old = m_copy.size();
-        const size_t want = size_t(std::min<uint64_t>(kChunk, size - old));
-        m_copy.resize(old + want);
-        const size_t got = std::fread(m_copy.data() + old, 1, want, stream);
-        m_copy.resize(old + got);
-        if (got == 0)
-            break;
-    }
-    m_size = m_copy.size();
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const uint64_t length = std::min<uint64_t>(size, uint64_t(st.st_size));
+    if (length == 0)
+        return true;
+    if (length > SIZE_MAX)
+        return false;
+    void* map = mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED)
+        return false;
+    madvise(map, size_t(length), MADV_SEQUENTIAL);
+    m_map = map;
+    m_size = size_t(length);
     return true;
+}
+
+void FileBytesView::Hold(std::vector<BYTE> bytes)
+{
+    Close();
+    m_copy = std::move(bytes);
+    m_size = m_copy.size();
 }

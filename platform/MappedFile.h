@@ -1,5 +1,6 @@
 // A file's bytes for reading without a copy: mapped into memory where the
-// file allows it (pages are read as they are touched), else read whole.
+// file allows it (pages are read as they are touched), else held as bytes
+// read by the caller.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +18,11 @@ public:
     FileBytesView& operator=(FileBytesView&& other) noexcept;
     ~FileBytesView() { Close(); }
 
-    // The open stream's first size bytes (fewer when the file is shorter).
-    // False when neither mapping nor reading gave them.
-    bool Open(FILE* stream, uint64_t size);
+    // Maps the open stream's first size bytes (fewer when the file is
+    // shorter). False when the file cannot be mapped (not a regular file).
+    bool Map(FILE* stream, uint64_t size);
+    // Holds bytes read otherwise.
+    void Hold(std::vector<BYTE> bytes);
     void Close();
 
     const BYTE* Data() const { return m_map ? static_cast<const BYTE*>(m_map) : m_copy.data(); }

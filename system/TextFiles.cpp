@@ -77,9 +77,11 @@ bool ReadFileView(const std::wstring& path, FileBytesView& view)
     FILE* stream = OpenWholeRead(path);
     if (!stream)
         return false;
-    const bool read = view.Open(stream, F_Stat(path).GetSize());
+    const uint64_t size = F_Stat(path).GetSize();
+    if (!view.Map(stream, size))
+        view.Hold(ReadUpTo(stream, size));
     std::fclose(stream);
-    return read;
+    return true;
 }
 
 bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<bool(const BYTE*, size_t)>& sink)
