@@ -124,6 +124,14 @@ Gons1 Gons1::Gons1_Set(const Gons& gons, int color, const std::wstring& texture,
     return g;
 }
 
+Gons1 Gons1::Gons1_Set(Gons&& gons, int color, const std::wstring& texture, const std::wstring& name)
+{
+    Gons1 g;
+    static_cast<Gons&>(g) = std::move(gons);
+    static_cast<Material&>(g) = Material(name, texture, color);
+    return g;
+}
+
 Gons1 Gons1::Gons1_Pgons1(const d3D_Pgons1& source)
 {
     d3D_Pgons1 copy(source);

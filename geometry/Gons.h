@@ -53,6 +53,14 @@ public:
     const GonsFaceList& Faces() const { return m_faces; }
     const GonsLineList& Lines() const { return m_lines; }
 
+    // Hand a list over to a stage that rebuilds it in place (the set's list
+    // is left empty; give it back with its Set).
+    Vector3List TakePoints() { return std::move(m_points); }
+    Vector3List TakeNormals() { return std::move(m_normals); }
+    Vector2List TakeTexCoords() { return std::move(m_texCoords); }
+    GonsFaceList TakeFaces() { return std::move(m_faces); }
+    GonsLineList TakeLines() { return std::move(m_lines); }
+
     // The set taken apart through d3D_Polygons::GetAll of a copy (so texture
     // coordinates are made when its first corner has none); every edge
     // becomes a two-point line.
@@ -76,6 +84,8 @@ public:
     Gons1& operator=(Gons1&&) noexcept = default;
 
     static Gons1 Gons1_Set(const Gons& gons, int color, const std::wstring& texture, const std::wstring& name);
+    // The same, taking the lists over.
+    static Gons1 Gons1_Set(Gons&& gons, int color, const std::wstring& texture, const std::wstring& name);
     // The move constructor: lists and material strings taken over.
     static Gons1 Gons1_Gons(Gons1&& other) { return Gons1(std::move(other)); }
     static Gons1 Gons1_Pgons1(const d3D_Pgons1& source);

@@ -215,3 +215,77 @@ private:
     FlatMap<Key, Hits, point_index::KeyHash<N>> m_hits;
     std::vector<std::vector<int>> m_more;
 };
+
+// The index of a list that only grows through Add, so that every value (by
+// exact comparison as above) stands in it once: Add gives the index of the
+// value's entry, appending it first when it is new. It answers what the
+// whole-list search (FindFirst) answers, but holds only a position and a
+// hash tag per entry (8 bytes) and reads keys back from the list.
+template <typename Pt> class UniqueIndex {
+    using Key = decltype(point_index::KeyOf(Pt{}));
+    static constexpr size_t N = std::tuple_size_v<Key>;
+
+public:
+    // Room for n values without growing.
+    void Reserve(size_t n)
+    {
+        if (2 * n > m_slots.size())
+            Grow(n);
+    }
+
+    int Add(std::vector<Pt>& list, const Pt& p)
+    {
+        Key k = point_index::KeyOf(p);
+        if (!point_index::Normalize<N>(k)) {
+            list.push_back(p);
+            return int(list.size()) - 1;
+        }
+        Reserve(m_count + 1);
+        const uint32_t tag = Tag(k);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = tag & mask;; i = (i + 1) & mask) {
+            Slot& s = m_slots[i];
+            if (s.at < 0) {
+                s = Slot{int(list.size()), tag};
+                ++m_count;
+                list.push_back(p);
+                return s.at;
+            }
+            if (s.tag == tag && point_index::KeyOf(list[size_t(s.at)]) == k)
+                return s.at;
+        }
+    }
+
+private:
+    struct Slot {
+        int at = -1;
+        uint32_t tag = 0;
+    };
+
+    static uint32_t Tag(const Key& k)
+    {
+        uint64_t h = uint64_t(point_index::KeyHash<N>{}(k)) * 0x9E3779B97F4A7C15ull;
+        return uint32_t(h ^ (h >> 32));
+    }
+
+    // Entries are rehashed by their tags alone.
+    void Grow(size_t n)
+    {
+        size_t want = 16;
+        while (want < 2 * n)
+            want *= 2;
+        std::vector<Slot> old(want);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& s : old)
+            if (s.at >= 0) {
+                size_t i = s.tag & mask;
+                while (m_slots[i].at >= 0)
+                    i = (i + 1) & mask;
+                m_slots[i] = s;
+            }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};

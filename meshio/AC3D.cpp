@@ -214,7 +214,7 @@ Gons1 PartOf(const AC3D_Object& object, const std::vector<int>& materials)
     g.SetPoints(object.points);
     g.SetTexCoords(std::move(tex));
     g.SetFaces(std::move(faces));
-    return Gons1::Gons1_Set(g, color, L"", object.name);
+    return Gons1::Gons1_Set(std::move(g), color, L"", object.name);
 }
 
 } // namespace

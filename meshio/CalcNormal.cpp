@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/P3.h"
 #include "geometry/PointList.h"
 #include "system/Message.h"
 
@@ -28,31 +29,46 @@ void Add(Vector3<double>& a, const Vector3<double>& b)
 bool InRange(int v, size_t n) { return v >= 0 && size_t(v) < n; }
 
 // First pass: corners numbered in order as normal indices, the faces around
-// every point listed, and the area normal of every face.
+// every point listed (one array, the list of point v from first[v] to
+// first[v + 1], faces in ascending order), and the area normal of every face.
 struct Numbered {
-    std::vector<std::vector<Around>> around;
+    std::vector<size_t> first;
+    std::vector<Around> around;
     std::vector<Vector3<double>> faceNormal;
     int corners = 0;
+
+    const Around* Begin(int v) const { return around.data() + first[size_t(v)]; }
+    const Around* End(int v) const { return around.data() + first[size_t(v) + 1]; }
 };
 
 Numbered NumberCorners(const Vector3List& points, GonsFaceList& faces, MessageMFC& progress)
 {
     Numbered m;
-    m.around.resize(points.size());
+    m.first.assign(points.size() + 1, 0);
+    for (const GonsFace& face : faces)
+        for (const GonsCorner& c : face)
+            if (InRange(c.x, points.size()))
+                ++m.first[size_t(c.x) + 1];
+    for (size_t v = 0; v < points.size(); ++v)
+        m.first[v + 1] += m.first[v];
+    m.around.resize(m.first.back());
+    std::vector<size_t> fill(m.first.begin(), m.first.end() - 1);
     m.faceNormal.resize(faces.size());
+    std::vector<P3> corners;
     for (size_t f = 0; f < faces.size(); ++f) {
         if (faces[f].empty())
             continue;
-        Vector3List corners;
-        corners.reserve(faces[f].size());
+        corners.clear();
         for (GonsCorner& c : faces[f]) {
             if (InRange(c.x, points.size())) {
-                m.around[size_t(c.x)].push_back({int(f), m.corners});
-                corners.push_back(points[size_t(c.x)]);
+                m.around[fill[size_t(c.x)]++] = {int(f), m.corners};
+                const Vector3<double>& p = points[size_t(c.x)];
+                corners.emplace_back(p.x, p.y, p.z);
             }
             c.y = m.corners++;
         }
-        m.faceNormal[f] = PolygonNormal3(corners);
+        const P3 n = PolygonNormalP3(corners.data(), int(corners.size()));
+        m.faceNormal[f] = {n.x, n.y, n.z};
         progress.Step();
     }
     return m;
@@ -65,21 +81,21 @@ bool Compatible(const Vector3<double>& a, const Vector3<double>& b)
 
 // Every pair of corners at vertex v: corner kc of face A against every
 // corner there of each face listed.
-void SmoothCorner(const std::vector<Around>& list, int kc, const Vector3<double>& nA, const std::vector<Vector3<double>>& unit,
-                  double limit, std::vector<Vector3<double>>& acc)
+void SmoothCorner(const Around* begin, const Around* end, int kc, const Vector3<double>& nA,
+                  const std::vector<Vector3<double>>& unit, double limit, std::vector<Vector3<double>>& acc)
 {
-    for (size_t e = 0; e < list.size(); ++e) {
-        const int g = list[e].face;
+    for (const Around* e = begin; e != end; ++e) {
+        const int g = e->face;
         const Vector3<double>& nG = unit[size_t(g)];
         const bool pass = Compatible(nG, nA) && Dot(nG, nA) >= limit;
         // The corners of face g at v lie next to each other in the list.
-        size_t r = e;
-        while (r > 0 && list[r - 1].face == g)
+        const Around* r = e;
+        while (r != begin && (r - 1)->face == g)
             --r;
-        for (; r < list.size() && list[r].face == g; ++r)
+        for (; r != end && r->face == g; ++r)
             if (pass) {
                 Add(acc[size_t(kc)], nG);
-                Add(acc[size_t(list[r].corner)], nA);
+                Add(acc[size_t(r->corner)], nA);
             }
     }
 }
@@ -92,13 +108,13 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
         return false;
     const bool flat = creaseAngle == 0 || creaseAngle > 179;
     const double limit = std::cos((creaseAngle + 0.1) * M_PI / 180);
-    GonsFaceList faces;
-    const Vector3List points = set.GetAll(&faces);
+    GonsFaceList faces = set.TakeFaces();
+    const Vector3List& points = set.Points();
     MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
     Numbered m = NumberCorners(points, faces, progress);
     std::vector<Vector3<double>> normals;
     if (flat) {
-        normals = m.faceNormal;
+        normals = std::move(m.faceNormal);
         for (size_t f = 0; f < faces.size(); ++f) {
             for (GonsCorner& c : faces[f])
                 c.y = int(f);
@@ -115,29 +131,32 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
                 continue;
             for (const GonsCorner& c : faces[f]) {
                 if (InRange(c.x, points.size()))
-                    SmoothCorner(m.around[size_t(c.x)], c.y, unit[f], unit, limit, normals);
+                    SmoothCorner(m.Begin(c.x), m.End(c.x), c.y, unit[f], unit, limit, normals);
                 if (IsZero(normals[size_t(c.y)]))
                     normals[size_t(c.y)] = unit[f];
             }
             progress.Step();
         }
     }
-    set.SetNormals(NormalizeVector3List(normals));
+    for (Vector3<double>& n : normals)
+        n = Vector3<double>::Unit(n);
+    set.SetNormals(std::move(normals));
     set.SetFaces(std::move(faces));
     return true;
 }
 
 GonsA GonsA_CalcNormal(const GonsA& model, bool recomputeAll)
 {
-    GonsA copy = model;
-    const int n = int(copy.size());
+    return GonsA_CalcNormal(GonsA(model), recomputeAll);
+}
+
+GonsA GonsA_CalcNormal(GonsA&& model, bool recomputeAll)
+{
+    GonsA sets = std::move(model);
+    const int n = int(sets.size());
 #pragma omp parallel for schedule(static)
-    for (int i = 0; i < n; ++i) {
-        if (!recomputeAll && copy[size_t(i)].GetCountNormal() > 0)
-            continue;
-        Gons1 one = copy[size_t(i)];
-        CalcNormal(one, 30);
-        copy[size_t(i)] = std::move(one);
-    }
-    return copy;
+    for (int i = 0; i < n; ++i)
+        if (recomputeAll || sets[size_t(i)].GetCountNormal() == 0)
+            CalcNormal(sets[size_t(i)], 30);
+    return sets;
 }

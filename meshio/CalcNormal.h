@@ -18,3 +18,5 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle);
 // A copy of the model in which every Gons1 went through CalcNormal with 30
 // degrees, except (unless recomputeAll) those that have normals already.
 GonsA GonsA_CalcNormal(const GonsA& model, bool recomputeAll);
+// The same, changing the sets of the model handed over.
+GonsA GonsA_CalcNormal(GonsA&& model, bool recomputeAll);

@@ -11,12 +11,11 @@
 namespace {
 
 // Index in the packed list of the value at i, found by exact value.
-template <typename Pt, typename At, typename AddUnique>
-int Repack(int i, const std::vector<Pt>& from, std::vector<Pt>& to, EndsIndex<Pt>& index, At at, AddUnique add)
+template <typename Pt> int Repack(int i, const std::vector<Pt>& from, std::vector<Pt>& to, UniqueIndex<Pt>& index)
 {
     if (i < 0 || from.empty())
         return -1;
-    return add(to, at(from, i), -1, index);
+    return index.Add(to, i < int(from.size()) ? from[size_t(i)] : Pt{});
 }
 
 bool IsIdentity(const Vector3<double>& f) { return f.x == 1 && f.y == 1 && f.z == 1; }
@@ -28,33 +27,26 @@ int ShiftIndex(int i, int by) { return i < 0 ? i : i + by; }
 
 bool Gons1_Pack(Gons1& set)
 {
-    GonsFaceList faces;
-    GonsLineList lines;
-    Vector3List normals;
-    Vector2List tex;
-    const Vector3List points = set.GetAll(&faces, &lines, &normals, &tex);
+    GonsFaceList faces = set.TakeFaces();
+    GonsLineList lines = set.TakeLines();
+    const Vector3List points = set.TakePoints(), normals = set.TakeNormals();
+    const Vector2List tex = set.TakeTexCoords();
     Vector3List newPoints, newNormals;
     Vector2List newTex;
-    EndsIndex<Vector3<double>> pointIndex, normalIndex;
-    EndsIndex<Vector2<double>> texIndex;
+    UniqueIndex<Vector3<double>> pointIndex, normalIndex;
+    UniqueIndex<Vector2<double>> texIndex;
     MessageMFC progress(L"Pack ...", UINT(faces.size()));
-    const auto add3 = [](Vector3List& l, const Vector3<double>& p, int lim, EndsIndex<Vector3<double>>& ix) {
-        return AddUniqueVector3(l, p, lim, ix);
-    };
-    const auto add2 = [](Vector2List& l, const Vector2<double>& p, int lim, EndsIndex<Vector2<double>>& ix) {
-        return AddUniqueVector2(l, p, lim, ix);
-    };
     for (GonsFace& face : faces) {
         for (GonsCorner& c : face) {
-            c.x = Repack(c.x, points, newPoints, pointIndex, Vector3At, add3);
-            c.y = Repack(c.y, normals, newNormals, normalIndex, Vector3At, add3);
-            c.z = Repack(c.z, tex, newTex, texIndex, Vector2At, add2);
+            c.x = Repack(c.x, points, newPoints, pointIndex);
+            c.y = Repack(c.y, normals, newNormals, normalIndex);
+            c.z = Repack(c.z, tex, newTex, texIndex);
         }
         progress.Step();
     }
     for (GonsLine& line : lines)
         for (int& i : line)
-            i = AddUniqueVector3(newPoints, Vector3At(points, i), -1, pointIndex);
+            i = pointIndex.Add(newPoints, Vector3At(points, i));
     set.SetPoints(std::move(newPoints));
     set.SetNormals(std::move(newNormals));
     set.SetTexCoords(std::move(newTex));

@@ -1,6 +1,9 @@
 #include "meshio/OBJ.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <string_view>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -8,7 +11,9 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/RangeNumbers.h"
 #include "meshio/TextureFiles.h"
+#include "platform/CharClass.h"
 #include "productdata/iDocText.h"
 #include "system/Files.h"
 #include "system/Message.h"
@@ -42,11 +47,26 @@ std::wstring After(const std::wstring& text, size_t n) { return text.size() > n 
 // A line that carries a keyword: trimmed at its start, not empty, no comment.
 bool Meaningful(std::wstring& line)
 {
-    line = TrimLeft(line);
+    if (!line.empty() && IsSpaceW(line[0]))
+        line = TrimLeft(line);
     return !line.empty() && line[0] != L'#';
 }
 
 Vector3<double> Three(const std::wstring& text) { return ToDouble3(text, kBlanks); }
+
+// The first "v/t/n" fields of a word as written, 0 for a missing one.
+std::array<int, 3> FaceFields(std::wstring_view word)
+{
+    std::array<int, 3> fields{};
+    for (int& field : fields) {
+        const size_t end = word.find(L'/');
+        field = RangeTokenToInt(word.substr(0, end));
+        if (end == std::wstring_view::npos)
+            break;
+        word.remove_prefix(end + 1);
+    }
+    return fields;
+}
 
 bool HasSignature(const std::wstring& path)
 {
@@ -146,7 +166,7 @@ public:
     {
         if (m_used.empty() && !m_all.empty())
             m_used.push_back(Pt{});
-        m_map.clear();
+        m_map = {};
         return std::move(m_used);
     }
 
@@ -155,17 +175,42 @@ private:
     {
         if (size_t(i) >= m_all.size())
             return m_beyond;
-        const auto [it, added] = m_map.try_emplace(i, int(m_used.size()));
+        const auto [at, added] = m_map.TryEmplace(uint64_t(i), int(m_used.size()));
         if (added)
             m_used.push_back(m_all[size_t(i)]);
-        return it->second;
+        return *at;
     }
 
     const std::vector<Pt>& m_all;
     int m_beyond;
-    std::unordered_map<int, int> m_map;
+    FlatMap64<int> m_map;
     std::vector<Pt> m_used;
 };
+
+// OBJ_MakeGons1 on faces and lines handed over.
+Gons1 MakeGons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords, GonsFaceList faces,
+                GonsLineList lines, const std::wstring& objectName, const std::wstring& groupName)
+{
+    UsedList<Vector3<double>> usedPoints(points, INT_MAX), usedNormals(normals, INT_MAX);
+    UsedList<Vector2<double>> usedTex(texCoords, INT_MAX);
+    for (GonsFace& face : faces)
+        for (GonsCorner& c : face)
+            c = {usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)};
+    for (GonsLine& line : lines)
+        for (int& i : line)
+            i = usedPoints.LinePoint(i);
+    Gons g;
+    g.SetPoints(usedPoints.Finish());
+    g.SetNormals(usedNormals.Finish());
+    g.SetTexCoords(usedTex.Finish());
+    g.SetFaces(std::move(faces));
+    g.SetLines(std::move(lines));
+    Gons1 part = Gons1::Gons1_Set(std::move(g), kPgonsDefaultColor, L"", groupName.empty() ? objectName : groupName);
+    if (normals.empty())
+        CalcNormal(part, 30);
+    Gons1_Pack(part);
+    return part;
+}
 
 // The grammar both readers share: the lists read so far, the pending faces
 // and the keyword dispatch. A reader closes parts its own way.
@@ -184,7 +229,7 @@ public:
 
     void Line(std::wstring line, int number)
     {
-        if (!Meaningful(line))
+        if (!Meaningful(line) || PlainLine(line))
             return;
         std::vector<std::wstring> w = SplitLine(line);
         if (w.empty())
@@ -238,6 +283,39 @@ protected:
     std::wstring m_object, m_group;
 
 private:
+    // The point, texture-coordinate and face lines without quotes, read
+    // where their words stand; the same values as the word lists give.
+    bool PlainLine(const std::wstring& line)
+    {
+        // Without quotes every split of the readers (Words, SplitTokens,
+        // SplitByChar) cuts the line at the same places.
+        if (!PlainTokens(std::wstring_view(line), " \t\r\n", m_words) || m_words.empty())
+            return false;
+        const std::wstring_view key = m_words[0];
+        const size_t n = m_words.size() - 1;
+        if (key == L"v" || key == L"vn") {
+            const Vector3<double> p = n < 3 ? Vector3<double>{}
+                                            : Vector3<double>{RangeTokenToDouble(m_words[1]), RangeTokenToDouble(m_words[2]),
+                                                              RangeTokenToDouble(m_words[3])};
+            (key == L"v" ? m_points : m_normals).push_back(p);
+        } else if (key == L"vt") {
+            m_tex.push_back(n < 2 ? Vector2<double>{}
+                                  : Vector2<double>{RangeTokenToDouble(m_words[1]), RangeTokenToDouble(m_words[2])});
+        } else if (key == L"f") {
+            GonsFace face;
+            face.reserve(n);
+            for (size_t i = 1; i < m_words.size(); ++i) {
+                const std::array<int, 3> f = FaceFields(m_words[i]);
+                face.push_back({ToZeroBased(f[0], m_points.size()), ToZeroBased(f[2], m_normals.size()),
+                                ToZeroBased(f[1], m_tex.size())});
+            }
+            m_faces.push_back(std::move(face));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     void Face(std::vector<std::wstring>& w)
     {
         w.erase(w.begin());
@@ -288,6 +366,7 @@ private:
     std::vector<Material> m_library;
     std::unordered_map<std::wstring, size_t> m_byName;
     std::wstring m_previousGroup;
+    std::vector<std::wstring_view> m_words;
 };
 
 // The vector reader: GonsA parts with polylines, CalcNormal and Gons1_Pack.
@@ -345,7 +424,7 @@ private:
 
     Gons1 MakePart()
     {
-        Gons1 part = OBJ_MakeGons1(m_points, m_normals, m_tex, m_faces, m_lines, m_object, m_group);
+        Gons1 part = MakeGons1(m_points, m_normals, m_tex, std::move(m_faces), std::move(m_lines), m_object, m_group);
         m_faces.clear();
         m_lines.clear();
         return part;
@@ -493,27 +572,7 @@ Gons1 OBJ_MakeGons1(const Vector3List& points, const Vector3List& normals, const
                     const GonsFaceList& faces, const GonsLineList& lines, const std::wstring& objectName,
                     const std::wstring& groupName)
 {
-    UsedList<Vector3<double>> usedPoints(points, INT_MAX), usedNormals(normals, INT_MAX);
-    UsedList<Vector2<double>> usedTex(texCoords, INT_MAX);
-    GonsFaceList partFaces = faces;
-    for (GonsFace& face : partFaces)
-        for (GonsCorner& c : face)
-            c = {usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)};
-    GonsLineList partLines = lines;
-    for (GonsLine& line : partLines)
-        for (int& i : line)
-            i = usedPoints.LinePoint(i);
-    Gons g;
-    g.SetPoints(usedPoints.Finish());
-    g.SetNormals(usedNormals.Finish());
-    g.SetTexCoords(usedTex.Finish());
-    g.SetFaces(std::move(partFaces));
-    g.SetLines(std::move(partLines));
-    Gons1 part = Gons1::Gons1_Set(g, kPgonsDefaultColor, L"", groupName.empty() ? objectName : groupName);
-    if (normals.empty())
-        CalcNormal(part, 30);
-    Gons1_Pack(part);
-    return part;
+    return MakeGons1(points, normals, texCoords, faces, lines, objectName, groupName);
 }
 
 d3D_Pgons1 OBJ_MakePgons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords,

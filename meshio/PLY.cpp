@@ -230,10 +230,10 @@ struct SharedCorners {
     using Model = GonsA;
     static GonsCorner Corner(PLY_WorkSet& w, const PLY_Vertex& v, const Vector2<double>* uv)
     {
-        const int p = AddUniqueVector3(w.points, {v.x, v.y, v.z}, -1, w.pointIndex);
+        const int p = w.pointIndex.Add(w.points, {v.x, v.y, v.z});
         const bool noNormal = v.nx == 0 && v.ny == 0 && v.nz == 0;
-        const int n = noNormal ? -1 : AddUniqueVector3(w.normals, {v.nx, v.ny, v.nz}, -1, w.normalIndex);
-        const int t = uv ? AddUniqueVector2(w.texCoords, *uv, -1, w.texIndex) : -1;
+        const int n = noNormal ? -1 : w.normalIndex.Add(w.normals, {v.nx, v.ny, v.nz});
+        const int t = uv ? w.texIndex.Add(w.texCoords, *uv) : -1;
         return {p, n, t};
     }
     static void Emit(GonsA& m, PLY_WorkSet&& w, const std::vector<std::wstring>& tex, const std::wstring& path)

@@ -86,8 +86,8 @@ struct PLY_WorkSet {
     GonsFaceList faces;
     uint32_t color = 0;
     int texNumber = 0;
-    EndsIndex<Vector3<double>> pointIndex, normalIndex;
-    EndsIndex<Vector2<double>> texIndex;
+    UniqueIndex<Vector3<double>> pointIndex, normalIndex;
+    UniqueIndex<Vector2<double>> texIndex;
 };
 
 // The finished working set: colour of its key; a texture number naming a

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "geometry/P3.h"
 #include "platform/CrtNumbers.h"
+#include "system/NumberText.h"
 
 namespace range_numbers {
 
@@ -110,4 +112,75 @@ template <typename Ch> std::vector<int> RangeToInts(std::basic_string_view<Ch> t
     std::vector<int> out;
     ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToInt(t)); });
     return out;
+}
+
+// ToIntArray, ToDouble2Array and ToDouble3Array of a text (wide characters
+// or Latin-1 bytes; ASCII delimiters), read where the tokens stand when the
+// text holds no quote (which would join tokens), else through those
+// functions: the same lists without a text per token.
+namespace range_numbers {
+
+template <typename Ch> bool HasQuote(std::basic_string_view<Ch> text)
+{
+    for (Ch c : text)
+        if (c == Ch('"') || c == Ch('\''))
+            return true;
+    return false;
+}
+
+inline std::wstring WideDelimiters(const char* delimiters) { return std::wstring(delimiters, delimiters + std::strlen(delimiters)); }
+
+template <typename Pt, size_t N, typename Ch>
+std::vector<Pt> Groups(std::basic_string_view<Ch> text, const char* delimiters)
+{
+    if (HasQuote(text)) {
+        const std::wstring wide(text.begin(), text.end());
+        if constexpr (N == 2)
+            return ToDouble2Array(wide, WideDelimiters(delimiters));
+        else
+            return ToDouble3Array(wide, WideDelimiters(delimiters));
+    }
+    const std::vector<double> v = RangeToDoubles(text, delimiters);
+    std::vector<Pt> out;
+    out.reserve(v.size() / N);
+    for (size_t i = 0; i + N <= v.size(); i += N) {
+        if constexpr (N == 2)
+            out.push_back({v[i], v[i + 1]});
+        else
+            out.push_back({v[i], v[i + 1], v[i + 2]});
+    }
+    return out;
+}
+
+} // namespace range_numbers
+
+// The tokens of a text between delimiters, empty ones skipped, when it
+// holds no quote (SplitTokens would join quoted tokens); false otherwise.
+template <typename Ch>
+bool PlainTokens(std::basic_string_view<Ch> text, const char* delimiters, std::vector<std::basic_string_view<Ch>>& out)
+{
+    if (range_numbers::HasQuote(text))
+        return false;
+    out.clear();
+    ForEachRangeToken(text, delimiters, [&out](std::basic_string_view<Ch> t) { out.push_back(t); });
+    return true;
+}
+
+template <typename Ch> std::vector<int> TextToIntArray(std::basic_string_view<Ch> text, const char* delimiters)
+{
+    if (range_numbers::HasQuote(text))
+        return ToIntArray(std::wstring(text.begin(), text.end()), range_numbers::WideDelimiters(delimiters));
+    return RangeToInts(text, delimiters);
+}
+
+template <typename Ch>
+std::vector<Vector2<double>> TextToDouble2Array(std::basic_string_view<Ch> text, const char* delimiters)
+{
+    return range_numbers::Groups<Vector2<double>, 2>(text, delimiters);
+}
+
+template <typename Ch>
+std::vector<Vector3<double>> TextToDouble3Array(std::basic_string_view<Ch> text, const char* delimiters)
+{
+    return range_numbers::Groups<Vector3<double>, 3>(text, delimiters);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "geometry/PointList.h"
+#include "meshio/RangeNumbers.h"
 #include "productdata/iDocText.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
@@ -20,22 +21,58 @@ constexpr size_t kRecord = 50;
 constexpr size_t kFirstRecord = 84;
 constexpr int kSearchLimit = 10000;
 
-Vector3<double> WordsAt(const WStrVec& w, size_t first)
+using Words = std::vector<std::wstring_view>;
+
+Vector3<double> WordsAt(const Words& w, size_t first)
 {
-    return {ToDouble(w[first].c_str()), ToDouble(w[first + 1].c_str()), ToDouble(w[first + 2].c_str())};
+    return {RangeTokenToDouble(w[first]), RangeTokenToDouble(w[first + 1]), RangeTokenToDouble(w[first + 2])};
 }
+
+// The words of a line as SplitTokens gives them, as views: of the line
+// itself, or (with quotes) of the tokens kept in store.
+const Words& LineWords(const std::wstring& line, Words& words, WStrVec& store)
+{
+    if (PlainTokens(std::wstring_view(line), " \t\r\n", words))
+        return words;
+    store = SplitTokens(line, L" \t\r\n");
+    words.assign(store.begin(), store.end());
+    return words;
+}
+
+// Where the readers hand their facets, in file order.
+class FacetSink {
+public:
+    virtual ~FacetSink() = default;
+    // The stored count, bounded by what the file's bytes can hold.
+    virtual void Expect(size_t) {}
+    // The binary header's text.
+    virtual void Name(const std::wstring&) {}
+    virtual void Add(const STL_face& face) = 0;
+};
+
+// Facets kept as a solid.
+class SolidSink : public FacetSink {
+public:
+    explicit SolidSink(STL_solid& solid) : m_solid(solid) {}
+    void Expect(size_t n) override { m_solid.reserve(n); }
+    void Name(const std::wstring& name) override { m_solid.SetName(name); }
+    void Add(const STL_face& face) override { m_solid.push_back(face); }
+
+private:
+    STL_solid& m_solid;
+};
 
 // The line-by-line reading of ASCII STL.
 class AsciiReader {
 public:
-    explicit AsciiReader(STL_solid& solid) : m_solid(solid) { m_face.SetAttribute(kStlAsciiAttribute); }
+    explicit AsciiReader(FacetSink& sink) : m_sink(sink) { m_face.SetAttribute(kStlAsciiAttribute); }
 
     void Line(const std::wstring& line)
     {
-        const WStrVec w = SplitTokens(line, L" \t\r\n");
+        const Words& w = LineWords(line, m_words, m_store);
         if (w.empty())
             return;
-        const std::wstring& key = w[0];
+        const std::wstring_view key = w[0];
         if (!m_inSolid) {
             m_inSolid = key == L"solid";
             return;
@@ -52,7 +89,7 @@ public:
     }
 
 private:
-    void FacetLine(const std::wstring& key, const WStrVec& w)
+    void FacetLine(std::wstring_view key, const Words& w)
     {
         if (key == L"outer" && w.size() >= 2 && w[1] == L"loop") {
             m_vertex = 0;
@@ -60,7 +97,7 @@ private:
             m_face.SetVertex(m_vertex, WordsAt(w, 1));
             m_vertex = std::min(m_vertex + 1, 3);
         } else if (key == L"endloop") {
-            m_solid.push_back(m_face);
+            m_sink.Add(m_face);
             m_face = STL_face();
             m_face.SetAttribute(kStlAsciiAttribute);
         } else if (key == L"endfacet") {
@@ -68,7 +105,9 @@ private:
         }
     }
 
-    STL_solid& m_solid;
+    FacetSink& m_sink;
+    Words m_words;
+    WStrVec m_store;
     STL_face m_face;
     bool m_inSolid = false;
     bool m_inFacet = false;
@@ -109,7 +148,7 @@ std::wstring HeaderName(const BYTE* header)
 // Header, count and whole records taken from the parts as they arrive.
 class BinaryReader {
 public:
-    BinaryReader(STL_solid& solid, uint64_t size) : m_solid(solid), m_size(size) {}
+    BinaryReader(FacetSink& sink, uint64_t size) : m_sink(sink), m_size(size) {}
 
     bool Part(const BYTE* bytes, size_t n)
     {
@@ -122,33 +161,34 @@ public:
             TakeHeader();
             at = kFirstRecord;
         }
-        for (; m_carry.size() - at >= kRecord && m_solid.size() < m_count; at += kRecord)
-            m_solid.push_back(RecordAt(m_carry.data() + at));
-        m_progress.SetPos(UINT(m_solid.size()));
+        for (; m_carry.size() - at >= kRecord && m_records < m_count; at += kRecord, ++m_records)
+            m_sink.Add(RecordAt(m_carry.data() + at));
+        m_progress.SetPos(UINT(m_records));
         m_carry.erase(m_carry.begin(), m_carry.begin() + ptrdiff_t(at));
-        return m_solid.size() < m_count;
+        return m_records < m_count;
     }
 
     // Whether the file gave as many bytes as its size (or the reading ended
     // early because every counted record was read).
-    bool Complete() const { return m_read >= m_size || (m_headerDone && m_solid.size() >= m_count); }
+    bool Complete() const { return m_read >= m_size || (m_headerDone && m_records >= m_count); }
 
 private:
     void TakeHeader()
     {
         m_headerDone = true;
-        m_solid.SetName(HeaderName(m_carry.data()));
+        m_sink.Name(HeaderName(m_carry.data()));
         m_count = U32At(m_carry.data() + kHeader);
         // The count never sizes more than the remaining bytes hold.
-        m_solid.reserve(size_t(std::min<uint64_t>(m_count, (m_size - kFirstRecord) / kRecord)));
+        m_sink.Expect(size_t(std::min<uint64_t>(m_count, (m_size - kFirstRecord) / kRecord)));
         m_progress.SetTextTotal(L"STL_Read_Binary ...", m_count);
     }
 
-    STL_solid& m_solid;
+    FacetSink& m_sink;
     uint64_t m_size;
     uint64_t m_read = 0;
     bool m_headerDone = false;
     uint32_t m_count = 0;
+    uint32_t m_records = 0;
     ByteVec m_carry;
     MessageMFC m_progress;
 };
@@ -170,10 +210,70 @@ struct PartLists {
         g.SetPoints(std::move(points));
         g.SetNormals(std::move(normals));
         g.SetFaces(std::move(faces));
-        result.push_back(Gons1::Gons1_Set(g, STL_AttributeColor(attribute), L"", L""));
+        result.push_back(Gons1::Gons1_Set(std::move(g), STL_AttributeColor(attribute), L"", L""));
         *this = PartLists();
     }
 };
+
+// One Gons1 per run of equal attributes, facets taken one at a time.
+class PartSink : public FacetSink {
+public:
+    PartSink() : m_progress(L"STL_ToGonsA ...") {}
+    explicit PartSink(size_t count) : m_progress(L"STL_ToGonsA ...", UINT(count)) {}
+
+    void Add(const STL_face& f) override
+    {
+        if (f.GetAttribute() != m_current) {
+            if (!m_part.points.empty())
+                m_part.CloseInto(m_result, m_current);
+            m_current = f.GetAttribute();
+        }
+        const int n = m_part.AddNormal(f.GetNormal());
+        const int v0 = m_part.AddPoint(f.GetVertex0()), v1 = m_part.AddPoint(f.GetVertex1()),
+                  v2 = m_part.AddPoint(f.GetVertex2());
+        m_part.faces.push_back({{v0, n, -1}, {v1, n, -1}, {v2, n, -1}});
+        m_progress.Step();
+    }
+
+    GonsA Finish()
+    {
+        if (!m_part.points.empty())
+            m_part.CloseInto(m_result, m_current);
+        if (m_result.size() == 1 && m_result[0].GetColor() == 0)
+            m_result[0].SetColor(0xC08040);
+        return std::move(m_result);
+    }
+
+private:
+    GonsA m_result;
+    PartLists m_part;
+    uint16_t m_current = 0;
+    MessageMFC m_progress;
+};
+
+void ReadAsciiFacets(const wchar_t* path, FacetSink& sink)
+{
+    AsciiReader reader(sink);
+    MessageMFC progress(L"STL_Read_ASCII ...");
+    ScanTextLines(path, false, [&](std::wstring& line) {
+        reader.Line(line);
+        progress.Step();
+        return true;
+    });
+}
+
+// False (the facets handed on count for nothing) for a file below 134
+// bytes, one that cannot be opened, or one that reads shorter than its size.
+bool ReadBinaryFacets(const wchar_t* path, FacetSink& sink)
+{
+    const F_Stat status(path);
+    const uint64_t size = status.IsError() ? 0 : uint64_t(status.GetSize());
+    if (size < kFirstRecord + kRecord)
+        return false;
+    BinaryReader reader(sink, size);
+    const bool opened = ReadFileParts(path, 1000 * kRecord, [&reader](const BYTE* bytes, size_t n) { return reader.Part(bytes, n); });
+    return opened && reader.Complete();
+}
 
 } // namespace
 
@@ -188,26 +288,16 @@ int STL_AttributeColor(uint16_t a)
 STL_solid STL_Read_ASCII(const wchar_t* path)
 {
     STL_solid solid;
-    AsciiReader reader(solid);
-    MessageMFC progress(L"STL_Read_ASCII ...");
-    ScanTextLines(path, false, [&](std::wstring& line) {
-        reader.Line(line);
-        progress.Step();
-        return true;
-    });
+    SolidSink sink(solid);
+    ReadAsciiFacets(path, sink);
     return solid;
 }
 
 STL_solid STL_Read_Binary(const wchar_t* path)
 {
     STL_solid solid;
-    const F_Stat status(path);
-    const uint64_t size = status.IsError() ? 0 : uint64_t(status.GetSize());
-    if (size < kFirstRecord + kRecord)
-        return solid;
-    BinaryReader reader(solid, size);
-    const bool opened = ReadFileParts(path, 1000 * kRecord, [&reader](const BYTE* bytes, size_t n) { return reader.Part(bytes, n); });
-    if (!opened || !reader.Complete())
+    SolidSink sink(solid);
+    if (!ReadBinaryFacets(path, sink))
         return STL_solid();
     return solid;
 }
@@ -216,31 +306,24 @@ STL_solid STL_Read(const wchar_t* path) { return IsTextFile(path) ? STL_Read_ASC
 
 GonsA STL_ToGonsA(const STL_solid& solid)
 {
-    GonsA result;
-    MessageMFC progress(L"STL_ToGonsA ...", UINT(solid.size()));
-    PartLists part;
-    uint16_t current = 0;
-    for (const STL_face& f : solid) {
-        if (f.GetAttribute() != current) {
-            if (!part.points.empty())
-                part.CloseInto(result, current);
-            current = f.GetAttribute();
-        }
-        const int n = part.AddNormal(f.GetNormal());
-        const int v0 = part.AddPoint(f.GetVertex0()), v1 = part.AddPoint(f.GetVertex1()), v2 = part.AddPoint(f.GetVertex2());
-        part.faces.push_back({{v0, n, -1}, {v1, n, -1}, {v2, n, -1}});
-        progress.Step();
-    }
-    if (!part.points.empty())
-        part.CloseInto(result, current);
-    if (result.size() == 1 && result[0].GetColor() == 0)
-        result[0].SetColor(0xC08040);
-    return result;
+    PartSink parts(solid.size());
+    for (const STL_face& f : solid)
+        parts.Add(f);
+    return parts.Finish();
 }
 
 GonsA GonsA_FromSTL(const wchar_t* path)
 {
-    GonsA result = STL_ToGonsA(STL_Read(path));
+    // The facets go straight into the parts: the same model as
+    // STL_ToGonsA(STL_Read(path)) without the solid in between.
+    PartSink parts;
+    GonsA result;
+    if (IsTextFile(path)) {
+        ReadAsciiFacets(path, parts);
+        result = parts.Finish();
+    } else if (ReadBinaryFacets(path, parts)) {
+        result = parts.Finish();
+    }
     result.SetName(path);
     result.SetFlag(true);
     return result;

@@ -6,6 +6,7 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/RangeNumbers.h"
 #include "meshio/TextureFiles.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
@@ -15,16 +16,30 @@ namespace {
 
 const wchar_t* const kSeparators = L", \t\r\n";
 
-// The first element so named in the subtree; false when there is none.
-bool Find(const Xml_E& shape, const wchar_t* name, Xml_E& found)
+const char* const kSeparatorBytes = ", \t\r\n";
+
+// The first element so named in the subtree (the shape itself first); null
+// when there is none.
+const Xml_E* Find(const Xml_E& shape, const wchar_t* name) { return shape.FindElementRef(name); }
+
+// An attribute's number list read from the element's own text (as the
+// value's ToIntArray, ToDouble2Array or ToDouble3Array gives it).
+template <typename Read> auto FromAttribute(const Xml_E& e, const wchar_t* attribute, Read read)
 {
-    found = shape.FindElement(name);
-    return found.Name() == name;
+    const Xml_Text* text = e.AttributeText(attribute);
+    if (!text)
+        return read(std::wstring_view());
+    return text->IsWide() ? read(text->Wide()) : read(text->Narrow());
+}
+
+Vector3List Points3(const Xml_E& e, const wchar_t* attribute)
+{
+    return FromAttribute(e, attribute, [](auto text) { return TextToDouble3Array(text, kSeparatorBytes); });
 }
 
 std::vector<int> Ints(const Xml_E& e, const wchar_t* attribute)
 {
-    return ToIntArray(e.GetAttributeValue(attribute), kSeparators);
+    return FromAttribute(e, attribute, [](auto text) { return TextToIntArray(text, kSeparatorBytes); });
 }
 
 int At(const std::vector<int>& list, size_t i, int otherwise) { return i < list.size() ? list[i] : otherwise; }
@@ -66,29 +81,30 @@ bool AnyNormal(const GonsFaceList& faces)
 Gons1 X3D_ReadShape(const Xml_E& shape)
 {
     Gons1 set;
-    Xml_E e;
-    if (!Find(shape, L"Coordinate", e))
+    const Xml_E* e = Find(shape, L"Coordinate");
+    if (!e)
         return set;
-    set.SetPoints(ToDouble3Array(e.GetAttributeValue(L"point"), kSeparators));
-    if (Find(shape, L"Normal", e))
-        set.SetNormals(ToDouble3Array(e.GetAttributeValue(L"vector"), kSeparators));
-    if (Find(shape, L"TextureCoordinate", e))
-        set.SetTexCoords(ToDouble2Array(e.GetAttributeValue(L"point"), kSeparators));
+    set.SetPoints(Points3(*e, L"point"));
+    if ((e = Find(shape, L"Normal")))
+        set.SetNormals(Points3(*e, L"vector"));
+    if ((e = Find(shape, L"TextureCoordinate")))
+        set.SetTexCoords(
+            FromAttribute(*e, L"point", [](auto text) { return TextToDouble2Array(text, kSeparatorBytes); }));
     set.SetName(shape.GetAttributeValue(L"DEF"));
-    if (Find(shape, L"Material", e)) {
-        const Vector3<double> c = ToDouble3(e.GetAttributeValue(L"diffuseColor"), kSeparators);
+    if ((e = Find(shape, L"Material"))) {
+        const Vector3<double> c = ToDouble3(e->GetAttributeValue(L"diffuseColor"), kSeparators);
         set.SetColor(ColorFromFractions255(c.x, c.y, c.z));
     }
-    if (Find(shape, L"ImageTexture", e))
-        set.SetTexture(UnquoteW(e.GetAttributeValue(L"url")));
-    if (Find(shape, L"IndexedFaceSet", e)) {
-        FaceWalk walk{Ints(e, L"coordIndex"), Ints(e, L"texCoordIndex"), Ints(e, L"normalIndex"),
-                      e.GetAttributeValue(L"normalPerVertex") != L"false", set.NormalList().size(),
+    if ((e = Find(shape, L"ImageTexture")))
+        set.SetTexture(UnquoteW(e->GetAttributeValue(L"url")));
+    if ((e = Find(shape, L"IndexedFaceSet"))) {
+        FaceWalk walk{Ints(*e, L"coordIndex"), Ints(*e, L"texCoordIndex"), Ints(*e, L"normalIndex"),
+                      e->GetAttributeValue(L"normalPerVertex") != L"false", set.NormalList().size(),
                       set.TexCoordList().size()};
         set.SetFaces(walk.Faces());
     }
-    if (Find(shape, L"IndexedLineSet", e))
-        set.SetLines(Polylines(Ints(e, L"coordIndex")));
+    if ((e = Find(shape, L"IndexedLineSet")))
+        set.SetLines(Polylines(Ints(*e, L"coordIndex")));
     if (!AnyNormal(set.Faces()))
         CalcNormal(set, 30);
     return set;

@@ -80,6 +80,26 @@ Xml_Text Xml_Text::FromLatin1(std::string_view bytes)
     return t;
 }
 
+bool Xml_Text::IsWide() const { return InBlock() && Block()[kFlag]; }
+
+std::basic_string_view<unsigned char> Xml_Text::Narrow() const
+{
+    if (!InBlock())
+        return {m_bytes, m_bytes[kTag]};
+    const char* block = Block();
+    if (block[kFlag])
+        return {};
+    return {reinterpret_cast<const unsigned char*>(block + kNarrowData), BlockSize(block)};
+}
+
+std::wstring_view Xml_Text::Wide() const
+{
+    if (!IsWide())
+        return {};
+    const char* block = Block();
+    return {reinterpret_cast<const wchar_t*>(block + kWideData), BlockSize(block)};
+}
+
 Xml_Text::Xml_Text(const Xml_Text& other)
 {
     std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
@@ -428,6 +448,17 @@ Xml_E Xml_E::FindElement(const std::wstring& name) const
 Xml_E Xml_E::FindElement(const wchar_t* name) const
 {
     return FindElement(Str(name));
+}
+
+const Xml_E* Xml_E::FindElementRef(const wchar_t* name) const { return FindFirst(Str(name)); }
+
+const Xml_Text* Xml_E::AttributeText(const wchar_t* name) const
+{
+    const std::wstring wanted = Str(name);
+    for (const Xml_Attribute& a : Attributes())
+        if (a.Name() == wanted)
+            return &a.ValueText();
+    return nullptr;
 }
 
 // --- Comment helpers ------------------------------------------------------------

@@ -27,6 +27,11 @@ public:
 
     bool Empty() const { return m_bytes[kTag] == 0; }
     std::wstring Str() const;
+    // The text without a copy: as Latin-1 bytes when every character lies
+    // below U+0100, else (IsWide) as wide characters.
+    bool IsWide() const;
+    std::basic_string_view<unsigned char> Narrow() const;
+    std::wstring_view Wide() const;
 
 private:
     static constexpr size_t kTag = 15; // in-place length, or kInBlock
@@ -76,6 +81,7 @@ public:
     // The name without a copy; the value (held compactly) as a copy.
     const std::wstring& Name() const { return m_name.Str(); }
     std::wstring Value() const { return m_value.Str(); }
+    const Xml_Text& ValueText() const { return m_value; }
 
 private:
     Xml_Name m_name;
@@ -154,6 +160,10 @@ public:
     // This element when it bears the name, else GetElement(name).
     Xml_E FindElement(const wchar_t* name) const;
     Xml_E FindElement(const std::wstring& name) const;
+    // FindElement and GetAttributeValue without copies (and without the
+    // progress counter): null when there is none.
+    const Xml_E* FindElementRef(const wchar_t* name) const;
+    const Xml_Text* AttributeText(const wchar_t* name) const;
 
     // The element as one line of markup, and the children's one-line markup
     // joined by tabs (the writer's one-line form).

@@ -117,6 +117,32 @@ TEST(CalcNormalTest, ModelSkipsSetsWithNormals)
     EXPECT_TRUE(model[0].NormalList().empty()); // the argument stays
 }
 
+// Shared points, a point twice in one face, corners outside the points,
+// empty faces, degenerate faces, creases from flat to 180 degrees.
+TEST(CalcNormalTest, BitIdenticalToTheStraightforwardForm)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(-3, 3), corner(-2, 44), size(0, 5);
+    for (uint16_t crease : {0, 1, 30, 89, 90, 179, 180}) {
+        for (int round = 0; round < 8; ++round) {
+            Vector3List points;
+            for (int i = 0; i < 40; ++i)
+                points.push_back({coord(rng) * 0.5, double(coord(rng)), coord(rng) * 0.25});
+            GonsFaceList faces;
+            for (int f = 0; f < 70; ++f) {
+                GonsFace face;
+                for (int k = size(rng); k > 0; --k)
+                    face.push_back({corner(rng), -1, -1});
+                faces.push_back(face);
+            }
+            Gons1 a = Set(points, faces), b = a;
+            EXPECT_TRUE(CalcNormal(a, crease));
+            EXPECT_TRUE(PlainCalcNormal(b, crease));
+            ExpectSameSet(a, b);
+        }
+    }
+}
+
 TEST(GonsPackTest, MergesEqualValuesInFirstUseOrder)
 {
     // A cube with four points per face packs to 8 points; an unused point goes.

@@ -97,4 +97,76 @@ inline Gons1 PlainPart(const Vector3List& points, const Vector3List& normals, co
     return part;
 }
 
+// CalcNormal the straightforward way: the lists copied, one list of the
+// faces around each point, a temporary corner list per face.
+inline bool PlainCalcNormal(Gons1& set, uint16_t creaseAngle)
+{
+    struct Around {
+        int face;
+        int corner;
+    };
+    if (set.GetCountPoly() == 0 || set.GetCountPoint() == 0)
+        return false;
+    const auto inRange = [](int v, size_t n) { return v >= 0 && size_t(v) < n; };
+    const auto add = [](Vector3<double>& a, const Vector3<double>& b) { a = {a.x + b.x, a.y + b.y, a.z + b.z}; };
+    const bool flat = creaseAngle == 0 || creaseAngle > 179;
+    const double limit = std::cos((creaseAngle + 0.1) * M_PI / 180);
+    GonsFaceList faces;
+    const Vector3List points = set.GetAll(&faces);
+    std::vector<std::vector<Around>> around(points.size());
+    std::vector<Vector3<double>> faceNormal(faces.size());
+    int corners = 0;
+    for (size_t f = 0; f < faces.size(); ++f) {
+        if (faces[f].empty())
+            continue;
+        Vector3List at;
+        for (GonsCorner& c : faces[f]) {
+            if (inRange(c.x, points.size())) {
+                around[size_t(c.x)].push_back({int(f), corners});
+                at.push_back(points[size_t(c.x)]);
+            }
+            c.y = corners++;
+        }
+        faceNormal[f] = PolygonNormal3(at);
+    }
+    std::vector<Vector3<double>> normals;
+    if (flat) {
+        normals = faceNormal;
+        for (size_t f = 0; f < faces.size(); ++f)
+            for (GonsCorner& c : faces[f])
+                c.y = int(f);
+    } else {
+        std::vector<Vector3<double>> unit(faceNormal.size());
+        for (size_t f = 0; f < unit.size(); ++f)
+            unit[f] = Vector3<double>::Unit(faceNormal[f]);
+        normals.assign(size_t(corners), Vector3<double>{});
+        for (size_t f = 0; f < faces.size(); ++f)
+            for (const GonsCorner& c : faces[f]) {
+                const Vector3<double>& nA = unit[f];
+                if (inRange(c.x, points.size())) {
+                    const std::vector<Around>& list = around[size_t(c.x)];
+                    for (size_t e = 0; e < list.size(); ++e) {
+                        const Vector3<double>& nG = unit[size_t(list[e].face)];
+                        const bool pass = (DirectionClassD(nG) == DirectionClassD(nA) || AxisCodeD(nG) == AxisCodeD(nA)) &&
+                                          nG.x * nA.x + nG.y * nA.y + nG.z * nA.z >= limit;
+                        size_t r = e;
+                        while (r > 0 && list[r - 1].face == list[e].face)
+                            --r;
+                        for (; r < list.size() && list[r].face == list[e].face; ++r)
+                            if (pass) {
+                                add(normals[size_t(c.y)], nG);
+                                add(normals[size_t(list[r].corner)], nA);
+                            }
+                    }
+                }
+                const Vector3<double>& n = normals[size_t(c.y)];
+                if (n.x == 0 && n.y == 0 && n.z == 0)
+                    normals[size_t(c.y)] = nA;
+            }
+    }
+    set.SetNormals(NormalizeVector3List(normals));
+    set.SetFaces(faces);
+    return true;
+}
+
 } // namespace oracle

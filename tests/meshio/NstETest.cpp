@@ -6,6 +6,7 @@
 #include "meshio/Nst_E.h"
 #include "meshio/RangeNumbers.h"
 #include "system/NumberText.h"
+#include "tests/meshio/MeshTestUtil.h"
 #include "xmlformats/Brackets.h"
 
 namespace {
@@ -201,4 +202,35 @@ TEST(NstETest, RangeNumbersReadAsTheTextHelpers)
     EXPECT_EQ(RangeToInts(std::wstring_view(text), ", \t\r\n"), ToIntArray(text, delimiters));
     const std::u16string units = WideToUnits(text);
     EXPECT_EQ(RangeToInts(std::u16string_view(units), ", \t\r\n"), ToIntArray(text, delimiters));
+}
+
+// The list readers over wide texts and Latin-1 bytes give ToIntArray's,
+// ToDouble2Array's and ToDouble3Array's lists, quotes (which join tokens)
+// and characters from U+0080 to U+00FF included.
+TEST(NstETest, TextListsReadAsTheTextHelpers)
+{
+    const std::wstring delimiters = L", \t\r\n";
+    const std::wstring texts[] = {L"0 1 2 -1 3,4,5,-1, 6\t7\r\n8 -1",
+                                  L"1e400 -0 +.5 0x1p3 inf nan 1.5abc 1e +-1 . 2147483648 -2147483649 7",
+                                  L"1 \"2 3\" 4 5 6 7",
+                                  L"1 '2, 3' 4 5 6",
+                                  L"1 \x85" L"2 \xA0" L"3 4\xE9 5 6",
+                                  L"",
+                                  L",,, ,",
+                                  L"0.8,0.8,0.8"};
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text.begin(), text.end())));
+        std::basic_string<unsigned char> bytes(text.begin(), text.end());
+        const std::wstring_view wide(text);
+        const std::basic_string_view<unsigned char> narrow(bytes);
+        const std::vector<int> ints = ToIntArray(text, delimiters);
+        EXPECT_EQ(TextToIntArray(wide, ", \t\r\n"), ints);
+        EXPECT_EQ(TextToIntArray(narrow, ", \t\r\n"), ints);
+        const std::vector<Vector3<double>> three = ToDouble3Array(text, delimiters);
+        EXPECT_TRUE(meshtest::SameList3(TextToDouble3Array(wide, ", \t\r\n"), three));
+        EXPECT_TRUE(meshtest::SameList3(TextToDouble3Array(narrow, ", \t\r\n"), three));
+        const std::vector<Vector2<double>> two = ToDouble2Array(text, delimiters);
+        EXPECT_TRUE(meshtest::SameList2(TextToDouble2Array(wide, ", \t\r\n"), two));
+        EXPECT_TRUE(meshtest::SameList2(TextToDouble2Array(narrow, ", \t\r\n"), two));
+    }
 }

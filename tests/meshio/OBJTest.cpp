@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -8,7 +10,9 @@
 #include "meshio/GonsOps.h"
 #include "meshio/OBJ.h"
 #include "platform/SysPath.h"
+#include "system/NumberText.h"
 #include "system/Paths.h"
+#include "system/StrTools.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/MeshOracles.h"
@@ -259,5 +263,87 @@ TEST(OBJTest, PartsFromUsedItemsMatchTheWholeListForm)
             if (HasFailure())
                 break;
         }
+    }
+}
+
+namespace {
+
+// Point, texture-coordinate and face lines read the word-list way, through
+// the public parsers, into the part OBJ_MakeGons1 makes of them.
+Gons1 WordListPart(const std::vector<std::string>& lines)
+{
+    Vector3List points, normals;
+    Vector2List tex;
+    GonsFaceList faces;
+    const std::wstring blanks = L" \t\r\n";
+    const auto zeroBased = [](long long v, size_t count) {
+        if (v < 0)
+            v += (long long)count + 1;
+        return int(std::clamp<long long>(v - 1, INT_MIN, INT_MAX));
+    };
+    for (const std::string& narrow : lines) {
+        const std::wstring line(narrow.begin(), narrow.end());
+        std::vector<std::wstring> w = SplitTokens(line, blanks);
+        if (w.empty())
+            continue;
+        if (w[0] == L"v")
+            points.push_back(ToDouble3(line.substr(2), blanks));
+        else if (w[0] == L"vn")
+            normals.push_back(ToDouble3(line.substr(3), blanks));
+        else if (w[0] == L"vt")
+            tex.push_back(ToDouble2(line.substr(3), blanks));
+        else if (w[0] == L"f") {
+            w.erase(w.begin());
+            GonsFace face;
+            for (const Vector3<int>& c : OBJ_ParseFace(w))
+                face.push_back({zeroBased(c.x, points.size()), zeroBased(c.y, normals.size()), zeroBased(c.z, tex.size())});
+            faces.push_back(face);
+        }
+    }
+    return OBJ_MakeGons1(points, normals, tex, faces, {}, L"", L"");
+}
+
+} // namespace
+
+// Lines without quotes are read where their words stand: the same points,
+// texture coordinates and corners as the word lists give, for every form
+// of number and index field (signs, hex, exponents, overflow, junk, empty
+// and surplus fields, tabs), with and without normals in the file.
+TEST(OBJTest, WordsReadInPlaceEqualTheWordLists)
+{
+    const std::vector<std::string> numbers{"1.5", "-.5", "+.5", "1e400", "-1e-400", "0x1p3", "inf", "-nan", "1e", "abc",
+                                           "1,5", "7.", "+", "-", "00012", "1e+2x", "123456789012345678901234567890"};
+    const std::vector<std::string> fields{"1", "2/1", "3/2/1", "1//2", "-1", "-2/-1/-1", "+2", "0x2", "2e0", "1/", "/",
+                                          "2abc", "99999999999999999999", "-99999999999999999999", "1/2/3/4", "//",
+                                          "4/x/2", "-0", "12345678901234567890/1"};
+    for (bool withNormals : {false, true}) {
+        std::vector<std::string> lines{"# 1.00.2012."};
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            const std::string& a = numbers[i];
+            const std::string& b = numbers[(i + 5) % numbers.size()];
+            lines.push_back("v " + a + " " + b + "\t" + std::to_string(i));
+            lines.push_back("vt\t" + b + "  " + a);
+            if (withNormals)
+                lines.push_back("vn 0 " + a + " 1");
+        }
+        lines.push_back("v 1 2");
+        lines.push_back("vt 3");
+        for (size_t i = 0; i < fields.size(); ++i)
+            lines.push_back("f " + fields[i] + " " + fields[(i + 3) % fields.size()] + "\t" + fields[(i + 7) % fields.size()] +
+                            " 5 6/6/6");
+        lines.push_back("f");
+        std::string text;
+        for (const std::string& l : lines)
+            text += l + "\n";
+        TempFolder dir;
+        const std::wstring path = dir / L"words.obj";
+        ASSERT_TRUE(WriteText(path, text));
+        const GonsA model = GonsA_FromOBJ(path.c_str());
+        ASSERT_EQ(model.size(), 1u);
+        const Gons1 expected = WordListPart(lines);
+        EXPECT_TRUE(SameList3(model[0].Points(), expected.Points())) << withNormals;
+        EXPECT_TRUE(SameList3(model[0].NormalList(), expected.NormalList())) << withNormals;
+        EXPECT_TRUE(SameList2(model[0].TexCoordList(), expected.TexCoordList())) << withNormals;
+        EXPECT_TRUE(SameFaces(model[0].Faces(), expected.Faces())) << withNormals;
     }
 }

@@ -6,6 +6,7 @@
 #include "meshio/STL.h"
 #include "platform/SysPath.h"
 #include "system/FileContents.h"
+#include "system/NumberText.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/MeshOracles.h"
@@ -175,4 +176,73 @@ TEST(STLTest, HashedMergeAnswersAsTheWindowedSearch)
     ASSERT_EQ(fast.size(), plain.size());
     for (size_t i = 0; i < fast.size(); ++i)
         ExpectSameSet(fast[i], plain[i]);
+}
+
+// GonsA_FromSTL hands the facets straight to the parts: the model equals
+// STL_ToGonsA of the solid STL_Read gives, for whole, cut, padded and
+// ASCII files, with colour runs and repeated corners.
+TEST(STLTest, StreamedModelEqualsTheModelOfTheSolid)
+{
+    STL_solid solid;
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> d(-2, 2), attr(0, 3);
+    for (int i = 0; i < 300; ++i) {
+        STL_face f;
+        f.SetNormal({0, 0, double(d(rng))});
+        f.SetVertex0({double(d(rng)), double(d(rng)), 0});
+        f.SetVertex1({double(d(rng)), -0.0, 1});
+        f.SetVertex2({double(d(rng)), 2, double(d(rng))});
+        f.SetAttribute(i < 100 ? 0 : uint16_t(0x8000 | attr(rng) * 0x421));
+        solid.push_back(f);
+    }
+    TempFolder dir;
+    const ByteVec whole = BinaryOf(solid);
+    std::vector<std::wstring> files;
+    for (const char* name : {"attrs.stl", "black.stl", "count0.stl", "count5.stl", "short133.stl", "one.stl", "two.stl",
+                             "quad.stl"})
+        files.push_back(Fixture(name));
+    const struct {
+        const wchar_t* name;
+        size_t bytes;
+    } cuts[] = {{L"whole.stl", whole.size()}, {L"cut.stl", whole.size() - 7}, {L"header.stl", 84 + 50}};
+    for (const auto& c : cuts) {
+        files.push_back(dir / c.name);
+        ASSERT_TRUE(WriteFileBytes(files.back(), ByteVec(whole.begin(), whole.begin() + ptrdiff_t(c.bytes))));
+    }
+    for (const std::wstring& path : files) {
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        const GonsA streamed = GonsA_FromSTL(path.c_str());
+        const GonsA fromSolid = STL_ToGonsA(STL_Read(path.c_str()));
+        EXPECT_EQ(streamed.GetName(), path);
+        EXPECT_TRUE(streamed.GetFlag());
+        ASSERT_EQ(streamed.size(), fromSolid.size());
+        for (size_t i = 0; i < streamed.size(); ++i)
+            ExpectSameSet(streamed[i], fromSolid[i]);
+    }
+}
+
+// ASCII numbers are read as ToDouble reads each word, quoted words too.
+TEST(STLTest, AsciiNumbersReadAsToDouble)
+{
+    const std::vector<std::string> words{"1.5", "-0", "1e400", "0x1p3", "1.5abc", "inf", "\"2\"", "+.5", "1e", "-",
+                                         "abc", "00012", "-1e-400"};
+    std::string text = "solid t\n";
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& a = words[i];
+        const std::string& b = words[(i + 3) % words.size()];
+        text += "facet normal " + b + " " + a + "\t" + b + "\nouter loop\nvertex " + a + " " + b + " " + a +
+                "\nvertex 0 0 0\nvertex 1 1 1\nendloop\nendfacet\n";
+    }
+    text += "endsolid t\n";
+    TempFolder dir;
+    const std::wstring path = dir / L"numbers.stl";
+    ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+    const STL_solid solid = STL_Read(path.c_str());
+    ASSERT_EQ(solid.size(), words.size());
+    const auto number = [](const std::string& w) { return ToDouble(std::wstring(w.begin(), w.end()).c_str()); };
+    for (size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(words[i]);
+        const double a = number(words[i]), b = number(words[(i + 3) % words.size()]);
+        EXPECT_TRUE(SameList3(Vector3List{solid[i].GetVertex0(), solid[i].GetNormal()}, Vector3List{{a, b, a}, {b, a, b}}));
+    }
 }
