@@ -74,20 +74,37 @@ Numbered NumberCorners(const Vector3List& points, GonsFaceList& faces, MessageMF
     return m;
 }
 
-bool Compatible(const Vector3<double>& a, const Vector3<double>& b)
-{
-    return DirectionClassD(a) == DirectionClassD(b) || AxisCodeD(a) == AxisCodeD(b);
-}
+// The unit normal of every face with its direction class and axis code.
+struct FaceDirections {
+    std::vector<Vector3<double>> unit;
+    std::vector<int> directionClass, axisCode;
+
+    explicit FaceDirections(const std::vector<Vector3<double>>& faceNormal)
+        : unit(faceNormal.size()), directionClass(faceNormal.size()), axisCode(faceNormal.size())
+    {
+        for (size_t f = 0; f < unit.size(); ++f) {
+            unit[f] = Vector3<double>::Unit(faceNormal[f]);
+            directionClass[f] = DirectionClassD(unit[f]);
+            axisCode[f] = AxisCodeD(unit[f]);
+        }
+    }
+
+    bool Compatible(size_t a, size_t b) const
+    {
+        return directionClass[a] == directionClass[b] || axisCode[a] == axisCode[b];
+    }
+};
 
 // Every pair of corners at vertex v: corner kc of face A against every
 // corner there of each face listed.
-void SmoothCorner(const Around* begin, const Around* end, int kc, const Vector3<double>& nA,
-                  const std::vector<Vector3<double>>& unit, double limit, std::vector<Vector3<double>>& acc)
+void SmoothCorner(const Around* begin, const Around* end, int kc, size_t faceA, const FaceDirections& d, double limit,
+                  std::vector<Vector3<double>>& acc)
 {
+    const Vector3<double>& nA = d.unit[faceA];
     for (const Around* e = begin; e != end; ++e) {
         const int g = e->face;
-        const Vector3<double>& nG = unit[size_t(g)];
-        const bool pass = Compatible(nG, nA) && Dot(nG, nA) >= limit;
+        const Vector3<double>& nG = d.unit[size_t(g)];
+        const bool pass = d.Compatible(size_t(g), faceA) && Dot(nG, nA) >= limit;
         // The corners of face g at v lie next to each other in the list.
         const Around* r = e;
         while (r != begin && (r - 1)->face == g)
@@ -122,18 +139,16 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
                 progress.Step();
         }
     } else {
-        std::vector<Vector3<double>> unit(m.faceNormal.size());
-        for (size_t f = 0; f < unit.size(); ++f)
-            unit[f] = Vector3<double>::Unit(m.faceNormal[f]);
+        const FaceDirections d(m.faceNormal);
         normals.assign(size_t(m.corners), Vector3<double>{});
         for (size_t f = 0; f < faces.size(); ++f) {
             if (faces[f].empty())
                 continue;
             for (const GonsCorner& c : faces[f]) {
                 if (InRange(c.x, points.size()))
-                    SmoothCorner(m.Begin(c.x), m.End(c.x), c.y, unit[f], unit, limit, normals);
+                    SmoothCorner(m.Begin(c.x), m.End(c.x), c.y, f, d, limit, normals);
                 if (IsZero(normals[size_t(c.y)]))
-                    normals[size_t(c.y)] = unit[f];
+                    normals[size_t(c.y)] = d.unit[f];
             }
             progress.Step();
         }
