@@ -3,7 +3,7 @@
 // X3D and ASCII PLY, each read by the program's reader and, in the same run, by
 // assimp's importer without post-processing. Prints the time ratio
 // (assimp / program) and the peak heap of each reader against the file's
-// size.
+// size, also less the finished model's own lists.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
@@ -117,6 +117,24 @@ void WritePly(const Grid& g, std::ofstream& out)
 
 std::map<std::string, double> g_fileMb;
 std::map<std::string, double> g_peakMb;
+std::map<std::string, double> g_modelMb;
+
+// The bytes the model's lists hold (their capacities; each face and line
+// its own block).
+double ModelMb(const GonsA& model)
+{
+    size_t bytes = model.capacity() * sizeof(Gons1);
+    for (const Gons1& s : model) {
+        bytes += s.Points().capacity() * sizeof(Vector3<double>) + s.NormalList().capacity() * sizeof(Vector3<double>) +
+                 s.TexCoordList().capacity() * sizeof(Vector2<double>);
+        bytes += s.Faces().capacity() * sizeof(GonsFace) + s.Lines().capacity() * sizeof(GonsLine);
+        for (const GonsFace& f : s.Faces())
+            bytes += f.capacity() * sizeof(GonsCorner);
+        for (const GonsLine& l : s.Lines())
+            bytes += l.capacity() * sizeof(int);
+    }
+    return double(bytes) / (1024.0 * 1024.0);
+}
 
 void Make(const char* key, const wchar_t* name, void (*write)(const Grid&, std::ofstream&))
 {
@@ -136,6 +154,7 @@ template <GonsA (*Read)(const wchar_t*)> void Ours(benchmark::State& state, cons
         for (const Gons1& s : model)
             faces += s.Faces().size();
         g_peakMb[std::string(key) + "_ours"] = peak.Mb();
+        g_modelMb[key] = ModelMb(model);
     }
     state.counters["faces"] = double(faces);
 }
@@ -200,9 +219,10 @@ int main(int argc, char** argv)
         const std::string k = key;
         const double ours = reporter.Time("BM_" + k + "_Ours"), theirs = reporter.Time("BM_" + k + "_Assimp");
         if (ours > 0 && theirs > 0)
-            std::printf("%s: assimp / program time = %.2f; file %.0f MB, peak heap program %.0f MB (%.2fx file), assimp %.0f MB\n",
+            std::printf("%s: assimp / program time = %.2f; file %.0f MB, peak heap program %.0f MB (%.2fx file), assimp %.0f MB;"
+                        " model %.0f MB, peak above the model %.2fx file\n",
                         key, theirs / ours, g_fileMb[k], g_peakMb[k + "_ours"], g_peakMb[k + "_ours"] / g_fileMb[k],
-                        g_peakMb[k + "_assimp"]);
+                        g_peakMb[k + "_assimp"], g_modelMb[k], (g_peakMb[k + "_ours"] - g_modelMb[k]) / g_fileMb[k]);
     }
     DeleteTree(Top());
     benchmark::Shutdown();
