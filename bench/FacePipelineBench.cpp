@@ -78,12 +78,20 @@ Parts1 MakeMesh(const std::string& name, int n, std::mt19937& rng)
 void FaceStages(const std::string& mesh, int n, std::mt19937& rng)
 {
     Parts1 part = MakeMesh(mesh, n, rng);
+    PartsA model;
+    model.Add(part);
     const int faces = part.GetFaceCount();
-    Report(mesh, n, "drop degenerate", Seconds([&] { Parts_DropDegenerateFaces(part); }));
-    Report(mesh, n, "sort by direction", Seconds([&] { Parts_SortFacesByDirection(part); }));
+    const double drop = Seconds([&] { Parts_DropDegenerateFaces(part); });
+    Report(mesh, n, "drop degenerate", drop);
+    const double sort = Seconds([&] { Parts_SortFacesByDirection(part); });
+    Report(mesh, n, "sort by direction", sort);
     Parts1 plain(part);
     const double t = Seconds([&] { Parts_JoinCoplanarFaces(part); });
     const std::string joins = "joins " + std::to_string(faces - part.GetFaceCount());
+    // The model's clean-up does the three steps with one rebuild; its
+    // yardstick is the three steps one by one.
+    Report(mesh, n, "PartsA_JoinFaces (3 steps)", Seconds([&] { PartsA_JoinFaces(model); }), drop + sort + t,
+           "(against the steps one by one)");
     if (n <= kPlainUpTo) {
         int passes = 0;
         const double p = Seconds([&] { oracle::JoinCoplanarFaces(plain, &passes); });
@@ -196,7 +204,9 @@ int main(int argc, char** argv)
     std::map<std::string, double> total;
     for (const Row& r : g_rows) {
         series[{r.mesh, r.stage}].push_back({double(r.triangles), r.seconds});
-        if (r.triangles == sizes.back())
+        // The conversion runs the model's clean-up, not its steps one by one.
+        const bool step = r.stage == "drop degenerate" || r.stage == "sort by direction" || r.stage == "join runs";
+        if (r.triangles == sizes.back() && !step)
             total[r.mesh] += r.seconds;
     }
     for (const auto& [key, points] : series)

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
+#include "geometry/PointIndex.h"
 #include "parts/Pgon.h"
 #include "system/Message.h"
+#include "system/Profile.h"
 
 namespace {
 
@@ -130,7 +134,66 @@ void RebuildWith(Parts& part, const P3AArray& polygons, const int* attrs)
     for (int i = 0; i < polygons.GetSize(); ++i)
         fresh.AddFace(polygons[i], attrs ? attrs[i] : 0);
     fresh += part.Text0ToParts();
-    part = fresh;
+    part.MoveFrom(fresh);
+}
+
+// The faces that are no degenerate: a quadrilateral closed on its first
+// corner counts as a triangle (and loses that corner).
+void KeptPolygons(const Parts& part, P3AArray& kept)
+{
+    kept.SetSize(0, part.GetFaceCount());
+    for (int i = 0; i < part.GetFaceCount(); ++i) {
+        P3A p = part.GetFacePolygon(i);
+        int n = p.GetSize();
+        if (n < 3)
+            continue;
+        const P3* c = p.GetData();
+        if (n == 4 && SamePoint(c[3], c[0])) {
+            p.SetSize(3);
+            n = 3;
+        }
+        if (n == 3 && (SamePoint(c[1], c[0]) || SamePoint(c[2], c[1]) || SamePoint(c[0], c[2])))
+            continue;
+        kept.Add(std::move(p));
+    }
+}
+
+// The face indices in direction order, stable within a class.
+std::vector<int> DirectionOrder(const P3A& normals)
+{
+    const int n = normals.GetSize();
+    std::vector<int> group(static_cast<size_t>(n)), order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        group[size_t(i)] = GroupOfClass(normals.GetAt(i).DirectionClass());
+        order[size_t(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return group[size_t(a)] < group[size_t(b)]; });
+    return order;
+}
+
+bool NegativeZero(double v) { return v == 0 && std::signbit(v); }
+
+// Corners equal to an earlier one (0 and -0 alike) take its coordinates,
+// as a rebuild's vertex search gives them.
+void UnifySignedZeros(P3AArray& polygons)
+{
+    bool any = false;
+    for (int i = 0; i < polygons.GetSize() && !any; ++i) {
+        const P3* c = polygons[i].GetData();
+        for (int k = 0; k < polygons[i].GetSize(); ++k)
+            any = any || NegativeZero(c[k].x) || NegativeZero(c[k].y) || NegativeZero(c[k].z);
+    }
+    if (!any)
+        return;
+    std::unordered_map<point_index::Key<3>, P3, point_index::KeyHash<3>> first;
+    for (int i = 0; i < polygons.GetSize(); ++i) {
+        P3* c = polygons[i].GetData();
+        for (int k = 0; k < polygons[i].GetSize(); ++k) {
+            point_index::Key<3> key = point_index::KeyOf(c[k]);
+            if (point_index::Normalize<3>(key))
+                c[k] = first.emplace(key, c[k]).first->second;
+        }
+    }
 }
 
 // The working list of the join runs: faces in slots linked in list order (a
@@ -143,19 +206,36 @@ public:
         P3AArray polygons;
         P3A normals;
         Parts_GetFacePolygons(part, polygons, normals);
-        const int n = polygons.GetSize();
-        m_faces.resize(size_t(n));
-        for (int i = 0; i < n; ++i)
-            m_faces[size_t(i)] = {polygons[i], normals.GetAt(i), part.GetFace(i).m_attr, i + 1, i - 1};
-        if (n > 0)
-            m_faces.back().next = -1;
-        m_count = n;
-        m_made.resize(size_t(n));
-        for (int i = 0; i < n; ++i)
-            m_made[size_t(i)] = i;
+        std::vector<int> order(size_t(polygons.GetSize())), attrs(order.size());
+        for (int i = 0; i < polygons.GetSize(); ++i) {
+            order[size_t(i)] = i;
+            attrs[size_t(i)] = part.GetFace(i).m_attr;
+        }
+        Fill(polygons, normals, order, attrs);
+    }
+
+    // The polygons (moved from) in the given order with their normals and
+    // attributes (by polygon index).
+    JoinList(P3AArray& polygons, const P3A& normals, const std::vector<int>& order, const std::vector<int>& attrs)
+    {
+        Fill(polygons, normals, order, attrs);
     }
 
     int Count() const { return m_count; }
+
+    // The two runs of passes; true when a pass ran.
+    bool Runs()
+    {
+        Message progress;
+        bool ran = false;
+        for (int run = 0; run < 2; ++run)
+            for (int counter = 0; counter < Count(); ++counter) {
+                ran = ran || Count() >= 2;
+                if (!Pass(progress))
+                    break;
+            }
+        return ran;
+    }
 
     // One pass; true when a pair joined.
     bool Pass(Message& progress)
@@ -180,13 +260,14 @@ public:
         return !m_made.empty();
     }
 
-    void Rebuild(Parts& part) const
+    // The part rebuilt from the list (the polygons move out).
+    void Rebuild(Parts& part)
     {
         P3AArray polygons;
         std::vector<int> attrs;
         polygons.SetSize(0, m_count);
         for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
-            polygons.Add(m_faces[size_t(i)].polygon);
+            polygons.Add(std::move(m_faces[size_t(i)].polygon));
             attrs.push_back(m_faces[size_t(i)].attr);
         }
         RebuildWith(part, polygons, attrs.data());
@@ -200,6 +281,22 @@ private:
         int next = -1;
         int prev = -1;
     };
+
+    void Fill(P3AArray& polygons, const P3A& normals, const std::vector<int>& order, const std::vector<int>& attrs)
+    {
+        const int n = int(order.size());
+        m_faces.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            const int k = order[size_t(i)];
+            m_faces[size_t(i)] = {std::move(polygons[k]), normals.GetAt(k), attrs[size_t(k)], i + 1, i - 1};
+        }
+        if (n > 0)
+            m_faces.back().next = -1;
+        m_count = n;
+        m_made.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_made[size_t(i)] = i;
+    }
 
     // The first slots of the pairs to test, in list order: every pair that
     // holds a face the last pass made.
@@ -327,20 +424,7 @@ void RebuildFromFaces(Parts& part, const P3AArray& polygons, const CArray<int, i
 int Parts_DropDegenerateFaces(Parts& part)
 {
     P3AArray kept;
-    for (int i = 0; i < part.GetFaceCount(); ++i) {
-        P3A p = part.GetFacePolygon(i);
-        int n = p.GetSize();
-        if (n < 3)
-            continue;
-        const P3* c = p.GetData();
-        if (n == 4 && SamePoint(c[3], c[0])) {
-            p.SetSize(3);
-            n = 3;
-        }
-        if (n == 3 && (SamePoint(c[1], c[0]) || SamePoint(c[2], c[1]) || SamePoint(c[0], c[2])))
-            continue;
-        kept.Add(p);
-    }
+    KeptPolygons(part, kept);
     RebuildWith(part, kept, nullptr);
     return 1;
 }
@@ -350,17 +434,10 @@ int Parts_SortFacesByDirection(Parts& part)
     P3AArray polygons;
     P3A normals;
     Parts_GetFacePolygons(part, polygons, normals);
-    std::vector<int> group(size_t(polygons.GetSize()));
-    for (int i = 0; i < polygons.GetSize(); ++i)
-        group[size_t(i)] = GroupOfClass(normals.GetAt(i).DirectionClass());
-    std::vector<int> order(group.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return group[size_t(a)] < group[size_t(b)]; });
     P3AArray sorted;
     sorted.SetSize(0, polygons.GetSize());
-    for (int i : order)
-        sorted.Add(polygons[i]);
+    for (int i : DirectionOrder(normals))
+        sorted.Add(std::move(polygons[i]));
     RebuildWith(part, sorted, nullptr);
     return 1;
 }
@@ -419,32 +496,56 @@ int Parts_JoinFacesPass(Parts1& part)
 int Parts_JoinCoplanarFaces(Parts1& part)
 {
     JoinList list(part);
-    Message progress;
-    bool ran = false;
-    for (int run = 0; run < 2; ++run)
-        for (int counter = 0; counter < list.Count(); ++counter) {
-            ran = ran || list.Count() >= 2;
-            if (!list.Pass(progress))
-                break;
-        }
-    if (ran)
+    if (list.Runs())
         list.Rebuild(part);
     return 1;
 }
 
+namespace {
+
+// Drop, sort and join with one rebuild at the end. The rebuilds between the
+// steps only renumber the vertices (the last one numbers them anew) and
+// give corners equal to an earlier one its coordinates (the zero signs),
+// which UnifySignedZeros does here; so the result is the steps' own.
+void CleanFaces(Parts1& part)
+{
+    P3AArray polygons;
+    KeptPolygons(part, polygons);
+    UnifySignedZeros(polygons);
+    const int n = polygons.GetSize();
+    P3A normals;
+    normals.SetSize(n);
+    for (int i = 0; i < n; ++i)
+        normals.GetData()[i] = PolygonNormal(polygons[i]);
+    JoinList list(polygons, normals, DirectionOrder(normals), std::vector<int>(size_t(n), 0));
+    list.Runs();
+    list.Rebuild(part);
+}
+
+} // namespace
+
 int PartsA_JoinFaces(PartsA& model)
 {
     const int n = model.GetCount();
+    // A limited vertex search window can keep equal vertices apart, so that
+    // the steps' own rebuilds decide the corners: then they run one by one.
+    const bool fused = GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) < 0;
     Message progress;
     progress.SetTextRange(L"面の結合中 ...", n, kBarColor);
+    // The parts are cleaned where they stand; taken once so that no worker
+    // touches the list's change stamp.
+    Parts1* parts = model.m_parts.GetData();
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < n; ++i) {
         progress.Step();
-        Parts1 work(model.m_parts.GetAt(i));
+        Parts1& work = parts[i];
+        if (fused) {
+            CleanFaces(work);
+            continue;
+        }
         Parts_DropDegenerateFaces(work);
         Parts_SortFacesByDirection(work);
         Parts_JoinCoplanarFaces(work);
-        model.At(i) = work;
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "calc/ExpText.h"
 #include "pattern/MaPat.h"
+#include "platform/CrtNumbers.h"
 #include "platform/UtfBytes.h"
 #include "system/Message.h"
 #include "system/Profile.h"
@@ -16,6 +17,8 @@
 namespace {
 
 const wchar_t* const kSortText = L"変数のソート中．．．";
+// Record loops run in parallel from this many records on.
+constexpr int kParallelFrom = 4096;
 
 bool BeginsWithDollar(const CString& name) { return !name.IsEmpty() && name[0] == L'$'; }
 
@@ -81,7 +84,11 @@ std::vector<std::wstring> AtTokens(const CString& formula)
 
 bool MaPat::RemapVarRefs(const CArray<int, int>& map)
 {
-    for (auto& v : Verts) {
+    // Each record is rewritten on its own: the loops run in parallel.
+    const int verts = int(Verts.size()), sizps = int(SizPs.size());
+#pragma omp parallel for schedule(static) if (verts > kParallelFrom)
+    for (int i = 0; i < verts; ++i) {
+        MaVert* v = Verts[size_t(i)].get();
         if (!v)
             continue;
         const Vector3<int> r = Remapped(v->GetIndices(), map);
@@ -91,7 +98,9 @@ bool MaPat::RemapVarRefs(const CArray<int, int>& map)
         v->SetRefZ(RefText(r.z));
         v->MakeText();
     }
-    for (auto& s : SizPs) {
+#pragma omp parallel for schedule(static) if (sizps > kParallelFrom)
+    for (int i = 0; i < sizps; ++i) {
+        MaSizP* s = SizPs[size_t(i)].get();
         if (!s)
             continue;
         const Vector3<int> a = Remapped(s->GetStartRef(), map), b = Remapped(s->GetEndRef(), map);
@@ -118,16 +127,36 @@ int MaPat::FindVarIndex(const CString& name) const
 
 void MaPat::RebuildVars(const std::vector<const MaVarS*>& keep, Message* progress)
 {
-    std::vector<std::unique_ptr<MaVarS>> copies;
-    copies.reserve(keep.size());
-    for (const MaVarS* v : keep)
-        copies.push_back(std::make_unique<MaVarS>(*v));
-    Vars.clear();
-    for (const auto& v : copies) {
-        AddVarS(*v);
+    // What appending copies through AddVarS gives, in three steps: each
+    // record read again from its line (in parallel), the automatic ones
+    // numbered in order after the highest number so far, every line made
+    // again (in parallel).
+    const int n = int(keep.size());
+    std::vector<std::unique_ptr<MaVarS>> fresh(keep.size());
+#pragma omp parallel for schedule(static) if (n > kParallelFrom)
+    for (int i = 0; i < n; ++i) {
+        fresh[size_t(i)] = std::make_unique<MaVarS>(keep[size_t(i)]->GetText());
+        fresh[size_t(i)]->SetNo(i);
+    }
+    bool any = false;
+    long long max = 0;
+    for (int i = 0; i < n; ++i) {
+        MaVarS& r = *fresh[size_t(i)];
+        if (keep[size_t(i)]->IsAutomatic())
+            r.SetName(CString(L"$" + std::to_wstring(any ? max + 1 : 0)));
+        if (r.IsAutomatic() && r.GetName().GetLength() > 1) {
+            const long long number = WinWtoi(r.GetName().GetString() + 1);
+            max = any ? std::max(max, number) : number;
+            any = true;
+        }
         if (progress)
             progress->Step();
     }
+#pragma omp parallel for schedule(static) if (n > kParallelFrom)
+    for (int i = 0; i < n; ++i)
+        fresh[size_t(i)]->MakeText();
+    Vars = std::move(fresh);
+    m_autoVars = {true, any, max, Vars.size(), MaVarS::NameGeneration()};
     ClearCaches();
 }
 
@@ -195,8 +224,12 @@ bool MaPat::MergeSameVars()
             map[i] = start;
         }
     }
+    // Merged into the run's first, then numbered among the kept: one pass
+    // through both maps.
+    const CArray<int, int> numbers = KeptNumbers(keep);
+    for (int i = 0; i < n; ++i)
+        map[i] = Remapped(map[i], numbers);
     RemapVarRefs(map);
-    RemapVarRefs(KeptNumbers(keep));
     std::vector<const MaVarS*> kept;
     for (int i = 0; i < n; ++i)
         if (keep[size_t(i)])
@@ -379,7 +412,7 @@ bool MaPat::SortVars()
     VarPlacement placing(Vars, progress);
     if (n > 0 && Vars[0])
         placing.Place(0, false);
-    auto inputSize = [](const MaVarS& v) { return v.GetName().Left(2) == L"$@"; };
+    auto inputSize = [](const MaVarS& v) { return v.IsInputSize(); };
     if (newOrder) {
         placing.PlaceEach([](const MaVarS& v) { return v.IsPlainName() && v.GetName()[0] != L'@'; });
         placing.PlaceEach(inputSize);

@@ -14,6 +14,8 @@ namespace {
 
 constexpr double kNear = 1e-7;
 constexpr WORD kMaxRefVertices = 0xFFFF;
+// Record loops run in parallel from this many records on.
+constexpr int kParallelFrom = 4096;
 
 bool Within(const P3& a, const P3& b)
 {
@@ -179,16 +181,22 @@ bool MaPat::IsProtectedVertex(int i) const
 void MaPat::ReplaceVerts(std::vector<std::unique_ptr<MaVert>> verts)
 {
     Verts = std::move(verts);
-    for (size_t i = 0; i < Verts.size(); ++i) {
-        Verts[i]->SetNo(int(i) + 1);
-        Verts[i]->MakeText();
+    const int n = int(Verts.size());
+#pragma omp parallel for schedule(static) if (n > kParallelFrom)
+    for (int i = 0; i < n; ++i) {
+        Verts[size_t(i)]->SetNo(i + 1);
+        Verts[size_t(i)]->MakeText();
     }
 }
 
 bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
 {
     auto remap = [&](int v) { return v >= 0 && v < map.GetSize() ? map[v] : v; };
-    for (auto& f : Faces) {
+    // Each record is rewritten on its own: the loops run in parallel.
+    const int faces = int(Faces.size()), edges = int(Edges.size());
+#pragma omp parallel for schedule(static) if (faces > kParallelFrom)
+    for (int i = 0; i < faces; ++i) {
+        MaFace* f = Faces[size_t(i)].get();
         if (!f)
             continue;
         CDWordArray corners(f->GetVertices());
@@ -197,7 +205,9 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
         f->SetVertices(corners);
         f->MakeText();
     }
-    for (auto& e : Edges) {
+#pragma omp parallel for schedule(static) if (edges > kParallelFrom)
+    for (int i = 0; i < edges; ++i) {
+        MaEdge* e = Edges[size_t(i)].get();
         if (!e)
             continue;
         e->SetStart(remap(e->GetStart()));
@@ -230,7 +240,7 @@ bool MaPat::MergeSameVertices()
         map[a] = int(kept.size());
         if (!HasNaN(key.p))
             at.emplace(key, map[a]);
-        kept.push_back(std::make_unique<MaVert>(*v));
+        kept.push_back(std::move(Verts[size_t(a)]));
     }
     RefVertexCount = SHORT(WORD(r - merged));
     ReplaceVerts(std::move(kept));
@@ -248,15 +258,19 @@ bool MaPat::OrderVertices(const P3A& points)
     map.SetSize(v + n);
     for (int i = 0; i < v + n; ++i)
         map[i] = -1;
+    const PointGrid grid = VertexGridOf(*this, points, [this](int i) { return !IsProtectedVertex(i); });
     std::vector<std::unique_ptr<MaVert>> order;
+    order.reserve(size_t(v));
+    // A record moves to its first place; a vertex placed again is a copy.
     auto copy = [&](int i) {
+        std::unique_ptr<MaVert> record = Verts[size_t(i)] ? std::move(Verts[size_t(i)])
+                                                          : std::make_unique<MaVert>(*order[size_t(map[i])]);
         map[i] = int(order.size());
-        order.push_back(std::make_unique<MaVert>(*Verts[size_t(i)]));
+        order.push_back(std::move(record));
     };
     for (int i = 0; i < r && i < v; ++i)
         if (Verts[size_t(i)])
             copy(i);
-    const PointGrid grid = VertexGridOf(*this, points, [this](int i) { return !IsProtectedVertex(i); });
     for (int k = 0; k < n; ++k) {
         const int i = grid.First(points.GetAt(k), [](int) { return true; });
         if (i >= 0)

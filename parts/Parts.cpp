@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/CrtNumbers.h"
 
@@ -30,6 +31,38 @@ bool Parts::Copy(const Parts& other)
         return true;
     RemoveAll();
     CopyContents(other);
+    return true;
+}
+
+bool Parts::MoveFrom(Parts& other)
+{
+    if (this == &other)
+        return true;
+    RemoveAll();
+    m_vertexFlags = std::move(other.m_vertexFlags);
+    m_vertices = std::move(other.m_vertices);
+    m_texts0 = std::move(other.m_texts0);
+    m_lines = std::move(other.m_lines);
+    m_circles = std::move(other.m_circles);
+    m_faces0 = std::move(other.m_faces0);
+    m_faces1 = std::move(other.m_faces1);
+    m_faces = std::move(other.m_faces);
+    m_edges = std::move(other.m_edges);
+    m_points = std::move(other.m_points);
+    m_texts = std::move(other.m_texts);
+    m_textsH = std::move(other.m_textsH);
+    m_textsV = std::move(other.m_textsV);
+    m_points2 = std::move(other.m_points2);
+    for (int i = 0; i < kDrawSwitchCount; ++i)
+        m_draw[i] = other.m_draw[i];
+    m_viewEye = other.m_viewEye;
+    m_viewCache = std::move(other.m_viewCache);
+    m_screenMap = other.m_screenMap;
+    m_screenCache = std::move(other.m_screenCache);
+    m_displayMode = other.m_displayMode;
+    m_levels = other.m_levels;
+    m_display = std::move(other.m_display);
+    other.RemoveAll();
     return true;
 }
 

@@ -56,6 +56,9 @@ public:
     // RemoveAll (the stored extent cleared), then everything a copy takes
     // from other; this part's marked lines stay. True.
     bool Copy(const Parts& other);
+    // As Copy, but other's lists move over instead of being copied; other
+    // is left as RemoveAll leaves it. True.
+    bool MoveFrom(Parts& other);
     // Empties the vertex table, the flags, every list, both caches, the stored
     // extent and the display copy; every draw switch 1, display mode and
     // levels 0. The view eye, the screen mapping and the marked lines stay. True.

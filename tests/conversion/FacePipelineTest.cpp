@@ -297,6 +297,65 @@ TEST(FacePipeline, JoinRunsMatchThePlainPasses)
     }
 }
 
+// The model's clean-up rebuilds each part once; it gives what the three
+// steps with their own rebuilds give, also where equal corners differ in
+// the sign of a zero (the first one's coordinates win), where the table holds
+// repeated or signed-zero vertices, corners outside the table and texts.
+TEST(FacePipeline, OneRebuildMatchesTheSteps)
+{
+    std::mt19937 rng(17);
+    std::vector<Parts1> parts;
+    parts.push_back(CubeTriangles());
+    parts.push_back(SubdividedCube(3));
+    parts.push_back(DiscFan(30, &rng));
+    parts.push_back(Grid(5, true, rng));
+    parts.push_back(UVSphere(5, 8));
+    parts.push_back(TriangleSoup(20, rng));
+    parts.push_back(Parts1());
+    {
+        // -0 corners after +0 ones and the other way round, a text on a
+        // corner in the other sign, a text off the faces, dropped faces.
+        Parts1 odd;
+        odd.AddFace(Poly({P3(2, 0, 0), P3(2, 0, 0), P3(3, 1, 0)}), 1);
+        odd.AddFace(Poly({P3(0, -0.0, 0), P3(1, 0, 0), P3(1, 1, 0)}), 1);
+        odd.AddFace(Poly({P3(0, 0, 0), P3(1, 1, 0), P3(0, 1, -0.0)}), 1);
+        odd.AddFace(Poly({P3(0, 1, 0), P3(1, 1, 0), P3(0.5, 2, 0)}), 1);
+        odd.AddFace(Poly({P3(0, 0, 0), P3(0, 1, 0), P3(-1, 0, 0)}), 1);
+        odd.AddText0(P3(-0.0, -0.0, 0), L"on a corner");
+        odd.AddText0(P3(9, -0.0, 0), L"off");
+        odd.AddText0(P3(9, 0, 0), L"off, other sign");
+        odd.AddLine(P3(0, 0, 0), P3(5, 5, 5));
+        parts.push_back(odd);
+    }
+    {
+        // A table with a repeated vertex and one in the other zero sign, and
+        // a corner outside the table (read as the origin).
+        Parts1 table;
+        table.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0)}), 0);
+        table.AddFace(Poly({P3(0, 0, 0), P3(1, 1, 0), P3(0, 1, 0)}), 0);
+        table.m_vertices.Add(P3(-0.0, 0, 0));
+        table.m_vertices.Add(P3(1, 0, 0));
+        table.m_vertexFlags.Add(1);
+        table.m_vertexFlags.Add(1);
+        Face f = Face::Face_Tri(4, 5, 2);
+        table.m_faces.Add(f);
+        Face outside = Face::Face_Tri(1, 99, 2);
+        table.m_faces.Add(outside);
+        parts.push_back(table);
+    }
+    PartsA model;
+    for (const Parts1& p : parts)
+        model.Add(p);
+    PartsA_JoinFaces(model);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        Parts1 steps(parts[k]);
+        Parts_DropDegenerateFaces(steps);
+        Parts_SortFacesByDirection(steps);
+        oracle::JoinCoplanarFaces(steps);
+        EXPECT_EQ(Snapshot(steps), Snapshot(model.m_parts.GetData()[k])) << k;
+    }
+}
+
 // The parts are cleaned in parallel; every worker keeps its own vertex
 // search state, and the result does not depend on the thread count.
 TEST(FacePipeline, SameResultWithOneAndEightThreads)

@@ -261,6 +261,63 @@ TEST(MaPatVars, SortMatchesTheSelectionLoops)
         }
 }
 
+namespace {
+
+// A table whose lines partly disagree with their records (a value or a
+// name set after the line was made), with odd automatic names; the vertices
+// use the variables marked in used.
+MaPat StaleTable(std::mt19937& rng, int n, std::vector<char>& used)
+{
+    MaPat pat;
+    const std::wstring names[] = {L"$", L"$7x", L"$12", L"$-3", L"A", L"_u", L"$@I", L"$99999"};
+    used.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const std::wstring name = i == 0 ? L"$0" : names[rng() % 8];
+        AddVar(pat, name, int(1 + rng() % 3), L"A*" + std::to_wstring(i), double(rng() % 7) / 3,
+               L"v" + std::to_wstring(i));
+        MaVarS* v = pat.GetVarS(i);
+        if (rng() % 3 == 0)
+            v->MakeText();
+        if (rng() % 5 == 0)
+            v->SetName(rng() % 2 ? L"Named" : L"$5");
+    }
+    for (int k = 0; k < n / 2; ++k) {
+        const Vector3<int> refs{int(rng() % n), int(rng() % n), int(rng() % n)};
+        used[size_t(refs.x)] = used[size_t(refs.y)] = used[size_t(refs.z)] = 1;
+        AddVert(pat, P3(), refs);
+    }
+    return pat;
+}
+
+} // namespace
+
+// The table is rebuilt where it stands; it comes out as appending copies
+// of the kept records through AddVarS makes it: lines, names, numbers.
+TEST(MaPatVars, RebuiltTableMatchesAppendingThroughAddVarS)
+{
+    std::mt19937 rng(23);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<char> used;
+        // The first table is large enough for the parallel loops.
+        MaPat pat = StaleTable(rng, round == 0 ? 9000 : 2 + int(rng() % 30), used);
+        MaPat plain;
+        for (int i = 0; i < pat.GetVarCount(); ++i)
+            if (i == 0 || used[size_t(i)] || pat.GetVarS(i)->IsUserVar())
+                plain.AddVarS(*pat.GetVarS(i));
+        pat.DeleteUnusedVars();
+        ASSERT_EQ(plain.GetVarCount(), pat.GetVarCount()) << round;
+        for (int i = 0; i < pat.GetVarCount(); ++i) {
+            ASSERT_EQ(plain.GetVarText(i), pat.GetVarText(i)) << round << " " << i;
+            ASSERT_EQ(plain.GetVarS(i)->GetName(), pat.GetVarS(i)->GetName()) << round << " " << i;
+            ASSERT_EQ(i, pat.GetVarS(i)->GetNo()) << round << " " << i;
+        }
+        // The next automatic number follows the rebuilt table.
+        pat.AddVarS(MaVarS(CString(L"1 $1 0 1 A")));
+        plain.AddVarS(MaVarS(CString(L"1 $1 0 1 A")));
+        EXPECT_EQ(plain.GetVarText(plain.GetVarCount() - 1), pat.GetVarText(pat.GetVarCount() - 1)) << round;
+    }
+}
+
 TEST(MaPatVertices, OrderIntoTheReferenceBlock)
 {
     MaPat pat;

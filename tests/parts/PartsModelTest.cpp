@@ -339,6 +339,48 @@ TEST(PartsModelTest, CopiesOwnTheirDisplayCopies)
     EXPECT_EQ(part.m_markedLines.GetSize(), 1);
 }
 
+// MoveFrom leaves the target as Copy does (its own marked lines and no
+// stored extent) and the source empty.
+TEST(PartsModelTest, MoveFromTakesWhatCopyTakes)
+{
+    Parts source;
+    P3A triangle;
+    for (const P3& p : {P3{0, 0, 0}, P3{1, 0, 0}, P3{1, 1, 0}})
+        triangle.Add(p);
+    source.AddFace(triangle, 3);
+    source.AddLine(P3{0, 0, 0}, P3{2, 0, 0});
+    source.AddText0(P3{5, 5, 5}, L"t");
+    source.AddCircle(P3{1, 1, 1}, 2, 0);
+    source.m_draw[Parts::kDrawLines] = 0;
+    source.m_displayMode = 1;
+    auto display = std::make_unique<Parts>();
+    display->AddPoint(P3{2, 2, 2});
+    source.SetDisplayCopy(std::move(display));
+    source.m_extent = Box3{P3{0, 0, 0}, P3{9, 9, 9}};
+
+    Parts copied, moved;
+    for (Parts* target : {&copied, &moved}) {
+        target->AddPoint(P3{7, 7, 7});
+        target->MarkLine(4);
+        target->m_extent = Box3{P3{0, 0, 0}, P3{1, 1, 1}};
+    }
+    copied.Copy(source);
+    Parts taken(source);
+    moved.MoveFrom(taken);
+    EXPECT_EQ(copied.ToText(), moved.ToText());
+    EXPECT_EQ(moved.m_draw[Parts::kDrawLines], 0);
+    EXPECT_EQ(moved.m_displayMode, 1);
+    ASSERT_NE(moved.GetDisplayCopy(), nullptr);
+    EXPECT_EQ(moved.GetDisplayCopy()->m_points.GetSize(), 1);
+    EXPECT_EQ(moved.m_markedLines.GetSize(), 1);
+    EXPECT_TRUE(IsZeroBox(moved.m_extent));
+    EXPECT_EQ(taken.ToText(), Parts().ToText());
+    EXPECT_EQ(taken.GetDisplayCopy(), nullptr);
+    // The moved vertex table still finds its positions.
+    EXPECT_EQ(moved.AddVertex(P3{1, 1, 0}), 2);
+    EXPECT_EQ(moved.GetVertexCount(), copied.GetVertexCount());
+}
+
 TEST(PartsModelTest, MarkedLines)
 {
     Parts part;
