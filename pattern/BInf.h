@@ -25,6 +25,10 @@ constexpr int kBInfMaxItems = 100;
 // A plain factor's name: first character "T", "N", "I" or "K", or first
 // three "@VT", "@VN", "@VI", "@VF", "@VK", "LT_", "LN_", "LI_", "LF_", "LK_".
 bool IsCoefficientVarName(const wchar_t* name);
+// A cut count or volume rounded: with roundOff, moved 1e-10 away from 0 and
+// snapped to 0.1^decimals (negative values towards zero); else scaled by
+// 1.0000000000001 and snapped to 1e-10.
+double RoundQuantity(double x, bool roundOff, int decimals);
 
 class BInf : public PartsSel1 {
 public:

@@ -85,6 +85,14 @@ bool IsCoefficientVarName(const wchar_t* name)
                        [&s](const wchar_t* p) { return s.rfind(p, 0) == 0; });
 }
 
+double RoundQuantity(double x, bool roundOff, int decimals)
+{
+    if (!roundOff)
+        return SnapToStep(x * 1.0000000000001, std::pow(0.1, 10));
+    x += x > 0 ? 1e-10 : -1e-10;
+    return SnapToStep(x, std::pow(0.1, decimals));
+}
+
 // ---- Quantities ----
 
 double BInf::SumJointWidths(wchar_t axis) const
@@ -145,13 +153,7 @@ double BInf::CalcQuantity(const CString& formula, int to, bool roundOff, int dec
     VarCnv calc;
     RegisterSizes(calc, values, unit, to, shakuFlag);
     calc.Exp(formula, 0, 1);
-    double x = calc.Calc();
-    if (roundOff) {
-        x += x > 0 ? 1e-10 : -1e-10;
-        x = SnapToStep(x, std::pow(0.1, decimals));
-    } else {
-        x = SnapToStep(x * 1.0000000000001, std::pow(0.1, 10));
-    }
+    const double x = RoundQuantity(calc.Calc(), roundOff, decimals);
     if (outText) {
         VarCnv shown;
         RegisterSizes(shown, values, unit, textUnit, shakuFlag);
