@@ -130,8 +130,7 @@ bool PartsA_To::ExportEMF(const wchar_t* path, const EyeM& eye, int width, int h
     for (int i = 0; i < drawn.GetCount(); ++i)
         drawn.At(i).MetricP::SetWidth(kEmfPenWidth);
     drawn.MakeDisplayData(dc, fit.eye, fit.map);
-    metafile.Close();
-    return true;
+    return metafile.Close() != 0;
 }
 
 bool PartsA_To::SaveWithTitleImage(const wchar_t* path)

@@ -25,7 +25,8 @@ public:
     // Writes the model with the fitted eye into an enhanced metafile at the
     // path, of the fitted size (default 500), every pen 0.5 wide; read-only,
     // hidden and system bits of an existing file are cleared for the write
-    // and restored. False when the metafile or its context cannot be made.
+    // and restored. False when the metafile or its context cannot be made
+    // or the file cannot be written.
     virtual bool ExportEMF(const wchar_t* path, const EyeM& eye, int width, int height);
     virtual bool ReturnFalse(int, int) { return false; }
     // The parts text at the path (no byte-order mark), then its title image
