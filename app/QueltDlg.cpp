@@ -286,6 +286,15 @@ void CQueltDlg::OnPaint()
         DrawPrompt(dc, view);
 }
 
+EyeM CQueltDlg::CurrentEye()
+{
+    EyeV eye;
+    m_eyeChg.GetEyeTo(eye);
+    EyeM projection = EyeM::EyeM_Copy(eye);
+    projection.BuildMatrix();
+    return projection;
+}
+
 void CQueltDlg::DrawModel(CDC& dc, const CRect& view)
 {
     if (m_eyeChg.TakeChanged())
@@ -293,17 +302,13 @@ void CQueltDlg::DrawModel(CDC& dc, const CRect& view)
     if (m_zoom.IsFit()) {
         const Box3 extent = m_model.GetExtent();
         m_eyeChg.SetBox(extent);
-        EyeV eye;
-        m_eyeChg.GetEyeTo(eye);
-        const EyeM projection = EyeM::EyeM_Copy(eye);
+        const EyeM projection = CurrentEye();
         Box2 box;
         projection.ProjectBox(extent.min, extent.max, box);
         m_map.SetRects(view.left, view.bottom, view.right, view.top, box.minX, box.minY, box.maxX, box.maxY);
     }
-    EyeV eye;
-    m_eyeChg.GetEyeTo(eye);
     dc.IntersectClipRect(view.left, view.top, view.right, view.bottom);
-    m_model.MakeDisplayData(&dc, EyeM::EyeM_Copy(eye), m_map);
+    m_model.MakeDisplayData(&dc, CurrentEye(), m_map);
 }
 
 void CQueltDlg::DrawPrompt(CDC& dc, const CRect&)

@@ -95,6 +95,8 @@ private:
     template <typename Command> void RunAlone(Command command);
     // The run of the text-input dialog; tests stand in their own answer.
     virtual INT_PTR RunTextInput(PLF_Sets& outlines, std::wstring& face, std::wstring& text);
+    // An eye of the current view, its matrix built.
+    EyeM CurrentEye();
     void DrawModel(CDC& dc, const CRect& view);
     void DrawPrompt(CDC& dc, const CRect& view);
     void UpdateButtons();

@@ -1,5 +1,5 @@
 // Line registration of the filled outline faces on 10k parts (each two
-// 24-gons): one thread against eight in the same run, and the ratio.
+// 24-gons): one thread against two and eight in the same run, the ratios.
 //   bench_FaceLinesBench [parts]
 #include <omp.h>
 
@@ -47,10 +47,14 @@ double Seconds(int threads, int parts, int& lines)
 int main(int argc, char** argv)
 {
     const int parts = argc > 1 ? std::atoi(argv[1]) : 10000;
-    int lines1 = 0, lines8 = 0;
+    int lines1 = 0, lines = 0;
     const double one = Seconds(1, parts, lines1);
-    const double eight = Seconds(8, parts, lines8);
-    std::printf("RegisterFaceLines %d parts: 1 thread %.4f s, 8 threads %.4f s, ratio %.2f (%d / %d lines)\n", parts,
-                one, eight, one / eight, lines1, lines8);
-    return lines1 == lines8 ? 0 : 1;
+    std::printf("RegisterFaceLines %d parts: 1 thread %.4f s (%d lines)\n", parts, one, lines1);
+    bool same = true;
+    for (int threads : {2, 8}) {
+        const double t = Seconds(threads, parts, lines);
+        std::printf("  %d threads %.4f s, ratio to 1 thread %.2f\n", threads, t, one / t);
+        same = same && lines == lines1;
+    }
+    return same ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -169,6 +170,27 @@ TEST_F(QueltDlgTest, OutlinesTurningBothWaysAddTheHolePart)
         EXPECT_EQ(extra.MetricP::GetWidth(), 0.7);
         EXPECT_EQ(extra.GetPenColor(), COLORREF(0));
         EXPECT_EQ(extra.GetName(), CString(L""));
+    });
+}
+
+TEST_F(QueltDlgTest, ViewPaintedInTheDialogsCoordinates)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        QWidget* view = WidgetFromHandle(d.m_view.GetSafeHwnd());
+        const QImage picture = view->grab().toImage();
+        // The mapping meets the mouse tools' points: the view's rectangle
+        // as the dialog sees it, bottom up.
+        const CRect r = d.ViewRect();
+        EXPECT_EQ(d.m_map.m_device, (Map2D::DeviceRect{r.left, r.bottom, r.right, r.top}));
+        // The square is drawn inside the view, away from its edges.
+        int marked = 0;
+        for (int y = 5; y < picture.height() - 5; ++y)
+            for (int x = 5; x < picture.width() - 5; ++x)
+                marked += picture.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(marked, 100);
     });
 }
 
