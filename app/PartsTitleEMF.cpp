@@ -32,20 +32,22 @@ bool HasDarkLinedPart(const PartsA& model)
 }
 
 // The model behind a box of one part with the pen and brush colours.
-PartsA_To OverBox(const PartsA& model, const P3& a, const P3& b, COLORREF pen, COLORREF brush)
+PartsA OverBox(const PartsA& model, const P3& a, const P3& b, COLORREF pen, COLORREF brush)
 {
     Parts1 box;
     box.SetPenColor(pen);
     box.Brush().SetStyle(0);
     box.Brush().SetColor(brush);
     box.AddBox(a, b);
-    PartsA_To drawing;
+    PartsA drawing;
     drawing.Add(box);
     drawing.Append(model);
     return drawing;
 }
 
-int TitleEyeCode(const std::wstring& path, const Box3& box)
+} // namespace
+
+int PartsTitleEyeCode(const std::wstring& path, const Box3& box)
 {
     if (GetExtLower(path) == L"txf")
         return 'f';
@@ -58,25 +60,27 @@ int TitleEyeCode(const std::wstring& path, const Box3& box)
     return 'R';
 }
 
-} // namespace
+PartsA PartsTitleDrawing(const PartsA& model)
+{
+    const Box3 box = model.GetExtent();
+    if (IsFlat(box))
+        return OverBox(model, box.min, box.max, 0xFFFFFF, 0xFFFFFF);
+    if (!HasDarkLinedPart(model)) {
+        const P3 margin = (box.max - box.min) * 0.025;
+        return OverBox(model, box.min - margin, box.max + margin, 0, 0x200000);
+    }
+    return model;
+}
 
 CString WritePartsTitleEMF(const std::wstring& path, const std::wstring& emf, const PartsA& model)
 {
-    const Box3 box = model.GetExtent();
     PartsA_To drawing;
-    if (IsFlat(box)) {
-        drawing = OverBox(model, box.min, box.max, 0xFFFFFF, 0xFFFFFF);
-    } else if (!HasDarkLinedPart(model)) {
-        const P3 margin = (box.max - box.min) * 0.025;
-        drawing = OverBox(model, box.min - margin, box.max + margin, 0, 0x200000);
-    } else {
-        static_cast<PartsA&>(drawing) = model;
-    }
+    static_cast<PartsA&>(drawing) = PartsTitleDrawing(model);
     {
         UndoAttribute attributes(emf);
         attributes.ClearRHS();
         EyeM eye;
-        eye.SetPresetCode(TitleEyeCode(path, box));
+        eye.SetPresetCode(PartsTitleEyeCode(path, model.GetExtent()));
         drawing.ExportEMF(emf.c_str(), eye, 1000, 1000);
     }
     CopyModTime(emf.c_str(), path.c_str());
