@@ -13,6 +13,8 @@
 #include "meshio/EFK.h"
 #include "platform/Cursors.h"
 #include "platform/Messages.h"
+#include "platform/PeerWindows.h"
+#include "platform/WindowChannel.h"
 #include "system/FVersion.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
@@ -135,6 +137,9 @@ BOOL CQueltDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowMessageHandler(GetSafeHwnd(), [this](const MSG& msg) { return OnWindowMessage(msg); });
     AppendSystemMenuItem(IDM_ABOUTBOX, L"ﾊﾞｰｼﾞｮﾝ情報(&A)...");
+    // Other programs reach the dialog through its record and channel.
+    RegisterPeerWindow(GetSafeHwnd());
+    OpenWindowChannel(GetSafeHwnd());
     PlaceView();
     SetWindowText((std::wstring(GetWindowText()) + VersionInfoTextWithDpi()).c_str());
     RefreshModel();
@@ -144,6 +149,8 @@ BOOL CQueltDlg::OnInitDialog()
 
 void CQueltDlg::OnDestroy()
 {
+    CloseWindowChannel(GetSafeHwnd());
+    UnregisterPeerWindow(GetSafeHwnd());
     CDialog::OnDestroy();
     Profile(L"").SaveDialogPosition(this, L"CQueltDlg");
 }
@@ -188,6 +195,7 @@ BOOL CQueltDlg::OnCommand(int id, int code)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
+    case IDC_QUELT_TO_TVK: RunAlone([this] { OnToTVK(); }); return TRUE;
     case IDC_QUELT_THICKNESS: RunAlone([this] { OnThickness(); }); return TRUE;
     case IDC_QUELT_ROTATE: RunAlone([this] { OnRotateX90(); }); return TRUE;
     case IDC_QUELT_TEXT: RunAlone([this] { OnTextInput(); }); return TRUE;

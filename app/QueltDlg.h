@@ -66,6 +66,13 @@ public:
     // Rebuilds the model from the polyline set, chooses the eye, fits the
     // view and enables the buttons. True.
     BOOL RefreshModel();
+    // The model scaled so that its largest size is 80 (in bu), its outline
+    // faces registered as lines, saved under the next single-use code in
+    // the user pattern folder (a work copy in today's work folder) and
+    // handed to the companion program. A failed save shows "ファイルに保存できません\n"
+    // and the path and hands nothing over. Without the companion the code
+    // is drawn and nothing more happens (the web-page road is not built).
+    void OnToTVK();
     void OnRotateX90();
     void OnThickness();
     void OnTextInput();

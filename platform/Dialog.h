@@ -21,9 +21,6 @@ constexpr int CBN_SELCHANGE = 1;
 constexpr int CBN_EDITCHANGE = 5;
 constexpr int EN_UPDATE = 0x400;
 
-// The message of the window menu's commands.
-constexpr UINT WM_SYSCOMMAND = 0x0112;
-
 // Size kinds of OnSize.
 constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;

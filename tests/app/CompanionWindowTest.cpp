@@ -19,28 +19,12 @@
 #include "platform/WindowChannel.h"
 #include "system/Profile.h"
 #include "system/TempFolders.h"
+#include "tests/common/PeerSocket.h"
 #include "tests/system/SettingsFixture.h"
 
 namespace {
 
 constexpr int64_t kCompanionHandle = 0x1234560;
-
-// A socket bound to the file (reached through its folder when the path is
-// long), receiving with the sender's credentials.
-int BindDatagram(const std::string& folder, const std::string& name)
-{
-    const int dir = open(folder.c_str(), O_PATH | O_DIRECTORY);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = "/proc/self/fd/" + std::to_string(dir) + "/" + name;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(dir);
-    return bound ? fd : -1;
-}
 
 class CompanionWindowTest : public SettingsFixture {
 protected:

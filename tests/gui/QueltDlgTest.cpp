@@ -17,12 +17,21 @@
 #include <functional>
 #include <unistd.h>
 
+#include "app/CompanionWindow.h"
+#include "app/OutputNames.h"
 #include "app/QueltDlg.h"
+#include "platform/PeerWindows.h"
+#include "platform/WindowChannel.h"
+#include "productdata/EnvKAVO.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "tests/common/PeerSocket.h"
 #include "platform/GuiApp.h"
 #include "platform/Messages.h"
 #include "platform/QtWnd.h"
 #include "platform/SysPath.h"
 #include "system/TextFiles.h"
+#include "tests/common/Scratch.h"
 #include "tests/gui/GuiFixture.h"
 
 namespace {
@@ -392,6 +401,95 @@ TEST_F(QueltDlgTest, NoCommandRunsInsideAnother)
         EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'n');
         EXPECT_NEAR(Size(d.m_model).z, 0, 1e-12);
     });
+}
+
+// The "&TVK に" command with the user pattern folders in the scratch folder
+// and, where a case asks, a companion of the test's own: a verified window
+// record of a live process and its channel socket.
+class QueltToTVKTest : public QueltDlgTest {
+protected:
+    std::wstring m_user;
+    std::vector<std::wstring> m_boxes;
+    int m_pid = 0;
+    int m_socket = -1;
+
+    void SetUp() override
+    {
+        QueltDlgTest::SetUp();
+        RunSh("mkdir -p \"$0/user\" \"$0/make\"", {m_env.Sys()});
+        m_user = m_env.Wide("/user");
+        SetUser_PatData(m_user.c_str());
+        SetUser_PatMake(m_env.Wide("/make").c_str());
+        SetMessageBoxResponder([this](const MessageBoxView& box) {
+            m_boxes.push_back(box.text);
+            return box.defaultAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        if (m_socket >= 0)
+            close(m_socket);
+        if (m_pid)
+            RunSh("kill \"$0\"", {std::to_string(m_pid)});
+        QueltDlgTest::TearDown();
+    }
+    void StartCompanion()
+    {
+        RunSh("sleep 60 >/dev/null 2>&1 & echo $! > \"$0/pid\"", {m_env.Sys()});
+        m_pid = std::stoi(ReadSysFile(m_env.Sys() + "/pid"));
+        const std::string folder = ToSysPath(PeerWindowFolder());
+        const std::string name = std::to_string(m_pid) + "_1234560";
+        WriteSysFile(folder + name + ".win", FormatPeerRecord(PeerWindow{m_pid, L"HewmarkFrame", L"墓石設計"}));
+        m_socket = BindDatagram(folder, name + ".sock");
+        ASSERT_GE(m_socket, 0);
+    }
+    // The messages that reached the companion (not its activate requests).
+    int ReceivedMessages()
+    {
+        int n = 0;
+        char data[64];
+        ssize_t size;
+        while ((size = recv(m_socket, data, sizeof data, 0)) >= 0) {
+            ChannelRequest r;
+            n += ParseChannelDatagram(data, size_t(size), r) && r.kind == ChannelKind::Message;
+        }
+        return n;
+    }
+    // Presses "&TVK に" on a typed square.
+    void PressOnSquare(CQueltDlg& dlg)
+    {
+        Run(dlg, [](CQueltDlg& d) {
+            d.m_plf = SquareXY();
+            d.RefreshModel();
+            d.OnCommand(IDC_QUELT_TO_TVK, BN_CLICKED);
+        });
+    }
+};
+
+TEST_F(QueltToTVKTest, WithoutCompanionTheCodeIsDrawnAndNothingWritten)
+{
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(FileExistsW(m_user + L"\\-000.tvk"));
+    EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
+    // The single-use code -000 was taken by the press.
+    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
+}
+
+TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
+{
+    StartCompanion();
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    // The pattern writer refuses (it is not built yet): the Part handed the
+    // companion a code whose file did not exist.
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], L"ファイルに保存できません\n" + m_user + L"\\-000.tvk");
+    EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
+    EXPECT_EQ(ReceivedMessages(), 0);
+    // The code drawn stays used.
+    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
 }
 
 } // namespace
