@@ -119,6 +119,11 @@ public:
     BOOL OnInitDialog() override;
 };
 
+// A copy of the model scaled uniformly so that its largest size is 80 (by
+// 80 when it has no size), in bu (unit 5), with its outline faces
+// registered as lines.
+PartsA_C3M ScaledPattern(const PartsA_C3M& model);
+
 // The names of a drop, in order.
 std::vector<std::wstring> GetDroppedFiles(HDROP drop);
 

@@ -17,7 +17,8 @@ namespace {
 
 constexpr WORD kUnitBu = 5;
 
-// The copy of the model scaled so that its largest size is 80, in bu.
+} // namespace
+
 PartsA_C3M ScaledPattern(const PartsA_C3M& model)
 {
     PartsA_C3M copy;
@@ -30,6 +31,8 @@ PartsA_C3M ScaledPattern(const PartsA_C3M& model)
     RegisterFaceLines(copy);
     return copy;
 }
+
+namespace {
 
 // The export into the work file and its copy at the output path; false
 // when either failed.

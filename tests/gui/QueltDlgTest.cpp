@@ -492,4 +492,45 @@ TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
     EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
 }
 
+TEST(ScaledPattern, LargestSizeBecomes80InBu)
+{
+    const struct {
+        P3 max;
+        double factor;
+    } cases[] = {
+        {{2, 1, 0.5}, 40},
+        // One size only: it becomes 80.
+        {{0, 0, 5}, 16},
+        {{0.5, 4, 0}, 20},
+    };
+    for (const auto& c : cases) {
+        PartsA_C3M model;
+        Parts1 part;
+        part.AddLine({0, 0, 0}, c.max);
+        model.Add(part);
+        model.SetUnit(2);
+        const PartsA_C3M pattern = ScaledPattern(model);
+        const Box3 box = pattern.GetExtent();
+        EXPECT_NEAR(box.max.x, c.max.x * c.factor, 1e-9);
+        EXPECT_NEAR(box.max.y, c.max.y * c.factor, 1e-9);
+        EXPECT_NEAR(box.max.z, c.max.z * c.factor, 1e-9);
+        EXPECT_EQ(pattern.GetUnit(), 5);
+        // The model itself is left as it was.
+        EXPECT_EQ(model.GetExtent().max.x, c.max.x);
+    }
+}
+
+TEST(ScaledPattern, OutlineFacesBecomeLines)
+{
+    PartsA_C3M model;
+    Parts1 part;
+    P3A square;
+    for (const P3& p : {P3{0, 0, 0}, P3{1, 0, 0}, P3{1, 1, 0}, P3{0, 1, 0}})
+        square.Add(p);
+    part.AddFace0(square, 0);
+    model.Add(part);
+    EXPECT_EQ(ScaledPattern(model).GetLineCount(), 3);
+    EXPECT_EQ(model.GetLineCount(), 0);
+}
+
 } // namespace
