@@ -1,5 +1,7 @@
 #include "app/PLF.h"
 
+#include "geometry/Triangulation.h"
+
 int Double4Compare(const Vector4<double>& a, const Vector4<double>& b)
 {
     const double pa[4] = {a.x, a.y, a.z, a.w}, pb[4] = {b.x, b.y, b.z, b.w};
@@ -89,4 +91,18 @@ PLF_List PointLists_ToPLF(const std::vector<Double4List>& lists, uint16_t kind)
     for (const Double4List& l : lists)
         out.emplace_back(kind, l);
     return out;
+}
+
+Box3 BoundsOfOutlineSets(const PLF_Sets& sets)
+{
+    std::vector<CurveSet> curveSets;
+    for (const PLF_List& list : sets) {
+        if (list.empty())
+            continue;
+        CurveSet curves;
+        for (const PLF_Rec& r : list)
+            curves.push_back({r.points, r.kind});
+        curveSets.push_back(std::move(curves));
+    }
+    return BoundsOfCurveSets(curveSets);
 }

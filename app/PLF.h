@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/P3.h"
 #include "geometry/PointList.h"
 #include "platform/WinTypes.h"
 
@@ -34,6 +35,8 @@ COLORREF IndexToColor8(int index);
 // Every point turned about X, then Y, then Z (radians), weight 1; kinds kept.
 PLF_List RotatePLFList(const PLF_List& list, const Vector3<double>& angles);
 PLF_Sets RotateOutlineSets(const PLF_Sets& sets, const Vector3<double>& angles);
+// The box of the sets' points (BoundsOfCurveSets, each list one curve set).
+Box3 BoundsOfOutlineSets(const PLF_Sets& sets);
 // Every point moved by the offset, weight 1; kinds kept.
 PLF_List MovePLFList(const PLF_List& list, const Vector3<double>& offset);
 PLF_Sets MoveOutlineSets(const PLF_Sets& sets, const Vector3<double>& offset);

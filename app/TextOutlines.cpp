@@ -66,20 +66,6 @@ bool NearAny(double m, std::initializer_list<double> values)
     return false;
 }
 
-std::vector<CurveSet> AsCurveSets(const PLF_Sets& sets)
-{
-    std::vector<CurveSet> out;
-    for (const PLF_List& list : sets) {
-        if (list.empty())
-            continue;
-        CurveSet curves;
-        for (const PLF_Rec& r : list)
-            curves.push_back({r.points, r.kind});
-        out.push_back(std::move(curves));
-    }
-    return out;
-}
-
 } // namespace
 
 void GlyphListCache::UseFont(const LOGFONTW& lf, int vertical, UINT format)
@@ -330,7 +316,7 @@ std::vector<P2> CubicBezierPoints(const P2& a, const P2& b, const P2& c, const P
 
 PLF_Sets PlaceOutlineSets(const PLF_Sets& sets, double a, double b)
 {
-    const Box3 box = BoundsOfCurveSets(AsCurveSets(sets));
+    const Box3 box = BoundsOfOutlineSets(sets);
     const double cx = (box.min.x + box.max.x) / 2, cy = (box.min.y + box.max.y) / 2;
     const auto [s, k] = ExactSinCosDegTol(b, std::sin(b * kPi / 180), std::cos(b * kPi / 180));
     PLF_Sets slanted = sets;

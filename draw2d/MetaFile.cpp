@@ -421,9 +421,11 @@ int EnhMetaF::Create(const wchar_t* path)
 
 int EnhMetaF::Close()
 {
-    if (m_dc.IsRecording())
-        DeleteEnhMetaFile(m_dc.CloseEnhanced());
-    return 1;
+    if (!m_dc.IsRecording())
+        return 1;
+    const HENHMETAFILE picture = m_dc.CloseEnhanced();
+    DeleteEnhMetaFile(picture);
+    return picture ? 1 : 0;
 }
 
 CDC* EnhMetaF::GetDC()

@@ -99,7 +99,7 @@ public:
     // the path, or at <dated work folder>HHMMSS_<n>.emf when none is set;
     // 1 when recording.
     virtual int Create(const wchar_t* path);
-    // Ends recording; 1.
+    // Ends recording; 0 when the file could not be written, else 1.
     virtual int Close();
     // Create with no path; the recording context or null.
     virtual CDC* GetDC();

@@ -1,11 +1,14 @@
 // File previews: fitting, the shell's thumbnails and icons, the drawers.
 #include "image/FilePreview.h"
 
+#include "app/DropFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "app/DropFiles.h"
 #include "draw2d/MemoryDC.h"
 #include "draw2d/MetaFile.h"
 #include "image/ImageDMF.h"
@@ -201,6 +204,19 @@ bool D_Image::SetPath(const std::wstring& path)
 {
     Reset();
     m_path = path;
+    return true;
+}
+
+bool DrawFilePreview(CWnd* window, const wchar_t* path)
+{
+    FillClientRect(window, COLORREF(-1));
+    const std::wstring file = path ? path : L"";
+    std::wstring candidate = ChangeExt(file, L"emf");
+    if (!FileExistsW(candidate))
+        candidate = GetPreviewCacheName(file);
+    D_I_E drawer;
+    drawer.SetPath(FileExistsW(candidate) ? candidate : file);
+    drawer.DrawInWindow(window);
     return true;
 }
 

@@ -55,6 +55,10 @@ public:
 // The EMF played into FitEMFRect of the window's client rectangle (not
 // cleared first); false only without a window.
 bool PlayEMFInWindow(CWnd* window, const wchar_t* emf);
+// The window's client area cleared to the window colour, then the EMF
+// beside the file (same name, "emf"), else the file's picture in the
+// preview cache, else the file's own thumbnail or icon, fitted. True.
+bool DrawFilePreview(CWnd* window, const wchar_t* path);
 // The rectangle the EMF's bounds take fitted into r keeping their aspect,
 // centred; r for a zero side; r's own size when the header cannot be read.
 CRect FitEMFRect(const wchar_t* emf, const RECT& r);

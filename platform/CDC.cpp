@@ -1656,6 +1656,19 @@ int CDC::GetClipBox(RECT* rect) const
     return box.isEmpty() ? NULLREGION : m_extra->clip ? COMPLEXREGION : SIMPLEREGION;
 }
 
+int CDC::IntersectClipRect(int left, int top, int right, int bottom)
+{
+    if (!m_hDC)
+        return RGN_ERROR;
+    RECT r{left, top, right, bottom};
+    LPtoDP(&r);
+    QPainterPath area;
+    area.addRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
+    CDCImpl::CombineClip(*this, area, RGN_AND);
+    RECT box;
+    return GetClipBox(&box);
+}
+
 // Pixels.
 
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, DWORD rop)

@@ -223,6 +223,9 @@ public:
     // The box of the clip in logical units (the picture without a clip);
     // the kind.
     int GetClipBox(RECT* rect) const;
+    // The clip narrowed to the rectangle (logical units); the kind of the
+    // new clip.
+    int IntersectClipRect(int left, int top, int right, int bottom);
 
     // Pixels. A raster operation is any of the 256 ternary ones over the
     // brush pattern, the source and the destination (SRCCOPY, SRCPAINT,

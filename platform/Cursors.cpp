@@ -116,3 +116,17 @@ bool GetCursorGeometry(HCURSOR cursor, POINT& hotSpot, SIZE& size)
     size = cursor->size;
     return true;
 }
+
+CWaitCursor::CWaitCursor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_shown = true;
+    }
+}
+
+CWaitCursor::~CWaitCursor()
+{
+    if (m_shown && QCoreApplication::instance())
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -20,3 +20,16 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 // The hot spot and size of a cursor (tests); false for null.
 bool GetCursorGeometry(HCURSOR cursor, POINT& hotSpot, SIZE& size);
+
+// The wait cursor over the whole application while it lives (nested ones
+// stack); nothing without an application object.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    bool m_shown = false;
+};

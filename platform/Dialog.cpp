@@ -1,9 +1,15 @@
 #include "platform/Dialog.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
+#include <QUrl>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -16,6 +22,7 @@
 
 #include "platform/CDCTarget.h"
 #include "platform/FontEngine.h"
+#include "platform/Messages.h"
 #include "platform/Monitors.h"
 #include "platform/QtWnd.h"
 
@@ -72,6 +79,23 @@ public:
     void Release() { m_dialog = nullptr; }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (event->mimeData()->hasUrls())
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        std::vector<std::wstring> names;
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile())
+                if (std::wstring name = DroppedFilePath(url.toLocalFile().toStdString()); !name.empty())
+                    names.push_back(name);
+        if (names.empty() || !m_dialog)
+            return;
+        event->acceptProposedAction();
+        m_dialog->OnDropFiles(MakeDropList(std::move(names)));
+    }
     void resizeEvent(QResizeEvent* event) override
     {
         QDialog::resizeEvent(event);
@@ -286,6 +310,10 @@ void CDialog::BuildControls()
         case DialogItemKind::BlackFrame:
             w = new ViewFrame(d, this);
             break;
+        case DialogItemKind::CenteredStatic:
+            w = new QLabel(ToQ(item.text), d);
+            static_cast<QLabel*>(w)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            break;
         }
         const RECT r = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
         // A drop-down combo's height in the template includes its list.
@@ -313,6 +341,7 @@ INT_PTR CDialog::DoModal()
         flags |= Qt::WindowMinMaxButtonsHint;
     d->setWindowFlags(flags);
     d->setSizeGripEnabled(m_template.resizable);
+    d->setAcceptDrops(m_template.acceptFiles);
     const RECT client = MapDialogRect({0, 0, m_template.cx, m_template.cy});
     d->resize(client.right, client.bottom);
     Own(RegisterWidget(d, this));
@@ -349,6 +378,24 @@ void CDialog::DoDataExchange(CDataExchange*) {}
 BOOL CDialog::OnCommand(int, int) { return FALSE; }
 
 void CDialog::OnSize(UINT, int, int) {}
+
+BOOL CDialog::AppendSystemMenuItem(UINT id, const wchar_t* text)
+{
+    QDialog* d = m_impl->dialog;
+    if (!d || !text || !*text)
+        return FALSE;
+    d->setContextMenuPolicy(Qt::ActionsContextMenu);
+    if (!d->actions().isEmpty()) {
+        auto* separator = new QAction(d);
+        separator->setSeparator(true);
+        d->addAction(separator);
+    }
+    auto* item = new QAction(ToQ(text), d);
+    const HWND hwnd = GetSafeHwnd();
+    QObject::connect(item, &QAction::triggered, d, [hwnd, id] { PostMessage(hwnd, WM_SYSCOMMAND, id, 0); });
+    d->addAction(item);
+    return TRUE;
+}
 
 BOOL CDialog::UpdateData(BOOL save)
 {

@@ -11,6 +11,7 @@
 
 #include "platform/CDC.h"
 #include "platform/Controls.h"
+#include "platform/DragDrop.h"
 #include "platform/MessageBox.h"
 #include "platform/Wnd.h"
 
@@ -36,6 +37,8 @@ enum class DialogItemKind {
     MultiLineEdit,
     // A static frame drawn in black; the dialog's OnPaint paints inside it.
     BlackFrame,
+    // A static text, centred.
+    CenteredStatic,
 };
 
 struct DialogItem {
@@ -55,6 +58,8 @@ struct DialogTemplate {
     int cx = 0, cy = 0;
     // A sizing border and minimise and maximise boxes.
     bool resizable = false;
+    // Files dropped on the dialog come to OnDropFiles.
+    bool acceptFiles = false;
     std::vector<DialogItem> items;
 };
 
@@ -122,7 +127,15 @@ public:
     virtual void OnSize(UINT type, int cx, int cy);
     // Called while the window still exists, when the dialog ends.
     virtual void OnDestroy() {}
+    // Files were dropped (a template that accepts files); the handler frees
+    // the list with DragFinish.
+    virtual void OnDropFiles(HDROP drop) { DragFinish(drop); }
 
+    // The window menu cannot be extended on every desktop: the item goes to
+    // a context menu of the dialog (after a separator when it has items)
+    // and, chosen, posts WM_SYSCOMMAND with the id to the dialog. FALSE
+    // while the dialog does not run or for an empty text.
+    BOOL AppendSystemMenuItem(UINT id, const wchar_t* text);
     // Exchanges data; TRUE.
     BOOL UpdateData(BOOL save = TRUE);
     void EndDialog(int result);

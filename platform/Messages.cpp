@@ -15,6 +15,7 @@
 #include <map>
 
 #include "platform/QtWnd.h"
+#include "platform/WindowChannel.h"
 
 namespace {
 
@@ -258,7 +259,9 @@ MessageScope::~MessageScope()
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     QWidget* w = WidgetFromHandle(hwnd);
-    if (!w || !QCoreApplication::instance())
+    if (!w)
+        return SendToPeerWindow(hwnd, ChannelRequest{ChannelKind::Message, message, wParam, lParam}) ? TRUE : FALSE;
+    if (!QCoreApplication::instance())
         return FALSE;
     MessagePump::Of(hwnd);
     MSG msg;

@@ -12,8 +12,10 @@
 #include "platform/WinGdiTypes.h"
 #include "platform/WinTypes.h"
 
+constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -87,9 +89,10 @@ private:
     int m_prevKeys;
 };
 
-// Queues the message for the window's handler (pt and time of now); FALSE
-// for a handle that names no window of this process or without an
-// application object.
+// Queues the message for the window's handler (pt and time of now); a
+// peer window of another process gets it through its channel
+// (WindowChannel.h). FALSE for a handle that names no live window or
+// without an application object.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -17,6 +17,7 @@
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
+#include "platform/WindowChannel.h"
 #include "platform/Wnd.h"
 
 namespace {
@@ -202,11 +203,14 @@ bool RegisterPeerWindow(HWND hwnd)
         unlink(temp.c_str());
         return false;
     }
+    // Other programs post to the window through its channel.
+    OpenWindowChannel(hwnd);
     return true;
 }
 
 bool UnregisterPeerWindow(HWND hwnd)
 {
+    CloseWindowChannel(hwnd);
     const std::string file = RecordFile(hwnd);
     return !file.empty() && unlink(file.c_str()) == 0;
 }
@@ -251,4 +255,48 @@ bool PeerWindowOfHandle(HWND hwnd, PeerWindow& out)
         return false;
     out = it->second.window;
     return true;
+}
+
+std::string ChannelFileOfRecord(const std::string& recordFile)
+{
+    return recordFile.ends_with(".win") ? recordFile.substr(0, recordFile.size() - 4) + ".sock" : std::string();
+}
+
+std::string PeerChannelFile(HWND hwnd)
+{
+    std::lock_guard lock(g_mutex);
+    const auto it = Peers().find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == Peers().end() || !Verified(it->second))
+        return {};
+    return ChannelFileOfRecord(it->second.file);
+}
+
+std::string OwnChannelFile(HWND hwnd)
+{
+    return ChannelFileOfRecord(RecordFile(hwnd));
+}
+
+int64_t RecordHandleOf(HWND ownWindow)
+{
+    return int64_t(reinterpret_cast<uintptr_t>(ownWindow));
+}
+
+HWND PeerWindowOfRecordHandle(int64_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "_%llx.win", static_cast<unsigned long long>(handle));
+    for (HWND peer : ListPeerWindows()) {
+        std::lock_guard lock(g_mutex);
+        const auto it = Peers().find(reinterpret_cast<uintptr_t>(peer));
+        if (it != Peers().end() && it->second.file.ends_with(suffix))
+            return peer;
+    }
+    return nullptr;
+}
+
+bool IsPeerWindow(HWND hwnd)
+{
+    return IsPeerWindowAlive(hwnd);
 }

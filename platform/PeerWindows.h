@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ bool UnregisterPeerWindow(HWND hwnd);
 // The verified windows of other processes, each under a handle of the layer
 // (IsWindow stays true while the record and its process live).
 std::vector<HWND> ListPeerWindows();
+
+// The 64-bit handle a record stands for: the window handle in the process
+// that registered it (the number in the record's file name). Another
+// program stores it to name that window.
+int64_t RecordHandleOf(HWND ownWindow);
+// The live peer window whose record stands for that handle; null when no
+// verified record does.
+HWND PeerWindowOfRecordHandle(int64_t handle);
+// True for a handle of a live verified peer window.
+bool IsPeerWindow(HWND hwnd);
 
 using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM param);
 // Calls proc for each of this process's top-level windows, then for each

@@ -367,15 +367,37 @@ BOOL CWnd::IsWindowVisible() const
     return w && w->isVisible();
 }
 
+BOOL CWnd::EnableWindow(BOOL enable)
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return FALSE;
+    const BOOL wasDisabled = !w->isEnabled();
+    w->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const
+{
+    QWidget* w = WidgetOf(this);
+    return w && w->isEnabled();
+}
+
 void CWnd::SetWindowText(const wchar_t* text)
 {
-    if (QWidget* w = WidgetOf(this))
+    QWidget* w = WidgetOf(this);
+    // A label's text is its contents, as GetWindowTextW reads it.
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(ToQ(text ? text : L""));
+    else if (w)
         w->setWindowTitle(ToQ(text ? text : L""));
 }
 
 CString CWnd::GetWindowText() const
 {
     QWidget* w = WidgetOf(this);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return CString(FromQ(label->text()));
     return w ? CString(FromQ(w->windowTitle())) : CString();
 }
 

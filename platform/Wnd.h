@@ -97,6 +97,10 @@ public:
     virtual BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
     virtual BOOL ShowWindow(int command);
     BOOL IsWindowVisible() const;
+    // Enables or disables input to the window; TRUE when it was disabled
+    // before, FALSE otherwise or without a window.
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
     virtual void SetWindowText(const wchar_t* text);
     virtual CString GetWindowText() const;
     void Invalidate(BOOL erase = TRUE);

@@ -309,7 +309,8 @@ TEST_F(GuiTest, PublishedWindowRecord)
     ASSERT_TRUE(RegisterPeerWindow(h));
     const std::string folder = ToSysPath(PeerWindowFolder());
     std::string name;
-    RunSh("ls \"$0\" > \"$1\"", {folder, env.Sys() + "/list"});
+    // The record, beside its channel socket.
+    RunSh("ls \"$0\" | grep '\\.win$' > \"$1\"", {folder, env.Sys() + "/list"});
     name = ReadSysFile(env.Sys() + "/list");
     ASSERT_FALSE(name.empty());
     name.pop_back();

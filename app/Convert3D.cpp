@@ -1,0 +1,279 @@
+#include "app/Convert3D.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/PLFFileParts.h"
+#include "app/PartsTitleEMF.h"
+#include "conversion/EdgeModes.h"
+#include "conversion/FacePipeline.h"
+#include "draw2d/TitleCache.h"
+#include "image/ImageAlpha.h"
+#include "meshio/AC3D.h"
+#include "meshio/CalcNormal.h"
+#include "meshio/MQO.h"
+#include "meshio/MeshImport.h"
+#include "meshio/OBJ.h"
+#include "meshio/PLY.h"
+#include "meshio/WRL.h"
+#include "system/FileContents.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "system/Profile.h"
+
+// The title images of one read: an image the read already made from the
+// same form of the same model with the same flag is not rendered again;
+// under another cache name it is copied.
+class Convert3D::TitleImages {
+public:
+    std::wstring Pgons(const d3D_PgonsA& sets, const std::wstring& path, int flag)
+    {
+        return Make('g', flag, path, [&] { return MakePgonsTitleImage(sets, path, flag); });
+    }
+    std::wstring Parts(const PartsA& parts, const std::wstring& path)
+    {
+        return Make('p', 0, path, [&] { return MakePartsTitleImage(parts, path); });
+    }
+    // The form changed: its images no longer show it.
+    void Forget(int kind)
+    {
+        std::erase_if(m_made, [kind](const Made& m) { return m.kind == kind; });
+    }
+
+private:
+    struct Made {
+        int kind;
+        int flag;
+        std::wstring name;
+    };
+    template <typename Render> std::wstring Make(int kind, int flag, const std::wstring& path, Render render)
+    {
+        const std::wstring name(TitleMFCacheNameImage(path.c_str(), 0));
+        for (const Made& m : m_made) {
+            if (m.kind != kind || m.flag != flag)
+                continue;
+            if (m.name == name || CopyFileMkDir(m.name, name, false))
+                return name;
+        }
+        const std::wstring made = render();
+        if (FileExistsW(made))
+            m_made.push_back({kind, flag, made});
+        return made;
+    }
+    std::vector<Made> m_made;
+};
+
+bool Convert3D::Clear()
+{
+    m_parts.RemoveAll();
+    m_pgons.Clear();
+    return true;
+}
+
+PartsA_C3M Convert3D::ToPartsA()
+{
+    if (m_parts.GetCount() == 0)
+        static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
+    if (!IsFlatExtent(m_parts.GetExtent()) && m_parts.GetEdgeCount() == 0 && m_parts.GetFaceCount() > 0) {
+        PartsA_JoinFaces(m_parts);
+        PartsA_MakeEdges(m_parts, 'h');
+    }
+    return m_parts;
+}
+
+bool Convert3D::Read(const std::wstring& path, bool complete)
+{
+    Clear();
+    if (path.empty())
+        return false;
+    TitleImages titles;
+    const std::wstring ext = GetExtLower(path);
+    const bool meshFound = ReadMesh(path, ext);
+    m_pgons = d3D_PgonsA::WithTexCoords(m_pgons, false);
+    bool flat = false;
+    if (meshFound && m_pgons.GetCount() > 0) {
+        titles.Pgons(m_pgons, path, 1);
+        static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
+        PartsA_JoinFaces(m_parts);
+        PartsA_MakeEdges(m_parts, 'w');
+        PartsA_ClearFaceAttr(m_parts);
+    } else {
+        if (!ReadParts(path, ext))
+            return false;
+        flat = IsFlatExtent(m_parts.GetExtent());
+        titles.Parts(m_parts, path);
+    }
+    KeepPartsCache(path, meshFound, complete, titles);
+    if (m_pgons.GetCount() == 0 && m_parts.GetCount() == 0)
+        return false;
+    if (complete || flat || !PgonsA_HasFaces(m_pgons)) {
+        titles.Parts(m_parts, path);
+    } else {
+        titles.Pgons(m_pgons, path, 1);
+    }
+    if (ext == L"obj")
+        for (const std::wstring& mtl : {path + L".mtl", DelExt(path) + L".mtl"})
+            if (FileExistsW(mtl))
+                titles.Pgons(m_pgons, mtl, 1);
+    return true;
+}
+
+bool Convert3D::ReadMesh(const std::wstring& path, const std::wstring& ext)
+{
+    const GonsA mesh = GonsA_CalcNormal(GonsA_FromFile(path.c_str()), false);
+    m_pgons = d3D_PgonsA::d3D_PgonsA_Gons(mesh);
+    if (PgonsA_HasFaces(m_pgons))
+        return true;
+    if (m_pgons.GetCount() > 0)
+        return false;
+    if (ext == L"obj" || ext == L"eqa")
+        m_pgons = PgonsA_FromOBJ(path.c_str());
+    else if (ext == L"3ds")
+        // The 3DS reader of the polygon-set road is not built yet: mesh
+        // found, nothing read.
+        m_pgons.Clear();
+    else if (ext == L"ac")
+        m_pgons = PgonsA_FromAC3D(path.c_str());
+    else if (ext == L"wrl" || ext == L"x3dv")
+        m_pgons = PgonsA_FromWRL(path.c_str());
+    else if (IsXmlFile(path.c_str()))
+        return false;
+    else {
+        const std::wstring kind = SniffText3D(path);
+        if (kind == L"obj")
+            m_pgons = PgonsA_FromOBJ(path.c_str());
+        else if (kind == L"ply")
+            m_pgons = PgonsA_FromPLY(path.c_str());
+        else if (kind == L"mqo")
+            m_pgons = PgonsA_FromMQO(path.c_str());
+        else if (kind == L"wrl")
+            m_pgons = PgonsA_FromWRL(path.c_str());
+        else if (kind == L"ac3")
+            m_pgons = PgonsA_FromAC3D(path.c_str());
+        else
+            return false;
+    }
+    return true;
+}
+
+bool Convert3D::ReadParts(const std::wstring& path, const std::wstring& ext)
+{
+    if (m_pgons.GetCount() > 0) {
+        static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
+        return true;
+    }
+    if (ext == L"efk")
+        static_cast<PartsA_C3D&>(m_parts) = efk_To_PartsA(path);
+    else if (ext == L"eud")
+        static_cast<PartsA_C3D&>(m_parts) = eud_To_PartsA(path, -1, -1);
+    else if (!m_parts.Import(path.c_str()))
+        return false;
+    m_pgons = d3D_PgonsA::d3D_PgonsA_Parts(m_parts);
+    return true;
+}
+
+void Convert3D::KeepPartsCache(const std::wstring& path, bool meshFound, bool complete, TitleImages& titles)
+{
+    if (m_parts.GetCount() > 0) {
+        m_parts.CleanFaces(false);
+        m_parts.StoreEfwCache(path.c_str());
+        return;
+    }
+    bool fromCache = false;
+    if (IsUseCacheEFW()) {
+        const std::wstring cached(GetCachedEfwPath(path.c_str()));
+        if (cached != path && m_parts.Import(cached.c_str())) {
+            titles.Forget('p');
+            titles.Parts(m_parts, path);
+            fromCache = true;
+        }
+        if (m_parts.GetCount() != m_pgons.GetCount() && meshFound) {
+            static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
+            titles.Forget('p');
+            m_parts.StoreEfwCache(path.c_str());
+        }
+    }
+    if (complete) {
+        if (m_parts.GetCount() == 0) {
+            static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
+            titles.Forget('p');
+        } else if (m_pgons.GetCount() == 0) {
+            m_pgons = d3D_PgonsA::d3D_PgonsA_Parts(m_parts);
+            titles.Forget('g');
+        }
+    }
+    if (!fromCache) {
+        m_parts.CleanFaces(false);
+        if (m_parts.GetCount() > 0)
+            m_parts.StoreEfwCache(path.c_str());
+    }
+}
+
+bool Convert3D::Write(const std::wstring& path, bool)
+{
+    static const wchar_t* const meshWriters[] = {L"html", L"htm", L"obj", L"eqa", L"3ds", L"ply", L"ac", L"wrl",
+                                                 L"x3dv", L"mqo", L"x3d", L"dae", L"dqv", L"ew7", L"amf", L"3mf"};
+    const std::wstring ext = GetExtLower(path);
+    if (std::find(std::begin(meshWriters), std::end(meshWriters), ext) != std::end(meshWriters))
+        return false;
+    if (!m_parts.Export(path.c_str()))
+        return false;
+    MakePartsTitleImage(m_parts, path);
+    m_parts.StoreEfwCache(path.c_str());
+    return true;
+}
+
+std::wstring Convert3D::MakeTitleImage(const std::wstring& path)
+{
+    std::wstring name(TitleMFCacheNameImage(path.c_str(), 0));
+    const PartsA_C3M parts = ToPartsA();
+    const d3D_PgonsA sets = ToPgonsA();
+    if (IsFlatExtent(parts.GetExtent()))
+        name = MakePartsTitleImage(parts, path);
+    else if (PgonsA_HasFaces(sets))
+        name = MakePgonsTitleImage(sets, path, 1);
+    else if (parts.GetCount() > 0)
+        name = MakePartsTitleImage(parts, path);
+    return name;
+}
+
+d3D_PgonsA Convert3D::ToPgonsA()
+{
+    if (m_pgons.GetCount() == 0)
+        m_pgons = d3D_PgonsA::d3D_PgonsA_Parts(m_parts);
+    return m_pgons;
+}
+
+bool PgonsA_HasFaces(const d3D_PgonsA& sets)
+{
+    for (int i = 0; i < sets.GetCount(); ++i)
+        if (sets.ElementAt(i).GetCount() > 0)
+            return true;
+    return false;
+}
+
+std::wstring SniffText3D(const std::wstring& path)
+{
+    // The mesh import's sniffing, without its STL rule.
+    const std::wstring kind = SniffMeshText(path.c_str());
+    return kind == L"stl" ? L"non" : kind;
+}
+
+void SetUseCacheEFW(int value) { Profile(L"").WriteInt(L"PartsAry\\Convert3D", L"UseCacheEFW", value); }
+
+std::wstring MakePgonsTitleImage(const d3D_PgonsA& sets, const std::wstring& path, int /*flag*/)
+{
+    const std::wstring name(TitleMFCacheNameImage(path.c_str(), 0));
+    MakeThumbnailEMF(path, name, sets);
+    return name;
+}
+
+std::wstring MakePartsTitleImage(const PartsA& parts, const std::wstring& path)
+{
+    return std::wstring(PartsTitleEMF(path, parts));
+}
+
+bool IsFlatExtent(const Box3& box)
+{
+    return box.max.x - box.min.x == 0 || box.max.y - box.min.y == 0 || box.max.z - box.min.z == 0;
+}

@@ -1,0 +1,70 @@
+// The two model forms the program works with, a parts model and polygon
+// sets, kept side by side; either may be empty and is made from the other
+// on request.
+#pragma once
+
+#include <string>
+
+#include "conversion/PartsA_C3D.h"
+#include "geometry/d3D_Polygons.h"
+
+class Convert3D {
+public:
+    Convert3D() = default;
+    virtual ~Convert3D() = default;
+    Convert3D(const Convert3D&) = delete;
+    Convert3D& operator=(const Convert3D&) = delete;
+
+    // Removes every part and every polygon set. True.
+    virtual bool Clear();
+    // Reads the model file into both forms: the mesh import first, then the
+    // polygon-set readers by extension or by the text's kind, else the
+    // polyline files and the parts importers; makes its title image and
+    // keeps the parts cache. With complete, a missing form is made from the
+    // other. True when some polygon set or part was read.
+    virtual bool Read(const std::wstring& path, bool complete);
+    // Writes the model by extension. Only the parts writers (the product's
+    // formats and the rest of PartsA_C3M::Export) exist yet: the mesh
+    // formats (html, htm, obj, eqa, 3ds, ply, ac, wrl, x3dv, mqo, x3d, dae,
+    // dqv, ew7, amf, 3mf) give false, with or without the mesh route. On
+    // success the title image is made and the parts cached.
+    virtual bool Write(const std::wstring& path, bool meshRoute);
+    // A copy of the parts, made from the polygon sets first when there are
+    // none; a solid model without edges but with faces gets its faces
+    // joined and hidden-line edges.
+    virtual PartsA_C3M ToPartsA();
+    // A copy of the polygon sets, made from the parts first when there are none.
+    virtual d3D_PgonsA ToPgonsA();
+    // The title image of the path from the current model (from the parts
+    // for a flat model or one without faces); the cache name.
+    virtual std::wstring MakeTitleImage(const std::wstring& path);
+
+    PartsA_C3M m_parts;
+    d3D_PgonsA m_pgons;
+
+private:
+    class TitleImages;
+    // The mesh import and the direct polygon-set readers; true when a mesh
+    // was found (also by a direct reader that read nothing).
+    bool ReadMesh(const std::wstring& path, const std::wstring& ext);
+    // The parts of a file without faces; false when the importer failed.
+    bool ReadParts(const std::wstring& path, const std::wstring& ext);
+    // The parts cache after a read.
+    void KeepPartsCache(const std::wstring& path, bool meshFound, bool complete, TitleImages& titles);
+};
+
+// True when some set has at least one face.
+bool PgonsA_HasFaces(const d3D_PgonsA& sets);
+// The kind of a text model file from its first 16384 bytes, decoded: "mqo",
+// "ply", "obj", "wrl", "ac3", or "non".
+std::wstring SniffText3D(const std::wstring& path);
+// Writes the parts-cache switch "UseCacheEFW" of section
+// "PartsAry\Convert3D" in the application's profile.
+void SetUseCacheEFW(int value);
+// The title-image cache name of the path, with the thumbnail of the sets
+// written there. The cache name also when the picture could not be written.
+std::wstring MakePgonsTitleImage(const d3D_PgonsA& sets, const std::wstring& path, int flag);
+// The title image of a parts model (PartsTitleEMF); the cache name.
+std::wstring MakePartsTitleImage(const PartsA& parts, const std::wstring& path);
+// True when the box has no size along X, Y or Z.
+bool IsFlatExtent(const Box3& box);

@@ -1,0 +1,36 @@
+#include "app/QueltApp.h"
+
+#include "app/QueltDlg.h"
+#include "platform/MessageBox.h"
+#include "system/AppContext.h"
+
+std::wstring AddPathSeparator(const std::wstring& text, wchar_t separator)
+{
+    if (text.empty() || text.back() == L'\\' || text.back() == L'/')
+        return text;
+    return text + separator;
+}
+
+std::wstring QueltRegistryKey() { return AddPathSeparator(L"GorvaIT", L'\\') + L"KAVO"; }
+
+void SetAppRegistryKey(const std::wstring& key)
+{
+    AppContext context = GetAppContext();
+    if (context.exists && context.registryKey == key)
+        return;
+    const AppContext program = QueltAppContext();
+    context.exists = true;
+    context.registryKey = key;
+    context.profileName = program.profileName;
+    SetAppContext(context);
+}
+
+BOOL CQueltApp::InitInstance()
+{
+    SetAppRegistryKey(QueltRegistryKey());
+    CQueltDlg dlg;
+    SetThreadMainWnd(&dlg);
+    dlg.DoModal();
+    SetThreadMainWnd(nullptr);
+    return FALSE;
+}

@@ -1,0 +1,28 @@
+// The application object: it sets the registry key under which every
+// settings profile lives and runs the main dialog until it closes.
+#pragma once
+
+#include <string>
+
+#include "platform/WinTypes.h"
+
+class CQueltApp {
+public:
+    CQueltApp() = default;
+    virtual ~CQueltApp() = default;
+    CQueltApp(const CQueltApp&) = delete;
+    CQueltApp& operator=(const CQueltApp&) = delete;
+
+    // Sets the registry key "GorvaIT\KAVO", runs the main dialog as the main
+    // window, and answers FALSE, which ends the program.
+    virtual BOOL InitInstance();
+};
+
+// An application object with the key: when its key differs, the key is
+// replaced and the profile name becomes the application's name.
+void SetAppRegistryKey(const std::wstring& key);
+// "GorvaIT" and "KAVO" joined by a backslash.
+std::wstring QueltRegistryKey();
+// The text with the separator appended unless it is empty or already ends
+// with '\' or '/'.
+std::wstring AddPathSeparator(const std::wstring& text, wchar_t separator);

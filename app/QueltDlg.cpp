@@ -1,0 +1,452 @@
+#include "app/QueltDlg.h"
+
+#include <cmath>
+
+#include "app/DropFiles.h"
+#include "app/FontOline.h"
+#include "app/OutlineSets.h"
+#include "app/PLFParts.h"
+#include "app/Thickness.h"
+#include "conversion/EdgeModes.h"
+#include "conversion/FacePipeline.h"
+#include "image/FilePreview.h"
+#include "meshio/EFK.h"
+#include "platform/Cursors.h"
+#include "platform/Messages.h"
+#include "platform/PeerWindows.h"
+#include "platform/WindowChannel.h"
+#include "system/FVersion.h"
+#include "system/Files.h"
+#include "system/LogMessage.h"
+#include "system/Paths.h"
+#include "system/Profile.h"
+#include "system/SysInfo.h"
+#include "web/VersionTexts.h"
+
+namespace {
+
+constexpr double kQuarterTurn = 1.5707963267948966;
+const wchar_t kDialogFace[] = L"ＭＳ Ｐゴシック";
+
+P3 SizeOf(const Box3& box) { return {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z}; }
+
+void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
+{
+    for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+DialogTemplate QueltDlgTemplate()
+{
+    DialogTemplate t;
+    t.caption = L"TVK として出力";
+    t.fontFace = kDialogFace;
+    t.cx = 320;
+    t.cy = 200;
+    t.resizable = true;
+    t.acceptFiles = true;
+    t.items = {
+        {IDOK, DialogItemKind::DefPushButton, L"OK", 260, 0, 50, 14, true},
+        {IDCANCEL, DialogItemKind::PushButton, L"終了(&Q)", 0, 0, 30, 14},
+        {IDC_QUELT_VIEW, DialogItemKind::BlackFrame, L"", 0, 13, 198, 140},
+        {IDC_QUELT_TO_TVK, DialogItemKind::PushButton, L"&TVK に", 34, 0, 45, 14},
+        {IDC_QUELT_THICKNESS, DialogItemKind::PushButton, L"厚みを与える(&T)", 79, 0, 61, 14},
+        {IDC_QUELT_ROTATE, DialogItemKind::PushButton, L"&X 90 度回転", 143, 0, 50, 14},
+        {IDC_QUELT_TEXT, DialogItemKind::PushButton, L"文字列入力(&O)", 201, 0, 50, 14},
+    };
+    return t;
+}
+
+DialogTemplate AboutDlgTemplate()
+{
+    DialogTemplate t;
+    t.caption = L"ﾊﾞｰｼﾞｮﾝ情報";
+    t.fontFace = kDialogFace;
+    t.cx = 293;
+    t.cy = 56;
+    t.items = {
+        {1001, DialogItemKind::CenteredStatic, L"Quelt Version 1.0", 38, 15, 222, 8},
+        {1002, DialogItemKind::CenteredStatic, L"", 38, 30, 222, 8},
+        {IDOK, DialogItemKind::DefPushButton, L"OK", 266, 17, 20, 20},
+    };
+    return t;
+}
+
+std::wstring TypedTextName(const std::wstring& face, const std::wstring& text)
+{
+    std::wstring name = face + L"\r\n" + text;
+    ReplaceAll(name, L"\r\n", L"\t");
+    ReplaceAll(name, L"\r", L"  ");
+    ReplaceAll(name, L"\n", L"  ");
+    return name;
+}
+
+std::vector<std::wstring> GetDroppedFiles(HDROP drop)
+{
+    std::vector<std::wstring> names;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        name.resize(DragQueryFileW(drop, i, name.data(), UINT(name.size())));
+        names.push_back(name);
+    }
+    return names;
+}
+
+// ---- CQueltDlg ----
+
+template <typename Command> void CQueltDlg::RunAlone(Command command)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    try {
+        command();
+    } catch (...) {
+        m_running = false;
+        throw;
+    }
+    m_running = false;
+}
+
+CQueltDlg::CQueltDlg(CWnd* parent) : CDialog(QueltDlgTemplate(), parent)
+{
+    m_zoom.Attach(this, &m_map);
+    m_eyeChg.SetWnd(this);
+    m_eyeChg.SetEye(EyeV::EyeV_Preset('R'));
+    m_eyeChg.SetBox({{0, 0, 0}, {1, 1, 1}});
+    m_eyeChg.SetDragTurn(1);
+    m_zoom.AttachEye(this, &m_map, &m_eyeChg);
+}
+
+CQueltDlg::~CQueltDlg() = default;
+
+void CQueltDlg::DoDataExchange(CDataExchange* dx)
+{
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_QUELT_ROTATE, m_rotate);
+    DDX_Control(dx, IDC_QUELT_TO_TVK, m_toTVK);
+    DDX_Control(dx, IDC_QUELT_THICKNESS, m_thickness);
+    DDX_Control(dx, IDC_QUELT_VIEW, m_view);
+}
+
+BOOL CQueltDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetWindowMessageHandler(GetSafeHwnd(), [this](const MSG& msg) { return OnWindowMessage(msg); });
+    AppendSystemMenuItem(IDM_ABOUTBOX, L"ﾊﾞｰｼﾞｮﾝ情報(&A)...");
+    // Other programs reach the dialog through its record and channel.
+    RegisterPeerWindow(GetSafeHwnd());
+    OpenWindowChannel(GetSafeHwnd());
+    PlaceView();
+    SetWindowText((std::wstring(GetWindowText()) + VersionInfoTextWithDpi()).c_str());
+    RefreshModel();
+    Profile(L"").RestoreDialogPosition(this, L"CQueltDlg");
+    return TRUE;
+}
+
+void CQueltDlg::OnDestroy()
+{
+    CloseWindowChannel(GetSafeHwnd());
+    UnregisterPeerWindow(GetSafeHwnd());
+    CDialog::OnDestroy();
+    Profile(L"").SaveDialogPosition(this, L"CQueltDlg");
+}
+
+void CQueltDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialog::OnSize(type, cx, cy);
+    if (!m_view.GetSafeHwnd())
+        return;
+    PlaceView();
+    m_view.ShowWindow(SW_HIDE);
+    m_view.ShowWindow(SW_SHOW);
+}
+
+CRect CQueltDlg::ViewRect() const
+{
+    CRect r;
+    if (!m_view.GetWindowRect(&r))
+        return {};
+    ScreenToClient(&r);
+    return r;
+}
+
+void CQueltDlg::PlaceView()
+{
+    CRect client;
+    GetClientRect(&client);
+    const CRect view = ViewRect();
+    m_view.MoveWindow(client.left + 1, view.top, client.Width() - 2, client.bottom - 1 - view.top);
+}
+
+void CQueltDlg::OnSysCommand(UINT id, LPARAM)
+{
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.DoModal();
+    }
+}
+
+BOOL CQueltDlg::OnCommand(int id, int code)
+{
+    if (code != BN_CLICKED)
+        return FALSE;
+    switch (id) {
+    case IDC_QUELT_TO_TVK: RunAlone([this] { OnToTVK(); }); return TRUE;
+    case IDC_QUELT_THICKNESS: RunAlone([this] { OnThickness(); }); return TRUE;
+    case IDC_QUELT_ROTATE: RunAlone([this] { OnRotateX90(); }); return TRUE;
+    case IDC_QUELT_TEXT: RunAlone([this] { OnTextInput(); }); return TRUE;
+    default: return FALSE;
+    }
+}
+
+LRESULT CQueltDlg::RouteMouse(const MSG& msg, bool eyeFirst)
+{
+    if (eyeFirst)
+        return m_eyeChg.OnMessage(msg) || m_zoom.OnMessage(msg);
+    return m_zoom.OnMessage(msg) || m_eyeChg.OnMessage(msg);
+}
+
+LRESULT CQueltDlg::OnWindowMessage(const MSG& msg)
+{
+    switch (msg.message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+        return RouteMouse(msg, false);
+    case WM_MBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+        return RouteMouse(msg, true);
+    case WM_SYSCOMMAND:
+        OnSysCommand(UINT(msg.wParam), msg.lParam);
+        return 1;
+    case WM_COMMAND: {
+        const int id = LOWORD(DWORD(msg.wParam));
+        if (id >= 40000 && id <= 40020)
+            return m_zoom.OnMessage(msg);
+        if (id >= 41000 && id <= 41489)
+            return m_eyeChg.OnMessage(msg);
+        return OnCommand(id, HIWORD(DWORD(msg.wParam)));
+    }
+    default:
+        // No timers or cursor routing of the dialog's own.
+        return 0;
+    }
+}
+
+// ---- Dropped files ----
+
+void CQueltDlg::OnDropFiles(HDROP drop)
+{
+    const std::vector<std::wstring> names = GetDroppedFiles(drop);
+    DragFinish(drop);
+    RunAlone([&] {
+        CWaitCursor wait;
+        for (const std::wstring& name : names) {
+            if (OpenFile(ResolveDroppedPath(name))) {
+                m_view.ShowWindow(SW_HIDE);
+                m_view.ShowWindow(SW_SHOW);
+                break;
+            }
+        }
+    });
+}
+
+bool CQueltDlg::OpenFile(const std::wstring& path)
+{
+    CWaitCursor wait;
+    const std::wstring cached = GetPreviewCacheName(path);
+    if (FileExistsW(cached))
+        PlayEMFInWindow(&m_view, cached.c_str());
+    else
+        DrawFilePreview(&m_view, path.c_str());
+    if (!m_convert.Read(path, false)) {
+        LogMessageBox((L"この形式はサポートしていません\n" + path).c_str(), MB_OK);
+        return false;
+    }
+    // Named only once read: a refused file leaves the model's name alone.
+    m_name = path;
+    m_model = m_convert.ToPartsA();
+    if (GetExtLower(path) == L"efk")
+        m_plf = EFK_Read(path);
+    else
+        m_plf = JoinChainsOfSets(PartsAToOutlineSets(m_model));
+    RefreshModel();
+    return true;
+}
+
+// ---- Painting ----
+
+void CQueltDlg::OnPaint()
+{
+    if (IsIconic())
+        return;
+    CPaintDC dc(&m_view);
+    const CRect view = ViewRect();
+    // The view draws in the dialog's client coordinates, as the mouse tools see them.
+    dc.SetViewportOrg(-view.left, -view.top);
+    if (m_model.GetCount() > 0)
+        DrawModel(dc, view);
+    else
+        DrawPrompt(dc, view);
+}
+
+EyeM CQueltDlg::CurrentEye()
+{
+    EyeV eye;
+    m_eyeChg.GetEyeTo(eye);
+    EyeM projection = EyeM::EyeM_Copy(eye);
+    projection.BuildMatrix();
+    return projection;
+}
+
+void CQueltDlg::DrawModel(CDC& dc, const CRect& view)
+{
+    if (m_eyeChg.TakeChanged())
+        m_zoom.Reset();
+    if (m_zoom.IsFit()) {
+        const Box3 extent = m_model.GetExtent();
+        m_eyeChg.SetBox(extent);
+        const EyeM projection = CurrentEye();
+        Box2 box;
+        projection.ProjectBox(extent.min, extent.max, box);
+        m_map.SetRects(view.left, view.bottom, view.right, view.top, box.minX, box.minY, box.maxX, box.maxY);
+    }
+    dc.IntersectClipRect(view.left, view.top, view.right, view.bottom);
+    m_model.MakeDisplayData(&dc, CurrentEye(), m_map);
+}
+
+void CQueltDlg::DrawPrompt(CDC& dc, const CRect&)
+{
+    CRect r;
+    GetClientRect(&r);
+    r.left += 20;
+    r.right -= 20;
+    r.bottom -= 20;
+    r.top += 50;
+    dc.DrawText(L"ベクトルデータをドロップしてください．\nまたは「文字列入力」で入力します．", -1, &r, DT_WORDBREAK);
+}
+
+// ---- Model and shape commands ----
+
+BOOL CQueltDlg::RefreshModel()
+{
+    if (m_eyeChg.GetEye().m_code == 'n')
+        m_eyeChg.SetEye(EyeV::EyeV_Preset('R'));
+    PLF_Sets copy = m_plf;
+    const bool single = IsSingleOrientationSets(copy);
+    if (single && SizeOf(BoundsOfOutlineSets(copy)).z == 0)
+        copy = OrientOutlineSetsCCW(copy);
+    static_cast<PartsA_C3D&>(m_model) = OutlineSetsToPartsA(copy);
+    m_model.SetUnit(PartsA_C3M::kNoUnit);
+    m_model.SetName(m_name.c_str());
+    const P3 size = SizeOf(m_model.GetExtent());
+    if (size.x != 0 && size.y != 0 && size.z != 0 && m_model.GetEdgeCount() == 0 && m_model.GetFaceCount() > 0) {
+        PartsA_JoinFaces(m_model);
+        PartsA_MakeEdges(m_model, 'w');
+        PartsA_ClearFaceAttr(m_model);
+    }
+    if (size.z == 0)
+        m_eyeChg.SetEye(EyeV::EyeV_Preset('n'));
+    m_eyeChg.SetBox(m_model.GetExtent());
+    m_zoom.Reset();
+    m_view.ShowWindow(SW_HIDE);
+    m_view.ShowWindow(SW_SHOW);
+    UpdateButtons();
+    const bool flat = size.x == 0 || size.y == 0 || size.z == 0;
+    if (m_model.GetCount() > 0 && flat && !single)
+        AddOtherOrientationPart(copy);
+    return TRUE;
+}
+
+void CQueltDlg::UpdateButtons()
+{
+    const bool hasPart = m_model.GetCount() > 0;
+    const P3 size = SizeOf(m_model.GetExtent());
+    m_toTVK.EnableWindow(hasPart);
+    m_rotate.EnableWindow(hasPart);
+    // Only the two flat cases that OnThickness handles.
+    m_thickness.EnableWindow(hasPart && (size.z == 0 || size.y == 0));
+}
+
+void CQueltDlg::AddOtherOrientationPart(const PLF_Sets& sets)
+{
+    const auto [ccw, other] = SplitSetsByOrientation(sets);
+    Parts1 extra(PLFToParts(ccw.size() > other.size() ? ccw : other), 0, 1, L"");
+    extra.MetricP::SetWidth(0.7);
+    m_model.Add(extra);
+}
+
+void CQueltDlg::OnRotateX90()
+{
+    m_plf = RotateOutlineSets(m_plf, {kQuarterTurn, 0, 0});
+    RefreshModel();
+}
+
+void CQueltDlg::OnThickness()
+{
+    Box3 box = BoundsOfOutlineSets(m_plf);
+    bool turned = false;
+    if (SizeOf(box).z != 0) {
+        if (SizeOf(box).y != 0)
+            return;
+        m_plf = RotateOutlineSets(m_plf, {-kQuarterTurn, 0, 0});
+        box = BoundsOfOutlineSets(m_plf);
+        turned = true;
+    }
+    const P3 s = SizeOf(box);
+    const double h = 0.01 * std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
+    m_plf = ThickenOutlineSets(m_plf, h);
+    if (turned)
+        m_plf = RotateOutlineSets(m_plf, {kQuarterTurn, 0, 0});
+    RefreshModel();
+}
+
+INT_PTR CQueltDlg::RunTextInput(PLF_Sets& outlines, std::wstring& face, std::wstring& text)
+{
+    CFontOline dlg(this);
+    const INT_PTR result = dlg.DoModal();
+    outlines = dlg.m_outlines;
+    face = dlg.m_faceName;
+    text = dlg.m_text;
+    return result;
+}
+
+void CQueltDlg::OnTextInput()
+{
+    PLF_Sets outlines;
+    std::wstring face, text;
+    if (RunTextInput(outlines, face, text) != IDOK)
+        return;
+    m_plf = outlines;
+    m_name = TypedTextName(face, text);
+    if (IsSingleOrientationSets(m_plf))
+        m_plf = OrientOutlineSetsCCW(m_plf);
+    RefreshModel();
+}
+
+// ---- CAboutDlg ----
+
+CAboutDlg::CAboutDlg(CWnd* parent) : CDialog(AboutDlgTemplate(), parent) {}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const std::wstring program = GetModulePathW();
+    if (program.empty()) {
+        fputs("::get_arv() ... empty\n", stderr);
+        return TRUE;
+    }
+    FVersion version(program.c_str());
+    if (CWnd* legal = GetDlgItem(1002))
+        legal->SetWindowText(version.GetLegalCopyright());
+    if (CWnd* title = GetDlgItem(1001)) {
+        const std::wstring line = std::wstring(version.GetFileDescription()) + L"  Version " +
+                                  NormalizeVersionText(std::wstring(version.GetFileVersion()));
+        title->SetWindowText(line.c_str());
+    }
+    return TRUE;
+}

@@ -1,0 +1,132 @@
+// The program's main dialog: it owns the shape (a polyline set), the model
+// rebuilt from it after every change, and the view with its eye and zoom;
+// it routes the view's mouse messages and menu commands to the zoom and the
+// eye, runs the commands of its buttons and paints the view. Also the about
+// box opened from it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/Convert3D.h"
+#include "app/PLF.h"
+#include "conversion/PartsA_C3D.h"
+#include "geometry/Map2D.h"
+#include "platform/Dialog.h"
+#include "view3d/EyeChange.h"
+#include "view3d/Zoom.h"
+
+// Command ids of the main dialog's controls.
+constexpr int IDC_QUELT_VIEW = 1000;
+constexpr int IDC_QUELT_TO_TVK = 1003;
+constexpr int IDC_QUELT_THICKNESS = 1004;
+constexpr int IDC_QUELT_ROTATE = 1005;
+constexpr int IDC_QUELT_TEXT = 1009;
+// The system-menu id of the about box.
+constexpr UINT IDM_ABOUTBOX = 16;
+
+// Dialog 102 "TVK として出力" and dialog 100 "ﾊﾞｰｼﾞｮﾝ情報".
+DialogTemplate QueltDlgTemplate();
+DialogTemplate AboutDlgTemplate();
+
+class CQueltDlg : public CDialog {
+public:
+    // Attaches the zoom and the eye to the dialog and its mapping, with the
+    // eye at preset 'R' over the unit box and turning by left drag.
+    explicit CQueltDlg(CWnd* parent = nullptr);
+    ~CQueltDlg() override;
+    const char* GetClassName() const override { return "CQueltDlg"; }
+
+    void DoDataExchange(CDataExchange* dx) override;
+    // Places the view, sets the title with the version texts, refreshes the
+    // (empty) model and restores the saved position. TRUE.
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(int id, int code) override;
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    // Saves the dialog position under "CQueltDlg".
+    void OnDestroy() override;
+    // Ids 16 to 31 open the about box.
+    void OnSysCommand(UINT id, LPARAM lParam);
+    // The window's messages: mouse messages to the zoom and the eye (left
+    // button and moves to the zoom first, middle button and wheel to the
+    // eye first), the menu commands of both, the buttons' commands and the
+    // system command. Nonzero when handled.
+    LRESULT OnWindowMessage(const MSG& msg);
+
+    // The dropped names in order: the first one that opens (shortcuts
+    // resolved) becomes the model; the list is freed. Ignored while another
+    // command runs.
+    void OnDropFiles(HDROP drop) override;
+    // Shows the file's preview, reads it and takes its model and polylines.
+    // A refused file gives the message "この形式はサポートしていません\n"
+    // and the path, and changes neither the model nor its name; false.
+    bool OpenFile(const std::wstring& path);
+
+    // Rebuilds the model from the polyline set, chooses the eye, fits the
+    // view and enables the buttons. True.
+    BOOL RefreshModel();
+    // The model scaled so that its largest size is 80 (in bu), its outline
+    // faces registered as lines, saved under the next single-use code in
+    // the user pattern folder (a work copy in today's work folder) and
+    // handed to the companion program. A failed save shows "ファイルに保存できません\n"
+    // and the path and hands nothing over. Without the companion the code
+    // is drawn and nothing more happens (the web-page road is not built).
+    void OnToTVK();
+    void OnRotateX90();
+    void OnThickness();
+    void OnTextInput();
+
+    // Places the view one pixel inside the client's left, right and bottom
+    // edges, keeping its top edge.
+    void PlaceView();
+    // The view's rectangle in the dialog's client coordinates.
+    CRect ViewRect() const;
+
+    CWnd m_rotate;
+    CWnd m_toTVK;
+    CWnd m_thickness;
+    CWnd m_view;
+    Zoom m_zoom;
+    EyeChange m_eyeChg;
+    Map2D m_map;
+    Convert3D m_convert;
+    PLF_Sets m_plf;
+    PartsA_C3M m_model;
+    std::wstring m_name;
+
+private:
+    // True while a drop or a command runs: no second one runs inside it.
+    bool m_running = false;
+    // Runs the command unless another one is running.
+    template <typename Command> void RunAlone(Command command);
+    // The run of the text-input dialog; tests stand in their own answer.
+    virtual INT_PTR RunTextInput(PLF_Sets& outlines, std::wstring& face, std::wstring& text);
+    // An eye of the current view, its matrix built.
+    EyeM CurrentEye();
+    void DrawModel(CDC& dc, const CRect& view);
+    void DrawPrompt(CDC& dc, const CRect& view);
+    void UpdateButtons();
+    void AddOtherOrientationPart(const PLF_Sets& sets);
+    LRESULT RouteMouse(const MSG& msg, bool eyeFirst);
+};
+
+class CAboutDlg : public CDialog {
+public:
+    explicit CAboutDlg(CWnd* parent = nullptr);
+    const char* GetClassName() const override { return "CAboutDlg"; }
+    // The program's description, version and legal line into 1001 and 1002.
+    BOOL OnInitDialog() override;
+};
+
+// A copy of the model scaled uniformly so that its largest size is 80 (by
+// 80 when it has no size), in bu (unit 5), with its outline faces
+// registered as lines.
+PartsA_C3M ScaledPattern(const PartsA_C3M& model);
+
+// The names of a drop, in order.
+std::vector<std::wstring> GetDroppedFiles(HDROP drop);
+
+// The name the text-input road gives the model: the face, "\r\n" and the
+// text, then every "\r\n" a tab and every other "\r" or "\n" two blanks.
+std::wstring TypedTextName(const std::wstring& face, const std::wstring& text);

@@ -1,0 +1,10 @@
+// The product's work folders below its temporary folder:
+// <temporary folder>\KAVO.tmp\<name>\<program file name without extension>.
+#pragma once
+
+#include <string>
+
+// The work folder of the name (not created); empty without a temporary folder.
+std::wstring MakeKAVOTmpPath(const std::wstring& name);
+// The same path, created with every missing folder above it.
+std::wstring MakeKAVOTmpFolder(const std::wstring& name);

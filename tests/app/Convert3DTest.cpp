@@ -1,0 +1,154 @@
+// The model forms side by side: each made from the other on request, the
+// text-model sniffing rules in their order, and faces among the sets.
+#include <gtest/gtest.h>
+
+#include "app/Convert3D.h"
+#include "draw2d/TitleCache.h"
+#include "system/TextFiles.h"
+#include "tests/system/SettingsFixture.h"
+#include "tests/system/TempEnv.h"
+
+namespace {
+
+TEST(SniffText3D, RulesInOrder)
+{
+    TempEnv env;
+    const struct {
+        const char* head;
+        const wchar_t* kind;
+    } cases[] = {
+        {"Metasequoia Document\nObject \"a\" {\n vertex 3 {", L"mqo"},
+        {"Metasequoia Document without points", L"non"},
+        // mqo wins over ply when both hold.
+        {"ply\nformat ascii 1.0\ncomment Metasequoia vertex", L"mqo"},
+        {"ply\nformat ascii 1.0\nelement vertex 3", L"ply"},
+        {"ply\nformat binary_little_endian 1.0", L"non"},
+        {"# made by hand\nmtllib a.mtl\nv 0 0 0", L"obj"},
+        {"#VRML V2.0 utf8\nShape {}", L"wrl"},
+        {"#X3D V3.0 utf8", L"wrl"},
+        {"#Inventor V2.1 ascii", L"wrl"},
+        // Only at the start.
+        {" #VRML V2.0 utf8", L"non"},
+        {"AC3Db\nMATERIAL", L"ac3"},
+        // The mesh import reads STL text itself; here it is no text model.
+        {"solid cube\nfacet normal 0 0 1", L"non"},
+        {"", L"non"},
+    };
+    const std::wstring path = env.Wide("/m.dat");
+    for (const auto& c : cases) {
+        const std::string text = c.head;
+        ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+        EXPECT_EQ(SniffText3D(path), c.kind) << c.head;
+    }
+    EXPECT_EQ(SniffText3D(env.Wide("/missing.dat")), L"non");
+}
+
+d3D_PgonsA Triangle()
+{
+    d3D_Pgons1 set;
+    P3A corners;
+    corners.Add({0, 0, 0});
+    corners.Add({1, 0, 0});
+    corners.Add({0, 1, 1});
+    set.AddFacePoints(corners);
+    d3D_PgonsA sets;
+    sets.Add(set);
+    return sets;
+}
+
+TEST(Convert3D, EachFormMadeFromTheOther)
+{
+    Convert3D convert;
+    convert.m_pgons = Triangle();
+    EXPECT_TRUE(PgonsA_HasFaces(convert.m_pgons));
+    const PartsA_C3M parts = convert.ToPartsA();
+    EXPECT_EQ(parts.GetCount(), 1);
+    EXPECT_EQ(parts.GetFaceCount(), 1);
+    // The parts are kept: a second call gives the same list.
+    EXPECT_EQ(convert.m_parts.GetCount(), 1);
+
+    Convert3D back;
+    back.m_parts = parts;
+    const d3D_PgonsA sets = back.ToPgonsA();
+    ASSERT_EQ(sets.GetCount(), 1);
+    EXPECT_TRUE(PgonsA_HasFaces(sets));
+
+    EXPECT_TRUE(back.Clear());
+    EXPECT_EQ(back.m_parts.GetCount(), 0);
+    EXPECT_EQ(back.m_pgons.GetCount(), 0);
+}
+
+TEST(Convert3D, SetsWithoutFacesHaveNone)
+{
+    d3D_Pgons1 lines;
+    lines.AddEdge({0, 0, 0}, {1, 0, 0});
+    d3D_PgonsA sets;
+    EXPECT_FALSE(PgonsA_HasFaces(sets));
+    sets.Add(lines);
+    EXPECT_FALSE(PgonsA_HasFaces(sets));
+}
+
+const char kCubeObj[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                        "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+
+class Convert3DRead : public SettingsFixture {
+protected:
+    std::wstring Write(const std::string& name, const std::string& text)
+    {
+        const std::wstring path = m_env.Wide(name);
+        EXPECT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+        return path;
+    }
+    static std::wstring TitleName(const std::wstring& path) { return std::wstring(TitleMFCacheNameImage(path.c_str(), 0)); }
+};
+
+TEST_F(Convert3DRead, MeshFileGivesBothFormsAndOneTitleImageForItsMaterials)
+{
+    const std::wstring obj = Write("/cube.obj", kCubeObj);
+    const std::wstring mtl = Write("/cube.mtl", "newmtl a\nKd 1 0 0\n");
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(obj, false));
+    EXPECT_TRUE(PgonsA_HasFaces(convert.m_pgons));
+    EXPECT_GT(convert.m_parts.GetFaceCount(), 0);
+    EXPECT_GT(convert.m_parts.GetEdgeCount(), 0);
+    const ByteVec image = ReadFileBytes(TitleName(obj));
+    ASSERT_FALSE(image.empty());
+    // The material file's picture is a copy of the model's.
+    EXPECT_EQ(ReadFileBytes(TitleName(mtl)), image);
+    EXPECT_FALSE(Exists(TitleName(obj + L".mtl")));
+}
+
+TEST_F(Convert3DRead, LinesOnlyObjKeepsItsLines)
+{
+    const std::wstring obj = Write("/lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n");
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(obj, false));
+    EXPECT_FALSE(PgonsA_HasFaces(convert.m_pgons));
+    EXPECT_EQ(convert.m_parts.GetFaceCount(), 0);
+    EXPECT_GT(convert.m_parts.GetLineCount() + convert.m_parts.GetEdgeCount(), 0);
+}
+
+TEST_F(Convert3DRead, RefusedFilesLeaveBothFormsEmpty)
+{
+    Convert3D convert;
+    for (const std::wstring& path : {std::wstring(), Write("/junk.xyz", "no model\n"), m_env.Wide("/missing.obj")}) {
+        EXPECT_FALSE(convert.Read(path, false)) << testing::PrintToString(path);
+        EXPECT_EQ(convert.m_parts.GetCount(), 0);
+        EXPECT_EQ(convert.m_pgons.GetCount(), 0);
+    }
+}
+
+TEST_F(Convert3DRead, WritesPartsFormatsOnlyUntilTheMeshWritersExist)
+{
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
+    EXPECT_FALSE(convert.Write(m_env.Wide("/out.obj"), false));
+    EXPECT_FALSE(Exists(m_env.Wide("/out.obj")));
+    const std::wstring efw = m_env.Wide("/out.efw");
+    ASSERT_TRUE(convert.Write(efw, false));
+    Convert3D back;
+    ASSERT_TRUE(back.Read(efw, false));
+    EXPECT_EQ(back.m_parts.GetFaceCount(), convert.m_parts.GetFaceCount());
+}
+
+} // namespace

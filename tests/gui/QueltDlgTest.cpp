@@ -1,0 +1,536 @@
+// The main dialog on the offscreen platform: the prompt state, the shape
+// commands (typed text, thickness, rotation) with the eye and the buttons
+// they leave, the thickness button only where it acts, the extra part of
+// outlines that turn both ways, the about box from the system command, and
+// the position kept between runs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <unistd.h>
+
+#include "app/CompanionWindow.h"
+#include "app/OutputNames.h"
+#include "app/QueltDlg.h"
+#include "platform/PeerWindows.h"
+#include "platform/WindowChannel.h"
+#include "productdata/EnvKAVO.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "tests/common/PeerSocket.h"
+#include "platform/GuiApp.h"
+#include "platform/Messages.h"
+#include "platform/QtWnd.h"
+#include "platform/SysPath.h"
+#include "system/TextFiles.h"
+#include "tests/common/Scratch.h"
+#include "tests/gui/GuiFixture.h"
+
+namespace {
+
+PLF_Rec Loop(std::initializer_list<std::tuple<double, double, double>> pts)
+{
+    PLF_Rec r;
+    r.kind = 'L';
+    for (const auto& [x, y, z] : pts)
+        r.points.push_back({x, y, z, 1});
+    r.points.push_back(r.points.front());
+    return r;
+}
+
+// A unit square in the XY plane, counter-clockwise.
+PLF_Sets SquareXY() { return {{Loop({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})}}; }
+
+// The typed-text road with a fixed answer instead of the text dialog.
+class TypedDlg : public CQueltDlg {
+public:
+    PLF_Sets outlines = SquareXY();
+    std::wstring face = L"ＭＳ ゴシック";
+    std::wstring text = L"ab\ncd";
+    INT_PTR answer = IDOK;
+
+    INT_PTR RunTextInput(PLF_Sets& o, std::wstring& f, std::wstring& t) override
+    {
+        o = outlines;
+        f = face;
+        t = text;
+        return answer;
+    }
+};
+
+class QueltDlgTest : public GuiTest {
+protected:
+    // Runs the dialog; act runs once it is up, then the dialog is closed.
+    void Run(CQueltDlg& dlg, std::function<void(CQueltDlg&)> act)
+    {
+        QTimer::singleShot(0, [&] {
+            act(dlg);
+            dlg.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+};
+
+bool Enabled(CQueltDlg& dlg, int id) { return dlg.GetDlgItem(id)->IsWindowEnabled(); }
+
+// (to TVK, thickness, rotate) enabled.
+std::tuple<bool, bool, bool> Buttons(CQueltDlg& dlg)
+{
+    return {Enabled(dlg, IDC_QUELT_TO_TVK), Enabled(dlg, IDC_QUELT_THICKNESS), Enabled(dlg, IDC_QUELT_ROTATE)};
+}
+
+P3 Size(const PartsA& model)
+{
+    const Box3 b = model.GetExtent();
+    return {b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z};
+}
+
+TEST_F(QueltDlgTest, EmptyModelDisablesTheModelButtons)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        EXPECT_EQ(Buttons(d), std::make_tuple(false, false, false));
+        EXPECT_TRUE(Enabled(d, IDC_QUELT_TEXT));
+        EXPECT_EQ(d.m_model.GetCount(), 0);
+        // The view stretches to one pixel inside the client's left, right and bottom edges.
+        CRect client;
+        d.GetClientRect(&client);
+        const CRect view = d.ViewRect();
+        EXPECT_EQ(view.left, 1);
+        EXPECT_EQ(view.right, client.right - 1);
+        EXPECT_EQ(view.bottom, client.bottom - 1);
+        EXPECT_GT(view.top, 0);
+    });
+}
+
+TEST_F(QueltDlgTest, TypedSquareThickenedThenRotated)
+{
+    TypedDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        d.OnTextInput();
+        EXPECT_EQ(d.m_name, L"ＭＳ ゴシック\tab  cd");
+        EXPECT_EQ(d.m_model.GetName(), CString(d.m_name.c_str()));
+        EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'n');
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, true, true));
+
+        d.OnThickness();
+        EXPECT_NEAR(Size(d.m_model).z, 0.01 * std::sqrt(2.0), 1e-9);
+        EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'R');
+        // A solid: no thickness any more, and pressing it changes nothing.
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
+        const PLF_Sets solid = d.m_plf;
+        d.OnThickness();
+        EXPECT_EQ(d.m_plf, solid);
+    });
+}
+
+TEST_F(QueltDlgTest, ShapeFlatInXZIsThickenedAlongY)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        d.OnRotateX90();
+        const P3 flat = Size(d.m_model);
+        EXPECT_NEAR(flat.y, 0, 1e-12);
+        EXPECT_NEAR(flat.z, 1, 1e-12);
+        EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'R');
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, true, true));
+        d.OnThickness();
+        const P3 solid = Size(d.m_model);
+        EXPECT_NEAR(solid.y, 0.01 * std::sqrt(2.0), 1e-9);
+        EXPECT_NEAR(solid.z, 1, 1e-9);
+    });
+}
+
+TEST_F(QueltDlgTest, ThicknessDisabledWhereItWouldDoNothing)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        // Flat in YZ: the press would do nothing, so the button is off.
+        d.m_plf = {{Loop({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}})}};
+        d.RefreshModel();
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
+        const PLF_Sets before = d.m_plf;
+        d.OnThickness();
+        EXPECT_EQ(d.m_plf, before);
+    });
+}
+
+TEST_F(QueltDlgTest, OutlinesTurningBothWaysAddTheHolePart)
+{
+    TypedDlg dlg;
+    // An outer square counter-clockwise and a hole clockwise in one list.
+    dlg.outlines = {{Loop({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}),
+                     Loop({{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}})}};
+    Run(dlg, [](CQueltDlg& d) {
+        d.OnTextInput();
+        ASSERT_EQ(d.m_model.GetCount(), 2);
+        const Parts1 extra = d.m_model.GetAt(1);
+        EXPECT_EQ(extra.GetPenStyle(), 1);
+        EXPECT_EQ(extra.MetricP::GetWidth(), 0.7);
+        EXPECT_EQ(extra.GetPenColor(), COLORREF(0));
+        EXPECT_EQ(extra.GetName(), CString(L""));
+    });
+}
+
+TEST_F(QueltDlgTest, ViewPaintedInTheDialogsCoordinates)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        QWidget* view = WidgetFromHandle(d.m_view.GetSafeHwnd());
+        const QImage picture = view->grab().toImage();
+        // The mapping meets the mouse tools' points: the view's rectangle
+        // as the dialog sees it, bottom up.
+        const CRect r = d.ViewRect();
+        EXPECT_EQ(d.m_map.m_device, (Map2D::DeviceRect{r.left, r.bottom, r.right, r.top}));
+        // The square is drawn inside the view, away from its edges.
+        int marked = 0;
+        for (int y = 5; y < picture.height() - 5; ++y)
+            for (int x = 5; x < picture.width() - 5; ++x)
+                marked += picture.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(marked, 100);
+    });
+}
+
+TEST_F(QueltDlgTest, CancelledTextInputChangesNothing)
+{
+    TypedDlg dlg;
+    dlg.answer = IDCANCEL;
+    Run(dlg, [](CQueltDlg& d) {
+        d.OnTextInput();
+        EXPECT_EQ(d.m_model.GetCount(), 0);
+        EXPECT_EQ(d.m_name, L"");
+    });
+}
+
+TEST_F(QueltDlgTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox)
+{
+    for (const UINT id : {16u, 31u, 32u}) {
+        CQueltDlg dlg;
+        std::wstring about;
+        Run(dlg, [&](CQueltDlg& d) {
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget(); box && box->windowTitle() != "") {
+                    about = box->windowTitle().toStdWString();
+                    if (about == L"ﾊﾞｰｼﾞｮﾝ情報")
+                        static_cast<QDialog*>(box)->done(IDOK);
+                }
+            });
+            MSG msg;
+            msg.hwnd = d.GetSafeHwnd();
+            msg.message = WM_SYSCOMMAND;
+            msg.wParam = id;
+            d.OnWindowMessage(msg);
+            // The check runs while its results still live.
+            QApplication::processEvents();
+        });
+        EXPECT_EQ(about == L"ﾊﾞｰｼﾞｮﾝ情報", id < 32) << id;
+    }
+}
+
+TEST_F(QueltDlgTest, AboutItemOfTheContextMenuPostsTheSystemCommand)
+{
+    CQueltDlg dlg;
+    std::wstring about;
+    Run(dlg, [&](CQueltDlg& d) {
+        QAction* item = nullptr;
+        for (QAction* a : WidgetFromHandle(d.GetSafeHwnd())->actions())
+            if (a->text() == QString::fromStdWString(L"ﾊﾞｰｼﾞｮﾝ情報(&A)..."))
+                item = a;
+        ASSERT_NE(item, nullptr);
+        QTimer::singleShot(0, [&] {
+            // The posted command arrives first; the box is up on the next turn.
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    about = box->windowTitle().toStdWString();
+                    static_cast<QDialog*>(box)->done(IDOK);
+                }
+            });
+        });
+        item->trigger();
+        for (int i = 0; i < 5 && about.empty(); ++i)
+            QApplication::processEvents();
+    });
+    EXPECT_EQ(about, L"ﾊﾞｰｼﾞｮﾝ情報");
+}
+
+TEST_F(QueltDlgTest, PositionRestoredInTheNextRun)
+{
+    CRect moved;
+    {
+        CQueltDlg dlg;
+        Run(dlg, [&](CQueltDlg& d) {
+            CRect r;
+            d.GetWindowRect(&r);
+            d.MoveWindow(11, 13, r.Width(), r.Height());
+            d.GetWindowRect(&moved);
+        });
+    }
+    CQueltDlg again;
+    Run(again, [&](CQueltDlg& d) {
+        CRect r;
+        d.GetWindowRect(&r);
+        EXPECT_EQ(r.left, moved.left);
+        EXPECT_EQ(r.top, moved.top);
+    });
+}
+
+// A unit cube as OBJ text.
+const char kCubeObj[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                        "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+const char kTriangleStl[] = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 2 0\n"
+                            "endloop\nendfacet\nendsolid t\n";
+
+class QueltDropTest : public QueltDlgTest {
+protected:
+    std::wstring m_cube, m_stl, m_bad;
+    std::vector<std::wstring> m_boxes;
+
+    void SetUp() override
+    {
+        QueltDlgTest::SetUp();
+        m_cube = Write("/cube.obj", kCubeObj);
+        m_stl = Write("/other.stl", kTriangleStl);
+        m_bad = Write("/unreadable.xyz", "no model here\n");
+        SetMessageBoxResponder([this](const MessageBoxView& box) {
+            m_boxes.push_back(box.text);
+            return box.defaultAnswer;
+        });
+    }
+    std::wstring Write(const std::string& name, const std::string& text)
+    {
+        const std::wstring path = m_env.Wide(name);
+        EXPECT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+        return path;
+    }
+};
+
+TEST_F(QueltDropTest, FirstReadableNameOfTheDropIsTaken)
+{
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        d.OnDropFiles(MakeDropList({m_bad, m_cube, m_stl}));
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0], L"この形式はサポートしていません\n" + m_bad);
+        EXPECT_EQ(d.m_name, m_cube);
+        const P3 size = Size(d.m_model);
+        EXPECT_NEAR(size.x, 1, 1e-9);
+        EXPECT_NEAR(size.y, 1, 1e-9);
+        EXPECT_NEAR(size.z, 1, 1e-9);
+        EXPECT_FALSE(d.m_plf.empty());
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
+    });
+}
+
+TEST_F(QueltDropTest, RefusedFileKeepsModelAndName)
+{
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        d.OnDropFiles(MakeDropList({m_stl}));
+        ASSERT_EQ(d.m_name, m_stl);
+        const int parts = d.m_model.GetCount();
+        d.OnDropFiles(MakeDropList({m_bad}));
+        EXPECT_EQ(m_boxes.size(), 1u);
+        // The Part named the model after the refused file here.
+        EXPECT_EQ(d.m_name, m_stl);
+        EXPECT_EQ(d.m_model.GetCount(), parts);
+        d.OnRotateX90();
+        EXPECT_EQ(d.m_model.GetName(), CString(m_stl.c_str()));
+    });
+}
+
+TEST_F(QueltDropTest, ToolkitDropGivesNamesInOrderAndLinkTargets)
+{
+    const std::string link = m_env.Sys() + "/link.obj";
+    ASSERT_EQ(symlink(ToSysPath(m_cube).c_str(), link.c_str()), 0);
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(ToSysPath(m_bad))),
+                      QUrl::fromLocalFile(QString::fromStdString(link))});
+        QWidget* target = WidgetFromHandle(d.GetSafeHwnd());
+        // The toolkit delivers a drop to the target its drag entered.
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(d.m_name, m_cube);
+    });
+}
+
+TEST(DroppedFiles, CountThenEachNameInOrder)
+{
+    HDROP drop = MakeDropList({L"\\a\\x.obj", L"\\b\\long name.stl"});
+    EXPECT_EQ(DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFileW(drop, 1, nullptr, 0), 16u);
+    wchar_t small[5];
+    EXPECT_EQ(DragQueryFileW(drop, 1, small, 5), 4u);
+    EXPECT_EQ(std::wstring(small), L"\\b\\l");
+    EXPECT_EQ(DragQueryFileW(drop, 2, small, 5), 0u);
+    EXPECT_EQ(GetDroppedFiles(drop), (std::vector<std::wstring>{L"\\a\\x.obj", L"\\b\\long name.stl"}));
+    DragFinish(drop);
+}
+
+TEST_F(QueltDlgTest, NoCommandRunsInsideAnother)
+{
+    struct NestingDlg : TypedDlg {
+        INT_PTR RunTextInput(PLF_Sets& o, std::wstring& f, std::wstring& t) override
+        {
+            // A button press while the text dialog runs.
+            OnCommand(IDC_QUELT_ROTATE, BN_CLICKED);
+            return TypedDlg::RunTextInput(o, f, t);
+        }
+    };
+    NestingDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        d.OnCommand(IDC_QUELT_TEXT, BN_CLICKED);
+        // The square stays in the XY plane: the rotation did not run.
+        EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'n');
+        EXPECT_NEAR(Size(d.m_model).z, 0, 1e-12);
+    });
+}
+
+// The "&TVK に" command with the user pattern folders in the scratch folder
+// and, where a case asks, a companion of the test's own: a verified window
+// record of a live process and its channel socket.
+class QueltToTVKTest : public QueltDlgTest {
+protected:
+    std::wstring m_user;
+    std::vector<std::wstring> m_boxes;
+    int m_pid = 0;
+    int m_socket = -1;
+
+    void SetUp() override
+    {
+        QueltDlgTest::SetUp();
+        RunSh("mkdir -p \"$0/user\" \"$0/make\"", {m_env.Sys()});
+        m_user = m_env.Wide("/user");
+        SetUser_PatData(m_user.c_str());
+        SetUser_PatMake(m_env.Wide("/make").c_str());
+        SetMessageBoxResponder([this](const MessageBoxView& box) {
+            m_boxes.push_back(box.text);
+            return box.defaultAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        if (m_socket >= 0)
+            close(m_socket);
+        if (m_pid)
+            RunSh("kill \"$0\"", {std::to_string(m_pid)});
+        QueltDlgTest::TearDown();
+    }
+    void StartCompanion()
+    {
+        RunSh("sleep 60 >/dev/null 2>&1 & echo $! > \"$0/pid\"", {m_env.Sys()});
+        m_pid = std::stoi(ReadSysFile(m_env.Sys() + "/pid"));
+        const std::string folder = ToSysPath(PeerWindowFolder());
+        const std::string name = std::to_string(m_pid) + "_1234560";
+        WriteSysFile(folder + name + ".win", FormatPeerRecord(PeerWindow{m_pid, L"HewmarkFrame", L"墓石設計"}));
+        m_socket = BindDatagram(folder, name + ".sock");
+        ASSERT_GE(m_socket, 0);
+    }
+    // The messages that reached the companion (not its activate requests).
+    int ReceivedMessages()
+    {
+        int n = 0;
+        char data[64];
+        ssize_t size;
+        while ((size = recv(m_socket, data, sizeof data, 0)) >= 0) {
+            ChannelRequest r;
+            n += ParseChannelDatagram(data, size_t(size), r) && r.kind == ChannelKind::Message;
+        }
+        return n;
+    }
+    // Presses "&TVK に" on a typed square.
+    void PressOnSquare(CQueltDlg& dlg)
+    {
+        Run(dlg, [](CQueltDlg& d) {
+            d.m_plf = SquareXY();
+            d.RefreshModel();
+            d.OnCommand(IDC_QUELT_TO_TVK, BN_CLICKED);
+        });
+    }
+};
+
+TEST_F(QueltToTVKTest, WithoutCompanionTheCodeIsDrawnAndNothingWritten)
+{
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(FileExistsW(m_user + L"\\-000.tvk"));
+    EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
+    // The single-use code -000 was taken by the press.
+    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
+}
+
+TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
+{
+    StartCompanion();
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    // The pattern writer refuses (it is not built yet): the Part handed the
+    // companion a code whose file did not exist.
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], L"ファイルに保存できません\n" + m_user + L"\\-000.tvk");
+    EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
+    EXPECT_EQ(ReceivedMessages(), 0);
+    // The code drawn stays used.
+    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
+}
+
+TEST(ScaledPattern, LargestSizeBecomes80InBu)
+{
+    const struct {
+        P3 max;
+        double factor;
+    } cases[] = {
+        {{2, 1, 0.5}, 40},
+        // One size only: it becomes 80.
+        {{0, 0, 5}, 16},
+        {{0.5, 4, 0}, 20},
+    };
+    for (const auto& c : cases) {
+        PartsA_C3M model;
+        Parts1 part;
+        part.AddLine({0, 0, 0}, c.max);
+        model.Add(part);
+        model.SetUnit(2);
+        const PartsA_C3M pattern = ScaledPattern(model);
+        const Box3 box = pattern.GetExtent();
+        EXPECT_NEAR(box.max.x, c.max.x * c.factor, 1e-9);
+        EXPECT_NEAR(box.max.y, c.max.y * c.factor, 1e-9);
+        EXPECT_NEAR(box.max.z, c.max.z * c.factor, 1e-9);
+        EXPECT_EQ(pattern.GetUnit(), 5);
+        // The model itself is left as it was.
+        EXPECT_EQ(model.GetExtent().max.x, c.max.x);
+    }
+}
+
+TEST(ScaledPattern, OutlineFacesBecomeLines)
+{
+    PartsA_C3M model;
+    Parts1 part;
+    P3A square;
+    for (const P3& p : {P3{0, 0, 0}, P3{1, 0, 0}, P3{1, 1, 0}, P3{0, 1, 0}})
+        square.Add(p);
+    part.AddFace0(square, 0);
+    model.Add(part);
+    EXPECT_EQ(ScaledPattern(model).GetLineCount(), 3);
+    EXPECT_EQ(model.GetLineCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "web/VersionTexts.h"
+
+#include "platform/MessageBox.h"
+#include "platform/Monitors.h"
+#include "platform/Wnd.h"
+#include "system/FVersion.h"
+#include "system/Paths.h"
+#include "system/SysInfo.h"
+#include "system/TempFolders.h"
+
+namespace {
+
+bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    return CString(a.c_str()).CompareNoCase(b.c_str()) == 0;
+}
+
+} // namespace
+
+double GetDpiScale(HWND hwnd)
+{
+    return GetDpiForWindow(hwnd) / 96.0;
+}
+
+std::wstring DpiText()
+{
+    const CWnd* main = AfxGetMainWnd();
+    const double scale = GetDpiScale(main ? main->GetSafeHwnd() : nullptr);
+    if (scale == 1.0)
+        return {};
+    return L"  DPI " + std::to_wstring(static_cast<long long>(scale * 100)) + L"%";
+}
+
+std::wstring CompilerVersionText()
+{
+#if defined(__clang__)
+    return L" Clang " + std::to_wstring(__clang_major__) + L" ";
+#elif defined(__GNUC__)
+    return L" GCC " + std::to_wstring(__GNUC__) + L" ";
+#else
+    return L" C++ ";
+#endif
+}
+
+std::wstring ProgramVersionText()
+{
+    const std::wstring file = GetModulePathW();
+    const std::wstring name = GetFileName(file);
+    const std::wstring program = GetProgramName();
+    std::wstring text;
+    if (!program.empty() && name != program && !SameNameIgnoringCase(name, program))
+        text = L"(" + name + L")";
+    const std::wstring version = GetFileVersionText(file);
+    if (!version.empty())
+        text += L" Ver." + NormalizeVersionText(version) + L" ";
+    return text;
+}
+
+std::wstring VersionInfoText()
+{
+    return L" " + ProgramVersionText() + CompilerVersionText();
+}
+
+std::wstring VersionInfoTextWithDpi()
+{
+    return VersionInfoText() + DpiText();
+}
+
+std::wstring NormalizeVersionText(const std::wstring& version)
+{
+    std::wstring text;
+    for (const wchar_t c : version)
+        if (c != L' ')
+            text += c == L',' ? L'.' : c;
+    return text;
+}
+
+std::wstring GetFileVersionText(const std::wstring& path)
+{
+    return FVersion(path.c_str()).GetFileVersion().GetString();
+}
+
+std::wstring GetProductVersionText(const std::wstring& path)
+{
+    return FVersion(path.c_str()).GetProductVersion().GetString();
+}
