@@ -207,6 +207,9 @@ std::wstring NextOutputName(int kind, bool consume)
     Message progress;
     progress.SetTextRange(L"次の番号を検索中．．．", kAttempts, Color16ToRGB(10));
     std::wstring result;
+    // The counter moves past every taken code; under the mutex no other
+    // drawer sees the steps between, so it is stored once, at the end.
+    bool moved = false;
     for (int attempt = 0; attempt < kAttempts && result.empty(); ++attempt) {
         progress.Step();
         const int64_t r = next(value);
@@ -217,13 +220,15 @@ std::wstring NextOutputName(int kind, bool consume)
             break;
         }
         value = next(r + 1);
-        env.WriteString(kSection, key.key, CounterToText(value).c_str());
+        moved = true;
         if (free)
             result = c.pattern;
     }
     if (result.empty()) {
         env.WriteString(kSection, key.key, L"0000");
         result = std::wstring(GetUser_PatData().GetString()) + L"FileFull.TVK";
+    } else if (moved) {
+        env.WriteString(kSection, key.key, CounterToText(value).c_str());
     }
     mutex.Unlock();
     return result;
