@@ -235,6 +235,19 @@ public:
     // The convex polygons of the faces (MakeFacePolygons fills them).
     const PgonA& GetFacePolygons() const { return m_pgons; }
 
+    // --- Joints of faces (conversion/PartsA_CTVK.cpp) ---------------------------
+
+    // Joins each listed face to the joint of its side ("MA1" .. "MH2" on the
+    // sides of the box of the line parts, else "MC", "MD", "ME", "MX", "MY",
+    // "MZ" or "MJ" with the joint count + 1), making the joint and its
+    // variable (value) when missing; sets the faces' joint flags. 1.
+    virtual int SetFaceJoints(const CArray<int, int>& faces, double value);
+    // Keeps the joints that have a first face, renumbered from 0. 1.
+    virtual int PurgeJoints();
+    // Swap joint i with the next (previous) one; false out of range.
+    virtual bool MoveJointDown(int i);
+    virtual bool MoveJointUp(int i);
+
     // --- Evaluation -----------------------------------------------------------
 
     // Evaluates every variable: the plain named ones until no value changes
