@@ -23,6 +23,7 @@
 #include "conversion/PartsA_CTVK.h"
 #include "system/TempFolders.h"
 #include "tests/common/FaceMeshes.h"
+#include "tests/conversion/ConvertModels.h"
 
 namespace {
 
@@ -78,16 +79,6 @@ PartsA MakeModel(int n)
     return model;
 }
 
-std::wstring Text(MaPat& p)
-{
-    CStringArray lines;
-    p.ExportText(lines);
-    std::wstring all;
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i)
-        all += lines[i].Std();
-    return all;
-}
-
 MaPatE ConvertCopy(const PartsA& model, bool plain)
 {
     PartsA_CTVK c;
@@ -125,7 +116,7 @@ double RunSize(int n)
     if (n <= kPlainUpTo) {
         MaPatE plain;
         const double p = Seconds([&] { plain = ConvertCopy(model, true); });
-        Report(n, "Convert", convert, p, Text(plain) == Text(first) ? "texts identical" : "TEXTS DIFFER");
+        Report(n, "Convert", convert, p, models::TvkText(plain) == models::TvkText(first) ? "texts identical" : "TEXTS DIFFER");
     } else {
         Report(n, "Convert", convert, 0, "(straightforward skipped)");
     }
@@ -138,7 +129,7 @@ double RunSize(int n)
     if (n <= kPlainUpTo) {
         MaPatE plain;
         const double p = Seconds([&] { plain = MergeWith(again, path, true); });
-        Report(n, "MaPat_MergePrevious", merge, p, Text(plain) == Text(merged) ? "texts identical" : "TEXTS DIFFER");
+        Report(n, "MaPat_MergePrevious", merge, p, models::TvkText(plain) == models::TvkText(merged) ? "texts identical" : "TEXTS DIFFER");
     } else {
         Report(n, "MaPat_MergePrevious", merge, 0, "(straightforward skipped)");
     }

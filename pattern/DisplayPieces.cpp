@@ -58,6 +58,29 @@ void AddDividedPieces(Parts& parts, const Pgon& polygon)
     }
 }
 
+Parts SizeLabelParts(const P3& s, const P3& e, const wchar_t* name, const Box3& box, bool withLines)
+{
+    const double d = 0.1 * ((box.min + box.max) * 0.5).Length();
+    const P3 mid = (s + e) * 0.5;
+    P3 q = mid;
+    switch ((e - s).AxisCode()) {
+    case 0x11: q.y -= d; break;
+    case 0x12: q.y += d; break;
+    case 0x22:
+    case 0x32: q.x -= d; break;
+    default: q.x += d; break;
+    }
+    Parts result;
+    result.AddText0(q, name);
+    if (withLines) {
+        const P3 s2 = q - mid + s, e2 = q - mid + e;
+        result.AddLine(s2, e2);
+        result.AddLine(s, s2);
+        result.AddLine(e, e2);
+    }
+    return result;
+}
+
 namespace {
 
 void AddTriangle(Parts& parts, const P3& a, const P3& b, const P3& c)

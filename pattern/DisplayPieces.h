@@ -33,6 +33,12 @@ bool RemoveRepeatedPoints(P3A& points);
 // pieces are left out.
 void AddDividedPieces(Parts& parts, const Pgon& polygon);
 
+// The label name of the dimension s-e, moved off the line by a tenth of the
+// distance from the origin to the centre of box (+X down, -X up, -Y and -Z
+// left, others right); with lines also the dimension line through the label
+// and its two extension lines.
+Parts SizeLabelParts(const P3& s, const P3& e, const wchar_t* name, const Box3& box, bool withLines);
+
 // A slab of depth w under the triangle a b c (normal n) as eight triangles,
 // every corner pushed outwards by 0.01 w along its side quads' normals.
 void AddJointSlab(Parts& parts, P3 a, P3 b, P3 c, const P3& n, double w);

@@ -235,33 +235,15 @@ Parts MaPat::MakeFacePart(int i, int)
 
 Parts MaPat::MakeSizePart(int i, bool withLines)
 {
-    Parts result;
     P3 s, e;
     CString name;
     if (!GetSizeLine(i, s, e, name))
-        return result;
+        return Parts();
     Box3 box = GetBox();
     const P3 extent = box.max - box.min;
     if (extent.x == 0 && extent.y == 0 && extent.z == 0)
         box = MakeLineParts().GetExtent();
-    const double d = 0.1 * ((box.min + box.max) * 0.5).Length();
-    const P3 mid = (s + e) * 0.5;
-    P3 q = mid;
-    switch ((e - s).AxisCode()) {
-    case 0x11: q.y -= d; break;
-    case 0x12: q.y += d; break;
-    case 0x22:
-    case 0x32: q.x -= d; break;
-    default: q.x += d; break;
-    }
-    result.AddText0(q, name);
-    if (withLines) {
-        const P3 s2 = q - mid + s, e2 = q - mid + e;
-        result.AddLine(s2, e2);
-        result.AddLine(s, s2);
-        result.AddLine(e, e2);
-    }
-    return result;
+    return SizeLabelParts(s, e, name, box, withLines);
 }
 
 Parts MaPat::MakeJointPart(int i, bool outline)

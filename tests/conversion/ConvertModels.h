@@ -76,6 +76,7 @@ inline std::wstring TvkText(MaPat& p)
     return all;
 }
 
+#ifdef QUELT_TEST_DATA
 // A golden TVK text of tests/data/conversion (UTF-8, CR LF).
 inline std::wstring GoldenText(const char* name)
 {
@@ -93,5 +94,6 @@ inline bool SameAsGolden(const char* name, const std::wstring& text)
     out << WideToUtf8(text);
     return false;
 }
+#endif
 
 } // namespace models

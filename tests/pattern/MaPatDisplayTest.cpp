@@ -8,19 +8,14 @@
 #include "pattern/DisplayPieces.h"
 #include "pattern/MaPat.h"
 #include "system/StrToolsCS.h"
+#include "tests/common/FaceMeshes.h"
 #include "tests/pattern/DisplayPattern.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
 
 namespace {
 
-P3A Points(std::initializer_list<P3> list)
-{
-    P3A points;
-    for (const P3& q : list)
-        points.Add(q);
-    return points;
-}
+using meshes::Poly;
 
 // A unit square in z = 0 with its four corners.
 struct Square {
@@ -45,11 +40,11 @@ TEST(PatternDisplay, RemoveRepeatedPointsDropsOnlyRepeatsOfThePointBefore)
         bool result;
         P3A out;
     } cases[] = {
-        {Points({A, A, B, B, A}), true, Points({A, B, A})},
-        {Points({A, nearA, A}), true, Points({A, nearA, A})}, // exact test only
-        {Points({A}), false, Points({A})},
-        {Points({}), false, Points({})},
-        {Points({B, B, B}), true, Points({B})},
+        {Poly({A, A, B, B, A}), true, Poly({A, B, A})},
+        {Poly({A, nearA, A}), true, Poly({A, nearA, A})}, // exact test only
+        {Poly({A}), false, Poly({A})},
+        {Poly({}), false, Poly({})},
+        {Poly({B, B, B}), true, Poly({B})},
     };
     for (auto& c : cases) {
         P3A points = c.in;
