@@ -21,6 +21,7 @@
 #include "conversion/FacePipeline.h"
 #include "conversion/MaPatMerge.h"
 #include "conversion/PartsA_CTVK.h"
+#include "platform/SysTime.h"
 #include "system/TempFolders.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/conversion/ConvertModels.h"
@@ -147,6 +148,8 @@ int main(int argc, char** argv)
         sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty())
         sizes = {10000, 100000, 1000000};
+    // A fixed clock: the texts compared carry the save time.
+    SetWallClockSource([] { return int64_t(1767323045); });
     double last = 0;
     for (int n : sizes)
         last = RunSize(n);
