@@ -180,23 +180,28 @@ void CarryReferenceVertices(const MaPatE& O, MaPatE& P)
 }
 
 // Step 7: O's variables appended behind P's ("A", "B", "H" bound to P's own
-// by name; O's joint variables set aside).
+// by name; O's joint variables set aside). Only those few are copied: a copy
+// renames its record, which makes the next add scan the whole table.
 void AppendPreviousVars(const MaPatE& O, MaPatE& P)
 {
     for (int i = 0; i < O.GetVarCount(); ++i) {
         const MaVarS* source = O.GetVarS(i);
         if (!source)
             continue;
-        MaVarS v(*source);
-        const CString name = v.GetName();
-        if (name == L"A" || name == L"B" || name == L"H") {
-            v.SetFormula(name);
-            v.MakeText();
-        } else if (name == L"MA1" || name == L"MA2" || name == L"MB1" || name == L"MB2" || name == L"MH1" ||
-                   name == L"MH2") {
-            v.SetName(L"$Del_" + name);
-            v.MakeText();
+        const CString name = source->GetName();
+        const bool size = name == L"A" || name == L"B" || name == L"H";
+        const bool joint = name == L"MA1" || name == L"MA2" || name == L"MB1" || name == L"MB2" || name == L"MH1" ||
+                           name == L"MH2";
+        if (!size && !joint) {
+            P.AddVarS(*source);
+            continue;
         }
+        MaVarS v(*source);
+        if (size)
+            v.SetFormula(name);
+        else
+            v.SetName(L"$Del_" + name);
+        v.MakeText();
         P.AddVarS(v);
     }
 }
