@@ -111,26 +111,30 @@ double RunSize(int n)
     };
     stage("PartsA_JoinFaces", [&] { PartsA_JoinFaces(model); });
     stage("PartsA_MakeEdges w", [&] { PartsA_MakeEdges(model, 'w'); });
+    // The straightforward form runs first, so that neither gains from the
+    // other's warmed heap.
+    MaPatE plain;
+    const double p = n <= kPlainUpTo ? Seconds([&] { plain = ConvertCopy(model, true); }) : 0;
     MaPatE first;
     const double convert = Seconds([&] { first = ConvertCopy(model, false); });
     total += convert;
     if (n <= kPlainUpTo) {
-        MaPatE plain;
-        const double p = Seconds([&] { plain = ConvertCopy(model, true); });
-        Report(n, "Convert", convert, p, models::TvkText(plain) == models::TvkText(first) ? "texts identical" : "TEXTS DIFFER");
+        const bool same = models::TvkText(plain) == models::TvkText(first);
+        Report(n, "Convert", convert, p, same ? "texts identical" : "TEXTS DIFFER");
     } else {
         Report(n, "Convert", convert, 0, "(straightforward skipped)");
     }
     stage("Save", [&] { first.Save(path); });
     MaPatE again;
     stage("Convert again", [&] { again = ConvertCopy(model, false); });
+    MaPatE plainMerged;
+    const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = MergeWith(again, path, true); }) : 0;
     MaPatE merged;
     const double merge = Seconds([&] { merged = MergeWith(again, path, false); });
     total += merge;
     if (n <= kPlainUpTo) {
-        MaPatE plain;
-        const double p = Seconds([&] { plain = MergeWith(again, path, true); });
-        Report(n, "MaPat_MergePrevious", merge, p, models::TvkText(plain) == models::TvkText(merged) ? "texts identical" : "TEXTS DIFFER");
+        const bool same = models::TvkText(plainMerged) == models::TvkText(merged);
+        Report(n, "MaPat_MergePrevious", merge, pm, same ? "texts identical" : "TEXTS DIFFER");
     } else {
         Report(n, "MaPat_MergePrevious", merge, 0, "(straightforward skipped)");
     }
