@@ -92,7 +92,8 @@ protected:
     void AfterImport(const wchar_t* path, const CString& ext);
 };
 
-// The cache file of a source: the source itself for an efw file; else
+// The cache file of a source: the source itself for an efw file or when
+// there is no private temporary folder; else
 // <temp>PartsA.tmp\<build date value>\<ext>\<16 hex digits of a hash of the
 // whole path>\<file name>.efw, its folders made (the build folder handed to
 // the deletion at exit when new).

@@ -108,9 +108,11 @@ CString EfwCacheKey(const wchar_t* path)
 
 CString GetEfwCachePath(const wchar_t* path)
 {
-    if (ExtOf(path) == L"efw")
+    const CString temp = GetTempFolderCS();
+    // Without a private temporary folder there is no cache.
+    if (ExtOf(path) == L"efw" || temp.IsEmpty())
         return CString(path);
-    const CString build = CString(GetTempFolderCS()) + L"PartsA.tmp\\" + DoubleToCStr(BuildDateValue(), 15);
+    const CString build = temp + L"PartsA.tmp\\" + DoubleToCStr(BuildDateValue(), 15);
     const CString folder = build + L"\\" + CString(ExtOf(path).c_str()) + L"\\" + EfwCacheKey(path);
     if (!FolderExistsW(folder.Std())) {
         if (!FolderExistsW(build.Std()))
