@@ -7,12 +7,12 @@
 // ExportEMF of the largest model: time and file size, against writing its
 // parts text.
 //   bench_ImportCacheBench [largest triangle count]
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
 
+#include "bench/Stopwatch.h"
 #include "conversion/PartsA_C3D.h"
 #include "conversion/PartsA_To.h"
 #include "system/Files.h"
@@ -21,15 +21,6 @@
 #include "tests/common/FaceMeshes.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& fn)
-{
-    const auto start = Clock::now();
-    fn();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 void SetCache(int on)
 {
