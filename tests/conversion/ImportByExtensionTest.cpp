@@ -235,3 +235,17 @@ TEST(ImportByExtension, ExtensionTests)
         EXPECT_EQ(c.c3mExport, PartsA_C3M_CanExport(c.path));
     }
 }
+
+TEST(ImportByExtension, PatternsReportTheirLoad)
+{
+    ScratchFolder dir;
+    const std::string seed = std::string(QUELT_TEST_DATA) + "/../../fuzz/seeds/tvk_text_fuzz/read_2010_utf16.tvk";
+    WriteSysFile(dir.Path() + "/p.TVK", ReadSysFile(seed));
+    PartsA_C3M m;
+    ASSERT_TRUE(m.Import(dir.WidePath("/p.TVK").c_str()));
+    EXPECT_LT(0, m.GetCount());
+    EXPECT_LT(0, m.GetVertexCount());
+    EXPECT_NE(PartsA_C3M::kNoUnit, m.GetUnit());
+    EXPECT_FALSE(m.Import(dir.WidePath("/missing.tvk").c_str()));
+    EXPECT_EQ(0, m.GetCount());
+}
