@@ -78,7 +78,7 @@ public:
 
     // The place of a format whose reader or writer belongs to a subsystem
     // not built yet (OBJ, eqa and tej reading and writing, DXF reading, X3D
-    // writing, tvr and tvk reading, t8q writing): false, nothing read or
+    // writing, tvr reading, t8q writing): false, nothing read or
     // written.
     bool WaitsOnLaterSubsystem(const wchar_t*) { return false; }
 
@@ -92,7 +92,8 @@ protected:
     void AfterImport(const wchar_t* path, const CString& ext);
 };
 
-// The cache file of a source: the source itself for an efw file; else
+// The cache file of a source: the source itself for an efw file or when
+// there is no private temporary folder; else
 // <temp>PartsA.tmp\<build date value>\<ext>\<16 hex digits of a hash of the
 // whole path>\<file name>.efw, its folders made (the build folder handed to
 // the deletion at exit when new).
@@ -140,6 +141,10 @@ public:
     // false when the mesh reader gave nothing.
     virtual bool ReadT8Q(const wchar_t* path);
     virtual bool ReadUPT(const wchar_t*) { return false; }
+    // A pattern: its display parts (without the empty ones) when it needs
+    // the 2007 format, else its faces as one part; the unit the pattern's.
+    // False, nothing added, when the pattern cannot be loaded.
+    virtual bool ReadTVK(const wchar_t* path);
     // A placed pattern: its edges, lines and points as three parts, the
     // unit kept; false when it cannot be loaded.
     virtual bool ReadTVQ(const wchar_t* path);

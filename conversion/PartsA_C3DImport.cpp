@@ -10,6 +10,7 @@
 #include "meshio/MeshImport.h"
 #include "parts/Parts.h"
 #include "pattern/BAPat.h"
+#include "pattern/MaPat.h"
 #include "platform/CodePage.h"
 #include "platform/CrtNumbers.h"
 #include "productdata/AccessItemND.h"
@@ -63,7 +64,7 @@ const ExtRow<C3DWriter> kWriters[] = {
 };
 
 const ExtRow<C3MReader> kProductReaders[] = {
-    {L"tvr", &PartsA_C3D::WaitsOnLaterSubsystem}, {L"upt", &PartsA_C3M::ReadUPT}, {L"tvk", &PartsA_C3D::WaitsOnLaterSubsystem},
+    {L"tvr", &PartsA_C3D::WaitsOnLaterSubsystem}, {L"upt", &PartsA_C3M::ReadUPT}, {L"tvk", &PartsA_C3M::ReadTVK},
     {L"tvq", &PartsA_C3M::ReadTVQ}, {L"twn", &PartsA_C3M::ReadTWN}, {L"tej", &PartsA_C3D::WaitsOnLaterSubsystem},
     {L"t8q", &PartsA_C3M::ReadT8Q},
 };
@@ -108,9 +109,11 @@ CString EfwCacheKey(const wchar_t* path)
 
 CString GetEfwCachePath(const wchar_t* path)
 {
-    if (ExtOf(path) == L"efw")
+    const CString temp = GetTempFolderCS();
+    // Without a private temporary folder there is no cache.
+    if (ExtOf(path) == L"efw" || temp.IsEmpty())
         return CString(path);
-    const CString build = CString(GetTempFolderCS()) + L"PartsA.tmp\\" + DoubleToCStr(BuildDateValue(), 15);
+    const CString build = temp + L"PartsA.tmp\\" + DoubleToCStr(BuildDateValue(), 15);
     const CString folder = build + L"\\" + CString(ExtOf(path).c_str()) + L"\\" + EfwCacheKey(path);
     if (!FolderExistsW(folder.Std())) {
         if (!FolderExistsW(build.Std()))
@@ -274,6 +277,28 @@ bool PartsA_C3M::ReadT8Q(const wchar_t* path)
         return false;
     PartsA_C3D::operator=(PgonsA_ToPartsA(d3D_PgonsA::d3D_PgonsA_Gons(mesh)));
     SetUnit(WORD(GetT8qUnit(path, 2)));
+    return true;
+}
+
+bool PartsA_C3M::ReadTVK(const wchar_t* path)
+{
+    MaPat pattern;
+    if (!pattern.Load(path))
+        return false;
+    pattern.Relink();
+    if (pattern.NeedsFormat2007()) {
+        const PartsA parts = pattern.MakePartsA();
+        for (int i = 0; i < parts.GetCount(); ++i)
+            if (parts.GetAt(i).GetVertexCount() > 0)
+                Add(parts.GetAt(i));
+    } else {
+        Parts1 faces(pattern.MakePartsFace(true), 0, 2, L"");
+        faces.SetPenColor(0x804040);
+        faces.SetPenStyle(0);
+        faces.m_draw[Parts::kDrawFaces] = 0;
+        Add(faces);
+    }
+    SetUnit(pattern.GetUnit());
     return true;
 }
 

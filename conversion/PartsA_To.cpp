@@ -117,7 +117,8 @@ bool PartsA_To::ExportEMF(const wchar_t* path, const EyeM& eye, int width, int h
 {
     Fit fit = MakeFit(eye, width, height, kEmfDefaultSide);
     UndoAttribute attributes(path);
-    attributes.ClearRHS();
+    if (!attributes.IsError())
+        attributes.ClearRHS();
     EnhMetaF metafile;
     if (!metafile.Create(path))
         return false;

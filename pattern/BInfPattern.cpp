@@ -4,6 +4,7 @@
 
 #include "geometry/LenUnit.h"
 #include "pattern/BInf.h"
+#include "pattern/BInfNumbers.h"
 #include "platform/CrtNumbers.h"
 #include "productdata/EnvKAVO.h"
 #include "system/NumberText.h"
@@ -26,19 +27,6 @@ bool SameUnitGroup(int unit, std::initializer_list<int> group)
         if (u == unit)
             return true;
     return false;
-}
-
-bool IsPlainValueText(const CString& text, double& number)
-{
-    wchar_t* end = nullptr;
-    number = WinWcstod(text, &end);
-    return end && end != text.GetString() && *end == 0;
-}
-
-double RoundHalfUp(double v, double s)
-{
-    const double r = std::fmod(v, s);
-    return r >= s / 2 ? (v + s) - std::fmod(v + s, s) : v - r;
 }
 
 } // namespace
@@ -156,7 +144,7 @@ void BInf::CorrectLoadedSizes()
             for (int i = 0; i < sizes; ++i) {
                 double x = 0;
                 const double v = Pattern.GetSizeValue(i);
-                if (!IsCoefficientVarName(Pattern.GetSizeName(i)) && IsPlainValueText(Pattern.GetSizeValueText(i), x)
+                if (!IsCoefficientVarName(Pattern.GetSizeName(i)) && IsPlainNumber(Pattern.GetSizeValueText(i), x)
                     && x * 1e-10 > std::fabs(x - v))
                     Pattern.SetSizeValue(i, v * m);
             }
@@ -174,13 +162,13 @@ void BInf::CorrectLoadedSizes()
         double x = 0;
         const double v = Pattern.GetSizeValue(i);
         const CString text = Pattern.GetSizeValueText(i);
-        if (!IsCoefficientVarName(Pattern.GetSizeName(i)) && IsPlainValueText(text, x)
+        if (!IsCoefficientVarName(Pattern.GetSizeName(i)) && IsPlainNumber(text, x)
             && std::fabs(x - v) <= std::fabs(x) * 1e-10 && text.Find(L'.') >= 0)
-            Pattern.SetSizeValue(i, RoundHalfUp(v, s));
+            Pattern.SetSizeValue(i, SnapToStep(v, s));
     }
     for (int i = 0; i < joints; ++i)
         if (Pattern.GetJointValueText(i).Find(L'.') >= 0)
-            Pattern.SetJointValue(i, RoundHalfUp(Pattern.GetJointValue(i), s));
+            Pattern.SetJointValue(i, SnapToStep(Pattern.GetJointValue(i), s));
 }
 
 int BInf::LoadShape(const CString& shape, WORD unit)
@@ -222,7 +210,7 @@ int BInf::TakeOverPattern(const CString& shape, WORD unit)
         DimFormulas[at] = Pattern.GetSizeValueText(k);
         DimValues[at] = Pattern.GetSizeValue(k);
         double x = 0;
-        if (ownInput && !IsCoefficientVarName(DimNames[at]) && IsPlainValueText(DimFormulas[at], x) && x != 0
+        if (ownInput && !IsCoefficientVarName(DimNames[at]) && IsPlainNumber(DimFormulas[at], x) && x != 0
             && std::fabs(x - DimValues[at]) <= std::fabs(x) * 1e-10)
             DimFormulas[at] = DoubleToCStr(toInput.Convert(DimValues[at]), 15);
     }

@@ -6,6 +6,7 @@
 #include "calc/VarCnv.h"
 #include "geometry/LenUnit.h"
 #include "pattern/BInf.h"
+#include "pattern/BInfNumbers.h"
 #include "platform/CrtNumbers.h"
 #include "productdata/EnvKAVO.h"
 #include "system/NumberText.h"
@@ -34,14 +35,6 @@ int UnitShakuFlag()
     return EnvKAVO_GetInt(L"DaverErf\\BlockBAPat", L"UnitCnv3Input", 0);
 }
 
-// x snapped to the grid of step w, halves away from zero for positive x
-// and towards zero for negative x (fmod keeps the sign).
-double SnapToStep(double x, double w)
-{
-    const double r = std::fmod(x, w);
-    return r >= w / 2 ? (x + w) - std::fmod(x + w, w) : x - r;
-}
-
 // The name without trailing blanks (ASCII and ideographic).
 CString TrimRight(const CString& name)
 {
@@ -49,19 +42,6 @@ CString TrimRight(const CString& name)
     while (!s.empty() && (s.back() == L' ' || s.back() == L'\t' || s.back() == L'\x3000'))
         s.pop_back();
     return CString(s.c_str());
-}
-
-// The whole text (blanks around allowed) is one number.
-bool IsPlainNumber(const CString& text, double& value)
-{
-    std::wstring s = text.Std();
-    const auto first = s.find_first_not_of(L" \t");
-    if (first == std::wstring::npos)
-        return false;
-    s = s.substr(first, s.find_last_not_of(L" \t") - first + 1);
-    wchar_t* end = nullptr;
-    value = WinWcstod(s.c_str(), &end);
-    return end && end != s.c_str() && *end == 0;
 }
 
 bool NearlyEqual(double a, double b)

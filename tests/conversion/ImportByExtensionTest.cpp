@@ -221,12 +221,12 @@ TEST(ImportByExtension, ExtensionTests)
         const wchar_t* path;
         bool c3dImport, c3mImport, c3dExport, c3mExport;
     } cases[] = {
-        {L"a.dxf", true, true, false, false}, {L"a.OBJ", true, true, true, true},
-        {L"a.eqa", true, true, true, true},   {L"a.svg", true, true, true, true},
-        {L"a.efw", true, true, true, true},   {L"a.tvr", false, true, false, true},
-        {L"a.tvk", false, true, false, true}, {L"a.tvq", false, true, false, false},
-        {L"a.x3d", false, false, false, false}, {L"a.t8q", false, false, false, false},
-        {L"a", false, false, false, false},
+        {L"\\x\\a.dxf", true, true, false, false}, {L"\\x\\a.OBJ", true, true, true, true},
+        {L"\\x\\a.eqa", true, true, true, true},   {L"\\x\\a.svg", true, true, true, true},
+        {L"\\x\\a.efw", true, true, true, true},   {L"\\x\\a.tvr", false, true, false, true},
+        {L"\\x\\a.tvk", false, true, false, true}, {L"\\x\\a.tvq", false, true, false, false},
+        {L"\\x\\a.x3d", false, false, false, false}, {L"\\x\\a.t8q", false, false, false, false},
+        {L"\\x\\a", false, false, false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.c3dImport, PartsA_C3D_CanImport(c.path)) << CString(c.path).Std().size();
@@ -234,4 +234,18 @@ TEST(ImportByExtension, ExtensionTests)
         EXPECT_EQ(c.c3dExport, PartsA_C3D_CanExport(c.path));
         EXPECT_EQ(c.c3mExport, PartsA_C3M_CanExport(c.path));
     }
+}
+
+TEST(ImportByExtension, PatternsReportTheirLoad)
+{
+    ScratchFolder dir;
+    const std::string seed = std::string(QUELT_TEST_DATA) + "/../../fuzz/seeds/tvk_text_fuzz/read_2010_utf16.tvk";
+    WriteSysFile(dir.Path() + "/p.TVK", ReadSysFile(seed));
+    PartsA_C3M m;
+    ASSERT_TRUE(m.Import(dir.WidePath("/p.TVK").c_str()));
+    EXPECT_LT(0, m.GetCount());
+    EXPECT_LT(0, m.GetVertexCount());
+    EXPECT_NE(PartsA_C3M::kNoUnit, m.GetUnit());
+    EXPECT_FALSE(m.Import(dir.WidePath("/missing.tvk").c_str()));
+    EXPECT_EQ(0, m.GetCount());
 }

@@ -115,9 +115,9 @@ TEST(PartsDrawing, ExportEmfWritesFittedPictures)
         int w, h;
         RECTL bounds, frame;
     } cases[] = {
-        {"/a.emf", 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
-        {"/b.emf", 20000, 0, {0, 0, 0, 0}, {0, 0, 0, 0}},
-        {"/c.emf", 5, 5, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"/a.emf", 0, 0, {25, 12, 475, 237}, {662, 317, 12597, 6291}},
+        {"/b.emf", 20000, 0, {500, 2750, 9500, 7250}, {13232, 72689, 251442, 191661}},
+        {"/c.emf", 5, 5, {0, 2, 9, 7}, {0, 53, 265, 211}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(model.ExportEMF(dir.WidePath(c.name).c_str(), Preset('n'), c.w, c.h)) << c.name;
@@ -150,7 +150,8 @@ TEST(PartsDrawing, ExportEmfRestoresReadOnlyBits)
     PartsA_To model = Outline(2, 1);
     EXPECT_TRUE(model.ExportEMF(dir.WidePath("/ro.emf").c_str(), Preset('n'), 0, 0));
     EXPECT_LT(0u, HeaderOf(sys).nRecords);
-    EXPECT_NE(0, RunSh("test -w \"$0\"", {sys}));
+    // The owner's write bit is back off (root may write anyway).
+    EXPECT_EQ(0, RunSh("[ \"$(stat -c %A \"$0\" | cut -c3)\" = - ]", {sys}));
 }
 
 TEST(PartsDrawing, DrawsIntoDeviceContextsAndOffscreen)

@@ -7,6 +7,8 @@
 #include "pattern/DaverErf.h"
 #include "system/Profile.h"
 #include "system/StatusText.h"
+#include "tests/pattern/LegacyFixture.h"
+#include "tests/pattern/PatternFolders.h"
 
 namespace {
 
@@ -259,4 +261,40 @@ TEST(BInfQuantities, AccessorsByColumnName)
     EXPECT_EQ(1, b.GetFlips()[2]);
     b.SetPartVertex2(9);
     EXPECT_EQ(9, b.GetPart2Vertex());
+}
+
+TEST(BInfQuantities, LoadShapeTakesThePatternOver)
+{
+    PatternFolders folders;
+    folders.Make("/kavo/00123.tvq", legacy_fixture::Tables().Tvq());
+    DaverErf d;
+    d.SetPlacement1(4, 5);
+    d.SetTally(0);
+    d.SetKind(L"K");
+    d.SetMoveXFormula(L"7", nullptr, kNone);
+    EXPECT_EQ(0, d.LoadShape(L"999", 5));
+    EXPECT_EQ(1, d.LoadShape(L"123", 5));
+    EXPECT_EQ(CString(L"123"), d.GetShape());
+    EXPECT_EQ(0, d.GetPatternFileFlag());
+    const BAPat& pattern = d.GetPattern();
+    ASSERT_EQ(pattern.CountSizes(), d.GetSizeCount());
+    ASSERT_LT(0, d.GetSizeCount());
+    for (int k = 0; k < d.GetSizeCount(); ++k) {
+        EXPECT_EQ(pattern.GetSizeName(k), d.GetSizeName(k)) << k;
+        EXPECT_DOUBLE_EQ(pattern.GetSizeValue(k), d.GetSizeValue(k)) << k;
+    }
+    EXPECT_EQ(pattern.CountJoints(), d.GetJointCount());
+    EXPECT_EQ(-1, d.GetPlacementPart1());
+    EXPECT_EQ(1, d.GetTally());
+    EXPECT_EQ(CString(), d.GetKind());
+    EXPECT_EQ(CString(), d.GetMoveXFormula());
+    EXPECT_EQ(0.0, d.GetMoveX());
+
+    // The record's sizes are pushed into the pattern.
+    d.DimValues[0] = 15;
+    EXPECT_EQ(1, d.SyncPattern());
+    EXPECT_DOUBLE_EQ(15, d.GetPattern().GetSizeValue(d.GetPattern().FindSize(d.GetSizeName(0))));
+    d.Shape = L"999";
+    EXPECT_EQ(0, d.SyncPattern());
+    EXPECT_DOUBLE_EQ(15, d.GetSizeValue(0));
 }
