@@ -14,7 +14,7 @@
 
 namespace {
 
-enum List { kFaceList = 0, kVarSList = 1, kMejiList = 3, kVertList = 4, kEdgeList = 5 };
+enum List { kFaceList = 0, kVarSList = 1, kSizPList = 2, kMejiList = 3, kVertList = 4, kEdgeList = 5 };
 
 Profile& DrawProfile()
 {
@@ -218,6 +218,32 @@ int MaPatE::DrawVarS(CDC* dc, const EyeM* eye, const Map2D* map)
         }
     });
     DrawInOrder(Lists[kVarSList], LabelOrder(eye), dc, eye, map);
+    return 1;
+}
+
+int MaPatE::DrawSizP(CDC* dc, const EyeM* eye, const Map2D* map)
+{
+    static const auto classes = Classes(L"DrawSizPX", L"DrawSizPY", L"DrawSizPZ", L"DrawSizPO");
+    BuildClassList(NeedsRebuild(kSizPList, ClassSettings(classes)), Lists[kSizPList], classes, [&](std::vector<Parts1>& parts) {
+        int input = -1;
+        for (int i = 0; i < GetSizPCount(); ++i) {
+            const MaSizP* s = GetSizP(i);
+            if (!s) {
+                AddError(parts[3], L"SizP ... Error", i);
+                continue;
+            }
+            if (!s->IsHiddenSize()) {
+                parts[size_t(ClassOfDirection(s->GetDirection()))] += MakeSizePart(++input, true);
+                continue;
+            }
+            // An automatic size: its name at the middle of a plain line.
+            Parts automatic;
+            automatic.AddText0((s->GetStartPoint() + s->GetEndPoint()).Scale(0.5), s->GetName());
+            automatic.AddLine(s->GetStartPoint(), s->GetEndPoint());
+            parts[3] += automatic;
+        }
+    });
+    DrawInOrder(Lists[kSizPList], LabelOrder(eye), dc, eye, map);
     return 1;
 }
 

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Loops this short run on the calling thread: starting the workers costs more.
+constexpr int kSerialUpTo = 256;
+
 struct EdgeCheckState {
     CString report;
     int result = 1;
@@ -55,7 +58,7 @@ std::vector<char> LinkEdgesToFaces(MaPat& p, const PatternSideIndex& sides, Mess
 {
     const int n = p.GetEdgeCount();
     std::vector<char> onNoFace(size_t(n), 0);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kSerialUpTo)
     for (int i = 0; i < n; ++i) {
         progress.Step();
         MaEdge* e = p.GetEdge(i);
@@ -78,7 +81,7 @@ std::vector<char> FindRepeatedEdges(const MaPat& p, const PatternEdgeIndex& edge
 {
     const int n = p.GetEdgeCount();
     std::vector<char> repeated(size_t(n), 0);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kSerialUpTo)
     for (int i = 0; i < n; ++i) {
         progress.Step();
         const MaEdge* e = p.GetEdge(i);
@@ -94,7 +97,7 @@ std::vector<std::vector<std::pair<int, int>>> FindMissingEdges(const MaPat& p, c
 {
     const int n = p.GetFaceCount();
     std::vector<std::vector<std::pair<int, int>>> missing(static_cast<size_t>(n));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kSerialUpTo)
     for (int i = 0; i < n; ++i) {
         progress.Step();
         const std::vector<int> loop = ClosedFaceLoop(p, i);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// Loops this short run on the calling thread: starting the workers costs more.
+constexpr int kSerialUpTo = 256;
+
 constexpr int kMissingNeighbourReportLimit = 1024;
 
 // One thing a face adds to a marker part.
@@ -249,7 +252,7 @@ int MaPatE::CheckFaces(CDWordArray* list, CString& report)
     const int n = GetFaceCount();
     const FaceChecker checker(*this);
     std::vector<FaceFindings> findings(static_cast<size_t>(n));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n > kSerialUpTo)
     for (int i = 0; i < n; ++i) {
         progress.Step();
         findings[size_t(i)] = checker.Check(i);

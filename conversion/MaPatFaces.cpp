@@ -272,19 +272,3 @@ bool MaPatE::AddFaceAtPoints(const P3A& points)
     ResetDisplayCaches();
     return true;
 }
-
-int MaPat::PurgeJoints()
-{
-    Records<MaMeji> kept;
-    for (auto& m : Mejis)
-        if (m && m->GetLastFace() >= 0)
-            kept.push_back(std::move(m));
-    Mejis.clear();
-    for (auto& m : kept) {
-        m->SetNo(GetMejiCount());
-        m->MakeText();
-        Mejis.push_back(std::move(m));
-    }
-    ClearCaches();
-    return 1;
-}

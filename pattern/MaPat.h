@@ -563,9 +563,6 @@ public:
     virtual int RemoveVerticesFromFaces(const CArray<int, int>& vertices);
     // Listed faces that divide into several convex pieces replaced by them. 1.
     virtual int DivideFaces(const CArray<int, int>& list);
-    // Joints with a face (first face 0 or more) kept and renumbered from 0,
-    // lines rebuilt. 1.
-    virtual int PurgeJoints();
     virtual int FlipFaces(const CArray<int, int>& list);
     virtual int FlipAllFaces();
 

@@ -66,6 +66,7 @@ public:
     // settings changed since the last call. 1.
     virtual int DrawFace(CDC* dc, const EyeM* eye, const Map2D* map);
     virtual int DrawVarS(CDC* dc, const EyeM* eye, const Map2D* map);
+    virtual int DrawSizP(CDC* dc, const EyeM* eye, const Map2D* map);
     virtual int DrawMeji(CDC* dc, const EyeM* eye, const Map2D* map);
     virtual int DrawVert(CDC* dc, const EyeM* eye, const Map2D* map);
     virtual int DrawEdge(CDC* dc, const EyeM* eye, const Map2D* map);

@@ -149,15 +149,16 @@ TEST(EdgeCheck, CollapseAndCompactEdges)
 // serial form gives, on random patterns, with 1 and 8 threads.
 TEST(EdgeCheck, MatchesTheSerialFormOnRandomPatterns)
 {
-    for (unsigned seed = 1; seed <= 30; ++seed) {
+    // Above 256 records the passes run in parallel.
+    for (unsigned seed = 1; seed <= 10; ++seed) {
         MaPatE a, b;
-        MakeRandomCheckPattern(a, seed, 14, 25, 30);
-        MakeRandomCheckPattern(b, seed, 14, 25, 30);
+        MakeRandomCheckPattern(a, seed, 14, 300, 300);
+        MakeRandomCheckPattern(b, seed, 14, 300, 300);
         const PatternSideIndex sides(a);
         const PatternEdgeIndex edges(a);
         for (int x = -1; x <= 14; ++x)
             for (int y = -1; y <= 14; ++y) {
-                for (int start : {0, 3, 17}) {
+                for (int start : {0, 3, 170, 301}) {
                     if (x != y) {
                         ASSERT_EQ(a.FindFaceByEdge(x, y, start, true), sides.FindFaceByEdge(x, y, start, true));
                         ASSERT_EQ(a.FindFaceByEdge(x, y, start, false), sides.FindFaceByEdge(x, y, start, false));
@@ -253,12 +254,13 @@ TEST(FaceCheck, UnneededVertexOnAStraightRunOfABorder)
 TEST(FaceCheck, OpenSurfaceReportIsCutTheSameWayOnAnyThreadCount)
 {
     MaPatE p;
-    for (int y = 0; y <= 10; ++y)
-        for (int x = 0; x <= 10; ++x)
+    // 400 faces: the loop runs in parallel.
+    for (int y = 0; y <= 20; ++y)
+        for (int x = 0; x <= 20; ++x)
             AddTestVert(p, P3(x, y, 0), -1, -1, -1);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            AddCheckFace(p, {y * 11 + x, y * 11 + x + 1, (y + 1) * 11 + x + 1, (y + 1) * 11 + x});
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            AddCheckFace(p, {y * 21 + x, y * 21 + x + 1, (y + 1) * 21 + x + 1, (y + 1) * 21 + x});
     CString first;
     std::wstring firstMarkers;
     for (int threads : {1, 8}) {
@@ -272,7 +274,7 @@ TEST(FaceCheck, OpenSurfaceReportIsCutTheSameWayOnAnyThreadCount)
             firstMarkers = markers;
             EXPECT_GE(report.GetLength(), 1024);
             EXPECT_LT(report.GetLength(), 1024 + 200);
-            EXPECT_EQ(40, p.GetFaceCheckLayer()->GetAt(1).GetLineCount());
+            EXPECT_EQ(80, p.GetFaceCheckLayer()->GetAt(1).GetLineCount());
         } else {
             EXPECT_EQ(first, report);
             EXPECT_EQ(firstMarkers, markers);
@@ -282,9 +284,9 @@ TEST(FaceCheck, OpenSurfaceReportIsCutTheSameWayOnAnyThreadCount)
 
 TEST(FaceCheck, RandomPatternsGiveTheSameOutputOnAnyThreadCount)
 {
-    for (unsigned seed = 1; seed <= 20; ++seed) {
+    for (unsigned seed = 1; seed <= 10; ++seed) {
         MaPatE p;
-        MakeRandomCheckPattern(p, seed, 12, 40, 0);
+        MakeRandomCheckPattern(p, seed, 12, 300, 0);
         CString reports[2];
         std::vector<int> lists[2];
         std::wstring markers[2];

@@ -123,3 +123,22 @@ TEST(PatternDraw, ListsAreRebuiltOnlyAfterAChange)
     EXPECT_EQ(1, p.GetEdgeParts().GetAt(4).GetLineCount());
 }
 
+
+// Size lines W, @VMINX and D: the automatic one is a plain line with its
+// name in O whatever its direction; the input ones count 0 and 1.
+TEST(PatternDraw, AutomaticSizeLineIsAPlainLineInO)
+{
+    MaPatE p;
+    for (const wchar_t* line : {L"1 $W 10 1 1 1 1 1 1 1", L"2 $@VMINX 4 1 1 1 1 1 1 1", L"3 $D 10 2 1 1 1 1 1 1"})
+        p.AppendSizP(std::make_unique<MaSizP>(line));
+    p.GetSizP(1)->SetStartPoint(P3(0, 0, 0));
+    p.GetSizP(1)->SetEndPoint(P3(4, 0, 0));
+    EXPECT_EQ(1, p.DrawSizP(nullptr, nullptr, nullptr));
+    const PartsA list = p.GetSizPParts();
+    ASSERT_EQ(4, list.GetSize());
+    const Parts1 o = list.GetAt(3);
+    EXPECT_EQ(1, o.GetLineCount());
+    ASSERT_EQ(1, o.GetText0Count());
+    EXPECT_EQ(L"@VMINX", o.GetText0(0).m_text);
+    EXPECT_TRUE(o.GetVertex(o.GetText0(0).m_vertex).IsNear(P3(2, 0, 0)));
+}
