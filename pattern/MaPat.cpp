@@ -101,6 +101,7 @@ MaPat& MaPat::CopyFrom(const MaPat& other)
 
 void MaPat::ClearCaches()
 {
+    ++m_displayGeneration;
     m_parts.RemoveAll();
     m_pgons = PgonA();
     m_partsA.RemoveAll();

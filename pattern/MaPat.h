@@ -513,6 +513,90 @@ public:
     // or of type 1.
     bool IsProtectedVertex(int i) const;
 
+    // --- Edges: search and repair (conversion/MaPatEdges.cpp) ---------------------
+
+    // The first face at or after start with the side a-b: directed, a loop
+    // running from b to a (its closing pair included); undirected, either
+    // way, or any side starting at a when a == b. Lists of more than two
+    // entries are taken as closed. -1 when none.
+    virtual int FindFaceByEdge(int a, int b, int start, bool directed) const;
+    // The first edge at or after start joining a and b either way; -1.
+    virtual int FindEdge(int a, int b, int start) const;
+    // The first other edge at or after start with edge i's component and
+    // two vertices (either way); -1, also when there is no edge i.
+    virtual int FindDuplicateEdge(int i, int start) const;
+    // Edges for the pairs of the list (step 1: a chain, otherwise separate
+    // pairs) that lack one, shown 'l', 'e', 'w' or 'N' by the angle of their
+    // two faces. 1.
+    virtual int AddMissingEdges(const CArray<int, int>& list, int step);
+    // A chain of edges through the vertices at the points (protected,
+    // repeated and coincident ones left out); false when no vertex lies there.
+    virtual bool AddEdgesAlongPoints(const P3A& points);
+    // The listed edges put on vertex 0, then CompactEdges. 1.
+    virtual int CollapseListedEdges(const CArray<int, int>& list);
+    // Edges whose two ends are one vertex dropped, the rest renumbered. 1.
+    virtual int CompactEdges();
+    // Edge ends at the listed vertices take the edge's other end. 1.
+    virtual int CollapseEdgesAtVertices(const CArray<int, int>& vertices);
+    // The edges lying exactly on the lines of the parts (either way); 0 for
+    // no output, no parts or no lines.
+    virtual int FindEdgesOnLines(const PartsA& parts, CArray<int, int>* out) const;
+    // Sharp flag (display character) of the listed edges, lines rebuilt. 1.
+    virtual int SetEdgesSharp(const CArray<int, int>& list, int value);
+    virtual int SetEdgesKind(const CArray<int, int>& list, char kind);
+
+    // --- Faces: search and editing (conversion/MaPatFaces.cpp) -------------------
+
+    // The two faces have one loop (b's list taken as closed and rotated to
+    // a's first vertex); false when either is missing, empty or the lengths
+    // differ.
+    virtual bool IsSameFaceLoop(int a, int b) const;
+    // Listed faces reduced to one corner, compacted, joints without a face
+    // dropped. 1.
+    virtual int DeleteFaces(const CArray<int, int>& list);
+    // Faces of three or more corners kept and renumbered; joints follow. 1.
+    virtual int CompactFaces();
+    // Joint faces through the old-to-new map (-1 outside it). 1.
+    virtual int RemapJointFaces(const CArray<int, int>& map);
+    // The listed vertices taken out of every face (closed lists stored),
+    // edges added across the gaps. Corners that name no vertex are kept. 1.
+    virtual int RemoveVerticesFromFaces(const CArray<int, int>& vertices);
+    // Listed faces that divide into several convex pieces replaced by them. 1.
+    virtual int DivideFaces(const CArray<int, int>& list);
+    virtual int FlipFaces(const CArray<int, int>& list);
+    virtual int FlipAllFaces();
+
+    // --- Vertices: checks and repair (conversion/MaPatVertexCheck.cpp) -----------
+
+    // Same-place twins, undefined corners and seldom used vertices reported
+    // and marked in the vertex-check layer (MaPatE); the vertices used once
+    // go to the list. true when no twin and no vertex used once was found.
+    virtual bool CheckVertices(CArray<int, int>* list);
+    // The same without showing: the report is handed back.
+    bool CheckVertices(CArray<int, int>* list, CString& report);
+    // CheckVertices; when it fails the found vertices are cleared.
+    virtual bool CheckAndRepairVertices();
+    // The vertices taken out of faces and edges, cleared and merged away. true.
+    virtual bool ClearVertices(const CArray<int, int>& vertices);
+    // ClearVertices on the unprotected, non-reference vertices at the
+    // points; false when none lies there.
+    virtual bool ClearVerticesAt(const P3A& points);
+    // The first i >= start, i != v, of v's component at exactly v's point;
+    // -1 when none, when v has no record or start is not below the count.
+    virtual int FindSameVertex(int v, int start) const;
+    // The vertices ordered into a closed loop along the faces' sides; true
+    // when the loop holds as many entries as the list.
+    virtual bool ChainVertexLoop(const CArray<int, int>& list, CArray<int, int>& out) const;
+
+    // The check layers of the editable pattern (null for a plain pattern).
+    virtual PartsA* GetVertexCheckLayer() { return nullptr; }
+
+    // Empties the cached display geometry (after a change of records).
+    void ResetDisplayCaches() { ClearCaches(); }
+    // Counts the resets of the display geometry: a drawing built at one
+    // count still shows the records while the count stays.
+    unsigned GetDisplayGeneration() const { return m_displayGeneration; }
+
 private:
     // The variable table replaced by copies of the given ones, appended in
     // order through AddVarS, each stepping the progress when given.
@@ -582,6 +666,7 @@ private:
     PartsA m_partsA;
     Parts1 m_parts1;
     CString Path;
+    unsigned m_displayGeneration = 0;
 
     // The cache of the highest automatic number: valid while the table and
     // every variable name are as they were when it was taken.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "parts/PartsA.h"
 #include "pattern/MaPat.h"
@@ -54,8 +55,36 @@ public:
     // copy of the pattern and takes the state reached (the polygon cache
     // emptied). 1.
     virtual int UndoRedoCommand(UINT id);
-    // Enables or disables the Undo and Redo items.
-    virtual bool UpdateUndoRedoUI(CCmdUI* ui) const { return History.UpdateCommandUI(ui); }
+    // The Undo and Redo items' state from the history.
+    virtual bool UpdateCmdUI(CCmdUI* ui) const { return History.UpdateCmdUI(ui); }
+
+    // --- Drawing (conversion/MaPatDraw.cpp) -------------------------------------
+    // Each drawer sorts its records into axis classes (parts coloured by
+    // "MaPat\DrawColor", filled by the "MaPat\DrawFlags" switches), draws
+    // the classes that suit the eye's preset and keeps the parts as its
+    // display list. The parts are built again only when the pattern or the
+    // settings changed since the last call. 1.
+    virtual int DrawFace(CDC* dc, const EyeM* eye, const Map2D* map);
+    virtual int DrawVarS(CDC* dc, const EyeM* eye, const Map2D* map);
+    virtual int DrawSizP(CDC* dc, const EyeM* eye, const Map2D* map);
+    virtual int DrawMeji(CDC* dc, const EyeM* eye, const Map2D* map);
+    virtual int DrawVert(CDC* dc, const EyeM* eye, const Map2D* map);
+    virtual int DrawEdge(CDC* dc, const EyeM* eye, const Map2D* map);
+
+    // --- Current item (conversion/MaPatCurrentItem.cpp) -----------------------
+
+    // Kind 1 (an input size) only with an index below the input size count;
+    // other kinds as given. true when set.
+    bool SetCurrentItem(int kind, WORD index);
+    // Item number 0 nothing chosen, 1..count input size number - 1, up to 10
+    // the last input size (false without one), above 10 nothing chosen.
+    bool SelectItemNo(WORD number);
+    // The next input size, from the last (or another kind) the first; with
+    // none the item becomes (0, -1) and false.
+    bool NextSizeItem();
+    // The formula of the current input size's variable; false for another
+    // kind or when it cannot be set.
+    bool SetCurrentValueText(const CString& text);
 
     // The label the pattern view draws for variable index: its axis point
     // and "name formula" (with "=evaluated ___ stored" when c evaluates the
@@ -81,6 +110,43 @@ public:
     // line.
     bool ParseVarSLine(const CString& line);
 
+    // --- Checks (conversion/MaPatEdgeCheck.cpp, MaPatFaceCheck.cpp,
+    // MaPatDataCheck.cpp); each returns 1 when nothing was found and shows its
+    // report through ShowLessMsgBox only when the caller passed no list.
+
+    // Edges on no face (not 'l' or 'a') and repeated edges go to unneeded,
+    // face sides without an edge as vertex pairs to missing; marked in the
+    // edge-check layer.
+    virtual int CheckEdges(CDWordArray* unneeded, CDWordArray* missing);
+    // The same without showing: the report is handed back.
+    int CheckEdges(CDWordArray* unneeded, CDWordArray* missing, CString& report);
+    // CheckEdges; when it finds something the unneeded edges are collapsed
+    // and the missing ones added (false).
+    virtual bool CheckAndRepairEdges();
+    // Faces to divide, repeated loops, same-direction neighbours, sides
+    // without a neighbour, vertices on a straight run, faces that are lines
+    // or have too few vertices; faces to delete go to the list.
+    virtual int CheckFaces(CDWordArray* list);
+    int CheckFaces(CDWordArray* list, CString& report);
+    // CheckFaces; the listed faces deleted (false when there were any).
+    virtual bool CheckAndRepairFaces();
+    // One face from the listed faces' loops joined (sides walked there and
+    // back removed); the listed faces deleted. 1.
+    virtual int MergeFaces(const CArray<int, int>& list);
+    // A face through the vertices at the points, ordered along the faces'
+    // sides when they chain, with its missing edges; false when no vertex
+    // lies at the points.
+    virtual bool AddFaceAtPoints(const P3A& points);
+    // Joints sharing a name or without a face; the list pointer only says
+    // whether the report is shown.
+    virtual int CheckJoints(CArray<int, int>* list);
+    int CheckJoints(CArray<int, int>* list, CString& report);
+
+    PartsA* GetFaceCheckLayer() { return &Lists[6]; }
+    PartsA* GetJointCheckLayer() { return &Lists[9]; }
+    PartsA* GetVertexCheckLayer() override { return &Lists[10]; }
+    PartsA* GetEdgeCheckLayer() { return &Lists[11]; }
+
     UndoRedo<MaPat>& GetUndoHistory() { return History; }
     const UndoRedo<MaPat>& GetUndoHistory() const { return History; }
     int GetCursorKind() const { return CursorKind; }
@@ -93,6 +159,15 @@ public:
     }
 
 private:
+    // What a drawer's display list was built from: the pattern's change
+    // count and the drawer's settings.
+    struct DrawStamp {
+        unsigned generation = ~0u;
+        std::vector<int> settings;
+    };
+    // true when list k must be built again; the stamp is taken.
+    bool NeedsRebuild(int k, std::vector<int> settings);
+    std::array<DrawStamp, 6> Stamps;
     int CursorKind = 0;
     int CursorIndex = 0;
     int Flag1 = 0;

@@ -126,14 +126,15 @@ public:
     }
 
     // Enables Undo when a step of 1 can be made, Redo for -1; true. Any
-    // other command is disabled; false.
-    virtual bool UpdateCommandUI(CCmdUI* ui) const
+    // other command is disabled and shows the text of a step of 0; false.
+    virtual bool UpdateCmdUI(CCmdUI* ui) const
     {
         if (ui->m_nID == ID_EDIT_UNDO || ui->m_nID == ID_EDIT_REDO) {
             ui->Enable(CanStep(ui->m_nID == ID_EDIT_UNDO ? 1 : -1));
             return true;
         }
         ui->Enable(FALSE);
+        ui->SetText(GetMenuText(0));
         return false;
     }
 

@@ -143,9 +143,9 @@ TEST(UndoRedo, CommandIdsStepAndUpdateTheMenuItems)
     UndoRedo<MaPat> h;
     h.Push(Named(L"A"), L"a", L"", L"");
     CCmdUI undo(ID_EDIT_UNDO, nullptr), redo(ID_EDIT_REDO, nullptr), other(0x8000, nullptr);
-    EXPECT_TRUE(h.UpdateCommandUI(&undo));
-    EXPECT_TRUE(h.UpdateCommandUI(&redo));
-    EXPECT_FALSE(h.UpdateCommandUI(&other));
+    EXPECT_TRUE(h.UpdateCmdUI(&undo));
+    EXPECT_TRUE(h.UpdateCmdUI(&redo));
+    EXPECT_FALSE(h.UpdateCmdUI(&other));
     EXPECT_TRUE(undo.IsEnabled());
     EXPECT_FALSE(redo.IsEnabled());
     EXPECT_FALSE(other.IsEnabled());
@@ -156,8 +156,8 @@ TEST(UndoRedo, CommandIdsStepAndUpdateTheMenuItems)
     message.wParam = 0x7777'0000u | ID_EDIT_UNDO;
     EXPECT_EQ(CString(L"A"), h.StepByMessage(Named(L"B"), message, L"").GetPartName());
     EXPECT_EQ(CString(L"B"), h.StepByCommand(Named(L"A"), WORD(ID_EDIT_REDO), L"").GetPartName());
-    h.UpdateCommandUI(&undo);
-    h.UpdateCommandUI(&redo);
+    h.UpdateCmdUI(&undo);
+    h.UpdateCmdUI(&redo);
     EXPECT_TRUE(undo.IsEnabled());
     EXPECT_FALSE(redo.IsEnabled());
 }
@@ -219,12 +219,12 @@ TEST(MaPatE, PushUndoAndTheUndoRedoCommands)
     p.SetPartName(L"B");
     EXPECT_EQ(CString(L"rename\tB"), p.GetUndoHistory().GetMenuText(1));
     CCmdUI undo(ID_EDIT_UNDO, nullptr), redo(ID_EDIT_REDO, nullptr);
-    p.UpdateUndoRedoUI(&undo);
+    p.UpdateCmdUI(&undo);
     EXPECT_TRUE(undo.IsEnabled());
 
     EXPECT_EQ(1, p.UndoRedoCommand(ID_EDIT_UNDO));
     EXPECT_EQ(CString(L"A"), p.GetPartName());
-    p.UpdateUndoRedoUI(&redo);
+    p.UpdateCmdUI(&redo);
     EXPECT_TRUE(redo.IsEnabled());
     p.UndoRedoCommand(ID_EDIT_REDO);
     EXPECT_EQ(CString(L"B"), p.GetPartName());
