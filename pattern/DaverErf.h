@@ -36,12 +36,43 @@ public:
     virtual int GetPartNo() const { return PartNo; }
     virtual int GetCompoundNo() const { return CompoundNo; }
     virtual bool HasCompoundNo() const { return CompoundNo >= 0; }
-    virtual bool InCompound() const { return CompoundId >= 0; }
+    // The part belongs to a compound: its compound number is 0 or more.
+    virtual bool InCompound() const { return CompoundNo >= 0; }
+    // The part is a compound: its compound id is 0 or more.
+    virtual bool HasCompoundId() const { return CompoundId >= 0; }
     virtual int GetCompoundId() const { return CompoundId; }
     virtual int GetSymmetryId() const { return SymmetryId; }
     virtual int GetBalloon() const { return Balloon; }
     virtual int GetLinkable() const { return Linkable; }
     virtual CString GetNameText(int i) const;
+    virtual int GetPartNumber() const { return PartNo; }
+    virtual int GetCompoundNumber() const { return CompoundNo; }
+    virtual CString GetTypeName() const { return NameTexts[0]; }
+    virtual CString GetMaterialName() const { return NameTexts[1]; }
+    virtual CString GetGoodsName() const { return NameTexts[2]; }
+    virtual int GetUnitCost() const { return CostUnitPrice; }
+    virtual int GetCost() const { return CostAmount; }
+    virtual int GetUnitPrice() const { return PriceUnitPrice; }
+    virtual int GetPrice() const { return PriceAmount; }
+    virtual Color4M GetColor4M() const { return Colors; }
+
+    // The six link numbers, each followed by ",", then the BInf row.
+    CString ExportCsvRow() const override;
+    // BInf's store, then for 245..250 the link number _wtoi of the text as
+    // given (quotes kept, so a quoted number reads 0). 1.
+    int SetByColumnCode(const CString& text, WORD code) override;
+
+    // The list row of the part: tag, balloon, display name, polish, shape,
+    // unit, cut count and volume, the four triple groups, flips, the codes
+    // with their names, tally, linkable and six money figures. 0 (nothing
+    // appended) for an empty shape, else 1.
+    int AddValueTexts(CStringArray& row) const override;
+    // The name; else " " + the goods name, or "  " + the type name, when
+    // that is set and not "未登録"; else ten ideographic spaces.
+    virtual CString DisplayName() const;
+    // The palette index's two- or three-letter tag ("??-" for an unknown
+    // index) followed by the part number "%03d".
+    virtual CString ColorNumberTag() const;
     virtual int GetCostUnitPrice() const { return CostUnitPrice; }
     virtual int GetCostAmount() const { return CostAmount; }
     virtual int GetPriceUnitPrice() const { return PriceUnitPrice; }
