@@ -10,6 +10,10 @@
 #include "pattern/BInf.h"
 #include "productdata/Color4M.h"
 
+class MastersC;
+class MastersG;
+class MastersM;
+
 class DaverErf : public BInf {
 public:
     // Three dimensions named "CX", "CY" and "CZ".
@@ -85,6 +89,43 @@ public:
     virtual bool HasFirstDrawnParts() const;
     // The second drawn layer holds a vertex.
     virtual bool HasDrawnParts() const;
+
+    // ---- Drawn geometry, masters, colour and texture ----
+
+    // Layer 0 built afresh: for a part in a compound a box of its first
+    // three dimensions (with the line from the reference centre back by the
+    // move, the bottom diagonals, the ridge lines and the line between the
+    // placement points) placed and labelled with ColorNumberTag; else the
+    // placed pattern's geometry, and its joints into layer 2. The bounding
+    // box follows layer 0; a copy of it.
+    virtual Parts MakeParts();
+    // Layer 0 := parts, bounding box its extent, layers 1 and 2 emptied.
+    virtual bool SetParts(const Parts& parts);
+    // The placed pattern's size line or joint part, placed, into out.
+    virtual Parts& MakeSizePart(Parts& out, int size);
+    virtual Parts& MakeJointPart(Parts& out, int joint);
+    // Start and end of the pattern's size line, placed.
+    virtual P3A& GetSizeLinePoints(int size, P3A& out);
+    // The pattern's face i or its vertices, placed with this part's own
+    // rotation, flips and move (face points reversed for an odd number of
+    // flips). true.
+    virtual bool GetFacePoints(int face, P3A& out);
+    virtual bool GetVertexPoints(P3A& out);
+    // The placed pattern's layout path. Its result.
+    virtual int SetLayoutPath(const CString& path) { return Pattern.SetLayoutPath(path); }
+    // Names, amounts, colours and texture from the type, material and goods
+    // masters with the cut count as it stands (the master steps of the
+    // lookup): zero amounts for a part outside the tally; a goods row takes
+    // precedence over the material row; "未登録" for missing rows. Costs
+    // and prices are computed in 64 bits and kept within int. true.
+    virtual bool ApplyMasters(const MastersC& types, const MastersM& materials, const MastersG& goods);
+    // t < 1: the stored texture (false), else the material code (true), else
+    // the palette entry's texture file (false) or its name and colours
+    // (true). t >= 1: texture t of the part's colour from the master
+    // "Col_Tex.csv" (its default written when missing) when its copy exists
+    // (false); else the palette colour four times (true). true means "draw
+    // with the colours".
+    virtual bool GetTexture(CString& texture, Color4M& colors, SHORT t);
 
     // Turns parts with the compound this record belongs to: nothing when
     // CompoundId is negative or the compound is neither turned nor mirrored
