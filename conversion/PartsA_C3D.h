@@ -5,6 +5,8 @@
 #include "parts/PartsA.h"
 #include "platform/WinTypes.h"
 
+#include <string>
+
 class PartsA_C3D : public PartsA {
 public:
     PartsA_C3D() { PartsA_C3D::RemoveAll(); }
@@ -26,7 +28,91 @@ public:
     // For a model without lines and edges: one line per side of each 3D face
     // (a side of two faces gives two lines). 1.
     virtual int MakeOutlineLines();
+
+    // ---- Import and export by extension ----
+    // Extensions compare in lower case. A format whose reader or writer
+    // lives in a subsystem not built yet answers false like the failing
+    // formats.
+
+    // Replaces the parts by the file (through a valid efw cache entry when
+    // "UseCacheEFW" is on); on success named after the path read and, for
+    // a non-efw source, cached. Other extensions by their XML root ("X3D",
+    // "dqv", "COLLADA", "svg", "e_xml_3DS", case-sensitive). False for an
+    // unknown or failing format and when the reader failed.
+    virtual bool Import(const wchar_t* path);
+    // Writes the parts by extension (a written file is cached like an
+    // imported one); efw through WriteEfw, uncached. False otherwise.
+    virtual bool Export(const wchar_t* path);
+    // The parts text file at path (efw only) read into the list; false when
+    // missing, empty or not read whole.
+    virtual bool FromText(const wchar_t* path);
+    using PartsA::FromText;
+    // With "UseCacheEFW" on: a copy with its faces cleaned written to the
+    // cache file of path with the source's modification time. False when
+    // the switch is off, path is an efw file or the write fails.
+    virtual bool StoreEfwCache(const wchar_t* path);
+
+    virtual bool ReadSTL(const wchar_t*) { return false; }
+    virtual bool ReadWRL(const wchar_t*) { return false; }
+    virtual bool Read3DS(const wchar_t*) { return false; }
+    virtual bool ReadOFF(const wchar_t*) { return false; }
+    virtual bool ReadX3D(const wchar_t*) { return false; }
+    virtual bool ReadDQV(const wchar_t*) { return false; }
+    virtual bool ReadDAE(const wchar_t*) { return false; }
+    // The parts of an SVG drawing; false when the SVG reader gave nothing.
+    virtual bool ReadSVG(const wchar_t* path);
+    virtual bool ReadEw7(const wchar_t*) { return false; }
+    virtual bool WriteSTL(const wchar_t*) { return false; }
+    virtual bool WriteDXF(const wchar_t*) { return false; }
+    virtual bool WriteWRL(const wchar_t*) { return false; }
+    virtual bool Write3DS(const wchar_t*) { return false; }
+    virtual bool WriteOFF(const wchar_t*) { return false; }
+    virtual bool WriteDQV(const wchar_t*) { return false; }
+    virtual bool WriteDAE(const wchar_t*) { return false; }
+    // ExportSVG of the parts; false unless the extension is "svg".
+    virtual bool WriteSVG(const wchar_t* path);
+    virtual bool WriteEw7(const wchar_t*) { return false; }
+    // The parts text without byte-order mark; false unless the extension
+    // is "efw" or the file cannot be written.
+    virtual bool WriteEfw(const wchar_t* path);
+
+    // The place of a format whose reader or writer belongs to a subsystem
+    // not built yet (OBJ, eqa and tej reading and writing, DXF reading, X3D
+    // writing, tvr and tvk reading, t8q writing): false, nothing read or
+    // written.
+    bool WaitsOnLaterSubsystem(const wchar_t*) { return false; }
+
+protected:
+    using Reader = bool (PartsA_C3D::*)(const wchar_t*);
+    // The reader of a lower-case extension (then of an XML root name when
+    // byRoot); null when none.
+    static Reader ReaderOf(const CString& ext);
+    static Reader ReaderOfRoot(const std::wstring& root);
+    // Names the model after path and caches it (non-efw).
+    void AfterImport(const wchar_t* path, const CString& ext);
 };
+
+// The cache file of a source: the source itself for an efw file; else
+// <temp>PartsA.tmp\<build date value>\<ext>\<16 hex digits of a hash of the
+// whole path>\<file name>.efw, its folders made (the build folder handed to
+// the deletion at exit when new).
+CString GetEfwCachePath(const wchar_t* path);
+// The cache folder part of GetEfwCachePath that depends on the path: 16
+// lower-case hex digits of the 64-bit FNV-1a hash of the path's UTF-8 bytes.
+CString EfwCacheKey(const wchar_t* path);
+// "PartsAry\Convert3D"/"UseCacheEFW" of the application profile (0).
+bool IsUseCacheEFW();
+// The cache file when the switch is on and an entry exists within 3 s of
+// the source's time (an older one is deleted); else the path.
+CString GetCachedEfwPath(const wchar_t* path);
+// "Settings"/"G3_P_unit" (def), or for a t8q file the leading number of
+// the item "IN_G3toM_P_unit" of the tpg file beside it.
+int GetT8qUnit(const wchar_t* path, int def);
+
+bool PartsA_C3D_CanImport(const wchar_t* path);
+bool PartsA_C3M_CanImport(const wchar_t* path);
+bool PartsA_C3D_CanExport(const wchar_t* path);
+bool PartsA_C3M_CanExport(const wchar_t* path);
 
 class PartsA_C3M : public PartsA_C3D {
 public:
@@ -45,6 +131,19 @@ public:
 
     WORD GetUnit() const { return Unit; }
     void SetUnit(WORD unit) { Unit = unit; }
+
+    // The product's formats first ("tvr", "upt", "tvk", "tvq", "twn", "tej",
+    // "t8q"), named and cached on success; any other through
+    // PartsA_C3D::Import.
+    bool Import(const wchar_t* path) override;
+    // A product exchange file: the mesh as parts, unit GetT8qUnit (2);
+    // false when the mesh reader gave nothing.
+    virtual bool ReadT8Q(const wchar_t* path);
+    virtual bool ReadUPT(const wchar_t*) { return false; }
+    // A placed pattern: its edges, lines and points as three parts, the
+    // unit kept; false when it cannot be loaded.
+    virtual bool ReadTVQ(const wchar_t* path);
+    virtual bool ReadTWN(const wchar_t*) { return false; }
 
 private:
     // A length unit code of the model; kNoUnit for none.

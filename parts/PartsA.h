@@ -9,6 +9,9 @@
 #include "parts/Parts1.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
+#include "platform/WinGdiTypes.h"
+
+class CWnd;
 
 class PartsA : public CObject, public Parts_A_Base {
 public:
@@ -82,7 +85,26 @@ public:
     // kept).
     virtual PartsA ToDisplayPartsA() const;
 
-    // DrawFit, DrawInWnd, DrawDefaultEye and DrawWithEye are added with the view.
+    // ---- Drawing of the whole list ----
+    // Null windows and contexts draw nothing; every one answers true.
+
+    // DrawDefaultEye into a client context of the window over its client
+    // rectangle.
+    virtual bool DrawFit(CWnd* wnd);
+    // DrawWithEye with the eye into a client context of the window over its
+    // client rectangle.
+    virtual bool DrawInWnd(CWnd* wnd, const EyeM& eye);
+    bool DrawWithEye(CWnd* wnd, const EyeM& eye) { return DrawInWnd(wnd, eye); }
+    // The preset 'R', or 'n' (from above) when the extent's Z size is
+    // exactly 0; then DrawWithEye.
+    virtual bool DrawDefaultEye(CDC* dc, const RECT& rect);
+    // The extent as the eye (used unchanged) projects it fitted into rect,
+    // which the mapping takes as (left, bottom, right, top); then
+    // MakeDisplayData.
+    virtual bool DrawWithEye(CDC* dc, const RECT& rect, const EyeM& eye);
+    bool DrawDC(CDC* dc, const RECT& rect, const EyeM& eye) { return DrawWithEye(dc, rect, eye); }
+    // The preset 'R', or 'n' when the extent's Z size is exactly 0.
+    int DefaultEyeCode() const;
 
     // ---- Parts text file ----
 

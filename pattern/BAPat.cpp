@@ -55,6 +55,7 @@ int BAPat::Reset()
     Box = Box3();
     Kind = 0;
     Name.Empty();
+    FoundPath.Empty();
     return 1;
 }
 

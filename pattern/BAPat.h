@@ -49,6 +49,8 @@ public:
     virtual int GetKind() const { return Kind; }
     virtual bool IsMaPat() const { return Kind == 0; }
     virtual CString GetName() const { return Name; }
+    // The file the last LoadByName found (empty for a legacy table or none).
+    virtual CString GetFoundPath() const { return FoundPath; }
 
     virtual int SetTitle(const CString& title) { Title = title; return 1; }
     virtual CString GetTitle() const { return Title; }
@@ -234,6 +236,7 @@ protected:
     WORD Unit = 0x7FFF;
     int Kind = 0;
     CString Name;
+    CString FoundPath;
     Box3 Box;
     struct LayerPair {
         Parts local;

@@ -107,6 +107,7 @@ bool BAPat::LoadByName(const CString& name, WORD unit, int option)
     if (found.IsEmpty() && bare && !layoutFolder.IsEmpty())
         found = FirstExisting({layoutFolder + name + L".tvk", layoutFolder + name + L".tvh", layoutFolder + name + L".tvq"});
 
+    FoundPath = found;
     bool ok;
     if (!found.IsEmpty()) {
         ok = LoadCandidate(found, unit, option);

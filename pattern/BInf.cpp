@@ -209,3 +209,39 @@ bool BInf::NormalizeShape()
     }
     return true;
 }
+
+CString BInf::AxisLabel(int axis)
+{
+    static const wchar_t* const kLabels[] = {L"X", L"Y", L"Z"};
+    return axis >= 0 && axis < 3 ? CString(kLabels[axis]) : CString();
+}
+
+CString BInf::GetRotationFormula(int axis) const
+{
+    const CString* formulas[] = {&RotXFormula, &RotYFormula, &RotZFormula};
+    return axis >= 0 && axis < 3 ? *formulas[axis] : CString();
+}
+
+double BInf::GetRotationValue(int axis) const
+{
+    const double values[] = {RotX, RotY, RotZ};
+    return axis >= 0 && axis < 3 ? values[axis] : 0.0;
+}
+
+CString BInf::GetMoveFormula(int axis) const
+{
+    const CString* formulas[] = {&MoveXFormula, &MoveYFormula, &MoveZFormula};
+    return axis >= 0 && axis < 3 ? *formulas[axis] : CString();
+}
+
+double BInf::GetMoveValue(int axis) const
+{
+    const double values[] = {MoveX, MoveY, MoveZ};
+    return axis >= 0 && axis < 3 ? values[axis] : 0.0;
+}
+
+CString BInf::GetFlipText(int axis) const
+{
+    const WORD flags[] = {MirrorX, MirrorY, MirrorZ};
+    return axis >= 0 && axis < 3 ? Numbered(L"%d", flags[axis]) : CString();
+}

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "geometry/P3.h"
 #include "pattern/BAPat.h"
@@ -20,6 +21,10 @@
 class VarCnv;
 
 constexpr int kBInfMaxItems = 100;
+
+// A plain factor's name: first character "T", "N", "I" or "K", or first
+// three "@VT", "@VN", "@VI", "@VF", "@VK", "LT_", "LN_", "LI_", "LF_", "LK_".
+bool IsCoefficientVarName(const wchar_t* name);
 
 class BInf : public PartsSel1 {
 public:
@@ -51,6 +56,74 @@ public:
     // is converted from InputUnit to unit (shaku by "DaverErf\BlockBAPat"/
     // "UnitCnv3Input").
     virtual double EvalFormula(const wchar_t* formula, const VarCnv* variables, int unit) const;
+
+    // ---- The placed pattern ----
+    // PartUnit, when not a unit code, becomes unit when that is one, else
+    // InputUnit. 1 when unit is the pattern's and InputUnit; else the
+    // pattern reloaded by Shape in unit unless it is already that one, then
+    // SyncPattern.
+    virtual int LoadPattern(WORD unit);
+    // Loads the pattern by Shape in PartUnit when its name differs (0 when
+    // that fails, the record unchanged), pushes the record's dimensions,
+    // joints and placement into it, then AfterLoad when sizes changed or it
+    // was reloaded, else ClearPlacedParts when the placement changed. 1.
+    virtual int SyncPattern();
+    // PartUnit as LoadPattern; the pattern reloaded by Shape when the unit
+    // or the shape differs from the loaded one; then UpdatePattern.
+    virtual int SetPatternUnit(WORD unit);
+    // As SyncPattern, but OnPlacementChanged when only the placement changed.
+    virtual int UpdatePattern();
+
+    // ---- Units, formulas and quantities ----
+    // Loads the pattern by shape in PartUnit (0 on failure), corrects its
+    // plain input sizes ("Draw"/"InCnv3_M法", "InCnvRound") and takes it
+    // over (TakeOverPattern).
+    virtual int LoadShape(const CString& shape, WORD unit);
+    // See the conversions of the stored formulas and values by unit.
+    virtual int SetInputUnit(WORD inputUnit, WORD valueUnit);
+    virtual int SetPartUnit(WORD unit);
+    // 0 when i is not below DimCount or above 99; else the formula stored,
+    // evaluated, the other dimensions re-evaluated (unless "SkipCalcOtherExp"),
+    // the pattern's size set and cut count and volume recomputed. 1.
+    virtual int SetSizeFormula(int i, const CString& formula, const VarCnv* variables, int unit);
+    virtual int SetSizeFormulaByName(const CString& name, const CString& formula, const VarCnv* variables, int unit);
+    // 0 when i is not below JointCount or above 99; else the formula and its
+    // value stored and cut count and volume recomputed. 1.
+    virtual int SetJointFormula(int i, const CString& formula, const VarCnv* variables, int unit);
+    virtual int SetJointFormulaByName(const CString& name, const CString& formula, const VarCnv* variables, int unit);
+    // Axis 0, 1, 2; another axis 0. Rotations are degrees, never converted.
+    virtual int SetRotationFormula(int axis, const CString& formula, const VarCnv* variables);
+    virtual int SetRotationXFormula(const CString& formula, const VarCnv* variables);
+    virtual int SetRotationYFormula(const CString& formula, const VarCnv* variables);
+    virtual int SetRotationZFormula(const CString& formula, const VarCnv* variables);
+    virtual int SetMoveFormula(int axis, const CString& formula, const VarCnv* variables, int unit);
+    virtual int SetMoveXFormula(const CString& formula, const VarCnv* variables, int unit);
+    virtual int SetMoveYFormula(const CString& formula, const VarCnv* variables, int unit);
+    virtual int SetMoveZFormula(const CString& formula, const VarCnv* variables, int unit);
+    // The formula and its quantity stored. 1.
+    virtual int SetCutFormula(const CString& formula, int jointFlag, int shakuFlag, int unit);
+    virtual int SetVolumeFormula(const CString& formula, int jointFlag, int shakuFlag, int unit);
+    // The cut count (in shaku) or volume (in metres) of the dimensions in
+    // unit, joints deducted from "A", "B" and "H" with jointFlag, rounded by
+    // "DaverErf"/"Not_Round_Sai_Vol"; with outText the formula written with
+    // the values in textUnit.
+    virtual double CalcCutCount(int jointFlag, int shakuFlag, int unit, CString* outText, int textUnit, int width,
+                                int precision, int fill) const;
+    virtual double CalcVolume(int jointFlag, int shakuFlag, int unit, CString* outText, int textUnit, int width,
+                              int precision, int fill) const;
+    // Dimension i is a plain factor (IsCoefficientVarName of its name);
+    // never with "DaverErf"/"IgnoreCoefficient".
+    virtual bool IsCoefficientSize(int i) const;
+    // Takes the pattern of shape in unit: dimensions (at most 30), joints
+    // (at most 30), names and quantity formulas; placement and codes
+    // cleared. 1.
+    virtual int TakeOverPattern(const CString& shape, WORD unit);
+    // The dimension values, "A", "B" and "H" (trailing blanks ignored)
+    // reduced by their joint widths with jointFlag.
+    void GetSizeValues(int jointFlag, std::array<double, kBInfMaxItems>& values) const;
+    // The sum over the distinct joint names "M<axis>..." of the largest
+    // value of each.
+    double SumJointWidths(wchar_t axis) const;
 
     // ---- Setters ----
     virtual int SetName(const CString& s) { Name = s; return 1; }
@@ -151,6 +224,95 @@ public:
     virtual int GetPart1Vertex() const { return Part1Vertex; }
     virtual int GetPart2Vertex() const { return Part2Vertex; }
 
+    // ---- The accessors under the names of the record's columns ----
+    // Setters answer 1; indexed getters give the empty text or 0 for an
+    // index not below the count or above 99.
+    int SetPatternFileFlag(int v) { return SetUseTVK(v); }
+    int GetPatternFileFlag() const { return GetUseTVK(); }
+    int SetColour(SHORT c) { return SetColor(c); }
+    SHORT GetColour() const { return GetColor(); }
+    bool HasColourAndSizes() const { return HasColorAndSizes(); }
+    int SetFlipX(WORD v) { return SetMirrorX(v); }
+    int SetFlipY(WORD v) { return SetMirrorY(v); }
+    int SetFlipZ(WORD v) { return SetMirrorZ(v); }
+    int SetKind(const CString& s) { return SetKindCode(s); }
+    int SetMaterial(const CString& s) { return SetMaterialCode(s); }
+    int SetGoods(const CString& s) { return SetGoodsCode(s); }
+    int SetProcessingCost(int v) { return SetCostPrice(v); }
+    int SetPlacementPoint1(const P3& p) { return SetPlacePoint1(p); }
+    int SetPlacementPoint2(const P3& p) { return SetPlacePoint2(p); }
+    int SetPlacement1(int part, int vertex) { return SetPlace1(part, vertex); }
+    int SetPlacement2(int part, int vertex) { return SetPlace2(part, vertex); }
+    int SetPartVertex1(int v) { Part1Vertex = v; return 1; }
+    int SetPartVertex2(int v) { Part2Vertex = v; return 1; }
+    double GetCutCount() const { return GetCutValue(); }
+    double GetVolume() const { return GetVolumeValue(); }
+    WORD GetSizeCount() const { return GetDimCount(); }
+    CString GetSizeName(int i) const { return GetDimName(i); }
+    CString GetSizeFormula(int i) const { return GetDimFormula(i); }
+    double GetSizeValue(int i) const { return GetDimValue(i); }
+    // Axis 0, 1, 2 as X, Y, Z; another axis the empty text or 0.
+    CString GetRotationLabel(int axis) const { return AxisLabel(axis); }
+    CString GetRotationFormula(int axis) const;
+    double GetRotationValue(int axis) const;
+    CString GetRotationLabelX() const { return L"X"; }
+    CString GetRotationLabelY() const { return L"Y"; }
+    CString GetRotationLabelZ() const { return L"Z"; }
+    CString GetRotationXFormula() const { return RotXFormula; }
+    CString GetRotationYFormula() const { return RotYFormula; }
+    CString GetRotationZFormula() const { return RotZFormula; }
+    double GetRotationX() const { return RotX; }
+    double GetRotationY() const { return RotY; }
+    double GetRotationZ() const { return RotZ; }
+    CString GetMoveLabel(int axis) const { return AxisLabel(axis); }
+    CString GetMoveFormula(int axis) const;
+    double GetMoveValue(int axis) const;
+    CString GetMoveLabelX() const { return L"X"; }
+    CString GetMoveLabelY() const { return L"Y"; }
+    CString GetMoveLabelZ() const { return L"Z"; }
+    CString GetMoveXFormula() const { return MoveXFormula; }
+    CString GetMoveYFormula() const { return MoveYFormula; }
+    CString GetMoveZFormula() const { return MoveZFormula; }
+    double GetMoveX() const { return MoveX; }
+    double GetMoveY() const { return MoveY; }
+    double GetMoveZ() const { return MoveZ; }
+    CString GetFlipLabel(int axis) const { return AxisLabel(axis); }
+    CString GetFlipText(int axis) const;
+    CString GetFlipLabelX() const { return L"X"; }
+    CString GetFlipLabelY() const { return L"Y"; }
+    CString GetFlipLabelZ() const { return L"Z"; }
+    CString GetFlipXText() const { return GetFlipText(0); }
+    CString GetFlipYText() const { return GetFlipText(1); }
+    CString GetFlipZText() const { return GetFlipText(2); }
+    WORD GetFlipX() const { return MirrorX; }
+    WORD GetFlipY() const { return MirrorY; }
+    WORD GetFlipZ() const { return MirrorZ; }
+    MirrorFlags GetFlips() const { return GetMirrorFlags(); }
+    CString GetKind() const { return GetKindCode(); }
+    CString GetMaterial() const { return GetMaterialCode(); }
+    CString GetGoods() const { return GetGoodsCode(); }
+    int GetProcessingCost() const { return GetCostPrice(); }
+    P3 GetPlacementPoint1() const { return PlacePoint1; }
+    P3 GetPlacementPoint2() const { return PlacePoint2; }
+    P3 GetPlacementCentre() const { return GetPlaceMid(); }
+    double GetPlacementPoint1X() const { return PlacePoint1.x; }
+    double GetPlacementPoint1Y() const { return PlacePoint1.y; }
+    double GetPlacementPoint1Z() const { return PlacePoint1.z; }
+    double GetPlacementPoint2X() const { return PlacePoint2.x; }
+    double GetPlacementPoint2Y() const { return PlacePoint2.y; }
+    double GetPlacementPoint2Z() const { return PlacePoint2.z; }
+    int GetPlacementPart1() const { return Place1Part; }
+    int GetPlacementPart2() const { return Place2Part; }
+    int GetPlacementVertex1() const { return Place1Vertex; }
+    int GetPlacementVertex2() const { return Place2Vertex; }
+    // The pattern's placed geometry and edges.
+    virtual Parts GetPatternParts() { return Pattern.GetParts(); }
+    virtual Parts GetParts() { return GetPatternParts(); }
+    virtual Parts GetEdgeParts(bool withEdges) { return Pattern.GetEdgeParts(withEdges); }
+    Parts GetEdges(bool withEdges, int) { return GetEdgeParts(withEdges); }
+    // "X", "Y", "Z" for the axes 0, 1, 2; empty otherwise.
+    static CString AxisLabel(int axis);
+
     BAPat& GetPattern() { return Pattern; }
     const BAPat& GetPattern() const { return Pattern; }
 
@@ -225,6 +387,30 @@ private:
     WORD* WordField(WORD code);
     // The colour column "色": a colour code (or letter code) into a palette index.
     void SetColorCode(const CString& text);
+    // The quantity of formula in the unit `to` (shaku or metre), rounded
+    // with the decimals given.
+    double CalcQuantity(const CString& formula, int to, bool roundOff, int decimals, int jointFlag, int shakuFlag,
+                        int unit, CString* outText, int textUnit, int width, int precision, int fill) const;
+    // The dimensions registered in calc, converted from unit to `to`
+    // (coefficients unconverted).
+    void RegisterSizes(VarCnv& calc, const std::array<double, kBInfMaxItems>& values, int unit, int to,
+                       int shakuFlag) const;
+    // Cut count and volume recomputed with the "Fence" settings.
+    void RecalcQuantities(int unit);
+    // The other dimensions re-evaluated after one changed from oldValue.
+    void ReevaluateSizes(double oldValue, const VarCnv* variables, int unit);
+    // Dimension i evaluated (a coefficient in InputUnit).
+    double EvalSize(int i, const VarCnv* variables, int unit) const;
+    // Pushes dimensions, joints and placement into the pattern; whether a
+    // size (first) or the placement (second) changed.
+    std::pair<bool, bool> PushToPattern();
+    // PartUnit made valid from unit, else InputUnit.
+    void ValidatePartUnit(WORD unit);
+    // The pattern's plain input sizes corrected after a load by shape.
+    void CorrectLoadedSizes();
+    // Part of SetInputUnit: a plain number formula in the new unit.
+    bool RewritePlainFormula(CString& formula, double value, WORD oldInput, WORD newInput, WORD valueUnit,
+                             int shaku) const;
 };
 
 // The next row written reads "DaverErf\Export"/"CODE_AddQuotM" again (tests).

@@ -133,6 +133,26 @@ public:
     // points, by the compound's rotation (degrees) and mirror flags. 1.
     virtual int TurnWithCompound(const DaverErf& compound, Parts& parts) const;
 
+    // The move formula of axis 0, 1 or 2 replaced by its negation and
+    // evaluated; another axis 0.
+    virtual int NegateMoveFormula(int axis, const VarCnv* variables, int unit);
+    virtual int NegateMoveX(const VarCnv* variables, int unit);
+    virtual int NegateMoveY(const VarCnv* variables, int unit);
+    virtual int NegateMoveZ(const VarCnv* variables, int unit);
+    // The negated formula: empty, "0" and "0.0" stay; a plain number is
+    // negated; "0-(X)" whose brackets hold the whole rest gives X; anything
+    // else "0-(" + text + ")". Blanks around are trimmed first.
+    virtual CString NegateFormulaText(const CString& formula) const;
+    // With the flag and joints whose "A", "B" and "H" widths are not all 0:
+    // the dimensions "A", "B" and "H" reduced by them become plain number
+    // formulas and every joint formula is emptied. 1.
+    virtual int FoldJointsIntoSizes(int flag);
+
+    // The link numbers under the names of their columns.
+    int SetPartNumber(int v) { return SetPartNo(v); }
+    int SetCompoundNumber(int v) { return SetCompoundNo(v); }
+    int SetBalloonNumber(int v) { return SetBalloon(v); }
+
     Parts& GetDrawnLayer(int i) { return Drawn[size_t(i)]; }
     const Parts& GetDrawnLayer(int i) const { return Drawn[size_t(i)]; }
 
