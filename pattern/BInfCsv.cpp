@@ -325,9 +325,10 @@ int BInf::SetByColumnCode(const CString& given, WORD code)
         *word = WORD(WinWtoi(text));
     if (code == 5)
         SetColorCode(text);
-    // The unit setters' "unset" for an empty unit.
-    if ((code == 6 || code == 7) && text.IsEmpty())
-        *WordField(code) = 0x7FFF;
+    if (code == 6 && text.IsEmpty())
+        SetPartUnit(0x7FFF);
+    if (code == 7 && text.IsEmpty())
+        SetInputUnit(0x7FFF, 0x7FFF);
     if (InRange(code, 206, 208) && *WordField(code) == 0)
         *WordField(code) = text == L"ON" ? 1 : 0;
     return 1;

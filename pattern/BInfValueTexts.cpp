@@ -3,7 +3,9 @@
 #include "pattern/BInf.h"
 #include "pattern/DaverErf.h"
 #include "pattern/PatValueText.h"
+#include "productdata/EnvKAVO.h"
 #include "system/NumberText.h"
+#include "system/SettingsLocations.h"
 
 namespace {
 
@@ -157,4 +159,19 @@ CString DaverErf::ColorNumberTag() const
     CString number;
     number.Format(L"%03d", PartNo);
     return tag + number;
+}
+
+CString DaverErf::JointWidthText() const
+{
+    const int decimals = EnvKAVO(KAVO_ProfileName()).DecSize();
+    CString text;
+    for (wchar_t axis : {L'A', L'B', L'H'}) {
+        const double sum = SumJointWidths(axis);
+        if (sum == 0)
+            continue;
+        CString part;
+        part.Format(L"%c%.*f", axis, decimals, sum);
+        text += text.IsEmpty() ? part : L" " + part;
+    }
+    return text.IsEmpty() ? CString(L" ") : text;
 }

@@ -77,6 +77,9 @@ public:
     // The palette index's two- or three-letter tag ("??-" for an unknown
     // index) followed by the part number "%03d".
     virtual CString ColorNumberTag() const;
+    // "A", "B" and "H" each with its joint width sum ("Dec"/"寸法"
+    // decimals), those not 0 joined by a blank; one blank when all are 0.
+    virtual CString JointWidthText() const;
     virtual int GetCostUnitPrice() const { return CostUnitPrice; }
     virtual int GetCostAmount() const { return CostAmount; }
     virtual int GetPriceUnitPrice() const { return PriceUnitPrice; }
@@ -99,6 +102,24 @@ public:
     // placed pattern's geometry, and its joints into layer 2. The bounding
     // box follows layer 0; a copy of it.
     virtual Parts MakeParts();
+    Parts GetPatternParts() override { return MakeParts(); }
+    // Layer 0, built when empty (a part outside a compound brings its
+    // pattern up to date first) and then labelled with ColorNumberTag and
+    // JointWidthText at the centre of its extent; a copy of it.
+    Parts GetParts() override;
+    // The bounding box of layer 0 (built first when empty).
+    virtual Box3 GetExtent();
+    // false without index; else the first vertex of GetParts equal to q
+    // within 1e-7 gives its position and true; none leaves -2 and false.
+    virtual bool FindVertex(const P3& q, int* index);
+    // Every dimension, joint, rotation and move set again from its formula,
+    // then the cut count and volume (joints deducted, shaku by
+    // "DaverErf\BlockBAPat"/"UnitCnv3Input"); the drawn layers emptied. true.
+    virtual bool ReapplyFormulas(const VarCnv* variables, int unit);
+    // The cut count and volume calculated (joint flag, shaku flag, unit),
+    // then ApplyMasters. true.
+    virtual bool LookUpMasters(int jointFlag, int shakuFlag, int unit, const MastersC& types,
+                               const MastersM& materials, const MastersG& goods);
     // Layer 0 := parts, bounding box its extent, layers 1 and 2 emptied.
     virtual bool SetParts(const Parts& parts);
     // The placed pattern's size line or joint part, placed, into out.

@@ -8,6 +8,7 @@
 #include "draw2d/Color16.h"
 #include "pattern/DaverErf.h"
 #include "productdata/Color32.h"
+#include "productdata/EnvKAVO.h"
 #include "productdata/ColorToTexture.h"
 #include "productdata/Masters.h"
 #include "productdata/TextureCopy.h"
@@ -221,4 +222,69 @@ bool DaverErf::GetTexture(CString& texture, Color4M& colors, SHORT t)
         }
     }
     return true;
+}
+
+Parts DaverErf::GetParts()
+{
+    Parts& body = Drawn[0];
+    // The labels go on once, when the layer is built (not on every call).
+    if (body.GetVertexCount() == 0) {
+        if (!InCompound())
+            UpdatePattern();
+        MakeParts();
+        body.AddText0(Centre(body.GetExtent()), ColorNumberTag());
+        body.AddText(Centre(body.GetExtent()), JointWidthText());
+        DrawBox = body.GetExtent();
+    }
+    return body;
+}
+
+Box3 DaverErf::GetExtent()
+{
+    if (Drawn[0].GetVertexCount() == 0)
+        GetParts();
+    return DrawBox;
+}
+
+bool DaverErf::FindVertex(const P3& q, int* index)
+{
+    if (!index)
+        return false;
+    *index = -2;
+    const Parts parts = GetParts();
+    for (int i = 0; i < parts.GetVertexCount(); ++i) {
+        if (parts.GetVertex(i).IsNear(q, 1e-7)) {
+            *index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DaverErf::ReapplyFormulas(const VarCnv* variables, int unit)
+{
+    for (int i = 0; i < ClampCount(DimCount); ++i)
+        SetSizeFormula(i, CString(DimFormulas[size_t(i)]), variables, unit);
+    for (int i = 0; i < ClampCount(JointCount); ++i)
+        SetJointFormula(i, CString(JointFormulas[size_t(i)]), variables, unit);
+    const CString rotations[] = {RotXFormula, RotYFormula, RotZFormula};
+    const CString moves[] = {MoveXFormula, MoveYFormula, MoveZFormula};
+    for (int axis = 0; axis < 3; ++axis) {
+        SetRotationFormula(axis, rotations[axis], variables);
+        SetMoveFormula(axis, moves[axis], variables, unit);
+    }
+    const int shaku = EnvKAVO_GetInt(L"DaverErf\\BlockBAPat", L"UnitCnv3Input", 0);
+    SetCutFormula(CString(CutFormula), 1, shaku, unit);
+    SetVolumeFormula(CString(VolumeFormula), 1, shaku, unit);
+    for (Parts& layer : Drawn)
+        layer.RemoveAll();
+    return true;
+}
+
+bool DaverErf::LookUpMasters(int jointFlag, int shakuFlag, int unit, const MastersC& types,
+                             const MastersM& materials, const MastersG& goods)
+{
+    CutValue = CalcCutCount(jointFlag, shakuFlag, unit, nullptr, 0x7FFF, -1, 9, 0);
+    VolumeValue = CalcVolume(jointFlag, shakuFlag, unit, nullptr, 0x7FFF, -1, 9, 0);
+    return ApplyMasters(types, materials, goods);
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "draw2d/Color16.h"
 #include "pattern/DaverErf.h"
@@ -200,4 +202,95 @@ TEST(DaverErfTexture, NumberedTextureWritesTheDefaultTableAndFallsBackToColours)
     // A number beyond the table's four gives no texture either.
     EXPECT_TRUE(d.GetTexture(texture, colors, 5));
     SetUser_Master(L"");
+}
+
+TEST(DaverErfGeometry, LabelsGoOnOnceAndVerticesAreFound)
+{
+    DaverErf d = CompoundPart();
+    const Parts first = d.GetParts();
+    // MakeParts' tag, then the tag and the joint-width label of GetParts.
+    EXPECT_EQ(2, first.GetText0Count());
+    ASSERT_EQ(1, first.GetTextCount());
+    EXPECT_EQ(L" ", first.GetText(0).m_text);
+    // Asking again does not pile up labels on the cached layer.
+    const Parts second = d.GetParts();
+    EXPECT_EQ(2, second.GetText0Count());
+    EXPECT_EQ(1, second.GetTextCount());
+    EXPECT_TRUE(d.GetExtent().max.IsNear({12, 3, 4}));
+
+    int index = 99;
+    EXPECT_TRUE(d.FindVertex({12, 3, 4}, &index));
+    EXPECT_TRUE(second.GetVertex(index).IsNear({12, 3, 4}));
+    EXPECT_FALSE(d.FindVertex({12, 3, 4.001}, &index));
+    EXPECT_EQ(-2, index);
+    EXPECT_FALSE(d.FindVertex({12, 3, 4}, nullptr));
+}
+
+TEST(DaverErfValueTexts, JointWidthText)
+{
+    struct Case {
+        std::vector<std::pair<const wchar_t*, double>> joints;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {{{L"MA", 12.5}, {L"MH", 3}}, L"A12.50 H3.00"},
+        {{}, L" "},
+        {{{L"MB", 2}, {L"MB", 5}, {L"MB2", 1}}, L"B6.00"},
+        {{{L"M", 4}, {L"XA", 4}, {L"MZ", 4}}, L" "},
+    };
+    for (const Case& c : cases) {
+        DaverErf d;
+        d.JointCount = WORD(c.joints.size());
+        for (size_t i = 0; i < c.joints.size(); ++i) {
+            d.JointNames[i] = c.joints[i].first;
+            d.JointValues[i] = c.joints[i].second;
+        }
+        EXPECT_EQ(CString(c.text), d.JointWidthText());
+    }
+}
+
+TEST(DaverErfMasters, LookUpRecalculatesQuantitiesEvenOutsideTheTally)
+{
+    const Masters3 m;
+    DaverErf d;
+    d.DimCount = 3;
+    d.DimNames[0] = L"A";
+    d.DimNames[1] = L"B";
+    d.DimNames[2] = L"H";
+    d.DimValues[0] = 1000;
+    d.DimValues[1] = 500;
+    d.DimValues[2] = 200;
+    d.CutFormula = L"A*B";
+    d.VolumeFormula = L"A*B*H";
+    d.CutValue = d.VolumeValue = 999;
+    d.Tally = 0;
+    d.CostAmount = 5;
+    EXPECT_TRUE(d.LookUpMasters(0, 0, 2, m.types, m.materials, m.goods));
+    EXPECT_EQ(0, d.GetCost());
+    EXPECT_NE(999, d.GetCutValue());
+    EXPECT_NEAR(0.1, d.GetVolumeValue(), 1e-9);
+}
+
+TEST(DaverErfFormulas, ReapplyKeepsTheTextsAndRecomputes)
+{
+    DaverErf d;
+    d.InputUnit = d.PartUnit = 2;
+    d.DimCount = 3;
+    const wchar_t* names[] = {L"A", L"B", L"H"};
+    const wchar_t* formulas[] = {L"1000", L"500", L"200"};
+    for (size_t i = 0; i < 3; ++i) {
+        d.DimNames[i] = names[i];
+        d.DimFormulas[i] = formulas[i];
+        d.DimValues[i] = 1;
+    }
+    d.RotZFormula = L"A/10";
+    d.VolumeFormula = L"A*B*H";
+    d.VolumeValue = 999;
+    d.GetDrawnLayer(0).AddVertex({1, 2, 3});
+    EXPECT_TRUE(d.ReapplyFormulas(nullptr, 2));
+    EXPECT_EQ(1000.0, d.GetDimValue(0));
+    EXPECT_EQ(100.0, d.GetRotation().z);
+    EXPECT_EQ(CString(L"A*B*H"), d.GetVolumeFormula());
+    EXPECT_NEAR(0.1, d.GetVolumeValue(), 1e-9);
+    EXPECT_FALSE(d.HasFirstDrawnParts());
 }
