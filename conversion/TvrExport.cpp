@@ -147,3 +147,17 @@ CString TvrSizeFormula(const CString& var, double part, double whole)
         return CString();
     return var + L"*" + DoubleToCStr(part, 15) + L"/" + DoubleToCStr(whole, 15);
 }
+
+CString TvrPartPattern(const Parts& part, const CString& boxFile, int& code, const CString& folder, int prefix,
+                       const TvrPatternSaver& save)
+{
+    if (!boxFile.IsEmpty() && IsBoxPart(part))
+        return boxFile;
+    const int next = NextFreeTvrCode(code, folder, prefix);
+    if (next < 0)
+        return CString();
+    // The code is used up even when the save fails: it is never handed out twice.
+    code = next;
+    const CString path = TvrPatternPath(folder, prefix, next);
+    return save(part, path) ? path : CString();
+}

@@ -3,6 +3,8 @@
 // usable-part test and the size formulas over the common dimensions.
 #pragma once
 
+#include <functional>
+
 #include "parts/Parts.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -47,3 +49,12 @@ bool IsBoxPart(const Parts& part);
 // var + "*" + part + "/" + whole, numbers with 15 significant digits;
 // empty when whole is not above 0.
 CString TvrSizeFormula(const CString& var, double part, double whole);
+
+// Writes one part's pattern to a path; false when it could not.
+using TvrPatternSaver = std::function<bool(const Parts& part, const CString& path)>;
+// The pattern file of one part: with a box file (the standard box pattern
+// found) and a box part, that file, nothing written and code kept; else the
+// next free code after code is taken (code moves to it) and the part saved
+// there. Empty when no code is free or the save failed.
+CString TvrPartPattern(const Parts& part, const CString& boxFile, int& code, const CString& folder, int prefix,
+                       const TvrPatternSaver& save);

@@ -151,3 +151,43 @@ TEST(TvrExport, SizeFormulasOverTheCommonDimensions)
     EXPECT_EQ(CString(L"LH*123.456789012346/1000"), TvrSizeFormula(SizeVarLH(), 123.4567890123456, 1000));
     EXPECT_EQ(CString(), TvrSizeFormula(SizeVarLH(), 0, 0));
 }
+
+TEST(TvrExport, PartPatternsTakeCodesBoxesReuseTheStandardBox)
+{
+    TempFolder folder;
+    const CString where(folder.Path());
+    int saves = 0;
+    const TvrPatternSaver save = [&](const Parts&, const CString& path) {
+        ++saves;
+        WriteSysFile(ToSysPath(path.Std()), "pattern");
+        return true;
+    };
+    const CString box = L"\\kavo\\0101.tvk";
+    struct Case {
+        Parts1 part;
+        const wchar_t* boxFile;
+        int before;
+        const wchar_t* file; // nullptr: the box file
+        int after;
+        int saved;
+    };
+    const Case cases[] = {
+        {QuadBox({1, 2, 3}), L"\\kavo\\0101.tvk", 13330, nullptr, 13330, 0},
+        {QuadBox({1, 2, 3}), L"", 13330, L"0009@AAB.TVK", 13331, 1},
+        {CubeTriangles(), L"\\kavo\\0101.tvk", 13330, L"0009@AAC.TVK", 13332, 1}, // AAB now exists
+        {CubeTriangles(), L"", 46654, L"0009@00A.TVK", 10, 1},
+    };
+    for (const Case& c : cases) {
+        int code = c.before;
+        saves = 0;
+        const CString file = TvrPartPattern(c.part, c.boxFile, code, where, 9, save);
+        EXPECT_EQ(c.file ? CString(folder / c.file) : box, file);
+        EXPECT_EQ(c.after, code);
+        EXPECT_EQ(c.saved, saves);
+    }
+    // A failed save gives no file but uses up its code.
+    int code = 100;
+    EXPECT_EQ(CString(), TvrPartPattern(CubeTriangles(), L"", code, where, 9,
+                                        [](const Parts&, const CString&) { return false; }));
+    EXPECT_EQ(101, code);
+}
