@@ -1,4 +1,6 @@
 // The value texts of a placed part's information: list rows and labels.
+#include <array>
+
 #include "calc/ExpText.h"
 #include "pattern/BInf.h"
 #include "pattern/DaverErf.h"
@@ -33,6 +35,17 @@ void AddTriples(CStringArray& row, int count, int shown, const CString* names, c
         row.Add(present ? names[i] : CString());
         row.Add(present ? formulas[i] : CString());
         row.Add(present ? FormatSizeValue(values[i]) : CString());
+    }
+}
+
+// "X", "Y", "Z", each with its formula and formatted value.
+void AddAxisTriples(CStringArray& row, std::array<const CString*, 3> formulas, std::array<double, 3> values,
+                    CString (*format)(double))
+{
+    for (size_t k = 0; k < 3; ++k) {
+        row.Add(kAxes[k]);
+        row.Add(*formulas[k]);
+        row.Add(format(values[k]));
     }
 }
 
@@ -84,25 +97,13 @@ int BInf::AddJointTexts(CStringArray& row) const
 
 int BInf::AddRotationTexts(CStringArray& row) const
 {
-    const CString* formulas[] = {&RotXFormula, &RotYFormula, &RotZFormula};
-    const double values[] = {RotX, RotY, RotZ};
-    for (int k = 0; k < 3; ++k) {
-        row.Add(kAxes[k]);
-        row.Add(*formulas[k]);
-        row.Add(FormatAngleValue(values[k]));
-    }
+    AddAxisTriples(row, {&RotXFormula, &RotYFormula, &RotZFormula}, {RotX, RotY, RotZ}, FormatAngleValue);
     return 1;
 }
 
 int BInf::AddMoveTexts(CStringArray& row) const
 {
-    const CString* formulas[] = {&MoveXFormula, &MoveYFormula, &MoveZFormula};
-    const double values[] = {MoveX, MoveY, MoveZ};
-    for (int k = 0; k < 3; ++k) {
-        row.Add(kAxes[k]);
-        row.Add(*formulas[k]);
-        row.Add(FormatSizeValue(values[k]));
-    }
+    AddAxisTriples(row, {&MoveXFormula, &MoveYFormula, &MoveZFormula}, {MoveX, MoveY, MoveZ}, FormatSizeValue);
     return 1;
 }
 
