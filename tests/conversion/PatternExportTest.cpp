@@ -46,6 +46,9 @@ MaPat FixturePattern(const TempFolder& folder)
     WriteSysFile(ToSysPath(source), Fixture("ABCD_001_2010_sjis.tvk"));
     MaPat pattern;
     EXPECT_TRUE(pattern.Load(source.c_str()));
+    // As the converter makes it: an extent and no comment of its own.
+    pattern.SetBox({P3(0, 0, 0), P3(100, 100, 100)});
+    pattern.SetComment(L"");
     return pattern;
 }
 
@@ -93,14 +96,17 @@ TEST(PatternExport, OneWriteEqualsTheSaveFollowedByTheAppend)
     const PinnedSaveInfo pinned;
     TempFolder folder;
     MaPat pattern = FixturePattern(folder);
-    const std::wstring once = folder / L"once.tvk";
-    const std::wstring twice = folder / L"twice.tvk";
+    // Both ways to the same path: the pattern's history names it.
+    const std::wstring path = folder / L"out.tvk";
     const CString comment = L"base\r\nStone\r\n";
-    ASSERT_TRUE(SaveTvkWithComment(pattern, once.c_str(), comment));
-    ASSERT_TRUE(pattern.Save(twice.c_str()));
-    ASSERT_TRUE(AppendTextUTF16(twice, (M + comment.Std()).c_str()));
-    const std::string bytes = ReadSysFile(ToSysPath(once));
-    EXPECT_EQ(ReadSysFile(ToSysPath(twice)), bytes);
+    ASSERT_TRUE(SaveTvkWithComment(pattern, path.c_str(), comment));
+    const std::string bytes = ReadSysFile(ToSysPath(path));
+    RunSh("rm -f \"$0\"", {ToSysPath(path)});
+    // A fresh copy: a save keeps the version it wrote.
+    MaPat same = FixturePattern(folder);
+    ASSERT_TRUE(same.Save(path.c_str()));
+    ASSERT_TRUE(AppendTextUTF16(path, (M + comment.Std()).c_str()));
+    EXPECT_EQ(ReadSysFile(ToSysPath(path)), bytes);
     EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
     EXPECT_EQ(WideToUtf16(M + comment.Std(), ByteOrder::LittleEndian),
               bytes.substr(bytes.size() - 2 * (M.size() + size_t(comment.GetLength()))));
