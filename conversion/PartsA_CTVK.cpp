@@ -1,9 +1,111 @@
 #include "conversion/PartsA_CTVK.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cwchar>
+#include <unordered_map>
 
+#include "productdata/EnvKAVO.h"
+#include "system/Message.h"
 #include "system/NumberText.h"
+
+namespace {
+
+bool g_straightforward = false;
+
+CString Num15(double v) { return DoubleToCStr(v, 15); }
+CString InQuotes(const CString& s) { return L"\"" + s + L"\""; }
+
+// --- Record lines ------------------------------------------------------------------
+
+MaComp MaComp_FromPart(int i, const Parts1& part)
+{
+    CString s;
+    s.Format(L"%d,%s %d %d,%d %d %s", i, InQuotes(part.GetName()).GetString(), int(part.GetPenColor()),
+             part.GetPenStyle(), part.m_type, part.m_param, L"\"\"");
+    return MaComp(s);
+}
+
+MaVarS MaVarS_FromFields(int n, const CString& name, double value, int direction, const CString& formula,
+                         const CString& description)
+{
+    CString s;
+    s.Format(L"%d %s %s %d %s %s", n + 1, name.GetString(), Num15(value).GetString(), direction,
+             formula.GetString(), InQuotes(description).GetString());
+    return MaVarS(s);
+}
+
+using Refs = Vector3<int>;
+
+MaSizP MaSizP_FromFields(int n, const CString& name, double value, int direction, const Refs& start, const Refs& end)
+{
+    CString s;
+    s.Format(L"%d %s %s %d %d %d %d %d %d %d", n, (L"$" + name).GetString(), Num15(value).GetString(), direction,
+             start.x + 1, start.y + 1, start.z + 1, end.x + 1, end.y + 1, end.z + 1);
+    MaSizP r(s);
+    r.SetStartRef(start);
+    r.SetEndRef(end);
+    return r;
+}
+
+MaVert MaVert_FromPoint(int l, const Refs& refs, int sharp, int component, const P3& p)
+{
+    CString s;
+    s.Format(L"%d,%d %d %d,%d %d", l + 1, refs.x + 1, refs.y + 1, refs.z + 1, component, sharp);
+    MaVert r(s);
+    r.SetIndices(refs);
+    r.SetPosition(p);
+    return r;
+}
+
+int Mapped(const std::vector<int>& map, int i)
+{
+    return i >= 0 && size_t(i) < map.size() ? map[size_t(i)] : i;
+}
+
+MaFace MaFace_FromFace(int i, const Face& face, const std::vector<int>& map, int component)
+{
+    std::wstring list;
+    int last = 0;
+    for (INT_PTR k = 0; k < face.m_vertices.GetSize(); ++k) {
+        const int v = Mapped(map, face.m_vertices[k]);
+        if (k > 0 && v == last)
+            continue;
+        list += std::to_wstring(v + 1) + L" ";
+        last = v;
+    }
+    CString s;
+    s.Format(L"%d %d %d ", i + 1, -1, 0);
+    s += InQuotes(CString(list)) + L" " + CString(std::to_wstring(component));
+    return MaFace(s);
+}
+
+MaEdge MaEdge_FromFields(int i, int start, int end, int code, int left, int right, int attribute, int component)
+{
+    CString s;
+    s.Format(L"%d,%d %d,%d,%d %d,%d,%d", i + 1, start + 1, end + 1, code, left, right, component, attribute);
+    return MaEdge(s);
+}
+
+// The vertex index of each vertex's first entry in the second point list
+// and its attribute.
+std::unordered_map<int, int> FirstPoint2Values(const Parts& part)
+{
+    std::unordered_map<int, int> values;
+    for (int i = 0; i < part.GetPoint2Count(); ++i) {
+        const Point p = part.GetPoint2(i);
+        values.emplace(p.m_vertex, p.m_value);
+    }
+    return values;
+}
+
+double Coord(const P3& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
+
+} // namespace
+
+void PartsA_CTVK::SetStraightforward(bool on) { g_straightforward = on; }
+bool PartsA_CTVK::IsStraightforward() { return g_straightforward; }
 
 PartsA_CTVK& PartsA_CTVK::operator=(const PartsA& other)
 {
@@ -34,5 +136,338 @@ int PartsA_CTVK::TrimExtents()
     const Box3 box = GetExtent();
     const P3 d = box.max - box.min;
     Scale3({TrimFactor(d.x), TrimFactor(d.y), TrimFactor(d.z)});
+    return 1;
+}
+
+// Values are at least 1e-7 apart (SortUnique), so at most two lie within
+// 1e-7 of x. A value within 1e-7 always wins; a coordinate without one
+// binds to the nearest value rather than to an unrelated first variable.
+int PartsA_CTVK::FindCoordinate(const std::vector<double>& values, double x)
+{
+    const int n = int(values.size());
+    if (n == 0)
+        return -1;
+    if (g_straightforward) {
+        int nearest = 0;
+        for (int j = 0; j < n; ++j) {
+            if (std::fabs(values[size_t(j)] - x) < 1e-7)
+                return j;
+            if (std::fabs(values[size_t(j)] - x) < std::fabs(values[size_t(nearest)] - x))
+                nearest = j;
+        }
+        return nearest;
+    }
+    const auto from = std::lower_bound(values.begin(), values.end(), x - 1e-7);
+    for (auto it = from; it != values.end() && *it <= x + 1e-7; ++it)
+        if (std::fabs(*it - x) < 1e-7)
+            return int(it - values.begin());
+    const int above = int(std::lower_bound(values.begin(), values.end(), x) - values.begin());
+    if (above == 0)
+        return 0;
+    if (above == n)
+        return n - 1;
+    const double lower = std::fabs(x - values[size_t(above - 1)]);
+    const double upper = std::fabs(values[size_t(above)] - x);
+    return upper < lower ? above : above - 1;
+}
+
+MaPatE PartsA_CTVK::Convert()
+{
+    const Box3 first = GetExtent();
+    if (!first.min.IsNear(P3()))
+        Move(-first.min);
+    RoundExtents();
+    SetThickness();
+    const Box3 box = GetExtent();
+    const P3 size = box.max - box.min;
+    const double W = size.x, D = size.y, H = size.z;
+
+    MaPatE pattern;
+    pattern.SetCutFormula(L"A*B*H");
+    pattern.SetVolumeFormula(L"A*B*H");
+    pattern.SetUnit(5);
+    pattern.SetRefVertexCount(SHORT(GetPointCount()));
+    AddReferencePoints(pattern, W, D, H);
+    MakeSizeVars(pattern, W, D, H);
+
+    const int parts = GetSize();
+    if (EnvKAVO_GetInt(L"PartsCnvTV\\2010_10_30", L"Debug_SetName_Count", 0) != 0) {
+        pattern.SetPartName(CString(L"Count = " + std::to_wstring(parts)));
+        pattern.SetVersion(parts == 1 ? 20060000 : 20101000);
+    }
+    Message progress;
+    progress.SetTextRange(L"", 0);
+    for (int i = 0; i < parts; ++i) {
+        const Parts1& part = m_parts.GetData()[i];
+        std::vector<int> map;
+        const int component = parts == 1 ? -1 : i;
+        if (component >= 0)
+            pattern.AddComp(MaComp_FromPart(i, part));
+        MakeVarsVerts(pattern, W, D, H, part, map, component);
+        MakeFaces(pattern, part, map, component);
+        MakeEdges(pattern, part, map, component);
+        pattern.Recalc();
+    }
+    MakeBoxJoints(pattern, W, D, H);
+
+    P3A points;
+    points.SetSize(0);
+    for (int i = 0; i < parts; ++i) {
+        const Parts1& part = m_parts.GetData()[i];
+        for (int k = 0; k < part.GetPointCount(); ++k)
+            points.Add(part.GetPointPos(k));
+    }
+    pattern.OrderVertices(points);
+    pattern.RenameSameNameVars();
+    pattern.DeleteUnusedVars();
+    pattern.SortVars();
+    return pattern;
+}
+
+int PartsA_CTVK::SetThickness()
+{
+    const Box3 box = GetExtent();
+    const P3 s = box.max - box.min;
+    const double W = s.x, D = s.y, H = s.z;
+    if (W * D * H != 0)
+        return 1;
+    P3 t(W, D, H);
+    if (D > 0 && H > 0 && W == 0)
+        t.x = std::min(D, H) / 2;
+    if (H > 0 && W > 0 && D == 0)
+        t.y = std::min(H, W) / 2;
+    if (W > 0 && D > 0 && H == 0)
+        t.z = std::min(W, D) / 2;
+    for (int i = 0; i < GetSize(); ++i) {
+        if (m_parts.GetData()[i].GetFaceCount() == 0)
+            continue;
+        const Parts1& part = m_parts.GetData()[i];
+        for (int f = 0; f < part.GetFaceCount(); ++f) {
+            switch (part.GetFacePolygon(f).GetAreaVector().Unit().AxisCode()) {
+            case 0x12: case 0x22: case 0x32:
+                At(i).AddPoint(t);
+                return 1;
+            case 0x11: case 0x21: case 0x31:
+                Move(t - s);
+                At(i).AddPoint(P3());
+                return 1;
+            default:
+                break;
+            }
+        }
+        return 1;
+    }
+    return 1;
+}
+
+int PartsA_CTVK::AddReferencePoints(MaPatE& pattern, double W, double D, double H)
+{
+    Parts1 ref;
+    ref.SetName(L"基準頂点");
+    ref.SetPenColor(0x00C080);
+    const P3 corners[] = {{0, 0, 0}, {W, 0, 0}, {W, D, 0}, {0, D, 0}, {0, 0, H}, {W, 0, H}, {W, D, H}, {0, D, H},
+                          {0, D / 2, H / 2}, {W, D / 2, H / 2}, {W / 2, 0, H / 2}, {W / 2, D, H / 2},
+                          {W / 2, D / 2, 0}, {W / 2, D / 2, H}};
+    for (const P3& p : corners)
+        ref.AddPoint(p);
+    int host = -1;
+    for (int i = 0; i < GetSize() && host < 0; ++i) {
+        const Parts1& part = m_parts.GetData()[i];
+        const Box3 e = part.GetExtent();
+        if (part.m_type != 1 && !(e.max == e.min))
+            host = i;
+    }
+    if (host >= 0) {
+        Parts1& part = At(host);
+        Parts1 joined = ref;
+        joined.SetName(part.GetName());
+        joined.SetPenStyle(part.GetPenStyle());
+        joined.SetPenColor(part.GetPenColor());
+        joined.m_type = part.m_type;
+        joined.m_param = part.m_param;
+        joined.Append(part);
+        part = std::move(joined);
+    } else {
+        PartsA all;
+        all.Add(ref);
+        all.Append(*this);
+        PartsA::operator=(all);
+    }
+    pattern.SetRefVertexCount(SHORT(ref.GetPointCount()));
+    return 1;
+}
+
+int PartsA_CTVK::MakeSizeVars(MaPatE& pattern, double W, double D, double H)
+{
+    pattern.AddVarS(MaVarS_FromFields(0, L"$0", 0, 0, L"0", L"$0=0"));
+    pattern.AddVarS(MaVarS_FromFields(1, L"A", W, 1, Num15(W), L""));
+    pattern.AddVarS(MaVarS_FromFields(2, L"B", D, 2, Num15(D), L""));
+    pattern.AddVarS(MaVarS_FromFields(3, L"H", H, 3, Num15(H), L""));
+    const wchar_t* joints[] = {L"MA1", L"MA2", L"MB1", L"MB2", L"MH1", L"MH2"};
+    for (int j = 0; j < 6; ++j)
+        pattern.AddVarS(MaVarS_FromFields(-1, joints[j], 0, 1 + j / 2, L"0", L"目地"));
+    pattern.AddSizP(MaSizP_FromFields(1, L"A", W, 1, {0, 0, 0}, {1, 0, 0}));
+    pattern.AddSizP(MaSizP_FromFields(2, L"B", D, 2, {1, 0, 0}, {1, 2, 0}));
+    pattern.AddSizP(MaSizP_FromFields(3, L"H", H, 3, {1, 2, 0}, {1, 2, 3}));
+    return 1;
+}
+
+int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, const Parts1& part,
+                               std::vector<int>& map, int component)
+{
+    const int nv = part.GetVertexCount();
+    map.assign(size_t(nv), 0);
+    const double size[3] = {W, D, H};
+    std::array<std::vector<double>, 3> values;
+    for (int a = 0; a < 3; ++a) {
+        DoubleArray found;
+        for (int l = 0; l < nv; ++l) {
+            const double x = Coord(part.GetVertex(l), a);
+            if (x != 0 && !(std::fabs(x) < 1e-7) && x != size[a] && !(std::fabs(x - size[a]) < 1e-7))
+                found.Add(x);
+        }
+        found.SortUnique(1);
+        values[size_t(a)].assign(found.GetData(), found.GetData() + found.GetSize());
+    }
+    Message progress;
+    progress.SetTextRange(L"変数の登録中...", int(values[0].size() + values[1].size() + values[2].size()), 0x808080);
+    const wchar_t* prefix[3] = {L"A*", L"B*", L"H*"};
+    std::array<int, 3> firstVar{};
+    for (int a = 0; a < 3; ++a) {
+        const double s = size[a] < 1e-7 ? 1 : size[a];
+        firstVar[size_t(a)] = pattern.GetVarCount();
+        for (double v : values[size_t(a)]) {
+            const int n = pattern.GetVarCount();
+            pattern.AddVarS(MaVarS_FromFields(n, CString(L"$" + std::to_wstring(n)), v, a + 1,
+                                              prefix[a] + Num15(v / s), L""));
+            progress.Step();
+        }
+    }
+    const auto index = [&](const wchar_t* name, int fallback) {
+        const int i = pattern.FindVarIndex(name);
+        return i >= 0 ? i : fallback;
+    };
+    const int zero = index(L"$0", 0);
+    const int sizeVar[3] = {index(L"A", 1), index(L"B", 2), index(L"H", 3)};
+    const std::unordered_map<int, int> sharp = FirstPoint2Values(part);
+    progress.SetTextRange(L"頂点の登録中...", nv, 0x8080FF);
+    for (int l = 0; l < nv; ++l) {
+        const P3 p = part.GetVertex(l);
+        int refs[3];
+        for (int a = 0; a < 3; ++a) {
+            const double x = Coord(p, a);
+            if (x == 0)
+                refs[a] = zero;
+            else if (x == size[a])
+                refs[a] = sizeVar[a];
+            else if (std::fabs(x) < 1e-7)
+                refs[a] = zero;
+            else if (std::fabs(x - size[a]) < 1e-7)
+                refs[a] = sizeVar[a];
+            else
+                refs[a] = firstVar[size_t(a)] + std::max(0, FindCoordinate(values[size_t(a)], x));
+        }
+        const auto s = sharp.find(l);
+        pattern.AddVert(MaVert_FromPoint(l, {refs[0], refs[1], refs[2]}, s == sharp.end() ? 0 : s->second,
+                                         component, p));
+        map[size_t(l)] = pattern.GetVertCount() - 1;
+        progress.Step();
+    }
+    return 1;
+}
+
+int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
+{
+    Message progress;
+    progress.SetTextRange(L"面の登録中...", part.GetFaceCount() + part.GetFace0Count(), 0x80FF80);
+    for (int i = 0; i < part.GetFaceCount(); ++i) {
+        pattern.AddFace(MaFace_FromFace(i, part.GetFace(i), map, component));
+        progress.Step();
+    }
+    for (int i = 0; i < part.GetFace0Count(); ++i) {
+        pattern.AddFace(MaFace_FromFace(i, part.GetFace0(i), map, component));
+        progress.Step();
+    }
+    return 1;
+}
+
+int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
+{
+    Message progress;
+    if (part.GetEdgeCount() > 0) {
+        progress.SetTextRange(L"稜線の登録中...", part.GetEdgeCount(), 0xFF8080);
+        for (int i = 0; i < part.GetEdgeCount(); ++i) {
+            const Edge1 e = part.GetEdge(i);
+            int kind = e.m_kind;
+            if (e.m_face1 < 0 && e.m_face2 < 0)
+                kind = 'l';
+            if (part.GetPenStyle() != 0)
+                kind = 'a';
+            pattern.AddEdge(MaEdge_FromFields(i, Mapped(map, e.m_vertex1), Mapped(map, e.m_vertex2), MaEdge::FlagOfChar(char(kind)),
+                                              e.m_face1, e.m_face2, int(e.m_flag), component));
+            progress.Step();
+        }
+        return 1;
+    }
+    progress.SetTextRange(L"線の登録中...", part.GetLineCount(), 0xFFC080);
+    for (int i = 0; i < part.GetLineCount(); ++i) {
+        const Line1 line = part.GetLine(i);
+        pattern.AddEdge(MaEdge_FromFields(i, Mapped(map, line.m_vertex1), Mapped(map, line.m_vertex2), 'l', -1, -1, 0,
+                                          component));
+        progress.Step();
+    }
+    return 1;
+}
+
+namespace {
+
+// The side of the box a face touches on its normal's axis, by the face's
+// extent: for a side code of a minus direction the minimum at 0, else the
+// maximum at the box's size.
+bool TouchesSide(const Box3& extent, int code, const double size[3])
+{
+    const int a = (code >> 4) - 1;
+    if (a < 0 || a > 2)
+        return false;
+    if ((code & 0xF) == 2)
+        return std::fabs(Coord(extent.min, a)) < 1e-7;
+    return std::fabs(Coord(extent.max, a) - size[a]) < 1e-7;
+}
+
+} // namespace
+
+int PartsA_CTVK::MakeBoxJoints(MaPatE& pattern, double W, double D, double H)
+{
+    const double size[3] = {W, D, H};
+    const int sides[6] = {0x12, 0x11, 0x22, 0x21, 0x32, 0x31};
+    const auto touching = [&](int f, int side) {
+        P3A points;
+        pattern.GetFacePoints(f, points);
+        return pattern.GetFaceNormal(f).AxisCode() == side && TouchesSide(points.GetExtent(), side, size);
+    };
+    if (g_straightforward) {
+        for (int side : sides) {
+            CArray<int, int> faces;
+            for (int f = 0; f < pattern.GetFaceCount(); ++f)
+                if (pattern.GetFace(f) && touching(f, side))
+                    faces.Add(f);
+            if (faces.GetSize() > 0)
+                pattern.SetFaceJoints(faces, 0);
+        }
+        return 1;
+    }
+    // Each face's normal and extent once, bucketed by its side.
+    std::array<CArray<int, int>, 6> buckets;
+    for (int f = 0; f < pattern.GetFaceCount(); ++f) {
+        if (!pattern.GetFace(f))
+            continue;
+        const int code = pattern.GetFaceNormal(f).AxisCode();
+        const int k = int(std::find(std::begin(sides), std::end(sides), code) - std::begin(sides));
+        if (k < 6 && touching(f, code))
+            buckets[size_t(k)].Add(f);
+    }
+    for (auto& faces : buckets)
+        if (faces.GetSize() > 0)
+            pattern.SetFaceJoints(faces, 0);
     return 1;
 }

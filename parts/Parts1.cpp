@@ -29,6 +29,8 @@ Parts1& Parts1::operator=(const Parts1& other)
 {
     Parts::Copy(other);
     m_name = other.m_name;
+    m_type = other.m_type;
+    m_param = other.m_param;
     MetricPBH::CopyFrom(other);
     return *this;
 }

@@ -69,4 +69,9 @@ public:
     void Serialize(CArchive& ar) override;
 
     CString m_name;
+    // The two header integers: the type (1 marks a part whose vertices a
+    // pattern keeps, a linked component) and its parameter. Not stored in
+    // the parts files.
+    int m_type = 0;
+    int m_param = 0;
 };

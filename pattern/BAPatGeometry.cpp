@@ -1,11 +1,11 @@
 // The geometry of a placed pattern: the layers built from a legacy pattern,
 // their caches and their placement. A pattern model (kind 0) builds through
-// its own display geometry, which these builders do not reproduce: for
-// kind 0 they give empty parts until the pattern model offers it.
+// its own display geometry.
 #include <cmath>
 #include <vector>
 
 #include "pattern/BAPat.h"
+#include "pattern/DisplayPieces.h"
 #include "platform/MsvcFormat.h"
 #include "productdata/EnvKAVO.h"
 #include "system/DelFiles.h"
@@ -19,20 +19,6 @@
 
 namespace {
 
-struct MakePartsSwitches {
-    int line, vert, meji, size, face;
-};
-
-const MakePartsSwitches& Switches()
-{
-    static const MakePartsSwitches s{EnvKAVO_GetInt(L"BAPat\\MakeParts", L"Line", 1),
-                                     EnvKAVO_GetInt(L"BAPat\\MakeParts", L"Vert", 1),
-                                     EnvKAVO_GetInt(L"BAPat\\MakeParts", L"Meji", 0),
-                                     EnvKAVO_GetInt(L"BAPat\\MakeParts", L"Size", 0),
-                                     EnvKAVO_GetInt(L"BAPat\\MakeParts", L"Face", 0)};
-    return s;
-}
-
 // The edge kind of a legacy display character; 0 for none.
 int EdgeKind(const PatEdge& e)
 {
@@ -45,49 +31,6 @@ int EdgeKind(const PatEdge& e)
     if (e.IsN())
         return 'e';
     return 0;
-}
-
-// The pieces of a divided polygon as quads and non-degenerate triangles.
-void AddPieces(Parts& parts, const Pgon& polygon)
-{
-    P3A piece;
-    for (int k = 0; k < polygon.GetPieceCount(); ++k) {
-        polygon.GetPiece(k, piece);
-        if (piece.GetSize() == 4) {
-            parts.AddQuad(piece.GetAt(0), piece.GetAt(1), piece.GetAt(2), piece.GetAt(3));
-        } else if (piece.GetSize() == 3) {
-            const P3 n = (piece.GetAt(1) - piece.GetAt(0)).Cross(piece.GetAt(2) - piece.GetAt(0));
-            if (n.Length() > 1e-7)
-                parts.AddQuad(piece.GetAt(0), piece.GetAt(1), piece.GetAt(2), piece.GetAt(2));
-        }
-    }
-}
-
-void AddTriangle(Parts& parts, const P3& a, const P3& b, const P3& c)
-{
-    parts.AddQuad(a, b, c, c);
-}
-
-// A slab of depth w under one triangle, its side quads' normals pushing
-// every corner outwards by 0.01 w.
-void AddSlab(Parts& parts, P3 a, P3 b, P3 c, const P3& n, double w)
-{
-    P3 a2 = a - n * w, b2 = b - n * w, c2 = c - n * w;
-    const P3 n1 = Pgon(a, a2, b2, b).GetNormal();
-    const P3 n2 = Pgon(b, b2, c2, c).GetNormal();
-    const P3 n3 = Pgon(c, c2, a2, a).GetNormal();
-    const double k = 0.01 * w;
-    a = a + (n1 + n3) * k, a2 = a2 + (n1 + n3) * k;
-    b = b + (n1 + n2) * k, b2 = b2 + (n1 + n2) * k;
-    c = c + (n2 + n3) * k, c2 = c2 + (n2 + n3) * k;
-    AddTriangle(parts, a, b, c);
-    AddTriangle(parts, c2, b2, a2);
-    AddTriangle(parts, a, a2, b);
-    AddTriangle(parts, a2, b2, b);
-    AddTriangle(parts, b, b2, c);
-    AddTriangle(parts, b2, c2, c);
-    AddTriangle(parts, c, c2, a);
-    AddTriangle(parts, c2, a2, a);
 }
 
 // Appends w.GetAt(i) for each index; nothing when one lies outside w.
@@ -166,28 +109,18 @@ Parts BAPat::GetJointParts()
 
 Parts BAPat::MakeParts()
 {
-    Parts result;
     if (IsMaPat())
-        return result;
-    const MakePartsSwitches& s = Switches();
-    if (s.line)
-        result = MakeLineParts();
-    if (s.vert)
-        result += MakeVertexParts();
-    if (s.meji)
-        result += MakeJointParts();
-    if (s.size)
-        result += MakeSizeParts();
-    if (s.face)
-        result += MakeFaceParts(false);
-    return result;
+        return PatM.MakeParts();
+    return BuildBodyParts({[this] { return MakeLineParts(); }, [this] { return MakeVertexParts(); },
+                           [this] { return MakeJointParts(); }, [this] { return MakeSizeParts(); },
+                           [this] { return MakeFaceParts(false); }});
 }
 
 Parts BAPat::MakeLineParts()
 {
-    Parts result;
     if (IsMaPat())
-        return result;
+        return PatM.MakeLineParts();
+    Parts result;
     const std::vector<P3>& p = Legacy.Segments.Points;
     for (size_t i = 0; i + 1 < p.size(); i += 2)
         result.AddLine(p[i], p[i + 1]);
@@ -196,9 +129,9 @@ Parts BAPat::MakeLineParts()
 
 Parts BAPat::MakeVertexParts()
 {
-    Parts result;
     if (IsMaPat())
-        return result;
+        return PatM.MakeVertexParts();
+    Parts result;
     for (const P3& p : Legacy.Points.Points)
         result.AddPoint(p);
     return result;
@@ -224,9 +157,9 @@ Parts BAPat::LegacyFaceEdges()
 
 Parts BAPat::MakeFaceParts(bool withEdges)
 {
-    Parts result;
     if (IsMaPat())
-        return result;
+        return PatM.MakePartsFace(withEdges);
+    Parts result;
     for (int i = 0; i < Legacy.Faces.GetCount(); ++i)
         result += MakeFacePart(i, 0);
     if (withEdges)
@@ -236,9 +169,9 @@ Parts BAPat::MakeFaceParts(bool withEdges)
 
 Parts BAPat::MakeSizeParts()
 {
-    Parts result;
     if (IsMaPat())
-        return result;
+        return PatM.MakeSizeParts();
+    Parts result;
     for (int i = 0; i < Legacy.SizeLines.GetCount(); ++i)
         result += MakeSizePart(i, false);
     return result;
@@ -246,20 +179,22 @@ Parts BAPat::MakeSizeParts()
 
 Parts BAPat::MakeJointParts()
 {
-    Parts result;
     if (IsMaPat())
-        return result;
+        return PatM.MakeJointParts();
+    Parts result;
     for (int i = 0; i < Legacy.Joints.GetCount(); ++i)
         if (Legacy.Joints.GetAt(i).Value > 0)
             result += MakeJointPart(i, false);
     return result;
 }
 
-Parts BAPat::MakeFacePart(int i, int)
+Parts BAPat::MakeFacePart(int i, int unused)
 {
+    if (IsMaPat())
+        return PatM.MakeFacePart(i, unused);
     Parts result;
     P3A points;
-    if (IsMaPat() || !GetFaceOutline(i, points) || points.GetSize() == 0)
+    if (!GetFaceOutline(i, points) || points.GetSize() == 0)
         return result;
     const int n = points.GetSize();
     if (n == 4 || (n == 5 && points.GetAt(4) == points.GetAt(0))) {
@@ -270,15 +205,17 @@ Parts BAPat::MakeFacePart(int i, int)
     Pgon polygon(points);
     PrepareLoops(points, polygon);
     polygon.Divide(polygon.m_hasHoles ? Pgon::kQuads : Pgon::kTriangles);
-    AddPieces(result, polygon);
+    AddDividedPieces(result, polygon);
     return result;
 }
 
 Parts BAPat::MakeJointPart(int i, bool outline)
 {
+    if (IsMaPat())
+        return PatM.MakeJointPart(i, outline);
     Parts result;
     P3A points;
-    if (IsMaPat() || !Legacy.Joints.Has(i) || !GetFaceOutline(Legacy.Joints.GetFaceIndex(i), points))
+    if (!Legacy.Joints.Has(i) || !GetFaceOutline(Legacy.Joints.GetFaceIndex(i), points))
         return result;
     if (outline) {
         for (int k = 0; k + 1 < points.GetSize(); ++k)
@@ -295,13 +232,15 @@ Parts BAPat::MakeJointPart(int i, bool outline)
     P3A piece;
     for (int k = 0; k < polygon.GetPieceCount(); ++k)
         if (polygon.GetPiece(k, piece) && piece.GetSize() == 3)
-            AddSlab(result, piece.GetAt(0), piece.GetAt(1), piece.GetAt(2), n, w);
+            AddJointSlab(result, piece.GetAt(0), piece.GetAt(1), piece.GetAt(2), n, w);
     return result;
 }
 
 bool BAPat::GetSizeLine(int i, P3& start, P3& end, CString& name) const
 {
-    if (IsMaPat() || i < 0 || i >= Legacy.SizeLines.GetCount())
+    if (IsMaPat())
+        return PatM.GetSizeLine(i, start, end, name);
+    if (i < 0 || i >= Legacy.SizeLines.GetCount())
         return false;
     start = Legacy.SizeLines.Starts[size_t(i)];
     end = Legacy.SizeLines.Ends[size_t(i)];

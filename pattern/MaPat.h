@@ -46,6 +46,11 @@ CString TvkProgramPath();
 // false when it cannot be written (the old file then stays as it was).
 bool PrependTextToFile(const wchar_t* path, const wchar_t* text);
 
+// For a pattern with components: the display parts of each part of a
+// copy's MakePartsA, each as a Parts1 (pen colour 0, style 2, no name),
+// into out; else out emptied. out.
+PartsA MaPat_ComponentPartsA(PartsA& out, const MaPat& pattern);
+
 class MaPat : public CObject {
 public:
     MaPat();
@@ -169,13 +174,79 @@ public:
 
     // Appends the TVK lines of the pattern in the layout of its save version
     // (each ending CR LF; the history and comment elements as they stand);
-    // 1. A pattern whose Box is zero is refused (0, nothing appended) until
-    // the display builders that measure it exist.
+    // 1. The size text of a pattern whose Box has no extent is measured on a
+    // built copy (the pattern's own Box stays).
     virtual int ExportText(CStringArray& lines);
     // The save version of one file: GetPatSaveVersion, "SaveVer2015" when
     // set, 20070000 for a pattern that needs it (unless "SaveVer2007" is
     // positive), else MinFormulaVersion when above 20051600.
     virtual int ChooseSaveVersion() const;
+
+    // --- Display geometry (pattern/MaPatDisplay.cpp) ---------------------------
+    // Missing records are skipped; a face whose points cannot be taken gives
+    // nothing; degenerate triangles (normal within 1e-7 of zero) are dropped.
+
+    // Relinks, then the convex polygons of every face into the polygon cache.
+    // true.
+    virtual bool MakeFacePolygons();
+    // Relinks and builds the component parts, then the body geometry: the
+    // kinds "BAPat\MakeParts" switches on (lines, vertices, joints, size
+    // labels, faces), merged.
+    virtual Parts MakeParts();
+    // The faces of the pattern (per component with components); with edges,
+    // also its edges with their face links.
+    virtual Parts MakePartsFace(bool withEdges);
+    virtual Parts MakeSizeParts();
+    virtual Parts MakeJointParts();
+    // Points at the reference vertices.
+    virtual Parts MakeVertexParts();
+    // Lines of the shown edges ('N', 'w', 'l'), per component with components.
+    virtual Parts MakeLineParts();
+    // Face i as quads and triangles; the second integer is ignored.
+    virtual Parts MakeFacePart(int i, int unused);
+    // The label of input size line i, moved off the line by a tenth of the
+    // box centre's distance from the origin; with lines, the dimension line
+    // and its two extension lines.
+    virtual Parts MakeSizePart(int i, bool withLines);
+    // Joint i: with the outline flag its faces as faces, else a slab of the
+    // joint's width under each face (nothing for width 0).
+    virtual Parts MakeJointPart(int i, bool outline);
+    // A line of edge i when it exists, is shown (or all is set) and both its
+    // vertices exist; else empty.
+    virtual Parts MakeEdgeLine(int i, bool all);
+    // The geometry of component c (c = -1: of the elements of no component);
+    // empty for c at or above the component count.
+    virtual Parts1 MakeBaseParts1(int c);
+    // The display part of component i (i < 0 the base part), built once and
+    // cached; empty for i at or above the component count.
+    virtual Parts1 MakeCompParts(int i);
+    // The base part and every component's part built; a copy of the
+    // component parts followed by the base part when it holds anything.
+    virtual PartsA MakePartsA();
+    // A copy of the body geometry, built (and the box set from its extent)
+    // when the cache is empty.
+    virtual Parts GetDisplayParts();
+    // The k-th size line whose name does not begin with "@"; false when
+    // there is none.
+    virtual bool GetSizeLine(int k, P3& start, P3& end, CString& name) const;
+    // Recalc, the display caches cleared, the body geometry and the box
+    // built again. 1.
+    virtual int Refresh();
+    // The convex polygons of the faces (MakeFacePolygons fills them).
+    const PgonA& GetFacePolygons() const { return m_pgons; }
+
+    // --- Joints of faces (conversion/PartsA_CTVK.cpp) ---------------------------
+
+    // Joins each listed face to the joint of its side ("MA1" .. "MH2" on the
+    // sides of the box of the line parts, else "MC", "MD", "ME", "MX", "MY",
+    // "MZ" or "MJ" with the joint count + 1), making the joint and its
+    // variable (value) when missing; sets the faces' joint flags. 1.
+    virtual int SetFaceJoints(const CArray<int, int>& faces, double value);
+    // Keeps the joints that have a first face, renumbered from 0. 1.
+    virtual int PurgeJoints();
+    // Swap joint i with the next (previous) one; false out of range.
+    virtual bool MoveJointDown(int i);
+    virtual bool MoveJointUp(int i);
 
     // --- Evaluation -----------------------------------------------------------
 
@@ -471,6 +542,7 @@ private:
     }
     void CopyContents(const MaPat& other);
     void ClearCaches();
+    Box3 MeasuredBox() const;
     // The size line of a point group's length along axis a (0..2) and the
     // proportional vertex variables rewritten on the length.
     void AddGroupSizeLine(const P3A& points, int a, const CString& lenName, double length, int direction);

@@ -214,9 +214,10 @@ void TvkWriter::Comment()
     m_lines.Add(comment);
 }
 
-bool IsZeroBox(const Box3& b)
+bool HasNoExtent(const Box3& b)
 {
-    return b.min == P3() && b.max == P3();
+    const P3 d = b.max - b.min;
+    return d.x == 0 && d.y == 0 && d.z == 0;
 }
 
 } // namespace
@@ -270,19 +271,24 @@ int MaPat::ChooseSaveVersion() const
     return v;
 }
 
+// An unmeasured pattern is measured on a built copy; its own box stays.
+Box3 MaPat::MeasuredBox() const
+{
+    if (!HasNoExtent(Box))
+        return Box;
+    MaPat copy(*this);
+    copy.GetDisplayParts();
+    return copy.GetBox();
+}
+
 int MaPat::ExportText(CStringArray& lines)
 {
-    if (IsZeroBox(Box)) {
-        // Measuring an unbuilt pattern needs the display builders.
-        DbgOut(L"MaPat::ExportText: the pattern's extent is not built; nothing written");
-        return 0;
-    }
     Message progress;
     progress.SetTextRange(L"部材データ書き込み中．．．", GetEdgeCount() + GetVertCount() + GetVarCount() + GetFaceCount());
     TvkWriter writer(*this, lines, ChooseSaveVersion());
     writer.SaveInfo();
     writer.HistoryBlock();
-    writer.HeaderValues(Box);
+    writer.HeaderValues(MeasuredBox());
     writer.Sections(progress);
     writer.Comment();
     return 1;

@@ -279,9 +279,6 @@ TEST(MaPatFile, SaveReplacesWholeOrNotAtAll)
     const std::string sys = ToSysPath(path);
     WriteSysFile(sys, "old pattern");
     MaPat p;
-    // An unbuilt extent is refused by the writer: the old file stays.
-    EXPECT_FALSE(p.Save(path.c_str()));
-    EXPECT_EQ("old pattern", ReadSysFile(sys));
     p.SetBox({P3(0, 0, 0), P3(1, 1, 1)});
     // Read-only: refused with the message, the file untouched.
     RunSh("chmod 444 \"$0\"", {sys});

@@ -127,15 +127,12 @@ TEST(TvkWriter, SaveVersionChoice)
     }
 }
 
-TEST(TvkWriter, UnitNamesAndUnbuiltExtent)
+TEST(TvkWriter, UnitNames)
 {
     PinnedSaveInfo pinned;
     PatSaveSettings settings(20052000);
     MaPat p;
     CStringArray lines;
-    // The extent of an unbuilt pattern is not measured here: refused.
-    EXPECT_EQ(0, p.ExportText(lines));
-    EXPECT_EQ(0, lines.GetSize());
     p.SetBox({P3(-1, 0, 0), P3(0.5, 2e51, 3)});
     ASSERT_EQ(1, p.ExportText(lines));
     CString all;

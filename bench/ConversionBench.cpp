@@ -1,0 +1,168 @@
+// The conversion of a closed triangle mesh into a pattern file as far as it
+// exists: face joins, edge kinds 'w', the converter and the save; then a
+// re-export of the same model through the merge with the first file and a
+// save. A timer per stage, the straightforward converter and merge beside
+// the fast ones where they finish (up to 20k triangles, with their TVK texts
+// compared), the growth exponent over the sizes and the peak heap.
+// Target: the whole conversion of a 1M-triangle model, first export and
+// re-export, under 10 s on a normal machine (optimised build).
+//   bench_ConversionBench [triangle counts, default 10000 100000 1000000]
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/HeapCounter.h"
+#include "conversion/EdgeModes.h"
+#include "conversion/FacePipeline.h"
+#include "conversion/MaPatMerge.h"
+#include "conversion/PartsA_CTVK.h"
+#include "system/TempFolders.h"
+#include "tests/common/FaceMeshes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPlainUpTo = 20000;
+
+double Seconds(const std::function<void()>& fn)
+{
+    const auto start = Clock::now();
+    fn();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Least-squares slope of log time over log size.
+double Slope(const std::vector<std::pair<double, double>>& points)
+{
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double k = double(points.size());
+    for (const auto& [n, t] : points) {
+        const double x = std::log(n), y = std::log(std::max(t, 1e-6));
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    return (k * sxy - sx * sy) / (k * sxx - sx * sx);
+}
+
+std::map<std::string, std::vector<std::pair<double, double>>> g_series;
+
+void Report(int n, const std::string& stage, double t, double plain = 0, const std::string& note = "")
+{
+    g_series[stage].push_back({double(n), t});
+    if (plain > 0)
+        std::printf("%8d %-24s %9.3f s  straightforward %9.3f s  ratio %6.1f %s\n", n, stage.c_str(), t, plain,
+                    plain / t, note.c_str());
+    else
+        std::printf("%8d %-24s %9.3f s  %s\n", n, stage.c_str(), t, note.c_str());
+    std::fflush(stdout);
+}
+
+// A closed sphere of about n triangles, 80 units across, on a 1/64 grid.
+PartsA MakeModel(int n)
+{
+    const int rings = std::max(3, int(std::lround(std::sqrt(n / 2.0))));
+    Parts1 part = meshes::UVSphere(rings, std::max(3, n / (2 * rings)));
+    P3A points;
+    for (int i = 0; i < part.GetVertexCount(); ++i) {
+        const P3 p = part.GetVertex(i) * 40.0;
+        points.Add(P3(std::round(p.x * 64) / 64, std::round(p.y * 64) / 64, std::round(p.z * 64) / 64));
+    }
+    part.SetVertices(points);
+    PartsA model;
+    model.Add(part);
+    return model;
+}
+
+std::wstring Text(MaPat& p)
+{
+    CStringArray lines;
+    p.ExportText(lines);
+    std::wstring all;
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i)
+        all += lines[i].Std();
+    return all;
+}
+
+MaPatE ConvertCopy(const PartsA& model, bool plain)
+{
+    PartsA_CTVK c;
+    c = model;
+    PartsA_CTVK::SetStraightforward(plain);
+    MaPatE p = c.Convert();
+    PartsA_CTVK::SetStraightforward(false);
+    return p;
+}
+
+MaPatE MergeWith(const MaPatE& n, const CString& path, bool plain)
+{
+    PartsA_CTVK::SetStraightforward(plain);
+    MaPatE p = MaPat_MergePrevious(n, path);
+    PartsA_CTVK::SetStraightforward(false);
+    return p;
+}
+
+double RunSize(int n)
+{
+    const CString path = GetTempFolderCS() + L"bench_conversion.tvk";
+    PeakScope peak;
+    PartsA model = MakeModel(n);
+    double total = 0;
+    const auto stage = [&](const std::string& name, const std::function<void()>& fn) {
+        const double t = Seconds(fn);
+        total += t;
+        Report(n, name, t);
+    };
+    stage("PartsA_JoinFaces", [&] { PartsA_JoinFaces(model); });
+    stage("PartsA_MakeEdges w", [&] { PartsA_MakeEdges(model, 'w'); });
+    MaPatE first;
+    const double convert = Seconds([&] { first = ConvertCopy(model, false); });
+    total += convert;
+    if (n <= kPlainUpTo) {
+        MaPatE plain;
+        const double p = Seconds([&] { plain = ConvertCopy(model, true); });
+        Report(n, "Convert", convert, p, Text(plain) == Text(first) ? "texts identical" : "TEXTS DIFFER");
+    } else {
+        Report(n, "Convert", convert, 0, "(straightforward skipped)");
+    }
+    stage("Save", [&] { first.Save(path); });
+    MaPatE again;
+    stage("Convert again", [&] { again = ConvertCopy(model, false); });
+    MaPatE merged;
+    const double merge = Seconds([&] { merged = MergeWith(again, path, false); });
+    total += merge;
+    if (n <= kPlainUpTo) {
+        MaPatE plain;
+        const double p = Seconds([&] { plain = MergeWith(again, path, true); });
+        Report(n, "MaPat_MergePrevious", merge, p, Text(plain) == Text(merged) ? "texts identical" : "TEXTS DIFFER");
+    } else {
+        Report(n, "MaPat_MergePrevious", merge, 0, "(straightforward skipped)");
+    }
+    stage("Save again", [&] { merged.Save(path); });
+    Report(n, "all stages", total, 0, "peak heap " + std::to_string(int(peak.Mb())) + " MB");
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {10000, 100000, 1000000};
+    double last = 0;
+    for (int n : sizes)
+        last = RunSize(n);
+    std::printf("\nGrowth exponents (time ~ n^k):\n");
+    for (const auto& [stage, points] : g_series)
+        if (points.size() > 1)
+            std::printf("%-24s k = %.2f\n", stage.c_str(), Slope(points));
+    std::printf("Whole conversion at %d triangles: %.2f s (target under 10 s at 1M triangles)\n", sizes.back(), last);
+    return 0;
+}

@@ -1,0 +1,399 @@
+#include "conversion/MaPatMerge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "conversion/PartsA_CTVK.h"
+#include "platform/Exceptions.h"
+#include "productdata/EnvKAVO.h"
+#include "system/LogMessage.h"
+#include "system/NumberText.h"
+
+namespace {
+
+bool Matches(const P3& a, const P3& b) { return a.EqualDigits(b, 3); }
+
+// The candidates of EqualDigits(3) among a fixed list of points: equal
+// "%.3e" texts of all three coordinates (the digit test; -0 printed as 0,
+// as it equals 0) or a neighbouring cell of a 1e-6 grid (the 1e-7 test).
+// Beyond 1e9 neighbouring doubles lie more than 1e-7 apart, so there a
+// coordinate is near only when equal and its cell is the value itself.
+class PointIndex {
+public:
+    explicit PointIndex(const std::vector<const P3*>& points) : m_points(points)
+    {
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (!points[i])
+                continue;
+            m_texts[TextKey(*points[i])].push_back(int(i));
+            m_cells[CellKey(*points[i], 0, 0, 0)].push_back(int(i));
+        }
+    }
+
+    // The indexes of the points that match p, ascending.
+    std::vector<int> Find(const P3& p) const
+    {
+        std::vector<int> out;
+        const auto add = [&](const std::vector<int>& list) {
+            for (int i : list)
+                if (Matches(*m_points[size_t(i)], p))
+                    out.push_back(i);
+        };
+        if (const auto t = m_texts.find(TextKey(p)); t != m_texts.end())
+            add(t->second);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz)
+                    if (const auto c = m_cells.find(CellKey(p, dx, dy, dz)); c != m_cells.end())
+                        add(c->second);
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    // The first point that matches p, or -1.
+    int First(const P3& p) const
+    {
+        const std::vector<int> all = Find(p);
+        return all.empty() ? -1 : all.front();
+    }
+
+private:
+    static std::string TextKey(const P3& p)
+    {
+        char text[3][64];
+        const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
+        for (int a = 0; a < 3; ++a)
+            std::snprintf(text[a], sizeof text[a], "%.3e", c[a]);
+        return std::string(text[0]) + ' ' + text[1] + ' ' + text[2];
+    }
+
+    static std::string CellKey(const P3& p, int dx, int dy, int dz)
+    {
+        std::string key;
+        const double c[3] = {p.x, p.y, p.z};
+        const int d[3] = {dx, dy, dz};
+        for (int a = 0; a < 3; ++a) {
+            long long cell;
+            if (std::fabs(c[a]) < 1e9) {
+                cell = (long long)std::floor(c[a] * 1e6) + d[a];
+            } else {
+                if (d[a] != 0)
+                    return std::string();
+                double v = c[a];
+                std::memcpy(&cell, &v, sizeof cell);
+                key += 'x';
+            }
+            key += std::to_string(cell) + ' ';
+        }
+        return key;
+    }
+
+    const std::vector<const P3*> m_points;
+    std::unordered_map<std::string, std::vector<int>> m_texts;
+    std::unordered_map<std::string, std::vector<int>> m_cells;
+};
+
+// The positions of the pattern's vertices (null for a missing vertex); they
+// stay valid while the vertex table is not changed.
+struct VertexPoints {
+    std::vector<P3> points;
+    std::vector<const P3*> refs;
+    explicit VertexPoints(const MaPat& p)
+    {
+        points.resize(size_t(p.GetVertCount()));
+        refs.resize(points.size());
+        for (int i = 0; i < p.GetVertCount(); ++i)
+            if (const MaVert* v = p.GetVert(i)) {
+                points[size_t(i)] = v->GetPosition();
+                refs[size_t(i)] = &points[size_t(i)];
+            }
+    }
+};
+
+// The vertices of P that match point q, in P's order.
+class VertexMatcher {
+public:
+    explicit VertexMatcher(const MaPat& P) : m_vertices(P), m_index(m_vertices.refs) {}
+
+    std::vector<int> All(const P3& q) const
+    {
+        if (!PartsA_CTVK::IsStraightforward())
+            return m_index.Find(q);
+        std::vector<int> out;
+        for (size_t i = 0; i < m_vertices.refs.size(); ++i)
+            if (m_vertices.refs[i] && Matches(*m_vertices.refs[i], q))
+                out.push_back(int(i));
+        return out;
+    }
+
+private:
+    VertexPoints m_vertices;
+    PointIndex m_index;
+};
+
+// A file that is not a pattern (no variables and no vertices read) counts
+// as not loaded.
+bool LoadPrevious(MaPatE& O, const wchar_t* path)
+{
+    try {
+        return O.Load(path) && (O.GetVarCount() > 0 || O.GetVertCount() > 0);
+    } catch (const CException& e) {
+        WriteLogLine(L"MaPat_MergePrevious: the previous pattern cannot be read: " + e.GetErrorText());
+        return false;
+    }
+}
+
+// Step 4: O's input sizes set on P's variables of the same names.
+void CarryInputSizes(MaPatE& O, MaPatE& P)
+{
+    O.Recalc();
+    for (int i = 0; i < int(static_cast<uint16_t>(O.CountInputSizes())); ++i)
+        P.SetVarValueByName(O.GetSizPVarName(i), O.GetSizPValue(i), false);
+    P.Recalc();
+    P.UpdateSizPLengths();
+}
+
+// Step 6: P's vertices at O's reference points become reference vertices.
+void CarryReferenceVertices(const MaPatE& O, MaPatE& P)
+{
+    P3A list;
+    list.SetSize(0);
+    {
+        const VertexMatcher match(P);
+        const int refs = int(static_cast<uint16_t>(O.GetRefVertexCount()));
+        for (int i = 0; i < refs; ++i) {
+            const MaVert* v = O.GetVert(i);
+            if (!v)
+                continue;
+            const std::vector<int> found = match.All(v->GetPosition());
+            if (!found.empty())
+                list.Add(P.GetVert(found.front())->GetPosition());
+        }
+    }
+    P.OrderVertices(list);
+}
+
+// Step 7: O's variables appended behind P's ("A", "B", "H" bound to P's own
+// by name; O's joint variables set aside).
+void AppendPreviousVars(const MaPatE& O, MaPatE& P)
+{
+    for (int i = 0; i < O.GetVarCount(); ++i) {
+        const MaVarS* source = O.GetVarS(i);
+        if (!source)
+            continue;
+        MaVarS v(*source);
+        const CString name = v.GetName();
+        if (name == L"A" || name == L"B" || name == L"H") {
+            v.SetFormula(name);
+            v.MakeText();
+        } else if (name == L"MA1" || name == L"MA2" || name == L"MB1" || name == L"MB2" || name == L"MH1" ||
+                   name == L"MH2") {
+            v.SetName(L"$Del_" + name);
+            v.MakeText();
+        }
+        P.AddVarS(v);
+    }
+}
+
+// An index of O moved behind P's first k variables; an unset index stays
+// unset, and 0 at an exact 0 coordinate stays 0.
+int Shifted(int index, double coordinate, int k)
+{
+    if (index < 0)
+        return index;
+    if (index == 0 && coordinate == 0)
+        return 0;
+    return index + k;
+}
+
+CString RefText(int index) { return CString(std::to_wstring(index + 1)); }
+
+// Step 8: P's vertices at O's vertices take O's (shifted) bindings.
+void CarryVertexBindings(const MaPatE& O, MaPatE& P, const VertexMatcher& match, int k)
+{
+    for (int i = 0; i < O.GetVertCount(); ++i) {
+        const MaVert* v = O.GetVert(i);
+        if (!v)
+            continue;
+        const P3 p = v->GetPosition();
+        const Vector3<int> r = v->GetIndices();
+        const Vector3<int> s{Shifted(r.x, p.x, k), Shifted(r.y, p.y, k), Shifted(r.z, p.z, k)};
+        for (int j : match.All(p)) {
+            MaVert* target = P.GetVert(j);
+            target->SetIndices(s);
+            target->SetRefX(RefText(s.x));
+            target->SetRefY(RefText(s.y));
+            target->SetRefZ(RefText(s.z));
+            target->MakeText();
+        }
+    }
+}
+
+// The indexes the walk over P's vertices gives one end of a size line: it
+// stops at the vertex where both ends have been found, and a later match
+// before that replaces an earlier one.
+bool EndIndexes(const MaPatE& P, const std::vector<int>& ends, int stop, Vector3<int>& out)
+{
+    int last = -1;
+    for (int j : ends)
+        if (j <= stop)
+            last = j;
+    if (last < 0)
+        return false;
+    out = P.GetVert(last)->GetIndices();
+    return true;
+}
+
+// An end without a vertex keeps O's indexes moved by k (unset ones stay).
+Vector3<int> PlusK(const Vector3<int>& r, int k)
+{
+    const auto move = [k](int i) { return i < 0 ? i : i + k; };
+    return {move(r.x), move(r.y), move(r.z)};
+}
+
+// Step 9: O's size lines of names P does not have, bound to P's vertices at
+// their ends.
+void CarrySizeLines(const MaPatE& O, MaPatE& P, const VertexMatcher& match, int k)
+{
+    for (int i = 0; i < O.GetSizPCount(); ++i) {
+        const MaSizP* line = O.GetSizP(i);
+        if (!line)
+            continue;
+        bool taken = false;
+        for (int j = 0; j < P.GetSizPCount() && !taken; ++j)
+            taken = P.GetSizP(j) && P.GetSizP(j)->GetName() == line->GetName();
+        if (taken)
+            continue;
+        const std::vector<int> starts = match.All(line->GetStartPoint());
+        const std::vector<int> ends = match.All(line->GetEndPoint());
+        const int stop = starts.empty() || ends.empty() ? P.GetVertCount() : std::max(starts.front(), ends.front());
+        Vector3<int> s = PlusK(line->GetStartRef(), k), e = PlusK(line->GetEndRef(), k);
+        EndIndexes(P, starts, stop, s);
+        EndIndexes(P, ends, stop, e);
+        CString text;
+        text.Format(L"%d %s %s %d %d %d %d %d %d %d", line->GetNo() + 1, (L"$" + line->GetName()).GetString(),
+                    DoubleToCStr(line->GetValue(), 15).GetString(), line->GetDirection(), s.x + 1, s.y + 1, s.z + 1,
+                    e.x + 1, e.y + 1, e.z + 1);
+        MaSizP record(text);
+        record.SetStartRef(s);
+        record.SetEndRef(e);
+        P.AddSizP(record);
+    }
+}
+
+bool EdgeEnds(const MaPat& p, const MaEdge& e, P3& s, P3& t)
+{
+    const MaVert* a = p.GetVert(e.GetStart());
+    const MaVert* b = p.GetVert(e.GetEnd());
+    if (!a || !b)
+        return false;
+    s = a->GetPosition();
+    t = b->GetPosition();
+    return true;
+}
+
+bool Coincide(const P3& s, const P3& e, const P3& s2, const P3& e2)
+{
+    return (s2 == s && e2 == e) || (s2 == e && e2 == s) || (Matches(s, s2) && Matches(e, e2)) ||
+           (Matches(s, e2) && Matches(e, s2));
+}
+
+// The edges of P that may coincide with an edge starting at a point the
+// vertices found match, ascending.
+std::vector<int> EdgesAt(const std::vector<int>& vertices, const std::vector<std::vector<int>>& edgesOf)
+{
+    std::vector<int> out;
+    for (int v : vertices)
+        out.insert(out.end(), edgesOf[size_t(v)].begin(), edgesOf[size_t(v)].end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Step 10: P's edges at O's edges take O's display characters ('a' edges
+// of O change nothing).
+void CarryEdgeDisplays(const MaPatE& O, MaPatE& P, const VertexMatcher& match)
+{
+    std::vector<std::vector<int>> edgesOf(size_t(P.GetVertCount()));
+    for (int j = 0; j < P.GetEdgeCount(); ++j)
+        if (const MaEdge* e = P.GetEdge(j))
+            for (int v : {e->GetStart(), e->GetEnd()})
+                if (v >= 0 && v < P.GetVertCount() && (edgesOf[size_t(v)].empty() || edgesOf[size_t(v)].back() != j))
+                    edgesOf[size_t(v)].push_back(j);
+    const bool straight = PartsA_CTVK::IsStraightforward();
+    for (int i = 0; i < O.GetEdgeCount(); ++i) {
+        const MaEdge* edge = O.GetEdge(i);
+        P3 s, e;
+        if (!edge || !EdgeEnds(O, *edge, s, e))
+            continue;
+        const char c = edge->GetDispChar();
+        if (c == 'a')
+            continue;
+        std::vector<int> candidates;
+        if (straight)
+            for (int j = 0; j < P.GetEdgeCount(); ++j)
+                candidates.push_back(j);
+        else
+            candidates = EdgesAt(match.All(s), edgesOf);
+        for (int j : candidates) {
+            MaEdge* target = P.GetEdge(j);
+            P3 s2, e2;
+            if (!target || target->GetDispChar() == c || !EdgeEnds(P, *target, s2, e2) || !Coincide(s, e, s2, e2))
+                continue;
+            target->SetDispChar(c);
+            target->MakeText();
+        }
+    }
+}
+
+// Step 12: the clean-up the "PartsCnvTV\2010_12_24" switches leave on.
+void FinalCleanUp(MaPatE& P)
+{
+    const wchar_t* section = L"PartsCnvTV\\2010_12_24";
+    const int changeD = EnvKAVO_GetInt(section, L"SkipVarS_ChangeD", 0);
+    const int del = EnvKAVO_GetInt(section, L"SkipVarS_Delete", 1);
+    const int delSame = EnvKAVO_GetInt(section, L"SkipVarS_DelSame", 0);
+    const int sort = EnvKAVO_GetInt(section, L"SkipVarS_Sort", 0);
+    if (changeD == 0)
+        P.RenameSameNameVars();
+    if (del == 0)
+        P.DeleteUnusedVars();
+    if (delSame == 0) {
+        P.SortVars();
+        P.MergeSameVars();
+    }
+    if (sort == 0)
+        P.SortVars();
+}
+
+} // namespace
+
+MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path)
+{
+    MaPatE P(N);
+    MaPatE O;
+    if (!LoadPrevious(O, path))
+        return P;
+    P.RenameSameNameVars();
+    P.DeleteUnusedVars();
+    const int k = P.GetVarCount();
+    CarryInputSizes(O, P);
+    CarryReferenceVertices(O, P);
+    AppendPreviousVars(O, P);
+    {
+        const VertexMatcher match(P);
+        CarryVertexBindings(O, P, match, k);
+        CarrySizeLines(O, P, match, k);
+        CarryEdgeDisplays(O, P, match);
+    }
+    P.Recalc();
+    P.AddSizPEndVertices();
+    FinalCleanUp(P);
+    return P;
+}

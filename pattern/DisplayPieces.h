@@ -1,0 +1,38 @@
+// Small builders the display geometry of patterns shares: the pieces of a
+// divided face, the slab of a joint, the point-list clean-up and the
+// switches of the body geometry.
+#pragma once
+
+#include <functional>
+
+#include "geometry/P3.h"
+#include "geometry/P3A.h"
+#include "parts/Parts.h"
+#include "parts/Pgon.h"
+
+// The element kinds the body geometry of a pattern holds: section
+// "BAPat\MakeParts" of the product profile, read once per process.
+struct MakePartsSwitches {
+    int line, vert, meji, size, face;
+};
+const MakePartsSwitches& GetMakePartsSwitches();
+
+// The body geometry: the builders of the kinds the switches name, merged in
+// the order lines, vertices, joints, size labels, faces.
+struct BodyBuilders {
+    std::function<Parts()> line, vert, meji, size, face;
+};
+Parts BuildBodyParts(const BodyBuilders& build);
+
+// Removes every point exactly equal to the point before it in the input
+// list; false (list unchanged) for fewer than 2 points.
+bool RemoveRepeatedPoints(P3A& points);
+
+// The pieces of a divided polygon: quads as they are, triangles with a
+// normal of some length (1e-7) as quads with the last point repeated; other
+// pieces are left out.
+void AddDividedPieces(Parts& parts, const Pgon& polygon);
+
+// A slab of depth w under the triangle a b c (normal n) as eight triangles,
+// every corner pushed outwards by 0.01 w along its side quads' normals.
+void AddJointSlab(Parts& parts, P3 a, P3 b, P3 c, const P3& n, double w);

@@ -1,0 +1,237 @@
+// The parts-to-pattern converter: the unit cube against its golden TVK
+// file, coordinate variables and their binding, the thickness of flat
+// models, components, edge kinds, the count setting, a model of linked
+// parts only, and the straightforward and fast searches giving the same
+// text.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "conversion/PartsA_CTVK.h"
+#include "productdata/EnvKAVO.h"
+#include "system/Profile.h"
+#include "system/SettingsLocations.h"
+#include "system/StrToolsCS.h"
+#include "tests/common/FaceMeshes.h"
+#include "tests/conversion/ConvertModels.h"
+#include "tests/pattern/PatternSettings.h"
+#include "tests/pattern/PinnedSaveInfo.h"
+
+TEST(Converter, UnitCubeMatchesItsGoldenFile)
+{
+    PinnedSaveInfo pinned;
+    PatSaveSettings settings(20052000);
+    PartsA_CTVK model = models::OneCube(P3(10, 10, 10));
+    MaPatE pattern = model.Convert();
+    EXPECT_TRUE(models::SameAsGolden("cube_first.tvk", models::TvkText(pattern)));
+}
+
+TEST(Converter, UnitCubeHasReferenceVerticesSideCentresAndSideJoints)
+{
+    PartsA_CTVK model = models::OneCube(P3(10, 10, 10));
+    MaPatE p = model.Convert();
+    // Moved to the origin; the reference part's points first.
+    EXPECT_EQ(P3(), model.GetExtent().min);
+    EXPECT_EQ(14, model.GetAt(0).GetPointCount());
+    EXPECT_EQ(14, p.GetRefVertexCount());
+    const P3 centres[6] = {{0, 0.5, 0.5}, {1, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 1, 0.5}, {0.5, 0.5, 0}, {0.5, 0.5, 1}};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(centres[i], p.GetVert(8 + i)->GetPosition()) << i;
+    EXPECT_EQ(14, p.GetVertCount());
+    // The only automatic variables are the side centres'.
+    std::vector<std::wstring> formulas;
+    for (int i = 0; i < p.GetVarCount(); ++i)
+        if (p.GetVarS(i)->IsAutomatic() && p.GetVarS(i)->GetName() != L"$0")
+            formulas.push_back(p.GetVarS(i)->GetFormula().Std());
+    EXPECT_EQ((std::vector<std::wstring>{L"A*0.5", L"B*0.5", L"H*0.5"}), formulas);
+    // A joint per side, each holding its face, in the order -X +X -Y +Y -Z +Z.
+    ASSERT_EQ(6, p.GetMejiCount());
+    const wchar_t* names[6] = {L"MA1", L"MA2", L"MB1", L"MB2", L"MH1", L"MH2"};
+    for (int j = 0; j < 6; ++j) {
+        EXPECT_EQ(CString(names[j]), p.GetMeji(j)->GetName());
+        ASSERT_EQ(1, p.GetMeji(j)->GetFaceCount());
+        EXPECT_EQ(j + 1, p.GetFace(p.GetMeji(j)->GetFace(0))->GetJointFlag());
+    }
+    EXPECT_EQ(CString(L"A*B*H"), p.GetCutFormula());
+    EXPECT_EQ(5, p.GetUnit());
+}
+
+TEST(Converter, CoordinatesBindToSizesZeroOrTheirVariable)
+{
+    // A face 4 wide with a corner at x = 1 (a quarter of A), lifted by its
+    // thickness (x and y compared).
+    PartsA_CTVK model = models::Single(meshes::Poly({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {1, 2, 0}}));
+    MaPatE p = model.Convert();
+    p.Recalc();
+    const auto varOf = [&](const P3& at) {
+        for (int i = 0; i < p.GetVertCount(); ++i)
+            if (p.GetVert(i)->GetPosition().x == at.x && p.GetVert(i)->GetPosition().y == at.y)
+                return p.GetVert(i)->GetIndices();
+        return Vector3<int>{-9, -9, -9};
+    };
+    const Vector3<int> quarter = varOf({1, 2, 0});
+    ASSERT_GE(quarter.x, 0);
+    EXPECT_EQ(CString(L"A*0.25"), p.GetVarS(quarter.x)->GetFormula());
+    EXPECT_EQ(CString(L"B"), p.GetVarS(quarter.y)->GetName());
+    EXPECT_EQ(CString(L"A"), p.GetVarS(varOf({4, 0, 0}).x)->GetName());
+    EXPECT_EQ(CString(L"$0"), p.GetVarS(varOf({0, 0, 0}).x)->GetName());
+}
+
+TEST(Converter, CoordinateSearchTakesTheValueWithin1e7ElseTheNearest)
+{
+    const std::vector<double> values{1, 1 + 1.2e-7, 5, 9};
+    struct Case {
+        double x;
+        int expected;
+    } cases[] = {
+        {1, 0},           {1 + 0.6e-7, 0}, // both within 1e-7: the first
+        {1 + 1.2e-7, 1},  {1 + 1.9e-7, 1},
+        {3.2, 2},         {3, 1},          // no value within: the nearest
+        {7, 2},                            // a tie: the lower
+        {100, 3},         {-100, 0},
+    };
+    for (bool straight : {false, true}) {
+        PartsA_CTVK::SetStraightforward(straight);
+        for (const auto& c : cases)
+            EXPECT_EQ(c.expected, PartsA_CTVK::FindCoordinate(values, c.x)) << c.x << " " << straight;
+    }
+    PartsA_CTVK::SetStraightforward(false);
+    EXPECT_EQ(-1, PartsA_CTVK::FindCoordinate({}, 1));
+}
+
+TEST(Converter, NearCoordinatesBindWithinTheirTolerance)
+{
+    // v, v + 0.6e-7 and v + 1.2e-7: the middle one merges into v's variable.
+    const double v = 2;
+    PartsA_CTVK model = models::Single(
+        meshes::Poly({{0, 0, 0}, {v, 0, 0}, {v + 0.6e-7, 1, 0}, {v + 1.2e-7, 2, 0}, {4, 3, 0}}));
+    MaPatE p = model.Convert();
+    for (int i = 0; i < p.GetVertCount(); ++i) {
+        const MaVert* vert = p.GetVert(i);
+        const MaVarS* x = p.GetVarS(vert->GetIndices().x);
+        ASSERT_TRUE(x);
+        EXPECT_LT(std::fabs(x->GetValue() - vert->GetPosition().x), 1e-7) << i;
+    }
+}
+
+TEST(Converter, FlatModelsGetHalfTheirSmallerSideBehindTheFace)
+{
+    struct Case {
+        bool up;
+        P3 moveBy;
+        P3 point;
+    } cases[] = {
+        {true, {0, 0, 1}, {0, 0, 0}},    // facing +Z: lifted, point at the origin
+        {false, {0, 0, 0}, {2, 4, 1}},   // facing -Z: in place, point at (W, D, H')
+    };
+    for (const auto& c : cases) {
+        const P3A square = c.up ? meshes::Poly({{0, 0, 0}, {2, 0, 0}, {2, 4, 0}, {0, 4, 0}})
+                                : meshes::Poly({{0, 0, 0}, {0, 4, 0}, {2, 4, 0}, {2, 0, 0}});
+        PartsA_CTVK model;
+        model.At(0).AddFace(square, 1);
+        model.SetThickness();
+        const Parts1 part = model.GetAt(0);
+        ASSERT_EQ(1, part.GetPointCount());
+        EXPECT_EQ(c.point, part.GetPointPos(0));
+        EXPECT_EQ(c.moveBy, part.GetFacePolygon(0).GetAt(0));
+    }
+    // A model flat on two axes keeps its sizes: nothing added.
+    PartsA_CTVK line;
+    line.At(0).AddFace(meshes::Poly({{0, 0, 0}, {2, 0, 0}, {1, 0, 0}}), 1);
+    line.SetThickness();
+    EXPECT_EQ(0, line.GetAt(0).GetPointCount());
+}
+
+TEST(Converter, SeveralPartsBecomeComponentsWithTheirRecords)
+{
+    PartsA_CTVK model = models::OneCube(P3(0, 0, 0));
+    Parts1 second = models::OneCube(P3(3, 0, 0)).GetAt(0);
+    second.SetName(L"right");
+    model.Add(second);
+    MaPatE p = model.Convert();
+    ASSERT_EQ(2, p.GetCompCount());
+    EXPECT_EQ(0, p.GetComp(0)->GetCompNo());
+    EXPECT_EQ(1, p.GetComp(1)->GetCompNo());
+    EXPECT_EQ(CString(L"right"), p.GetComp(1)->GetName());
+    int faces[2] = {0, 0};
+    for (int f = 0; f < p.GetFaceCount(); ++f)
+        ++faces[p.GetFace(f)->GetComp()];
+    EXPECT_EQ(6, faces[0]);
+    EXPECT_EQ(6, faces[1]);
+    for (int e = 0; e < p.GetEdgeCount(); ++e) {
+        const MaEdge* edge = p.GetEdge(e);
+        EXPECT_EQ(edge->GetComp(), p.GetVert(edge->GetStart())->GetComp()) << e;
+    }
+}
+
+TEST(Converter, EdgeKindsFromLinesAndPens)
+{
+    // Lines only: 'l' edges.
+    PartsA_CTVK lines;
+    lines.At(0).AddLine({0, 0, 0}, {1, 1, 1});
+    lines.At(0).AddLine({1, 1, 1}, {2, 0, 1});
+    MaPatE a = lines.Convert();
+    ASSERT_EQ(2, a.GetEdgeCount());
+    for (int e = 0; e < 2; ++e)
+        EXPECT_EQ('l', a.GetEdge(e)->GetDispChar());
+    // A dashed pen: every edge 'a' (code 97).
+    PartsA_CTVK dashed = models::OneCube(P3(0, 0, 0));
+    dashed.At(0).SetPenStyle(2);
+    MaPatE b = dashed.Convert();
+    ASSERT_GT(b.GetEdgeCount(), 0);
+    for (int e = 0; e < b.GetEdgeCount(); ++e)
+        EXPECT_EQ(97, b.GetEdge(e)->GetDispFlag());
+}
+
+TEST(Converter, CountSettingNamesThePattern)
+{
+    Env env(KAVO_ProfileName());
+    env.WriteInt(L"PartsCnvTV\\2010_10_30", L"Debug_SetName_Count", 1);
+    PartsA_CTVK three = models::OneCube(P3(0, 0, 0));
+    three.Add(models::OneCube(P3(2, 0, 0)).GetAt(0));
+    three.Add(models::OneCube(P3(4, 0, 0)).GetAt(0));
+    MaPatE p = three.Convert();
+    PartsA_CTVK one = models::OneCube(P3(0, 0, 0));
+    MaPatE q = one.Convert();
+    env.WriteInt(L"PartsCnvTV\\2010_10_30", L"Debug_SetName_Count", 0);
+    EXPECT_EQ(CString(L"Count = 3"), p.GetPartName());
+    EXPECT_EQ(20101000, p.GetVersion());
+    EXPECT_EQ(CString(L"Count = 1"), q.GetPartName());
+    EXPECT_EQ(20060000, q.GetVersion());
+}
+
+TEST(Converter, LinkedPartsOnlyGetAReferencePartOfTheirOwn)
+{
+    PartsA_CTVK model = models::OneCube(P3(0, 0, 0));
+    model.At(0).m_type = 1;
+    model.Add(models::OneCube(P3(2, 0, 0)).GetAt(0));
+    model.At(1).m_type = 1;
+    MaPatE p = model.Convert();
+    ASSERT_EQ(3, model.GetSize());
+    EXPECT_EQ(CString(L"基準頂点"), model.GetAt(0).GetName());
+    ASSERT_EQ(3, p.GetCompCount());
+    EXPECT_EQ(CString(L"基準頂点"), p.GetComp(0)->GetName());
+    EXPECT_EQ(1, p.GetComp(1)->GetType());
+}
+
+TEST(Converter, StraightforwardAndFastSearchesWriteTheSameText)
+{
+    PinnedSaveInfo pinned;
+    std::mt19937 rng(34);
+    std::vector<PartsA_CTVK> cases;
+    for (int k = 0; k < 4; ++k)
+        cases.push_back(models::RandomModel(rng, 200 + 400 * k));
+    cases.push_back(models::FromPart(meshes::UVSphere(16, 24)));
+    cases.push_back(models::FromPart(meshes::SubdividedCube(6)));
+    cases.push_back(models::FromPart(meshes::DiscFan(64, &rng)));
+    cases.push_back(models::FromPart(meshes::TriangleSoup(300, rng)));
+    cases.push_back(models::FromPart(meshes::Grid(12, true, rng)));
+    for (size_t c = 0; c < cases.size(); ++c) {
+        PartsA_CTVK fastModel = cases[c], straightModel = cases[c];
+        MaPatE fast = fastModel.Convert();
+        PartsA_CTVK::SetStraightforward(true);
+        MaPatE straight = straightModel.Convert();
+        PartsA_CTVK::SetStraightforward(false);
+        EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << c;
+    }
+}
