@@ -1,12 +1,10 @@
-// The pattern export road's own stages on generated cubes: the carried
-// comment, the merge of the solid parts, face joining and edges, and the
-// one-write save of a pattern with its comment block against the save
-// followed by the whole-file append; also the part-information CSV rows
-// written and read. A timer per stage, the ratio of the one write, the
-// growth exponent over the sizes and the peak heap. The conversion itself
-// (PartsA_CTVK::Convert) and the merge with the previous pattern are the
-// converter's and are not timed here.
-// Target of the whole road: under 10 s for 1M triangles per export.
+// PartsA_C3M::Export to a .tvk name on generated cubes, the first export
+// and the re-export (the merge with the previous pattern): a timer per stage
+// of the road (comment, merge of the solid parts, face joining and edges,
+// conversion, merge with the previous pattern, the one-write save against
+// the save followed by the whole-file append), the whole call with its peak
+// heap, the growth exponent over the sizes; also the part-information CSV
+// rows written and read. Target: under 10 s for 1M triangles per export.
 //   bench_PatternExportBench [triangle counts...]   (default 10000 100000)
 #include <chrono>
 #include <cmath>
@@ -14,13 +12,15 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/HeapCounter.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
+#include "conversion/MaPatMerge.h"
+#include "conversion/PartsA_C3D.h"
+#include "conversion/PartsA_CTVK.h"
 #include "conversion/PatternExport.h"
 #include "pattern/BInfColumns.h"
 #include "pattern/DaverErf.h"
@@ -55,63 +55,53 @@ void Report(int n, const std::string& stage, double t, const std::string& note =
     std::fflush(stdout);
 }
 
-PartsA Model(int triangles)
+PartsA_C3M Model(int triangles)
 {
-    PartsA model;
+    PartsA_C3M model;
     model.SetName(L"Bench");
+    model.SetUnit(2);
     Parts1 part = meshes::SubdividedCube(std::max(1, int(std::lround(std::sqrt(triangles / 12.0)))));
     part.SetName(L"cube");
     model.Add(part);
     return model;
 }
 
-// A pattern of one variable triple and vertex per corner of the part.
-void FillPattern(MaPat& pat, const Parts& part)
+// The road's stages one by one as ExportTVK runs them, then the whole call.
+void Stages(int n, const std::wstring& path, const std::string& pass)
 {
-    for (int i = 0; i < part.GetVertexCount(); ++i) {
-        const P3 p = part.GetVertex(i);
-        const int base = pat.GetVarCount();
-        for (int axis = 0; axis < 3; ++axis) {
-            CString line;
-            line.Format(L"%d $%d 0 %d %d", base + axis + 1, base + axis, axis + 1, i % 1000);
-            pat.AppendVarS(std::make_unique<MaVarS>(line));
-        }
-        auto v = std::make_unique<MaVert>(CString(L"1 1 1 1 -1 0"));
-        v->SetIndices({base, base + 1, base + 2});
-        v->SetPosition(p);
-        v->SetNo(pat.GetVertCount() + 1);
-        pat.AppendVert(std::move(v));
-    }
-}
-
-void Stages(int n, const std::wstring& folder)
-{
-    PartsA model = Model(n);
-    const std::wstring path = folder + L"\\quelt_bench_export_" + std::to_wstring(n) + L".tvk";
-    const std::wstring twice = folder + L"\\quelt_bench_export_" + std::to_wstring(n) + L"_twice.tvk";
+    const PartsA_C3M model = Model(n);
     CString comment;
-    Report(n, "comment", Seconds([&] { comment = MakeTvkComment(path.c_str(), model); }));
-    PartsA merged;
-    Report(n, "merge solid parts", Seconds([&] { merged = MergeSolidParts(model, false); }));
-    Report(n, "join faces + edges 'w'", Seconds([&] {
-               PartsA_JoinFaces(merged);
-               PartsA_MakeEdges(merged, 'w');
+    Report(n, pass + " comment", Seconds([&] { comment = MakeTvkComment(path.c_str(), model); }));
+    PartsA_CTVK converter;
+    Report(n, pass + " merge solid parts", Seconds([&] { converter = MergeSolidParts(model, false); }));
+    Report(n, pass + " join faces + edges 'w'", Seconds([&] {
+               PartsA_JoinFaces(converter);
+               PartsA_MakeEdges(converter, 'w');
            }));
-    MaPat pattern;
-    FillPattern(pattern, merged.GetAt(0));
-    const PeakScope peak;
-    const double once = Seconds([&] { SaveTvkWithComment(pattern, path.c_str(), comment); });
-    const double mb = peak.Mb();
+    MaPatE pattern;
+    Report(n, pass + " convert", Seconds([&] { pattern = converter.Convert(); }));
+    pattern.SetUnit(2);
+    Report(n, pass + " merge previous", Seconds([&] {
+               pattern = MaPat_MergePrevious(pattern, TvkMergeCandidate(path.c_str()));
+           }));
+    const std::wstring twice = path + L".twice.tvk";
+    MaPatE copy(pattern);
+    const double once = Seconds([&] { SaveTvkWithComment(copy, twice.c_str(), comment); });
     const double plain = Seconds([&] {
         pattern.Save(twice.c_str());
         AppendTextUTF16(twice, (std::wstring(kExportTvkMarker) + L"\r\n" + comment.Std()).c_str());
     });
-    char note[160];
-    std::snprintf(note, sizeof note, "save + append %.3f s, ratio %.2f, peak heap %.1f MB", plain, plain / once, mb);
-    Report(n, "save with comment (one write)", once, note);
-    Report(n, "carried comment (re-export)", Seconds([&] { comment = MakeTvkComment(path.c_str(), model); }));
-    std::remove(ToSysPath(path).c_str());
+    char note[120];
+    std::snprintf(note, sizeof note, "save + whole-file append %.3f s, ratio %.2f", plain, plain / once);
+    Report(n, pass + " save with comment", once, note);
     std::remove(ToSysPath(twice).c_str());
+
+    PartsA_C3M whole = Model(n);
+    const PeakScope peak;
+    const double t = Seconds([&] { whole.Export(path.c_str()); });
+    std::snprintf(note, sizeof note, "peak heap %.1f MB%s", peak.Mb(),
+                  n >= 1000000 ? (t < 10 ? ", target met" : ", target MISSED") : "");
+    Report(n, pass + " Export (whole road)", t, note);
 }
 
 void CsvRows(int n)
@@ -158,14 +148,16 @@ int main(int argc, char** argv)
     const char* tmp = std::getenv("TMPDIR");
     const std::wstring folder = FromSysPath(tmp && *tmp ? tmp : "/tmp");
     for (int n : sizes) {
-        Stages(n, folder);
+        const std::wstring path = folder + L"\\quelt_bench_export_" + std::to_wstring(n) + L".tvk";
+        std::remove(ToSysPath(path).c_str());
+        Stages(n, path, "first");
+        Stages(n, path, "again");
+        std::remove(ToSysPath(path).c_str());
         CsvRows(n);
     }
     std::map<std::string, std::vector<std::pair<double, double>>> series;
-    std::map<int, double> total;
     for (const Row& r : g_rows) {
         series[r.stage].push_back({double(r.triangles), r.seconds});
-        total[r.triangles] += r.seconds;
     }
     std::printf("\nGrowth exponents (time ~ n^k) over %zu sizes, extrapolated to 1M:\n", sizes.size());
     for (const auto& [stage, points] : series) {
@@ -173,7 +165,9 @@ int main(int argc, char** argv)
         const double at1M = points.back().second * std::pow(1e6 / points.back().first, k);
         std::printf("  %-30s k = %5.2f   %8.2f s\n", stage.c_str(), k, at1M);
     }
-    for (const auto& [n, t] : total)
-        std::printf("stages at %d triangles: %.3f s of the 10 s budget of the whole road at 1M\n", n, t);
+    for (const Row& r : g_rows)
+        if (r.stage.find("Export (whole road)") != std::string::npos)
+            std::printf("%s at %d triangles: %.3f s (target at 1M: under 10 s)\n", r.stage.c_str(), r.triangles,
+                        r.seconds);
     return 0;
 }

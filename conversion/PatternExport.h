@@ -27,8 +27,8 @@ CString MakeTvkComment(const wchar_t* path, const PartsA& model);
 // other parts in order when keepOthers, else without them.
 PartsA MergeSolidParts(const PartsA& model, bool keepOthers);
 
-// The previous pattern to merge with: <temporary folder>KAVO.tmp\PACnv3\
-// <base name of path>.tvk when it exists, else path itself.
+// The previous pattern to merge with: the base name of path with ".tvk" in
+// the temporary folder's "KAVO.tmp\PACnv3" when it exists, else path itself.
 CString TvkMergeCandidate(const wchar_t* path);
 
 // The pattern's TVK text followed by the marker line, CR LF and the

@@ -2,6 +2,9 @@
 
 #include <cwctype>
 
+#include "conversion/EdgeModes.h"
+#include "conversion/PartsA_CTVK.h"
+#include "parts/Parts1.h"
 #include "platform/SpecialFolders.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Files.h"
@@ -160,4 +163,17 @@ CString TvrPartPattern(const Parts& part, const CString& boxFile, int& code, con
     code = next;
     const CString path = TvrPatternPath(folder, prefix, next);
     return save(part, path) ? path : CString();
+}
+
+bool SaveTvrPattern(const Parts& part, WORD unit, const CString& path)
+{
+    Parts1 prepared;
+    static_cast<Parts&>(prepared) = part;
+    prepared.MakeEdges();
+    Parts_SetEdgeModes(prepared, 'w');
+    PartsA_CTVK converter;
+    converter.Add(prepared);
+    MaPat pattern(converter.Convert());
+    pattern.SetUnit(unit);
+    return pattern.Save(path);
 }

@@ -58,3 +58,8 @@ using TvrPatternSaver = std::function<bool(const Parts& part, const CString& pat
 // there. Empty when no code is free or the save failed.
 CString TvrPartPattern(const Parts& part, const CString& boxFile, int& code, const CString& folder, int prefix,
                        const TvrPatternSaver& save);
+
+// One part's pattern: its edges made afresh with display modes 'w', a
+// converter of this part alone converted, the pattern given the unit and
+// saved to the path. The save's result.
+bool SaveTvrPattern(const Parts& part, WORD unit, const CString& path);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "conversion/PartsA_C3D.h"
 #include "conversion/PatternExport.h"
 #include "parts/Parts1.h"
 #include "pattern/MaPat.h"
@@ -13,6 +14,7 @@
 #include "system/StrToolsCS.h"
 #include "system/TempFolders.h"
 #include "system/TextFiles.h"
+#include "tests/common/FaceMeshes.h"
 #include "tests/common/Scratch.h"
 #include "tests/pattern/PinnedSaveInfo.h"
 
@@ -165,4 +167,72 @@ TEST(PatternExport, MergeCandidateAndDumpsOff)
     // The stage dumps follow the debug dump, which tests leave off.
     EXPECT_FALSE(StageDumpsOn());
     EXPECT_EQ(0, PartsA_DebugDump(NamedModel(), L"ExTVK"));
+}
+
+namespace {
+
+PartsA_C3M CubeModel()
+{
+    PartsA_C3M model;
+    model.SetName(L"Bench");
+    model.SetUnit(2);
+    Parts1 cube = meshes::CubeTriangles();
+    cube.SetName(L"cube");
+    model.Add(cube);
+    return model;
+}
+
+std::wstring FileText(const std::wstring& path)
+{
+    const std::string bytes = ReadSysFile(ToSysPath(path));
+    return bytes.size() >= 2 ? Utf16ToWide(bytes.substr(2), ByteOrder::LittleEndian) : std::wstring();
+}
+
+size_t Count(const std::wstring& text, const std::wstring& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(PatternExport, CubeExportsTwiceWithOneUnchangedBlock)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    const std::wstring path = folder / L"cube.TVK";
+    const std::wstring block = M + L"cube\r\nBench\r\n";
+    ASSERT_TRUE(CubeModel().Export(path.c_str()));
+    EXPECT_EQ("\xFF\xFE", ReadSysFile(ToSysPath(path)).substr(0, 2));
+    const std::wstring first = FileText(path);
+    ASSERT_GE(first.size(), block.size());
+    EXPECT_EQ(block, first.substr(first.size() - block.size()));
+    MaPat read;
+    ASSERT_TRUE(read.Load(path.c_str()));
+    EXPECT_EQ(2, read.GetUnit());
+
+    // Again to the same name: merged with the previous file, the same block once.
+    ASSERT_TRUE(CubeModel().Export(path.c_str()));
+    const std::wstring again = FileText(path);
+    EXPECT_EQ(block, again.substr(again.size() - block.size()));
+    EXPECT_EQ(1u, Count(again, M));
+    EXPECT_EQ(1u, Count(again, L"Bench\r\n"));
+}
+
+TEST(PatternExport, ExportByExtension)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    // An unwritable place: false and no file holding only the block.
+    const std::wstring missing = folder / L"missing\\cube.tvk";
+    EXPECT_FALSE(CubeModel().Export(missing.c_str()));
+    EXPECT_FALSE(SysFileExists(ToSysPath(missing)));
+    // Only "tvk" takes the pattern road.
+    EXPECT_FALSE(CubeModel().ExportTVK((folder / L"cube.tvkx").c_str()));
+    for (const wchar_t* name : {L"plan.tvr", L"a.upt", L"a.t8q", L"a.tej", L"a.tvkx"}) {
+        EXPECT_FALSE(CubeModel().Export((folder / name).c_str())) << name;
+        EXPECT_FALSE(SysFileExists(ToSysPath(folder / name))) << name;
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/TvrExport.h"
+#include "pattern/MaPat.h"
 #include "platform/SpecialFolders.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
@@ -190,4 +191,19 @@ TEST(TvrExport, PartPatternsTakeCodesBoxesReuseTheStandardBox)
     EXPECT_EQ(CString(), TvrPartPattern(CubeTriangles(), L"", code, where, 9,
                                         [](const Parts&, const CString&) { return false; }));
     EXPECT_EQ(101, code);
+}
+
+TEST(TvrExport, PartPatternIsConvertedAndSavedInTheUnit)
+{
+    TempFolder folder;
+    int code = ParseTvrCode(L"AAA");
+    const CString file = TvrPartPattern(CubeTriangles(), L"", code, CString(folder.Path()), 0,
+                                        [](const Parts& part, const CString& path) { return SaveTvrPattern(part, 2, path); });
+    EXPECT_EQ(CString(folder / L"0000@AAB.TVK"), file);
+    MaPat read;
+    ASSERT_TRUE(read.Load(file));
+    EXPECT_EQ(2, read.GetUnit());
+    // The cube's corners are among the fourteen reference vertices.
+    EXPECT_EQ(14, read.GetVertCount());
+    EXPECT_GT(read.GetFaceCount(), 0);
 }
