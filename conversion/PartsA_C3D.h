@@ -150,6 +150,24 @@ public:
     virtual bool ReadTVQ(const wchar_t* path);
     virtual bool ReadTWN(const wchar_t*) { return false; }
 
+    // Saves the model by the lower-case extension: "tvk" ExportTVK, "upt"
+    // WriteUPT; "tvr", "t8q" and "tej" false (their writers are not built
+    // yet); any other from a copy scaled into millimetres: "tqz" WriteDQV,
+    // "tjr" and "ey7" WriteEw7, else PartsA_C3D::Export. The writer's result.
+    bool Export(const wchar_t* path) override;
+    // The pattern road: false for another extension than "tvk". The comment
+    // of the file replaced (without its old export blocks) or the part
+    // names, then the model name; the solid parts merged
+    // ("PartsCnvTV\2010_10_30"/"Rsrvd_IsCompo1_TVK", "Debug_KeepALineTVK");
+    // faces joined and edges made when there are faces but no edges;
+    // converted; the model's unit; merged with the previous pattern unless
+    // a user pattern's name ("Debug_OnceMergeTVK"); written once with the
+    // comment block. false (nothing written) when the file could not be
+    // written.
+    virtual bool ExportTVK(const wchar_t* path);
+    // Never written: false.
+    virtual bool WriteUPT(const wchar_t*) { return false; }
+
 private:
     // A length unit code of the model; kNoUnit for none.
     WORD Unit = kNoUnit;

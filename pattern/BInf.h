@@ -152,6 +152,37 @@ public:
     virtual int SetPlace2(int part, int vertex) { Place2Part = part; Place2Vertex = vertex; return 1; }
     virtual int SetPartVertices(int v1, int v2) { Part1Vertex = v1; Part2Vertex = v2; return 1; }
 
+    // ---- CSV row (the columns of GetBInfColumns) ----
+    // The 236 fields, each followed by ",", then one blank. A text never
+    // breaks or shifts the row: CR and LF become blanks, and a text that
+    // would split on reading is quoted (see the source).
+    virtual CString ExportCsvRow() const;
+    virtual CString ExportCsvRowFwd() const { return ExportCsvRow(); }
+    // Stores one field by its column code (codes outside 1..233 and 0
+    // store nothing here). 1.
+    virtual int SetByColumnCode(const CString& text, WORD code);
+    virtual int SetByColumnCodeFwd(const CString& text, WORD code) { return SetByColumnCode(text, code); }
+    // Splits the row at LF, CR, comma and TAB (quoted runs whole) and stores
+    // each non-empty field i below both counts with codes[i] through the
+    // virtual SetByColumnCode; then NormalizeShape. 1.
+    virtual int ImportCsvRow(const CString& row, const CWordArray& codes);
+
+    // ---- Value texts (one text per list column, appended to row) ----
+    // Name, shape, ten dimension names with "%5.1f" values (two empty texts
+    // beyond the count), the rotations "%5.1f", the flips "ON"/"OFF", the
+    // cut-count and volume formulas with "%7.3f" values: 32 texts. 0 (and
+    // nothing appended) for an empty shape, else 1.
+    virtual int AddValueTexts(CStringArray& row) const;
+    // Ten triples of dimension name, formula and size value (three empty
+    // texts beyond the count). 1.
+    virtual int AddSizeTexts(CStringArray& row) const;
+    // Four joint triples, as the dimensions. 1.
+    virtual int AddJointTexts(CStringArray& row) const;
+    // "X", "Y", "Z" each with its rotation formula and angle value. 1.
+    virtual int AddRotationTexts(CStringArray& row) const;
+    // "X", "Y", "Z" each with its move formula and size value. 1.
+    virtual int AddMoveTexts(CStringArray& row) const;
+
     // ---- Getters ----
     virtual CString GetName() const { return Name; }
     virtual CString GetShape() const { return Shape; }
@@ -349,6 +380,17 @@ public:
 private:
     // Every field but the pattern; dimensions and joints up to the counts.
     void CopyFields(const BInf& other);
+    // The field of a real column (10, 11, 15 + 3k, 106 + 3k, the rotation and
+    // move values, the placement points); null for another code.
+    double* RealField(WORD code);
+    // The field of a text column; null for another code.
+    CString* TextField(WORD code);
+    // The field of a 32-bit integer column; null for another code.
+    int* IntField(WORD code);
+    // The field of a 16-bit column; null for another code.
+    WORD* WordField(WORD code);
+    // The colour column "色": a colour code (or letter code) into a palette index.
+    void SetColorCode(const CString& text);
     // The quantity of formula in the unit `to` (shaku or metre), rounded
     // with the decimals given.
     double CalcQuantity(const CString& formula, int to, bool roundOff, int decimals, int jointFlag, int shakuFlag,
@@ -374,3 +416,6 @@ private:
     bool RewritePlainFormula(CString& formula, double value, WORD oldInput, WORD newInput, WORD valueUnit,
                              int shaku) const;
 };
+
+// The next row written reads "DaverErf\Export"/"CODE_AddQuotM" again (tests).
+void ResetCsvRowSettings();

@@ -10,6 +10,10 @@
 #include "pattern/BInf.h"
 #include "productdata/Color4M.h"
 
+class MastersC;
+class MastersG;
+class MastersM;
+
 class DaverErf : public BInf {
 public:
     // Three dimensions named "CX", "CY" and "CZ".
@@ -36,12 +40,46 @@ public:
     virtual int GetPartNo() const { return PartNo; }
     virtual int GetCompoundNo() const { return CompoundNo; }
     virtual bool HasCompoundNo() const { return CompoundNo >= 0; }
-    virtual bool InCompound() const { return CompoundId >= 0; }
+    // The part belongs to a compound: its compound number is 0 or more.
+    virtual bool InCompound() const { return CompoundNo >= 0; }
+    // The part is a compound: its compound id is 0 or more.
+    virtual bool HasCompoundId() const { return CompoundId >= 0; }
     virtual int GetCompoundId() const { return CompoundId; }
     virtual int GetSymmetryId() const { return SymmetryId; }
     virtual int GetBalloon() const { return Balloon; }
     virtual int GetLinkable() const { return Linkable; }
     virtual CString GetNameText(int i) const;
+    virtual int GetPartNumber() const { return PartNo; }
+    virtual int GetCompoundNumber() const { return CompoundNo; }
+    virtual CString GetTypeName() const { return NameTexts[0]; }
+    virtual CString GetMaterialName() const { return NameTexts[1]; }
+    virtual CString GetGoodsName() const { return NameTexts[2]; }
+    virtual int GetUnitCost() const { return CostUnitPrice; }
+    virtual int GetCost() const { return CostAmount; }
+    virtual int GetUnitPrice() const { return PriceUnitPrice; }
+    virtual int GetPrice() const { return PriceAmount; }
+    virtual Color4M GetColor4M() const { return Colors; }
+
+    // The six link numbers, each followed by ",", then the BInf row.
+    CString ExportCsvRow() const override;
+    // BInf's store, then for 245..250 the link number _wtoi of the text as
+    // given (quotes kept, so a quoted number reads 0). 1.
+    int SetByColumnCode(const CString& text, WORD code) override;
+
+    // The list row of the part: tag, balloon, display name, polish, shape,
+    // unit, cut count and volume, the four triple groups, flips, the codes
+    // with their names, tally, linkable and six money figures. 0 (nothing
+    // appended) for an empty shape, else 1.
+    int AddValueTexts(CStringArray& row) const override;
+    // The name; else " " + the goods name, or "  " + the type name, when
+    // that is set and not "未登録"; else ten ideographic spaces.
+    virtual CString DisplayName() const;
+    // The palette index's two- or three-letter tag ("??-" for an unknown
+    // index) followed by the part number "%03d".
+    virtual CString ColorNumberTag() const;
+    // "A", "B" and "H" each with its joint width sum ("Dec"/"寸法"
+    // decimals), those not 0 joined by a blank; one blank when all are 0.
+    virtual CString JointWidthText() const;
     virtual int GetCostUnitPrice() const { return CostUnitPrice; }
     virtual int GetCostAmount() const { return CostAmount; }
     virtual int GetPriceUnitPrice() const { return PriceUnitPrice; }
@@ -54,6 +92,61 @@ public:
     virtual bool HasFirstDrawnParts() const;
     // The second drawn layer holds a vertex.
     virtual bool HasDrawnParts() const;
+
+    // ---- Drawn geometry, masters, colour and texture ----
+
+    // Layer 0 built afresh: for a part in a compound a box of its first
+    // three dimensions (with the line from the reference centre back by the
+    // move, the bottom diagonals, the ridge lines and the line between the
+    // placement points) placed and labelled with ColorNumberTag; else the
+    // placed pattern's geometry, and its joints into layer 2. The bounding
+    // box follows layer 0; a copy of it.
+    virtual Parts MakeParts();
+    Parts GetPatternParts() override { return MakeParts(); }
+    // Layer 0, built when empty (a part outside a compound brings its
+    // pattern up to date first) and then labelled with ColorNumberTag and
+    // JointWidthText at the centre of its extent; a copy of it.
+    Parts GetParts() override;
+    // The bounding box of layer 0 (built first when empty).
+    virtual Box3 GetExtent();
+    // false without index; else the first vertex of GetParts equal to q
+    // within 1e-7 gives its position and true; none leaves -2 and false.
+    virtual bool FindVertex(const P3& q, int* index);
+    // Every dimension, joint, rotation and move set again from its formula,
+    // then the cut count and volume (joints deducted, shaku by
+    // "DaverErf\BlockBAPat"/"UnitCnv3Input"); the drawn layers emptied. true.
+    virtual bool ReapplyFormulas(const VarCnv* variables, int unit);
+    // The cut count and volume calculated (joint flag, shaku flag, unit),
+    // then ApplyMasters. true.
+    virtual bool LookUpMasters(int jointFlag, int shakuFlag, int unit, const MastersC& types,
+                               const MastersM& materials, const MastersG& goods);
+    // Layer 0 := parts, bounding box its extent, layers 1 and 2 emptied.
+    virtual bool SetParts(const Parts& parts);
+    // The placed pattern's size line or joint part, placed, into out.
+    virtual Parts& MakeSizePart(Parts& out, int size);
+    virtual Parts& MakeJointPart(Parts& out, int joint);
+    // Start and end of the pattern's size line, placed.
+    virtual P3A& GetSizeLinePoints(int size, P3A& out);
+    // The pattern's face i or its vertices, placed with this part's own
+    // rotation, flips and move (face points reversed for an odd number of
+    // flips). true.
+    virtual bool GetFacePoints(int face, P3A& out);
+    virtual bool GetVertexPoints(P3A& out);
+    // The placed pattern's layout path. Its result.
+    virtual int SetLayoutPath(const CString& path) { return Pattern.SetLayoutPath(path); }
+    // Names, amounts, colours and texture from the type, material and goods
+    // masters with the cut count as it stands (the master steps of the
+    // lookup): zero amounts for a part outside the tally; a goods row takes
+    // precedence over the material row; "未登録" for missing rows. Costs
+    // and prices are computed in 64 bits and kept within int. true.
+    virtual bool ApplyMasters(const MastersC& types, const MastersM& materials, const MastersG& goods);
+    // t < 1: the stored texture (false), else the material code (true), else
+    // the palette entry's texture file (false) or its name and colours
+    // (true). t >= 1: texture t of the part's colour from the master
+    // "Col_Tex.csv" (its default written when missing) when its copy exists
+    // (false); else the palette colour four times (true). true means "draw
+    // with the colours".
+    virtual bool GetTexture(CString& texture, Color4M& colors, SHORT t);
 
     // Turns parts with the compound this record belongs to: nothing when
     // CompoundId is negative or the compound is neither turned nor mirrored

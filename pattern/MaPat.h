@@ -337,6 +337,9 @@ public:
     // Save without the message: false when the writer refused the pattern
     // or the file could not be replaced.
     bool StoreFile(const wchar_t* path);
+    // The bytes StoreFile writes for the path (the archive records it);
+    // false when the writer refused the pattern.
+    bool StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes);
     // Loads or stores by the archive's direction and its file's extension;
     // records the file's path first. Storing answers 0 when the writer
     // refused the pattern. Archive errors are thrown.

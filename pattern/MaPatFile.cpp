@@ -334,19 +334,26 @@ bool MaPat::Load(const wchar_t* path)
     return true;
 }
 
-bool MaPat::StoreFile(const wchar_t* path)
+bool MaPat::StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes)
 {
-    const CString name(path ? path : L"");
     CMemFile memory;
-    memory.SetFilePath(name.GetString());
+    memory.SetFilePath(path ? path : L"");
     int written = 0;
     {
         CArchive ar(&memory, CArchive::store, 4096);
         written = Serialize(ar);
         ar.Close();
     }
-    const auto& bytes = memory.Bytes();
-    return written && SafeReplace(name.Std(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    bytes = memory.Bytes();
+    return written != 0;
+}
+
+bool MaPat::StoreFile(const wchar_t* path)
+{
+    const CString name(path ? path : L"");
+    std::vector<BYTE> bytes;
+    return StoreBytes(path, bytes) &&
+           SafeReplace(name.Std(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool MaPat::Save(const wchar_t* path)

@@ -138,7 +138,8 @@ TEST(DaverErf, CopyTakesLinksPricesAndColoursButNotTheDrawing)
 
     const DaverErf copy(src);
     EXPECT_EQ(5, copy.GetPartNo());
-    EXPECT_TRUE(copy.InCompound());
+    EXPECT_TRUE(copy.HasCompoundId());
+    EXPECT_FALSE(copy.InCompound());
     EXPECT_EQ(9, copy.GetBalloon());
     EXPECT_EQ(700, copy.GetPriceAmount());
     EXPECT_EQ(4, copy.GetColors().Get4());

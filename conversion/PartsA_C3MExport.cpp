@@ -1,0 +1,81 @@
+// The converter's export by extension and the pattern export road.
+#include "conversion/EdgeModes.h"
+#include "conversion/FacePipeline.h"
+#include "conversion/MaPatMerge.h"
+#include "conversion/PartsA_C3D.h"
+#include "conversion/PartsA_CTVK.h"
+#include "conversion/PatternExport.h"
+#include "geometry/LenUnit.h"
+#include "pattern/PatFile.h"
+#include "productdata/EnvKAVO.h"
+#include "system/Paths.h"
+#include "system/SettingsLocations.h"
+
+namespace {
+
+const wchar_t* const kConvertSection = L"PartsCnvTV\\2010_10_30";
+
+// The road's settings (the product profile, made once per process).
+int ConvertSetting(const wchar_t* key, int def)
+{
+    static EnvKAVO env(KAVO_ProfileName());
+    return env.GetInt(kConvertSection, key, def);
+}
+
+// The factor that turns 1.0 in the unit into millimetres; 1 for none.
+double MillimetreFactor(WORD unit)
+{
+    if (unit == PartsA_C3M::kNoUnit)
+        return 1.0;
+    return LenUnit::LenUnit_Flag(unit, 2, 0).Convert(1.0);
+}
+
+} // namespace
+
+bool PartsA_C3M::Export(const wchar_t* path)
+{
+    const CString ext = GetExtLowerCS(path);
+    // The layout document of "tvr", the exchange mesh writer of "t8q" and
+    // the OBJ writer of "tej" are not part of the tree yet.
+    if (ext == L"tvr" || ext == L"t8q" || ext == L"tej")
+        return false;
+    if (ext == L"upt")
+        return WriteUPT(path);
+    if (ext == L"tvk")
+        return ExportTVK(path);
+    PartsA_C3D copy;
+    copy = *this;
+    const double factor = MillimetreFactor(GetUnit());
+    if (factor != 1.0)
+        copy.Scale(factor);
+    if (ext == L"tqz")
+        return copy.WriteDQV(path);
+    if (ext == L"tjr" || ext == L"ey7")
+        return copy.WriteEw7(path);
+    return copy.PartsA_C3D::Export(path);
+}
+
+bool PartsA_C3M::ExportTVK(const wchar_t* path)
+{
+    if (GetExtLowerCS(path) != L"tvk")
+        return false;
+    const CString comment = MakeTvkComment(path, *this);
+    PartsA_CTVK converter;
+    converter = *this;
+    PartsA_DebugDump(converter, L"ExTVK");
+    if (ConvertSetting(L"Rsrvd_IsCompo1_TVK", 1)) {
+        converter = MergeSolidParts(converter, ConvertSetting(L"Debug_KeepALineTVK", 0) != 0);
+        PartsA_DebugDump(converter, L"Cmp1");
+    }
+    if (converter.GetEdgeCount() == 0 && converter.GetFaceCount() > 0) {
+        PartsA_JoinFaces(converter);
+        PartsA_MakeEdges(converter, 'w');
+    }
+    MaPatE pattern = converter.Convert();
+    pattern.SetUnit(GetUnit());
+    if (ConvertSetting(L"Debug_OnceMergeTVK", 0) || !IsUserPatName(path))
+        pattern = MaPat_MergePrevious(pattern, TvkMergeCandidate(path));
+    const bool saved = SaveTvkWithComment(pattern, path, comment);
+    PartsA_DebugDump(converter, L"MaPat");
+    return saved;
+}

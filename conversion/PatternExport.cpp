@@ -1,0 +1,125 @@
+#include "conversion/PatternExport.h"
+
+#include <string_view>
+#include <vector>
+
+#include "conversion/PartsA_To.h"
+#include "parts/Parts1.h"
+#include "pattern/MaPat.h"
+#include "platform/SafeReplace.h"
+#include "platform/UtfBytes.h"
+#include "system/Files.h"
+#include "system/LogMessage.h"
+#include "system/Message.h"
+#include "system/Paths.h"
+#include "system/Profile.h"
+#include "system/StrTools.h"
+#include "system/StrToolsCS.h"
+#include "system/TempFolders.h"
+#include "system/TextEncoding.h"
+#include "system/TextFiles.h"
+
+namespace {
+
+const wchar_t* const kCrLf = L"\r\n";
+
+bool IsMarker(const std::wstring& line)
+{
+    return line == kExportTvkMarker;
+}
+
+} // namespace
+
+CString DropExportBlocks(const CString& comment)
+{
+    const WStrVec lines = SplitLines(comment.Std(), true);
+    std::vector<bool> keep(lines.size(), true);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!IsMarker(lines[i]))
+            continue;
+        keep[i] = false;
+        size_t end = i + 1;
+        while (end < lines.size() && !IsMarker(lines[end]))
+            ++end;
+        // The block's last line is the model name its export appended.
+        if (end > i + 1)
+            keep[end - 1] = false;
+    }
+    std::wstring text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (keep[i])
+            text += lines[i] + kCrLf;
+    return CString(text);
+}
+
+CString MakeTvkComment(const wchar_t* path, const PartsA& model)
+{
+    CString comment;
+    if (path && FileExistsW(path)) {
+        MaPat old;
+        if (old.Load(path))
+            comment = DropExportBlocks(old.GetComment());
+    }
+    if (comment.IsEmpty())
+        for (int i = 0; i < model.GetSize(); ++i)
+            comment += model.GetAt(i).GetName() + kCrLf;
+    return comment + model.GetName() + kCrLf;
+}
+
+PartsA MergeSolidParts(const PartsA& model, bool keepOthers)
+{
+    Parts1 merged;
+    merged.SetPenStyle(0);
+    merged.SetPenColor(0x00FFC080);
+    PartsA kept;
+    Message progress(L"");
+    progress.SetTextRange(L"部品の結合中 ...", model.GetSize(), 0x008000);
+    for (int i = 0; i < model.GetSize(); ++i) {
+        progress.Step();
+        const Parts1 part = model.GetAt(i);
+        if (part.GetPenStyle() == 0)
+            merged += part;
+        else if (keepOthers)
+            kept.Add(part);
+    }
+    PartsA result;
+    result.Add(merged);
+    result.Append(kept);
+    return result;
+}
+
+CString TvkMergeCandidate(const wchar_t* path)
+{
+    const CString candidate =
+        AddLastSepCS(GetTempFolderCS()) + L"KAVO.tmp\\PACnv3\\" + GetBaseNameCS(path) + L".tvk";
+    return FileExistsW(candidate.Std()) ? candidate : CString(path ? path : L"");
+}
+
+bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comment)
+{
+    const CString name(path ? path : L"");
+    std::vector<BYTE> bytes;
+    std::wstring text;
+    if (pattern.StoreBytes(path, bytes))
+        text = DecodeText(bytes) + kExportTvkMarker + kCrLf + comment.Std();
+    if (text.empty() || !SafeReplace(name.Std(), WideToUtf16(AddBOMW(text), ByteOrder::LittleEndian))) {
+        LogMessageBox(CString(L"ファイルに保存できません\n") + name);
+        return false;
+    }
+    return true;
+}
+
+bool StageDumpsOn()
+{
+    static const bool on = Profile().GetInt(L"Debug", L"DbgDump", 0) != 0;
+    return on;
+}
+
+int PartsA_DebugDump(const PartsA& parts, const wchar_t* tag)
+{
+    if (!StageDumpsOn())
+        return 0;
+    PartsA_To dump;
+    static_cast<PartsA&>(dump) = parts;
+    return dump.DumpEfw(1, tag) ? 1 : 0;
+}

@@ -1,0 +1,45 @@
+// The pattern export road's steps: the comment carried into a TVK file, the
+// merge of the solid-pen parts, the previous pattern to merge with, the
+// single write of the pattern text with its comment block, and the stage
+// dumps.
+#pragma once
+
+#include "parts/PartsA.h"
+#include "platform/CString.h"
+
+class MaPat;
+
+// The marker line that opens the comment block of a converted TVK file.
+constexpr const wchar_t* kExportTvkMarker = L";PartsA_C3M::ExportTVK";
+
+// The comment as read from a converted file without the export blocks'
+// own lines: each marker line and the last line of its block (the model
+// name that export appended) are dropped; other lines keep their order.
+CString DropExportBlocks(const CString& comment);
+
+// The comment of the block: the carried comment of the file at path (when
+// one exists there and reads, its export blocks dropped), else each part's
+// name followed by CR LF; then always the model's name and CR LF.
+CString MakeTvkComment(const wchar_t* path, const PartsA& model);
+
+// One part of every part whose pen style is 0 (a default part with pen
+// style 0 and pen colour 0x00FFC080, equal vertices shared), followed by the
+// other parts in order when keepOthers, else without them.
+PartsA MergeSolidParts(const PartsA& model, bool keepOthers);
+
+// The previous pattern to merge with: the base name of path with ".tvk" in
+// the temporary folder's "KAVO.tmp\PACnv3" when it exists, else path itself.
+CString TvkMergeCandidate(const wchar_t* path);
+
+// The pattern's TVK text followed by the marker line, CR LF and the
+// comment, written once as UTF-16LE with FF FE through the safe-replace
+// writer. false (nothing written, the old file kept) when the writer
+// refuses the pattern or the file cannot be replaced.
+bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comment);
+
+// Whether the stage dumps are written: the program's debug dump
+// ("Debug"/"DbgDump" of the application profile, read once per run).
+bool StageDumpsOn();
+// The dated parts dump of the list under the tag (PartsA_To::DumpEfw with
+// flag 1) while StageDumpsOn; else nothing. Its result (0 when off).
+int PartsA_DebugDump(const PartsA& parts, const wchar_t* tag);

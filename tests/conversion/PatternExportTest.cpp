@@ -1,0 +1,238 @@
+// The pattern export road's steps: the carried comment, the merge of the
+// solid parts, the previous pattern's path and the single write of a TVK
+// file with its comment block.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "conversion/PartsA_C3D.h"
+#include "conversion/PatternExport.h"
+#include "parts/Parts1.h"
+#include "pattern/MaPat.h"
+#include "platform/SysPath.h"
+#include "platform/UtfBytes.h"
+#include "system/StrToolsCS.h"
+#include "system/TempFolders.h"
+#include "system/TextFiles.h"
+#include "tests/common/FaceMeshes.h"
+#include "tests/common/Scratch.h"
+#include "tests/pattern/PinnedSaveInfo.h"
+
+namespace {
+
+const std::wstring M = L";PartsA_C3M::ExportTVK\r\n";
+
+PartsA NamedModel()
+{
+    PartsA model;
+    model.SetName(L"Stone");
+    Parts1 a;
+    a.SetName(L"base");
+    a.AddLine({0, 0, 0}, {1, 0, 0});
+    Parts1 b;
+    b.SetName(L"top");
+    b.SetPenStyle(2);
+    b.AddLine({1, 0, 0}, {1, 1, 0});
+    Parts1 c;
+    c.SetName(L"side");
+    c.AddLine({1, 0, 0}, {1, 0, 1});
+    model.Add(a);
+    model.Add(b);
+    model.Add(c);
+    return model;
+}
+
+MaPat FixturePattern(const TempFolder& folder)
+{
+    const std::wstring source = folder / L"source.tvk";
+    WriteSysFile(ToSysPath(source), Fixture("ABCD_001_2010_sjis.tvk"));
+    MaPat pattern;
+    EXPECT_TRUE(pattern.Load(source.c_str()));
+    // As the converter makes it: an extent and no comment of its own.
+    pattern.SetBox({P3(0, 0, 0), P3(100, 100, 100)});
+    pattern.SetComment(L"");
+    return pattern;
+}
+
+} // namespace
+
+TEST(PatternExport, CarriedCommentDropsTheExportBlocksOwnLines)
+{
+    struct Case {
+        std::wstring comment;
+        std::wstring carried;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {M + L"base\r\nside\r\nStone\r\n", L"base\r\nside\r\n"},
+        {L";note\r\nkept\r\n" + M + L"base\r\nStone\r\n", L";note\r\nkept\r\nbase\r\n"},
+        {M + L"Stone\r\n", L""},
+        {M, L""},
+        {M + L"a\r\nStone\r\n" + M + L"b\r\nOther\r\n", L"a\r\nb\r\n"},
+        {L"plain\r\n", L"plain\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.carried, DropExportBlocks(CString(c.comment)).Std()) << c.comment;
+}
+
+TEST(PatternExport, CommentFromPartNamesOrTheFileItReplaces)
+{
+    TempFolder folder;
+    const PartsA model = NamedModel();
+    const std::wstring path = folder / L"out.tvk";
+    EXPECT_EQ(L"base\r\ntop\r\nside\r\nStone\r\n", MakeTvkComment(path.c_str(), model).Std());
+    PartsA unnamed;
+    unnamed.Add(Parts1());
+    EXPECT_EQ(L"\r\n\r\n", MakeTvkComment(path.c_str(), unnamed).Std());
+
+    // A file written with this block gives the same block again.
+    const PinnedSaveInfo pinned;
+    MaPat pattern = FixturePattern(folder);
+    const CString comment = MakeTvkComment(path.c_str(), model);
+    ASSERT_TRUE(SaveTvkWithComment(pattern, path.c_str(), comment));
+    EXPECT_EQ(comment, MakeTvkComment(path.c_str(), model));
+}
+
+TEST(PatternExport, OneWriteEqualsTheSaveFollowedByTheAppend)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    MaPat pattern = FixturePattern(folder);
+    // Both ways to the same path: the pattern's history names it.
+    const std::wstring path = folder / L"out.tvk";
+    const CString comment = L"base\r\nStone\r\n";
+    ASSERT_TRUE(SaveTvkWithComment(pattern, path.c_str(), comment));
+    const std::string bytes = ReadSysFile(ToSysPath(path));
+    RunSh("rm -f \"$0\"", {ToSysPath(path)});
+    // A fresh copy: a save keeps the version it wrote.
+    MaPat same = FixturePattern(folder);
+    ASSERT_TRUE(same.Save(path.c_str()));
+    ASSERT_TRUE(AppendTextUTF16(path, (M + comment.Std()).c_str()));
+    EXPECT_EQ(ReadSysFile(ToSysPath(path)), bytes);
+    EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
+    EXPECT_EQ(WideToUtf16(M + comment.Std(), ByteOrder::LittleEndian),
+              bytes.substr(bytes.size() - 2 * (M.size() + size_t(comment.GetLength()))));
+}
+
+TEST(PatternExport, AFailedWriteGivesFalseAndLeavesNoFile)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    MaPat pattern = FixturePattern(folder);
+    const std::wstring path = folder / L"missing\\out.tvk";
+    EXPECT_FALSE(SaveTvkWithComment(pattern, path.c_str(), L"x\r\n"));
+    EXPECT_FALSE(SysFileExists(ToSysPath(path)));
+}
+
+TEST(PatternExport, SolidPartsMergeIntoOne)
+{
+    const PartsA model = NamedModel();
+    const PartsA merged = MergeSolidParts(model, false);
+    ASSERT_EQ(1, merged.GetSize());
+    const Parts1 one = merged.GetAt(0);
+    EXPECT_EQ(2, one.GetLineCount());
+    // The shared vertex (1, 0, 0) is held once.
+    EXPECT_EQ(3, one.GetVertexCount());
+    EXPECT_EQ(COLORREF(0x00FFC080), one.GetPenColor());
+    EXPECT_EQ(0, one.GetPenStyle());
+    EXPECT_EQ(CString(), one.GetName());
+
+    const PartsA kept = MergeSolidParts(model, true);
+    ASSERT_EQ(2, kept.GetSize());
+    EXPECT_EQ(CString(L"top"), kept.GetAt(1).GetName());
+
+    // Only non-solid parts: an empty merged part first.
+    PartsA dashed;
+    Parts1 d;
+    d.SetPenStyle(1);
+    d.AddLine({0, 0, 0}, {1, 1, 1});
+    dashed.Add(d);
+    const PartsA empty = MergeSolidParts(dashed, false);
+    ASSERT_EQ(1, empty.GetSize());
+    EXPECT_EQ(0, empty.GetAt(0).GetVertexCount());
+}
+
+TEST(PatternExport, MergeCandidateAndDumpsOff)
+{
+    TempFolder folder;
+    const std::wstring path = folder / L"ZQX_test_candidate.tvk";
+    EXPECT_EQ(CString(path), TvkMergeCandidate(path.c_str()));
+    const std::wstring cache = AddLastSepCS(GetTempFolderCS()).Std() + L"KAVO.tmp\\PACnv3";
+    RunSh("mkdir -p \"$0\"", {ToSysPath(cache)});
+    const std::wstring candidate = cache + L"\\ZQX_test_candidate.tvk";
+    WriteSysFile(ToSysPath(candidate), "x");
+    EXPECT_EQ(CString(candidate), TvkMergeCandidate(path.c_str()));
+    RunSh("rm -f \"$0\"", {ToSysPath(candidate)});
+
+    // The stage dumps follow the debug dump, which tests leave off.
+    EXPECT_FALSE(StageDumpsOn());
+    EXPECT_EQ(0, PartsA_DebugDump(NamedModel(), L"ExTVK"));
+}
+
+namespace {
+
+PartsA_C3M CubeModel()
+{
+    PartsA_C3M model;
+    model.SetName(L"Bench");
+    model.SetUnit(2);
+    Parts1 cube = meshes::CubeTriangles();
+    cube.SetName(L"cube");
+    model.Add(cube);
+    return model;
+}
+
+std::wstring FileText(const std::wstring& path)
+{
+    const std::string bytes = ReadSysFile(ToSysPath(path));
+    return bytes.size() >= 2 ? Utf16ToWide(bytes.substr(2), ByteOrder::LittleEndian) : std::wstring();
+}
+
+size_t Count(const std::wstring& text, const std::wstring& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(PatternExport, CubeExportsTwiceWithOneUnchangedBlock)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    const std::wstring path = folder / L"cube.TVK";
+    const std::wstring block = M + L"cube\r\nBench\r\n";
+    ASSERT_TRUE(CubeModel().Export(path.c_str()));
+    EXPECT_EQ("\xFF\xFE", ReadSysFile(ToSysPath(path)).substr(0, 2));
+    const std::wstring first = FileText(path);
+    ASSERT_GE(first.size(), block.size());
+    EXPECT_EQ(block, first.substr(first.size() - block.size()));
+    MaPat read;
+    ASSERT_TRUE(read.Load(path.c_str()));
+    EXPECT_EQ(2, read.GetUnit());
+
+    // Again to the same name: merged with the previous file, the same block once.
+    ASSERT_TRUE(CubeModel().Export(path.c_str()));
+    const std::wstring again = FileText(path);
+    EXPECT_EQ(block, again.substr(again.size() - block.size()));
+    EXPECT_EQ(1u, Count(again, M));
+    EXPECT_EQ(1u, Count(again, L"Bench\r\n"));
+}
+
+TEST(PatternExport, ExportByExtension)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    // An unwritable place: false and no file holding only the block.
+    const std::wstring missing = folder / L"missing\\cube.tvk";
+    EXPECT_FALSE(CubeModel().Export(missing.c_str()));
+    EXPECT_FALSE(SysFileExists(ToSysPath(missing)));
+    // Only "tvk" takes the pattern road.
+    EXPECT_FALSE(CubeModel().ExportTVK((folder / L"cube.tvkx").c_str()));
+    for (const wchar_t* name : {L"plan.tvr", L"a.upt", L"a.t8q", L"a.tej", L"a.tvkx"}) {
+        EXPECT_FALSE(CubeModel().Export((folder / name).c_str())) << name;
+        EXPECT_FALSE(SysFileExists(ToSysPath(folder / name))) << name;
+    }
+}
