@@ -3,8 +3,7 @@
 #include "app/OutlineSets.h"
 #include "app/PLF.h"
 #include "app/PLFParts.h"
-#include "conversion/EdgeModes.h"
-#include "conversion/FacePipeline.h"
+#include "conversion/PartsA_C3D.h"
 #include "geometry/Gons.h"
 #include "geometry/PointList.h"
 #include "meshio/EFK.h"
@@ -14,11 +13,6 @@
 namespace {
 
 using V3 = Vector3<double>;
-
-bool IsSolidExtent(const Box3& box)
-{
-    return box.max.x - box.min.x != 0 && box.max.y - box.min.y != 0 && box.max.z - box.min.z != 0;
-}
 
 V3 Combine(const V3& p1, const V3& p2, const V3& t1, const V3& t2, double s)
 {
@@ -108,14 +102,12 @@ PartsA eud_To_PartsA(const std::wstring& path, int mode, int samples)
 int CleanUpSolidPartsA(PartsA& model, bool force)
 {
     if (!force) {
-        if (!IsSolidExtent(model.GetExtent()) || model.GetEdgeCount() > 0)
+        if (!IsUncleanedSolid(model))
             return 1;
         if (model.GetFaceCount() == 0)
             return 0;
     }
-    PartsA_JoinFaces(model);
-    PartsA_MakeEdges(model, 'w');
-    PartsA_ClearFaceAttr(model);
+    PartsA_CleanSolid(model);
     return 1;
 }
 

@@ -18,19 +18,27 @@ bool PartsA_C3D::RemoveAll()
     return PartsA::RemoveAll();
 }
 
+bool IsUncleanedSolid(const PartsA& model)
+{
+    const Box3 box = model.GetExtent();
+    return box.max.x - box.min.x != 0 && box.max.y - box.min.y != 0 && box.max.z - box.min.z != 0
+        && model.GetEdgeCount() == 0;
+}
+
+void PartsA_CleanSolid(PartsA& model)
+{
+    PartsA_JoinFaces(model);
+    PartsA_MakeEdges(model, 'w');
+    PartsA_ClearFaceAttr(model);
+}
+
 bool PartsA_C3D::CleanFaces(bool force)
 {
-    if (!force) {
-        const Box3 box = GetExtent();
-        if (box.max.x - box.min.x == 0 || box.max.y - box.min.y == 0 || box.max.z - box.min.z == 0
-            || GetEdgeCount() > 0)
-            return true;
-    }
+    if (!force && !IsUncleanedSolid(*this))
+        return true;
     if (GetFaceCount() == 0)
         return false;
-    PartsA_JoinFaces(*this);
-    PartsA_MakeEdges(*this, 'w');
-    PartsA_ClearFaceAttr(*this);
+    PartsA_CleanSolid(*this);
     return true;
 }
 

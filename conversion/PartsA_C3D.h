@@ -7,6 +7,13 @@
 
 #include <string>
 
+// True when the model has width, depth and height and no edges yet: the
+// models whose faces the solid clean-up joins.
+bool IsUncleanedSolid(const PartsA& model);
+// The solid clean-up: PartsA_JoinFaces, PartsA_MakeEdges 'w' and
+// PartsA_ClearFaceAttr.
+void PartsA_CleanSolid(PartsA& model);
+
 class PartsA_C3D : public PartsA {
 public:
     PartsA_C3D() { PartsA_C3D::RemoveAll(); }
