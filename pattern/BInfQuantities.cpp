@@ -44,11 +44,6 @@ CString TrimRight(const CString& name)
     return CString(s.c_str());
 }
 
-bool NearlyEqual(double a, double b)
-{
-    return std::fabs(a - b) <= std::fabs(a) * 1e-10;
-}
-
 CString Text15(double value)
 {
     return DoubleToCStr(value, 15);

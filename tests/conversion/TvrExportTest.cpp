@@ -73,8 +73,9 @@ TEST(TvrExport, CodesFromTheCounterSetting)
         EXPECT_EQ(CString(folder / c.file), TvrPatternPath(CString(folder.Path()), 0, code)) << c.file;
         WriteTvrCounter(code);
         EXPECT_EQ(CString(c.stored), Env(KAVO_ProfileName()).GetString(L"PartsCnvTV\\2010_09_30", L"PostNo_CnvKAVO", L""));
-        if (*c.existing)
+        if (*c.existing) {
             EXPECT_EQ("old", ReadSysFile(ToSysPath(folder / c.existing)));
+        }
     }
 }
 

@@ -145,8 +145,9 @@ TEST(DaverErfMasters, AmountsNamesAndColoursFromTheMasters)
         EXPECT_EQ(c.price, d.GetPrice()) << at;
         EXPECT_EQ(CString(c.materialName), d.GetMaterialName()) << at;
         EXPECT_EQ(CString(c.goodsName), d.GetGoodsName()) << at;
-        if (*c.goods != L'G' || c.goods[1] != L'1')
+        if (*c.goods != L'G' || c.goods[1] != L'1') {
             EXPECT_EQ(CString(c.typeName), d.GetTypeName()) << at;
+        }
     }
 
     DaverErf granite;
