@@ -477,13 +477,28 @@ TEST_F(QueltToTVKTest, WithoutCompanionTheCodeIsDrawnAndNothingWritten)
     EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
 }
 
-TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
+TEST_F(QueltToTVKTest, SavedPatternIsHandedOver)
 {
     StartCompanion();
     CQueltDlg dlg;
     PressOnSquare(dlg);
-    // The pattern writer refuses (it is not built yet): the Part handed the
-    // companion a code whose file did not exist.
+    EXPECT_TRUE(m_boxes.empty());
+    // A UTF-16LE pattern file under the code, the code for the companion.
+    const std::string tvk = ReadSysFile(ToSysPath(m_user + L"\\-000.tvk"));
+    ASSERT_GE(tvk.size(), 2u);
+    EXPECT_EQ(tvk.substr(0, 2), "\xFF\xFE");
+    EXPECT_TRUE(FileExistsW(GetHandOverFilePath()));
+    EXPECT_EQ(ReceivedMessages(), 1);
+}
+
+TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
+{
+    StartCompanion();
+    // The user pattern folder is a file: the copy of the pattern fails.
+    RunSh("rm -r \"$0/user\" && : > \"$0/user\"", {m_env.Sys()});
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    // The Part handed the companion a code whose file did not exist.
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], L"ファイルに保存できません\n" + m_user + L"\\-000.tvk");
     EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
