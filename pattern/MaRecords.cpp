@@ -330,22 +330,25 @@ int MaFace::ReverseVertices()
 
 MaVarS::MaVarS(const CString& line) : TextLine(line)
 {
-    const LineFields t(line.Std());
-    if (t.Has(1))
-        No = ZeroBased(t.Int(1));
-    if (t.Has(2))
-        Name.Std().assign(t.Tok(2));
-    if (t.Has(3))
-        Value = t.Double(3);
+    RereadText();
+}
+
+int MaVarS::RereadText()
+{
+    const LineFields t(TextLine.Std());
+    No = t.Has(1) ? ZeroBased(t.Int(1)) : -1;
+    Name.Std().assign(t.Has(2) ? t.Tok(2) : std::wstring_view());
+    Value = t.Has(3) ? t.Double(3) : 0;
+    Direction = -1;
     if (t.Has(4)) {
         Direction = t.Int(4);
         if (Direction == 0 && !t.Tok(4).empty())
             Direction = int(t.Tok(4)[0]);
     }
-    if (t.Has(5))
-        AssignUnquoted(Formula, t.Tok(5));
-    if (t.Has(6))
-        AssignUnquoted(Description, t.Tok(6));
+    AssignUnquoted(Formula, t.Has(5) ? t.Tok(5) : std::wstring_view());
+    AssignUnquoted(Description, t.Has(6) ? t.Tok(6) : std::wstring_view());
+    Note.Empty();
+    return 1;
 }
 
 MaVarS& MaVarS::CopyFrom(const MaVarS& o)
@@ -417,44 +420,47 @@ int MaVarS::MakeText()
 
 int MaVarS::MakeTextFor(int base)
 {
-    // Built in one buffer: the clean-up steps remake every line of the table.
+    // Built in a buffer kept by the thread: the clean-up steps remake every
+    // line of the table, and the line's own buffer takes the copy.
     std::wstring_view formula(Formula.Std());
     while (!formula.empty() && IsSpaceW(formula.back()))
         formula.remove_suffix(1);
     while (!formula.empty() && IsSpaceW(formula.front()))
         formula.remove_prefix(1);
-    std::wstring bare;
-    bare.reserve(formula.size() + 2);
-    for (wchar_t c : formula)
-        if (c != L' ')
-            bare += c;
-    if (bare.empty())
-        bare = L"0";
+    const bool blank = formula.find_first_not_of(L' ') == std::wstring_view::npos;
+    thread_local CString line;
+    std::wstring& s = line.Std();
+    s.clear();
     // The name as "%s" writes it: up to a NUL.
-    const std::wstring_view name(Name.GetString());
-    std::wstring s;
-    s.reserve(name.size() + bare.size() + size_t(Description.GetLength()) + 48);
     AppendInt(s, No + 1);
     s += L' ';
-    s += name;
+    s += std::wstring_view(Name.GetString());
     s += L' ';
     AppendNumber15(s, Value);
     s += L' ';
     AppendInt(s, Direction);
     s += L' ';
-    if (base == 19970920)
-        return SetText(CString(std::move(s += bare)));
-    const bool quote = base == 20052000 ? bare.find_first_of(L", \t") != std::wstring::npos : base != 20051020;
+    // The formula without its blanks, "0" when nothing is left; in quotes
+    // unless the version writes it bare (a comma or TAB asks for double
+    // quotes in the 20052000 layout).
+    const bool spaced = formula.find_first_of(L",\t") != std::wstring_view::npos;
+    const bool quote = base != 19970920 && (base == 20052000 ? spaced : base != 20051020);
     const wchar_t mark = base == 20052000 ? L'"' : L'\'';
     if (quote)
         s += mark;
-    s += bare;
+    if (blank)
+        s += L'0';
+    for (wchar_t c : formula)
+        if (c != L' ')
+            s += c;
     if (quote)
         s += mark;
-    s += L" \"";
-    s += Description.Std();
-    s += L'"';
-    return SetText(CString(std::move(s)));
+    if (base != 19970920) {
+        s += L" \"";
+        s += Description.Std();
+        s += L'"';
+    }
+    return SetText(line);
 }
 
 // --- MaSizP --------------------------------------------------------------------
