@@ -110,13 +110,20 @@ bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0;
 
 } // namespace
 
-TEST(MaVarSLines, ReaderMatchesTokenSplitOnRandomLines)
+TEST(MaVarSLines, ReaderAndRereadMatchTokenSplitOnRandomLines)
 {
     std::mt19937 rng(33);
+    // One record read again from each line in turn keeps nothing of the
+    // line before, nor of fields set since, nor its note.
+    MaVarS reused(L"9 Old 5 2 'F+1' \"text\"");
     for (int round = 0; round < 20000; ++round) {
         const CString line = RandomLine(rng);
         const PlainVar plain = ReadPlain(line);
         const MaVarS v(line);
+        reused.SetNote(L"note");
+        reused.SetValue(RandomValue(rng));
+        reused.SetText(line);
+        reused.RereadText();
         SCOPED_TRACE(testing::Message() << "round " << round);
         ASSERT_EQ(line, v.GetText());
         ASSERT_EQ(plain.no, v.GetNo());
@@ -125,6 +132,13 @@ TEST(MaVarSLines, ReaderMatchesTokenSplitOnRandomLines)
         ASSERT_EQ(plain.direction, v.GetDirection());
         ASSERT_EQ(plain.formula, v.GetFormula());
         ASSERT_EQ(plain.description, v.GetDescription());
+        ASSERT_EQ(v.GetNo(), reused.GetNo());
+        ASSERT_EQ(v.GetName(), reused.GetName());
+        ASSERT_TRUE(SameDouble(v.GetValue(), reused.GetValue()));
+        ASSERT_EQ(v.GetDirection(), reused.GetDirection());
+        ASSERT_EQ(v.GetFormula(), reused.GetFormula());
+        ASSERT_EQ(v.GetDescription(), reused.GetDescription());
+        ASSERT_EQ(CString(), reused.GetNote());
         const int n = plain.fields - 1;
         ASSERT_EQ(n >= 6 ? 20051020 : n == 5 ? 19970720 : n == 4 ? 19970620 : 0, v.LineVersion());
     }
