@@ -130,24 +130,18 @@ void MaPat::RebuildVars(const std::vector<size_t>& keep, Message* progress)
     // What appending copies through AddVarS gives, in three steps: each
     // record read again from its line (in parallel), the automatic ones
     // numbered in order after the highest number so far, every line made
-    // again (in parallel). A table that keeps its order reuses its records
-    // (a copy read from the line has nothing of the record but its line); a
-    // reordered one gets new records, so that later scans of the table run
-    // in memory order.
+    // again (in parallel). The kept records are reused: a copy read from
+    // the line has nothing of the record but its line.
     const int n = int(keep.size());
-    const bool inOrder = std::is_sorted(keep.begin(), keep.end());
     std::vector<std::unique_ptr<MaVarS>> fresh(keep.size());
     std::vector<char> automatic(keep.size(), 0);
+    for (int i = 0; i < n; ++i) {
+        fresh[size_t(i)] = std::move(Vars[keep[size_t(i)]]);
+        automatic[size_t(i)] = fresh[size_t(i)]->IsAutomatic();
+    }
 #pragma omp parallel for schedule(static) if (n > kParallelFrom)
     for (int i = 0; i < n; ++i) {
-        std::unique_ptr<MaVarS>& old = Vars[keep[size_t(i)]];
-        automatic[size_t(i)] = old->IsAutomatic();
-        if (inOrder) {
-            fresh[size_t(i)] = std::move(old);
-            fresh[size_t(i)]->RereadText();
-        } else {
-            fresh[size_t(i)] = std::make_unique<MaVarS>(old->GetText());
-        }
+        fresh[size_t(i)]->RereadText();
         fresh[size_t(i)]->SetNo(i);
     }
     bool any = false;
