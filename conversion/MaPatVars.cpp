@@ -125,24 +125,30 @@ int MaPat::FindVarIndex(const CString& name) const
     return -1;
 }
 
-void MaPat::RebuildVars(const std::vector<const MaVarS*>& keep, Message* progress)
+void MaPat::RebuildVars(const std::vector<size_t>& keep, Message* progress)
 {
     // What appending copies through AddVarS gives, in three steps: each
     // record read again from its line (in parallel), the automatic ones
     // numbered in order after the highest number so far, every line made
-    // again (in parallel).
+    // again (in parallel). The kept records are reused: a copy read from
+    // the line has nothing of the record but its line.
     const int n = int(keep.size());
     std::vector<std::unique_ptr<MaVarS>> fresh(keep.size());
+    std::vector<char> automatic(keep.size(), 0);
+    for (int i = 0; i < n; ++i) {
+        fresh[size_t(i)] = std::move(Vars[keep[size_t(i)]]);
+        automatic[size_t(i)] = fresh[size_t(i)]->IsAutomatic();
+    }
 #pragma omp parallel for schedule(static) if (n > kParallelFrom)
     for (int i = 0; i < n; ++i) {
-        fresh[size_t(i)] = std::make_unique<MaVarS>(keep[size_t(i)]->GetText());
+        fresh[size_t(i)]->RereadText();
         fresh[size_t(i)]->SetNo(i);
     }
     bool any = false;
     long long max = 0;
     for (int i = 0; i < n; ++i) {
         MaVarS& r = *fresh[size_t(i)];
-        if (keep[size_t(i)]->IsAutomatic())
+        if (automatic[size_t(i)])
             r.SetName(CString(L"$" + std::to_wstring(any ? max + 1 : 0)));
         if (r.IsAutomatic() && r.GetName().GetLength() > 1) {
             const long long number = WinWtoi(r.GetName().GetString() + 1);
@@ -190,10 +196,10 @@ bool MaPat::DeleteUnusedVars()
             Mark(keep, s->GetEndRef());
         }
     RemapVarRefs(KeptNumbers(keep));
-    std::vector<const MaVarS*> kept;
+    std::vector<size_t> kept;
     for (size_t i = 0; i < Vars.size(); ++i)
         if (keep[i] && Vars[i])
-            kept.push_back(Vars[i].get());
+            kept.push_back(i);
     Message progress;
     progress.SetTextRange(kSortText, int(kept.size()), 0x80C0FF);
     RebuildVars(kept, &progress);
@@ -230,10 +236,10 @@ bool MaPat::MergeSameVars()
     for (int i = 0; i < n; ++i)
         map[i] = Remapped(map[i], numbers);
     RemapVarRefs(map);
-    std::vector<const MaVarS*> kept;
+    std::vector<size_t> kept;
     for (int i = 0; i < n; ++i)
         if (keep[size_t(i)])
-            kept.push_back(Vars[size_t(i)].get());
+            kept.push_back(size_t(i));
     RebuildVars(kept, nullptr);
     return true;
 }
@@ -427,11 +433,8 @@ bool MaPat::SortVars()
     for (size_t i = 1; i < placing.Size(); ++i)
         if (placing.Var(i) && !placing.Placed(i))
             placing.Place(i, false);
-    std::vector<const MaVarS*> order;
-    for (size_t i : placing.Order())
-        order.push_back(placing.Var(i));
     const CArray<int, int> map = placing.PositionMap();
-    RebuildVars(order, &progress);
+    RebuildVars(placing.Order(), &progress);
     RemapVarRefs(map);
     ClearCaches();
     return true;

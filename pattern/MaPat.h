@@ -601,9 +601,10 @@ public:
     unsigned GetDisplayGeneration() const { return m_displayGeneration; }
 
 private:
-    // The variable table replaced by copies of the given ones, appended in
-    // order through AddVarS, each stepping the progress when given.
-    void RebuildVars(const std::vector<const MaVarS*>& keep, class Message* progress);
+    // The variable table replaced by copies of the variables at the given
+    // positions (existing ones, each at most once), appended in order
+    // through AddVarS, each stepping the progress when given.
+    void RebuildVars(const std::vector<size_t>& keep, class Message* progress);
     // The vertex table replaced by the given records, numbered by position.
     void ReplaceVerts(std::vector<std::unique_ptr<MaVert>> verts);
 public:

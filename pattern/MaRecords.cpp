@@ -1,12 +1,17 @@
 #include "pattern/MaRecords.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <atomic>
 #include <mutex>
+#include <string_view>
 
 #include "pattern/MaPat.h"
 #include "platform/CrtNumbers.h"
+#include "platform/CharClass.h"
 #include "platform/MsvcFormat.h"
 #include "productdata/EnvKAVO.h"
 #include "system/NumberText.h"
@@ -73,7 +78,112 @@ CString NumberList(const CDWordArray& list)
 }
 
 CString Quoted(const CString& text, wchar_t quote) { return CString(QuoteText(text.Std(), quote)); }
-CString Number15(double value) { return DoubleToCStr(value, 15); }
+
+// The reader run on the token alone (ending in a NUL), as on a token copy.
+template <typename Read> auto Terminated(std::wstring_view token, Read read)
+{
+    wchar_t small[64];
+    if (token.size() < std::size(small)) {
+        std::copy(token.begin(), token.end(), small);
+        small[token.size()] = 0;
+        return read(small);
+    }
+    return read(std::wstring(token).c_str());
+}
+
+// The tokens of SplitRecordLine as views into the line, without a copy
+// each: the variable table is read again whole by every clean-up step.
+// Only the first kKept tokens are kept; all of them are counted.
+class LineFields {
+public:
+    static constexpr size_t kKept = 6;
+
+    explicit LineFields(std::wstring_view line)
+    {
+        size_t end = line.size();
+        while (end > 0 && IsSpaceW(line[end - 1]))
+            --end;
+        line = line.substr(0, end);
+        size_t pos = 0;
+        for (;;) {
+            size_t from = pos;
+            if (pos < line.size() && (line[pos] == L'"' || line[pos] == L'\'')) {
+                from = line.find(line[pos], pos + 1);
+                if (from == std::wstring_view::npos)
+                    break;
+                ++from;
+            }
+            const size_t at = line.find_first_of(L" \r\n,", from);
+            if (at == std::wstring_view::npos)
+                break;
+            Add(line.substr(pos, at - pos));
+            pos = at + 1;
+        }
+        if (pos < line.size())
+            Add(line.substr(pos));
+    }
+
+    size_t Count() const { return m_count; }
+    bool Has(size_t position) const { return m_count >= position; }
+    std::wstring_view Tok(size_t position) const { return m_tokens[position - 1]; }
+    int Int(size_t position) const { return Terminated(Tok(position), WinWtoi); }
+    double Double(size_t position) const { return Terminated(Tok(position), [](const wchar_t* s) { return WinWcstod(s); }); }
+
+private:
+    void Add(std::wstring_view token)
+    {
+        if (m_count < kKept)
+            m_tokens[m_count] = token;
+        ++m_count;
+    }
+
+    std::array<std::wstring_view, kKept> m_tokens;
+    size_t m_count = 0;
+};
+
+// Unquote of the token, written into the field's own buffer.
+void AssignUnquoted(CString& field, std::wstring_view token)
+{
+    if (token.size() >= 2 && token.front() == token.back() && (token.front() == L'"' || token.front() == L'\''))
+        token = token.substr(1, token.size() - 2);
+    field.Std().assign(token);
+}
+
+void AppendInt(std::wstring& out, int value)
+{
+    char digits[16];
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, r.ptr);
+}
+
+// DoubleToCStr(value, 15) without a stream: "%g" with 15 digits, or for a
+// magnitude below 1 (not zero) 15 fixed decimals with the trailing zeros
+// dropped.
+void AppendNumber15(std::wstring& out, double value)
+{
+    char digits[400];
+    const bool small = std::fabs(value) < 1.0;
+    const bool fixed = value != 0.0 && small;
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), value,
+                                 fixed ? std::chars_format::fixed : std::chars_format::general, 15);
+    char* end = r.ptr;
+    if (small) {
+        while (end - digits > 1 && end[-1] == '0')
+            --end;
+        if (end - digits == 1 && digits[0] == '-') {
+            out += L"-0";
+            return;
+        }
+    }
+    out.append(digits, end);
+}
+
+CString Number15(double value)
+{
+    std::wstring s;
+    AppendNumber15(s, value);
+    return CString(std::move(s));
+}
 
 // The face editing switches: "FaceEdit" read at the first construction and
 // every 10000th after it, with the last value as default.
@@ -220,22 +330,25 @@ int MaFace::ReverseVertices()
 
 MaVarS::MaVarS(const CString& line) : TextLine(line)
 {
-    const Tokens t = SplitRecordLine(line);
-    if (Has(t, 1))
-        No = ZeroBased(IntOf(Tok(t, 1)));
-    ReadText(t, 2, Name);
-    if (Has(t, 3))
-        Value = DoubleOf(Tok(t, 3));
-    if (Has(t, 4)) {
-        const std::wstring& d = Tok(t, 4);
-        Direction = IntOf(d);
-        if (Direction == 0 && !d.empty())
-            Direction = int(d[0]);
+    RereadText();
+}
+
+int MaVarS::RereadText()
+{
+    const LineFields t(TextLine.Std());
+    No = t.Has(1) ? ZeroBased(t.Int(1)) : -1;
+    Name.Std().assign(t.Has(2) ? t.Tok(2) : std::wstring_view());
+    Value = t.Has(3) ? t.Double(3) : 0;
+    Direction = -1;
+    if (t.Has(4)) {
+        Direction = t.Int(4);
+        if (Direction == 0 && !t.Tok(4).empty())
+            Direction = int(t.Tok(4)[0]);
     }
-    ReadText(t, 5, Formula);
-    ReadText(t, 6, Description);
-    Formula = Unquote(Formula.Std());
-    Description = Unquote(Description.Std());
+    AssignUnquoted(Formula, t.Has(5) ? t.Tok(5) : std::wstring_view());
+    AssignUnquoted(Description, t.Has(6) ? t.Tok(6) : std::wstring_view());
+    Note.Empty();
+    return 1;
 }
 
 MaVarS& MaVarS::CopyFrom(const MaVarS& o)
@@ -279,7 +392,7 @@ CString MaVarS::GetLabel() const
 int MaVarS::LineVersion() const
 {
     // Fields less one: five fields are the 19970620 line.
-    const int n = int(SplitRecordLine(TextLine).size()) - 1;
+    const int n = int(LineFields(TextLine.Std()).Count()) - 1;
     if (n >= 6)
         return 20051020;
     if (n == 5)
@@ -307,18 +420,47 @@ int MaVarS::MakeText()
 
 int MaVarS::MakeTextFor(int base)
 {
-    CString formula = RemoveSpacesCS(Formula);
-    if (formula.IsEmpty())
-        formula = L"0";
-    CString s;
-    s.Format(L"%d %s %s %d ", No + 1, Name.GetString(), Number15(Value).GetString(), Direction);
-    if (base == 19970920)
-        return SetText(s + formula);
-    if (base == 20052000)
-        formula = QuoteIfSpaced(formula.Std());
-    else if (base != 20051020)
-        formula = Quoted(formula, L'\'');
-    return SetText(s + formula + L" " + Quoted(Description, L'"'));
+    // Built in a buffer kept by the thread: the clean-up steps remake every
+    // line of the table, and the line's own buffer takes the copy.
+    std::wstring_view formula(Formula.Std());
+    while (!formula.empty() && IsSpaceW(formula.back()))
+        formula.remove_suffix(1);
+    while (!formula.empty() && IsSpaceW(formula.front()))
+        formula.remove_prefix(1);
+    const bool blank = formula.find_first_not_of(L' ') == std::wstring_view::npos;
+    thread_local CString line;
+    std::wstring& s = line.Std();
+    s.clear();
+    // The name as "%s" writes it: up to a NUL.
+    AppendInt(s, No + 1);
+    s += L' ';
+    s += std::wstring_view(Name.GetString());
+    s += L' ';
+    AppendNumber15(s, Value);
+    s += L' ';
+    AppendInt(s, Direction);
+    s += L' ';
+    // The formula without its blanks, "0" when nothing is left; in quotes
+    // unless the version writes it bare (a comma or TAB asks for double
+    // quotes in the 20052000 layout).
+    const bool spaced = formula.find_first_of(L",\t") != std::wstring_view::npos;
+    const bool quote = base != 19970920 && (base == 20052000 ? spaced : base != 20051020);
+    const wchar_t mark = base == 20052000 ? L'"' : L'\'';
+    if (quote)
+        s += mark;
+    if (blank)
+        s += L'0';
+    for (wchar_t c : formula)
+        if (c != L' ')
+            s += c;
+    if (quote)
+        s += mark;
+    if (base != 19970920) {
+        s += L" \"";
+        s += Description.Std();
+        s += L'"';
+    }
+    return SetText(line);
 }
 
 // --- MaSizP --------------------------------------------------------------------
@@ -455,9 +597,15 @@ MaVert& MaVert::CopyFrom(const MaVert& o)
 
 int MaVert::MakeText()
 {
-    CString s;
-    s.Format(L"%d %d %d %d %d %d", No, Index.x + 1, Index.y + 1, Index.z + 1, Comp, Sharp);
-    return SetText(s);
+    // Without a format: the variable clean-up remakes every vertex line.
+    std::wstring s;
+    s.reserve(48);
+    for (int field : {No, Index.x + 1, Index.y + 1, Index.z + 1, Comp, Sharp}) {
+        if (!s.empty())
+            s += L' ';
+        AppendInt(s, field);
+    }
+    return SetText(CString(std::move(s)));
 }
 
 namespace {

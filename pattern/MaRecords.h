@@ -170,6 +170,10 @@ public:
     virtual int MakeText();
     // The line in the layout of the given base save version.
     int MakeTextFor(int saveVersion);
+    // Every field read again from the record's own line, as a record built
+    // from that line has them (the note cleared); the fields' buffers are
+    // reused. 1.
+    int RereadText();
     virtual bool IsNamed() const;
     virtual bool IsInputSize() const;
     virtual bool IsUnderscored() const;
