@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Stopwatch.h"
 #include "bench/HeapCounter.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
@@ -28,28 +29,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kPlainUpTo = 20000;
-
-double Seconds(const std::function<void()>& fn)
-{
-    const auto start = Clock::now();
-    fn();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Least-squares slope of log time over log size.
-double Slope(const std::vector<std::pair<double, double>>& points)
-{
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    const double k = double(points.size());
-    for (const auto& [n, t] : points) {
-        const double x = std::log(n), y = std::log(std::max(t, 1e-6));
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-    }
-    return (k * sxy - sx * sy) / (k * sxx - sx * sx);
-}
 
 std::map<std::string, std::vector<std::pair<double, double>>> g_series;
 
@@ -160,7 +140,7 @@ int main(int argc, char** argv)
     std::printf("\nGrowth exponents (time ~ n^k):\n");
     for (const auto& [stage, points] : g_series)
         if (points.size() > 1)
-            std::printf("%-24s k = %.2f\n", stage.c_str(), Slope(points));
+            std::printf("%-24s k = %.2f\n", stage.c_str(), GrowthExponent(points));
     std::printf("Whole conversion at %d triangles: %.2f s (target under 10 s at 1M triangles)\n", sizes.back(), last);
     return 0;
 }

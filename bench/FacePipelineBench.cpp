@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Stopwatch.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "pattern/MaPat.h"
@@ -22,15 +23,6 @@
 #include "tests/common/FaceOracle.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& fn)
-{
-    const auto start = Clock::now();
-    fn();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Straightforward forms run only up to this many triangles.
 constexpr int kPlainUpTo = 10000;
@@ -166,18 +158,6 @@ void TableStages(const std::string& mesh, int n, std::mt19937& rng)
     }
     Profile(L"").WriteInt(L"MaPat", L"VarSSort_New20090215", 0);
     Report(mesh, n, "MergeSameVars", Seconds([&] { pat.MergeSameVars(); }));
-}
-
-// The slope of log time over log size through the three sizes.
-double GrowthExponent(const std::vector<std::pair<double, double>>& points)
-{
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    const double k = double(points.size());
-    for (const auto& [n, t] : points) {
-        const double x = std::log(n), y = std::log(std::max(t, 1e-6));
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-    }
-    return (k * sxy - sx * sy) / (k * sxx - sx * sx);
 }
 
 } // namespace

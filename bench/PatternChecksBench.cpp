@@ -16,17 +16,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/Stopwatch.h"
 #include "pattern/MaPatE.h"
 #include "tests/conversion/SerialChecks.h"
 
 namespace {
-
-double Seconds(const std::function<void()>& fn)
-{
-    const auto start = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The surface of a k x k x k cube: 6 k^2 outward quads, shared corners,
 // one edge per side.

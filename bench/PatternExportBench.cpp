@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Stopwatch.h"
 #include "bench/HeapCounter.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
@@ -30,15 +31,6 @@
 #include "tests/common/FaceMeshes.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& fn)
-{
-    const auto start = Clock::now();
-    fn();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 struct Row {
     int triangles;
@@ -123,17 +115,6 @@ void CsvRows(int n)
                    read.ImportCsvRow(text, codes);
                }
            }));
-}
-
-double GrowthExponent(const std::vector<std::pair<double, double>>& points)
-{
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    const double k = double(points.size());
-    for (const auto& [n, t] : points) {
-        const double x = std::log(n), y = std::log(std::max(t, 1e-6));
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-    }
-    return k > 1 ? (k * sxy - sx * sy) / (k * sxx - sx * sx) : 0;
 }
 
 } // namespace

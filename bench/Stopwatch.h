@@ -2,12 +2,29 @@
 // tables.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 inline double Seconds(const std::function<void()>& fn)
 {
     const auto start = std::chrono::steady_clock::now();
     fn();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Least-squares slope of log time over log size: the growth exponent of
+// (size, seconds) points; 0 for fewer than two.
+inline double GrowthExponent(const std::vector<std::pair<double, double>>& points)
+{
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double k = double(points.size());
+    for (const auto& [n, t] : points) {
+        const double x = std::log(n), y = std::log(std::max(t, 1e-6));
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    return k > 1 ? (k * sxy - sx * sy) / (k * sxx - sx * sx) : 0;
 }
