@@ -1,5 +1,6 @@
 // Joints of faces: the converter joins the faces on the box's sides.
 #include <cmath>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -85,6 +86,7 @@ int MaPat::SetFaceJoints(const CArray<int, int>& faces, double value)
         if (const MaMeji* m = GetMeji(j))
             jointOf.emplace(m->GetName().Std(), j);
     std::unordered_map<int, std::unordered_set<int>> held;
+    std::set<int> grown;
     P3A points;
     for (INT_PTR i = 0; i < faces.GetSize(); ++i) {
         const int f = faces[i];
@@ -104,7 +106,11 @@ int MaPat::SetFaceJoints(const CArray<int, int>& faces, double value)
             const bool holds = straight ? JointHoldsFace(*joint, f) : !set->second.insert(f).second;
             if (!holds) {
                 joint->SetFace(joint->GetFaceCount(), f);
-                joint->MakeText();
+                // The fast form writes each joint's line once, after the loop.
+                if (straight)
+                    joint->MakeText();
+                else
+                    grown.insert(found->second);
             }
         } else {
             CString line;
@@ -120,6 +126,8 @@ int MaPat::SetFaceJoints(const CArray<int, int>& faces, double value)
         face->SetJointFlag(JointFlagOf(side.name));
         face->MakeText();
     }
+    for (const int j : grown)
+        GetMeji(j)->MakeText();
     ClearCaches();
     return 1;
 }
