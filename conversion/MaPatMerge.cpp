@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/PartsA_CTVK.h"
+#include "conversion/PatternExport.h"
 #include "platform/Exceptions.h"
 #include "productdata/EnvKAVO.h"
 #include "system/LogMessage.h"
@@ -17,6 +18,13 @@
 namespace {
 
 bool Matches(const P3& a, const P3& b) { return a.EqualDigits(b, 3); }
+
+// A copy of the pattern at a stage, while the debug dump is on.
+void StageDump(const MaPat& p, const wchar_t* tag)
+{
+    if (StageDumpsOn())
+        MaPat_DebugDump(p, tag);
+}
 
 // The candidates of EqualDigits(3) among a fixed list of points: equal
 // "%.3e" texts of all three coordinates (the digit test; -0 printed as 0,
@@ -365,16 +373,23 @@ void FinalCleanUp(MaPatE& P)
     const int del = EnvKAVO_GetInt(section, L"SkipVarS_Delete", 1);
     const int delSame = EnvKAVO_GetInt(section, L"SkipVarS_DelSame", 0);
     const int sort = EnvKAVO_GetInt(section, L"SkipVarS_Sort", 0);
-    if (changeD == 0)
+    if (changeD == 0) {
         P.RenameSameNameVars();
-    if (del == 0)
+        StageDump(P, L"Var1_");
+    }
+    if (del == 0) {
         P.DeleteUnusedVars();
+        StageDump(P, L"VarD_");
+    }
     if (delSame == 0) {
         P.SortVars();
         P.MergeSameVars();
+        StageDump(P, L"VDlS_");
     }
-    if (sort == 0)
+    if (sort == 0) {
         P.SortVars();
+        StageDump(P, L"VSrt_");
+    }
 }
 
 } // namespace
@@ -385,20 +400,32 @@ MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path)
     MaPatE O;
     if (!LoadPrevious(O, path))
         return P;
+    StageDump(O, L"OrgMP");
+    StageDump(P, L"Yet__");
     P.RenameSameNameVars();
     P.DeleteUnusedVars();
+    StageDump(P, L"VDel_");
     const int k = P.GetVarCount();
     CarryInputSizes(O, P);
+    StageDump(P, L"Size_");
     CarryReferenceVertices(O, P);
+    StageDump(P, L"SVrt_");
     AppendPreviousVars(O, P);
+    StageDump(P, L"VarS_");
     {
         const VertexMatcher match(P);
         CarryVertexBindings(O, P, match, k);
+        StageDump(P, L"Vert_");
         CarrySizeLines(O, P, match, k);
+        StageDump(P, L"SizP_");
+        StageDump(P, L"EdgC_");
         CarryEdgeDisplays(O, P, match);
+        StageDump(P, L"Edge_");
     }
     P.Recalc();
+    StageDump(P, L"Rclc_");
     P.AddSizPEndVertices();
+    StageDump(P, L"SzPV_");
     FinalCleanUp(P);
     return P;
 }

@@ -4,10 +4,13 @@
 // dumps.
 #pragma once
 
+#include <string>
+
 #include "parts/PartsA.h"
 #include "platform/CString.h"
 
 class MaPat;
+class PartsA_To;
 
 // The marker line that opens the comment block of a converted TVK file.
 constexpr const wchar_t* kExportTvkMarker = L";PartsA_C3M::ExportTVK";
@@ -43,3 +46,20 @@ bool StageDumpsOn();
 // The dated parts dump of the list under the tag (PartsA_To::DumpEfw with
 // flag 1) while StageDumpsOn; else nothing. Its result (0 when off).
 int PartsA_DebugDump(const PartsA& parts, const wchar_t* tag);
+
+// The name of a pattern dump: the counter in three digits, the tag ("Debug"
+// when empty) padded with "_" and cut to 5, the counter again, ".tvk".
+std::wstring MaPat_DebugDumpName(const wchar_t* tag, int counter);
+// Raises the process-wide dump counter and writes a copy of the pattern to
+// <temporary folder>\KAVO.tmp\PACnv3\Debug\<MaPat_DebugDumpName> with its
+// title-cache picture (200 by 200 from eye 'R': display parts, drawn edges,
+// edge lines by display character, reference vertices, size lines); both
+// are deleted at exit. The pattern itself is not touched. 1 (a file that
+// cannot be made has shown its message).
+int MaPat_DebugDump(const MaPat& pattern, const wchar_t* tag);
+// The parts of a pattern dump's picture, in drawing order: the display
+// parts (default pen); the drawn edges (0xC0C0C0); one line per edge shown
+// 'w' (0x80C080), 'l' (0xC0C080), 'a' (0xC080C0) and by a character the
+// pattern does not know (0x80C0C0), 'N', 'h' and 'e' none; the reference
+// vertices (0x008080); the size lines (0x008000).
+PartsA_To MaPat_DebugDumpParts(MaPat& pattern);
