@@ -180,7 +180,7 @@ CString TvkWriter::LineFor2005(SectionKind kind, int i) const
     const int base = m_version >= 20070000 ? 20070000 : 20052000;
     if (kind == kVars) {
         const MaVarS* v = m_pat.GetVarS(i);
-        if (!v || v->GetLineVersion() > 19970620)
+        if (!v || v->GetLineVersion() > 19970720)
             return m_pat.GetVarText(i);
         MaVarS copy(*v);
         copy.MakeTextFor(base);

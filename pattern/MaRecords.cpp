@@ -109,8 +109,10 @@ public:
             size_t from = pos;
             if (pos < line.size() && (line[pos] == L'"' || line[pos] == L'\'')) {
                 from = line.find(line[pos], pos + 1);
-                if (from == std::wstring_view::npos)
+                if (from == std::wstring_view::npos) {
+                    m_openQuote = true;
                     break;
+                }
                 ++from;
             }
             const size_t at = line.find_first_of(L" \r\n,", from);
@@ -124,6 +126,8 @@ public:
     }
 
     size_t Count() const { return m_count; }
+    // Whether the last token is a quote never closed (it runs to the end).
+    bool EndsInOpenQuote() const { return m_openQuote; }
     bool Has(size_t position) const { return m_count >= position; }
     std::wstring_view Tok(size_t position) const { return m_tokens[position - 1]; }
     int Int(size_t position) const { return Terminated(Tok(position), WinWtoi); }
@@ -139,6 +143,7 @@ private:
 
     std::array<std::wstring_view, kKept> m_tokens;
     size_t m_count = 0;
+    bool m_openQuote = false;
 };
 
 // Unquote of the token, written into the field's own buffer.
@@ -391,8 +396,20 @@ CString MaVarS::GetLabel() const
 
 int MaVarS::LineVersion() const
 {
-    // Fields less one: five fields are the 19970620 line.
-    const int n = int(LineFields(TextLine.Std()).Count()) - 1;
+    // The pieces of the line with CR LF appended, less one: the CR LF gives
+    // an empty piece of its own (a trailing comma one more), unless an open
+    // quote runs over it. So four fields are the 19970620 line, five (the
+    // 1997 layout) 19970720 and six (with the description) 20051020.
+    const LineFields fields(TextLine.Std());
+    const std::wstring& line = TextLine.Std();
+    size_t end = line.size();
+    while (end > 0 && IsSpaceW(line[end - 1]))
+        --end;
+    int n = int(fields.Count());
+    if (fields.EndsInOpenQuote())
+        --n;
+    else if (end > 0 && line[end - 1] == L',')
+        ++n;
     if (n >= 6)
         return 20051020;
     if (n == 5)

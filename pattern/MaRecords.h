@@ -164,8 +164,9 @@ public:
     virtual int SetNote(const CString& note) { Note = note; return 1; }
     // The name of a size variable, the formula of an automatic one.
     virtual CString GetLabel() const;
-    // The file version the line's field count implies: 20051020 for seven
-    // or more fields, 19970720 for six, 19970620 for five, else 0.
+    // The file version the line's field count implies (the pieces of the
+    // line with CR LF appended, less one): 20051020 for six or more fields,
+    // 19970720 for five, 19970620 for four, else 0.
     virtual int LineVersion() const;
     virtual int MakeText();
     // The line in the layout of the given base save version.

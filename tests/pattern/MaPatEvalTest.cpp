@@ -86,9 +86,10 @@ TEST(MaPatEval, InputSizeFoundBeyondTheFirstCalculatorsCapacity)
 
 TEST(MaPatEval, RelinkByVersion)
 {
-    // 19970620: vertices refer to names, size lines stay unlinked.
+    // 19970620 (four fields): vertices refer to names, size lines stay
+    // unlinked.
     MaPat old;
-    Vars(old, {L"1 A 10 1 10", L"2 B 20 2 20"});
+    Vars(old, {L"1 A 10 10", L"2 B 20 20"});
     old.AppendVert(std::make_unique<MaVert>(L"1 B 0 A 1 0"));
     ASSERT_EQ(1, old.Relink());
     EXPECT_EQ(19970620, old.GetVersion());
@@ -97,6 +98,14 @@ TEST(MaPatEval, RelinkByVersion)
     EXPECT_EQ(-1, v->GetVarIndexes().y);
     EXPECT_EQ(0, v->GetVarIndexes().z);
     EXPECT_EQ(P3(20, 0, 10), v->GetPoint());
+
+    // The 1997 layout's five fields without a size line: linked by number.
+    MaPat layout1997;
+    Vars(layout1997, {L"1 A 10 1 10", L"2 B 20 2 20"});
+    layout1997.AppendVert(std::make_unique<MaVert>(L"1 2 1 1 1 0"));
+    ASSERT_EQ(1, layout1997.Relink());
+    EXPECT_EQ(19970720, layout1997.GetVersion());
+    EXPECT_EQ(P3(20, 10, 10), layout1997.GetVert(0)->GetPoint());
 
     // A size line raises an old version to 19970920 and is linked by number.
     MaPat sized;

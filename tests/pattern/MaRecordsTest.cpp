@@ -243,10 +243,20 @@ TEST(MaRecords, VariableKindsAndLineVersions)
         EXPECT_EQ(k.automatic, v.IsAutomatic()) << k.name;
         EXPECT_EQ(k.nonLength, v.IsNonLength()) << k.name;
     }
-    EXPECT_EQ(19970620, MaVarS(L"1 A 10 1 10").LineVersion());
-    EXPECT_EQ(19970720, MaVarS(L"1 A 10 1 10 x").LineVersion());
-    EXPECT_EQ(20051020, MaVarS(L"1 A 10 1 10 x y").LineVersion());
-    EXPECT_EQ(0, MaVarS(L"1 A 10").LineVersion());
+    // The field count with the break after the line: the 1997 layout's
+    // five fields, the 2005 layout's six (a trailing comma ends one more
+    // field, an open quote swallows the break).
+    const struct {
+        const wchar_t* line;
+        int version;
+    } versions[] = {
+        {L"1 A 10 10", 19970620},          {L"1 A 10 1 10", 19970720},       {L"1 A 10 1 10 ", 19970720},
+        {L"1 $0 0 48 0 \"$0=0\"", 20051020}, {L"1 A 10 1 'A, B' \"\"", 20051020}, {L"1 A 10 1 10 x y", 20051020},
+        {L"1 A 10 1,", 19970720},          {L"1 A 10 1 'open", 19970620},    {L"1 A 10", 0},
+        {L"", 0},
+    };
+    for (const auto& c : versions)
+        EXPECT_EQ(c.version, MaVarS(c.line).LineVersion()) << c.line;
 
     MaVarS f(L"1 A 10 1 B+1");
     f.SetNote(L"prepared");

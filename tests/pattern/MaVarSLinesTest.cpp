@@ -25,6 +25,9 @@ struct PlainVar {
     int direction = -1;
     CString formula, description;
     int fields = 0;
+    // The pieces of the trimmed line with CR LF appended, as the version
+    // test of a line counts them.
+    int versionPieces = 0;
 };
 
 PlainVar ReadPlain(const CString& line)
@@ -34,6 +37,7 @@ PlainVar ReadPlain(const CString& line)
     const std::vector<std::wstring> t = SplitAny(trimmed.Std(), L" \r\n,");
     PlainVar v;
     v.fields = int(t.size());
+    v.versionPieces = int(SplitAny(trimmed.Std() + L"\r\n", L" \r\n,").size());
     if (t.size() >= 1) {
         const int n = WinWtoi(t[0].c_str());
         v.no = n == INT_MIN ? n : n - 1;
@@ -139,7 +143,7 @@ TEST(MaVarSLines, ReaderAndRereadMatchTokenSplitOnRandomLines)
         ASSERT_EQ(v.GetFormula(), reused.GetFormula());
         ASSERT_EQ(v.GetDescription(), reused.GetDescription());
         ASSERT_EQ(CString(), reused.GetNote());
-        const int n = plain.fields - 1;
+        const int n = plain.versionPieces - 1;
         ASSERT_EQ(n >= 6 ? 20051020 : n == 5 ? 19970720 : n == 4 ? 19970620 : 0, v.LineVersion());
     }
 }
