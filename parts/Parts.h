@@ -431,6 +431,14 @@ public:
     // count / n, at least 1) and leaves out the texts 0; any other n draws
     // everything. True.
     virtual bool DrawDC(CDC* dc, const EyeM& eye, const Map2D& map, int n);
+
+    // ---- Display state: what a drawing asks of the part beyond its pen ----
+    // On this part and each display copy down the chain (made as DrawDC
+    // makes them): the view cache brought up to eye, the two caption lists
+    // (texts 0 and texts) shown by names and the point list by points. True.
+    bool SetDrawState(const EyeM& eye, int names, int points);
+    // Captions and points hidden along the chain, for an outline. True.
+    bool ClearDrawState();
     // The element lists of this part (not of its display copy) in their
     // painting order. True.
     bool Draw(CDC* dc, const Map2D& map, int n);
@@ -545,6 +553,12 @@ public:
 private:
     // Everything but the stored extent, the marked lines and the grow-by sizes.
     void CopyContents(const Parts& other);
+    // visit on this part, then on each display copy down the chain, running
+    // MakeConvex where a part has none yet, as the drawing does; stops at
+    // visit's false. The last part visited.
+    Parts* WalkDisplayChain(const std::function<bool(Parts&)>& visit);
+    // The caption and point switches.
+    void SetShowSwitches(int names, int points);
     // The common end of a transform that ran: caches and the stored extent
     // emptied, then the same transform on the display copy.
     bool EndTransform(const std::function<void(Parts&)>& sameOnCopy);

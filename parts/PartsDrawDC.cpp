@@ -165,20 +165,55 @@ bool Parts1::DrawDC(CDC* dc, const EyeM& eye, const Map2D& map)
     return true;
 }
 
-bool Parts::DrawDC(CDC* dc, const EyeM& eye, const Map2D& map, int n)
+Parts* Parts::WalkDisplayChain(const std::function<bool(Parts&)>& visit)
 {
     Parts* part = this;
     for (;;) {
-        if (!part->UpdateViewCache(eye) || !part->UpdateScreenCache(map))
-            return false;
+        if (!visit(*part))
+            return part;
         if (!part->GetDisplayCopy())
             part->MakeConvex();
         Parts* copy = part->GetDisplayCopy();
         if (!copy)
-            break;
+            return part;
         part = copy;
     }
-    return part->Draw(dc, map, n);
+}
+
+bool Parts::DrawDC(CDC* dc, const EyeM& eye, const Map2D& map, int n)
+{
+    bool cached = true;
+    Parts* last = WalkDisplayChain([&](Parts& part) {
+        cached = part.UpdateViewCache(eye) && part.UpdateScreenCache(map);
+        return cached;
+    });
+    return cached && last->Draw(dc, map, n);
+}
+
+void Parts::SetShowSwitches(int names, int points)
+{
+    m_draw[kDrawText0] = names;
+    m_draw[kDrawTexts] = names;
+    m_draw[kDrawPoints] = points;
+}
+
+bool Parts::SetDrawState(const EyeM& eye, int names, int points)
+{
+    WalkDisplayChain([&](Parts& part) {
+        part.UpdateViewCache(eye);
+        part.SetShowSwitches(names, points);
+        return true;
+    });
+    return true;
+}
+
+bool Parts::ClearDrawState()
+{
+    WalkDisplayChain([](Parts& part) {
+        part.SetShowSwitches(0, 0);
+        return true;
+    });
+    return true;
 }
 
 bool Parts::Draw(CDC* dc, const Map2D& map, int n)

@@ -10,9 +10,11 @@
 #include "pattern/BInf.h"
 #include "productdata/Color4M.h"
 
+class CDC;
 class MastersC;
 class MastersG;
 class MastersM;
+class OpGL;
 
 class DaverErf : public BInf {
 public:
@@ -122,6 +124,48 @@ public:
                                const MastersM& materials, const MastersG& goods);
     // Layer 0 := parts, bounding box its extent, layers 1 and 2 emptied.
     virtual bool SetParts(const Parts& parts);
+    // The faces-and-edges layer (layer 1). A part in a compound: MakeParts.
+    // Otherwise, when the layer is empty, the shape is first tried on a
+    // copy (LoadShape in no unit); when that fails the empty layer. The
+    // pattern is brought up to date with this record (the record keeps its
+    // own sizes and placement), then layer 1 := the pattern's edge parts
+    // and layer 2 := its joint parts. A copy of layer 1.
+    Parts GetEdgeParts(bool withEdges) override;
+    // Layer 1, built by GetEdgeParts with edges when empty; a copy of it.
+    virtual Parts GetFaceEdgeParts();
+    // Layer 2, after GetEdgeParts without edges when layer 1 is empty; a
+    // copy of it.
+    virtual Parts GetJointParts();
+    // Layer 0 (built when empty) takes the display state of a drawing: the
+    // eye, whether its labels are shown and whether its points are. true.
+    virtual bool SetDrawParams(const EyeM& eye, int names, int points);
+
+    // ---- Drawing ----
+
+    // Layer 0 with the display state (eye, names, points) in a pen of
+    // "DaverErf"/"PenWidth" millimetres (default 0.3) and the colour of the
+    // palette index color (the part's Color when 0) for the device; the
+    // pen is solid unless link asks for the link marks: dotted while
+    // Place1Vertex is negative, else dashed for Place2Vertex, dash-dot for
+    // Part1Vertex, dash-dot-dot for Part2Vertex. With joints, layer 2 too.
+    // The DC's text colour is that colour while drawing. 1.
+    virtual int DrawDC(CDC* dc, const EyeM& eye, const Map2D& map, int names, int joints, int points, int link,
+                       int color);
+    // Layer 0 (built when empty) without labels and points, in a solid pen
+    // of "PenWidth" in the part's colour for the device. 1.
+    virtual int DrawOutlineDC(CDC* dc, const EyeM& eye, const Map2D& map);
+    // Layers 0 and 1 built when empty; then by "DaverErf\OpenGL": layer 0
+    // unlit in the line colour ("DrawLine", or the OpenGL line-colour
+    // setting 1), else only a line width of 0.1; layer 1 in the face colour
+    // ("DrawFace", lit by "Lighting"); layer 2 unlit in palette colour
+    // "MejiColor" ("DrawMeji"); palette colour 15 at the end. The line
+    // colour is white under face-colour settings 1 and 2, else the part's
+    // colour under line-colour setting 1, else palette colour 8; the face
+    // colour the first shade of the colour record when MaterialCode is set,
+    // else of the part's palette colour under face-colour settings 1 and 2,
+    // else palette colour 15. value is passed to the parts. 1.
+    virtual int DrawGL(OpGL& gl, const EyeV& eye, int value);
+
     // The placed pattern's size line or joint part, placed, into out.
     virtual Parts& MakeSizePart(Parts& out, int size);
     virtual Parts& MakeJointPart(Parts& out, int joint);
@@ -195,4 +239,7 @@ public:
 
 private:
     void CopyLinks(const DaverErf& other);
+    // Layer 0 (and layer 2 with joints) in a pen of the style, "PenWidth"
+    // and the colour.
+    void DrawLayersDC(CDC* dc, const EyeM& eye, const Map2D& map, int penStyle, COLORREF color, int joints);
 };

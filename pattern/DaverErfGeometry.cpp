@@ -288,3 +288,43 @@ bool DaverErf::LookUpMasters(int jointFlag, int shakuFlag, int unit, const Maste
     VolumeValue = CalcVolume(jointFlag, shakuFlag, unit, nullptr, 0x7FFF, -1, 9, 0);
     return ApplyMasters(types, materials, goods);
 }
+
+Parts DaverErf::GetEdgeParts(bool withEdges)
+{
+    Parts& edges = Drawn[1];
+    if (InCompound()) {
+        edges = MakeParts();
+        return edges;
+    }
+    if (edges.GetVertexCount() == 0) {
+        // Taking a pattern over resets sizes, joints, placement and codes:
+        // only the copy's load decides, the record keeps its values.
+        DaverErf trial(*this);
+        if (!trial.LoadShape(Shape, 0x7FFF) || !UpdatePattern())
+            return edges;
+    }
+    edges = Pattern.GetEdgeParts(withEdges);
+    Drawn[2] = Pattern.GetJointParts();
+    return edges;
+}
+
+Parts DaverErf::GetFaceEdgeParts()
+{
+    if (Drawn[1].GetVertexCount() == 0)
+        GetEdgeParts(true);
+    return Drawn[1];
+}
+
+Parts DaverErf::GetJointParts()
+{
+    if (Drawn[1].GetVertexCount() == 0)
+        GetEdgeParts(false);
+    return Drawn[2];
+}
+
+bool DaverErf::SetDrawParams(const EyeM& eye, int names, int points)
+{
+    if (Drawn[0].GetVertexCount() == 0)
+        GetParts();
+    return Drawn[0].SetDrawState(eye, names, points);
+}

@@ -259,6 +259,34 @@ TEST(PartsDrawTest, EachPartOfTheChainIsMadeConvexAndTheLastIsDrawn)
     EXPECT_GE(rec.log.lines, 6);
 }
 
+TEST(PartsDrawTest, DisplayStateReachesTheDisplayCopy)
+{
+    // The L's display copy carries the point, which the copy draws.
+    P3A ell;
+    for (const P3& p : {P3(0, 0, 0), P3(1, 0, 0), P3(1, 0, 0.5), P3(0.5, 0, 0.5), P3(0.5, 0, 1), P3(0, 0, 1)})
+        ell.Add(p);
+    const EyeM front = EyeM::EyeM_Pos(P3{0, -5, 0}, 'P', P3{});
+    for (int points : {1, 0}) {
+        Parts part;
+        part.AddFace(ell, 1);
+        part.AddPoint(P3(0.25, 0, 0.25));
+        EXPECT_TRUE(part.SetDrawState(front, 1, points));
+        Parts* copy = part.GetDisplayCopy();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(points, copy->m_draw[Parts::kDrawPoints]);
+        EXPECT_EQ(copy->m_viewCache.GetSize(), copy->GetVertexCount());
+        RecordingDC rec;
+        EXPECT_TRUE(part.DrawDC(&rec.dc, front, TestMap(), -1));
+        EXPECT_EQ(size_t(points), rec.log.rectangles.size()) << points;
+
+        // An outline hides them again.
+        EXPECT_TRUE(part.ClearDrawState());
+        RecordingDC outline;
+        EXPECT_TRUE(part.DrawDC(&outline.dc, front, TestMap(), -1));
+        EXPECT_TRUE(outline.log.rectangles.empty());
+    }
+}
+
 TEST(PartsDrawTest, FacesNeedAnAttributeHandle)
 {
     Parts cube;

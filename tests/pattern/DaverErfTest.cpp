@@ -11,6 +11,8 @@
 #include "productdata/EnvKAVO.h"
 #include "productdata/Masters.h"
 #include "tests/common/Scratch.h"
+#include "tests/pattern/LegacyFixture.h"
+#include "tests/pattern/PatternFolders.h"
 
 namespace {
 
@@ -294,4 +296,112 @@ TEST(DaverErfFormulas, ReapplyKeepsTheTextsAndRecomputes)
     EXPECT_EQ(CString(L"A*B*H"), d.GetVolumeFormula());
     EXPECT_NEAR(0.1, d.GetVolumeValue(), 1e-9);
     EXPECT_FALSE(d.HasFirstDrawnParts());
+}
+
+namespace {
+
+bool SameBox(const Box3& a, const Box3& b)
+{
+    return a.min.IsNear(b.min, 1e-9) && a.max.IsNear(b.max, 1e-9);
+}
+
+// The legacy rectangle pattern "123" taken over in bu, then given its own
+// sizes, placement and codes: A 15, moved to x 100, kind "K1".
+void PlacedRectangle(DaverErf& d)
+{
+    ASSERT_EQ(1, d.LoadShape(L"123", 5));
+    d.DimValues[0] = 15;
+    d.PlacePoint1 = d.PlacePoint2 = {100, 0, 0};
+    d.KindCode = L"K1";
+    d.MoveXFormula = L"0";
+    d.Place1Vertex = 4;
+}
+
+} // namespace
+
+TEST(DaverErfLayers, FaceEdgeLayerIsThePlacedPatternAndTheRecordKeepsItsValues)
+{
+    PatternFolders folders;
+    folders.Make("/kavo/00123.tvq", legacy_fixture::Tables().Tvq());
+    DaverErf d;
+    PlacedRectangle(d);
+    const Parts faces = d.GetFaceEdgeParts();
+    ASSERT_LT(0, faces.GetVertexCount());
+    EXPECT_LT(0, faces.GetFaceCount());
+    // Building the layer leaves sizes, placement and codes as they were.
+    EXPECT_EQ(15.0, d.DimValues[0]);
+    EXPECT_TRUE(d.PlacePoint1.IsNear({100, 0, 0}));
+    EXPECT_EQ(CString(L"K1"), d.KindCode);
+    EXPECT_EQ(CString(L"0"), d.MoveXFormula);
+    EXPECT_EQ(4, d.Place1Vertex);
+    // The faces lie where the body lies: placed with the record's sizes.
+    const Box3 box = faces.GetExtent();
+    EXPECT_LE(100 - 1e-9, box.min.x) << P3::ToText(box.min, 0);
+    EXPECT_TRUE(SameBox(box, d.GetExtent())) << P3::ToText(box.max, 0) << " " << P3::ToText(d.GetExtent().max, 0);
+    DaverErf narrow;
+    PlacedRectangle(narrow);
+    narrow.DimValues[0] = 10;
+    const Box3 narrowBox = narrow.GetFaceEdgeParts().GetExtent();
+    EXPECT_FALSE(SameBox(box, narrowBox));
+
+    // Cached: a second call gives the same layer, and the joint layer came
+    // with it.
+    EXPECT_EQ(faces.GetVertexCount(), d.GetFaceEdgeParts().GetVertexCount());
+    EXPECT_EQ(d.GetDrawnLayer(2).GetVertexCount(), d.GetJointParts().GetVertexCount());
+}
+
+TEST(DaverErfLayers, JointLayerBuildsTheFaceEdgeLayerFirst)
+{
+    PatternFolders folders;
+    folders.Make("/kavo/00123.tvq", legacy_fixture::Tables().Tvq());
+    DaverErf d;
+    PlacedRectangle(d);
+    ASSERT_FALSE(d.HasDrawnParts());
+    d.GetJointParts();
+    EXPECT_TRUE(d.HasDrawnParts());
+    EXPECT_EQ(15.0, d.DimValues[0]);
+}
+
+TEST(DaverErfLayers, MissingShapeGivesEmptyLayersAndChangesNothing)
+{
+    PatternFolders folders;
+    DaverErf d;
+    d.Shape = L"999";
+    d.DimValues[0] = 15;
+    d.PlacePoint1 = {100, 0, 0};
+    EXPECT_EQ(0, d.GetFaceEdgeParts().GetVertexCount());
+    EXPECT_EQ(0, d.GetJointParts().GetVertexCount());
+    EXPECT_EQ(CString(L"999"), d.Shape);
+    EXPECT_EQ(15.0, d.DimValues[0]);
+    EXPECT_TRUE(d.PlacePoint1.IsNear({100, 0, 0}));
+}
+
+TEST(DaverErfLayers, CompoundPartTakesItsBoxAsFaceEdgeLayer)
+{
+    DaverErf d = CompoundPart();
+    const Parts faces = d.GetFaceEdgeParts();
+    EXPECT_EQ(8, faces.GetPointCount());
+    EXPECT_EQ(18, faces.GetLineCount());
+    EXPECT_TRUE(SameBox(faces.GetExtent(), d.GetExtent()));
+    EXPECT_EQ(0, d.GetJointParts().GetVertexCount());
+    EXPECT_EQ(0, d.GetPattern().GetBuildCount());
+}
+
+TEST(DaverErfLayers, DrawParamsShowOrHideLabelsAndPoints)
+{
+    DaverErf d = CompoundPart();
+    const EyeM eye = EyeM::EyeM_Pos(P3{0, -5, 0}, 'P', P3{});
+    struct Case {
+        int names, points;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 0}, Case{1, 1}, Case{0, 0}}) {
+        EXPECT_TRUE(d.SetDrawParams(eye, c.names, c.points));
+        const Parts& body = d.GetDrawnLayer(0);
+        // Built on first use: the box with its labels.
+        ASSERT_EQ(8, body.GetPointCount());
+        EXPECT_EQ(c.names, body.m_draw[Parts::kDrawText0]);
+        EXPECT_EQ(c.names, body.m_draw[Parts::kDrawTexts]);
+        EXPECT_EQ(c.points, body.m_draw[Parts::kDrawPoints]);
+        EXPECT_EQ(1, body.m_draw[Parts::kDrawLines]);
+    }
 }
