@@ -235,25 +235,24 @@ public:
 
     int Add(std::vector<Pt>& list, const Pt& p)
     {
-        Key k = point_index::KeyOf(p);
-        if (!point_index::Normalize<N>(k)) {
-            list.push_back(p);
-            return int(list.size()) - 1;
-        }
-        Reserve(m_count + 1);
-        const uint32_t tag = Tag(k);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = tag & mask;; i = (i + 1) & mask) {
-            Slot& s = m_slots[i];
-            if (s.at < 0) {
-                s = Slot{int(list.size()), tag};
-                ++m_count;
+        return Insert(
+            p, [&list](size_t i) -> const Pt& { return list[i]; },
+            [&list, &p] {
                 list.push_back(p);
-                return s.at;
-            }
-            if (s.tag == tag && point_index::KeyOf(list[size_t(s.at)]) == k)
-                return s.at;
-        }
+                return int(list.size()) - 1;
+            });
+    }
+
+    // The same for a list kept in data[0..count) with room behind it: a new
+    // value is written at data[count] and counted.
+    int AddInPlace(Pt* data, size_t& count, const Pt& p)
+    {
+        return Insert(
+            p, [data](size_t i) -> const Pt& { return data[i]; },
+            [data, &count, &p] {
+                data[count] = p;
+                return int(count++);
+            });
     }
 
 private:
@@ -261,6 +260,26 @@ private:
         int at = -1;
         uint32_t tag = 0;
     };
+
+    template <typename At, typename Append> int Insert(const Pt& p, At at, Append append)
+    {
+        Key k = point_index::KeyOf(p);
+        if (!point_index::Normalize<N>(k))
+            return append();
+        Reserve(m_count + 1);
+        const uint32_t tag = Tag(k);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = tag & mask;; i = (i + 1) & mask) {
+            Slot& s = m_slots[i];
+            if (s.at < 0) {
+                s = Slot{append(), tag};
+                ++m_count;
+                return s.at;
+            }
+            if (s.tag == tag && point_index::KeyOf(at(size_t(s.at))) == k)
+                return s.at;
+        }
+    }
 
     static uint32_t Tag(const Key& k)
     {

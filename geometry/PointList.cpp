@@ -119,21 +119,35 @@ Vector3List Vector3ListOffset(const Vector3List& list, const Vector3<double>& d)
                                     [&](const auto& p) { return Vector3<double>{p.x + d.x, p.y + d.y, p.z + d.z}; });
 }
 
-Vector3List ScaleVector3List(const Vector3List& list, const Vector3<double>& f, bool keepOrientation)
+void ScaleVector3ListInPlace(Vector3List& list, const Vector3<double>& f, bool keepOrientation)
 {
     if (f.x == 1 && f.y == 1 && f.z == 1)
-        return list;
-    Vector3List out =
-        MapList<Vector3<double>>(list, [&](const auto& p) { return Vector3<double>{p.x * f.x, p.y * f.y, p.z * f.z}; });
+        return;
+    for (Vector3<double>& p : list)
+        p = {p.x * f.x, p.y * f.y, p.z * f.z};
     const int negatives = (f.x < 0) + (f.y < 0) + (f.z < 0);
     if (keepOrientation && negatives % 2 == 1)
-        std::reverse(out.begin(), out.end());
+        std::reverse(list.begin(), list.end());
+}
+
+Vector3List ScaleVector3List(const Vector3List& list, const Vector3<double>& f, bool keepOrientation)
+{
+    Vector3List out = list;
+    ScaleVector3ListInPlace(out, f, keepOrientation);
     return out;
+}
+
+void NormalizeVector3ListInPlace(Vector3List& list)
+{
+    for (Vector3<double>& v : list)
+        v = Vector3<double>::Unit(v);
 }
 
 Vector3List NormalizeVector3List(const Vector3List& list)
 {
-    return MapList<Vector3<double>>(list, [](const auto& v) { return Vector3<double>::Unit(v); });
+    Vector3List out = list;
+    NormalizeVector3ListInPlace(out);
+    return out;
 }
 
 namespace {
@@ -178,19 +192,26 @@ void RotationXYZ(const Vector3<double>& angles, Mat4& m)
 
 } // namespace
 
-Vector3List RotateVector3List(const Vector3List& list, const Vector3<double>& angles)
+void RotateVector3ListInPlace(Vector3List& list, const Vector3<double>& angles)
 {
     if (angles.x == 0 && angles.y == 0 && angles.z == 0)
-        return list;
+        return;
     Mat4 m;
     RotationXYZ(angles, m);
-    return MapList<Vector3<double>>(list, [&](const auto& p) {
+    for (Vector3<double>& p : list) {
         const double v[4] = {p.x, p.y, p.z, 1};
         double r[3];
         for (int row = 0; row < 3; ++row)
             r[row] = m[row][0] * v[0] + m[row][1] * v[1] + m[row][2] * v[2] + m[row][3] * v[3];
-        return Vector3<double>{r[0], r[1], r[2]};
-    });
+        p = {r[0], r[1], r[2]};
+    }
+}
+
+Vector3List RotateVector3List(const Vector3List& list, const Vector3<double>& angles)
+{
+    Vector3List out = list;
+    RotateVector3ListInPlace(out, angles);
+    return out;
 }
 
 bool MirrorP3Array(P3* points, int n, const int (&flags)[3], bool keepOrientation)

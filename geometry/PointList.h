@@ -69,6 +69,10 @@ Vector3List NormalizeVector3List(const Vector3List& list);
 // Every point turned about X, then Y, then Z (radians); exact at whole degrees
 // of the special angles.
 Vector3List RotateVector3List(const Vector3List& list, const Vector3<double>& angles);
+// The same three on the list itself (no second list is held).
+void ScaleVector3ListInPlace(Vector3List& list, const Vector3<double>& f, bool keepOrientation);
+void NormalizeVector3ListInPlace(Vector3List& list);
+void RotateVector3ListInPlace(Vector3List& list, const Vector3<double>& angles);
 
 // Negates each coordinate whose flag is nonzero; with keepOrientation and an
 // odd flag sum, reverses the order. False for n <= 0.

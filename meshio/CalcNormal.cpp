@@ -74,24 +74,31 @@ Numbered NumberCorners(const Vector3List& points, GonsFaceList& faces, MessageMF
     return m;
 }
 
-// The unit normal of every face with its direction class and axis code.
+// The unit normal of every face with its direction class and axis code,
+// side by side for the pair loop.
 struct FaceDirections {
-    std::vector<Vector3<double>> unit;
-    std::vector<int> directionClass, axisCode;
+    struct Face {
+        Vector3<double> unit;
+        int directionClass;
+        int axisCode;
+    };
+    std::vector<Face> face;
 
-    explicit FaceDirections(const std::vector<Vector3<double>>& faceNormal)
-        : unit(faceNormal.size()), directionClass(faceNormal.size()), axisCode(faceNormal.size())
+    // The area normals are released once read.
+    explicit FaceDirections(std::vector<Vector3<double>>&& faceNormal) : face(faceNormal.size())
     {
-        for (size_t f = 0; f < unit.size(); ++f) {
-            unit[f] = Vector3<double>::Unit(faceNormal[f]);
-            directionClass[f] = DirectionClassD(unit[f]);
-            axisCode[f] = AxisCodeD(unit[f]);
+        for (size_t f = 0; f < face.size(); ++f) {
+            const Vector3<double> u = Vector3<double>::Unit(faceNormal[f]);
+            face[f] = {u, DirectionClassD(u), AxisCodeD(u)};
         }
+        std::vector<Vector3<double>>().swap(faceNormal);
     }
 
-    bool Compatible(size_t a, size_t b) const
+    const Vector3<double>& Unit(size_t f) const { return face[f].unit; }
+
+    bool Compatible(const Face& a, const Face& b) const
     {
-        return directionClass[a] == directionClass[b] || axisCode[a] == axisCode[b];
+        return a.directionClass == b.directionClass || a.axisCode == b.axisCode;
     }
 };
 
@@ -100,11 +107,13 @@ struct FaceDirections {
 void SmoothCorner(const Around* begin, const Around* end, int kc, size_t faceA, const FaceDirections& d, double limit,
                   std::vector<Vector3<double>>& acc)
 {
-    const Vector3<double>& nA = d.unit[faceA];
+    const FaceDirections::Face& a = d.face[faceA];
+    const Vector3<double>& nA = a.unit;
     for (const Around* e = begin; e != end; ++e) {
         const int g = e->face;
-        const Vector3<double>& nG = d.unit[size_t(g)];
-        const bool pass = d.Compatible(size_t(g), faceA) && Dot(nG, nA) >= limit;
+        const FaceDirections::Face& fg = d.face[size_t(g)];
+        const Vector3<double>& nG = fg.unit;
+        const bool pass = d.Compatible(fg, a) && Dot(nG, nA) >= limit;
         // The corners of face g at v lie next to each other in the list.
         const Around* r = e;
         while (r != begin && (r - 1)->face == g)
@@ -139,7 +148,7 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
                 progress.Step();
         }
     } else {
-        const FaceDirections d(m.faceNormal);
+        const FaceDirections d(std::move(m.faceNormal));
         normals.assign(size_t(m.corners), Vector3<double>{});
         for (size_t f = 0; f < faces.size(); ++f) {
             if (faces[f].empty())
@@ -148,7 +157,7 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
                 if (InRange(c.x, points.size()))
                     SmoothCorner(m.Begin(c.x), m.End(c.x), c.y, f, d, limit, normals);
                 if (IsZero(normals[size_t(c.y)]))
-                    normals[size_t(c.y)] = d.unit[f];
+                    normals[size_t(c.y)] = d.Unit(f);
             }
             progress.Step();
         }

@@ -10,13 +10,78 @@
 
 namespace {
 
-// Index in the packed list of the value at i, found by exact value.
-template <typename Pt> int Repack(int i, const std::vector<Pt>& from, std::vector<Pt>& to, UniqueIndex<Pt>& index)
-{
-    if (i < 0 || from.empty())
-        return -1;
-    return index.Add(to, i < int(from.size()) ? from[size_t(i)] : Pt{});
-}
+// A list packed by exact value in the order its indices are asked for. The
+// packed list is written over the front of the old one while every entry it
+// overwrites has been read (as when indices are first used in list order);
+// otherwise the rest goes to a list of its own. Either way the result is the
+// one a fresh list gets.
+template <typename Pt> class ListPacker {
+public:
+    explicit ListPacker(std::vector<Pt>&& list) : m_old(std::move(list)), m_map(m_old.size(), -1) {}
+
+    // The packed index of the value at i, the zero value beyond the list.
+    int Index(int i)
+    {
+        if (i < 0 || size_t(i) >= m_old.size())
+            return Add(-1, Pt{});
+        int& packed = m_map[size_t(i)];
+        if (packed >= 0)
+            return packed;
+        // A value with a NaN equals nothing, so each use adds it again.
+        const Pt p = m_old[size_t(i)];
+        const int at = Add(i, p);
+        if (Comparable(p))
+            packed = at;
+        return at;
+    }
+
+    // A corner's index: none for a negative index or an empty list.
+    int Corner(int i) { return i < 0 || m_old.empty() ? -1 : Index(i); }
+
+    std::vector<Pt> Finish()
+    {
+        m_map = {};
+        if (!m_inPlace)
+            return std::move(m_out);
+        m_old.resize(m_count);
+        m_old.shrink_to_fit();
+        return std::move(m_old);
+    }
+
+private:
+    static bool Comparable(const Pt& p)
+    {
+        auto key = point_index::KeyOf(p);
+        return point_index::Normalize<std::tuple_size_v<decltype(key)>>(key);
+    }
+
+    int Add(int from, Pt p)
+    {
+        if (m_inPlace && !CanWriteAt(from))
+            Spill();
+        return m_inPlace ? m_index.AddInPlace(m_old.data(), m_count, p) : m_index.Add(m_out, p);
+    }
+
+    // The slot behind the packed front is free: it is the entry being read
+    // or one read before.
+    bool CanWriteAt(int from) const
+    {
+        return m_count < m_old.size() && (size_t(from) == m_count || m_map[m_count] >= 0);
+    }
+
+    void Spill()
+    {
+        m_out.assign(m_old.begin(), m_old.begin() + std::ptrdiff_t(m_count));
+        m_inPlace = false;
+    }
+
+    std::vector<Pt> m_old;
+    std::vector<int> m_map;
+    std::vector<Pt> m_out;
+    size_t m_count = 0;
+    bool m_inPlace = true;
+    UniqueIndex<Pt> m_index;
+};
 
 bool IsIdentity(const Vector3<double>& f) { return f.x == 1 && f.y == 1 && f.z == 1; }
 bool IsNoTurn(const Vector3<double>& a) { return a.x == 0 && a.y == 0 && a.z == 0; }
@@ -27,29 +92,37 @@ int ShiftIndex(int i, int by) { return i < 0 ? i : i + by; }
 
 bool Gons1_Pack(Gons1& set)
 {
+    // One list at a time: each is renumbered over all corners on its own, so
+    // the order of the passes leaves the result as one pass gives it.
     GonsFaceList faces = set.TakeFaces();
     GonsLineList lines = set.TakeLines();
-    const Vector3List points = set.TakePoints(), normals = set.TakeNormals();
-    const Vector2List tex = set.TakeTexCoords();
-    Vector3List newPoints, newNormals;
-    Vector2List newTex;
-    UniqueIndex<Vector3<double>> pointIndex, normalIndex;
-    UniqueIndex<Vector2<double>> texIndex;
     MessageMFC progress(L"Pack ...", UINT(faces.size()));
-    for (GonsFace& face : faces) {
-        for (GonsCorner& c : face) {
-            c.x = Repack(c.x, points, newPoints, pointIndex);
-            c.y = Repack(c.y, normals, newNormals, normalIndex);
-            c.z = Repack(c.z, tex, newTex, texIndex);
+    {
+        ListPacker<Vector3<double>> points(set.TakePoints());
+        for (GonsFace& face : faces) {
+            for (GonsCorner& c : face)
+                c.x = points.Corner(c.x);
+            progress.Step();
         }
-        progress.Step();
+        for (GonsLine& line : lines)
+            for (int& i : line)
+                i = points.Index(i);
+        set.SetPoints(points.Finish());
     }
-    for (GonsLine& line : lines)
-        for (int& i : line)
-            i = pointIndex.Add(newPoints, Vector3At(points, i));
-    set.SetPoints(std::move(newPoints));
-    set.SetNormals(std::move(newNormals));
-    set.SetTexCoords(std::move(newTex));
+    {
+        ListPacker<Vector3<double>> normals(set.TakeNormals());
+        for (GonsFace& face : faces)
+            for (GonsCorner& c : face)
+                c.y = normals.Corner(c.y);
+        set.SetNormals(normals.Finish());
+    }
+    {
+        ListPacker<Vector2<double>> tex(set.TakeTexCoords());
+        for (GonsFace& face : faces)
+            for (GonsCorner& c : face)
+                c.z = tex.Corner(c.z);
+        set.SetTexCoords(tex.Finish());
+    }
     set.SetFaces(std::move(faces));
     set.SetLines(std::move(lines));
     return true;
@@ -108,8 +181,11 @@ bool Gons1_Rotate(Gons1& set, const Vector3<double>& angles)
 {
     if (IsNoTurn(angles))
         return true;
-    set.SetPoints(RotateVector3List(set.Points(), angles));
-    set.SetNormals(RotateVector3List(set.NormalList(), angles));
+    Vector3List points = set.TakePoints(), normals = set.TakeNormals();
+    RotateVector3ListInPlace(points, angles);
+    RotateVector3ListInPlace(normals, angles);
+    set.SetPoints(std::move(points));
+    set.SetNormals(std::move(normals));
     return true;
 }
 
@@ -125,15 +201,20 @@ bool Gons1_Scale(Gons1& set, const Vector3<double>& factors)
 {
     if (IsIdentity(factors))
         return true;
-    set.SetPoints(ScaleVector3List(set.Points(), factors, false));
+    Vector3List points = set.TakePoints();
+    ScaleVector3ListInPlace(points, factors, false);
+    set.SetPoints(std::move(points));
     const int negative = (factors.x < 0) + (factors.y < 0) + (factors.z < 0);
     if (negative == 0)
         return true;
-    GonsFaceList faces = set.Faces();
+    GonsFaceList faces = set.TakeFaces();
     if (negative % 2 == 1)
         for (GonsFace& face : faces)
             std::reverse(face.begin(), face.end());
-    set.SetNormals(NormalizeVector3List(ScaleVector3List(set.NormalList(), factors, false)));
+    Vector3List normals = set.TakeNormals();
+    ScaleVector3ListInPlace(normals, factors, false);
+    NormalizeVector3ListInPlace(normals);
+    set.SetNormals(std::move(normals));
     set.SetFaces(std::move(faces));
     return true;
 }

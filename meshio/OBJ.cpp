@@ -187,9 +187,10 @@ private:
     std::vector<Pt> m_used;
 };
 
-// OBJ_MakeGons1 on faces and lines handed over.
-Gons1 MakeGons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords, GonsFaceList faces,
-                GonsLineList lines, const std::wstring& objectName, const std::wstring& groupName)
+// The part of the faces and lines handed over, on the values they use; no
+// normals computed yet.
+Gons1 UsedPart(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords, GonsFaceList faces,
+               GonsLineList lines, const std::wstring& objectName, const std::wstring& groupName)
 {
     UsedList<Vector3<double>> usedPoints(points, INT_MAX), usedNormals(normals, INT_MAX);
     UsedList<Vector2<double>> usedTex(texCoords, INT_MAX);
@@ -205,10 +206,23 @@ Gons1 MakeGons1(const Vector3List& points, const Vector3List& normals, const Vec
     g.SetTexCoords(usedTex.Finish());
     g.SetFaces(std::move(faces));
     g.SetLines(std::move(lines));
-    Gons1 part = Gons1::Gons1_Set(std::move(g), kPgonsDefaultColor, L"", groupName.empty() ? objectName : groupName);
-    if (normals.empty())
+    return Gons1::Gons1_Set(std::move(g), kPgonsDefaultColor, L"", groupName.empty() ? objectName : groupName);
+}
+
+// Normals computed when the file gave none, then equal values merged.
+void FinishPart(Gons1& part, bool fileHasNormals)
+{
+    if (!fileHasNormals)
         CalcNormal(part, 30);
     Gons1_Pack(part);
+}
+
+// OBJ_MakeGons1 on faces and lines handed over.
+Gons1 MakeGons1(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords, GonsFaceList faces,
+                GonsLineList lines, const std::wstring& objectName, const std::wstring& groupName)
+{
+    Gons1 part = UsedPart(points, normals, texCoords, std::move(faces), std::move(lines), objectName, groupName);
+    FinishPart(part, !normals.empty());
     return part;
 }
 
@@ -380,6 +394,7 @@ public:
 
     GonsA Finish()
     {
+        m_finishing = true;
         CloseWithMaterial();
         return std::move(m_result);
     }
@@ -424,12 +439,21 @@ private:
 
     Gons1 MakePart()
     {
-        Gons1 part = MakeGons1(m_points, m_normals, m_tex, std::move(m_faces), std::move(m_lines), m_object, m_group);
+        Gons1 part = UsedPart(m_points, m_normals, m_tex, std::move(m_faces), std::move(m_lines), m_object, m_group);
         m_faces.clear();
         m_lines.clear();
+        const bool fileHasNormals = !m_normals.empty();
+        if (m_finishing) {
+            // The last part holds all it needs of the lists read.
+            m_points = {};
+            m_normals = {};
+            m_tex = {};
+        }
+        FinishPart(part, fileHasNormals);
         return part;
     }
 
+    bool m_finishing = false;
     GonsLineList m_lines;
     TextureFinder m_textures;
     GonsA m_result;

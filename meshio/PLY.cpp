@@ -199,6 +199,10 @@ Gons1 PLY_MakeGons1(PLY_WorkSet&& set, const std::vector<std::wstring>& textures
         g.SetColor(-1);
     }
     g.SetName(texture);
+    // The value indices are done with; their room goes before the normals'.
+    set.pointIndex = {};
+    set.normalIndex = {};
+    set.texIndex = {};
     if (g.GetCountNormal() == 0)
         CalcNormal(g, 30);
     return g;
@@ -225,14 +229,60 @@ d3D_Pgons1 PLY_MakePgons1(PLY_WorkSet&& set, const std::vector<std::wstring>& te
 
 namespace {
 
+// The point and normal index a vertex took in the current set, so that a
+// vertex met again skips the search by value (which gives the same index).
+// Entries of earlier sets are told apart by the set's number.
+class VertexMemo {
+public:
+    void NewSet() { ++m_set; }
+
+    // The remembered index of vertex m's value, or add(); a value with a NaN
+    // (which equals nothing) is added every time.
+    template <typename Add> int PointOf(size_t m, bool comparable, Add add)
+    {
+        return Remember(m_points, m, comparable, add);
+    }
+    template <typename Add> int NormalOf(size_t m, bool comparable, Add add)
+    {
+        return Remember(m_normals, m, comparable, add);
+    }
+
+private:
+    struct Entry {
+        uint32_t set = 0;
+        int index = -1;
+    };
+
+    template <typename Add> int Remember(std::vector<Entry>& memo, size_t m, bool comparable, Add add)
+    {
+        if (!comparable)
+            return add();
+        if (m >= memo.size())
+            memo.resize(m + 1);
+        Entry& e = memo[m];
+        if (e.set != m_set)
+            e = {m_set, add()};
+        return e.index;
+    }
+
+    uint32_t m_set = 1;
+    std::vector<Entry> m_points, m_normals;
+};
+
+bool Comparable(double a, double b, double c) { return !std::isnan(a) && !std::isnan(b) && !std::isnan(c); }
+
 // Corners sharing equal values within the set (the GonsA form).
 struct SharedCorners {
     using Model = GonsA;
-    static GonsCorner Corner(PLY_WorkSet& w, const PLY_Vertex& v, const Vector2<double>* uv)
+    static GonsCorner Corner(PLY_WorkSet& w, VertexMemo& memo, size_t m, const PLY_Vertex& v,
+                             const Vector2<double>* uv)
     {
-        const int p = w.pointIndex.Add(w.points, {v.x, v.y, v.z});
+        const int p = memo.PointOf(m, Comparable(v.x, v.y, v.z),
+                                   [&] { return w.pointIndex.Add(w.points, {v.x, v.y, v.z}); });
         const bool noNormal = v.nx == 0 && v.ny == 0 && v.nz == 0;
-        const int n = noNormal ? -1 : w.normalIndex.Add(w.normals, {v.nx, v.ny, v.nz});
+        const int n = noNormal ? -1 : memo.NormalOf(m, Comparable(v.nx, v.ny, v.nz), [&] {
+            return w.normalIndex.Add(w.normals, {v.nx, v.ny, v.nz});
+        });
         const int t = uv ? w.texIndex.Add(w.texCoords, *uv) : -1;
         return {p, n, t};
     }
@@ -245,7 +295,7 @@ struct SharedCorners {
 // One point, normal and texture coordinate per corner (the d3D_PgonsA form).
 struct CornerCopies {
     using Model = d3D_PgonsA;
-    static GonsCorner Corner(PLY_WorkSet& w, const PLY_Vertex& v, const Vector2<double>* uv)
+    static GonsCorner Corner(PLY_WorkSet& w, VertexMemo&, size_t, const PLY_Vertex& v, const Vector2<double>* uv)
     {
         w.points.push_back({v.x, v.y, v.z});
         const int p = int(w.points.size()) - 1;
@@ -290,13 +340,15 @@ public:
             const uint32_t m = uint32_t(f.indices[i]);
             if (m >= count)
                 continue;
-            face.push_back(Policy::Corner(m_work, m_vertices[m], i < f.texCoords.size() ? &f.texCoords[i] : nullptr));
+            face.push_back(
+                Policy::Corner(m_work, m_memo, m, m_vertices[m], i < f.texCoords.size() ? &f.texCoords[i] : nullptr));
         }
         m_work.faces.push_back(std::move(face));
     }
 
     typename Policy::Model Finish()
     {
+        m_memo = VertexMemo();
         if (!m_work.faces.empty())
             Emit();
         return std::move(m_model);
@@ -307,12 +359,14 @@ private:
     {
         Policy::Emit(m_model, std::move(m_work), m_textures, m_path);
         m_work = PLY_WorkSet();
+        m_memo.NewSet();
     }
 
     const std::vector<PLY_Vertex>& m_vertices;
     const std::vector<std::wstring>& m_textures;
     const std::wstring& m_path;
     PLY_WorkSet m_work;
+    VertexMemo m_memo;
     typename Policy::Model m_model;
 };
 
@@ -349,6 +403,8 @@ public:
             ScanTextLines(m_path, false, [this](std::wstring& line) { return DataLine(line); });
         }
         FlushPending();
+        // Every face is in: the vertices' room goes before the last set's normals.
+        m_vertices = {};
         return m_assembler.Finish();
     }
 

@@ -18,10 +18,20 @@ namespace range_numbers {
 
 constexpr size_t kShort = 64;
 
-template <typename Ch> bool IsDelimiter(Ch c, const char* delimiters)
-{
-    return c > 0 && c < 128 && std::strchr(delimiters, char(c)) != nullptr;
-}
+// The delimiters as a table of the ASCII codes.
+class DelimiterSet {
+public:
+    explicit DelimiterSet(const char* delimiters)
+    {
+        for (const char* d = delimiters; *d; ++d)
+            if (*d > 0)
+                m_is[size_t(*d)] = true;
+    }
+    template <typename Ch> bool operator()(Ch c) const { return c > 0 && c < 128 && m_is[size_t(c)]; }
+
+private:
+    bool m_is[128] = {};
+};
 
 // The token as ASCII in buf when it is short and made of decimal-number
 // characters only; its length, or 0.
@@ -87,13 +97,14 @@ template <typename Ch> int RangeTokenToInt(std::basic_string_view<Ch> token)
 // Calls f(token) for each token between delimiters, empty ones skipped.
 template <typename Ch, typename F> void ForEachRangeToken(std::basic_string_view<Ch> text, const char* delimiters, F f)
 {
+    const range_numbers::DelimiterSet isDelimiter(delimiters);
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
-        while (i < n && range_numbers::IsDelimiter(text[i], delimiters))
+        while (i < n && isDelimiter(text[i]))
             ++i;
         const size_t start = i;
-        while (i < n && !range_numbers::IsDelimiter(text[i], delimiters))
+        while (i < n && !isDelimiter(text[i]))
             ++i;
         if (i > start)
             f(text.substr(start, i - start));

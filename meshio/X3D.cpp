@@ -78,7 +78,10 @@ bool AnyNormal(const GonsFaceList& faces)
 
 } // namespace
 
-Gons1 X3D_ReadShape(const Xml_E& shape)
+namespace {
+
+// X3D_ReadShape's lists, before normals are computed.
+Gons1 ShapeLists(const Xml_E& shape)
 {
     Gons1 set;
     const Xml_E* e = Find(shape, L"Coordinate");
@@ -105,19 +108,42 @@ Gons1 X3D_ReadShape(const Xml_E& shape)
     }
     if ((e = Find(shape, L"IndexedLineSet")))
         set.SetLines(Polylines(Ints(*e, L"coordIndex")));
+    return set;
+}
+
+// Normals computed for a set none of whose corners has one.
+void ShapeNormals(Gons1& set)
+{
     if (!AnyNormal(set.Faces()))
         CalcNormal(set, 30);
+}
+
+// X3D_CollectShapes, the normals left to the caller when `normals` is false.
+void CollectShapes(GonsA& list, const Xml_E& element, std::vector<GonsA>* handedOut, bool normals)
+{
+    if (GonsA_AppendHandedOut(list, element, L"Shape", handedOut))
+        return;
+    if (element.Name() == L"Shape") {
+        list.push_back(ShapeLists(element));
+        if (normals)
+            ShapeNormals(list.back());
+    }
+    for (const Xml_E& child : element.Children())
+        CollectShapes(list, child, handedOut, normals);
+}
+
+} // namespace
+
+Gons1 X3D_ReadShape(const Xml_E& shape)
+{
+    Gons1 set = ShapeLists(shape);
+    ShapeNormals(set);
     return set;
 }
 
 bool X3D_CollectShapes(GonsA& list, const Xml_E& element, std::vector<GonsA>* handedOut)
 {
-    if (GonsA_AppendHandedOut(list, element, L"Shape", handedOut))
-        return true;
-    if (element.Name() == L"Shape")
-        list.push_back(X3D_ReadShape(element));
-    for (const Xml_E& child : element.Children())
-        X3D_CollectShapes(list, child, handedOut);
+    CollectShapes(list, element, handedOut, true);
     return true;
 }
 
@@ -142,7 +168,12 @@ GonsA GonsA_FromX3D(const wchar_t* pathSz)
     std::vector<GonsA> shapes;
     const Xml_E root = Xml_WalkFile(path, {L"Shape"}, [&shapes](Xml_E&& shape) {
         GonsA sets;
-        X3D_CollectShapes(sets, shape);
+        // The element's texts go before the normals take their room.
+        Xml_E element = std::move(shape);
+        CollectShapes(sets, element, nullptr, false);
+        element = Xml_E();
+        for (Gons1& set : sets)
+            ShapeNormals(set);
         shapes.push_back(std::move(sets));
     });
     if (root.Name() != L"X3D")

@@ -27,8 +27,22 @@ public:
 
     void Feed(std::wstring_view text)
     {
-        for (const wchar_t c : text)
-            Feed(c);
+        size_t i = 0;
+        while (i < text.size()) {
+            if (m_quote || m_pendingCr || m_lineEmpty) {
+                Feed(text[i++]);
+                continue;
+            }
+            // Inside a line, outside quotes, everything up to a break is text.
+            size_t end = i;
+            while (end < text.size() && text[end] != L'\r' && text[end] != L'\n')
+                ++end;
+            if (!m_countOnly)
+                m_line.append(text.substr(i, end - i));
+            i = end;
+            if (i < text.size())
+                Feed(text[i++]);
+        }
     }
 
     void Feed(wchar_t c)
@@ -241,12 +255,15 @@ std::vector<std::wstring> ReadTextLines(const std::wstring& path)
 namespace {
 
 // True when the file's text split at CR LF comes to two lines or more; the
-// text is read only as far as the second line.
-bool HasTwoCrLfLines(const std::wstring& path)
+// text is read only as far as the second line, and not at all when it
+// holds no CR.
+bool HasTwoCrLfLines(const std::wstring& path, int code, size_t markLength)
 {
+    if (!FileTextMayHoldCr(path.c_str(), code))
+        return false;
     LineSplitter counter(false, true);
     bool two = false;
-    ScanFileText(path.c_str(), [&](std::wstring_view piece) {
+    ScanFileTextAs(path.c_str(), code, markLength, [&](std::wstring_view piece) {
         counter.Feed(piece);
         return !(two = counter.Count() >= 2);
     });
@@ -260,10 +277,15 @@ bool HasTwoCrLfLines(const std::wstring& path)
 // The split at CR LF stands when it gives two lines or more; a text of fewer
 // is split at every break (SplitAgainWhenFew), which gives the same lines as
 // splitting the whole text so. A first pass that keeps no line decides which,
-// so no more than one part of the file and one line are held.
+// so no more than one part of the file and one line are held. The encoding
+// is found once for both passes.
 void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<bool(std::wstring&)>& sink)
 {
-    LineSplitter splitter(anyBreak || !HasTwoCrLfLines(path));
+    int code = 0;
+    size_t markLength = 0;
+    if (!FileTextEncoding(path.c_str(), code, markLength))
+        return;
+    LineSplitter splitter(anyBreak || !HasTwoCrLfLines(path, code, markLength));
     auto relay = [&sink](std::vector<std::wstring>&& lines) {
         for (std::wstring& line : lines)
             if (!sink(line))
@@ -271,7 +293,7 @@ void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<
         return true;
     };
     bool open = true;
-    ScanFileText(path.c_str(), [&](std::wstring_view piece) {
+    ScanFileTextAs(path.c_str(), code, markLength, [&](std::wstring_view piece) {
         splitter.Feed(piece);
         return open = relay(splitter.Drain());
     });

@@ -95,14 +95,11 @@ bool TextEncodingOf(const std::wstring& path, int& code, size_t& markLength)
     return true;
 }
 
-// LoadText's text of the file, handed to sink in pieces until sink answers
-// false or the text ends (at its first NUL); memory stays within one part.
-void ScanText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink)
+// LoadText's text of the file in the encoding found, handed to sink in
+// pieces until sink answers false or the text ends (at its first NUL);
+// memory stays within one part.
+void ScanTextAs(const wchar_t* path, int code, size_t skip, const std::function<bool(std::wstring_view)>& sink)
 {
-    int code = ENC_UNKNOWN;
-    size_t skip = 0;
-    if (!FileExistsW(path) || !TextEncodingOf(path, code, skip))
-        return;
     TextDecoder decoder(code);
     // A piece with a NUL ends the text.
     const auto give = [&](const std::wstring& piece) {
@@ -117,6 +114,21 @@ void ScanText(const wchar_t* path, const std::function<bool(std::wstring_view)>&
     });
     if (more)
         give(decoder.Finish());
+}
+
+bool EncodingOfExisting(const wchar_t* path, int& code, size_t& markLength)
+{
+    code = ENC_UNKNOWN;
+    markLength = 0;
+    return FileExistsW(path) && TextEncodingOf(path, code, markLength);
+}
+
+void ScanText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink)
+{
+    int code = ENC_UNKNOWN;
+    size_t skip = 0;
+    if (EncodingOfExisting(path, code, skip))
+        ScanTextAs(path, code, skip, sink);
 }
 
 // Any byte of the file is zero; false also when it cannot be read.
@@ -161,6 +173,30 @@ bool WriteWhole(const wchar_t* path, const void* data, size_t size)
 } // namespace
 
 void ScanFileText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink) { ScanText(path, sink); }
+
+bool FileTextEncoding(const wchar_t* path, int& code, size_t& markLength)
+{
+    return EncodingOfExisting(path, code, markLength);
+}
+
+void ScanFileTextAs(const wchar_t* path, int code, size_t markLength,
+                    const std::function<bool(std::wstring_view)>& sink)
+{
+    ScanTextAs(path, code, markLength, sink);
+}
+
+bool FileTextMayHoldCr(const wchar_t* path, int code)
+{
+    if (code == ENC_UTF16LE || code == ENC_UTF16BE || code == ENC_UTF32LE || code == ENC_UTF32BE)
+        return true;
+    // UTF-8 and code page 932 decode a CR from the byte 0x0D alone.
+    bool cr = false;
+    ReadFileParts(path, kPart, [&cr](const BYTE* bytes, size_t count) {
+        cr = std::memchr(bytes, '\r', count) != nullptr;
+        return !cr;
+    });
+    return cr;
+}
 
 int GetFileBom(const wchar_t* path)
 {

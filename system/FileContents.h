@@ -16,6 +16,17 @@
 // encoding, then the decoding), memory within one part of the file. Nothing
 // for a missing, empty or unreadable file.
 void ScanFileText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink);
+// The two passes apart, for callers that scan one file more than once: the
+// encoding ScanFileText reads the file in and the length of its mark (false,
+// and nothing to scan, for a missing, empty or unreadable file), then the
+// scan itself in that encoding.
+bool FileTextEncoding(const wchar_t* path, int& code, size_t& markLength);
+void ScanFileTextAs(const wchar_t* path, int code, size_t markLength,
+                    const std::function<bool(std::wstring_view)>& sink);
+// False when the file's text in that encoding holds no CR: found from the
+// bytes, with no decoding, where a CR is its own byte (all but UTF-16 and
+// UTF-32, which answer true).
+bool FileTextMayHoldCr(const wchar_t* path, int code);
 
 // The mark of the first up to 4 bytes: FF FE 16, FE FF 17, EF BB BF 8,
 // else 0.

@@ -425,6 +425,13 @@ void EncodingGuess::Utf8Byte(BYTE b)
 void EncodingGuess::Feed(const BYTE* bytes, size_t count)
 {
     for (size_t i = 0; i < count && !m_sjis; ++i) {
+        // Between sequences a byte below 0x80 changes neither guess.
+        if (m_sjisState == Sjis::Lead && m_utf8State != Utf8::Continue) {
+            while (i < count && !IsHigh(bytes[i]))
+                ++i;
+            if (i == count)
+                break;
+        }
         SjisByte(bytes[i]);
         Utf8Byte(bytes[i]);
     }

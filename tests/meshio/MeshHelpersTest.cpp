@@ -200,6 +200,58 @@ TEST(GonsPackTest, HashedSearchAnswersAsTheLinearSearch)
     }
 }
 
+// Lists whose indices come mostly in list order (as normals made per corner
+// and parts renumbered in first use do), so the packed list is written over
+// the old one, with detours that force it apart mid-way.
+TEST(GonsPackTest, IndicesInListOrderPackAsTheLinearSearch)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        int detourPercent; // chance that an index leaves the list order
+        int nanPercent;
+    };
+    const Case cases[] = {{"in order", 0, 0}, {"in order with NaN", 0, 20}, {"rare detours", 3, 5},
+                          {"many detours", 40, 10}};
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 20; ++round) {
+            std::uniform_int_distribution<int> percent(0, 99), value(0, 5);
+            const auto element = [&] {
+                const int roll = percent(rng);
+                return roll < c.nanPercent ? nan : roll < c.nanPercent + 15 ? -0.0 : double(value(rng));
+            };
+            Vector3List points, normals;
+            Vector2List tex;
+            for (int i = 0; i < 90; ++i) {
+                points.push_back({element(), double(value(rng) % 2), 0});
+                normals.push_back({0, element(), 1});
+                tex.push_back({element(), 0});
+            }
+            // Each list has its own cursor: the next unused index, or a detour
+            // back, ahead or beyond the list.
+            int next[3] = {0, 0, 0};
+            std::uniform_int_distribution<int> anywhere(-1, 95);
+            const auto index = [&](int k) {
+                return percent(rng) < c.detourPercent || next[k] >= 90 ? anywhere(rng) : next[k]++;
+            };
+            GonsFaceList faces;
+            for (int f = 0; f < 30; ++f) {
+                GonsFace face;
+                for (int k = 0; k < 3; ++k)
+                    face.push_back({index(0), index(1), index(2)});
+                faces.push_back(face);
+            }
+            GonsLineList lines{{index(0), index(0), -3, 200}};
+            Gons1 a = Set(points, faces, normals, tex, lines), b = a;
+            Gons1_Pack(a);
+            PlainPack(b);
+            ExpectSameSet(a, b);
+        }
+    }
+}
+
 TEST(GonsAppendTest, IndicesMoveByTheTargetsCounts)
 {
     Vector3List ten(10);
