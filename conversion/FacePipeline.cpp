@@ -131,6 +131,8 @@ void DropRepeats(P3A& out)
 void RebuildWith(Parts& part, const P3AArray& polygons, const int* attrs)
 {
     Parts fresh;
+    // Room for every face at the first one, instead of copies while growing.
+    fresh.m_faces.SetSize(0, std::max(1, int(polygons.GetSize())));
     for (int i = 0; i < polygons.GetSize(); ++i)
         fresh.AddFace(polygons[i], attrs ? attrs[i] : 0);
     fresh += part.Text0ToParts();
@@ -285,10 +287,11 @@ private:
     void Fill(P3AArray& polygons, const P3A& normals, const std::vector<int>& order, const std::vector<int>& attrs)
     {
         const int n = int(order.size());
-        m_faces.resize(size_t(n));
+        m_faces.clear();
+        m_faces.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             const int k = order[size_t(i)];
-            m_faces[size_t(i)] = {std::move(polygons[k]), normals.GetAt(k), attrs[size_t(k)], i + 1, i - 1};
+            m_faces.push_back({std::move(polygons[k]), normals.GetAt(k), attrs[size_t(k)], i + 1, i - 1});
         }
         if (n > 0)
             m_faces.back().next = -1;
@@ -535,7 +538,9 @@ int PartsA_JoinFaces(PartsA& model)
     // The parts are cleaned where they stand; taken once so that no worker
     // touches the list's change stamp.
     Parts1* parts = model.m_parts.GetData();
-#pragma omp parallel for schedule(static)
+    // One part (the converter merges its parts into one) starts no team,
+    // whose idle members would only spin beside the worker.
+#pragma omp parallel for schedule(static) if (n > 1)
     for (int i = 0; i < n; ++i) {
         progress.Step();
         Parts1& work = parts[i];
