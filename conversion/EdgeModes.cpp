@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/FacePipeline.h"
@@ -24,20 +25,34 @@ bool IsAxisCode(int c)
 
 bool IsPlaneCode(int c) { return c == AXIS_IN_XY || c == AXIS_IN_YZ || c == AXIS_IN_XZ; }
 
-// The faces' polygons and normals, read once per call.
+// The faces' normals, computed once per call, and their corner counts
+// without a closing corner, read when asked.
 struct FaceNormals {
-    P3AArray polygons;
+    const Parts& part;
     P3A normals;
 
-    explicit FaceNormals(const Parts& part) { Parts_GetFacePolygons(part, polygons, normals); }
+    explicit FaceNormals(const Parts& p) : part(p)
+    {
+        const int n = part.GetFaceCount();
+        normals.SetSize(n);
+        P3* out = normals.GetData();
+        for (int i = 0; i < n; ++i)
+            out[i] = PolygonNormal(part.GetFacePolygon(i));
+    }
 
     P3 Normal(int face) const { return face < normals.GetSize() ? normals.GetAt(face) : P3(); }
-    // The polygon without a closing corner.
-    P3A Open(int face) const
+    // The corner count of the face's polygon less a last corner equal to
+    // the first; 0 for a bad index.
+    int OpenCornerCount(int face) const
     {
-        P3A p = face < polygons.GetSize() ? polygons[face] : P3A();
-        OpenP3A(p);
-        return p;
+        if (face < 0 || face >= part.GetFaceCount())
+            return 0;
+        const CArray<int, int>& corners = part.m_faces.GetData()[face].m_vertices;
+        const int n = int(corners.GetSize());
+        if (n < 2)
+            return n;
+        const int* v = corners.GetData();
+        return part.GetVertex(v[n - 1]) == part.GetVertex(v[0]) ? n - 1 : n;
     }
 };
 
@@ -74,7 +89,7 @@ int SoftEdgeAcrossClasses(const Parts& part, const Edge1& edge, const FaceNormal
         return kShown;
     const P3 n1 = faces.Normal(edge.m_face1), n2 = faces.Normal(edge.m_face2);
     const int c1 = n1.AxisCode(), c2 = n2.AxisCode();
-    const bool quad = faces.Open(edge.m_face1).GetSize() == 4 || faces.Open(edge.m_face2).GetSize() == 4;
+    const bool quad = faces.OpenCornerCount(edge.m_face1) == 4 || faces.OpenCornerCount(edge.m_face2) == 4;
     if (quad && (IsPlaneCode(c1) || IsPlaneCode(c2))) {
         log.push_back(ShownEdgeLogLine(c1, c2, n1, n2));
         return kShown;
@@ -101,22 +116,26 @@ int KindFor(int mode, const Parts& part, const Edge1& edge, const FaceNormals& f
 
 int Parts_SetEdgeModes(Parts& part, int mode)
 {
-    const FaceNormals faces(part);
-    Parts copy(part);
     std::vector<std::wstring> log;
-    if (mode == kShown || mode == kSoft || mode == kWithLog)
-        for (int i = 0; i < copy.GetEdgeCount(); ++i) {
-            Edge1 edge = copy.GetEdge(i);
-            const int kind = KindFor(mode, copy, edge, faces, log);
+    if (mode == kShown || mode == kSoft || mode == kWithLog) {
+        const FaceNormals faces(part);
+        // Only kinds change, each edge after it was read, so the part is
+        // edited where it stands instead of through a copy.
+        for (int i = 0; i < part.GetEdgeCount(); ++i) {
+            const Edge1& edge = std::as_const(part.m_edges).GetData()[i];
+            const int kind = KindFor(mode, part, edge, faces, log);
             if (kind != edge.m_kind) {
-                edge.m_kind = kind;
-                copy.SetEdge(i, edge);
+                Edge1 changed = edge;
+                changed.m_kind = kind;
+                part.SetEdge(i, changed);
             }
         }
+    }
     LogMessages(log);
-    if (Parts* display = copy.GetDisplayCopy())
+    if (Parts* display = part.GetDisplayCopy())
         Parts_SetEdgeModes(*display, mode);
-    part.Copy(copy);
+    // A copy of the part would start without a stored extent.
+    part.m_extent = Box3{};
     return 1;
 }
 

@@ -127,14 +127,24 @@ void DropRepeats(P3A& out)
     OpenP3A(out);
 }
 
-// The rebuild every step ends with.
-void RebuildWith(Parts& part, const P3AArray& polygons, const int* attrs)
+// The rebuild every step ends with: count faces, addFaces(fresh) adding
+// them in order, then the part's first text list.
+template <typename AddFaces> void RebuildWithFaces(Parts& part, int count, AddFaces addFaces)
 {
     Parts fresh;
-    for (int i = 0; i < polygons.GetSize(); ++i)
-        fresh.AddFace(polygons[i], attrs ? attrs[i] : 0);
+    // Room for every face at the first one, instead of copies while growing.
+    fresh.m_faces.SetSize(0, std::max(1, count));
+    addFaces(fresh);
     fresh += part.Text0ToParts();
     part.MoveFrom(fresh);
+}
+
+void RebuildWith(Parts& part, const P3AArray& polygons, const int* attrs)
+{
+    RebuildWithFaces(part, polygons.GetSize(), [&](Parts& fresh) {
+        for (int i = 0; i < polygons.GetSize(); ++i)
+            fresh.AddFace(polygons[i], attrs ? attrs[i] : 0);
+    });
 }
 
 // The faces that are no degenerate: a quadrilateral closed on its first
@@ -198,27 +208,28 @@ void UnifySignedZeros(P3AArray& polygons)
 
 // The working list of the join runs: faces in slots linked in list order (a
 // joined face takes the slot of the first of its pair, so slot order is
-// list order), with the slots the last pass made.
+// list order), with the slots the last pass made. The polygons stay where
+// they were given; a slot names its polygon by index.
 class JoinList {
 public:
     explicit JoinList(const Parts& part)
     {
-        P3AArray polygons;
         P3A normals;
-        Parts_GetFacePolygons(part, polygons, normals);
-        std::vector<int> order(size_t(polygons.GetSize())), attrs(order.size());
-        for (int i = 0; i < polygons.GetSize(); ++i) {
+        Parts_GetFacePolygons(part, m_polygons, normals);
+        std::vector<int> order(size_t(m_polygons.GetSize())), attrs(order.size());
+        for (int i = 0; i < m_polygons.GetSize(); ++i) {
             order[size_t(i)] = i;
             attrs[size_t(i)] = part.GetFace(i).m_attr;
         }
-        Fill(polygons, normals, order, attrs);
+        Fill(normals, order, attrs);
     }
 
-    // The polygons (moved from) in the given order with their normals and
+    // The polygons (taken over) in the given order with their normals and
     // attributes (by polygon index).
-    JoinList(P3AArray& polygons, const P3A& normals, const std::vector<int>& order, const std::vector<int>& attrs)
+    JoinList(P3AArray&& polygons, const P3A& normals, const std::vector<int>& order, const std::vector<int>& attrs)
+        : m_polygons(std::move(polygons))
     {
-        Fill(polygons, normals, order, attrs);
+        Fill(normals, order, attrs);
     }
 
     int Count() const { return m_count; }
@@ -260,35 +271,32 @@ public:
         return !m_made.empty();
     }
 
-    // The part rebuilt from the list (the polygons move out).
-    void Rebuild(Parts& part)
+    // The part rebuilt from the list.
+    void Rebuild(Parts& part) const
     {
-        P3AArray polygons;
-        std::vector<int> attrs;
-        polygons.SetSize(0, m_count);
-        for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
-            polygons.Add(std::move(m_faces[size_t(i)].polygon));
-            attrs.push_back(m_faces[size_t(i)].attr);
-        }
-        RebuildWith(part, polygons, attrs.data());
+        RebuildWithFaces(part, m_count, [&](Parts& fresh) {
+            for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next)
+                fresh.AddFace(m_polygons[m_faces[size_t(i)].polygon], m_faces[size_t(i)].attr);
+        });
     }
 
 private:
     struct Slot {
-        P3A polygon;
+        int polygon = -1;
         P3 normal;
         int attr = 0;
         int next = -1;
         int prev = -1;
     };
 
-    void Fill(P3AArray& polygons, const P3A& normals, const std::vector<int>& order, const std::vector<int>& attrs)
+    void Fill(const P3A& normals, const std::vector<int>& order, const std::vector<int>& attrs)
     {
         const int n = int(order.size());
-        m_faces.resize(size_t(n));
+        m_faces.clear();
+        m_faces.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             const int k = order[size_t(i)];
-            m_faces[size_t(i)] = {std::move(polygons[k]), normals.GetAt(k), attrs[size_t(k)], i + 1, i - 1};
+            m_faces.push_back({k, normals.GetAt(k), attrs[size_t(k)], i + 1, i - 1});
         }
         if (n > 0)
             m_faces.back().next = -1;
@@ -319,19 +327,21 @@ private:
         Slot& a = m_faces[size_t(i)];
         Slot& b = m_faces[size_t(j)];
         P3A joined;
-        if (!JoinFacePair(a.polygon, a.normal, b.polygon, b.normal, joined))
+        if (!JoinFacePair(m_polygons[a.polygon], a.normal, m_polygons[b.polygon], b.normal, joined))
             return false;
         a.normal = PolygonNormal(joined);
         a.attr = joined.GetSize() > 4 ? 1 : 0;
-        a.polygon = std::move(joined);
+        m_polygons[a.polygon] = std::move(joined);
         a.next = b.next;
         if (b.next >= 0)
             m_faces[size_t(b.next)].prev = i;
+        m_polygons[b.polygon] = P3A();
         b = Slot();
         --m_count;
         return true;
     }
 
+    P3AArray m_polygons;
     std::vector<Slot> m_faces;
     int m_count = 0;
     // Slots made by the last pass, ascending (at the start: every slot).
@@ -517,7 +527,8 @@ void CleanFaces(Parts1& part)
     normals.SetSize(n);
     for (int i = 0; i < n; ++i)
         normals.GetData()[i] = PolygonNormal(polygons[i]);
-    JoinList list(polygons, normals, DirectionOrder(normals), std::vector<int>(size_t(n), 0));
+    const std::vector<int> order = DirectionOrder(normals);
+    JoinList list(std::move(polygons), normals, order, std::vector<int>(size_t(n), 0));
     list.Runs();
     list.Rebuild(part);
 }
@@ -535,7 +546,9 @@ int PartsA_JoinFaces(PartsA& model)
     // The parts are cleaned where they stand; taken once so that no worker
     // touches the list's change stamp.
     Parts1* parts = model.m_parts.GetData();
-#pragma omp parallel for schedule(static)
+    // One part (the converter merges its parts into one) starts no team,
+    // whose idle members would only spin beside the worker.
+#pragma omp parallel for schedule(static) if (n > 1)
     for (int i = 0; i < n; ++i) {
         progress.Step();
         Parts1& work = parts[i];

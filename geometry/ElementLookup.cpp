@@ -60,6 +60,11 @@ bool Face::HasDirectedSide(int a, int b) const
 
 void FaceSideIndex::Append(const Face* faces, int from, int to)
 {
+    // Room for every side at once, instead of a rehash at each doubling.
+    size_t sides = 0;
+    for (int k = from; k < to; ++k)
+        sides += size_t(faces[k].GetSideCount());
+    m_sides.Reserve(m_sides.Size() + sides);
     for (int k = from; k < to; ++k) {
         const Face& f = faces[k];
         for (int j = 0; j < f.GetSideCount(); ++j) {

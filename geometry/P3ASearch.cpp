@@ -1,6 +1,6 @@
 // The vertex search of a part's table (P3A::Search) and its plain scan.
 #include "geometry/P3A.h"
-#include "system/Profile.h"
+#include "system/ProductIntWatch.h"
 
 P3ASearchState& CurrentP3ASearchState()
 {
@@ -20,8 +20,12 @@ int SearchStart(int n, P3ASearchState& state)
 {
     if (n <= kWindowMinCount)
         return 0;
-    if (state.count == 0)
-        state.window = GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1);
+    if (state.count == 0) {
+        // Per thread, as the rest of the state; the full settings read only
+        // when the settings may have changed.
+        thread_local ProductIntWatch setting(L"Parts", L"P3A::Search__MaxSearch", -1);
+        state.window = setting.Get();
+    }
     state.count = (state.count + 1) % kWindowReadEvery;
     return state.window >= 0 && state.window < n ? n - state.window : 0;
 }

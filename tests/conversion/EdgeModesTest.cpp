@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "conversion/EdgeModes.h"
@@ -157,6 +158,71 @@ TEST(EdgeModes, ShownSoftEdgeIsLogged)
     const std::wstring expected = L"\t" + std::to_wstring(m1.AxisCode()) + L"\t" + std::to_wstring(m2.AxisCode())
         + L"\t" + P3::ToText(m1, 6) + L"\t" + P3::ToText(m2, 6) + L"\t\r\n";
     EXPECT_NE(std::wstring::npos, log.find(expected)) << std::string(log.begin(), log.end());
+}
+
+// Mode 'w' shows the soft edge beside a quadrilateral also when the
+// quadrilateral repeats its first corner at the end; beside two triangles it
+// stays soft.
+TEST(EdgeModes, QuadrilateralCountsWithoutItsClosingCorner)
+{
+    ScratchFolder scratch;
+    EnvOverride docs("QUELT_COMMON_DOCUMENTS", scratch.Path() + "/docs");
+    const P3 o(0, 0, 0), d(0.3, -0.3, -0.2), w(0, 0, 1);
+    const P3 n2(1, 0.8, 0.3);
+    const P3 r = P3(0, 0, -1) + n2 * (0.3 / n2.Dot(n2));
+    const struct {
+        const char* name;
+        P3A first;
+        int kind;
+    } cases[] = {
+        {"open quadrilateral", Poly({o, d, d + w, w}), 'N'},
+        {"closed quadrilateral", Poly({o, d, d + w, w, o}), 'N'},
+        {"triangle", Poly({o, d, d + w}), 'h'},
+    };
+    for (const auto& c : cases) {
+        Parts part;
+        part.AddFace(c.first, 0);
+        part.AddFace(Poly({d, o, r}), 0);
+        part.MakeEdges();
+        Parts_SetEdgeModes(part, 'h');
+        int shared = -1;
+        for (int i = 0; i < part.GetEdgeCount(); ++i)
+            if (part.GetEdge(i).m_face2 >= 0)
+                shared = i;
+        ASSERT_GE(shared, 0) << c.name;
+        ASSERT_EQ('h', part.GetEdge(shared).m_kind) << c.name;
+        Parts_SetEdgeModes(part, 'w');
+        EXPECT_EQ(c.kind, part.GetEdge(shared).m_kind) << c.name;
+    }
+}
+
+// The kinds are set as on a copy of the part that then replaces it: the
+// display copy gets the same kinds, the stored extent is dropped, and the
+// vertices, faces and marked lines stay.
+TEST(EdgeModes, PartEndsAsItsReplacingCopyWould)
+{
+    Parts part = CylinderFacets();
+    part.SetDisplayCopy(std::make_unique<Parts>(CylinderFacets()));
+    part.m_extent = Box3{P3(-1, -1, 0), P3(1, 1, 1)};
+    part.m_markedLines.Add(3);
+    const Parts before(part);
+    Parts_SetEdgeModes(part, 'h');
+    EXPECT_TRUE(part.m_extent.min == P3() && part.m_extent.max == P3());
+    ASSERT_NE(nullptr, part.GetDisplayCopy());
+    const Parts& display = *part.GetDisplayCopy();
+    ASSERT_EQ(part.GetEdgeCount(), display.GetEdgeCount());
+    for (int i = 0; i < part.GetEdgeCount(); ++i) {
+        EXPECT_EQ(IsSeam(part, i) ? 'h' : 'N', part.GetEdge(i).m_kind) << i;
+        EXPECT_EQ(part.GetEdge(i).m_kind, display.GetEdge(i).m_kind) << i;
+    }
+    ASSERT_EQ(before.GetVertexCount(), part.GetVertexCount());
+    for (int i = 0; i < part.GetVertexCount(); ++i)
+        EXPECT_TRUE(before.GetVertex(i) == part.GetVertex(i)) << i;
+    ASSERT_EQ(before.GetFaceCount(), part.GetFaceCount());
+    for (int i = 0; i < part.GetFaceCount(); ++i)
+        EXPECT_EQ(before.GetFace(i).ToText(), part.GetFace(i).ToText()) << i;
+    ASSERT_EQ(1, part.m_markedLines.GetSize());
+    EXPECT_EQ(3u, part.m_markedLines[0]);
 }
 
 TEST(EdgeModes, FaceAttributesCleared)
