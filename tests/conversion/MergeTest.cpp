@@ -1,10 +1,13 @@
 // The merge with the previous pattern: no or unreadable previous file, the
 // user's sizes, size lines and edge displays carried over (golden file),
 // unset bindings, near-coincident vertices, and the straightforward and
-// fast matches giving the same text.
+// fast matches giving the same text, also on points at the borders of the
+// fast match's grid and digit keys.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "conversion/MaPatMerge.h"
 #include "conversion/PartsA_CTVK.h"
@@ -63,6 +66,26 @@ std::wstring SaveWorkedCube(const TempFolder& folder)
     const std::wstring path = folder / L"cube.tvk";
     EXPECT_TRUE(first.Save(path.c_str()));
     return path;
+}
+
+// Unit cubes at the given corners, one part.
+PartsA_CTVK Cubes(const std::vector<P3>& corners)
+{
+    Parts1 all;
+    for (const P3& c : corners) {
+        const Parts1 cube = models::CubePart(c);
+        for (int f = 0; f < cube.GetFaceCount(); ++f)
+            all.AddFace(cube.GetFacePolygon(f), 1);
+    }
+    return models::FromPart(all);
+}
+
+MaPatE Merged(const MaPatE& N, const std::wstring& path, bool straightforward)
+{
+    PartsA_CTVK::SetStraightforward(straightforward);
+    MaPatE R = MaPat_MergePrevious(N, path.c_str());
+    PartsA_CTVK::SetStraightforward(false);
+    return R;
 }
 
 } // namespace
@@ -179,5 +202,32 @@ TEST(Merge, StraightforwardAndFastMatchesWriteTheSameText)
         MaPatE straight = MaPat_MergePrevious(N, path.c_str());
         PartsA_CTVK::SetStraightforward(false);
         EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << c;
+    }
+}
+
+// Corners moved by less and by more than the near tolerance 1e-7, across
+// the fast match's 1e-6 cells, equal at four digits but not near, and
+// beyond 1e9: the fast and the straightforward matches agree.
+TEST(Merge, FastMatchesAgreeAtTheBordersOfTheirKeys)
+{
+    PinnedSaveInfo pinned;
+    TempFolder folder;
+    const std::vector<P3> old = {{0, 0, 0},           {3.0000005, 0, 0},   {6, 2.0000009999, 0}, {9, 0, 40.001},
+                                 {12, 0.9999999, 0},  {15, 5.000001, 0},   {18, 0, 1e9},         {21, -3.0000001, 0}};
+    const std::vector<P3> moves[] = {
+        {{0, 0, 0}, {0.99e-7, 0, 0}, {0, 1.01e-7, 0}, {0, 0, 0.0004}, {0, 0.6e-7, 0}, {0, -0.99e-7, 0}, {0, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {-1.01e-7, 0, 0}, {0, 0.5e-7, 0}, {0, 0, 0.006}, {0, 2e-7, 0}, {0, 1e-7, 0}, {0, 0, 2e-7}, {0, 1.5e-7, 0}},
+    };
+    for (size_t m = 0; m < std::size(moves); ++m) {
+        std::vector<P3> moved = old;
+        for (size_t i = 0; i < moved.size(); ++i)
+            moved[i] = moved[i] + moves[m][i];
+        const std::wstring path = folder / (L"border" + std::to_wstring(m) + L".tvk");
+        MaPatE first = Converted(Cubes(old));
+        ASSERT_TRUE(first.Save(path.c_str()));
+        const MaPatE N = Converted(Cubes(moved));
+        MaPatE fast = Merged(N, path, false);
+        MaPatE straight = Merged(N, path, true);
+        EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << m;
     }
 }
