@@ -205,18 +205,21 @@ TEST(Merge, StraightforwardAndFastMatchesWriteTheSameText)
     }
 }
 
-// Corners moved by less and by more than the near tolerance 1e-7, across
-// the fast match's 1e-6 cells, equal at four digits but not near, and
-// beyond 1e9: the fast and the straightforward matches agree.
+// Corners moved by about the near tolerance 1e-7 (mesh points are floats,
+// so the moves land within a few 1e-7), equal at four digits but not near,
+// and beyond 1e9: the fast and the straightforward matches agree.
 TEST(Merge, FastMatchesAgreeAtTheBordersOfTheirKeys)
 {
     PinnedSaveInfo pinned;
     TempFolder folder;
-    const std::vector<P3> old = {{0, 0, 0},           {3.0000005, 0, 0},   {6, 2.0000009999, 0}, {9, 0, 40.001},
-                                 {12, 0.9999999, 0},  {15, 5.000001, 0},   {18, 0, 1e9},         {21, -3.0000001, 0}};
+    const std::vector<P3> old = {{0, 0, 0},          {3.0000005, 0, 0}, {6, 2.0000009999, 0}, {9, 0, 40.001},
+                                 {12, 0.9999999, 0}, {15, 5.000001, 0}, {18, 0, 1e9},        {21, 3.0000001, 0},
+                                 {24, 1.23449995, 0}};
     const std::vector<P3> moves[] = {
-        {{0, 0, 0}, {0.99e-7, 0, 0}, {0, 1.01e-7, 0}, {0, 0, 0.0004}, {0, 0.6e-7, 0}, {0, -0.99e-7, 0}, {0, 0, 0}, {0, 0, 0}},
-        {{0, 0, 0}, {-1.01e-7, 0, 0}, {0, 0.5e-7, 0}, {0, 0, 0.006}, {0, 2e-7, 0}, {0, 1e-7, 0}, {0, 0, 2e-7}, {0, 1.5e-7, 0}},
+        {{0, 0, 0}, {0.99e-7, 0, 0}, {0, 1.01e-7, 0}, {0, 0, 0.0004}, {0, 0.6e-7, 0}, {0, -0.99e-7, 0}, {0, 0, 0},
+         {0, 0, 0}, {0, 0.9e-7, 0}},
+        {{0, 0, 0}, {-1.01e-7, 0, 0}, {0, 0.5e-7, 0}, {0, 0, 0.006}, {0, 2e-7, 0}, {0, 1e-7, 0}, {0, 0, 2e-7},
+         {0, 1.5e-7, 0}, {0, 0, 0}},
     };
     for (size_t m = 0; m < std::size(moves); ++m) {
         std::vector<P3> moved = old;
