@@ -58,21 +58,30 @@ public:
             add(t->second);
         // The cells any coordinate within 1e-7 of p's falls in: a margin of
         // 2e-7 covers the rounding of the subtraction and the product.
+        // A big coordinate has one cell (its bits, which may be the largest
+        // integer): the loops count cells instead of stepping past it.
         const double c[3] = {p.x, p.y, p.z};
-        long long lo[3], hi[3];
+        long long lo[3];
+        int cells[3];
         CellKey key;
         for (int a = 0; a < 3; ++a) {
-            lo[a] = hi[a] = Cell(c[a], key.big[a]);
+            lo[a] = Cell(c[a], key.big[a]);
+            cells[a] = 1;
             if (!key.big[a]) {
+                const long long hi = std::min(lo[a] + 1, Cell(c[a] + 2e-7));
                 lo[a] = std::max(lo[a] - 1, Cell(c[a] - 2e-7));
-                hi[a] = std::min(hi[a] + 1, Cell(c[a] + 2e-7));
+                cells[a] = int(hi - lo[a]) + 1;
             }
         }
-        for (key.cell[0] = lo[0]; key.cell[0] <= hi[0]; ++key.cell[0])
-            for (key.cell[1] = lo[1]; key.cell[1] <= hi[1]; ++key.cell[1])
-                for (key.cell[2] = lo[2]; key.cell[2] <= hi[2]; ++key.cell[2])
+        for (int x = 0; x < cells[0]; ++x)
+            for (int y = 0; y < cells[1]; ++y)
+                for (int z = 0; z < cells[2]; ++z) {
+                    key.cell[0] = lo[0] + x;
+                    key.cell[1] = lo[1] + y;
+                    key.cell[2] = lo[2] + z;
                     if (const auto f = m_cells.find(key); f != m_cells.end())
                         add(f->second);
+                }
         if (out.size() > 1) {
             std::sort(out.begin(), out.end());
             out.erase(std::unique(out.begin(), out.end()), out.end());

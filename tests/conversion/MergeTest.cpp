@@ -5,6 +5,8 @@
 // fast match's grid and digit keys.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -233,4 +235,28 @@ TEST(Merge, FastMatchesAgreeAtTheBordersOfTheirKeys)
         MaPatE straight = Merged(N, path, true);
         EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << m;
     }
+}
+
+// A previous archive file may hold any bits as a point, here the NaN whose
+// bits are the largest 64-bit integer (kept where the vertex binds no
+// variable): the fast match looks at its one cell and ends.
+TEST(Merge, APointOfAnyBitsEndsTheFastMatch)
+{
+    TempFolder folder;
+    MaPatE first = Converted(models::OneCube(P3(0, 0, 0)));
+    first.Recalc();
+    const uint64_t bits = 0x7FFFFFFFFFFFFFFFull;
+    double nan = 0;
+    std::memcpy(&nan, &bits, sizeof nan);
+    MaVert* v = first.GetVert(first.GetVertCount() - 1);
+    v->SetPosition(P3(nan, nan, 0.5));
+    for (auto set : {&MaVert::SetRefX, &MaVert::SetRefY})
+        (v->*set)(L"0");
+    v->MakeText();
+    const std::wstring path = folder / L"bits.tvh";
+    ASSERT_TRUE(first.Save(path.c_str()));
+    const MaPatE N = Converted(models::OneCube(P3(0, 0, 0)));
+    MaPatE fast = Merged(N, path, false);
+    MaPatE straight = Merged(N, path, true);
+    EXPECT_EQ(models::TvkText(straight), models::TvkText(fast));
 }
