@@ -1,10 +1,14 @@
 #include "conversion/MaPatMerge.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,18 +32,24 @@ void StageDump(const MaPat& p, const wchar_t* tag)
 
 // The candidates of EqualDigits(3) among a fixed list of points: equal
 // "%.3e" texts of all three coordinates (the digit test; -0 printed as 0,
-// as it equals 0) or a neighbouring cell of a 1e-6 grid (the 1e-7 test).
+// as it equals 0) or a cell within 1e-7 on a 1e-6 grid (the near test).
 // Beyond 1e9 neighbouring doubles lie more than 1e-7 apart, so there a
 // coordinate is near only when equal and its cell is the value itself.
 class PointIndex {
 public:
     explicit PointIndex(const std::vector<const P3*>& points) : m_points(points)
     {
+        m_texts.reserve(points.size());
+        m_cells.reserve(points.size());
         for (size_t i = 0; i < points.size(); ++i) {
             if (!points[i])
                 continue;
             m_texts[TextKey(*points[i])].push_back(int(i));
-            m_cells[CellKey(*points[i], 0, 0, 0)].push_back(int(i));
+            const double c[3] = {points[i]->x, points[i]->y, points[i]->z};
+            CellKey key;
+            for (int a = 0; a < 3; ++a)
+                key.cell[a] = Cell(c[a], key.big[a]);
+            m_cells[key].push_back(int(i));
         }
     }
 
@@ -47,64 +57,112 @@ public:
     std::vector<int> Find(const P3& p) const
     {
         std::vector<int> out;
-        const auto add = [&](const std::vector<int>& list) {
+        const auto add = [&](const List& list) {
             for (int i : list)
                 if (Matches(*m_points[size_t(i)], p))
                     out.push_back(i);
         };
         if (const auto t = m_texts.find(TextKey(p)); t != m_texts.end())
             add(t->second);
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz)
-                    if (const auto c = m_cells.find(CellKey(p, dx, dy, dz)); c != m_cells.end())
-                        add(c->second);
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
+        // The cells any coordinate within 1e-7 of p's falls in: a margin of
+        // 2e-7 covers the rounding of the subtraction and the product.
+        // A big coordinate has one cell (its bits, which may be the largest
+        // integer): the loops count cells instead of stepping past it.
+        const double c[3] = {p.x, p.y, p.z};
+        long long lo[3];
+        int cells[3];
+        CellKey key;
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = Cell(c[a], key.big[a]);
+            cells[a] = 1;
+            if (!key.big[a]) {
+                const long long hi = std::min(lo[a] + 1, Cell(c[a] + 2e-7));
+                lo[a] = std::max(lo[a] - 1, Cell(c[a] - 2e-7));
+                cells[a] = int(hi - lo[a]) + 1;
+            }
+        }
+        for (int x = 0; x < cells[0]; ++x)
+            for (int y = 0; y < cells[1]; ++y)
+                for (int z = 0; z < cells[2]; ++z) {
+                    key.cell[0] = lo[0] + x;
+                    key.cell[1] = lo[1] + y;
+                    key.cell[2] = lo[2] + z;
+                    if (const auto f = m_cells.find(key); f != m_cells.end())
+                        add(f->second);
+                }
+        if (out.size() > 1) {
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+        }
         return out;
     }
 
-    // The first point that matches p, or -1.
-    int First(const P3& p) const
-    {
-        const std::vector<int> all = Find(p);
-        return all.empty() ? -1 : all.front();
-    }
-
 private:
-    static std::string TextKey(const P3& p)
+    using List = std::vector<int>;
+
+    // "%.3e" of each coordinate, NUL-padded ("-1.234e+308" is the longest).
+    struct TextKey {
+        std::array<char, 48> text{};
+        explicit TextKey(const P3& p)
+        {
+            const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
+            for (int a = 0; a < 3; ++a) {
+                char* at = text.data() + 16 * a;
+                std::to_chars(at, at + 16, c[a], std::chars_format::scientific, 3);
+            }
+        }
+        bool operator==(const TextKey& o) const { return text == o.text; }
+    };
+
+    struct CellKey {
+        long long cell[3] = {0, 0, 0};
+        bool big[3] = {false, false, false};
+        bool operator==(const CellKey& o) const
+        {
+            return cell[0] == o.cell[0] && cell[1] == o.cell[1] && cell[2] == o.cell[2] && big[0] == o.big[0] &&
+                   big[1] == o.big[1] && big[2] == o.big[2];
+        }
+    };
+
+    static size_t Mix(size_t h, uint64_t v)
     {
-        char text[3][64];
-        const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
-        for (int a = 0; a < 3; ++a)
-            std::snprintf(text[a], sizeof text[a], "%.3e", c[a]);
-        return std::string(text[0]) + ' ' + text[1] + ' ' + text[2];
+        v *= 0x9E3779B97F4A7C15ull;
+        return (h ^ size_t(v ^ (v >> 29))) * 0x100000001B3ull;
     }
 
-    static std::string CellKey(const P3& p, int dx, int dy, int dz)
-    {
-        std::string key;
-        const double c[3] = {p.x, p.y, p.z};
-        const int d[3] = {dx, dy, dz};
-        for (int a = 0; a < 3; ++a) {
-            long long cell;
-            if (std::fabs(c[a]) < 1e9) {
-                cell = (long long)std::floor(c[a] * 1e6) + d[a];
-            } else {
-                if (d[a] != 0)
-                    return std::string();
-                double v = c[a];
-                std::memcpy(&cell, &v, sizeof cell);
-                key += 'x';
-            }
-            key += std::to_string(cell) + ' ';
+    struct HashText {
+        size_t operator()(const TextKey& k) const
+        {
+            return std::hash<std::string_view>()(std::string_view(k.text.data(), k.text.size()));
         }
-        return key;
+    };
+
+    struct HashCell {
+        size_t operator()(const CellKey& k) const
+        {
+            size_t h = 0;
+            for (int a = 0; a < 3; ++a)
+                h = Mix(h, uint64_t(k.cell[a]) * 2 + (k.big[a] ? 1 : 0));
+            return h;
+        }
+    };
+
+    // The cell of a coordinate below 1e9; beyond, the value's bits (big).
+    static long long Cell(double c, bool& big)
+    {
+        big = !(std::fabs(c) < 1e9);
+        if (!big)
+            return (long long)std::floor(c * 1e6);
+        long long bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        return bits;
     }
+
+    static long long Cell(double c) { return (long long)std::floor(c * 1e6); }
 
     const std::vector<const P3*> m_points;
-    std::unordered_map<std::string, std::vector<int>> m_texts;
-    std::unordered_map<std::string, std::vector<int>> m_cells;
+    std::unordered_map<TextKey, List, HashText> m_texts;
+    std::unordered_map<CellKey, List, HashCell> m_cells;
 };
 
 // The positions of the pattern's vertices (null for a missing vertex); they

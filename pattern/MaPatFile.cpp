@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "pattern/MaPat.h"
+#include "pattern/TvkText.h"
 #include "platform/CrtNumbers.h"
 #include "platform/File.h"
 #include "platform/MemFile.h"
@@ -279,12 +280,10 @@ int MaPat::SerializeText(CArchive& ar)
 {
     if (ar.IsStoring()) {
         const int version = ChooseSaveVersion();
-        CStringArray lines;
-        if (!ExportText(lines))
+        std::wstring text;
+        if (!ExportTvkText(*this, MeasuredBox(), text))
             return 0;
-        CString text;
-        JoinArrayCS(lines, text, kCrLf);
-        WriteTextCS(ar, text, false);
+        WriteTextCS(ar, CString(std::move(text)), false);
         // The version the text carries (never one the lines were not built for).
         Version = version;
         return 1;

@@ -1,8 +1,11 @@
 // The TVK writer: a pattern as the lines of its text file.
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "pattern/MaPat.h"
+#include "pattern/TvkText.h"
 #include "parts/BuildStamp.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Dbg.h"
@@ -38,10 +41,49 @@ CString Trimmed(const CString& text)
     return s;
 }
 
-void AddLine(CStringArray& lines, const CString& text)
-{
-    lines.Add(text + kCrLf);
-}
+} // namespace
+
+// Where the writer's items go: the lines of ExportText, or the one text a
+// save writes, which is those lines joined as JoinArrayCS joins them (CR LF
+// after each item unless the text already ends with it).
+class TvkOut {
+public:
+    explicit TvkOut(CStringArray& lines) : m_lines(&lines) {}
+    explicit TvkOut(std::wstring& text) : m_text(&text) {}
+
+    void Line(const wchar_t* line) { Line(std::wstring_view(line)); }
+    void Line(const CString& line) { Line(std::wstring_view(line.Std())); }
+    // A line and its CR LF.
+    void Line(std::wstring_view line)
+    {
+        if (m_text) {
+            m_text->append(line);
+            m_text->append(kCrLf);
+            return;
+        }
+        CString item;
+        item.Std().reserve(line.size() + 2);
+        item.Std().append(line).append(kCrLf);
+        m_lines->Add(std::move(item));
+    }
+    // A block of lines as it stands.
+    void Block(const CString& block)
+    {
+        if (!m_text) {
+            m_lines->Add(block);
+            return;
+        }
+        m_text->append(block.Std());
+        if (!m_text->ends_with(kCrLf))
+            m_text->append(kCrLf);
+    }
+
+private:
+    CStringArray* m_lines = nullptr;
+    std::wstring* m_text = nullptr;
+};
+
+namespace {
 
 // The 6-decimal form of the size line.
 std::wstring SizeNumber(double value)
@@ -78,7 +120,7 @@ const Section kSections[] = {
 
 class TvkWriter {
 public:
-    TvkWriter(const MaPat& pat, CStringArray& lines, int version) : m_pat(pat), m_lines(lines), m_version(version) {}
+    TvkWriter(const MaPat& pat, TvkOut& out, int version) : m_pat(pat), m_out(out), m_version(version) {}
 
     void SaveInfo();
     void HistoryBlock();
@@ -89,14 +131,14 @@ public:
 private:
     void Pair(const wchar_t* header, const CString& value)
     {
-        AddLine(m_lines, header);
-        AddLine(m_lines, value);
+        m_out.Line(header);
+        m_out.Line(value);
     }
     void SectionLines(SectionKind kind, Message& progress);
     CString LineFor2005(SectionKind kind, int i) const;
 
     const MaPat& m_pat;
-    CStringArray& m_lines;
+    TvkOut& m_out;
     int m_version;
 };
 
@@ -111,22 +153,22 @@ void TvkWriter::SaveInfo()
     const std::wstring program = TvkProgramPath().Std();
     const std::wstring stampFormat = L"%a %b %d %H:%M:%S %Y";
     const std::wstring day = NowToText(L"%Y/%m/%d");
-    AddLine(m_lines, L";Save Info");
-    AddLine(m_lines, CString(L"Exporter : 2021.01.21 \t" + BuildDateText(stamp, L"%Y/%m/%d %H:%M:%S", stampFormat) +
-                             L"\tMaPat.cpp"));
-    AddLine(m_lines, CString(L"EXE      : " + BuildDateText(stamp, L"%Y/%m/%d", stampFormat) + L" \t\"" + program + L"\""));
-    AddLine(m_lines, CString(L"Save Name: " + day + L" \t\"" + m_pat.GetPath().Std() + L"\""));
-    AddLine(m_lines, CString(L"Save Time: " + day + L" \t" + NowToText(L"%H:%M:%S")));
-    AddLine(m_lines, CString(L"Version  : " + std::to_wstring(m_pat.GetVersion())));
-    AddLine(m_lines, CString(L"User     : ") + GetComputerNameCS() + L" " + GetUserNameCS());
+    m_out.Line(L";Save Info");
+    m_out.Line(CString(L"Exporter : 2021.01.21 \t" + BuildDateText(stamp, L"%Y/%m/%d %H:%M:%S", stampFormat) +
+                       L"\tMaPat.cpp"));
+    m_out.Line(CString(L"EXE      : " + BuildDateText(stamp, L"%Y/%m/%d", stampFormat) + L" \t\"" + program + L"\""));
+    m_out.Line(CString(L"Save Name: " + day + L" \t\"" + m_pat.GetPath().Std() + L"\""));
+    m_out.Line(CString(L"Save Time: " + day + L" \t" + NowToText(L"%H:%M:%S")));
+    m_out.Line(CString(L"Version  : " + std::to_wstring(m_pat.GetVersion())));
+    m_out.Line(CString(L"User     : ") + GetComputerNameCS() + L" " + GetUserNameCS());
 }
 
 void TvkWriter::HistoryBlock()
 {
-    AddLine(m_lines, L";History");
-    AddLine(m_lines, CString(NowToText(L"%Y/%m/%d %H:%M:%S") + L"\t" + std::to_wstring(m_version) + L"\t" +
-                             m_pat.GetPath().Std()));
-    m_lines.Add(m_pat.GetHistory());
+    m_out.Line(L";History");
+    m_out.Line(CString(NowToText(L"%Y/%m/%d %H:%M:%S") + L"\t" + std::to_wstring(m_version) + L"\t" +
+                       m_pat.GetPath().Std()));
+    m_out.Block(m_pat.GetHistory());
 }
 
 void TvkWriter::HeaderValues(const Box3& box)
@@ -152,7 +194,7 @@ void TvkWriter::HeaderValues(const Box3& box)
 void TvkWriter::SectionLines(SectionKind kind, Message& progress)
 {
     const Section& s = kSections[kind];
-    AddLine(m_lines, m_version >= 20100000 ? CString(s.header) + L"\t\t|--|" + s.titles : CString(s.header));
+    m_out.Line(m_version >= 20100000 ? CString(s.header) + L"\t\t|--|" + s.titles : CString(s.header));
     const MaPat& p = m_pat;
     int count = 0;
     CString (MaPat::*text)(int) const = nullptr;
@@ -167,7 +209,7 @@ void TvkWriter::SectionLines(SectionKind kind, Message& progress)
     }
     const bool rebuild = (kind == kVars || kind == kFaces) && m_version >= 20051020;
     for (int i = 0; i < count; ++i) {
-        AddLine(m_lines, rebuild ? LineFor2005(kind, i) : (p.*text)(i));
+        m_out.Line(rebuild ? LineFor2005(kind, i) : (p.*text)(i));
         progress.Step();
     }
 }
@@ -210,8 +252,8 @@ void TvkWriter::Comment()
     // A comment must open with a header line that matches no section, or
     // the reader takes its lines for records of the last section.
     if (comment[0] != L';')
-        AddLine(m_lines, L";Comment");
-    m_lines.Add(comment);
+        m_out.Line(L";Comment");
+    m_out.Block(comment);
 }
 
 bool HasNoExtent(const Box3& b)
@@ -281,15 +323,32 @@ Box3 MaPat::MeasuredBox() const
     return copy.GetBox();
 }
 
-int MaPat::ExportText(CStringArray& lines)
+namespace {
+
+int WriteTvk(const MaPat& pat, const Box3& box, TvkOut& out)
 {
     Message progress;
-    progress.SetTextRange(L"部材データ書き込み中．．．", GetEdgeCount() + GetVertCount() + GetVarCount() + GetFaceCount());
-    TvkWriter writer(*this, lines, ChooseSaveVersion());
+    progress.SetTextRange(L"部材データ書き込み中．．．",
+                          pat.GetEdgeCount() + pat.GetVertCount() + pat.GetVarCount() + pat.GetFaceCount());
+    TvkWriter writer(pat, out, pat.ChooseSaveVersion());
     writer.SaveInfo();
     writer.HistoryBlock();
-    writer.HeaderValues(MeasuredBox());
+    writer.HeaderValues(box);
     writer.Sections(progress);
     writer.Comment();
     return 1;
+}
+
+} // namespace
+
+int MaPat::ExportText(CStringArray& lines)
+{
+    TvkOut out(lines);
+    return WriteTvk(*this, MeasuredBox(), out);
+}
+
+int ExportTvkText(const MaPat& pat, const Box3& box, std::wstring& text)
+{
+    TvkOut out(text);
+    return WriteTvk(pat, box, out);
 }

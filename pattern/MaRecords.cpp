@@ -55,28 +55,6 @@ int ZeroBased(int n)
     return n == INT_MIN ? n : n - 1;
 }
 
-// Every number n of the text with n - 1 >= 0, as n - 1.
-void AppendIndices(const Tokens& t, size_t from, CDWordArray& out)
-{
-    for (size_t i = from; i < t.size(); ++i) {
-        const int n = IntOf(t[i]);
-        if (n >= 1)
-            out.Add(DWORD(n - 1));
-    }
-}
-
-// index + 1 of each entry, separated by blanks.
-CString NumberList(const CDWordArray& list)
-{
-    std::wstring out;
-    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
-        if (i > 0)
-            out += L' ';
-        out += std::to_wstring(int(list[i]) + 1);
-    }
-    return CString(out);
-}
-
 CString Quoted(const CString& text, wchar_t quote) { return CString(QuoteText(text.Std(), quote)); }
 
 // The reader run on the token alone (ending in a NUL), as on a token copy.
@@ -91,38 +69,54 @@ template <typename Read> auto Terminated(std::wstring_view token, Read read)
     return read(std::wstring(token).c_str());
 }
 
+// Calls add with each token of SplitRecordLine, untrimmed, as a view into
+// the line: blank, CR, LF and comma separate; quoted runs stay whole.
+// False when the last token is a quote never closed (it runs to the end).
+template <typename Add> bool ForEachToken(std::wstring_view line, Add add)
+{
+    size_t pos = 0;
+    bool closed = true;
+    for (;;) {
+        size_t from = pos;
+        if (pos < line.size() && (line[pos] == L'"' || line[pos] == L'\'')) {
+            from = line.find(line[pos], pos + 1);
+            if (from == std::wstring_view::npos) {
+                closed = false;
+                break;
+            }
+            ++from;
+        }
+        const size_t at = line.find_first_of(L" \r\n,", from);
+        if (at == std::wstring_view::npos)
+            break;
+        add(line.substr(pos, at - pos));
+        pos = at + 1;
+    }
+    if (pos < line.size())
+        add(line.substr(pos));
+    return closed;
+}
+
+std::wstring_view TrimmedRight(std::wstring_view line)
+{
+    size_t end = line.size();
+    while (end > 0 && IsSpaceW(line[end - 1]))
+        --end;
+    return line.substr(0, end);
+}
+
+int IntOfToken(std::wstring_view token) { return Terminated(token, WinWtoi); }
+
 // The tokens of SplitRecordLine as views into the line, without a copy
-// each: the variable table is read again whole by every clean-up step.
-// Only the first kKept tokens are kept; all of them are counted.
+// each: the tables are read whole by every load and clean-up step. Only the
+// first kKept tokens are kept; all of them are counted.
 class LineFields {
 public:
-    static constexpr size_t kKept = 6;
+    static constexpr size_t kKept = 8;
 
     explicit LineFields(std::wstring_view line)
     {
-        size_t end = line.size();
-        while (end > 0 && IsSpaceW(line[end - 1]))
-            --end;
-        line = line.substr(0, end);
-        size_t pos = 0;
-        for (;;) {
-            size_t from = pos;
-            if (pos < line.size() && (line[pos] == L'"' || line[pos] == L'\'')) {
-                from = line.find(line[pos], pos + 1);
-                if (from == std::wstring_view::npos) {
-                    m_openQuote = true;
-                    break;
-                }
-                ++from;
-            }
-            const size_t at = line.find_first_of(L" \r\n,", from);
-            if (at == std::wstring_view::npos)
-                break;
-            Add(line.substr(pos, at - pos));
-            pos = at + 1;
-        }
-        if (pos < line.size())
-            Add(line.substr(pos));
+        m_openQuote = !ForEachToken(TrimmedRight(line), [this](std::wstring_view token) { Add(token); });
     }
 
     size_t Count() const { return m_count; }
@@ -130,8 +124,18 @@ public:
     bool EndsInOpenQuote() const { return m_openQuote; }
     bool Has(size_t position) const { return m_count >= position; }
     std::wstring_view Tok(size_t position) const { return m_tokens[position - 1]; }
-    int Int(size_t position) const { return Terminated(Tok(position), WinWtoi); }
+    int Int(size_t position) const { return IntOfToken(Tok(position)); }
     double Double(size_t position) const { return Terminated(Tok(position), [](const wchar_t* s) { return WinWcstod(s); }); }
+    void ReadInt(size_t position, int& field) const
+    {
+        if (Has(position))
+            field = Int(position);
+    }
+    void ReadText(size_t position, CString& field) const
+    {
+        if (Has(position))
+            field.Std().assign(Tok(position));
+    }
 
 private:
     void Add(std::wstring_view token)
@@ -146,6 +150,16 @@ private:
     bool m_openQuote = false;
 };
 
+// Every number n of the tokens with n - 1 >= 0, as n - 1.
+void AppendIndexTokens(std::wstring_view text, CDWordArray& out)
+{
+    ForEachToken(text, [&out](std::wstring_view token) {
+        const int n = IntOfToken(token);
+        if (n >= 1)
+            out.Add(DWORD(n - 1));
+    });
+}
+
 // Unquote of the token, written into the field's own buffer.
 void AssignUnquoted(CString& field, std::wstring_view token)
 {
@@ -159,6 +173,23 @@ void AppendInt(std::wstring& out, int value)
     char digits[16];
     const auto r = std::to_chars(std::begin(digits), std::end(digits), value);
     out.append(digits, r.ptr);
+}
+
+// index + 1 of each entry, separated by blanks (an index wraps as an int).
+void AppendNumberList(std::wstring& out, const CDWordArray& list)
+{
+    for (INT_PTR i = 0; i < list.GetSize(); ++i) {
+        if (i > 0)
+            out += L' ';
+        AppendInt(out, int(unsigned(list[i]) + 1u));
+    }
+}
+
+CString NumberList(const CDWordArray& list)
+{
+    std::wstring out;
+    AppendNumberList(out, list);
+    return CString(std::move(out));
 }
 
 // DoubleToCStr(value, 15) without a stream: "%g" with 15 digits, or for a
@@ -253,19 +284,31 @@ int MaComp::MakeText()
 
 MaFace::MaFace(const CString& line) : TextLine(line)
 {
-    const Tokens t = SplitRecordLine(line);
-    ReadInt(t, 1, No);
-    ReadInt(t, 2, ArcNo);
-    ReadInt(t, 3, JointFlag);
-    if (t.size() >= 4) {
-        const std::wstring& list = t[3];
-        if (!list.empty() && list.front() == L'"' && list.back() == L'"') {
-            AppendIndices(SplitAny(Unquote(list), L" \r\n,"), 0, Vertices);
-            ReadInt(t, 5, Comp);
-        } else {
-            AppendIndices(t, 3, Vertices);
+    // Numbers, then either one quoted vertex list and the component or the
+    // bare vertex numbers up to the end.
+    size_t position = 0;
+    bool quoted = false;
+    ForEachToken(TrimmedRight(TextLine.Std()), [&](std::wstring_view token) {
+        ++position;
+        if (position == 1)
+            No = IntOfToken(token);
+        else if (position == 2)
+            ArcNo = IntOfToken(token);
+        else if (position == 3)
+            JointFlag = IntOfToken(token);
+        else if (position == 4 && !token.empty() && token.front() == L'"' && token.back() == L'"') {
+            quoted = true;
+            if (token.size() >= 2)
+                token = token.substr(1, token.size() - 2);
+            AppendIndexTokens(token, Vertices);
+        } else if (!quoted) {
+            const int n = IntOfToken(token);
+            if (n >= 1)
+                Vertices.Add(DWORD(n - 1));
+        } else if (position == 5) {
+            Comp = IntOfToken(token);
         }
-    }
+    });
     if (FaceEditSwitch() != 0)
         ApplyEditSwitches();
 }
@@ -316,13 +359,22 @@ int MaFace::MakeText()
 
 int MaFace::MakeTextFor(int saveVersion)
 {
-    CString s;
-    s.Format(L"%d %d %d ", No, ArcNo, JointFlag);
-    if (saveVersion == 19970920)
-        s += NumberList(Vertices);
-    else
-        s += Quoted(NumberList(Vertices), L'"') + L"," + std::to_wstring(Comp);
-    return SetText(s);
+    // Without a format: a save of a large model remakes every face line.
+    std::wstring s;
+    s.reserve(size_t(24 + 8 * Vertices.GetSize()));
+    for (int field : {No, ArcNo, JointFlag}) {
+        AppendInt(s, field);
+        s += L' ';
+    }
+    const bool bare = saveVersion == 19970920;
+    if (!bare)
+        s += L'"';
+    AppendNumberList(s, Vertices);
+    if (!bare) {
+        s += L"\",";
+        AppendInt(s, Comp);
+    }
+    return SetText(CString(std::move(s)));
 }
 
 int MaFace::ReverseVertices()
@@ -401,14 +453,11 @@ int MaVarS::LineVersion() const
     // quote runs over it. So four fields are the 19970620 line, five (the
     // 1997 layout) 19970720 and six (with the description) 20051020.
     const LineFields fields(TextLine.Std());
-    const std::wstring& line = TextLine.Std();
-    size_t end = line.size();
-    while (end > 0 && IsSpaceW(line[end - 1]))
-        --end;
+    const std::wstring_view line = TrimmedRight(TextLine.Std());
     int n = int(fields.Count());
     if (fields.EndsInOpenQuote())
         --n;
-    else if (end > 0 && line[end - 1] == L',')
+    else if (!line.empty() && line.back() == L',')
         ++n;
     if (n >= 6)
         return 20051020;
@@ -547,7 +596,7 @@ MaMeji::MaMeji(const CString& line) : TextLine(line)
     ReadInt(t, 4, Direction);
     if (Has(t, 5)) {
         // Empty and non-positive entries are skipped, as in a face list.
-        AppendIndices(SplitAny(Unquote(Tok(t, 5)), L" \r\n,"), 0, Faces);
+        AppendIndexTokens(Unquote(Tok(t, 5)), Faces);
         if (!Faces.IsEmpty())
             LastFace = int(Faces[Faces.GetSize() - 1]);
     }
@@ -589,13 +638,13 @@ int MaMeji::MakeText()
 
 MaVert::MaVert(const CString& line) : TextLine(line)
 {
-    const Tokens t = SplitRecordLine(line);
-    ReadInt(t, 1, No);
-    ReadText(t, 2, RefX);
-    ReadText(t, 3, RefY);
-    ReadText(t, 4, RefZ);
-    ReadInt(t, 5, Comp);
-    ReadInt(t, 6, Sharp);
+    const LineFields t(TextLine.Std());
+    t.ReadInt(1, No);
+    t.ReadText(2, RefX);
+    t.ReadText(3, RefY);
+    t.ReadText(4, RefZ);
+    t.ReadInt(5, Comp);
+    t.ReadInt(6, Sharp);
 }
 
 MaVert& MaVert::CopyFrom(const MaVert& o)
@@ -738,17 +787,17 @@ int MaEdge::FlagOfChar(char c)
 
 MaEdge::MaEdge(const CString& line) : TextLine(line)
 {
-    const Tokens t = SplitRecordLine(line);
-    ReadInt(t, 1, No);
-    if (Has(t, 2))
-        Start = ZeroBased(IntOf(Tok(t, 2)));
-    if (Has(t, 3))
-        End = ZeroBased(IntOf(Tok(t, 3)));
-    ReadInt(t, 4, DispFlag);
-    ReadInt(t, 5, LeftFace);
-    ReadInt(t, 6, RightFace);
-    ReadInt(t, 7, Comp);
-    ReadInt(t, 8, Sharp);
+    const LineFields t(TextLine.Std());
+    t.ReadInt(1, No);
+    if (t.Has(2))
+        Start = ZeroBased(t.Int(2));
+    if (t.Has(3))
+        End = ZeroBased(t.Int(3));
+    t.ReadInt(4, DispFlag);
+    t.ReadInt(5, LeftFace);
+    t.ReadInt(6, RightFace);
+    t.ReadInt(7, Comp);
+    t.ReadInt(8, Sharp);
     DispChar = CharOfFlag(DispFlag);
 }
 
@@ -770,7 +819,12 @@ MaEdge& MaEdge::CopyFrom(const MaEdge& o)
 int MaEdge::MakeText()
 {
     DispFlag = FlagOfChar(DispChar);
-    CString s;
-    s.Format(L"%d %d %d %d %d %d %d %d", No, Start + 1, End + 1, DispFlag, LeftFace, RightFace, Comp, Sharp);
-    return SetText(s);
+    std::wstring s;
+    s.reserve(64);
+    for (int field : {No, Start + 1, End + 1, DispFlag, LeftFace, RightFace, Comp, Sharp}) {
+        if (!s.empty())
+            s += L' ';
+        AppendInt(s, field);
+    }
+    return SetText(CString(std::move(s)));
 }

@@ -1,10 +1,15 @@
 // The merge with the previous pattern: no or unreadable previous file, the
 // user's sizes, size lines and edge displays carried over (golden file),
 // unset bindings, near-coincident vertices, and the straightforward and
-// fast matches giving the same text.
+// fast matches giving the same text, also on points at the borders of the
+// fast match's grid and digit keys.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "conversion/MaPatMerge.h"
 #include "conversion/PartsA_CTVK.h"
@@ -13,6 +18,30 @@
 #include "tests/conversion/WorkedCube.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
+
+namespace {
+
+// Unit cubes at the given corners, one part.
+PartsA_CTVK Cubes(const std::vector<P3>& corners)
+{
+    Parts1 all;
+    for (const P3& c : corners) {
+        const Parts1 cube = models::CubePart(c);
+        for (int f = 0; f < cube.GetFaceCount(); ++f)
+            all.AddFace(cube.GetFacePolygon(f), 1);
+    }
+    return models::FromPart(all);
+}
+
+MaPatE Merged(const MaPatE& N, const std::wstring& path, bool straightforward)
+{
+    PartsA_CTVK::SetStraightforward(straightforward);
+    MaPatE R = MaPat_MergePrevious(N, path.c_str());
+    PartsA_CTVK::SetStraightforward(false);
+    return R;
+}
+
+} // namespace
 
 TEST(Merge, WithoutAReadablePreviousFileTheNewPatternStands)
 {
@@ -127,4 +156,58 @@ TEST(Merge, StraightforwardAndFastMatchesWriteTheSameText)
         PartsA_CTVK::SetStraightforward(false);
         EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << c;
     }
+}
+
+// Corners moved by about the near tolerance 1e-7 (mesh points are floats,
+// so the moves land within a few 1e-7), equal at four digits but not near,
+// and beyond 1e9: the fast and the straightforward matches agree.
+TEST(Merge, FastMatchesAgreeAtTheBordersOfTheirKeys)
+{
+    PinnedSaveInfo pinned;
+    TempFolder folder;
+    const std::vector<P3> old = {{0, 0, 0},          {3.0000005, 0, 0}, {6, 2.0000009999, 0}, {9, 0, 40.001},
+                                 {12, 0.9999999, 0}, {15, 5.000001, 0}, {18, 0, 1e9},        {21, 3.0000001, 0},
+                                 {24, 1.23449995, 0}};
+    const std::vector<P3> moves[] = {
+        {{0, 0, 0}, {0.99e-7, 0, 0}, {0, 1.01e-7, 0}, {0, 0, 0.0004}, {0, 0.6e-7, 0}, {0, -0.99e-7, 0}, {0, 0, 0},
+         {0, 0, 0}, {0, 0.9e-7, 0}},
+        {{0, 0, 0}, {-1.01e-7, 0, 0}, {0, 0.5e-7, 0}, {0, 0, 0.006}, {0, 2e-7, 0}, {0, 1e-7, 0}, {0, 0, 2e-7},
+         {0, 1.5e-7, 0}, {0, 0, 0}},
+    };
+    for (size_t m = 0; m < std::size(moves); ++m) {
+        std::vector<P3> moved = old;
+        for (size_t i = 0; i < moved.size(); ++i)
+            moved[i] = moved[i] + moves[m][i];
+        const std::wstring path = folder / (L"border" + std::to_wstring(m) + L".tvk");
+        MaPatE first = Converted(Cubes(old));
+        ASSERT_TRUE(first.Save(path.c_str()));
+        const MaPatE N = Converted(Cubes(moved));
+        MaPatE fast = Merged(N, path, false);
+        MaPatE straight = Merged(N, path, true);
+        EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << m;
+    }
+}
+
+// A previous archive file may hold any bits as a point, here the NaN whose
+// bits are the largest 64-bit integer (kept where the vertex binds no
+// variable): the fast match looks at its one cell and ends.
+TEST(Merge, APointOfAnyBitsEndsTheFastMatch)
+{
+    TempFolder folder;
+    MaPatE first = Converted(models::OneCube(P3(0, 0, 0)));
+    first.Recalc();
+    const uint64_t bits = 0x7FFFFFFFFFFFFFFFull;
+    double nan = 0;
+    std::memcpy(&nan, &bits, sizeof nan);
+    MaVert* v = first.GetVert(first.GetVertCount() - 1);
+    v->SetPosition(P3(nan, nan, 0.5));
+    for (auto set : {&MaVert::SetRefX, &MaVert::SetRefY})
+        (v->*set)(L"0");
+    v->MakeText();
+    const std::wstring path = folder / L"bits.tvh";
+    ASSERT_TRUE(first.Save(path.c_str()));
+    const MaPatE N = Converted(models::OneCube(P3(0, 0, 0)));
+    MaPatE fast = Merged(N, path, false);
+    MaPatE straight = Merged(N, path, true);
+    EXPECT_EQ(models::TvkText(straight), models::TvkText(fast));
 }

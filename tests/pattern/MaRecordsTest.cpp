@@ -2,9 +2,15 @@
 // rebuilt from the fields under each base save version.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "pattern/MaRecords.h"
+#include "platform/CrtNumbers.h"
+#include "system/StrTools.h"
+#include "system/ValueText.h"
 #include "tests/pattern/PatternSettings.h"
 
 namespace {
@@ -25,7 +31,139 @@ std::vector<int> JointFaces(const MaMeji& j)
     return out;
 }
 
+// A record line as the plain tokenizer reads it: SplitAny over the line
+// without its trailing white space, numbers by WinWtoi.
+struct PlainFields {
+    std::vector<std::wstring> t;
+    explicit PlainFields(const std::wstring& text)
+    {
+        CString line(text);
+        line.TrimRight();
+        t = SplitAny(line.Std(), L" \r\n,");
+    }
+    int Int(size_t position, int otherwise) const
+    {
+        return t.size() >= position ? WinWtoi(t[position - 1].c_str()) : otherwise;
+    }
+    CString Text(size_t position) const { return t.size() >= position ? CString(t[position - 1]) : CString(); }
+};
+
+void AddIndices(const std::vector<std::wstring>& tokens, size_t from, std::vector<int>& out)
+{
+    for (size_t i = from; i < tokens.size(); ++i)
+        if (const int n = WinWtoi(tokens[i].c_str()); n >= 1)
+            out.push_back(n - 1);
+}
+
+// Lines of numbers, blanks, commas, quotes, tabs and line ends.
+std::wstring RandomLine(std::mt19937& rng)
+{
+    static const wchar_t* const kPieces[] = {L"1",      L"12",  L"-3",    L"0",         L"2147483647", L"x7",
+                                             L" ",      L"  ",  L",",     L"\"",        L"'",          L"\t",
+                                             L"\r",     L"\n", L"\u3000", L"\"1 2,3\"", L"'a b'",      L"\"\"",
+                                             L"\"4 0 5\"", L"9"};
+    std::wstring line;
+    const int n = int(rng() % 14);
+    for (int i = 0; i < n; ++i)
+        line += kPieces[rng() % std::size(kPieces)];
+    return line;
+}
+
 } // namespace
+
+// The vertex, edge and face readers take their fields from views into the
+// line: on any line they read what the plain tokenizer reads.
+TEST(MaRecords, FieldsMatchThePlainTokenizer)
+{
+    std::mt19937 rng(37);
+    for (int k = 0; k < 4000; ++k) {
+        const std::wstring line = RandomLine(rng);
+        const PlainFields t(line);
+        const MaVert v{CString(line)};
+        EXPECT_EQ(t.Int(1, -1), v.GetNo()) << k;
+        EXPECT_EQ(t.Text(2), v.GetRefX()) << k;
+        EXPECT_EQ(t.Text(3), v.GetRefY()) << k;
+        EXPECT_EQ(t.Text(4), v.GetRefZ()) << k;
+        EXPECT_EQ(t.Int(5, -1), v.GetComp()) << k;
+        EXPECT_EQ(t.Int(6, 0), v.GetSharp()) << k;
+
+        const MaEdge e{CString(line)};
+        const auto zeroBased = [&t](size_t position) {
+            const int n = t.Int(position, 0);
+            return t.t.size() < position ? -1 : n == INT_MIN ? n : n - 1;
+        };
+        EXPECT_EQ(t.Int(1, -1), e.GetNo()) << k;
+        EXPECT_EQ(zeroBased(2), e.GetStart()) << k;
+        EXPECT_EQ(zeroBased(3), e.GetEnd()) << k;
+        EXPECT_EQ(t.Int(4, -1), e.GetDispFlag()) << k;
+        EXPECT_EQ(t.Int(5, -1), e.GetLeftFace()) << k;
+        EXPECT_EQ(t.Int(6, -1), e.GetRightFace()) << k;
+        EXPECT_EQ(t.Int(7, -1), e.GetComp()) << k;
+        EXPECT_EQ(t.Int(8, 0), e.GetSharp()) << k;
+
+        const MaFace f{CString(line)};
+        std::vector<int> vertices;
+        int comp = -1;
+        if (t.t.size() >= 4) {
+            const std::wstring& list = t.t[3];
+            if (!list.empty() && list.front() == L'"' && list.back() == L'"') {
+                AddIndices(SplitAny(Unquote(list), L" \r\n,"), 0, vertices);
+                comp = t.Int(5, -1);
+            } else {
+                AddIndices(t.t, 3, vertices);
+            }
+        }
+        EXPECT_EQ(t.Int(1, -1), f.GetNo()) << k;
+        EXPECT_EQ(t.Int(2, -1), f.GetArcNo()) << k;
+        EXPECT_EQ(t.Int(3, 0), f.GetJointFlag()) << k;
+        EXPECT_EQ(comp, f.GetComp()) << k;
+        EXPECT_EQ(vertices, Indices(f.GetVertices())) << k;
+    }
+}
+
+// Edge and face lines are built without a format: the same text as the
+// printf form, down to the extreme numbers.
+TEST(MaRecords, BuiltLinesMatchThePrintfForm)
+{
+    const int values[] = {0, 1, -1, 97, INT_MAX, INT_MIN + 1, 123456789};
+    for (int a : values)
+        for (int b : values) {
+            MaEdge e;
+            e.SetNo(a);
+            e.SetStart(b / 2);
+            e.SetEnd(a / 2);
+            e.SetDispChar('l');
+            e.SetLeftFace(b);
+            e.SetRightFace(-a);
+            e.SetComp(b / 3);
+            e.SetSharp(a % 5);
+            e.MakeText();
+            CString expected;
+            expected.Format(L"%d %d %d %d %d %d %d %d", a, b / 2 + 1, a / 2 + 1, 108, b, -a, b / 3, a % 5);
+            EXPECT_EQ(expected, e.GetText()) << a << " " << b;
+
+            MaFace f;
+            f.SetNo(a);
+            f.SetArcNo(b);
+            f.SetJointFlag(a % 7);
+            f.SetComp(b);
+            CDWordArray list;
+            list.Add(DWORD(a));
+            list.Add(DWORD(b));
+            list.Add(0xFFFFFFFFu);
+            f.SetVertices(list);
+            for (int base : {19970920, 20052000}) {
+                f.MakeTextFor(base);
+                CString numbers;
+                numbers.Format(L"%d %d %d", int(unsigned(a) + 1u), int(unsigned(b) + 1u), 0);
+                CString head;
+                head.Format(L"%d %d %d ", a, b, a % 7);
+                CString tail;
+                tail.Format(L"\"%s\",%d", numbers.GetString(), b);
+                EXPECT_EQ(head + (base == 19970920 ? numbers : tail), f.GetText()) << a << " " << b << " " << base;
+            }
+        }
+}
 
 TEST(MaRecords, DefaultsAndEmptyLines)
 {

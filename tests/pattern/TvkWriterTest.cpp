@@ -7,6 +7,8 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "pattern/MaPat.h"
 #include "platform/Archive.h"
@@ -69,6 +71,14 @@ std::string SavedBytes(MaPat& p)
     return std::string(file.Bytes().begin(), file.Bytes().end());
 }
 
+// The bytes the pattern's save writes for its own path.
+std::string StoredBytes(MaPat& p)
+{
+    std::vector<BYTE> bytes;
+    EXPECT_TRUE(p.StoreBytes(p.GetPath().GetString(), bytes));
+    return std::string(bytes.begin(), bytes.end());
+}
+
 } // namespace
 
 TEST(TvkWriter, ThreeLayoutsInBothEncodingsMatchTheHandWrittenFiles)
@@ -92,8 +102,32 @@ TEST(TvkWriter, ThreeLayoutsInBothEncodingsMatchTheHandWrittenFiles)
             const std::string expected = Fixture(file.c_str());
             ASSERT_FALSE(expected.empty()) << file;
             EXPECT_EQ(expected, SavedBytes(p)) << file;
+            MaPat saved;
+            BuildSample(saved, name);
+            EXPECT_EQ(expected, StoredBytes(saved)) << file;
         }
     }
+}
+
+// The save joins the lines itself: a history or comment with or without
+// its last line end, or none, gives the bytes of the lines joined.
+TEST(TvkWriter, SaveWritesTheJoinedLines)
+{
+    PinnedSaveInfo pinned;
+    const wchar_t* const histories[] = {L"", L"2025/12/01 10:00:00\t20070000\tx.tvk",
+                                        L"2025/12/01 10:00:00\t20070000\tx.tvk\r\n", L"\r\n"};
+    const wchar_t* const comments[] = {L"", L";memo", L";memo\r\n", L"plain\r\nlast", L"\r\n"};
+    for (const wchar_t* history : histories)
+        for (const wchar_t* comment : comments) {
+            MaPat joined, saved;
+            for (MaPat* p : {&joined, &saved}) {
+                BuildSample(*p, L"竿石");
+                p->SetHistory(history);
+                p->SetComment(comment);
+            }
+            EXPECT_EQ(SavedBytes(joined), StoredBytes(saved)) << CString(history).Std().size() << " "
+                                                              << CString(comment).Std().size();
+        }
 }
 
 TEST(TvkWriter, SaveVersionChoice)
