@@ -1,7 +1,7 @@
 // The conversion of a closed triangle mesh into a pattern file as far as it
 // exists: face joins, edge kinds 'w', the converter and the save; then a
 // re-export of the same model through the merge with the first file and a
-// save. A timer per stage, the straightforward converter and merge beside
+// save. A timer per stage (and per stage of the fast converter), the straightforward converter and merge beside
 // the fast ones where they finish (up to 20k triangles, with their TVK texts
 // compared), the growth exponent over the sizes and the peak heap.
 // Target: the whole conversion of a 1M-triangle model, first export and
@@ -60,6 +60,18 @@ PartsA MakeModel(int n)
     return model;
 }
 
+std::vector<std::pair<std::string, double>> g_convertStages;
+
+void CollectStage(const char* stage, double seconds) { g_convertStages.push_back({stage, seconds}); }
+
+// The stages of the last timed Convert, indented under it.
+void ReportConvertStages(int n, const std::string& prefix)
+{
+    for (const auto& [stage, t] : g_convertStages)
+        Report(n, prefix + stage, t);
+    g_convertStages.clear();
+}
+
 MaPatE ConvertCopy(const PartsA& model, bool plain)
 {
     PartsA_CTVK c;
@@ -96,7 +108,9 @@ double RunSize(int n)
     MaPatE plain;
     const double p = n <= kPlainUpTo ? Seconds([&] { plain = ConvertCopy(model, true); }) : 0;
     MaPatE first;
+    PartsA_CTVK::SetStageClock(CollectStage);
     const double convert = Seconds([&] { first = ConvertCopy(model, false); });
+    PartsA_CTVK::SetStageClock(nullptr);
     total += convert;
     if (n <= kPlainUpTo) {
         const bool same = models::TvkText(plain) == models::TvkText(first);
@@ -104,9 +118,13 @@ double RunSize(int n)
     } else {
         Report(n, "Convert", convert, 0, "(straightforward skipped)");
     }
+    ReportConvertStages(n, "  ");
     stage("Save", [&] { first.Save(path); });
     MaPatE again;
+    PartsA_CTVK::SetStageClock(CollectStage);
     stage("Convert again", [&] { again = ConvertCopy(model, false); });
+    PartsA_CTVK::SetStageClock(nullptr);
+    ReportConvertStages(n, "  again ");
     MaPatE plainMerged;
     const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = MergeWith(again, path, true); }) : 0;
     MaPatE merged;

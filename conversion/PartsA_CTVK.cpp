@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "productdata/EnvKAVO.h"
 #include "system/Message.h"
@@ -13,6 +17,75 @@
 namespace {
 
 bool g_straightforward = false;
+PartsA_CTVK::StageClock g_clock = nullptr;
+
+// The summed seconds of the stages of the Convert running on this thread.
+class StageTimes {
+public:
+    void Add(const char* stage, double seconds)
+    {
+        for (auto& s : m_stages)
+            if (std::strcmp(s.first, stage) == 0) {
+                s.second += seconds;
+                return;
+            }
+        m_stages.push_back({stage, seconds});
+    }
+    void Report(PartsA_CTVK::StageClock clock) const
+    {
+        for (const auto& [stage, seconds] : m_stages)
+            clock(stage, seconds);
+    }
+
+private:
+    std::vector<std::pair<const char*, double>> m_stages;
+};
+
+thread_local StageTimes* g_times = nullptr;
+
+// The times of one Convert, collected while a clock is set.
+class ConvertTimes {
+public:
+    ConvertTimes() { g_times = g_clock ? &m_times : nullptr; }
+    ~ConvertTimes() { g_times = nullptr; }
+    ConvertTimes(const ConvertTimes&) = delete;
+    ConvertTimes& operator=(const ConvertTimes&) = delete;
+    void Report() const
+    {
+        if (g_clock)
+            m_times.Report(g_clock);
+    }
+
+private:
+    StageTimes m_times;
+};
+
+// Adds the seconds of its scope to a stage while Convert is timed.
+class StageTimer {
+public:
+    explicit StageTimer(const char* stage) : m_stage(stage)
+    {
+        if (g_times)
+            m_start = std::chrono::steady_clock::now();
+    }
+    ~StageTimer()
+    {
+        if (g_times)
+            g_times->Add(m_stage, std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count());
+    }
+    StageTimer(const StageTimer&) = delete;
+    StageTimer& operator=(const StageTimer&) = delete;
+
+private:
+    const char* m_stage;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+template <typename Fn> void Timed(const char* stage, Fn&& fn)
+{
+    const StageTimer timer(stage);
+    fn();
+}
 
 CString Num15(double v) { return DoubleToCStr(v, 15); }
 CString InQuotes(const CString& s) { return L"\"" + s + L"\""; }
@@ -105,6 +178,7 @@ double Coord(const P3& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
 } // namespace
 
 void PartsA_CTVK::SetStraightforward(bool on) { g_straightforward = on; }
+void PartsA_CTVK::SetStageClock(StageClock clock) { g_clock = clock; }
 bool PartsA_CTVK::IsStraightforward() { return g_straightforward; }
 
 PartsA_CTVK& PartsA_CTVK::operator=(const PartsA& other)
@@ -173,12 +247,16 @@ int PartsA_CTVK::FindCoordinate(const std::vector<double>& values, double x)
 
 MaPatE PartsA_CTVK::Convert()
 {
-    const Box3 first = GetExtent();
-    if (!first.min.IsNear(P3()))
-        Move(-first.min);
-    RoundExtents();
-    SetThickness();
-    const Box3 box = GetExtent();
+    ConvertTimes times;
+    Box3 box;
+    Timed("Move, trim, thickness", [&] {
+        const Box3 first = GetExtent();
+        if (!first.min.IsNear(P3()))
+            Move(-first.min);
+        RoundExtents();
+        SetThickness();
+        box = GetExtent();
+    });
     const P3 size = box.max - box.min;
     const double W = size.x, D = size.y, H = size.z;
 
@@ -187,7 +265,7 @@ MaPatE PartsA_CTVK::Convert()
     pattern.SetVolumeFormula(L"A*B*H");
     pattern.SetUnit(5);
     pattern.SetRefVertexCount(SHORT(GetPointCount()));
-    AddReferencePoints(pattern, W, D, H);
+    Timed("AddReferencePoints", [&] { AddReferencePoints(pattern, W, D, H); });
     MakeSizeVars(pattern, W, D, H);
 
     const int parts = GetSize();
@@ -203,12 +281,12 @@ MaPatE PartsA_CTVK::Convert()
         const int component = parts == 1 ? -1 : i;
         if (component >= 0)
             pattern.AddComp(MaComp_FromPart(i, part));
-        MakeVarsVerts(pattern, W, D, H, part, map, component);
-        MakeFaces(pattern, part, map, component);
-        MakeEdges(pattern, part, map, component);
-        pattern.Recalc();
+        Timed("MakeVarsVerts", [&] { MakeVarsVerts(pattern, W, D, H, part, map, component); });
+        Timed("MakeFaces", [&] { MakeFaces(pattern, part, map, component); });
+        Timed("MakeEdges", [&] { MakeEdges(pattern, part, map, component); });
+        Timed("Recalc", [&] { pattern.Recalc(); });
     }
-    MakeBoxJoints(pattern, W, D, H);
+    Timed("MakeBoxJoints", [&] { MakeBoxJoints(pattern, W, D, H); });
 
     P3A points;
     points.SetSize(0);
@@ -217,10 +295,11 @@ MaPatE PartsA_CTVK::Convert()
         for (int k = 0; k < part.GetPointCount(); ++k)
             points.Add(part.GetPointPos(k));
     }
-    pattern.OrderVertices(points);
-    pattern.RenameSameNameVars();
-    pattern.DeleteUnusedVars();
-    pattern.SortVars();
+    Timed("OrderVertices", [&] { pattern.OrderVertices(points); });
+    Timed("RenameSameNameVars", [&] { pattern.RenameSameNameVars(); });
+    Timed("DeleteUnusedVars", [&] { pattern.DeleteUnusedVars(); });
+    Timed("SortVars", [&] { pattern.SortVars(); });
+    times.Report();
     return pattern;
 }
 
@@ -336,6 +415,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     for (int a = 0; a < 3; ++a) {
         const double s = size[a] < 1e-7 ? 1 : size[a];
         firstVar[size_t(a)] = pattern.GetVarCount();
+        const StageTimer timer("AddVarS");
         for (double v : values[size_t(a)]) {
             const int n = pattern.GetVarCount();
             pattern.AddVarS(MaVarS_FromFields(n, CString(L"$" + std::to_wstring(n)), v, a + 1,
