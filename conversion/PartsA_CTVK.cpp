@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -159,6 +160,81 @@ MaEdge MaEdge_FromFields(int i, int start, int end, int code, int left, int righ
     CString s;
     s.Format(L"%d,%d %d,%d,%d %d,%d,%d", i + 1, start + 1, end + 1, code, left, right, component, attribute);
     return MaEdge(s);
+}
+
+// Record loops run in parallel from this many records on.
+constexpr int kParallelFrom = 4096;
+
+// The records as reading the lines above gives them, built from their
+// fields; the straightforward form reads the lines.
+
+std::unique_ptr<MaVert> VertRecord(int no, const Refs& refs, int sharp, int component)
+{
+    auto r = std::make_unique<MaVert>();
+    r->SetNo(no);
+    r->SetRefX(CString(std::to_wstring(refs.x + 1)));
+    r->SetRefY(CString(std::to_wstring(refs.y + 1)));
+    r->SetRefZ(CString(std::to_wstring(refs.z + 1)));
+    r->SetComp(component);
+    r->SetSharp(sharp);
+    r->SetIndices(refs);
+    r->MakeText();
+    return r;
+}
+
+std::unique_ptr<MaFace> FaceRecord(int no, const Face& face, const std::vector<int>& map, int component)
+{
+    CDWordArray corners;
+    corners.SetSize(0, face.m_vertices.GetSize());
+    int last = 0;
+    for (INT_PTR k = 0; k < face.m_vertices.GetSize(); ++k) {
+        const int v = Mapped(map, face.m_vertices[k]);
+        if (k > 0 && v == last)
+            continue;
+        last = v;
+        // The reader keeps the numbers from 1 on.
+        if (v >= 0)
+            corners.Add(DWORD(v));
+    }
+    auto r = std::make_unique<MaFace>();
+    r->SetNo(no);
+    r->SetArcNo(-1);
+    r->SetJointFlag(0);
+    r->SetComp(component);
+    r->SetVertices(corners);
+    r->MakeText();
+    return r;
+}
+
+std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int left, int right, int attribute,
+                                   int component)
+{
+    auto r = std::make_unique<MaEdge>();
+    r->SetNo(no);
+    r->SetStart(start);
+    r->SetEnd(end);
+    r->SetDispFlag(code);
+    r->SetDispChar(MaEdge::CharOfFlag(code));
+    r->SetLeftFace(left);
+    r->SetRightFace(right);
+    r->SetComp(component);
+    r->SetSharp(attribute);
+    r->MakeText();
+    return r;
+}
+
+// The records build(0) .. build(n - 1), made in parallel for many, appended
+// in order.
+template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
+{
+    std::vector<decltype(build(0))> records(size_t(std::max(n, 0)));
+#pragma omp parallel for schedule(static) if (n > kParallelFrom)
+    for (int k = 0; k < n; ++k)
+        records[size_t(k)] = build(k);
+    for (auto& r : records) {
+        append(std::move(r));
+        progress.Step();
+    }
 }
 
 // The vertex index of each vertex's first entry in the second point list
@@ -431,8 +507,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     const int sizeVar[3] = {index(L"A", 1), index(L"B", 2), index(L"H", 3)};
     const std::unordered_map<int, int> sharp = FirstPoint2Values(part);
     progress.SetTextRange(L"頂点の登録中...", nv, 0x8080FF);
-    for (int l = 0; l < nv; ++l) {
-        const P3 p = part.GetVertex(l);
+    const auto refsOf = [&](const P3& p) {
         int refs[3];
         for (int a = 0; a < 3; ++a) {
             const double x = Coord(p, a);
@@ -447,55 +522,91 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
             else
                 refs[a] = firstVar[size_t(a)] + std::max(0, FindCoordinate(values[size_t(a)], x));
         }
+        return Refs{refs[0], refs[1], refs[2]};
+    };
+    const auto sharpOf = [&](int l) {
         const auto s = sharp.find(l);
-        pattern.AddVert(MaVert_FromPoint(l, {refs[0], refs[1], refs[2]}, s == sharp.end() ? 0 : s->second,
-                                         component, p));
-        map[size_t(l)] = pattern.GetVertCount() - 1;
-        progress.Step();
+        return s == sharp.end() ? 0 : s->second;
+    };
+    if (g_straightforward) {
+        for (int l = 0; l < nv; ++l) {
+            const P3 p = part.GetVertex(l);
+            pattern.AddVert(MaVert_FromPoint(l, refsOf(p), sharpOf(l), component, p));
+            map[size_t(l)] = pattern.GetVertCount() - 1;
+            progress.Step();
+        }
+        return 1;
     }
+    const int first = pattern.GetVertCount();
+    AppendBuilt(
+        nv, [&](int l) { return VertRecord(first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
+        [&](std::unique_ptr<MaVert> r) { pattern.AppendVert(std::move(r)); }, progress);
+    for (int l = 0; l < nv; ++l)
+        map[size_t(l)] = first + l;
     return 1;
 }
 
 int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
 {
     Message progress;
-    progress.SetTextRange(L"面の登録中...", part.GetFaceCount() + part.GetFace0Count(), 0x80FF80);
-    for (int i = 0; i < part.GetFaceCount(); ++i) {
-        pattern.AddFace(MaFace_FromFace(i, part.GetFace(i), map, component));
-        progress.Step();
+    const int faces = part.GetFaceCount(), all = faces + part.GetFace0Count();
+    progress.SetTextRange(L"面の登録中...", all, 0x80FF80);
+    const auto face = [&](int k) { return k < faces ? part.GetFace(k) : part.GetFace0(k - faces); };
+    // The face editing switches act on faces read from lines only.
+    if (g_straightforward || EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0) {
+        for (int k = 0; k < all; ++k) {
+            pattern.AddFace(MaFace_FromFace(k < faces ? k : k - faces, face(k), map, component));
+            progress.Step();
+        }
+        return 1;
     }
-    for (int i = 0; i < part.GetFace0Count(); ++i) {
-        pattern.AddFace(MaFace_FromFace(i, part.GetFace0(i), map, component));
-        progress.Step();
-    }
+    const int first = pattern.GetFaceCount() + 1;
+    AppendBuilt(
+        all, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
+        [&](std::unique_ptr<MaFace> r) { pattern.AppendFace(std::move(r)); }, progress);
     return 1;
 }
 
 int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
 {
     Message progress;
-    if (part.GetEdgeCount() > 0) {
-        progress.SetTextRange(L"稜線の登録中...", part.GetEdgeCount(), 0xFF8080);
-        for (int i = 0; i < part.GetEdgeCount(); ++i) {
-            const Edge1 e = part.GetEdge(i);
-            int kind = e.m_kind;
-            if (e.m_face1 < 0 && e.m_face2 < 0)
-                kind = 'l';
-            if (part.GetPenStyle() != 0)
-                kind = 'a';
-            pattern.AddEdge(MaEdge_FromFields(i, Mapped(map, e.m_vertex1), Mapped(map, e.m_vertex2), MaEdge::FlagOfChar(char(kind)),
-                                              e.m_face1, e.m_face2, int(e.m_flag), component));
+    const bool edges = part.GetEdgeCount() > 0;
+    const int n = edges ? part.GetEdgeCount() : part.GetLineCount();
+    if (edges)
+        progress.SetTextRange(L"稜線の登録中...", n, 0xFF8080);
+    else
+        progress.SetTextRange(L"線の登録中...", n, 0xFFC080);
+    // The fields of edge i: start, end, code, left, right, attribute.
+    const auto fields = [&](int i) {
+        if (!edges) {
+            const Line1 line = part.GetLine(i);
+            return std::array<int, 6>{Mapped(map, line.m_vertex1), Mapped(map, line.m_vertex2), 'l', -1, -1, 0};
+        }
+        const Edge1 e = part.GetEdge(i);
+        int kind = e.m_kind;
+        if (e.m_face1 < 0 && e.m_face2 < 0)
+            kind = 'l';
+        if (part.GetPenStyle() != 0)
+            kind = 'a';
+        return std::array<int, 6>{Mapped(map, e.m_vertex1), Mapped(map, e.m_vertex2), MaEdge::FlagOfChar(char(kind)),
+                                  e.m_face1, e.m_face2, int(e.m_flag)};
+    };
+    if (g_straightforward) {
+        for (int i = 0; i < n; ++i) {
+            const auto f = fields(i);
+            pattern.AddEdge(MaEdge_FromFields(i, f[0], f[1], f[2], f[3], f[4], f[5], component));
             progress.Step();
         }
         return 1;
     }
-    progress.SetTextRange(L"線の登録中...", part.GetLineCount(), 0xFFC080);
-    for (int i = 0; i < part.GetLineCount(); ++i) {
-        const Line1 line = part.GetLine(i);
-        pattern.AddEdge(MaEdge_FromFields(i, Mapped(map, line.m_vertex1), Mapped(map, line.m_vertex2), 'l', -1, -1, 0,
-                                          component));
-        progress.Step();
-    }
+    const int first = pattern.GetEdgeCount() + 1;
+    AppendBuilt(
+        n,
+        [&](int i) {
+            const auto f = fields(i);
+            return EdgeRecord(first + i, f[0], f[1], f[2], f[3], f[4], f[5], component);
+        },
+        [&](std::unique_ptr<MaEdge> r) { pattern.AppendEdge(std::move(r)); }, progress);
     return 1;
 }
 

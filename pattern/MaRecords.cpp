@@ -311,13 +311,26 @@ int MaFace::MakeText()
 
 int MaFace::MakeTextFor(int saveVersion)
 {
-    CString s;
-    s.Format(L"%d %d %d ", No, ArcNo, JointFlag);
-    if (saveVersion == 19970920)
-        s += NumberList(Vertices);
-    else
-        s += Quoted(NumberList(Vertices), L'"') + L"," + std::to_wstring(Comp);
-    return SetText(s);
+    // Without a format: every vertex reorder remakes all face lines.
+    std::wstring s;
+    s.reserve(size_t(24 + 8 * Vertices.GetSize()));
+    for (int field : {No, ArcNo, JointFlag}) {
+        AppendInt(s, field);
+        s += L' ';
+    }
+    const bool quoted = saveVersion != 19970920;
+    if (quoted)
+        s += L'"';
+    for (INT_PTR i = 0; i < Vertices.GetSize(); ++i) {
+        if (i > 0)
+            s += L' ';
+        AppendInt(s, int(Vertices[i]) + 1);
+    }
+    if (quoted) {
+        s += L"\",";
+        AppendInt(s, Comp);
+    }
+    return SetText(CString(std::move(s)));
 }
 
 int MaFace::ReverseVertices()
@@ -753,7 +766,12 @@ MaEdge& MaEdge::CopyFrom(const MaEdge& o)
 int MaEdge::MakeText()
 {
     DispFlag = FlagOfChar(DispChar);
-    CString s;
-    s.Format(L"%d %d %d %d %d %d %d %d", No, Start + 1, End + 1, DispFlag, LeftFace, RightFace, Comp, Sharp);
-    return SetText(s);
+    std::wstring s;
+    s.reserve(64);
+    for (int field : {No, Start + 1, End + 1, DispFlag, LeftFace, RightFace, Comp, Sharp}) {
+        if (!s.empty())
+            s += L' ';
+        AppendInt(s, field);
+    }
+    return SetText(CString(std::move(s)));
 }
