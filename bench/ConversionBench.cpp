@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,30 +106,32 @@ double RunSize(int n)
     stage("PartsA_MakeEdges w", [&] { PartsA_MakeEdges(model, 'w'); });
     // The straightforward form runs first, so that neither gains from the
     // other's warmed heap.
-    MaPatE plain;
-    const double p = n <= kPlainUpTo ? Seconds([&] { plain = ConvertCopy(model, true); }) : 0;
-    MaPatE first;
+    // Patterns are built in place: MaPatE has no move, and an assignment
+    // copies every record.
+    std::unique_ptr<MaPatE> plain;
+    const double p = n <= kPlainUpTo ? Seconds([&] { plain.reset(new MaPatE(ConvertCopy(model, true))); }) : 0;
+    std::unique_ptr<MaPatE> first;
     PartsA_CTVK::SetStageClock(CollectStage);
-    const double convert = Seconds([&] { first = ConvertCopy(model, false); });
+    const double convert = Seconds([&] { first.reset(new MaPatE(ConvertCopy(model, false))); });
     PartsA_CTVK::SetStageClock(nullptr);
     total += convert;
     if (n <= kPlainUpTo) {
-        const bool same = models::TvkText(plain) == models::TvkText(first);
+        const bool same = models::TvkText(*plain) == models::TvkText(*first);
         Report(n, "Convert", convert, p, same ? "texts identical" : "TEXTS DIFFER");
     } else {
         Report(n, "Convert", convert, 0, "(straightforward skipped)");
     }
     ReportConvertStages(n, "  ");
-    stage("Save", [&] { first.Save(path); });
-    MaPatE again;
+    stage("Save", [&] { first->Save(path); });
+    std::unique_ptr<MaPatE> again;
     PartsA_CTVK::SetStageClock(CollectStage);
-    stage("Convert again", [&] { again = ConvertCopy(model, false); });
+    stage("Convert again", [&] { again.reset(new MaPatE(ConvertCopy(model, false))); });
     PartsA_CTVK::SetStageClock(nullptr);
     ReportConvertStages(n, "  again ");
     MaPatE plainMerged;
-    const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = MergeWith(again, path, true); }) : 0;
+    const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = MergeWith(*again, path, true); }) : 0;
     MaPatE merged;
-    const double merge = Seconds([&] { merged = MergeWith(again, path, false); });
+    const double merge = Seconds([&] { merged = MergeWith(*again, path, false); });
     total += merge;
     if (n <= kPlainUpTo) {
         const bool same = models::TvkText(plainMerged) == models::TvkText(merged);

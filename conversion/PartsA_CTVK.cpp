@@ -162,9 +162,6 @@ MaEdge MaEdge_FromFields(int i, int start, int end, int code, int left, int righ
     return MaEdge(s);
 }
 
-// Record loops run in parallel from this many records on.
-constexpr int kParallelFrom = 4096;
-
 // The records as reading the lines above gives them, built from their
 // fields; the straightforward form reads the lines.
 
@@ -223,16 +220,14 @@ std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int lef
     return r;
 }
 
-// The records build(0) .. build(n - 1), made in parallel for many, appended
-// in order.
+// The records build(0) .. build(n - 1) appended in order. One thread: the
+// loop allocates for every record, and parallel threads spent their time
+// in the allocator and in page faults (several times slower on a busy
+// machine).
 template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
 {
-    std::vector<decltype(build(0))> records(size_t(std::max(n, 0)));
-#pragma omp parallel for schedule(static) if (n > kParallelFrom)
-    for (int k = 0; k < n; ++k)
-        records[size_t(k)] = build(k);
-    for (auto& r : records) {
-        append(std::move(r));
+    for (int k = 0; k < n; ++k) {
+        append(build(k));
         progress.Step();
     }
 }
