@@ -1,7 +1,7 @@
 // The conversion of a closed triangle mesh into a pattern file as far as it
 // exists: face joins, edge kinds 'w', the converter and the save; then a
 // re-export of the same model through the merge with the first file and a
-// save. A timer per stage, the straightforward converter and merge beside
+// save. A timer per stage (and per stage of the fast converter), the straightforward converter and merge beside
 // the fast ones where they finish (up to 20k triangles, with their TVK texts
 // compared), the growth exponent over the sizes and the peak heap.
 // Target: the whole conversion of a 1M-triangle model, first export and
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,18 @@ PartsA MakeModel(int n)
     return model;
 }
 
+std::vector<std::pair<std::string, double>> g_convertStages;
+
+void CollectStage(const char* stage, double seconds) { g_convertStages.push_back({stage, seconds}); }
+
+// The stages of the last timed Convert, indented under it.
+void ReportConvertStages(int n, const std::string& prefix)
+{
+    for (const auto& [stage, t] : g_convertStages)
+        Report(n, prefix + stage, t);
+    g_convertStages.clear();
+}
+
 MaPatE ConvertCopy(const PartsA& model, bool plain)
 {
     PartsA_CTVK c;
@@ -93,24 +106,32 @@ double RunSize(int n)
     stage("PartsA_MakeEdges w", [&] { PartsA_MakeEdges(model, 'w'); });
     // The straightforward form runs first, so that neither gains from the
     // other's warmed heap.
-    MaPatE plain;
-    const double p = n <= kPlainUpTo ? Seconds([&] { plain = ConvertCopy(model, true); }) : 0;
-    MaPatE first;
-    const double convert = Seconds([&] { first = ConvertCopy(model, false); });
+    // Patterns are built in place: MaPatE has no move, and an assignment
+    // copies every record.
+    std::unique_ptr<MaPatE> plain;
+    const double p = n <= kPlainUpTo ? Seconds([&] { plain.reset(new MaPatE(ConvertCopy(model, true))); }) : 0;
+    std::unique_ptr<MaPatE> first;
+    PartsA_CTVK::SetStageClock(CollectStage);
+    const double convert = Seconds([&] { first.reset(new MaPatE(ConvertCopy(model, false))); });
+    PartsA_CTVK::SetStageClock(nullptr);
     total += convert;
     if (n <= kPlainUpTo) {
-        const bool same = models::TvkText(plain) == models::TvkText(first);
+        const bool same = models::TvkText(*plain) == models::TvkText(*first);
         Report(n, "Convert", convert, p, same ? "texts identical" : "TEXTS DIFFER");
     } else {
         Report(n, "Convert", convert, 0, "(straightforward skipped)");
     }
-    stage("Save", [&] { first.Save(path); });
-    MaPatE again;
-    stage("Convert again", [&] { again = ConvertCopy(model, false); });
+    ReportConvertStages(n, "  ");
+    stage("Save", [&] { first->Save(path); });
+    std::unique_ptr<MaPatE> again;
+    PartsA_CTVK::SetStageClock(CollectStage);
+    stage("Convert again", [&] { again.reset(new MaPatE(ConvertCopy(model, false))); });
+    PartsA_CTVK::SetStageClock(nullptr);
+    ReportConvertStages(n, "  again ");
     MaPatE plainMerged;
-    const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = MergeWith(again, path, true); }) : 0;
+    const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = MergeWith(*again, path, true); }) : 0;
     MaPatE merged;
-    const double merge = Seconds([&] { merged = MergeWith(again, path, false); });
+    const double merge = Seconds([&] { merged = MergeWith(*again, path, false); });
     total += merge;
     if (n <= kPlainUpTo) {
         const bool same = models::TvkText(plainMerged) == models::TvkText(merged);

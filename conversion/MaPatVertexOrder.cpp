@@ -167,6 +167,41 @@ PointGrid VertexGridOf(const MaPat& pat, const P3A& points, const std::function<
     return grid;
 }
 
+// Up to this many points a scan of the vertices costs less than a grid.
+constexpr int kScanPointsUpTo = 32;
+
+// For each point the lowest index of the vertices that take within 1e-7 of
+// it, or -1.
+std::vector<int> FirstVerticesNear(const MaPat& pat, const P3A& points, const std::function<bool(int)>& take)
+{
+    const int n = points.GetSize();
+    std::vector<int> first(size_t(n), -1);
+    if (n == 0)
+        return first;
+    if (n > kScanPointsUpTo) {
+        const PointGrid grid = VertexGridOf(pat, points, take);
+        for (int k = 0; k < n; ++k)
+            first[size_t(k)] = grid.First(points.GetAt(k), [](int) { return true; });
+        return first;
+    }
+    std::vector<int> index;
+    std::vector<P3> at;
+    for (int i = 0; i < pat.GetVertCount(); ++i)
+        if (const MaVert* v = pat.GetVert(i); v && take(i)) {
+            index.push_back(i);
+            at.push_back(v->GetPosition());
+        }
+    for (int k = 0; k < n; ++k) {
+        const P3 p = points.GetAt(k);
+        for (size_t j = 0; j < at.size(); ++j)
+            if (Within(at[j], p)) {
+                first[size_t(k)] = index[j];
+                break;
+            }
+    }
+    return first;
+}
+
 } // namespace
 
 bool MaPat::IsProtectedVertex(int i) const
@@ -217,17 +252,25 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
     return true;
 }
 
-bool MaPat::MergeSameVertices()
+namespace {
+
+// The vertices with their references set, those of one component at one
+// exact point merged into the first: the kept records moved out of verts in
+// order, map from the old positions to the kept ones (-1 for a record
+// dropped). Answers how many of the first r were merged away.
+int MergeCoincident(std::vector<std::unique_ptr<MaVert>>& verts, int r, CArray<int, int>& map,
+                    std::vector<std::unique_ptr<MaVert>>& kept)
 {
-    const int r = WORD(RefVertexCount);
+    const int n = int(verts.size());
     int merged = 0;
-    CArray<int, int> map;
-    map.SetSize(GetVertCount());
-    std::vector<std::unique_ptr<MaVert>> kept;
+    map.SetSize(n);
+    kept.clear();
+    kept.reserve(verts.size());
     std::unordered_map<SameKey, int, SameKeyHash> at;
-    for (int a = 0; a < GetVertCount(); ++a) {
+    at.reserve(verts.size());
+    for (int a = 0; a < n; ++a) {
         map[a] = -1;
-        const MaVert* v = Verts[size_t(a)].get();
+        const MaVert* v = verts[size_t(a)].get();
         if (!v || !RefsSet(*v))
             continue;
         const SameKey key{v->GetComp(), v->GetPosition()};
@@ -240,9 +283,19 @@ bool MaPat::MergeSameVertices()
         map[a] = int(kept.size());
         if (!HasNaN(key.p))
             at.emplace(key, map[a]);
-        kept.push_back(std::move(Verts[size_t(a)]));
+        kept.push_back(std::move(verts[size_t(a)]));
     }
-    RefVertexCount = SHORT(WORD(r - merged));
+    return merged;
+}
+
+} // namespace
+
+bool MaPat::MergeSameVertices()
+{
+    const int r = WORD(RefVertexCount);
+    CArray<int, int> map;
+    std::vector<std::unique_ptr<MaVert>> kept;
+    RefVertexCount = SHORT(WORD(r - MergeCoincident(Verts, r, map, kept)));
     ReplaceVerts(std::move(kept));
     RemapVertexRefs(map);
     ClearCaches();
@@ -258,7 +311,7 @@ bool MaPat::OrderVertices(const P3A& points)
     map.SetSize(v + n);
     for (int i = 0; i < v + n; ++i)
         map[i] = -1;
-    const PointGrid grid = VertexGridOf(*this, points, [this](int i) { return !IsProtectedVertex(i); });
+    const std::vector<int> firstNear = FirstVerticesNear(*this, points, [this](int i) { return !IsProtectedVertex(i); });
     std::vector<std::unique_ptr<MaVert>> order;
     order.reserve(size_t(v));
     // A record moves to its first place; a vertex placed again is a copy.
@@ -271,17 +324,24 @@ bool MaPat::OrderVertices(const P3A& points)
     for (int i = 0; i < r && i < v; ++i)
         if (Verts[size_t(i)])
             copy(i);
-    for (int k = 0; k < n; ++k) {
-        const int i = grid.First(points.GetAt(k), [](int) { return true; });
-        if (i >= 0)
-            copy(i);
-    }
+    for (int k = 0; k < n; ++k)
+        if (firstNear[size_t(k)] >= 0)
+            copy(firstNear[size_t(k)]);
     for (int i = 0; i < v; ++i)
         if (map[i] < 0 && Verts[size_t(i)])
             copy(i);
-    ReplaceVerts(std::move(order));
+    // The merge of coincident vertices runs on the new order before any
+    // line is made: the records and the faces and edges are written once,
+    // through both maps.
+    const int refs = WORD(RefVertexCount);
+    CArray<int, int> merge;
+    std::vector<std::unique_ptr<MaVert>> kept;
+    RefVertexCount = SHORT(WORD(refs - MergeCoincident(order, refs, merge, kept)));
+    for (int i = 0; i < v + n; ++i)
+        if (map[i] >= 0 && map[i] < merge.GetSize())
+            map[i] = merge[map[i]];
+    ReplaceVerts(std::move(kept));
     RemapVertexRefs(map);
-    MergeSameVertices();
     if (WORD(RefVertexCount) > GetVertCount())
         RefVertexCount = SHORT(WORD(GetVertCount()));
     ClearCaches();

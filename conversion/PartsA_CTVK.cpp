@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <cwchar>
+#include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "productdata/EnvKAVO.h"
 #include "system/Message.h"
@@ -13,6 +18,75 @@
 namespace {
 
 bool g_straightforward = false;
+PartsA_CTVK::StageClock g_clock = nullptr;
+
+// The summed seconds of the stages of the Convert running on this thread.
+class StageTimes {
+public:
+    void Add(const char* stage, double seconds)
+    {
+        for (auto& s : m_stages)
+            if (std::strcmp(s.first, stage) == 0) {
+                s.second += seconds;
+                return;
+            }
+        m_stages.push_back({stage, seconds});
+    }
+    void Report(PartsA_CTVK::StageClock clock) const
+    {
+        for (const auto& [stage, seconds] : m_stages)
+            clock(stage, seconds);
+    }
+
+private:
+    std::vector<std::pair<const char*, double>> m_stages;
+};
+
+thread_local StageTimes* g_times = nullptr;
+
+// The times of one Convert, collected while a clock is set.
+class ConvertTimes {
+public:
+    ConvertTimes() { g_times = g_clock ? &m_times : nullptr; }
+    ~ConvertTimes() { g_times = nullptr; }
+    ConvertTimes(const ConvertTimes&) = delete;
+    ConvertTimes& operator=(const ConvertTimes&) = delete;
+    void Report() const
+    {
+        if (g_clock)
+            m_times.Report(g_clock);
+    }
+
+private:
+    StageTimes m_times;
+};
+
+// Adds the seconds of its scope to a stage while Convert is timed.
+class StageTimer {
+public:
+    explicit StageTimer(const char* stage) : m_stage(stage)
+    {
+        if (g_times)
+            m_start = std::chrono::steady_clock::now();
+    }
+    ~StageTimer()
+    {
+        if (g_times)
+            g_times->Add(m_stage, std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count());
+    }
+    StageTimer(const StageTimer&) = delete;
+    StageTimer& operator=(const StageTimer&) = delete;
+
+private:
+    const char* m_stage;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+template <typename Fn> void Timed(const char* stage, Fn&& fn)
+{
+    const StageTimer timer(stage);
+    fn();
+}
 
 CString Num15(double v) { return DoubleToCStr(v, 15); }
 CString InQuotes(const CString& s) { return L"\"" + s + L"\""; }
@@ -88,6 +162,76 @@ MaEdge MaEdge_FromFields(int i, int start, int end, int code, int left, int righ
     return MaEdge(s);
 }
 
+// The records as reading the lines above gives them, built from their
+// fields; the straightforward form reads the lines.
+
+std::unique_ptr<MaVert> VertRecord(int no, const Refs& refs, int sharp, int component)
+{
+    auto r = std::make_unique<MaVert>();
+    r->SetNo(no);
+    r->SetRefX(CString(std::to_wstring(refs.x + 1)));
+    r->SetRefY(CString(std::to_wstring(refs.y + 1)));
+    r->SetRefZ(CString(std::to_wstring(refs.z + 1)));
+    r->SetComp(component);
+    r->SetSharp(sharp);
+    r->SetIndices(refs);
+    r->MakeText();
+    return r;
+}
+
+std::unique_ptr<MaFace> FaceRecord(int no, const Face& face, const std::vector<int>& map, int component)
+{
+    CDWordArray corners;
+    corners.SetSize(0, face.m_vertices.GetSize());
+    int last = 0;
+    for (INT_PTR k = 0; k < face.m_vertices.GetSize(); ++k) {
+        const int v = Mapped(map, face.m_vertices[k]);
+        if (k > 0 && v == last)
+            continue;
+        last = v;
+        // The reader keeps the numbers from 1 on.
+        if (v >= 0)
+            corners.Add(DWORD(v));
+    }
+    auto r = std::make_unique<MaFace>();
+    r->SetNo(no);
+    r->SetArcNo(-1);
+    r->SetJointFlag(0);
+    r->SetComp(component);
+    r->SetVertices(corners);
+    r->MakeText();
+    return r;
+}
+
+std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int left, int right, int attribute,
+                                   int component)
+{
+    auto r = std::make_unique<MaEdge>();
+    r->SetNo(no);
+    r->SetStart(start);
+    r->SetEnd(end);
+    r->SetDispFlag(code);
+    r->SetDispChar(MaEdge::CharOfFlag(code));
+    r->SetLeftFace(left);
+    r->SetRightFace(right);
+    r->SetComp(component);
+    r->SetSharp(attribute);
+    r->MakeText();
+    return r;
+}
+
+// The records build(0) .. build(n - 1) appended in order. One thread: the
+// loop allocates for every record, and parallel threads spent their time
+// in the allocator and in page faults (several times slower on a busy
+// machine).
+template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
+{
+    for (int k = 0; k < n; ++k) {
+        append(build(k));
+        progress.Step();
+    }
+}
+
 // The vertex index of each vertex's first entry in the second point list
 // and its attribute.
 std::unordered_map<int, int> FirstPoint2Values(const Parts& part)
@@ -105,6 +249,7 @@ double Coord(const P3& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
 } // namespace
 
 void PartsA_CTVK::SetStraightforward(bool on) { g_straightforward = on; }
+void PartsA_CTVK::SetStageClock(StageClock clock) { g_clock = clock; }
 bool PartsA_CTVK::IsStraightforward() { return g_straightforward; }
 
 PartsA_CTVK& PartsA_CTVK::operator=(const PartsA& other)
@@ -173,12 +318,16 @@ int PartsA_CTVK::FindCoordinate(const std::vector<double>& values, double x)
 
 MaPatE PartsA_CTVK::Convert()
 {
-    const Box3 first = GetExtent();
-    if (!first.min.IsNear(P3()))
-        Move(-first.min);
-    RoundExtents();
-    SetThickness();
-    const Box3 box = GetExtent();
+    ConvertTimes times;
+    Box3 box;
+    Timed("Move, trim, thickness", [&] {
+        const Box3 first = GetExtent();
+        if (!first.min.IsNear(P3()))
+            Move(-first.min);
+        RoundExtents();
+        SetThickness();
+        box = GetExtent();
+    });
     const P3 size = box.max - box.min;
     const double W = size.x, D = size.y, H = size.z;
 
@@ -187,7 +336,7 @@ MaPatE PartsA_CTVK::Convert()
     pattern.SetVolumeFormula(L"A*B*H");
     pattern.SetUnit(5);
     pattern.SetRefVertexCount(SHORT(GetPointCount()));
-    AddReferencePoints(pattern, W, D, H);
+    Timed("AddReferencePoints", [&] { AddReferencePoints(pattern, W, D, H); });
     MakeSizeVars(pattern, W, D, H);
 
     const int parts = GetSize();
@@ -203,12 +352,12 @@ MaPatE PartsA_CTVK::Convert()
         const int component = parts == 1 ? -1 : i;
         if (component >= 0)
             pattern.AddComp(MaComp_FromPart(i, part));
-        MakeVarsVerts(pattern, W, D, H, part, map, component);
-        MakeFaces(pattern, part, map, component);
-        MakeEdges(pattern, part, map, component);
-        pattern.Recalc();
+        Timed("MakeVarsVerts", [&] { MakeVarsVerts(pattern, W, D, H, part, map, component); });
+        Timed("MakeFaces", [&] { MakeFaces(pattern, part, map, component); });
+        Timed("MakeEdges", [&] { MakeEdges(pattern, part, map, component); });
+        Timed("Recalc", [&] { pattern.Recalc(); });
     }
-    MakeBoxJoints(pattern, W, D, H);
+    Timed("MakeBoxJoints", [&] { MakeBoxJoints(pattern, W, D, H); });
 
     P3A points;
     points.SetSize(0);
@@ -217,10 +366,11 @@ MaPatE PartsA_CTVK::Convert()
         for (int k = 0; k < part.GetPointCount(); ++k)
             points.Add(part.GetPointPos(k));
     }
-    pattern.OrderVertices(points);
-    pattern.RenameSameNameVars();
-    pattern.DeleteUnusedVars();
-    pattern.SortVars();
+    Timed("OrderVertices", [&] { pattern.OrderVertices(points); });
+    Timed("RenameSameNameVars", [&] { pattern.RenameSameNameVars(); });
+    Timed("DeleteUnusedVars", [&] { pattern.DeleteUnusedVars(); });
+    Timed("SortVars", [&] { pattern.SortVars(); });
+    times.Report();
     return pattern;
 }
 
@@ -336,6 +486,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     for (int a = 0; a < 3; ++a) {
         const double s = size[a] < 1e-7 ? 1 : size[a];
         firstVar[size_t(a)] = pattern.GetVarCount();
+        const StageTimer timer("AddVarS");
         for (double v : values[size_t(a)]) {
             const int n = pattern.GetVarCount();
             pattern.AddVarS(MaVarS_FromFields(n, CString(L"$" + std::to_wstring(n)), v, a + 1,
@@ -351,8 +502,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     const int sizeVar[3] = {index(L"A", 1), index(L"B", 2), index(L"H", 3)};
     const std::unordered_map<int, int> sharp = FirstPoint2Values(part);
     progress.SetTextRange(L"頂点の登録中...", nv, 0x8080FF);
-    for (int l = 0; l < nv; ++l) {
-        const P3 p = part.GetVertex(l);
+    const auto refsOf = [&](const P3& p) {
         int refs[3];
         for (int a = 0; a < 3; ++a) {
             const double x = Coord(p, a);
@@ -367,55 +517,91 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
             else
                 refs[a] = firstVar[size_t(a)] + std::max(0, FindCoordinate(values[size_t(a)], x));
         }
+        return Refs{refs[0], refs[1], refs[2]};
+    };
+    const auto sharpOf = [&](int l) {
         const auto s = sharp.find(l);
-        pattern.AddVert(MaVert_FromPoint(l, {refs[0], refs[1], refs[2]}, s == sharp.end() ? 0 : s->second,
-                                         component, p));
-        map[size_t(l)] = pattern.GetVertCount() - 1;
-        progress.Step();
+        return s == sharp.end() ? 0 : s->second;
+    };
+    if (g_straightforward) {
+        for (int l = 0; l < nv; ++l) {
+            const P3 p = part.GetVertex(l);
+            pattern.AddVert(MaVert_FromPoint(l, refsOf(p), sharpOf(l), component, p));
+            map[size_t(l)] = pattern.GetVertCount() - 1;
+            progress.Step();
+        }
+        return 1;
     }
+    const int first = pattern.GetVertCount();
+    AppendBuilt(
+        nv, [&](int l) { return VertRecord(first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
+        [&](std::unique_ptr<MaVert> r) { pattern.AppendVert(std::move(r)); }, progress);
+    for (int l = 0; l < nv; ++l)
+        map[size_t(l)] = first + l;
     return 1;
 }
 
 int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
 {
     Message progress;
-    progress.SetTextRange(L"面の登録中...", part.GetFaceCount() + part.GetFace0Count(), 0x80FF80);
-    for (int i = 0; i < part.GetFaceCount(); ++i) {
-        pattern.AddFace(MaFace_FromFace(i, part.GetFace(i), map, component));
-        progress.Step();
+    const int faces = part.GetFaceCount(), all = faces + part.GetFace0Count();
+    progress.SetTextRange(L"面の登録中...", all, 0x80FF80);
+    const auto face = [&](int k) { return k < faces ? part.GetFace(k) : part.GetFace0(k - faces); };
+    // The face editing switches act on faces read from lines only.
+    if (g_straightforward || EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0) {
+        for (int k = 0; k < all; ++k) {
+            pattern.AddFace(MaFace_FromFace(k < faces ? k : k - faces, face(k), map, component));
+            progress.Step();
+        }
+        return 1;
     }
-    for (int i = 0; i < part.GetFace0Count(); ++i) {
-        pattern.AddFace(MaFace_FromFace(i, part.GetFace0(i), map, component));
-        progress.Step();
-    }
+    const int first = pattern.GetFaceCount() + 1;
+    AppendBuilt(
+        all, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
+        [&](std::unique_ptr<MaFace> r) { pattern.AppendFace(std::move(r)); }, progress);
     return 1;
 }
 
 int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
 {
     Message progress;
-    if (part.GetEdgeCount() > 0) {
-        progress.SetTextRange(L"稜線の登録中...", part.GetEdgeCount(), 0xFF8080);
-        for (int i = 0; i < part.GetEdgeCount(); ++i) {
-            const Edge1 e = part.GetEdge(i);
-            int kind = e.m_kind;
-            if (e.m_face1 < 0 && e.m_face2 < 0)
-                kind = 'l';
-            if (part.GetPenStyle() != 0)
-                kind = 'a';
-            pattern.AddEdge(MaEdge_FromFields(i, Mapped(map, e.m_vertex1), Mapped(map, e.m_vertex2), MaEdge::FlagOfChar(char(kind)),
-                                              e.m_face1, e.m_face2, int(e.m_flag), component));
+    const bool edges = part.GetEdgeCount() > 0;
+    const int n = edges ? part.GetEdgeCount() : part.GetLineCount();
+    if (edges)
+        progress.SetTextRange(L"稜線の登録中...", n, 0xFF8080);
+    else
+        progress.SetTextRange(L"線の登録中...", n, 0xFFC080);
+    // The fields of edge i: start, end, code, left, right, attribute.
+    const auto fields = [&](int i) {
+        if (!edges) {
+            const Line1 line = part.GetLine(i);
+            return std::array<int, 6>{Mapped(map, line.m_vertex1), Mapped(map, line.m_vertex2), 'l', -1, -1, 0};
+        }
+        const Edge1 e = part.GetEdge(i);
+        int kind = e.m_kind;
+        if (e.m_face1 < 0 && e.m_face2 < 0)
+            kind = 'l';
+        if (part.GetPenStyle() != 0)
+            kind = 'a';
+        return std::array<int, 6>{Mapped(map, e.m_vertex1), Mapped(map, e.m_vertex2), MaEdge::FlagOfChar(char(kind)),
+                                  e.m_face1, e.m_face2, int(e.m_flag)};
+    };
+    if (g_straightforward) {
+        for (int i = 0; i < n; ++i) {
+            const auto f = fields(i);
+            pattern.AddEdge(MaEdge_FromFields(i, f[0], f[1], f[2], f[3], f[4], f[5], component));
             progress.Step();
         }
         return 1;
     }
-    progress.SetTextRange(L"線の登録中...", part.GetLineCount(), 0xFFC080);
-    for (int i = 0; i < part.GetLineCount(); ++i) {
-        const Line1 line = part.GetLine(i);
-        pattern.AddEdge(MaEdge_FromFields(i, Mapped(map, line.m_vertex1), Mapped(map, line.m_vertex2), 'l', -1, -1, 0,
-                                          component));
-        progress.Step();
-    }
+    const int first = pattern.GetEdgeCount() + 1;
+    AppendBuilt(
+        n,
+        [&](int i) {
+            const auto f = fields(i);
+            return EdgeRecord(first + i, f[0], f[1], f[2], f[3], f[4], f[5], component);
+        },
+        [&](std::unique_ptr<MaEdge> r) { pattern.AppendEdge(std::move(r)); }, progress);
     return 1;
 }
 

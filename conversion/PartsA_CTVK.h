@@ -62,4 +62,9 @@ public:
     // (quadratic) searches, which give the same output (comparisons only).
     static void SetStraightforward(bool on);
     static bool IsStraightforward();
+    // Receives the seconds of each stage of Convert when it ends, in the
+    // order the stages first ran (a stage run per part is summed); null
+    // for none.
+    using StageClock = void (*)(const char* stage, double seconds);
+    static void SetStageClock(StageClock clock);
 };

@@ -1,8 +1,8 @@
 // The parts-to-pattern converter: the unit cube against its golden TVK
 // file, coordinate variables and their binding, the thickness of flat
 // models, components, edge kinds, the count setting, a model of linked
-// parts only, and the straightforward and fast searches giving the same
-// text.
+// parts only, and the straightforward and fast forms giving the same
+// text and records.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -214,6 +214,69 @@ TEST(Converter, LinkedPartsOnlyGetAReferencePartOfTheirOwn)
     EXPECT_EQ(1, p.GetComp(1)->GetType());
 }
 
+namespace {
+
+// Every field of every vertex, face and edge record, with the lines: the
+// fields the lines leave out (references as texts, positions) count too.
+void ExpectSameRecords(const MaPat& want, const MaPat& got, size_t c)
+{
+    ASSERT_EQ(want.GetVertCount(), got.GetVertCount()) << c;
+    for (int i = 0; i < want.GetVertCount(); ++i) {
+        const MaVert &a = *want.GetVert(i), &b = *got.GetVert(i);
+        EXPECT_EQ(a.GetText(), b.GetText()) << c << " vertex " << i;
+        EXPECT_EQ(a.GetRefX() + L" " + a.GetRefY() + L" " + a.GetRefZ(),
+                  b.GetRefX() + L" " + b.GetRefY() + L" " + b.GetRefZ()) << c << " vertex " << i;
+        const Vector3<int> ra = a.GetIndices(), rb = b.GetIndices();
+        EXPECT_TRUE(ra.x == rb.x && ra.y == rb.y && ra.z == rb.z) << c << " vertex " << i;
+        EXPECT_TRUE(a.GetPosition() == b.GetPosition()) << c << " vertex " << i;
+        EXPECT_EQ(a.GetSharp(), b.GetSharp()) << c << " vertex " << i;
+    }
+    ASSERT_EQ(want.GetFaceCount(), got.GetFaceCount()) << c;
+    for (int i = 0; i < want.GetFaceCount(); ++i) {
+        const MaFace &a = *want.GetFace(i), &b = *got.GetFace(i);
+        EXPECT_EQ(a.GetText(), b.GetText()) << c << " face " << i;
+        EXPECT_EQ(a.GetNo(), b.GetNo()) << c << " face " << i;
+        ASSERT_EQ(a.GetVertexCount(), b.GetVertexCount()) << c << " face " << i;
+        for (int k = 0; k < a.GetVertexCount(); ++k)
+            EXPECT_EQ(a.GetVertex(k), b.GetVertex(k)) << c << " face " << i;
+        EXPECT_TRUE(a.GetNormal() == b.GetNormal()) << c << " face " << i;
+    }
+    ASSERT_EQ(want.GetEdgeCount(), got.GetEdgeCount()) << c;
+    for (int i = 0; i < want.GetEdgeCount(); ++i) {
+        const MaEdge &a = *want.GetEdge(i), &b = *got.GetEdge(i);
+        EXPECT_EQ(a.GetText(), b.GetText()) << c << " edge " << i;
+        EXPECT_EQ(a.GetDispChar(), b.GetDispChar()) << c << " edge " << i;
+        EXPECT_EQ(a.GetDispFlag(), b.GetDispFlag()) << c << " edge " << i;
+    }
+}
+
+// Parts whose records take the less common roads: lines without edges, a
+// dashed pen, several parts, a second face list, repeated corners, marked
+// points, a flat model.
+std::vector<PartsA_CTVK> OddModels()
+{
+    std::vector<PartsA_CTVK> models;
+    PartsA_CTVK lines;
+    lines.At(0).AddLine({0, 0, 0}, {1, 1, 1});
+    lines.At(0).AddLine({1, 1, 1}, {2, 0.5, 1});
+    models.push_back(lines);
+    PartsA_CTVK two = models::OneCube(P3(0, 0, 0));
+    Parts1 dashed = models::OneCube(P3(3, 0.25, 0)).GetAt(0);
+    dashed.SetPenStyle(2);
+    dashed.AddFace0(meshes::Poly({{3, 0, 2}, {4, 0, 2}, {4, 1, 2}}), 1);
+    dashed.AddPoint2(P3(3, 0.25, 0), 5);
+    two.Add(dashed);
+    models.push_back(two);
+    Parts1 repeated;
+    repeated.AddFace(meshes::Poly({{0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 0, 0}}), 1);
+    repeated.AddFace(meshes::Poly({{0, 0, 0}, {2, 3, 0}, {0.5, 3, 1}}), 1);
+    models.push_back(models::FromPart(repeated));
+    models.push_back(models::Single(meshes::Poly({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}})));
+    return models;
+}
+
+} // namespace
+
 TEST(Converter, StraightforwardAndFastSearchesWriteTheSameText)
 {
     PinnedSaveInfo pinned;
@@ -226,6 +289,8 @@ TEST(Converter, StraightforwardAndFastSearchesWriteTheSameText)
     cases.push_back(models::FromPart(meshes::DiscFan(64, &rng)));
     cases.push_back(models::FromPart(meshes::TriangleSoup(300, rng)));
     cases.push_back(models::FromPart(meshes::Grid(12, true, rng)));
+    for (const PartsA_CTVK& odd : OddModels())
+        cases.push_back(odd);
     for (size_t c = 0; c < cases.size(); ++c) {
         PartsA_CTVK fastModel = cases[c], straightModel = cases[c];
         MaPatE fast = fastModel.Convert();
@@ -233,5 +298,30 @@ TEST(Converter, StraightforwardAndFastSearchesWriteTheSameText)
         MaPatE straight = straightModel.Convert();
         PartsA_CTVK::SetStraightforward(false);
         EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << c;
+        ExpectSameRecords(straight, fast, c);
     }
+}
+
+// With the face editing switches on, faces are read from their lines in
+// both forms (the switches close a ring).
+TEST(Converter, FaceEditingSwitchesActOnBothForms)
+{
+    PinnedSaveInfo pinned;
+    Env env(KAVO_ProfileName());
+    env.WriteInt(L"Debug\\MaPat", L"FaceEdit", 1);
+    env.WriteInt(L"Debug\\MaPat", L"FaceLastSet", 1);
+    ResetFaceEditSwitch();
+    PartsA_CTVK fastModel = models::OneCube(P3(0, 0, 0)), straightModel = fastModel;
+    MaPatE fast = fastModel.Convert();
+    PartsA_CTVK::SetStraightforward(true);
+    ResetFaceEditSwitch();
+    MaPatE straight = straightModel.Convert();
+    PartsA_CTVK::SetStraightforward(false);
+    env.WriteInt(L"Debug\\MaPat", L"FaceEdit", 0);
+    env.WriteInt(L"Debug\\MaPat", L"FaceLastSet", 0);
+    ResetFaceEditSwitch();
+    ASSERT_GT(fast.GetFaceCount(), 0);
+    EXPECT_EQ(5, fast.GetFace(0)->GetVertexCount());
+    EXPECT_EQ(models::TvkText(straight), models::TvkText(fast));
+    ExpectSameRecords(straight, fast, 0);
 }

@@ -407,7 +407,8 @@ struct VertexCase {
 
 bool SameOrBothNaN(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-VertexCase RandomVertices(std::mt19937& rng)
+// many: more points than a scan serves (the grid's road).
+VertexCase RandomVertices(std::mt19937& rng, bool many)
 {
     VertexCase c;
     const int n = 1 + int(rng() % 60);
@@ -420,7 +421,7 @@ VertexCase RandomVertices(std::mt19937& rng)
         v.refsSet = rng() % 9 != 0;
         c.verts.push_back(v);
     }
-    for (int k = int(rng() % 8); k > 0; --k)
+    for (int k = many ? 33 + int(rng() % 40) : int(rng() % 8); k > 0; --k)
         c.points.push_back(P3(coord(), coord(), rng() % 2 ? 0.0 : 1.0));
     c.refs = int(rng() % (n + 1));
     return c;
@@ -432,8 +433,8 @@ VertexCase RandomVertices(std::mt19937& rng)
 TEST(MaPatVertices, OrderMatchesTheScans)
 {
     std::mt19937 rng(9);
-    for (int round = 0; round < 300; ++round) {
-        VertexCase c = RandomVertices(rng);
+    for (int round = 0; round < 400; ++round) {
+        VertexCase c = RandomVertices(rng, round >= 300);
         MaPat pat;
         // Component 1 exists with type 1: its vertices are protected.
         pat.AddComp(MaComp(CString(L"1 'a' 0 0 0 0 ''")));

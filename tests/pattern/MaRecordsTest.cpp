@@ -322,6 +322,43 @@ TEST(MaRecords, LinesByBaseSaveVersion)
     }
 }
 
+// Face and edge lines at the ends of their fields: no corners, a corner
+// that reads as negative, the smallest and largest numbers.
+TEST(MaRecords, LinesOfExtremeFields)
+{
+    const struct {
+        int saveVersion;
+        std::vector<DWORD> corners;
+        int no, comp;
+        const wchar_t* line;
+    } faces[] = {
+        {20052000, {}, 3, -1, L"3 -1 0 \"\",-1"},
+        {19970920, {}, 3, -1, L"3 -1 0 "},
+        {20052000, {0xFFFFFFFEu, 0, 41}, -7, 2, L"-7 -1 0 \"-1 1 42\",2"},
+        {19970920, {0x7FFFFFFEu}, INT_MIN, 0, L"-2147483648 -1 0 2147483647"},
+    };
+    for (const auto& f : faces) {
+        PatSaveSettings s(f.saveVersion);
+        MaFace face(L"1 -1 0 \"1\",0");
+        CDWordArray corners;
+        for (DWORD c : f.corners)
+            corners.Add(c);
+        face.SetVertices(corners);
+        face.SetNo(f.no);
+        face.SetComp(f.comp);
+        face.MakeText();
+        EXPECT_EQ(CString(f.line), face.GetText()) << f.line;
+    }
+    MaEdge edge(L"1 1 2 0 -1 -1 -1 0");
+    edge.SetNo(INT_MAX);
+    edge.SetStart(-1);
+    edge.SetEnd(INT_MIN + 1);
+    edge.SetLeftFace(INT_MIN);
+    edge.SetSharp(-3);
+    edge.MakeText();
+    EXPECT_EQ(CString(L"2147483647 0 -2147483646 0 -2147483648 -1 -1 -3"), edge.GetText());
+}
+
 TEST(MaRecords, LinesOfTheOtherKinds)
 {
     const struct {
