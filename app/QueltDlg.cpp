@@ -1,11 +1,13 @@
 #include "app/QueltDlg.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "app/DropFiles.h"
 #include "app/FontOline.h"
 #include "app/OutlineSets.h"
 #include "app/PLFParts.h"
+#include "app/QueltIcon.h"
 #include "app/Thickness.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
@@ -13,6 +15,7 @@
 #include "meshio/EFK.h"
 #include "platform/Cursors.h"
 #include "platform/Messages.h"
+#include "platform/Monitors.h"
 #include "platform/PeerWindows.h"
 #include "platform/WindowChannel.h"
 #include "system/FVersion.h"
@@ -34,6 +37,18 @@ void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring
 {
     for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
+}
+
+// Whether the parts' OpenGL drawing shows anything of the model: it draws
+// 3D faces, lines and edges, not the outline faces of polyline models.
+bool DrawsInGL(const PartsA& model)
+{
+    return model.GetFaceCount() > 0 || model.GetLineCount() > 0 || model.GetEdgeCount() > 0;
+}
+
+double SteadyMilliseconds()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -111,7 +126,8 @@ template <typename Command> void CQueltDlg::RunAlone(Command command)
     m_running = false;
 }
 
-CQueltDlg::CQueltDlg(CWnd* parent) : CDialog(QueltDlgTemplate(), parent)
+CQueltDlg::CQueltDlg(CWnd* parent)
+    : CDialog(QueltDlgTemplate(), parent), m_hIcon(MakeQueltIcon()), m_paintClock(SteadyMilliseconds)
 {
     m_zoom.Attach(this, &m_map);
     m_eyeChg.SetWnd(this);
@@ -121,7 +137,7 @@ CQueltDlg::CQueltDlg(CWnd* parent) : CDialog(QueltDlgTemplate(), parent)
     m_zoom.AttachEye(this, &m_map, &m_eyeChg);
 }
 
-CQueltDlg::~CQueltDlg() = default;
+CQueltDlg::~CQueltDlg() { DestroyIcon(m_hIcon); }
 
 void CQueltDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -137,6 +153,8 @@ BOOL CQueltDlg::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowMessageHandler(GetSafeHwnd(), [this](const MSG& msg) { return OnWindowMessage(msg); });
     AppendSystemMenuItem(IDM_ABOUTBOX, L"ﾊﾞｰｼﾞｮﾝ情報(&A)...");
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
     // Other programs reach the dialog through its record and channel.
     RegisterPeerWindow(GetSafeHwnd());
     OpenWindowChannel(GetSafeHwnd());
@@ -223,6 +241,8 @@ LRESULT CQueltDlg::OnWindowMessage(const MSG& msg)
     case WM_SYSCOMMAND:
         OnSysCommand(UINT(msg.wParam), msg.lParam);
         return 1;
+    case WM_QUERYDRAGICON:
+        return LRESULT(reinterpret_cast<intptr_t>(OnQueryDragIcon()));
     case WM_COMMAND: {
         const int id = LOWORD(DWORD(msg.wParam));
         if (id >= 40000 && id <= 40020)
@@ -280,18 +300,38 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
 
 // ---- Painting ----
 
+HICON CQueltDlg::OnQueryDragIcon() { return m_hIcon; }
+
+void CQueltDlg::PaintIcon()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    const int x = (client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc.GetSafeHdc(), x, y, m_hIcon);
+}
+
 void CQueltDlg::OnPaint()
 {
-    if (IsIconic())
+    if (IsIconic()) {
+        PaintIcon();
+        return;
+    }
+    const CRect view = ViewRect();
+    const bool hasModel = m_model.GetCount() > 0;
+    if (hasModel && m_eyeChg.IsTurning() && m_lastPaintMs > kSlowPaintMs && DrawsInGL(m_model) && DrawModelGL(view))
         return;
     CPaintDC dc(&m_view);
-    const CRect view = ViewRect();
     // The view draws in the dialog's client coordinates, as the mouse tools see them.
     dc.SetViewportOrg(-view.left, -view.top);
-    if (m_model.GetCount() > 0)
-        DrawModel(dc, view);
-    else
+    if (!hasModel) {
         DrawPrompt(dc, view);
+        return;
+    }
+    const double start = m_paintClock();
+    DrawModel(dc, view);
+    m_lastPaintMs = m_paintClock() - start;
 }
 
 EyeM CQueltDlg::CurrentEye()
@@ -303,7 +343,7 @@ EyeM CQueltDlg::CurrentEye()
     return projection;
 }
 
-void CQueltDlg::DrawModel(CDC& dc, const CRect& view)
+void CQueltDlg::FitView(const CRect& view)
 {
     if (m_eyeChg.TakeChanged())
         m_zoom.Reset();
@@ -315,8 +355,22 @@ void CQueltDlg::DrawModel(CDC& dc, const CRect& view)
         projection.ProjectBox(extent.min, extent.max, box);
         m_map.SetRects(view.left, view.bottom, view.right, view.top, box.minX, box.minY, box.maxX, box.maxY);
     }
+}
+
+void CQueltDlg::DrawModel(CDC& dc, const CRect& view)
+{
+    FitView(view);
     dc.IntersectClipRect(view.left, view.top, view.right, view.bottom);
     m_model.MakeDisplayData(&dc, CurrentEye(), m_map);
+}
+
+bool CQueltDlg::DrawModelGL(const CRect& view)
+{
+    FitView(view);
+    if (!m_turnGL.Draw(&m_view, m_model, m_generation, CurrentEye(), m_map, view))
+        return false;
+    ++m_glFrames;
+    return true;
 }
 
 void CQueltDlg::DrawPrompt(CDC& dc, const CRect&)
@@ -341,6 +395,9 @@ BOOL CQueltDlg::RefreshModel()
     if (single && SizeOf(BoundsOfOutlineSets(copy)).z == 0)
         copy = OrientOutlineSetsCCW(copy);
     static_cast<PartsA_C3D&>(m_model) = OutlineSetsToPartsA(copy);
+    // A new model: its paints are timed afresh and its OpenGL drawing redone.
+    ++m_generation;
+    m_lastPaintMs = 0;
     m_model.SetUnit(PartsA_C3M::kNoUnit);
     m_model.SetName(m_name.c_str());
     const P3 size = SizeOf(m_model.GetExtent());

@@ -5,11 +5,13 @@
 // box opened from it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/Convert3D.h"
 #include "app/PLF.h"
+#include "app/TurnFramesGL.h"
 #include "conversion/PartsA_C3D.h"
 #include "geometry/Map2D.h"
 #include "platform/Dialog.h"
@@ -24,6 +26,9 @@ constexpr int IDC_QUELT_ROTATE = 1005;
 constexpr int IDC_QUELT_TEXT = 1009;
 // The system-menu id of the about box.
 constexpr UINT IDM_ABOUTBOX = 16;
+// A model whose last CDC paint took longer (milliseconds) turns through
+// OpenGL frames.
+constexpr double kSlowPaintMs = 50;
 
 // Dialog 102 "TVK として出力" and dialog 100 "ﾊﾞｰｼﾞｮﾝ情報".
 DialogTemplate QueltDlgTemplate();
@@ -42,7 +47,16 @@ public:
     // (empty) model and restores the saved position. TRUE.
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, int code) override;
+    // Minimised: the icon centred in the client area. Otherwise the model
+    // (or, without one, the prompt) in the view through the view's DC in
+    // the dialog's client coordinates, the paint timed by the paint clock.
+    // While the eye turns by a left drag and the last timed paint of this
+    // model took longer than kSlowPaintMs, the frame is drawn through
+    // OpenGL instead, with the same eye, colours and mapping (not for a
+    // model of outline faces only, which the OpenGL drawing leaves out).
     void OnPaint() override;
+    // The dialog icon.
+    HICON OnQueryDragIcon();
     void OnSize(UINT type, int cx, int cy) override;
     // Saves the dialog position under "CQueltDlg".
     void OnDestroy() override;
@@ -83,6 +97,14 @@ public:
     // The view's rectangle in the dialog's client coordinates.
     CRect ViewRect() const;
 
+    // The clock (milliseconds) the view's paints are timed by; tests stand
+    // in their own.
+    void SetPaintClock(std::function<double()> clock) { m_paintClock = std::move(clock); }
+    // How long the last CDC paint of the current model took; 0 before one.
+    double LastPaintMs() const { return m_lastPaintMs; }
+    // The frames drawn through OpenGL so far.
+    int GLFrameCount() const { return m_glFrames; }
+
     CWnd m_rotate;
     CWnd m_toTVK;
     CWnd m_thickness;
@@ -94,6 +116,7 @@ public:
     PLF_Sets m_plf;
     PartsA_C3M m_model;
     std::wstring m_name;
+    HICON m_hIcon = nullptr;
 
 private:
     // True while a drop or a command runs: no second one runs inside it.
@@ -104,11 +127,23 @@ private:
     virtual INT_PTR RunTextInput(PLF_Sets& outlines, std::wstring& face, std::wstring& text);
     // An eye of the current view, its matrix built.
     EyeM CurrentEye();
+    // Refits the mapping to the model as the eye sees it unless zoomed.
+    void FitView(const CRect& view);
     void DrawModel(CDC& dc, const CRect& view);
+    // One OpenGL frame of the turn; false when OpenGL cannot draw.
+    bool DrawModelGL(const CRect& view);
+    void PaintIcon();
     void DrawPrompt(CDC& dc, const CRect& view);
     void UpdateButtons();
     void AddOtherOrientationPart(const PLF_Sets& sets);
     LRESULT RouteMouse(const MSG& msg, bool eyeFirst);
+
+    std::function<double()> m_paintClock;
+    double m_lastPaintMs = 0;
+    // Bumped whenever the model is rebuilt.
+    unsigned m_generation = 1;
+    int m_glFrames = 0;
+    TurnFramesGL m_turnGL;
 };
 
 class CAboutDlg : public CDialog {

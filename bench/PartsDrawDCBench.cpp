@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bench/PartsGrid.h"
 #include "bench/RatioReporter.h"
 #include "draw2d/MemoryDC.h"
 #include "geometry/Eye.h"
@@ -14,29 +15,10 @@
 
 namespace {
 
-// A height field of squares, two triangles each, 200 squares a row.
-Parts1 Grid(int triangles)
-{
-    Parts mesh;
-    const int columns = 200;
-    auto at = [](int i, int j) { return P3{double(i), double(j), ((i * 7 + j * 3) % 5) * 0.25}; };
-    for (int t = 0; t < triangles; t += 2) {
-        const int x = (t / 2) % columns, y = (t / 2) / columns;
-        P3A first(3), second(3);
-        for (const P3& p : {at(x, y), at(x + 1, y), at(x + 1, y + 1)})
-            first.Add(p);
-        for (const P3& p : {at(x, y), at(x + 1, y + 1), at(x, y + 1)})
-            second.Add(p);
-        mesh.AddFace(first, 1);
-        mesh.AddFace(second, 1);
-    }
-    return Parts1(mesh, 0x202020, 0, L"grid");
-}
-
 void BM_DrawDC(benchmark::State& state)
 {
     const int triangles = int(state.range(0));
-    Parts1 part = Grid(triangles);
+    Parts1 part = GridPart(triangles);
     const double rows = triangles / 400.0;
     const EyeM eye = EyeM::EyeM_Pos(P3{300, -2 * rows, 150}, 'P', P3{100, rows / 2, 0});
     // The window is the mesh's corners as the eye sees them.

@@ -24,6 +24,7 @@
 #include "platform/Gdi.h"
 #include "platform/GdiObjects.h"
 
+class ClientPicture;
 class DCRecorder;
 class CWnd;
 
@@ -340,6 +341,7 @@ public:
 
 private:
     CWnd* m_wnd;
+    std::unique_ptr<ClientPicture> m_picture;
 };
 
 // The pixels client DCs have asked their windows to repaint since the

@@ -46,6 +46,10 @@ std::vector<std::unique_ptr<CDC>>& ScreenDCs()
     return *dcs;
 }
 
+} // namespace
+
+namespace {
+
 // A window's backing picture: client DCs draw on it, and the window shows
 // it under its own painting. Lives as a child object of the widget.
 class BackingPicture : public QObject {
@@ -99,6 +103,51 @@ private:
 };
 
 } // namespace
+
+QImage* BackingPictureOf(QWidget* w) { return BackingPicture::Of(w)->Picture(); }
+
+void MarkRepaintPending(QWidget* w)
+{
+    if (!w)
+        return;
+    w->setProperty(kRepaintPending, true);
+    for (QObject* child : w->children())
+        if (child->isWidgetType())
+            child->setProperty(kRepaintPending, true);
+}
+
+ClientPicture::ClientPicture(QWidget* w) : m_widget(w), m_owner(w)
+{
+    if (!w || !w->property(kSharesParentPicture).toBool() || !w->parentWidget())
+        return;
+    m_owner = w->parentWidget();
+    QImage* whole = BackingPictureOf(m_owner);
+    // The part of the parent's pixels under the widget, as an image of its own.
+    const QRect under = QRect(w->pos(), w->size()).intersected(whole->rect());
+    if (under.isEmpty()) {
+        m_view = new QImage(1, 1, whole->format());
+        return;
+    }
+    m_x = under.x();
+    m_y = under.y();
+    uchar* first = whole->bits() + qsizetype(m_y) * whole->bytesPerLine() + qsizetype(m_x) * 4;
+    m_view = new QImage(first, under.width(), under.height(), whole->bytesPerLine(), whole->format());
+}
+
+ClientPicture::~ClientPicture() { delete m_view; }
+
+QImage* ClientPicture::Image()
+{
+    if (m_view)
+        return m_view;
+    return m_widget ? BackingPictureOf(m_widget) : nullptr;
+}
+
+void ClientPicture::Update(const QRegion& touched)
+{
+    if (m_owner)
+        BackingPicture::Of(m_owner)->Update(touched.translated(m_x, m_y));
+}
 
 HDC GetDC(HWND hwnd)
 {
@@ -171,17 +220,17 @@ CClientDC::CClientDC(CWnd* wnd) : m_wnd(wnd)
     QWidget* w = wnd ? WidgetFromHandle(wnd->m_hWnd) : nullptr;
     if (!w)
         return;
-    BackingPicture* backing = BackingPicture::Of(w);
-    AttachPaintDevice(*this, backing->Picture(), int(GetDpiForWindow(wnd->m_hWnd)));
+    m_picture = std::make_unique<ClientPicture>(w);
+    AttachPaintDevice(*this, m_picture->Image(), int(GetDpiForWindow(wnd->m_hWnd)));
 }
 
 CClientDC::~CClientDC()
 {
-    QWidget* w = m_wnd ? WidgetFromHandle(m_wnd->m_hWnd) : nullptr;
     const QRegion touched = TakeTouchedRegion(*this);
     DetachPaintDevice(*this);
-    if (w) {
-        BackingPicture::Of(w)->Update(touched);
+    // The window may have gone while the DC lived.
+    if (m_picture && m_wnd && WidgetFromHandle(m_wnd->m_hWnd)) {
+        m_picture->Update(touched);
         for (const QRect& r : touched)
             g_updatedPixels += uint64_t(r.width()) * uint64_t(r.height());
     }

@@ -33,7 +33,11 @@ constexpr const char* kCurSelProperty = "quelt_cursel";
 
 int MulDivRound(int v, int num, int den) { return int(std::lround(double(v) * num / den)); }
 
-// The frame's widget: the owning dialog paints into it through CPaintDC.
+// The frame's widget (the dialog's view): it has no picture of its own but
+// shows the dialog's picture under it, so that what the dialog's client DC
+// draws there shows over the view. The owning dialog paints the view through
+// CPaintDC when the window was invalidated, not when the picture only
+// changed under it.
 class ViewFrame : public QFrame {
 public:
     ViewFrame(QWidget* parent, CDialog* dialog) : QFrame(parent), m_dialog(dialog)
@@ -43,27 +47,40 @@ public:
         QPalette p = palette();
         p.setColor(QPalette::WindowText, Qt::black);
         setPalette(p);
+        setProperty(kSharesParentPicture, true);
+        setProperty(kRepaintPending, true);
     }
-    void SetPicture(const QImage& picture) { m_picture = picture; }
     bool Painting() const { return m_painting; }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        m_painting = true;
-        if (m_dialog)
+        if (m_dialog && property(kRepaintPending).toBool()) {
+            setProperty(kRepaintPending, false);
+            m_painting = true;
             m_dialog->OnPaint();
-        m_painting = false;
-        if (!m_picture.isNull()) {
-            QPainter painter(this);
-            painter.drawImage(0, 0, m_picture);
+            m_painting = false;
         }
+        const QImage* picture = BackingPictureOf(parentWidget());
+        QPainter painter(this);
+        for (const QRect& r : event->region())
+            painter.drawImage(r, *picture, r.translated(pos()));
+        painter.end();
         QFrame::paintEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        setProperty(kRepaintPending, true);
+        QFrame::resizeEvent(event);
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        setProperty(kRepaintPending, true);
+        QFrame::showEvent(event);
     }
 
 private:
     CDialog* m_dialog;
-    QImage m_picture;
     bool m_painting = false;
 };
 
@@ -424,25 +441,31 @@ void CDialog::EndDialog(int result)
 
 struct CPaintDC::Impl {
     QPointer<QWidget> widget;
-    QImage picture;
+    std::unique_ptr<ClientPicture> picture;
 };
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_impl(std::make_unique<Impl>())
 {
     QWidget* w = wnd ? WidgetFromHandle(wnd->GetSafeHwnd()) : nullptr;
     m_impl->widget = w;
-    m_impl->picture = QImage(w ? std::max(1, w->width()) : 1, w ? std::max(1, w->height()) : 1,
-                             QImage::Format_ARGB32_Premultiplied);
-    m_impl->picture.fill(Qt::white);
-    AttachPaintDevice(*this, &m_impl->picture, w ? int(GetDpiForWindow(wnd->GetSafeHwnd())) : 96);
+    if (!w) {
+        AttachPaintDevice(*this, nullptr);
+        return;
+    }
+    m_impl->picture = std::make_unique<ClientPicture>(w);
+    QImage* picture = m_impl->picture->Image();
+    // The background is erased before the window paints.
+    picture->fill(Qt::white);
+    AttachPaintDevice(*this, picture, int(GetDpiForWindow(wnd->GetSafeHwnd())));
 }
 
 CPaintDC::~CPaintDC()
 {
     DetachPaintDevice(*this);
-    if (auto* frame = dynamic_cast<ViewFrame*>(m_impl->widget.data())) {
-        frame->SetPicture(m_impl->picture);
-        if (!frame->Painting())
-            frame->update();
-    }
+    if (!m_impl->widget || !m_impl->picture)
+        return;
+    // Inside the view's own paint the new pixels show at once.
+    auto* frame = dynamic_cast<ViewFrame*>(m_impl->widget.data());
+    if (!frame || !frame->Painting())
+        m_impl->picture->Update(QRegion(m_impl->picture->Image()->rect()));
 }

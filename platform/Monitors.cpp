@@ -73,6 +73,8 @@ int GetSystemMetrics(int index)
     case SM_CXBORDER:
     case SM_CYBORDER: return 1;
     case SM_CXEDGE: return 2;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
     case SM_CXVSCROLL:
         if (QApplication::instance())
             return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);

@@ -11,6 +11,8 @@
 using HMONITOR = struct HMONITOR__*;
 
 constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
 constexpr int SM_CXBORDER = 5;
 constexpr int SM_CYBORDER = 6;
 constexpr int SM_CXEDGE = 45;
@@ -54,7 +56,7 @@ public:
 void SetMonitorService(MonitorService* service);
 
 // SM_CMONITORS: the number of monitors (0 without a screen); SM_CXBORDER and
-// SM_CYBORDER 1, SM_CXEDGE 2; SM_CXVSCROLL the width of a vertical scroll
+// SM_CYBORDER 1, SM_CXEDGE 2; SM_CXICON and SM_CYICON 32; SM_CXVSCROLL the width of a vertical scroll
 // bar. 0 for other indices.
 int GetSystemMetrics(int index);
 // SPI_GETWORKAREA: the primary monitor's work area into param (a RECT*);

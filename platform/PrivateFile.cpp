@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/PrivateFileIo.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
 
 namespace {
@@ -37,6 +38,25 @@ bool CreatePrivateFolders(const std::wstring& folder)
             break;
     }
     return IsFolder(sys) || Fail(ENOTDIR);
+}
+
+std::wstring WritePrivateTempFile(const std::wstring& prefix, const std::string& bytes)
+{
+    const std::wstring folder = GetTempPathW();
+    if (folder.empty())
+        return Fail(EACCES), std::wstring();
+    std::string name = ToSysPath(folder + prefix) + "XXXXXX";
+    // mkstemp makes the file 0600 with O_EXCL.
+    const int fd = mkstemp(name.data());
+    if (fd < 0)
+        return Fail(errno), std::wstring();
+    const bool written = private_file::WriteAll(fd, bytes.data(), bytes.size());
+    const int err = errno;
+    if (close(fd) != 0 || !written) {
+        unlink(name.c_str());
+        return Fail(written ? EIO : err), std::wstring();
+    }
+    return FromSysPath(name);
 }
 
 PrivateAppendFile::~PrivateAppendFile()

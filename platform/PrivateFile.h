@@ -13,6 +13,12 @@
 // the folder exists afterwards.
 bool CreatePrivateFolders(const std::wstring& folder);
 
+// Writes the bytes to a new file of its own (mode 0600, made with a fresh
+// random name, never an existing one) in the user's private temporary
+// folder, the name beginning with the prefix. The file's path, or empty
+// with the last error set when no file could be written (none is left).
+std::wstring WritePrivateTempFile(const std::wstring& prefix, const std::string& bytes);
+
 class PrivateAppendFile {
 public:
     PrivateAppendFile() = default;

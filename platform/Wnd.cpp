@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
+#include <QIcon>
+#include <QPixmap>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 
 #include "platform/CDC.h"
 #include "platform/CDCTarget.h"
+#include "platform/IconData.h"
 #include "platform/Monitors.h"
 #include "platform/PeerWindowTable.h"
 #include "platform/PeerWindows.h"
@@ -278,8 +281,10 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     } else {
         w->setGeometry(x, y, std::max(0, width), std::max(0, height));
     }
-    if (repaint)
+    if (repaint) {
+        MarkRepaintPending(w);
         w->update();
+    }
 }
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint)
@@ -401,10 +406,40 @@ CString CWnd::GetWindowText() const
     return w ? CString(FromQ(w->windowTitle())) : CString();
 }
 
+namespace {
+
+const char* IconProperty(BOOL big) { return big ? "quelt_icon_big" : "quelt_icon_small"; }
+
+} // namespace
+
+HICON CWnd::SetIcon(HICON icon, BOOL big)
+{
+    QWidget* w = WidgetOf(this);
+    if (!w)
+        return nullptr;
+    HICON before = GetIcon(big);
+    w->setProperty(IconProperty(big), QVariant::fromValue(quintptr(icon)));
+    // The window shows both sizes the program gave it.
+    QIcon shown;
+    for (BOOL size : {TRUE, FALSE})
+        if (HICON each = GetIcon(size))
+            shown.addPixmap(QPixmap::fromImage(each->image));
+    w->setWindowIcon(shown);
+    return before;
+}
+
+HICON CWnd::GetIcon(BOOL big) const
+{
+    QWidget* w = WidgetOf(this);
+    return w ? reinterpret_cast<HICON>(w->property(IconProperty(big)).value<quintptr>()) : nullptr;
+}
+
 void CWnd::Invalidate(BOOL)
 {
-    if (QWidget* w = WidgetOf(this))
+    if (QWidget* w = WidgetOf(this)) {
+        MarkRepaintPending(w);
         w->update();
+    }
 }
 
 BOOL CWnd::InvalidateRect(const RECT* rect, BOOL)
@@ -412,6 +447,7 @@ BOOL CWnd::InvalidateRect(const RECT* rect, BOOL)
     QWidget* w = WidgetOf(this);
     if (!w)
         return FALSE;
+    MarkRepaintPending(w);
     if (rect)
         w->update(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     else

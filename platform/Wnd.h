@@ -27,6 +27,8 @@ constexpr UINT WPF_RESTORETOMAXIMIZED = 0x2;
 
 class CDC;
 class CFont;
+struct IconImage;
+using HICON = IconImage*;
 
 struct WINDOWPLACEMENT {
     UINT length = sizeof(WINDOWPLACEMENT);
@@ -103,6 +105,12 @@ public:
     BOOL IsWindowEnabled() const;
     virtual void SetWindowText(const wchar_t* text);
     virtual CString GetWindowText() const;
+    // Shows the icon as the window's big (TRUE) or small icon; the icon
+    // stays the caller's and must outlive the window's use of it. The icon
+    // set before for that size, null at first or without a window.
+    HICON SetIcon(HICON icon, BOOL big);
+    // The icon set for that size, else null.
+    HICON GetIcon(BOOL big) const;
     void Invalidate(BOOL erase = TRUE);
     // The whole client area when rect is null; TRUE with a window.
     BOOL InvalidateRect(const RECT* rect, BOOL erase = TRUE);

@@ -3,12 +3,16 @@
 
 #include "platform/Beep.h"
 #include "platform/CommandLine.h"
+#include "platform/FileApi.h"
 #include "platform/GuiApp.h"
 #include "platform/MessageBox.h"
+#include "platform/PrivateFile.h"
 #include "platform/Process.h"
 #include "platform/ShellExecute.h"
 #include "platform/SpecialFolders.h"
+#include "platform/SysPath.h"
 #include "platform/SzView.h"
+#include "platform/Utf8.h"
 #include "productdata/EnvKAVO.h"
 #include "system/ExtProgram.h"
 #include "system/Files.h"
@@ -398,6 +402,26 @@ ShellExec& LessMsgBoxShell()
     return shell;
 }
 
+namespace {
+
+// Reports can hold file data: the helper gets the name of a private file
+// with the text, never the text on its command line. It removes the file
+// once read; a helper that did not start leaves it to us.
+bool ShowThroughHelper(const std::wstring& text)
+{
+    const std::wstring file = WritePrivateTempFile(kLessMsgBoxFilePrefix, WideToUtf8(text));
+    if (file.empty())
+        return false;
+    ShellExec& shell = LessMsgBoxShell();
+    shell.SetParam(Utf8ToWide(ToSysPath(file)).c_str());
+    if (shell.Execute())
+        return true;
+    DeleteFileW(file.c_str());
+    return false;
+}
+
+} // namespace
+
 LessMsgBox::LessMsgBox(const wchar_t* text)
 {
     SetText(text);
@@ -437,9 +461,7 @@ int LessMsgBox::Show(const wchar_t* text)
         if (CopyTextToClipboard(whole.c_str()))
             shown += L"\r\n全ての情報はクリップボードにコピーしました\r\n";
     }
-    ShellExec& shell = LessMsgBoxShell();
-    shell.SetParam(shown.c_str());
-    if (shell.Execute())
+    if (ShowThroughHelper(shown))
         return 1;
     LogMessageBox(shown.c_str(), MB_OK);
     return 1;

@@ -131,6 +131,11 @@ bool CopyTextToClipboard(const wchar_t* text);
 // the clipboard.
 constexpr size_t kLessMsgBoxMax = 10000;
 
+// The start of the names of the private files that carry the texts to the
+// helper (in the user's private temporary folder); the helper removes such
+// a file once read.
+constexpr const wchar_t* kLessMsgBoxFilePrefix = L"msgbox-";
+
 // The process-wide request of the message-box helper.
 ShellExec& LessMsgBoxShell();
 

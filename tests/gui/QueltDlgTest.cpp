@@ -1,8 +1,9 @@
 // The main dialog on the offscreen platform: the prompt state, the shape
 // commands (typed text, thickness, rotation) with the eye and the buttons
 // they leave, the thickness button only where it acts, the extra part of
-// outlines that turn both ways, the about box from the system command, and
-// the position kept between runs.
+// outlines that turn both ways, the about box from the system command, the
+// position kept between runs, the one picture of dialog and view, the icon,
+// and the turn of slow models through OpenGL frames.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,8 +15,10 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <cstdlib>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 
 #include "app/CompanionWindow.h"
 #include "app/OutputNames.h"
@@ -26,7 +29,9 @@
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "tests/common/PeerSocket.h"
+#include "platform/CDC.h"
 #include "platform/GuiApp.h"
+#include "platform/IconData.h"
 #include "platform/Messages.h"
 #include "platform/QtWnd.h"
 #include "platform/SysPath.h"
@@ -549,3 +554,168 @@ TEST(ScaledPattern, OutlineFacesBecomeLines)
 }
 
 } // namespace
+
+// ---- The view's picture, the icon and the turn through OpenGL ----
+
+namespace {
+
+// A unit cube as six outlines.
+PLF_Sets CubeOutlines()
+{
+    return {{Loop({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}), Loop({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}),
+             Loop({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}), Loop({{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}),
+             Loop({{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}), Loop({{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}})}};
+}
+
+QImage ViewPicture(CQueltDlg& d) { return WidgetFromHandle(d.m_view.GetSafeHwnd())->grab().toImage(); }
+
+QImage* DialogPicture(CQueltDlg& d) { return BackingPictureOf(WidgetFromHandle(d.GetSafeHwnd())); }
+
+// The box of the pixels that are not white, inside the frame's border.
+QRect Drawn(const QImage& picture)
+{
+    QRect box;
+    for (int y = 2; y < picture.height() - 2; ++y)
+        for (int x = 2; x < picture.width() - 2; ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+void ExpectNear(const QRect& a, const QRect& b, int pixels)
+{
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_LE(std::abs(a.left() - b.left()), pixels) << a.left() << " " << b.left();
+    EXPECT_LE(std::abs(a.right() - b.right()), pixels) << a.right() << " " << b.right();
+    EXPECT_LE(std::abs(a.top() - b.top()), pixels) << a.top() << " " << b.top();
+    EXPECT_LE(std::abs(a.bottom() - b.bottom()), pixels) << a.bottom() << " " << b.bottom();
+}
+
+// A left-button message at the client point, as the layer builds it.
+void Press(CQueltDlg& d, UINT message, CPoint at)
+{
+    MSG msg;
+    msg.hwnd = d.GetSafeHwnd();
+    msg.message = message;
+    msg.wParam = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+    msg.lParam = MAKELPARAM(WORD(at.x), WORD(at.y));
+    POINT screen = at;
+    d.ClientToScreen(&screen);
+    msg.pt = screen;
+    d.OnWindowMessage(msg);
+}
+
+class IconicDlg : public CQueltDlg {
+public:
+    BOOL IsIconic() const override { return TRUE; }
+};
+
+} // namespace
+
+TEST_F(QueltDlgTest, DialogDrawingShowsOverTheViewUntilTheViewIsPainted)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        int clockCalls = 0;
+        d.SetPaintClock([&clockCalls] { return double(++clockCalls); });
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        ViewPicture(d);
+        const int painted = clockCalls;
+        ASSERT_GT(painted, 0);
+        // A band on the dialog over the view, as the mouse tools draw it.
+        const CRect view = d.ViewRect();
+        {
+            CClientDC dc(&d);
+            const CRect band(view.left + 5, view.top + 5, view.left + 15, view.top + 15);
+            dc.FillSolidRect(&band, RGB(255, 0, 0));
+        }
+        EXPECT_EQ(ViewPicture(d).pixel(10, 10), qRgb(255, 0, 0));
+        // Showing it did not paint the model again.
+        EXPECT_EQ(clockCalls, painted);
+        // The view's own DC draws into the same picture at the view's place.
+        {
+            CClientDC dc(&d.m_view);
+            const CRect spot(20, 20, 24, 24);
+            dc.FillSolidRect(&spot, RGB(0, 0, 255));
+        }
+        EXPECT_EQ(DialogPicture(d)->pixel(view.left + 21, view.top + 21), qRgb(0, 0, 255));
+        // An invalidated dialog paints its view again over the band.
+        d.Invalidate();
+        EXPECT_NE(ViewPicture(d).pixel(10, 10), qRgb(255, 0, 0));
+        EXPECT_GT(clockCalls, painted);
+    });
+}
+
+TEST_F(QueltDlgTest, IconForTheWindowForDraggingAndWhenMinimised)
+{
+    IconicDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        ASSERT_NE(d.m_hIcon, nullptr);
+        EXPECT_EQ(d.GetIcon(TRUE), d.m_hIcon);
+        EXPECT_EQ(d.GetIcon(FALSE), d.m_hIcon);
+        EXPECT_FALSE(WidgetFromHandle(d.GetSafeHwnd())->windowIcon().isNull());
+        MSG query;
+        query.message = WM_QUERYDRAGICON;
+        EXPECT_EQ(d.OnWindowMessage(query), LRESULT(reinterpret_cast<intptr_t>(d.m_hIcon)));
+
+        d.OnPaint();
+        CRect client;
+        d.GetClientRect(&client);
+        const int x = (client.Width() - 32 + 1) / 2, y = (client.Height() - 32 + 1) / 2;
+        const QImage& icon = d.m_hIcon->image;
+        const QImage* picture = DialogPicture(d);
+        // The icon's opaque pixels centred on the erased client area.
+        int opaque = 0, shown = 0;
+        for (int iy = 0; iy < 32; ++iy)
+            for (int ix = 0; ix < 32; ++ix)
+                if (qAlpha(icon.pixel(ix, iy)) >= 128) {
+                    ++opaque;
+                    shown += picture->pixel(x + ix, y + iy) == (icon.pixel(ix, iy) | 0xFF000000u);
+                }
+        EXPECT_GT(opaque, 200);
+        EXPECT_EQ(shown, opaque);
+        EXPECT_EQ(picture->pixel(x - 1, y - 1), qRgb(255, 255, 255));
+    });
+}
+
+TEST_F(QueltDropTest, SlowModelsTurnThroughOpenGLFramesThatMeetThePaintedOnes)
+{
+    struct Case {
+        bool mesh;     // the cube as a mesh (3D faces and edges), else as outlines
+        double ms;     // one paint the CDC way
+        int glFrames;  // frames of the turn drawn through OpenGL
+    };
+    for (const Case& c : {Case{true, 60, 2}, Case{true, 10, 0}, Case{false, 60, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.mesh << " " << c.ms);
+        CQueltDlg dlg;
+        Run(dlg, [&](CQueltDlg& d) {
+            double now = 0;
+            d.SetPaintClock([&now, &c] { return std::exchange(now, now + c.ms); });
+            if (c.mesh) {
+                ASSERT_TRUE(d.OpenFile(m_cube));
+            } else {
+                d.m_plf = CubeOutlines();
+                d.RefreshModel();
+            }
+            const QRect rest = Drawn(ViewPicture(d));
+            EXPECT_EQ(d.LastPaintMs(), c.ms);
+            const CPoint at = d.ViewRect().CenterPoint();
+            Press(d, WM_LBUTTONDOWN, at);
+            ASSERT_TRUE(d.m_eyeChg.IsTurning());
+            // No turn yet: the frame shows the model where the painted one did.
+            Press(d, WM_MOUSEMOVE, at);
+            const QRect still = Drawn(ViewPicture(d));
+            Press(d, WM_MOUSEMOVE, at + CPoint(60, 30));
+            const QRect turned = Drawn(ViewPicture(d));
+            EXPECT_EQ(d.GLFrameCount(), c.glFrames);
+            // The release paints the CDC way, with the frame's eye.
+            Press(d, WM_LBUTTONUP, at + CPoint(60, 30));
+            const QRect released = Drawn(ViewPicture(d));
+            EXPECT_EQ(d.GLFrameCount(), c.glFrames);
+            ExpectNear(still, rest, 2);
+            ExpectNear(turned, released, 2);
+            EXPECT_NE(turned, rest);
+        });
+    }
+}

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/Beep.h"
+#include "platform/PrivateFile.h"
+#include "platform/Process.h"
+#include "platform/SysPath.h"
 #include "platform/SpecialFolders.h"
 #include "platform/Utf8.h"
 #include "productdata/EnvKAVO.h"
@@ -9,6 +13,7 @@
 #include "system/SettingsLocations.h"
 #include "system/ShellExec.h"
 #include "tests/common/FakePrograms.h"
+#include "tests/common/Scratch.h"
 #include "tests/system/SettingsFixture.h"
 
 namespace {
@@ -244,11 +249,49 @@ TEST_F(ShellExecTest, LessMsgBoxWithoutMainWindowLogs)
     EXPECT_NE(std::wstring::npos, ReadLog().find(L"some\tlines"));
 }
 
-TEST(MsgBoxProgram, ShowsItsTextUntilClosed)
+TEST(MsgBoxProgram, TakesItsTextFileAndShowsItUntilClosed)
 {
+    ScratchFolder temp;
+    EnvOverride tmpdir("TMPDIR", temp.Path());
+    const std::wstring file = WritePrivateTempFile(L"msgbox-", "line 1\r\nline 2");
+    ASSERT_FALSE(file.empty());
     ChildProcess box;
-    ASSERT_TRUE(box.Start(FromSysPath(QUELT_TEST_BIN_DIR "/MsgBox"), {L"line 1\r\nline 2"},
+    ASSERT_TRUE(box.Start(FromSysPath(QUELT_TEST_BIN_DIR "/MsgBox"), {Utf8ToWide(ToSysPath(file))},
                           {L"QT_QPA_PLATFORM=offscreen"}));
-    EXPECT_FALSE(box.Wait(1500));
+    // Read and removed while the box stays up.
+    for (int i = 0; i < 100 && SysFileExists(ToSysPath(file)); ++i)
+        RunSh("sleep 0.05");
+    EXPECT_FALSE(SysFileExists(ToSysPath(file)));
+    EXPECT_FALSE(box.Wait(1000));
     box.Terminate(2000);
+
+    // Any other file it shows but leaves alone.
+    const std::string other = temp.Path() + "/msgbox-notes.txt";
+    WriteSysFile(other, "notes");
+    ChildProcess viewer;
+    ASSERT_TRUE(viewer.Start(FromSysPath(QUELT_TEST_BIN_DIR "/MsgBox"), {Utf8ToWide(other)},
+                             {L"QT_QPA_PLATFORM=offscreen"}));
+    EXPECT_FALSE(viewer.Wait(1500));
+    viewer.Terminate(2000);
+    EXPECT_EQ("notes", ReadSysFile(other));
+}
+
+TEST(PrivateTempFile, NewFileOfTheUserOnly)
+{
+    ScratchFolder temp;
+    EnvOverride tmpdir("TMPDIR", temp.Path());
+    const std::wstring a = WritePrivateTempFile(L"msgbox-", "text");
+    const std::wstring b = WritePrivateTempFile(L"msgbox-", "");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ("text", ReadSysFile(ToSysPath(a)));
+    EXPECT_EQ("", ReadSysFile(ToSysPath(b)));
+    for (const std::wstring& f : {a, b}) {
+        struct stat st {};
+        ASSERT_EQ(0, lstat(ToSysPath(f).c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(0u, ToSysPath(f).find(temp.Path() + "/quelt-"));
+    }
 }

@@ -1,0 +1,10 @@
+// The program's icon (resource 128), drawn by the program itself.
+#pragma once
+
+#include "platform/Icons.h"
+
+constexpr UINT IDR_MAINFRAME = 128;
+
+// A new 32 x 32 icon: a grey stone with a rounded top on a dark base,
+// transparent around them. Freed by DestroyIcon.
+HICON MakeQueltIcon();

@@ -1,0 +1,148 @@
+// From a dropped model file to the painted view, stage by stage, for a
+// 200k-triangle OBJ and a 1M-facet binary STL made here: the mesh read, the
+// normals and polygon sets, the title image, the face pipeline (parts,
+// joined faces, edges) and the first paint of the view at 1280 x 800; then
+// the whole Convert3D::Read in the same run, and the share of the 10 s
+// budget at 1M facets.
+//   bench_DropToPaintBench [scale in percent of the two sizes]
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/Convert3D.h"
+#include "bench/Stopwatch.h"
+#include "conversion/EdgeModes.h"
+#include "conversion/FacePipeline.h"
+#include "draw2d/MemoryDC.h"
+#include "geometry/Eye.h"
+#include "geometry/Map2D.h"
+#include "meshio/CalcNormal.h"
+#include "meshio/MeshImport.h"
+#include "platform/File.h"
+#include "platform/GuiApp.h"
+#include "platform/SysPath.h"
+#include "system/AppContext.h"
+
+namespace {
+
+// A wavy sheet's height at (x, y).
+double Height(int x, int y) { return 3 * std::sin(x * 0.05) * std::cos(y * 0.07); }
+
+void WriteAll(const std::wstring& path, const std::string& bytes)
+{
+    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    file.Write(bytes.data(), UINT(bytes.size()));
+    file.Close();
+}
+
+// An OBJ sheet of about n triangles, 500 squares a row.
+void WriteObj(const std::wstring& path, int n)
+{
+    const int columns = 500, rows = std::max(1, n / 2 / columns);
+    std::string text;
+    char line[96];
+    for (int y = 0; y <= rows; ++y)
+        for (int x = 0; x <= columns; ++x)
+            text.append(line, size_t(std::snprintf(line, sizeof line, "v %d %d %.4f\n", x, y, Height(x, y))));
+    auto at = [columns](int x, int y) { return y * (columns + 1) + x + 1; };
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) {
+            text.append(line, size_t(std::snprintf(line, sizeof line, "f %d %d %d\nf %d %d %d\n", at(x, y),
+                                                   at(x + 1, y), at(x + 1, y + 1), at(x, y), at(x + 1, y + 1),
+                                                   at(x, y + 1))));
+        }
+    WriteAll(path, text);
+}
+
+// A binary STL sheet of n facets, 1000 squares a row.
+void WriteStl(const std::wstring& path, int n)
+{
+    std::string bytes(80, ' ');
+    auto put = [&bytes](const void* p, size_t size) { bytes.append(static_cast<const char*>(p), size); };
+    const uint32_t count = uint32_t(n);
+    put(&count, 4);
+    const int columns = 1000;
+    for (int t = 0; t < n; ++t) {
+        const int square = t / 2, x = square % columns, y = square / columns;
+        const int corners[2][3][2] = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}};
+        const float normal[3] = {0, 0, 1};
+        put(normal, sizeof normal);
+        for (const auto& c : corners[t % 2]) {
+            const float v[3] = {float(x + c[0]), float(y + c[1]), float(Height(x + c[0], y + c[1]))};
+            put(v, sizeof v);
+        }
+        const uint16_t attribute = 0;
+        put(&attribute, 2);
+    }
+    WriteAll(path, bytes);
+}
+
+// The first paint of the view: the model from preset 'R', fitted.
+void Paint(PartsA& model)
+{
+    EyeM eye = EyeM::EyeM_Copy(EyeV::EyeV_Preset('R'));
+    eye.BuildMatrix();
+    const Box3 box = model.GetExtent();
+    Box2 extent;
+    eye.ProjectBox(box.min, box.max, extent);
+    Map2D map;
+    map.SetRects(0, 800, 1280, 0, extent.minX, extent.minY, extent.maxX, extent.maxY);
+    MemoryDC picture;
+    picture.Create(1280, 800, 32);
+    model.MakeDisplayData(picture.GetCDC(), eye, map);
+}
+
+void Run(const char* what, const std::wstring& path, int n)
+{
+    double read = 0, normals = 0, title = 0, faces = 0, paint = 0;
+    GonsA mesh;
+    read = Seconds([&] { mesh = GonsA_FromFile(path.c_str()); });
+    d3D_PgonsA sets;
+    normals = Seconds([&] { sets = d3D_PgonsA::d3D_PgonsA_Gons(GonsA_CalcNormal(std::move(mesh), false)); });
+    title = Seconds([&] { MakePgonsTitleImage(sets, path, 1); });
+    PartsA_C3M model;
+    faces = Seconds([&] {
+        static_cast<PartsA_C3D&>(model) = PgonsA_ToPartsA(sets);
+        PartsA_JoinFaces(model);
+        PartsA_MakeEdges(model, 'w');
+        PartsA_ClearFaceAttr(model);
+    });
+    paint = Seconds([&] { Paint(model); });
+    const double stages = read + normals + title + faces + paint;
+    Convert3D convert;
+    bool ok = false;
+    const double whole = Seconds([&] { ok = convert.Read(path, false); });
+    std::printf("%-28s %8d triangles  read %6.2f s  normals %6.2f s  title image %6.2f s  face pipeline %6.2f s  "
+                "first paint %6.2f s  = %6.2f s;  Convert3D::Read %6.2f s%s\n",
+                what, n, read, normals, title, faces, paint, stages, whole, ok ? "" : " (read failed)");
+    if (n >= 1000000)
+        std::printf("  drop to painted at %d facets: %.0f%% of the 10 s budget\n", n, 100 * (whole + paint) / 10);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const double scale = argc > 1 ? std::atof(argv[1]) / 100 : 1.0;
+    char pattern[] = "/tmp/quelt-bench-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    std::system(("mkdir -p '" + root + "/home/.config' '" + root + "/tmp'").c_str());
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
+    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    GuiApplication app(qtArgc, argv, L"Quelt");
+    SetAppContext(QueltAppContext());
+    const int objTriangles = int(200000 * scale), stlFacets = int(1000000 * scale);
+    const std::wstring obj = FromSysPath(root + "/sheet.obj"), stl = FromSysPath(root + "/sheet.stl");
+    WriteObj(obj, objTriangles);
+    WriteStl(stl, stlFacets);
+    Run("OBJ (text)", obj, objTriangles);
+    Run("STL (binary)", stl, stlFacets);
+    std::system(("rm -rf '" + root + "'").c_str());
+    return 0;
+}
