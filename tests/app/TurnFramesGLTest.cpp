@@ -84,8 +84,9 @@ TEST(TurnFramesGL, PointsLandWhereTheViewsMappingPutsThem)
         // Nearer for the eye is nearer for OpenGL.
         for (size_t a = 0; a < depths.size(); ++a)
             for (size_t b = 0; b < depths.size(); ++b)
-                if (depths[a].first < depths[b].first - 1e-9)
+                if (depths[a].first < depths[b].first - 1e-9) {
                     ASSERT_LT(depths[a].second, depths[b].second) << a << " " << b;
+                }
     }
 }
 
