@@ -77,6 +77,19 @@ void Scene(int k)
         p->SetBox({P3(0, 0, 0), P3(k, k, k)});
     }
     std::vector<uint32_t> a1, a2, b1, b2;
+    {
+        // The renderer's own first-use cost stays out of both forms.
+        MaPat warm;
+        MakeClosedCube(warm, 2);
+        warm.SetVersion(20052000);
+        warm.SetBox({P3(0, 0, 0), P3(2, 2, 2)});
+        Frame(warm, false, a1);
+        MaPat fresh;
+        MakeClosedCube(fresh, k);
+        fresh.SetVersion(20052000);
+        std::printf("polygon cache of %d faces built in %.3f s\n", fresh.GetFaceCount(),
+                    Seconds([&] { fresh.MakeFacePolygons(); }));
+    }
     const double first = Frame(batched, false, a1), second = Frame(batched, false, a2);
     const double plainFirst = Frame(plain, true, b1), plainSecond = Frame(plain, true, b2);
     std::printf("DrawGL %d faces %d edges at %dx%d: first frame %.3f s, next %.3f s; straightforward %.3f s, %.3f s\n",

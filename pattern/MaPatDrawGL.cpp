@@ -47,6 +47,25 @@ void DrawPieceOutlines(Pgon& polygon)
     }
 }
 
+// Each face's convex polygon: divided anew (the straightforward form), or
+// from the cache, which is built once when empty.
+template <typename Draw> void ForEachFacePolygon(MaPat& pattern, PgonA& cache, bool anew, Draw draw)
+{
+    if (anew) {
+        P3A points;
+        for (int i = 0; i < pattern.GetFaceCount(); ++i)
+            if (pattern.GetFacePoints(i, points)) {
+                Pgon polygon = ConvexFacePolygon(points);
+                draw(polygon);
+            }
+        return;
+    }
+    if (cache.GetSize() == 0)
+        pattern.MakeFacePolygons();
+    for (int i = 0; i < cache.GetSize(); ++i)
+        draw(cache.At(i));
+}
+
 void FlushIf(bool each)
 {
     if (each)
@@ -201,18 +220,8 @@ int MaPat::DrawFacesGL(OpGL& gl, const EyeV&, int)
                 own.Polygon(points);
             }
         }
-    } else if (m_referenceForm) {
-        P3A points;
-        for (int i = 0; i < GetFaceCount(); ++i)
-            if (GetFacePoints(i, points)) {
-                Pgon polygon = ConvexFacePolygon(points);
-                DrawPieces(polygon);
-            }
     } else {
-        if (m_pgons.GetSize() == 0)
-            MakeFacePolygons();
-        for (int i = 0; i < m_pgons.GetSize(); ++i)
-            DrawPieces(m_pgons.At(i));
+        ForEachFacePolygon(*this, m_pgons, m_referenceForm, DrawPieces);
     }
     FlushIf(m_referenceForm);
     return 1;
@@ -255,19 +264,7 @@ int MaPat::DrawLinesGL(OpGL& gl, const EyeV&, int)
         if (f.faceEdge) {
             glColor3d(0.8, 0.8, 0.6);
             SetStipple(gl, 10, 0xF0F0);
-            if (m_referenceForm) {
-                P3A points;
-                for (int i = 0; i < GetFaceCount(); ++i)
-                    if (GetFacePoints(i, points)) {
-                        Pgon polygon = ConvexFacePolygon(points);
-                        DrawPieceOutlines(polygon);
-                    }
-            } else {
-                if (m_pgons.GetSize() == 0)
-                    MakeFacePolygons();
-                for (int i = 0; i < m_pgons.GetSize(); ++i)
-                    DrawPieceOutlines(m_pgons.At(i));
-            }
+            ForEachFacePolygon(*this, m_pgons, m_referenceForm, DrawPieceOutlines);
         }
         glColor3d(1, 1, 1);
     }

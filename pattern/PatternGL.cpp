@@ -10,21 +10,18 @@
 
 namespace {
 
-Profile& AppProfile()
-{
-    static Profile profile(L"");
-    return profile;
-}
-
 // Defaults in the order of the flags' fields.
 PatDrawFlags ReadFlags(const wchar_t* section, const std::array<int, 12>& def)
 {
     static const wchar_t* const keys[12] = {L"Lighting",   L"DrawFaceA", L"DrawFaceTess", L"DrawFaceEdge",
                                             L"DrawMejiA",  L"DrawSizPA", L"DrawVertA",    L"DrawLineA",
                                             L"DrawLineW",  L"DrawLineH", L"DrawLineN",    L"LineSmooth"};
+    // The application's profile as it is now (a test or the user may have
+    // moved its store since the last drawing).
+    Profile profile(L"");
     std::array<int, 12> v{};
     for (size_t k = 0; k < v.size(); ++k)
-        v[k] = AppProfile().GetInt(section, keys[k], def[k]);
+        v[k] = profile.GetInt(section, keys[k], def[k]);
     return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]};
 }
 

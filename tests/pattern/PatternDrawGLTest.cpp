@@ -321,6 +321,21 @@ TEST(PatternDrawGL, SizeLineOfXRunsBelowByTheOffset)
     EXPECT_GT(most, 40);
 }
 
+// The legacy pattern "123" of the folders loaded, placed and drawn from
+// above.
+std::vector<uint32_t> DrawLegacy()
+{
+    BAPat pattern;
+    EXPECT_TRUE(pattern.LoadByName(L"123", 5, 0));
+    pattern.GetParts();
+    const Box3 box = pattern.GetBox();
+    Picture picture;
+    const EyeM eye = PlanEye(box);
+    picture.View(eye, box);
+    pattern.DrawGL(picture.GL(), eye, 0);
+    return picture.Pixels();
+}
+
 // The legacy rectangle (edges 'A', 'H', 'W', 'V') with its faces, joints,
 // sizes and vertices switched off: each line switch shows its group.
 TEST(PatternDrawGL, LegacyEdgeGroupsFollowTheirSwitches)
@@ -345,15 +360,7 @@ TEST(PatternDrawGL, LegacyEdgeGroupsFollowTheirSwitches)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.colours.size() << " colours, value " << c.value);
         AppSetting line(L"BAPat\\DrawFlags", c.key, c.value);
-        BAPat pattern;
-        ASSERT_TRUE(pattern.LoadByName(L"123", 5, 0));
-        pattern.GetParts();
-        const Box3 box = pattern.GetBox();
-        Picture picture;
-        const EyeM eye = PlanEye(box);
-        picture.View(eye, box);
-        pattern.DrawGL(picture.GL(), eye, 0);
-        EXPECT_EQ(c.colours, Colours(picture.Pixels()));
+        EXPECT_EQ(c.colours, Colours(DrawLegacy()));
     }
 }
 
@@ -361,15 +368,7 @@ TEST(PatternDrawGL, LegacyDefaultsShowTheFaceAndTheNumberedVertices)
 {
     PatternFolders folders;
     folders.Make("/kavo/00123.tvq", legacy_fixture::Tables().Tvq());
-    BAPat pattern;
-    ASSERT_TRUE(pattern.LoadByName(L"123", 5, 0));
-    pattern.GetParts();
-    const Box3 box = pattern.GetBox();
-    Picture picture;
-    const EyeM eye = PlanEye(box);
-    picture.View(eye, box);
-    pattern.DrawGL(picture.GL(), eye, 0);
-    const std::vector<uint32_t> pixels = picture.Pixels();
+    const std::vector<uint32_t> pixels = DrawLegacy();
     // The rectangle fills a good part of the picture (10 x 20 in 26 x 26).
     const long lit = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; });
     EXPECT_GT(lit, kSide * kSide / 5);
