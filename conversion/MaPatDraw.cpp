@@ -1,14 +1,18 @@
-// The element drawers of the editable pattern: faces, variables, joints,
-// vertices and edges sorted into axis classes, each class one coloured
-// part, drawn in the order that suits the eye and kept as a display list.
+// The drawing of the editable pattern: the base drawing under its pen, then
+// the element drawers (faces, variables, joints, vertices and edges sorted
+// into axis classes, each class one coloured part, drawn in the order that
+// suits the eye and kept as a display list), then the check layers.
 #include <cwchar>
 #include <functional>
 #include <vector>
 
 #include "calc/VarCnv.h"
 #include "draw2d/Color16.h"
+#include "draw2d/OutputDevice.h"
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
+#include "platform/CDC.h"
+#include "platform/SysColors.h"
 #include "pattern/MaPatE.h"
 #include "system/Profile.h"
 
@@ -358,5 +362,54 @@ int MaPatE::DrawEdge(CDC* dc, const EyeM* eye, const Map2D* map)
         }
     });
     DrawInOrder(Lists[kEdgeList], "01234", dc, eye, map);
+    return 1;
+}
+
+namespace {
+
+// White, or the window colour on a screen.
+COLORREF BackgroundOf(CDC* dc)
+{
+    if (dc->m_hAttribDC && dc->GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY)
+        return GetSysColor(COLOR_WINDOW);
+    return 0xFFFFFF;
+}
+
+} // namespace
+
+int MaPatE::Draw(CDC* dc, const EyeM* eye, const Map2D* map)
+{
+    if (!dc)
+        return 1;
+    // Once the component parts show the pattern, the base drawing only
+    // covers what lies beneath them.
+    const bool covered = NeedsFormat2007() || GetCachedPartsA().GetSize() > 0;
+    const COLORREF colour = covered ? BackgroundOf(dc) : Color16ToRGB(7);
+    CPen pen(PS_DOT, MillimeterToPixelMean(dc, covered ? 0.6 : 0.3), colour);
+    CPen* old = dc->SelectObject(&pen);
+    MaPat::Draw(dc, eye, map);
+    dc->SelectObject(old);
+
+    // Every switch is read before the first drawer runs.
+    const bool on[6] = {Flag(L"DrawFaceA", 0) != 0, Flag(L"DrawVarSA", 0) != 0, Flag(L"DrawSizPA", 0) != 0,
+                        Flag(L"DrawMejiA", 0) != 0, Flag(L"DrawVertA", 0) != 0, Flag(L"DrawEdgeA", 1) != 0};
+    const auto run = [&](int k, int (MaPatE::*draw)(CDC*, const EyeM*, const Map2D*)) {
+        if (on[k])
+            (this->*draw)(dc, eye, map);
+        else
+            Lists[size_t(k)].RemoveAll();
+    };
+    run(kFaceList, &MaPatE::DrawFace);
+    run(kVarSList, &MaPatE::DrawVarS);
+    run(kSizPList, &MaPatE::DrawSizP);
+    run(kMejiList, &MaPatE::DrawMeji);
+    run(kVertList, &MaPatE::DrawVert);
+    run(kEdgeList, &MaPatE::DrawEdge);
+
+    // Face check, second list, dimension check, joint check, edge check,
+    // vertex check: the markers lie on top. The seventh list is not drawn.
+    if (eye && map)
+        for (int k : {6, 7, 8, 9, 11, 10})
+            Lists[size_t(k)].MakeDisplayData(dc, *eye, *map);
     return 1;
 }

@@ -15,10 +15,17 @@
 #include "parts/Pgon.h"
 #include "pattern/MaPat.h"
 #include "pattern/Pat.h"
+#include "platform/WinGdiTypes.h"
 #include "platform/Archive.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+
+class CDC;
+class OpGL;
+class EyeV;
+class EyeM;
+class Map2D;
 
 // Angles in degrees to radians (pi as 3.141592653589793).
 P3 DegreesToRadians(const P3& degrees);
@@ -106,6 +113,36 @@ public:
     // and of the new pattern file; false when the old pattern is missing or
     // the new pattern file exists (UserPatCopy.cpp).
     static bool OnceSaveUserPat(const wchar_t* oldCode, const wchar_t* newCode);
+
+    // --- Drawing (pattern/BAPatDraw.cpp) ----------------------------------------
+    // Kind 0 forwards each OpenGL slot to the pattern's; kind 1 draws the
+    // legacy arrays, switched by "BAPat\DrawFlags". Each returns 1.
+
+    // Kind 1: frame cleared, eye (and light) set on GetBox, the elements
+    // in their palette colours, one flush.
+    virtual int DrawGL(OpGL& gl, const EyeV& eye, int view);
+    // The placed body layer (built when empty, setting the box) into the
+    // device context, whatever the kind. 1.
+    virtual int Draw(CDC* dc, const EyeM* eye, const Map2D* map);
+    virtual int DrawFacesGL(OpGL& gl, const EyeV& eye, int view);
+    virtual int DrawSizesGL(OpGL& gl, const EyeV& eye, int view);
+    virtual int DrawJointsGL(OpGL& gl, const EyeV& eye, int view);
+    virtual int DrawVertsGL(OpGL& gl, const EyeV& eye, int view);
+    virtual int DrawLinesGL(OpGL& gl, const EyeV& eye, int view);
+    virtual int DrawExtraGL(OpGL& gl, const EyeV& eye, int view);
+    // An EMF picture of the placed pattern at the path, seen in parallel
+    // from (7, -10, 6) times the box diagonal: kind 2 rendered with OpenGL
+    // and given a transparent background, any other kind drawn as parts.
+    // false when the metafile cannot be made.
+    virtual bool MakeImage(const wchar_t* path, int kind, int size);
+    // The picture's side for MakeImage: size x size from 50 up, else the
+    // "BAPat"/"EMFImageSize" product setting (600 x 600); each side at
+    // least 16.
+    static CSize ImageSize(int size);
+    // DrawGL rendered off screen at the rectangle's size on the background
+    // and copied into the rectangle of target; 0 when the picture cannot
+    // be made.
+    virtual int DrawOffScreen(CDC* target, const EyeM& eye, const CRect& rect, COLORREF background);
 
     // The patterns and layers, for the loaders and geometry builders.
     MaPat& GetMaPat() { return PatM; }

@@ -43,6 +43,23 @@ bool RemoveRepeatedPoints(P3A& points)
     return true;
 }
 
+Pgon ConvexFacePolygon(P3A points)
+{
+    RemoveRepeatedPoints(points);
+    Pgon polygon(points);
+    polygon.Divide(Pgon::kKeepConvex);
+    return polygon;
+}
+
+void CutAtRepeatedStart(P3A& points)
+{
+    for (int k = 1; k < points.GetSize(); ++k)
+        if (points.GetAt(k) == points.GetAt(0)) {
+            points.SetSize(k);
+            return;
+        }
+}
+
 void AddDividedPieces(Parts& parts, const Pgon& polygon)
 {
     P3A piece;

@@ -28,6 +28,13 @@ Parts BuildBodyParts(const BodyBuilders& build);
 // list; false (list unchanged) for fewer than 2 points.
 bool RemoveRepeatedPoints(P3A& points);
 
+// The polygon of a face's points (repeats removed) divided into its convex
+// pieces.
+Pgon ConvexFacePolygon(P3A points);
+// The points up to the first later point equal to the first (that point
+// and the rest dropped).
+void CutAtRepeatedStart(P3A& points);
+
 // The pieces of a divided polygon: quads as they are, triangles with a
 // normal of some length (1e-7) as quads with the last point repeated; other
 // pieces are left out.

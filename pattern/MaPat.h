@@ -23,6 +23,11 @@ class MaPat;
 class MapReportSink;
 class MaPatReportCounts;
 class VarCnv;
+class OpGL;
+class EyeV;
+class EyeM;
+class Map2D;
+class CDC;
 // Reads a MaPat object from the archive (ReadObject with MaPat's class).
 CArchive& operator>>(CArchive& ar, MaPat*& pattern);
 
@@ -234,6 +239,41 @@ public:
     virtual int Refresh();
     // The convex polygons of the faces (MakeFacePolygons fills them).
     const PgonA& GetFacePolygons() const { return m_pgons; }
+
+    // --- Drawing (pattern/MaPatDrawGL.cpp) ---------------------------------------
+    // The OpenGL slots draw into gl's current context as the eye sees it,
+    // each element switched by "MaPat\DrawFlags"; the view value is passed
+    // on. Each returns 1.
+
+    // The scene: relinked, frame cleared, eye (and light) set; faces,
+    // joints, edges, size lines, vertices and extra in their palette
+    // colours, one flush; then the component parts (built when missing).
+    // A pattern whose box has no extent is seen by its line geometry's box.
+    virtual int DrawGL(OpGL& gl, const EyeV& eye, int view);
+    // The component parts list (built when it and the base part are empty),
+    // then the body geometry (built when missing, setting the box) into the
+    // device context. 1.
+    virtual int Draw(CDC* dc, const EyeM* eye, const Map2D* map);
+    // The faces' convex pieces (divided once per change of the pattern), or
+    // with "DrawFaceTess" the faces through the GLU tessellator.
+    virtual int DrawFacesGL(OpGL& gl, const EyeV& eye, int view);
+    // Size lines with their names (or, before 19970920, the "$" names of
+    // the vertices' coordinate variables).
+    virtual int DrawSizesGL(OpGL& gl, const EyeV& eye, int view);
+    // The faces of every joint as convex pieces.
+    virtual int DrawJointsGL(OpGL& gl, const EyeV& eye, int view);
+    // The reference vertices as points with their numbers.
+    virtual int DrawVertsGL(OpGL& gl, const EyeV& eye, int view);
+    // Edges by display character: width, stipple and switch of each kind.
+    virtual int DrawLinesGL(OpGL& gl, const EyeV& eye, int view);
+    // Nothing.
+    virtual int DrawExtraGL(OpGL& gl, const EyeV& eye, int view);
+    // DrawGL in its straightforward form: a flush after every element, one
+    // tessellator per face and every face divided anew. The same pixels
+    // (tests and benchmarks compare the two).
+    int DrawGLReference(OpGL& gl, const EyeV& eye, int view);
+    // The component parts list as cached (empty until built).
+    const PartsA& GetCachedPartsA() const { return m_partsA; }
 
     // --- Joints of faces (conversion/PartsA_CTVK.cpp) ---------------------------
 
@@ -671,6 +711,8 @@ private:
     Parts1 m_parts1;
     CString Path;
     unsigned m_displayGeneration = 0;
+    // Set while DrawGLReference draws.
+    bool m_referenceForm = false;
 
     // The cache of the highest automatic number: valid while the table and
     // every variable name are as they were when it was taken.

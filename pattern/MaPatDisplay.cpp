@@ -80,12 +80,8 @@ bool MaPat::MakeFacePolygons()
     progress.SetTextRangeMin(L"ポリゴンの生成中", GetFaceCount(), 100);
     P3A points;
     for (int i = 0; i < GetFaceCount(); ++i) {
-        if (GetFacePoints(i, points)) {
-            RemoveRepeatedPoints(points);
-            Pgon polygon(points);
-            polygon.Divide(Pgon::kKeepConvex);
-            m_pgons.At(i) = polygon;
-        }
+        if (GetFacePoints(i, points))
+            m_pgons.At(i) = ConvexFacePolygon(points);
         progress.Step();
     }
     return true;

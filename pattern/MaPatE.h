@@ -64,6 +64,11 @@ public:
     // the classes that suit the eye's preset and keeps the parts as its
     // display list. The parts are built again only when the pattern or the
     // settings changed since the last call. 1.
+    // The base drawing under a dotted pen (silver 0.3 mm, or 0.6 mm of the
+    // background colour once the component parts are cached or the pattern
+    // needs the 2007 format), the drawers "MaPat\DrawFlags" switches on
+    // (the lists of the others emptied), then the check layers on top. 1.
+    int Draw(CDC* dc, const EyeM* eye, const Map2D* map) override;
     virtual int DrawFace(CDC* dc, const EyeM* eye, const Map2D* map);
     virtual int DrawVarS(CDC* dc, const EyeM* eye, const Map2D* map);
     virtual int DrawSizP(CDC* dc, const EyeM* eye, const Map2D* map);
