@@ -148,11 +148,7 @@ double RunSize(int n)
 
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {10000, 100000, 1000000};
+    const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 1000000});
     // A fixed clock: the texts compared carry the save time.
     SetWallClockSource([] { return int64_t(1767323045); });
     double last = 0;

@@ -121,11 +121,7 @@ void CsvRows(int n)
 
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {10000, 100000};
+    const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000});
     const char* tmp = std::getenv("TMPDIR");
     const std::wstring folder = FromSysPath(tmp && *tmp ? tmp : "/tmp");
     for (int n : sizes) {

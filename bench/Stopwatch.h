@@ -5,9 +5,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
+
+// The model sizes named on the command line, else the defaults.
+inline std::vector<int> SizesFromArgs(int argc, char** argv, std::vector<int> defaults)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    return sizes.empty() ? defaults : sizes;
+}
 
 inline double Seconds(const std::function<void()>& fn)
 {
