@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/FacePipeline.h"
+#include "parts/FaceArea.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
 
@@ -37,7 +38,7 @@ struct FaceNormals {
         normals.SetSize(n);
         P3* out = normals.GetData();
         for (int i = 0; i < n; ++i)
-            out[i] = PolygonNormal(part.GetFacePolygon(i));
+            out[i] = FaceAreaVector(part, i).Unit();
     }
 
     P3 Normal(int face) const { return face < normals.GetSize() ? normals.GetAt(face) : P3(); }
@@ -47,7 +48,7 @@ struct FaceNormals {
     {
         if (face < 0 || face >= part.GetFaceCount())
             return 0;
-        const CArray<int, int>& corners = part.m_faces.GetData()[face].m_vertices;
+        const SmallIntArray& corners = part.m_faces.GetData()[face].m_vertices;
         const int n = int(corners.GetSize());
         if (n < 2)
             return n;

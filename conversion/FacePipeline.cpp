@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/PointIndex.h"
@@ -139,11 +140,25 @@ template <typename AddFaces> void RebuildWithFaces(Parts& part, int count, AddFa
     part.MoveFrom(fresh);
 }
 
+// Polygons this far ahead of the one added have their corners' vertex
+// searches asked to load.
+constexpr int kPrefetchAhead = 3;
+
+void PrefetchCorners(const Parts& part, const P3A& polygon)
+{
+    for (const P3& p : std::as_const(polygon))
+        P3A::PrefetchSearch(part.m_vertices, p);
+}
+
 void RebuildWith(Parts& part, const P3AArray& polygons, const int* attrs)
 {
     RebuildWithFaces(part, polygons.GetSize(), [&](Parts& fresh) {
-        for (int i = 0; i < polygons.GetSize(); ++i)
+        const int n = int(polygons.GetSize());
+        for (int i = 0; i < n; ++i) {
+            if (i + kPrefetchAhead < n)
+                PrefetchCorners(fresh, polygons[i + kPrefetchAhead]);
             fresh.AddFace(polygons[i], attrs ? attrs[i] : 0);
+        }
     });
 }
 
@@ -275,8 +290,16 @@ public:
     void Rebuild(Parts& part) const
     {
         RebuildWithFaces(part, m_count, [&](Parts& fresh) {
-            for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next)
+            int ahead = m_count > 0 ? 0 : -1;
+            for (int k = 0; k < kPrefetchAhead && ahead >= 0; ++k)
+                ahead = m_faces[size_t(ahead)].next;
+            for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
+                if (ahead >= 0) {
+                    PrefetchCorners(fresh, m_polygons[m_faces[size_t(ahead)].polygon]);
+                    ahead = m_faces[size_t(ahead)].next;
+                }
                 fresh.AddFace(m_polygons[m_faces[size_t(i)].polygon], m_faces[size_t(i)].attr);
+            }
         });
     }
 

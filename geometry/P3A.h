@@ -114,6 +114,9 @@ public:
     static int Search(const P3A& table, const P3& p);
     // The same answers and state changes by the plain scan.
     static int SearchByScan(const P3A& table, const P3& p);
+    // Starts loading what Search(table, p) will look at; no answer, no
+    // state change. For a caller about to search several points.
+    static void PrefetchSearch(const P3A& table, const P3& p);
 
     // Index of the first view point (x across, z up) strictly inside the
     // rectangle: minX < x < maxX and minY < z < maxY; -1 when none.

@@ -57,6 +57,12 @@ int P3A::Search(const P3A& table, const P3& p)
     return found;
 }
 
+void P3A::PrefetchSearch(const P3A& table, const P3& p)
+{
+    if (table.GetSize() > 0)
+        table.m_searchIndex.Get(table).Prefetch(p);
+}
+
 int P3A::SearchByScan(const P3A& table, const P3& p)
 {
     P3ASearchState& state = CurrentP3ASearchState();

@@ -6,18 +6,19 @@
 
 namespace {
 
-CArray<int, int> IntList(const CUIntArray& src)
+// A face's or a point's list of the given indices.
+template <typename List = CArray<int, int>> List IntList(const CUIntArray& src)
 {
-    CArray<int, int> out;
+    List out;
     out.SetSize(src.GetSize());
     for (INT_PTR i = 0; i < src.GetSize(); ++i)
         out[i] = int(src[i]);
     return out;
 }
 
-CArray<int, int> NoneList(INT_PTR count)
+template <typename List = SmallIntArray> List NoneList(INT_PTR count)
 {
-    CArray<int, int> out;
+    List out;
     out.SetSize(count);
     for (INT_PTR i = 0; i < count; ++i)
         out[i] = -1;
@@ -39,7 +40,7 @@ Face Face::Face_List(const CUIntArray& vertices, int attr)
 {
     Face f;
     f.m_attr = attr;
-    f.m_vertices = IntList(vertices);
+    f.m_vertices = IntList<SmallIntArray>(vertices);
     f.m_edges = NoneList(vertices.GetSize());
     return f;
 }
@@ -83,7 +84,7 @@ namespace {
 
 using Ints = CArray<int, int>;
 
-std::wstring IntsGroupText(const Ints& values) { return PartsIntGroupText(values.GetData(), size_t(values.GetSize())); }
+template <typename List> std::wstring IntsGroupText(const List& values) { return PartsIntGroupText(values.GetData(), size_t(values.GetSize())); }
 
 // A count read from a line: 0 when negative or beyond the line's length, so
 // that no count allocates more than the line could describe.
@@ -168,7 +169,7 @@ bool Face::Reverse()
 std::wstring Face::ToText() const
 {
     const INT_PTR n = m_vertices.GetSize();
-    Ints edges = NoneList(n);
+    SmallIntArray edges = NoneList(n);
     for (INT_PTR i = 0; i < n && i < m_edges.GetSize(); ++i)
         edges[i] = m_edges[i];
     return PartsIntText(int(n)) + PartsIntText(int(n)) + PartsIntText(int(m_edges.GetSize())) +

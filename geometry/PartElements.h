@@ -12,6 +12,7 @@
 #include "geometry/ElementIndex.h"
 #include "geometry/IndexCache.h"
 #include "geometry/P3A.h"
+#include "geometry/SmallIntArray.h"
 #include "geometry/PartsBase.h"
 #include "parts/PartsTextLine.h"
 #include "platform/Collections.h"
@@ -45,11 +46,12 @@ public:
 // Line: corner count twice, edge list size, the vertex group, the edge group
 // (one entry per corner, -1 past the edge list's end), attribute, extra
 // vertex. A count read negative or beyond the line's length reads as 0.
+// The lists keep up to four entries in the face itself.
 class Face : public Parts_1_Base {
 public:
     int m_attr = 1;
-    CArray<int, int> m_vertices;
-    CArray<int, int> m_edges;
+    SmallIntArray m_vertices;
+    SmallIntArray m_edges;
     int m_extra = -1;
 
     // Vertices in order, one edge -1 per vertex.

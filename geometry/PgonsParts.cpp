@@ -1,4 +1,6 @@
 // Parts to polygon sets and back.
+#include <algorithm>
+
 #include "geometry/Normals.h"
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
@@ -73,8 +75,12 @@ d3D_Polygons d3D_Polygons::d3D_Polygons_Parts(const Parts& p)
     }
     for (int i = 0; i < p.GetFaceCount(); ++i) {
         const Face face = p.GetFace(i);
-        if (face.m_vertices.GetSize() > 2)
-            out.AddFaceIndices(face.m_vertices);
+        if (face.m_vertices.GetSize() > 2) {
+            CArray<int, int> corners;
+            corners.SetSize(face.m_vertices.GetSize());
+            std::copy(face.m_vertices.begin(), face.m_vertices.end(), corners.GetData());
+            out.AddFaceIndices(corners);
+        }
     }
     return out;
 }

@@ -146,7 +146,9 @@ private:
 
 // Every index of each exact position in ascending order (equality as above),
 // for the searches that answer the lowest or the highest index at or above a
-// window start.
+// window start. Open addressing over one flat array of 32-byte slots at most
+// half full (key, lowest index, list of the later ones); Prefetch starts
+// loading a position's slot ahead of its lookup.
 template <typename Pt> class AscendingIndex {
     using Key = decltype(point_index::KeyOf(Pt{}));
     static constexpr size_t N = std::tuple_size_v<Key>;
@@ -155,26 +157,29 @@ public:
     // Takes in data[from..to), indices above every one taken so far.
     void Append(const Pt* data, int from, int to)
     {
-        m_hits.Reserve(m_hits.Size() + size_t(to - from));
+        Reserve(m_count + size_t(to - from));
         for (int i = from; i < to; ++i) {
             Key k = point_index::KeyOf(data[i]);
             if (!point_index::Normalize<N>(k))
                 continue;
-            auto [hits, added] = m_hits.TryEmplace(k, Hits{i, -1});
-            if (added)
+            Slot& slot = m_slots[Probe(k)];
+            if (slot.first < 0) {
+                slot = Slot{k, i, -1};
+                ++m_count;
                 continue;
-            if (hits->more < 0) {
-                hits->more = int(m_more.size());
+            }
+            if (slot.more < 0) {
+                slot.more = int(m_more.size());
                 m_more.emplace_back();
             }
-            m_more[size_t(hits->more)].push_back(i);
+            m_more[size_t(slot.more)].push_back(i);
         }
     }
 
     // The lowest index of a point equal to p at or above start; -1 when none.
     int LowestFrom(const Pt& p, int start) const
     {
-        const Hits* h = Lookup(p);
+        const Slot* h = Lookup(p);
         if (!h)
             return -1;
         if (h->first >= start)
@@ -189,30 +194,72 @@ public:
     // The highest index of a point equal to p if it is at or above start; -1 otherwise.
     int HighestFrom(const Pt& p, int start) const
     {
-        const Hits* h = Lookup(p);
+        const Slot* h = Lookup(p);
         if (!h)
             return -1;
         const int last = h->more < 0 ? h->first : m_more[size_t(h->more)].back();
         return last >= start ? last : -1;
     }
 
-private:
-    // The lowest index of a position and its list of later ones in m_more
-    // (-1: none).
-    struct Hits {
-        int first;
-        int more;
-    };
-
-    const Hits* Lookup(const Pt& p) const
+    // Asks the processor for the slot where p's lookup starts.
+    void Prefetch(const Pt& p) const
     {
         Key k = point_index::KeyOf(p);
-        if (!point_index::Normalize<N>(k))
-            return nullptr;
-        return m_hits.Find(k);
+        if (m_slots.empty() || !point_index::Normalize<N>(k))
+            return;
+        __builtin_prefetch(&m_slots[Home(k)]);
     }
 
-    FlatMap<Key, Hits, point_index::KeyHash<N>> m_hits;
+private:
+    // first < 0: an empty slot. more: the position's list of later
+    // indices in m_more, -1 when none.
+    struct Slot {
+        Key key{};
+        int first = -1;
+        int more = -1;
+    };
+
+    const Slot* Lookup(const Pt& p) const
+    {
+        Key k = point_index::KeyOf(p);
+        if (m_count == 0 || !point_index::Normalize<N>(k))
+            return nullptr;
+        const Slot& slot = m_slots[Probe(k)];
+        return slot.first >= 0 ? &slot : nullptr;
+    }
+
+    size_t Home(const Key& k) const
+    {
+        uint64_t h = uint64_t(point_index::KeyHash<N>{}(k)) * 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 32)) & (m_slots.size() - 1);
+    }
+
+    // The slot holding k, or the empty slot where it belongs.
+    size_t Probe(const Key& k) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = Home(k);; i = (i + 1) & mask)
+            if (m_slots[i].first < 0 || m_slots[i].key == k)
+                return i;
+    }
+
+    // Room for n positions without growing.
+    void Reserve(size_t n)
+    {
+        if (2 * n <= m_slots.size())
+            return;
+        size_t want = 16;
+        while (want < 2 * n)
+            want *= 2;
+        std::vector<Slot> old(want);
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.first >= 0)
+                m_slots[Probe(slot.key)] = slot;
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
     std::vector<std::vector<int>> m_more;
 };
 

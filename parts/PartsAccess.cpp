@@ -66,7 +66,7 @@ P3A Parts::PolygonOf(const FaceA& list, int i) const
     P3A out;
     if (i < 0 || i >= list.GetSize())
         return out;
-    const CArray<int, int>& corners = list.GetData()[i].m_vertices;
+    const SmallIntArray& corners = list.GetData()[i].m_vertices;
     // One block of the corner count instead of the default ten points: a
     // model's polygons are taken a million at a time.
     out.SetGrowBy(std::max(1, int(corners.GetSize())));

@@ -51,12 +51,21 @@ bool Parts::AddCircle(const P3& centre, double radius, int attr)
     return true;
 }
 
+namespace {
+
+constexpr int kPrefetchCorners = 8;
+
+} // namespace
+
 Face Parts::MakeFace(const P3* corners, int count, int attr)
 {
     Face face;
     face.m_attr = attr;
     face.m_vertices.SetSize(count);
     face.m_edges.SetSize(count);
+    // The corners' index slots load together instead of one miss after another.
+    for (int i = 0; i < count && i < kPrefetchCorners; ++i)
+        P3A::PrefetchSearch(m_vertices, corners[i]);
     for (int i = 0; i < count; ++i) {
         face.m_vertices[i] = AddVertex(corners[i], 1);
         face.m_edges[i] = -1;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parts/FaceArea.h"
 #include "parts/Parts.h"
 #include "system/Message.h"
 
@@ -218,6 +219,15 @@ void ReserveRoom(EdgeA& edges, int more)
     edges.SetSize(count);
 }
 
+// The vertex searches of a face's corners asked to load ahead of use.
+constexpr int kPrefetchFacesAhead = 4;
+
+void PrefetchCorners(const Parts& part, int face)
+{
+    for (int v : std::as_const(part.m_faces).GetData()[face].m_vertices)
+        P3A::PrefetchSearch(part.m_vertices, part.GetVertex(v));
+}
+
 // Adds the edge from vertex a to b between the faces (-1: none) with the
 // kind of the joint of their normals, and a line when it is a crease.
 void AddJoint(Parts& part, int a, int b, int face1, int face2, const P3A& normals)
@@ -229,10 +239,77 @@ void AddJoint(Parts& part, int a, int b, int face1, int face2, const P3A& normal
         part.AddLine(start, end);
 }
 
+// The first edge joining each pair of vertices, as EdgeA::Find answers,
+// kept as lists per lower vertex (counting sort over the vertex table's
+// range): a part's faces and edges run along the vertex numbering, so that
+// the lookups of neighbouring faces read neighbouring lists instead of
+// random places of a hash table. Pairs with a vertex outside the table's
+// range go to EdgeA::Find.
+class EdgesByLowerVertex {
+public:
+    EdgesByLowerVertex(const EdgeA& edges, int vertexCount) : m_edges(edges), m_count(vertexCount)
+    {
+        const Edge1* list = edges.GetData();
+        const int n = edges.GetSize();
+        m_first.assign(size_t(vertexCount) + 1, 0);
+        for (int k = 0; k < n; ++k)
+            if (InRange(list[k].m_vertex1) && InRange(list[k].m_vertex2))
+                ++m_first[size_t(std::min(list[k].m_vertex1, list[k].m_vertex2)) + 1];
+        for (size_t v = 1; v < m_first.size(); ++v)
+            m_first[v] += m_first[v - 1];
+        m_entries.resize(size_t(m_first.back()));
+        std::vector<int> next(m_first.begin(), m_first.end() - 1);
+        // Ascending edge order within each list, so the first match is the first edge.
+        for (int k = 0; k < n; ++k) {
+            const int a = list[k].m_vertex1, b = list[k].m_vertex2;
+            if (InRange(a) && InRange(b))
+                m_entries[size_t(next[size_t(std::min(a, b))]++)] = {std::max(a, b), k};
+        }
+        // Long lists (a fan's centre) sorted by the other vertex, ties in
+        // edge order, and searched by halving.
+        for (size_t v = 0; v + 1 < m_first.size(); ++v)
+            if (m_first[v + 1] - m_first[v] > kScanUpTo)
+                std::sort(m_entries.begin() + m_first[v], m_entries.begin() + m_first[v + 1],
+                          [](const Entry& x, const Entry& y) { return x.high != y.high ? x.high < y.high : x.edge < y.edge; });
+    }
+
+    int Find(int a, int b) const
+    {
+        if (!InRange(a) || !InRange(b))
+            return m_edges.Find(a, b);
+        const size_t low = size_t(std::min(a, b));
+        const int high = std::max(a, b);
+        const auto begin = m_entries.begin() + m_first[low], end = m_entries.begin() + m_first[low + 1];
+        if (end - begin > kScanUpTo) {
+            const auto at = std::lower_bound(begin, end, high, [](const Entry& e, int h) { return e.high < h; });
+            return at != end && at->high == high ? at->edge : -1;
+        }
+        for (auto at = begin; at != end; ++at)
+            if (at->high == high)
+                return at->edge;
+        return -1;
+    }
+
+private:
+    static constexpr int kScanUpTo = 8;
+
+    struct Entry {
+        int high;
+        int edge;
+    };
+
+    bool InRange(int v) const { return v >= 0 && v < m_count; }
+
+    const EdgeA& m_edges;
+    int m_count;
+    std::vector<int> m_first;
+    std::vector<Entry> m_entries;
+};
+
 // Each side of the face without an edge entry (below 0, or past the end of
 // a short list) and with two different corners takes the first edge
 // joining them; a short list is first padded with -1.
-void LinkFaceSides(Face& face, const EdgeA& edges)
+void LinkFaceSides(Face& face, const EdgesByLowerVertex& edges)
 {
     const int sides = face.GetSideCount();
     for (int j = 0; j < sides; ++j) {
@@ -257,7 +334,7 @@ void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& p
     // A small part is not worth waking the team.
 #pragma omp parallel for schedule(static) if (n >= kParallelFacesFrom)
     for (int i = 0; i < n; ++i) {
-        out[i] = part.GetFacePolygon(i).GetAreaVector().Unit();
+        out[i] = FaceAreaVector(part, i).Unit();
         progress.Step();
     }
 }
@@ -280,8 +357,11 @@ bool Parts::MakeEdges()
 
     ShowProgress(progress, kEdgesText, int(partner.size()), kShowWorkingAbove, 0x8080C0);
     ReserveRoom(m_edges, int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; })));
+    int ahead = 0;
     ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
         progress.Step();
+        for (; ahead < faceCount && ahead <= face + kPrefetchFacesAhead; ++ahead)
+            PrefetchCorners(*this, ahead);
         if (partner[size_t(t)] != kNoEdge)
             AddJoint(*this, a, b, face, partner[size_t(t)], normals);
     });
@@ -295,10 +375,11 @@ bool Parts::MakeFaceEdgeLinks()
     const int n = m_faces.GetSize();
     Message progress;
     ShowProgress(progress, L"面の稜線情報の生成中．．．", n, kShowListAbove, 0xFF80C0);
+    const EdgesByLowerVertex edges(m_edges, m_vertices.GetSize());
     Face* faces = m_faces.GetData();
     for (int i = 0; i < n; ++i) {
         if (faces[i].GetSideCount() > 1)
-            LinkFaceSides(faces[i], m_edges);
+            LinkFaceSides(faces[i], edges);
         progress.Step();
     }
     return true;

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::vector<int> Ints(const CArray<int, int>& a) { return std::vector<int>(a.begin(), a.end()); }
+template <typename List> std::vector<int> Ints(const List& a) { return std::vector<int>(a.begin(), a.end()); }
 
 CUIntArray UInts(std::initializer_list<UINT> values)
 {

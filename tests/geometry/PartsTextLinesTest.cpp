@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<int> Ints(const CArray<int, int>& a) { return std::vector<int>(a.begin(), a.end()); }
+template <typename List> std::vector<int> Ints(const List& a) { return std::vector<int>(a.begin(), a.end()); }
 
 std::vector<std::pair<double, double>> Points(const P2A& a)
 {
@@ -280,7 +280,7 @@ std::wstring RandomText(std::mt19937& rng)
     return s;
 }
 
-void Fill(CArray<int, int>& list, std::mt19937& rng, unsigned count)
+template <typename List> void Fill(List& list, std::mt19937& rng, unsigned count)
 {
     for (unsigned i = 0; i < count; ++i)
         list.Add(RandomIndex(rng));

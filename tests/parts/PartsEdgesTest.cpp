@@ -2,13 +2,16 @@
 
 #include <omp.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "parts/FaceArea.h"
 #include "parts/Parts.h"
 #include "system/Message.h"
 #include "tests/common/PointLists.h"
@@ -258,6 +261,62 @@ TEST(PartsEdgesTest, RandomPartsGetTheEdgesOfThePlainScans)
                 return;
         }
     }
+}
+
+// Many edges at one vertex (a fan's centre, with repeated and reversed
+// triangles and edges already there) are looked up as the scans find them:
+// the first edge joining each pair.
+TEST(PartsEdgesTest, FanCentreLinksTheFirstEdgeOfEachPair)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Parts part;
+        const int spokes = 20 + int(rng() % 60);
+        auto rim = [&](int k) {
+            const double a = 2 * std::numbers::pi * (k % spokes) / spokes;
+            return P3{std::cos(a), std::sin(a), double(k % 3) * 0.1};
+        };
+        for (int k = 0; k < spokes; ++k) {
+            part.AddFace(P3AOf({{0, 0, 0}, rim(k), rim(k + 1)}), 1);
+            if (rng() % 4 == 0)
+                part.AddFace(P3AOf({rim(k + 1), rim(k), {0, 0, 0}}), 1);
+            if (rng() % 5 == 0)
+                part.AddLine(P3{0, 0, 0}, rim(int(rng() % unsigned(spokes))));
+        }
+        if (round % 2)
+            part.AddEdge(P3{0, 0, 0}, rim(3), 'w', -1, -1, 2);
+        Parts scan = part;
+        ResetSearchState();
+        FindFacesOfSideStart() = 0;
+        part.MakeEdges();
+        ResetSearchState();
+        FindFacesOfSideStart() = 0;
+        edges_by_scan::MakeEdges(scan);
+        ExpectSameParts(part, scan);
+    }
+}
+
+// The area vector read from the table has the bits of the polygon's own,
+// for faces with corners outside the table, short faces and bad indices.
+TEST(PartsEdgesTest, FaceAreaVectorIsThePolygons)
+{
+    Parts part;
+    part.m_vertices.Add(P3{0.1, -0.0, 3});
+    part.m_vertices.Add(P3{1e300, 2, -7.5});
+    part.m_vertices.Add(P3{-0.3, 4, 1.0 / 3});
+    part.m_vertices.Add(P3{5, 5, 5});
+    const std::vector<std::vector<int>> corners = {
+        {0, 1, 2}, {0, 1, 2, 3}, {3, 2, 1, 0, 2}, {}, {1}, {1, 2}, {0, -1, 2}, {4, 0, 1}, {2, 2000000000, 3, 1}};
+    for (const auto& list : corners) {
+        Face face;
+        for (int v : list)
+            face.m_vertices.Add(v);
+        part.m_faces.Add(face);
+    }
+    auto bits = [](const P3& p) { return std::vector<uint64_t>{std::bit_cast<uint64_t>(p.x), std::bit_cast<uint64_t>(p.y), std::bit_cast<uint64_t>(p.z)}; };
+    for (int i = -1; i <= part.GetFaceCount(); ++i)
+        EXPECT_EQ(bits(FaceAreaVector(part, i)), bits(part.GetFacePolygon(i).GetAreaVector())) << "face " << i;
 }
 
 TEST(PartsEdgesTest, NormalLoopCountsEveryFaceOnEveryThread)
