@@ -280,10 +280,14 @@ int MaPat::SerializeText(CArchive& ar)
 {
     if (ar.IsStoring()) {
         const int version = ChooseSaveVersion();
-        std::wstring text;
+        TvkSaveText text;
         if (!ExportTvkText(*this, MeasuredBox(), text))
             return 0;
-        WriteTextCS(ar, CString(std::move(text)), false);
+        // The bytes WriteTextCS writes: 932 when the text fits it losslessly.
+        if (!text.inCp932)
+            WriteTextCS(ar, CString(std::move(text.wide)), false);
+        else if (!text.cp932.empty())
+            ar.Write(text.cp932.data(), static_cast<UINT>(text.cp932.size()));
         // The version the text carries (never one the lines were not built for).
         Version = version;
         return 1;

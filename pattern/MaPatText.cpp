@@ -1,18 +1,25 @@
 // The TVK writer: a pattern as the lines of its text file.
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "pattern/DisplayPieces.h"
 #include "pattern/MaPat.h"
 #include "pattern/TvkText.h"
 #include "parts/BuildStamp.h"
+#include "platform/CodePage.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Dbg.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/SysInfo.h"
+#include "system/TextEncoding.h"
 #include "system/TimeText.h"
 
 namespace {
@@ -45,20 +52,25 @@ CString Trimmed(const CString& text)
 
 // Where the writer's items go: the lines of ExportText, or the one text a
 // save writes, which is those lines joined as JoinArrayCS joins them (CR LF
-// after each item unless the text already ends with it).
+// after each item unless the text already ends with it). The save's text is
+// encoded to code page 932 in chunks as it grows, each chunk ending at an
+// item's LF, where the decoder starts afresh: so the text is lossless in
+// 932 exactly when every chunk is, and its bytes are the chunks' bytes. At
+// the first chunk that is not, the text goes on as wide text.
 class TvkOut {
 public:
     explicit TvkOut(CStringArray& lines) : m_lines(&lines) {}
-    explicit TvkOut(std::wstring& text) : m_text(&text) {}
+    explicit TvkOut(TvkSaveText& text) : m_save(&text) {}
 
     void Line(const wchar_t* line) { Line(std::wstring_view(line)); }
     void Line(const CString& line) { Line(std::wstring_view(line.Std())); }
     // A line and its CR LF.
     void Line(std::wstring_view line)
     {
-        if (m_text) {
-            m_text->append(line);
-            m_text->append(kCrLf);
+        if (m_save) {
+            Append(line);
+            Append(kCrLf);
+            ItemDone();
             return;
         }
         CString item;
@@ -69,18 +81,63 @@ public:
     // A block of lines as it stands.
     void Block(const CString& block)
     {
-        if (!m_text) {
+        if (!m_save) {
             m_lines->Add(block);
             return;
         }
-        m_text->append(block.Std());
-        if (!m_text->ends_with(kCrLf))
-            m_text->append(kCrLf);
+        Append(block.Std());
+        if (m_end[0] != L'\r' || m_end[1] != L'\n')
+            Append(kCrLf);
+        ItemDone();
+    }
+    // The save's last chunk encoded.
+    void Finish()
+    {
+        if (m_save)
+            Flush();
     }
 
 private:
+    static constexpr size_t kChunk = 1 << 16;
+
+    void Append(std::wstring_view s)
+    {
+        (m_save->inCp932 ? m_chunk : m_save->wide).append(s);
+        if (s.size() >= 2) {
+            m_end[0] = s[s.size() - 2];
+            m_end[1] = s.back();
+        } else if (s.size() == 1) {
+            m_end[0] = m_end[1];
+            m_end[1] = s[0];
+        }
+    }
+    void ItemDone()
+    {
+        if (m_chunk.size() >= kChunk)
+            Flush();
+    }
+    void Flush()
+    {
+        if (!m_save->inCp932 || m_chunk.empty())
+            return;
+        std::string bytes;
+        if (EncodeCp932Lossless(m_chunk, bytes)) {
+            m_save->cp932 += bytes;
+        } else {
+            // What was encoded decodes back to its text exactly.
+            m_save->wide = CodePageToWide(CP_SJIS, m_save->cp932) + m_chunk;
+            m_save->cp932.clear();
+            m_save->cp932.shrink_to_fit();
+            m_save->inCp932 = false;
+        }
+        m_chunk.clear();
+    }
+
     CStringArray* m_lines = nullptr;
-    std::wstring* m_text = nullptr;
+    TvkSaveText* m_save = nullptr;
+    std::wstring m_chunk;
+    // The last two characters of the save's text so far.
+    wchar_t m_end[2] = {0, 0};
 };
 
 namespace {
@@ -313,11 +370,161 @@ int MaPat::ChooseSaveVersion() const
     return v;
 }
 
-// An unmeasured pattern is measured on a built copy; its own box stays.
+namespace {
+
+template <typename T> using RecordList = std::vector<std::unique_ptr<T>>;
+
+template <typename T> bool AllPresent(const RecordList<T>& list)
+{
+    return std::all_of(list.begin(), list.end(), [](const auto& r) { return r != nullptr; });
+}
+
+// The box of the points added, grown as Parts::GetExtent grows it.
+struct PointBox {
+    Box3 box;
+    bool any = false;
+    bool nan = false;
+
+    void Add(const P3& p)
+    {
+        nan = nan || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
+        box = any ? Box3::Union(box, {p, p}) : Box3{p, p};
+        any = true;
+    }
+    bool Holds(const PointBox& inner) const
+    {
+        const P3 &lo = box.min, &hi = box.max, &a = inner.box.min, &b = inner.box.max;
+        return !inner.any ||
+               (any && lo.x <= a.x && lo.y <= a.y && lo.z <= a.z && b.x <= hi.x && b.y <= hi.y && b.z <= hi.z);
+    }
+    // An axis of zero extent at zero: which zero the box keeps depends on
+    // the order of the points.
+    bool HasZeroAxisAtZero() const
+    {
+        const P3 &lo = box.min, &hi = box.max;
+        return (lo.x == 0 && hi.x == 0) || (lo.y == 0 && hi.y == 0) || (lo.z == 0 && hi.z == 0);
+    }
+};
+
+// Where a vertex lies once relinked as MaPat::Relink links it (version 0:
+// not linked).
+class Relinked {
+public:
+    Relinked(int version, const MaVarSArray& vars) : m_version(version), m_vars(vars)
+    {
+        if (version == 19970620)
+            m_names = std::make_unique<VarNameIndex>(vars, false);
+    }
+    P3 Position(const MaVert& v) const
+    {
+        if (m_version == 0)
+            return v.GetPosition();
+        MaVert copy;
+        copy.CopyFrom(v);
+        if (m_names)
+            copy.LinkByName(m_vars, *m_names);
+        else
+            copy.LinkByNumber(m_vars);
+        return copy.GetPosition();
+    }
+
+private:
+    int m_version;
+    const MaVarSArray& m_vars;
+    std::unique_ptr<VarNameIndex> m_names;
+};
+
+// An edge that the line geometry shows. Without components: 'N', 'w' and
+// 'l'. With them, as the component's part holds it: the base part (comp
+// -1) takes only 'l' edges, a component every kind but 'a', 'e' and 'h'
+// (other kinds become 'N'); other comp numbers belong to no part.
+bool ShowsLine(const MaEdge& edge, int comps)
+{
+    if (comps == 0)
+        return edge.IsDrawnLine();
+    const int c = edge.GetComp();
+    const char kind = edge.GetDispChar();
+    if (c < -1 || c >= comps)
+        return false;
+    return c < 0 ? kind == 'l' : kind != 'a' && kind != 'e' && kind != 'h';
+}
+
+// The ends of the shown edges whose vertices exist, at the given positions.
+template <typename Position>
+void AddLineEnds(PointBox& box, const RecordList<MaEdge>& edges, const RecordList<MaVert>& verts, int comps,
+                 const Position& position)
+{
+    const auto vertAt = [&verts](int i) { return i >= 0 && size_t(i) < verts.size() ? verts[size_t(i)].get() : nullptr; };
+    for (const auto& edge : edges) {
+        const MaVert* s = vertAt(edge->GetStart());
+        const MaVert* e = vertAt(edge->GetEnd());
+        if (s && e && ShowsLine(*edge, comps)) {
+            box.Add(position(*s));
+            box.Add(position(*e));
+        }
+    }
+}
+
+// The corners of the faces of the component parts.
+void AddFaceCorners(PointBox& box, const RecordList<MaFace>& faces, const RecordList<MaVert>& verts, int comps)
+{
+    for (const auto& face : faces) {
+        if (face->GetComp() < -1 || face->GetComp() >= comps)
+            continue;
+        for (int k = 0; k < face->GetVertexCount(); ++k) {
+            const int v = face->GetVertex(k);
+            if (v >= 0 && size_t(v) < verts.size())
+                box.Add(verts[size_t(v)]->GetPosition());
+        }
+    }
+}
+
+} // namespace
+
+// An unmeasured pattern is measured as a built copy of it would be (its own
+// box stays). Under the default switches the copy's body geometry is the
+// lines of the shown edges and the points of the reference vertices, the
+// latter (and the lines without components) where the copy's relink puts
+// them; with components the lines come from the component parts, built
+// before that relink. Building those parts adds edges between face
+// corners only (edge pairing, convex pieces), so when every face corner
+// lies in the box of the shown lines and points, that box is the copy's.
+// Any other case (and a copy that would fill missing records with
+// defaults) is measured on the built copy.
 Box3 MaPat::MeasuredBox() const
 {
     if (!HasNoExtent(Box))
         return Box;
+    const MakePartsSwitches& on = GetMakePartsSwitches();
+    // Parts built before would be measured as they stand.
+    const bool cached = m_parts.GetVertexCount() > 0 || m_partsA.GetSize() > 0 || m_parts1.GetVertexCount() > 0;
+    const bool whole = AllPresent(Comps) && AllPresent(Faces) && AllPresent(Vars) && AllPresent(SizPs) &&
+                       AllPresent(Verts) && AllPresent(Edges);
+    if (!cached && whole && !on.meji && !on.size && !on.face) {
+        int version = Version;
+        if (version <= 19970920) {
+            if (!SizPs.empty())
+                version = 19970920;
+            if (!Vars.empty())
+                version = std::max(version, Vars[0]->GetLineVersion());
+        }
+        const Relinked relinked(version, Vars);
+        const auto asRelinked = [&relinked](const MaVert& v) { return relinked.Position(v); };
+        const auto asStored = [](const MaVert& v) { return v.GetPosition(); };
+        const int comps = int(Comps.size());
+        PointBox shown, corners;
+        if (on.line && comps == 0)
+            AddLineEnds(shown, Edges, Verts, comps, asRelinked);
+        if (on.line && comps > 0) {
+            AddLineEnds(shown, Edges, Verts, comps, asStored);
+            AddFaceCorners(corners, Faces, Verts, comps);
+        }
+        if (on.vert)
+            for (int i = 0; i < int(static_cast<uint16_t>(RefVertexCount)) && size_t(i) < Verts.size(); ++i)
+                shown.Add(relinked.Position(*Verts[size_t(i)]));
+        if (!shown.nan && !corners.nan && !shown.HasZeroAxisAtZero() && shown.Holds(corners))
+            return shown.any ? shown.box : Box3();
+    }
     MaPat copy(*this);
     copy.GetDisplayParts();
     return copy.GetBox();
@@ -347,8 +554,10 @@ int MaPat::ExportText(CStringArray& lines)
     return WriteTvk(*this, MeasuredBox(), out);
 }
 
-int ExportTvkText(const MaPat& pat, const Box3& box, std::wstring& text)
+int ExportTvkText(const MaPat& pat, const Box3& box, TvkSaveText& text)
 {
     TvkOut out(text);
-    return WriteTvk(pat, box, out);
+    const int result = WriteTvk(pat, box, out);
+    out.Finish();
+    return result;
 }

@@ -23,6 +23,10 @@ constexpr struct {
     char16_t unit;
 } kWindowsSingles[] = {{0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}};
 
+// The form of a character decodes back to it on its own (kSame), to
+// something else (kLossy), or only read with its neighbours (kContext).
+enum RoundTrip : uint8_t { kLossy, kSame, kContext };
+
 int LeadIndex(BYTE lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1); }
 
 // Converts one character with iconv; false when iconv refuses it.
@@ -61,12 +65,15 @@ public:
             if (m_encode[single.unit] == 0)
                 m_encode[single.unit] = single.byte;
         }
+        FillRoundTrip();
     }
 
     wchar_t Single(BYTE b) const { return m_single[b]; }
     wchar_t Pair(BYTE lead, BYTE trail) const { return m_pairs[LeadIndex(lead) * kTrailCount + (trail - 0x40)]; }
     // One byte (below 0x100) or a lead and trail byte (high and low byte); 0 when unmapped.
     uint16_t Encode(char32_t c) const { return c < m_encode.size() ? m_encode[c] : 0; }
+    // How the form of c decodes (unmapped characters are kLossy).
+    RoundTrip Decodes(char32_t c) const { return c < m_roundTrip.size() ? RoundTrip(m_roundTrip[c]) : kLossy; }
 
 private:
     static char16_t DecodeBytes(iconv_t cd, const char* bytes, size_t n)
@@ -114,9 +121,40 @@ private:
         }
     }
 
+    // The decoder's reading of the form of each character, as Cp932ToWide
+    // reads it: a lone byte below 0x80 is itself, another lone byte that
+    // leads no pair its single mapping, a lead and trail pair its pair
+    // mapping, an unmapped sequence U+FFFD.
+    void FillRoundTrip()
+    {
+        m_roundTrip.assign(m_encode.size(), kLossy);
+        for (char32_t c = 0; c < 0x80; ++c)
+            m_roundTrip[c] = kSame;
+        for (char32_t c = 0x80; c < m_encode.size(); ++c) {
+            const uint16_t code = m_encode[c];
+            if (code == 0)
+                continue;
+            const auto hi = static_cast<BYTE>(code >> 8), lo = static_cast<BYTE>(code & 0xFF);
+            wchar_t back = 0;
+            if (code <= 0xFF && !IsCp932Lead(lo))
+                back = lo < 0x80 ? static_cast<wchar_t>(lo) : Single(lo);
+            else if (code > 0xFF && IsCp932Lead(hi) && IsCp932Trail(lo))
+                back = Pair(hi, lo);
+            else {
+                // The form would join with the bytes next to it.
+                m_roundTrip[c] = kContext;
+                continue;
+            }
+            if (back == 0)
+                back = kReplacement;
+            m_roundTrip[c] = static_cast<char32_t>(back) == c ? kSame : kLossy;
+        }
+    }
+
     std::vector<char16_t> m_single;
     std::vector<char16_t> m_pairs;
     std::vector<uint16_t> m_encode;
+    std::vector<uint8_t> m_roundTrip;
 };
 
 const Cp932Tables& Cp932()
@@ -146,25 +184,74 @@ std::wstring Cp932ToWide(std::string_view bytes)
     return out;
 }
 
-std::string WideToCp932(std::wstring_view text, char defaultChar, bool* usedDefault)
+constexpr size_t kAsciiBlock = 8;
+
+// The characters from text[i] on below 0x80, copied as bytes to out; the
+// index after them. Whole blocks are tested at once.
+size_t CopyAscii(const wchar_t* text, size_t i, size_t n, char*& out)
+{
+    for (; i + kAsciiBlock <= n; i += kAsciiBlock) {
+        uint32_t any = 0;
+        for (size_t k = 0; k < kAsciiBlock; ++k)
+            any |= static_cast<uint32_t>(text[i + k]);
+        if (any >= 0x80)
+            break;
+        for (size_t k = 0; k < kAsciiBlock; ++k)
+            out[k] = static_cast<char>(text[i + k]);
+        out += kAsciiBlock;
+    }
+    for (; i < n && static_cast<uint32_t>(text[i]) < 0x80; ++i)
+        *out++ = static_cast<char>(text[i]);
+    return i;
+}
+
+// What a run-wise encoding met besides characters that decode back to
+// themselves on their own.
+struct Cp932Findings {
+    bool usedDefault = false;
+    bool lossy = false;
+    bool context = false;
+};
+
+// The bytes of WideToCp932ByChar: runs below 0x80 are copied as they stand,
+// every other character goes through the table. With stopWhenLossy, ends at
+// the first character that does not decode back to itself.
+std::string WideToCp932Runs(std::wstring_view text, char defaultChar, Cp932Findings& found, bool stopWhenLossy)
 {
     const Cp932Tables& map = Cp932();
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (wchar_t w : text) {
-        const auto c = static_cast<char32_t>(w);
-        const uint16_t code = c < 0x80 ? static_cast<uint16_t>(c) : map.Encode(c);
-        if (c >= 0x80 && code == 0) {
-            out += defaultChar;
-            if (usedDefault)
-                *usedDefault = true;
+    // At most two bytes per character.
+    std::string out(text.size() * 2, '\0');
+    char* d = out.data();
+    const wchar_t* s = text.data();
+    const size_t n = text.size();
+    for (size_t i = CopyAscii(s, 0, n, d); i < n; i = CopyAscii(s, i, n, d)) {
+        const auto c = static_cast<char32_t>(s[i++]);
+        const uint16_t code = map.Encode(c);
+        const RoundTrip back = map.Decodes(c);
+        found.lossy = found.lossy || back == kLossy;
+        found.context = found.context || back == kContext;
+        if (code == 0) {
+            *d++ = defaultChar;
+            found.usedDefault = true;
         } else if (code > 0xFF) {
-            out += static_cast<char>(code >> 8);
-            out += static_cast<char>(code & 0xFF);
+            *d++ = static_cast<char>(code >> 8);
+            *d++ = static_cast<char>(code & 0xFF);
         } else {
-            out += static_cast<char>(code);
+            *d++ = static_cast<char>(code);
         }
+        if (stopWhenLossy && found.lossy)
+            break;
     }
+    out.resize(static_cast<size_t>(d - out.data()));
+    return out;
+}
+
+std::string WideToCp932(std::wstring_view text, char defaultChar, bool* usedDefault)
+{
+    Cp932Findings found;
+    std::string out = WideToCp932Runs(text, defaultChar, found, false);
+    if (usedDefault && found.usedDefault)
+        *usedDefault = true;
     return out;
 }
 
@@ -193,6 +280,40 @@ std::string WideToCodePage(UINT codePage, std::wstring_view text, char defaultCh
     if (Resolve(codePage) == CP_UTF8)
         return WideToUtf8(text);
     return WideToCp932(text, defaultChar, usedDefault);
+}
+
+bool WideToCp932Lossless(std::wstring_view text, std::string& bytes)
+{
+    Cp932Findings found;
+    bytes = WideToCp932Runs(text, '_', found, true);
+    if (found.lossy)
+        return false;
+    // A form that joins with its neighbours is judged on the whole text.
+    return !found.context || Cp932ToWide(bytes) == text;
+}
+
+std::string WideToCp932ByChar(std::wstring_view text, char defaultChar, bool* usedDefault)
+{
+    if (usedDefault)
+        *usedDefault = false;
+    const Cp932Tables& map = Cp932();
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (wchar_t w : text) {
+        const auto c = static_cast<char32_t>(w);
+        const uint16_t code = c < 0x80 ? static_cast<uint16_t>(c) : map.Encode(c);
+        if (c >= 0x80 && code == 0) {
+            out += defaultChar;
+            if (usedDefault)
+                *usedDefault = true;
+        } else if (code > 0xFF) {
+            out += static_cast<char>(code >> 8);
+            out += static_cast<char>(code & 0xFF);
+        } else {
+            out += static_cast<char>(code);
+        }
+    }
+    return out;
 }
 
 std::wstring AnsiToWide(std::string_view bytes) { return CodePageToWide(CP_ACP, bytes); }

@@ -32,6 +32,15 @@ std::wstring CodePageToWide(UINT codePage, std::string_view bytes);
 std::string WideToCodePage(UINT codePage, std::wstring_view text, char defaultChar = '?',
                            bool* usedDefault = nullptr);
 
+// Wide text -> code page 932 when that loses nothing: every character has a
+// form of its own that decodes back to it (no default, no best fit such as
+// U+00A5 to 0x5C). False otherwise, and bytes then holds no useful text.
+bool WideToCp932Lossless(std::wstring_view text, std::string& bytes);
+
+// WideToCodePage's bytes in 932, worked out one character at a time: the
+// plain form the run-wise encoder must match.
+std::string WideToCp932ByChar(std::wstring_view text, char defaultChar = '?', bool* usedDefault = nullptr);
+
 // The ANSI code page shorthands.
 std::wstring AnsiToWide(std::string_view bytes);
 std::string WideToAnsi(std::wstring_view text);

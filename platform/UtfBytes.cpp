@@ -40,15 +40,25 @@ char32_t Scalar(wchar_t w)
 
 std::string WideToUtf16(std::wstring_view text, ByteOrder order)
 {
-    std::string out;
-    out.reserve(text.size() * 2);
+    // Sized once: one unit per character, two above U+FFFF.
+    size_t units = text.size();
+    for (wchar_t w : text)
+        units += Scalar(w) >= 0x10000 ? 1 : 0;
+    std::string out(units * 2, '\0');
+    char* d = out.data();
+    const size_t low = order == ByteOrder::LittleEndian ? 0 : 1;
+    const auto put = [&d, low](char32_t unit) {
+        d[low] = static_cast<char>(unit & 0xFF);
+        d[1 - low] = static_cast<char>(unit >> 8);
+        d += 2;
+    };
     for (wchar_t w : text) {
         const char32_t c = Scalar(w);
         if (c < 0x10000) {
-            PutUnit(out, c, 2, order);
+            put(c);
         } else {
-            PutUnit(out, 0xD800 + ((c - 0x10000) >> 10), 2, order);
-            PutUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF), 2, order);
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
     }
     return out;

@@ -97,7 +97,9 @@ int WriteTextCS(CArchive& ar, const CString& text, bool raw)
         WriteBytes(ar, ansi);
         return 1;
     }
-    WriteBytes(ar, (raw ? std::string() : std::string("\xFF\xFE")) + Utf16Le(text));
+    if (!raw)
+        WriteBytes(ar, "\xFF\xFE");
+    WriteBytes(ar, Utf16Le(text));
     return 1;
 }
 

@@ -106,13 +106,9 @@ CString Utf8ToCS(const char* bytes, int count)
 
 bool EncodeCp932Lossless(const std::wstring& text, std::string& bytes)
 {
-    if (GetACP() != CP_SJIS)
-        return false;
-    bool usedDefault = false;
-    bytes = WideToCodePage(CP_SJIS, text, '_', &usedDefault);
     // The encoder also takes best-fit mappings (U+00A5 to 0x5C, U+301C to
     // 0x8160): only a text that decodes back to itself is lossless.
-    return !usedDefault && CodePageToWide(CP_SJIS, bytes) == text;
+    return GetACP() == CP_SJIS && WideToCp932Lossless(text, bytes);
 }
 
 bool FitsCp932(const wchar_t* text)

@@ -14,6 +14,7 @@
 #include "system/StrToolsCS.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/conversion/ConvertModels.h"
+#include "tests/pattern/DisplayPattern.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
 
@@ -324,4 +325,29 @@ TEST(Converter, FaceEditingSwitchesActOnBothForms)
     EXPECT_EQ(5, fast.GetFace(0)->GetVertexCount());
     EXPECT_EQ(models::TvkText(straight), models::TvkText(fast));
     ExpectSameRecords(straight, fast, 0);
+}
+
+// Converted models of every shape get the size of the box their built copy
+// measures, which the writer now finds without building it.
+TEST(Converter, SizeLineIsTheBoxOfTheBuiltCopy)
+{
+    PinnedSaveInfo pinned;
+    PatSaveSettings settings(20052000);
+    std::mt19937 rng(37);
+    std::vector<PartsA_CTVK> cases;
+    for (int k = 0; k < 3; ++k)
+        cases.push_back(models::RandomModel(rng, 200 + 300 * k));
+    cases.push_back(models::FromPart(meshes::DiscFan(64, &rng)));
+    cases.push_back(models::FromPart(meshes::TriangleSoup(300, rng)));
+    cases.push_back(models::FromPart(meshes::Grid(12, true, rng)));
+    for (const PartsA_CTVK& odd : OddModels())
+        cases.push_back(odd);
+    for (size_t c = 0; c < cases.size(); ++c) {
+        MaPatE p = cases[c].Convert();
+        p.SetBox(Box3());
+        const std::wstring built = BuiltSizeLine(p);
+        if (!built.empty()) {
+            EXPECT_EQ(built, WrittenSizeLine(p)) << c;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Small patterns for the display geometry tests: vertices at points (three
 // variables each), faces, edges, components, size lines and joints added by
-// their record lines.
+// their record lines; the writer's size line of a pattern and that of its
+// built copy's box.
 #pragma once
 
 #include <initializer_list>
@@ -91,3 +92,28 @@ private:
         return p.GetVarCount() - 1;
     }
 };
+
+// The size line ";部品の大きさ" the writer gives the pattern.
+inline std::wstring WrittenSizeLine(MaPat& p)
+{
+    CStringArray lines;
+    p.ExportText(lines);
+    for (INT_PTR i = 0; i + 1 < lines.GetSize(); ++i)
+        if (lines[i] == L";部品の大きさ\r\n")
+            return lines[i + 1].Std();
+    return L"<no size line>";
+}
+
+// The size line of the box that a built copy of the pattern measures; empty
+// when that box has no extent.
+inline std::wstring BuiltSizeLine(const MaPat& p)
+{
+    MaPat built(p);
+    built.GetDisplayParts();
+    const P3 extent = built.GetBox().max - built.GetBox().min;
+    if (extent.x == 0 && extent.y == 0 && extent.z == 0)
+        return L"";
+    MaPat measured(p);
+    measured.SetBox(built.GetBox());
+    return WrittenSizeLine(measured);
+}

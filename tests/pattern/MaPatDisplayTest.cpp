@@ -4,6 +4,10 @@
 // the writer's size of an unmeasured pattern.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "pattern/BAPat.h"
 #include "pattern/DisplayPieces.h"
 #include "pattern/MaPat.h"
@@ -311,4 +315,100 @@ TEST(PatternDisplay, PlacedPatternModelBuildsThroughItsDisplayGeometry)
     const Parts body = b.MakeParts();
     EXPECT_EQ(1, body.GetLineCount());
     EXPECT_EQ(4, body.GetPointCount());
+}
+
+namespace {
+
+using Sides = std::vector<std::pair<int, int>>;
+
+const Sides kAllSides = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+
+// A tetrahedron of component 0 as vertices 0 to 3 (variables 0 to 11) of a
+// new pattern, with edges of the kind on the sides listed; a side without
+// one is found by the component's edge making.
+void AddTetra(DisplayPattern& d, const Sides& sides, char kind = 'w')
+{
+    d.Comp(L"t", 0);
+    for (const P3& at : {P3(1, 1, 1), P3(3, 1, 1), P3(1, 4, 1), P3(1, 1, 6)})
+        d.Vert(at, 0);
+    for (const auto& f : {std::vector<int>{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}})
+        d.Face(f, 0);
+    for (const auto& [a, b] : sides)
+        d.Edge(a, b, kind, -1, -1, 0);
+}
+
+} // namespace
+
+// The writer's size of an unmeasured pattern is the box its built copy
+// would measure: shown edges by kind and component, reference points where
+// the copy's relink puts them, and the edges the component parts make
+// between face corners.
+TEST(PatternDisplay, WriterMeasuresAsTheBuiltCopyWould)
+{
+    PinnedSaveInfo pinned;
+    PatSaveSettings settings(20052000);
+    struct Case {
+        const char* what;
+        std::function<void(DisplayPattern&)> build;
+    } cases[] = {
+        {"no components: 'N', 'w' and 'l' shown, 'h', 'e' and 'a' not",
+         [](DisplayPattern& d) {
+             const int a = d.Vert({0, 0, 1}), b = d.Vert({2, 0, 1}), c = d.Vert({2, 3, 1}), e = d.Vert({0, 3, 1});
+             const int top = d.Vert({1, 1, 4}), low = d.Vert({1, 1, -7});
+             d.Edge(a, b, 'N');
+             d.Edge(b, c, 'w');
+             d.Edge(c, e, 'l');
+             d.Edge(a, top, 'h');
+             d.Edge(b, top, 'e');
+             d.Edge(c, low, 'a');
+             d.Face({a, b, c, e});
+         }},
+        {"no components: the reference points count",
+         [](DisplayPattern& d) {
+             d.Vert({5, 6, 7});
+             d.Edge(d.Vert({0, 0, 1}), d.Vert({2, 3, 1}), 'N');
+             d.p.SetRefVertexCount(1);
+         }},
+        {"no components: a vertex away from its variables, where relinked",
+         [](DisplayPattern& d) {
+             d.Edge(d.Vert({0, 0, 1}), d.Vert({2, 3, 1}), 'w');
+             d.p.GetVarS(0)->SetValue(-4);
+         }},
+        {"components: every side shown", [](DisplayPattern& d) { AddTetra(d, kAllSides); }},
+        {"components: one side shown, the others made from the faces",
+         [](DisplayPattern& d) { AddTetra(d, {{0, 1}}); }},
+        {"components: sides hidden, none made again",
+         [](DisplayPattern& d) {
+             AddTetra(d, kAllSides, 'a');
+             d.Edge(0, 1, 'N', -1, -1, 0);
+         }},
+        {"components: base 'l' edges shown, base 'w' and unknown components not",
+         [](DisplayPattern& d) {
+             AddTetra(d, kAllSides);
+             const int a = d.Vert({0, 0, 2}), b = d.Vert({5, 5, 2}), far = d.Vert({9, 9, 9});
+             const int other = d.Vert({-5, -5, -5}, 7);
+             d.Edge(a, b, 'l');
+             d.Edge(a, far, 'w');
+             d.Edge(b, other, 'w', -1, -1, 7);
+         }},
+        {"components: a reference vertex away from its variables, where relinked",
+         [](DisplayPattern& d) {
+             AddTetra(d, kAllSides);
+             d.p.SetRefVertexCount(1);
+             d.p.GetVarS(0)->SetValue(-4);
+         }},
+        {"components: the lines keep the stored place of a vertex away from its variables",
+         [](DisplayPattern& d) {
+             AddTetra(d, kAllSides);
+             d.p.GetVarS(3 * 3 + 2)->SetValue(40);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DisplayPattern d;
+        c.build(d);
+        const std::wstring built = BuiltSizeLine(d.p);
+        ASSERT_FALSE(built.empty());
+        EXPECT_EQ(built, WrittenSizeLine(d.p));
+    }
 }

@@ -154,3 +154,46 @@ TEST(UtfBytes, Utf32BothWaysAndBadInput)
 }
 
 } // namespace
+
+// The run-wise encoder against the plain one, character by character: every
+// piece of a text that mixes runs of ASCII (longer and shorter than the
+// encoder's blocks) with double-byte, half-width, best-fit, unmapped and
+// out-of-range characters, so that each kind meets a block boundary at
+// every offset.
+TEST(CodePage, Cp932RunsEncodeAsThePlainEncoder)
+{
+    const std::wstring text = L"abcdefghijklmnop\u3042q\uff71rs\u6f22\u00a5tuvwxyz0123456789\u20ac"
+                              L"\U0001F600AB\u0080\uf8f0C\0D"s + wchar_t(-1) + L"EFGHIJKL\u301c";
+    for (size_t start = 0; start < text.size(); ++start) {
+        for (size_t length = 0; start + length <= text.size(); ++length) {
+            const std::wstring piece = text.substr(start, length);
+            bool plainDefault = true, runsDefault = true;
+            const std::string plain = WideToCp932ByChar(piece, '?', &plainDefault);
+            ASSERT_EQ(plain, WideToCodePage(CP_SJIS, piece, '?', &runsDefault)) << start << "+" << length;
+            ASSERT_EQ(plainDefault, runsDefault) << start << "+" << length;
+            std::string bytes;
+            const bool lossless = !plainDefault && CodePageToWide(CP_SJIS, plain) == piece;
+            ASSERT_EQ(lossless, WideToCp932Lossless(piece, bytes)) << start << "+" << length;
+            if (lossless) {
+                ASSERT_EQ(WideToCp932ByChar(piece, '_'), bytes);
+            }
+        }
+    }
+}
+
+// The lossless test of every character of the basic plane, between ASCII
+// neighbours, against encoding and decoding back.
+TEST(CodePage, Cp932LosslessForEveryCharacter)
+{
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        const std::wstring text = {L'x', static_cast<wchar_t>(c), L'y'};
+        bool usedDefault = false;
+        const std::string plain = WideToCp932ByChar(text, '_', &usedDefault);
+        const bool lossless = !usedDefault && CodePageToWide(CP_SJIS, plain) == text;
+        std::string bytes;
+        ASSERT_EQ(lossless, WideToCp932Lossless(text, bytes)) << std::hex << unsigned(c);
+        if (lossless) {
+            ASSERT_EQ(plain, bytes) << std::hex << unsigned(c);
+        }
+    }
+}
