@@ -127,9 +127,7 @@ double ModelMb(const GonsA& model)
     for (const Gons1& s : model) {
         bytes += s.Points().capacity() * sizeof(Vector3<double>) + s.NormalList().capacity() * sizeof(Vector3<double>) +
                  s.TexCoordList().capacity() * sizeof(Vector2<double>);
-        bytes += s.Faces().capacity() * sizeof(GonsFace) + s.Lines().capacity() * sizeof(GonsLine);
-        for (const GonsFace& f : s.Faces())
-            bytes += f.capacity() * sizeof(GonsCorner);
+        bytes += s.Faces().HeapBytes() + s.Lines().capacity() * sizeof(GonsLine);
         for (const GonsLine& l : s.Lines())
             bytes += l.capacity() * sizeof(int);
     }

@@ -275,8 +275,12 @@ int FaceArrayFromFaceList(const GonsFaceList& faces, Pi3AArray* target)
     if (!target)
         return 0;
     target->RemoveAll();
-    for (const GonsFace& f : faces)
-        target->Add(Pi3AFromInt3List(f));
+    for (const GonsFaceCRef f : faces) {
+        Pi3A corners;
+        for (const GonsCorner& c : f)
+            corners.Add(Pi3(c.x, c.y, c.z));
+        target->Add(corners);
+    }
     return 1;
 }
 

@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "geometry/GonsFaceList.h"
 #include "geometry/Material.h"
 #include "geometry/P3A.h"
 #include "geometry/PointIndex.h"
 #include "geometry/PointList.h"
 #include "geometry/d3D_Polygons.h"
 
-// A corner: vertex, normal and texture-coordinate index (-1 none).
-using GonsCorner = Vector3<int>;
-using GonsFace = std::vector<GonsCorner>;
-using GonsFaceList = std::vector<GonsFace>;
 // An open polyline through vertex indices.
 using GonsLine = std::vector<int>;
 using GonsLineList = std::vector<GonsLine>;

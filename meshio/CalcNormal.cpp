@@ -1,5 +1,6 @@
 #include "meshio/CalcNormal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,12 +9,6 @@
 #include "system/Message.h"
 
 namespace {
-
-// A corner's place in the lists of faces around its vertex.
-struct Around {
-    int face;
-    int corner;
-};
 
 bool IsZero(const Vector3<double>& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
@@ -28,142 +23,186 @@ void Add(Vector3<double>& a, const Vector3<double>& b)
 
 bool InRange(int v, size_t n) { return v >= 0 && size_t(v) < n; }
 
-// First pass: corners numbered in order as normal indices, the faces around
-// every point listed (one array, the list of point v from first[v] to
-// first[v + 1], faces in ascending order), and the area normal of every face.
-struct Numbered {
-    std::vector<size_t> first;
-    std::vector<Around> around;
-    std::vector<Vector3<double>> faceNormal;
-    int corners = 0;
-
-    const Around* Begin(int v) const { return around.data() + first[size_t(v)]; }
-    const Around* End(int v) const { return around.data() + first[size_t(v) + 1]; }
-};
-
-Numbered NumberCorners(const Vector3List& points, GonsFaceList& faces, MessageMFC& progress)
+// The area normal of every face, from its corners whose vertex lies in the
+// points.
+std::vector<Vector3<double>> AreaNormals(const Vector3List& points, const GonsFaceList& faces, MessageMFC& progress)
 {
-    Numbered m;
-    m.first.assign(points.size() + 1, 0);
-    for (const GonsFace& face : faces)
-        for (const GonsCorner& c : face)
-            if (InRange(c.x, points.size()))
-                ++m.first[size_t(c.x) + 1];
-    for (size_t v = 0; v < points.size(); ++v)
-        m.first[v + 1] += m.first[v];
-    m.around.resize(m.first.back());
-    std::vector<size_t> fill(m.first.begin(), m.first.end() - 1);
-    m.faceNormal.resize(faces.size());
+    std::vector<Vector3<double>> normals(faces.size());
     std::vector<P3> corners;
     for (size_t f = 0; f < faces.size(); ++f) {
-        if (faces[f].empty())
+        const GonsFaceCRef face = faces[f];
+        if (face.empty())
             continue;
         corners.clear();
-        for (GonsCorner& c : faces[f]) {
+        for (const GonsCorner& c : face)
             if (InRange(c.x, points.size())) {
-                m.around[fill[size_t(c.x)]++] = {int(f), m.corners};
                 const Vector3<double>& p = points[size_t(c.x)];
                 corners.emplace_back(p.x, p.y, p.z);
             }
-            c.y = m.corners++;
-        }
         const P3 n = PolygonNormalP3(corners.data(), int(corners.size()));
-        m.faceNormal[f] = {n.x, n.y, n.z};
+        normals[f] = {n.x, n.y, n.z};
         progress.Step();
     }
-    return m;
+    return normals;
 }
 
-// The unit normal of every face with its direction class and axis code,
-// side by side for the pair loop.
-struct FaceDirections {
-    struct Face {
-        Vector3<double> unit;
-        int directionClass;
-        int axisCode;
-    };
-    std::vector<Face> face;
+// The unit normal of every face with its direction class and axis code.
+struct FaceDirection {
+    Vector3<double> unit;
+    int directionClass;
+    int axisCode;
 
-    // The area normals are released once read.
-    explicit FaceDirections(std::vector<Vector3<double>>&& faceNormal) : face(faceNormal.size())
-    {
-        for (size_t f = 0; f < face.size(); ++f) {
-            const Vector3<double> u = Vector3<double>::Unit(faceNormal[f]);
-            face[f] = {u, DirectionClassD(u), AxisCodeD(u)};
-        }
-        std::vector<Vector3<double>>().swap(faceNormal);
+    bool Compatible(const FaceDirection& o) const { return directionClass == o.directionClass || axisCode == o.axisCode; }
+};
+
+std::vector<FaceDirection> FaceDirections(const Vector3List& points, const GonsFaceList& faces, MessageMFC& progress)
+{
+    std::vector<Vector3<double>> area = AreaNormals(points, faces, progress);
+    std::vector<FaceDirection> d(area.size());
+    for (size_t f = 0; f < d.size(); ++f) {
+        const Vector3<double> u = Vector3<double>::Unit(area[f]);
+        d[f] = {u, DirectionClassD(u), AxisCodeD(u)};
     }
+    return d;
+}
 
-    const Vector3<double>& Unit(size_t f) const { return face[f].unit; }
+// The faces around every point: the list of point v runs from first[v] to
+// first[v + 1], a face once for each of its corners at v, faces ascending.
+struct FacesAround {
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> face;
 
-    bool Compatible(const Face& a, const Face& b) const
+    FacesAround(size_t pointCount, const GonsFaceList& faces) : first(pointCount + 1, 0)
     {
-        return a.directionClass == b.directionClass || a.axisCode == b.axisCode;
+        for (const GonsCorner& c : faces.Corners())
+            if (InRange(c.x, pointCount))
+                ++first[size_t(c.x) + 1];
+        for (size_t v = 0; v < pointCount; ++v)
+            first[v + 1] += first[v];
+        face.resize(first.back());
+        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        for (size_t f = 0; f < faces.size(); ++f)
+            for (const GonsCorner& c : faces[f])
+                if (InRange(c.x, pointCount))
+                    face[fill[size_t(c.x)]++] = uint32_t(f);
     }
 };
 
-// Every pair of corners at vertex v: corner kc of face A against every
-// corner there of each face listed.
-void SmoothCorner(const Around* begin, const Around* end, int kc, size_t faceA, const FaceDirections& d, double limit,
-                  std::vector<Vector3<double>>& acc)
+// The corners at one point in the order the faces around it list them
+// (faces ascending, corners in face order), each with its face and the run
+// of the corners of that face at the point.
+struct PointCorners {
+    struct Corner {
+        uint32_t corner;
+        uint32_t face;
+        uint32_t runBegin;
+        uint32_t runEnd;
+    };
+    std::vector<Corner> corners;
+    std::vector<Vector3<double>> acc;
+
+    void Collect(int v, const FacesAround& around, const GonsFaceList& faces)
+    {
+        corners.clear();
+        const uint32_t* begin = around.face.data() + around.first[size_t(v)];
+        const uint32_t* end = around.face.data() + around.first[size_t(v) + 1];
+        for (const uint32_t* e = begin; e != end; ++e) {
+            // A face with several corners at v stands there once for each.
+            if (e != begin && e[-1] == *e)
+                continue;
+            const uint32_t runBegin = uint32_t(corners.size());
+            for (size_t k = faces.Start(*e); k < faces.End(*e); ++k)
+                if (faces.Corners()[k].x == v)
+                    corners.push_back({uint32_t(k), *e, runBegin, 0});
+            for (size_t k = runBegin; k < corners.size(); ++k)
+                corners[k].runEnd = uint32_t(corners.size());
+        }
+        acc.assign(corners.size(), Vector3<double>{});
+    }
+};
+
+// The normals of the corners at one point: every pair of corners there,
+// corner i against each corner of the face of every corner listed, in the
+// order the corners are visited, so each sum takes its terms in the order of
+// the whole-model loop. A sum still zero after its own corner's turn takes
+// its face's normal.
+void SmoothPoint(PointCorners& pc, const std::vector<FaceDirection>& d, double limit)
 {
-    const FaceDirections::Face& a = d.face[faceA];
-    const Vector3<double>& nA = a.unit;
-    for (const Around* e = begin; e != end; ++e) {
-        const int g = e->face;
-        const FaceDirections::Face& fg = d.face[size_t(g)];
-        const Vector3<double>& nG = fg.unit;
-        const bool pass = d.Compatible(fg, a) && Dot(nG, nA) >= limit;
-        // The corners of face g at v lie next to each other in the list.
-        const Around* r = e;
-        while (r != begin && (r - 1)->face == g)
-            --r;
-        for (; r != end && r->face == g; ++r)
-            if (pass) {
-                Add(acc[size_t(kc)], nG);
-                Add(acc[size_t(r->corner)], nA);
+    const size_t n = pc.corners.size();
+    for (size_t i = 0; i < n; ++i) {
+        const FaceDirection& a = d[pc.corners[i].face];
+        for (size_t e = 0; e < n; ++e) {
+            const FaceDirection& g = d[pc.corners[e].face];
+            if (!(g.Compatible(a) && Dot(g.unit, a.unit) >= limit))
+                continue;
+            for (size_t r = pc.corners[e].runBegin; r < pc.corners[e].runEnd; ++r) {
+                Add(pc.acc[i], g.unit);
+                Add(pc.acc[r], a.unit);
             }
+        }
+        if (IsZero(pc.acc[i]))
+            pc.acc[i] = a.unit;
     }
 }
+
+// The normals of every point's corners: emit(corner, normal) for each
+// corner, the corners of one point one after another; corners outside the
+// points take their face's normal.
+template <typename Emit> void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, MessageMFC& progress, Emit emit)
+{
+    const std::vector<FaceDirection> d = FaceDirections(points, faces, progress);
+    std::vector<GonsCorner>& corners = faces.Corners();
+    for (size_t f = 0; f < faces.size(); ++f)
+        for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+            if (!InRange(corners[k].x, points.size()))
+                emit(k, Vector3<double>::Unit(d[f].unit));
+    // Every sum gathers only from the corners at its own point.
+    const FacesAround around(points.size(), faces);
+    PointCorners pc;
+    for (size_t v = 0; v < points.size(); ++v) {
+        pc.Collect(int(v), around, faces);
+        SmoothPoint(pc, d, limit);
+        for (size_t i = 0; i < pc.corners.size(); ++i)
+            emit(pc.corners[i].corner, Vector3<double>::Unit(pc.acc[i]));
+    }
+    progress.SetPos(UINT(2 * faces.size()));
+}
+
+bool CanCalc(const Gons1& set) { return set.GetCountPoly() > 0 && set.GetCountPoint() > 0; }
+
+bool IsFlat(uint16_t creaseAngle) { return creaseAngle == 0 || creaseAngle > 179; }
+
+double CreaseLimit(uint16_t creaseAngle) { return std::cos((creaseAngle + 0.1) * M_PI / 180); }
 
 } // namespace
 
 bool CalcNormal(Gons1& set, uint16_t creaseAngle)
 {
-    if (set.GetCountPoly() == 0 || set.GetCountPoint() == 0)
+    if (!CanCalc(set))
         return false;
-    const bool flat = creaseAngle == 0 || creaseAngle > 179;
-    const double limit = std::cos((creaseAngle + 0.1) * M_PI / 180);
     GonsFaceList faces = set.TakeFaces();
     const Vector3List& points = set.Points();
     MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
-    Numbered m = NumberCorners(points, faces, progress);
     std::vector<Vector3<double>> normals;
-    if (flat) {
-        normals = std::move(m.faceNormal);
+    if (IsFlat(creaseAngle)) {
+        normals = AreaNormals(points, faces, progress);
         for (size_t f = 0; f < faces.size(); ++f) {
             for (GonsCorner& c : faces[f])
                 c.y = int(f);
             if (!faces[f].empty())
                 progress.Step();
         }
+        for (Vector3<double>& n : normals)
+            n = Vector3<double>::Unit(n);
     } else {
-        const FaceDirections d(std::move(m.faceNormal));
-        normals.assign(size_t(m.corners), Vector3<double>{});
-        for (size_t f = 0; f < faces.size(); ++f) {
-            if (faces[f].empty())
-                continue;
-            for (const GonsCorner& c : faces[f]) {
-                if (InRange(c.x, points.size()))
-                    SmoothCorner(m.Begin(c.x), m.End(c.x), c.y, f, d, limit, normals);
-                if (IsZero(normals[size_t(c.y)]))
-                    normals[size_t(c.y)] = d.Unit(f);
-            }
-            progress.Step();
-        }
+        // Corners are numbered in order: a corner's normal index is its place.
+        normals.resize(faces.CornerCount());
+        std::vector<GonsCorner>& corners = faces.Corners();
+        SmoothNormals(points, faces, CreaseLimit(creaseAngle), progress, [&](size_t k, const Vector3<double>& n) {
+            corners[k].y = int(k);
+            normals[k] = n;
+        });
     }
-    for (Vector3<double>& n : normals)
-        n = Vector3<double>::Unit(n);
     set.SetNormals(std::move(normals));
     set.SetFaces(std::move(faces));
     return true;

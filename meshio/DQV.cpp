@@ -29,12 +29,11 @@ GonsFaceList Triangles(const std::vector<int>& indices, const Gons& set)
                tex = !set.TexCoordList().empty();
     GonsFaceList faces;
     for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
-        GonsFace face;
+        faces.StartFace();
         for (size_t j = i; j < i + 3; ++j) {
             const int k = FromOneBased(indices[j]);
-            face.push_back({points ? k : -1, normals ? k : -1, tex ? k : -1});
+            faces.AddCorner({points ? k : -1, normals ? k : -1, tex ? k : -1});
         }
-        faces.push_back(std::move(face));
     }
     return faces;
 }

@@ -99,7 +99,7 @@ bool Gons1_Pack(Gons1& set)
     MessageMFC progress(L"Pack ...", UINT(faces.size()));
     {
         ListPacker<Vector3<double>> points(set.TakePoints());
-        for (GonsFace& face : faces) {
+        for (GonsFaceRef face : faces) {
             for (GonsCorner& c : face)
                 c.x = points.Corner(c.x);
             progress.Step();
@@ -111,16 +111,14 @@ bool Gons1_Pack(Gons1& set)
     }
     {
         ListPacker<Vector3<double>> normals(set.TakeNormals());
-        for (GonsFace& face : faces)
-            for (GonsCorner& c : face)
-                c.y = normals.Corner(c.y);
+        for (GonsCorner& c : faces.Corners())
+            c.y = normals.Corner(c.y);
         set.SetNormals(normals.Finish());
     }
     {
         ListPacker<Vector2<double>> tex(set.TakeTexCoords());
-        for (GonsFace& face : faces)
-            for (GonsCorner& c : face)
-                c.z = tex.Corner(c.z);
+        for (GonsCorner& c : faces.Corners())
+            c.z = tex.Corner(c.z);
         set.SetTexCoords(tex.Finish());
     }
     set.SetFaces(std::move(faces));
@@ -147,10 +145,11 @@ bool Gons1_Append(Gons1& set, const Gons1& other)
     points.insert(points.end(), other.Points().begin(), other.Points().end());
     normals.insert(normals.end(), other.NormalList().begin(), other.NormalList().end());
     tex.insert(tex.end(), other.TexCoordList().begin(), other.TexCoordList().end());
-    for (GonsFace face : other.Faces()) {
-        for (GonsCorner& c : face)
-            c = {ShiftIndex(c.x, np), ShiftIndex(c.y, nn), ShiftIndex(c.z, nt)};
-        faces.push_back(std::move(face));
+    faces.reserve(faces.size() + other.Faces().size(), faces.CornerCount() + other.Faces().CornerCount());
+    for (const GonsFaceCRef face : other.Faces()) {
+        faces.StartFace();
+        for (const GonsCorner& c : face)
+            faces.AddCorner({ShiftIndex(c.x, np), ShiftIndex(c.y, nn), ShiftIndex(c.z, nt)});
     }
     for (GonsLine line : other.Lines()) {
         for (int& i : line)
@@ -209,7 +208,7 @@ bool Gons1_Scale(Gons1& set, const Vector3<double>& factors)
         return true;
     GonsFaceList faces = set.TakeFaces();
     if (negative % 2 == 1)
-        for (GonsFace& face : faces)
+        for (GonsFaceRef face : faces)
             std::reverse(face.begin(), face.end());
     Vector3List normals = set.TakeNormals();
     ScaleVector3ListInPlace(normals, factors, false);

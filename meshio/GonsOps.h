@@ -79,3 +79,23 @@ std::vector<std::vector<Item>> SplitIndexRuns(const std::vector<int>& list, Make
         runs.push_back(std::move(run));
     return runs;
 }
+
+// The same runs as faces, each corner made by corner(i, run).
+template <typename MakeCorner> GonsFaceList SplitFaceRuns(const std::vector<int>& list, MakeCorner corner)
+{
+    GonsFaceList faces;
+    bool open = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == -1) {
+            if (!open)
+                faces.StartFace();
+            open = false;
+        } else {
+            if (!open)
+                faces.StartFace();
+            faces.AddCorner(corner(i, faces.size() - 1));
+            open = true;
+        }
+    }
+    return faces;
+}

@@ -194,9 +194,8 @@ Gons1 UsedPart(const Vector3List& points, const Vector3List& normals, const Vect
 {
     UsedList<Vector3<double>> usedPoints(points, INT_MAX), usedNormals(normals, INT_MAX);
     UsedList<Vector2<double>> usedTex(texCoords, INT_MAX);
-    for (GonsFace& face : faces)
-        for (GonsCorner& c : face)
-            c = {usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)};
+    for (GonsCorner& c : faces.Corners())
+        c = {usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)};
     for (GonsLine& line : lines)
         for (int& i : line)
             i = usedPoints.LinePoint(i);
@@ -241,7 +240,8 @@ public:
     }
     virtual ~ObjGrammar() = default;
 
-    void Line(std::wstring line, int number)
+    // The line may be changed (the caller's buffer is reused).
+    void Line(std::wstring& line, int number)
     {
         if (!Meaningful(line) || PlainLine(line))
             return;
@@ -316,14 +316,12 @@ private:
             m_tex.push_back(n < 2 ? Vector2<double>{}
                                   : Vector2<double>{RangeTokenToDouble(m_words[1]), RangeTokenToDouble(m_words[2])});
         } else if (key == L"f") {
-            GonsFace face;
-            face.reserve(n);
+            m_faces.StartFace();
             for (size_t i = 1; i < m_words.size(); ++i) {
                 const std::array<int, 3> f = FaceFields(m_words[i]);
-                face.push_back({ToZeroBased(f[0], m_points.size()), ToZeroBased(f[2], m_normals.size()),
-                                ToZeroBased(f[1], m_tex.size())});
+                m_faces.AddCorner({ToZeroBased(f[0], m_points.size()), ToZeroBased(f[2], m_normals.size()),
+                                   ToZeroBased(f[1], m_tex.size())});
             }
-            m_faces.push_back(std::move(face));
         } else {
             return false;
         }
@@ -333,11 +331,10 @@ private:
     void Face(std::vector<std::wstring>& w)
     {
         w.erase(w.begin());
-        GonsFace face;
+        m_faces.StartFace();
         for (const Vector3<int>& c : OBJ_ParseFace(w))
-            face.push_back({ToZeroBased(c.x, m_points.size()), ToZeroBased(c.y, m_normals.size()),
-                            ToZeroBased(c.z, m_tex.size())});
-        m_faces.push_back(std::move(face));
+            m_faces.AddCorner({ToZeroBased(c.x, m_points.size()), ToZeroBased(c.y, m_normals.size()),
+                               ToZeroBased(c.z, m_tex.size())});
     }
 
     // Closed by "o" or "g": the material's name and colour when it has a
@@ -606,7 +603,7 @@ d3D_Pgons1 OBJ_MakePgons1(const Vector3List& points, const Vector3List& normals,
     UsedList<Vector3<double>> usedPoints(points, -1), usedNormals(normals, -1);
     UsedList<Vector2<double>> usedTex(texCoords, -1);
     Pi3AArray partFaces;
-    for (const GonsFace& face : faces) {
+    for (const GonsFaceCRef face : faces) {
         Pi3A corners;
         for (const GonsCorner& c : face)
             corners.Add(Pi3(usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)));
@@ -711,7 +708,7 @@ d3D_PgonsA PgonsA_FromOBJ(const wchar_t* pathSz)
     progress.SetRange(scan.count, 0xC0C000);
     int number = 0;
     ScanTextLines(path, true, [&](std::wstring& piece) {
-        reader.Line(std::move(piece), number);
+        reader.Line(piece, number);
         progress.SetPos(number++);
         return true;
     });
@@ -730,7 +727,7 @@ GonsA GonsA_FromOBJ(const wchar_t* pathSz)
     MessageMFC progress(L"Import OBJ ...");
     int number = 0;
     ScanTextLines(path, false, [&](std::wstring& line) {
-        reader.Line(std::move(line), number++);
+        reader.Line(line, number++);
         progress.Step();
         return true;
     });

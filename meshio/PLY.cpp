@@ -334,16 +334,14 @@ public:
             Emit();
         m_work.color = color;
         m_work.texNumber = f.texNumber;
-        GonsFace face;
-        face.reserve(f.indices.size());
+        m_work.faces.StartFace();
         for (size_t i = 0; i < f.indices.size(); ++i) {
             const uint32_t m = uint32_t(f.indices[i]);
             if (m >= count)
                 continue;
-            face.push_back(
+            m_work.faces.AddCorner(
                 Policy::Corner(m_work, m_memo, m, m_vertices[m], i < f.texCoords.size() ? &f.texCoords[i] : nullptr));
         }
-        m_work.faces.push_back(std::move(face));
     }
 
     typename Policy::Model Finish()

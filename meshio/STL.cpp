@@ -231,7 +231,7 @@ public:
         const int n = m_part.AddNormal(f.GetNormal());
         const int v0 = m_part.AddPoint(f.GetVertex0()), v1 = m_part.AddPoint(f.GetVertex1()),
                   v2 = m_part.AddPoint(f.GetVertex2());
-        m_part.faces.push_back({{v0, n, -1}, {v1, n, -1}, {v2, n, -1}});
+        m_part.faces.push_back({GonsCorner{v0, n, -1}, GonsCorner{v1, n, -1}, GonsCorner{v2, n, -1}});
         m_progress.Step();
     }
 

@@ -188,7 +188,7 @@ template <typename Ch> std::wstring DefName(std::basic_string_view<Ch> headText)
 
 GonsFaceList WalkFaces(const std::vector<int>& coord, const std::vector<int>& tex)
 {
-    return SplitIndexRuns<GonsCorner>(
+    return SplitFaceRuns(
         coord, [&](size_t i, size_t) { return GonsCorner{coord[i], -1, i < tex.size() ? tex[i] : -1}; });
 }
 

@@ -55,7 +55,7 @@ struct FaceWalk {
 
     GonsFaceList Faces() const
     {
-        return SplitIndexRuns<GonsCorner>(coord, [&](size_t i, size_t f) {
+        return SplitFaceRuns(coord, [&](size_t i, size_t f) {
             const int n = perVertex ? At(normal, i, coord[i]) : At(normal, f, int(f));
             return GonsCorner{coord[i], IndexOrNone(n, normals), IndexOrNone(At(tex, i, -1), texCoords)};
         });
@@ -69,10 +69,9 @@ GonsLineList Polylines(const std::vector<int>& coord)
 
 bool AnyNormal(const GonsFaceList& faces)
 {
-    for (const GonsFace& face : faces)
-        for (const GonsCorner& c : face)
-            if (c.y >= 0)
-                return true;
+    for (const GonsCorner& c : faces.Corners())
+        if (c.y >= 0)
+            return true;
     return false;
 }
 

@@ -92,6 +92,12 @@ public:
     // The lines completed so far, moved out.
     std::vector<std::wstring> Drain() { return std::exchange(m_lines, {}); }
 
+    // Every line completed from now on goes to sink at once, in the one
+    // buffer the splitter reuses, instead of to the kept lines; once sink
+    // answers false no further line goes to it.
+    void SendTo(const std::function<bool(std::wstring&)>* sink) { m_sink = sink; }
+    bool Open() const { return m_open; }
+
 private:
     void Append(wchar_t c)
     {
@@ -102,8 +108,12 @@ private:
     void Keep()
     {
         ++m_count;
-        if (!m_countOnly)
+        if (m_sink) {
+            if (m_open)
+                m_open = (*m_sink)(m_line);
+        } else if (!m_countOnly) {
             m_lines.push_back(std::move(m_line));
+        }
         m_line.clear();
         m_lineEmpty = true;
     }
@@ -123,6 +133,8 @@ private:
     wchar_t m_quote = 0;
     std::wstring m_line;
     std::vector<std::wstring> m_lines;
+    const std::function<bool(std::wstring&)>* m_sink = nullptr;
+    bool m_open = true;
 };
 
 // Lines split at CR LF that came to fewer than two are split again at every
@@ -286,19 +298,14 @@ void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<
     if (!FileTextEncoding(path.c_str(), code, markLength))
         return;
     LineSplitter splitter(anyBreak || !HasTwoCrLfLines(path, code, markLength));
-    auto relay = [&sink](std::vector<std::wstring>&& lines) {
-        for (std::wstring& line : lines)
-            if (!sink(line))
-                return false;
-        return true;
-    };
-    bool open = true;
+    // The lines go out as they end, through one reused buffer.
+    splitter.SendTo(&sink);
     ScanFileTextAs(path.c_str(), code, markLength, [&](std::wstring_view piece) {
         splitter.Feed(piece);
-        return open = relay(splitter.Drain());
+        return splitter.Open();
     });
-    if (open)
-        relay(splitter.Finish());
+    if (splitter.Open())
+        splitter.Finish();
 }
 
 bool PrependTextUTF8(const std::wstring& path, const std::wstring& text)

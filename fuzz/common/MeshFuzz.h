@@ -23,7 +23,7 @@ inline bool IndicesInside(const GonsA& model)
 {
     const auto in = [](int i, size_t n) { return i == -1 || (i >= 0 && size_t(i) < n); };
     for (const Gons1& set : model) {
-        for (const GonsFace& face : set.Faces())
+        for (const GonsFaceCRef face : set.Faces())
             for (const GonsCorner& c : face)
                 if (!in(c.x, set.Points().size()) || !in(c.y, set.NormalList().size()) ||
                     !in(c.z, set.TexCoordList().size()))

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "geometry/Gons.h"
 
 namespace {
@@ -157,4 +159,45 @@ TEST(GonsTest, PointTextAndUvSearch)
     EXPECT_EQ(FindVertexWithUV(v, t, {1, 1, 1}, {0.5, 0.5}), 1);
     EXPECT_EQ(FindVertexWithUV(v, t, {2, 2, 2}, {0, 0}), -1); // index past the texture list
     EXPECT_EQ(FindVertexWithUV(v, t, {1, 1, 1}, {0, 0}), -1);
+}
+
+// The flat face store against the list of corner lists it replaced: every
+// way of adding a face, empty faces among them, views that write through,
+// copies, equality and the corner numbering.
+TEST(GonsFaceListTest, HoldsWhatAListOfCornerListsHolds)
+{
+    const std::vector<GonsFace> want = {{{0, 1, 2}, {3, -1, -1}}, {}, {{4, 4, 4}}, {}, {{5, 0, -1}, {6, 1, -1}, {7, 2, -1}}};
+    GonsFaceList byFace, byCorner, byView, byList{want[0], want[1], want[2], want[3], want[4]};
+    for (const GonsFace& f : want) {
+        byFace.push_back(f);
+        byCorner.StartFace();
+        for (const GonsCorner& c : f)
+            byCorner.AddCorner(c);
+    }
+    for (const GonsFaceCRef f : byFace)
+        byView.push_back(f);
+    for (const GonsFaceList* list : {&byFace, &byCorner, &byView, &byList}) {
+        ASSERT_EQ(list->size(), want.size());
+        EXPECT_EQ(list->CornerCount(), 6u);
+        size_t at = 0;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_TRUE((*list)[i] == want[i]) << i;
+            EXPECT_EQ(GonsFace((*list)[i]).size(), want[i].size());
+            EXPECT_EQ(list->Start(i), at);
+            at += want[i].size();
+            EXPECT_EQ(list->End(i), at);
+        }
+        EXPECT_TRUE(*list == byFace);
+    }
+    GonsFaceList changed = byFace;
+    changed[4][1].y = 9;
+    std::reverse(changed[0].begin(), changed[0].end());
+    EXPECT_EQ(byFace[4][1].y, 1) << "a copy is a list of its own";
+    EXPECT_EQ(changed.Corners()[4].y, 9);
+    EXPECT_EQ(changed[0].front().x, 3);
+    EXPECT_FALSE(changed == byFace);
+    EXPECT_TRUE(changed.back() == (GonsFace{{5, 0, -1}, {6, 9, -1}, {7, 2, -1}}));
+    changed.clear();
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(changed.CornerCount(), 0u);
 }

@@ -352,3 +352,41 @@ TEST(GonsEdgesTest, LinesAndEdgesKeepOneImplementation)
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(Edges_ToLines(pairs), (std::vector<std::vector<int>>{{0, 1}, {1, 2}}));
 }
+
+// The face runs of an index list as the flat face store holds them, against
+// the runs as lists: every -1 ends a face (an empty one too), a last run
+// without -1 counts when not empty, corners know their face's number.
+TEST(SplitFaceRunsTest, SameRunsAsTheListForm)
+{
+    const std::vector<std::vector<int>> cases = {
+        {}, {-1}, {-1, -1}, {0, 1, 2}, {0, 1, 2, -1}, {0, 1, 2, -1, 3, 4, 5}, {0, 1, 2, -1, -1, 3, 4, 5, -1}, {-1, 7, -1, 8}};
+    for (const std::vector<int>& list : cases) {
+        const auto make = [&](size_t i, size_t f) { return GonsCorner{list[i], int(f), int(i)}; };
+        const std::vector<GonsFace> want = SplitIndexRuns<GonsCorner>(list, make);
+        const GonsFaceList got = SplitFaceRuns(list, make);
+        ASSERT_EQ(got.size(), want.size()) << ::testing::PrintToString(list);
+        for (size_t f = 0; f < want.size(); ++f)
+            EXPECT_TRUE(got[f] == want[f]) << ::testing::PrintToString(list) << " face " << f;
+    }
+}
+
+// Per-corner normals on disc fans (one point with every face around it),
+// flat, smooth and creased, against the straightforward form, bit for bit.
+TEST(CalcNormalTest, HighValenceFanBitIdentical)
+{
+    for (int n : {3, 50, 400}) {
+        Vector3List points{{0, 0, 0.5}};
+        GonsFaceList faces;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n;
+            points.push_back({std::cos(a), std::sin(a), 0.01 * (i % 7)});
+            faces.push_back({GonsCorner{0, -1, -1}, GonsCorner{1 + i, -1, -1}, GonsCorner{1 + (i + 1) % n, -1, -1}});
+        }
+        for (uint16_t crease : {0, 30, 90}) {
+            Gons1 a = Set(points, faces), b = a;
+            ASSERT_TRUE(CalcNormal(a, crease));
+            ASSERT_TRUE(PlainCalcNormal(b, crease));
+            ExpectSameSet(a, b);
+        }
+    }
+}

@@ -33,7 +33,7 @@ inline void PlainPack(Gons1& set)
     Vector2List tex;
     GonsFaceList faces = set.Faces();
     GonsLineList lines = set.Lines();
-    for (GonsFace& f : faces)
+    for (GonsFaceRef f : faces)
         for (GonsCorner& c : f) {
             c.x = c.x < 0 || set.Points().empty() ? -1 : AddUniqueVector3(points, Vector3At(set.Points(), c.x));
             c.y = c.y < 0 || set.NormalList().empty() ? -1 : AddUniqueVector3(normals, Vector3At(set.NormalList(), c.y));
