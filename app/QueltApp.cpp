@@ -1,6 +1,7 @@
 #include "app/QueltApp.h"
 
 #include "app/QueltDlg.h"
+#include "app/QueltIcon.h"
 #include "platform/MessageBox.h"
 #include "system/AppContext.h"
 
@@ -28,6 +29,7 @@ void SetAppRegistryKey(const std::wstring& key)
 BOOL CQueltApp::InitInstance()
 {
     SetAppRegistryKey(QueltRegistryKey());
+    RegisterQueltIcon();
     CQueltDlg dlg;
     SetThreadMainWnd(&dlg);
     dlg.DoModal();

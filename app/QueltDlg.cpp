@@ -82,6 +82,7 @@ DialogTemplate AboutDlgTemplate()
     t.cx = 293;
     t.cy = 56;
     t.items = {
+        {-1, DialogItemKind::Icon, L"", 11, 17, 20, 20, false, IDR_MAINFRAME},
         {1001, DialogItemKind::CenteredStatic, L"Quelt Version 1.0", 38, 15, 222, 8},
         {1002, DialogItemKind::CenteredStatic, L"", 38, 30, 222, 8},
         {IDOK, DialogItemKind::DefPushButton, L"OK", 266, 17, 20, 20},
@@ -155,9 +156,9 @@ BOOL CQueltDlg::OnInitDialog()
     AppendSystemMenuItem(IDM_ABOUTBOX, L"ﾊﾞｰｼﾞｮﾝ情報(&A)...");
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    // Other programs reach the dialog through its record and channel.
+    SetWindowPos(GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Other programs reach the dialog through its record and its channel.
     RegisterPeerWindow(GetSafeHwnd());
-    OpenWindowChannel(GetSafeHwnd());
     PlaceView();
     SetWindowText((std::wstring(GetWindowText()) + VersionInfoTextWithDpi()).c_str());
     RefreshModel();
@@ -167,7 +168,6 @@ BOOL CQueltDlg::OnInitDialog()
 
 void CQueltDlg::OnDestroy()
 {
-    CloseWindowChannel(GetSafeHwnd());
     UnregisterPeerWindow(GetSafeHwnd());
     CDialog::OnDestroy();
     Profile(L"").SaveDialogPosition(this, L"CQueltDlg");

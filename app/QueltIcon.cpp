@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/Resources.h"
+
 namespace {
 
 constexpr int kSide = 32;
@@ -42,4 +44,11 @@ HICON MakeQueltIcon()
         for (int x = 0; x < kSide; ++x)
             pixels[size_t(y) * kSide + x] = PixelAt(x, y);
     return CreateIconFromPixels(kSide, kSide, pixels.data());
+}
+
+void RegisterQueltIcon()
+{
+    HICON icon = MakeQueltIcon();
+    RegisterIconResource(IDR_MAINFRAME, icon);
+    DestroyIcon(icon);
 }

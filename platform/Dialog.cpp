@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -24,7 +25,9 @@
 #include "platform/FontEngine.h"
 #include "platform/Messages.h"
 #include "platform/Monitors.h"
+#include "platform/IconData.h"
 #include "platform/QtWnd.h"
+#include "platform/Resources.h"
 
 namespace {
 
@@ -103,11 +106,11 @@ protected:
     }
     void dropEvent(QDropEvent* event) override
     {
-        std::vector<std::wstring> names;
+        std::vector<std::string> paths;
         for (const QUrl& url : event->mimeData()->urls())
             if (url.isLocalFile())
-                if (std::wstring name = DroppedFilePath(url.toLocalFile().toStdString()); !name.empty())
-                    names.push_back(name);
+                paths.push_back(url.toLocalFile().toStdString());
+        std::vector<std::wstring> names = DroppedFilePaths(paths);
         if (names.empty() || !m_dialog)
             return;
         event->acceptProposedAction();
@@ -154,6 +157,19 @@ SIZE DialogBaseUnits(const std::wstring& face, int points)
     if (!FontTextExtent(lf, letters, 52, extent) || !FontTextMetrics(lf, tm))
         return {8, 16};
     return {(extent.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
+bool DropFilesOnWindow(HWND hwnd, const std::vector<std::string>& sysPaths)
+{
+    auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(hwnd));
+    const QWidget* w = WidgetFromHandle(hwnd);
+    if (!dialog || !w || !w->acceptDrops())
+        return false;
+    std::vector<std::wstring> names = DroppedFilePaths(sysPaths);
+    if (names.empty())
+        return false;
+    dialog->OnDropFiles(MakeDropList(std::move(names)));
+    return true;
 }
 
 // ---- Data exchange ----
@@ -331,11 +347,25 @@ void CDialog::BuildControls()
             w = new QLabel(ToQ(item.text), d);
             static_cast<QLabel*>(w)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             break;
+        case DialogItemKind::Icon: {
+            auto* label = new QLabel(d);
+            if (HICON icon = LoadIconW(nullptr, item.icon)) {
+                label->setPixmap(QPixmap::fromImage(icon->image));
+                DestroyIcon(icon);
+            }
+            w = label;
+            break;
+        }
         }
         const RECT r = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
-        // A drop-down combo's height in the template includes its list.
-        const int height = item.kind == DialogItemKind::DropDownCombo ? w->sizeHint().height() : r.bottom - r.top;
-        w->setGeometry(r.left, r.top, r.right - r.left, height);
+        // A drop-down combo's height in the template includes its list; an
+        // icon takes the size of its picture.
+        int width = r.right - r.left, height = r.bottom - r.top;
+        if (item.kind == DialogItemKind::DropDownCombo)
+            height = w->sizeHint().height();
+        if (item.kind == DialogItemKind::Icon)
+            width = w->sizeHint().width(), height = w->sizeHint().height();
+        w->setGeometry(r.left, r.top, width, height);
         w->setProperty(kCtrlIdProperty, item.id);
         w->setVisible(!item.hidden);
         auto owner = std::make_unique<CWnd>();

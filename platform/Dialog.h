@@ -39,6 +39,9 @@ enum class DialogItemKind {
     BlackFrame,
     // A static text, centred.
     CenteredStatic,
+    // A static showing the icon resource `icon` (LoadIconW) at its own size
+    // (the item's size is not used, as for an icon control).
+    Icon,
 };
 
 struct DialogItem {
@@ -48,6 +51,8 @@ struct DialogItem {
     // Position and size in dialog units.
     int x = 0, y = 0, cx = 0, cy = 0;
     bool hidden = false;
+    // Icon: the resource id.
+    UINT icon = 0;
 };
 
 struct DialogTemplate {
@@ -150,6 +155,12 @@ private:
     CWnd* m_parent = nullptr;
     std::unique_ptr<Impl> m_impl;
 };
+
+// The drop entry of a window: the running dialog of the handle, when its
+// template accepts files, gets the files (local system paths) as a drop
+// by the toolkit would give them (DroppedFilePaths). False when the window
+// takes no drop or no name is left.
+bool DropFilesOnWindow(HWND hwnd, const std::vector<std::string>& sysPaths);
 
 // The paint context of a window: inside the paint of a dialog's black
 // frame its drawing shows in the frame; elsewhere it draws into a picture

@@ -44,3 +44,12 @@ std::wstring DroppedFilePath(const std::string& sysPath)
     std::wstring out;
     return FromSysPath(path, out) ? out : std::wstring();
 }
+
+std::vector<std::wstring> DroppedFilePaths(const std::vector<std::string>& sysPaths)
+{
+    std::vector<std::wstring> names;
+    for (const std::string& path : sysPaths)
+        if (std::wstring name = DroppedFilePath(path); !name.empty())
+            names.push_back(std::move(name));
+    return names;
+}

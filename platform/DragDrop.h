@@ -24,3 +24,6 @@ void DragFinish(HDROP drop);
 // The program form of a dropped local file: the target of a symbolic link,
 // else the path; empty when it cannot be written in the program's form.
 std::wstring DroppedFilePath(const std::string& sysPath);
+// The names of a drop of local files in order, each DroppedFilePath; those
+// it cannot write are left out.
+std::vector<std::wstring> DroppedFilePaths(const std::vector<std::string>& sysPaths);

@@ -135,7 +135,13 @@ protected:
         if (obj != m_widget)
             return false;
         if (event->type() == PostedMessage::Kind()) {
-            Dispatch(static_cast<PostedMessage*>(event)->m_msg, KeysOf(QGuiApplication::queryKeyboardModifiers()));
+            const MSG msg = static_cast<PostedMessage*>(event)->m_msg;
+            const QPointer<QWidget> widget = m_widget;
+            const LRESULT handled = Dispatch(msg, KeysOf(QGuiApplication::queryKeyboardModifiers()));
+            // A close the window does not handle closes it, as the system's
+            // default does (a dialog cancels).
+            if (msg.message == WM_CLOSE && !handled && widget && widget->isWindow())
+                widget->close();
             return true;
         }
         switch (event->type()) {

@@ -191,20 +191,21 @@ bool RegisterPeerWindow(HWND hwnd)
     if (file.empty())
         return false;
     const std::string bytes = FormatPeerRecord(PeerWindow{int(getpid()), className, title});
+    // Other programs post to the window through its channel, which is open
+    // before the record shows, so a program that sees the record reaches it.
+    const bool channel = OpenWindowChannel(hwnd);
     const std::string temp = file + ".tmp";
     unlink(temp.c_str());
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-    const bool closed = close(fd) == 0;
+    const bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    const bool closed = fd >= 0 && close(fd) == 0;
     // The rename makes the record appear whole to a reader.
     if (!written || !closed || rename(temp.c_str(), file.c_str()) != 0) {
         unlink(temp.c_str());
+        if (channel)
+            CloseWindowChannel(hwnd);
         return false;
     }
-    // Other programs post to the window through its channel.
-    OpenWindowChannel(hwnd);
     return true;
 }
 

@@ -31,9 +31,9 @@ constexpr size_t kMaxPeerRecord = 8192;
 // The record folder <private temporary folder>\Windows\ (mode 0700, made when
 // missing); empty when it cannot be made.
 std::wstring PeerWindowFolder();
-// Writes the record of one of this process's windows (its class name and
-// title as they are now); false when the handle is dead or the file cannot
-// be written.
+// Opens the window's channel (WindowChannel.h), then writes the record of
+// one of this process's windows (its class name and title as they are now);
+// false when the handle is dead or the file cannot be written.
 bool RegisterPeerWindow(HWND hwnd);
 // Removes the record; true when there was one.
 bool UnregisterPeerWindow(HWND hwnd);

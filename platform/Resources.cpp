@@ -18,6 +18,7 @@ namespace {
 struct ResourceTable {
     std::mutex lock;
     std::map<std::pair<UINT, UINT>, std::wstring> sources;
+    std::map<UINT, QImage> madeIcons;
 };
 
 ResourceTable& Table()
@@ -32,6 +33,8 @@ QImage LoadResourceImage(UINT kind, UINT id)
     {
         ResourceTable& t = Table();
         std::lock_guard<std::mutex> hold(t.lock);
+        if (const auto made = t.madeIcons.find(id & 0xFFFF); kind == RT_GROUP_ICON_ID && made != t.madeIcons.end())
+            return made->second;
         const auto it = t.sources.find({kind, id & 0xFFFF});
         if (it == t.sources.end())
             return QImage();
@@ -50,6 +53,16 @@ void RegisterImageResource(UINT kind, UINT id, const std::wstring& source)
         t.sources.erase({kind, id & 0xFFFF});
     else
         t.sources[{kind, id & 0xFFFF}] = source;
+}
+
+void RegisterIconResource(UINT id, HICON icon)
+{
+    ResourceTable& t = Table();
+    std::lock_guard<std::mutex> hold(t.lock);
+    if (icon && !icon->image.isNull())
+        t.madeIcons[id & 0xFFFF] = icon->image.copy();
+    else
+        t.madeIcons.erase(id & 0xFFFF);
 }
 
 HBITMAP LoadBitmapW(HINSTANCE, UINT id)

@@ -1,6 +1,7 @@
 #include "platform/WindowChannel.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -13,11 +14,14 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
 
+#include "platform/Dialog.h"
 #include "platform/Messages.h"
 #include "platform/PeerWindowTable.h"
 #include "platform/PeerWindows.h"
 #include "platform/QtWnd.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -92,16 +96,16 @@ void Deliver(HWND hwnd, const ChannelRequest& request)
         w->window()->raise();
         w->window()->activateWindow();
         break;
+    case ChannelKind::Drop: DropFilesOnWindow(hwnd, request.files); break;
     }
 }
 
 // One datagram when one is waiting: true with the request when it came
 // whole from a process of this user and parses.
-bool ReceiveOne(int fd, bool& more, ChannelRequest& request)
+bool ReceiveOne(int fd, std::vector<char>& data, bool& more, ChannelRequest& request)
 {
-    char data[64];
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
-    iovec io{data, sizeof data};
+    iovec io{data.data(), data.size()};
     msghdr msg{};
     msg.msg_iov = &io;
     msg.msg_iovlen = 1;
@@ -118,20 +122,74 @@ bool ReceiveOne(int fd, bool& more, ChannelRequest& request)
             std::memcpy(&cred, CMSG_DATA(c), sizeof cred);
             sameUser = cred.uid == getuid();
         }
-    return sameUser && ParseChannelDatagram(data, size_t(n), request);
+    return sameUser && ParseChannelDatagram(data.data(), size_t(n), request);
 }
 
-void Drain(HWND hwnd, int fd)
+// The notifier is off while requests are delivered: a drop runs to its end
+// before the next request is read, and the requests keep their order.
+void Drain(HWND hwnd, int fd, QSocketNotifier* notifier)
 {
+    const QPointer<QSocketNotifier> alive(notifier);
+    notifier->setEnabled(false);
+    // One byte more than the largest request, so a longer one shows as cut.
+    std::vector<char> data(kMaxDropDatagram + 1);
     // At most a bounded batch per wake-up, so a flood cannot hold the thread.
     for (int i = 0; i < 64; ++i) {
         bool more = false;
         ChannelRequest request;
-        if (ReceiveOne(fd, more, request))
+        if (ReceiveOne(fd, data, more, request))
             Deliver(hwnd, request);
-        if (!more)
+        // The window (and with it the channel) may have gone meanwhile.
+        if (!alive)
             return;
+        if (!more)
+            break;
     }
+    notifier->setEnabled(true);
+}
+
+bool IsDropPath(std::string_view path)
+{
+    return !path.empty() && path[0] == '/' && path.find('\0') == std::string_view::npos && IsValidUtf8(path);
+}
+
+// The rest of a drop datagram after its kind: the count, then each path.
+bool ParseDrop(const char* data, size_t size, ChannelRequest& out)
+{
+    if (size < 12 || size > kMaxDropDatagram)
+        return false;
+    const uint64_t count = GetLE(data + 8, 4);
+    std::vector<std::string> files;
+    size_t at = 12;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (size - at < 4)
+            return false;
+        const uint64_t length = GetLE(data + at, 4);
+        at += 4;
+        if (length > size - at || !IsDropPath(std::string_view(data + at, size_t(length))))
+            return false;
+        files.emplace_back(data + at, size_t(length));
+        at += size_t(length);
+    }
+    if (files.empty() || at != size)
+        return false;
+    out = ChannelRequest{ChannelKind::Drop};
+    out.files = std::move(files);
+    return true;
+}
+
+std::string FormatDrop(const std::vector<std::string>& files)
+{
+    std::string out(kMagic, sizeof kMagic);
+    PutLE(out, uint32_t(ChannelKind::Drop), 4);
+    PutLE(out, files.size(), 4);
+    for (const std::string& file : files) {
+        if (!IsDropPath(file) || out.size() + 4 + file.size() > kMaxDropDatagram)
+            return {};
+        PutLE(out, file.size(), 4);
+        out += file;
+    }
+    return files.empty() ? std::string() : out;
 }
 
 int OpenBoundSocket(const std::string& file)
@@ -173,6 +231,8 @@ bool WindowMatches(HWND hwnd, const wchar_t* className, const wchar_t* title)
 
 std::string FormatChannelDatagram(const ChannelRequest& request)
 {
+    if (request.kind == ChannelKind::Drop)
+        return FormatDrop(request.files);
     std::string out(kMagic, sizeof kMagic);
     PutLE(out, uint32_t(request.kind), 4);
     PutLE(out, request.message, 4);
@@ -188,10 +248,12 @@ bool IsChannelMessage(UINT message)
 
 bool ParseChannelDatagram(const char* data, size_t size, ChannelRequest& out)
 {
-    if (!data || size != kChannelDatagramSize || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+    if (!data || size < 8 || std::memcmp(data, kMagic, sizeof kMagic) != 0)
         return false;
     const uint32_t kind = uint32_t(GetLE(data + 4, 4));
-    if (kind < 1 || kind > 3)
+    if (kind == uint32_t(ChannelKind::Drop))
+        return ParseDrop(data, size, out);
+    if (kind < 1 || kind > 3 || size != kChannelDatagramSize)
         return false;
     ChannelRequest request;
     request.kind = ChannelKind(kind);
@@ -216,7 +278,8 @@ bool OpenWindowChannel(HWND hwnd)
         return false;
     // Parented to the widget: it goes with the window.
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, w);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [hwnd, fd] { Drain(hwnd, fd); });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [hwnd, fd, notifier] { Drain(hwnd, fd, notifier); });
     std::lock_guard lock(g_mutex);
     Channels()[hwnd] = Channel{fd, file, notifier};
     return true;
@@ -252,6 +315,8 @@ bool SendToPeerWindow(HWND hwnd, const ChannelRequest& request)
     if (!AddressOf(file, address, dirFd))
         return false;
     const std::string bytes = FormatChannelDatagram(request);
+    if (bytes.empty())
+        return false;
     const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const bool sent = fd >= 0 && sendto(fd, bytes.data(), bytes.size(), MSG_DONTWAIT,
                                         reinterpret_cast<sockaddr*>(&address), sizeof address) == ssize_t(bytes.size());
@@ -260,6 +325,13 @@ bool SendToPeerWindow(HWND hwnd, const ChannelRequest& request)
     if (dirFd >= 0)
         close(dirFd);
     return sent;
+}
+
+bool SendDropToPeerWindow(HWND hwnd, const std::vector<std::string>& files)
+{
+    ChannelRequest request{ChannelKind::Drop};
+    request.files = files;
+    return SendToPeerWindow(hwnd, request);
 }
 
 HWND FindWindowW(const wchar_t* className, const wchar_t* title)

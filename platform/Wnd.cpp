@@ -110,6 +110,22 @@ BOOL IsWindow(HWND hwnd)
     return WidgetFromHandle(hwnd) || IsPeerWindowAlive(hwnd);
 }
 
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    QWidget* w = WidgetFromHandle(hwnd);
+    if (!w)
+        return FALSE;
+    if (!(flags & SWP_NOMOVE))
+        w->move(x, y);
+    if (!(flags & SWP_NOSIZE))
+        w->resize(std::max(cx, 0), std::max(cy, 0));
+    if (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOP)
+        w->raise();
+    if (!(flags & SWP_NOACTIVATE) && w->isWindow())
+        w->activateWindow();
+    return TRUE;
+}
+
 BOOL IsWindowVisible(HWND hwnd)
 {
     if (QWidget* w = WidgetFromHandle(hwnd))

@@ -52,6 +52,18 @@ int GetWindowTextW(HWND hwnd, wchar_t* buffer, int count);
 // The length of that text in characters; 0 for a dead handle.
 int GetWindowTextLengthW(HWND hwnd);
 
+// SetWindowPos: the flags and the place in the stacking order (the top).
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline const HWND HWND_TOP = nullptr;
+// Moves (x, y: in the parent's client area, or on the screen), sizes and
+// raises an own window as the flags allow; without SWP_NOACTIVATE a
+// top-level window is also activated. Only HWND_TOP places it in the
+// stacking order. FALSE for a handle of no own window.
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+
 class CWnd : public CObject {
 public:
     CWnd();

@@ -3,12 +3,6 @@
 // socket beside it, which the test reads.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,64 +13,22 @@
 #include "platform/WindowChannel.h"
 #include "system/Profile.h"
 #include "system/TempFolders.h"
-#include "tests/common/PeerSocket.h"
+#include "tests/common/FakeCompanion.h"
 #include "tests/system/SettingsFixture.h"
 
 namespace {
 
-constexpr int64_t kCompanionHandle = 0x1234560;
+constexpr int64_t kCompanionHandle = kFakeCompanionHandle;
 
 class CompanionWindowTest : public SettingsFixture {
 protected:
-    std::string m_folder;
-    int m_pid = 0;
-    int m_socket = -1;
+    FakeCompanion m_companion;
 
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        m_folder = ToSysPath(PeerWindowFolder());
-        ASSERT_FALSE(m_folder.empty());
-        RunSh("sleep 60 >/dev/null 2>&1 & echo $! > \"$0/pid\"", {m_env.Sys()});
-        m_pid = std::stoi(ReadSysFile(m_env.Sys() + "/pid"));
-    }
-    void TearDown() override
-    {
-        if (m_socket >= 0)
-            close(m_socket);
-        RunSh("kill \"$0\"", {std::to_string(m_pid)});
-        SettingsFixture::TearDown();
-    }
-    // The companion's record and channel, as its program makes them.
-    void StartCompanion(const std::wstring& title, int pid = 0)
-    {
-        char name[64];
-        std::snprintf(name, sizeof name, "%d_%llx", pid ? pid : m_pid, static_cast<unsigned long long>(kCompanionHandle));
-        WriteSysFile(m_folder + name + ".win",
-                     FormatPeerRecord(PeerWindow{pid ? pid : m_pid, L"HewmarkFrame", title}));
-        m_socket = BindDatagram(m_folder, std::string(name) + ".sock");
-        ASSERT_GE(m_socket, 0);
-    }
-    // The requests that reached the companion.
-    std::vector<ChannelRequest> Received()
-    {
-        std::vector<ChannelRequest> out;
-        char data[64];
-        ssize_t n;
-        while ((n = recv(m_socket, data, sizeof data, 0)) >= 0) {
-            ChannelRequest r;
-            if (ParseChannelDatagram(data, size_t(n), r))
-                out.push_back(r);
-        }
-        return out;
-    }
+    void StartCompanion(const std::wstring& title, int pid = 0) { ASSERT_TRUE(m_companion.Start(title, pid)); }
+    std::vector<ChannelRequest> Received() { return m_companion.Received(); }
     static std::vector<ChannelRequest> Messages(const std::vector<ChannelRequest>& all)
     {
-        std::vector<ChannelRequest> out;
-        for (const ChannelRequest& r : all)
-            if (r.kind == ChannelKind::Message)
-                out.push_back(r);
-        return out;
+        return FakeCompanion::Messages(all);
     }
 };
 
@@ -126,9 +78,6 @@ TEST_F(CompanionWindowTest, NoVerifiedCompanionNoPost)
     EXPECT_FALSE(HandOverToCompanion(L"-001"));
     EXPECT_EQ(std::string("\xFF\xFE-\0" "0\0" "0\0" "1\0", 10), ReadSysFile(ToSysPath(GetHandOverFilePath())));
     EXPECT_TRUE(Received().empty());
-    close(m_socket);
-    m_socket = -1;
-    RunSh("rm -f \"$0\"*.win \"$0\"*.sock", {m_folder});
     StartCompanion(L"Another program");
     EXPECT_NE(nullptr, FindCompanionWindow()) << "the stored handle names its live record";
     Env(L"KAVO").WriteInt64(L"Hewmark", L"HWND_Hewmark", 0);

@@ -47,10 +47,11 @@ void RemovePrivateHome()
 } // namespace
 
 // Mesa's off-screen renderer keeps a buffer record of every context it
-// destroys (a few hundred bytes each), which none of its calls frees.
+// destroys (a few hundred bytes each), which none of its calls frees. Qt's
+// X platform (the screenshot test's) keeps a D-Bus message buffer.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libOSMesa.so\n";
+    return "leak:libOSMesa.so\nleak:libdbus-1.so\n";
 }
 
 // Defined by the test folders that use widgets (tests/gui): true makes this

@@ -2,6 +2,8 @@
 // test main makes for this folder.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <cwchar>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
 #include "platform/PeerWindows.h"
+#include "platform/QtWnd.h"
 #include "system/Browse.h"
 #include "system/EnumWin.h"
 #include "system/Profile.h"
@@ -338,4 +341,35 @@ TEST_F(GuiTest, PixelsPerMillimetreOfTheMainWindow)
     EXPECT_DOUBLE_EQ(env.GetMouseSearchMM(), 30 / ppm);
     // A thread without a main window counts 3.
     std::thread([] { EXPECT_EQ(PixelsPerMM(), 3); }).join();
+}
+
+// Two child windows over each other: the flags say what SetWindowPos may
+// change of the lower one.
+TEST_F(GuiTest, SetWindowPosChangesOnlyWhatTheFlagsAllow)
+{
+    const struct {
+        UINT flags;
+        QRect geometry; // where the lower window ends
+        bool onTop;     // it is then the one shown at the shared point
+    } cases[] = {
+        {SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE, {10, 10, 50, 50}, true},
+        {SWP_NOSIZE | SWP_NOZORDER, {5, 6, 50, 50}, false},
+        {SWP_NOMOVE | SWP_NOACTIVATE, {10, 10, 30, 40}, true},
+        {SWP_NOZORDER | SWP_NOACTIVATE, {5, 6, 30, 40}, false},
+    };
+    QWidget* parent = WidgetFromHandle(m_main.GetSafeHwnd());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        CWnd lower, upper;
+        ASSERT_TRUE(lower.Create(L"lower", CRect(10, 10, 60, 60), &m_main));
+        ASSERT_TRUE(upper.Create(L"upper", CRect(10, 10, 60, 60), &m_main));
+        lower.ShowWindow(SW_SHOW);
+        upper.ShowWindow(SW_SHOW);
+        QWidget* w = WidgetFromHandle(lower.GetSafeHwnd());
+        ASSERT_EQ(parent->childAt(20, 20), WidgetFromHandle(upper.GetSafeHwnd()));
+        EXPECT_TRUE(SetWindowPos(lower.GetSafeHwnd(), HWND_TOP, 5, 6, 30, 40, c.flags));
+        EXPECT_EQ(w->geometry(), c.geometry);
+        EXPECT_EQ(parent->childAt(20, 20) == w, c.onTop);
+    }
+    EXPECT_FALSE(SetWindowPos(reinterpret_cast<HWND>(uintptr_t(0x5555)), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE));
 }

@@ -12,6 +12,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -23,17 +24,20 @@
 #include "app/CompanionWindow.h"
 #include "app/OutputNames.h"
 #include "app/QueltDlg.h"
+#include "app/QueltIcon.h"
 #include "platform/PeerWindows.h"
 #include "platform/WindowChannel.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/Paths.h"
-#include "tests/common/PeerSocket.h"
+#include "tests/common/CubeObj.h"
+#include "tests/common/FakeCompanion.h"
 #include "platform/CDC.h"
 #include "platform/GuiApp.h"
 #include "platform/IconData.h"
 #include "platform/Messages.h"
 #include "platform/QtWnd.h"
+#include "platform/Resources.h"
 #include "platform/SysPath.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
@@ -244,6 +248,40 @@ TEST_F(QueltDlgTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox)
     }
 }
 
+// The about box shows the program's icon (resource 128) at 11,17 in dialog
+// units, once the application has entered it.
+TEST_F(QueltDlgTest, AboutBoxShowsTheProgramIcon)
+{
+    for (const bool registered : {true, false}) {
+        SCOPED_TRACE(registered);
+        if (registered)
+            RegisterQueltIcon();
+        CAboutDlg about;
+        QImage shown;
+        QPoint at;
+        RECT expected{};
+        QTimer::singleShot(0, [&] {
+            CWnd* item = about.GetDlgItem(-1);
+            if (auto* label = item ? qobject_cast<QLabel*>(WidgetFromHandle(item->GetSafeHwnd())) : nullptr) {
+                shown = label->pixmap().toImage();
+                at = label->pos();
+            }
+            expected = about.MapDialogRect({11, 17, 31, 37});
+            about.EndDialog(IDOK);
+        });
+        about.DoModal();
+        EXPECT_EQ(at, QPoint(expected.left, expected.top));
+        if (registered) {
+            HICON icon = MakeQueltIcon();
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), icon->image.convertToFormat(QImage::Format_ARGB32));
+            DestroyIcon(icon);
+        } else {
+            EXPECT_TRUE(shown.isNull()) << "no picture without the resource";
+        }
+        RegisterIconResource(IDR_MAINFRAME, nullptr);
+    }
+}
+
 TEST_F(QueltDlgTest, AboutItemOfTheContextMenuPostsTheSystemCommand)
 {
     CQueltDlg dlg;
@@ -291,9 +329,6 @@ TEST_F(QueltDlgTest, PositionRestoredInTheNextRun)
     });
 }
 
-// A unit cube as OBJ text.
-const char kCubeObj[] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
-                        "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
 const char kTriangleStl[] = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 2 0\n"
                             "endloop\nendfacet\nendsolid t\n";
 
@@ -415,8 +450,7 @@ class QueltToTVKTest : public QueltDlgTest {
 protected:
     std::wstring m_user;
     std::vector<std::wstring> m_boxes;
-    int m_pid = 0;
-    int m_socket = -1;
+    FakeCompanion m_companion;
 
     void SetUp() override
     {
@@ -430,36 +464,9 @@ protected:
             return box.defaultAnswer;
         });
     }
-    void TearDown() override
-    {
-        if (m_socket >= 0)
-            close(m_socket);
-        if (m_pid)
-            RunSh("kill \"$0\"", {std::to_string(m_pid)});
-        QueltDlgTest::TearDown();
-    }
-    void StartCompanion()
-    {
-        RunSh("sleep 60 >/dev/null 2>&1 & echo $! > \"$0/pid\"", {m_env.Sys()});
-        m_pid = std::stoi(ReadSysFile(m_env.Sys() + "/pid"));
-        const std::string folder = ToSysPath(PeerWindowFolder());
-        const std::string name = std::to_string(m_pid) + "_1234560";
-        WriteSysFile(folder + name + ".win", FormatPeerRecord(PeerWindow{m_pid, L"HewmarkFrame", L"墓石設計"}));
-        m_socket = BindDatagram(folder, name + ".sock");
-        ASSERT_GE(m_socket, 0);
-    }
+    void StartCompanion() { ASSERT_TRUE(m_companion.Start(L"墓石設計")); }
     // The messages that reached the companion (not its activate requests).
-    int ReceivedMessages()
-    {
-        int n = 0;
-        char data[64];
-        ssize_t size;
-        while ((size = recv(m_socket, data, sizeof data, 0)) >= 0) {
-            ChannelRequest r;
-            n += ParseChannelDatagram(data, size_t(size), r) && r.kind == ChannelKind::Message;
-        }
-        return n;
-    }
+    int ReceivedMessages() { return int(FakeCompanion::Messages(m_companion.Received()).size()); }
     // Presses "&TVK に" on a typed square.
     void PressOnSquare(CQueltDlg& dlg)
     {
