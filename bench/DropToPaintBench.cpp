@@ -1,7 +1,8 @@
 // From a dropped model file to the painted view, stage by stage, for a
 // 200k-triangle OBJ and a 1M-facet binary STL made here: the mesh read, the
 // normals and polygon sets, the title image, the face pipeline (parts,
-// joined faces, edges) and the first paint of the view at 1280 x 800; then
+// joined faces, edges, cleared attributes, each timed) and the first paint
+// of the view at 1280 x 800; then
 // the whole Convert3D::Read in the same run, and the share of the 10 s
 // budget at 1M facets.
 //   bench_DropToPaintBench [scale in percent of the two sizes]
@@ -97,19 +98,19 @@ void Paint(PartsA& model)
 
 void Run(const char* what, const std::wstring& path, int n)
 {
-    double read = 0, normals = 0, title = 0, faces = 0, paint = 0;
+    double read = 0, normals = 0, title = 0, paint = 0;
+    double toParts = 0, join = 0, edges = 0, clear = 0;
     GonsA mesh;
     read = Seconds([&] { mesh = GonsA_FromFile(path.c_str()); });
     d3D_PgonsA sets;
     normals = Seconds([&] { sets = d3D_PgonsA::d3D_PgonsA_Gons(GonsA_CalcNormal(std::move(mesh), false)); });
     title = Seconds([&] { MakePgonsTitleImage(sets, path, 1); });
     PartsA_C3M model;
-    faces = Seconds([&] {
-        static_cast<PartsA_C3D&>(model) = PgonsA_ToPartsA(sets);
-        PartsA_JoinFaces(model);
-        PartsA_MakeEdges(model, 'w');
-        PartsA_ClearFaceAttr(model);
-    });
+    toParts = Seconds([&] { static_cast<PartsA_C3D&>(model) = PgonsA_ToPartsA(sets); });
+    join = Seconds([&] { PartsA_JoinFaces(model); });
+    edges = Seconds([&] { PartsA_MakeEdges(model, 'w'); });
+    clear = Seconds([&] { PartsA_ClearFaceAttr(model); });
+    const double faces = toParts + join + edges + clear;
     paint = Seconds([&] { Paint(model); });
     const double stages = read + normals + title + faces + paint;
     Convert3D convert;
@@ -118,6 +119,9 @@ void Run(const char* what, const std::wstring& path, int n)
     std::printf("%-28s %8d triangles  read %6.2f s  normals %6.2f s  title image %6.2f s  face pipeline %6.2f s  "
                 "first paint %6.2f s  = %6.2f s;  Convert3D::Read %6.2f s%s\n",
                 what, n, read, normals, title, faces, paint, stages, whole, ok ? "" : " (read failed)");
+    std::printf("  face pipeline: PgonsA_ToPartsA %.2f s, PartsA_JoinFaces %.2f s, PartsA_MakeEdges 'w' %.2f s, "
+                "PartsA_ClearFaceAttr %.3f s\n",
+                toParts, join, edges, clear);
     if (n >= 1000000)
         std::printf("  drop to painted at %d facets: %.0f%% of the 10 s budget\n", n, 100 * (whole + paint) / 10);
 }

@@ -174,11 +174,10 @@ int PartsA_RemakeEdges(PartsA& model)
 
 int Parts_ClearFaceAttr(Parts& part)
 {
-    for (int i = 0; i < part.GetFaceCount(); ++i) {
-        Face face = part.GetFace(i);
-        face.m_attr = 0;
-        part.SetFace(i, face);
-    }
+    // In place: the faces' corners and edges stay as they are.
+    Face* faces = part.m_faces.GetData();
+    for (int i = 0; i < part.m_faces.GetSize(); ++i)
+        faces[i].m_attr = 0;
     return 1;
 }
 

@@ -13,6 +13,31 @@ PartsA_C3D& PartsA_C3D::operator=(const PartsA& other)
     return *this;
 }
 
+PartsA_C3D& PartsA_C3D::operator=(PartsA&& other)
+{
+    if (&other == this)
+        return *this;
+    RemoveAll();
+    const int count = other.GetSize();
+    m_parts.SetSize(count, 1);
+    Message progress(L"PartsA::operator= ...");
+    progress.SetTotal(count);
+    for (int i = 0; i < count; ++i) {
+        Parts1& from = other.m_parts.GetData()[i];
+        Parts1& to = m_parts.GetData()[i];
+        // The lists set aside, the part's own fields copied with the lists
+        // emptied, then the lists moved in: what a copy gives, as
+        // Parts::MoveFrom promises.
+        Parts lists;
+        lists.MoveFrom(from);
+        to = from;
+        to.MoveFrom(lists);
+        progress.Step();
+    }
+    SetName(other.GetName());
+    return *this;
+}
+
 bool PartsA_C3D::RemoveAll()
 {
     return PartsA::RemoveAll();

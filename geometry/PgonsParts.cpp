@@ -1,10 +1,13 @@
 // Parts to polygon sets and back.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "geometry/Normals.h"
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
 #include "system/Message.h"
+#include "system/Profile.h"
 
 namespace {
 
@@ -19,7 +22,7 @@ P3A CornerPoints(const P3A& vertices, const Pi3A& face)
 }
 
 // Fills the default part with the set's faces and edges.
-void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
+void FillPartByFaces(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
 {
     if (set.GetCount() >= 10)
         progress.SetTotal(UINT(set.GetCount()));
@@ -29,6 +32,65 @@ void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
             continue;
         part.AddFace(CornerPoints(vertices, face), 0);
         progress.Step();
+    }
+    for (const Pi2& e : set.Edges())
+        part.AddLine(vertices.GetAt(e.a), vertices.GetAt(e.b));
+}
+
+// The same part as FillPartByFaces when the vertex search sees the whole
+// table: then a position once added always answers its first index, so each
+// set vertex is searched once, and the faces are made in parallel from the
+// corners' indices.
+void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
+{
+    if (GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) >= 0) {
+        FillPartByFaces(part, set, progress);
+        return;
+    }
+    if (set.GetCount() >= 10)
+        progress.SetTotal(UINT(set.GetCount()));
+    const P3A& vertices = set.Vertices();
+    const Pi3AArray& faces = set.Faces();
+    std::vector<int> added(size_t(vertices.GetSize()), -1);
+    // A NaN equals nothing, so each of its corners adds a vertex.
+    auto vertexOf = [&](int v) {
+        if (v < 0 || v >= vertices.GetSize())
+            return part.AddVertex(vertices.GetAt(v), 1);
+        const P3& p = vertices.GetData()[v];
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+            return part.AddVertex(p, 1);
+        int& known = added[size_t(v)];
+        if (known < 0)
+            known = part.AddVertex(p, 1);
+        return known;
+    };
+    std::vector<int> kept;
+    std::vector<size_t> start(1, 0);
+    std::vector<int> corners;
+    for (int f = 0; f < faces.GetSize(); ++f) {
+        const Pi3A& face = faces.GetAt(f);
+        if (face.GetSize() < 3)
+            continue;
+        for (const Pi3& c : face)
+            corners.push_back(vertexOf(c.v));
+        kept.push_back(f);
+        start.push_back(corners.size());
+        progress.Step();
+    }
+    const int first = part.m_faces.GetSize(), n = int(kept.size());
+    part.m_faces.SetSize(first + n);
+    Face* made = part.m_faces.GetData() + first;
+#pragma omp parallel for schedule(static) if (n > 4096)
+    for (int k = 0; k < n; ++k) {
+        Face& face = made[k];
+        const int count = int(start[size_t(k) + 1] - start[size_t(k)]);
+        face.m_attr = 0;
+        face.m_vertices.SetSize(count);
+        face.m_edges.SetSize(count);
+        for (int i = 0; i < count; ++i) {
+            face.m_vertices[i] = corners[start[size_t(k)] + size_t(i)];
+            face.m_edges[i] = -1;
+        }
     }
     for (const Pi2& e : set.Edges())
         part.AddLine(vertices.GetAt(e.a), vertices.GetAt(e.b));

@@ -1,5 +1,6 @@
 #include "image/ImageAlpha.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -114,12 +115,33 @@ bool ImageAlpha::MakeImage()
     return true;
 }
 
+bool ImageAlpha::CopyReachedToWhite(const CRect& rect, const std::vector<uint8_t>& reached)
+{
+    const int w = rect.Width(), h = rect.Height();
+    if (w < 0 || h < 0 || reached.size() != size_t(w) * size_t(h) || !Prepare())
+        return false;
+    const int left = std::max(0, -rect.left), right = std::min(w, m_width - rect.left);
+    for (int y = std::max(0, -rect.top); y < h && rect.top + y < m_height; ++y) {
+        const auto* grey = reinterpret_cast<const uint32_t*>(m_grey.GetRow(rect.top + y));
+        auto* white = reinterpret_cast<uint32_t*>(m_white.GetRow(rect.top + y));
+        const uint8_t* drawn = reached.data() + size_t(y) * size_t(w);
+        for (int x = left; x < right; ++x)
+            if (drawn[x])
+                white[rect.left + x] = grey[rect.left + x];
+    }
+    return true;
+}
+
 i_DIB i_DIB::RenderPgons(const d3D_PgonsA& sets, const CRect& rect, const EyeM& eye)
 {
     ImageAlpha alpha(rect);
     alpha.Prepare();
-    RenderPgonsGL(sets, alpha.GetDCGrey(), rect, eye, 0x808080);
-    RenderPgonsGL(sets, alpha.GetDCWhite(), rect, eye, 0xFFFFFF);
+    // The drawing gives every pixel it reaches the same colour on any
+    // background: the rendering on white is the grey one where it reached.
+    std::vector<uint8_t> reached;
+    RenderPgonsGLReached(sets, alpha.GetDCGrey(), rect, eye, 0x808080, reached);
+    if (reached.empty() || !alpha.CopyReachedToWhite(rect, reached))
+        RenderPgonsGL(sets, alpha.GetDCWhite(), rect, eye, 0xFFFFFF);
     const i_DIB image = alpha.GetDIB();
     alpha.Release();
     return TrimDIB(image, 5);

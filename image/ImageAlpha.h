@@ -6,7 +6,9 @@
 // thumbnails of models.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "draw2d/MemoryDC.h"
 #include "image/i_DIB.h"
@@ -47,6 +49,11 @@ public:
     // The image of the two renderings: a pixel equal (all 32 bits) in both is
     // that value made opaque, any other 0. Empty without renderings. True.
     virtual bool MakeImage();
+    // Makes the rendering on white from the one on grey and the pixels of
+    // the rectangle that its drawing reached (one byte each, rows top-down):
+    // those are copied, the others stay white, unlike grey. False, and
+    // nothing copied, when the list does not fit the rectangle.
+    bool CopyReachedToWhite(const CRect& rect, const std::vector<uint8_t>& reached);
 
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <cstdint>
 #include <vector>
 
 #include "platform/GL.h"
@@ -12,13 +13,28 @@
 
 namespace {
 
-// One set's arrays as GetAll gives them.
+// One set's arrays as GetAll gives them, when they must be copied.
 struct SetArrays {
     P3A vertices;
     Pi3AArray faces;
     Pi2A edges;
     P3A normals;
     P2A texCoords;
+};
+
+// The arrays a set is drawn from, owned elsewhere.
+struct SetView {
+    const P3A& vertices;
+    const Pi3AArray& faces;
+    const Pi2A& edges;
+    const P3A& normals;
+    const P2A& texCoords;
+
+    SetView(const SetArrays& a) : vertices(a.vertices), faces(a.faces), edges(a.edges), normals(a.normals),
+                                  texCoords(a.texCoords) {}
+    SetView(const d3D_Pgons1& set, const P2A& texCoords)
+        : vertices(set.Vertices()), faces(set.Faces()), edges(set.Edges()), normals(set.Normals()),
+          texCoords(texCoords) {}
 };
 
 template <typename A> auto Item(const A& array, int i) -> decltype(array.GetAt(0))
@@ -35,8 +51,15 @@ SetArrays ArraysOf(const d3D_PgonsA& sets, int i)
     return a;
 }
 
+// GetAll makes texture coordinates (on its copy) when the first corner has none.
+bool GetAllMakesTexCoords(const d3D_Pgons1& set)
+{
+    const Pi3AArray& faces = set.Faces();
+    return faces.GetSize() > 0 && faces.GetAt(0).GetSize() > 0 && faces.GetAt(0).GetAt(0).t < 0;
+}
+
 // The unit sum of the corners' normals, the first corner's counted twice.
-P3 FaceNormal(const SetArrays& a, const Pi3A& face)
+P3 FaceNormal(const SetView& a, const Pi3A& face)
 {
     P3 sum = Item(a.normals, face.GetAt(0).n);
     for (int k = 0; k < face.GetSize(); ++k)
@@ -88,6 +111,11 @@ public:
     }
     void AddFaces(int n) { m_counter.SetTotal(m_counter.GetTotal() + UINT(n)); }
     void StepFace() { m_counter.Step(); }
+    void StepFaces(int n)
+    {
+        for (int k = 0; k < n; ++k)
+            m_counter.Step();
+    }
     bool Moved() const { return m_moved; }
 
 private:
@@ -97,7 +125,7 @@ private:
     bool m_moved = false;
 };
 
-void ImmediateFaces(const SetArrays& a, bool smooth, int interactive, const P3& eyeUnit, DrawProgress& progress)
+void ImmediateFaces(const SetView& a, bool smooth, int interactive, const P3& eyeUnit, DrawProgress& progress)
 {
     int drawn = 0;
     for (int f = 0; f < a.faces.GetSize(); ++f) {
@@ -143,36 +171,62 @@ struct SetLayout {
     std::vector<GLfloat> ends;
 };
 
-void PutCorner(std::vector<GLfloat>& out, const SetArrays& a, const Pi3& c, const P3& flat)
+void PutCorner(GLfloat* out, const SetView& a, const Pi3& c, const P3& flat)
 {
     const P3 v = Item(a.vertices, c.v), n = Item(a.normals, c.n);
     const P2 t = Item(a.texCoords, c.t);
-    out.insert(out.end(), {GLfloat(v.x), GLfloat(v.y), GLfloat(v.z), GLfloat(n.x), GLfloat(n.y), GLfloat(n.z),
-                           GLfloat(flat.x), GLfloat(flat.y), GLfloat(flat.z), GLfloat(t.x), GLfloat(t.y)});
+    const GLfloat values[kCornerFloats] = {GLfloat(v.x), GLfloat(v.y), GLfloat(v.z),    GLfloat(n.x),
+                                           GLfloat(n.y), GLfloat(n.z), GLfloat(flat.x), GLfloat(flat.y),
+                                           GLfloat(flat.z), GLfloat(t.x), GLfloat(t.y)};
+    std::copy(values, values + kCornerFloats, out);
 }
 
-SetLayout LayOut(const d3D_PgonsA& sets, int i, DrawProgress* progress)
+// The faces' corners in place: each face writes from its own offset, so the
+// faces are laid out in parallel, a block at a time between progress steps.
+void LayOutFaces(const SetView& a, std::vector<GLfloat>& out, DrawProgress* progress)
+{
+    const int n = a.faces.GetSize();
+    std::vector<size_t> start(size_t(n) + 1, 0);
+    for (int f = 0; f < n; ++f)
+        start[size_t(f) + 1] = start[size_t(f)] + size_t(std::max(0, a.faces.GetAt(f).GetSize() - 2)) * 3;
+    out.resize(start[size_t(n)] * kCornerFloats);
+    constexpr int kBlock = 1 << 16;
+    for (int first = 0; first < n; first += kBlock) {
+        const int last = std::min(n, first + kBlock);
+#pragma omp parallel for schedule(static) if (last - first > 4096)
+        for (int f = first; f < last; ++f) {
+            const Pi3A& face = a.faces.GetAt(f);
+            if (face.GetSize() < 3)
+                continue;
+            const P3 flat = FaceNormal(a, face);
+            GLfloat* corner = out.data() + start[size_t(f)] * kCornerFloats;
+            for (int k = 1; k + 1 < face.GetSize(); ++k)
+                for (int c : {k, k + 1, 0}) {
+                    PutCorner(corner, a, face.GetAt(c), flat);
+                    corner += kCornerFloats;
+                }
+        }
+        if (progress)
+            progress->StepFaces(last - first);
+    }
+}
+
+// With texture coordinates as GetAll gives them, else with none (pictures
+// drawn without texturing, whose pixels do not depend on them).
+SetLayout LayOut(const d3D_PgonsA& sets, int i, DrawProgress* progress, bool texCoords = true)
 {
     SetLayout out;
-    PgonsDrawColour(sets.ElementAt(i).GetColor(), out.rgb);
-    const SetArrays a = ArraysOf(sets, i);
+    const d3D_Pgons1& set = sets.ElementAt(i);
+    PgonsDrawColour(set.GetColor(), out.rgb);
+    SetArrays copied;
+    const P2A none;
+    const bool copy = texCoords && GetAllMakesTexCoords(set);
+    if (copy)
+        copied = ArraysOf(sets, i);
+    const SetView a = copy ? SetView(copied) : SetView(set, texCoords ? set.TexCoords() : none);
     if (progress)
         progress->AddFaces(a.faces.GetSize());
-    size_t corners = 0;
-    for (int f = 0; f < a.faces.GetSize(); ++f)
-        corners += size_t(std::max(0, a.faces.GetAt(f).GetSize() - 2)) * 3;
-    out.corners.reserve(corners * kCornerFloats);
-    for (int f = 0; f < a.faces.GetSize(); ++f) {
-        if (progress)
-            progress->StepFace();
-        const Pi3A& face = a.faces.GetAt(f);
-        if (face.GetSize() < 3)
-            continue;
-        const P3 flat = FaceNormal(a, face);
-        for (int k = 1; k + 1 < face.GetSize(); ++k)
-            for (int corner : {k, k + 1, 0})
-                PutCorner(out.corners, a, face.GetAt(corner), flat);
-    }
+    LayOutFaces(a, out.corners, progress);
     out.ends.reserve(size_t(a.edges.GetSize()) * 6);
     for (int e = 0; e < a.edges.GetSize(); ++e) {
         const Pi2 edge = a.edges.GetAt(e);
@@ -216,7 +270,7 @@ bool SmoothShading()
     return shade == GL_SMOOTH;
 }
 
-void ImmediateEdges(const SetArrays& a)
+void ImmediateEdges(const SetView& a)
 {
     for (int e = 0; e < a.edges.GetSize(); ++e) {
         const Pi2 edge = a.edges.GetAt(e);
@@ -229,7 +283,8 @@ void ImmediateEdges(const SetArrays& a)
 }
 
 // The walk both forms share; batched lays each set out and streams it.
-int DrawSets(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int interactive, bool batched)
+int DrawSets(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int interactive, bool batched,
+             bool texCoords = true)
 {
     gl.SetColor16(15);
     const bool smooth = SmoothShading();
@@ -238,7 +293,7 @@ int DrawSets(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int interactive,
     for (int i = 0; i < sets.GetCount(); ++i) {
         progress.StepSet();
         if (batched) {
-            const SetLayout s = LayOut(sets, i, &progress);
+            const SetLayout s = LayOut(sets, i, &progress, texCoords);
             SendSet(gl, s, smooth);
             continue;
         }
@@ -280,7 +335,46 @@ int PgonsA_DrawImmediate(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int 
     return DrawSets(sets, gl, eye, interactive, false);
 }
 
-int RenderPgonsGL(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const EyeV& eye, COLORREF clearColour)
+namespace {
+
+// Whether the depth buffer tells the pixels that a fragment reached: every
+// fragment that passes writes its colour whole and its depth, and only a
+// passing fragment lies nearer than the cleared depth.
+bool DepthMarksDrawnPixels()
+{
+    GLboolean depthWrite = GL_FALSE;
+    GLboolean colourWrite[4] = {};
+    GLint function = 0;
+    GLfloat cleared = 0;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourWrite);
+    glGetIntegerv(GL_DEPTH_FUNC, &function);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &cleared);
+    return glIsEnabled(GL_DEPTH_TEST) && depthWrite && function == GL_LESS && cleared == 1.0f
+           && !glIsEnabled(GL_BLEND) && !glIsEnabled(GL_COLOR_LOGIC_OP) && colourWrite[0] && colourWrite[1]
+           && colourWrite[2] && colourWrite[3];
+}
+
+// The pixels whose depth is no longer the cleared one, rows top-down as the
+// context's buffer keeps them (the renderer's rows run bottom-up).
+std::vector<uint8_t> ReachedPixels(int width, int height)
+{
+    std::vector<GLuint> depth(size_t(width) * size_t(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, depth.data());
+    std::vector<uint8_t> reached(depth.size());
+    for (int y = 0; y < height; ++y) {
+        const GLuint* in = depth.data() + size_t(y) * size_t(width);
+        uint8_t* out = reached.data() + size_t(height - 1 - y) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = in[x] != 0xFFFFFFFFu;
+    }
+    return reached;
+}
+
+template <typename Draw>
+int Render(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const EyeV& eye, COLORREF clearColour,
+           Draw draw)
 {
     const Box3 box = sets.GetExtent();
     OpGL gl;
@@ -293,10 +387,28 @@ int RenderPgonsGL(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const 
     gl.SetLight(&eye.m_pos);
     glShadeModel(GL_SMOOTH);
     glEnable(GL_CULL_FACE);
-    PgonsA_Draw(sets, gl, eye, 0);
+    draw(gl);
     const int drawn = gl.Draw(target, rect.left, rect.top, rect.right, rect.bottom);
     gl.TermMemDC();
     return drawn;
+}
+
+} // namespace
+
+int RenderPgonsGL(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const EyeV& eye, COLORREF clearColour)
+{
+    return Render(sets, target, rect, eye, clearColour, [&](OpGL& gl) { PgonsA_Draw(sets, gl, eye, 0); });
+}
+
+int RenderPgonsGLReached(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const EyeV& eye,
+                         COLORREF clearColour, std::vector<uint8_t>& reached)
+{
+    reached.clear();
+    return Render(sets, target, rect, eye, clearColour, [&](OpGL& gl) {
+        DrawSets(sets, gl, eye, 0, true, false);
+        if (DepthMarksDrawnPixels())
+            reached = ReachedPixels(rect.Width(), rect.Height());
+    });
 }
 
 struct PgonsBatch::Laid {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "geometry/Eye.h"
 #include "geometry/d3D_Polygons.h"
@@ -15,6 +17,13 @@ class OpGL;
 // the clear colour (a COLORREF), back faces culled. 1; 0 when the picture
 // cannot be made (nothing is drawn then).
 int RenderPgonsGL(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const EyeV& eye, COLORREF clearColour);
+// The same pixels, drawn without texture coordinates, and which of them the
+// drawing reached (one byte per pixel of the rectangle, rows top-down, 1
+// where a fragment was drawn): a pixel not reached shows the clear colour,
+// any other is the same on every clear colour. Reached is left empty when
+// the renderer's state cannot tell.
+int RenderPgonsGLReached(const d3D_PgonsA& sets, CDC* target, const CRect& rect, const EyeV& eye,
+                         COLORREF clearColour, std::vector<uint8_t>& reached);
 
 // Sends every set's faces and edges to OpenGL in its material colour (dark
 // and bright colours clamped into 0.2 .. 0.8), palette colour 15 before and

@@ -19,6 +19,44 @@ Parts1 Box(const P3& a, const P3& b)
 
 } // namespace
 
+// A model moved in is the model copied in, part for part (the part line,
+// every list, the draw switches, the display mode and the eye), and the
+// source keeps only empty parts.
+TEST(ConverterParts, ModelMovedInIsTheModelCopiedIn)
+{
+    PartsA source;
+    source.SetName(L"model");
+    for (int i = 0; i < 3; ++i) {
+        Parts1 part = Box({0, 0, double(i)}, {1, 2, 3});
+        P3A triangle;
+        for (const P3& p : {P3{0, 0, 0}, P3{1, 0, 0}, P3{1, 1, double(i)}})
+            triangle.Add(p);
+        part.AddFace(triangle, i);
+        part.SetName(i == 1 ? L"second" : L"part");
+        part.SetPenColor(COLORREF(0x102030 * (i + 1)));
+        part.m_draw[Parts::kDrawLines] = i % 2;
+        part.m_displayMode = i;
+        part.m_viewEye = EyeV::EyeV_Preset('R');
+        source.Add(part);
+    }
+    PartsA_C3D copied, moved;
+    for (PartsA_C3D* target : {&copied, &moved})
+        target->Add(Box({5, 5, 5}, {6, 6, 6}));
+    copied = source;
+    PartsA taken(source);
+    moved = std::move(taken);
+    ASSERT_EQ(moved.GetCount(), 3);
+    EXPECT_EQ(moved.GetName(), L"model");
+    for (int i = 0; i < 3; ++i) {
+        const Parts1 a = copied.GetAt(i), b = moved.GetAt(i);
+        EXPECT_EQ(a.ToText(), b.ToText()) << i;
+        EXPECT_EQ(a.m_draw[Parts::kDrawLines], b.m_draw[Parts::kDrawLines]);
+        EXPECT_EQ(a.m_displayMode, b.m_displayMode);
+        EXPECT_EQ(a.m_viewEye.m_code, b.m_viewEye.m_code);
+        EXPECT_EQ(0, taken.GetAt(i).GetVertexCount());
+    }
+}
+
 TEST(ConverterParts, ResetsAndCopies)
 {
     PartsA_C3M m;

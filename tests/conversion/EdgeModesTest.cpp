@@ -231,10 +231,22 @@ TEST(EdgeModes, FaceAttributesCleared)
     Parts1 part;
     part.AddFace(Poly({P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0)}), 5);
     part.AddFace(Poly({P3(0, 0, 1), P3(1, 0, 1), P3(0, 1, 1)}), 1);
+    part.AddFace0(Poly({P3(0, 0, 2), P3(1, 0, 2), P3(0, 1, 2)}), 5);
     model.Add(part);
+    const Parts1& cleared = model.m_parts.GetData()[0];
+    int forward = -2, reverse = -2;
+    cleared.m_faces.FindFacesOfSide(3, 4, forward, reverse); // the side index is built
     PartsA_ClearFaceAttr(model);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(0, model.m_parts.GetData()[0].GetFace(i).m_attr);
+    for (int i = 0; i < 2; ++i) {
+        Face want = part.GetFace(i);
+        want.m_attr = 0;
+        EXPECT_EQ(want.ToText(), cleared.GetFace(i).ToText()) << "only the attribute changes";
+    }
+    EXPECT_EQ(5, cleared.GetFace0(0).m_attr) << "the lists 0 and 1 keep theirs";
+    // The side lookup still answers for the faces in place.
+    cleared.m_faces.FindFacesOfSide(4, 5, forward, reverse);
+    EXPECT_EQ(1, forward);
+    EXPECT_EQ(-1, reverse);
 }
 
 TEST(EdgeModes, FaceOutlinesBecomeLines)

@@ -3,6 +3,7 @@
 // and model thumbnails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/Eye.h"
@@ -18,6 +19,7 @@
 #include "tests/common/Scratch.h"
 #include "tests/system/SettingsFixture.h"
 #include "tests/view3d/PgonsScenes.h"
+#include "view3d/RenderPgonsGL.h"
 
 namespace {
 
@@ -289,6 +291,46 @@ TEST_F(RenderedImages, AnEmptySetGivesFiveByFiveClearPixelsACubeAnOpaqueShapeOnC
     EXPECT_TRUE(image.HasAlpha());
     EXPECT_EQ(image.GetPixel(0, 0), 0u);
     EXPECT_EQ(image.GetPixel(image.Width() / 2, image.Height() / 2) >> 24, 0xFFu);
+}
+
+// The image of one rendering and the pixels it reached is the image of the
+// two renderings on grey and on white, pixel for pixel: grey models, edges,
+// a rectangle away from the origin and a view that cuts the model.
+TEST_F(RenderedImages, OneRenderingGivesTheImageOfTwo)
+{
+    auto twoRenderings = [](const d3D_PgonsA& sets, const CRect& rect, const EyeM& eye) {
+        ImageAlpha alpha(rect);
+        alpha.Prepare();
+        RenderPgonsGL(sets, alpha.GetDCGrey(), rect, eye, 0x808080);
+        RenderPgonsGL(sets, alpha.GetDCWhite(), rect, eye, 0xFFFFFF);
+        return TrimDIB(alpha.GetDIB(), 5);
+    };
+    d3D_PgonsA cubes;
+    cubes.Add(FacesSet({PlusX, MinusX, PlusY, MinusY, PlusZ, MinusZ}, 0x0000FF));
+    d3D_Pgons1 grey = FacesSet({PlusX, MinusX, PlusY, MinusY, PlusZ, MinusZ}, 0x808080, P3(0.6, 0.2, 0.3), 0.8);
+    for (int e = 0; e < 6; ++e)
+        grey.Edges().Add(Pi2(e, e + 5));
+    cubes.Add(grey);
+    const EyeM iso = EyeM::EyeM_Pos(P3(-600, -1000, 700), 'P', P3(0.7, 0.6, 0.7));
+    const EyeM near = EyeM::EyeM_Pos(P3(-1.2, -2, 1.4), '3', P3(0.7, 0.6, 0.7));
+    const struct {
+        const char* name;
+        CRect rect;
+        EyeM eye;
+    } cases[] = {{"square", CRect(0, 0, 120, 120), iso},
+                 {"away from the origin", CRect(7, 3, 97, 123), iso},
+                 {"wide", CRect(0, 0, 160, 90), iso},
+                 {"perspective", CRect(0, 0, 100, 100), near}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const i_DIB want = twoRenderings(cubes, c.rect, c.eye);
+        const i_DIB got = i_DIB::RenderPgons(cubes, c.rect, c.eye);
+        ASSERT_FALSE(want.IsEmpty());
+        EXPECT_EQ(got.Width(), want.Width());
+        EXPECT_EQ(got.Height(), want.Height());
+        EXPECT_TRUE(got.Pixels() == want.Pixels());
+        EXPECT_GT(std::count_if(want.Pixels().begin(), want.Pixels().end(), [](uint32_t p) { return p == 0; }), 0);
+    }
 }
 
 TEST_F(RenderedImages, ThumbnailTakesTheSourceTimeAndSparesProtectedFilesOutsideTheProgramFolders)

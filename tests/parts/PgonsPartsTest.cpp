@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
+#include "tests/parts/SearchWindow.h"
 
 namespace {
 
@@ -73,6 +77,101 @@ TEST(PgonsPartsTest, CornersOutsideTheVerticesReadAsTheZeroPoint)
     EXPECT_TRUE(p.GetLineEnd(0) == P3(0, 0, 0));
     // The source keeps its own vertex array as it was.
     EXPECT_EQ(sets.GetAt(0).GetVertexCount(), 2);
+}
+
+// A set of random faces (3 to 5 corners, some of 2) over a small grid whose
+// positions repeat at other vertex indices, with -0 beside 0, NaN corners,
+// corners outside the vertices and a few edges.
+d3D_Pgons1 MixedSet(unsigned seed, int faces)
+{
+    std::mt19937 rng(seed);
+    d3D_Pgons1 s;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < 400; ++i) {
+        const int k = int(rng() % 150);
+        P3 p(k % 7, k / 7 % 5, k / 35);
+        if (rng() % 20 == 0)
+            p.x = p.x == 0 ? -0.0 : p.x;
+        if (rng() % 97 == 0)
+            p.y = nan;
+        s.Vertices().Add(p);
+    }
+    for (int f = 0; f < faces; ++f) {
+        Pi3A face;
+        const int n = rng() % 30 == 0 ? 2 : 3 + int(rng() % 3);
+        for (int c = 0; c < n; ++c)
+            face.Add(Pi3(rng() % 200 == 0 ? 400 + int(rng() % 5) : int(rng() % 400), -1, -1));
+        s.Faces().Add(face);
+    }
+    for (int e = 0; e < 20; ++e)
+        s.Edges().Add(Pi2(int(rng() % 400), int(rng() % 401)));
+    return s;
+}
+
+// The part made the plain way: each face's corner points through AddFace,
+// each edge through AddLine.
+Parts1 FaceByFace(const d3D_Pgons1& set)
+{
+    ResetSearchState();
+    Parts1 part;
+    for (const Pi3A& face : set.Faces()) {
+        if (face.GetSize() < 3)
+            continue;
+        P3A corners;
+        for (const Pi3& c : face)
+            corners.Add(set.Vertices().GetAt(c.v));
+        part.AddFace(corners, 0);
+    }
+    for (const Pi2& e : set.Edges())
+        part.AddLine(set.Vertices().GetAt(e.a), set.Vertices().GetAt(e.b));
+    return part;
+}
+
+void ExpectSameParts(const Parts1& want, const Parts1& got)
+{
+    ASSERT_EQ(want.GetVertexCount(), got.GetVertexCount());
+    for (int i = 0; i < want.GetVertexCount(); ++i) {
+        const P3 a = want.GetVertex(i), b = got.GetVertex(i);
+        ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << "vertex " << i; // zero signs and NaNs too
+        ASSERT_EQ(want.m_vertexFlags.GetAt(i), got.m_vertexFlags.GetAt(i)) << "flag " << i;
+    }
+    ASSERT_EQ(want.GetFaceCount(), got.GetFaceCount());
+    for (int i = 0; i < want.GetFaceCount(); ++i) {
+        const Face a = want.GetFace(i), b = got.GetFace(i);
+        ASSERT_EQ(Corners(a), Corners(b)) << "face " << i;
+        ASSERT_EQ(std::vector<int>(a.m_edges.begin(), a.m_edges.end()),
+                  std::vector<int>(b.m_edges.begin(), b.m_edges.end()));
+        ASSERT_EQ(a.m_attr, b.m_attr);
+        ASSERT_EQ(a.m_extra, b.m_extra);
+    }
+    ASSERT_EQ(want.GetLineCount(), got.GetLineCount());
+    for (int i = 0; i < want.GetLineCount(); ++i) {
+        EXPECT_EQ(want.GetLine(i).m_vertex1, got.GetLine(i).m_vertex1);
+        EXPECT_EQ(want.GetLine(i).m_vertex2, got.GetLine(i).m_vertex2);
+    }
+}
+
+// Each set vertex is searched once and the faces are made in parallel; the
+// part is the one of adding face by face, with the whole table searched and
+// with a window (where a position seen long ago is added again).
+TEST(PgonsPartsTest, PartIsTheOneOfAddingFaceByFace)
+{
+    struct Case {
+        unsigned seed;
+        int faces;
+        int window;
+    };
+    for (const Case c : {Case{1, 300, -1}, Case{2, 9000, -1}, Case{3, 300, 20}, Case{4, 9000, 50}}) {
+        SearchWindow window(c.window);
+        d3D_PgonsA sets;
+        sets.Add(MixedSet(c.seed, c.faces));
+        const Parts1 want = FaceByFace(sets.GetAt(0));
+        ResetSearchState();
+        const PartsA parts = PgonsA_ToPartsA(sets);
+        ASSERT_EQ(parts.GetCount(), 1);
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " window " << c.window);
+        ExpectSameParts(want, parts.GetAt(0));
+    }
 }
 
 TEST(PgonsPartsTest, PartBecomesPolygonSet)

@@ -237,8 +237,9 @@ std::vector<uint32_t> Picture(const d3D_PgonsA& sets, bool batched, int shade, i
 
 TEST(PgonsDrawBatchTest, BatchedArraysGiveThePixelsOfThePerFaceForm)
 {
-    for (unsigned seed : {1u, 2u, 3u}) {
-        const d3D_PgonsA sets = RandomSets(seed, 3, 40);
+    // The last sets are large enough to be laid out in parallel.
+    for (unsigned seed : {1u, 2u, 3u, 5u}) {
+        const d3D_PgonsA sets = RandomSets(seed, seed == 5 ? 2 : 3, seed == 5 ? 6000 : 40);
         for (int shade : {GL_SMOOTH, GL_FLAT}) {
             const auto batched = Picture(sets, true, shade);
             const auto immediate = Picture(sets, false, shade);
@@ -289,6 +290,59 @@ TEST(PgonsDrawThreadTest, PicturesMadeOnSeveralThreadsAtOnceMatchOneMadeAlone)
         t.join();
     for (const auto& m : made)
         EXPECT_TRUE(m == alone);
+}
+
+// One rendering and the pixels it reached stand for the renderings on two
+// backgrounds: the reached ones are those the two have alike.
+TEST_F(RenderPgons, ReachedPixelsAreThoseAlikeOnGreyAndWhite)
+{
+    d3D_PgonsA cube;
+    cube.Add(FacesSet({PlusX, MinusX, PlusY, MinusY, PlusZ, MinusZ}, kRed));
+    d3D_PgonsA away;
+    away.Add(FacesSet({MinusX, PlusY, MinusZ}, kGreen));
+    const struct {
+        const char* name;
+        d3D_PgonsA sets;
+        int preset;
+        bool shows;
+    } cases[] = {{"random from I", RandomSets(11, 3, 60), 'I', true},
+                 {"random from f", RandomSets(12, 2, 80), 'f', true},
+                 {"cube from R", cube, 'R', true},
+                 {"culled faces", away, 'R', false}};
+    constexpr int side = 64;
+    auto rows = [](MemoryDC& dc) {
+        std::vector<uint32_t> px;
+        for (int y = 0; y < side; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(dc.GetRow(y));
+            px.insert(px.end(), row, row + side);
+        }
+        return px;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EyeV eye = EyeAt(c.preset, c.sets.GetExtent());
+        const CRect rect(0, 0, side, side);
+        MemoryDC grey, white, once;
+        for (MemoryDC* dc : {&grey, &white, &once})
+            dc->Create(side, side, 32);
+        ASSERT_EQ(RenderPgonsGL(c.sets, grey.GetCDC(), rect, eye, kGrey), 1);
+        ASSERT_EQ(RenderPgonsGL(c.sets, white.GetCDC(), rect, eye, 0xFFFFFF), 1);
+        std::vector<uint8_t> reached;
+        ASSERT_EQ(RenderPgonsGLReached(c.sets, once.GetCDC(), rect, eye, kGrey, reached), 1);
+        const std::vector<uint32_t> g = rows(grey), w = rows(white), o = rows(once);
+        EXPECT_TRUE(o == g) << "the same pixels as the plain rendering";
+        ASSERT_EQ(reached.size(), g.size());
+        int alike = 0, wrong = 0;
+        for (size_t i = 0; i < g.size(); ++i) {
+            alike += g[i] == w[i];
+            wrong += reached[i] != (g[i] == w[i]);
+        }
+        EXPECT_EQ(wrong, 0);
+        if (c.shows)
+            EXPECT_GT(alike, 50);
+        else
+            EXPECT_EQ(alike, 0);
+    }
 }
 
 } // namespace
