@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <numbers>
 #include <unordered_map>
@@ -228,13 +229,117 @@ void PrefetchCorners(const Parts& part, int face)
         P3A::PrefetchSearch(part.m_vertices, part.GetVertex(v));
 }
 
+// The faces running each directed side, answered as FaceA::FindFacesOfSide
+// answers (with the calling thread's remembered start): per start vertex
+// (counting sort over the vertex table's range) the (end, face) entries in
+// face order. Linear to build where the list's hashed side index is a
+// random write per side; sides with a vertex outside the range go to it.
+class FacesBySide {
+public:
+    FacesBySide(const FaceA& faces, int vertexCount) : m_faces(faces), m_count(vertexCount)
+    {
+        const Face* list = faces.GetData();
+        const int n = faces.GetSize();
+        m_first.assign(size_t(vertexCount) + 1, 0);
+        ForEachFaceSide(list, n, [&](int a, int, int) { ++m_first[size_t(a) + 1]; });
+        for (size_t v = 1; v < m_first.size(); ++v)
+            m_first[v] += m_first[v - 1];
+        m_entries.resize(size_t(m_first.back()));
+        std::vector<int> next(m_first.begin(), m_first.end() - 1);
+        ForEachFaceSide(list, n, [&](int a, int b, int face) { m_entries[size_t(next[size_t(a)]++)] = {b, face}; });
+        // Long lists sorted by (end, face) and searched by halving.
+        for (size_t v = 0; v + 1 < m_first.size(); ++v)
+            if (m_first[v + 1] - m_first[v] > kScanUpTo)
+                std::sort(m_entries.begin() + m_first[v], m_entries.begin() + m_first[v + 1], Less);
+    }
+
+    bool Find(int a, int b, int& forward, int& reverse) const
+    {
+        if (!InRange(a) || !InRange(b))
+            return m_faces.FindFacesOfSide(a, b, forward, reverse);
+        const int start = FindFacesOfSideStart();
+        forward = FirstFrom(a, b, start);
+        reverse = FirstFrom(b, a, start);
+        if (forward < 0 || reverse < 0)
+            return false;
+        FindFacesOfSideStart() = std::min(forward, reverse);
+        return true;
+    }
+
+private:
+    static constexpr int kScanUpTo = 8;
+
+    struct Entry {
+        int end;
+        int face;
+    };
+    static bool Less(const Entry& x, const Entry& y) { return x.end != y.end ? x.end < y.end : x.face < y.face; }
+
+    bool InRange(int v) const { return v >= 0 && v < m_count; }
+
+    template <typename Fn> void ForEachFaceSide(const Face* list, int n, Fn fn) const
+    {
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < list[k].GetSideCount(); ++j) {
+                const int a = list[k].GetSideStart(j), b = list[k].GetSideEnd(j);
+                if (InRange(a) && InRange(b))
+                    fn(a, b, k);
+            }
+    }
+
+    // The first face at or after start having the side a -> b, else the
+    // first of all; -1 when none.
+    int FirstFrom(int a, int b, int start) const
+    {
+        const auto begin = m_entries.begin() + m_first[size_t(a)], end = m_entries.begin() + m_first[size_t(a) + 1];
+        if (end - begin > kScanUpTo) {
+            const auto first = std::lower_bound(begin, end, Entry{b, INT_MIN}, Less);
+            if (first == end || first->end != b)
+                return -1;
+            const auto from = std::lower_bound(first, end, Entry{b, start}, Less);
+            return from != end && from->end == b ? from->face : first->face;
+        }
+        int first = -1;
+        for (auto at = begin; at != end; ++at)
+            if (at->end == b) {
+                if (at->face >= start)
+                    return at->face;
+                if (first < 0)
+                    first = at->face;
+            }
+        return first;
+    }
+
+    const FaceA& m_faces;
+    int m_count;
+    std::vector<int> m_first;
+    std::vector<Entry> m_entries;
+};
+
 // Adds the edge from vertex a to b between the faces (-1: none) with the
 // kind of the joint of their normals, and a line when it is a crease.
-void AddJoint(Parts& part, int a, int b, int face1, int face2, const P3A& normals)
+// Parts::AddEdge's steps; with a link missing, its face lookup is answered
+// by sides.
+void AddJoint(Parts& part, int a, int b, int face1, int face2, const P3A& normals, const FacesBySide* sides)
 {
     const int kind = JointKind(normals.GetAt(face1), normals.GetAt(face2));
     const P3 start = part.GetVertex(a), end = part.GetVertex(b);
-    part.AddEdge(start, end, kind, face1, face2, 0);
+    if (face1 != -1 && face2 != -1) {
+        part.AddEdge(start, end, kind, face1, face2, 0);
+    } else {
+        const int before = part.m_vertices.GetSize();
+        Edge1 edge;
+        edge.m_vertex1 = part.AddVertex(start, 1);
+        edge.m_vertex2 = part.AddVertex(end, 1);
+        if (edge.m_vertex1 < before && edge.m_vertex2 < before)
+            sides->Find(edge.m_vertex1, edge.m_vertex2, face1, face2);
+        edge.m_kind = kind;
+        edge.m_face1 = face1;
+        edge.m_face2 = face2;
+        edge.m_flag = 0;
+        edge.m_extra = -1;
+        part.m_edges.Add(edge);
+    }
     if (kind == kCrease)
         part.AddLine(start, end);
 }
@@ -357,13 +462,17 @@ bool Parts::MakeEdges()
 
     ShowProgress(progress, kEdgesText, int(partner.size()), kShowWorkingAbove, 0x8080C0);
     ReserveRoom(m_edges, int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; })));
+    // Border sides look their faces up; faces do not change while edges are added.
+    std::unique_ptr<FacesBySide> sides;
+    if (std::count(partner.begin(), partner.end(), -1) > 0)
+        sides = std::make_unique<FacesBySide>(std::as_const(m_faces), m_vertices.GetSize());
     int ahead = 0;
     ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
         progress.Step();
         for (; ahead < faceCount && ahead <= face + kPrefetchFacesAhead; ++ahead)
             PrefetchCorners(*this, ahead);
         if (partner[size_t(t)] != kNoEdge)
-            AddJoint(*this, a, b, face, partner[size_t(t)], normals);
+            AddJoint(*this, a, b, face, partner[size_t(t)], normals, sides.get());
     });
     MakeFaceEdgeLinks();
     MakePointEdgeLists();
