@@ -20,8 +20,6 @@ namespace {
 constexpr int kDepthBits = 24;
 constexpr uint32_t kDepthMask = 0xFFFFFF;
 constexpr int kMaxShares = 8;
-// Below this many primitives one context draws the frame.
-constexpr size_t kShareMinPrimitives = 200000;
 
 // The axis presets project without the transform.
 bool ProjectsDirectly(const EyeM& eye) { return std::string_view("nfcrl").find(char(eye.m_code)) != std::string_view::npos; }
@@ -148,21 +146,17 @@ bool TurnFramesGL::Prepare(CWnd* wnd)
     return !m_failed;
 }
 
-int TurnFramesGL::SharesFor(size_t primitives, bool blends) const
+int TurnFramesGL::SharesFor(bool blends) const
 {
     // Shares joined by depth keep the pixels only where nothing blends.
     if (m_immediate || blends)
         return 1;
-    if (m_sharesWanted > 0)
-        return std::min(m_sharesWanted, kMaxShares);
-    if (primitives < kShareMinPrimitives)
-        return 1;
-    return int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxShares));
+    return std::min(m_sharesWanted, kMaxShares);
 }
 
 bool TurnFramesGL::Record(PartsA& model, unsigned generation)
 {
-    if (m_recorded && m_generation == generation && m_shares == SharesFor(m_primitives, m_blends)
+    if (m_recorded && m_generation == generation && m_shares == SharesFor(m_blends)
         && m_recordedImmediate == m_immediate)
         return true;
     m_recorded = true;
@@ -183,7 +177,7 @@ bool TurnFramesGL::Record(PartsA& model, unsigned generation)
     m_arrays->Build(model);
     m_primitives = m_arrays->GetCount();
     m_blends = m_arrays->Blends();
-    m_shares = SharesFor(m_primitives, m_blends);
+    m_shares = SharesFor(m_blends);
     if (m_shares == 1) {
         glNewList(m_list, GL_COMPILE);
         m_arrays->Draw(m_gl, 0, m_primitives);

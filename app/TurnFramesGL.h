@@ -41,9 +41,9 @@ public:
     // which the rectangle gives in the mapping's device coordinates) on a
     // white background: lit faces and lines in each part's pen colour.
     // The model's drawing is recorded once per model generation and
-    // replayed for later frames. A large model is drawn in shares, each in
-    // a context of its own on its own thread, joined by depth into the
-    // frame: the pixels of one context drawing it all. The crash guard of
+    // replayed for later frames. In shares (SetShares), each share is drawn
+    // in a context of its own on its own thread and the shares are joined by
+    // depth into the frame: the pixels of one context drawing it all. The crash guard of
     // the window's swap is held from the first frame to EndTurn. False when
     // OpenGL cannot draw into the window (the caller paints the CDC way
     // then).
@@ -52,9 +52,10 @@ public:
     // The turn is over: the swap's crash guard is released.
     void EndTurn();
 
-    // How many shares a frame is drawn in: 0 (the default) chooses by the
-    // model's size and the processors, 1 draws in the window's context only.
-    void SetShares(int shares) { m_sharesWanted = shares < 0 ? 0 : shares; }
+    // How many shares a frame is drawn in (at most 8): 1, the default, draws
+    // in the window's context only. On a loaded machine more shares were
+    // slower, so they are chosen, not automatic.
+    void SetShares(int shares) { m_sharesWanted = shares < 1 ? 1 : shares; }
     // The first road, kept to compare with: the parts' own immediate
     // drawing recorded, in the window's context, the crash guard per frame.
     void SetImmediate(bool on) { m_immediate = on; }
@@ -63,7 +64,7 @@ private:
     struct Share;
 
     bool Prepare(CWnd* wnd);
-    int SharesFor(size_t primitives, bool blends) const;
+    int SharesFor(bool blends) const;
     // Records the model when its generation or the road changed.
     bool Record(PartsA& model, unsigned generation);
     void BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height);
@@ -74,7 +75,7 @@ private:
     CWnd* m_wnd = nullptr;
     bool m_failed = false;
     bool m_immediate = false;
-    int m_sharesWanted = 0;
+    int m_sharesWanted = 1;
     unsigned m_list = 0;
     unsigned m_generation = 0;
     bool m_recorded = false;

@@ -100,7 +100,7 @@ void Run(int triangles, int frames, CWnd& window)
     const Road roads[] = {{"immediate list, guard per frame", true, 1},
                           {"arrays, one context", false, 1},
                           {"arrays in 4 shares", false, 4},
-                          {"arrays in shares (automatic)", false, 0}};
+                          {"arrays in 8 shares", false, 8}};
     double firstRoad = 0;
     for (const Road& road : roads) {
         const RoadTimes t = TimeRoad(road, model, box, frames, window);
