@@ -322,6 +322,7 @@ void CQueltDlg::OnPaint()
     const bool hasModel = m_model.GetCount() > 0;
     if (hasModel && m_eyeChg.IsTurning() && m_lastPaintMs > kSlowPaintMs && DrawsInGL(m_model) && DrawModelGL(view))
         return;
+    m_turnGL.EndTurn();
     CPaintDC dc(&m_view);
     // The view draws in the dialog's client coordinates, as the mouse tools see them.
     dc.SetViewportOrg(-view.left, -view.top);

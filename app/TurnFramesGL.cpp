@@ -2,13 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "parts/PartsA.h"
+#include "parts/PartsGLArrays.h"
 #include "platform/GL.h"
+#include "platform/GLContext.h"
 #include "platform/Wnd.h"
+#include "system/Abort.h"
 
 namespace {
+
+// The window context's depth bits (OpGL's), which the shares' contexts
+// share so that their depths order fragments as the window's would.
+constexpr int kDepthBits = 24;
+constexpr uint32_t kDepthMask = 0xFFFFFF;
+constexpr int kMaxShares = 8;
 
 // The axis presets project without the transform.
 bool ProjectsDirectly(const EyeM& eye) { return std::string_view("nfcrl").find(char(eye.m_code)) != std::string_view::npos; }
@@ -98,11 +109,28 @@ ViewMatricesGL MakeViewMatricesGL(const EyeM& eye, const Map2D& map, const CRect
     return m;
 }
 
+// A context of its own drawing one share of the model: its picture (rows
+// top-down) and the depth of each pixel (rows bottom-up, as OpenGL counts).
+struct TurnFramesGL::Share {
+    std::unique_ptr<GLContext> context;
+    std::vector<uint32_t> colour;
+    std::vector<uint32_t> depth;
+    unsigned list = 0;
+    size_t first = 0, last = 0;
+    bool drawn = false;
+};
+
+TurnFramesGL::TurnFramesGL() = default;
+
 TurnFramesGL::~TurnFramesGL()
 {
+    m_guard.reset();
+    m_shareContexts.clear();
     if (m_wnd && !m_failed)
         m_gl.OnDestroy();
 }
+
+void TurnFramesGL::EndTurn() { m_guard.reset(); }
 
 bool TurnFramesGL::Prepare(CWnd* wnd)
 {
@@ -118,38 +146,203 @@ bool TurnFramesGL::Prepare(CWnd* wnd)
     return !m_failed;
 }
 
-bool TurnFramesGL::Draw(CWnd* wnd, PartsA& model, unsigned generation, const EyeM& eye, const Map2D& map,
-                        const CRect& view)
+int TurnFramesGL::SharesFor(bool blends) const
 {
-    if (!wnd || view.Width() <= 0 || view.Height() <= 0 || !Prepare(wnd))
-        return false;
-    m_gl.OnSize(0, view.Width(), view.Height());
-    if (!m_gl.MakeCurrent(this))
-        return false;
-    glViewport(0, 0, view.Width(), view.Height());
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_NORMALIZE);
-    const ViewMatricesGL m = MakeViewMatricesGL(eye, map, view, model.GetExtent());
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(m.projection.data());
-    // The light stays with the viewer while the model turns.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    m_gl.SetLight(nullptr);
-    glLoadMatrixd(m.modelview.data());
-    if (!m_list || m_generation != generation) {
-        if (!m_list)
-            m_list = glGenLists(1);
-        m_generation = generation;
+    // Shares joined by depth keep the pixels only where nothing blends.
+    if (m_immediate || blends)
+        return 1;
+    return std::min(m_sharesWanted, kMaxShares);
+}
+
+bool TurnFramesGL::Record(PartsA& model, unsigned generation)
+{
+    if (m_recorded && m_generation == generation && m_shares == SharesFor(m_blends)
+        && m_recordedImmediate == m_immediate)
+        return true;
+    m_recorded = true;
+    m_generation = generation;
+    m_recordedImmediate = m_immediate;
+    if (!m_list)
+        m_list = glGenLists(1);
+    if (m_immediate) {
+        m_shares = 1;
         glNewList(m_list, GL_COMPILE);
         // The drawing reads the parts only (a part without display parts
         // makes them first).
         model.MakeDisplayData2(m_gl, 0, 0);
         glEndList();
+        return true;
     }
-    glCallList(m_list);
+    m_arrays = std::make_unique<PartsGLArrays>();
+    m_arrays->Build(model);
+    m_primitives = m_arrays->GetCount();
+    m_blends = m_arrays->Blends();
+    m_shares = SharesFor(m_blends);
+    if (m_shares == 1) {
+        glNewList(m_list, GL_COMPILE);
+        m_arrays->Draw(m_gl, 0, m_primitives);
+        glEndList();
+        m_arrays.reset();
+        return true;
+    }
+    // The share contexts record their stretches at their next frame.
+    while (int(m_shareContexts.size()) < m_shares) {
+        auto share = std::make_unique<Share>();
+        share->context = GLContext::Create(kDepthBits);
+        if (!share->context) {
+            m_recorded = false;
+            return false;
+        }
+        m_shareContexts.push_back(std::move(share));
+    }
+    for (int i = 0; i < m_shares; ++i) {
+        m_shareContexts[i]->first = m_primitives * i / m_shares;
+        m_shareContexts[i]->last = m_primitives * (i + 1) / m_shares;
+    }
+    return true;
+}
+
+void TurnFramesGL::BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(m.projection.data());
+    // The light stays with the viewer while the model turns.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    {
+        // The light's settings are read by one thread at a time.
+        static std::mutex lightLock;
+        std::lock_guard guard(lightLock);
+        gl.SetLight(nullptr);
+    }
+    glLoadMatrixd(m.modelview.data());
+}
+
+bool TurnFramesGL::DrawShares(const ViewMatricesGL& m, int width, int height)
+{
+    const size_t pixels = size_t(width) * height;
+    auto drawShare = [&](Share& share) {
+        share.drawn = false;
+        share.colour.resize(pixels);
+        share.depth.resize(pixels);
+        if (!share.context->MakeCurrent(share.colour.data(), width, height, width * 4))
+            return;
+        if (m_arrays) {
+            if (!share.list)
+                share.list = glGenLists(1);
+            glNewList(share.list, GL_COMPILE);
+            m_arrays->Draw(m_gl, share.first, share.last);
+            glEndList();
+        }
+        BeginFrame(m_gl, m, width, height);
+        glCallList(share.list);
+        glFinish();
+        int bytes = 0;
+        const uint32_t* depth = static_cast<const uint32_t*>(share.context->DepthBuffer(&bytes));
+        if (depth && bytes == 4) {
+            for (size_t i = 0; i < pixels; ++i)
+                share.depth[i] = depth[i] & kDepthMask;
+            share.drawn = true;
+        }
+        GLContext::ReleaseCurrent();
+    };
+    // Every share on a thread of its own: the window's context stays current here.
+    std::vector<std::thread> threads;
+    for (int i = 0; i < m_shares; ++i)
+        threads.emplace_back(drawShare, std::ref(*m_shareContexts[i]));
+    for (std::thread& t : threads)
+        t.join();
+    m_arrays.reset();
+    for (int i = 0; i < m_shares; ++i) {
+        if (!m_shareContexts[i]->drawn) {
+            // Recorded afresh at the next frame.
+            m_recorded = false;
+            return false;
+        }
+    }
+    JoinShares(width, height);
+    return true;
+}
+
+void TurnFramesGL::JoinShares(int width, int height)
+{
+    m_frame.resize(size_t(width) * height);
+    // Each pixel from the first share nearest there: as one context drawing
+    // the shares in order keeps the first of the nearest (depth test LESS).
+    auto join = [&](int rowBegin, int rowEnd) {
+        std::vector<uint32_t> nearest(width);
+        for (int y = rowBegin; y < rowEnd; ++y) {
+            uint32_t* out = &m_frame[size_t(y) * width];
+            const size_t colourRow = size_t(height - 1 - y) * width, depthRow = size_t(y) * width;
+            const Share& first = *m_shareContexts[0];
+            std::copy_n(&first.colour[colourRow], width, out);
+            std::copy_n(&first.depth[depthRow], width, nearest.data());
+            for (int i = 1; i < m_shares; ++i) {
+                const Share& share = *m_shareContexts[i];
+                const uint32_t* colour = &share.colour[colourRow];
+                const uint32_t* depth = &share.depth[depthRow];
+                for (int x = 0; x < width; ++x) {
+                    if (depth[x] < nearest[x]) {
+                        nearest[x] = depth[x];
+                        out[x] = colour[x];
+                    }
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < m_shares; ++i)
+        threads.emplace_back(join, height * i / m_shares, height * (i + 1) / m_shares);
+    join(0, height / m_shares);
+    for (std::thread& t : threads)
+        t.join();
+}
+
+bool TurnFramesGL::Draw(CWnd* wnd, PartsA& model, unsigned generation, const EyeM& eye, const Map2D& map,
+                        const CRect& view)
+{
+    if (!wnd || view.Width() <= 0 || view.Height() <= 0 || !Prepare(wnd))
+        return false;
+    // One pair of crash-guard writes a turn, not one a frame.
+    if (!m_immediate && !m_guard) {
+        m_guard = std::make_unique<Abort>(L"::SwapBuffers", 1);
+        if (!m_guard->CanRun()) {
+            m_guard.reset();
+            return false;
+        }
+    }
+    const int width = view.Width(), height = view.Height();
+    m_gl.OnSize(0, width, height);
+    if (!m_gl.MakeCurrent(this))
+        return false;
+    const ViewMatricesGL m = MakeViewMatricesGL(eye, map, view, model.GetExtent());
+    bool drawn = Record(model, generation);
+    if (drawn && m_shares > 1) {
+        drawn = DrawShares(m, width, height);
+        // The joined frame goes into the window's picture as it stands.
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glDisable(GL_DITHER);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glRasterPos2f(-1, -1);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (drawn)
+            glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_BYTE, m_frame.data());
+    } else if (drawn) {
+        BeginFrame(m_gl, m, width, height);
+        glCallList(m_list);
+    }
     glFinish();
-    return m_gl.MakeCurrent(nullptr) != 0;
+    return m_gl.MakeCurrent(nullptr) != 0 && drawn;
 }

@@ -1,13 +1,16 @@
 // Frames of the main view turning a model of 100k and 1M triangles at
 // 1280 x 800, the eye turning by 3 degrees a frame: frames painted the CDC
 // way (PartsA::MakeDisplayData into a memory DC) against OpenGL frames
-// (TurnFramesGL into a window), with frames per second and their ratio in
-// one run. The first OpenGL frame records the model's drawing and is shown
-// apart.
+// (TurnFramesGL into a window), with frames per second and their ratios in
+// one run. The OpenGL frames take three roads: the first one (the parts'
+// immediate drawing recorded, the crash guard written every frame), the
+// arrays in one context, and the arrays in shares joined by depth. The first
+// frame of a road records the model's drawing and is shown apart.
 //   bench_ViewTurnBench [frames]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "app/TurnFramesGL.h"
 #include "bench/PartsGrid.h"
@@ -49,6 +52,37 @@ Map2D FitMap(const EyeM& eye, const Box3& box)
     return map;
 }
 
+struct Road {
+    const char* name;
+    bool immediate;
+    int shares;
+};
+
+// Frames per second of one road of the OpenGL frames, the first frame (which
+// records the model) apart, in ms.
+struct RoadTimes {
+    double later, first;
+    bool drawn;
+};
+
+RoadTimes TimeRoad(const Road& road, PartsA& model, const Box3& box, int frames, CWnd& window)
+{
+    TurnFramesGL gl;
+    gl.SetImmediate(road.immediate);
+    gl.SetShares(road.shares);
+    const CRect view(0, 0, kWidth, kHeight);
+    bool drawn = true;
+    const double first = Seconds([&] { drawn = gl.Draw(&window, model, 1, FrameEye(0), FitMap(FrameEye(0), box), view); });
+    const double later = Seconds([&] {
+        for (int i = 1; i <= frames; ++i) {
+            const EyeM eye = FrameEye(i);
+            drawn = gl.Draw(&window, model, 1, eye, FitMap(eye, box), view) && drawn;
+        }
+    });
+    gl.EndTurn();
+    return {later, first, drawn};
+}
+
 void Run(int triangles, int frames, CWnd& window)
 {
     PartsA model = Model(triangles);
@@ -62,20 +96,21 @@ void Run(int triangles, int frames, CWnd& window)
             model.MakeDisplayData(dc, eye, FitMap(eye, box));
         }
     });
-    TurnFramesGL gl;
-    const CRect view(0, 0, kWidth, kHeight);
-    bool drawn = true;
-    const double first = Seconds([&] { drawn = gl.Draw(&window, model, 1, FrameEye(0), FitMap(FrameEye(0), box), view); });
-    const double later = Seconds([&] {
-        for (int i = 1; i <= frames; ++i) {
-            const EyeM eye = FrameEye(i);
-            drawn = gl.Draw(&window, model, 1, eye, FitMap(eye, box), view) && drawn;
-        }
-    });
-    std::printf("%8d triangles: CDC %8.1f ms/frame (%6.2f fps)   OpenGL %8.1f ms/frame (%6.2f fps, first frame %8.1f ms)"
-                "   OpenGL/CDC speed %6.2fx%s\n",
-                triangles, 1000 * gdi / frames, frames / gdi, 1000 * later / frames, frames / later, 1000 * first,
-                gdi / later, drawn ? "" : "   (OpenGL failed)");
+    std::printf("%8d triangles: CDC %8.1f ms/frame (%6.2f fps)\n", triangles, 1000 * gdi / frames, frames / gdi);
+    const Road roads[] = {{"immediate list, guard per frame", true, 1},
+                          {"arrays, one context", false, 1},
+                          {"arrays in 4 shares", false, 4},
+                          {"arrays in 8 shares", false, 8}};
+    double firstRoad = 0;
+    for (const Road& road : roads) {
+        const RoadTimes t = TimeRoad(road, model, box, frames, window);
+        if (firstRoad == 0)
+            firstRoad = t.later;
+        std::printf("    OpenGL %-32s %8.1f ms/frame (%6.2f fps, first frame %8.1f ms)   %6.2fx the first road, "
+                    "%6.2fx CDC%s\n",
+                    road.name, 1000 * t.later / frames, frames / t.later, 1000 * t.first, firstRoad / t.later,
+                    gdi / t.later, t.drawn ? "" : "   (OpenGL failed)");
+    }
 }
 
 } // namespace
@@ -89,7 +124,10 @@ int main(int argc, char** argv)
     CWnd window;
     if (!window.Create(L"view", CRect(0, 0, kWidth, kHeight)))
         return 1;
-    std::printf("frames of a turn at %d x %d, %d frames each\n", kWidth, kHeight, frames);
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("frames of a turn at %d x %d, %d frames each; %u processors, load %.1f %.1f %.1f\n", kWidth, kHeight,
+                frames, std::thread::hardware_concurrency(), load[0], load[1], load[2]);
     for (const int triangles : {100000, 1000000})
         Run(triangles, frames, window);
     return 0;

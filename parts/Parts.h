@@ -412,6 +412,11 @@ public:
     // other face as the three-point pieces of its polygon's triangle
     // division. The triangle calls are serialised process-wide. True.
     virtual bool DrawFacesGL(OpGL& gl, int arg1, int arg2);
+    // The triangles DrawFacesGL draws, in its order, each given to emit.
+    void ForEachFaceTriangleGL(const std::function<void(const P3&, const P3&, const P3&)>& emit) const;
+    // The part DrawGL draws at the end of the display-copy chain, made as
+    // DrawGL makes it (MakeConvex where a part has no copy yet).
+    Parts& DrawnPartGL();
     // Every line from its first to its second vertex. True.
     virtual bool DrawLinesGL(OpGL& gl, int arg1, int arg2);
     // Every edge of kind 'N', then line width 1. True.

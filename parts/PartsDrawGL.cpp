@@ -1,7 +1,11 @@
 // OpenGL drawing of parts into the context the renderer prepared.
+#include <algorithm>
+#include <vector>
+
 #include "parts/Parts.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
+#include "parts/PartsGLArrays.h"
 #include "parts/Pgon.h"
 #include "platform/GL.h"
 #include "system/Profile.h"
@@ -36,6 +40,37 @@ int AlphaSupport()
     return profile.GetInt(L"Debug", L"OpenGL_AlphaSupport", 0);
 }
 
+// A part's pen: its colour as material and current colour (half
+// transparent, blending on, when blending), its style as line stipple.
+void ApplyPenGL(OpGL& gl, COLORREF colour, int style, bool blend)
+{
+    const float r = GetRValue(colour) / 255.0f;
+    const float g = GetGValue(colour) / 255.0f;
+    const float b = GetBValue(colour) / 255.0f;
+    if (style == 1 || style == 2) {
+        glLineStipple(1, style == 1 ? 0xFF00 : 0xCCCC);
+        glEnable(GL_LINE_STIPPLE);
+    } else {
+        glLineStipple(1, 0xFFFF);
+        glDisable(GL_LINE_STIPPLE);
+    }
+    gl.SetMaterial(r, g, b, 1.0f);
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gl.SetMaterial(r, g, b, 0.5f);
+    }
+}
+
+void AppendCorner(std::vector<float>& out, const P3& p)
+{
+    out.push_back(float(p.x));
+    out.push_back(float(p.y));
+    out.push_back(float(p.z));
+}
+
+void VertexGL(const float* p) { glVertex3f(p[0], p[1], p[2]); }
+
 } // namespace
 
 bool Parts::DrawGL(OpGL& gl, int arg1, int arg2)
@@ -56,14 +91,19 @@ bool Parts::DrawGL(OpGL& gl, int arg1, int arg2)
 
 bool Parts::DrawFacesGL(OpGL& gl, int, int)
 {
+    ForEachFaceTriangleGL([&gl](const P3& a, const P3& b, const P3& c) { TriangleGL(gl, a, b, c); });
+    return true;
+}
+
+void Parts::ForEachFaceTriangleGL(const std::function<void(const P3&, const P3&, const P3&)>& emit) const
+{
     for (int i = 0; i < GetFaceCount(); ++i) {
         const Face& face = m_faces.GetAt(i);
         const int n = int(face.m_vertices.GetSize());
         if (n < 3)
             continue;
         if (n == 3 || (n == 4 && face.m_vertices[2] == face.m_vertices[3])) {
-            TriangleGL(gl, GetVertex(face.m_vertices[0]), GetVertex(face.m_vertices[1]),
-                       GetVertex(face.m_vertices[2]));
+            emit(GetVertex(face.m_vertices[0]), GetVertex(face.m_vertices[1]), GetVertex(face.m_vertices[2]));
             continue;
         }
         Pgon pgon(GetFacePolygon(i));
@@ -71,10 +111,14 @@ bool Parts::DrawFacesGL(OpGL& gl, int, int)
         P3A piece;
         for (int k = 0; k < pgon.GetPieceCount(); ++k) {
             if (pgon.GetPiece(k, piece) && piece.GetSize() == 3)
-                TriangleGL(gl, piece.GetAt(0), piece.GetAt(1), piece.GetAt(2));
+                emit(piece.GetAt(0), piece.GetAt(1), piece.GetAt(2));
         }
     }
-    return true;
+}
+
+Parts& Parts::DrawnPartGL()
+{
+    return *WalkDisplayChain([](Parts&) { return true; });
 }
 
 bool Parts::DrawLinesGL(OpGL& gl, int, int)
@@ -116,24 +160,7 @@ bool Parts::DrawPoints2GL(OpGL&, int, int)
 
 bool Parts1::DrawGL(OpGL& gl, int arg1, int arg2)
 {
-    const COLORREF colour = GetPenColor();
-    const float r = GetRValue(colour) / 255.0f;
-    const float g = GetGValue(colour) / 255.0f;
-    const float b = GetBValue(colour) / 255.0f;
-    const int style = GetPenStyle();
-    if (style == 1 || style == 2) {
-        glLineStipple(1, style == 1 ? 0xFF00 : 0xCCCC);
-        glEnable(GL_LINE_STIPPLE);
-    } else {
-        glLineStipple(1, 0xFFFF);
-        glDisable(GL_LINE_STIPPLE);
-    }
-    gl.SetMaterial(r, g, b, 1.0f);
-    if (AlphaSupport() != 0) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        gl.SetMaterial(r, g, b, 0.5f);
-    }
+    ApplyPenGL(gl, GetPenColor(), GetPenStyle(), AlphaSupport() != 0);
     return Parts::DrawGL(gl, arg1, arg2);
 }
 
@@ -141,4 +168,106 @@ bool PartsA::MakeDisplayData2(OpGL& gl, int arg1, int arg2)
 {
     ForEachPartShown([&](Parts1& part) { part.DrawGL(gl, arg1, arg2); });
     return true;
+}
+
+void PartsGLArrays::Build(PartsA& list)
+{
+    *this = PartsGLArrays();
+    m_blends = AlphaSupport() != 0;
+    for (int i = 0; i < list.GetSize(); ++i) {
+        Parts1& pen = list.At(i);
+        Part part;
+        part.colour = pen.GetPenColor();
+        part.style = pen.GetPenStyle();
+        part.first = m_count;
+        Parts& drawn = pen.DrawnPartGL();
+        part.triangle = GetTriangleCount();
+        drawn.ForEachFaceTriangleGL([this](const P3& a, const P3& b, const P3& c) {
+            AppendCorner(m_triangles, OpGL::QuadNormal(a, b, c, c));
+            AppendCorner(m_triangles, a);
+            AppendCorner(m_triangles, b);
+            AppendCorner(m_triangles, c);
+        });
+        part.triangles = GetTriangleCount() - part.triangle;
+        part.line = m_lines.size() / 6;
+        for (int k = 0; k < drawn.GetLineCount(); ++k) {
+            AppendCorner(m_lines, drawn.GetLineStart(k));
+            AppendCorner(m_lines, drawn.GetLineEnd(k));
+        }
+        for (int k = 0; k < drawn.GetEdgeCount(); ++k) {
+            if (drawn.GetEdge(k).m_kind == 'N') {
+                AppendCorner(m_lines, drawn.GetEdgeStart(k));
+                AppendCorner(m_lines, drawn.GetEdgeEnd(k));
+            }
+        }
+        part.lines = m_lines.size() / 6 - part.line;
+        part.point = m_points.size() / 3;
+        if (drawn.m_draw[Parts::kDrawPoints]) {
+            for (int k = 0; k < drawn.GetPointCount(); ++k)
+                AppendCorner(m_points, drawn.GetPointPos(k));
+        }
+        if (drawn.m_draw[Parts::kDrawPoints2]) {
+            for (int k = 0; k < drawn.GetPoint2Count(); ++k) {
+                if (drawn.GetPoint2(k).m_value != 0)
+                    AppendCorner(m_points, drawn.GetPoint2Pos(k));
+            }
+        }
+        part.points = m_points.size() / 3 - part.point;
+        m_count += part.triangles + part.lines + part.points;
+        m_parts.push_back(part);
+    }
+}
+
+void PartsGLArrays::Draw(OpGL& gl, size_t first, size_t last) const
+{
+    for (const Part& part : m_parts) {
+        const size_t end = part.first + part.triangles + part.lines + part.points;
+        if (part.first < last && end > first)
+            DrawPart(gl, part, first, last);
+    }
+}
+
+void PartsGLArrays::DrawPart(OpGL& gl, const Part& part, size_t first, size_t last) const
+{
+    ApplyPenGL(gl, part.colour, part.style, m_blends);
+    // The stretch of one run of n primitives starting at primitive `at`,
+    // as indices into the run.
+    size_t at = part.first;
+    auto span = [&](size_t n, size_t& from, size_t& to) {
+        from = std::min(n, first > at ? first - at : 0);
+        to = std::min(n, last > at ? last - at : 0);
+        at += n;
+        return from < to;
+    };
+    size_t from = 0, to = 0;
+    glEnable(GL_LIGHTING);
+    if (span(part.triangles, from, to)) {
+        glBegin(GL_TRIANGLES);
+        for (size_t k = part.triangle + from; k < part.triangle + to; ++k) {
+            const float* t = &m_triangles[k * kTriangleFloats];
+            glNormal3f(t[0], t[1], t[2]);
+            VertexGL(t + 3);
+            VertexGL(t + 6);
+            VertexGL(t + 9);
+        }
+        glEnd();
+    }
+    glDisable(GL_LIGHTING);
+    if (span(part.lines, from, to)) {
+        glBegin(GL_LINES);
+        for (size_t k = part.line + from; k < part.line + to; ++k) {
+            VertexGL(&m_lines[k * 6]);
+            VertexGL(&m_lines[k * 6 + 3]);
+        }
+        glEnd();
+    }
+    glLineWidth(1);
+    if (span(part.points, from, to)) {
+        glPointSize(5);
+        glBegin(GL_POINTS);
+        for (size_t k = part.point + from; k < part.point + to; ++k)
+            VertexGL(&m_points[k * 3]);
+        glEnd();
+        glPointSize(1);
+    }
 }

@@ -61,3 +61,17 @@ GLContext* GLContext::Current()
         t_current = nullptr;
     return t_current;
 }
+
+const void* GLContext::DepthBuffer(int* bytesPerValue) const
+{
+    if (Current() != this)
+        return nullptr;
+    GLint width = 0, height = 0, bytes = 0;
+    void* buffer = nullptr;
+    if (!OSMesaGetDepthBuffer(m_context, &width, &height, &bytes, &buffer) || width != m_width
+        || height != m_height)
+        return nullptr;
+    if (bytesPerValue)
+        *bytesPerValue = bytes;
+    return buffer;
+}

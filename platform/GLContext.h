@@ -37,6 +37,11 @@ public:
     // The context current on this thread, or null.
     static GLContext* Current();
 
+    // The depth buffer of this context while it is current: Width() values
+    // a row, rows bottom-up as OpenGL counts them, *bytesPerValue bytes each
+    // (the depth bits the lowest ones). Null when there is none.
+    const void* DepthBuffer(int* bytesPerValue) const;
+
     // The bound buffer's size; 0 before the first MakeCurrent.
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -445,10 +445,15 @@ int OpGL::Triangle(const P3& a, const P3& b, const P3& c)
     return TexturedQuad(a, b, c, c);
 }
 
+P3 OpGL::QuadNormal(const P3& p1, const P3& p2, const P3& p3, const P3& p4)
+{
+    return ((p2 - p1).Cross(p3 - p1) + (p3 - p1).Cross(p4 - p1)).Unit();
+}
+
 int OpGL::TexturedQuad(const P3& p1, const P3& p2, const P3& p3, const P3& p4)
 {
     const P3 corners[4] = {p1, p2, p3, p4};
-    const P3 normal = ((p2 - p1).Cross(p3 - p1) + (p3 - p1).Cross(p4 - p1)).Unit();
+    const P3 normal = QuadNormal(p1, p2, p3, p4);
     double tex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     if (glIsEnabled(GL_TEXTURE_2D))
         FaceTexCoords(corners, normal, m_textureWidth, tex);

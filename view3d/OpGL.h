@@ -118,6 +118,8 @@ public:
     // by the texture width (1 when that is not above 0); otherwise the corners
     // get (0, 0), (1, 0), (1, 1), (0, 1). 1.
     virtual int TexturedQuad(const P3& p1, const P3& p2, const P3& p3, const P3& p4);
+    // TexturedQuad's normal of the corners.
+    static P3 QuadNormal(const P3& p1, const P3& p2, const P3& p3, const P3& p4);
     // The text's outline glyphs (codes 0..127), one em high times scale,
     // standing upright along the direction from the position. Makes the font
     // lists ("Ariel") first; 0 when they cannot be made.

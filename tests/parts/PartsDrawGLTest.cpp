@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <initializer_list>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
+#include "parts/PartsGLArrays.h"
 #include "platform/GL.h"
 #include "tests/common/GLPicture.h"
 #include "tests/system/SettingsFixture.h"
@@ -238,6 +240,97 @@ TEST_F(PartsDrawGL, ListDrawsEveryPartInItsPenColour)
     EXPECT_TRUE(list.MakeDisplayData2(m_gl, 0, 0));
     EXPECT_EQ(m_pic->Count(kRed), 64);
     EXPECT_EQ(m_pic->Count(kBlue), 64);
+}
+
+// Three parts in 3D: crossing triangles and a concave face, stippled lines
+// and crease edges, points; the first has a display copy of its own.
+PartsA MixedModel()
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(4, 60);
+    Parts solid, wire, dots;
+    for (int i = 0; i < 60; ++i)
+        solid.AddFace(Polygon({P3(at(random), at(random), at(random) - 32), P3(at(random), at(random), at(random) - 32),
+                               P3(at(random), at(random), at(random) - 32)}),
+                      1);
+    solid.AddFace(Polygon({P3(8, 8, 3), P3(56, 8, 3), P3(56, 24, 3), P3(24, 24, -3), P3(24, 56, -3), P3(8, 56, 3)}), 1);
+    auto copy = std::make_unique<Parts>(solid);
+    copy->AddFace(Polygon({P3(2, 60, 0), P3(20, 62, 5), P3(4, 40, -5)}), 1);
+    solid.SetDisplayCopy(std::move(copy));
+    for (int i = 0; i < 12; ++i)
+        wire.AddLine(P3(at(random), at(random), at(random) - 32), P3(at(random), at(random), at(random) - 32));
+    Edge1 crease;
+    crease.m_vertex1 = wire.AddVertex(P3(0, 30.5, 20));
+    crease.m_vertex2 = wire.AddVertex(P3(64, 33.5, -20));
+    crease.m_kind = 'N';
+    wire.SetEdge(0, crease);
+    for (int i = 0; i < 8; ++i)
+        dots.AddPoint(P3(at(random), at(random), at(random) - 32));
+    dots.AddPoint2(P3(30.5, 10.5, 0), 1);
+    dots.AddFace(Polygon({P3(10, 40, -1), P3(50, 44, 1), P3(30, 62, 0)}), 1);
+    PartsA list;
+    list.Add(Parts1(solid, 0x3080C0, 0, L"solid"));
+    list.Add(Parts1(wire, 0x00FF00, 1, L"wire"));
+    list.Add(Parts1(dots, 0xFF00FF, 2, L"dots"));
+    return list;
+}
+
+// A turned view of the mixed model with depth test and light, as the
+// view's turn frames set it up.
+void TurnedView()
+{
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_LIGHT0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-12, 76, -12, 76, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(32, 32, 0);
+    glRotated(35, 1, 0.4, 0.2);
+    glTranslated(-32, -32, 0);
+}
+
+TEST_F(PartsDrawGL, ArraysGiveThePixelsOfThePartsOwnDrawing)
+{
+    for (const int alpha : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "alpha support " << alpha);
+        SetAlphaSupport(alpha);
+        ResetProfileCache();
+        PartsA own = MixedModel();
+        m_pic.reset();
+        m_pic = std::make_unique<GLPicture>(128, 128, 0xFF204060);
+        TurnedView();
+        own.MakeDisplayData2(m_gl, 0, 0);
+        const std::vector<uint32_t> expected = m_pic->Pixels();
+
+        PartsA model = MixedModel();
+        PartsGLArrays arrays;
+        arrays.Build(model);
+        EXPECT_EQ(arrays.Blends(), alpha != 0);
+        // At least the copy's 61 triangles and the other part's one, 13 lines and 9 points.
+        EXPECT_GE(arrays.GetTriangleCount(), 62u);
+        const size_t count = arrays.GetCount();
+        ASSERT_GE(count, arrays.GetTriangleCount() + 13 + 9);
+        // Whole, and in stretches that cut inside parts and between them.
+        const std::vector<std::vector<size_t>> cuts = {
+            {0, count}, {0, 10, 50, count - 20, count - 19, count - 5, count}, {0, 1, 2, count}};
+        for (const auto& cut : cuts) {
+            m_pic.reset();
+            m_pic = std::make_unique<GLPicture>(128, 128, 0xFF204060);
+            TurnedView();
+            for (size_t i = 0; i + 1 < cut.size(); ++i)
+                arrays.Draw(m_gl, cut[i], cut[i + 1]);
+            const std::vector<uint32_t> got = m_pic->Pixels();
+            int differ = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                differ += got[i] != expected[i];
+            EXPECT_EQ(differ, 0) << cut.size() - 1 << " stretches";
+        }
+        EXPECT_GT(m_pic->Count(0xFF204060), 1000);
+        EXPECT_LT(m_pic->Count(0xFF204060), 128 * 128 - 1000);
+    }
 }
 
 // A renderer that only notes whether two triangle calls ever overlapped.
