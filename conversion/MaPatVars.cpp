@@ -17,8 +17,6 @@
 namespace {
 
 const wchar_t* const kSortText = L"変数のソート中．．．";
-// Record loops run in parallel from this many records on.
-constexpr int kParallelFrom = 4096;
 
 bool BeginsWithDollar(const CString& name) { return !name.IsEmpty() && name[0] == L'$'; }
 
@@ -84,9 +82,10 @@ std::vector<std::wstring> AtTokens(const CString& formula)
 
 bool MaPat::RemapVarRefs(const CArray<int, int>& map)
 {
-    // Each record is rewritten on its own: the loops run in parallel.
+    // One thread: each record's line is a fresh allocation, and threads
+    // spent their time in the allocator and in page faults (slower than one
+    // thread on a busy machine).
     const int verts = int(Verts.size()), sizps = int(SizPs.size());
-#pragma omp parallel for schedule(static) if (verts > kParallelFrom)
     for (int i = 0; i < verts; ++i) {
         MaVert* v = Verts[size_t(i)].get();
         if (!v)
@@ -98,7 +97,6 @@ bool MaPat::RemapVarRefs(const CArray<int, int>& map)
         v->SetRefZ(RefText(r.z));
         v->MakeText();
     }
-#pragma omp parallel for schedule(static) if (sizps > kParallelFrom)
     for (int i = 0; i < sizps; ++i) {
         MaSizP* s = SizPs[size_t(i)].get();
         if (!s)
@@ -128,9 +126,9 @@ int MaPat::FindVarIndex(const CString& name) const
 void MaPat::RebuildVars(const std::vector<size_t>& keep, Message* progress)
 {
     // What appending copies through AddVarS gives, in three steps: each
-    // record read again from its line (in parallel), the automatic ones
+    // record read again from its line, the automatic ones
     // numbered in order after the highest number so far, every line made
-    // again (in parallel). The kept records are reused: a copy read from
+    // again. The kept records are reused: a copy read from
     // the line has nothing of the record but its line.
     const int n = int(keep.size());
     std::vector<std::unique_ptr<MaVarS>> fresh(keep.size());
@@ -139,7 +137,6 @@ void MaPat::RebuildVars(const std::vector<size_t>& keep, Message* progress)
         fresh[size_t(i)] = std::move(Vars[keep[size_t(i)]]);
         automatic[size_t(i)] = fresh[size_t(i)]->IsAutomatic();
     }
-#pragma omp parallel for schedule(static) if (n > kParallelFrom)
     for (int i = 0; i < n; ++i) {
         fresh[size_t(i)]->RereadText();
         fresh[size_t(i)]->SetNo(i);
@@ -158,7 +155,6 @@ void MaPat::RebuildVars(const std::vector<size_t>& keep, Message* progress)
         if (progress)
             progress->Step();
     }
-#pragma omp parallel for schedule(static) if (n > kParallelFrom)
     for (int i = 0; i < n; ++i)
         fresh[size_t(i)]->MakeText();
     Vars = std::move(fresh);

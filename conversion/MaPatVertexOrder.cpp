@@ -14,8 +14,6 @@ namespace {
 
 constexpr double kNear = 1e-7;
 constexpr WORD kMaxRefVertices = 0xFFFF;
-// Record loops run in parallel from this many records on.
-constexpr int kParallelFrom = 4096;
 
 bool Within(const P3& a, const P3& b)
 {
@@ -217,7 +215,6 @@ void MaPat::ReplaceVerts(std::vector<std::unique_ptr<MaVert>> verts)
 {
     Verts = std::move(verts);
     const int n = int(Verts.size());
-#pragma omp parallel for schedule(static) if (n > kParallelFrom)
     for (int i = 0; i < n; ++i) {
         Verts[size_t(i)]->SetNo(i + 1);
         Verts[size_t(i)]->MakeText();
@@ -227,9 +224,10 @@ void MaPat::ReplaceVerts(std::vector<std::unique_ptr<MaVert>> verts)
 bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
 {
     auto remap = [&](int v) { return v >= 0 && v < map.GetSize() ? map[v] : v; };
-    // Each record is rewritten on its own: the loops run in parallel.
+    // One thread: each record's line is a fresh allocation, and threads
+    // spent their time in the allocator and in page faults (slower than one
+    // thread on a busy machine).
     const int faces = int(Faces.size()), edges = int(Edges.size());
-#pragma omp parallel for schedule(static) if (faces > kParallelFrom)
     for (int i = 0; i < faces; ++i) {
         MaFace* f = Faces[size_t(i)].get();
         if (!f)
@@ -240,7 +238,6 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
         f->SetVertices(corners);
         f->MakeText();
     }
-#pragma omp parallel for schedule(static) if (edges > kParallelFrom)
     for (int i = 0; i < edges; ++i) {
         MaEdge* e = Edges[size_t(i)].get();
         if (!e)

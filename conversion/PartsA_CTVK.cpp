@@ -436,7 +436,12 @@ int PartsA_CTVK::AddReferencePoints(MaPatE& pattern, double W, double D, double 
         joined.m_type = part.m_type;
         joined.m_param = part.m_param;
         joined.Append(part);
-        part = std::move(joined);
+        // What the assignment gives, without a copy of every element.
+        part.MoveFrom(joined);
+        part.m_name = joined.m_name;
+        part.m_type = joined.m_type;
+        part.m_param = joined.m_param;
+        part.MetricPBH::CopyFrom(joined);
     } else {
         PartsA all;
         all.Add(ref);
@@ -546,7 +551,10 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
     Message progress;
     const int faces = part.GetFaceCount(), all = faces + part.GetFace0Count();
     progress.SetTextRange(L"面の登録中...", all, 0x80FF80);
-    const auto face = [&](int k) { return k < faces ? part.GetFace(k) : part.GetFace0(k - faces); };
+    // The faces in place: a copy of each costs two allocations.
+    const auto face = [&](int k) -> const Face& {
+        return k < faces ? part.m_faces.GetData()[k] : part.m_faces0.GetData()[k - faces];
+    };
     // The face editing switches act on faces read from lines only.
     if (g_straightforward || EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0) {
         for (int k = 0; k < all; ++k) {

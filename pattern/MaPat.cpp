@@ -216,10 +216,23 @@ P3 MaPat::GetFaceNormal(int i)
     if (!face)
         return P3();
     if (IsZero(face->GetNormal())) {
-        Pgon polygon;
-        GetFacePoints(i, polygon.m_points);
-        polygon.m_count = polygon.m_points.GetSize();
-        P3 normal = polygon.GetNormal();
+        // Pgon::GetNormal's sum over the face's points, without a polygon
+        // built for each face.
+        bool any = false;
+        P3 first, previous, sum;
+        for (int k = 0; k < face->GetVertexCount(); ++k) {
+            const MaVert* v = GetVert(face->GetVertex(k));
+            if (!v)
+                continue;
+            const P3 p = v->GetPosition();
+            if (any)
+                sum = sum + (previous - first).Cross(p - first);
+            else
+                first = p;
+            any = true;
+            previous = p;
+        }
+        P3 normal = any ? sum.Unit() : P3(0, 0, 1);
         if (normal == P3())
             normal = P3(0, 0, 1);
         face->SetNormal(normal);

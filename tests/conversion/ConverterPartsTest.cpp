@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "conversion/PartsA_C3D.h"
 #include "conversion/PartsA_CTVK.h"
@@ -125,4 +126,59 @@ TEST(ConverterParts, TrimExtentsCutsEachAxisToThousandths)
     EXPECT_NEAR(12.345, box.max.x - box.min.x, 1e-9);
     EXPECT_NEAR(2.0, box.max.y - box.min.y, 1e-9);
     EXPECT_EQ(0.0, box.max.z - box.min.z);
+}
+
+// The reference points go to the front of the first part with an extent,
+// which keeps its elements, name, pen, type and parameter and takes the
+// reference part's other metrics; a corner on a reference point shares it.
+TEST(ConverterParts, ReferencePointsJoinTheFirstPartWithAnExtent)
+{
+    const P3 apex(1, 1, 2), bottom(1, 1, 0);
+    Parts1 host;
+    host.SetName(L"host");
+    host.SetPenColor(0x123456);
+    host.SetPenStyle(2);
+    host.SetWidth(0.7);
+    host.SetHatch(5);
+    host.m_type = 3;
+    host.m_param = 9;
+    const std::vector<std::vector<P3>> faces = {
+        {{0, 0, 0}, {2, 0, 0}, bottom}, {{2, 0, 0}, {2, 2, 0}, apex}, {apex, {0, 1.5, 0}, {0, 0, 0}}};
+    for (const auto& f : faces) {
+        P3A polygon;
+        for (const P3& p : f)
+            polygon.Add(p);
+        host.AddFace(polygon, 1);
+    }
+    host.AddPoint(apex);
+    Parts1 flat;
+    flat.AddPoint({5, 5, 5});
+    PartsA_CTVK model;
+    model.Add(flat);
+    model.Add(host);
+    MaPatE pattern;
+    ASSERT_EQ(1, model.AddReferencePoints(pattern, 2, 2, 2));
+    EXPECT_EQ(14, pattern.GetRefVertexCount());
+    ASSERT_EQ(2, model.GetCount());
+    const Parts1& part = model.m_parts.GetData()[1];
+    EXPECT_EQ(CString(L"host"), part.GetName());
+    EXPECT_EQ(COLORREF(0x123456), part.GetPenColor());
+    EXPECT_EQ(2, part.GetPenStyle());
+    EXPECT_EQ(3, part.m_type);
+    EXPECT_EQ(9, part.m_param);
+    EXPECT_EQ(Parts1().GetWidth(), part.GetWidth());
+    EXPECT_EQ(Parts1().GetHatch(), part.GetHatch());
+    const P3 corners[] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 2}, {2, 0, 2}, {2, 2, 2},
+                          {0, 2, 2}, {0, 1, 1}, {2, 1, 1}, {1, 0, 1}, {1, 2, 1}, bottom, {1, 1, 2}};
+    ASSERT_EQ(15, part.GetPointCount());
+    for (int k = 0; k < 14; ++k)
+        EXPECT_EQ(corners[k], part.GetPointPos(k)) << k;
+    EXPECT_EQ(apex, part.GetPointPos(14));
+    EXPECT_EQ(15, part.GetVertexCount()); // the apex is the top centre; (0, 1.5, 0) is new
+    ASSERT_EQ(3, part.GetFaceCount());
+    for (int f = 0; f < 3; ++f)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(faces[size_t(f)][size_t(k)], part.GetFacePolygon(f).GetAt(k)) << f << " " << k;
+    EXPECT_EQ(12, part.GetFace(0).m_vertices[2]);
+    EXPECT_EQ(1, model.m_parts.GetData()[0].GetPointCount());
 }

@@ -3,8 +3,10 @@
 // edge display classes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
+#include "parts/Pgon.h"
 #include "pattern/MaPat.h"
 #include "tests/pattern/PatternSettings.h"
 
@@ -206,6 +208,34 @@ TEST(MaPat, FaceNormalsAreWorkedOutOnceAndStored)
     EXPECT_EQ(4, points.GetSize());
     EXPECT_EQ(P3(1, 0, 1), points.GetAt(2));
     EXPECT_EQ(8, p.GetVertexPoints().GetSize());
+}
+
+// The stored normal is the polygon normal of the face's points, bit for
+// bit: bent and repeated corners, corners off the table, one corner and none.
+TEST(MaPat, FaceNormalIsThePolygonNormalOfItsPoints)
+{
+    MaPat p;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coord(-3, 3);
+    for (int i = 0; i < 12; ++i) {
+        auto v = std::make_unique<MaVert>(L"1 1 1 1 1 0");
+        v->SetPosition(i == 11 ? P3(-0.0, 0.0, -0.0) : P3(coord(rng), coord(rng), coord(rng) * 1e-9));
+        p.AppendVert(std::move(v));
+    }
+    const wchar_t* faces[] = {L"\"1 2 3\"",        L"\"1 2 3 4 5 6\"", L"\"4 4 7 9 4\"", L"\"1 99 2 0 3\"",
+                              L"\"12 1 12 2\"",    L"\"5\"",           L"\"\"",          L"\"99 98 97\"",
+                              L"\"10 11 12 1 2\""};
+    for (int f = 0; f < int(std::size(faces)); ++f) {
+        p.AppendFace(std::make_unique<MaFace>(CString(L"1 0 0 ") + faces[f] + L",1"));
+        Pgon polygon;
+        ASSERT_TRUE(p.GetFacePoints(f, polygon.m_points));
+        polygon.m_count = polygon.m_points.GetSize();
+        P3 expected = polygon.GetNormal();
+        if (expected == P3())
+            expected = P3(0, 0, 1);
+        const P3 got = p.GetFaceNormal(f);
+        EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << f;
+    }
 }
 
 TEST(MaPat, ClassifyEdgesRebuildsChangedEdges)
