@@ -77,7 +77,7 @@ int ReadTextCS(CArchive& ar, CString& text, bool raw)
     std::string bytes = ReadRest(ar);
     if (raw) {
         bytes.resize(bytes.size() & ~size_t(1));
-        text = Utf16ToWide(bytes, ByteOrder::LittleEndian);
+        text.Std() = Utf16ToWide(bytes, ByteOrder::LittleEndian);
         return 1;
     }
     // Two zero bytes after the data, so that UTF-16 ends even after an odd count.
@@ -86,7 +86,8 @@ int ReadTextCS(CArchive& ar, CString& text, bool raw)
         text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
         return 1;
     }
-    text = DecodeText(ByteVec(bytes.begin(), bytes.end()));
+    // Moved in: the text of a large file is not copied again.
+    text.Std() = DecodeText(ByteVec(bytes.begin(), bytes.end()));
     return 1;
 }
 
