@@ -17,6 +17,9 @@ namespace {
 std::string ReadRest(CArchive& ar)
 {
     std::string bytes;
+    // Room for the rest of the file and the two zero bytes a caller adds:
+    // the text of a large file is neither regrown nor copied again.
+    bytes.reserve(size_t(ar.BytesLeft()) + 2);
     char chunk[65536];
     for (UINT got; (got = ar.Read(chunk, sizeof chunk)) > 0;)
         bytes.append(chunk, got);
