@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/Stopwatch.h"
@@ -83,10 +84,10 @@ MaPatE ConvertCopy(const PartsA& model, bool plain)
     return p;
 }
 
-MaPatE MergeWith(const MaPatE& n, const CString& path, bool plain)
+MaPatE MergeWith(MaPatE n, const CString& path, bool plain)
 {
     PartsA_CTVK::SetStraightforward(plain);
-    MaPatE p = MaPat_MergePrevious(n, path);
+    MaPatE p = MaPat_MergePrevious(std::move(n), path);
     PartsA_CTVK::SetStraightforward(false);
     return p;
 }
@@ -131,7 +132,8 @@ double RunSize(int n)
     MaPatE plainMerged;
     const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = MergeWith(*again, path, true); }) : 0;
     MaPatE merged;
-    const double merge = Seconds([&] { merged = MergeWith(*again, path, false); });
+    // The export road drops the converted pattern: it is moved in.
+    const double merge = Seconds([&] { merged = MergeWith(std::move(*again), path, false); });
     total += merge;
     if (n <= kPlainUpTo) {
         const bool same = models::TvkText(plainMerged) == models::TvkText(merged);

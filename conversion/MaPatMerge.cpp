@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "conversion/PartsA_CTVK.h"
@@ -30,6 +31,63 @@ void StageDump(const MaPat& p, const wchar_t* tag)
         MaPat_DebugDump(p, tag);
 }
 
+// The points of each key: one chain per key through the points, its head
+// in an open-addressed table of the distinct keys (no allocation per key or
+// point, which a map of lists makes a million times over a large model).
+template <typename Key, typename Hash> class KeyChains {
+public:
+    explicit KeyChains(size_t points) : m_next(points, -1)
+    {
+        size_t size = 16;
+        while (size < 2 * points)
+            size *= 2;
+        m_slots.assign(size, -1);
+    }
+
+    void Add(const Key& key, int point)
+    {
+        size_t s = Slot(key);
+        if (m_slots[s] < 0) {
+            m_slots[s] = int(m_keys.size());
+            m_keys.push_back(key);
+            m_heads.push_back(-1);
+        }
+        const size_t id = size_t(m_slots[s]);
+        m_next[size_t(point)] = m_heads[id];
+        m_heads[id] = point;
+    }
+
+    // Calls f with each point of the key (latest added first).
+    template <typename F> void ForEach(const Key& key, F f) const
+    {
+        const int id = m_slots[Slot(key)];
+        if (id < 0)
+            return;
+        for (int p = m_heads[size_t(id)]; p >= 0; p = m_next[size_t(p)])
+            f(p);
+    }
+
+private:
+    // The slot of the key, or the empty slot where it would go.
+    size_t Slot(const Key& key) const
+    {
+        uint64_t h = Hash()(key);
+        h ^= h >> 32;
+        h *= 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        const size_t mask = m_slots.size() - 1;
+        size_t s = size_t(h) & mask;
+        while (m_slots[s] >= 0 && !(m_keys[size_t(m_slots[s])] == key))
+            s = (s + 1) & mask;
+        return s;
+    }
+
+    std::vector<int> m_slots;
+    std::vector<Key> m_keys;
+    std::vector<int> m_heads;
+    std::vector<int> m_next;
+};
+
 // The candidates of EqualDigits(3) among a fixed list of points: equal
 // "%.3e" texts of all three coordinates (the digit test; -0 printed as 0,
 // as it equals 0) or a cell within 1e-7 on a 1e-6 grid (the near test).
@@ -37,19 +95,18 @@ void StageDump(const MaPat& p, const wchar_t* tag)
 // coordinate is near only when equal and its cell is the value itself.
 class PointIndex {
 public:
-    explicit PointIndex(const std::vector<const P3*>& points) : m_points(points)
+    explicit PointIndex(const std::vector<const P3*>& points)
+        : m_points(points), m_texts(points.size()), m_cells(points.size())
     {
-        m_texts.reserve(points.size());
-        m_cells.reserve(points.size());
         for (size_t i = 0; i < points.size(); ++i) {
             if (!points[i])
                 continue;
-            m_texts[TextKey(*points[i])].push_back(int(i));
+            m_texts.Add(TextKey(*points[i]), int(i));
             const double c[3] = {points[i]->x, points[i]->y, points[i]->z};
             CellKey key;
             for (int a = 0; a < 3; ++a)
                 key.cell[a] = Cell(c[a], key.big[a]);
-            m_cells[key].push_back(int(i));
+            m_cells.Add(key, int(i));
         }
     }
 
@@ -57,13 +114,11 @@ public:
     std::vector<int> Find(const P3& p) const
     {
         std::vector<int> out;
-        const auto add = [&](const List& list) {
-            for (int i : list)
-                if (Matches(*m_points[size_t(i)], p))
-                    out.push_back(i);
+        const auto add = [&](int i) {
+            if (Matches(*m_points[size_t(i)], p))
+                out.push_back(i);
         };
-        if (const auto t = m_texts.find(TextKey(p)); t != m_texts.end())
-            add(t->second);
+        m_texts.ForEach(TextKey(p), add);
         // The cells any coordinate within 1e-7 of p's falls in: a margin of
         // 2e-7 covers the rounding of the subtraction and the product.
         // A big coordinate has one cell (its bits, which may be the largest
@@ -87,8 +142,7 @@ public:
                     key.cell[0] = lo[0] + x;
                     key.cell[1] = lo[1] + y;
                     key.cell[2] = lo[2] + z;
-                    if (const auto f = m_cells.find(key); f != m_cells.end())
-                        add(f->second);
+                    m_cells.ForEach(key, add);
                 }
         if (out.size() > 1) {
             std::sort(out.begin(), out.end());
@@ -98,8 +152,6 @@ public:
     }
 
 private:
-    using List = std::vector<int>;
-
     // "%.3e" of each coordinate, NUL-padded ("-1.234e+308" is the longest).
     struct TextKey {
         std::array<char, 48> text{};
@@ -161,8 +213,8 @@ private:
     static long long Cell(double c) { return (long long)std::floor(c * 1e6); }
 
     const std::vector<const P3*> m_points;
-    std::unordered_map<TextKey, List, HashText> m_texts;
-    std::unordered_map<CellKey, List, HashCell> m_cells;
+    KeyChains<TextKey, HashText> m_texts;
+    KeyChains<CellKey, HashCell> m_cells;
 };
 
 // The positions of the pattern's vertices (null for a missing vertex); they
@@ -225,21 +277,41 @@ void CarryInputSizes(MaPatE& O, MaPatE& P)
     P.UpdateSizPLengths();
 }
 
+// The first of P's vertices that matches q, or -1.
+int FirstMatch(const MaPat& P, const P3& q)
+{
+    for (int i = 0; i < P.GetVertCount(); ++i)
+        if (const MaVert* v = P.GetVert(i); v && Matches(v->GetPosition(), q))
+            return i;
+    return -1;
+}
+
 // Step 6: P's vertices at O's reference points become reference vertices.
+// The few reference points of a converted pattern are looked up by a scan;
+// an index is built only for many.
 void CarryReferenceVertices(const MaPatE& O, MaPatE& P)
 {
+    constexpr int kScannedRefs = 64;
     P3A list;
     list.SetSize(0);
     {
-        const VertexMatcher match(P);
         const int refs = int(static_cast<uint16_t>(O.GetRefVertexCount()));
+        std::unique_ptr<VertexMatcher> match;
+        if (refs > kScannedRefs)
+            match = std::make_unique<VertexMatcher>(P);
         for (int i = 0; i < refs; ++i) {
             const MaVert* v = O.GetVert(i);
             if (!v)
                 continue;
-            const std::vector<int> found = match.All(v->GetPosition());
-            if (!found.empty())
-                list.Add(P.GetVert(found.front())->GetPosition());
+            int found = -1;
+            if (match) {
+                const std::vector<int> all = match->All(v->GetPosition());
+                found = all.empty() ? -1 : all.front();
+            } else {
+                found = FirstMatch(P, v->GetPosition());
+            }
+            if (found >= 0)
+                list.Add(P.GetVert(found)->GetPosition());
         }
     }
     P.OrderVertices(list);
@@ -283,7 +355,13 @@ int Shifted(int index, double coordinate, int k)
     return index + k;
 }
 
-CString RefText(int index) { return CString(std::to_wstring(index + 1)); }
+// index + 1 in decimal (without the wide printf of std::to_wstring).
+CString RefText(int index)
+{
+    char digits[16];
+    char* const end = std::to_chars(digits, digits + sizeof digits, index + 1).ptr;
+    return CString(std::wstring(digits, end));
+}
 
 // Step 8: P's vertices at O's vertices take O's (shifted) bindings.
 void CarryVertexBindings(const MaPatE& O, MaPatE& P, const VertexMatcher& match, int k)
@@ -295,12 +373,16 @@ void CarryVertexBindings(const MaPatE& O, MaPatE& P, const VertexMatcher& match,
         const P3 p = v->GetPosition();
         const Vector3<int> r = v->GetIndices();
         const Vector3<int> s{Shifted(r.x, p.x, k), Shifted(r.y, p.y, k), Shifted(r.z, p.z, k)};
-        for (int j : match.All(p)) {
+        const std::vector<int> targets = match.All(p);
+        if (targets.empty())
+            continue;
+        const CString refs[3] = {RefText(s.x), RefText(s.y), RefText(s.z)};
+        for (int j : targets) {
             MaVert* target = P.GetVert(j);
             target->SetIndices(s);
-            target->SetRefX(RefText(s.x));
-            target->SetRefY(RefText(s.y));
-            target->SetRefZ(RefText(s.z));
+            target->SetRefX(refs[0]);
+            target->SetRefY(refs[1]);
+            target->SetRefZ(refs[2]);
             target->MakeText();
         }
     }
@@ -454,7 +536,12 @@ void FinalCleanUp(MaPatE& P)
 
 MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path)
 {
-    MaPatE P(N);
+    return MaPat_MergePrevious(MaPatE(N), path);
+}
+
+MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path)
+{
+    MaPatE P(std::move(N));
     MaPatE O;
     if (!LoadPrevious(O, path))
         return P;

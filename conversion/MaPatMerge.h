@@ -11,3 +11,6 @@
 // "PartsCnvTV\2010_12_24" switches. A previous file that does not load gives
 // the new pattern unchanged. N is not changed.
 MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path);
+// The same, working on N itself instead of a copy (for a caller that drops
+// N): the same result.
+MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path);

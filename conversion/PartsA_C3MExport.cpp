@@ -74,7 +74,7 @@ bool PartsA_C3M::ExportTVK(const wchar_t* path)
     MaPatE pattern = converter.Convert();
     pattern.SetUnit(GetUnit());
     if (ConvertSetting(L"Debug_OnceMergeTVK", 0) || !IsUserPatName(path))
-        pattern = MaPat_MergePrevious(pattern, TvkMergeCandidate(path));
+        pattern = MaPat_MergePrevious(std::move(pattern), TvkMergeCandidate(path));
     const bool saved = SaveTvkWithComment(pattern, path, comment);
     PartsA_DebugDump(converter, L"MaPat");
     return saved;

@@ -59,6 +59,20 @@ MaPat::MaPat(const MaPat& other) : CObject()
     CopyContents(other);
 }
 
+MaPat::MaPat(MaPat&& other) : CObject()
+{
+    MoveContents(other);
+}
+
+MaPat& MaPat::operator=(MaPat&& other)
+{
+    if (&other == this)
+        return *this;
+    RemoveAll();
+    MoveContents(other);
+    return *this;
+}
+
 MaPat::~MaPat()
 {
     RemoveAll();
@@ -88,6 +102,34 @@ void MaPat::CopyContents(const MaPat& o)
     m_partsA = o.m_partsA;
     m_parts1 = o.m_parts1;
     m_autoVars = {};
+}
+
+// CopyContents without the copies; other then emptied.
+void MaPat::MoveContents(MaPat& o)
+{
+    ShapeCode = std::move(o.ShapeCode);
+    Unit = o.Unit;
+    PartName = std::move(o.PartName);
+    CutFormula = std::move(o.CutFormula);
+    VolumeFormula = std::move(o.VolumeFormula);
+    RefVertexCount = o.RefVertexCount;
+    Comps = std::move(o.Comps);
+    Faces = std::move(o.Faces);
+    Vars = std::move(o.Vars);
+    SizPs = std::move(o.SizPs);
+    Mejis = std::move(o.Mejis);
+    Verts = std::move(o.Verts);
+    Edges = std::move(o.Edges);
+    History = std::move(o.History);
+    CommentText = std::move(o.CommentText);
+    Version = o.Version;
+    Box = o.Box;
+    GeomUnit = o.GeomUnit;
+    m_parts = std::move(o.m_parts);
+    m_partsA = std::move(o.m_partsA);
+    m_parts1 = std::move(o.m_parts1);
+    m_autoVars = {};
+    o.RemoveAll();
 }
 
 MaPat& MaPat::CopyFrom(const MaPat& other)

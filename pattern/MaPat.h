@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "geometry/P3.h"
@@ -61,7 +62,13 @@ public:
     MaPat();
     // Everything but the polygon cache and the path.
     MaPat(const MaPat& other);
+    // What the copy takes, taken over without copying a record; other is
+    // left as after RemoveAll (its Path kept).
+    MaPat(MaPat&& other);
     MaPat& operator=(const MaPat&) = delete;
+    // As CopyFrom (Path kept), taking other's contents; other as after
+    // RemoveAll.
+    MaPat& operator=(MaPat&& other);
     ~MaPat() override;
     const char* GetClassName() const override { return "MaPat"; }
     // "MaPat", schema 0; archives make a default MaPat and load it through
@@ -366,6 +373,9 @@ public:
     // pair dropped: the writer writes both anew); names of size lines fixed
     // up. false (nothing changed) for no lines.
     virtual bool ImportText(const CStringArray& lines);
+    // The same over views of the lines (the file reader's views of its
+    // whole text).
+    bool ImportTextLines(const std::vector<std::wstring_view>& lines);
     // Reads the file (".tvh" the archive form, any other the text form).
     // false with a logged line for a missing file, a message box when it
     // cannot be opened, and false with the pattern emptied for a file the
@@ -666,6 +676,7 @@ private:
         return s;
     }
     void CopyContents(const MaPat& other);
+    void MoveContents(MaPat& other);
     void ClearCaches();
     Box3 MeasuredBox() const;
     // The size line of a point group's length along axis a (0..2) and the

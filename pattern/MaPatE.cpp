@@ -60,6 +60,25 @@ MaPatE& MaPatE::operator=(const MaPatE& other)
     return *this;
 }
 
+MaPatE::MaPatE(MaPatE&& other)
+    : MaPat(std::move(other)), CursorKind(other.CursorKind), CursorIndex(other.CursorIndex),
+      History(std::move(other.History))
+{
+}
+
+MaPatE& MaPatE::operator=(MaPatE&& other)
+{
+    if (&other == this)
+        return *this;
+    MaPat::operator=(std::move(other));
+    CursorKind = 0;
+    CursorIndex = 0;
+    Flag1 = 0;
+    Flag2 = 0;
+    History = std::move(other.History);
+    return *this;
+}
+
 MaPatE::~MaPatE() = default;
 
 int MaPatE::PushUndo(const CString& text, const CString& detail)

@@ -30,6 +30,10 @@ public:
     // RemoveAll, the pattern copied, cursor and flags 0, the history
     // assigned; the display lists stay.
     MaPatE& operator=(const MaPatE& other);
+    // The same as the copies, with the records and the history taken over;
+    // other is left empty (as after RemoveAll, with no history).
+    MaPatE(MaPatE&& other);
+    MaPatE& operator=(MaPatE&& other);
     ~MaPatE() override;
     const char* GetClassName() const override { return "MaPatE"; }
 

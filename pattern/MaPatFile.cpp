@@ -1,6 +1,8 @@
 // Pattern files: the TVK text form and the TVH archive form through the
 // framework's archive, and the file load and save around them.
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "pattern/MaPat.h"
 #include "pattern/TvkText.h"
@@ -31,21 +33,23 @@ void AddReadLog(CStringArray& lines, const wchar_t* ending)
     lines.Add(CString(L"Read     : ") + ending);
 }
 
-// The lines of a file's text: split at CR LF; a text of one line is split
-// at CR, else at LF, behind the read log.
-CStringArray SplitFileText(const CString& text)
+// The lines of a file's text as views into it: split at CR LF; a text of
+// one line is split at CR, else at LF, behind the read log (held in log).
+std::vector<std::wstring_view> SplitFileText(std::wstring_view text, CStringArray& log)
 {
-    CStringArray lines;
-    SplitByTextCS(text.GetString(), lines, kCrLf);
-    if (lines.GetSize() != 1)
+    std::vector<std::wstring_view> lines;
+    SplitByTextViews(text, lines, kCrLf);
+    if (lines.size() != 1)
         return lines;
     for (const wchar_t* end : {L"\r", L"\n"}) {
-        CStringArray split;
-        SplitByTextCS(text.GetString(), split, end);
-        if (split.GetSize() > 1) {
-            CStringArray logged;
-            AddReadLog(logged, end[0] == L'\r' ? L"CR" : L"LF");
-            logged.Append(split);
+        std::vector<std::wstring_view> split;
+        SplitByTextViews(text, split, end);
+        if (split.size() > 1) {
+            AddReadLog(log, end[0] == L'\r' ? L"CR" : L"LF");
+            std::vector<std::wstring_view> logged;
+            for (const CString& line : log)
+                logged.push_back(line.Std());
+            logged.insert(logged.end(), split.begin(), split.end());
             return logged;
         }
     }
@@ -295,7 +299,8 @@ int MaPat::SerializeText(CArchive& ar)
     RemoveAll();
     CString text;
     ReadTextCS(ar, text, false);
-    ImportText(SplitFileText(text));
+    CStringArray log;
+    ImportTextLines(SplitFileText(text.GetString(), log));
     if (History.IsEmpty()) {
         const int64_t time = F_Stat(Path.GetString()).GetMTime();
         History = CString(TimeToText(time, L"%Y/%m/%d %H:%M:%S") + L"\t" + std::to_wstring(Version) + L"\t") +

@@ -3,6 +3,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pattern/MaPat.h"
@@ -34,34 +36,35 @@ const struct {
 // file does not grow from load to save.
 const wchar_t* const kDroppedHeaders[] = {L";Save Info", L";部品の大きさ"};
 
-bool StartsWith(const CString& line, const wchar_t* prefix)
-{
-    return line.Std().rfind(prefix, 0) == 0;
-}
-
-Mode HeaderMode(const CString& line)
+Mode HeaderMode(std::wstring_view line)
 {
     for (const auto& h : kHeaders)
-        if (StartsWith(line, h.prefix))
+        if (line.starts_with(h.prefix))
             return h.mode;
     for (const wchar_t* d : kDroppedHeaders)
-        if (StartsWith(line, d))
+        if (line.starts_with(d))
             return Mode::Dropped;
     return Mode::Unknown;
 }
 
-CString Trimmed(const CString& line)
+CString Trimmed(std::wstring_view line)
 {
     CString s(line);
     s.TrimRight();
     return s;
 }
 
+// The number the line begins with, read from the line alone.
+int NumberOf(std::wstring_view line)
+{
+    return WinWtoi(std::wstring(line).c_str());
+}
+
 class TvkReader {
 public:
     explicit TvkReader(MaPat& pat) : m_pat(pat) {}
 
-    void Header(const CString& line)
+    void Header(std::wstring_view line)
     {
         m_mode = HeaderMode(line);
         if (m_mode == Mode::SizPs && m_pat.GetVersion() < 19970920)
@@ -69,7 +72,7 @@ public:
         if (m_mode == Mode::Unknown)
             Unknown(line);
     }
-    void Data(const CString& line);
+    void Data(std::wstring_view line);
     void Finish()
     {
         m_pat.SetHistory(m_history);
@@ -77,14 +80,20 @@ public:
     }
 
 private:
-    void Unknown(const CString& line)
+    void Unknown(std::wstring_view line)
     {
-        m_comment += line + L"\r\n";
+        AppendLine(m_comment, line);
         if (!m_dbg) {
             m_dbg.emplace();
             m_dbg->m_label = L"ImportText";
         }
-        m_dbg->Out(line.Std());
+        m_dbg->Out(std::wstring(line));
+    }
+
+    static void AppendLine(CString& to, std::wstring_view line)
+    {
+        to.Std().append(line);
+        to.Std().append(L"\r\n");
     }
 
     MaPat& m_pat;
@@ -94,27 +103,27 @@ private:
     std::optional<Dbg> m_dbg;
 };
 
-void TvkReader::Data(const CString& line)
+// Records take their line's only copy.
+void TvkReader::Data(std::wstring_view line)
 {
-    const int number = WinWtoi(line.GetString());
     switch (m_mode) {
     case Mode::Unknown: Unknown(line); break;
     case Mode::Dropped: break;
-    case Mode::Version: m_pat.SetVersion(number); break;
+    case Mode::Version: m_pat.SetVersion(NumberOf(line)); break;
     case Mode::Shape: m_pat.SetShapeCode(Trimmed(line)); break;
-    case Mode::Unit: m_pat.SetUnit(WORD(number)); break;
+    case Mode::Unit: m_pat.SetUnit(WORD(NumberOf(line))); break;
     case Mode::Name: m_pat.SetPartName(Trimmed(line)); break;
     case Mode::Cut: m_pat.SetCutFormula(Trimmed(line)); break;
     case Mode::Volume: m_pat.SetVolumeFormula(Trimmed(line)); break;
-    case Mode::VertexCount: m_pat.SetRefVertexCount(SHORT(number)); break;
-    case Mode::Comps: m_pat.AppendComp(std::make_unique<MaComp>(line)); break;
-    case Mode::Faces: m_pat.AppendFace(std::make_unique<MaFace>(line)); break;
-    case Mode::Vars: m_pat.AppendVarS(std::make_unique<MaVarS>(line)); break;
-    case Mode::SizPs: m_pat.AppendSizP(std::make_unique<MaSizP>(line)); break;
-    case Mode::Mejis: m_pat.AppendMeji(std::make_unique<MaMeji>(line)); break;
-    case Mode::Verts: m_pat.AppendVert(std::make_unique<MaVert>(line)); break;
-    case Mode::Edges: m_pat.AppendEdge(std::make_unique<MaEdge>(line)); break;
-    case Mode::History: m_history += line + L"\r\n"; break;
+    case Mode::VertexCount: m_pat.SetRefVertexCount(SHORT(NumberOf(line))); break;
+    case Mode::Comps: m_pat.AppendComp(std::make_unique<MaComp>(CString(line))); break;
+    case Mode::Faces: m_pat.AppendFace(std::make_unique<MaFace>(CString(line))); break;
+    case Mode::Vars: m_pat.AppendVarS(std::make_unique<MaVarS>(CString(line))); break;
+    case Mode::SizPs: m_pat.AppendSizP(std::make_unique<MaSizP>(CString(line))); break;
+    case Mode::Mejis: m_pat.AppendMeji(std::make_unique<MaMeji>(CString(line))); break;
+    case Mode::Verts: m_pat.AppendVert(std::make_unique<MaVert>(CString(line))); break;
+    case Mode::Edges: m_pat.AppendEdge(std::make_unique<MaEdge>(CString(line))); break;
+    case Mode::History: AppendLine(m_history, line); break;
     }
 }
 
@@ -159,14 +168,23 @@ private:
 
 bool MaPat::ImportText(const CStringArray& lines)
 {
-    if (lines.IsEmpty())
+    std::vector<std::wstring_view> views;
+    views.reserve(size_t(lines.GetSize()));
+    for (const CString& line : lines)
+        views.push_back(line.Std());
+    return ImportTextLines(views);
+}
+
+bool MaPat::ImportTextLines(const std::vector<std::wstring_view>& lines)
+{
+    if (lines.empty())
         return false;
     Message progress;
-    progress.SetTextRange(L"部材データ読み込み中．．．", int(lines.GetSize()));
+    progress.SetTextRange(L"部材データ読み込み中．．．", int(lines.size()));
     TvkReader reader(*this);
-    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
-        const CString& line = lines[i];
-        if (line.IsEmpty())
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::wstring_view line = lines[i];
+        if (line.empty())
             continue;
         if (line[0] == L';') {
             reader.Header(line);

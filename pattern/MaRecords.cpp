@@ -105,7 +105,22 @@ std::wstring_view TrimmedRight(std::wstring_view line)
     return line.substr(0, end);
 }
 
-int IntOfToken(std::wstring_view token) { return Terminated(token, WinWtoi); }
+// A token that is only a sign and up to nine digits is read here (the
+// tables hold millions); any other goes through WinWtoi.
+int IntOfToken(std::wstring_view token)
+{
+    const size_t sign = !token.empty() && (token[0] == L'-' || token[0] == L'+') ? 1 : 0;
+    const size_t digits = token.size() - sign;
+    if (digits == 0 || digits > 9)
+        return Terminated(token, WinWtoi);
+    int value = 0;
+    for (size_t i = sign; i < token.size(); ++i) {
+        if (token[i] < L'0' || token[i] > L'9')
+            return Terminated(token, WinWtoi);
+        value = value * 10 + int(token[i] - L'0');
+    }
+    return sign && token[0] == L'-' ? -value : value;
+}
 
 // The tokens of SplitRecordLine as views into the line, without a copy
 // each: the tables are read whole by every load and clean-up step. Only the
@@ -245,9 +260,9 @@ void ResetFaceEditSwitch()
 
 // --- MaComp --------------------------------------------------------------------
 
-MaComp::MaComp(const CString& line) : TextLine(line)
+MaComp::MaComp(CString line) : TextLine(std::move(line))
 {
-    const Tokens t = SplitRecordLine(line);
+    const Tokens t = SplitRecordLine(TextLine);
     ReadInt(t, 1, CompNo);
     ReadText(t, 2, Name);
     ReadInt(t, 3, Color);
@@ -282,7 +297,7 @@ int MaComp::MakeText()
 
 // --- MaFace --------------------------------------------------------------------
 
-MaFace::MaFace(const CString& line) : TextLine(line)
+MaFace::MaFace(CString line) : TextLine(std::move(line))
 {
     // Numbers, then either one quoted vertex list and the component or the
     // bare vertex numbers up to the end.
@@ -385,7 +400,7 @@ int MaFace::ReverseVertices()
 
 // --- MaVarS --------------------------------------------------------------------
 
-MaVarS::MaVarS(const CString& line) : TextLine(line)
+MaVarS::MaVarS(CString line) : TextLine(std::move(line))
 {
     RereadText();
 }
@@ -531,9 +546,9 @@ int MaVarS::MakeTextFor(int base)
 
 // --- MaSizP --------------------------------------------------------------------
 
-MaSizP::MaSizP(const CString& line) : TextLine(line)
+MaSizP::MaSizP(CString line) : TextLine(std::move(line))
 {
-    const Tokens t = SplitRecordLine(line);
+    const Tokens t = SplitRecordLine(TextLine);
     if (Has(t, 1))
         No = ZeroBased(IntOf(Tok(t, 1)));
     if (Has(t, 2))
@@ -586,9 +601,9 @@ int MaSizP::LinkByNumber(const MaVarSArray& vars)
 
 // --- MaMeji --------------------------------------------------------------------
 
-MaMeji::MaMeji(const CString& line) : TextLine(line)
+MaMeji::MaMeji(CString line) : TextLine(std::move(line))
 {
-    const Tokens t = SplitRecordLine(line);
+    const Tokens t = SplitRecordLine(TextLine);
     if (Has(t, 1))
         No = ZeroBased(IntOf(Tok(t, 1)));
     if (Has(t, 2) && Tok(t, 2).size() > 1)
@@ -636,7 +651,7 @@ int MaMeji::MakeText()
 
 // --- MaVert --------------------------------------------------------------------
 
-MaVert::MaVert(const CString& line) : TextLine(line)
+MaVert::MaVert(CString line) : TextLine(std::move(line))
 {
     const LineFields t(TextLine.Std());
     t.ReadInt(1, No);
@@ -785,7 +800,7 @@ int MaEdge::FlagOfChar(char c)
     }
 }
 
-MaEdge::MaEdge(const CString& line) : TextLine(line)
+MaEdge::MaEdge(CString line) : TextLine(std::move(line))
 {
     const LineFields t(TextLine.Std());
     t.ReadInt(1, No);

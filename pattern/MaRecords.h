@@ -7,7 +7,7 @@
 // in the file (from 1); variables, size lines and joints store it minus 1;
 // every vertex, face or variable index inside a record counts from 0.
 // Parsing never fails: missing tokens leave the defaults, text that is not a
-// number reads as 0.
+// number reads as 0. A record built from a line keeps that line (moved in).
 #pragma once
 
 #include <memory>
@@ -46,7 +46,7 @@ class MaComp : public CObject {
 public:
     MaComp() = default;
     MaComp(const MaComp& other) : CObject() { CopyFrom(other); }
-    explicit MaComp(const CString& line);
+    explicit MaComp(CString line);
     MaComp& operator=(const MaComp&) = delete;
     const char* GetClassName() const override { return "MaComp"; }
 
@@ -85,7 +85,7 @@ public:
     // The normal is not copied.
     MaFace(const MaFace& other) : CObject() { CopyFrom(other); }
     // Also applies the face editing switches of "Debug\MaPat".
-    explicit MaFace(const CString& line);
+    explicit MaFace(CString line);
     MaFace& operator=(const MaFace&) = delete;
     const char* GetClassName() const override { return "MaFace"; }
 
@@ -140,7 +140,7 @@ public:
     MaVarS() = default;
     // The note is not copied.
     MaVarS(const MaVarS& other) : CObject() { CopyFrom(other); }
-    explicit MaVarS(const CString& line);
+    explicit MaVarS(CString line);
     MaVarS& operator=(const MaVarS&) = delete;
     const char* GetClassName() const override { return "MaVarS"; }
 
@@ -212,7 +212,7 @@ class MaSizP : public CObject {
 public:
     MaSizP() = default;
     MaSizP(const MaSizP& other) : CObject() { CopyFrom(other); }
-    explicit MaSizP(const CString& line);
+    explicit MaSizP(CString line);
     MaSizP& operator=(const MaSizP&) = delete;
     const char* GetClassName() const override { return "MaSizP"; }
 
@@ -282,7 +282,7 @@ class MaMeji : public CObject {
 public:
     MaMeji() = default;
     MaMeji(const MaMeji& other) : CObject() { CopyFrom(other); }
-    explicit MaMeji(const CString& line);
+    explicit MaMeji(CString line);
     MaMeji& operator=(const MaMeji&) = delete;
     const char* GetClassName() const override { return "MaMeji"; }
 
@@ -322,7 +322,7 @@ class MaVert : public CObject {
 public:
     MaVert() = default;
     MaVert(const MaVert& other) : CObject() { CopyFrom(other); }
-    explicit MaVert(const CString& line);
+    explicit MaVert(CString line);
     MaVert& operator=(const MaVert&) = delete;
     const char* GetClassName() const override { return "MaVert"; }
 
@@ -385,7 +385,7 @@ class MaEdge : public CObject {
 public:
     MaEdge() = default;
     MaEdge(const MaEdge& other) : CObject() { CopyFrom(other); }
-    explicit MaEdge(const CString& line);
+    explicit MaEdge(CString line);
     MaEdge& operator=(const MaEdge&) = delete;
     const char* GetClassName() const override { return "MaEdge"; }
 

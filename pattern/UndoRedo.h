@@ -30,6 +30,16 @@ public:
         Assign(other);
         return *this;
     }
+    // Takes other's entries, counters and budget; other is left reset.
+    UndoRedo(UndoRedo&& other) noexcept { Take(other); }
+    UndoRedo& operator=(UndoRedo&& other) noexcept
+    {
+        if (&other != this) {
+            Reset();
+            Take(other);
+        }
+        return *this;
+    }
     virtual ~UndoRedo() { Reset(); }
 
     // Resets, then copies the lists, the counters and the budget; this
@@ -191,6 +201,20 @@ private:
         position = other.position;
         redoCount = other.redoCount;
         dropped = other.dropped;
+    }
+
+    void Take(UndoRedo& other) noexcept
+    {
+        texts = std::move(other.texts);
+        notes = std::move(other.notes);
+        snapshots = std::move(other.snapshots);
+        sizes = std::move(other.sizes);
+        total = other.total;
+        budget = other.budget;
+        position = other.position;
+        redoCount = other.redoCount;
+        dropped = other.dropped;
+        other.Reset();
     }
 
     static size_t EntryBytes(const T& pattern, const CString& text, const CString& note)

@@ -166,21 +166,25 @@ const Cp932Tables& Cp932()
 std::wstring Cp932ToWide(std::string_view bytes)
 {
     const Cp932Tables& map = Cp932();
-    std::wstring out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        const auto b = static_cast<BYTE>(bytes[i]);
-        wchar_t c = b < 0x80 ? static_cast<wchar_t>(b) : map.Single(b);
-        size_t len = 1;
-        if (IsCp932Lead(b)) {
-            // A lead byte without a valid trail byte is one bad sequence; the next byte is read anew.
-            const bool paired = i + 1 < bytes.size() && IsCp932Trail(static_cast<BYTE>(bytes[i + 1]));
-            c = paired ? map.Pair(b, static_cast<BYTE>(bytes[i + 1])) : 0;
-            len = paired ? 2 : 1;
-        }
-        out += (c == 0 && b >= 0x80) ? kReplacement : c;
-        i += len;
+    // Every byte or pair gives one character: the text is at most as long
+    // as the bytes, and runs of ASCII bytes are copied as they stand.
+    std::wstring out(bytes.size(), L'\0');
+    wchar_t* to = out.data();
+    const auto* at = reinterpret_cast<const BYTE*>(bytes.data());
+    const BYTE* const end = at + bytes.size();
+    while (at < end) {
+        while (at < end && *at < 0x80)
+            *to++ = static_cast<wchar_t>(*at++);
+        if (at == end)
+            break;
+        const BYTE b = *at++;
+        wchar_t c = map.Single(b);
+        // A lead byte without a valid trail byte is one bad sequence; the next byte is read anew.
+        if (IsCp932Lead(b))
+            c = at < end && IsCp932Trail(*at) ? map.Pair(b, *at++) : 0;
+        *to++ = c == 0 ? kReplacement : c;
     }
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 

@@ -66,23 +66,31 @@ std::string WideToUtf16(std::wstring_view text, ByteOrder order)
 
 std::wstring Utf16ToWide(std::string_view bytes, ByteOrder order)
 {
-    std::wstring out;
-    out.reserve(bytes.size() / 2 + 1);
-    size_t i = 0;
-    for (; i + 2 <= bytes.size(); i += 2) {
-        const uint32_t unit = GetUnit(bytes, i, 2, order);
-        if (IsHighSurrogate(unit) && i + 4 <= bytes.size()) {
-            const uint32_t next = GetUnit(bytes, i + 2, 2, order);
-            if (IsLowSurrogate(next)) {
-                out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                i += 2;
-                continue;
-            }
+    // At most one character per unit, and one for an odd last byte.
+    const size_t units = bytes.size() / 2;
+    std::wstring out(units + bytes.size() % 2, L'\0');
+    wchar_t* to = out.data();
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const bool little = order == ByteOrder::LittleEndian;
+    const auto unitAt = [b, little](size_t k) -> uint32_t {
+        return little ? uint32_t(b[2 * k]) | uint32_t(b[2 * k + 1]) << 8 : uint32_t(b[2 * k]) << 8 | b[2 * k + 1];
+    };
+    for (size_t k = 0; k < units; ++k) {
+        const uint32_t unit = unitAt(k);
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            *to++ = static_cast<wchar_t>(unit);
+            continue;
         }
-        out += static_cast<wchar_t>(IsScalar(unit) ? unit : kReplacement);
+        if (IsHighSurrogate(unit) && k + 1 < units && IsLowSurrogate(unitAt(k + 1))) {
+            *to++ = static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (unitAt(k + 1) - 0xDC00));
+            ++k;
+            continue;
+        }
+        *to++ = static_cast<wchar_t>(kReplacement);
     }
-    if (i < bytes.size())
-        out += static_cast<wchar_t>(kReplacement);
+    if (bytes.size() % 2 != 0)
+        *to++ = static_cast<wchar_t>(kReplacement);
+    out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
 

@@ -93,19 +93,25 @@ int SplitCS(const CString& text, CStringArray& tokens, const wchar_t* delimiters
     return 1;
 }
 
-int SplitByTextCS(const wchar_t* text, CStringArray& pieces, const wchar_t* delimiter)
+void SplitByTextViews(std::wstring_view text, std::vector<std::wstring_view>& pieces, std::wstring_view delimiter)
 {
-    const std::wstring_view v = ViewSz(text);
-    const std::wstring_view delim = ViewSz(delimiter);
     size_t pos = 0;
-    if (!delim.empty()) {
-        for (size_t at = v.find(delim); at != std::wstring_view::npos; at = v.find(delim, pos)) {
-            pieces.Add(CString(v.substr(pos, at - pos)));
-            pos = at + delim.size();
+    if (!delimiter.empty()) {
+        for (size_t at = text.find(delimiter); at != std::wstring_view::npos; at = text.find(delimiter, pos)) {
+            pieces.push_back(text.substr(pos, at - pos));
+            pos = at + delimiter.size();
         }
     }
-    if (pos < v.size())
-        pieces.Add(CString(v.substr(pos)));
+    if (pos < text.size())
+        pieces.push_back(text.substr(pos));
+}
+
+int SplitByTextCS(const wchar_t* text, CStringArray& pieces, const wchar_t* delimiter)
+{
+    std::vector<std::wstring_view> views;
+    SplitByTextViews(ViewSz(text), views, ViewSz(delimiter));
+    for (const std::wstring_view piece : views)
+        pieces.Add(CString(piece));
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/CString.h"
@@ -33,6 +34,8 @@ int SplitCS(const CString& text, CStringArray& tokens, const wchar_t* delimiters
 // Appends the pieces between occurrences of the whole delimiter text (no
 // quote rule, empty pieces kept, a non-empty remainder appended).
 int SplitByTextCS(const wchar_t* text, CStringArray& pieces, const wchar_t* delimiter);
+// The same pieces as views into text (which must outlive them).
+void SplitByTextViews(std::wstring_view text, std::vector<std::wstring_view>& pieces, std::wstring_view delimiter);
 // Appends each item, then the separator unless the text already ends with it.
 int JoinArrayCS(const CStringArray& items, CString& text, const wchar_t* separator);
 // Appends each item and the separator, drops one separator at the end, then

@@ -17,6 +17,9 @@ namespace {
 std::string ReadRest(CArchive& ar)
 {
     std::string bytes;
+    // Room for the rest of the file and the two zero bytes a caller adds:
+    // the text of a large file is neither regrown nor copied again.
+    bytes.reserve(size_t(ar.BytesLeft()) + 2);
     char chunk[65536];
     for (UINT got; (got = ar.Read(chunk, sizeof chunk)) > 0;)
         bytes.append(chunk, got);
@@ -77,7 +80,7 @@ int ReadTextCS(CArchive& ar, CString& text, bool raw)
     std::string bytes = ReadRest(ar);
     if (raw) {
         bytes.resize(bytes.size() & ~size_t(1));
-        text = Utf16ToWide(bytes, ByteOrder::LittleEndian);
+        text.Std() = Utf16ToWide(bytes, ByteOrder::LittleEndian);
         return 1;
     }
     // Two zero bytes after the data, so that UTF-16 ends even after an odd count.
@@ -86,7 +89,8 @@ int ReadTextCS(CArchive& ar, CString& text, bool raw)
         text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
         return 1;
     }
-    text = DecodeText(ByteVec(bytes.begin(), bytes.end()));
+    // Moved in: the text of a large file is not copied again.
+    text.Std() = DecodeText(ByteVec(bytes.begin(), bytes.end()));
     return 1;
 }
 

@@ -364,7 +364,10 @@ std::wstring DecodeText(const ByteVec& bytes)
 {
     if (bytes.empty())
         return {};
-    ByteVec copy(bytes);
+    // With room for the terminator DetectEncoding appends.
+    ByteVec copy;
+    copy.reserve(bytes.size() + 4);
+    copy.assign(bytes.begin(), bytes.end());
     const int code = DetectEncoding(copy);
     return UpToNul(DecodeDetected(code, AsChars(copy)));
 }

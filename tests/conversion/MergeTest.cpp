@@ -56,6 +56,9 @@ TEST(Merge, WithoutAReadablePreviousFileTheNewPatternStands)
     for (const std::wstring& path : {folder / L"missing.tvk", folder / L"text.tvk", folder / L"cut.tvh"}) {
         MaPatE R = MaPat_MergePrevious(N, path.c_str());
         EXPECT_EQ(expected, models::TvkText(R)) << ToSysPath(path);
+        // Moved in, the pattern comes back as it went in.
+        MaPatE moved = MaPat_MergePrevious(MaPatE(N), path.c_str());
+        EXPECT_EQ(expected, models::TvkText(moved)) << ToSysPath(path);
     }
     EXPECT_EQ(expected, models::TvkText(N));
 }
@@ -151,6 +154,9 @@ TEST(Merge, StraightforwardAndFastMatchesWriteTheSameText)
         ASSERT_TRUE(first.Save(path.c_str()));
         const MaPatE N = Converted(model);
         MaPatE fast = MaPat_MergePrevious(N, path.c_str());
+        // The form that works on the converted pattern itself: the same text.
+        MaPatE movedIn = MaPat_MergePrevious(MaPatE(N), path.c_str());
+        EXPECT_EQ(models::TvkText(fast), models::TvkText(movedIn)) << c;
         PartsA_CTVK::SetStraightforward(true);
         MaPatE straight = MaPat_MergePrevious(N, path.c_str());
         PartsA_CTVK::SetStraightforward(false);

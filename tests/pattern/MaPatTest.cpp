@@ -67,6 +67,93 @@ TEST(MaPat, CopyKeepsContentsButNotPath)
     EXPECT_EQ(1, MaPat().RemoveAll());
 }
 
+namespace {
+
+// The header values and every record's line of a pattern, in table order.
+std::wstring Contents(const MaPat& p)
+{
+    std::wstring out = std::to_wstring(p.GetVersion()) + L'|' + std::to_wstring(p.GetUnit()) + L'|' +
+                       p.GetPartName().Std() + L'|' + p.GetHistory().Std() + L'|' + p.GetComment().Std() + L'|' +
+                       std::to_wstring(p.GetRefVertexCount()) + L'\n';
+    const auto add = [&out](int count, const auto& text) {
+        for (int i = 0; i < count; ++i)
+            out += text(i).Std() + L'\n';
+        out += L"--\n";
+    };
+    add(p.GetCompCount(), [&](int i) { return p.GetCompText(i); });
+    add(p.GetFaceCount(), [&](int i) { return p.GetFaceText(i); });
+    add(p.GetVarCount(), [&](int i) { return p.GetVarText(i); });
+    add(p.GetSizPCount(), [&](int i) { return p.GetSizPText(i); });
+    add(p.GetMejiCount(), [&](int i) { return p.GetMejiText(i); });
+    add(p.GetVertCount(), [&](int i) { return p.GetVertText(i); });
+    add(p.GetEdgeCount(), [&](int i) { return p.GetEdgeText(i); });
+    return out;
+}
+
+void FillForMove(MaPat& p)
+{
+    p.SetPath(L"\\pat\\a.tvk");
+    p.SetUnit(2);
+    p.SetHistory(L"h\r\n");
+    p.SetComment(L";c\r\n");
+    p.SetVersion(20070000);
+    p.SetRefVertexCount(3);
+    p.AppendComp(std::make_unique<MaComp>(L"1 'A' 255 0 0 -1 '---'"));
+    p.AppendVarS(Var(L"1 A 10 1 10"));
+    p.AppendVarS(Var(L"2 $7 1 1 1"));
+    AddCube(p);
+}
+
+bool IsEmptied(const MaPat& p)
+{
+    return p.GetCompCount() + p.GetFaceCount() + p.GetVarCount() + p.GetVertCount() == 0 && p.GetUnit() == 0x7FFF &&
+           p.GetHistory().IsEmpty() && p.GetComment().IsEmpty() && p.GetVersion() == 0;
+}
+
+} // namespace
+
+// A move gives what a copy gives (the path stays behind, as the copy does
+// not take it), takes the records themselves, and leaves the source empty
+// and usable; both go on numbering automatic variables from their own tables.
+TEST(MaPat, MovesGiveWhatCopiesGiveAndLeaveAnEmptySource)
+{
+    PatSaveSettings s(20070000);
+    MaPat p;
+    FillForMove(p);
+    const std::wstring contents = Contents(p);
+    const MaFace* face = p.GetFace(0);
+
+    MaPat moved(std::move(p));
+    EXPECT_EQ(contents, Contents(moved));
+    EXPECT_EQ(contents, Contents(MaPat(moved)));
+    EXPECT_EQ(face, moved.GetFace(0));
+    EXPECT_EQ(CString(L""), moved.GetPath());
+    EXPECT_TRUE(IsEmptied(p));
+    EXPECT_EQ(CString(L"\\pat\\a.tvk"), p.GetPath());
+    moved.AddVarS(MaVarS(L"1 $0 5 1 5"));
+    EXPECT_EQ(CString(L"$8"), moved.GetVarS(2)->GetName());
+    p.AddVarS(MaVarS(L"1 $0 5 1 5"));
+    EXPECT_EQ(CString(L"$0"), p.GetVarS(0)->GetName());
+
+    // Assignment: as CopyFrom, the target keeps its path.
+    MaPat target;
+    target.SetPath(L"\\keep.tvk");
+    target.AppendVarS(Var(L"1 $99 1 1 1"));
+    AddCube(target);
+    const std::wstring movedContents = Contents(moved);
+    const unsigned generation = target.GetDisplayGeneration();
+    target = std::move(moved);
+    EXPECT_EQ(movedContents, Contents(target));
+    EXPECT_EQ(CString(L"\\keep.tvk"), target.GetPath());
+    EXPECT_NE(generation, target.GetDisplayGeneration());
+    EXPECT_TRUE(IsEmptied(moved));
+    target.AddVarS(MaVarS(L"1 $0 5 1 5"));
+    EXPECT_EQ(CString(L"$9"), target.GetVarS(3)->GetName());
+    MaPat& same = target;
+    target = std::move(same);
+    EXPECT_EQ(4, target.GetVarCount());
+}
+
 TEST(MaPat, AccessOutOfRangeAndTexts)
 {
     MaPat p;

@@ -55,13 +55,15 @@ void AddIndices(const std::vector<std::wstring>& tokens, size_t from, std::vecto
             out.push_back(n - 1);
 }
 
-// Lines of numbers, blanks, commas, quotes, tabs and line ends.
+// Lines of numbers (signs, leading zeros, nine digits and past the int
+// range), blanks, commas, quotes, tabs and line ends.
 std::wstring RandomLine(std::mt19937& rng)
 {
     static const wchar_t* const kPieces[] = {L"1",      L"12",  L"-3",    L"0",         L"2147483647", L"x7",
                                              L" ",      L"  ",  L",",     L"\"",        L"'",          L"\t",
                                              L"\r",     L"\n", L"\u3000", L"\"1 2,3\"", L"'a b'",      L"\"\"",
-                                             L"\"4 0 5\"", L"9"};
+                                             L"\"4 0 5\"", L"9",  L"+5",    L"-",         L"007",
+                                             L"123456789", L"-987654321", L"99999999999", L"-2147483648"};
     std::wstring line;
     const int n = int(rng() % 14);
     for (int i = 0; i < n; ++i)

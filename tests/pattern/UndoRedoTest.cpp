@@ -257,3 +257,45 @@ TEST(MaPatE, CopiesTakeTheHistoryButNotTheDisplayLists)
     EXPECT_EQ(1, assigned.GetUndoHistory().GetCount());
     EXPECT_EQ(1, assigned.GetLayer2()->GetCount());
 }
+
+// Moves take what the copies take (the history as it stands, the cursor
+// only by construction, the target's display lists stay) and leave the
+// source without records and history.
+TEST(MaPatE, MovesTakeWhatCopiesTake)
+{
+    MaPatE p;
+    p.SetPartName(L"A");
+    p.SetCursor(2, 7);
+    p.PushUndo(L"edit", L"");
+    p.SetPartName(L"B");
+    p.GetLayer1()->Add(Parts1());
+
+    MaPatE moved(std::move(p));
+    EXPECT_EQ(CString(L"B"), moved.GetPartName());
+    EXPECT_EQ(1, moved.GetUndoHistory().GetCount());
+    EXPECT_EQ(2, moved.GetCursorKind());
+    EXPECT_EQ(7, moved.GetCursorIndex());
+    EXPECT_EQ(0, moved.GetLayer1()->GetCount());
+    EXPECT_EQ(CString(L""), p.GetPartName());
+    EXPECT_EQ(0, p.GetUndoHistory().GetCount());
+    moved.UndoRedoCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(CString(L"A"), moved.GetPartName());
+
+    MaPatE assigned;
+    assigned.SetCursor(1, 3);
+    assigned.GetLayer2()->Add(Parts1());
+    assigned.PushUndo(L"other", L"");
+    assigned.PushUndo(L"other", L"");
+    const int steps = moved.GetUndoHistory().GetCount();
+    assigned = std::move(moved);
+    EXPECT_EQ(CString(L"A"), assigned.GetPartName());
+    EXPECT_EQ(0, assigned.GetCursorKind());
+    EXPECT_EQ(0, assigned.GetCursorIndex());
+    EXPECT_EQ(0, moved.GetUndoHistory().GetCount());
+    EXPECT_EQ(steps, assigned.GetUndoHistory().GetCount());
+    EXPECT_EQ(1, assigned.GetLayer2()->GetCount());
+    EXPECT_EQ(CString(L""), moved.GetPartName());
+    // The history moved with it still steps.
+    assigned.UndoRedoCommand(ID_EDIT_REDO);
+    EXPECT_EQ(CString(L"B"), assigned.GetPartName());
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/UtfBytes.h"
@@ -33,6 +34,34 @@ TEST(CodePage, Cp932DecodeTable)
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.text, CodePageToWide(CP_SJIS, row.bytes)) << row.bytes;
+}
+
+// Pieces that decode the same wherever they stand, between ASCII runs of
+// every length up to past a word of bytes and next to each other: the
+// decoder's fast ASCII runs must start and stop exactly at the other bytes.
+TEST(CodePage, Cp932DecodeMixedAtEveryBoundary)
+{
+    const DecodeRow pieces[] = {
+        {"\x82\xa0", L"\u3042"}, {"\xb1", L"\uff71"}, {"\x80", L"\u0080"},     {"\xa0", L"\uf8f0"},
+        {"\xfd", L"\uf8f1"},     {"\x85\x40", {kBad}}, {"\x82 ", {kBad, L' '}}, {"\x82\x7f", {kBad, 0x7F}},
+        {"\0"s, L"\0"s},
+    };
+    const std::string ascii = "a\x7f\\~ \r\n0123456789ABCDEFGHIJ";
+    const auto run = [&](size_t n) { return ascii.substr(0, n); };
+    const auto wide = [](const std::string& a) { return std::wstring(a.begin(), a.end()); };
+    for (size_t before = 0; before <= ascii.size(); ++before) {
+        for (size_t after = 0; after <= 17; after += 1 + after / 4) {
+            for (const auto& a : pieces) {
+                for (const auto& b : pieces) {
+                    const std::string bytes = run(before) + a.bytes + b.bytes + run(after) + a.bytes;
+                    const std::wstring text = wide(run(before)) + a.text + b.text + wide(run(after)) + a.text;
+                    ASSERT_EQ(text, CodePageToWide(CP_SJIS, bytes)) << before << ' ' << after << ' ' << a.bytes;
+                }
+            }
+            // A lead byte cut off by the end.
+            ASSERT_EQ(wide(run(before)) + std::wstring{kBad}, CodePageToWide(CP_SJIS, run(before) + "\x82"));
+        }
+    }
 }
 
 struct EncodeRow {
@@ -135,8 +164,14 @@ TEST(UtfBytes, Utf16BadInputTable)
         {"A\0B"s, {L'A', kBad}},                  // odd last byte
         {"\x3d\xd8\x3d\xd8\x00\xde"s, {kBad, static_cast<wchar_t>(0x1F600)}},
     };
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         EXPECT_EQ(row.text, Utf16ToWide(row.bytes, ByteOrder::LittleEndian));
+        // The same units big-endian (an odd last byte stays last).
+        std::string swapped = row.bytes;
+        for (size_t i = 0; i + 1 < swapped.size(); i += 2)
+            std::swap(swapped[i], swapped[i + 1]);
+        EXPECT_EQ(row.text, Utf16ToWide(swapped, ByteOrder::BigEndian));
+    }
 }
 
 TEST(UtfBytes, Utf32BothWaysAndBadInput)
