@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/PrivateFolders.h"
 #include "bench/Stopwatch.h"
 #include "bench/HeapCounter.h"
 #include "conversion/EdgeModes.h"
@@ -151,6 +152,8 @@ double RunSize(int n)
 int main(int argc, char** argv)
 {
     const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 1000000});
+    // The previous file of each size lies in this run's own temp folder.
+    const std::string root = UsePrivateFolders();
     // A fixed clock: the texts compared carry the save time.
     SetWallClockSource([] { return int64_t(1767323045); });
     double last = 0;
@@ -161,5 +164,6 @@ int main(int argc, char** argv)
         if (points.size() > 1)
             std::printf("%-24s k = %.2f\n", stage.c_str(), GrowthExponent(points));
     std::printf("Whole conversion at %d triangles: %.2f s (target under 10 s at 1M triangles)\n", sizes.back(), last);
+    RemovePrivateFolders(root);
     return 0;
 }

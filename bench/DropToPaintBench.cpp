@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/Convert3D.h"
+#include "bench/PrivateFolders.h"
 #include "bench/Stopwatch.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
@@ -131,12 +132,7 @@ void Run(const char* what, const std::wstring& path, int n)
 int main(int argc, char** argv)
 {
     const double scale = argc > 1 ? std::atof(argv[1]) / 100 : 1.0;
-    char pattern[] = "/tmp/quelt-bench-XXXXXX";
-    const std::string root = mkdtemp(pattern);
-    std::system(("mkdir -p '" + root + "/home/.config' '" + root + "/tmp'").c_str());
-    setenv("HOME", (root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    const std::string root = UsePrivateFolders();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     GuiApplication app(qtArgc, argv, L"Quelt");
@@ -147,6 +143,6 @@ int main(int argc, char** argv)
     WriteStl(stl, stlFacets);
     Run("OBJ (text)", obj, objTriangles);
     Run("STL (binary)", stl, stlFacets);
-    std::system(("rm -rf '" + root + "'").c_str());
+    RemovePrivateFolders(root);
     return 0;
 }

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/OutputNames.h"
+#include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "platform/SysPath.h"
 #include "productdata/EnvKAVO.h"
@@ -22,15 +24,9 @@ std::string g_root;
 
 void MakePrivateFolders()
 {
-    char pattern[] = "/tmp/quelt-bench-XXXXXX";
-    g_root = mkdtemp(pattern);
-    for (const char* sub : {"/home/.config", "/tmp", "/free", "/taken"})
-        std::system(("mkdir -p '" + g_root + sub + "'").c_str());
-    setenv("HOME", (g_root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_root + "/home/.config").c_str(), 1);
-    setenv("TMPDIR", (g_root + "/tmp").c_str(), 1);
-    unsetenv("TMP");
-    unsetenv("TEMP");
+    g_root = UsePrivateFolders();
+    for (const char* sub : {"/free", "/taken"})
+        std::filesystem::create_directories(g_root + sub);
     for (int i = 0; i < kTaken; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/taken/-%03d.tvk", i);
@@ -70,6 +66,6 @@ int main(int argc, char** argv)
         std::printf("NextOutputName past 999 taken codes / first code free = %.1f (%.1f per taken code)\n",
                     taken / free, taken / free / kTaken);
     benchmark::Shutdown();
-    std::system(("rm -rf '" + g_root + "'").c_str());
+    RemovePrivateFolders(g_root);
     return 0;
 }

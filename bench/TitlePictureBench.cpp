@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "draw2d/DocIB.h"
 #include "draw2d/FileKinds.h"
@@ -33,16 +35,8 @@ std::string g_root;
 
 void MakePrivateFolders()
 {
-    char pattern[] = "/tmp/quelt-bench-XXXXXX";
-    g_root = mkdtemp(pattern);
-    for (const char* sub : {"/home", "/home/.config", "/home/.local", "/home/.local/share", "/tmp", "/files"})
-        std::system(("mkdir -p '" + g_root + sub + "'").c_str());
-    setenv("HOME", (g_root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_root + "/home/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_root + "/home/.local/share").c_str(), 1);
-    setenv("TMPDIR", (g_root + "/tmp").c_str(), 1);
-    unsetenv("TMP");
-    unsetenv("TEMP");
+    g_root = UsePrivateFolders();
+    std::filesystem::create_directories(g_root + "/files");
 }
 
 std::wstring FilePath(int i, const wchar_t* ext)
@@ -178,6 +172,6 @@ int main(int argc, char** argv)
     ratio("IsCsvExt per call: fresh INI read / cached list", "BM_IsCsvExtFreshIniRead", "BM_IsCsvExtCachedList");
     ratio("Grid::DrawList 100 x 100 cells: GDI+ on / off", "BM_DrawListGdiPlusOn", "BM_DrawListGdiPlusOff");
     benchmark::Shutdown();
-    std::system(("rm -rf '" + g_root + "'").c_str());
+    RemovePrivateFolders(g_root);
     return 0;
 }
