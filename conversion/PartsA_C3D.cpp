@@ -2,6 +2,7 @@
 
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
+#include "parts/PartsTake.h"
 #include "system/Message.h"
 
 PartsA_C3D& PartsA_C3D::operator=(const PartsA& other)
@@ -23,15 +24,7 @@ PartsA_C3D& PartsA_C3D::operator=(PartsA&& other)
     Message progress(L"PartsA::operator= ...");
     progress.SetTotal(count);
     for (int i = 0; i < count; ++i) {
-        Parts1& from = other.m_parts.GetData()[i];
-        Parts1& to = m_parts.GetData()[i];
-        // The lists set aside, the part's own fields copied with the lists
-        // emptied, then the lists moved in: what a copy gives, as
-        // Parts::MoveFrom promises.
-        Parts lists;
-        lists.MoveFrom(from);
-        to = from;
-        to.MoveFrom(lists);
+        TakeParts1(m_parts.GetData()[i], other.m_parts.GetData()[i]);
         progress.Step();
     }
     SetName(other.GetName());

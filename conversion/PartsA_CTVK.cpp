@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "parts/PartsTake.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
@@ -436,12 +437,7 @@ int PartsA_CTVK::AddReferencePoints(MaPatE& pattern, double W, double D, double 
         joined.m_type = part.m_type;
         joined.m_param = part.m_param;
         joined.Append(part);
-        // What the assignment gives, without a copy of every element.
-        part.MoveFrom(joined);
-        part.m_name = joined.m_name;
-        part.m_type = joined.m_type;
-        part.m_param = joined.m_param;
-        part.MetricPBH::CopyFrom(joined);
+        TakeParts1(part, joined);
     } else {
         PartsA all;
         all.Add(ref);

@@ -1,5 +1,6 @@
 // A part with its pen, brush and hatch and its name.
 #include "parts/Parts1.h"
+#include "parts/PartsTake.h"
 
 Parts1::Parts1()
 {
@@ -36,6 +37,18 @@ Parts1& Parts1::operator=(const Parts1& other)
 }
 
 Parts1::~Parts1() = default;
+
+void TakeParts1(Parts1& to, Parts1& from)
+{
+    if (&to == &from)
+        return;
+    // The lists set aside, the part's own fields copied with the lists
+    // emptied, then the lists moved in.
+    Parts lists;
+    lists.MoveFrom(from);
+    to = from;
+    to.MoveFrom(lists);
+}
 
 bool Parts1::SetName(const wchar_t* name)
 {
