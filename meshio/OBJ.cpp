@@ -55,17 +55,91 @@ bool Meaningful(std::wstring& line)
 Vector3<double> Three(const std::wstring& text) { return ToDouble3(text, kBlanks); }
 
 // The first "v/t/n" fields of a word as written, 0 for a missing one.
-std::array<int, 3> FaceFields(std::wstring_view word)
+template <typename Ch> std::array<int, 3> FaceFields(std::basic_string_view<Ch> word)
 {
     std::array<int, 3> fields{};
     for (int& field : fields) {
-        const size_t end = word.find(L'/');
+        const size_t end = word.find(Ch('/'));
         field = RangeTokenToInt(word.substr(0, end));
-        if (end == std::wstring_view::npos)
+        if (end == std::basic_string_view<Ch>::npos)
             break;
         word.remove_prefix(end + 1);
     }
     return fields;
+}
+
+template <typename Ch> bool IsKey(std::basic_string_view<Ch> word, std::string_view key)
+{
+    return word.size() == key.size() && std::equal(key.begin(), key.end(), word.begin(), [](char k, Ch c) { return Ch(k) == c; });
+}
+
+// The text of a line: an ASCII line widened into buffer.
+std::wstring& LineText(TextLineView& line, std::wstring& buffer)
+{
+    if (line.text)
+        return *line.text;
+    buffer.assign(line.bytes.begin(), line.bytes.end());
+    return buffer;
+}
+
+// An ASCII line that, trimmed as Meaningful trims it, is empty or begins
+// with none of the characters.
+bool BeginsWithNone(const TextLineView& line, std::string_view first)
+{
+    if (line.text)
+        return false;
+    if (line.bytes.empty())
+        return true;
+    const char c = line.bytes[0];
+    return !IsSpaceW(wchar_t(c)) && first.find(c) == std::string_view::npos;
+}
+
+// What a first pass over the lines finds: how many of each list the file
+// fills at most (from the ASCII lines), whether any line may open another
+// part ("o", "g", "usemtl") or belong to a material library ("mtllib",
+// "newmtl", "Kd", "map_Kd"): a line that is not ASCII, begins with a blank
+// or with one of those letters.
+struct ObjCounts {
+    size_t points = 0, normals = 0, tex = 0, faces = 0, corners = 0;
+    bool parts = false;
+    bool materials = false;
+};
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+size_t WordCount(std::string_view bytes)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        n += !IsBlankByte(bytes[i]) && (i == 0 || IsBlankByte(bytes[i - 1]));
+    return n;
+}
+
+ObjCounts CountLines(const std::wstring& path)
+{
+    ObjCounts c;
+    ScanTextLineViews(path, false, [&c](TextLineView& line) {
+        const std::string_view b = line.bytes;
+        if (line.text || (!b.empty() && IsSpaceW(wchar_t(b[0])))) {
+            c.parts = c.materials = true;
+            return true;
+        }
+        if (b.size() < 2)
+            return true;
+        if (b[0] == 'v') {
+            const char k = IsBlankByte(b[1]) ? ' ' : b.size() > 2 && IsBlankByte(b[2]) ? b[1] : 0;
+            c.points += k == ' ';
+            c.normals += k == 'n';
+            c.tex += k == 't';
+        } else if (b[0] == 'f' && IsBlankByte(b[1])) {
+            ++c.faces;
+            c.corners += WordCount(b) - 1;
+        }
+        c.parts = c.parts || b[0] == 'o' || b[0] == 'g' || b[0] == 'u';
+        c.materials = c.materials || b[0] == 'm' || b[0] == 'n' || b[0] == 'K';
+        return true;
+    });
+    return c;
 }
 
 bool HasSignature(const std::wstring& path)
@@ -140,8 +214,11 @@ private:
 std::vector<Material> ReadLibrary(const std::wstring& objPath, const ObjDialect& dialect)
 {
     MaterialReader reader(dialect);
-    ScanTextLines(OBJ_MaterialPath(objPath), false, [&reader](std::wstring& line) {
-        reader.Line(std::move(line));
+    std::wstring buffer;
+    ScanTextLineViews(OBJ_MaterialPath(objPath), false, [&](TextLineView& line) {
+        // Only "newmtl", "Kd" and "map_Kd" lines count; a quoted word may be one.
+        if (!BeginsWithNone(line, "nKm\"'"))
+            reader.Line(std::move(LineText(line, buffer)));
         return true;
     });
     return reader.Finish();
@@ -155,7 +232,13 @@ std::vector<Material> ReadLibrary(const std::wstring& objPath, const ObjDialect&
 // packing come out as they do on the whole lists.
 template <typename Pt> class UsedList {
 public:
-    UsedList(const std::vector<Pt>& all, int beyond) : m_all(all), m_beyond(beyond) {}
+    // expected: about how many indices will be taken; many of a short
+    // list are looked up in a table as long as the list.
+    UsedList(const std::vector<Pt>& all, int beyond, size_t expected = 0) : m_all(all), m_beyond(beyond)
+    {
+        if (!all.empty() && expected >= all.size() / 4)
+            m_dense.assign(all.size(), -1);
+    }
 
     int Corner(int i) { return i < 0 ? -1 : Take(i); }
     int LinePoint(int i) { return i < 0 ? m_beyond : Take(i); }
@@ -167,6 +250,7 @@ public:
         if (m_used.empty() && !m_all.empty())
             m_used.push_back(Pt{});
         m_map = {};
+        m_dense = {};
         return std::move(m_used);
     }
 
@@ -175,6 +259,14 @@ private:
     {
         if (size_t(i) >= m_all.size())
             return m_beyond;
+        if (!m_dense.empty()) {
+            int& at = m_dense[size_t(i)];
+            if (at < 0) {
+                at = int(m_used.size());
+                m_used.push_back(m_all[size_t(i)]);
+            }
+            return at;
+        }
         const auto [at, added] = m_map.TryEmplace(uint64_t(i), int(m_used.size()));
         if (added)
             m_used.push_back(m_all[size_t(i)]);
@@ -184,6 +276,7 @@ private:
     const std::vector<Pt>& m_all;
     int m_beyond;
     FlatMap64<int> m_map;
+    std::vector<int> m_dense;
     std::vector<Pt> m_used;
 };
 
@@ -192,8 +285,9 @@ private:
 Gons1 UsedPart(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords, GonsFaceList faces,
                GonsLineList lines, const std::wstring& objectName, const std::wstring& groupName)
 {
-    UsedList<Vector3<double>> usedPoints(points, INT_MAX), usedNormals(normals, INT_MAX);
-    UsedList<Vector2<double>> usedTex(texCoords, INT_MAX);
+    const size_t corners = faces.CornerCount();
+    UsedList<Vector3<double>> usedPoints(points, INT_MAX, corners), usedNormals(normals, INT_MAX, corners);
+    UsedList<Vector2<double>> usedTex(texCoords, INT_MAX, corners);
     for (GonsCorner& c : faces.Corners())
         c = {usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)};
     for (GonsLine& line : lines)
@@ -243,7 +337,7 @@ public:
     // The line may be changed (the caller's buffer is reused).
     void Line(std::wstring& line, int number)
     {
-        if (!Meaningful(line) || PlainLine(line))
+        if (!Meaningful(line) || PlainLine(std::wstring_view(line), m_words))
             return;
         std::vector<std::wstring> w = SplitLine(line);
         if (w.empty())
@@ -263,6 +357,18 @@ public:
             Group(line);
         else if (key == L"usemtl")
             UseMaterial(w.size() >= 2 ? w[1] : L" ", number);
+    }
+
+    // A line of ASCII bytes: point, texture-coordinate and face lines read
+    // where they stand, any other through Line.
+    void Line(std::string_view bytes, int number)
+    {
+        if (bytes.empty() || bytes[0] == '#')
+            return;
+        if (!IsSpaceW(wchar_t(bytes[0])) && PlainLine(bytes, m_byteWords))
+            return;
+        m_wide.assign(bytes.begin(), bytes.end());
+        Line(m_wide, number);
     }
 
 protected:
@@ -289,6 +395,19 @@ protected:
             ClosePart(PartName(), m_material, true);
     }
 
+public:
+    // Room for the lists a file fills; the faces only when they all go to
+    // one part (the list is handed over to it).
+    void Reserve(const ObjCounts& c)
+    {
+        m_points.reserve(c.points);
+        m_normals.reserve(c.normals);
+        m_tex.reserve(c.tex);
+        if (!c.parts)
+            m_faces.reserve(c.faces, c.corners);
+    }
+
+protected:
     std::wstring m_path;
     Vector3List m_points, m_normals;
     Vector2List m_tex;
@@ -299,26 +418,26 @@ protected:
 private:
     // The point, texture-coordinate and face lines without quotes, read
     // where their words stand; the same values as the word lists give.
-    bool PlainLine(const std::wstring& line)
+    template <typename Ch> bool PlainLine(std::basic_string_view<Ch> line, std::vector<std::basic_string_view<Ch>>& words)
     {
         // Without quotes every split of the readers (Words, SplitTokens,
         // SplitByChar) cuts the line at the same places.
-        if (!PlainTokens(std::wstring_view(line), " \t\r\n", m_words) || m_words.empty())
+        if (!PlainTokens(line, " \t\r\n", words) || words.empty())
             return false;
-        const std::wstring_view key = m_words[0];
-        const size_t n = m_words.size() - 1;
-        if (key == L"v" || key == L"vn") {
+        const std::basic_string_view<Ch> key = words[0];
+        const size_t n = words.size() - 1;
+        if (IsKey(key, "v") || IsKey(key, "vn")) {
             const Vector3<double> p = n < 3 ? Vector3<double>{}
-                                            : Vector3<double>{RangeTokenToDouble(m_words[1]), RangeTokenToDouble(m_words[2]),
-                                                              RangeTokenToDouble(m_words[3])};
-            (key == L"v" ? m_points : m_normals).push_back(p);
-        } else if (key == L"vt") {
+                                            : Vector3<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2]),
+                                                              RangeTokenToDouble(words[3])};
+            (IsKey(key, "v") ? m_points : m_normals).push_back(p);
+        } else if (IsKey(key, "vt")) {
             m_tex.push_back(n < 2 ? Vector2<double>{}
-                                  : Vector2<double>{RangeTokenToDouble(m_words[1]), RangeTokenToDouble(m_words[2])});
-        } else if (key == L"f") {
+                                  : Vector2<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2])});
+        } else if (IsKey(key, "f")) {
             m_faces.StartFace();
-            for (size_t i = 1; i < m_words.size(); ++i) {
-                const std::array<int, 3> f = FaceFields(m_words[i]);
+            for (size_t i = 1; i < words.size(); ++i) {
+                const std::array<int, 3> f = FaceFields(words[i]);
                 m_faces.AddCorner({ToZeroBased(f[0], m_points.size()), ToZeroBased(f[2], m_normals.size()),
                                    ToZeroBased(f[1], m_tex.size())});
             }
@@ -378,6 +497,8 @@ private:
     std::unordered_map<std::wstring, size_t> m_byName;
     std::wstring m_previousGroup;
     std::vector<std::wstring_view> m_words;
+    std::vector<std::string_view> m_byteWords;
+    std::wstring m_wide;
 };
 
 // The vector reader: GonsA parts with polylines, CalcNormal and Gons1_Pack.
@@ -669,8 +790,11 @@ Pi3A OBJ_ParseFacePgons(const std::vector<std::wstring>& words)
 
 std::wstring OBJ_MaterialPath(const std::wstring& objPath)
 {
-    std::wstring name;
-    ScanTextLines(objPath, false, [&name](std::wstring& line) {
+    std::wstring name, buffer;
+    ScanTextLineViews(objPath, false, [&](TextLineView& view) {
+        if (BeginsWithNone(view, "m"))
+            return true;
+        std::wstring& line = LineText(view, buffer);
         if (!Meaningful(line))
             return true;
         const std::vector<std::wstring> w = Words(line);
@@ -723,11 +847,16 @@ GonsA GonsA_FromOBJ(const wchar_t* pathSz)
 {
     const std::wstring path = pathSz ? pathSz : L"";
     const bool rotate = !HasSignature(path);
-    ObjReader reader(path, OBJ_ReadMaterials(path));
+    const ObjCounts counts = CountLines(path);
+    ObjReader reader(path, counts.materials ? OBJ_ReadMaterials(path) : std::vector<Material>());
+    reader.Reserve(counts);
     MessageMFC progress(L"Import OBJ ...");
     int number = 0;
-    ScanTextLines(path, false, [&](std::wstring& line) {
-        reader.Line(line, number++);
+    ScanTextLineViews(path, false, [&](TextLineView& line) {
+        if (line.text)
+            reader.Line(*line.text, number++);
+        else
+            reader.Line(line.bytes, number++);
         progress.Step();
         return true;
     });

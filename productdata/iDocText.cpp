@@ -1,14 +1,18 @@
 #include "productdata/iDocText.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
+#include "platform/CodePage.h"
+#include "platform/MappedFile.h"
 #include "platform/UtfBytes.h"
 #include "platform/Utf8.h"
 #include "system/FileContents.h"
 #include "system/FileWait.h"
 #include "system/Files.h"
 #include "system/StrTools.h"
+#include "system/TextEncoding.h"
 #include "system/TextFiles.h"
 
 namespace {
@@ -306,6 +310,112 @@ void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<
     });
     if (splitter.Open())
         splitter.Finish();
+}
+
+namespace {
+
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+
+// LineSplitter's lines of a text held whole, each a range of the text,
+// handed to emit until it answers false (then false).
+template <typename Emit> bool SplitInPlace(std::string_view text, bool anyBreak, Emit emit)
+{
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const size_t start = i;
+        // A quote that begins a line shields the breaks up to its match.
+        if (IsQuote(wchar_t(text[i]))) {
+            const size_t match = text.find(text[i], i + 1);
+            if (match == std::string_view::npos)
+                return emit(text.substr(start));
+            i = match + 1;
+        }
+        size_t end = std::string_view::npos, next = n;
+        while (i < n) {
+            while (i < n && !IsBreak(text[i]))
+                ++i;
+            if (i == n)
+                break;
+            if (anyBreak || (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')) {
+                end = i;
+                next = i + (anyBreak ? 1 : 2);
+                break;
+            }
+            // A lone CR or LF is a character of the line.
+            ++i;
+        }
+        if (end == std::string_view::npos)
+            return emit(text.substr(start));
+        if (!emit(text.substr(start, end - start)))
+            return false;
+        i = next;
+    }
+    return true;
+}
+
+// HasTwoCrLfLines on a text held whole.
+bool HasTwoCrLfLinesIn(std::string_view text)
+{
+    if (text.find('\r') == std::string_view::npos)
+        return false;
+    int count = 0;
+    SplitInPlace(text, false, [&count](std::string_view) { return ++count < 2; });
+    return count >= 2;
+}
+
+bool IsAsciiText(std::string_view bytes)
+{
+    unsigned char high = 0;
+    for (char c : bytes)
+        high |= static_cast<unsigned char>(c);
+    return high < 0x80;
+}
+
+} // namespace
+
+// A byte encoding decodes a byte below 0x40 (CR, LF, a quote, NUL) only as
+// itself and never as part of a sequence, so the lines are found on the
+// bytes and each line decodes alone as it does within the whole text. The
+// encoding is guessed (as FileTextEncoding guesses it) only when a line
+// needs decoding.
+void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::function<bool(TextLineView&)>& sink)
+{
+    FileBytesView view;
+    if (!FileExistsW(path) || !ReadFileView(path, view) || view.Size() == 0)
+        return;
+    size_t markLength = 0;
+    int code = ByteOrderMark(view.Data(), std::min<size_t>(view.Size(), 4), markLength);
+    if (markLength > 0 && code != ENC_UTF8) {
+        view.Close();
+        ScanTextLines(path, anyBreak, [&sink](std::wstring& line) {
+            TextLineView wide;
+            wide.text = &line;
+            return sink(wide);
+        });
+        return;
+    }
+    bool known = markLength > 0;
+    std::string_view text(reinterpret_cast<const char*>(view.Data()) + markLength, view.Size() - markLength);
+    text = text.substr(0, text.find('\0'));
+    std::wstring decoded;
+    TextLineView line;
+    SplitInPlace(text, anyBreak || !HasTwoCrLfLinesIn(text), [&](std::string_view bytes) {
+        line.bytes = bytes;
+        line.text = nullptr;
+        if (!IsAsciiText(bytes)) {
+            if (!known) {
+                EncodingGuess guess;
+                guess.Feed(view.Data(), view.Size());
+                code = guess.Result();
+                known = true;
+            }
+            decoded = code == ENC_UTF8 ? Utf8ToWide(bytes) : CodePageToWide(CP_SJIS, bytes);
+            line.bytes = {};
+            line.text = &decoded;
+        }
+        return sink(line);
+    });
 }
 
 bool PrependTextUTF8(const std::wstring& path, const std::wstring& text)

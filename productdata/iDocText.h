@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class i_Object {
@@ -71,6 +72,19 @@ std::vector<std::wstring> ReadTextLines(const std::wstring& path);
 // file and one line. With anyBreak every CR and every LF ends a line (a CR
 // LF pair gives an empty line between them).
 void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<bool(std::wstring&)>& sink);
+// One line of ScanTextLineViews: a line of pure ASCII as its bytes (each
+// byte one character), any other line as its text (which the sink may
+// change or move out); exactly one of the two is given.
+struct TextLineView {
+    std::string_view bytes;
+    std::wstring* text = nullptr;
+};
+// The lines of ScanTextLines (the same lines, in the same order, until sink
+// answers false) without a wide copy of the ASCII ones: a file in a byte
+// encoding (code page 932, UTF-8) is mapped, split in place and a line is
+// decoded only when it holds a byte above 0x7F; a UTF-16 or UTF-32 file
+// goes through ScanTextLines.
+void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::function<bool(TextLineView&)>& sink);
 // The text put in front of the file's old text (none when it is missing),
 // written whole as UTF-8 after EF BB BF.
 bool PrependTextUTF8(const std::wstring& path, const std::wstring& text);

@@ -1,5 +1,7 @@
 // The text document: its line split, loading, saving and prepending, and
 // ReadTextLines over every encoding.
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,4 +180,72 @@ TEST_F(iDocTextTest, ReadTextLinesAcrossParts)
         lf += WideToCp932(line.c_str()) + "\n";
     Put("lf.txt", lf);
     EXPECT_EQ(expected, ReadTextLines(P("lf.txt")));
+}
+
+namespace {
+
+// The lines of ScanTextLineViews as texts, ASCII bytes widened; at most
+// limit lines (the sink stops there).
+Lines ViewLines(const std::wstring& path, bool anyBreak, size_t limit = SIZE_MAX)
+{
+    Lines got;
+    ScanTextLineViews(path, anyBreak, [&](TextLineView& line) {
+        EXPECT_TRUE(!line.text || line.bytes.empty());
+        for (char c : line.bytes)
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+        got.push_back(line.text ? *line.text : std::wstring(line.bytes.begin(), line.bytes.end()));
+        return got.size() < limit;
+    });
+    return got;
+}
+
+Lines ScannedLines(const std::wstring& path, bool anyBreak, size_t limit = SIZE_MAX)
+{
+    Lines got;
+    ScanTextLines(path, anyBreak, [&](std::wstring& line) {
+        got.push_back(line);
+        return got.size() < limit;
+    });
+    return got;
+}
+
+} // namespace
+
+// The in-place split hands out ScanTextLines's lines: quotes that shield
+// breaks, lone CR and LF inside CR LF lines, a CR at the end, the text cut
+// at a NUL, marks, code page 932 and UTF-8 lines (also malformed ones next
+// to breaks), UTF-16; with and without anyBreak, and stopped early.
+TEST_F(iDocTextTest, LineViewsEqualScannedLines)
+{
+    const std::vector<std::string> fixed{
+        "", "\r", "\n", "\r\n", "a\rb\r\nc\nd\r\n", "\"a\r\nb\"c\r\nd\r\n", "'x\ny' z\r\n'unmatched\r\nrest",
+        "a\r\n\"\r\n", "a\r\nb\r", "a\0b\r\nc\r\n", "x\r\n\0\r\n\r\n", "\xEF\xBB\xBF" "a\r\n\xE3\x81\x82\r\n",
+        "\xEF\xBB\xBF\xE3\x81\r\n\xE3\r\nq", "\x82\xA0\r\n\x82\r\n\x81\"\r\n", "\xFF\xFE" "a\0\r\0\n\0b\0",
+        "only\xE9", std::string("\0\r\n", 3)};
+    // Random texts over the characters that matter to the split and to
+    // the decoders.
+    const std::vector<std::string> alphabet{"a", "b", " ", "\"", "'", "\r", "\n", "\r\n", "#", "\xE3\x81\x82", "\x82\xA0",
+                                            "\x81", "\xFF", "\xC3\xA9", "\xE3"};
+    std::mt19937 rng(40);
+    std::vector<std::string> texts = fixed;
+    for (int i = 0; i < 150; ++i) {
+        std::string text = i % 5 == 0 ? "\xEF\xBB\xBF" : "";
+        const int n = std::uniform_int_distribution<int>(0, 60)(rng);
+        for (int k = 0; k < n; ++k)
+            text += alphabet[std::uniform_int_distribution<size_t>(0, i % 3 == 0 ? 8 : alphabet.size() - 1)(rng)];
+        if (i % 37 == 0)
+            text += std::string(1, '\0') + "after\r\n";
+        texts.push_back(text);
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(testing::PrintToString(texts[i]));
+        Put("v.txt", texts[i]);
+        for (bool anyBreak : {false, true}) {
+            EXPECT_EQ(ViewLines(P("v.txt"), anyBreak), ScannedLines(P("v.txt"), anyBreak)) << anyBreak;
+            EXPECT_EQ(ViewLines(P("v.txt"), anyBreak, 2), ScannedLines(P("v.txt"), anyBreak, 2)) << anyBreak;
+        }
+        if (HasFailure())
+            break;
+    }
+    EXPECT_TRUE(ViewLines(P("missing.txt"), false).empty());
 }
