@@ -10,6 +10,8 @@
 #include "meshio/GonsOps.h"
 #include "meshio/OBJ.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
+#include "platform/UtfBytes.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/StrTools.h"
@@ -345,5 +347,97 @@ TEST(OBJTest, WordsReadInPlaceEqualTheWordLists)
         EXPECT_TRUE(SameList3(model[0].NormalList(), expected.NormalList())) << withNormals;
         EXPECT_TRUE(SameList2(model[0].TexCoordList(), expected.TexCoordList())) << withNormals;
         EXPECT_TRUE(SameFaces(model[0].Faces(), expected.Faces())) << withNormals;
+    }
+}
+
+namespace {
+
+// A random OBJ text over the lines that matter to the reader: awkward
+// numbers and index fields, comments, blank, blank-led and overlong lines,
+// quotes, inline materials, parts opened by "o", "g" and "usemtl", names
+// that are not ASCII; CR, LF, CR LF or a mix of them.
+std::wstring RandomObjText(std::mt19937& rng, bool ascii)
+{
+    const std::vector<std::wstring> numbers{L"1.5", L"-0", L"0", L"nan", L"-nan", L"inf", L"-inf", L"1e400", L"-1e-400",
+                                            L"0x1p3", L"1,5", L"abc", L"+.5", L"7.", L"1e", L"-", L"00012",
+                                            L"123456789012345678901234567890.5", L"2.2250738585072014e-308"};
+    const std::vector<std::wstring> fields{L"1", L"2/1", L"3/2/1", L"1//2", L"-1", L"-2/-1/-1", L"0", L"9999", L"+2",
+                                           L"1/", L"//", L"2abc", L"99999999999999999999", L"-3//-1", L"4/x/2"};
+    const std::vector<std::wstring> names{L"a", L"b c", L"\"q r\"", ascii ? L"x" : L"gr\u00FC\u00DFe", ascii ? L"y" : L"\u540D\u524D", L""};
+    const std::vector<std::wstring> breaks{L"\n", L"\r\n", L"\r"};
+    const auto pick = [&rng](const auto& list) { return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(rng)]; };
+    const int fileBreak = std::uniform_int_distribution<int>(0, 3)(rng);
+    std::wstring text;
+    const int lines = std::uniform_int_distribution<int>(1, 120)(rng);
+    for (int i = 0; i < lines; ++i) {
+        std::wstring line;
+        switch (std::uniform_int_distribution<int>(0, 19)(rng)) {
+        case 0: case 1: case 2: case 3:
+            line = L"v " + pick(numbers) + L" " + pick(numbers) + L"\t" + pick(numbers);
+            break;
+        case 4:
+            line = L"vn " + pick(numbers) + L" " + pick(numbers) + L" " + pick(numbers);
+            break;
+        case 5:
+            line = L"vt " + pick(numbers) + L"  " + pick(numbers);
+            break;
+        case 6: case 7: case 8: case 9:
+            line = L"f " + pick(fields) + L" " + pick(fields) + L" " + pick(fields) + (i % 3 ? L"" : L" " + pick(fields));
+            break;
+        case 10:
+            line = L"l " + pick(fields) + L" " + pick(fields) + L" " + pick(fields);
+            break;
+        case 11:
+            line = std::wstring(i % 2 ? L"o " : L"g ") + pick(names);
+            break;
+        case 12:
+            line = L"usemtl " + pick(names);
+            break;
+        case 13:
+            line = L"newmtl " + pick(names) + L"\nKd " + pick(numbers) + L" 0.5 0.25";
+            break;
+        case 14:
+            line = i % 2 ? L"# " + pick(names) : L"";
+            break;
+        case 15:
+            line = L"  \tv 1 2 3";
+            break;
+        case 16:
+            line = L"v " + std::wstring(3000, L'1') + L" 2 3";
+            break;
+        case 17:
+            line = L"f 1 2 3\rv 4 5 6";
+            break;
+        default:
+            line = L"v " + std::to_wstring(i) + L" " + pick(numbers) + L" 0";
+        }
+        text += line + (fileBreak < 3 ? breaks[size_t(fileBreak)] : pick(breaks));
+    }
+    return text;
+}
+
+} // namespace
+
+// ASCII lines are parsed from their bytes, lines that are not ASCII from
+// their text: the same model as the wide road, which the same text saved
+// as UTF-16 takes, on random files (ASCII without a mark, and UTF-8 with
+// names that are not ASCII, with a mark).
+TEST(OBJTest, ByteLinesReadAsTheTextRoad)
+{
+    std::mt19937 rng(4040);
+    TempFolder dir;
+    const std::wstring bytePath = dir / L"bytes.obj", widePath = dir / L"wide.obj";
+    for (int i = 0; i < 150; ++i) {
+        const bool ascii = i % 2 == 0;
+        const std::wstring text = RandomObjText(rng, ascii);
+        SCOPED_TRACE(testing::PrintToString(WideToUtf8(text)));
+        ASSERT_TRUE(WriteText(bytePath, (ascii ? "" : "\xEF\xBB\xBF") + WideToUtf8(text)));
+        ASSERT_TRUE(WriteText(widePath, "\xFF\xFE" + WideToUtf16(text, ByteOrder::LittleEndian)));
+        const GonsA got = GonsA_FromOBJ(bytePath.c_str()), expected = GonsA_FromOBJ(widePath.c_str());
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t k = 0; k < got.size(); ++k)
+            ExpectSameSet(got[k], expected[k]);
+        if (HasFailure())
+            break;
     }
 }
