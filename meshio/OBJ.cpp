@@ -54,19 +54,63 @@ bool Meaningful(std::wstring& line)
 
 Vector3<double> Three(const std::wstring& text) { return ToDouble3(text, kBlanks); }
 
+// RangeTokenToInt of a token; one of at most nine digits, with or without a
+// minus, is read at once.
+template <typename Ch> int IndexToken(std::basic_string_view<Ch> token)
+{
+    const bool minus = !token.empty() && token[0] == Ch('-');
+    const size_t n = token.size() - minus;
+    if (n == 0 || n > 9)
+        return RangeTokenToInt(token);
+    int v = 0;
+    for (size_t i = minus; i < token.size(); ++i) {
+        const unsigned d = unsigned(token[i]) - unsigned('0');
+        if (d > 9)
+            return RangeTokenToInt(token);
+        v = v * 10 + int(d);
+    }
+    return minus ? -v : v;
+}
+
 // The first "v/t/n" fields of a word as written, 0 for a missing one.
 template <typename Ch> std::array<int, 3> FaceFields(std::basic_string_view<Ch> word)
 {
     std::array<int, 3> fields{};
     for (int& field : fields) {
         const size_t end = word.find(Ch('/'));
-        field = RangeTokenToInt(word.substr(0, end));
+        field = IndexToken(word.substr(0, end));
         if (end == std::basic_string_view<Ch>::npos)
             break;
         word.remove_prefix(end + 1);
     }
     return fields;
 }
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// PlainTokens at blanks, tabs, CR and LF, for ASCII bytes.
+bool BlankTokens(std::string_view text, std::vector<std::string_view>& out)
+{
+    out.clear();
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        while (i < n && IsBlankByte(text[i]))
+            ++i;
+        const size_t start = i;
+        while (i < n && !IsBlankByte(text[i])) {
+            if (text[i] == '"' || text[i] == '\'')
+                return false;
+            ++i;
+        }
+        if (i > start)
+            out.push_back(text.substr(start, i - start));
+    }
+    return true;
+}
+
+bool Tokens(std::wstring_view text, std::vector<std::wstring_view>& out) { return PlainTokens(text, " \t\r\n", out); }
+bool Tokens(std::string_view text, std::vector<std::string_view>& out) { return BlankTokens(text, out); }
 
 template <typename Ch> bool IsKey(std::basic_string_view<Ch> word, std::string_view key)
 {
@@ -104,8 +148,6 @@ struct ObjCounts {
     bool parts = false;
     bool materials = false;
 };
-
-bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 size_t WordCount(std::string_view bytes)
 {
@@ -422,7 +464,7 @@ private:
     {
         // Without quotes every split of the readers (Words, SplitTokens,
         // SplitByChar) cuts the line at the same places.
-        if (!PlainTokens(line, " \t\r\n", words) || words.empty())
+        if (!Tokens(line, words) || words.empty())
             return false;
         const std::basic_string_view<Ch> key = words[0];
         const size_t n = words.size() - 1;

@@ -1,6 +1,7 @@
 #include "productdata/iDocText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -314,13 +315,39 @@ void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<
 
 namespace {
 
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+// The next CR or LF of a text from a position on: the next of each is
+// searched once and kept until passed.
+class BreakFinder {
+public:
+    explicit BreakFinder(std::string_view text) : m_text(text), m_cr(Find('\r', 0)), m_lf(Find('\n', 0)) {}
+
+    // The text's size when there is none.
+    size_t Next(size_t from)
+    {
+        if (m_cr < from)
+            m_cr = Find('\r', from);
+        if (m_lf < from)
+            m_lf = Find('\n', from);
+        return std::min(m_cr, m_lf);
+    }
+
+private:
+    size_t Find(char c, size_t from) const
+    {
+        const void* at = std::memchr(m_text.data() + from, c, m_text.size() - from);
+        return at ? size_t(static_cast<const char*>(at) - m_text.data()) : m_text.size();
+    }
+
+    std::string_view m_text;
+    size_t m_cr, m_lf;
+};
 
 // LineSplitter's lines of a text held whole, each a range of the text,
 // handed to emit until it answers false (then false).
 template <typename Emit> bool SplitInPlace(std::string_view text, bool anyBreak, Emit emit)
 {
     const size_t n = text.size();
+    BreakFinder breaks(text);
     size_t i = 0;
     while (i < n) {
         const size_t start = i;
@@ -333,8 +360,7 @@ template <typename Emit> bool SplitInPlace(std::string_view text, bool anyBreak,
         }
         size_t end = std::string_view::npos, next = n;
         while (i < n) {
-            while (i < n && !IsBreak(text[i]))
-                ++i;
+            i = breaks.Next(i);
             if (i == n)
                 break;
             if (anyBreak || (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')) {
