@@ -696,10 +696,11 @@ struct PieceScan {
 PieceScan ScanPieces(const std::wstring& path)
 {
     PieceScan scan;
-    ScanTextLines(path, true, [&scan](std::wstring& piece) {
+    ScanTextLineViews(path, true, [&scan](TextLineView& piece) {
         ++scan.count;
-        for (const wchar_t* s : {L"Created with Kaydara FBX", L"1.00.2012."})
-            scan.signature = scan.signature || piece.find(s) != std::wstring::npos;
+        for (const std::string_view s : {"Created with Kaydara FBX", "1.00.2012."})
+            scan.signature = scan.signature || (piece.text ? piece.text->find(std::wstring(s.begin(), s.end())) != std::wstring::npos
+                                                           : piece.bytes.find(s) != std::string_view::npos);
         return true;
     });
     return scan;
@@ -873,8 +874,11 @@ d3D_PgonsA PgonsA_FromOBJ(const wchar_t* pathSz)
     Message progress(L"Import OBJ ...");
     progress.SetRange(scan.count, 0xC0C000);
     int number = 0;
-    ScanTextLines(path, true, [&](std::wstring& piece) {
-        reader.Line(piece, number);
+    ScanTextLineViews(path, true, [&](TextLineView& piece) {
+        if (piece.text)
+            reader.Line(*piece.text, number);
+        else
+            reader.Line(piece.bytes, number);
         progress.SetPos(number++);
         return true;
     });

@@ -441,3 +441,51 @@ TEST(OBJTest, ByteLinesReadAsTheTextRoad)
             break;
     }
 }
+
+namespace {
+
+template <typename A, typename Same> bool SameArray(const A& a, const A& b, Same same)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+        if (!same(a.GetAt(i), b.GetAt(i)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The drawing side's reader on the same random files: byte pieces and text
+// pieces give the same sets.
+TEST(OBJTest, DrawingSideByteLinesReadAsTheTextRoad)
+{
+    std::mt19937 rng(4041);
+    TempFolder dir;
+    const std::wstring bytePath = dir / L"bytes.obj", widePath = dir / L"wide.obj";
+    for (int i = 0; i < 100; ++i) {
+        const bool ascii = i % 2 == 0;
+        const std::wstring text = RandomObjText(rng, ascii);
+        SCOPED_TRACE(testing::PrintToString(WideToUtf8(text)));
+        ASSERT_TRUE(WriteText(bytePath, (ascii ? "" : "\xEF\xBB\xBF") + WideToUtf8(text)));
+        ASSERT_TRUE(WriteText(widePath, "\xFF\xFE" + WideToUtf16(text, ByteOrder::LittleEndian)));
+        const d3D_PgonsA got = PgonsA_FromOBJ(bytePath.c_str()), expected = PgonsA_FromOBJ(widePath.c_str());
+        ASSERT_EQ(got.GetCount(), expected.GetCount());
+        for (int k = 0; k < got.GetCount(); ++k) {
+            const d3D_Pgons1& a = got.GetAt(k);
+            const d3D_Pgons1& b = expected.GetAt(k);
+            EXPECT_EQ(a.GetName(), b.GetName());
+            EXPECT_EQ(a.GetColor(), b.GetColor());
+            EXPECT_EQ(a.GetTexture(), b.GetTexture());
+            const auto same3 = [](const P3& p, const P3& q) { return SameBits(p.x, q.x) && SameBits(p.y, q.y) && SameBits(p.z, q.z); };
+            EXPECT_TRUE(SameArray(a.Vertices(), b.Vertices(), same3));
+            EXPECT_TRUE(SameArray(a.Normals(), b.Normals(), same3));
+            EXPECT_TRUE(SameArray(a.TexCoords(), b.TexCoords(), [](const P2& p, const P2& q) { return SameBits(p.x, q.x) && SameBits(p.y, q.y); }));
+            EXPECT_TRUE(SameArray(a.Faces(), b.Faces(), [](const Pi3A& p, const Pi3A& q) {
+                return SameArray(p, q, [](const Pi3& u, const Pi3& v) { return u == v; });
+            }));
+        }
+        if (HasFailure())
+            break;
+    }
+}
