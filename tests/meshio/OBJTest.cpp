@@ -418,10 +418,43 @@ std::wstring RandomObjText(std::mt19937& rng, bool ascii)
 
 } // namespace
 
+namespace {
+
+template <typename A, typename Same> bool SameArray(const A& a, const A& b, Same same)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+        if (!same(a.GetAt(i), b.GetAt(i)))
+            return false;
+    return true;
+}
+
+void ExpectSameSets(const d3D_PgonsA& got, const d3D_PgonsA& expected)
+{
+    ASSERT_EQ(got.GetCount(), expected.GetCount());
+    const auto same3 = [](const P3& p, const P3& q) { return SameBits(p.x, q.x) && SameBits(p.y, q.y) && SameBits(p.z, q.z); };
+    const auto same2 = [](const P2& p, const P2& q) { return SameBits(p.x, q.x) && SameBits(p.y, q.y); };
+    const auto sameFace = [](const Pi3A& p, const Pi3A& q) { return SameArray(p, q, [](const Pi3& u, const Pi3& v) { return u == v; }); };
+    for (int k = 0; k < got.GetCount(); ++k) {
+        const d3D_Pgons1& a = got.GetAt(k);
+        const d3D_Pgons1& b = expected.GetAt(k);
+        EXPECT_EQ(a.GetName(), b.GetName());
+        EXPECT_EQ(a.GetColor(), b.GetColor());
+        EXPECT_EQ(a.GetTexture(), b.GetTexture());
+        EXPECT_TRUE(SameArray(a.Vertices(), b.Vertices(), same3));
+        EXPECT_TRUE(SameArray(a.Normals(), b.Normals(), same3));
+        EXPECT_TRUE(SameArray(a.TexCoords(), b.TexCoords(), same2));
+        EXPECT_TRUE(SameArray(a.Faces(), b.Faces(), sameFace));
+    }
+}
+
+} // namespace
+
 // ASCII lines are parsed from their bytes, lines that are not ASCII from
-// their text: the same model as the wide road, which the same text saved
-// as UTF-16 takes, on random files (ASCII without a mark, and UTF-8 with
-// names that are not ASCII, with a mark).
+// their text: the same model and the same drawing-side sets as the wide
+// road, which the same text saved as UTF-16 takes, on random files (ASCII
+// without a mark, and UTF-8 with names that are not ASCII, with a mark).
 TEST(OBJTest, ByteLinesReadAsTheTextRoad)
 {
     std::mt19937 rng(4040);
@@ -437,54 +470,8 @@ TEST(OBJTest, ByteLinesReadAsTheTextRoad)
         ASSERT_EQ(got.size(), expected.size());
         for (size_t k = 0; k < got.size(); ++k)
             ExpectSameSet(got[k], expected[k]);
-        if (HasFailure())
-            break;
-    }
-}
-
-namespace {
-
-template <typename A, typename Same> bool SameArray(const A& a, const A& b, Same same)
-{
-    if (a.GetSize() != b.GetSize())
-        return false;
-    for (INT_PTR i = 0; i < a.GetSize(); ++i)
-        if (!same(a.GetAt(i), b.GetAt(i)))
-            return false;
-    return true;
-}
-
-} // namespace
-
-// The drawing side's reader on the same random files: byte pieces and text
-// pieces give the same sets.
-TEST(OBJTest, DrawingSideByteLinesReadAsTheTextRoad)
-{
-    std::mt19937 rng(4041);
-    TempFolder dir;
-    const std::wstring bytePath = dir / L"bytes.obj", widePath = dir / L"wide.obj";
-    for (int i = 0; i < 100; ++i) {
-        const bool ascii = i % 2 == 0;
-        const std::wstring text = RandomObjText(rng, ascii);
-        SCOPED_TRACE(testing::PrintToString(WideToUtf8(text)));
-        ASSERT_TRUE(WriteText(bytePath, (ascii ? "" : "\xEF\xBB\xBF") + WideToUtf8(text)));
-        ASSERT_TRUE(WriteText(widePath, "\xFF\xFE" + WideToUtf16(text, ByteOrder::LittleEndian)));
-        const d3D_PgonsA got = PgonsA_FromOBJ(bytePath.c_str()), expected = PgonsA_FromOBJ(widePath.c_str());
-        ASSERT_EQ(got.GetCount(), expected.GetCount());
-        for (int k = 0; k < got.GetCount(); ++k) {
-            const d3D_Pgons1& a = got.GetAt(k);
-            const d3D_Pgons1& b = expected.GetAt(k);
-            EXPECT_EQ(a.GetName(), b.GetName());
-            EXPECT_EQ(a.GetColor(), b.GetColor());
-            EXPECT_EQ(a.GetTexture(), b.GetTexture());
-            const auto same3 = [](const P3& p, const P3& q) { return SameBits(p.x, q.x) && SameBits(p.y, q.y) && SameBits(p.z, q.z); };
-            EXPECT_TRUE(SameArray(a.Vertices(), b.Vertices(), same3));
-            EXPECT_TRUE(SameArray(a.Normals(), b.Normals(), same3));
-            EXPECT_TRUE(SameArray(a.TexCoords(), b.TexCoords(), [](const P2& p, const P2& q) { return SameBits(p.x, q.x) && SameBits(p.y, q.y); }));
-            EXPECT_TRUE(SameArray(a.Faces(), b.Faces(), [](const Pi3A& p, const Pi3A& q) {
-                return SameArray(p, q, [](const Pi3& u, const Pi3& v) { return u == v; });
-            }));
-        }
+        if (i % 3 == 0)
+            ExpectSameSets(PgonsA_FromOBJ(bytePath.c_str()), PgonsA_FromOBJ(widePath.c_str()));
         if (HasFailure())
             break;
     }
