@@ -1,5 +1,6 @@
 #include "meshio/AsciiLines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "system/TextFiles.h"
@@ -17,8 +18,9 @@ bool IsQuote(char c) { return c == '"' || c == '\''; }
 // when not empty.
 class ByteLineSplitter {
 public:
-    ByteLineSplitter(bool anyBreak, const std::function<bool(std::string_view)>* sink)
-        : m_anyBreak(anyBreak), m_sink(sink)
+    // cr: the text may hold a CR (without one a break is an LF).
+    ByteLineSplitter(bool anyBreak, bool cr, const std::function<bool(std::string_view)>* sink)
+        : m_anyBreak(anyBreak), m_cr(cr), m_sink(sink)
     {
     }
 
@@ -27,14 +29,14 @@ public:
         size_t i = 0;
         const size_t n = text.size();
         while (i < n && m_open) {
+            if (m_lineEmpty && !m_pendingCr && !m_quote && m_sink && WholeLine(text, i))
+                continue;
             if (m_quote || m_pendingCr || m_lineEmpty) {
                 Feed(text[i++]);
                 continue;
             }
             // Inside a line, outside quotes, everything up to a break is text.
-            size_t end = i;
-            while (end < n && text[end] != '\r' && text[end] != '\n')
-                ++end;
+            const size_t end = std::min(n, NextBreak(text, i));
             if (m_sink)
                 m_line.append(text.data() + i, end - i);
             i = end;
@@ -82,6 +84,38 @@ private:
         Append(c);
     }
 
+    // The position of the first CR or LF from i on; npos when none.
+    size_t NextBreak(std::string_view text, size_t i) const
+    {
+        if (!m_cr)
+            return text.find('\n', i);
+        while (i < text.size() && text[i] != '\r' && text[i] != '\n')
+            ++i;
+        return i < text.size() ? i : std::string_view::npos;
+    }
+
+    // A line that begins at i with neither a quote nor a break and ends
+    // within the text goes to the sink as a view of the text, i after its
+    // break; false (nothing done) for any other.
+    bool WholeLine(std::string_view text, size_t& i)
+    {
+        const char first = text[i];
+        if (IsQuote(first) || first == '\r' || first == '\n')
+            return false;
+        size_t end = NextBreak(text, i), next = end + 1;
+        if (!m_anyBreak) {
+            // Only CR LF ends the line: a lone CR or LF is its text.
+            end = text.find("\r\n", i);
+            next = end + 2;
+        }
+        if (end == std::string_view::npos)
+            return false;
+        ++m_count;
+        m_open = (*m_sink)(text.substr(i, end - i));
+        i = next;
+        return true;
+    }
+
     void Append(char c)
     {
         m_lineEmpty = false;
@@ -99,6 +133,7 @@ private:
     }
 
     bool m_anyBreak;
+    bool m_cr;
     const std::function<bool(std::string_view)>* m_sink;
     bool m_open = true;
     bool m_lineEmpty = true;
@@ -130,7 +165,7 @@ bool SplitsAtAnyBreak(const std::wstring& path, bool cr)
 {
     if (!cr)
         return true;
-    ByteLineSplitter counter(false, nullptr);
+    ByteLineSplitter counter(false, true, nullptr);
     ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
         counter.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count));
         return counter.Count() < 2;
@@ -156,7 +191,7 @@ bool ScanAsciiLines(const std::wstring& path, const std::function<bool(std::stri
     bool ascii = false, cr = false;
     if (!AsciiWithCr(path, ascii, cr) || !ascii)
         return false;
-    ByteLineSplitter splitter(SplitsAtAnyBreak(path, cr), &sink);
+    ByteLineSplitter splitter(SplitsAtAnyBreak(path, cr), cr, &sink);
     ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
         splitter.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count));
         return splitter.Open();
@@ -166,20 +201,3 @@ bool ScanAsciiLines(const std::wstring& path, const std::function<bool(std::stri
     return true;
 }
 
-bool ScanAsciiLineBlocks(const std::wstring& path, const std::function<bool(const AsciiLineBlock&)>& sink)
-{
-    constexpr size_t kLines = 8192, kBytes = 1 << 20;
-    AsciiLineBlock block;
-    bool open = true;
-    const bool ascii = ScanAsciiLines(path, [&](std::string_view line) {
-        block.Add(line);
-        if (block.size() >= kLines || block.Bytes() >= kBytes) {
-            open = sink(block);
-            block.Clear();
-        }
-        return open;
-    });
-    if (ascii && open && block.size() > 0)
-        sink(block);
-    return ascii;
-}

@@ -5,11 +5,15 @@
 // parse them in place and take the decoded road for any other file.
 #pragma once
 
+#include <charconv>
+#include <climits>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "meshio/RangeNumbers.h"
 
 // Which lines a reader parses: Auto takes the bytes of an ASCII file and the
 // decoded text otherwise; Decoded always takes the decoded text.
@@ -21,37 +25,80 @@ enum class TextRoad { Auto, Decoded };
 // empty or not all ASCII: the caller then takes the decoded road.
 bool ScanAsciiLines(const std::wstring& path, const std::function<bool(std::string_view)>& sink);
 
-// Consecutive lines of ScanAsciiLines held together, so that a reader can
-// parse them in parallel and take the results in file order.
-class AsciiLineBlock {
-public:
-    size_t size() const { return m_ends.size(); }
-    std::string_view operator[](size_t i) const
-    {
-        const size_t begin = i ? m_ends[i - 1] : 0;
-        return std::string_view(m_text).substr(begin, m_ends[i] - begin);
-    }
-
-    void Add(std::string_view line)
-    {
-        m_text.append(line);
-        m_ends.push_back(m_text.size());
-    }
-    void Clear()
-    {
-        m_text.clear();
-        m_ends.clear();
-    }
-    size_t Bytes() const { return m_text.size(); }
-
-private:
-    std::string m_text;
-    std::vector<size_t> m_ends;
-};
-
-// ScanAsciiLines' lines in blocks of a few thousand lines (fewer when they
-// are long), each handed to sink until it answers false.
-bool ScanAsciiLineBlocks(const std::wstring& path, const std::function<bool(const AsciiLineBlock&)>& sink);
-
 // True when no byte is zero or above 0x7F.
 bool IsPlainAscii(const unsigned char* bytes, size_t count);
+
+// --- Words and numbers of lines -------------------------------------------------
+
+namespace ascii_words {
+
+inline bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Decimal-number characters only (the points and exponents of reals when
+// real): the tokens RangeTokenToDouble and RangeTokenToInt give to
+// std::from_chars.
+inline bool Plain(std::string_view t, bool real)
+{
+    if (t.empty() || t.size() >= range_numbers::kShort)
+        return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || (real && (c == '.' || c == 'e' || c == 'E'))))
+            return false;
+    return true;
+}
+
+} // namespace ascii_words
+
+// The words of a line between blanks, tabs, CRs and LFs, as
+// ForEachRangeToken(line, " \t\r\n") gives them. With quoteStops, false
+// (the words incomplete) when the line holds a quote.
+inline bool AsciiWords(std::string_view line, std::vector<std::string_view>& out, bool quoteStops)
+{
+    out.clear();
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end) {
+        while (p < end && ascii_words::IsBreak(*p))
+            ++p;
+        const char* const start = p;
+        for (; p < end && !ascii_words::IsBreak(*p); ++p)
+            if (quoteStops && (*p == '"' || *p == '\''))
+                return false;
+        if (p > start)
+            out.emplace_back(start, size_t(p - start));
+    }
+    return true;
+}
+
+// RangeTokenToDouble and RangeTokenToInt of a word: for ASCII bytes the plain
+// decimal tokens are read where they stand, everything else by those
+// functions.
+inline double WordToDouble(std::wstring_view word) { return RangeTokenToDouble(word); }
+inline double WordToDouble(std::string_view word)
+{
+    if (ascii_words::Plain(word, true)) {
+        const char* const end = word.data() + word.size();
+        double v = 0;
+        const auto r = std::from_chars(range_numbers::SkipPlus(word.data(), end), end, v);
+        if (r.ec == std::errc())
+            return v;
+        if (r.ec == std::errc::invalid_argument)
+            return 0;
+    }
+    return RangeTokenToDouble(word);
+}
+
+inline int WordToInt(std::wstring_view word) { return RangeTokenToInt(word); }
+inline int WordToInt(std::string_view word)
+{
+    if (word.size() < 19 && ascii_words::Plain(word, false)) {
+        const char* const end = word.data() + word.size();
+        long long v = 0;
+        const auto r = std::from_chars(range_numbers::SkipPlus(word.data(), end), end, v);
+        if (r.ec == std::errc::invalid_argument)
+            return 0;
+        if (r.ec == std::errc())
+            return int(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+    }
+    return RangeTokenToInt(word);
+}

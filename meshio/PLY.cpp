@@ -16,11 +16,13 @@ namespace {
 template <typename Ch> using TokensOf = std::vector<std::basic_string_view<Ch>>;
 using Tokens = TokensOf<wchar_t>;
 
-template <typename Ch> void SplitWords(std::basic_string_view<Ch> line, TokensOf<Ch>& out)
+void SplitWords(std::wstring_view line, Tokens& out)
 {
     out.clear();
-    ForEachRangeToken(line, " \t\r\n", [&](std::basic_string_view<Ch> t) { out.push_back(t); });
+    ForEachRangeToken(line, " \t\r\n", [&](std::wstring_view t) { out.push_back(t); });
 }
+
+void SplitWords(std::string_view line, TokensOf<char>& out) { AsciiWords(line, out, false); }
 
 template <typename Ch> std::basic_string_view<Ch> TokenAt(const TokensOf<Ch>& t, size_t i)
 {
@@ -49,7 +51,7 @@ template <typename Ch> uint32_t ColorByte(std::basic_string_view<Ch> token, bool
 {
     if (!fraction)
         return TokenToUInt(token) & 0xFF;
-    const double v = std::trunc(RangeTokenToDouble(token) * 255);
+    const double v = std::trunc(WordToDouble(token) * 255);
     return v > 0 ? uint32_t(std::min(v, 255.0)) : 0; // NaN gives 0
 }
 
@@ -110,7 +112,7 @@ template <typename Ch> PLY_Vertex PLY_VertexColumns::ReadAs(std::basic_string_vi
     double* const reals[] = {&v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz};
     for (int f = X; f <= NZ; ++f)
         if (!value(Field(f)).empty())
-            *reals[f] = RangeTokenToDouble(value(Field(f)));
+            *reals[f] = WordToDouble(value(Field(f)));
     for (int f = Red; f <= Alpha; ++f) {
         const std::basic_string_view<Ch> token = value(Field(f));
         if (token.empty())
@@ -162,12 +164,12 @@ template <typename Ch> void PLY_FaceColumns::ReadAs(std::basic_string_view<Ch> l
         const int column = int(c) + 1;
         if (column == m_indices)
             for (size_t k = first; k < pos; ++k)
-                face.indices.push_back(RangeTokenToInt(t[k]));
+                face.indices.push_back(WordToInt(t[k]));
         else if (column == m_texCoords)
             for (size_t k = first; k + 1 < pos; k += 2)
-                face.texCoords.push_back({RangeTokenToDouble(t[k]), RangeTokenToDouble(t[k + 1])});
+                face.texCoords.push_back({WordToDouble(t[k]), WordToDouble(t[k + 1])});
         else if (column == m_texNumber && count > 0)
-            face.texNumber = RangeTokenToInt(t[first]);
+            face.texNumber = WordToInt(t[first]);
     }
 }
 
@@ -254,6 +256,8 @@ namespace {
 class VertexMemo {
 public:
     void NewSet() { ++m_set; }
+    // The vertices read so far, which the entries index.
+    void SetVertexCount(size_t n) { m_vertexCount = n; }
 
     // The remembered index of vertex m's value, or add(); a value with a NaN
     // (which equals nothing) is added every time.
@@ -276,8 +280,11 @@ private:
     {
         if (!comparable)
             return add();
-        if (m >= memo.size())
+        if (m >= memo.size()) {
+            // Room for every vertex read so far at once, not by doubling.
+            memo.reserve(std::max(m + 1, m_vertexCount));
             memo.resize(m + 1);
+        }
         Entry& e = memo[m];
         if (e.set != m_set)
             e = {m_set, add()};
@@ -285,6 +292,7 @@ private:
     }
 
     uint32_t m_set = 1;
+    size_t m_vertexCount = 0;
     std::vector<Entry> m_points, m_normals;
 };
 
@@ -347,6 +355,7 @@ public:
     void Add(const PLY_Face& f)
     {
         const size_t count = m_vertices.size();
+        m_memo.SetVertexCount(count);
         const bool keyed = !f.indices.empty() && uint32_t(f.indices[0]) < count;
         const uint32_t color = keyed ? m_vertices[uint32_t(f.indices[0])].color : 0xFFFFFFFFu;
         if (!m_work.faces.empty() && (color != m_work.color || f.texNumber != m_work.texNumber))
@@ -399,8 +408,7 @@ typename Policy::Model Assemble(const std::vector<PLY_Vertex>& vertices, const s
 
 // Reads the file in one pass (two without "end_header"): data lines go to
 // the declared elements in order; faces are grouped as soon as every vertex
-// element lies behind them. The bytes of an ASCII file are read in blocks
-// of lines parsed in parallel and taken in order.
+// element lies behind them.
 template <typename Policy> class PlyFile {
 public:
     PlyFile(const std::wstring& path, TextRoad road)
@@ -429,16 +437,16 @@ private:
     // decoded text's. Both passes of one read take the same road.
     void Scan()
     {
-        if (m_road == TextRoad::Auto &&
-            ScanAsciiLineBlocks(m_path, [this](const AsciiLineBlock& block) { return Block(block); }))
+        const auto line = [this](auto text) {
+            if (m_data)
+                return DataLine(text);
+            HeaderLine(text);
+            return true;
+        };
+        if (m_road == TextRoad::Auto && ScanAsciiLines(m_path, line))
             return;
         m_road = TextRoad::Decoded;
-        ScanTextLines(m_path, false, [this](std::wstring& line) {
-            if (m_data)
-                return DataLine(std::wstring_view(line));
-            HeaderLine(line);
-            return true;
-        });
+        ScanTextLines(m_path, false, [&line](std::wstring& text) { return line(std::wstring_view(text)); });
     }
 
     void HeaderLine(std::wstring_view line)
@@ -447,16 +455,7 @@ private:
         if (m_header.ended)
             Start();
     }
-
-    bool Block(const AsciiLineBlock& block)
-    {
-        size_t i = 0;
-        for (; i < block.size() && !m_data; ++i) {
-            const std::string_view line = block[i];
-            HeaderLine(std::wstring(line.begin(), line.end()));
-        }
-        return DataLines(block, i);
-    }
+    void HeaderLine(std::string_view line) { HeaderLine(std::wstring(line.begin(), line.end())); }
 
     void Start()
     {
@@ -477,7 +476,7 @@ private:
         m_taken = 0;
     }
 
-    // The element a non-empty data line belongs to; false when every
+    // Counts a non-empty data line to its element; false when every
     // declared element is complete.
     bool NextElement()
     {
@@ -512,49 +511,6 @@ private:
         return true;
     }
 
-    // The data lines of the block from first on: their elements in order,
-    // their fields in parallel, then vertices and faces taken in order.
-    bool DataLines(const AsciiLineBlock& block, size_t first)
-    {
-        const size_t n = block.size();
-        m_lineElement.assign(n, SIZE_MAX);
-        bool open = true;
-        size_t end = first;
-        for (; end < n; ++end) {
-            if (block[end].empty())
-                continue;
-            if (!(open = NextElement()))
-                break;
-            m_lineElement[end] = m_element;
-        }
-        if (m_vertexSlots.size() < n)
-            m_vertexSlots.resize(n);
-        if (m_faceSlots.size() < n)
-            m_faceSlots.resize(n);
-        const ptrdiff_t from = ptrdiff_t(first), to = ptrdiff_t(end);
-#pragma omp parallel for schedule(static) if (to - from > 1024)
-        for (ptrdiff_t i = from; i < to; ++i) {
-            const size_t k = size_t(i), e = m_lineElement[k];
-            if (e == SIZE_MAX)
-                continue;
-            if (m_vertexColumns[e])
-                m_vertexSlots[k] = m_vertexColumns[e]->Read(block[k]);
-            else if (m_faceColumns[e])
-                m_faceColumns[e]->Read(block[k], m_faceSlots[k]);
-        }
-        for (size_t k = first; k < end; ++k) {
-            const size_t e = m_lineElement[k];
-            if (e == SIZE_MAX)
-                continue;
-            const Kind kind = KindOf(e);
-            if (kind == Kind::Vertex)
-                m_vertices.push_back(m_vertexSlots[k]);
-            else if (kind == Kind::Face)
-                AddFace(e, m_faceSlots[k]);
-        }
-        return open;
-    }
-
     void AddFace(size_t element, const PLY_Face& face)
     {
         if (int(element) > m_lastVertexElement) {
@@ -584,10 +540,6 @@ private:
     size_t m_element = 0;
     uint32_t m_taken = 0;
     int m_lastVertexElement = -1;
-    // The current block's lines: element, parsed vertex or face.
-    std::vector<size_t> m_lineElement;
-    std::vector<PLY_Vertex> m_vertexSlots;
-    std::vector<PLY_Face> m_faceSlots;
     Assembler<Policy> m_assembler;
 };
 

@@ -26,7 +26,7 @@ using Words = WordsOf<wchar_t>;
 
 template <typename Ch> Vector3<double> WordsAt(const WordsOf<Ch>& w, size_t first)
 {
-    return {RangeTokenToDouble(w[first]), RangeTokenToDouble(w[first + 1]), RangeTokenToDouble(w[first + 2])};
+    return {WordToDouble(w[first]), WordToDouble(w[first + 1]), WordToDouble(w[first + 2])};
 }
 
 // The word is the keyword (ASCII).
@@ -118,7 +118,7 @@ AsciiLine Classify(const std::wstring& line)
 AsciiLine Classify(std::string_view line)
 {
     thread_local WordsOf<char> words;
-    if (PlainTokens(line, " \t\r\n", words))
+    if (AsciiWords(line, words, true))
         return Classify(words);
     return Classify(std::wstring(line.begin(), line.end()));
 }
@@ -312,36 +312,19 @@ private:
     MessageMFC m_progress;
 };
 
-// The lines of a block read in parallel, then taken in order.
-void TakeBlock(const AsciiLineBlock& block, std::vector<AsciiLine>& lines, AsciiReader& reader, MessageMFC& progress)
-{
-    const ptrdiff_t n = ptrdiff_t(block.size());
-    lines.resize(block.size());
-#pragma omp parallel for schedule(static) if (n > 1024)
-    for (ptrdiff_t i = 0; i < n; ++i)
-        lines[size_t(i)] = Classify(block[size_t(i)]);
-    for (const AsciiLine& l : lines) {
-        reader.Take(l);
-        progress.Step();
-    }
-}
-
 void ReadAsciiFacets(const wchar_t* path, FacetSink& sink, TextRoad road)
 {
     AsciiReader reader(sink);
     MessageMFC progress(L"STL_Read_ASCII ...");
-    const std::wstring file = path ? path : L"";
-    std::vector<AsciiLine> lines;
-    if (road == TextRoad::Auto && ScanAsciiLineBlocks(file, [&](const AsciiLineBlock& block) {
-            TakeBlock(block, lines, reader, progress);
-            return true;
-        }))
-        return;
-    ScanTextLines(file, false, [&](std::wstring& line) {
-        reader.Take(Classify(static_cast<const std::wstring&>(line)));
+    const auto line = [&](const auto& text) {
+        reader.Take(Classify(text));
         progress.Step();
         return true;
-    });
+    };
+    const std::wstring file = path ? path : L"";
+    if (road == TextRoad::Auto && ScanAsciiLines(file, [&line](std::string_view text) { return line(text); }))
+        return;
+    ScanTextLines(file, false, [&line](std::wstring& text) { return line(static_cast<const std::wstring&>(text)); });
 }
 
 // False (the facets handed on count for nothing) for a file below 134

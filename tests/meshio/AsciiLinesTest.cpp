@@ -256,6 +256,46 @@ TEST(AsciiLinesTest, SinkStopsTheScan)
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
 }
 
+// Words and numbers of byte lines are those of the wide readers: the same
+// tokens, the same doubles bit for bit and the same ints, for plain,
+// malformed, out-of-range, signed, hex, inf and NaN texts and random
+// strings of number characters.
+TEST(AsciiLinesTest, WordsAndNumbersEqualTheWideReaders)
+{
+    std::vector<std::string> words{"0",    "-0",     "+0",   "-0.0",   "1.5",    "+.5",     ".5",      "5.",
+                                   "1e400", "-1e400", "1e-400", "-1e-400", "1e",     "-",       "+",       "--1",
+                                   "+-1",  "0x1p3",  "0X10", "inf",    "-inf",   "INF",     "nan",     "-nan",
+                                   "NaN",  "1.5abc", "abc",  "00012",  "1e+5",   "1E5",     "2147483647",
+                                   "2147483648", "-2147483649", "99999999999999999999", "123456789012345678",
+                                   "1234567890123456789", "4.9e-324", "2.2250738585072014e-308", "1.7976931348623157e308",
+                                   "0.1000000000000000055511151231257827", std::string(70, '1'), "1.0.0", "e5", "1e5.5"};
+    std::mt19937 rng(7);
+    const char chars[] = "0123456789+-.eE";
+    for (int i = 0; i < 3000; ++i) {
+        std::string w;
+        for (size_t k = 0, n = 1 + rng() % 12; k < n; ++k)
+            w += chars[rng() % (sizeof chars - 1)];
+        words.push_back(w);
+    }
+    for (const std::string& w : words) {
+        SCOPED_TRACE(w);
+        const std::wstring wide(w.begin(), w.end());
+        EXPECT_TRUE(SameBits(WordToDouble(std::string_view(w)), RangeTokenToDouble(std::wstring_view(wide))));
+        EXPECT_EQ(WordToInt(std::string_view(w)), RangeTokenToInt(std::wstring_view(wide)));
+    }
+    std::string line;
+    for (size_t i = 0; i < 400; ++i)
+        line += words[rng() % words.size()] + std::string(1 + rng() % 3, " \t\r\n"[rng() % 4]);
+    std::vector<std::string_view> got;
+    ASSERT_TRUE(AsciiWords(line, got, true));
+    std::vector<std::string_view> want;
+    ForEachRangeToken(std::string_view(line), " \t\r\n", [&](std::string_view t) { want.push_back(t); });
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(AsciiWords("vertex \"1\" 2 3", got, true));
+    EXPECT_TRUE(AsciiWords("vertex \"1\" 2 3", got, false));
+    EXPECT_EQ(got.size(), 4u);
+}
+
 // PLY models read from the bytes equal those read from the decoded text,
 // bit for bit in both result types, on random files: CR, CR LF, blank,
 // comment and long lines, odd and malformed numbers, -0, NaN and inf texts,
