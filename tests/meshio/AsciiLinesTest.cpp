@@ -171,6 +171,19 @@ std::string RandomStl(RandomText& r)
     return text;
 }
 
+// Checks 400 random files of the generator, up to the first failure.
+template <typename Generate, typename Check>
+void ForRandomFiles(unsigned seed, const wchar_t* name, Generate generate, Check check)
+{
+    TempFolder dir;
+    RandomText r(seed);
+    for (int round = 0; round < 400 && !::testing::Test::HasFailure(); ++round) {
+        const std::string text = generate(r);
+        SCOPED_TRACE(text.substr(0, 2000));
+        check(WriteText(dir, name, text));
+    }
+}
+
 } // namespace
 
 // The byte road gives ScanTextLines' lines: CR LF, LF and CR breaks mixed
@@ -303,28 +316,16 @@ TEST(AsciiLinesTest, WordsAndNumbersEqualTheWideReaders)
 // the file down the decoded road) and files without "end_header".
 TEST(AsciiLinesTest, PlyModelsEqualOnBothRoads)
 {
-    TempFolder dir;
-    RandomText r(140);
-    for (int round = 0; round < 400; ++round) {
-        const std::string text = RandomPly(r);
-        SCOPED_TRACE(text.substr(0, 2000));
-        const std::wstring path = WriteText(dir, L"random.ply", text);
+    ForRandomFiles(140, L"random.ply", RandomPly, [](const std::wstring& path) {
         ExpectSameGons(PLY_ReadGonsA(path.c_str(), TextRoad::Auto), PLY_ReadGonsA(path.c_str(), TextRoad::Decoded));
         ExpectSamePgons(PLY_ReadPgonsA(path.c_str(), TextRoad::Auto), PLY_ReadPgonsA(path.c_str(), TextRoad::Decoded));
-        if (HasFailure())
-            break;
-    }
+    });
 }
 
 // The same for ASCII STL: facets field by field and the merged parts.
 TEST(AsciiLinesTest, StlModelsEqualOnBothRoads)
 {
-    TempFolder dir;
-    RandomText r(106);
-    for (int round = 0; round < 400; ++round) {
-        const std::string text = RandomStl(r);
-        SCOPED_TRACE(text.substr(0, 2000));
-        const std::wstring path = WriteText(dir, L"random.stl", text);
+    ForRandomFiles(106, L"random.stl", RandomStl, [](const std::wstring& path) {
         const STL_solid bytes = STL_ReadAscii(path.c_str(), TextRoad::Auto),
                         decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
         ASSERT_EQ(bytes.size(), decoded.size());
@@ -336,7 +337,5 @@ TEST(AsciiLinesTest, StlModelsEqualOnBothRoads)
             EXPECT_EQ(a.GetAttribute(), b.GetAttribute());
         }
         ExpectSameGons(STL_ReadGonsA(path.c_str(), TextRoad::Auto), STL_ReadGonsA(path.c_str(), TextRoad::Decoded));
-        if (HasFailure())
-            break;
-    }
+    });
 }
