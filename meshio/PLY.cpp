@@ -343,10 +343,34 @@ struct CornerCopies {
     }
 };
 
-// Groups faces into sets by key as they come.
-template <typename Policy> class Assembler {
+// Vertices kept in chunks of a fixed size: the list grows without moving
+// (or copying) what it holds.
+class VertexChunks {
 public:
-    Assembler(const std::vector<PLY_Vertex>& vertices, const std::vector<std::wstring>& textures,
+    size_t size() const { return m_size; }
+    const PLY_Vertex& operator[](size_t i) const { return m_chunks[i >> kShift][i & kMask]; }
+    void push_back(const PLY_Vertex& v)
+    {
+        if ((m_size & kMask) == 0) {
+            // The first chunk grows as it fills (small files stay small).
+            m_chunks.emplace_back();
+            if (m_size > 0)
+                m_chunks.back().reserve(kMask + 1);
+        }
+        m_chunks.back().push_back(v);
+        ++m_size;
+    }
+
+private:
+    static constexpr size_t kShift = 14, kMask = (size_t(1) << kShift) - 1;
+    std::vector<std::vector<PLY_Vertex>> m_chunks;
+    size_t m_size = 0;
+};
+
+// Groups faces into sets by key as they come.
+template <typename Policy, typename Vertices = std::vector<PLY_Vertex>> class Assembler {
+public:
+    Assembler(const Vertices& vertices, const std::vector<std::wstring>& textures,
               const std::wstring& path)
         : m_vertices(vertices), m_textures(textures), m_path(path)
     {
@@ -388,7 +412,7 @@ private:
         m_memo.NewSet();
     }
 
-    const std::vector<PLY_Vertex>& m_vertices;
+    const Vertices& m_vertices;
     const std::vector<std::wstring>& m_textures;
     const std::wstring& m_path;
     PLY_WorkSet m_work;
@@ -532,7 +556,7 @@ private:
     TextRoad m_road;
     bool m_data = false;
     PLY_Header m_header;
-    std::vector<PLY_Vertex> m_vertices;
+    VertexChunks m_vertices;
     std::vector<PLY_Face> m_pending;
     PLY_Face m_face;
     std::vector<std::optional<PLY_VertexColumns>> m_vertexColumns;
@@ -540,7 +564,7 @@ private:
     size_t m_element = 0;
     uint32_t m_taken = 0;
     int m_lastVertexElement = -1;
-    Assembler<Policy> m_assembler;
+    Assembler<Policy, VertexChunks> m_assembler;
 };
 
 } // namespace

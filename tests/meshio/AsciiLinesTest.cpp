@@ -322,6 +322,39 @@ TEST(AsciiLinesTest, PlyModelsEqualOnBothRoads)
     });
 }
 
+// A file of more vertices than one chunk of the reader's vertex store (and
+// faces naming vertices in every chunk) reads as the lists read line by line
+// and assembled from one vector.
+TEST(AsciiLinesTest, PlyOfManyVerticesEqualsItsAssembledLists)
+{
+    std::mt19937 rng(33);
+    const std::vector<std::wstring> properties{L"property float x", L"property float y", L"property float z",
+                                               L"property uchar red"};
+    std::vector<std::wstring> vertexLines, faceLines;
+    for (int i = 0; i < 40000; ++i)
+        vertexLines.push_back(std::to_wstring(rng() % 50) + L" " + std::to_wstring(i % 7) + L" -0 " +
+                              std::to_wstring(i < 20000 ? 5 : 6));
+    for (int f = 0; f < 30000; ++f)
+        faceLines.push_back(L"3 " + std::to_wstring(rng() % 40000) + L" " + std::to_wstring(rng() % 40000) + L" " +
+                            std::to_wstring(rng() % 41000));
+    std::string text = "ply\nformat ascii 1.0\nelement vertex 40000\n";
+    for (const std::wstring& p : properties)
+        text += std::string(p.begin(), p.end()) + "\n";
+    text += "element face 30000\nproperty list uchar int vertex_indices\nend_header\n";
+    for (const auto* lines : {&vertexLines, &faceLines})
+        for (const std::wstring& l : *lines)
+            text += std::string(l.begin(), l.end()) + "\n";
+    TempFolder dir;
+    const std::wstring path = WriteText(dir, L"many.ply", text);
+    const GonsA model = GonsA_FromPLY(path.c_str());
+    const GonsA assembled = PLY_AssembleGons(PLY_ReadVertices(properties, vertexLines),
+                                             PLY_ReadFaces({L"property list uchar int vertex_indices"}, faceLines), {}, path);
+    ASSERT_EQ(model.size(), assembled.size());
+    EXPECT_GT(model.size(), 1u);
+    for (size_t i = 0; i < model.size(); ++i)
+        ExpectSameSet(model[i], assembled[i]);
+}
+
 // The same for ASCII STL: facets field by field and the merged parts.
 TEST(AsciiLinesTest, StlModelsEqualOnBothRoads)
 {
