@@ -3,7 +3,9 @@
 // X3D and ASCII PLY, each read by the program's reader and, in the same run, by
 // assimp's importer without post-processing. Prints the time ratio
 // (assimp / program) and the peak heap of each reader against the file's
-// size, also less the finished model's own lists.
+// size, also less the finished model's own lists. The ASCII PLY and STL
+// readers also run on the decoded-text road, which every file that is not
+// all ASCII takes: the ratio shows what reading the bytes straight gains.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
@@ -177,6 +179,8 @@ GonsA ReadObj(const wchar_t* p) { return GonsA_FromOBJ(p); }
 GonsA ReadStl(const wchar_t* p) { return GonsA_FromSTL(p); }
 GonsA ReadX3d(const wchar_t* p) { return GonsA_FromX3D(p); }
 GonsA ReadPly(const wchar_t* p) { return GonsA_FromPLY(p); }
+GonsA ReadPlyDecoded(const wchar_t* p) { return PLY_ReadGonsA(p, TextRoad::Decoded); }
+GonsA ReadStlDecoded(const wchar_t* p) { return STL_ReadGonsA(p, TextRoad::Decoded); }
 
 void BM_OBJ_Ours(benchmark::State& s) { Ours<ReadObj>(s, "OBJ", L"grid.obj"); }
 void BM_OBJ_Assimp(benchmark::State& s) { Assimp(s, "OBJ", L"grid.obj"); }
@@ -188,6 +192,8 @@ void BM_X3D_Ours(benchmark::State& s) { Ours<ReadX3d>(s, "X3D", L"grid.x3d"); }
 void BM_X3D_Assimp(benchmark::State& s) { Assimp(s, "X3D", L"grid.x3d"); }
 void BM_PLY_Ours(benchmark::State& s) { Ours<ReadPly>(s, "PLY", L"grid.ply"); }
 void BM_PLY_Assimp(benchmark::State& s) { Assimp(s, "PLY", L"grid.ply"); }
+void BM_STLAscii_Decoded(benchmark::State& s) { Ours<ReadStlDecoded>(s, "STLAsciiDecoded", L"grid_ascii.stl"); }
+void BM_PLY_Decoded(benchmark::State& s) { Ours<ReadPlyDecoded>(s, "PLYDecoded", L"grid.ply"); }
 
 } // namespace
 
@@ -201,6 +207,8 @@ BENCHMARK(BM_X3D_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_X3D_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PLY_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PLY_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_STLAscii_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PLY_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -221,6 +229,13 @@ int main(int argc, char** argv)
                         " model %.0f MB, peak above the model %.2fx file\n",
                         key, theirs / ours, g_fileMb[k], g_peakMb[k + "_ours"], g_peakMb[k + "_ours"] / g_fileMb[k],
                         g_peakMb[k + "_assimp"], g_modelMb[k], (g_peakMb[k + "_ours"] - g_modelMb[k]) / g_fileMb[k]);
+    }
+    for (const char* key : {"STLAscii", "PLY"}) {
+        const std::string k = key;
+        const double bytes = reporter.Time("BM_" + k + "_Ours"), decoded = reporter.Time("BM_" + k + "_Decoded");
+        if (bytes > 0 && decoded > 0)
+            std::printf("%s: decoded-text road / byte road time = %.2f; peak heap decoded %.0f MB\n", key, decoded / bytes,
+                        g_peakMb[k + "Decoded_ours"]);
     }
     DeleteTree(Top());
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // ASCII PLY input on arbitrary file bytes: header, element order, columns
 // and lists. Corners naming no vertex are dropped, so every index of the
-// vector sets lies inside its list.
+// vector sets lies inside its list; the bytes of an ASCII file give the
+// model its decoded text gives.
 #include <cstddef>
 #include <cstdint>
 
@@ -10,5 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ReadInBothForms(L"read.ply", data, size, GonsA_FromPLY, PgonsA_FromPLY, true);
+    const std::wstring path = FuzzPath(L"read.ply");
+    FuzzCheck(SameModel(PLY_ReadGonsA(path.c_str(), TextRoad::Auto), PLY_ReadGonsA(path.c_str(), TextRoad::Decoded)));
     return 0;
 }

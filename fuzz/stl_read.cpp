@@ -1,6 +1,7 @@
 // STL input on arbitrary file bytes: the text test picks the ASCII or the
 // binary reader, and both readers also run on the bytes directly. Every part
-// the solid makes indexes only its own points and normals.
+// the solid makes indexes only its own points and normals; the bytes of an
+// ASCII file give the model its decoded text gives.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,5 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(binary.size() <= size / 50);
     FuzzCheck(IndicesInside(STL_ToGonsA(binary)));
     FuzzCheck(IndicesInside(STL_ToGonsA(STL_Read_ASCII(path.c_str()))));
+    FuzzCheck(SameModel(model, STL_ReadGonsA(path.c_str(), TextRoad::Decoded)));
     return 0;
 }

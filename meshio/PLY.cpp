@@ -13,7 +13,8 @@
 
 namespace {
 
-using Tokens = std::vector<std::wstring_view>;
+template <typename Ch> using TokensOf = std::vector<std::basic_string_view<Ch>>;
+using Tokens = TokensOf<wchar_t>;
 
 void SplitWords(std::wstring_view line, Tokens& out)
 {
@@ -21,19 +22,24 @@ void SplitWords(std::wstring_view line, Tokens& out)
     ForEachRangeToken(line, " \t\r\n", [&](std::wstring_view t) { out.push_back(t); });
 }
 
-std::wstring_view TokenAt(const Tokens& t, size_t i) { return i < t.size() ? t[i] : std::wstring_view(); }
+void SplitWords(std::string_view line, TokensOf<char>& out) { AsciiWords(line, out, false); }
+
+template <typename Ch> std::basic_string_view<Ch> TokenAt(const TokensOf<Ch>& t, size_t i)
+{
+    return i < t.size() ? t[i] : std::basic_string_view<Ch>();
+}
 
 // An unsigned decimal as WinWcstoul reads it.
-uint32_t TokenToUInt(std::wstring_view token)
+template <typename Ch> uint32_t TokenToUInt(std::basic_string_view<Ch> token)
 {
     if (!token.empty() && token.size() < 19 &&
-        std::all_of(token.begin(), token.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+        std::all_of(token.begin(), token.end(), [](Ch c) { return c >= Ch('0') && c <= Ch('9'); })) {
         unsigned long long v = 0;
-        for (wchar_t c : token)
-            v = v * 10 + unsigned(c - L'0');
+        for (Ch c : token)
+            v = v * 10 + unsigned(c - Ch('0'));
         return uint32_t(std::min<unsigned long long>(v, 0xFFFFFFFFull));
     }
-    return WinWcstoul(std::wstring(token).c_str(), nullptr, 10);
+    return WinWcstoul(range_numbers::Wide(token).c_str(), nullptr, 10);
 }
 
 bool IsFloatType(std::wstring_view type)
@@ -41,12 +47,19 @@ bool IsFloatType(std::wstring_view type)
     return type == L"float" || type == L"double" || type == L"float32" || type == L"float64";
 }
 
-uint32_t ColorByte(std::wstring_view token, bool fraction)
+template <typename Ch> uint32_t ColorByte(std::basic_string_view<Ch> token, bool fraction)
 {
     if (!fraction)
         return TokenToUInt(token) & 0xFF;
-    const double v = std::trunc(RangeTokenToDouble(token) * 255);
+    const double v = std::trunc(WordToDouble(token) * 255);
     return v > 0 ? uint32_t(std::min(v, 255.0)) : 0; // NaN gives 0
+}
+
+// The tokens of the line being read, one list per thread and character type.
+template <typename Ch> TokensOf<Ch>& LineTokens()
+{
+    thread_local TokensOf<Ch> t;
+    return t;
 }
 
 } // namespace
@@ -76,7 +89,7 @@ PLY_VertexColumns::PLY_VertexColumns(const std::vector<std::wstring>& propertyLi
     Tokens t;
     int column = 0;
     for (const std::wstring& line : propertyLines) {
-        SplitWords(line, t);
+        SplitWords(std::wstring_view(line), t);
         if (TokenAt(t, 0) != L"property")
             continue;
         ++column;
@@ -88,18 +101,20 @@ PLY_VertexColumns::PLY_VertexColumns(const std::vector<std::wstring>& propertyLi
     }
 }
 
-PLY_Vertex PLY_VertexColumns::Read(std::wstring_view line) const
+template <typename Ch> PLY_Vertex PLY_VertexColumns::ReadAs(std::basic_string_view<Ch> line) const
 {
-    thread_local Tokens t;
+    TokensOf<Ch>& t = LineTokens<Ch>();
     SplitWords(line, t);
     PLY_Vertex v;
-    const auto value = [&](Field f) { return m_column[f] ? TokenAt(t, size_t(m_column[f] - 1)) : std::wstring_view(); };
+    const auto value = [&](Field f) {
+        return m_column[f] ? TokenAt(t, size_t(m_column[f] - 1)) : std::basic_string_view<Ch>();
+    };
     double* const reals[] = {&v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz};
     for (int f = X; f <= NZ; ++f)
         if (!value(Field(f)).empty())
-            *reals[f] = RangeTokenToDouble(value(Field(f)));
+            *reals[f] = WordToDouble(value(Field(f)));
     for (int f = Red; f <= Alpha; ++f) {
-        const std::wstring_view token = value(Field(f));
+        const std::basic_string_view<Ch> token = value(Field(f));
         if (token.empty())
             continue;
         const int shift = 8 * (f - Red);
@@ -108,11 +123,14 @@ PLY_Vertex PLY_VertexColumns::Read(std::wstring_view line) const
     return v;
 }
 
+PLY_Vertex PLY_VertexColumns::Read(std::wstring_view line) const { return ReadAs(line); }
+PLY_Vertex PLY_VertexColumns::Read(std::string_view line) const { return ReadAs(line); }
+
 PLY_FaceColumns::PLY_FaceColumns(const std::vector<std::wstring>& propertyLines)
 {
     Tokens t;
     for (const std::wstring& line : propertyLines) {
-        SplitWords(line, t);
+        SplitWords(std::wstring_view(line), t);
         if (TokenAt(t, 0) != L"property")
             continue;
         const bool list = TokenAt(t, 1) == L"list";
@@ -127,9 +145,9 @@ PLY_FaceColumns::PLY_FaceColumns(const std::vector<std::wstring>& propertyLines)
     }
 }
 
-void PLY_FaceColumns::Read(std::wstring_view line, PLY_Face& face) const
+template <typename Ch> void PLY_FaceColumns::ReadAs(std::basic_string_view<Ch> line, PLY_Face& face) const
 {
-    thread_local Tokens t;
+    TokensOf<Ch>& t = LineTokens<Ch>();
     SplitWords(line, t);
     face.indices.clear();
     face.texCoords.clear();
@@ -146,14 +164,17 @@ void PLY_FaceColumns::Read(std::wstring_view line, PLY_Face& face) const
         const int column = int(c) + 1;
         if (column == m_indices)
             for (size_t k = first; k < pos; ++k)
-                face.indices.push_back(RangeTokenToInt(t[k]));
+                face.indices.push_back(WordToInt(t[k]));
         else if (column == m_texCoords)
             for (size_t k = first; k + 1 < pos; k += 2)
-                face.texCoords.push_back({RangeTokenToDouble(t[k]), RangeTokenToDouble(t[k + 1])});
+                face.texCoords.push_back({WordToDouble(t[k]), WordToDouble(t[k + 1])});
         else if (column == m_texNumber && count > 0)
-            face.texNumber = RangeTokenToInt(t[first]);
+            face.texNumber = WordToInt(t[first]);
     }
 }
+
+void PLY_FaceColumns::Read(std::wstring_view line, PLY_Face& face) const { ReadAs(line, face); }
+void PLY_FaceColumns::Read(std::string_view line, PLY_Face& face) const { ReadAs(line, face); }
 
 std::vector<PLY_Vertex> PLY_ReadVertices(const std::vector<std::wstring>& propertyLines,
                                          const std::vector<std::wstring>& vertexLines)
@@ -235,6 +256,8 @@ namespace {
 class VertexMemo {
 public:
     void NewSet() { ++m_set; }
+    // The vertices read so far, which the entries index.
+    void SetVertexCount(size_t n) { m_vertexCount = n; }
 
     // The remembered index of vertex m's value, or add(); a value with a NaN
     // (which equals nothing) is added every time.
@@ -257,8 +280,11 @@ private:
     {
         if (!comparable)
             return add();
-        if (m >= memo.size())
+        if (m >= memo.size()) {
+            // Room for every vertex read so far at once, not by doubling.
+            memo.reserve(std::max(m + 1, m_vertexCount));
             memo.resize(m + 1);
+        }
         Entry& e = memo[m];
         if (e.set != m_set)
             e = {m_set, add()};
@@ -266,6 +292,7 @@ private:
     }
 
     uint32_t m_set = 1;
+    size_t m_vertexCount = 0;
     std::vector<Entry> m_points, m_normals;
 };
 
@@ -316,10 +343,34 @@ struct CornerCopies {
     }
 };
 
-// Groups faces into sets by key as they come.
-template <typename Policy> class Assembler {
+// Vertices kept in chunks of a fixed size: the list grows without moving
+// (or copying) what it holds.
+class VertexChunks {
 public:
-    Assembler(const std::vector<PLY_Vertex>& vertices, const std::vector<std::wstring>& textures,
+    size_t size() const { return m_size; }
+    const PLY_Vertex& operator[](size_t i) const { return m_chunks[i >> kShift][i & kMask]; }
+    void push_back(const PLY_Vertex& v)
+    {
+        if ((m_size & kMask) == 0) {
+            // The first chunk grows as it fills (small files stay small).
+            m_chunks.emplace_back();
+            if (m_size > 0)
+                m_chunks.back().reserve(kMask + 1);
+        }
+        m_chunks.back().push_back(v);
+        ++m_size;
+    }
+
+private:
+    static constexpr size_t kShift = 14, kMask = (size_t(1) << kShift) - 1;
+    std::vector<std::vector<PLY_Vertex>> m_chunks;
+    size_t m_size = 0;
+};
+
+// Groups faces into sets by key as they come.
+template <typename Policy, typename Vertices = std::vector<PLY_Vertex>> class Assembler {
+public:
+    Assembler(const Vertices& vertices, const std::vector<std::wstring>& textures,
               const std::wstring& path)
         : m_vertices(vertices), m_textures(textures), m_path(path)
     {
@@ -328,6 +379,7 @@ public:
     void Add(const PLY_Face& f)
     {
         const size_t count = m_vertices.size();
+        m_memo.SetVertexCount(count);
         const bool keyed = !f.indices.empty() && uint32_t(f.indices[0]) < count;
         const uint32_t color = keyed ? m_vertices[uint32_t(f.indices[0])].color : 0xFFFFFFFFu;
         if (!m_work.faces.empty() && (color != m_work.color || f.texNumber != m_work.texNumber))
@@ -360,7 +412,7 @@ private:
         m_memo.NewSet();
     }
 
-    const std::vector<PLY_Vertex>& m_vertices;
+    const Vertices& m_vertices;
     const std::vector<std::wstring>& m_textures;
     const std::wstring& m_path;
     PLY_WorkSet m_work;
@@ -383,22 +435,18 @@ typename Policy::Model Assemble(const std::vector<PLY_Vertex>& vertices, const s
 // element lies behind them.
 template <typename Policy> class PlyFile {
 public:
-    explicit PlyFile(const std::wstring& path) : m_path(path), m_assembler(m_vertices, m_header.textures, m_path) {}
+    PlyFile(const std::wstring& path, TextRoad road)
+        : m_path(path), m_road(road), m_assembler(m_vertices, m_header.textures, m_path)
+    {
+    }
 
     typename Policy::Model Read()
     {
-        ScanTextLines(m_path, false, [this](std::wstring& line) {
-            if (m_header.ended)
-                return DataLine(line);
-            m_header.ended = !PLY_HeaderLine(m_header, line);
-            if (m_header.ended)
-                Start();
-            return true;
-        });
-        if (!m_header.ended) {
+        Scan();
+        if (!m_data) {
             // Without "end_header" the header's own lines are the data.
             Start();
-            ScanTextLines(m_path, false, [this](std::wstring& line) { return DataLine(line); });
+            Scan();
         }
         FlushPending();
         // Every face is in: the vertices' room goes before the last set's normals.
@@ -407,53 +455,94 @@ public:
     }
 
 private:
+    enum class Kind : uint8_t { Skip, Vertex, Face };
+
+    // The file's lines: the bytes of an ASCII file on the Auto road, else the
+    // decoded text's. Both passes of one read take the same road.
+    void Scan()
+    {
+        const auto line = [this](auto text) {
+            if (m_data)
+                return DataLine(text);
+            HeaderLine(text);
+            return true;
+        };
+        if (m_road == TextRoad::Auto && ScanAsciiLines(m_path, line))
+            return;
+        m_road = TextRoad::Decoded;
+        ScanTextLines(m_path, false, [&line](std::wstring& text) { return line(std::wstring_view(text)); });
+    }
+
+    void HeaderLine(std::wstring_view line)
+    {
+        m_header.ended = !PLY_HeaderLine(m_header, line);
+        if (m_header.ended)
+            Start();
+    }
+    void HeaderLine(std::string_view line) { HeaderLine(std::wstring(line.begin(), line.end())); }
+
     void Start()
     {
+        m_data = true;
         m_lastVertexElement = -1;
-        for (size_t i = 0; i < m_header.elements.size(); ++i)
-            if (m_header.elements[i].name == L"vertex")
+        m_vertexColumns.assign(m_header.elements.size(), std::nullopt);
+        m_faceColumns.assign(m_header.elements.size(), std::nullopt);
+        for (size_t i = 0; i < m_header.elements.size(); ++i) {
+            const PLY_Element& e = m_header.elements[i];
+            if (e.name == L"vertex") {
                 m_lastVertexElement = int(i);
+                m_vertexColumns[i].emplace(e.properties);
+            } else if (e.name == L"face") {
+                m_faceColumns[i].emplace(e.properties);
+            }
+        }
         m_element = 0;
         m_taken = 0;
-        Columns();
     }
 
-    void Columns()
+    // Counts a non-empty data line to its element; false when every
+    // declared element is complete.
+    bool NextElement()
     {
-        if (m_element >= m_header.elements.size())
-            return;
-        const PLY_Element& e = m_header.elements[m_element];
-        if (e.name == L"vertex")
-            m_vertexColumns.emplace(e.properties);
-        else if (e.name == L"face")
-            m_faceColumns.emplace(e.properties);
-    }
-
-    bool DataLine(const std::wstring& line)
-    {
-        if (line.empty())
-            return true;
         while (m_element < m_header.elements.size() && m_taken >= m_header.elements[m_element].count) {
             ++m_element;
             m_taken = 0;
-            Columns();
         }
         if (m_element >= m_header.elements.size())
             return false;
         ++m_taken;
-        const std::wstring& name = m_header.elements[m_element].name;
-        if (name == L"vertex") {
-            m_vertices.push_back(m_vertexColumns->Read(line));
-        } else if (name == L"face") {
-            m_faceColumns->Read(line, m_face);
-            if (int(m_element) > m_lastVertexElement) {
-                FlushPending();
-                m_assembler.Add(m_face);
-            } else {
-                m_pending.push_back(m_face);
-            }
+        return true;
+    }
+
+    Kind KindOf(size_t element) const
+    {
+        return m_vertexColumns[element] ? Kind::Vertex : m_faceColumns[element] ? Kind::Face : Kind::Skip;
+    }
+
+    template <typename Ch> bool DataLine(std::basic_string_view<Ch> line)
+    {
+        if (line.empty())
+            return true;
+        if (!NextElement())
+            return false;
+        const Kind kind = KindOf(m_element);
+        if (kind == Kind::Vertex) {
+            m_vertices.push_back(m_vertexColumns[m_element]->Read(line));
+        } else if (kind == Kind::Face) {
+            m_faceColumns[m_element]->Read(line, m_face);
+            AddFace(m_element, m_face);
         }
         return true;
+    }
+
+    void AddFace(size_t element, const PLY_Face& face)
+    {
+        if (int(element) > m_lastVertexElement) {
+            FlushPending();
+            m_assembler.Add(face);
+        } else {
+            m_pending.push_back(face);
+        }
     }
 
     void FlushPending()
@@ -464,16 +553,18 @@ private:
     }
 
     std::wstring m_path;
+    TextRoad m_road;
+    bool m_data = false;
     PLY_Header m_header;
-    std::vector<PLY_Vertex> m_vertices;
+    VertexChunks m_vertices;
     std::vector<PLY_Face> m_pending;
     PLY_Face m_face;
-    std::optional<PLY_VertexColumns> m_vertexColumns;
-    std::optional<PLY_FaceColumns> m_faceColumns;
+    std::vector<std::optional<PLY_VertexColumns>> m_vertexColumns;
+    std::vector<std::optional<PLY_FaceColumns>> m_faceColumns;
     size_t m_element = 0;
     uint32_t m_taken = 0;
     int m_lastVertexElement = -1;
-    Assembler<Policy> m_assembler;
+    Assembler<Policy, VertexChunks> m_assembler;
 };
 
 } // namespace
@@ -490,19 +581,23 @@ d3D_PgonsA PLY_AssemblePgons(const std::vector<PLY_Vertex>& vertices, const std:
     return Assemble<CornerCopies>(vertices, faces, textures, path);
 }
 
-GonsA GonsA_FromPLY(const wchar_t* pathSz)
+GonsA PLY_ReadGonsA(const wchar_t* pathSz, TextRoad road)
 {
     const std::wstring path = pathSz ? pathSz : L"";
-    GonsA model = PlyFile<SharedCorners>(path).Read();
+    GonsA model = PlyFile<SharedCorners>(path, road).Read();
     model.SetName(path.c_str());
     model.SetFlag(true);
     return model;
 }
 
-d3D_PgonsA PgonsA_FromPLY(const wchar_t* pathSz)
+d3D_PgonsA PLY_ReadPgonsA(const wchar_t* pathSz, TextRoad road)
 {
     const std::wstring path = pathSz ? pathSz : L"";
-    d3D_PgonsA model = PlyFile<CornerCopies>(path).Read();
+    d3D_PgonsA model = PlyFile<CornerCopies>(path, road).Read();
     model.SetName(path.c_str());
     return model;
 }
+
+GonsA GonsA_FromPLY(const wchar_t* path) { return PLY_ReadGonsA(path, TextRoad::Auto); }
+
+d3D_PgonsA PgonsA_FromPLY(const wchar_t* path) { return PLY_ReadPgonsA(path, TextRoad::Auto); }

@@ -11,6 +11,7 @@
 
 #include "geometry/Gons.h"
 #include "geometry/PointIndex.h"
+#include "meshio/AsciiLines.h"
 
 struct PLY_Vertex {
     double x = 0, y = 0, z = 0;
@@ -53,8 +54,12 @@ class PLY_VertexColumns {
 public:
     explicit PLY_VertexColumns(const std::vector<std::wstring>& propertyLines);
     PLY_Vertex Read(std::wstring_view line) const;
+    // The same from the bytes of an ASCII line.
+    PLY_Vertex Read(std::string_view line) const;
 
 private:
+    template <typename Ch> PLY_Vertex ReadAs(std::basic_string_view<Ch> line) const;
+
     enum Field { X, Y, Z, NX, NY, NZ, Red, Green, Blue, Alpha, FieldCount };
     int m_column[FieldCount] = {};
     bool m_fraction[FieldCount] = {};
@@ -68,8 +73,11 @@ public:
     explicit PLY_FaceColumns(const std::vector<std::wstring>& propertyLines);
     // Fills face (reusing its lists).
     void Read(std::wstring_view line, PLY_Face& face) const;
+    void Read(std::string_view line, PLY_Face& face) const;
 
 private:
+    template <typename Ch> void ReadAs(std::basic_string_view<Ch> line, PLY_Face& face) const;
+
     std::vector<bool> m_isList;
     int m_indices = 0, m_texCoords = 0, m_texNumber = 0;
 };
@@ -113,3 +121,7 @@ d3D_PgonsA PLY_AssemblePgons(const std::vector<PLY_Vertex>& vertices, const std:
 // than vertex and face are skipped.
 GonsA GonsA_FromPLY(const wchar_t* path);
 d3D_PgonsA PgonsA_FromPLY(const wchar_t* path);
+// The same models read on the given road (GonsA_FromPLY and
+// PgonsA_FromPLY take Auto).
+GonsA PLY_ReadGonsA(const wchar_t* path, TextRoad road);
+d3D_PgonsA PLY_ReadPgonsA(const wchar_t* path, TextRoad road);

@@ -21,11 +21,18 @@ constexpr size_t kRecord = 50;
 constexpr size_t kFirstRecord = 84;
 constexpr int kSearchLimit = 10000;
 
-using Words = std::vector<std::wstring_view>;
+template <typename Ch> using WordsOf = std::vector<std::basic_string_view<Ch>>;
+using Words = WordsOf<wchar_t>;
 
-Vector3<double> WordsAt(const Words& w, size_t first)
+template <typename Ch> Vector3<double> WordsAt(const WordsOf<Ch>& w, size_t first)
 {
-    return {RangeTokenToDouble(w[first]), RangeTokenToDouble(w[first + 1]), RangeTokenToDouble(w[first + 2])};
+    return {WordToDouble(w[first]), WordToDouble(w[first + 1]), WordToDouble(w[first + 2])};
+}
+
+// The word is the keyword (ASCII).
+template <typename Ch> bool Is(std::basic_string_view<Ch> word, std::string_view key)
+{
+    return word.size() == key.size() && std::equal(key.begin(), key.end(), word.begin(), [](char k, Ch c) { return Ch(k) == c; });
 }
 
 // The words of a line as SplitTokens gives them, as views: of the line
@@ -62,52 +69,106 @@ private:
     STL_solid& m_solid;
 };
 
+// What a line of ASCII STL says to the facet reader, with the three
+// numbers a "facet normal" or "vertex" line carries.
+struct AsciiLine {
+    enum Kind : uint8_t { Other, Solid, Facet, FacetNormal, EndSolid, OuterLoop, Vertex, EndLoop, EndFacet };
+    Kind kind = Other;
+    Vector3<double> value{};
+};
+
+template <typename Ch> AsciiLine Classify(const WordsOf<Ch>& w)
+{
+    AsciiLine l;
+    if (w.empty())
+        return l;
+    const std::basic_string_view<Ch> key = w[0];
+    if (Is(key, "solid")) {
+        l.kind = AsciiLine::Solid;
+    } else if (Is(key, "facet")) {
+        l.kind = AsciiLine::Facet;
+        if (w.size() >= 5 && Is(w[1], "normal")) {
+            l.kind = AsciiLine::FacetNormal;
+            l.value = WordsAt(w, 2);
+        }
+    } else if (Is(key, "endsolid")) {
+        l.kind = AsciiLine::EndSolid;
+    } else if (Is(key, "outer") && w.size() >= 2 && Is(w[1], "loop")) {
+        l.kind = AsciiLine::OuterLoop;
+    } else if (Is(key, "vertex") && w.size() >= 4) {
+        l.kind = AsciiLine::Vertex;
+        l.value = WordsAt(w, 1);
+    } else if (Is(key, "endloop")) {
+        l.kind = AsciiLine::EndLoop;
+    } else if (Is(key, "endfacet")) {
+        l.kind = AsciiLine::EndFacet;
+    }
+    return l;
+}
+
+AsciiLine Classify(const std::wstring& line)
+{
+    thread_local Words words;
+    thread_local WStrVec store;
+    return Classify(LineWords(line, words, store));
+}
+
+// A line of ASCII bytes; one with a quote goes the decoded way, whose split
+// joins quoted words.
+AsciiLine Classify(std::string_view line)
+{
+    thread_local WordsOf<char> words;
+    if (AsciiWords(line, words, true))
+        return Classify(words);
+    return Classify(std::wstring(line.begin(), line.end()));
+}
+
 // The line-by-line reading of ASCII STL.
 class AsciiReader {
 public:
     explicit AsciiReader(FacetSink& sink) : m_sink(sink) { m_face.SetAttribute(kStlAsciiAttribute); }
 
-    void Line(const std::wstring& line)
+    void Take(const AsciiLine& l)
     {
-        const Words& w = LineWords(line, m_words, m_store);
-        if (w.empty())
-            return;
-        const std::wstring_view key = w[0];
         if (!m_inSolid) {
-            m_inSolid = key == L"solid";
+            m_inSolid = l.kind == AsciiLine::Solid;
             return;
         }
-        if (key == L"facet") {
-            if (w.size() >= 5 && w[1] == L"normal")
-                m_face.SetNormal(WordsAt(w, 2));
+        switch (l.kind) {
+        case AsciiLine::FacetNormal:
+            m_face.SetNormal(l.value);
             m_inFacet = true;
-        } else if (key == L"endsolid") {
+            break;
+        case AsciiLine::Facet:
+            m_inFacet = true;
+            break;
+        case AsciiLine::EndSolid:
             m_inSolid = m_inFacet = false;
-        } else if (m_inFacet) {
-            FacetLine(key, w);
+            break;
+        default:
+            if (m_inFacet)
+                FacetLine(l);
         }
     }
 
 private:
-    void FacetLine(std::wstring_view key, const Words& w)
+    void FacetLine(const AsciiLine& l)
     {
-        if (key == L"outer" && w.size() >= 2 && w[1] == L"loop") {
+        if (l.kind == AsciiLine::OuterLoop) {
             m_vertex = 0;
-        } else if (key == L"vertex" && w.size() >= 4) {
-            m_face.SetVertex(m_vertex, WordsAt(w, 1));
+        } else if (l.kind == AsciiLine::Vertex) {
+            m_face.SetVertex(m_vertex, l.value);
             m_vertex = std::min(m_vertex + 1, 3);
-        } else if (key == L"endloop") {
+        } else if (l.kind == AsciiLine::EndLoop) {
             m_sink.Add(m_face);
             m_face = STL_face();
             m_face.SetAttribute(kStlAsciiAttribute);
-        } else if (key == L"endfacet") {
+        } else if (l.kind == AsciiLine::EndFacet) {
             m_inFacet = false;
         }
     }
 
     FacetSink& m_sink;
-    Words m_words;
-    WStrVec m_store;
     STL_face m_face;
     bool m_inSolid = false;
     bool m_inFacet = false;
@@ -251,15 +312,19 @@ private:
     MessageMFC m_progress;
 };
 
-void ReadAsciiFacets(const wchar_t* path, FacetSink& sink)
+void ReadAsciiFacets(const wchar_t* path, FacetSink& sink, TextRoad road)
 {
     AsciiReader reader(sink);
     MessageMFC progress(L"STL_Read_ASCII ...");
-    ScanTextLines(path, false, [&](std::wstring& line) {
-        reader.Line(line);
+    const auto line = [&](const auto& text) {
+        reader.Take(Classify(text));
         progress.Step();
         return true;
-    });
+    };
+    const std::wstring file = path ? path : L"";
+    if (road == TextRoad::Auto && ScanAsciiLines(file, [&line](std::string_view text) { return line(text); }))
+        return;
+    ScanTextLines(file, false, [&line](std::wstring& text) { return line(static_cast<const std::wstring&>(text)); });
 }
 
 // False (the facets handed on count for nothing) for a file below 134
@@ -285,13 +350,15 @@ int STL_AttributeColor(uint16_t a)
     return r | g << 8 | b << 16;
 }
 
-STL_solid STL_Read_ASCII(const wchar_t* path)
+STL_solid STL_ReadAscii(const wchar_t* path, TextRoad road)
 {
     STL_solid solid;
     SolidSink sink(solid);
-    ReadAsciiFacets(path, sink);
+    ReadAsciiFacets(path, sink, road);
     return solid;
 }
+
+STL_solid STL_Read_ASCII(const wchar_t* path) { return STL_ReadAscii(path, TextRoad::Auto); }
 
 STL_solid STL_Read_Binary(const wchar_t* path)
 {
@@ -312,14 +379,16 @@ GonsA STL_ToGonsA(const STL_solid& solid)
     return parts.Finish();
 }
 
-GonsA GonsA_FromSTL(const wchar_t* path)
+GonsA GonsA_FromSTL(const wchar_t* path) { return STL_ReadGonsA(path, TextRoad::Auto); }
+
+GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
 {
     // The facets go straight into the parts: the same model as
     // STL_ToGonsA(STL_Read(path)) without the solid in between.
     PartSink parts;
     GonsA result;
     if (IsTextFile(path)) {
-        ReadAsciiFacets(path, parts);
+        ReadAsciiFacets(path, parts, road);
         result = parts.Finish();
     } else if (ReadBinaryFacets(path, parts)) {
         result = parts.Finish();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/Gons.h"
+#include "meshio/AsciiLines.h"
 
 // One facet: three corners, the normal as stored and the 16-bit attribute.
 class STL_face {
@@ -72,11 +73,15 @@ inline constexpr uint16_t kStlAsciiAttribute = 0xE208;
 
 // STL_Read, then STL_ToGonsA; named after the path, flag set.
 GonsA GonsA_FromSTL(const wchar_t* path);
+// The same with ASCII files read on the given road (GonsA_FromSTL takes Auto).
+GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road);
 // STL_Read_ASCII when IsTextFile says text, else STL_Read_Binary.
 STL_solid STL_Read(const wchar_t* path);
 // Facets of every "solid" block, read line by line; each has the ASCII
 // attribute. Malformed lines are skipped, unreadable numbers count as 0.
 STL_solid STL_Read_ASCII(const wchar_t* path);
+// The same on the given road (STL_Read_ASCII takes Auto).
+STL_solid STL_ReadAscii(const wchar_t* path, TextRoad road);
 // The header's text as name and the whole 50-byte records after it, at most
 // the stored count, read in parts. Empty for a file below 134 bytes, one that
 // cannot be opened, or one that reads shorter than its size.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "fuzz/common/FuzzEnv.h"
@@ -32,6 +33,34 @@ inline bool IndicesInside(const GonsA& model)
             for (int i : line)
                 if (!in(i, set.Points().size()))
                     return false;
+    }
+    return true;
+}
+
+// The two models hold the same sets: lists bit for bit, corners, names,
+// colours and textures.
+inline bool SameModel(const GonsA& a, const GonsA& b)
+{
+    const auto same = [](const auto& x, const auto& y) {
+        return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof x[0]) == 0);
+    };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const Gons1& x = a[i];
+        const Gons1& y = b[i];
+        if (!same(x.Points(), y.Points()) || !same(x.NormalList(), y.NormalList()) ||
+            !same(x.TexCoordList(), y.TexCoordList()) || x.Faces().size() != y.Faces().size() ||
+            x.GetName() != y.GetName() || x.GetColor() != y.GetColor() || x.GetTexture() != y.GetTexture())
+            return false;
+        for (size_t f = 0; f < x.Faces().size(); ++f) {
+            const GonsFaceCRef fx = x.Faces()[f], fy = y.Faces()[f];
+            if (fx.size() != fy.size())
+                return false;
+            for (size_t k = 0; k < fx.size(); ++k)
+                if (fx[k].x != fy[k].x || fx[k].y != fy[k].y || fx[k].z != fy[k].z)
+                    return false;
+        }
     }
     return true;
 }

@@ -1,0 +1,104 @@
+// The lines of an ASCII text file read straight from its bytes: for a file
+// whose bytes are all ASCII (none zero, none above 0x7F) every encoding the
+// text readers detect decodes each byte to the same character, so the lines
+// ScanTextLines gives are these bytes split the same way. The mesh readers
+// parse them in place and take the decoded road for any other file.
+#pragma once
+
+#include <charconv>
+#include <climits>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "meshio/RangeNumbers.h"
+
+// Which lines a reader parses: Auto takes the bytes of an ASCII file and the
+// decoded text otherwise; Decoded always takes the decoded text.
+enum class TextRoad { Auto, Decoded };
+
+// ScanTextLines(path, false, ...)'s lines as byte views, handed to sink one
+// at a time until it answers false (memory within one part of the file and
+// one line). False, before any line, for a file that is missing, unreadable,
+// empty or not all ASCII: the caller then takes the decoded road.
+bool ScanAsciiLines(const std::wstring& path, const std::function<bool(std::string_view)>& sink);
+
+// True when no byte is zero or above 0x7F.
+bool IsPlainAscii(const unsigned char* bytes, size_t count);
+
+// --- Words and numbers of lines -------------------------------------------------
+
+namespace ascii_words {
+
+inline bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Decimal-number characters only (the points and exponents of reals when
+// real): the tokens RangeTokenToDouble and RangeTokenToInt give to
+// std::from_chars.
+inline bool Plain(std::string_view t, bool real)
+{
+    if (t.empty() || t.size() >= range_numbers::kShort)
+        return false;
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || (real && (c == '.' || c == 'e' || c == 'E'))))
+            return false;
+    return true;
+}
+
+} // namespace ascii_words
+
+// The words of a line between blanks, tabs, CRs and LFs, as
+// ForEachRangeToken(line, " \t\r\n") gives them. With quoteStops, false
+// (the words incomplete) when the line holds a quote.
+inline bool AsciiWords(std::string_view line, std::vector<std::string_view>& out, bool quoteStops)
+{
+    out.clear();
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end) {
+        while (p < end && ascii_words::IsBreak(*p))
+            ++p;
+        const char* const start = p;
+        for (; p < end && !ascii_words::IsBreak(*p); ++p)
+            if (quoteStops && (*p == '"' || *p == '\''))
+                return false;
+        if (p > start)
+            out.emplace_back(start, size_t(p - start));
+    }
+    return true;
+}
+
+// RangeTokenToDouble and RangeTokenToInt of a word: for ASCII bytes the plain
+// decimal tokens are read where they stand, everything else by those
+// functions.
+inline double WordToDouble(std::wstring_view word) { return RangeTokenToDouble(word); }
+inline double WordToDouble(std::string_view word)
+{
+    if (ascii_words::Plain(word, true)) {
+        const char* const end = word.data() + word.size();
+        double v = 0;
+        const auto r = std::from_chars(range_numbers::SkipPlus(word.data(), end), end, v);
+        if (r.ec == std::errc())
+            return v;
+        if (r.ec == std::errc::invalid_argument)
+            return 0;
+    }
+    return RangeTokenToDouble(word);
+}
+
+inline int WordToInt(std::wstring_view word) { return RangeTokenToInt(word); }
+inline int WordToInt(std::string_view word)
+{
+    if (word.size() < 19 && ascii_words::Plain(word, false)) {
+        const char* const end = word.data() + word.size();
+        long long v = 0;
+        const auto r = std::from_chars(range_numbers::SkipPlus(word.data(), end), end, v);
+        if (r.ec == std::errc::invalid_argument)
+            return 0;
+        if (r.ec == std::errc())
+            return int(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
+    }
+    return RangeTokenToInt(word);
+}
