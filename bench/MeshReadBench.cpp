@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/HeapCounter.h"
+#include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "meshio/OBJ.h"
 #include "meshio/PLY.h"
@@ -205,6 +206,8 @@ BENCHMARK(BM_PLY_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Runs side by side must not delete each other's files.
+    const std::string root = UsePrivateFolders();
     CreateFolders(Top());
     Make("OBJ", L"grid.obj", WriteObj);
     Make("STLBinary", L"grid_bin.stl", WriteStlBinary);
@@ -223,6 +226,7 @@ int main(int argc, char** argv)
                         g_peakMb[k + "_assimp"], g_modelMb[k], (g_peakMb[k + "_ours"] - g_modelMb[k]) / g_fileMb[k]);
     }
     DeleteTree(Top());
+    RemovePrivateFolders(root);
     benchmark::Shutdown();
     return 0;
 }
