@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bench/HeapCounter.h"
+#include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "meshio/OBJ.h"
 #include "meshio/PLY.h"
@@ -213,6 +214,8 @@ BENCHMARK(BM_PLY_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Runs side by side must not delete each other's files.
+    const std::string root = UsePrivateFolders();
     CreateFolders(Top());
     Make("OBJ", L"grid.obj", WriteObj);
     Make("STLBinary", L"grid_bin.stl", WriteStlBinary);
@@ -238,6 +241,7 @@ int main(int argc, char** argv)
                         g_peakMb[k + "Decoded_ours"]);
     }
     DeleteTree(Top());
+    RemovePrivateFolders(root);
     benchmark::Shutdown();
     return 0;
 }

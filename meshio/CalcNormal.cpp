@@ -23,97 +23,116 @@ void Add(Vector3<double>& a, const Vector3<double>& b)
 
 bool InRange(int v, size_t n) { return v >= 0 && size_t(v) < n; }
 
-// The area normal of every face, from its corners whose vertex lies in the
-// points.
+// The area normal of one face from its corners whose vertex lies in the
+// points (corners: scratch).
+Vector3<double> AreaNormal(const Vector3List& points, GonsFaceCRef face, std::vector<P3>& corners)
+{
+    corners.clear();
+    for (const GonsCorner& c : face)
+        if (InRange(c.x, points.size())) {
+            const Vector3<double>& p = points[size_t(c.x)];
+            corners.emplace_back(p.x, p.y, p.z);
+        }
+    const P3 n = PolygonNormalP3(corners.data(), int(corners.size()));
+    return {n.x, n.y, n.z};
+}
+
+// The area normal of every face.
 std::vector<Vector3<double>> AreaNormals(const Vector3List& points, const GonsFaceList& faces, MessageMFC& progress)
 {
     std::vector<Vector3<double>> normals(faces.size());
     std::vector<P3> corners;
     for (size_t f = 0; f < faces.size(); ++f) {
-        const GonsFaceCRef face = faces[f];
-        if (face.empty())
+        if (faces[f].empty())
             continue;
-        corners.clear();
-        for (const GonsCorner& c : face)
-            if (InRange(c.x, points.size())) {
-                const Vector3<double>& p = points[size_t(c.x)];
-                corners.emplace_back(p.x, p.y, p.z);
-            }
-        const P3 n = PolygonNormalP3(corners.data(), int(corners.size()));
-        normals[f] = {n.x, n.y, n.z};
+        normals[f] = AreaNormal(points, faces[f], corners);
         progress.Step();
     }
     return normals;
 }
 
-// The unit normal of every face with its direction class and axis code.
-struct FaceDirection {
-    Vector3<double> unit;
-    int directionClass;
-    int axisCode;
+// A face's direction class and axis code, packed (only compared for
+// equality).
+struct FaceCodes {
+    uint16_t directionClass = 0;
+    uint8_t axisCode = 0;
 
-    bool Compatible(const FaceDirection& o) const { return directionClass == o.directionClass || axisCode == o.axisCode; }
+    static FaceCodes Of(const Vector3<double>& unit)
+    {
+        return {uint16_t(DirectionClassD(unit)), uint8_t(AxisCodeD(unit))};
+    }
+    bool Compatible(const FaceCodes& o) const { return directionClass == o.directionClass || axisCode == o.axisCode; }
 };
 
-std::vector<FaceDirection> FaceDirections(const Vector3List& points, const GonsFaceList& faces, MessageMFC& progress)
+// The place of the face's corner with the largest vertex in the points (the
+// first of equal ones); SIZE_MAX when no vertex lies in the points.
+size_t LastVisitedCorner(const GonsFaceList& faces, size_t f, size_t pointCount)
 {
-    std::vector<Vector3<double>> area = AreaNormals(points, faces, progress);
-    std::vector<FaceDirection> d(area.size());
-    for (size_t f = 0; f < d.size(); ++f) {
-        const Vector3<double> u = Vector3<double>::Unit(area[f]);
-        d[f] = {u, DirectionClassD(u), AxisCodeD(u)};
-    }
-    return d;
+    size_t best = SIZE_MAX;
+    const std::vector<GonsCorner>& corners = faces.Corners();
+    for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+        if (InRange(corners[k].x, pointCount) && (best == SIZE_MAX || corners[k].x > corners[best].x))
+            best = k;
+    return best;
 }
 
 // The faces around every point: the list of point v runs from first[v] to
 // first[v + 1], a face once for each of its corners at v, faces ascending.
+// The lists are kept in the normal field of the corners (place i of all
+// lists in corner i's normal index), which the caller renumbers afterwards.
 struct FacesAround {
     std::vector<uint32_t> first;
-    std::vector<uint32_t> face;
+    std::vector<GonsCorner>& store;
 
-    FacesAround(size_t pointCount, const GonsFaceList& faces) : first(pointCount + 1, 0)
+    FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners())
     {
-        for (const GonsCorner& c : faces.Corners())
+        for (const GonsCorner& c : store)
             if (InRange(c.x, pointCount))
                 ++first[size_t(c.x) + 1];
         for (size_t v = 0; v < pointCount; ++v)
             first[v + 1] += first[v];
-        face.resize(first.back());
-        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        // first[v] is the cursor of list v, which ends at the start of list
+        // v + 1; the starts are then put back.
         for (size_t f = 0; f < faces.size(); ++f)
-            for (const GonsCorner& c : faces[f])
-                if (InRange(c.x, pointCount))
-                    face[fill[size_t(c.x)]++] = uint32_t(f);
+            for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+                if (InRange(store[k].x, pointCount))
+                    store[first[size_t(store[k].x)]++].y = int(f);
+        for (size_t v = pointCount; v > 0; --v)
+            first[v] = first[v - 1];
+        first[0] = 0;
     }
+    uint32_t Face(size_t i) const { return uint32_t(store[i].y); }
 };
-
 // The corners at one point in the order the faces around it list them
-// (faces ascending, corners in face order), each with its face and the run
-// of the corners of that face at the point.
+// (faces ascending, corners in face order), each with its face's unit normal
+// and codes and the run of the corners of that face at the point.
 struct PointCorners {
     struct Corner {
+        Vector3<double> unit;
+        FaceCodes codes;
         uint32_t corner;
-        uint32_t face;
         uint32_t runBegin;
         uint32_t runEnd;
     };
     std::vector<Corner> corners;
     std::vector<Vector3<double>> acc;
 
-    void Collect(int v, const FacesAround& around, const GonsFaceList& faces)
+    // units: a face's unit normal at the place LastVisitedCorner gives.
+    void Collect(int v, const FacesAround& around, const GonsFaceList& faces, const std::vector<Vector3<double>>& units,
+                 const std::vector<FaceCodes>& codes, size_t pointCount)
     {
         corners.clear();
-        const uint32_t* begin = around.face.data() + around.first[size_t(v)];
-        const uint32_t* end = around.face.data() + around.first[size_t(v) + 1];
-        for (const uint32_t* e = begin; e != end; ++e) {
+        const std::vector<GonsCorner>& all = faces.Corners();
+        for (uint32_t i = around.first[size_t(v)]; i < around.first[size_t(v) + 1]; ++i) {
+            const uint32_t f = around.Face(i);
             // A face with several corners at v stands there once for each.
-            if (e != begin && e[-1] == *e)
+            if (i != around.first[size_t(v)] && around.Face(i - 1) == f)
                 continue;
+            const Vector3<double> unit = units[LastVisitedCorner(faces, f, pointCount)];
             const uint32_t runBegin = uint32_t(corners.size());
-            for (size_t k = faces.Start(*e); k < faces.End(*e); ++k)
-                if (faces.Corners()[k].x == v)
-                    corners.push_back({uint32_t(k), *e, runBegin, 0});
+            for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+                if (all[k].x == v)
+                    corners.push_back({unit, codes[f], uint32_t(k), runBegin, 0});
             for (size_t k = runBegin; k < corners.size(); ++k)
                 corners[k].runEnd = uint32_t(corners.size());
         }
@@ -126,16 +145,16 @@ struct PointCorners {
 // order the corners are visited, so each sum takes its terms in the order of
 // the whole-model loop. A sum still zero after its own corner's turn takes
 // its face's normal.
-void SmoothPoint(PointCorners& pc, const std::vector<FaceDirection>& d, double limit)
+void SmoothPoint(PointCorners& pc, double limit)
 {
     const size_t n = pc.corners.size();
     for (size_t i = 0; i < n; ++i) {
-        const FaceDirection& a = d[pc.corners[i].face];
+        const PointCorners::Corner& a = pc.corners[i];
         for (size_t e = 0; e < n; ++e) {
-            const FaceDirection& g = d[pc.corners[e].face];
-            if (!(g.Compatible(a) && Dot(g.unit, a.unit) >= limit))
+            const PointCorners::Corner& g = pc.corners[e];
+            if (!(g.codes.Compatible(a.codes) && Dot(g.unit, a.unit) >= limit))
                 continue;
-            for (size_t r = pc.corners[e].runBegin; r < pc.corners[e].runEnd; ++r) {
+            for (size_t r = g.runBegin; r < g.runEnd; ++r) {
                 Add(pc.acc[i], g.unit);
                 Add(pc.acc[r], a.unit);
             }
@@ -145,26 +164,53 @@ void SmoothPoint(PointCorners& pc, const std::vector<FaceDirection>& d, double l
     }
 }
 
-// The normals of every point's corners: emit(corner, normal) for each
-// corner, the corners of one point one after another; corners outside the
-// points take their face's normal.
-template <typename Emit> void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, MessageMFC& progress, Emit emit)
+// The unit normal of every face, kept in normals at the place of the corner
+// LastVisitedCorner gives (the point loop overwrites that place only when it
+// has done with the face), with the codes of every face. Corners outside the
+// points get their face's normal.
+std::vector<FaceCodes> FaceUnits(const Vector3List& points, const GonsFaceList& faces, std::vector<Vector3<double>>& normals,
+                                 MessageMFC& progress)
 {
-    const std::vector<FaceDirection> d = FaceDirections(points, faces, progress);
-    std::vector<GonsCorner>& corners = faces.Corners();
-    for (size_t f = 0; f < faces.size(); ++f)
+    std::vector<FaceCodes> codes(faces.size());
+    std::vector<P3> scratch;
+    const std::vector<GonsCorner>& corners = faces.Corners();
+    for (size_t f = 0; f < faces.size(); ++f) {
+        if (faces[f].empty())
+            continue;
+        const Vector3<double> unit = Vector3<double>::Unit(AreaNormal(points, faces[f], scratch));
+        progress.Step();
+        codes[f] = FaceCodes::Of(unit);
         for (size_t k = faces.Start(f); k < faces.End(f); ++k)
             if (!InRange(corners[k].x, points.size()))
-                emit(k, Vector3<double>::Unit(d[f].unit));
-    // Every sum gathers only from the corners at its own point.
-    const FacesAround around(points.size(), faces);
-    PointCorners pc;
-    for (size_t v = 0; v < points.size(); ++v) {
-        pc.Collect(int(v), around, faces);
-        SmoothPoint(pc, d, limit);
-        for (size_t i = 0; i < pc.corners.size(); ++i)
-            emit(pc.corners[i].corner, Vector3<double>::Unit(pc.acc[i]));
+                normals[k] = Vector3<double>::Unit(unit);
+        const size_t last = LastVisitedCorner(faces, f, points.size());
+        if (last != SIZE_MAX)
+            normals[last] = unit;
     }
+    return codes;
+}
+
+// Every corner's own normal (normals: one per corner); corners outside the
+// points take their face's normal. The corners' normal indices become their
+// places.
+void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, MessageMFC& progress,
+                   std::vector<Vector3<double>>& normals)
+{
+    const std::vector<FaceCodes> codes = FaceUnits(points, faces, normals, progress);
+    {
+        // Every sum gathers only from the corners at its own point.
+        const FacesAround around(points.size(), faces);
+        PointCorners pc;
+        for (size_t v = 0; v < points.size(); ++v) {
+            pc.Collect(int(v), around, faces, normals, codes, points.size());
+            SmoothPoint(pc, limit);
+            for (size_t i = 0; i < pc.corners.size(); ++i)
+                normals[pc.corners[i].corner] = Vector3<double>::Unit(pc.acc[i]);
+        }
+    }
+    std::vector<GonsCorner>& corners = faces.Corners();
+    for (size_t k = 0; k < corners.size(); ++k)
+        corners[k].y = int(k);
     progress.SetPos(UINT(2 * faces.size()));
 }
 
@@ -180,7 +226,14 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
 {
     if (!CanCalc(set))
         return false;
+    // The old normals go first; lists read with room to spare give it back
+    // before the normals take theirs.
+    set.TakeNormals();
     GonsFaceList faces = set.TakeFaces();
+    faces.shrink_to_fit();
+    Vector3List shrunk = set.TakePoints();
+    shrunk.shrink_to_fit();
+    set.SetPoints(std::move(shrunk));
     const Vector3List& points = set.Points();
     MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
     std::vector<Vector3<double>> normals;
@@ -197,11 +250,7 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
     } else {
         // Corners are numbered in order: a corner's normal index is its place.
         normals.resize(faces.CornerCount());
-        std::vector<GonsCorner>& corners = faces.Corners();
-        SmoothNormals(points, faces, CreaseLimit(creaseAngle), progress, [&](size_t k, const Vector3<double>& n) {
-            corners[k].y = int(k);
-            normals[k] = n;
-        });
+        SmoothNormals(points, faces, CreaseLimit(creaseAngle), progress, normals);
     }
     set.SetNormals(std::move(normals));
     set.SetFaces(std::move(faces));

@@ -84,6 +84,12 @@ std::vector<std::vector<Item>> SplitIndexRuns(const std::vector<int>& list, Make
 template <typename MakeCorner> GonsFaceList SplitFaceRuns(const std::vector<int>& list, MakeCorner corner)
 {
     GonsFaceList faces;
+    size_t runs = 0, corners = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] == -1 ? ++runs : ++corners;
+    if (!list.empty() && list.back() != -1)
+        ++runs;
+    faces.reserve(runs, corners);
     bool open = false;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i] == -1) {

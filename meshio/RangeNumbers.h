@@ -111,9 +111,25 @@ template <typename Ch, typename F> void ForEachRangeToken(std::basic_string_view
     }
 }
 
+// The number of tokens ForEachRangeToken hands out (lists are reserved
+// exactly with it).
+template <typename Ch> size_t CountRangeTokens(std::basic_string_view<Ch> text, const char* delimiters)
+{
+    const range_numbers::DelimiterSet isDelimiter(delimiters);
+    size_t count = 0;
+    bool inToken = false;
+    for (Ch c : text) {
+        const bool d = isDelimiter(c);
+        count += !d && !inToken;
+        inToken = !d;
+    }
+    return count;
+}
+
 template <typename Ch> std::vector<double> RangeToDoubles(std::basic_string_view<Ch> text, const char* delimiters)
 {
     std::vector<double> out;
+    out.reserve(CountRangeTokens(text, delimiters));
     ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToDouble(t)); });
     return out;
 }
@@ -121,6 +137,7 @@ template <typename Ch> std::vector<double> RangeToDoubles(std::basic_string_view
 template <typename Ch> std::vector<int> RangeToInts(std::basic_string_view<Ch> text, const char* delimiters)
 {
     std::vector<int> out;
+    out.reserve(CountRangeTokens(text, delimiters));
     ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToInt(t)); });
     return out;
 }
@@ -151,15 +168,21 @@ std::vector<Pt> Groups(std::basic_string_view<Ch> text, const char* delimiters)
         else
             return ToDouble3Array(wide, WideDelimiters(delimiters));
     }
-    const std::vector<double> v = RangeToDoubles(text, delimiters);
+    // Read straight into the points; a last incomplete group is dropped.
     std::vector<Pt> out;
-    out.reserve(v.size() / N);
-    for (size_t i = 0; i + N <= v.size(); i += N) {
+    out.reserve(CountRangeTokens(text, delimiters) / N);
+    double v[N];
+    size_t have = 0;
+    ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) {
+        v[have++] = RangeTokenToDouble(t);
+        if (have < N)
+            return;
+        have = 0;
         if constexpr (N == 2)
-            out.push_back({v[i], v[i + 1]});
+            out.push_back({v[0], v[1]});
         else
-            out.push_back({v[i], v[i + 1], v[i + 2]});
-    }
+            out.push_back({v[0], v[1], v[2]});
+    });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -140,6 +141,70 @@ TEST(CalcNormalTest, BitIdenticalToTheStraightforwardForm)
             EXPECT_TRUE(PlainCalcNormal(b, crease));
             ExpectSameSet(a, b);
         }
+    }
+}
+
+// Larger meshes of shared points (a grid with its points shuffled, so a
+// face's last point in point order falls on any corner) with signed zeros
+// and non-finite coordinates, corners outside the points and repeated
+// corners, bit for bit against the straightforward form.
+TEST(CalcNormalTest, ShuffledGridsWithNonFinitePointsBitIdentical)
+{
+    std::mt19937 rng(5);
+    const double odd[] = {-0.0, 0.0, NAN, INFINITY, -INFINITY, 1e308, 5e-324};
+    for (uint16_t crease : {1, 30, 90, 179}) {
+        for (int round = 0; round < 6; ++round) {
+            const int side = 12;
+            std::vector<int> place(side * side);
+            for (size_t i = 0; i < place.size(); ++i)
+                place[i] = int(i);
+            std::shuffle(place.begin(), place.end(), rng);
+            Vector3List points(place.size());
+            for (int k = 0; k < side * side; ++k) {
+                const double z = rng() % 25 == 0 ? odd[rng() % 7] : std::sin(k * 0.7) * 0.5;
+                points[size_t(place[size_t(k)])] = {double(k % side), double(k / side), z};
+            }
+            GonsFaceList faces;
+            for (int j = 0; j + 1 < side; ++j)
+                for (int i = 0; i + 1 < side; ++i) {
+                    const int a = place[size_t(j * side + i)], b = place[size_t(j * side + i + 1)];
+                    const int c = place[size_t((j + 1) * side + i + 1)], d = place[size_t((j + 1) * side + i)];
+                    switch (rng() % 8) {
+                    case 0:
+                        faces.push_back(Face({a, b, c, d}));
+                        break;
+                    case 1:
+                        faces.push_back(Face({a, b, a, c, -3, side * side}));
+                        break;
+                    default:
+                        faces.push_back(Face({a, b, c}));
+                        faces.push_back(Face({a, c, d}));
+                    }
+                }
+            Gons1 a = Set(points, faces), b = a;
+            ASSERT_TRUE(CalcNormal(a, crease));
+            ASSERT_TRUE(PlainCalcNormal(b, crease));
+            ExpectSameSet(a, b);
+        }
+    }
+}
+
+// Lists read with room to spare give it back: the set's lists hold exactly
+// their items after CalcNormal, old normals included.
+TEST(CalcNormalTest, ListsHoldNoSpareRoom)
+{
+    for (uint16_t crease : {0, 30}) {
+        Vector3List points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+        points.reserve(100);
+        GonsFaceList faces{Face({0, 1, 2}), Face({2, 1, 3})};
+        faces.reserve(50, 200);
+        Gons1 set = Set({}, {}, {{1, 2, 3}});
+        set.SetPoints(std::move(points));
+        set.SetFaces(std::move(faces));
+        ASSERT_TRUE(CalcNormal(set, crease));
+        EXPECT_EQ(set.Points().capacity(), 4u);
+        EXPECT_EQ(set.Faces().HeapBytes(), 6 * sizeof(GonsCorner) + 2 * sizeof(uint32_t));
+        EXPECT_EQ(set.NormalList().capacity(), set.NormalList().size());
     }
 }
 

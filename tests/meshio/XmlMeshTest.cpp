@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <random>
 
 #include "meshio/DQV.h"
 #include "meshio/X3D.h"
@@ -10,6 +12,7 @@
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/MeshTestUtil.h"
+#include "tests/meshio/X3DOracle.h"
 
 using namespace meshtest;
 
@@ -187,4 +190,131 @@ TEST(X3DTest, NormalRulesTable)
     EXPECT_EQ(TexIndices(textured[0].Faces()[0]), (std::vector<int>{0, 1, -1}));
     EXPECT_EQ(TexIndices(textured[0].Faces()[1]), (std::vector<int>{-1, 1, 0}));
     EXPECT_EQ(TexIndices(textured[1].Faces()[0]), (std::vector<int>{-1, -1, -1}));
+}
+
+namespace {
+
+// Random X3D documents with awkward texts: number lists with malformed,
+// signed-zero, non-finite, overlong and out-of-range tokens, commas, CR,
+// CRLF, blank lines and character references between them; comments;
+// non-ASCII names; index lists reaching outside their lists.
+class RandomX3D {
+public:
+    explicit RandomX3D(unsigned seed) : m_rng(seed) {}
+
+    std::string Document()
+    {
+        std::string text = Pick({"", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"});
+        text += "<!-- before -->\n<X3D><Scene>" + Gap();
+        for (int s = Int(0, 3); s > 0; --s) {
+            const bool nested = Int(0, 3) == 0;
+            text += nested ? "<Transform translation=\"1 2 3\">" : "";
+            text += Shape() + Gap();
+            text += nested ? "</Transform>\r" : "";
+        }
+        return text + "</Scene></X3D>\n";
+    }
+
+private:
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    std::string Pick(std::initializer_list<const char*> list) { return list.begin()[Int(0, int(list.size()) - 1)]; }
+
+    std::string Gap() { return Pick({"", "\n", "\r\n", "\r", "\n\n\n", "<!-- a -> b -->"}); }
+    std::string Separator()
+    {
+        return Pick({" ", " ", " ", ",", ", ", "\t", "\r\n", "\r", "\n", "\n\n  \n", "&#10;", "&#44;", ",,"});
+    }
+
+    std::string Number()
+    {
+        switch (Int(0, 9)) {
+        case 0:
+            return Pick({"-0", "nan", "inf", "-inf", "1e400", "1e-400", "0x1p3", "1.5abc", ".", "--1", "+.5", "1e",
+                         "-1e-320", "3.000000000000000444", "1\xC3\xA9", "2\xE2\x82\xAC", "&#43;4"});
+        case 1:
+            return "0." + std::string(size_t(Int(60, 90)), '0') + "17";
+        default: {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, Int(0, 1) ? "%.17g" : "%.3f",
+                          std::uniform_real_distribution<double>(-2, 2)(m_rng));
+            return buf;
+        }
+        }
+    }
+
+    std::string Index(int count)
+    {
+        switch (Int(0, 12)) {
+        case 0:
+            return Pick({"-5", "99999999999", "+2", "1.9", "0x2", "abc", "-0", "2e0", "-2147483649", "007"});
+        case 1:
+        case 2:
+            return "-1";
+        case 3:
+            return std::to_string(count + Int(0, 3));
+        default:
+            return std::to_string(Int(0, std::max(0, count - 1)));
+        }
+    }
+
+    template <typename F> std::string List(int n, F item)
+    {
+        std::string text = Int(0, 3) ? "" : Separator();
+        for (int i = 0; i < n; ++i)
+            text += item() + (i + 1 < n || Int(0, 3) == 0 ? Separator() : "");
+        return text;
+    }
+
+    std::string Shape()
+    {
+        const int points = Int(0, 30), normals = Int(0, 2) ? 0 : Int(0, 10), tex = Int(0, 2) ? 0 : Int(0, 10);
+        const auto numbers = [&](int n) { return List(n, [&] { return Number(); }); };
+        std::string text = "<Shape" + Pick({"", " DEF=\"gr\xC3\xBCn \xE2\x82\xAC\"", " DEF='box'"}) + ">";
+        if (Int(0, 1))
+            text += "<Appearance><Material diffuseColor=\"" + Pick({"0.8,0.8,0.8", "1 0 0", "nan 2 -1", "0.5"}) +
+                    "\"/></Appearance>";
+        text += "<IndexedFaceSet coordIndex=\"" + List(Int(0, 60), [&] { return Index(points); }) + "\"";
+        if (Int(0, 2) == 0)
+            text += " texCoordIndex=\"" + List(Int(0, 60), [&] { return Index(tex); }) + "\"";
+        if (Int(0, 2) == 0)
+            text += " normalIndex=\"" + List(Int(0, 60), [&] { return Index(normals); }) + "\"";
+        text += Pick({"", " normalPerVertex=\"false\"", " normalPerVertex=\"true\""}) + ">" + Gap();
+        text += "<Coordinate point=\"" + numbers(3 * points + Int(0, 2)) + "\"/>";
+        if (normals)
+            text += "<Normal vector=\"" + numbers(3 * normals) + "\"/>";
+        if (tex)
+            text += "<TextureCoordinate point=\"" + numbers(2 * tex + Int(0, 1)) + "\"/>";
+        text += "</IndexedFaceSet>";
+        if (Int(0, 3) == 0)
+            text += "<IndexedLineSet coordIndex=\"" + List(Int(0, 20), [&] { return Index(points); }) + "\"/>";
+        return text + "</Shape>";
+    }
+
+    std::mt19937 m_rng;
+};
+
+} // namespace
+
+// The reading road against the straightforward one (whole tree, wide texts,
+// the text helpers' lists, split faces, straightforward normals), set by set
+// and bit for bit.
+TEST(X3DTest, RandomDocumentsReadAsTheStraightforwardForm)
+{
+    TempFolder dir;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        const std::string text = RandomX3D(seed).Document();
+        SCOPED_TRACE(text.substr(0, 400));
+        const std::wstring path = Write(dir, L"r.x3d", text);
+        const GonsA got = GonsA_FromX3D(path.c_str());
+        const GonsA want = oracle::PlainX3D(path);
+        EXPECT_EQ(got.GetName(), want.GetName());
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            ExpectSameSet(got[i], want[i]);
+            // No list keeps room to spare.
+            const GonsFaceList& faces = got[i].Faces();
+            EXPECT_EQ(faces.HeapBytes(), faces.CornerCount() * sizeof(GonsCorner) + faces.size() * sizeof(uint32_t));
+            EXPECT_EQ(got[i].Points().capacity(), got[i].Points().size());
+        }
+    }
 }
