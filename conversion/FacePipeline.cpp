@@ -464,6 +464,9 @@ private:
         }
         if (n > 0)
             m_faces.back().next = -1;
+        // Room for the outlines of a first pass that joins every pair,
+        // instead of moves of the lists while growing.
+        m_joined.reserve(size_t(n) / 2);
         m_count = n;
         m_made.resize(size_t(n));
         for (int i = 0; i < n; ++i)
@@ -510,7 +513,6 @@ private:
     {
         const Slot& a = m_faces[size_t(i)];
         const Slot& b = m_faces[size_t(a.next)];
-        // Most neighbours differ in direction: no lists made for them.
         if (!a.normal.IsNear(b.normal))
             return false;
         P3A scratchA, scratchB;
@@ -528,16 +530,27 @@ private:
             std::vector<std::pair<int, P3A>>& mine = found[size_t(omp_get_thread_num()) % found.size()];
 #pragma omp for schedule(static)
             for (int k = 0; k < n; ++k) {
+                const Slot& a = m_faces[size_t(starts[size_t(k)])];
+                // Most neighbours differ in direction: no lists made for them.
+                if (a.next < 0 || !a.normal.IsNear(m_faces[size_t(a.next)].normal))
+                    continue;
                 P3A joined;
-                if (m_faces[size_t(starts[size_t(k)])].next >= 0 && Joins(starts[size_t(k)], joined))
+                if (Joins(starts[size_t(k)], joined))
                     mine.emplace_back(k, std::move(joined));
             }
         }
+        size_t total = 0;
+        for (const auto& part : found)
+            total += part.size();
         std::vector<std::pair<int, P3A>> all;
+        all.reserve(total);
         for (auto& part : found)
             for (auto& pair : part)
                 all.push_back(std::move(pair));
-        std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        // The threads' static shares come in order; sorted only otherwise.
+        const auto byStart = [](const auto& x, const auto& y) { return x.first < y.first; };
+        if (!std::is_sorted(all.begin(), all.end(), byStart))
+            std::sort(all.begin(), all.end(), byStart);
         return all;
     }
 
