@@ -488,7 +488,10 @@ private:
     {
         if (k >= m_block.Count())
             return m_joined[size_t(k - m_block.Count())];
-        scratch = m_block.ToP3A(k);
+        // Copied over the scratch list's own room: a loop reusing it
+        // allocates only for a longer polygon.
+        scratch.SetSize(m_block.Size(k));
+        std::copy_n(m_block.Corners(k), m_block.Size(k), scratch.GetData());
         return scratch;
     }
 
@@ -509,13 +512,13 @@ private:
     }
 
     // Whether slot i joins the slot after it; joined receives the outline.
-    bool Joins(int i, P3A& joined) const
+    // The scratch lists hold given polygons while they are tested.
+    bool Joins(int i, P3A& joined, P3A& scratchA, P3A& scratchB) const
     {
         const Slot& a = m_faces[size_t(i)];
         const Slot& b = m_faces[size_t(a.next)];
         if (!a.normal.IsNear(b.normal))
             return false;
-        P3A scratchA, scratchB;
         return JoinFacePair(Outline(a.polygon, scratchA), a.normal, Outline(b.polygon, scratchB), b.normal, joined);
     }
 
@@ -528,6 +531,7 @@ private:
 #pragma omp parallel if (n >= kParallelFrom)
         {
             std::vector<std::pair<int, P3A>>& mine = found[size_t(omp_get_thread_num()) % found.size()];
+            P3A scratchA, scratchB;
 #pragma omp for schedule(static)
             for (int k = 0; k < n; ++k) {
                 const Slot& a = m_faces[size_t(starts[size_t(k)])];
@@ -535,7 +539,7 @@ private:
                 if (a.next < 0 || !a.normal.IsNear(m_faces[size_t(a.next)].normal))
                     continue;
                 P3A joined;
-                if (Joins(starts[size_t(k)], joined))
+                if (Joins(starts[size_t(k)], joined, scratchA, scratchB))
                     mine.emplace_back(k, std::move(joined));
             }
         }
