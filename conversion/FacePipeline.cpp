@@ -365,24 +365,34 @@ public:
 
     // One pass; true when a pair joined. Whether a pair joins depends on
     // its two outlines alone, and a pair's outlines stay until its first
-    // slot is reached (a join changes only its own pair), so the pairs are
-    // tested up front, in parallel, and joined in list order.
+    // slot is reached (a join changes only its own pair), so with threads
+    // to spare the pairs are tested up front, in parallel, and joined in
+    // list order.
     bool Pass(Message& progress)
     {
         if (m_count < 2)
             return false;
         const std::vector<int> starts = PairStarts();
         progress.SetTextRange(L"面を結合中 ...", int(starts.size()), kBarColor);
-        std::vector<std::pair<int, P3A>> joining = JoiningPairs(starts);
+        const bool ahead = int(starts.size()) >= kParallelFrom && omp_get_max_threads() > 1 && !omp_in_parallel();
+        std::vector<std::pair<int, P3A>> joining;
+        if (ahead)
+            joining = JoiningPairs(starts);
         std::vector<int> made;
         int consumed = -1;
         size_t at = 0;
+        P3A scratchA, scratchB, own;
         for (size_t k = 0; k < starts.size(); ++k) {
             progress.Step();
             const int i = starts[k];
-            const bool joins = at < joining.size() && joining[at].first == int(k);
-            P3A* joined = joins ? &joining[at++].second : nullptr;
-            if (i == consumed || m_faces[size_t(i)].next < 0 || !joined)
+            P3A* joined = nullptr;
+            if (ahead && at < joining.size() && joining[at].first == int(k))
+                joined = &joining[at++].second;
+            if (i == consumed || m_faces[size_t(i)].next < 0)
+                continue;
+            if (!ahead && Joins(i, own, scratchA, scratchB))
+                joined = &own;
+            if (!joined)
                 continue;
             consumed = m_faces[size_t(i)].next;
             Join(i, std::move(*joined));
