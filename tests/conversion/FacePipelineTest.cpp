@@ -377,21 +377,6 @@ TEST(FacePipeline, SameResultWithOneAndEightThreads)
 
 namespace {
 
-// A sphere of about n triangles on a coarse grid, as converted models come:
-// many corners in the other sign of zero, few coplanar neighbours.
-Parts1 RoundedSphere(int n)
-{
-    const int rings = std::max(3, int(std::lround(std::sqrt(n / 2.0))));
-    Parts1 part = UVSphere(rings, std::max(3, n / (2 * rings)));
-    P3A points;
-    for (int i = 0; i < part.GetVertexCount(); ++i) {
-        const P3 p = part.GetVertex(i) * 40.0;
-        points.Add(P3(std::round(p.x * 64) / 64, std::round(p.y * 64) / 64, std::round(p.z * 64) / 64));
-    }
-    part.SetVertices(points);
-    return part;
-}
-
 std::string SearchStateText()
 {
     const P3ASearchState& s = CurrentP3ASearchState();
