@@ -19,7 +19,7 @@ constexpr int kFlat = 'e';
 constexpr int kWithLog = 'w';
 constexpr const wchar_t* kEdgesText = L"稜線の生成中 ...";
 // Below this many faces or edges a loop over them runs on one thread.
-constexpr int kParallelFrom = 4096;
+constexpr int kParallelFrom = 32768;
 
 bool IsAxisCode(int c)
 {

@@ -167,7 +167,7 @@ void RebuildWith(Parts& part, const P3AArray& polygons, const int* attrs)
 }
 
 // Below this many faces a loop over them runs on one thread.
-constexpr int kParallelFrom = 4096;
+constexpr int kParallelFrom = 32768;
 
 // Polygons in one block of corners: polygon i is corners[first[i]] up to
 // corners[first[i + 1]]. A model's million faces cost two allocations

@@ -275,18 +275,19 @@ KindsAndLog ModesOn(Parts part, int threads)
 
 } // namespace
 
-// Parts of thousands of edges get their kinds in parallel: the kinds and
+// Parts of tens of thousands of faces get their kinds in parallel: the kinds and
 // the log lines (one per shown soft edge, in edge order) of one thread.
 TEST(EdgeModes, ManyEdgesGetTheKindsAndLogOfOneThread)
 {
-    const Parts part = ManyLoggedSoftEdges(2500);
-    ASSERT_GE(part.GetEdgeCount(), 10000);
+    constexpr int kCopies = 16500;
+    const Parts part = ManyLoggedSoftEdges(kCopies);
+    ASSERT_GE(part.GetFaceCount(), 32768);
     const KindsAndLog one = ModesOn(part, 1), many = ModesOn(part, 8);
     EXPECT_EQ(one.kinds, many.kinds);
     EXPECT_EQ(one.log, many.log);
     // Every copy's shared edge is shown and logged (after the file's header line).
     const std::wstring log = Utf16ToWide(one.log.substr(std::min<size_t>(2, one.log.size())), ByteOrder::LittleEndian);
-    EXPECT_EQ(1 + 2500, std::count(log.begin(), log.end(), L'\n'));
+    EXPECT_EQ(1 + kCopies, std::count(log.begin(), log.end(), L'\n'));
     EXPECT_EQ(std::string(size_t(part.GetEdgeCount()), 'N'), one.kinds) << "the borders and the logged edges shown";
 }
 

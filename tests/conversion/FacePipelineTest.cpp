@@ -396,7 +396,7 @@ std::string StateAfterAddingFaces(const Parts& result, const P3ASearchState& sta
 
 } // namespace
 
-// Parts of thousands of faces take the clean-up's parallel and hashed
+// Parts of tens of thousands of faces take the clean-up's parallel and hashed
 // roads: the same faces, corners and vertices as the steps with the plain
 // passes, with one thread and with many, and the calling thread's vertex
 // search state as adding the faces one by one leaves it.
@@ -404,14 +404,14 @@ TEST(FacePipeline, LargePartsMatchTheStepsOnAnyThreadCount)
 {
     std::mt19937 rng(29);
     std::vector<std::pair<std::string, Parts1>> models;
-    models.push_back({"subdivided cube", SubdividedCube(22)});
-    models.push_back({"sorted fan", DiscFan(6000, nullptr)});
-    models.push_back({"shuffled fan", DiscFan(6000, &rng)});
-    models.push_back({"rounded sphere", RoundedSphere(9000)});
-    models.push_back({"grid with flipped triangles", Grid(52, true, rng)});
+    models.push_back({"subdivided cube", SubdividedCube(53)});
+    models.push_back({"sorted fan", DiscFan(34000, nullptr)});
+    models.push_back({"shuffled fan", DiscFan(34000, &rng)});
+    models.push_back({"rounded sphere", RoundedSphere(34000)});
+    models.push_back({"grid with flipped triangles", Grid(130, true, rng)});
     {
         // A soup with repeated, degenerate, signed-zero and NaN faces.
-        Parts1 soup = TriangleSoup(5000, rng);
+        Parts1 soup = TriangleSoup(32000, rng);
         const double nan = std::numeric_limits<double>::quiet_NaN();
         for (int k = 0; k < 600; ++k) {
             const double x = double(k % 7);
@@ -426,7 +426,7 @@ TEST(FacePipeline, LargePartsMatchTheStepsOnAnyThreadCount)
     }
     const int threads = omp_get_max_threads();
     for (auto& [name, part] : models) {
-        ASSERT_GE(part.GetFaceCount(), 5000) << name;
+        ASSERT_GE(part.GetFaceCount(), 32768) << name;
         Parts1 steps(part);
         Parts_DropDegenerateFaces(steps);
         Parts_SortFacesByDirection(steps);
