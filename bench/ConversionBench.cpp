@@ -50,16 +50,8 @@ void Report(int n, const std::string& stage, double t, double plain = 0, const s
 // A closed sphere of about n triangles, 80 units across, on a 1/64 grid.
 PartsA MakeModel(int n)
 {
-    const int rings = std::max(3, int(std::lround(std::sqrt(n / 2.0))));
-    Parts1 part = meshes::UVSphere(rings, std::max(3, n / (2 * rings)));
-    P3A points;
-    for (int i = 0; i < part.GetVertexCount(); ++i) {
-        const P3 p = part.GetVertex(i) * 40.0;
-        points.Add(P3(std::round(p.x * 64) / 64, std::round(p.y * 64) / 64, std::round(p.z * 64) / 64));
-    }
-    part.SetVertices(points);
     PartsA model;
-    model.Add(part);
+    model.Add(meshes::RoundedSphere(n));
     return model;
 }
 

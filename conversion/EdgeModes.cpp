@@ -18,6 +18,8 @@ constexpr int kSoft = 'h';
 constexpr int kFlat = 'e';
 constexpr int kWithLog = 'w';
 constexpr const wchar_t* kEdgesText = L"稜線の生成中 ...";
+// Below this many faces or edges a loop over them runs on one thread.
+constexpr int kParallelFrom = 32768;
 
 bool IsAxisCode(int c)
 {
@@ -37,6 +39,7 @@ struct FaceNormals {
         const int n = part.GetFaceCount();
         normals.SetSize(n);
         P3* out = normals.GetData();
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
         for (int i = 0; i < n; ++i)
             out[i] = FaceAreaVector(part, i).Unit();
     }
@@ -80,9 +83,8 @@ std::wstring ShownEdgeLogLine(int c1, int c2, const P3& n1, const P3& n2)
 }
 
 // Mode 'w' on a soft edge between faces of different direction classes; the
-// kind, and a log line when a quadrilateral decides it.
-int SoftEdgeAcrossClasses(const Parts& part, const Edge1& edge, const FaceNormals& faces,
-                          std::vector<std::wstring>& log)
+// kind, and logged set when a quadrilateral decides it.
+int SoftEdgeAcrossClasses(const Parts& part, const Edge1& edge, const FaceNormals& faces, bool& logged)
 {
     const P3 direction = (part.GetVertex(edge.m_vertex1) - part.GetVertex(edge.m_vertex2)).Unit();
     const int a = direction.AxisCode();
@@ -92,14 +94,22 @@ int SoftEdgeAcrossClasses(const Parts& part, const Edge1& edge, const FaceNormal
     const int c1 = n1.AxisCode(), c2 = n2.AxisCode();
     const bool quad = faces.OpenCornerCount(edge.m_face1) == 4 || faces.OpenCornerCount(edge.m_face2) == 4;
     if (quad && (IsPlaneCode(c1) || IsPlaneCode(c2))) {
-        log.push_back(ShownEdgeLogLine(c1, c2, n1, n2));
+        logged = true;
         return kShown;
     }
     return kSoft;
 }
 
-// The edge's new kind by the mode, or its own when the mode leaves it.
-int KindFor(int mode, const Parts& part, const Edge1& edge, const FaceNormals& faces, std::vector<std::wstring>& log)
+// The log line of an edge SoftEdgeAcrossClasses logged.
+std::wstring LoggedEdgeLine(const Edge1& edge, const FaceNormals& faces)
+{
+    const P3 n1 = faces.Normal(edge.m_face1), n2 = faces.Normal(edge.m_face2);
+    return ShownEdgeLogLine(n1.AxisCode(), n2.AxisCode(), n1, n2);
+}
+
+// The edge's new kind by the mode, or its own when the mode leaves it;
+// logged set when a log line explains it.
+int KindFor(int mode, const Parts& part, const Edge1& edge, const FaceNormals& faces, bool& logged)
 {
     if (mode == kShown)
         return kShown;
@@ -110,7 +120,38 @@ int KindFor(int mode, const Parts& part, const Edge1& edge, const FaceNormals& f
         return SoftKind(n1, n2);
     if (mode != kWithLog || edge.m_kind != kSoft || n1.DirectionClass() == n2.DirectionClass())
         return edge.m_kind;
-    return SoftEdgeAcrossClasses(part, edge, faces, log);
+    return SoftEdgeAcrossClasses(part, edge, faces, logged);
+}
+
+// The kinds of every edge by the mode, worked out in parallel (an edge's
+// kind reads only the faces and the edge), then written; the log lines in
+// edge order.
+void SetKinds(Parts& part, int mode, std::vector<std::wstring>& log)
+{
+    const FaceNormals faces(part);
+    const int n = part.GetEdgeCount();
+    const Edge1* edges = std::as_const(part.m_edges).GetData();
+    std::vector<int> kinds(static_cast<size_t>(n));
+    std::vector<unsigned char> logged(static_cast<size_t>(n), 0);
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
+    for (int i = 0; i < n; ++i) {
+        bool line = false;
+        kinds[size_t(i)] = KindFor(mode, part, edges[i], faces, line);
+        logged[size_t(i)] = line ? 1 : 0;
+    }
+    for (int i = 0; i < n; ++i)
+        if (logged[size_t(i)])
+            log.push_back(LoggedEdgeLine(edges[i], faces));
+    // Only kinds change: the list is written in place, and only when some
+    // kind differs.
+    int i = 0;
+    while (i < n && kinds[size_t(i)] == edges[i].m_kind)
+        ++i;
+    if (i == n)
+        return;
+    Edge1* out = part.m_edges.GetData();
+    for (; i < n; ++i)
+        out[i].m_kind = kinds[size_t(i)];
 }
 
 } // namespace
@@ -118,20 +159,8 @@ int KindFor(int mode, const Parts& part, const Edge1& edge, const FaceNormals& f
 int Parts_SetEdgeModes(Parts& part, int mode)
 {
     std::vector<std::wstring> log;
-    if (mode == kShown || mode == kSoft || mode == kWithLog) {
-        const FaceNormals faces(part);
-        // Only kinds change, each edge after it was read, so the part is
-        // edited where it stands instead of through a copy.
-        for (int i = 0; i < part.GetEdgeCount(); ++i) {
-            const Edge1& edge = std::as_const(part.m_edges).GetData()[i];
-            const int kind = KindFor(mode, part, edge, faces, log);
-            if (kind != edge.m_kind) {
-                Edge1 changed = edge;
-                changed.m_kind = kind;
-                part.SetEdge(i, changed);
-            }
-        }
-    }
+    if (mode == kShown || mode == kSoft || mode == kWithLog)
+        SetKinds(part, mode, log);
     LogMessages(log);
     if (Parts* display = part.GetDisplayCopy())
         Parts_SetEdgeModes(*display, mode);

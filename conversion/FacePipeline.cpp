@@ -2,7 +2,10 @@
 // neighbours, and the grouping of flat parts.
 #include "conversion/FacePipeline.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/P3ASearch.h"
 #include "geometry/PointIndex.h"
 #include "parts/Pgon.h"
 #include "system/Message.h"
@@ -162,37 +166,140 @@ void RebuildWith(Parts& part, const P3AArray& polygons, const int* attrs)
     });
 }
 
-// The faces that are no degenerate: a quadrilateral closed on its first
-// corner counts as a triangle (and loses that corner).
-void KeptPolygons(const Parts& part, P3AArray& kept)
-{
-    kept.SetSize(0, part.GetFaceCount());
-    for (int i = 0; i < part.GetFaceCount(); ++i) {
-        P3A p = part.GetFacePolygon(i);
-        int n = p.GetSize();
-        if (n < 3)
-            continue;
-        const P3* c = p.GetData();
-        if (n == 4 && SamePoint(c[3], c[0])) {
-            p.SetSize(3);
-            n = 3;
-        }
-        if (n == 3 && (SamePoint(c[1], c[0]) || SamePoint(c[2], c[1]) || SamePoint(c[0], c[2])))
-            continue;
-        kept.Add(std::move(p));
+// Below this many faces a loop over them runs on one thread.
+constexpr int kParallelFrom = 32768;
+
+// Polygons in one block of corners: polygon i is corners[first[i]] up to
+// corners[first[i + 1]]. A model's million faces cost two allocations
+// instead of one list each.
+struct PolygonBlock {
+    std::vector<P3> corners;
+    std::vector<size_t> first{0};
+
+    int Count() const { return int(first.size()) - 1; }
+    const P3* Corners(int i) const { return corners.data() + first[size_t(i)]; }
+    int Size(int i) const { return int(first[size_t(i) + 1] - first[size_t(i)]); }
+    P3A ToP3A(int i) const
+    {
+        P3A out;
+        out.SetSize(0, std::max(1, Size(i)));
+        for (int k = 0; k < Size(i); ++k)
+            out.Add(Corners(i)[k]);
+        return out;
     }
+};
+
+// Corner positions of a face as GetFacePolygon reads them: the origin for a
+// vertex index outside the table.
+class FaceCorners {
+public:
+    explicit FaceCorners(const Parts& part)
+        : m_table(std::as_const(part.m_vertices).GetData()), m_count(part.m_vertices.GetSize())
+    {
+    }
+    P3 operator()(int v) const { return v >= 0 && v < m_count ? m_table[v] : P3(); }
+
+private:
+    const P3* m_table;
+    int m_count;
+};
+
+// The corners of a face that stay when degenerate faces go, 0 when it goes:
+// fewer than 3 corners go, a quadrilateral closed on its first corner counts
+// as a triangle (and loses that corner), a triangle with two equal corners
+// goes.
+int KeptCornerCount(const Face& face, const FaceCorners& at)
+{
+    int n = int(face.m_vertices.GetSize());
+    if (n < 3)
+        return 0;
+    const int* v = face.m_vertices.GetData();
+    if (n == 4 && SamePoint(at(v[3]), at(v[0])))
+        n = 3;
+    if (n == 3 && (SamePoint(at(v[1]), at(v[0])) || SamePoint(at(v[2]), at(v[1])) || SamePoint(at(v[0]), at(v[2]))))
+        return 0;
+    return n;
 }
 
-// The face indices in direction order, stable within a class.
-std::vector<int> DirectionOrder(const P3A& normals)
+// Every corner of a face, also of one without corners.
+int AllCornerCount(const Face& face, const FaceCorners&) { return int(face.m_vertices.GetSize()); }
+
+// The faces' polygons in face order; keep(face, corners) gives how many
+// leading corners of a face stay, 0 dropping the face (with dropEmpty).
+template <typename Keep> PolygonBlock FacePolygons(const Parts& part, Keep keep, bool dropEmpty)
 {
-    const int n = normals.GetSize();
-    std::vector<int> group(static_cast<size_t>(n)), order(static_cast<size_t>(n));
+    const int n = part.GetFaceCount();
+    const Face* faces = std::as_const(part.m_faces).GetData();
+    const FaceCorners at(part);
+    std::vector<int> kept(static_cast<size_t>(n));
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
+    for (int i = 0; i < n; ++i)
+        kept[size_t(i)] = keep(faces[i], at);
+    PolygonBlock block;
+    std::vector<size_t> from(static_cast<size_t>(n));
+    block.first.reserve(size_t(n) + 1);
     for (int i = 0; i < n; ++i) {
-        group[size_t(i)] = GroupOfClass(normals.GetAt(i).DirectionClass());
-        order[size_t(i)] = i;
+        from[size_t(i)] = block.first.back();
+        if (!dropEmpty || kept[size_t(i)] > 0)
+            block.first.push_back(block.first.back() + size_t(kept[size_t(i)]));
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return group[size_t(a)] < group[size_t(b)]; });
+    block.corners.resize(block.first.back());
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
+    for (int i = 0; i < n; ++i) {
+        const int* v = faces[i].m_vertices.GetData();
+        P3* out = block.corners.data() + from[size_t(i)];
+        for (int k = 0; k < kept[size_t(i)]; ++k)
+            out[k] = at(v[k]);
+    }
+    return block;
+}
+
+// The sums of P3A::GetAreaVector over a corner list.
+P3 AreaVector(const P3* p, int n)
+{
+    P3 sum;
+    for (int i = 1; i < n; ++i)
+        sum = sum + (p[i - 1] - p[0]).Cross(p[i] - p[0]);
+    return sum;
+}
+
+// PolygonNormal of every polygon of the block.
+std::vector<P3> BlockNormals(const PolygonBlock& block)
+{
+    const int n = block.Count();
+    std::vector<P3> normals(static_cast<size_t>(n));
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
+    for (int i = 0; i < n; ++i)
+        normals[size_t(i)] = AreaVector(block.Corners(i), block.Size(i)).Unit();
+    return normals;
+}
+
+// The faces that are no degenerate, as P3A lists.
+void KeptPolygons(const Parts& part, P3AArray& kept)
+{
+    const PolygonBlock block = FacePolygons(part, KeptCornerCount, true);
+    kept.SetSize(0, std::max(1, block.Count()));
+    for (int i = 0; i < block.Count(); ++i)
+        kept.Add(block.ToP3A(i));
+}
+
+// The face indices in direction order, stable within a class (a counting
+// sort over the classes' places).
+std::vector<int> DirectionOrder(const P3* normals, int n)
+{
+    constexpr int kGroups = int(std::size(kClassOrder)) + 1;
+    std::vector<unsigned char> group(static_cast<size_t>(n));
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
+    for (int i = 0; i < n; ++i)
+        group[size_t(i)] = static_cast<unsigned char>(GroupOfClass(normals[i].DirectionClass()));
+    std::vector<int> start(kGroups + 1, 0);
+    for (unsigned char g : group)
+        ++start[size_t(g) + 1];
+    for (int g = 1; g <= kGroups; ++g)
+        start[size_t(g)] += start[size_t(g) - 1];
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(start[group[size_t(i)]]++)] = i;
     return order;
 }
 
@@ -200,49 +307,42 @@ bool NegativeZero(double v) { return v == 0 && std::signbit(v); }
 
 // Corners equal to an earlier one (0 and -0 alike) take its coordinates,
 // as a rebuild's vertex search gives them.
-void UnifySignedZeros(P3AArray& polygons)
+void UnifySignedZeros(std::vector<P3>& corners)
 {
-    bool any = false;
-    for (int i = 0; i < polygons.GetSize() && !any; ++i) {
-        const P3* c = polygons[i].GetData();
-        for (int k = 0; k < polygons[i].GetSize(); ++k)
-            any = any || NegativeZero(c[k].x) || NegativeZero(c[k].y) || NegativeZero(c[k].z);
-    }
+    const bool any = std::any_of(corners.begin(), corners.end(), [](const P3& c) {
+        return NegativeZero(c.x) || NegativeZero(c.y) || NegativeZero(c.z);
+    });
     if (!any)
         return;
-    std::unordered_map<point_index::Key<3>, P3, point_index::KeyHash<3>> first;
-    for (int i = 0; i < polygons.GetSize(); ++i) {
-        P3* c = polygons[i].GetData();
-        for (int k = 0; k < polygons[i].GetSize(); ++k) {
-            point_index::Key<3> key = point_index::KeyOf(c[k]);
-            if (point_index::Normalize<3>(key))
-                c[k] = first.emplace(key, c[k]).first->second;
-        }
-    }
+    UniqueIndex<P3> index;
+    std::vector<P3> firsts;
+    for (P3& c : corners)
+        c = firsts[size_t(index.Add(firsts, c))];
 }
 
 // The working list of the join runs: faces in slots linked in list order (a
 // joined face takes the slot of the first of its pair, so slot order is
-// list order), with the slots the last pass made. The polygons stay where
-// they were given; a slot names its polygon by index.
+// list order), with the slots the last pass made. The given polygons stay
+// in their block; a slot names its polygon by index, those at or above the
+// block's count being outlines made by joins.
 class JoinList {
 public:
-    explicit JoinList(const Parts& part)
+    explicit JoinList(const Parts& part) : m_block(FacePolygons(part, AllCornerCount, false))
     {
-        P3A normals;
-        Parts_GetFacePolygons(part, m_polygons, normals);
-        std::vector<int> order(size_t(m_polygons.GetSize())), attrs(order.size());
-        for (int i = 0; i < m_polygons.GetSize(); ++i) {
+        const int n = m_block.Count();
+        std::vector<int> order(static_cast<size_t>(n)), attrs(order.size());
+        for (int i = 0; i < n; ++i) {
             order[size_t(i)] = i;
             attrs[size_t(i)] = part.GetFace(i).m_attr;
         }
-        Fill(normals, order, attrs);
+        Fill(BlockNormals(m_block), order, attrs);
     }
 
     // The polygons (taken over) in the given order with their normals and
     // attributes (by polygon index).
-    JoinList(P3AArray&& polygons, const P3A& normals, const std::vector<int>& order, const std::vector<int>& attrs)
-        : m_polygons(std::move(polygons))
+    JoinList(PolygonBlock&& polygons, const std::vector<P3>& normals, const std::vector<int>& order,
+             const std::vector<int>& attrs)
+        : m_block(std::move(polygons))
     {
         Fill(normals, order, attrs);
     }
@@ -263,42 +363,93 @@ public:
         return ran;
     }
 
-    // One pass; true when a pair joined.
+    // One pass; true when a pair joined. Whether a pair joins depends on
+    // its two outlines alone, and a pair's outlines stay until its first
+    // slot is reached (a join changes only its own pair), so with threads
+    // to spare the pairs are tested up front, in parallel, and joined in
+    // list order.
     bool Pass(Message& progress)
     {
         if (m_count < 2)
             return false;
         const std::vector<int> starts = PairStarts();
         progress.SetTextRange(L"面を結合中 ...", int(starts.size()), kBarColor);
+        const bool ahead = int(starts.size()) >= kParallelFrom && omp_get_max_threads() > 1 && !omp_in_parallel();
+        std::vector<std::pair<int, P3A>> joining;
+        if (ahead)
+            joining = JoiningPairs(starts);
         std::vector<int> made;
         int consumed = -1;
-        for (int i : starts) {
+        size_t at = 0;
+        P3A scratchA, scratchB, own;
+        for (size_t k = 0; k < starts.size(); ++k) {
             progress.Step();
+            const int i = starts[k];
+            P3A* joined = nullptr;
+            if (ahead && at < joining.size() && joining[at].first == int(k))
+                joined = &joining[at++].second;
             if (i == consumed || m_faces[size_t(i)].next < 0)
                 continue;
-            const int j = m_faces[size_t(i)].next;
-            if (!JoinAt(i, j))
+            if (!ahead && Joins(i, own, scratchA, scratchB))
+                joined = &own;
+            if (!joined)
                 continue;
+            consumed = m_faces[size_t(i)].next;
+            Join(i, std::move(*joined));
             made.push_back(i);
-            consumed = j;
         }
         m_made = std::move(made);
         return !m_made.empty();
     }
 
-    // The part rebuilt from the list.
+    // The part rebuilt from the list through AddFace.
     void Rebuild(Parts& part) const
     {
         RebuildWithFaces(part, m_count, [&](Parts& fresh) {
-            int ahead = m_count > 0 ? 0 : -1;
-            for (int k = 0; k < kPrefetchAhead && ahead >= 0; ++k)
-                ahead = m_faces[size_t(ahead)].next;
-            for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
-                if (ahead >= 0) {
-                    PrefetchCorners(fresh, m_polygons[m_faces[size_t(ahead)].polygon]);
-                    ahead = m_faces[size_t(ahead)].next;
-                }
-                fresh.AddFace(m_polygons[m_faces[size_t(i)].polygon], m_faces[size_t(i)].attr);
+            P3A scratch;
+            for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next)
+                fresh.AddFace(Outline(m_faces[size_t(i)].polygon, scratch), m_faces[size_t(i)].attr);
+        });
+    }
+
+    // The same part, its vertices numbered in corner order through an
+    // exact-match hash: the answers of AddFace's searches on a table
+    // without a window, whose points are all different. The calling
+    // thread's search state moves as those searches move it.
+    void RebuildNumbered(Parts& part) const
+    {
+        std::vector<P3> vertices;
+        std::vector<int> corners, first{0}, attrs;
+        first.reserve(size_t(m_count) + 1);
+        attrs.reserve(size_t(m_count));
+        UniqueIndex<P3> index;
+        for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
+            const auto [p, n] = Corners(m_faces[size_t(i)].polygon);
+            for (int k = 0; k < n; ++k) {
+                const int before = int(vertices.size());
+                const int v = index.Add(vertices, p[k]);
+                FollowP3ASearch(before, v < before ? v : -1);
+                corners.push_back(v);
+            }
+            first.push_back(int(corners.size()));
+            attrs.push_back(m_faces[size_t(i)].attr);
+        }
+        RebuildWithFaces(part, m_count, [&](Parts& fresh) {
+            const int nv = int(vertices.size());
+            fresh.m_vertices.SetSize(nv);
+            std::copy(vertices.begin(), vertices.end(), fresh.m_vertices.GetData());
+            fresh.m_vertexFlags.SetSize(nv);
+            std::fill_n(fresh.m_vertexFlags.GetData(), nv, DWORD(1));
+            fresh.m_faces.SetSize(m_count);
+            Face* faces = fresh.m_faces.GetData();
+#pragma omp parallel for schedule(static) if (m_count >= kParallelFrom)
+            for (int f = 0; f < m_count; ++f) {
+                const int n = first[size_t(f) + 1] - first[size_t(f)];
+                faces[f].m_attr = attrs[size_t(f)];
+                faces[f].m_vertices.SetSize(n);
+                faces[f].m_edges.SetSize(n);
+                std::copy_n(corners.data() + first[size_t(f)], n, faces[f].m_vertices.GetData());
+                std::fill_n(faces[f].m_edges.GetData(), n, -1);
             }
         });
     }
@@ -312,21 +463,46 @@ private:
         int prev = -1;
     };
 
-    void Fill(const P3A& normals, const std::vector<int>& order, const std::vector<int>& attrs)
+    void Fill(const std::vector<P3>& normals, const std::vector<int>& order, const std::vector<int>& attrs)
     {
         const int n = int(order.size());
         m_faces.clear();
         m_faces.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             const int k = order[size_t(i)];
-            m_faces.push_back({k, normals.GetAt(k), attrs[size_t(k)], i + 1, i - 1});
+            m_faces.push_back({k, normals[size_t(k)], attrs[size_t(k)], i + 1, i - 1});
         }
         if (n > 0)
             m_faces.back().next = -1;
+        // Room for the outlines of a first pass that joins every pair,
+        // instead of moves of the lists while growing.
+        m_joined.reserve(size_t(n) / 2);
         m_count = n;
         m_made.resize(size_t(n));
         for (int i = 0; i < n; ++i)
             m_made[size_t(i)] = i;
+    }
+
+    // The corners of polygon k and their count.
+    std::pair<const P3*, int> Corners(int k) const
+    {
+        if (k < m_block.Count())
+            return {m_block.Corners(k), m_block.Size(k)};
+        const P3A& joined = m_joined[size_t(k - m_block.Count())];
+        return {joined.GetData(), joined.GetSize()};
+    }
+
+    // Polygon k as a list: a joined outline itself, a given polygon copied
+    // into scratch.
+    const P3A& Outline(int k, P3A& scratch) const
+    {
+        if (k >= m_block.Count())
+            return m_joined[size_t(k - m_block.Count())];
+        // Copied over the scratch list's own room: a loop reusing it
+        // allocates only for a longer polygon.
+        scratch.SetSize(m_block.Size(k));
+        std::copy_n(m_block.Corners(k), m_block.Size(k), scratch.GetData());
+        return scratch;
     }
 
     // The first slots of the pairs to test, in list order: every pair that
@@ -345,26 +521,78 @@ private:
         return starts;
     }
 
-    bool JoinAt(int i, int j)
+    // Whether slot i joins the slot after it; joined receives the outline.
+    // The scratch lists hold given polygons while they are tested.
+    bool Joins(int i, P3A& joined, P3A& scratchA, P3A& scratchB) const
+    {
+        const Slot& a = m_faces[size_t(i)];
+        const Slot& b = m_faces[size_t(a.next)];
+        if (!a.normal.IsNear(b.normal))
+            return false;
+        return JoinFacePair(Outline(a.polygon, scratchA), a.normal, Outline(b.polygon, scratchB), b.normal, joined);
+    }
+
+    // The positions in starts of the pairs that join, ascending, with
+    // their outlines.
+    std::vector<std::pair<int, P3A>> JoiningPairs(const std::vector<int>& starts) const
+    {
+        const int n = int(starts.size());
+        std::vector<std::vector<std::pair<int, P3A>>> found(size_t(std::max(1, omp_get_max_threads())));
+#pragma omp parallel if (n >= kParallelFrom)
+        {
+            std::vector<std::pair<int, P3A>>& mine = found[size_t(omp_get_thread_num()) % found.size()];
+            P3A scratchA, scratchB;
+#pragma omp for schedule(static)
+            for (int k = 0; k < n; ++k) {
+                const Slot& a = m_faces[size_t(starts[size_t(k)])];
+                // Most neighbours differ in direction: no lists made for them.
+                if (a.next < 0 || !a.normal.IsNear(m_faces[size_t(a.next)].normal))
+                    continue;
+                P3A joined;
+                if (Joins(starts[size_t(k)], joined, scratchA, scratchB))
+                    mine.emplace_back(k, std::move(joined));
+            }
+        }
+        size_t total = 0;
+        for (const auto& part : found)
+            total += part.size();
+        std::vector<std::pair<int, P3A>> all;
+        all.reserve(total);
+        for (auto& part : found)
+            for (auto& pair : part)
+                all.push_back(std::move(pair));
+        // The threads' static shares come in order; sorted only otherwise.
+        const auto byStart = [](const auto& x, const auto& y) { return x.first < y.first; };
+        if (!std::is_sorted(all.begin(), all.end(), byStart))
+            std::sort(all.begin(), all.end(), byStart);
+        return all;
+    }
+
+    // Slot i and the slot after it become one face of the outline.
+    void Join(int i, P3A&& joined)
     {
         Slot& a = m_faces[size_t(i)];
+        const int j = a.next;
         Slot& b = m_faces[size_t(j)];
-        P3A joined;
-        if (!JoinFacePair(m_polygons[a.polygon], a.normal, m_polygons[b.polygon], b.normal, joined))
-            return false;
         a.normal = PolygonNormal(joined);
         a.attr = joined.GetSize() > 4 ? 1 : 0;
-        m_polygons[a.polygon] = std::move(joined);
+        if (a.polygon >= m_block.Count()) {
+            m_joined[size_t(a.polygon - m_block.Count())] = std::move(joined);
+        } else {
+            a.polygon = m_block.Count() + int(m_joined.size());
+            m_joined.push_back(std::move(joined));
+        }
+        if (b.polygon >= m_block.Count())
+            m_joined[size_t(b.polygon - m_block.Count())] = P3A();
         a.next = b.next;
         if (b.next >= 0)
             m_faces[size_t(b.next)].prev = i;
-        m_polygons[b.polygon] = P3A();
         b = Slot();
         --m_count;
-        return true;
     }
 
-    P3AArray m_polygons;
+    PolygonBlock m_block;
+    std::vector<P3A> m_joined;
     std::vector<Slot> m_faces;
     int m_count = 0;
     // Slots made by the last pass, ascending (at the start: every slot).
@@ -469,7 +697,7 @@ int Parts_SortFacesByDirection(Parts& part)
     Parts_GetFacePolygons(part, polygons, normals);
     P3AArray sorted;
     sorted.SetSize(0, polygons.GetSize());
-    for (int i : DirectionOrder(normals))
+    for (int i : DirectionOrder(normals.GetData(), normals.GetSize()))
         sorted.Add(std::move(polygons[i]));
     RebuildWith(part, sorted, nullptr);
     return 1;
@@ -539,21 +767,19 @@ namespace {
 // Drop, sort and join with one rebuild at the end. The rebuilds between the
 // steps only renumber the vertices (the last one numbers them anew) and
 // give corners equal to an earlier one its coordinates (the zero signs),
-// which UnifySignedZeros does here; so the result is the steps' own.
+// which UnifySignedZeros does here; so the result is the steps' own. The
+// last rebuild numbers the vertices by a hash (the search has no window
+// here).
 void CleanFaces(Parts1& part)
 {
-    P3AArray polygons;
-    KeptPolygons(part, polygons);
-    UnifySignedZeros(polygons);
-    const int n = polygons.GetSize();
-    P3A normals;
-    normals.SetSize(n);
-    for (int i = 0; i < n; ++i)
-        normals.GetData()[i] = PolygonNormal(polygons[i]);
-    const std::vector<int> order = DirectionOrder(normals);
+    PolygonBlock polygons = FacePolygons(part, KeptCornerCount, true);
+    UnifySignedZeros(polygons.corners);
+    const int n = polygons.Count();
+    const std::vector<P3> normals = BlockNormals(polygons);
+    const std::vector<int> order = DirectionOrder(normals.data(), n);
     JoinList list(std::move(polygons), normals, order, std::vector<int>(size_t(n), 0));
     list.Runs();
-    list.Rebuild(part);
+    list.RebuildNumbered(part);
 }
 
 } // namespace

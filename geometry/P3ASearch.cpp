@@ -1,5 +1,6 @@
 // The vertex search of a part's table (P3A::Search) and its plain scan.
 #include "geometry/P3A.h"
+#include "geometry/P3ASearch.h"
 #include "system/ProductIntWatch.h"
 
 P3ASearchState& CurrentP3ASearchState()
@@ -55,6 +56,14 @@ int P3A::Search(const P3A& table, const P3& p)
     const int found = state.direction == 1 ? index.HighestFrom(p, start) : index.LowestFrom(p, start);
     TurnDirection(found, n, state);
     return found;
+}
+
+void FollowP3ASearch(int count, int found)
+{
+    P3ASearchState& state = CurrentP3ASearchState();
+    SearchStart(count, state);
+    if (count > 0)
+        TurnDirection(found, count, state);
 }
 
 void P3A::PrefetchSearch(const P3A& table, const P3& p)

@@ -11,9 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/P3ASearch.h"
+#include "geometry/PointIndex.h"
 #include "parts/FaceArea.h"
 #include "parts/Parts.h"
 #include "system/Message.h"
+#include "system/Profile.h"
 
 namespace {
 
@@ -316,32 +319,77 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// AddVertex of a vertex's own position (flag 1), without the search where
+// its answer is known: on a table whose points all differ (NaN ones
+// apart, which match nothing) and a search without a window, a vertex in
+// the table with a position that is no NaN finds itself. The calling
+// thread's search state moves as the search would move it.
+class OwnVertices {
+public:
+    explicit OwnVertices(Parts& part)
+        : m_part(part), m_known(GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) < 0 && AllDiffer(part.m_vertices))
+    {
+    }
+
+    // AddVertex(p, 1) for p read as vertex v while the table held count
+    // vertices.
+    int Add(int v, const P3& p, int count)
+    {
+        if (!m_known || v < 0 || v >= count || p.x != p.x || p.y != p.y || p.z != p.z)
+            return m_part.AddVertex(p, 1);
+        FollowP3ASearch(m_part.m_vertices.GetSize(), v);
+        return v;
+    }
+
+    // Whether Add may search the table (then worth prefetching for).
+    bool Searches() const { return !m_known; }
+
+private:
+    static bool AllDiffer(const P3A& table)
+    {
+        UniqueIndex<P3> index;
+        std::vector<P3> seen;
+        seen.reserve(size_t(table.GetSize()));
+        for (const P3& p : table) {
+            const size_t before = seen.size();
+            if (size_t(index.Add(seen, p)) < before)
+                return false;
+        }
+        return true;
+    }
+
+    Parts& m_part;
+    bool m_known;
+};
+
 // Adds the edge from vertex a to b between the faces (-1: none) with the
 // kind of the joint of their normals, and a line when it is a crease.
-// Parts::AddEdge's steps; with a link missing, its face lookup is answered
-// by sides.
-void AddJoint(Parts& part, int a, int b, int face1, int face2, const P3A& normals, const FacesBySide* sides)
+// Parts::AddEdge's and AddLine's steps, their vertices added through
+// vertices; with a link missing, the face lookup is answered by sides.
+void AddJoint(Parts& part, OwnVertices& vertices, int a, int b, int face1, int face2, const P3A& normals,
+              const FacesBySide* sides)
 {
     const int kind = JointKind(normals.GetAt(face1), normals.GetAt(face2));
+    const int before = part.m_vertices.GetSize();
     const P3 start = part.GetVertex(a), end = part.GetVertex(b);
-    if (face1 != -1 && face2 != -1) {
-        part.AddEdge(start, end, kind, face1, face2, 0);
-    } else {
-        const int before = part.m_vertices.GetSize();
-        Edge1 edge;
-        edge.m_vertex1 = part.AddVertex(start, 1);
-        edge.m_vertex2 = part.AddVertex(end, 1);
-        if (edge.m_vertex1 < before && edge.m_vertex2 < before)
-            sides->Find(edge.m_vertex1, edge.m_vertex2, face1, face2);
-        edge.m_kind = kind;
-        edge.m_face1 = face1;
-        edge.m_face2 = face2;
-        edge.m_flag = 0;
-        edge.m_extra = -1;
-        part.m_edges.Add(edge);
+    Edge1 edge;
+    edge.m_vertex1 = vertices.Add(a, start, before);
+    edge.m_vertex2 = vertices.Add(b, end, before);
+    // A new vertex has no face yet, so only known pairs are looked up.
+    if ((face1 == -1 || face2 == -1) && edge.m_vertex1 < before && edge.m_vertex2 < before)
+        sides->Find(edge.m_vertex1, edge.m_vertex2, face1, face2);
+    edge.m_kind = kind;
+    edge.m_face1 = face1;
+    edge.m_face2 = face2;
+    edge.m_flag = 0;
+    edge.m_extra = -1;
+    part.m_edges.Add(edge);
+    if (kind == kCrease) {
+        Line1 line;
+        line.m_vertex1 = vertices.Add(a, start, before);
+        line.m_vertex2 = vertices.Add(b, end, before);
+        part.m_lines.Add(line);
     }
-    if (kind == kCrease)
-        part.AddLine(start, end);
 }
 
 // The first edge joining each pair of vertices, as EdgeA::Find answers,
@@ -466,13 +514,14 @@ bool Parts::MakeEdges()
     std::unique_ptr<FacesBySide> sides;
     if (std::count(partner.begin(), partner.end(), -1) > 0)
         sides = std::make_unique<FacesBySide>(std::as_const(m_faces), m_vertices.GetSize());
+    OwnVertices vertices(*this);
     int ahead = 0;
     ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
         progress.Step();
-        for (; ahead < faceCount && ahead <= face + kPrefetchFacesAhead; ++ahead)
+        for (; vertices.Searches() && ahead < faceCount && ahead <= face + kPrefetchFacesAhead; ++ahead)
             PrefetchCorners(*this, ahead);
         if (partner[size_t(t)] != kNoEdge)
-            AddJoint(*this, a, b, face, partner[size_t(t)], normals, sides.get());
+            AddJoint(*this, vertices, a, b, face, partner[size_t(t)], normals, sides.get());
     });
     MakeFaceEdgeLinks();
     MakePointEdgeLists();

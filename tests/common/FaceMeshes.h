@@ -72,6 +72,21 @@ inline Parts1 UVSphere(int rings, int segments)
     return part;
 }
 
+// A closed sphere of about n triangles, 80 units across, on a 1/64 grid, as
+// converted models come: many corners in the other sign of zero.
+inline Parts1 RoundedSphere(int n)
+{
+    const int rings = std::max(3, int(std::lround(std::sqrt(n / 2.0))));
+    Parts1 part = UVSphere(rings, std::max(3, n / (2 * rings)));
+    P3A points;
+    for (int i = 0; i < part.GetVertexCount(); ++i) {
+        const P3 p = part.GetVertex(i) * 40.0;
+        points.Add(P3(std::round(p.x * 64) / 64, std::round(p.y * 64) / 64, std::round(p.z * 64) / 64));
+    }
+    part.SetVertices(points);
+    return part;
+}
+
 // A flat disc of n triangles around the origin, the sectors shuffled when
 // a generator is given.
 inline Parts1 DiscFan(int n, std::mt19937* shuffle)

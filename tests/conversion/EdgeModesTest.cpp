@@ -2,6 +2,9 @@
 // converter's face clean-up.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -223,6 +226,69 @@ TEST(EdgeModes, PartEndsAsItsReplacingCopyWould)
         EXPECT_EQ(before.GetFace(i).ToText(), part.GetFace(i).ToText()) << i;
     ASSERT_EQ(1, part.m_markedLines.GetSize());
     EXPECT_EQ(3u, part.m_markedLines[0]);
+}
+
+namespace {
+
+// Copies of the logged configuration above side by side (on binary
+// fractions, so that every quadrilateral's normal lies in the plane
+// exactly), each triangle tilted a little otherwise so that every log line
+// differs.
+Parts ManyLoggedSoftEdges(int copies)
+{
+    Parts part;
+    const P3 n2(1, 0.8, 0.4);
+    for (int k = 0; k < copies; ++k) {
+        const P3 o(16.0 * k, 0, 0), d = o + P3(0.25, -0.25, -0.125), up(0, 0, 1);
+        const P3 r = o + P3(0, 0, -1) + n2 * (0.4 / n2.Dot(n2)) + P3(0, 0, 1e-3 * k / copies);
+        part.AddFace(Poly({o, d, d + up, o + up}), 0);
+        part.AddFace(Poly({d, o, r}), 0);
+    }
+    part.MakeEdges();
+    return part;
+}
+
+struct KindsAndLog {
+    std::string kinds;
+    std::string log;
+};
+
+KindsAndLog ModesOn(Parts part, int threads)
+{
+    ScratchFolder scratch;
+    EnvOverride docs("QUELT_COMMON_DOCUMENTS", scratch.Path() + "/docs");
+    EnvOverride tz("TZ", "UTC");
+    tzset();
+    SetLogClock([]() -> int64_t { return 1710407107; });
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    Parts_SetEdgeModes(part, 'h');
+    Parts_SetEdgeModes(part, 'w');
+    omp_set_num_threads(before);
+    SetLogClock(nullptr);
+    KindsAndLog out;
+    for (int i = 0; i < part.GetEdgeCount(); ++i)
+        out.kinds += char(part.GetEdge(i).m_kind);
+    out.log = ReadSysFile(scratch.Path() + "/docs/Temp/Temp/DbgDump/WC/0314_09.txt");
+    return out;
+}
+
+} // namespace
+
+// Parts of tens of thousands of faces get their kinds in parallel: the kinds and
+// the log lines (one per shown soft edge, in edge order) of one thread.
+TEST(EdgeModes, ManyEdgesGetTheKindsAndLogOfOneThread)
+{
+    constexpr int kCopies = 16500;
+    const Parts part = ManyLoggedSoftEdges(kCopies);
+    ASSERT_GE(part.GetFaceCount(), 32768);
+    const KindsAndLog one = ModesOn(part, 1), many = ModesOn(part, 8);
+    EXPECT_EQ(one.kinds, many.kinds);
+    EXPECT_EQ(one.log, many.log);
+    // Every copy's shared edge is shown and logged (after the file's header line).
+    const std::wstring log = Utf16ToWide(one.log.substr(std::min<size_t>(2, one.log.size())), ByteOrder::LittleEndian);
+    EXPECT_EQ(1 + kCopies, std::count(log.begin(), log.end(), L'\n'));
+    EXPECT_EQ(std::string(size_t(part.GetEdgeCount()), 'N'), one.kinds) << "the borders and the logged edges shown";
 }
 
 TEST(EdgeModes, FaceAttributesCleared)

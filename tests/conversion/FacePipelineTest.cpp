@@ -375,6 +375,77 @@ TEST(FacePipeline, SameResultWithOneAndEightThreads)
         EXPECT_EQ(Snapshot(one.m_parts.GetData()[k]), Snapshot(eight.m_parts.GetData()[k])) << k;
 }
 
+namespace {
+
+std::string SearchStateText()
+{
+    const P3ASearchState& s = CurrentP3ASearchState();
+    return std::to_string(s.direction) + " " + std::to_string(s.count) + " " + std::to_string(s.window);
+}
+
+// The vertex search state the clean-up's last rebuild leaves when it adds
+// the faces of result one by one from state start.
+std::string StateAfterAddingFaces(const Parts& result, const P3ASearchState& start)
+{
+    CurrentP3ASearchState() = start;
+    Parts fresh;
+    for (int i = 0; i < result.GetFaceCount(); ++i)
+        fresh.AddFace(result.GetFacePolygon(i), result.GetFace(i).m_attr);
+    return SearchStateText();
+}
+
+} // namespace
+
+// Parts of tens of thousands of faces take the clean-up's parallel and hashed
+// roads: the same faces, corners and vertices as the steps with the plain
+// passes, with one thread and with many, and the calling thread's vertex
+// search state as adding the faces one by one leaves it.
+TEST(FacePipeline, LargePartsMatchTheStepsOnAnyThreadCount)
+{
+    std::mt19937 rng(29);
+    std::vector<std::pair<std::string, Parts1>> models;
+    models.push_back({"subdivided cube", SubdividedCube(53)});
+    models.push_back({"sorted fan", DiscFan(34000, nullptr)});
+    models.push_back({"shuffled fan", DiscFan(34000, &rng)});
+    models.push_back({"rounded sphere", RoundedSphere(34000)});
+    models.push_back({"grid with flipped triangles", Grid(130, true, rng)});
+    {
+        // A soup with repeated, degenerate, signed-zero and NaN faces.
+        Parts1 soup = TriangleSoup(32000, rng);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (int k = 0; k < 600; ++k) {
+            const double x = double(k % 7);
+            soup.AddFace(Poly({P3(x, -0.0, 0), P3(x + 1, 0, 0), P3(x + 1, 1, -0.0)}), 0);
+            soup.AddFace(Poly({P3(x, 0, 0), P3(x + 1, 1, 0), P3(x, 1, 0)}), 0);
+            if (k % 50 == 0) {
+                soup.AddFace(Poly({P3(nan, 0, 0), P3(x, 0, 0), P3(x, 1, 0)}), 0);
+                soup.AddFace(Poly({P3(x, 2, 0), P3(x, 2, 0), P3(x, 3, 0)}), 0);
+            }
+        }
+        models.push_back({"odd soup", soup});
+    }
+    const int threads = omp_get_max_threads();
+    for (auto& [name, part] : models) {
+        ASSERT_GE(part.GetFaceCount(), 32768) << name;
+        Parts1 steps(part);
+        Parts_DropDegenerateFaces(steps);
+        Parts_SortFacesByDirection(steps);
+        oracle::JoinCoplanarFaces(steps);
+        for (int t : {1, 8}) {
+            PartsA model;
+            model.Add(part);
+            omp_set_num_threads(t);
+            CurrentP3ASearchState() = P3ASearchState{1, 7, -1};
+            PartsA_JoinFaces(model);
+            const std::string state = SearchStateText();
+            omp_set_num_threads(threads);
+            const Parts1& cleaned = model.m_parts.GetData()[0];
+            EXPECT_EQ(Snapshot(steps), Snapshot(cleaned)) << name << ", threads " << t;
+            EXPECT_EQ(StateAfterAddingFaces(cleaned, P3ASearchState{1, 7, -1}), state) << name << ", threads " << t;
+        }
+    }
+}
+
 TEST(FacePipeline, PackGroupsFlatParts)
 {
     auto flat = [](int k) {

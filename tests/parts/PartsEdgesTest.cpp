@@ -344,3 +344,75 @@ TEST(PartsEdgesTest, NormalLoopCountsEveryFaceOnEveryThread)
 }
 
 } // namespace
+
+namespace {
+
+// An n x n grid of triangles over random integer heights (flat, soft and
+// sharp joints), its table without repeated points.
+Parts HeightGrid(int n, std::mt19937& rng)
+{
+    std::vector<double> h(size_t((n + 1) * (n + 1)));
+    for (double& z : h)
+        z = double(rng() % 3);
+    auto at = [&](int i, int j) { return P3{double(i), double(j), h[size_t(i * (n + 1) + j)]}; };
+    Parts part;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            part.AddFace(P3AOf({at(i, j), at(i + 1, j), at(i + 1, j + 1)}), 1);
+            part.AddFace(P3AOf({at(i, j), at(i + 1, j + 1), at(i, j + 1)}), 1);
+        }
+    return part;
+}
+
+std::string SearchStateText()
+{
+    const P3ASearchState& s = CurrentP3ASearchState();
+    return std::to_string(s.direction) + " " + std::to_string(s.count) + " " + std::to_string(s.window);
+}
+
+} // namespace
+
+// Where the table's points all differ, the edges' own vertices are not
+// searched: the edges, lines and vertices of the plain scans, and the
+// search state their searches leave, also with NaN vertices, corners
+// outside the table and a search window.
+TEST(PartsEdgesTest, TablesOfDifferentPointsAnswerAsTheSearches)
+{
+    std::mt19937 rng(41);
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        int window;
+        std::function<void(Parts&)> spoil;
+    };
+    const Case cases[] = {
+        {"plain", -1, [](Parts&) {}},
+        {"NaN vertices",
+         -1,
+         [&](Parts& part) {
+             part.AddFace(P3AOf({P3{nan, 0, 0}, P3{0, 0, 0}, P3{0, 1, 0}}), 1);
+             part.AddFace(P3AOf({P3{0, 1, 0}, P3{0, 0, 0}, P3{1, nan, 0}}), 1);
+         }},
+        {"corners outside the table",
+         -1,
+         [](Parts& part) {
+             part.m_faces.Add(Face::Face_Tri(0, part.GetVertexCount(), 1));
+             part.m_faces.Add(Face::Face_Tri(1, part.GetVertexCount() + 3, 0));
+         }},
+        {"search window", 40, [](Parts&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts fast = HeightGrid(14, rng);
+        c.spoil(fast);
+        Parts scan = fast;
+        SearchWindow window(c.window);
+        CurrentP3ASearchState() = P3ASearchState{1, 5, -1};
+        fast.MakeEdges();
+        const std::string fastState = SearchStateText();
+        CurrentP3ASearchState() = P3ASearchState{1, 5, -1};
+        edges_by_scan::MakeEdges(scan);
+        ExpectSameParts(fast, scan);
+        EXPECT_EQ(SearchStateText(), fastState);
+    }
+}

@@ -1,0 +1,8 @@
+// The vertex search's thread state for callers that number vertices by a
+// hash of their own, with the answers P3A::Search would give.
+#pragma once
+
+// Moves the calling thread's search state (count, window read, direction)
+// as P3A::Search on a table of count points answering found (-1: none)
+// moves it.
+void FollowP3ASearch(int count, int found);
