@@ -1,4 +1,5 @@
 #include "system/TextEncoding.h"
+#include "system/TextDecodeInPlace.h"
 
 #include <algorithm>
 #include <string_view>
@@ -370,6 +371,22 @@ std::wstring DecodeText(const ByteVec& bytes)
     copy.assign(bytes.begin(), bytes.end());
     const int code = DetectEncoding(copy);
     return UpToNul(DecodeDetected(code, AsChars(copy)));
+}
+
+std::wstring DecodeTextTaken(std::string& bytes)
+{
+    if (bytes.empty())
+        return {};
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+    size_t markLength = 0;
+    int code = ByteOrderMark(data, bytes.size(), markLength);
+    if (markLength == 0) {
+        EncodingGuess guess;
+        guess.Feed(data, bytes.size());
+        code = guess.Result();
+    }
+    bytes.append(TerminatorLength(code), '\0');
+    return UpToNul(DecodeDetected(code, std::string_view(bytes).substr(markLength)));
 }
 
 std::wstring BytesToWStr(const ByteVec& bytes) { return DecodeText(bytes); }
