@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -23,6 +24,24 @@
 #include "system/NumberText.h"
 
 namespace {
+
+void (*g_stepClock)(const char*, double) = nullptr;
+
+// Hands the time since the last lap to the step clock, when one is set.
+class StepLaps {
+public:
+    void operator()(const char* step)
+    {
+        if (!g_stepClock)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        g_stepClock(step, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
 
 bool Matches(const P3& a, const P3& b) { return a.EqualDigits(b, 3); }
 
@@ -640,40 +659,55 @@ MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path)
     return MaPat_MergePrevious(MaPatE(N), path);
 }
 
+void MaPat_SetMergeStepClock(void (*clock)(const char* step, double seconds)) { g_stepClock = clock; }
+
 MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path)
 {
+    StepLaps lap;
     MaPatE P(std::move(N));
     MaPatE O;
     std::vector<PreviousEdge> edges;
     if (!LoadPrevious(O, path, edges))
         return P;
+    lap("load previous");
     StageDump(O, L"OrgMP");
     StageDump(P, L"Yet__");
     P.RenameSameNameVars();
     P.DeleteUnusedVars();
     StageDump(P, L"VDel_");
+    lap("clean up new");
     const int k = P.GetVarCount();
     CarryInputSizes(O, P);
     StageDump(P, L"Size_");
+    lap("input sizes");
     CarryReferenceVertices(O, P);
     StageDump(P, L"SVrt_");
+    lap("reference vertices");
     AppendPreviousVars(O, P);
     StageDump(P, L"VarS_");
+    lap("variables");
     {
         const VertexMatcher match(P);
         const PreviousMatches matches(O, match);
+        lap("vertex matches");
         CarryVertexBindings(O, P, matches, k);
         StageDump(P, L"Vert_");
+        lap("vertex bindings");
         CarrySizeLines(O, P, match, k);
         StageDump(P, L"SizP_");
         StageDump(P, L"EdgC_");
+        lap("size lines");
         CarryEdgeDisplays(O, edges, P, matches);
         StageDump(P, L"Edge_");
+        lap("edge displays");
     }
     P.Recalc();
     StageDump(P, L"Rclc_");
+    lap("Recalc");
     P.AddSizPEndVertices();
     StageDump(P, L"SzPV_");
+    lap("AddSizPEndVertices");
     FinalCleanUp(P);
+    lap("final clean-up");
     return P;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "system/TextEncoding.h"
+#include "system/TextDecodeInPlace.h"
 
 namespace {
 
@@ -62,8 +63,12 @@ TEST(TextEncoding, DetectsAndDecodesByMarkOrGuess)
         EXPECT_EQ(r.sizeAfterDetect, b.size());
         EXPECT_EQ(r.text, DecodeText(r.bytes));
         EXPECT_EQ(r.text, BytesToWStr(r.bytes));
+        std::string taken(r.bytes.begin(), r.bytes.end());
+        EXPECT_EQ(r.text, DecodeTextTaken(taken));
     }
     EXPECT_EQ(L"", DecodeText({}));
+    std::string none;
+    EXPECT_EQ(L"", DecodeTextTaken(none));
 }
 
 TEST(TextEncoding, GuessNeedsTwoBytesAndValidUtf8)
