@@ -20,6 +20,7 @@
 #include "system/Profile.h"
 #include "system/StrToolsCS.h"
 #include "system/TextArchive.h"
+#include "system/TextDecodeInPlace.h"
 #include "system/TextFiles.h"
 #include "system/TimeText.h"
 
@@ -63,9 +64,22 @@ int ReadTextForm(MaPat& pattern, CArchive& ar, const MaPatLoadParts& parts)
 {
     pattern.RemoveAll();
     CString text;
-    ReadTextCS(ar, text, false);
-    CStringArray log;
-    MaPat_ImportTextLines(pattern, SplitFileText(text.GetString(), log), parts);
+    // A partial load reads the lines as they are decoded: a large text is
+    // never whole in memory.
+    const bool partial = !parts.faces || parts.edge;
+    std::unique_ptr<MaPatLineImport> import;
+    const bool read = partial && ReadTextLinesCS(
+                                     ar, text,
+                                     [&](size_t count) { import = std::make_unique<MaPatLineImport>(pattern, parts, count); },
+                                     [&](size_t i, std::wstring_view line) { import->Line(i, line); });
+    if (read) {
+        import->Finish();
+    } else {
+        if (!partial)
+            ReadTextCS(ar, text, false);
+        CStringArray log;
+        MaPat_ImportTextLines(pattern, SplitFileText(text.GetString(), log), parts);
+    }
     if (pattern.GetHistory().IsEmpty()) {
         const int64_t time = F_Stat(pattern.GetPath().GetString()).GetMTime();
         pattern.SetHistory(CString(TimeToText(time, L"%Y/%m/%d %H:%M:%S") + L"\t" +

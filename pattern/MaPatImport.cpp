@@ -197,27 +197,39 @@ bool MaPat::ImportTextLines(const std::vector<std::wstring_view>& lines)
     return MaPat_ImportTextLines(*this, lines, MaPatLoadParts());
 }
 
-bool MaPat_ImportTextLines(MaPat& pattern, const std::vector<std::wstring_view>& lines, const MaPatLoadParts& parts)
-{
-    if (lines.empty())
-        return false;
+struct MaPatLineImport::Reader {
+    Reader(MaPat& p, const MaPatLoadParts& parts) : pattern(p), reader(p, parts) {}
+    MaPat& pattern;
+    TvkReader reader;
     Message progress;
-    progress.SetTextRange(L"部材データ読み込み中．．．", int(lines.size()));
-    TvkReader reader(pattern, parts);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::wstring_view line = lines[i];
-        if (line.empty())
-            continue;
-        if (line[0] == L';') {
-            reader.Header(line);
-            continue;
-        }
-        reader.Data(line);
-        progress.SetPos(int(i));
+};
+
+MaPatLineImport::MaPatLineImport(MaPat& pattern, const MaPatLoadParts& parts, size_t count)
+    : m_reader(std::make_unique<Reader>(pattern, parts))
+{
+    m_reader->progress.SetTextRange(L"部材データ読み込み中．．．", int(count));
+}
+
+MaPatLineImport::~MaPatLineImport() = default;
+
+void MaPatLineImport::Line(size_t position, std::wstring_view line)
+{
+    if (line.empty())
+        return;
+    if (line[0] == L';') {
+        m_reader->reader.Header(line);
+        return;
     }
-    reader.Finish();
+    m_reader->reader.Data(line);
+    m_reader->progress.SetPos(int(position));
+}
+
+void MaPatLineImport::Finish()
+{
+    m_reader->reader.Finish();
     // A size line's first variable of its name keeps its value as formula
     // when the formula is only the name; later ones of that name are renamed.
+    MaPat& pattern = m_reader->pattern;
     VarsByName byName(pattern);
     for (int i = 0; i < pattern.GetSizPCount(); ++i) {
         const MaSizP* s = pattern.GetSizP(i);
@@ -234,5 +246,15 @@ bool MaPat_ImportTextLines(MaPat& pattern, const std::vector<std::wstring_view>&
             }
         }
     }
+}
+
+bool MaPat_ImportTextLines(MaPat& pattern, const std::vector<std::wstring_view>& lines, const MaPatLoadParts& parts)
+{
+    if (lines.empty())
+        return false;
+    MaPatLineImport import(pattern, parts, lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        import.Line(i, lines[i]);
+    import.Finish();
     return true;
 }

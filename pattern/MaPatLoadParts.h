@@ -3,7 +3,9 @@
 // in the edge table.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -21,3 +23,19 @@ bool MaPat_ImportTextLines(MaPat& pattern, const std::vector<std::wstring_view>&
 // MaPat::Load keeping only the parts given of a text file (the archive form
 // is read whole).
 bool MaPat_LoadParts(MaPat& pattern, const wchar_t* path, const MaPatLoadParts& parts);
+
+// MaPat_ImportTextLines a line at a time: the lines given in order with
+// their positions among count lines, then Finish.
+class MaPatLineImport {
+public:
+    MaPatLineImport(MaPat& pattern, const MaPatLoadParts& parts, size_t count);
+    ~MaPatLineImport();
+    MaPatLineImport(const MaPatLineImport&) = delete;
+    MaPatLineImport& operator=(const MaPatLineImport&) = delete;
+    void Line(size_t position, std::wstring_view line);
+    void Finish();
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> m_reader;
+};

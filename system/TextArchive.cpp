@@ -95,6 +95,26 @@ int ReadTextCS(CArchive& ar, CString& text, bool raw)
     return 1;
 }
 
+bool ReadTextLinesCS(CArchive& ar, CString& text, const std::function<void(size_t)>& begin,
+                     const std::function<void(size_t, std::wstring_view)>& take)
+{
+    std::string bytes = ReadRest(ar);
+    bytes.append(2, '\0');
+    if (!HasMark(bytes) && DeclaresUtf8(bytes)) {
+        text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
+        return false;
+    }
+    // Decoded twice in parts: counted, then handed over.
+    const size_t count = ForEachDecodedLine(bytes, [](size_t, std::wstring_view) {});
+    if (count <= 1) {
+        text.Std() = DecodeTextTaken(bytes);
+        return false;
+    }
+    begin(count);
+    ForEachDecodedLine(bytes, take);
+    return true;
+}
+
 int WriteTextCS(CArchive& ar, const CString& text, bool raw)
 {
     std::string ansi;
