@@ -126,7 +126,9 @@ double RunSize(int n)
     const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = MergeWith(*again, path, true); }) : 0;
     MaPatE merged;
     // The export road drops the converted pattern: it is moved in.
+    MaPat_SetMergeStepClock(CollectStage);
     const double merge = Seconds([&] { merged = MergeWith(std::move(*again), path, false); });
+    MaPat_SetMergeStepClock(nullptr);
     total += merge;
     if (n <= kPlainUpTo) {
         const bool same = models::TvkText(plainMerged) == models::TvkText(merged);
@@ -134,6 +136,7 @@ double RunSize(int n)
     } else {
         Report(n, "MaPat_MergePrevious", merge, 0, "(straightforward skipped)");
     }
+    ReportConvertStages(n, "  merge ");
     stage("Save again", [&] { merged.Save(path); });
     Report(n, "all stages", total, 0, "peak heap " + std::to_string(int(peak.Mb())) + " MB");
     return total;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,12 +17,31 @@
 
 #include "conversion/PartsA_CTVK.h"
 #include "conversion/PatternExport.h"
+#include "pattern/MaPatLoadParts.h"
 #include "platform/Exceptions.h"
 #include "productdata/EnvKAVO.h"
 #include "system/LogMessage.h"
 #include "system/NumberText.h"
 
 namespace {
+
+void (*g_stepClock)(const char*, double) = nullptr;
+
+// Hands the time since the last lap to the step clock, when one is set.
+class StepLaps {
+public:
+    void operator()(const char* step)
+    {
+        if (!g_stepClock)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        g_stepClock(step, std::chrono::duration<double>(now - m_last).count());
+        m_last = now;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
 
 bool Matches(const P3& a, const P3& b) { return a.EqualDigits(b, 3); }
 
@@ -110,10 +131,10 @@ public:
         }
     }
 
-    // The indexes of the points that match p, ascending.
-    std::vector<int> Find(const P3& p) const
+    // The indexes of the points that match p, ascending, into out.
+    void Find(const P3& p, std::vector<int>& out) const
     {
-        std::vector<int> out;
+        out.clear();
         const auto add = [&](int i) {
             if (Matches(*m_points[size_t(i)], p))
                 out.push_back(i);
@@ -148,7 +169,6 @@ public:
             std::sort(out.begin(), out.end());
             out.erase(std::unique(out.begin(), out.end()), out.end());
         }
-        return out;
     }
 
 private:
@@ -241,13 +261,22 @@ public:
 
     std::vector<int> All(const P3& q) const
     {
-        if (!PartsA_CTVK::IsStraightforward())
-            return m_index.Find(q);
         std::vector<int> out;
+        All(q, out);
+        return out;
+    }
+
+    // The same into out.
+    void All(const P3& q, std::vector<int>& out) const
+    {
+        if (!PartsA_CTVK::IsStraightforward()) {
+            m_index.Find(q, out);
+            return;
+        }
+        out.clear();
         for (size_t i = 0; i < m_vertices.refs.size(); ++i)
             if (m_vertices.refs[i] && Matches(*m_vertices.refs[i], q))
                 out.push_back(int(i));
-        return out;
     }
 
 private:
@@ -255,16 +284,46 @@ private:
     PointIndex m_index;
 };
 
-// A file that is not a pattern (no variables and no vertices read) counts
-// as not loaded.
-bool LoadPrevious(MaPatE& O, const wchar_t* path)
+// An edge of the previous pattern that carries its display to P's edges.
+struct PreviousEdge {
+    int start;
+    int end;
+    char c;
+};
+
+// The edge, unless it is shown 'a' (which changes nothing).
+void KeepEdge(const MaEdge& e, std::vector<PreviousEdge>& edges)
 {
+    if (e.GetDispChar() != 'a')
+        edges.push_back({e.GetStart(), e.GetEnd(), e.GetDispChar()});
+}
+
+// A file that is not a pattern (no variables and no vertices read) counts
+// as not loaded. The merge reads no face of O and only O's edges that carry
+// a display: those are read into edges, not into O (the straightforward
+// road and the stage dumps read the whole file).
+bool LoadPrevious(MaPatE& O, const wchar_t* path, std::vector<PreviousEdge>& edges)
+{
+    edges.clear();
+    const bool whole = PartsA_CTVK::IsStraightforward() || StageDumpsOn();
+    MaPatLoadParts parts;
+    parts.faces = false;
+    parts.edge = [&edges](const MaEdge& e) { KeepEdge(e, edges); };
+    bool loaded = false;
     try {
-        return O.Load(path) && (O.GetVarCount() > 0 || O.GetVertCount() > 0);
+        loaded = (whole ? O.Load(path) : MaPat_LoadParts(O, path, parts)) &&
+                 (O.GetVarCount() > 0 || O.GetVertCount() > 0);
     } catch (const CException& e) {
         WriteLogLine(L"MaPat_MergePrevious: the previous pattern cannot be read: " + e.GetErrorText());
+    }
+    if (!loaded) {
+        edges.clear();
         return false;
     }
+    for (int i = 0; i < O.GetEdgeCount(); ++i)
+        if (const MaEdge* e = O.GetEdge(i))
+            KeepEdge(*e, edges);
+    return true;
 }
 
 // Step 4: O's input sizes set on P's variables of the same names.
@@ -363,8 +422,40 @@ CString RefText(int index)
     return CString(std::wstring(digits, end));
 }
 
+// The vertices of P that match each vertex of O, as lists one after the
+// other (P's vertices keep their points through steps 8 to 10).
+class PreviousMatches {
+public:
+    PreviousMatches(const MaPat& O, const VertexMatcher& match)
+    {
+        const int n = O.GetVertCount();
+        m_first.reserve(size_t(n) + 1);
+        m_first.push_back(0);
+        std::vector<int> found;
+        for (int i = 0; i < n; ++i) {
+            if (const MaVert* v = O.GetVert(i)) {
+                match.All(v->GetPosition(), found);
+                m_all.insert(m_all.end(), found.begin(), found.end());
+            }
+            m_first.push_back(int(m_all.size()));
+        }
+    }
+
+    // The matches of O's vertex i, ascending.
+    std::pair<const int*, const int*> Of(int i) const
+    {
+        if (i < 0 || size_t(i) + 1 >= m_first.size())
+            return {nullptr, nullptr};
+        return {m_all.data() + m_first[size_t(i)], m_all.data() + m_first[size_t(i) + 1]};
+    }
+
+private:
+    std::vector<int> m_first;
+    std::vector<int> m_all;
+};
+
 // Step 8: P's vertices at O's vertices take O's (shifted) bindings.
-void CarryVertexBindings(const MaPatE& O, MaPatE& P, const VertexMatcher& match, int k)
+void CarryVertexBindings(const MaPatE& O, MaPatE& P, const PreviousMatches& matches, int k)
 {
     for (int i = 0; i < O.GetVertCount(); ++i) {
         const MaVert* v = O.GetVert(i);
@@ -373,7 +464,8 @@ void CarryVertexBindings(const MaPatE& O, MaPatE& P, const VertexMatcher& match,
         const P3 p = v->GetPosition();
         const Vector3<int> r = v->GetIndices();
         const Vector3<int> s{Shifted(r.x, p.x, k), Shifted(r.y, p.y, k), Shifted(r.z, p.z, k)};
-        const std::vector<int> targets = match.All(p);
+        const auto [begin, end] = matches.Of(i);
+        const std::vector<int> targets(begin, end);
         if (targets.empty())
             continue;
         const CString refs[3] = {RefText(s.x), RefText(s.y), RefText(s.z)};
@@ -440,10 +532,10 @@ void CarrySizeLines(const MaPatE& O, MaPatE& P, const VertexMatcher& match, int 
     }
 }
 
-bool EdgeEnds(const MaPat& p, const MaEdge& e, P3& s, P3& t)
+bool EdgeEnds(const MaPat& p, int start, int end, P3& s, P3& t)
 {
-    const MaVert* a = p.GetVert(e.GetStart());
-    const MaVert* b = p.GetVert(e.GetEnd());
+    const MaVert* a = p.GetVert(start);
+    const MaVert* b = p.GetVert(end);
     if (!a || !b)
         return false;
     s = a->GetPosition();
@@ -457,47 +549,75 @@ bool Coincide(const P3& s, const P3& e, const P3& s2, const P3& e2)
            (Matches(s, e2) && Matches(e, s2));
 }
 
-// The edges of P that may coincide with an edge starting at a point the
-// vertices found match, ascending.
-std::vector<int> EdgesAt(const std::vector<int>& vertices, const std::vector<std::vector<int>>& edgesOf)
-{
-    std::vector<int> out;
-    for (int v : vertices)
-        out.insert(out.end(), edgesOf[size_t(v)].begin(), edgesOf[size_t(v)].end());
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
+// The edges at each vertex of P, ascending, as lists one after the other.
+class EdgesAtVertices {
+public:
+    explicit EdgesAtVertices(const MaPat& P) : m_first(size_t(P.GetVertCount()) + 1, 0)
+    {
+        const int n = P.GetVertCount();
+        const auto each = [&](auto f) {
+            for (int j = 0; j < P.GetEdgeCount(); ++j)
+                if (const MaEdge* e = P.GetEdge(j)) {
+                    const int a = e->GetStart(), b = e->GetEnd();
+                    if (a >= 0 && a < n)
+                        f(a, j);
+                    if (b >= 0 && b < n && b != a)
+                        f(b, j);
+                }
+        };
+        each([&](int v, int) { ++m_first[size_t(v) + 1]; });
+        for (size_t v = 1; v < m_first.size(); ++v)
+            m_first[v] += m_first[v - 1];
+        m_all.resize(size_t(m_first.back()));
+        std::vector<int> at(m_first.begin(), m_first.end() - 1);
+        each([&](int v, int j) { m_all[size_t(at[size_t(v)]++)] = j; });
+    }
 
-// Step 10: P's edges at O's edges take O's display characters ('a' edges
-// of O change nothing).
-void CarryEdgeDisplays(const MaPatE& O, MaPatE& P, const VertexMatcher& match)
+    // The edges that may coincide with an edge starting at a point the
+    // vertices [begin, end) match, ascending, into out.
+    void Collect(const int* begin, const int* end, std::vector<int>& out) const
+    {
+        out.clear();
+        for (const int* v = begin; v != end; ++v)
+            out.insert(out.end(), m_all.begin() + m_first[size_t(*v)], m_all.begin() + m_first[size_t(*v) + 1]);
+        if (end - begin > 1) {
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+        }
+    }
+
+private:
+    std::vector<int> m_first;
+    std::vector<int> m_all;
+};
+
+// Step 10: P's edges at O's edges take O's display characters.
+void CarryEdgeDisplays(const MaPatE& O, const std::vector<PreviousEdge>& edges, MaPatE& P,
+                       const PreviousMatches& matches)
 {
-    std::vector<std::vector<int>> edgesOf(size_t(P.GetVertCount()));
-    for (int j = 0; j < P.GetEdgeCount(); ++j)
-        if (const MaEdge* e = P.GetEdge(j))
-            for (int v : {e->GetStart(), e->GetEnd()})
-                if (v >= 0 && v < P.GetVertCount() && (edgesOf[size_t(v)].empty() || edgesOf[size_t(v)].back() != j))
-                    edgesOf[size_t(v)].push_back(j);
     const bool straight = PartsA_CTVK::IsStraightforward();
-    for (int i = 0; i < O.GetEdgeCount(); ++i) {
-        const MaEdge* edge = O.GetEdge(i);
+    std::optional<EdgesAtVertices> edgesAt;
+    if (!straight)
+        edgesAt.emplace(P);
+    std::vector<int> candidates;
+    for (const PreviousEdge& edge : edges) {
         P3 s, e;
-        if (!edge || !EdgeEnds(O, *edge, s, e))
+        if (!EdgeEnds(O, edge.start, edge.end, s, e))
             continue;
-        const char c = edge->GetDispChar();
-        if (c == 'a')
-            continue;
-        std::vector<int> candidates;
-        if (straight)
+        const char c = edge.c;
+        if (straight) {
+            candidates.clear();
             for (int j = 0; j < P.GetEdgeCount(); ++j)
                 candidates.push_back(j);
-        else
-            candidates = EdgesAt(match.All(s), edgesOf);
+        } else {
+            const auto [begin, end] = matches.Of(edge.start);
+            edgesAt->Collect(begin, end, candidates);
+        }
         for (int j : candidates) {
             MaEdge* target = P.GetEdge(j);
             P3 s2, e2;
-            if (!target || target->GetDispChar() == c || !EdgeEnds(P, *target, s2, e2) || !Coincide(s, e, s2, e2))
+            if (!target || target->GetDispChar() == c || !EdgeEnds(P, target->GetStart(), target->GetEnd(), s2, e2) ||
+                !Coincide(s, e, s2, e2))
                 continue;
             target->SetDispChar(c);
             target->MakeText();
@@ -539,38 +659,55 @@ MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path)
     return MaPat_MergePrevious(MaPatE(N), path);
 }
 
+void MaPat_SetMergeStepClock(void (*clock)(const char* step, double seconds)) { g_stepClock = clock; }
+
 MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path)
 {
+    StepLaps lap;
     MaPatE P(std::move(N));
     MaPatE O;
-    if (!LoadPrevious(O, path))
+    std::vector<PreviousEdge> edges;
+    if (!LoadPrevious(O, path, edges))
         return P;
+    lap("load previous");
     StageDump(O, L"OrgMP");
     StageDump(P, L"Yet__");
     P.RenameSameNameVars();
     P.DeleteUnusedVars();
     StageDump(P, L"VDel_");
+    lap("clean up new");
     const int k = P.GetVarCount();
     CarryInputSizes(O, P);
     StageDump(P, L"Size_");
+    lap("input sizes");
     CarryReferenceVertices(O, P);
     StageDump(P, L"SVrt_");
+    lap("reference vertices");
     AppendPreviousVars(O, P);
     StageDump(P, L"VarS_");
+    lap("variables");
     {
         const VertexMatcher match(P);
-        CarryVertexBindings(O, P, match, k);
+        const PreviousMatches matches(O, match);
+        lap("vertex matches");
+        CarryVertexBindings(O, P, matches, k);
         StageDump(P, L"Vert_");
+        lap("vertex bindings");
         CarrySizeLines(O, P, match, k);
         StageDump(P, L"SizP_");
         StageDump(P, L"EdgC_");
-        CarryEdgeDisplays(O, P, match);
+        lap("size lines");
+        CarryEdgeDisplays(O, edges, P, matches);
         StageDump(P, L"Edge_");
+        lap("edge displays");
     }
     P.Recalc();
     StageDump(P, L"Rclc_");
+    lap("Recalc");
     P.AddSizPEndVertices();
     StageDump(P, L"SzPV_");
+    lap("AddSizPEndVertices");
     FinalCleanUp(P);
+    lap("final clean-up");
     return P;
 }

@@ -14,3 +14,6 @@ MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path);
 // The same, working on N itself instead of a copy (for a caller that drops
 // N): the same result.
 MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path);
+// Receives the seconds of each step of the merges that follow as the step
+// ends, in order (null for none): the benchmark's timer of the steps.
+void MaPat_SetMergeStepClock(void (*clock)(const char* step, double seconds));

@@ -168,6 +168,43 @@ PointGrid VertexGridOf(const MaPat& pat, const P3A& points, const std::function<
 // Up to this many points a scan of the vertices costs less than a grid.
 constexpr int kScanPointsUpTo = 32;
 
+double LargestOf(const P3A& points)
+{
+    double largest = 0;
+    for (int k = 0; k < points.GetSize(); ++k)
+        largest = std::max(largest, Largest(points.GetAt(k)));
+    return largest;
+}
+
+// For each point whether a vertex lies within 1e-7 of it: each vertex
+// tested against the points (a few scanned, more in a grid of the points).
+std::vector<char> EndsNearVertices(const MaPat& pat, const P3A& points)
+{
+    const int n = points.GetSize();
+    std::vector<char> near(size_t(n), 0);
+    if (n == 0)
+        return near;
+    PointGrid grid(LargestOf(points));
+    for (int k = 0; k < n; ++k)
+        grid.Add(points.GetAt(k), k);
+    std::vector<int> found;
+    for (int i = 0; i < pat.GetVertCount(); ++i) {
+        const MaVert* v = pat.GetVert(i);
+        if (!v)
+            continue;
+        const P3 p = v->GetPosition();
+        if (n <= kScanPointsUpTo) {
+            for (int k = 0; k < n; ++k)
+                near[size_t(k)] |= Within(points.GetAt(k), p);
+            continue;
+        }
+        grid.All(p, found);
+        for (int k : found)
+            near[size_t(k)] = 1;
+    }
+    return near;
+}
+
 // For each point the lowest index of the vertices that take within 1e-7 of
 // it, or -1.
 std::vector<int> FirstVerticesNear(const MaPat& pat, const P3A& points, const std::function<bool(int)>& take)
@@ -359,14 +396,19 @@ bool MaPat::AddSizPEndVertices()
             ends.Add(s->GetStartPoint());
             ends.Add(s->GetEndPoint());
         }
-    PointGrid grid = VertexGridOf(*this, ends, [](int) { return true; });
+    // The vertices pass once over the few ends; those added here are found
+    // in a grid of their own.
+    const std::vector<char> atVertex = EndsNearVertices(*this, ends);
+    PointGrid grid(LargestOf(ends));
     auto any = [](int) { return true; };
+    int next = 0;
+    const auto near = [&](const P3& p) { return atVertex[size_t(next++)] || grid.First(p, any) >= 0; };
     for (int k = 0; k < GetSizPCount(); ++k) {
         const MaSizP* s = SizPs[size_t(k)].get();
         if (!s)
             continue;
-        const bool atStart = grid.First(s->GetStartPoint(), any) >= 0;
-        const bool atEnd = grid.First(s->GetEndPoint(), any) >= 0;
+        const bool atStart = near(s->GetStartPoint());
+        const bool atEnd = near(s->GetEndPoint());
         if (atStart && atEnd)
             continue;
         const P3 ends[2] = {s->GetStartPoint(), s->GetEndPoint()};

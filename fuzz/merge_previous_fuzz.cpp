@@ -1,6 +1,6 @@
 // Bytes as the previous pattern file of a re-export: the merge with a
-// converted cube ends, whatever the previous file binds or lacks, and the
-// result is written as text.
+// converted cube ends, whatever the previous file binds or lacks, the
+// result is written as text, and the straightforward merge writes the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 #include "conversion/PartsA_CTVK.h"
 #include "fuzz/common/FuzzEnv.h"
 #include "platform/SafeReplace.h"
+#include "platform/SysTime.h"
 
 namespace {
 
@@ -37,11 +38,24 @@ const MaPatE& NewPattern()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::wstring path = FuzzPath(L"previous.tvk");
+    // A fixed clock: the two texts compared carry the save time.
+    static const bool pinned = (SetWallClockSource([] { return int64_t(1767323045); }), true);
+    (void)pinned;
     const MaPatE& n = NewPattern();
     if (!SafeReplace(path, std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
     MaPatE merged = MaPat_MergePrevious(n, path.c_str());
     CStringArray lines;
     FuzzCheck(merged.ExportText(lines) == 1);
+    // The straightforward merge, which reads the whole file, gives the same
+    // text (the new pattern is small: its quadratic searches stay short).
+    PartsA_CTVK::SetStraightforward(true);
+    MaPatE plain = MaPat_MergePrevious(n, path.c_str());
+    PartsA_CTVK::SetStraightforward(false);
+    CStringArray plainLines;
+    FuzzCheck(plain.ExportText(plainLines) == 1);
+    FuzzCheck(plainLines.GetSize() == lines.GetSize());
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i)
+        FuzzCheck(plainLines[i] == lines[i]);
     return 0;
 }

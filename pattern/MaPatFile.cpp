@@ -1,10 +1,12 @@
 // Pattern files: the TVK text form and the TVH archive form through the
 // framework's archive, and the file load and save around them.
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "pattern/MaPat.h"
+#include "pattern/MaPatLoadParts.h"
 #include "pattern/TvkText.h"
 #include "platform/CrtNumbers.h"
 #include "platform/File.h"
@@ -18,6 +20,7 @@
 #include "system/Profile.h"
 #include "system/StrToolsCS.h"
 #include "system/TextArchive.h"
+#include "system/TextDecodeInPlace.h"
 #include "system/TextFiles.h"
 #include "system/TimeText.h"
 
@@ -54,6 +57,63 @@ std::vector<std::wstring_view> SplitFileText(std::wstring_view text, CStringArra
         }
     }
     return lines;
+}
+
+// The text form read into the emptied pattern, keeping the parts given.
+int ReadTextForm(MaPat& pattern, CArchive& ar, const MaPatLoadParts& parts)
+{
+    pattern.RemoveAll();
+    CString text;
+    // A partial load reads the lines as they are decoded: a large text is
+    // never whole in memory.
+    const bool partial = !parts.faces || parts.edge;
+    std::unique_ptr<MaPatLineImport> import;
+    const bool read = partial && ReadTextLinesCS(
+                                     ar, text,
+                                     [&](size_t count) { import = std::make_unique<MaPatLineImport>(pattern, parts, count); },
+                                     [&](size_t i, std::wstring_view line) { import->Line(i, line); });
+    if (read) {
+        import->Finish();
+    } else {
+        if (!partial)
+            ReadTextCS(ar, text, false);
+        CStringArray log;
+        MaPat_ImportTextLines(pattern, SplitFileText(text.GetString(), log), parts);
+    }
+    if (pattern.GetHistory().IsEmpty()) {
+        const int64_t time = F_Stat(pattern.GetPath().GetString()).GetMTime();
+        pattern.SetHistory(CString(TimeToText(time, L"%Y/%m/%d %H:%M:%S") + L"\t" +
+                                   std::to_wstring(pattern.GetVersion()) + L"\t") +
+                           TvkProgramPath() + kCrLf);
+    }
+    return 1;
+}
+
+// Opens the file and reads it through read, with Load's messages; a file
+// the reader refuses leaves the pattern emptied.
+bool LoadWith(MaPat& pattern, const wchar_t* path, const std::function<void(CArchive&)>& read)
+{
+    const CString name(path ? path : L"");
+    if (!FileExists(name.GetString())) {
+        LogMessage(CString(L"ファイルが存在しません\n") + name);
+        return false;
+    }
+    CFile file;
+    if (!file.Open(name.GetString(), CFile::modeRead | CFile::shareDenyWrite)) {
+        LogMessageBox(CString(L"ファイルを読み込むことができません\n") + name);
+        return false;
+    }
+    try {
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+        read(ar);
+        ar.Close();
+    } catch (const CException& e) {
+        // A file cut short or with counts beyond its size reads as nothing.
+        LogMessage(CString(L"ファイルを読み込むことができません\n") + name + L"\n" + CString(e.GetErrorText()));
+        pattern.RemoveAll();
+        return false;
+    }
+    return true;
 }
 
 // --- Archive form ---------------------------------------------------------------------
@@ -296,17 +356,7 @@ int MaPat::SerializeText(CArchive& ar)
         Version = version;
         return 1;
     }
-    RemoveAll();
-    CString text;
-    ReadTextCS(ar, text, false);
-    CStringArray log;
-    ImportTextLines(SplitFileText(text.GetString(), log));
-    if (History.IsEmpty()) {
-        const int64_t time = F_Stat(Path.GetString()).GetMTime();
-        History = CString(TimeToText(time, L"%Y/%m/%d %H:%M:%S") + L"\t" + std::to_wstring(Version) + L"\t") +
-                  TvkProgramPath() + kCrLf;
-    }
-    return 1;
+    return ReadTextForm(*this, ar, MaPatLoadParts());
 }
 
 int MaPat::Serialize(CArchive& ar)
@@ -319,27 +369,18 @@ int MaPat::Serialize(CArchive& ar)
 
 bool MaPat::Load(const wchar_t* path)
 {
-    const CString name(path ? path : L"");
-    if (!FileExists(name.GetString())) {
-        LogMessage(CString(L"ファイルが存在しません\n") + name);
-        return false;
-    }
-    CFile file;
-    if (!file.Open(name.GetString(), CFile::modeRead | CFile::shareDenyWrite)) {
-        LogMessageBox(CString(L"ファイルを読み込むことができません\n") + name);
-        return false;
-    }
-    try {
-        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
-        Serialize(ar);
-        ar.Close();
-    } catch (const CException& e) {
-        // A file cut short or with counts beyond its size reads as nothing.
-        LogMessage(CString(L"ファイルを読み込むことができません\n") + name + L"\n" + CString(e.GetErrorText()));
-        RemoveAll();
-        return false;
-    }
-    return true;
+    return LoadWith(*this, path, [this](CArchive& ar) { Serialize(ar); });
+}
+
+bool MaPat_LoadParts(MaPat& pattern, const wchar_t* path, const MaPatLoadParts& parts)
+{
+    return LoadWith(pattern, path, [&](CArchive& ar) {
+        pattern.SetPath(ar.GetFile() ? ar.GetFile()->GetFilePath() : CString());
+        if (GetExtLowerCS(pattern.GetPath().GetString()) == L"tvh")
+            pattern.SerializeBinary(ar);
+        else
+            ReadTextForm(pattern, ar, parts);
+    });
 }
 
 bool MaPat::StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes)

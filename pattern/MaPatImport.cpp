@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pattern/MaPat.h"
+#include "pattern/MaPatLoadParts.h"
 #include "platform/CrtNumbers.h"
 #include "system/Dbg.h"
 #include "system/Message.h"
@@ -62,7 +63,7 @@ int NumberOf(std::wstring_view line)
 
 class TvkReader {
 public:
-    explicit TvkReader(MaPat& pat) : m_pat(pat) {}
+    TvkReader(MaPat& pat, const MaPatLoadParts& parts) : m_pat(pat), m_parts(parts) {}
 
     void Header(std::wstring_view line)
     {
@@ -96,7 +97,23 @@ private:
         to.Std().append(L"\r\n");
     }
 
+    void Face(std::wstring_view line)
+    {
+        if (m_parts.faces)
+            m_pat.AppendFace(std::make_unique<MaFace>(CString(line)));
+    }
+    void Edge(std::wstring_view line)
+    {
+        if (!m_parts.edge) {
+            m_pat.AppendEdge(std::make_unique<MaEdge>(CString(line)));
+            return;
+        }
+        const MaEdge edge{CString(line)};
+        m_parts.edge(edge);
+    }
+
     MaPat& m_pat;
+    const MaPatLoadParts& m_parts;
     Mode m_mode = Mode::Unknown;
     CString m_history;
     CString m_comment;
@@ -117,12 +134,12 @@ void TvkReader::Data(std::wstring_view line)
     case Mode::Volume: m_pat.SetVolumeFormula(Trimmed(line)); break;
     case Mode::VertexCount: m_pat.SetRefVertexCount(SHORT(NumberOf(line))); break;
     case Mode::Comps: m_pat.AppendComp(std::make_unique<MaComp>(CString(line))); break;
-    case Mode::Faces: m_pat.AppendFace(std::make_unique<MaFace>(CString(line))); break;
+    case Mode::Faces: Face(line); break;
     case Mode::Vars: m_pat.AppendVarS(std::make_unique<MaVarS>(CString(line))); break;
     case Mode::SizPs: m_pat.AppendSizP(std::make_unique<MaSizP>(CString(line))); break;
     case Mode::Mejis: m_pat.AppendMeji(std::make_unique<MaMeji>(CString(line))); break;
     case Mode::Verts: m_pat.AppendVert(std::make_unique<MaVert>(CString(line))); break;
-    case Mode::Edges: m_pat.AppendEdge(std::make_unique<MaEdge>(CString(line))); break;
+    case Mode::Edges: Edge(line); break;
     case Mode::History: AppendLine(m_history, line); break;
     }
 }
@@ -177,32 +194,50 @@ bool MaPat::ImportText(const CStringArray& lines)
 
 bool MaPat::ImportTextLines(const std::vector<std::wstring_view>& lines)
 {
-    if (lines.empty())
-        return false;
+    return MaPat_ImportTextLines(*this, lines, MaPatLoadParts());
+}
+
+struct MaPatLineImport::Reader {
+    Reader(MaPat& p, const MaPatLoadParts& parts) : pattern(p), reader(p, parts) {}
+    MaPat& pattern;
+    TvkReader reader;
     Message progress;
-    progress.SetTextRange(L"部材データ読み込み中．．．", int(lines.size()));
-    TvkReader reader(*this);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::wstring_view line = lines[i];
-        if (line.empty())
-            continue;
-        if (line[0] == L';') {
-            reader.Header(line);
-            continue;
-        }
-        reader.Data(line);
-        progress.SetPos(int(i));
+};
+
+MaPatLineImport::MaPatLineImport(MaPat& pattern, const MaPatLoadParts& parts, size_t count)
+    : m_reader(std::make_unique<Reader>(pattern, parts))
+{
+    m_reader->progress.SetTextRange(L"部材データ読み込み中．．．", int(count));
+}
+
+MaPatLineImport::~MaPatLineImport() = default;
+
+void MaPatLineImport::Line(size_t position, std::wstring_view line)
+{
+    if (line.empty())
+        return;
+    if (line[0] == L';') {
+        m_reader->reader.Header(line);
+        return;
     }
-    reader.Finish();
+    m_reader->reader.Data(line);
+    m_reader->progress.SetPos(int(position));
+}
+
+void MaPatLineImport::Finish()
+{
+    m_reader->reader.Finish();
     // A size line's first variable of its name keeps its value as formula
     // when the formula is only the name; later ones of that name are renamed.
-    VarsByName byName(*this);
-    for (const auto& s : SizPs) {
+    MaPat& pattern = m_reader->pattern;
+    VarsByName byName(pattern);
+    for (int i = 0; i < pattern.GetSizPCount(); ++i) {
+        const MaSizP* s = pattern.GetSizP(i);
         if (!s)
             continue;
         const std::vector<int> same = byName.Of(s->GetName());
         for (size_t k = 0; k < same.size(); ++k) {
-            MaVarS* v = GetVarS(same[k]);
+            MaVarS* v = pattern.GetVarS(same[k]);
             if (k == 0) {
                 if (v->GetFormula() == v->GetName())
                     v->SetFormula(DoubleToCStr(v->GetValue(), 15));
@@ -211,5 +246,15 @@ bool MaPat::ImportTextLines(const std::vector<std::wstring_view>& lines)
             }
         }
     }
+}
+
+bool MaPat_ImportTextLines(MaPat& pattern, const std::vector<std::wstring_view>& lines, const MaPatLoadParts& parts)
+{
+    if (lines.empty())
+        return false;
+    MaPatLineImport import(pattern, parts, lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        import.Line(i, lines[i]);
+    import.Finish();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "system/FileWait.h"
 #include "system/StrToolsCS.h"
 #include "system/TextEncoding.h"
+#include "system/TextDecodeInPlace.h"
 #include "system/Xml_Read.h"
 
 namespace {
@@ -17,9 +18,9 @@ namespace {
 std::string ReadRest(CArchive& ar)
 {
     std::string bytes;
-    // Room for the rest of the file and the two zero bytes a caller adds:
-    // the text of a large file is neither regrown nor copied again.
-    bytes.reserve(size_t(ar.BytesLeft()) + 2);
+    // Room for the rest of the file, the two zero bytes a caller adds and
+    // a decoder's terminator: the text of a large file is not regrown.
+    bytes.reserve(size_t(ar.BytesLeft()) + 8);
     char chunk[65536];
     for (UINT got; (got = ar.Read(chunk, sizeof chunk)) > 0;)
         bytes.append(chunk, got);
@@ -89,9 +90,29 @@ int ReadTextCS(CArchive& ar, CString& text, bool raw)
         text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
         return 1;
     }
-    // Moved in: the text of a large file is not copied again.
-    text.Std() = DecodeText(ByteVec(bytes.begin(), bytes.end()));
+    // Decoded where they lie: the bytes of a large file are not copied.
+    text.Std() = DecodeTextTaken(bytes);
     return 1;
+}
+
+bool ReadTextLinesCS(CArchive& ar, CString& text, const std::function<void(size_t)>& begin,
+                     const std::function<void(size_t, std::wstring_view)>& take)
+{
+    std::string bytes = ReadRest(ar);
+    bytes.append(2, '\0');
+    if (!HasMark(bytes) && DeclaresUtf8(bytes)) {
+        text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
+        return false;
+    }
+    // Decoded twice in parts: counted, then handed over.
+    const size_t count = ForEachDecodedLine(bytes, [](size_t, std::wstring_view) {});
+    if (count <= 1) {
+        text.Std() = DecodeTextTaken(bytes);
+        return false;
+    }
+    begin(count);
+    ForEachDecodedLine(bytes, take);
+    return true;
 }
 
 int WriteTextCS(CArchive& ar, const CString& text, bool raw)

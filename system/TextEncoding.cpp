@@ -1,4 +1,5 @@
 #include "system/TextEncoding.h"
+#include "system/TextDecodeInPlace.h"
 
 #include <algorithm>
 #include <string_view>
@@ -370,6 +371,68 @@ std::wstring DecodeText(const ByteVec& bytes)
     copy.assign(bytes.begin(), bytes.end());
     const int code = DetectEncoding(copy);
     return UpToNul(DecodeDetected(code, AsChars(copy)));
+}
+
+std::wstring DecodeTextTaken(std::string& bytes)
+{
+    if (bytes.empty())
+        return {};
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+    size_t markLength = 0;
+    int code = ByteOrderMark(data, bytes.size(), markLength);
+    if (markLength == 0) {
+        EncodingGuess guess;
+        guess.Feed(data, bytes.size());
+        code = guess.Result();
+    }
+    bytes.append(TerminatorLength(code), '\0');
+    return UpToNul(DecodeDetected(code, std::string_view(bytes).substr(markLength)));
+}
+
+size_t ForEachDecodedLine(const std::string& bytes, const std::function<void(size_t, std::wstring_view)>& take)
+{
+    if (bytes.empty())
+        return 0;
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+    size_t markLength = 0;
+    int code = ByteOrderMark(data, bytes.size(), markLength);
+    if (markLength == 0) {
+        EncodingGuess guess;
+        guess.Feed(data, bytes.size());
+        code = guess.Result();
+    }
+    size_t count = 0;
+    std::wstring line;
+    bool ended = false;
+    // The text ends at its first NUL; a piece ends at each CR LF.
+    const auto feed = [&](std::wstring_view text) {
+        const size_t nul = text.find(L'\0');
+        if (nul != std::wstring_view::npos) {
+            text = text.substr(0, nul);
+            ended = true;
+        }
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t lf = text.find(L'\n', pos);
+            const size_t end = lf == std::wstring_view::npos ? text.size() : lf + 1;
+            line.append(text.substr(pos, end - pos));
+            pos = end;
+            if (line.ends_with(L"\r\n")) {
+                line.resize(line.size() - 2);
+                take(count++, line);
+                line.clear();
+            }
+        }
+    };
+    // Parts small enough for the allocator to reuse their memory.
+    constexpr size_t kPart = 16384;
+    TextDecoder decoder(code);
+    for (size_t at = markLength; at < bytes.size() && !ended; at += kPart)
+        feed(decoder.Decode(data + at, std::min(kPart, bytes.size() - at)));
+    if (!ended)
+        feed(decoder.Finish());
+    if (!line.empty())
+        take(count++, line);
+    return count;
 }
 
 std::wstring BytesToWStr(const ByteVec& bytes) { return DecodeText(bytes); }

@@ -2,10 +2,13 @@
 // with the plain selection and scan forms as yardsticks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "calc/ExpText.h"
@@ -395,6 +398,60 @@ TEST(MaPatVertices, SizeLineEndsBecomeVertices)
     pat.SetRefVertexCount(1);
     EXPECT_FALSE(pat.AddSizPEndVertices());
     EXPECT_EQ(2, pat.GetVertCount());
+}
+
+// Size-line ends near a vertex (within 1e-7), near an end added before,
+// or neither, with few ends (a scan) and many (a grid): the vertices added
+// are those a search over every vertex and every end added finds missing.
+TEST(MaPatVertices, SizeLineEndsAddTheVerticesASearchFindsMissing)
+{
+    const double values[] = {0, 1, 1 + 5e-8, 1 + 2e-7, 2, 3};
+    const auto within = [](const P3& a, const P3& b) {
+        return std::fabs(a.x - b.x) < 1e-7 && std::fabs(a.y - b.y) < 1e-7 && std::fabs(a.z - b.z) < 1e-7;
+    };
+    std::mt19937 rng(354);
+    for (int c = 0; c < 200; ++c) {
+        SCOPED_TRACE(c);
+        MaPat pat;
+        for (int i = 0; i < 6; ++i)
+            AddVar(pat, L"$" + std::to_wstring(i), 1, L"0", values[i]);
+        const auto refs = [&] { return Vector3<int>{int(rng() % 6), int(rng() % 6), int(rng() % 6)}; };
+        const auto at = [&](const Vector3<int>& r) { return P3(values[r.x], values[r.y], values[r.z]); };
+        std::vector<P3> points;
+        for (int n = int(rng() % 40); n > 0; --n) {
+            const Vector3<int> r = refs();
+            if (std::find(points.begin(), points.end(), at(r)) != points.end())
+                continue;
+            CString line;
+            line.Format(L"%d %d %d %d -1 0", pat.GetVertCount() + 1, r.x + 1, r.y + 1, r.z + 1);
+            auto v = std::make_unique<MaVert>(line);
+            v->SetIndices(r);
+            v->SetPosition(at(r));
+            pat.AppendVert(std::move(v));
+            points.push_back(at(r));
+        }
+        bool added = false;
+        for (int n = 1 + int(rng() % 30); n > 0; --n) {
+            const Vector3<int> a = refs(), b = refs();
+            AddSizP(pat, a, b, at(a), at(b));
+            const auto found = [&](const P3& p) {
+                return std::any_of(points.begin(), points.end(), [&](const P3& q) { return within(p, q); });
+            };
+            const bool atStart = found(at(a)), atEnd = found(at(b));
+            for (const auto& [missing, p] : {std::pair{!atStart, at(a)}, std::pair{!atEnd, at(b)}})
+                if (missing) {
+                    points.push_back(p);
+                    added = true;
+                }
+        }
+        std::sort(points.begin(), points.end(), [](const P3& p, const P3& q) {
+            return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
+        });
+        // Two ends of one line at one missing point both get a vertex, merged.
+        const int distinct = int(std::unique(points.begin(), points.end()) - points.begin());
+        EXPECT_EQ(added, pat.AddSizPEndVertices());
+        EXPECT_EQ(distinct, pat.GetVertCount());
+    }
 }
 
 namespace {

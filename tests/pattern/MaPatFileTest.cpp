@@ -4,7 +4,12 @@
 // and the safe save.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "pattern/MaPat.h"
+#include "pattern/MaPatLoadParts.h"
 #include "platform/MessageBox.h"
 #include "platform/SysPath.h"
 #include "system/Rescue.h"
@@ -56,8 +61,9 @@ private:
     std::vector<std::wstring> m_texts;
 };
 
-// Every record's line and the header values, for comparing two patterns.
-std::wstring Contents(const MaPat& p)
+// Every record's line and the header values, for comparing two patterns
+// (without faces and edges: those of a load that keeps neither).
+std::wstring Contents(const MaPat& p, bool facesAndEdges = true)
 {
     std::wstring s = std::to_wstring(p.GetVersion()) + L"|" + p.GetShapeCode().Std() + L"|" +
                      std::to_wstring(p.GetUnit()) + L"|" + p.GetPartName().Std() + L"|" + p.GetCutFormula().Std() +
@@ -69,11 +75,11 @@ std::wstring Contents(const MaPat& p)
     };
     add(p.GetCompCount(), &MaPat::GetCompText, p);
     add(p.GetVarCount(), &MaPat::GetVarText, p);
-    add(p.GetFaceCount(), &MaPat::GetFaceText, p);
+    add(facesAndEdges ? p.GetFaceCount() : 0, &MaPat::GetFaceText, p);
     add(p.GetSizPCount(), &MaPat::GetSizPText, p);
     add(p.GetMejiCount(), &MaPat::GetMejiText, p);
     add(p.GetVertCount(), &MaPat::GetVertText, p);
-    add(p.GetEdgeCount(), &MaPat::GetEdgeText, p);
+    add(facesAndEdges ? p.GetEdgeCount() : 0, &MaPat::GetEdgeText, p);
     return s;
 }
 
@@ -331,4 +337,66 @@ TEST(MaPatFile, RecalcPatternFileWritesTheEvaluatedCopy)
     EXPECT_EQ(CString(L"4 $0 100 1 A*0.5 \"\""), copy.GetVarText(3));
     EXPECT_EQ(P3(100, 150, 0), copy.GetVert(2)->GetPoint());
     EXPECT_FALSE(RecalcPatternFile(f.In(L"missing.tvk").c_str(), target.c_str()));
+}
+
+// A load without faces and with the edges handed over reads everything
+// else as the whole load does, and hands over the edges the table would
+// hold, in order; the archive form is read whole.
+TEST(MaPatFile, LoadingPartsKeepsWhatTheWholeLoadReads)
+{
+    PinnedSaveInfo pinned;
+    TempFolder folder;
+    MaPat source;
+    ASSERT_TRUE(source.Load(FixtureFile("ABCD_001_2010_sjis.tvk").Path()));
+    const std::wstring archive = folder / L"saved.tvh";
+    ASSERT_TRUE(source.Save(archive.c_str()));
+    const struct {
+        const char* fixture;
+        bool text;
+    } rows[] = {
+        {"ABCD_001_1997_sjis.tvk", true}, {"ABCD_001_2005_utf16.tvk", true}, {"ABCD_001_2010_sjis.tvk", true},
+        {"ABCD_001_2010_utf16.tvk", true}, {"read_19970620.tvk", true},     {"read_lf.tvk", true},
+        {"read_2005_sjis.tvk", true},
+        {nullptr, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fixture ? row.fixture : "archive");
+        std::unique_ptr<FixtureFile> file;
+        if (row.fixture)
+            file = std::make_unique<FixtureFile>(row.fixture);
+        const wchar_t* path = file ? file->Path() : archive.c_str();
+        MaPat whole;
+        ASSERT_TRUE(whole.Load(path));
+        MaPat part;
+        std::vector<std::wstring> edges;
+        MaPatLoadParts keep;
+        keep.faces = false;
+        keep.edge = [&edges](const MaEdge& e) { edges.push_back(e.GetText().Std()); };
+        ASSERT_TRUE(MaPat_LoadParts(part, path, keep));
+        EXPECT_EQ(Contents(whole, false), Contents(part, false));
+        EXPECT_EQ(whole.GetHistory(), part.GetHistory());
+        EXPECT_EQ(whole.GetComment(), part.GetComment());
+        std::vector<std::wstring> table;
+        for (int i = 0; i < whole.GetEdgeCount(); ++i)
+            table.push_back(whole.GetEdgeText(i).Std());
+        if (row.text) {
+            EXPECT_EQ(0, part.GetFaceCount());
+            EXPECT_EQ(0, part.GetEdgeCount());
+            EXPECT_EQ(table, edges);
+        } else {
+            EXPECT_EQ(Contents(whole), Contents(part));
+            EXPECT_TRUE(edges.empty());
+        }
+    }
+    // A file the whole load refuses (an archive cut short) is refused and
+    // leaves the pattern empty.
+    const std::wstring cut = folder / L"cut.tvh";
+    const std::string saved = ReadSysFile(ToSysPath(archive));
+    WriteSysFile(ToSysPath(cut), saved.substr(0, saved.size() / 2));
+    MaPat wholeRefused;
+    EXPECT_FALSE(wholeRefused.Load(cut.c_str()));
+    MaPat refused;
+    ASSERT_TRUE(refused.Load(FixtureFile("read_lf.tvk").Path()));
+    EXPECT_FALSE(MaPat_LoadParts(refused, cut.c_str(), MaPatLoadParts()));
+    EXPECT_EQ(0, refused.GetVarCount() + refused.GetVertCount());
 }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "system/TextEncoding.h"
+#include "system/TextDecodeInPlace.h"
+#include "platform/CodePage.h"
+#include "platform/Utf8.h"
+#include "platform/UtfBytes.h"
+#include "system/StrToolsCS.h"
 
 namespace {
 
@@ -62,8 +68,12 @@ TEST(TextEncoding, DetectsAndDecodesByMarkOrGuess)
         EXPECT_EQ(r.sizeAfterDetect, b.size());
         EXPECT_EQ(r.text, DecodeText(r.bytes));
         EXPECT_EQ(r.text, BytesToWStr(r.bytes));
+        std::string taken(r.bytes.begin(), r.bytes.end());
+        EXPECT_EQ(r.text, DecodeTextTaken(taken));
     }
     EXPECT_EQ(L"", DecodeText({}));
+    std::string none;
+    EXPECT_EQ(L"", DecodeTextTaken(none));
 }
 
 TEST(TextEncoding, GuessNeedsTwoBytesAndValidUtf8)
@@ -148,4 +158,63 @@ TEST(TextEncoding, Base64)
     EXPECT_EQ(std::string("f\0\0", 3), Text(Base64Decode(Bytes("Zg"))));
     EXPECT_EQ(std::string("\0\0\0", 3), Text(Base64Decode(Bytes("!!!!"))));
     EXPECT_TRUE(Base64Encode(nullptr, 5).empty());
+}
+
+namespace {
+
+std::vector<std::wstring> WholeSplit(const std::string& bytes)
+{
+    const std::wstring text = DecodeText(Bytes(bytes));
+    std::vector<std::wstring_view> views;
+    SplitByTextViews(text, views, L"\r\n");
+    return std::vector<std::wstring>(views.begin(), views.end());
+}
+
+std::vector<std::wstring> LinesInParts(const std::string& bytes)
+{
+    std::vector<std::wstring> lines;
+    const size_t count = ForEachDecodedLine(bytes, [&](size_t i, std::wstring_view line) {
+        EXPECT_EQ(lines.size(), i);
+        lines.emplace_back(line);
+    });
+    EXPECT_EQ(lines.size(), count);
+    return lines;
+}
+
+} // namespace
+
+// Lines decoded in parts are the pieces of the whole decoded text split at
+// CR LF: lines across the parts, CR and LF in different parts, characters
+// of two bytes across them, a NUL that ends the text, in each encoding.
+TEST(TextEncoding, LinesDecodedInPartsAreThoseOfTheWholeText)
+{
+    const wchar_t alphabet[] = {L'a', L'\u3042', L'\r', L'\n', L' ', L'\u4e9c', L'\r'};
+    const struct {
+        const char* name;
+        std::string (*encode)(const std::wstring&);
+    } encodings[] = {
+        {"utf-16le", [](const std::wstring& t) { return "\xFF\xFE" + WideToUtf16(t, ByteOrder::LittleEndian); }},
+        {"utf-16be", [](const std::wstring& t) { return "\xFE\xFF" + WideToUtf16(t, ByteOrder::BigEndian); }},
+        {"utf-8", [](const std::wstring& t) { return "\xEF\xBB\xBF" + WideToUtf8(t); }},
+        {"shift-jis", [](const std::wstring& t) { return WideToCodePage(932, t); }},
+        {"utf-8 unmarked", [](const std::wstring& t) { return WideToUtf8(t); }},
+    };
+    std::mt19937 rng(37);
+    for (const auto& e : encodings)
+        for (int c = 0; c < 6; ++c) {
+            SCOPED_TRACE(testing::Message() << e.name << " case " << c);
+            std::wstring text;
+            const size_t length = c == 0 ? 3 : 20000 + rng() % 30000;
+            while (text.size() < length)
+                text += c == 1 ? std::wstring(L"ab\r\n") : std::wstring(1, alphabet[rng() % std::size(alphabet)]);
+            if (c == 2)
+                text[text.size() / 2] = L'\0';
+            std::string bytes = e.encode(text);
+            if (c == 3)
+                bytes.append(2, '\0');
+            if (c == 4)
+                bytes.pop_back();
+            EXPECT_EQ(WholeSplit(bytes), LinesInParts(bytes));
+        }
+    EXPECT_TRUE(LinesInParts("").empty());
 }
