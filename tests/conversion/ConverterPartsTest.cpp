@@ -187,19 +187,18 @@ TEST(ConverterParts, ReferencePointsJoinTheFirstPartWithAnExtent)
 
 namespace {
 
-P3A Polygon(std::initializer_list<P3> points)
-{
-    P3A polygon;
-    for (const P3& p : points)
-        polygon.Add(p);
-    return polygon;
-}
-
 // A part of a UV sphere's faces and edges, with points and second points
 // on some of its vertices and on the box's corners.
 Parts1 SphereHost()
 {
     Parts1 part = meshes::UVSphere(12, 16);
+    // Edges on the sides of some faces (a part's edge making also adds
+    // lines, which the join leaves to Append).
+    for (int f = 0; f < part.GetFaceCount(); f += 3) {
+        const P3A corners = part.GetFacePolygon(f);
+        for (int k = 0; k < corners.GetSize(); ++k)
+            part.AddEdge(corners.GetAt(k), corners.GetAt((k + 1) % corners.GetSize()), 'N', -1, -1, 0);
+    }
     part.AddPoint(part.GetVertex(3));
     part.AddPoint2(part.GetVertex(5), 7);
     part.AddPoint2({-1, -1, -1}, 2);
@@ -213,12 +212,14 @@ Parts1 OddTableHost()
 {
     Parts1 part;
     const P3 a(0, 0, 0), b(2, 0, 0), c(2, 2, 0), d(0, 2, 2), e(1, 1, 1);
-    part.AddFace(Polygon({a, b, c}), 3);
-    part.AddFace(Polygon({a, c, d}), 1);
-    part.AddFace(Polygon({b, c, e, d}), 2);
-    part.AddFace0(Polygon({a, e, d}), 4);
-    part.AddFace1(Polygon({c, e, b}), 5);
-    part.MakeEdges();
+    part.AddFace(meshes::Poly({a, b, c}), 3);
+    part.AddFace(meshes::Poly({a, c, d}), 1);
+    part.AddFace(meshes::Poly({b, c, e, d}), 2);
+    part.AddFace0(meshes::Poly({a, e, d}), 4);
+    part.AddFace1(meshes::Poly({c, e, b}), 5);
+    part.AddEdge(a, b, 'N', -1, -1, 0);
+    part.AddEdge(c, a, 'N', -1, -1, 0);
+    part.AddEdge(e, d, 'e', -1, -1, 1);
     part.AddEdge(a, e, 'h', -1, -1, 0);
     P3A table;
     const double nan = std::numeric_limits<double>::quiet_NaN();
