@@ -98,6 +98,22 @@ double RunSize(int n)
     };
     stage("PartsA_JoinFaces", [&] { PartsA_JoinFaces(model); });
     stage("PartsA_MakeEdges w", [&] { PartsA_MakeEdges(model, 'w'); });
+    {
+        // The reference points joined through Append and through the
+        // host's vertex map (not in the total).
+        PartsA_CTVK viaAppend, viaMap;
+        viaAppend = model;
+        viaMap = model;
+        const Box3 box = model.GetExtent();
+        const P3 size = box.max - box.min;
+        MaPatE a, b;
+        PartsA_CTVK::SetStraightforward(true);
+        const double append = Seconds([&] { viaAppend.AddReferencePoints(a, size.x, size.y, size.z); });
+        PartsA_CTVK::SetStraightforward(false);
+        const double map = Seconds([&] { viaMap.AddReferencePoints(b, size.x, size.y, size.z); });
+        const bool same = viaAppend.m_parts.GetData()[0].ToText() == viaMap.m_parts.GetData()[0].ToText();
+        Report(n, "AddReferencePoints", map, append, same ? "parts identical (straightforward: Append)" : "PARTS DIFFER");
+    }
     // The straightforward form runs first, so that neither gains from the
     // other's warmed heap.
     // Patterns are built in place: MaPatE has no move, and an assignment
@@ -116,6 +132,18 @@ double RunSize(int n)
         Report(n, "Convert", convert, 0, "(straightforward skipped)");
     }
     ReportConvertStages(n, "  ");
+    {
+        // The records built by the threads beside one thread's (not in the total).
+        std::unique_ptr<MaPatE> threads;
+        PartsA_CTVK::SetParallelRecords(true);
+        PartsA_CTVK::SetStageClock(CollectStage);
+        const double t = Seconds([&] { threads.reset(new MaPatE(ConvertCopy(model, false))); });
+        PartsA_CTVK::SetStageClock(nullptr);
+        PartsA_CTVK::SetParallelRecords(false);
+        const bool same = models::TvkText(*threads) == models::TvkText(*first);
+        Report(n, "Convert, records threads", t, 0, same ? "texts identical" : "TEXTS DIFFER");
+        ReportConvertStages(n, "  threads ");
+    }
     stage("Save", [&] { first->Save(path); });
     std::unique_ptr<MaPatE> again;
     PartsA_CTVK::SetStageClock(CollectStage);

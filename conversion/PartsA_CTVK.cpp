@@ -11,14 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/PointIndex.h"
 #include "parts/PartsTake.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
+#include "system/Profile.h"
 
 namespace {
 
 bool g_straightforward = false;
+bool g_parallelRecords = false;
 PartsA_CTVK::StageClock g_clock = nullptr;
 
 // The summed seconds of the stages of the Convert running on this thread.
@@ -170,9 +173,8 @@ std::unique_ptr<MaVert> VertRecord(int no, const Refs& refs, int sharp, int comp
 {
     auto r = std::make_unique<MaVert>();
     r->SetNo(no);
-    r->SetRefX(CString(std::to_wstring(refs.x + 1)));
-    r->SetRefY(CString(std::to_wstring(refs.y + 1)));
-    r->SetRefZ(CString(std::to_wstring(refs.z + 1)));
+    r->SetRefs(CString(std::to_wstring(refs.x + 1)), CString(std::to_wstring(refs.y + 1)),
+               CString(std::to_wstring(refs.z + 1)));
     r->SetComp(component);
     r->SetSharp(sharp);
     r->SetIndices(refs);
@@ -199,7 +201,7 @@ std::unique_ptr<MaFace> FaceRecord(int no, const Face& face, const std::vector<i
     r->SetArcNo(-1);
     r->SetJointFlag(0);
     r->SetComp(component);
-    r->SetVertices(corners);
+    r->SetVertices(std::move(corners));
     r->MakeText();
     return r;
 }
@@ -221,15 +223,31 @@ std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int lef
     return r;
 }
 
-// The records build(0) .. build(n - 1) appended in order. One thread: the
-// loop allocates for every record, and parallel threads spent their time
-// in the allocator and in page faults (several times slower on a busy
-// machine).
+// The records build(0) .. build(n - 1) appended in order; with parallel
+// records on, built by the threads a block at a time (each record is its
+// own, the progress counter is stepped by the appending thread). Off by
+// default: on a busy machine the threads wait for the allocator and for
+// page faults of fresh memory, and one thread was faster.
 template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
 {
-    for (int k = 0; k < n; ++k) {
-        append(build(k));
-        progress.Step();
+    if (!g_parallelRecords) {
+        for (int k = 0; k < n; ++k) {
+            append(build(k));
+            progress.Step();
+        }
+        return;
+    }
+    constexpr int kBlock = 1 << 13;
+    std::vector<decltype(build(0))> block(size_t(std::min(n, kBlock)));
+    for (int from = 0; from < n; from += kBlock) {
+        const int count = std::min(kBlock, n - from);
+#pragma omp parallel for schedule(static)
+        for (int k = 0; k < count; ++k)
+            block[size_t(k)] = build(from + k);
+        for (int k = 0; k < count; ++k) {
+            append(std::move(block[size_t(k)]));
+            progress.Step();
+        }
     }
 }
 
@@ -247,10 +265,196 @@ std::unordered_map<int, int> FirstPoint2Values(const Parts& part)
 
 double Coord(const P3& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
 
+// --- The reference points joined to the host part ------------------------------------
+
+// What Parts::Append(from) gives on a part of points only (the reference
+// points), for a host part of faces, edges, points and second points: every
+// position is looked up once per vertex of the host instead of once per
+// corner, the faces are moved instead of copied, and the thread's vertex
+// search state moves as Append's searches would move it.
+class ReferenceJoin {
+public:
+    ReferenceJoin(Parts1& to, Parts1& from) : m_to(to), m_from(from) {}
+
+    // False, with nothing changed, where Append's answers could differ:
+    // other elements, a search window, a table with a repeated position or
+    // an index outside the host's table.
+    bool Run()
+    {
+        if (!Applies() || !SeedTable())
+            return false;
+        m_known.assign(size_t(m_from.GetVertexCount()), -1);
+        MoveFaces(m_from.m_faces0, m_to.m_faces0);
+        MoveFaces(m_from.m_faces1, m_to.m_faces1);
+        MoveFaces(m_from.m_faces, m_to.m_faces);
+        AddEdges();
+        AddPoints(m_from.m_points, m_to.m_points, false);
+        AddPoints(m_from.m_points2, m_to.m_points2, true);
+        if (m_to.GetFace0Count() || m_to.GetFace1Count() || m_to.GetFaceCount() || m_to.GetEdgeCount() ||
+            m_from.GetPointCount() || m_from.GetPoint2Count()) {
+            m_to.DeleteDisplayCopy();
+            m_to.m_extent = Box3{};
+        }
+        return true;
+    }
+
+private:
+    bool InRange(int v) const { return v >= 0 && v < m_from.GetVertexCount(); }
+
+    bool FacesInRange(const FaceA& list) const
+    {
+        for (const Face& face : list)
+            for (int v : face.m_vertices)
+                if (!InRange(v))
+                    return false;
+        return true;
+    }
+
+    bool PointsInRange(const PointA& list) const
+    {
+        for (const Point& p : list)
+            if (!InRange(p.m_vertex))
+                return false;
+        return true;
+    }
+
+    bool Applies()
+    {
+        const Parts1& f = m_from;
+        if (m_to.GetVertexCount() == 0 || f.GetText0Count() || f.GetLineCount() || f.GetCircleCount() ||
+            f.GetTextCount() || f.GetTextHCount() || f.GetTextVCount())
+            return false;
+        m_window = GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1);
+        if (CurrentP3ASearchState().window >= 0 || m_window >= 0)
+            return false;
+        for (const Edge1& e : f.m_edges)
+            if (!InRange(e.m_vertex1) || !InRange(e.m_vertex2))
+                return false;
+        return FacesInRange(f.m_faces0) && FacesInRange(f.m_faces1) && FacesInRange(f.m_faces) &&
+               PointsInRange(f.m_points) && PointsInRange(f.m_points2);
+    }
+
+    // The target's own positions, each once (NaN ones are never found).
+    bool SeedTable()
+    {
+        const int n = m_to.GetVertexCount();
+        m_table.reserve(size_t(n + m_from.GetVertexCount()));
+        m_index.Reserve(size_t(n + m_from.GetVertexCount()));
+        for (int i = 0; i < n; ++i) {
+            const P3 p = m_to.GetVertex(i);
+            if (m_index.Add(m_table, p) != i)
+                return false;
+        }
+        return true;
+    }
+
+    // Parts::AddVertex of the host's vertex v, with P3A::Search's state
+    // changes: the count of searches on tables over 100 points (the window
+    // read again at each 1000th, unset as checked), the direction turned
+    // by a hit.
+    int Vertex(int v)
+    {
+        const int n = int(m_table.size());
+        P3ASearchState& state = CurrentP3ASearchState();
+        if (n > 100) {
+            if (state.count == 0)
+                state.window = m_window;
+            state.count = (state.count + 1) % 1000;
+        }
+        int at = m_known[size_t(v)];
+        if (at < 0) {
+            const P3 p = m_from.GetVertex(v);
+            at = m_index.Add(m_table, p);
+            if (at == n) {
+                m_to.m_vertices.Add(p);
+                m_to.m_vertexFlags.SetAtGrow(n, 1);
+            }
+            // A NaN position is added at every use, never remembered.
+            if (!std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z))
+                m_known[size_t(v)] = at;
+        }
+        if (at < n) {
+            if (state.direction == 1 && at < n / 2)
+                state.direction = 0;
+            else if (state.direction == 0 && at > n / 2)
+                state.direction = 1;
+        }
+        return at;
+    }
+
+    // Each face with its corners renumbered and one edge -1 per corner, as
+    // Parts::MakeFace makes it.
+    void MoveFaces(FaceA& from, FaceA& to)
+    {
+        const int count = from.GetSize();
+        to.SetGrowBy(count + 10);
+        Face* faces = from.GetData();
+        for (int i = 0; i < count; ++i) {
+            Face face;
+            face.m_attr = faces[i].m_attr;
+            face.m_vertices = std::move(faces[i].m_vertices);
+            const int corners = int(face.m_vertices.GetSize());
+            for (int k = 0; k < corners; ++k)
+                face.m_vertices[k] = Vertex(face.m_vertices[k]);
+            face.m_edges.SetSize(corners);
+            for (int k = 0; k < corners; ++k)
+                face.m_edges[k] = -1;
+            to.Add(std::move(face));
+        }
+        from.RemoveAll();
+    }
+
+    // Parts::AddEdge of each edge's ends and kind (no faces, attribute 0).
+    void AddEdges()
+    {
+        const int count = m_from.GetEdgeCount();
+        m_to.m_edges.SetGrowBy(count + 10);
+        for (int i = 0; i < count; ++i) {
+            const Edge1& e = std::as_const(m_from.m_edges).GetData()[i];
+            const int before = int(m_table.size());
+            Edge1 edge;
+            edge.m_vertex1 = Vertex(e.m_vertex1);
+            edge.m_vertex2 = Vertex(e.m_vertex2);
+            int face1 = -1, face2 = -1;
+            if (edge.m_vertex1 < before && edge.m_vertex2 < before)
+                m_to.m_faces.FindFacesOfSide(edge.m_vertex1, edge.m_vertex2, face1, face2);
+            edge.m_kind = e.m_kind;
+            edge.m_face1 = face1;
+            edge.m_face2 = face2;
+            edge.m_flag = 0;
+            edge.m_extra = -1;
+            m_to.m_edges.Add(edge);
+        }
+    }
+
+    // Parts::AddPoint (value 0) or AddPoint2 (the value kept) of each point.
+    void AddPoints(const PointA& from, PointA& to, bool values)
+    {
+        const int count = from.GetSize();
+        to.SetGrowBy(count + 10);
+        for (int i = 0; i < count; ++i) {
+            const Point& source = from.GetData()[i];
+            Point point;
+            point.m_vertex = Vertex(source.m_vertex);
+            point.m_value = values ? source.m_value : 0;
+            point.m_extra = -1;
+            to.Add(std::move(point));
+        }
+    }
+
+    Parts1& m_to;
+    Parts1& m_from;
+    std::vector<P3> m_table;
+    UniqueIndex<P3> m_index;
+    std::vector<int> m_known;
+    int m_window = -1;
+};
+
 } // namespace
 
 void PartsA_CTVK::SetStraightforward(bool on) { g_straightforward = on; }
 void PartsA_CTVK::SetStageClock(StageClock clock) { g_clock = clock; }
+void PartsA_CTVK::SetParallelRecords(bool on) { g_parallelRecords = on; }
 bool PartsA_CTVK::IsStraightforward() { return g_straightforward; }
 
 PartsA_CTVK& PartsA_CTVK::operator=(const PartsA& other)
@@ -436,7 +640,8 @@ int PartsA_CTVK::AddReferencePoints(MaPatE& pattern, double W, double D, double 
         joined.SetPenColor(part.GetPenColor());
         joined.m_type = part.m_type;
         joined.m_param = part.m_param;
-        joined.Append(part);
+        if (g_straightforward || !ReferenceJoin(joined, part).Run())
+            joined.Append(part);
         TakeParts1(part, joined);
     } else {
         PartsA all;
@@ -646,16 +851,24 @@ int PartsA_CTVK::MakeBoxJoints(MaPatE& pattern, double W, double D, double H)
         }
         return 1;
     }
-    // Each face's normal and extent once, bucketed by its side.
-    std::array<CArray<int, int>, 6> buckets;
-    for (int f = 0; f < pattern.GetFaceCount(); ++f) {
+    // Each face's normal and extent once (in parallel when the records
+    // are: a face's normal is its own record's), then bucketed by its side
+    // in face order.
+    const int count = pattern.GetFaceCount();
+    std::vector<signed char> sideOf(size_t(count), -1);
+#pragma omp parallel for schedule(static) if (g_parallelRecords)
+    for (int f = 0; f < count; ++f) {
         if (!pattern.GetFace(f))
             continue;
         const int code = pattern.GetFaceNormal(f).AxisCode();
         const int k = int(std::find(std::begin(sides), std::end(sides), code) - std::begin(sides));
         if (k < 6 && touching(f, code))
-            buckets[size_t(k)].Add(f);
+            sideOf[size_t(f)] = static_cast<signed char>(k);
     }
+    std::array<CArray<int, int>, 6> buckets;
+    for (int f = 0; f < count; ++f)
+        if (sideOf[size_t(f)] >= 0)
+            buckets[size_t(sideOf[size_t(f)])].Add(f);
     for (auto& faces : buckets)
         if (faces.GetSize() > 0)
             pattern.SetFaceJoints(faces, 0);

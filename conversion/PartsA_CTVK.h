@@ -62,6 +62,10 @@ public:
     // (quadratic) searches, which give the same output (comparisons only).
     static void SetStraightforward(bool on);
     static bool IsStraightforward();
+    // Builds the fast form's vertex, face and edge records and the faces'
+    // normals for the box joints on several threads, or on one (the
+    // default); the records come in the same order either way.
+    static void SetParallelRecords(bool on);
     // Receives the seconds of each stage of Convert when it ends, in the
     // order the stages first ran (a stage run per part is summed); null
     // for none.

@@ -14,6 +14,7 @@
 #include "platform/CharClass.h"
 #include "platform/MsvcFormat.h"
 #include "productdata/EnvKAVO.h"
+#include "system/DoubleChars.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"
@@ -183,11 +184,21 @@ void AssignUnquoted(CString& field, std::wstring_view token)
     field.Std().assign(token);
 }
 
+// The thread's buffer for building a record's line, emptied: the line
+// then takes a copy of its own length, and the buffer is not allocated
+// again for every record.
+CString& ThreadLine()
+{
+    thread_local CString line;
+    line.Std().clear();
+    return line;
+}
+
 void AppendInt(std::wstring& out, int value)
 {
     char digits[16];
     const auto r = std::to_chars(std::begin(digits), std::end(digits), value);
-    out.append(digits, r.ptr);
+    AppendAscii(out, digits, r.ptr);
 }
 
 // index + 1 of each entry, separated by blanks (an index wraps as an int).
@@ -207,27 +218,7 @@ CString NumberList(const CDWordArray& list)
     return CString(std::move(out));
 }
 
-// DoubleToCStr(value, 15) without a stream: "%g" with 15 digits, or for a
-// magnitude below 1 (not zero) 15 fixed decimals with the trailing zeros
-// dropped.
-void AppendNumber15(std::wstring& out, double value)
-{
-    char digits[400];
-    const bool small = std::fabs(value) < 1.0;
-    const bool fixed = value != 0.0 && small;
-    const auto r = std::to_chars(std::begin(digits), std::end(digits), value,
-                                 fixed ? std::chars_format::fixed : std::chars_format::general, 15);
-    char* end = r.ptr;
-    if (small) {
-        while (end - digits > 1 && end[-1] == '0')
-            --end;
-        if (end - digits == 1 && digits[0] == '-') {
-            out += L"-0";
-            return;
-        }
-    }
-    out.append(digits, end);
-}
+void AppendNumber15(std::wstring& out, double value) { AppendDoubleText(out, value, 15); }
 
 CString Number15(double value)
 {
@@ -367,6 +358,12 @@ int MaFace::SetVertices(const CDWordArray& vertices)
     return 1;
 }
 
+int MaFace::SetVertices(CDWordArray&& vertices)
+{
+    Vertices = std::move(vertices);
+    return 1;
+}
+
 int MaFace::MakeText()
 {
     return MakeTextFor(GetPatSaveVersion());
@@ -375,8 +372,8 @@ int MaFace::MakeText()
 int MaFace::MakeTextFor(int saveVersion)
 {
     // Without a format: a save of a large model remakes every face line.
-    std::wstring s;
-    s.reserve(size_t(24 + 8 * Vertices.GetSize()));
+    CString& line = ThreadLine();
+    std::wstring& s = line.Std();
     for (int field : {No, ArcNo, JointFlag}) {
         AppendInt(s, field);
         s += L' ';
@@ -389,7 +386,7 @@ int MaFace::MakeTextFor(int saveVersion)
         s += L"\",";
         AppendInt(s, Comp);
     }
-    return SetText(CString(std::move(s)));
+    return SetText(line);
 }
 
 int MaFace::ReverseVertices()
@@ -676,17 +673,25 @@ MaVert& MaVert::CopyFrom(const MaVert& o)
     return *this;
 }
 
+int MaVert::SetRefs(CString x, CString y, CString z)
+{
+    RefX = std::move(x);
+    RefY = std::move(y);
+    RefZ = std::move(z);
+    return 1;
+}
+
 int MaVert::MakeText()
 {
     // Without a format: the variable clean-up remakes every vertex line.
-    std::wstring s;
-    s.reserve(48);
+    CString& line = ThreadLine();
+    std::wstring& s = line.Std();
     for (int field : {No, Index.x + 1, Index.y + 1, Index.z + 1, Comp, Sharp}) {
         if (!s.empty())
             s += L' ';
         AppendInt(s, field);
     }
-    return SetText(CString(std::move(s)));
+    return SetText(line);
 }
 
 namespace {
@@ -834,12 +839,12 @@ MaEdge& MaEdge::CopyFrom(const MaEdge& o)
 int MaEdge::MakeText()
 {
     DispFlag = FlagOfChar(DispChar);
-    std::wstring s;
-    s.reserve(64);
+    CString& line = ThreadLine();
+    std::wstring& s = line.Std();
     for (int field : {No, Start + 1, End + 1, DispFlag, LeftFace, RightFace, Comp, Sharp}) {
         if (!s.empty())
             s += L' ';
         AppendInt(s, field);
     }
-    return SetText(CString(std::move(s)));
+    return SetText(line);
 }

@@ -105,6 +105,8 @@ public:
     virtual int SetArcNo(int arcNo) { ArcNo = arcNo; return 1; }
     virtual int SetJointFlag(int flag) { JointFlag = flag; return 1; }
     virtual int SetVertices(const CDWordArray& vertices);
+    // The list moved in (a builder that drops its own).
+    int SetVertices(CDWordArray&& vertices);
     // "%d %d %d " and the vertex numbers: bare for base 19970920, else in
     // double quotes followed by a comma and the component.
     virtual int MakeText();
@@ -343,6 +345,8 @@ public:
     virtual int SetRefX(const CString& s) { RefX = s; return 1; }
     virtual int SetRefY(const CString& s) { RefY = s; return 1; }
     virtual int SetRefZ(const CString& s) { RefZ = s; return 1; }
+    // The three reference texts moved in.
+    int SetRefs(CString x, CString y, CString z);
     virtual int SetIndices(const Vector3<int>& index) { Index = index; return 1; }
     virtual int SetPosition(const P3& p) { Position = p; return 1; }
     // "%d %d %d %d %d %d": number, the three indices + 1, component, sharp.

@@ -1,16 +1,24 @@
 #include "system/NumberText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <locale>
 #include <sstream>
 
 #include "geometry/P3.h"
 #include "platform/CrtNumbers.h"
 #include "platform/MsvcFormat.h"
+#include "system/DoubleChars.h"
 #include "system/StrTools.h"
 
 namespace {
+
+// Precisions up to this go through std::to_chars (a fixed text below 1 has
+// at most "-0." and that many digits, a general one that many digits, a
+// point and an exponent).
+constexpr int kCharsPrecisionMax = 100;
 
 int ClampRadix(int radix) { return std::clamp(radix, 2, 36); }
 
@@ -127,7 +135,10 @@ CString ByteSizeTextCS(int64_t count)
 
 // ---- doubles ----
 
-CString DoubleToCStr(double value, int precision)
+namespace {
+
+// Precision below 0 (the stream's 6) or beyond the to_chars buffer.
+CString DoubleToCStrByStream(double value, int precision)
 {
     auto stream = ClassicStream<std::ostringstream>();
     const bool small = std::fabs(value) < 1.0;
@@ -143,6 +154,40 @@ CString DoubleToCStr(double value, int precision)
             text = "-0";
     }
     return CString(std::wstring(text.begin(), text.end()));
+}
+
+} // namespace
+
+// std::to_chars writes what printf writes for "%.*g" and "%.*f" (exact
+// decimal digits, ties to even), without a stream or a format per call.
+void AppendDoubleText(std::wstring& out, double value, int precision)
+{
+    if (precision < 0 || precision > kCharsPrecisionMax) {
+        out += DoubleToCStrByStream(value, precision).Std();
+        return;
+    }
+    char digits[kCharsPrecisionMax + 32];
+    const bool small = std::fabs(value) < 1.0;
+    const bool fixed = value != 0.0 && small;
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), value,
+                                 fixed ? std::chars_format::fixed : std::chars_format::general, precision);
+    const char* end = r.ptr;
+    if (small) {
+        while (end - digits > 1 && end[-1] == '0')
+            --end;
+        if (end - digits == 1 && digits[0] == '-') {
+            out += L"-0";
+            return;
+        }
+    }
+    AppendAscii(out, digits, end);
+}
+
+CString DoubleToCStr(double value, int precision)
+{
+    std::wstring text;
+    AppendDoubleText(text, value, precision);
+    return CString(std::move(text));
 }
 
 CString DoubleToCStr20g(double value) { return CString(FormatText(L"%.20g", value)); }

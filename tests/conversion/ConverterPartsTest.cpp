@@ -1,5 +1,6 @@
-// The converters' parts lists: resets, copies, the product unit, and the
-// trimming of extents to whole thousandths.
+// The converters' parts lists: resets, copies, the product unit, the
+// trimming of extents to whole thousandths and the join of the reference
+// points.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,6 +9,7 @@
 #include "conversion/PartsA_C3D.h"
 #include "conversion/PartsA_CTVK.h"
 #include "conversion/PartsA_To.h"
+#include "tests/common/FaceMeshes.h"
 
 namespace {
 
@@ -181,4 +183,115 @@ TEST(ConverterParts, ReferencePointsJoinTheFirstPartWithAnExtent)
             EXPECT_EQ(faces[size_t(f)][size_t(k)], part.GetFacePolygon(f).GetAt(k)) << f << " " << k;
     EXPECT_EQ(12, part.GetFace(0).m_vertices[2]);
     EXPECT_EQ(1, model.m_parts.GetData()[0].GetPointCount());
+}
+
+namespace {
+
+// A part of a UV sphere's faces and edges, with points and second points
+// on some of its vertices and on the box's corners.
+Parts1 SphereHost()
+{
+    Parts1 part = meshes::UVSphere(12, 16);
+    // Edges on the sides of some faces (a part's edge making also adds
+    // lines, which the join leaves to Append).
+    for (int f = 0; f < part.GetFaceCount(); f += 3) {
+        const P3A corners = part.GetFacePolygon(f);
+        for (int k = 0; k < corners.GetSize(); ++k)
+            part.AddEdge(corners.GetAt(k), corners.GetAt((k + 1) % corners.GetSize()), 'N', -1, -1, 0);
+    }
+    part.AddPoint(part.GetVertex(3));
+    part.AddPoint2(part.GetVertex(5), 7);
+    part.AddPoint2({-1, -1, -1}, 2);
+    return part;
+}
+
+// Faces on one table whose positions repeat (two entries of one point),
+// hold -0 beside 0, a NaN used by two faces, and an entry no face uses;
+// face lists 0 and 1 and edges over all of them.
+Parts1 OddTableHost()
+{
+    Parts1 part;
+    const P3 a(0, 0, 0), b(2, 0, 0), c(2, 2, 0), d(0, 2, 2), e(1, 1, 1);
+    part.AddFace(meshes::Poly({a, b, c}), 3);
+    part.AddFace(meshes::Poly({a, c, d}), 1);
+    part.AddFace(meshes::Poly({b, c, e, d}), 2);
+    part.AddFace0(meshes::Poly({a, e, d}), 4);
+    part.AddFace1(meshes::Poly({c, e, b}), 5);
+    part.AddEdge(a, b, 'N', -1, -1, 0);
+    part.AddEdge(c, a, 'N', -1, -1, 0);
+    part.AddEdge(e, d, 'e', -1, -1, 1);
+    part.AddEdge(a, e, 'h', -1, -1, 0);
+    P3A table;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i < part.GetVertexCount(); ++i)
+        table.Add(part.GetVertex(i));
+    table.At(0) = P3(-0.0, 0, -0.0);
+    table.At(4) = P3(nan, 1, 1);
+    table.Add(c);
+    table.Add({9, 9, 9});
+    part.SetVertices(table);
+    // A corner on the repeated entry.
+    part.m_faces.GetData()[1].m_vertices[1] = table.GetSize() - 2;
+    part.AddPoint(P3(2, 2, 2));
+    return part;
+}
+
+// A part with a line: the join goes the whole way of Append.
+Parts1 LinedHost()
+{
+    Parts1 part = meshes::CubeTriangles();
+    part.AddLine({0, 0, 0}, {3, 3, 3});
+    return part;
+}
+
+struct JoinResult {
+    std::wstring text;
+    std::vector<DWORD> flags;
+    P3ASearchState search;
+    int sideStart = 0;
+};
+
+JoinResult JoinReferencePoints(const Parts1& host, int direction, bool straightforward)
+{
+    PartsA_CTVK model;
+    model.Add(host);
+    CurrentP3ASearchState() = P3ASearchState{direction, 990, -1};
+    FindFacesOfSideStart() = 0;
+    MaPatE pattern;
+    PartsA_CTVK::SetStraightforward(straightforward);
+    model.AddReferencePoints(pattern, 2, 2, 2);
+    PartsA_CTVK::SetStraightforward(false);
+    const Parts1& part = model.m_parts.GetData()[0];
+    JoinResult r;
+    r.text = part.ToText();
+    for (INT_PTR i = 0; i < part.m_vertexFlags.GetSize(); ++i)
+        r.flags.push_back(part.m_vertexFlags[i]);
+    r.search = CurrentP3ASearchState();
+    r.sideStart = FindFacesOfSideStart();
+    return r;
+}
+
+} // namespace
+
+// The reference points joined through the host's vertex map give what
+// Append gives: the same part, vertex flags, vertex search state and side
+// search start, on tables with repeated, signed-zero, NaN and unused
+// positions, on every face list and with the search turned either way.
+TEST(ConverterParts, ReferenceJoinIsAppendsResult)
+{
+    const struct {
+        const char* name;
+        Parts1 host;
+    } cases[] = {{"sphere", SphereHost()}, {"odd table", OddTableHost()}, {"lined", LinedHost()}};
+    for (const auto& c : cases)
+        for (int direction : {0, 1}) {
+            const JoinResult append = JoinReferencePoints(c.host, direction, true);
+            const JoinResult fast = JoinReferencePoints(c.host, direction, false);
+            EXPECT_EQ(append.text, fast.text) << c.name << " " << direction;
+            EXPECT_EQ(append.flags, fast.flags) << c.name;
+            EXPECT_EQ(append.search.direction, fast.search.direction) << c.name << " " << direction;
+            EXPECT_EQ(append.search.count, fast.search.count) << c.name;
+            EXPECT_EQ(append.search.window, fast.search.window) << c.name;
+            EXPECT_EQ(append.sideStart, fast.sideStart) << c.name;
+        }
 }

@@ -303,6 +303,35 @@ TEST(Converter, StraightforwardAndFastSearchesWriteTheSameText)
     }
 }
 
+// Vertex and face records built by several threads come in the order one
+// thread builds them, also across the blocks of a large part.
+TEST(Converter, RecordsOnSeveralThreadsAreTheRecordsOfOne)
+{
+    PinnedSaveInfo pinned;
+    std::mt19937 rng(35);
+    std::vector<PartsA_CTVK> cases;
+    cases.push_back(models::RandomModel(rng, 600));
+    // Over 8192 vertices and faces: more than one block of records.
+    Parts1 sphere = meshes::UVSphere(70, 150);
+    P3A grid;
+    for (int i = 0; i < sphere.GetVertexCount(); ++i) {
+        const P3 p = sphere.GetVertex(i) * 40.0;
+        grid.Add(P3(std::round(p.x * 64) / 64, std::round(p.y * 64) / 64, std::round(p.z * 64) / 64));
+    }
+    sphere.SetVertices(grid);
+    cases.push_back(models::FromPart(sphere));
+    cases.push_back(models::FromPart(meshes::TriangleSoup(400, rng)));
+    for (size_t c = 0; c < cases.size(); ++c) {
+        PartsA_CTVK threadsModel = cases[c], oneModel = cases[c];
+        MaPatE one = oneModel.Convert();
+        PartsA_CTVK::SetParallelRecords(true);
+        MaPatE threads = threadsModel.Convert();
+        PartsA_CTVK::SetParallelRecords(false);
+        EXPECT_EQ(models::TvkText(one), models::TvkText(threads)) << c;
+        ExpectSameRecords(one, threads, c);
+    }
+}
+
 // With the face editing switches on, faces are read from their lines in
 // both forms (the switches close a ring).
 TEST(Converter, FaceEditingSwitchesActOnBothForms)

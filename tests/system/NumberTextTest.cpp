@@ -2,7 +2,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <locale>
+#include <random>
+#include <sstream>
+#include <vector>
 
 #include "geometry/P3.h"
 #include "system/NumberText.h"
@@ -63,6 +68,53 @@ TEST(NumberText, DoubleToCStrAtPrecision15)
         {DoubleToCStr(-0.25, 15).Std(), L"-0.25"},
         {DoubleToCStr20g(0.1).Std(), L"0.10000000000000000555"},
     });
+}
+
+// DoubleToCStr's text as a classic-locale stream writes it: "%g" at the
+// precision, or fixed decimals for magnitudes below 1 (not zero) with the
+// trailing zeros dropped.
+std::wstring DoubleToCStrByStream(double value, int precision)
+{
+    std::ostringstream stream;
+    stream.imbue(std::locale::classic());
+    const bool small = std::fabs(value) < 1.0;
+    if (value != 0.0 && small)
+        stream.flags(std::ios_base::fixed);
+    stream.precision(precision);
+    stream << value;
+    std::string text = stream.str();
+    if (small) {
+        while (text.size() > 1 && text.back() == '0')
+            text.pop_back();
+        if (text == "-")
+            text = "-0";
+    }
+    return std::wstring(text.begin(), text.end());
+}
+
+TEST(NumberText, DoubleToCStrWritesWhatTheStreamWrites)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> values = {0.0, -0.0, inf, -inf, nan, -nan, 5e-324, -5e-324, 2.2250738585072014e-308,
+                                  1.7976931348623157e308, -1.7976931348623157e308, 0.5, 2.5, 0.125, 1e15, 1e16,
+                                  999999999999999.5, 0.9999999999999999, 1.0, -1.0, 1e-5, 1e-16, 12.345, 80.015625};
+    std::mt19937_64 rng(34);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 4000; ++i) {
+        uint64_t bits = rng();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+        values.push_back(unit(rng) * std::pow(10.0, exponent(rng)));
+        // Grid values as the converter meets them, and their ties.
+        values.push_back(std::round(unit(rng) * 80 * 64) / 64);
+    }
+    for (int precision : {-1, 0, 1, 2, 6, 15, 17, 20, 40, 100, 101, 400})
+        for (double v : values)
+            ASSERT_EQ(DoubleToCStr(v, precision).Std(), DoubleToCStrByStream(v, precision))
+                << "precision " << precision << " value " << v;
 }
 
 TEST(NumberText, WideDoublesAndTrimZeros)
