@@ -374,9 +374,11 @@ int MaFace::MakeText()
 
 int MaFace::MakeTextFor(int saveVersion)
 {
-    // Without a format: a save of a large model remakes every face line.
-    std::wstring s;
-    s.reserve(size_t(24 + 8 * Vertices.GetSize()));
+    // Without a format, in a buffer kept by the thread: a save of a large
+    // model remakes every face line, and the line keeps its own buffer.
+    thread_local CString line;
+    std::wstring& s = line.Std();
+    s.clear();
     for (int field : {No, ArcNo, JointFlag}) {
         AppendInt(s, field);
         s += L' ';
@@ -389,7 +391,7 @@ int MaFace::MakeTextFor(int saveVersion)
         s += L"\",";
         AppendInt(s, Comp);
     }
-    return SetText(CString(std::move(s)));
+    return SetText(line);
 }
 
 int MaFace::ReverseVertices()
@@ -678,15 +680,17 @@ MaVert& MaVert::CopyFrom(const MaVert& o)
 
 int MaVert::MakeText()
 {
-    // Without a format: the variable clean-up remakes every vertex line.
-    std::wstring s;
-    s.reserve(48);
+    // Without a format, in a buffer kept by the thread: the variable
+    // clean-up remakes every vertex line, and the line keeps its own buffer.
+    thread_local CString line;
+    std::wstring& s = line.Std();
+    s.clear();
     for (int field : {No, Index.x + 1, Index.y + 1, Index.z + 1, Comp, Sharp}) {
         if (!s.empty())
             s += L' ';
         AppendInt(s, field);
     }
-    return SetText(CString(std::move(s)));
+    return SetText(line);
 }
 
 namespace {
@@ -834,12 +838,14 @@ MaEdge& MaEdge::CopyFrom(const MaEdge& o)
 int MaEdge::MakeText()
 {
     DispFlag = FlagOfChar(DispChar);
-    std::wstring s;
-    s.reserve(64);
+    // In a buffer kept by the thread: the line keeps its own buffer.
+    thread_local CString line;
+    std::wstring& s = line.Std();
+    s.clear();
     for (int field : {No, Start + 1, End + 1, DispFlag, LeftFace, RightFace, Comp, Sharp}) {
         if (!s.empty())
             s += L' ';
         AppendInt(s, field);
     }
-    return SetText(CString(std::move(s)));
+    return SetText(line);
 }
