@@ -272,7 +272,7 @@ public:
     int FindOrAdd(const SameKey& key, int index)
     {
         const size_t mask = m_slots.size() - 1;
-        for (size_t at = SameKeyHash()(key) & mask;; at = (at + 1) & mask) {
+        for (size_t at = Spread(SameKeyHash()(key)) & mask;; at = (at + 1) & mask) {
             const int slot = m_slots[at];
             if (slot < 0) {
                 m_slots[at] = int(m_keys.size());
@@ -285,6 +285,17 @@ public:
     }
 
 private:
+    // The hash's high bits folded into the low ones the table uses: points
+    // on a coarse grid differ only in high bits of their coordinates.
+    static size_t Spread(uint64_t h)
+    {
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBull;
+        return size_t(h ^ (h >> 31));
+    }
+
     std::vector<int> m_slots;
     std::vector<std::pair<SameKey, int>> m_keys;
 };
