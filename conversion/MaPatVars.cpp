@@ -1,6 +1,8 @@
 // The clean-up and sort of a pattern's variable table, and the remapping of
 // the variable references of vertices and size lines.
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <cmath>
 #include <queue>
 #include <string>
@@ -20,8 +22,15 @@ const wchar_t* const kSortText = L"変数のソート中．．．";
 
 bool BeginsWithDollar(const CString& name) { return !name.IsEmpty() && name[0] == L'$'; }
 
-// Index plus one, as reference texts hold it.
-CString RefText(int index) { return CString(std::to_wstring(index + 1)); }
+// Index plus one, as reference texts hold it, written into a buffer the
+// caller reuses (setters copy it into the record's own buffer).
+const CString& RefText(int index, CString& buffer)
+{
+    char digits[16];
+    const char* const end = std::to_chars(std::begin(digits), std::end(digits), index + 1).ptr;
+    buffer.Std().assign(static_cast<const char*>(digits), end);
+    return buffer;
+}
 
 int Remapped(int index, const CArray<int, int>& map)
 {
@@ -86,15 +95,16 @@ bool MaPat::RemapVarRefs(const CArray<int, int>& map)
     // spent their time in the allocator and in page faults (slower than one
     // thread on a busy machine).
     const int verts = int(Verts.size()), sizps = int(SizPs.size());
+    CString text;
     for (int i = 0; i < verts; ++i) {
         MaVert* v = Verts[size_t(i)].get();
         if (!v)
             continue;
         const Vector3<int> r = Remapped(v->GetIndices(), map);
         v->SetIndices(r);
-        v->SetRefX(RefText(r.x));
-        v->SetRefY(RefText(r.y));
-        v->SetRefZ(RefText(r.z));
+        v->SetRefX(RefText(r.x, text));
+        v->SetRefY(RefText(r.y, text));
+        v->SetRefZ(RefText(r.z, text));
         v->MakeText();
     }
     for (int i = 0; i < sizps; ++i) {
@@ -104,12 +114,12 @@ bool MaPat::RemapVarRefs(const CArray<int, int>& map)
         const Vector3<int> a = Remapped(s->GetStartRef(), map), b = Remapped(s->GetEndRef(), map);
         s->SetStartRef(a);
         s->SetEndRef(b);
-        s->SetStartX(RefText(a.x));
-        s->SetStartY(RefText(a.y));
-        s->SetStartZ(RefText(a.z));
-        s->SetEndX(RefText(b.x));
-        s->SetEndY(RefText(b.y));
-        s->SetEndZ(RefText(b.z));
+        s->SetStartX(RefText(a.x, text));
+        s->SetStartY(RefText(a.y, text));
+        s->SetStartZ(RefText(a.z, text));
+        s->SetEndX(RefText(b.x, text));
+        s->SetEndY(RefText(b.y, text));
+        s->SetEndZ(RefText(b.z, text));
         s->MakeText();
     }
     return true;
@@ -358,7 +368,14 @@ std::vector<size_t> AutomaticOrder(const VarPlacement& placing, bool newOrder)
     for (size_t i = 1; i < placing.Size(); ++i)
         if (placing.Var(i) && !placing.Placed(i) && placing.Var(i)->IsAutoVar())
             autos.push_back(i);
-    auto key = [&](size_t i) { return DirectionKey(placing.Var(i)->GetDirection()); };
+    // The keys read once, not in every comparison.
+    std::vector<int> direction(placing.Size(), 0);
+    std::vector<double> value(placing.Size(), 0);
+    for (size_t i : autos) {
+        direction[i] = DirectionKey(placing.Var(i)->GetDirection());
+        value[i] = placing.Var(i)->GetValue();
+    }
+    auto key = [&](size_t i) { return direction[i]; };
     if (newOrder) {
         std::vector<std::string> formula(placing.Size());
         for (size_t i : autos)
@@ -380,17 +397,15 @@ std::vector<size_t> AutomaticOrder(const VarPlacement& placing, bool newOrder)
         // else the smallest number (lowest index among equals).
         std::vector<size_t> numbers;
         for (size_t k = g; k < end; ++k)
-            if (!std::isnan(placing.Var(autos[k])->GetValue()))
+            if (!std::isnan(value[autos[k]]))
                 numbers.push_back(autos[k]);
-        std::stable_sort(numbers.begin(), numbers.end(), [&](size_t a, size_t b) {
-            return placing.Var(a)->GetValue() < placing.Var(b)->GetValue();
-        });
+        std::stable_sort(numbers.begin(), numbers.end(), [&](size_t a, size_t b) { return value[a] < value[b]; });
         size_t first = g, smallest = 0;
         for (size_t placed = 0; placed < end - g; ++placed) {
             while (taken[autos[first]])
                 ++first;
             size_t pick = autos[first];
-            if (!std::isnan(placing.Var(pick)->GetValue())) {
+            if (!std::isnan(value[pick])) {
                 while (taken[numbers[smallest]])
                     ++smallest;
                 pick = numbers[smallest];

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <functional>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "pattern/MaPat.h"
 
@@ -265,11 +267,13 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
     // spent their time in the allocator and in page faults (slower than one
     // thread on a busy machine).
     const int faces = int(Faces.size()), edges = int(Edges.size());
+    // One buffer for the corners of every face: the face copies it into its own.
+    CDWordArray corners;
     for (int i = 0; i < faces; ++i) {
         MaFace* f = Faces[size_t(i)].get();
         if (!f)
             continue;
-        CDWordArray corners(f->GetVertices());
+        corners.Copy(f->GetVertices());
         for (INT_PTR k = 0; k < corners.GetSize(); ++k)
             corners[k] = DWORD(remap(int(corners[k])));
         f->SetVertices(corners);
@@ -288,6 +292,51 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
 
 namespace {
 
+// The first index recorded for each (component, exact point): open
+// addressing over a power-of-two table, the keys kept by index.
+class SameVertexTable {
+public:
+    explicit SameVertexTable(size_t n)
+    {
+        size_t size = 16;
+        while (size < 2 * n)
+            size *= 2;
+        m_slots.assign(size, -1);
+        m_keys.reserve(n);
+    }
+
+    // The index recorded for key, or -1 after recording index for it.
+    int FindOrAdd(const SameKey& key, int index)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t at = Spread(SameKeyHash()(key)) & mask;; at = (at + 1) & mask) {
+            const int slot = m_slots[at];
+            if (slot < 0) {
+                m_slots[at] = int(m_keys.size());
+                m_keys.push_back({key, index});
+                return -1;
+            }
+            if (m_keys[size_t(slot)].first == key)
+                return m_keys[size_t(slot)].second;
+        }
+    }
+
+private:
+    // The hash's high bits folded into the low ones the table uses: points
+    // on a coarse grid differ only in high bits of their coordinates.
+    static size_t Spread(uint64_t h)
+    {
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBull;
+        return size_t(h ^ (h >> 31));
+    }
+
+    std::vector<int> m_slots;
+    std::vector<std::pair<SameKey, int>> m_keys;
+};
+
 // The vertices with their references set, those of one component at one
 // exact point merged into the first: the kept records moved out of verts in
 // order, map from the old positions to the kept ones (-1 for a record
@@ -300,23 +349,20 @@ int MergeCoincident(std::vector<std::unique_ptr<MaVert>>& verts, int r, CArray<i
     map.SetSize(n);
     kept.clear();
     kept.reserve(verts.size());
-    std::unordered_map<SameKey, int, SameKeyHash> at;
-    at.reserve(verts.size());
+    SameVertexTable at(verts.size());
     for (int a = 0; a < n; ++a) {
         map[a] = -1;
         const MaVert* v = verts[size_t(a)].get();
         if (!v || !RefsSet(*v))
             continue;
         const SameKey key{v->GetComp(), v->GetPosition()};
-        auto found = HasNaN(key.p) ? at.end() : at.find(key);
-        if (found != at.end()) {
-            map[a] = found->second;
+        const int found = HasNaN(key.p) ? -1 : at.FindOrAdd(key, int(kept.size()));
+        if (found >= 0) {
+            map[a] = found;
             merged += a < r ? 1 : 0;
             continue;
         }
         map[a] = int(kept.size());
-        if (!HasNaN(key.p))
-            at.emplace(key, map[a]);
         kept.push_back(std::move(verts[size_t(a)]));
     }
     return merged;

@@ -209,7 +209,9 @@ std::unique_ptr<MaFace> FaceRecord(int no, const Face& face, const std::vector<i
 std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int left, int right, int attribute,
                                    int component)
 {
-    auto r = std::make_unique<MaEdge>();
+    // From an empty line: every field is set below, and the default
+    // record's placeholder line would cost an allocation of its own.
+    auto r = std::make_unique<MaEdge>(CString());
     r->SetNo(no);
     r->SetStart(start);
     r->SetEnd(end);

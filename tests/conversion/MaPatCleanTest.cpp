@@ -143,6 +143,53 @@ TEST(MaPatVars, UnusedAutomaticVariablesDeleted)
     EXPECT_EQ(CString(L"4"), pat.GetSizP(0)->GetStartX());
 }
 
+// Every reference text follows the remap: index + 1 in decimal, a negative
+// or unmapped index left as it is, texts that grow and shrink in place.
+TEST(MaPatVars, RemappedReferenceTexts)
+{
+    std::mt19937 rng(17);
+    const int indices[] = {-7, -1, 0, 1, 9, 99, 999, 12345, 2000000000, 5};
+    MaPat pat;
+    for (int k = 0; k < 40; ++k) {
+        const Vector3<int> r{indices[rng() % 10], indices[rng() % 10], indices[rng() % 10]};
+        AddVert(pat, P3(), r, int(rng() % 3) - 1);
+        AddSizP(pat, r, {r.z, r.x, r.y});
+    }
+    for (int round = 0; round < 4; ++round) {
+        CArray<int, int> map;
+        map.SetSize(1 + round * 5000);
+        for (INT_PTR i = 0; i < map.GetSize(); ++i)
+            map[i] = int(rng() % 3 == 0 ? rng() % 100000 : rng() % 10);
+        std::vector<std::vector<int>> want;
+        for (int k = 0; k < pat.GetVertCount(); ++k) {
+            std::vector<int> r = Ints(pat.GetVert(k)->GetIndices());
+            for (int& i : r)
+                i = i >= 0 && i < map.GetSize() ? map[i] : i;
+            want.push_back(r);
+        }
+        ASSERT_TRUE(pat.RemapVarRefs(map));
+        for (int k = 0; k < pat.GetVertCount(); ++k) {
+            const MaVert* v = pat.GetVert(k);
+            const std::vector<int>& r = want[size_t(k)];
+            ASSERT_EQ(r, Ints(v->GetIndices())) << round << " " << k;
+            EXPECT_EQ(std::to_wstring(r[0] + 1), v->GetRefX().Std()) << round << " " << k;
+            EXPECT_EQ(std::to_wstring(r[1] + 1), v->GetRefY().Std()) << round << " " << k;
+            EXPECT_EQ(std::to_wstring(r[2] + 1), v->GetRefZ().Std()) << round << " " << k;
+            CString line;
+            line.Format(L"%d %d %d %d %d %d", v->GetNo(), r[0] + 1, r[1] + 1, r[2] + 1, v->GetComp(), 0);
+            EXPECT_EQ(line, pat.GetVertText(k)) << round << " " << k;
+            const MaSizP* s = pat.GetSizP(k);
+            const CString texts[] = {s->GetStartX(), s->GetStartY(), s->GetStartZ(),
+                                     s->GetEndX(),   s->GetEndY(),   s->GetEndZ()};
+            const int refs[] = {r[0], r[1], r[2], r[2], r[0], r[1]};
+            for (int t = 0; t < 6; ++t)
+                EXPECT_EQ(std::to_wstring(refs[t] + 1), texts[t].Std()) << round << " " << k << " " << t;
+            const std::wstring tail = L" " + std::to_wstring(refs[5] + 1), line6 = s->GetText().Std();
+            EXPECT_EQ(tail, line6.substr(line6.size() - std::min(line6.size(), tail.size()))) << round << " " << k;
+        }
+    }
+}
+
 TEST(MaPatVars, MergeRunsOfEqualAutomaticVariables)
 {
     MaPat pat;
@@ -464,11 +511,12 @@ struct VertexCase {
 
 bool SameOrBothNaN(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-// many: more points than a scan serves (the grid's road).
-VertexCase RandomVertices(std::mt19937& rng, bool many)
+// many: more points than a scan serves (the grid's road); up to most
+// vertices.
+VertexCase RandomVertices(std::mt19937& rng, bool many, int most = 60)
 {
     VertexCase c;
-    const int n = 1 + int(rng() % 60);
+    const int n = 1 + int(rng() % unsigned(most));
     const double coords[] = {0, -0.0, 1, 1 + 5e-8, 1 + 2e-7, 2, kNaN, 1e-9};
     auto coord = [&] { return coords[rng() % 8]; };
     for (int i = 0; i < n; ++i) {
@@ -490,8 +538,9 @@ VertexCase RandomVertices(std::mt19937& rng, bool many)
 TEST(MaPatVertices, OrderMatchesTheScans)
 {
     std::mt19937 rng(9);
-    for (int round = 0; round < 400; ++round) {
-        VertexCase c = RandomVertices(rng, round >= 300);
+    // The last rounds fill the merge's hash table with long runs of equal keys.
+    for (int round = 0; round < 408; ++round) {
+        VertexCase c = RandomVertices(rng, round >= 300, round < 400 ? 60 : 2000);
         MaPat pat;
         // Component 1 exists with type 1: its vertices are protected.
         pat.AddComp(MaComp(CString(L"1 'a' 0 0 0 0 ''")));

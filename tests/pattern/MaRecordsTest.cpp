@@ -361,6 +361,52 @@ TEST(MaRecords, LinesOfExtremeFields)
     EXPECT_EQ(CString(L"2147483647 0 -2147483646 0 -2147483648 -1 -1 -3"), edge.GetText());
 }
 
+// A record remade in place takes a shorter or a longer line whole: lines
+// are built in a buffer kept between records and copied into the record's
+// own, so neither may keep a tail of the line before.
+TEST(MaRecords, LinesRemadeInPlace)
+{
+    const int fields[] = {INT_MIN + 1, 7, 123456789, -1, 0, 41};
+    MaVert vert;
+    MaEdge edge;
+    MaFace face;
+    for (int a : fields)
+        for (int b : fields) {
+            vert.SetNo(a);
+            vert.SetIndices({b, a / 2, -1});
+            vert.SetComp(b);
+            vert.SetSharp(1);
+            vert.MakeText();
+            CString expected;
+            expected.Format(L"%d %d %d %d %d %d", a, b + 1, a / 2 + 1, 0, b, 1);
+            EXPECT_EQ(expected, vert.GetText()) << a << " " << b;
+
+            edge.SetNo(b);
+            edge.SetStart(a / 3);
+            edge.SetEnd(b / 5);
+            edge.SetDispChar('e');
+            edge.SetLeftFace(a);
+            edge.SetRightFace(b);
+            edge.SetComp(-1);
+            edge.SetSharp(0);
+            edge.MakeText();
+            expected.Format(L"%d %d %d %d %d %d %d %d", b, a / 3 + 1, b / 5 + 1, 3, a, b, -1, 0);
+            EXPECT_EQ(expected, edge.GetText()) << a << " " << b;
+
+            CDWordArray corners;
+            for (int k = 0; k < (a & 7); ++k)
+                corners.Add(DWORD(b + k));
+            face.SetVertices(corners);
+            face.SetNo(a);
+            face.MakeTextFor(20052000);
+            CString list;
+            for (int k = 0; k < (a & 7); ++k)
+                list += CString(std::to_wstring(int(unsigned(b + k) + 1u)) + (k + 1 < (a & 7) ? L" " : L""));
+            expected.Format(L"%d -1 0 \"%s\",-1", a, list.GetString());
+            EXPECT_EQ(expected, face.GetText()) << a << " " << b;
+        }
+}
+
 TEST(MaRecords, LinesOfTheOtherKinds)
 {
     const struct {
