@@ -23,6 +23,18 @@ namespace {
 
 const wchar_t* const kCrLf = L"\r\n";
 
+const std::string kMarkUtf16Le("\xFF\xFE");
+
+// The marks that open the text behind the first one dropped (the text holds
+// the block's marker line, so it is never marks alone).
+void DropLeadingMarks(std::string& bytes)
+{
+    size_t end = kMarkUtf16Le.size();
+    while (bytes.compare(end, kMarkUtf16Le.size(), kMarkUtf16Le) == 0)
+        end += kMarkUtf16Le.size();
+    bytes.erase(kMarkUtf16Le.size(), end - kMarkUtf16Le.size());
+}
+
 bool IsMarker(const std::wstring& line)
 {
     return line == kExportTvkMarker;
@@ -56,8 +68,9 @@ CString MakeTvkComment(const wchar_t* path, const PartsA& model)
 {
     CString comment;
     if (path && FileExistsW(path)) {
+        // The records are not needed, only the comment.
         MaPat old;
-        if (old.Load(path))
+        if (old.LoadHeadOnly(path))
             comment = DropExportBlocks(old.GetComment());
     }
     if (comment.IsEmpty())
@@ -98,11 +111,16 @@ CString TvkMergeCandidate(const wchar_t* path)
 bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comment)
 {
     const CString name(path ? path : L"");
-    std::vector<BYTE> bytes;
-    std::wstring text;
-    if (pattern.StoreBytes(path, bytes))
-        text = DecodeText(bytes) + kExportTvkMarker + kCrLf + comment.Std();
-    if (text.empty() || !SafeReplace(name.Std(), WideToUtf16(AddBOMW(text), ByteOrder::LittleEndian))) {
+    // The save read back and the block, as one text behind one mark.
+    std::string bytes(kMarkUtf16Le);
+    const bool stored = pattern.StoreReadBack(path, bytes);
+    if (stored) {
+        AppendUtf16(bytes, kExportTvkMarker, ByteOrder::LittleEndian);
+        AppendUtf16(bytes, kCrLf, ByteOrder::LittleEndian);
+        AppendUtf16(bytes, comment.Std(), ByteOrder::LittleEndian);
+        DropLeadingMarks(bytes);
+    }
+    if (!stored || !SafeReplace(name.Std(), bytes)) {
         LogMessageBox(CString(L"ファイルに保存できません\n") + name);
         return false;
     }

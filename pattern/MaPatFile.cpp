@@ -342,6 +342,14 @@ bool MaPat::Load(const wchar_t* path)
     return true;
 }
 
+bool MaPat::LoadHeadOnly(const wchar_t* path)
+{
+    m_loadRecords = false;
+    const bool loaded = Load(path);
+    m_loadRecords = true;
+    return loaded;
+}
+
 bool MaPat::StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes)
 {
     CMemFile memory;
@@ -354,6 +362,24 @@ bool MaPat::StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes)
     }
     bytes = memory.Bytes();
     return written != 0;
+}
+
+bool MaPat::StoreReadBack(const wchar_t* path, std::string& utf16)
+{
+    if (GetExtLowerCS(path ? path : L"") == L"tvh") {
+        std::vector<BYTE> bytes;
+        if (!StoreBytes(path, bytes))
+            return false;
+        AppendUtf16(utf16, DecodeText(bytes), ByteOrder::LittleEndian);
+        return true;
+    }
+    // As Serialize and SerializeText store.
+    SetPath(CString(path ? path : L""));
+    const int version = ChooseSaveVersion();
+    if (!ExportTvkReadBack(*this, MeasuredBox(), utf16))
+        return false;
+    Version = version;
+    return true;
 }
 
 bool MaPat::StoreFile(const wchar_t* path)

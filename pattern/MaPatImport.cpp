@@ -62,7 +62,7 @@ int NumberOf(std::wstring_view line)
 
 class TvkReader {
 public:
-    explicit TvkReader(MaPat& pat) : m_pat(pat) {}
+    TvkReader(MaPat& pat, bool records) : m_pat(pat), m_records(records) {}
 
     void Header(std::wstring_view line)
     {
@@ -73,6 +73,7 @@ public:
             Unknown(line);
     }
     void Data(std::wstring_view line);
+    void Record(std::wstring_view line);
     void Finish()
     {
         m_pat.SetHistory(m_history);
@@ -97,6 +98,7 @@ private:
     }
 
     MaPat& m_pat;
+    bool m_records;
     Mode m_mode = Mode::Unknown;
     CString m_history;
     CString m_comment;
@@ -116,6 +118,23 @@ void TvkReader::Data(std::wstring_view line)
     case Mode::Cut: m_pat.SetCutFormula(Trimmed(line)); break;
     case Mode::Volume: m_pat.SetVolumeFormula(Trimmed(line)); break;
     case Mode::VertexCount: m_pat.SetRefVertexCount(SHORT(NumberOf(line))); break;
+    case Mode::Comps:
+    case Mode::Faces:
+    case Mode::Vars:
+    case Mode::SizPs:
+    case Mode::Mejis:
+    case Mode::Verts:
+    case Mode::Edges:
+        if (m_records)
+            Record(line);
+        break;
+    case Mode::History: AppendLine(m_history, line); break;
+    }
+}
+
+void TvkReader::Record(std::wstring_view line)
+{
+    switch (m_mode) {
     case Mode::Comps: m_pat.AppendComp(std::make_unique<MaComp>(CString(line))); break;
     case Mode::Faces: m_pat.AppendFace(std::make_unique<MaFace>(CString(line))); break;
     case Mode::Vars: m_pat.AppendVarS(std::make_unique<MaVarS>(CString(line))); break;
@@ -123,7 +142,7 @@ void TvkReader::Data(std::wstring_view line)
     case Mode::Mejis: m_pat.AppendMeji(std::make_unique<MaMeji>(CString(line))); break;
     case Mode::Verts: m_pat.AppendVert(std::make_unique<MaVert>(CString(line))); break;
     case Mode::Edges: m_pat.AppendEdge(std::make_unique<MaEdge>(CString(line))); break;
-    case Mode::History: AppendLine(m_history, line); break;
+    default: break;
     }
 }
 
@@ -181,7 +200,7 @@ bool MaPat::ImportTextLines(const std::vector<std::wstring_view>& lines)
         return false;
     Message progress;
     progress.SetTextRange(L"部材データ読み込み中．．．", int(lines.size()));
-    TvkReader reader(*this);
+    TvkReader reader(*this, m_loadRecords);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::wstring_view line = lines[i];
         if (line.empty())
