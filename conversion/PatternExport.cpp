@@ -5,6 +5,7 @@
 
 #include "conversion/PartsA_To.h"
 #include "parts/Parts1.h"
+#include "parts/PartsTake.h"
 #include "pattern/MaPat.h"
 #include "platform/SafeReplace.h"
 #include "platform/UtfBytes.h"
@@ -79,12 +80,14 @@ CString MakeTvkComment(const wchar_t* path, const PartsA& model)
     return comment + model.GetName() + kCrLf;
 }
 
-PartsA MergeSolidParts(const PartsA& model, bool keepOthers)
+namespace {
+
+// The part of the solid parts, and the others in order when keepOthers.
+Parts1 SolidParts(const PartsA& model, bool keepOthers, PartsA& others)
 {
     Parts1 merged;
     merged.SetPenStyle(0);
     merged.SetPenColor(0x00FFC080);
-    PartsA kept;
     Message progress(L"");
     progress.SetTextRange(L"部品の結合中 ...", model.GetSize(), 0x008000);
     for (int i = 0; i < model.GetSize(); ++i) {
@@ -93,12 +96,32 @@ PartsA MergeSolidParts(const PartsA& model, bool keepOthers)
         if (part.GetPenStyle() == 0)
             merged += part;
         else if (keepOthers)
-            kept.Add(part);
+            others.Add(part);
     }
+    return merged;
+}
+
+} // namespace
+
+PartsA MergeSolidParts(const PartsA& model, bool keepOthers)
+{
+    PartsA kept;
+    const Parts1 merged = SolidParts(model, keepOthers, kept);
     PartsA result;
     result.Add(merged);
     result.Append(kept);
     return result;
+}
+
+void MergeSolidPartsInto(const PartsA& model, bool keepOthers, PartsA& to)
+{
+    PartsA kept;
+    Parts1 merged = SolidParts(model, keepOthers, kept);
+    to.RemoveAll();
+    to.SetName(L"");
+    to.Add(Parts1());
+    TakeParts1(to.At(0), merged);
+    to.Append(kept);
 }
 
 CString TvkMergeCandidate(const wchar_t* path)

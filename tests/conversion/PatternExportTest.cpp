@@ -186,6 +186,26 @@ TEST(PatternExport, SolidPartsMergeIntoOne)
     EXPECT_EQ(0, empty.GetAt(0).GetVertexCount());
 }
 
+// The merge into a list equals the list assigned the merge, whatever the
+// list held (its name emptied), with and without the other parts.
+TEST(PatternExport, SolidPartsMergedIntoAListEqualTheMergeAssigned)
+{
+    const PartsA model = NamedModel();
+    PartsA cube;
+    cube.SetName(L"Cube");
+    cube.Add(meshes::SubdividedCube(2));
+    cube.Append(model);
+    for (const PartsA* from : {&model, static_cast<const PartsA*>(&cube)})
+        for (const bool keep : {false, true}) {
+            PartsA assigned = cube;
+            assigned = MergeSolidParts(*from, keep);
+            PartsA into = cube;
+            MergeSolidPartsInto(*from, keep, into);
+            EXPECT_EQ(assigned.ToText(), into.ToText()) << keep;
+            EXPECT_EQ(assigned.GetName(), into.GetName());
+        }
+}
+
 TEST(PatternExport, MergeCandidateAndDumpsOff)
 {
     TempFolder folder;
