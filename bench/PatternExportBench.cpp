@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PrivateFolders.h"
 #include "bench/Stopwatch.h"
 #include "bench/HeapCounter.h"
 #include "conversion/EdgeModes.h"
@@ -145,6 +146,8 @@ int main(int argc, char** argv)
     // A fixed clock: the files compared carry the save time.
     SetWallClockSource([] { return int64_t(1767323045); });
     const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000});
+    // This run's own folders: no other run's file is taken for the previous one.
+    const std::string root = UsePrivateFolders();
     const char* tmp = std::getenv("TMPDIR");
     const std::wstring folder = FromSysPath(tmp && *tmp ? tmp : "/tmp");
     for (int n : sizes) {
@@ -169,5 +172,6 @@ int main(int argc, char** argv)
         if (r.stage.find("Export (whole road)") != std::string::npos)
             std::printf("%s at %d triangles: %.3f s (target at 1M: under 10 s)\n", r.stage.c_str(), r.triangles,
                         r.seconds);
+    RemovePrivateFolders(root);
     return 0;
 }
