@@ -25,6 +25,7 @@
 #include "conversion/FacePipeline.h"
 #include "conversion/MaPatMerge.h"
 #include "conversion/PartsA_CTVK.h"
+#include "platform/HeapTuning.h"
 #include "platform/SysTime.h"
 #include "system/TempFolders.h"
 #include "tests/common/FaceMeshes.h"
@@ -174,6 +175,7 @@ double RunSize(int n)
 
 int main(int argc, char** argv)
 {
+    std::printf("heap settings %s\n", TuneProcessHeap(argv) ? "tuned" : "plain");
     const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 1000000});
     // The previous file of each size lies in this run's own temp folder.
     const std::string root = UsePrivateFolders();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PrivateFolders.h"
 #include "bench/Stopwatch.h"
 #include "bench/HeapCounter.h"
 #include "conversion/EdgeModes.h"
@@ -26,7 +27,10 @@
 #include "pattern/BInfColumns.h"
 #include "pattern/DaverErf.h"
 #include "pattern/MaPat.h"
+#include "platform/HeapTuning.h"
 #include "platform/SysPath.h"
+#include "platform/SysTime.h"
+#include "system/Files.h"
 #include "system/TextFiles.h"
 #include "tests/common/FaceMeshes.h"
 
@@ -63,7 +67,21 @@ void Stages(int n, const std::wstring& path, const std::string& pass)
 {
     const PartsA_C3M model = Model(n);
     CString comment;
-    Report(n, pass + " comment", Seconds([&] { comment = MakeTvkComment(path.c_str(), model); }));
+    const double headOnly = Seconds([&] { comment = MakeTvkComment(path.c_str(), model); });
+    // The straightforward comment: the previous file loaded whole.
+    CString loaded;
+    const double wholeLoad = Seconds([&] {
+        MaPat old;
+        if (FileExistsW(path) && old.Load(path.c_str()))
+            loaded = DropExportBlocks(old.GetComment());
+        if (loaded.IsEmpty())
+            loaded = model.GetAt(0).GetName() + L"\r\n";
+        loaded += model.GetName() + L"\r\n";
+    });
+    char commentNote[120];
+    std::snprintf(commentNote, sizeof commentNote, "whole load %.3f s, ratio %.2f%s", wholeLoad,
+                  wholeLoad / headOnly, loaded == comment ? "" : ", COMMENTS DIFFER");
+    Report(n, pass + " comment", headOnly, commentNote);
     PartsA_CTVK converter;
     Report(n, pass + " merge solid parts", Seconds([&] { converter = MergeSolidParts(model, false); }));
     Report(n, pass + " join faces + edges 'w'", Seconds([&] {
@@ -79,12 +97,15 @@ void Stages(int n, const std::wstring& path, const std::string& pass)
     const std::wstring twice = path + L".twice.tvk";
     MaPatE copy(pattern);
     const double once = Seconds([&] { SaveTvkWithComment(copy, twice.c_str(), comment); });
+    const ByteVec oneWrite = ReadFileBytes(twice);
     const double plain = Seconds([&] {
         pattern.Save(twice.c_str());
         AppendTextUTF16(twice, (std::wstring(kExportTvkMarker) + L"\r\n" + comment.Std()).c_str());
     });
+    const bool same = oneWrite == ReadFileBytes(twice);
     char note[120];
-    std::snprintf(note, sizeof note, "save + whole-file append %.3f s, ratio %.2f", plain, plain / once);
+    std::snprintf(note, sizeof note, "save + whole-file append %.3f s, ratio %.2f, %s", plain, plain / once,
+                  same ? "bytes identical" : "BYTES DIFFER");
     Report(n, pass + " save with comment", once, note);
     std::remove(ToSysPath(twice).c_str());
 
@@ -121,7 +142,12 @@ void CsvRows(int n)
 
 int main(int argc, char** argv)
 {
+    std::printf("heap settings %s\n", TuneProcessHeap(argv) ? "tuned" : "plain");
+    // A fixed clock: the files compared carry the save time.
+    SetWallClockSource([] { return int64_t(1767323045); });
     const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000});
+    // This run's own folders: no other run's file is taken for the previous one.
+    const std::string root = UsePrivateFolders();
     const char* tmp = std::getenv("TMPDIR");
     const std::wstring folder = FromSysPath(tmp && *tmp ? tmp : "/tmp");
     for (int n : sizes) {
@@ -146,5 +172,6 @@ int main(int argc, char** argv)
         if (r.stage.find("Export (whole road)") != std::string::npos)
             std::printf("%s at %d triangles: %.3f s (target at 1M: under 10 s)\n", r.stage.c_str(), r.triangles,
                         r.seconds);
+    RemovePrivateFolders(root);
     return 0;
 }

@@ -60,11 +60,14 @@ bool PartsA_C3M::ExportTVK(const wchar_t* path)
     if (GetExtLowerCS(path) != L"tvk")
         return false;
     const CString comment = MakeTvkComment(path, *this);
+    const bool merge = ConvertSetting(L"Rsrvd_IsCompo1_TVK", 1) != 0;
     PartsA_CTVK converter;
-    converter = *this;
+    // The merge reads the model itself unless the copy is dumped.
+    if (!merge || StageDumpsOn())
+        converter = *this;
     PartsA_DebugDump(converter, L"ExTVK");
-    if (ConvertSetting(L"Rsrvd_IsCompo1_TVK", 1)) {
-        converter = MergeSolidParts(converter, ConvertSetting(L"Debug_KeepALineTVK", 0) != 0);
+    if (merge) {
+        MergeSolidPartsInto(*this, ConvertSetting(L"Debug_KeepALineTVK", 0) != 0, converter);
         PartsA_DebugDump(converter, L"Cmp1");
     }
     if (converter.GetEdgeCount() == 0 && converter.GetFaceCount() > 0) {

@@ -5,6 +5,7 @@
 
 #include "conversion/PartsA_To.h"
 #include "parts/Parts1.h"
+#include "parts/PartsTake.h"
 #include "pattern/MaPat.h"
 #include "platform/SafeReplace.h"
 #include "platform/UtfBytes.h"
@@ -22,6 +23,18 @@
 namespace {
 
 const wchar_t* const kCrLf = L"\r\n";
+
+const std::string kMarkUtf16Le("\xFF\xFE");
+
+// The marks that open the text behind the first one dropped (the text holds
+// the block's marker line, so it is never marks alone).
+void DropLeadingMarks(std::string& bytes)
+{
+    size_t end = kMarkUtf16Le.size();
+    while (bytes.compare(end, kMarkUtf16Le.size(), kMarkUtf16Le) == 0)
+        end += kMarkUtf16Le.size();
+    bytes.erase(kMarkUtf16Le.size(), end - kMarkUtf16Le.size());
+}
 
 bool IsMarker(const std::wstring& line)
 {
@@ -56,8 +69,9 @@ CString MakeTvkComment(const wchar_t* path, const PartsA& model)
 {
     CString comment;
     if (path && FileExistsW(path)) {
+        // The records are not needed, only the comment.
         MaPat old;
-        if (old.Load(path))
+        if (old.LoadHeadOnly(path))
             comment = DropExportBlocks(old.GetComment());
     }
     if (comment.IsEmpty())
@@ -66,12 +80,14 @@ CString MakeTvkComment(const wchar_t* path, const PartsA& model)
     return comment + model.GetName() + kCrLf;
 }
 
-PartsA MergeSolidParts(const PartsA& model, bool keepOthers)
+namespace {
+
+// The part of the solid parts, and the others in order when keepOthers.
+Parts1 SolidParts(const PartsA& model, bool keepOthers, PartsA& others)
 {
     Parts1 merged;
     merged.SetPenStyle(0);
     merged.SetPenColor(0x00FFC080);
-    PartsA kept;
     Message progress(L"");
     progress.SetTextRange(L"部品の結合中 ...", model.GetSize(), 0x008000);
     for (int i = 0; i < model.GetSize(); ++i) {
@@ -80,12 +96,32 @@ PartsA MergeSolidParts(const PartsA& model, bool keepOthers)
         if (part.GetPenStyle() == 0)
             merged += part;
         else if (keepOthers)
-            kept.Add(part);
+            others.Add(part);
     }
+    return merged;
+}
+
+} // namespace
+
+PartsA MergeSolidParts(const PartsA& model, bool keepOthers)
+{
+    PartsA kept;
+    const Parts1 merged = SolidParts(model, keepOthers, kept);
     PartsA result;
     result.Add(merged);
     result.Append(kept);
     return result;
+}
+
+void MergeSolidPartsInto(const PartsA& model, bool keepOthers, PartsA& to)
+{
+    PartsA kept;
+    Parts1 merged = SolidParts(model, keepOthers, kept);
+    to.RemoveAll();
+    to.SetName(L"");
+    to.Add(Parts1());
+    TakeParts1(to.At(0), merged);
+    to.Append(kept);
 }
 
 CString TvkMergeCandidate(const wchar_t* path)
@@ -98,11 +134,16 @@ CString TvkMergeCandidate(const wchar_t* path)
 bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comment)
 {
     const CString name(path ? path : L"");
-    std::vector<BYTE> bytes;
-    std::wstring text;
-    if (pattern.StoreBytes(path, bytes))
-        text = DecodeText(bytes) + kExportTvkMarker + kCrLf + comment.Std();
-    if (text.empty() || !SafeReplace(name.Std(), WideToUtf16(AddBOMW(text), ByteOrder::LittleEndian))) {
+    // The save read back and the block, as one text behind one mark.
+    std::string bytes(kMarkUtf16Le);
+    const bool stored = pattern.StoreReadBack(path, bytes);
+    if (stored) {
+        AppendUtf16(bytes, kExportTvkMarker, ByteOrder::LittleEndian);
+        AppendUtf16(bytes, kCrLf, ByteOrder::LittleEndian);
+        AppendUtf16(bytes, comment.Std(), ByteOrder::LittleEndian);
+        DropLeadingMarks(bytes);
+    }
+    if (!stored || !SafeReplace(name.Std(), bytes)) {
         LogMessageBox(CString(L"ファイルに保存できません\n") + name);
         return false;
     }

@@ -29,6 +29,9 @@ CString MakeTvkComment(const wchar_t* path, const PartsA& model);
 // style 0 and pen colour 0x00FFC080, equal vertices shared), followed by the
 // other parts in order when keepOthers, else without them.
 PartsA MergeSolidParts(const PartsA& model, bool keepOthers);
+// What to = MergeSolidParts(model, keepOthers) gives (to's name emptied),
+// with the merged part moved in rather than copied twice.
+void MergeSolidPartsInto(const PartsA& model, bool keepOthers, PartsA& to);
 
 // The previous pattern to merge with: the base name of path with ".tvk" in
 // the temporary folder's "KAVO.tmp\PACnv3" when it exists, else path itself.

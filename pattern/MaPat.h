@@ -381,6 +381,11 @@ public:
     // cannot be opened, and false with the pattern emptied for a file the
     // reader refuses (cut short, bad counts or sections).
     virtual bool Load(const wchar_t* path);
+    // Load without the records of a text file (components, variables,
+    // faces, size lines, joints, vertices, edges): the header values,
+    // history and comment read as Load reads them, with its result and
+    // messages. A TVH file loads whole.
+    bool LoadHeadOnly(const wchar_t* path);
     // Writes the file whole through the safe-replace writer; a failed save
     // leaves the old file and shows "ファイルに保存できません".
     virtual bool Save(const wchar_t* path);
@@ -390,6 +395,10 @@ public:
     // The bytes StoreFile writes for the path (the archive records it);
     // false when the writer refused the pattern.
     bool StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes);
+    // The text of StoreBytes's bytes as DecodeText reads them back, in
+    // UTF-16LE (no mark) appended to utf16, made without the bytes; the
+    // pattern changes as StoreBytes changes it. false as StoreBytes.
+    bool StoreReadBack(const wchar_t* path, std::string& utf16);
     // Loads or stores by the archive's direction and its file's extension;
     // records the file's path first. Storing answers 0 when the writer
     // refused the pattern. Archive errors are thrown.

@@ -66,7 +66,7 @@ int ReadTextForm(MaPat& pattern, CArchive& ar, const MaPatLoadParts& parts)
     CString text;
     // A partial load reads the lines as they are decoded: a large text is
     // never whole in memory.
-    const bool partial = !parts.faces || parts.edge;
+    const bool partial = !parts.records || !parts.faces || parts.edge;
     std::unique_ptr<MaPatLineImport> import;
     const bool read = partial && ReadTextLinesCS(
                                      ar, text,
@@ -383,6 +383,13 @@ bool MaPat_LoadParts(MaPat& pattern, const wchar_t* path, const MaPatLoadParts& 
     });
 }
 
+bool MaPat::LoadHeadOnly(const wchar_t* path)
+{
+    MaPatLoadParts head;
+    head.records = false;
+    return MaPat_LoadParts(*this, path, head);
+}
+
 bool MaPat::StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes)
 {
     CMemFile memory;
@@ -395,6 +402,24 @@ bool MaPat::StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes)
     }
     bytes = memory.Bytes();
     return written != 0;
+}
+
+bool MaPat::StoreReadBack(const wchar_t* path, std::string& utf16)
+{
+    if (GetExtLowerCS(path ? path : L"") == L"tvh") {
+        std::vector<BYTE> bytes;
+        if (!StoreBytes(path, bytes))
+            return false;
+        AppendUtf16(utf16, DecodeText(bytes), ByteOrder::LittleEndian);
+        return true;
+    }
+    // As Serialize and SerializeText store.
+    SetPath(CString(path ? path : L""));
+    const int version = ChooseSaveVersion();
+    if (!ExportTvkReadBack(*this, MeasuredBox(), utf16))
+        return false;
+    Version = version;
+    return true;
 }
 
 bool MaPat::StoreFile(const wchar_t* path)

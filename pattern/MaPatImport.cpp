@@ -74,6 +74,7 @@ public:
             Unknown(line);
     }
     void Data(std::wstring_view line);
+    void Record(std::wstring_view line);
     void Finish()
     {
         m_pat.SetHistory(m_history);
@@ -133,6 +134,23 @@ void TvkReader::Data(std::wstring_view line)
     case Mode::Cut: m_pat.SetCutFormula(Trimmed(line)); break;
     case Mode::Volume: m_pat.SetVolumeFormula(Trimmed(line)); break;
     case Mode::VertexCount: m_pat.SetRefVertexCount(SHORT(NumberOf(line))); break;
+    case Mode::Comps:
+    case Mode::Faces:
+    case Mode::Vars:
+    case Mode::SizPs:
+    case Mode::Mejis:
+    case Mode::Verts:
+    case Mode::Edges:
+        if (m_parts.records)
+            Record(line);
+        break;
+    case Mode::History: AppendLine(m_history, line); break;
+    }
+}
+
+void TvkReader::Record(std::wstring_view line)
+{
+    switch (m_mode) {
     case Mode::Comps: m_pat.AppendComp(std::make_unique<MaComp>(CString(line))); break;
     case Mode::Faces: Face(line); break;
     case Mode::Vars: m_pat.AppendVarS(std::make_unique<MaVarS>(CString(line))); break;
@@ -140,7 +158,7 @@ void TvkReader::Data(std::wstring_view line)
     case Mode::Mejis: m_pat.AppendMeji(std::make_unique<MaMeji>(CString(line))); break;
     case Mode::Verts: m_pat.AppendVert(std::make_unique<MaVert>(CString(line))); break;
     case Mode::Edges: Edge(line); break;
-    case Mode::History: AppendLine(m_history, line); break;
+    default: break;
     }
 }
 

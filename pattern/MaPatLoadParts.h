@@ -12,6 +12,8 @@
 #include "pattern/MaPat.h"
 
 struct MaPatLoadParts {
+    // false: only the head values, history and comment; no record is kept.
+    bool records = true;
     bool faces = true;
     // Receives each edge record (null: the edges go to the table).
     std::function<void(const MaEdge&)> edge;

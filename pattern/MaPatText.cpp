@@ -13,6 +13,7 @@
 #include "pattern/TvkText.h"
 #include "parts/BuildStamp.h"
 #include "platform/CodePage.h"
+#include "platform/UtfBytes.h"
 #include "productdata/EnvKAVO.h"
 #include "system/Dbg.h"
 #include "system/Message.h"
@@ -57,17 +58,19 @@ CString Trimmed(const CString& text)
 // item's LF, where the decoder starts afresh: so the text is lossless in
 // 932 exactly when every chunk is, and its bytes are the chunks' bytes. At
 // the first chunk that is not, the text goes on as wide text.
+// The third target is that text as a save's bytes read back (TvkReadBack).
 class TvkOut {
 public:
     explicit TvkOut(CStringArray& lines) : m_lines(&lines) {}
     explicit TvkOut(TvkSaveText& text) : m_save(&text) {}
+    explicit TvkOut(TvkReadBack& back) : m_back(&back) {}
 
     void Line(const wchar_t* line) { Line(std::wstring_view(line)); }
     void Line(const CString& line) { Line(std::wstring_view(line.Std())); }
     // A line and its CR LF.
     void Line(std::wstring_view line)
     {
-        if (m_save) {
+        if (!m_lines) {
             Append(line);
             Append(kCrLf);
             ItemDone();
@@ -81,7 +84,7 @@ public:
     // A block of lines as it stands.
     void Block(const CString& block)
     {
-        if (!m_save) {
+        if (m_lines) {
             m_lines->Add(block);
             return;
         }
@@ -95,6 +98,10 @@ public:
     {
         if (m_save)
             Flush();
+        if (m_back) {
+            FlushBack();
+            m_back->Finish();
+        }
     }
 
 private:
@@ -102,7 +109,7 @@ private:
 
     void Append(std::wstring_view s)
     {
-        (m_save->inCp932 ? m_chunk : m_save->wide).append(s);
+        (m_save && !m_save->inCp932 ? m_save->wide : m_chunk).append(s);
         if (s.size() >= 2) {
             m_end[0] = s[s.size() - 2];
             m_end[1] = s.back();
@@ -113,8 +120,12 @@ private:
     }
     void ItemDone()
     {
-        if (m_chunk.size() >= kChunk)
+        if (m_chunk.size() < kChunk)
+            return;
+        if (m_save)
             Flush();
+        else
+            FlushBack();
     }
     void Flush()
     {
@@ -132,13 +143,64 @@ private:
         }
         m_chunk.clear();
     }
+    void FlushBack()
+    {
+        m_back->Add(m_chunk);
+        m_chunk.clear();
+    }
 
     CStringArray* m_lines = nullptr;
     TvkSaveText* m_save = nullptr;
+    TvkReadBack* m_back = nullptr;
     std::wstring m_chunk;
     // The last two characters of the save's text so far.
     wchar_t m_end[2] = {0, 0};
 };
+
+void TvkReadBack::Add(std::wstring_view chunk)
+{
+    if (chunk.empty())
+        return;
+    if (m_guessing) {
+        std::string bytes;
+        if (!EncodeCp932Lossless(std::wstring(chunk), bytes)) {
+            // Saved as UTF-16 with its mark: read back as it stands.
+            StopGuessing();
+        } else {
+            m_guess.Feed(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+            m_cp932 += bytes;
+            // Shift-JIS once certain: the 932 bytes decode to the text.
+            if (m_guess.Decided())
+                StopGuessing();
+        }
+    }
+    if (m_ended)
+        return;
+    const size_t nul = chunk.find(L'\0');
+    if (nul != std::wstring_view::npos) {
+        chunk = chunk.substr(0, nul);
+        m_ended = true;
+    }
+    AppendUtf16(m_utf16, chunk, ByteOrder::LittleEndian);
+}
+
+void TvkReadBack::Finish()
+{
+    if (!m_guessing)
+        return;
+    // Lossless in 932 and never certainly Shift-JIS: the reader's guess
+    // decides how the bytes read back.
+    m_utf16.resize(m_start);
+    AppendUtf16(m_utf16, DecodeText(ByteVec(m_cp932.begin(), m_cp932.end())), ByteOrder::LittleEndian);
+    StopGuessing();
+}
+
+void TvkReadBack::StopGuessing()
+{
+    m_guessing = false;
+    m_cp932.clear();
+    m_cp932.shrink_to_fit();
+}
 
 namespace {
 
@@ -557,6 +619,15 @@ int MaPat::ExportText(CStringArray& lines)
 int ExportTvkText(const MaPat& pat, const Box3& box, TvkSaveText& text)
 {
     TvkOut out(text);
+    const int result = WriteTvk(pat, box, out);
+    out.Finish();
+    return result;
+}
+
+int ExportTvkReadBack(const MaPat& pat, const Box3& box, std::string& utf16)
+{
+    TvkReadBack back(utf16);
+    TvkOut out(back);
     const int result = WriteTvk(pat, box, out);
     out.Finish();
     return result;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pattern/MaPat.h"
+#include "system/TextEncoding.h"
 
 // The text a save writes: in code page 932 while it converts losslessly
 // (EncodeCp932Lossless), else as wide text.
@@ -18,3 +20,29 @@ struct TvkSaveText {
 // whole text converts losslessly to 932 it is left as those bytes, else as
 // wide text. 1.
 int ExportTvkText(const MaPat& pat, const Box3& box, TvkSaveText& text);
+
+// The text of a save as DecodeText reads its bytes back, built from the
+// text's chunks (ending where TvkSaveText's do) without the bytes: UTF-16LE
+// bytes appended to the target, up to the first NUL. While the chunks are
+// lossless in 932 and the bytes not yet certainly Shift-JIS, they are kept,
+// and Finish decodes them as the reader would.
+class TvkReadBack {
+public:
+    explicit TvkReadBack(std::string& utf16) : m_utf16(utf16), m_start(utf16.size()) {}
+    void Add(std::wstring_view chunk);
+    void Finish();
+
+private:
+    void StopGuessing();
+
+    std::string& m_utf16;
+    size_t m_start;
+    bool m_guessing = true;
+    bool m_ended = false;
+    std::string m_cp932;
+    EncodingGuess m_guess;
+};
+
+// ExportTvkText's text as a save's bytes read back by DecodeText, in
+// UTF-16LE (no mark) appended to utf16. 1.
+int ExportTvkReadBack(const MaPat& pat, const Box3& box, std::string& utf16);

@@ -38,14 +38,15 @@ char32_t Scalar(wchar_t w)
 
 } // namespace
 
-std::string WideToUtf16(std::wstring_view text, ByteOrder order)
+void AppendUtf16(std::string& out, std::wstring_view text, ByteOrder order)
 {
     // Sized once: one unit per character, two above U+FFFF.
     size_t units = text.size();
     for (wchar_t w : text)
         units += Scalar(w) >= 0x10000 ? 1 : 0;
-    std::string out(units * 2, '\0');
-    char* d = out.data();
+    const size_t at = out.size();
+    out.resize(at + units * 2);
+    char* d = out.data() + at;
     const size_t low = order == ByteOrder::LittleEndian ? 0 : 1;
     const auto put = [&d, low](char32_t unit) {
         d[low] = static_cast<char>(unit & 0xFF);
@@ -61,6 +62,12 @@ std::string WideToUtf16(std::wstring_view text, ByteOrder order)
             put(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
     }
+}
+
+std::string WideToUtf16(std::wstring_view text, ByteOrder order)
+{
+    std::string out;
+    AppendUtf16(out, text, order);
     return out;
 }
 

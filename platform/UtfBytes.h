@@ -10,6 +10,8 @@ enum class ByteOrder { LittleEndian, BigEndian };
 // Characters above U+FFFF become surrogate pairs; a value that is no Unicode
 // scalar (a lone surrogate, past U+10FFFF) becomes U+FFFD.
 std::string WideToUtf16(std::wstring_view text, ByteOrder order);
+// WideToUtf16's bytes appended to out.
+void AppendUtf16(std::string& out, std::wstring_view text, ByteOrder order);
 
 // Surrogate pairs are joined; a lone surrogate and an odd last byte each
 // become U+FFFD, and decoding goes on after them.

@@ -114,6 +114,40 @@ TEST(PatternExport, OneWriteEqualsTheSaveFollowedByTheAppend)
               bytes.substr(bytes.size() - 2 * (M.size() + size_t(comment.GetLength()))));
 }
 
+// The one write against the save and the append, for texts saved in 932,
+// in UTF-16 (a character beyond U+FFFF, in the pattern or the comment) and
+// with a NUL in the pattern (where the append's read stops).
+TEST(PatternExport, OneWriteEqualsTheSaveAndTheAppendForEveryText)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    const struct {
+        std::wstring partName;
+        std::wstring comment;
+    } cases[] = {
+        {L"竿石", L"base\r\nStone\r\n"},
+        {L"竿石\U0001F600", L"base\r\n"},
+        {L"竿石", L"\U0001F600\r\n"},
+        {std::wstring(L"竿\0石", 3), L"base\r\n"},
+        {L"\uFF83\uFF61", L"base\r\n"},
+    };
+    const std::wstring path = folder / L"out.tvk";
+    for (const auto& c : cases) {
+        MaPat pattern = FixturePattern(folder);
+        pattern.SetPartName(CString(c.partName));
+        ASSERT_TRUE(SaveTvkWithComment(pattern, path.c_str(), CString(c.comment)));
+        const std::string bytes = ReadSysFile(ToSysPath(path));
+        RunSh("rm -f \"$0\"", {ToSysPath(path)});
+        MaPat same = FixturePattern(folder);
+        same.SetPartName(CString(c.partName));
+        ASSERT_TRUE(same.Save(path.c_str()));
+        ASSERT_TRUE(AppendTextUTF16(path, (M + c.comment).c_str()));
+        EXPECT_EQ(ReadSysFile(ToSysPath(path)), bytes) << c.partName.size();
+        EXPECT_EQ(same.GetVersion(), pattern.GetVersion());
+        RunSh("rm -f \"$0\"", {ToSysPath(path)});
+    }
+}
+
 TEST(PatternExport, AFailedWriteGivesFalseAndLeavesNoFile)
 {
     const PinnedSaveInfo pinned;
@@ -150,6 +184,26 @@ TEST(PatternExport, SolidPartsMergeIntoOne)
     const PartsA empty = MergeSolidParts(dashed, false);
     ASSERT_EQ(1, empty.GetSize());
     EXPECT_EQ(0, empty.GetAt(0).GetVertexCount());
+}
+
+// The merge into a list equals the list assigned the merge, whatever the
+// list held (its name emptied), with and without the other parts.
+TEST(PatternExport, SolidPartsMergedIntoAListEqualTheMergeAssigned)
+{
+    const PartsA model = NamedModel();
+    PartsA cube;
+    cube.SetName(L"Cube");
+    cube.Add(meshes::SubdividedCube(2));
+    cube.Append(model);
+    for (const PartsA* from : {&model, static_cast<const PartsA*>(&cube)})
+        for (const bool keep : {false, true}) {
+            PartsA assigned = cube;
+            assigned = MergeSolidParts(*from, keep);
+            PartsA into = cube;
+            MergeSolidPartsInto(*from, keep, into);
+            EXPECT_EQ(assigned.ToText(), into.ToText()) << keep;
+            EXPECT_EQ(assigned.GetName(), into.GetName());
+        }
 }
 
 TEST(PatternExport, MergeCandidateAndDumpsOff)

@@ -400,3 +400,29 @@ TEST(MaPatFile, LoadingPartsKeepsWhatTheWholeLoadReads)
     EXPECT_FALSE(MaPat_LoadParts(refused, cut.c_str(), MaPatLoadParts()));
     EXPECT_EQ(0, refused.GetVarCount() + refused.GetVertCount());
 }
+
+// A load of the head alone reads what a whole load reads but the records,
+// with the same result, for files of every layout and encoding and for a
+// missing one.
+TEST(MaPatFile, HeadOnlyLoadReadsAllButTheRecords)
+{
+    const char* const files[] = {"ABCD_001_1997_sjis.tvk", "ABCD_001_2005_utf16.tvk", "ABCD_001_2010_sjis.tvk",
+                                 "read_19970620.tvk",      "read_lf.tvk",             "user_history_block.tvk"};
+    for (const char* name : files) {
+        const FixtureFile file(name);
+        MaPat whole, head;
+        ASSERT_TRUE(whole.Load(file.Path())) << name;
+        ASSERT_TRUE(head.LoadHeadOnly(file.Path())) << name;
+        const std::wstring all = Contents(whole);
+        EXPECT_EQ(all.substr(0, all.find(L'\n') + 1) + L"--\n--\n--\n--\n--\n--\n--\n", Contents(head)) << name;
+        EXPECT_EQ(whole.GetComment(), head.GetComment()) << name;
+        EXPECT_EQ(whole.GetHistory(), head.GetHistory()) << name;
+        EXPECT_EQ(whole.GetPath(), head.GetPath()) << name;
+        // The next whole load reads the records again.
+        ASSERT_TRUE(head.Load(file.Path()));
+        EXPECT_EQ(all, Contents(head)) << name;
+    }
+    const FixtureFile file("read_lf.tvk");
+    MaPat missing;
+    EXPECT_FALSE(missing.LoadHeadOnly(file.In(L"none.tvk").c_str()));
+}

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "pattern/MaPat.h"
+#include "pattern/TvkText.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 #include "platform/SysInfo.h"
 #include "platform/SysTime.h"
+#include "platform/UtfBytes.h"
 #include "system/StrToolsCS.h"
 #include "system/TextArchive.h"
+#include "system/TextEncoding.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
 
@@ -180,4 +183,59 @@ TEST(TvkWriter, UnitNames)
     all.Empty();
     JoinArrayCS(lines, all, L"\r\n");
     EXPECT_NE(-1, all.Find(L" x 3 ？\r\n"));
+}
+
+// The save read back without its bytes equals the saved bytes decoded, in
+// each layout, for texts in 932, in UTF-16 (a character 932 lacks, one
+// beyond U+FFFF) and with a NUL (where the reader stops); the pattern keeps
+// the path and version the save gives it.
+TEST(TvkWriter, ReadBackEqualsTheSavedBytesDecoded)
+{
+    PinnedSaveInfo pinned;
+    const std::wstring names[] = {L"竿石", L"竿石é", L"竿石\U0001F600", std::wstring(L"竿\0石", 3), L"\uFF83\uFF61"};
+    for (const int version : {19970920, 20052000, 20100000}) {
+        PatSaveSettings settings(version, version == 20100000 ? version : 0, 1);
+        for (const std::wstring& name : names) {
+            MaPat saved, read;
+            for (MaPat* p : {&saved, &read}) {
+                BuildSample(*p, L"");
+                p->SetPartName(CString(name));
+            }
+            const wchar_t* path = L"\\home\\u\\out.tvk";
+            std::vector<BYTE> bytes;
+            ASSERT_TRUE(saved.StoreBytes(path, bytes));
+            std::string back = "head";
+            ASSERT_TRUE(read.StoreReadBack(path, back));
+            EXPECT_EQ("head" + WideToUtf16(DecodeText(bytes), ByteOrder::LittleEndian), back) << version;
+            EXPECT_EQ(saved.GetVersion(), read.GetVersion());
+            EXPECT_EQ(saved.GetPath(), read.GetPath());
+        }
+    }
+}
+
+// Chunks of a save's text read back as the reader reads the bytes they
+// save as: 932 bytes that pass for UTF-8 are read as UTF-8 (also across
+// chunks), a text 932 lacks stays as it is, a NUL ends the text.
+TEST(TvkWriter, ReadBackOfChunksFollowsTheReadersGuess)
+{
+    const struct {
+        std::vector<std::wstring> chunks;
+        std::wstring read;
+    } cases[] = {
+        {{L";a\r\n"}, L";a\r\n"},
+        {{L"\uFF83\uFF61"}, L"\u00E1"},
+        {{L"\uFF83", L"\uFF61"}, L"\u00E1"},
+        {{L"\uFF83\uFF61", L"\U0001F600"}, L"\uFF83\uFF61\U0001F600"},
+        {{L"石\uFF83\uFF61"}, L"石\uFF83\uFF61"},
+        {{L"ab", std::wstring(L"c\0d", 3), L"ef"}, L"abc"},
+        {{L"", L"x"}, L"x"},
+    };
+    for (const auto& c : cases) {
+        std::string utf16;
+        TvkReadBack back(utf16);
+        for (const std::wstring& chunk : c.chunks)
+            back.Add(chunk);
+        back.Finish();
+        EXPECT_EQ(WideToUtf16(c.read, ByteOrder::LittleEndian), utf16) << c.chunks.size();
+    }
 }
