@@ -131,13 +131,12 @@ private:
         Append(c);
     }
 
-    // A line that begins at i with neither a quote nor a break and ends
-    // within the piece goes to the view sink as a view of the piece, i after
-    // its break; false (nothing done) for any other.
+    // A line that begins at i without a quote and ends within the piece
+    // goes to the view sink as a view of the piece, i after its break; false
+    // (nothing done) for any other.
     bool WholeLine(View text, Breaks& breaks, size_t& i)
     {
-        const Char first = text[i];
-        if (IsQuote(first) || first == Char('\r') || first == Char('\n'))
+        if (IsQuote(text[i]))
             return false;
         const size_t n = text.size();
         // The search goes on a copy: a line that does not end here is
