@@ -29,7 +29,8 @@ public:
     // answers false no further line goes to it and Open turns false.
     void SendTo(const LineSink* sink) { m_sink = sink; }
     // As SendTo, as views: a line that begins and ends within one piece fed
-    // is a view of that piece, any other a view of the reused buffer.
+    // is a view of that piece, any other a view of the reused buffer. (A
+    // text fed whole with FeedLast is split in place, copying nothing.)
     void SendViewsTo(const ViewSink* sink) { m_views = sink; }
     // Open turns false once count lines are completed, and feeding stops.
     void StopAfter(size_t count) { m_limit = count; }
@@ -40,7 +41,7 @@ public:
         size_t i = 0;
         const size_t n = text.size();
         while (i < n && m_open) {
-            if (m_views && m_lineEmpty && !m_pendingCr && !m_quote && WholeLine(text, breaks, i))
+            if ((m_views || !Builds()) && m_lineEmpty && !m_pendingCr && !m_quote && WholeLine(text, breaks, i))
                 continue;
             if (m_quote || m_pendingCr || m_lineEmpty) {
                 Feed(text[i++]);
@@ -54,6 +55,14 @@ public:
             if (i < n)
                 Feed(text[i++]);
         }
+    }
+
+    // Feed of the text's last piece: a line that runs to its end is whole
+    // (Finish then completes nothing more).
+    void FeedLast(View text)
+    {
+        m_last = true;
+        Feed(text);
     }
 
     // The kept lines; the splitter is spent.
@@ -131,27 +140,33 @@ private:
         Append(c);
     }
 
-    // A line that begins at i without a quote and ends within the piece
-    // goes to the view sink as a view of the piece, i after its break; false
-    // (nothing done) for any other.
+    // A line that begins at i and ends within the piece (or, in the last
+    // piece, at its end) goes to the view sink as a view of the piece, i
+    // after its break; false (nothing done) for any other.
     bool WholeLine(View text, Breaks& breaks, size_t& i)
     {
-        if (IsQuote(text[i]))
-            return false;
         const size_t n = text.size();
+        size_t from = i;
+        if (IsQuote(text[i])) {
+            // The quote shields the breaks up to its match.
+            const size_t match = text.find(text[i], i + 1);
+            if (match == View::npos && !m_last)
+                return false;
+            from = match == View::npos ? n : match + 1;
+        }
         // The search goes on a copy: a line that does not end here is
         // scanned again from its start.
         Breaks ahead = breaks;
-        size_t end = ahead.Next(i);
+        size_t end = ahead.Next(from);
         // Without anyBreak only CR LF ends the line: a lone CR or LF is its text.
         while (!m_anyBreak && end < n && !(text[end] == Char('\r') && end + 1 < n && text[end + 1] == Char('\n')))
             end = ahead.Next(end + 1);
-        if (end >= n)
+        if (end >= n && !m_last)
             return false;
         breaks = ahead;
         const size_t start = i;
-        i = end + (m_anyBreak ? 1 : 2);
-        Completed((*m_views)(text.substr(start, end - start)));
+        i = end >= n ? n : end + (m_anyBreak ? 1 : 2);
+        Completed(m_views ? (*m_views)(text.substr(start, end - start)) : true);
         return true;
     }
 
@@ -194,6 +209,7 @@ private:
     bool m_pendingCr = false;
     bool m_endsWithBreak = false;
     bool m_open = true;
+    bool m_last = false;
     Char m_quote = 0;
     size_t m_count = 0;
     size_t m_limit = size_t(-1);

@@ -202,7 +202,7 @@ bool HasTwoCrLfLinesIn(std::string_view text)
         return false;
     LineSplitter<char> counter(false, true);
     counter.StopAfter(2);
-    counter.Feed(text);
+    counter.FeedLast(text);
     if (counter.Open())
         counter.Finish();
     return counter.Count() >= 2;
@@ -262,7 +262,7 @@ void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::funct
     };
     LineSplitter<char> splitter(anyBreak || !HasTwoCrLfLinesIn(text));
     splitter.SendViewsTo(&each);
-    splitter.Feed(text);
+    splitter.FeedLast(text);
     if (splitter.Open())
         splitter.Finish();
 }

@@ -59,24 +59,35 @@ std::vector<size_t> Cuts(size_t size, std::mt19937& rng)
     return cuts;
 }
 
-template <typename Char> void FeedInPieces(LineSplitter<Char>& splitter, std::basic_string_view<Char> text, const std::vector<size_t>& cuts)
+// The last piece through FeedLast when last.
+template <typename Char>
+void FeedInPieces(LineSplitter<Char>& splitter, std::basic_string_view<Char> text, const std::vector<size_t>& cuts, bool last = false)
 {
-    for (size_t k = 1; k < cuts.size() && splitter.Open(); ++k)
-        splitter.Feed(text.substr(cuts[k - 1], cuts[k] - cuts[k - 1]));
+    for (size_t k = 1; k < cuts.size() && splitter.Open(); ++k) {
+        const std::basic_string_view<Char> piece = text.substr(cuts[k - 1], cuts[k] - cuts[k - 1]);
+        if (last && k + 1 == cuts.size())
+            splitter.FeedLast(piece);
+        else
+            splitter.Feed(piece);
+    }
     if (splitter.Open())
         splitter.Finish();
 }
 
-ByteLines ViewsInPieces(std::string_view text, bool anyBreak, const std::vector<size_t>& cuts, size_t limit)
+// With last, the views that are not of the text are counted in copies.
+ByteLines ViewsInPieces(std::string_view text, bool anyBreak, const std::vector<size_t>& cuts, size_t limit,
+                        bool last = false, size_t* copies = nullptr)
 {
     ByteLines got;
     const LineSplitter<char>::ViewSink sink = [&](std::string_view line) {
         got.emplace_back(line);
+        if (copies && !line.empty() && (line.data() < text.data() || line.data() >= text.data() + text.size()))
+            ++*copies;
         return got.size() < limit;
     };
     LineSplitter<char> splitter(anyBreak);
     splitter.SendViewsTo(&sink);
-    FeedInPieces(splitter, text, cuts);
+    FeedInPieces(splitter, text, cuts, last);
     return got;
 }
 
@@ -105,8 +116,9 @@ ByteLines First(ByteLines lines, size_t count)
 
 // Random texts over breaks, quotes and blanks, cut anywhere (a CR LF or a
 // quoted run across pieces, a piece ending in a lone CR): the lines kept,
-// handed out as views and as wide lines, stopped by the sink or by a count,
-// are the straightforward split's.
+// handed out as views (the last piece fed as such or not) and as wide
+// lines, stopped by the sink or by a count, are the straightforward split's;
+// a text fed whole as the last piece is split without a copy.
 TEST(LineSplitter, PiecesSplitAsTheWholeText)
 {
     const std::vector<std::string> alphabet{"a", "b", " ", "\"", "'", "\r", "\n", "\r\n", "\r\n"};
@@ -129,10 +141,18 @@ TEST(LineSplitter, PiecesSplitAsTheWholeText)
             EXPECT_EQ(ViewsInPieces(text, anyBreak, cuts, limit), First(expected, limit)) << anyBreak;
             EXPECT_EQ(WideInPieces(text, anyBreak, cuts, limit), First(expected, limit)) << anyBreak;
 
-            LineSplitter<char> counter(anyBreak, true);
-            counter.StopAfter(2);
-            FeedInPieces(counter, std::string_view(text), cuts);
-            EXPECT_EQ(counter.Count(), std::min<size_t>(2, expected.size())) << anyBreak;
+            // Fed whole with FeedLast, every line is a view of the text.
+            size_t copies = 0;
+            EXPECT_EQ(ViewsInPieces(text, anyBreak, {0, text.size()}, SIZE_MAX, true, &copies), expected) << anyBreak;
+            EXPECT_EQ(copies, 0u) << anyBreak;
+            EXPECT_EQ(ViewsInPieces(text, anyBreak, cuts, limit, true), First(expected, limit)) << anyBreak;
+
+            for (bool last : {false, true}) {
+                LineSplitter<char> counter(anyBreak, true);
+                counter.StopAfter(2);
+                FeedInPieces(counter, std::string_view(text), cuts, last);
+                EXPECT_EQ(counter.Count(), std::min<size_t>(2, expected.size())) << anyBreak << last;
+            }
         }
         if (HasFailure())
             break;
