@@ -61,7 +61,8 @@ std::vector<size_t> Cuts(size_t size, std::mt19937& rng)
 
 // The last piece through FeedLast when last.
 template <typename Char>
-void FeedInPieces(LineSplitter<Char>& splitter, std::basic_string_view<Char> text, const std::vector<size_t>& cuts, bool last = false)
+void FeedInPieces(LineSplitter<Char>& splitter, std::basic_string_view<Char> text, const std::vector<size_t>& cuts,
+                  bool last = false)
 {
     for (size_t k = 1; k < cuts.size() && splitter.Open(); ++k) {
         const std::basic_string_view<Char> piece = text.substr(cuts[k - 1], cuts[k] - cuts[k - 1]);
