@@ -5,8 +5,6 @@
 // parse them in place and take the decoded road for any other file.
 #pragma once
 
-#include <charconv>
-#include <climits>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -34,19 +32,6 @@ namespace ascii_words {
 
 inline bool IsBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Decimal-number characters only (the points and exponents of reals when
-// real): the tokens RangeTokenToDouble and RangeTokenToInt give to
-// std::from_chars.
-inline bool Plain(std::string_view t, bool real)
-{
-    if (t.empty() || t.size() >= range_numbers::kShort)
-        return false;
-    for (char c : t)
-        if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || (real && (c == '.' || c == 'e' || c == 'E'))))
-            return false;
-    return true;
-}
-
 } // namespace ascii_words
 
 // The words of a line between blanks, tabs, CRs and LFs, as
@@ -70,35 +55,9 @@ inline bool AsciiWords(std::string_view line, std::vector<std::string_view>& out
     return true;
 }
 
-// RangeTokenToDouble and RangeTokenToInt of a word: for ASCII bytes the plain
-// decimal tokens are read where they stand, everything else by those
-// functions.
+// RangeTokenToDouble and RangeTokenToInt of a word (which read byte tokens
+// where they stand).
 inline double WordToDouble(std::wstring_view word) { return RangeTokenToDouble(word); }
-inline double WordToDouble(std::string_view word)
-{
-    if (ascii_words::Plain(word, true)) {
-        const char* const end = word.data() + word.size();
-        double v = 0;
-        const auto r = std::from_chars(range_numbers::SkipPlus(word.data(), end), end, v);
-        if (r.ec == std::errc())
-            return v;
-        if (r.ec == std::errc::invalid_argument)
-            return 0;
-    }
-    return RangeTokenToDouble(word);
-}
-
+inline double WordToDouble(std::string_view word) { return RangeTokenToDouble(word); }
 inline int WordToInt(std::wstring_view word) { return RangeTokenToInt(word); }
-inline int WordToInt(std::string_view word)
-{
-    if (word.size() < 19 && ascii_words::Plain(word, false)) {
-        const char* const end = word.data() + word.size();
-        long long v = 0;
-        const auto r = std::from_chars(range_numbers::SkipPlus(word.data(), end), end, v);
-        if (r.ec == std::errc::invalid_argument)
-            return 0;
-        if (r.ec == std::errc())
-            return int(v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : v);
-    }
-    return RangeTokenToInt(word);
-}
+inline int WordToInt(std::string_view word) { return RangeTokenToInt(word); }

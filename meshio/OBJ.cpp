@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "meshio/AsciiLines.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
@@ -54,31 +55,13 @@ bool Meaningful(std::wstring& line)
 
 Vector3<double> Three(const std::wstring& text) { return ToDouble3(text, kBlanks); }
 
-// RangeTokenToInt of a token; one of at most nine digits, with or without a
-// minus, is read at once.
-template <typename Ch> int IndexToken(std::basic_string_view<Ch> token)
-{
-    const bool minus = !token.empty() && token[0] == Ch('-');
-    const size_t n = token.size() - minus;
-    if (n == 0 || n > 9)
-        return RangeTokenToInt(token);
-    int v = 0;
-    for (size_t i = minus; i < token.size(); ++i) {
-        const unsigned d = unsigned(token[i]) - unsigned('0');
-        if (d > 9)
-            return RangeTokenToInt(token);
-        v = v * 10 + int(d);
-    }
-    return minus ? -v : v;
-}
-
 // The first "v/t/n" fields of a word as written, 0 for a missing one.
 template <typename Ch> std::array<int, 3> FaceFields(std::basic_string_view<Ch> word)
 {
     std::array<int, 3> fields{};
     for (int& field : fields) {
         const size_t end = word.find(Ch('/'));
-        field = IndexToken(word.substr(0, end));
+        field = RangeTokenToInt(word.substr(0, end));
         if (end == std::basic_string_view<Ch>::npos)
             break;
         word.remove_prefix(end + 1);
@@ -86,31 +69,9 @@ template <typename Ch> std::array<int, 3> FaceFields(std::basic_string_view<Ch> 
     return fields;
 }
 
-bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// PlainTokens at blanks, tabs, CR and LF, for ASCII bytes.
-bool BlankTokens(std::string_view text, std::vector<std::string_view>& out)
-{
-    out.clear();
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        while (i < n && IsBlankByte(text[i]))
-            ++i;
-        const size_t start = i;
-        while (i < n && !IsBlankByte(text[i])) {
-            if (text[i] == '"' || text[i] == '\'')
-                return false;
-            ++i;
-        }
-        if (i > start)
-            out.push_back(text.substr(start, i - start));
-    }
-    return true;
-}
-
 bool Tokens(std::wstring_view text, std::vector<std::wstring_view>& out) { return PlainTokens(text, " \t\r\n", out); }
-bool Tokens(std::string_view text, std::vector<std::string_view>& out) { return BlankTokens(text, out); }
+// With a quote (which would join words) false.
+bool Tokens(std::string_view text, std::vector<std::string_view>& out) { return AsciiWords(text, out, true); }
 
 template <typename Ch> bool IsKey(std::basic_string_view<Ch> word, std::string_view key)
 {
@@ -153,7 +114,7 @@ size_t WordCount(std::string_view bytes)
 {
     size_t n = 0;
     for (size_t i = 0; i < bytes.size(); ++i)
-        n += !IsBlankByte(bytes[i]) && (i == 0 || IsBlankByte(bytes[i - 1]));
+        n += !ascii_words::IsBreak(bytes[i]) && (i == 0 || ascii_words::IsBreak(bytes[i - 1]));
     return n;
 }
 
@@ -169,11 +130,11 @@ ObjCounts CountLines(const std::wstring& path)
         if (b.size() < 2)
             return true;
         if (b[0] == 'v') {
-            const char k = IsBlankByte(b[1]) ? ' ' : b.size() > 2 && IsBlankByte(b[2]) ? b[1] : 0;
+            const char k = ascii_words::IsBreak(b[1]) ? ' ' : b.size() > 2 && ascii_words::IsBreak(b[2]) ? b[1] : 0;
             c.points += k == ' ';
             c.normals += k == 'n';
             c.tex += k == 't';
-        } else if (b[0] == 'f' && IsBlankByte(b[1])) {
+        } else if (b[0] == 'f' && ascii_words::IsBreak(b[1])) {
             ++c.faces;
             c.corners += WordCount(b) - 1;
         }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/P3.h"
@@ -33,20 +34,44 @@ private:
     bool m_is[128] = {};
 };
 
-// The token as ASCII in buf when it is short and made of decimal-number
-// characters only; its length, or 0.
-template <typename Ch> size_t PlainAscii(std::basic_string_view<Ch> token, char* buf, bool allowPoint)
+// The token's characters for std::from_chars when it is short and made of
+// decimal-number characters only: a byte token where it stands, any other
+// copied to buf as ASCII; null otherwise.
+template <typename Ch> const char* PlainAscii(std::basic_string_view<Ch> token, char* buf, bool allowPoint)
 {
     if (token.empty() || token.size() >= kShort)
-        return 0;
+        return nullptr;
     for (size_t i = 0; i < token.size(); ++i) {
         const Ch c = token[i];
         const bool ok = (c >= '0' && c <= '9') || c == '-' || c == '+' || (allowPoint && (c == '.' || c == 'e' || c == 'E'));
         if (!ok)
-            return 0;
-        buf[i] = char(c);
+            return nullptr;
+        if constexpr (!std::is_same_v<Ch, char>)
+            buf[i] = char(c);
     }
-    return token.size();
+    if constexpr (std::is_same_v<Ch, char>)
+        return token.data();
+    else
+        return buf;
+}
+
+// A token of one to nine digits, with or without a minus, as its value in v.
+template <typename Ch> bool ShortInt(std::basic_string_view<Ch> token, int& v)
+{
+    const bool minus = !token.empty() && token[0] == Ch('-');
+    const size_t n = token.size() - minus;
+    if (n == 0 || n > 9)
+        return false;
+    v = 0;
+    for (size_t i = minus; i < token.size(); ++i) {
+        const unsigned d = unsigned(token[i]) - unsigned('0');
+        if (d > 9)
+            return false;
+        v = v * 10 + int(d);
+    }
+    if (minus)
+        v = -v;
+    return true;
 }
 
 template <typename Ch> std::wstring Wide(std::basic_string_view<Ch> token)
@@ -65,11 +90,10 @@ inline const char* SkipPlus(const char* b, const char* e)
 template <typename Ch> double RangeTokenToDouble(std::basic_string_view<Ch> token)
 {
     char buf[range_numbers::kShort];
-    const size_t n = range_numbers::PlainAscii(token, buf, true);
-    if (n) {
+    if (const char* chars = range_numbers::PlainAscii(token, buf, true)) {
+        const char* const end = chars + token.size();
         double v = 0;
-        const char* b = range_numbers::SkipPlus(buf, buf + n);
-        const auto r = std::from_chars(b, buf + n, v);
+        const auto r = std::from_chars(range_numbers::SkipPlus(chars, end), end, v);
         if (r.ec == std::errc())
             return v;
         if (r.ec == std::errc::invalid_argument)
@@ -80,12 +104,15 @@ template <typename Ch> double RangeTokenToDouble(std::basic_string_view<Ch> toke
 
 template <typename Ch> int RangeTokenToInt(std::basic_string_view<Ch> token)
 {
+    int small = 0;
+    if (range_numbers::ShortInt(token, small))
+        return small;
     char buf[range_numbers::kShort];
-    const size_t n = range_numbers::PlainAscii(token, buf, false);
-    if (n && n < 19) {
+    const char* const chars = range_numbers::PlainAscii(token, buf, false);
+    if (chars && token.size() < 19) {
+        const char* const end = chars + token.size();
         long long v = 0;
-        const char* b = range_numbers::SkipPlus(buf, buf + n);
-        const auto r = std::from_chars(b, buf + n, v);
+        const auto r = std::from_chars(range_numbers::SkipPlus(chars, end), end, v);
         if (r.ec == std::errc::invalid_argument)
             return 0;
         if (r.ec == std::errc())
