@@ -144,7 +144,12 @@ TEST(StageDump, MergeWritesNoStageCopyWhileTheDebugDumpIsOff)
     const std::vector<std::wstring> before = DumpNames();
     ASSERT_FALSE(StageDumpsOn());
     MaPat_MergePrevious(Converted(models::OneCube(P3(10, 10, 10))), path.c_str());
-    EXPECT_EQ(before, DumpNames());
+    // The folder is shared: a test run beside this one may write and delete
+    // its own "Test_" dump meanwhile, but no stage copy may appear.
+    for (const std::wstring& name : DumpNames()) {
+        const bool seen = std::find(before.begin(), before.end(), name) != before.end();
+        EXPECT_TRUE(seen || name.substr(3, 5) == L"Test_") << name;
+    }
 }
 
 // Run in a child process with the debug dump switched on: the stage copies
