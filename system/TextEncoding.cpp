@@ -373,18 +373,26 @@ std::wstring DecodeText(const ByteVec& bytes)
     return UpToNul(DecodeDetected(code, AsChars(copy)));
 }
 
+// The encoding of a whole text: its byte-order mark (markLength bytes), or
+// else the guess over all its bytes.
+static int MarkedOrGuessedEncoding(const std::string& bytes, size_t& markLength)
+{
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+    markLength = 0;
+    const int code = ByteOrderMark(data, bytes.size(), markLength);
+    if (markLength != 0)
+        return code;
+    EncodingGuess guess;
+    guess.Feed(data, bytes.size());
+    return guess.Result();
+}
+
 std::wstring DecodeTextTaken(std::string& bytes)
 {
     if (bytes.empty())
         return {};
-    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
     size_t markLength = 0;
-    int code = ByteOrderMark(data, bytes.size(), markLength);
-    if (markLength == 0) {
-        EncodingGuess guess;
-        guess.Feed(data, bytes.size());
-        code = guess.Result();
-    }
+    const int code = MarkedOrGuessedEncoding(bytes, markLength);
     bytes.append(TerminatorLength(code), '\0');
     return UpToNul(DecodeDetected(code, std::string_view(bytes).substr(markLength)));
 }
@@ -393,14 +401,8 @@ size_t ForEachDecodedLine(const std::string& bytes, const std::function<void(siz
 {
     if (bytes.empty())
         return 0;
-    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
     size_t markLength = 0;
-    int code = ByteOrderMark(data, bytes.size(), markLength);
-    if (markLength == 0) {
-        EncodingGuess guess;
-        guess.Feed(data, bytes.size());
-        code = guess.Result();
-    }
+    const int code = MarkedOrGuessedEncoding(bytes, markLength);
     size_t count = 0;
     std::wstring line;
     bool ended = false;
@@ -427,7 +429,7 @@ size_t ForEachDecodedLine(const std::string& bytes, const std::function<void(siz
     constexpr size_t kPart = 16384;
     TextDecoder decoder(code);
     for (size_t at = markLength; at < bytes.size() && !ended; at += kPart)
-        feed(decoder.Decode(data + at, std::min(kPart, bytes.size() - at)));
+        feed(decoder.Decode(reinterpret_cast<const BYTE*>(bytes.data()) + at, std::min(kPart, bytes.size() - at)));
     if (!ended)
         feed(decoder.Finish());
     if (!line.empty())
