@@ -171,6 +171,13 @@ double RunSize(int n)
     return total;
 }
 
+// The stage's time in the last size run.
+double Last(const std::string& stage)
+{
+    const auto it = g_series.find(stage);
+    return it == g_series.end() || it->second.empty() ? 0 : it->second.back().second;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,7 +195,15 @@ int main(int argc, char** argv)
     for (const auto& [stage, points] : g_series)
         if (points.size() > 1)
             std::printf("%-24s k = %.2f\n", stage.c_str(), GrowthExponent(points));
-    std::printf("Whole conversion at %d triangles: %.2f s (target under 10 s at 1M triangles)\n", sizes.back(), last);
+    std::printf("All stages at %d triangles: %.2f s\n", sizes.back(), last);
+    // A re-export converts the model from the start again: its face stages
+    // count as well.
+    const double faces = Last("PartsA_JoinFaces") + Last("PartsA_MakeEdges w");
+    const double first = faces + Last("Convert") + Last("Save");
+    const double again = faces + Last("Convert again") + Last("MaPat_MergePrevious") + Last("Save again");
+    for (const auto& [name, t] : {std::pair{"First export", first}, std::pair{"Re-export", again}})
+        std::printf("%s at %d triangles: %.2f s (target under 10 s at 1M triangles%s)\n", name, sizes.back(), t,
+                    sizes.back() >= 1000000 ? (t < 10 ? ", met" : ", MISSED") : "");
     RemovePrivateFolders(root);
     return 0;
 }
