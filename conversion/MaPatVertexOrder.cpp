@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/FlatMap.h"
 #include "pattern/MaPat.h"
 
 namespace {
@@ -292,51 +293,6 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
 
 namespace {
 
-// The first index recorded for each (component, exact point): open
-// addressing over a power-of-two table, the keys kept by index.
-class SameVertexTable {
-public:
-    explicit SameVertexTable(size_t n)
-    {
-        size_t size = 16;
-        while (size < 2 * n)
-            size *= 2;
-        m_slots.assign(size, -1);
-        m_keys.reserve(n);
-    }
-
-    // The index recorded for key, or -1 after recording index for it.
-    int FindOrAdd(const SameKey& key, int index)
-    {
-        const size_t mask = m_slots.size() - 1;
-        for (size_t at = Spread(SameKeyHash()(key)) & mask;; at = (at + 1) & mask) {
-            const int slot = m_slots[at];
-            if (slot < 0) {
-                m_slots[at] = int(m_keys.size());
-                m_keys.push_back({key, index});
-                return -1;
-            }
-            if (m_keys[size_t(slot)].first == key)
-                return m_keys[size_t(slot)].second;
-        }
-    }
-
-private:
-    // The hash's high bits folded into the low ones the table uses: points
-    // on a coarse grid differ only in high bits of their coordinates.
-    static size_t Spread(uint64_t h)
-    {
-        h ^= h >> 30;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 27;
-        h *= 0x94D049BB133111EBull;
-        return size_t(h ^ (h >> 31));
-    }
-
-    std::vector<int> m_slots;
-    std::vector<std::pair<SameKey, int>> m_keys;
-};
-
 // The vertices with their references set, those of one component at one
 // exact point merged into the first: the kept records moved out of verts in
 // order, map from the old positions to the kept ones (-1 for a record
@@ -349,16 +305,19 @@ int MergeCoincident(std::vector<std::unique_ptr<MaVert>>& verts, int r, CArray<i
     map.SetSize(n);
     kept.clear();
     kept.reserve(verts.size());
-    SameVertexTable at(verts.size());
+    // The kept position of the first record at each (component, exact point).
+    FlatMap<SameKey, int, SameKeyHash> at;
+    at.Reserve(verts.size());
     for (int a = 0; a < n; ++a) {
         map[a] = -1;
         const MaVert* v = verts[size_t(a)].get();
         if (!v || !RefsSet(*v))
             continue;
         const SameKey key{v->GetComp(), v->GetPosition()};
-        const int found = HasNaN(key.p) ? -1 : at.FindOrAdd(key, int(kept.size()));
-        if (found >= 0) {
-            map[a] = found;
+        const auto [first, added] = HasNaN(key.p) ? std::pair<int*, bool>{nullptr, true}
+                                                  : at.TryEmplace(key, int(kept.size()));
+        if (!added) {
+            map[a] = *first;
             merged += a < r ? 1 : 0;
             continue;
         }

@@ -9,6 +9,18 @@
 #include <utility>
 #include <vector>
 
+// Every bit of h mixed into every bit of the result, so that the low bits a
+// table uses differ also for keys that differ only in high bits (points on
+// a coarse grid).
+inline uint64_t SpreadHash64(uint64_t h)
+{
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
 template <typename K, typename V, typename Hash> class FlatMap {
 public:
     // The value of key; null when absent.
@@ -61,9 +73,7 @@ private:
     size_t Probe(const K& key) const
     {
         const size_t mask = m_slots.size() - 1;
-        uint64_t h = uint64_t(Hash{}(key)) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 32;
-        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask)
+        for (size_t i = SpreadHash64(uint64_t(Hash{}(key))) & mask;; i = (i + 1) & mask)
             if (!m_slots[i].used || m_slots[i].key == key)
                 return i;
     }
