@@ -1,14 +1,21 @@
 #include "meshio/CalcNormal.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geometry/P3.h"
 #include "geometry/PointList.h"
+#include "meshio/GonsOps.h"
 #include "system/Message.h"
 
 namespace {
+
+// Meshes of fewer corners run on one thread.
+constexpr size_t kParallelFrom = 32768;
 
 bool IsZero(const Vector3<double>& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
@@ -37,18 +44,17 @@ Vector3<double> AreaNormal(const Vector3List& points, GonsFaceCRef face, std::ve
     return {n.x, n.y, n.z};
 }
 
-// The area normal of every face.
-std::vector<Vector3<double>> AreaNormals(const Vector3List& points, const GonsFaceList& faces, MessageMFC& progress)
+// A face's unit normal, made again wherever it is needed rather than kept
+// for every face.
+Vector3<double> FaceUnit(const Vector3List& points, const GonsFaceList& faces, size_t f, std::vector<P3>& scratch)
 {
-    std::vector<Vector3<double>> normals(faces.size());
-    std::vector<P3> corners;
-    for (size_t f = 0; f < faces.size(); ++f) {
-        if (faces[f].empty())
-            continue;
-        normals[f] = AreaNormal(points, faces[f], corners);
-        progress.Step();
-    }
-    return normals;
+    return Vector3<double>::Unit(AreaNormal(points, faces[f], scratch));
+}
+
+// The normal of a corner whose vertex lies outside the points.
+Vector3<double> StrayNormal(const Vector3List& points, const GonsFaceList& faces, size_t f, std::vector<P3>& scratch)
+{
+    return Vector3<double>::Unit(FaceUnit(points, faces, f, scratch));
 }
 
 // A face's direction class and axis code, packed (only compared for
@@ -64,16 +70,20 @@ struct FaceCodes {
     bool Compatible(const FaceCodes& o) const { return directionClass == o.directionClass || axisCode == o.axisCode; }
 };
 
-// The place of the face's corner with the largest vertex in the points (the
-// first of equal ones); SIZE_MAX when no vertex lies in the points.
-size_t LastVisitedCorner(const GonsFaceList& faces, size_t f, size_t pointCount)
+// The codes of every face (those of an empty face are never read).
+std::vector<FaceCodes> FaceCodesOf(const Vector3List& points, const GonsFaceList& faces, bool parallel)
 {
-    size_t best = SIZE_MAX;
-    const std::vector<GonsCorner>& corners = faces.Corners();
-    for (size_t k = faces.Start(f); k < faces.End(f); ++k)
-        if (InRange(corners[k].x, pointCount) && (best == SIZE_MAX || corners[k].x > corners[best].x))
-            best = k;
-    return best;
+    std::vector<FaceCodes> codes(faces.size());
+    const long long n = (long long)faces.size();
+#pragma omp parallel if (parallel)
+    {
+        std::vector<P3> scratch;
+#pragma omp for schedule(static)
+        for (long long f = 0; f < n; ++f)
+            if (!faces[size_t(f)].empty())
+                codes[size_t(f)] = FaceCodes::Of(FaceUnit(points, faces, size_t(f), scratch));
+    }
+    return codes;
 }
 
 // The faces around every point: the list of point v runs from first[v] to
@@ -101,8 +111,22 @@ struct FacesAround {
             first[v] = first[v - 1];
         first[0] = 0;
     }
+    size_t PointCount() const { return first.size() - 1; }
     uint32_t Face(size_t i) const { return uint32_t(store[i].y); }
+    // The corners whose vertex lies outside the points.
+    size_t Strays() const { return store.size() - first.back(); }
+
+    // The first point of run t of n, the runs holding about equal shares of
+    // the corners.
+    size_t RunStart(int t, int n) const
+    {
+        if (t >= n)
+            return PointCount();
+        const uint64_t share = uint64_t(first.back()) * uint64_t(t) / uint64_t(n);
+        return size_t(std::lower_bound(first.begin(), first.end() - 1, share) - first.begin());
+    }
 };
+
 // The corners at one point in the order the faces around it list them
 // (faces ascending, corners in face order), each with its face's unit normal
 // and codes and the run of the corners of that face at the point.
@@ -116,10 +140,10 @@ struct PointCorners {
     };
     std::vector<Corner> corners;
     std::vector<Vector3<double>> acc;
+    std::vector<P3> scratch;
 
-    // units: a face's unit normal at the place LastVisitedCorner gives.
-    void Collect(int v, const FacesAround& around, const GonsFaceList& faces, const std::vector<Vector3<double>>& units,
-                 const std::vector<FaceCodes>& codes, size_t pointCount)
+    void Collect(int v, const FacesAround& around, const GonsFaceList& faces, const Vector3List& points,
+                 const std::vector<FaceCodes>& codes)
     {
         corners.clear();
         const std::vector<GonsCorner>& all = faces.Corners();
@@ -128,7 +152,7 @@ struct PointCorners {
             // A face with several corners at v stands there once for each.
             if (i != around.first[size_t(v)] && around.Face(i - 1) == f)
                 continue;
-            const Vector3<double> unit = units[LastVisitedCorner(faces, f, pointCount)];
+            const Vector3<double> unit = FaceUnit(points, faces, f, scratch);
             const uint32_t runBegin = uint32_t(corners.size());
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
                 if (all[k].x == v)
@@ -138,6 +162,9 @@ struct PointCorners {
         }
         acc.assign(corners.size(), Vector3<double>{});
     }
+
+    // The unit normal of corner i once Smooth has run.
+    Vector3<double> Normal(size_t i) const { return Vector3<double>::Unit(acc[i]); }
 };
 
 // The normals of the corners at one point: every pair of corners there,
@@ -164,55 +191,163 @@ void SmoothPoint(PointCorners& pc, double limit)
     }
 }
 
-// The unit normal of every face, kept in normals at the place of the corner
-// LastVisitedCorner gives (the point loop overwrites that place only when it
-// has done with the face), with the codes of every face. Corners outside the
-// points get their face's normal.
-std::vector<FaceCodes> FaceUnits(const Vector3List& points, const GonsFaceList& faces, std::vector<Vector3<double>>& normals,
-                                 MessageMFC& progress)
+// The smoothing of every point, the points cut into one run per thread (by
+// their corners); a run's points go in order. visit(t, v, pc) takes the
+// corners of point v, smoothed, on thread t. Gives the number of runs.
+template <typename Visit>
+int SmoothAllPoints(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit,
+                    bool parallel, Visit visit)
 {
-    std::vector<FaceCodes> codes(faces.size());
-    std::vector<P3> scratch;
-    const std::vector<GonsCorner>& corners = faces.Corners();
-    for (size_t f = 0; f < faces.size(); ++f) {
-        if (faces[f].empty())
-            continue;
-        const Vector3<double> unit = Vector3<double>::Unit(AreaNormal(points, faces[f], scratch));
-        progress.Step();
-        codes[f] = FaceCodes::Of(unit);
-        for (size_t k = faces.Start(f); k < faces.End(f); ++k)
-            if (!InRange(corners[k].x, points.size()))
-                normals[k] = Vector3<double>::Unit(unit);
-        const size_t last = LastVisitedCorner(faces, f, points.size());
-        if (last != SIZE_MAX)
-            normals[last] = unit;
+    const std::vector<FaceCodes> codes = FaceCodesOf(points, faces, parallel);
+    int runs = 1;
+#pragma omp parallel if (parallel)
+    {
+        const int t = omp_get_thread_num(), n = omp_get_num_threads();
+        if (t == 0)
+            runs = n;
+        PointCorners pc;
+        for (size_t v = around.RunStart(t, n), end = around.RunStart(t + 1, n); v < end; ++v) {
+            pc.Collect(int(v), around, faces, points, codes);
+            SmoothPoint(pc, limit);
+            visit(t, v, pc);
+        }
     }
-    return codes;
+    return runs;
 }
 
 // Every corner's own normal (normals: one per corner); corners outside the
 // points take their face's normal. The corners' normal indices become their
 // places.
-void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, MessageMFC& progress,
-                   std::vector<Vector3<double>>& normals)
+void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, std::vector<Vector3<double>>& normals)
 {
-    const std::vector<FaceCodes> codes = FaceUnits(points, faces, normals, progress);
+    const bool parallel = faces.CornerCount() >= kParallelFrom;
     {
         // Every sum gathers only from the corners at its own point.
         const FacesAround around(points.size(), faces);
-        PointCorners pc;
-        for (size_t v = 0; v < points.size(); ++v) {
-            pc.Collect(int(v), around, faces, normals, codes, points.size());
-            SmoothPoint(pc, limit);
+        SmoothAllPoints(points, faces, around, limit, parallel, [&](int, size_t, const PointCorners& pc) {
             for (size_t i = 0; i < pc.corners.size(); ++i)
-                normals[pc.corners[i].corner] = Vector3<double>::Unit(pc.acc[i]);
-        }
+                normals[pc.corners[i].corner] = pc.Normal(i);
+        });
     }
     std::vector<GonsCorner>& corners = faces.Corners();
-    for (size_t k = 0; k < corners.size(); ++k)
-        corners[k].y = int(k);
-    progress.SetPos(UINT(2 * faces.size()));
+    const long long n = (long long)faces.size();
+#pragma omp parallel if (parallel)
+    {
+        std::vector<P3> scratch;
+#pragma omp for schedule(static)
+        for (long long f = 0; f < n; ++f)
+            for (size_t k = faces.Start(size_t(f)); k < faces.End(size_t(f)); ++k) {
+                if (!InRange(corners[k].x, points.size()))
+                    normals[k] = StrayNormal(points, faces, size_t(f), scratch);
+                corners[k].y = int(k);
+            }
+    }
 }
+
+// The distinct normals of the points in point order, with the corners'
+// places among their point's normals, gathered run by run. Equal normals of
+// one point (as exact comparison takes them, among its last few) are kept
+// once; the packing merges what remains equal.
+class PointNormals {
+public:
+    PointNormals(size_t pointCount, size_t cornerCount, int maxRuns)
+        : m_count(pointCount + 1, 0), m_place(cornerCount, 0), m_runs(size_t(maxRuns))
+    {
+    }
+
+    void Add(int run, size_t v, const PointCorners& pc)
+    {
+        Run& r = m_runs[size_t(run)];
+        const size_t start = r.normals.size();
+        for (size_t i = 0; i < pc.corners.size(); ++i) {
+            const Vector3<double> n = pc.Normal(i);
+            size_t at = r.normals.size();
+            for (size_t j = at; j > std::max(start, at > kSearched ? at - kSearched : 0); --j)
+                if (Same(r.normals[j - 1], n)) {
+                    at = j - 1;
+                    break;
+                }
+            if (at == r.normals.size())
+                r.normals.push_back(n);
+            SetPlace(r, pc.corners[i].corner, at - start);
+        }
+        m_count[v + 1] = uint32_t(r.normals.size() - start);
+    }
+
+    // Every corner's normal index (after the points' normals, those of the
+    // strays, corners outside the points, one each); the list they index.
+    Vector3List Finish(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
+    {
+        for (size_t v = 1; v < m_count.size(); ++v)
+            m_count[v] += m_count[v - 1];
+        std::vector<std::pair<uint32_t, uint32_t>> far;
+        size_t total = 0;
+        for (int t = 0; t < runs; ++t) {
+            total += m_runs[size_t(t)].normals.size();
+            far.insert(far.end(), m_runs[size_t(t)].far.begin(), m_runs[size_t(t)].far.end());
+        }
+        std::sort(far.begin(), far.end());
+        Vector3List normals;
+        normals.reserve(total + strays);
+        for (int t = 0; t < runs; ++t) {
+            Run& r = m_runs[size_t(t)];
+            normals.insert(normals.end(), r.normals.begin(), r.normals.end());
+            r = {};
+        }
+        std::vector<GonsCorner>& corners = faces.Corners();
+        const long long n = (long long)corners.size();
+#pragma omp parallel for schedule(static) if (parallel)
+        for (long long k = 0; k < n; ++k) {
+            GonsCorner& c = corners[size_t(k)];
+            if (InRange(c.x, points.size()))
+                c.y = int(m_count[size_t(c.x)] + Place(far, uint32_t(k)));
+        }
+        m_place = {};
+        std::vector<P3> scratch;
+        for (size_t f = 0; f < faces.size() && strays > 0; ++f)
+            for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+                if (!InRange(corners[k].x, points.size())) {
+                    corners[k].y = int(normals.size());
+                    normals.push_back(StrayNormal(points, faces, f, scratch));
+                }
+        return normals;
+    }
+
+private:
+    // A point's distinct normals are looked for among its last few only, so
+    // that a point of many faces costs no square of them.
+    static constexpr size_t kSearched = 8;
+    // Places from this on are kept aside.
+    static constexpr uint8_t kFar = 255;
+
+    struct Run {
+        Vector3List normals;
+        std::vector<std::pair<uint32_t, uint32_t>> far;
+    };
+
+    static bool Same(const Vector3<double>& a, const Vector3<double>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+    void SetPlace(Run& r, uint32_t corner, size_t place)
+    {
+        if (place < kFar) {
+            m_place[corner] = uint8_t(place);
+            return;
+        }
+        m_place[corner] = kFar;
+        r.far.push_back({corner, uint32_t(place)});
+    }
+
+    uint32_t Place(const std::vector<std::pair<uint32_t, uint32_t>>& far, uint32_t corner) const
+    {
+        if (m_place[corner] < kFar)
+            return m_place[corner];
+        return std::lower_bound(far.begin(), far.end(), std::pair<uint32_t, uint32_t>{corner, 0})->second;
+    }
+
+    std::vector<uint32_t> m_count;
+    std::vector<uint8_t> m_place;
+    std::vector<Run> m_runs;
+};
 
 bool CanCalc(const Gons1& set) { return set.GetCountPoly() > 0 && set.GetCountPoint() > 0; }
 
@@ -220,41 +355,78 @@ bool IsFlat(uint16_t creaseAngle) { return creaseAngle == 0 || creaseAngle > 179
 
 double CreaseLimit(uint16_t creaseAngle) { return std::cos((creaseAngle + 0.1) * M_PI / 180); }
 
-} // namespace
-
-bool CalcNormal(Gons1& set, uint16_t creaseAngle)
+// The set's faces and points with room to spare given back; the old normals
+// go first, so lists read with room to spare give it back before the
+// normals take theirs.
+GonsFaceList TakeShrunk(Gons1& set)
 {
-    if (!CanCalc(set))
-        return false;
-    // The old normals go first; lists read with room to spare give it back
-    // before the normals take theirs.
     set.TakeNormals();
     GonsFaceList faces = set.TakeFaces();
     faces.shrink_to_fit();
     Vector3List shrunk = set.TakePoints();
     shrunk.shrink_to_fit();
     set.SetPoints(std::move(shrunk));
+    return faces;
+}
+
+} // namespace
+
+bool CalcNormal(Gons1& set, uint16_t creaseAngle)
+{
+    if (!CanCalc(set))
+        return false;
+    GonsFaceList faces = TakeShrunk(set);
     const Vector3List& points = set.Points();
     MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
     std::vector<Vector3<double>> normals;
     if (IsFlat(creaseAngle)) {
-        normals = AreaNormals(points, faces, progress);
+        std::vector<P3> scratch;
+        normals.resize(faces.size());
         for (size_t f = 0; f < faces.size(); ++f) {
+            if (!faces[f].empty())
+                normals[f] = AreaNormal(points, faces[f], scratch);
             for (GonsCorner& c : faces[f])
                 c.y = int(f);
-            if (!faces[f].empty())
-                progress.Step();
         }
         for (Vector3<double>& n : normals)
             n = Vector3<double>::Unit(n);
     } else {
         // Corners are numbered in order: a corner's normal index is its place.
         normals.resize(faces.CornerCount());
-        SmoothNormals(points, faces, CreaseLimit(creaseAngle), progress, normals);
+        SmoothNormals(points, faces, CreaseLimit(creaseAngle), normals);
     }
+    progress.SetPos(UINT(2 * faces.size()));
     set.SetNormals(std::move(normals));
     set.SetFaces(std::move(faces));
     return true;
+}
+
+bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
+{
+    if (!CanCalc(set) || IsFlat(creaseAngle)) {
+        const bool done = CalcNormal(set, creaseAngle);
+        Gons1_Pack(set);
+        return done;
+    }
+    GonsFaceList faces = TakeShrunk(set);
+    const Vector3List& points = set.Points();
+    {
+        MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
+        const bool parallel = faces.CornerCount() >= kParallelFrom;
+        PointNormals found(points.size(), faces.CornerCount(), parallel ? omp_get_max_threads() : 1);
+        int runs = 1;
+        size_t strays = 0;
+        {
+            const FacesAround around(points.size(), faces);
+            strays = around.Strays();
+            runs = SmoothAllPoints(points, faces, around, CreaseLimit(creaseAngle), parallel,
+                                   [&](int t, size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
+        }
+        set.SetNormals(found.Finish(points, faces, runs, strays, parallel));
+        progress.SetPos(UINT(2 * faces.size()));
+    }
+    set.SetFaces(std::move(faces));
+    return Gons1_Pack(set);
 }
 
 GonsA GonsA_CalcNormal(const GonsA& model, bool recomputeAll)

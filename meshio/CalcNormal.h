@@ -14,6 +14,9 @@
 // normal. False, nothing changed, without faces or points; otherwise the
 // normals and faces are replaced and true.
 bool CalcNormal(Gons1& set, uint16_t creaseAngle);
+// CalcNormal, then Gons1_Pack: the same set and answer, without holding one
+// normal per corner on the way.
+bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle);
 
 // A copy of the model in which every Gons1 went through CalcNormal with 30
 // degrees, except (unless recomputeAll) those that have normals already.

@@ -309,8 +309,9 @@ Gons1 UsedPart(const Vector3List& points, const Vector3List& normals, const Vect
 void FinishPart(Gons1& part, bool fileHasNormals)
 {
     if (!fileHasNormals)
-        CalcNormal(part, 30);
-    Gons1_Pack(part);
+        CalcNormalPacked(part, 30);
+    else
+        Gons1_Pack(part);
 }
 
 // OBJ_MakeGons1 on faces and lines handed over.

@@ -1,0 +1,210 @@
+// CalcNormal on meshes large enough to run on several threads, and
+// CalcNormalPacked, each bit for bit against the straightforward forms (the
+// per-corner normals, then the packing), on 1 and 8 threads.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+#include "meshio/CalcNormal.h"
+#include "meshio/GonsOps.h"
+#include "tests/meshio/MeshOracles.h"
+#include "tests/meshio/MeshTestUtil.h"
+
+using namespace meshtest;
+using namespace oracle;
+
+namespace {
+
+struct Mesh {
+    Vector3List points;
+    GonsFaceList faces;
+
+    void Append(const Mesh& o)
+    {
+        const int shift = int(points.size());
+        points.insert(points.end(), o.points.begin(), o.points.end());
+        for (GonsFaceCRef f : o.faces) {
+            faces.StartFace();
+            for (const GonsCorner& c : f)
+                faces.AddCorner({c.x >= 0 && c.x < int(o.points.size()) ? c.x + shift : c.x, c.y, c.z});
+        }
+    }
+};
+
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// A side x side grid with its points shuffled (so a face's points come in
+// any order), heights from the function, now and then an odd coordinate;
+// cells as two triangles, a quad, a repeated face, an empty face, a
+// degenerate face, or a face with a repeated corner and corners outside the
+// points.
+Mesh Grid(std::mt19937& rng, int side, double (*height)(int), int oddPercent)
+{
+    const double odd[] = {-0.0, 0.0, kNan, kInf, -kInf, 1e308, 5e-324};
+    std::vector<int> place(size_t(side * side));
+    for (size_t i = 0; i < place.size(); ++i)
+        place[i] = int(i);
+    std::shuffle(place.begin(), place.end(), rng);
+    Mesh m;
+    m.points.resize(place.size());
+    for (int k = 0; k < side * side; ++k) {
+        const double z = int(rng() % 100) < oddPercent ? odd[rng() % 7] : height(k);
+        m.points[size_t(place[size_t(k)])] = {(k % side) * 0.5, (k / side) * 0.25, z};
+    }
+    const int n = side * side;
+    for (int j = 0; j + 1 < side; ++j)
+        for (int i = 0; i + 1 < side; ++i) {
+            const int a = place[size_t(j * side + i)], b = place[size_t(j * side + i + 1)];
+            const int c = place[size_t((j + 1) * side + i + 1)], d = place[size_t((j + 1) * side + i)];
+            switch (rng() % 40) {
+            case 0:
+                m.faces.push_back(Face({a, b, c, d}));
+                break;
+            case 1:
+                m.faces.push_back(Face({a, b, a, c, -3, n, INT_MAX}));
+                break;
+            case 2:
+                m.faces.push_back(Face({a, b, c}));
+                m.faces.push_back(Face({a, b, c}));
+                break;
+            case 3:
+                m.faces.push_back(Face({}));
+                m.faces.push_back(Face({a, a, a}));
+                break;
+            case 4:
+                m.faces.push_back(Face({n + 1, -1}));
+                break;
+            default:
+                m.faces.push_back(Face({a, b, c}));
+                m.faces.push_back(Face({a, c, d}));
+            }
+        }
+    return m;
+}
+
+double Smooth(int k) { return std::sin(k * 0.001); }
+double Wavy(int k) { return std::sin(k * 0.7) * 0.5; }
+double Level(int k) { return k % 5 ? 0.0 : -0.0; }
+
+// A disc fan around one point, its rim points high and low by turns, so
+// that neighbouring faces meet at sharp angles and the centre has a normal
+// for nearly every face.
+Mesh Fan(int n, double rise)
+{
+    Mesh m;
+    m.points.push_back({0, 0, 0.5});
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        m.points.push_back({std::cos(a), std::sin(a), i % 2 ? rise : -rise});
+        m.faces.push_back(Face({0, 1 + i, 1 + (i + 1) % n}));
+    }
+    return m;
+}
+
+// Texture coordinates with repeats and -0, old normals, lines, and texture
+// indices on the corners (some outside the list).
+Gons1 Dressed(const Mesh& m, std::mt19937& rng)
+{
+    Vector2List tex;
+    for (int i = 0; i < 50; ++i)
+        tex.push_back({double(rng() % 4), rng() % 3 ? 0.5 : -0.0});
+    GonsFaceList faces = m.faces;
+    for (GonsCorner& c : faces.Corners())
+        c.z = int(rng() % 54) - 2;
+    const int n = int(m.points.size());
+    GonsLineList lines{{0, n / 2, -4, n + 3}, {n - 1}};
+    return Set(m.points, faces, {{0, 0, 1}, {1, 0, 0}}, tex, lines);
+}
+
+Gons1 Bare(const Mesh& m) { return Set(m.points, m.faces); }
+
+struct Case {
+    const char* name;
+    std::function<Gons1(std::mt19937&)> make;
+};
+
+const Case kCases[] = {
+    {"smooth grid", [](std::mt19937& r) { return Bare(Grid(r, 110, Smooth, 0)); }},
+    {"wavy grid with odd points", [](std::mt19937& r) { return Dressed(Grid(r, 100, Wavy, 4), r); }},
+    {"level grid", [](std::mt19937& r) { return Dressed(Grid(r, 100, Level, 0), r); }},
+    {"grid and jagged fans",
+     [](std::mt19937& r) {
+         Mesh m = Grid(r, 90, Wavy, 1);
+         m.Append(Fan(700, 0.8));
+         m.Append(Fan(40, 0.05));
+         m.Append(Fan(300, 0.8));
+         return Dressed(m, r);
+     }},
+    {"small jagged fan", [](std::mt19937&) { return Bare(Fan(600, 0.8)); }},
+};
+
+// CalcNormal then Gons1_Pack, both the straightforward way where it is fast
+// enough.
+Gons1 Oracle(Gons1 set, uint16_t crease, bool plainPack)
+{
+    PlainCalcNormal(set, crease);
+    if (plainPack)
+        PlainPack(set);
+    else
+        Gons1_Pack(set);
+    return set;
+}
+
+class ThreadCount {
+public:
+    explicit ThreadCount(int n) : m_old(omp_get_max_threads()) { omp_set_num_threads(n); }
+    ~ThreadCount() { omp_set_num_threads(m_old); }
+
+private:
+    int m_old;
+};
+
+} // namespace
+
+TEST(CalcNormalPackedTest, EqualsTheStraightforwardPairOnAnyThreadCount)
+{
+    std::mt19937 rng(41);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Gons1 source = c.make(rng);
+        const bool small = source.Faces().CornerCount() < 5000;
+        for (uint16_t crease : {0, 1, 30, 90, 179, 180}) {
+            SCOPED_TRACE(crease);
+            Gons1 plain = source;
+            ASSERT_TRUE(PlainCalcNormal(plain, crease));
+            const Gons1 packed = Oracle(source, crease, small);
+            for (int threads : {1, 8}) {
+                SCOPED_TRACE(threads);
+                const ThreadCount count(threads);
+                Gons1 a = source, b = source;
+                ASSERT_TRUE(CalcNormal(a, crease));
+                ExpectSameSet(a, plain);
+                ASSERT_TRUE(CalcNormalPacked(b, crease));
+                ExpectSameSet(b, packed);
+            }
+        }
+    }
+}
+
+// Without faces or points nothing is computed, and the set is packed as the
+// pair packs it.
+TEST(CalcNormalPackedTest, NothingToComputeStillPacks)
+{
+    const Vector3List points{{1, 2, 3}, {1, 2, 3}, {-0.0, 0, 0}, {0, 0, 0}};
+    const Gons1 sets[] = {Set(points, {}, {{0, 0, 1}}, {}, {{0, 1, 2, 3}}), Set({}, {Face({0, 1, 2})}),
+                          Set(points, {Face({}), Face({})})};
+    for (const Gons1& s : sets) {
+        Gons1 a = s, b = s;
+        const bool pair = CalcNormal(b, 30);
+        Gons1_Pack(b);
+        EXPECT_EQ(CalcNormalPacked(a, 30), pair);
+        ExpectSameSet(a, b);
+    }
+}
