@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/FlatMap.h"
 #include "geometry/P3.h"
+#include "geometry/PointIndex.h"
 #include "geometry/PointList.h"
 #include "meshio/GonsOps.h"
 #include "system/Message.h"
@@ -244,20 +246,52 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
     }
 }
 
-// The distinct normals of the points in point order, with the corners'
-// places among their point's normals, gathered run by run. Equal normals of
-// one point (as exact comparison takes them, among its last few) are kept
-// once; the packing merges what remains equal.
+// A list that grows block by block, so that growing copies nothing.
+class BlockList {
+public:
+    void push_back(const Vector3<double>& v)
+    {
+        if (m_size % kBlock == 0)
+            m_blocks.emplace_back().reserve(kBlock);
+        m_blocks.back().push_back(v);
+        ++m_size;
+    }
+    const Vector3<double>& operator[](size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+    size_t size() const { return m_size; }
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 14;
+    std::vector<Vector3List> m_blocks;
+    size_t m_size = 0;
+};
+
+bool Same(const Vector3<double>& a, const Vector3<double>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The hash of a value as exact comparison sees it; false for one with a NaN.
+bool HashOf(const Vector3<double>& v, uint64_t& hash)
+{
+    auto key = point_index::KeyOf(v);
+    if (!point_index::Normalize<3>(key))
+        return false;
+    hash = SpreadHash64(uint64_t(point_index::KeyHash<3>{}(key)));
+    return true;
+}
+
+// The distinct normals of the points, gathered run by run (a run's points in
+// order), with the corners' places among their point's normals; then packed.
+// Equal normals of one point (as exact comparison takes them, among its last
+// few) are kept once; equal ones of different points are merged by the
+// packing.
 class PointNormals {
 public:
     PointNormals(size_t pointCount, size_t cornerCount, int maxRuns)
-        : m_count(pointCount + 1, 0), m_place(cornerCount, 0), m_runs(size_t(maxRuns))
+        : m_count(pointCount + 1, 0), m_place(cornerCount, 0), m_lists(size_t(maxRuns) + 1)
     {
     }
 
     void Add(int run, size_t v, const PointCorners& pc)
     {
-        Run& r = m_runs[size_t(run)];
+        List& r = m_lists[size_t(run)];
         const size_t start = r.normals.size();
         for (size_t i = 0; i < pc.corners.size(); ++i) {
             const Vector3<double> n = pc.Normal(i);
@@ -274,43 +308,14 @@ public:
         m_count[v + 1] = uint32_t(r.normals.size() - start);
     }
 
-    // Every corner's normal index (after the points' normals, those of the
-    // strays, corners outside the points, one each); the list they index.
+    // The packed normals (each exact value once, in the order the corners
+    // first use them), the corners' normal indices set to them. The strays,
+    // corners outside the points, come after the points' normals, one each.
     Vector3List Finish(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
     {
-        for (size_t v = 1; v < m_count.size(); ++v)
-            m_count[v] += m_count[v - 1];
-        std::vector<std::pair<uint32_t, uint32_t>> far;
-        size_t total = 0;
-        for (int t = 0; t < runs; ++t) {
-            total += m_runs[size_t(t)].normals.size();
-            far.insert(far.end(), m_runs[size_t(t)].far.begin(), m_runs[size_t(t)].far.end());
-        }
-        std::sort(far.begin(), far.end());
-        Vector3List normals;
-        normals.reserve(total + strays);
-        for (int t = 0; t < runs; ++t) {
-            Run& r = m_runs[size_t(t)];
-            normals.insert(normals.end(), r.normals.begin(), r.normals.end());
-            r = {};
-        }
-        std::vector<GonsCorner>& corners = faces.Corners();
-        const long long n = (long long)corners.size();
-#pragma omp parallel for schedule(static) if (parallel)
-        for (long long k = 0; k < n; ++k) {
-            GonsCorner& c = corners[size_t(k)];
-            if (InRange(c.x, points.size()))
-                c.y = int(m_count[size_t(c.x)] + Place(far, uint32_t(k)));
-        }
-        m_place = {};
-        std::vector<P3> scratch;
-        for (size_t f = 0; f < faces.size() && strays > 0; ++f)
-            for (size_t k = faces.Start(f); k < faces.End(f); ++k)
-                if (!InRange(corners[k].x, points.size())) {
-                    corners[k].y = int(normals.size());
-                    normals.push_back(StrayNormal(points, faces, f, scratch));
-                }
-        return normals;
+        Number(points, faces, runs, strays, parallel);
+        std::vector<uint32_t> classes = Classes(parallel);
+        return Pack(faces, classes);
     }
 
 private:
@@ -319,15 +324,16 @@ private:
     static constexpr size_t kSearched = 8;
     // Places from this on are kept aside.
     static constexpr uint8_t kFar = 255;
+    static constexpr int kPartitionBits = 8;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    static constexpr uint32_t kPacked = 0x80000000u;
 
-    struct Run {
-        Vector3List normals;
+    struct List {
+        BlockList normals;
         std::vector<std::pair<uint32_t, uint32_t>> far;
     };
 
-    static bool Same(const Vector3<double>& a, const Vector3<double>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-    void SetPlace(Run& r, uint32_t corner, size_t place)
+    void SetPlace(List& r, uint32_t corner, size_t place)
     {
         if (place < kFar) {
             m_place[corner] = uint8_t(place);
@@ -344,9 +350,146 @@ private:
         return std::lower_bound(far.begin(), far.end(), std::pair<uint32_t, uint32_t>{corner, 0})->second;
     }
 
+    // Candidate c: the normal at c among all lists in order.
+    const Vector3<double>& At(size_t c) const
+    {
+        size_t l = 0;
+        while (c >= m_start[l + 1])
+            ++l;
+        return m_lists[l].normals[c - m_start[l]];
+    }
+
+    // Every corner's normal index set to its candidate: the points' normals
+    // in point order, then one for each stray.
+    void Number(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
+    {
+        for (size_t v = 1; v < m_count.size(); ++v)
+            m_count[v] += m_count[v - 1];
+        std::vector<std::pair<uint32_t, uint32_t>> far;
+        for (int t = 0; t < runs; ++t) {
+            std::vector<std::pair<uint32_t, uint32_t>>& own = m_lists[size_t(t)].far;
+            far.insert(far.end(), own.begin(), own.end());
+            own = {};
+        }
+        std::sort(far.begin(), far.end());
+        std::vector<GonsCorner>& corners = faces.Corners();
+        const long long n = (long long)corners.size();
+#pragma omp parallel for schedule(static) if (parallel)
+        for (long long k = 0; k < n; ++k) {
+            GonsCorner& c = corners[size_t(k)];
+            if (InRange(c.x, points.size()))
+                c.y = int(m_count[size_t(c.x)] + Place(far, uint32_t(k)));
+        }
+        // The strays' list is the one after the runs'.
+        m_lists.resize(size_t(runs) + 1);
+        m_start.assign(1, 0);
+        for (const List& l : m_lists)
+            m_start.push_back(m_start.back() + l.normals.size() + (&l == &m_lists.back() ? strays : 0));
+        BlockList& strayNormals = m_lists.back().normals;
+        std::vector<P3> scratch;
+        for (size_t f = 0; f < faces.size() && strays > 0; ++f)
+            for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+                if (!InRange(corners[k].x, points.size())) {
+                    corners[k].y = int(m_start[runs] + strayNormals.size());
+                    strayNormals.push_back(StrayNormal(points, faces, f, scratch));
+                }
+        m_count = {};
+        m_place = {};
+    }
+
+    // The class of every candidate: the first candidate of its exact value
+    // (a value with a NaN is alone in its class). The candidates are dealt
+    // out by their hash into partitions, each searched on its own.
+    std::vector<uint32_t> Classes(bool parallel) const
+    {
+        const size_t total = m_start.back();
+        constexpr size_t kParts = size_t(1) << kPartitionBits;
+        std::vector<uint32_t> classes(total), order(total);
+        // Thread t's count, then its cursor, of partition p at t * kParts + p;
+        // partition p's candidates from partStart[p], ascending.
+        std::vector<size_t> cursor(size_t(omp_get_max_threads()) * kParts, 0), partStart(kParts + 1, 0);
+        const auto part = [](uint64_t hash) { return size_t(hash >> (64 - kPartitionBits)); };
+#pragma omp parallel if (parallel)
+        {
+            const size_t t = size_t(omp_get_thread_num()), n = size_t(omp_get_num_threads());
+            const size_t from = total * t / n, to = total * (t + 1) / n;
+            size_t* mine = cursor.data() + t * kParts;
+            uint64_t hash = 0;
+            for (size_t c = from; c < to; ++c)
+                if (HashOf(At(c), hash))
+                    ++mine[part(hash)];
+                else
+                    classes[c] = uint32_t(c);
+#pragma omp barrier
+#pragma omp single
+            {
+                size_t sum = 0;
+                for (size_t p = 0; p < kParts; ++p) {
+                    partStart[p] = sum;
+                    for (size_t u = 0; u < n; ++u)
+                        sum += std::exchange(cursor[u * kParts + p], sum);
+                }
+                partStart[kParts] = sum;
+            }
+            for (size_t c = from; c < to; ++c)
+                if (HashOf(At(c), hash))
+                    order[mine[part(hash)]++] = uint32_t(c);
+#pragma omp barrier
+            std::vector<uint32_t> table;
+#pragma omp for schedule(dynamic, 1)
+            for (long long p = 0; p < (long long)kParts; ++p)
+                ClassesOfPartition(order.data() + partStart[size_t(p)], order.data() + partStart[size_t(p) + 1], table,
+                                   classes);
+        }
+        return classes;
+    }
+
+    void ClassesOfPartition(const uint32_t* begin, const uint32_t* end, std::vector<uint32_t>& table,
+                            std::vector<uint32_t>& classes) const
+    {
+        size_t size = 16;
+        while (size < 2 * size_t(end - begin))
+            size *= 2;
+        table.assign(size, kNone);
+        uint64_t hash = 0;
+        for (const uint32_t* c = begin; c != end; ++c) {
+            const Vector3<double>& v = At(*c);
+            HashOf(v, hash);
+            size_t i = size_t(hash) & (size - 1);
+            while (table[i] != kNone && !Same(At(table[i]), v))
+                i = (i + 1) & (size - 1);
+            if (table[i] == kNone)
+                table[i] = *c;
+            classes[*c] = table[i];
+        }
+    }
+
+    // The corners' candidates renumbered by class in first use; the list of
+    // the first candidate used of each class.
+    Vector3List Pack(GonsFaceList& faces, std::vector<uint32_t>& classes)
+    {
+        size_t count = 0;
+        for (size_t c = 0; c < classes.size(); ++c)
+            count += classes[c] == c;
+        Vector3List packed;
+        packed.reserve(count);
+        for (GonsCorner& corner : faces.Corners()) {
+            const uint32_t own = classes[size_t(corner.y)];
+            uint32_t& first = own & kPacked ? classes[size_t(corner.y)] : classes[own];
+            if (!(first & kPacked)) {
+                first = uint32_t(packed.size()) | kPacked;
+                packed.push_back(At(size_t(corner.y)));
+            }
+            corner.y = int(first & ~kPacked);
+        }
+        m_lists = {};
+        return packed;
+    }
+
     std::vector<uint32_t> m_count;
     std::vector<uint8_t> m_place;
-    std::vector<Run> m_runs;
+    std::vector<List> m_lists;
+    std::vector<size_t> m_start;
 };
 
 bool CanCalc(const Gons1& set) { return set.GetCountPoly() > 0 && set.GetCountPoint() > 0; }
@@ -426,7 +569,7 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
         progress.SetPos(UINT(2 * faces.size()));
     }
     set.SetFaces(std::move(faces));
-    return Gons1_Pack(set);
+    return Gons1_PackLists(set, false);
 }
 
 GonsA GonsA_CalcNormal(const GonsA& model, bool recomputeAll)

@@ -90,7 +90,9 @@ int ShiftIndex(int i, int by) { return i < 0 ? i : i + by; }
 
 } // namespace
 
-bool Gons1_Pack(Gons1& set)
+bool Gons1_Pack(Gons1& set) { return Gons1_PackLists(set, true); }
+
+bool Gons1_PackLists(Gons1& set, bool normals)
 {
     // One list at a time: each is renumbered over all corners on its own, so
     // the order of the passes leaves the result as one pass gives it.
@@ -109,11 +111,11 @@ bool Gons1_Pack(Gons1& set)
                 i = points.Index(i);
         set.SetPoints(points.Finish());
     }
-    {
-        ListPacker<Vector3<double>> normals(set.TakeNormals());
+    if (normals) {
+        ListPacker<Vector3<double>> packer(set.TakeNormals());
         for (GonsCorner& c : faces.Corners())
-            c.y = normals.Corner(c.y);
-        set.SetNormals(normals.Finish());
+            c.y = packer.Corner(c.y);
+        set.SetNormals(packer.Finish());
     }
     {
         ListPacker<Vector2<double>> tex(set.TakeTexCoords());

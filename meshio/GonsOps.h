@@ -18,6 +18,9 @@
 // value. Line indices always read a point (a negative one the zero point).
 // Progress "Pack ...". True.
 bool Gons1_Pack(Gons1& set);
+// The same; without normals, the normal list and indices stay as they are
+// (for a caller that packs them its own way).
+bool Gons1_PackLists(Gons1& set, bool normals);
 // Appends the other's five lists; the other's non-negative indices move up
 // by this set's counts of their kind. A set without points becomes a copy of
 // the other's lists. The material stays. True.
