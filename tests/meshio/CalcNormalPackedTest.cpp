@@ -108,6 +108,25 @@ Mesh Fan(int n, double rise)
     return m;
 }
 
+// Separate triangles in the plane z = 0 (given as 0 or -0), their points
+// shuffled: every normal is (0, 0, 1) or (0, 0, -1), so nearly every value
+// merges with one of another point.
+Mesh LevelTriangles(std::mt19937& rng, int n)
+{
+    std::vector<int> place(size_t(3 * n));
+    for (size_t i = 0; i < place.size(); ++i)
+        place[i] = int(i);
+    std::shuffle(place.begin(), place.end(), rng);
+    std::uniform_int_distribution<int> coord(-4, 4);
+    Mesh m;
+    m.points.resize(place.size());
+    for (size_t i = 0; i < place.size(); ++i)
+        m.points[size_t(place[i])] = {double(coord(rng)), double(coord(rng)), rng() % 2 ? 0.0 : -0.0};
+    for (int f = 0; f < n; ++f)
+        m.faces.push_back(Face({place[size_t(3 * f)], place[size_t(3 * f + 1)], place[size_t(3 * f + 2)]}));
+    return m;
+}
+
 // Texture coordinates with repeats and -0, old normals, lines, and texture
 // indices on the corners (some outside the list).
 Gons1 Dressed(const Mesh& m, std::mt19937& rng)
@@ -142,6 +161,7 @@ const Case kCases[] = {
          m.Append(Fan(300, 0.8));
          return Dressed(m, r);
      }},
+    {"level triangles", [](std::mt19937& r) { return Bare(LevelTriangles(r, 12000)); }},
     {"small jagged fan", [](std::mt19937&) { return Bare(Fan(600, 0.8)); }},
 };
 
