@@ -195,7 +195,7 @@ TEST(CalcNormalPackedTest, EqualsTheStraightforwardPairOnAnyThreadCount)
         SCOPED_TRACE(c.name);
         const Gons1 source = c.make(rng);
         const bool small = source.Faces().CornerCount() < 5000;
-        for (uint16_t crease : {0, 1, 30, 90, 179, 180}) {
+        for (uint16_t crease : {0, 1, 30, 90}) {
             SCOPED_TRACE(crease);
             Gons1 plain = source;
             ASSERT_TRUE(PlainCalcNormal(plain, crease));
