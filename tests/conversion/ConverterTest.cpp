@@ -310,6 +310,13 @@ std::vector<PartsA_CTVK> OddModels()
     models.push_back(models::FromPart(repeated));
     models.push_back(models::Single(meshes::Poly({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}})));
     models.push_back(models::FromPart(ChainsPart()));
+    Parts1 withNaN = ChainsPart();
+    P3A table;
+    for (int i = 0; i < withNaN.GetVertexCount(); ++i)
+        table.Add(withNaN.GetVertex(i));
+    table.At(table.GetSize() / 2).x = std::numeric_limits<double>::quiet_NaN();
+    withNaN.SetVertices(table);
+    models.push_back(models::FromPart(withNaN));
     return models;
 }
 
