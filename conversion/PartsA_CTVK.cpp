@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/FaceSideTable.h"
+#include "geometry/FlatMap.h"
 #include "geometry/PointIndex.h"
 #include "parts/PartsTake.h"
 #include "productdata/EnvKAVO.h"
@@ -267,33 +269,70 @@ std::unordered_map<int, int> FirstPoint2Values(const Parts& part)
 
 double Coord(const P3& p, int a) { return a == 0 ? p.x : a == 1 ? p.y : p.z; }
 
+// The coordinates on axis a of the part's vertices that lie neither at 0
+// nor at the box's size, for SortUnique. When all are finite only the
+// first of equal values is listed: the sort and the merge of near values
+// give the same list from either, and the sort has far fewer to order.
+DoubleArray CoordinateValues(const Parts1& part, int a, double size)
+{
+    const int nv = part.GetVertexCount();
+    const auto inner = [&](double x) {
+        return x != 0 && !(std::fabs(x) < 1e-7) && x != size && !(std::fabs(x - size) < 1e-7);
+    };
+    DoubleArray found;
+    if (!g_straightforward) {
+        FlatMap64<char> seen;
+        bool finite = true;
+        for (int l = 0; l < nv && finite; ++l) {
+            const double x = Coord(part.GetVertex(l), a);
+            finite = std::isfinite(x);
+            uint64_t bits;
+            std::memcpy(&bits, &x, sizeof bits);
+            if (inner(x) && seen.TryEmplace(bits, 0).second)
+                found.Add(x);
+        }
+        if (finite)
+            return found;
+        // A NaN keeps its place in SortUnique's order, and equal
+        // infinities are not merged: every value counts.
+        found.RemoveAll();
+    }
+    for (int l = 0; l < nv; ++l) {
+        const double x = Coord(part.GetVertex(l), a);
+        if (inner(x))
+            found.Add(x);
+    }
+    return found;
+}
+
 // --- The reference points joined to the host part ------------------------------------
 
 // What Parts::Append(from) gives on a part of points only (the reference
-// points), for a host part of faces, edges, points and second points: every
-// position is looked up once per vertex of the host instead of once per
-// corner, the faces are moved instead of copied, and the thread's vertex
-// search state moves as Append's searches would move it.
+// points), for a host part of lines, faces, edges, points and second
+// points: every position is looked up once per vertex of the host instead
+// of once per corner, the faces are moved instead of copied, and the
+// thread's vertex search state moves as Append's searches would move it.
 class ReferenceJoin {
 public:
     ReferenceJoin(Parts1& to, Parts1& from) : m_to(to), m_from(from) {}
 
     // False, with nothing changed, where Append's answers could differ:
-    // other elements, a search window, a table with a repeated position or
+    // texts or circles, a search window, a table with a repeated position or
     // an index outside the host's table.
     bool Run()
     {
         if (!Applies() || !SeedTable())
             return false;
         m_known.assign(size_t(m_from.GetVertexCount()), -1);
+        AddLines();
         MoveFaces(m_from.m_faces0, m_to.m_faces0);
         MoveFaces(m_from.m_faces1, m_to.m_faces1);
         MoveFaces(m_from.m_faces, m_to.m_faces);
         AddEdges();
         AddPoints(m_from.m_points, m_to.m_points, false);
         AddPoints(m_from.m_points2, m_to.m_points2, true);
-        if (m_to.GetFace0Count() || m_to.GetFace1Count() || m_to.GetFaceCount() || m_to.GetEdgeCount() ||
-            m_from.GetPointCount() || m_from.GetPoint2Count()) {
+        if (m_from.GetLineCount() || m_to.GetFace0Count() || m_to.GetFace1Count() || m_to.GetFaceCount() ||
+            m_to.GetEdgeCount() || m_from.GetPointCount() || m_from.GetPoint2Count()) {
             m_to.DeleteDisplayCopy();
             m_to.m_extent = Box3{};
         }
@@ -323,14 +362,17 @@ private:
     bool Applies()
     {
         const Parts1& f = m_from;
-        if (m_to.GetVertexCount() == 0 || f.GetText0Count() || f.GetLineCount() || f.GetCircleCount() ||
-            f.GetTextCount() || f.GetTextHCount() || f.GetTextVCount())
+        if (m_to.GetVertexCount() == 0 || f.GetText0Count() || f.GetCircleCount() || f.GetTextCount() ||
+            f.GetTextHCount() || f.GetTextVCount())
             return false;
         m_window = GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1);
         if (CurrentP3ASearchState().window >= 0 || m_window >= 0)
             return false;
         for (const Edge1& e : f.m_edges)
             if (!InRange(e.m_vertex1) || !InRange(e.m_vertex2))
+                return false;
+        for (const Line1& l : f.m_lines)
+            if (!InRange(l.m_vertex1) || !InRange(l.m_vertex2))
                 return false;
         return FacesInRange(f.m_faces0) && FacesInRange(f.m_faces1) && FacesInRange(f.m_faces) &&
                PointsInRange(f.m_points) && PointsInRange(f.m_points2);
@@ -384,6 +426,20 @@ private:
         return at;
     }
 
+    // Parts::AddLine of each line's ends.
+    void AddLines()
+    {
+        const int count = m_from.GetLineCount();
+        m_to.m_lines.SetGrowBy(count + 10);
+        for (int i = 0; i < count; ++i) {
+            const Line1& l = std::as_const(m_from.m_lines).GetData()[i];
+            Line1 line;
+            line.m_vertex1 = Vertex(l.m_vertex1);
+            line.m_vertex2 = Vertex(l.m_vertex2);
+            m_to.m_lines.Add(line);
+        }
+    }
+
     // Each face with its corners renumbered and one edge -1 per corner, as
     // Parts::MakeFace makes it.
     void MoveFaces(FaceA& from, FaceA& to)
@@ -411,6 +467,9 @@ private:
     {
         const int count = m_from.GetEdgeCount();
         m_to.m_edges.SetGrowBy(count + 10);
+        if (count == 0)
+            return;
+        const FaceSideTable sides(m_to.m_faces.GetData(), m_to.GetFaceCount(), int(m_table.size()));
         for (int i = 0; i < count; ++i) {
             const Edge1& e = std::as_const(m_from.m_edges).GetData()[i];
             const int before = int(m_table.size());
@@ -419,7 +478,7 @@ private:
             edge.m_vertex2 = Vertex(e.m_vertex2);
             int face1 = -1, face2 = -1;
             if (edge.m_vertex1 < before && edge.m_vertex2 < before)
-                m_to.m_faces.FindFacesOfSide(edge.m_vertex1, edge.m_vertex2, face1, face2);
+                sides.FindFacesOfSide(edge.m_vertex1, edge.m_vertex2, face1, face2);
             edge.m_kind = e.m_kind;
             edge.m_face1 = face1;
             edge.m_face2 = face2;
@@ -491,36 +550,74 @@ int PartsA_CTVK::TrimExtents()
     return 1;
 }
 
-// Values are at least 1e-7 apart (SortUnique), so at most two lie within
-// 1e-7 of x. A value within 1e-7 always wins; a coordinate without one
-// binds to the nearest value rather than to an unrelated first variable.
+namespace {
+
+// The first value within 1e-7 of x, else the first of the nearest (the
+// lower on a tie), by a plain scan.
+int ScanCoordinate(const std::vector<double>& values, double x)
+{
+    int nearest = 0;
+    for (size_t j = 0; j < values.size(); ++j) {
+        if (std::fabs(values[j] - x) < 1e-7)
+            return int(j);
+        if (std::fabs(values[j] - x) < std::fabs(values[size_t(nearest)] - x))
+            nearest = int(j);
+    }
+    return values.empty() ? -1 : nearest;
+}
+
+// ScanCoordinate's answers by binary search over the values SortUnique
+// left: its numbers are ascending, a NaN keeps its place among them (and
+// may part equal or near values). A NaN first, or an x that is not finite,
+// is never the nearer of two, so the first value is.
+class CoordinateSearch {
+public:
+    explicit CoordinateSearch(const std::vector<double>& values)
+        : m_count(int(values.size())), m_firstNaN(!values.empty() && std::isnan(values[0]))
+    {
+        for (size_t j = 0; j < values.size(); ++j)
+            if (!std::isnan(values[j])) {
+                m_numbers.push_back(values[j]);
+                m_index.push_back(int(j));
+            }
+    }
+
+    int Find(double x) const
+    {
+        if (m_count == 0)
+            return -1;
+        if (!std::isfinite(x))
+            return 0;
+        const auto begin = m_numbers.begin(), end = m_numbers.end();
+        for (auto it = std::lower_bound(begin, end, x - 1e-7); it != end && *it <= x + 1e-7; ++it)
+            if (std::fabs(*it - x) < 1e-7)
+                return m_index[size_t(it - begin)];
+        if (m_firstNaN || m_numbers.empty())
+            return 0;
+        const auto above = std::lower_bound(begin, end, x);
+        if (above == begin)
+            return m_index[0];
+        // The first of equal values below: a scan meets it first.
+        const auto below = std::lower_bound(begin, above, *(above - 1));
+        if (above == end || !(std::fabs(*above - x) < std::fabs(x - *below)))
+            return m_index[size_t(below - begin)];
+        return m_index[size_t(above - begin)];
+    }
+
+private:
+    int m_count;
+    bool m_firstNaN;
+    std::vector<double> m_numbers;
+    std::vector<int> m_index;
+};
+
+} // namespace
+
+// A value within 1e-7 always wins; a coordinate without one binds to the
+// nearest value rather than to an unrelated first variable.
 int PartsA_CTVK::FindCoordinate(const std::vector<double>& values, double x)
 {
-    const int n = int(values.size());
-    if (n == 0)
-        return -1;
-    if (g_straightforward) {
-        int nearest = 0;
-        for (int j = 0; j < n; ++j) {
-            if (std::fabs(values[size_t(j)] - x) < 1e-7)
-                return j;
-            if (std::fabs(values[size_t(j)] - x) < std::fabs(values[size_t(nearest)] - x))
-                nearest = j;
-        }
-        return nearest;
-    }
-    const auto from = std::lower_bound(values.begin(), values.end(), x - 1e-7);
-    for (auto it = from; it != values.end() && *it <= x + 1e-7; ++it)
-        if (std::fabs(*it - x) < 1e-7)
-            return int(it - values.begin());
-    const int above = int(std::lower_bound(values.begin(), values.end(), x) - values.begin());
-    if (above == 0)
-        return 0;
-    if (above == n)
-        return n - 1;
-    const double lower = std::fabs(x - values[size_t(above - 1)]);
-    const double upper = std::fabs(values[size_t(above)] - x);
-    return upper < lower ? above : above - 1;
+    return g_straightforward ? ScanCoordinate(values, x) : CoordinateSearch(values).Find(x);
 }
 
 MaPatE PartsA_CTVK::Convert()
@@ -678,12 +775,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     const double size[3] = {W, D, H};
     std::array<std::vector<double>, 3> values;
     for (int a = 0; a < 3; ++a) {
-        DoubleArray found;
-        for (int l = 0; l < nv; ++l) {
-            const double x = Coord(part.GetVertex(l), a);
-            if (x != 0 && !(std::fabs(x) < 1e-7) && x != size[a] && !(std::fabs(x - size[a]) < 1e-7))
-                found.Add(x);
-        }
+        DoubleArray found = CoordinateValues(part, a, size[a]);
         found.SortUnique(1);
         values[size_t(a)].assign(found.GetData(), found.GetData() + found.GetSize());
     }
@@ -710,6 +802,11 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     const int sizeVar[3] = {index(L"A", 1), index(L"B", 2), index(L"H", 3)};
     const std::unordered_map<int, int> sharp = FirstPoint2Values(part);
     progress.SetTextRange(L"頂点の登録中...", nv, 0x8080FF);
+    const std::array<CoordinateSearch, 3> search{CoordinateSearch(values[0]), CoordinateSearch(values[1]),
+                                                 CoordinateSearch(values[2])};
+    const auto find = [&](int a, double x) {
+        return g_straightforward ? ScanCoordinate(values[size_t(a)], x) : search[size_t(a)].Find(x);
+    };
     const auto refsOf = [&](const P3& p) {
         int refs[3];
         for (int a = 0; a < 3; ++a) {
@@ -723,7 +820,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
             else if (std::fabs(x - size[a]) < 1e-7)
                 refs[a] = sizeVar[a];
             else
-                refs[a] = firstVar[size_t(a)] + std::max(0, FindCoordinate(values[size_t(a)], x));
+                refs[a] = firstVar[size_t(a)] + std::max(0, find(a, x));
         }
         return Refs{refs[0], refs[1], refs[2]};
     };

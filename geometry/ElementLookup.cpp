@@ -1,7 +1,11 @@
 // Edge and face-side lookups of a part's lists, by index and by plain scan.
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <vector>
 
 #include "geometry/ElementIndex.h"
+#include "geometry/FaceSideTable.h"
 #include "geometry/PartElements.h"
 
 namespace {
@@ -17,6 +21,15 @@ bool SettleFoundSides(int forward, int reverse)
         return false;
     FindFacesOfSideStart() = std::min(forward, reverse);
     return true;
+}
+
+// Both directions of the side looked up from the thread's start.
+template <typename Index> bool FindBothSides(const Index& index, int a, int b, int& forward, int& reverse)
+{
+    const int start = FindFacesOfSideStart();
+    forward = index.FirstFrom(a, b, start);
+    reverse = index.FirstFrom(b, a, start);
+    return SettleFoundSides(forward, reverse);
 }
 
 } // namespace
@@ -121,11 +134,7 @@ int EdgeA::FindByScan(int a, int b) const
 
 bool FaceA::FindFacesOfSide(int a, int b, int& forward, int& reverse) const
 {
-    const FaceSideIndex& index = m_sideIndex.Get(*this);
-    const int start = FindFacesOfSideStart();
-    forward = index.FirstFrom(a, b, start);
-    reverse = index.FirstFrom(b, a, start);
-    return SettleFoundSides(forward, reverse);
+    return FindBothSides(m_sideIndex.Get(*this), a, b, forward, reverse);
 }
 
 bool FaceA::FindFacesOfSideByScan(int a, int b, int& forward, int& reverse) const
@@ -143,4 +152,50 @@ bool FaceA::FindFacesOfSideByScan(int a, int b, int& forward, int& reverse) cons
         }
     }
     return SettleFoundSides(forward, reverse);
+}
+
+namespace {
+
+// fn(a, b, k) for each side a -> b of each face k whose ends lie in 0 .. vertices - 1.
+template <typename Fn> void ForEachSideWithin(const Face* faces, int count, int vertices, Fn fn)
+{
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < faces[k].GetSideCount(); ++j) {
+            const int a = faces[k].GetSideStart(j), b = faces[k].GetSideEnd(j);
+            if (a >= 0 && a < vertices && b >= 0 && b < vertices)
+                fn(a, b, k);
+        }
+}
+
+} // namespace
+
+FaceSideTable::FaceSideTable(const Face* faces, int count, int vertices) : m_begin(size_t(std::max(vertices, 0)) + 1, 0)
+{
+    ForEachSideWithin(faces, count, vertices, [&](int a, int, int) { ++m_begin[size_t(a) + 1]; });
+    for (size_t a = 1; a < m_begin.size(); ++a)
+        m_begin[a] += m_begin[a - 1];
+    m_sides.resize(m_begin.back());
+    std::vector<size_t> next(m_begin.begin(), m_begin.end() - 1);
+    ForEachSideWithin(faces, count, vertices, [&](int a, int b, int k) { m_sides[next[size_t(a)]++] = Side{b, k}; });
+    for (size_t a = 0; a + 1 < m_begin.size(); ++a)
+        std::sort(m_sides.begin() + std::ptrdiff_t(m_begin[a]), m_sides.begin() + std::ptrdiff_t(m_begin[a + 1]),
+                  SideBefore);
+}
+
+int FaceSideTable::FirstFrom(int a, int b, int start) const
+{
+    if (a < 0 || size_t(a) + 1 >= m_begin.size())
+        return -1;
+    const auto from = m_sides.begin() + std::ptrdiff_t(m_begin[size_t(a)]);
+    const auto to = m_sides.begin() + std::ptrdiff_t(m_begin[size_t(a) + 1]);
+    const auto first = std::lower_bound(from, to, Side{b, INT_MIN}, SideBefore);
+    if (first == to || first->end != b)
+        return -1;
+    const auto above = std::lower_bound(first, to, Side{b, start}, SideBefore);
+    return above != to && above->end == b ? above->face : first->face;
+}
+
+bool FaceSideTable::FindFacesOfSide(int a, int b, int& forward, int& reverse) const
+{
+    return FindBothSides(*this, a, b, forward, reverse);
 }

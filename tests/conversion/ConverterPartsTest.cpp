@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "conversion/PartsA_C3D.h"
 #include "conversion/PartsA_CTVK.h"
 #include "conversion/PartsA_To.h"
+#include "geometry/FaceSideTable.h"
 #include "tests/common/FaceMeshes.h"
 
 namespace {
@@ -192,8 +194,7 @@ namespace {
 Parts1 SphereHost()
 {
     Parts1 part = meshes::UVSphere(12, 16);
-    // Edges on the sides of some faces (a part's edge making also adds
-    // lines, which the join leaves to Append).
+    // Edges on the sides of some faces.
     for (int f = 0; f < part.GetFaceCount(); f += 3) {
         const P3A corners = part.GetFacePolygon(f);
         for (int k = 0; k < corners.GetSize(); ++k)
@@ -236,11 +237,55 @@ Parts1 OddTableHost()
     return part;
 }
 
-// A part with a line: the join goes the whole way of Append.
+// A sphere whose faces all come twice, the second time half of them
+// reversed, with edges on every side from the last face back: each side
+// has several faces, and the answers depend on the remembered start.
+Parts1 DoubledHost()
+{
+    const Parts1 sphere = meshes::UVSphere(6, 8);
+    Parts1 part = sphere;
+    for (int f = 0; f < sphere.GetFaceCount(); ++f) {
+        P3A corners = sphere.GetFacePolygon(f);
+        if (f % 2) {
+            P3A reversed;
+            for (int k = corners.GetSize() - 1; k >= 0; --k)
+                reversed.Add(corners.GetAt(k));
+            corners = reversed;
+        }
+        part.AddFace(corners, 1);
+    }
+    for (int f = part.GetFaceCount() - 1; f >= 0; f -= 2) {
+        const P3A corners = part.GetFacePolygon(f);
+        for (int k = 0; k < corners.GetSize(); ++k)
+            part.AddEdge(corners.GetAt(k), corners.GetAt((k + 1) % corners.GetSize()), 'N', -1, -1, 0);
+    }
+    return part;
+}
+
+// A part with lines (one to a NaN, one to a new position) besides its faces.
 Parts1 LinedHost()
 {
     Parts1 part = meshes::CubeTriangles();
     part.AddLine({0, 0, 0}, {3, 3, 3});
+    part.AddLine({1, 1, 1}, {std::numeric_limits<double>::quiet_NaN(), 0, 0});
+    part.AddLine({3, 3, 3}, {0, 0, 0});
+    return part;
+}
+
+// A sphere whose edge making also made its lines, with a point.
+Parts1 EdgesMadeHost()
+{
+    Parts1 part = meshes::UVSphere(8, 12);
+    part.MakeEdges();
+    part.AddPoint(part.GetVertex(2));
+    return part;
+}
+
+// A part the join leaves to Append: a circle.
+Parts1 CircledHost()
+{
+    Parts1 part = meshes::CubeTriangles();
+    part.AddCircle({0.5, 0.5, 0.5}, 0.25, 0);
     return part;
 }
 
@@ -276,13 +321,20 @@ JoinResult JoinReferencePoints(const Parts1& host, int direction, bool straightf
 // The reference points joined through the host's vertex map give what
 // Append gives: the same part, vertex flags, vertex search state and side
 // search start, on tables with repeated, signed-zero, NaN and unused
-// positions, on every face list and with the search turned either way.
+// positions, on every face list, with lines, with sides in several faces
+// and with the search turned either way (and a part left to Append).
 TEST(ConverterParts, ReferenceJoinIsAppendsResult)
 {
+    ASSERT_GT(EdgesMadeHost().GetLineCount(), 0);
     const struct {
         const char* name;
         Parts1 host;
-    } cases[] = {{"sphere", SphereHost()}, {"odd table", OddTableHost()}, {"lined", LinedHost()}};
+    } cases[] = {{"sphere", SphereHost()},
+                 {"odd table", OddTableHost()},
+                 {"doubled faces", DoubledHost()},
+                 {"lined", LinedHost()},
+                 {"edges made", EdgesMadeHost()},
+                 {"circled", CircledHost()}};
     for (const auto& c : cases)
         for (int direction : {0, 1}) {
             const JoinResult append = JoinReferencePoints(c.host, direction, true);
@@ -294,4 +346,43 @@ TEST(ConverterParts, ReferenceJoinIsAppendsResult)
             EXPECT_EQ(append.search.window, fast.search.window) << c.name;
             EXPECT_EQ(append.sideStart, fast.sideStart) << c.name;
         }
+}
+
+// The side table answers as the scan of the face list, and moves the
+// remembered start the same way: random faces of one to five corners on a
+// few vertices (sides in many faces, repeated corners), sides asked in
+// both directions from random starts, ends outside the table included.
+TEST(ConverterParts, SideTableAnswersAsTheScan)
+{
+    std::mt19937 rng(37);
+    for (int round = 0; round < 20; ++round) {
+        const int vertices = 3 + int(rng() % 12);
+        FaceA faces;
+        const int count = int(rng() % 60);
+        for (int f = 0; f < count; ++f) {
+            Face face;
+            const int corners = 1 + int(rng() % 5);
+            for (int k = 0; k < corners; ++k)
+                face.m_vertices.Add(int(rng() % unsigned(vertices)));
+            faces.Add(std::move(face));
+        }
+        const FaceSideTable table(faces.GetData(), faces.GetSize(), vertices);
+        for (int q = 0; q < 200; ++q) {
+            const int a = int(rng() % unsigned(vertices + 2)) - 1, b = int(rng() % unsigned(vertices + 2)) - 1;
+            const int start = q % 3 == 0 ? int(rng() % unsigned(count + 2)) : -1;
+            if (start >= 0)
+                FindFacesOfSideStart() = start;
+            const int from = FindFacesOfSideStart();
+            int scanForward = -2, scanReverse = -2, forward = -2, reverse = -2;
+            const bool scanFound = faces.FindFacesOfSideByScan(a, b, scanForward, scanReverse);
+            const int scanStart = FindFacesOfSideStart();
+            FindFacesOfSideStart() = from;
+            const bool found = table.FindFacesOfSide(a, b, forward, reverse);
+            EXPECT_EQ(scanFound, found) << round << " " << a << " " << b << " from " << from;
+            EXPECT_EQ(scanForward, forward) << round << " " << a << " " << b << " from " << from;
+            EXPECT_EQ(scanReverse, reverse) << round << " " << a << " " << b << " from " << from;
+            EXPECT_EQ(scanStart, FindFacesOfSideStart()) << round;
+        }
+    }
+    FindFacesOfSideStart() = 0;
 }

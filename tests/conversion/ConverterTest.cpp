@@ -5,6 +5,9 @@
 // text and records.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <random>
 
 #include "conversion/PartsA_CTVK.h"
@@ -98,6 +101,25 @@ TEST(Converter, CoordinateSearchTakesTheValueWithin1e7ElseTheNearest)
     }
     PartsA_CTVK::SetStraightforward(false);
     EXPECT_EQ(-1, PartsA_CTVK::FindCoordinate({}, 1));
+}
+
+// Values as SortUnique leaves them around a NaN (which keeps its place and
+// may part equal or near values) or infinities, and coordinates that are
+// not finite: the search answers as the scan.
+TEST(Converter, CoordinateSearchAnswersAsTheScanAroundNaNAndInfinity)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> lists = {
+        {nan, 1, 5},          {1, 1, nan, 1, 5}, {1, 3, 3, nan, 3 + 0.5e-7, 7}, {2, nan},
+        {-inf, -inf, 0.5, inf}, {nan, nan},        {-inf, inf},                   {0.5, 1, nan, 2, 3}};
+    const double xs[] = {nan, inf, -inf, -5, 0.5, 1, 1 + 0.6e-7, 2, 3, 3 + 0.4e-7, 3 + 1.2e-7, 4, 6, 7, 100};
+    for (size_t l = 0; l < lists.size(); ++l)
+        for (double x : xs) {
+            PartsA_CTVK::SetStraightforward(true);
+            const int scan = PartsA_CTVK::FindCoordinate(lists[l], x);
+            PartsA_CTVK::SetStraightforward(false);
+            EXPECT_EQ(scan, PartsA_CTVK::FindCoordinate(lists[l], x)) << "list " << l << " x " << x;
+        }
 }
 
 TEST(Converter, NearCoordinatesBindWithinTheirTolerance)
@@ -251,6 +273,20 @@ void ExpectSameRecords(const MaPat& want, const MaPat& got, size_t c)
     }
 }
 
+// Coordinates repeated many times, in chains closer than 1e-7, at -0 and
+// next to the box's size (3 by 3 by 1).
+Parts1 ChainsPart()
+{
+    Parts1 chains;
+    const double xs[] = {0, -0.0, 1, 1 + 0.6e-7, 1 + 1.2e-7, 1 + 1.8e-7, 2, 2 + 0.4e-7, 3 - 0.5e-7, 3};
+    for (size_t i = 0; i + 1 < std::size(xs); ++i)
+        for (int y = 0; y < 3; ++y)
+            chains.AddFace(meshes::Poly({{xs[i], double(y), 0}, {xs[i + 1], double(y), 0.5},
+                                         {xs[i + 1], y + 1.0, 1}, {xs[i], y + 1 - 0.7e-7, 1}}),
+                           1);
+    return chains;
+}
+
 // Parts whose records take the less common roads: lines without edges, a
 // dashed pen, several parts, a second face list, repeated corners, marked
 // points, a flat model.
@@ -273,6 +309,14 @@ std::vector<PartsA_CTVK> OddModels()
     repeated.AddFace(meshes::Poly({{0, 0, 0}, {2, 3, 0}, {0.5, 3, 1}}), 1);
     models.push_back(models::FromPart(repeated));
     models.push_back(models::Single(meshes::Poly({{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}})));
+    models.push_back(models::FromPart(ChainsPart()));
+    Parts1 withNaN = ChainsPart();
+    P3A table;
+    for (int i = 0; i < withNaN.GetVertexCount(); ++i)
+        table.Add(withNaN.GetVertex(i));
+    table.At(table.GetSize() / 2).x = std::numeric_limits<double>::quiet_NaN();
+    withNaN.SetVertices(table);
+    models.push_back(models::FromPart(withNaN));
     return models;
 }
 
@@ -300,6 +344,51 @@ TEST(Converter, StraightforwardAndFastSearchesWriteTheSameText)
         PartsA_CTVK::SetStraightforward(false);
         EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << c;
         ExpectSameRecords(straight, fast, c);
+    }
+}
+
+// The coordinate variables and the vertices' references of a part whose
+// coordinates repeat, chain within 1e-7 and hold a NaN (which keeps its
+// place in the sort of the values: at the start, amid, at the end of the
+// table) or equal infinities (which the sort does not merge), as the
+// straightforward form binds them.
+TEST(Converter, CoordinateVariablesOfRepeatedAndNaNValuesAsTheStraightforwardForm)
+{
+    const Parts1 chains = ChainsPart();
+    std::vector<Parts1> parts{chains};
+    const int n = chains.GetVertexCount();
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    // Positions and the x put there: a NaN first, amid, last; two equal infinities.
+    const std::vector<std::vector<std::pair<int, double>>> odd = {
+        {{0, nan}}, {{n / 2, nan}}, {{n - 1, nan}}, {{3, inf}, {n / 2, inf}, {n / 2 + 1, -inf}}};
+    for (const auto& changes : odd) {
+        P3A table;
+        for (int i = 0; i < n; ++i)
+            table.Add(chains.GetVertex(i));
+        for (const auto& [at, x] : changes)
+            table.At(at).x = x;
+        parts.push_back(chains);
+        parts.back().SetVertices(table);
+    }
+    for (size_t c = 0; c < parts.size(); ++c) {
+        MaPatE want, got;
+        std::vector<int> wantMap, gotMap;
+        PartsA_CTVK model;
+        PartsA_CTVK::SetStraightforward(true);
+        model.MakeSizeVars(want, 3, 3, 1);
+        model.MakeVarsVerts(want, 3, 3, 1, parts[c], wantMap, -1);
+        PartsA_CTVK::SetStraightforward(false);
+        model.MakeSizeVars(got, 3, 3, 1);
+        model.MakeVarsVerts(got, 3, 3, 1, parts[c], gotMap, -1);
+        EXPECT_EQ(wantMap, gotMap) << c;
+        ASSERT_EQ(want.GetVarCount(), got.GetVarCount()) << c;
+        for (int i = 0; i < want.GetVarCount(); ++i)
+            EXPECT_EQ(want.GetVarS(i)->GetText(), got.GetVarS(i)->GetText()) << c << " variable " << i;
+        ASSERT_EQ(want.GetVertCount(), got.GetVertCount()) << c;
+        for (int i = 0; i < want.GetVertCount(); ++i) {
+            const Vector3<int> a = want.GetVert(i)->GetIndices(), b = got.GetVert(i)->GetIndices();
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << c << " vertex " << i;
+        }
     }
 }
 
