@@ -654,8 +654,9 @@ TEST(OBJTest, LargeFileInDefaultPieces)
 // The last part takes the lists over when its faces use every value in the
 // lists' own order, and copies what it uses otherwise: the same part as from
 // the whole lists when the order holds throughout, holds with revisits,
-// covers only a start of a list, breaks at once or late, or meets an index
-// beyond the list; with and without normals.
+// covers only a start of a list, breaks at once or late (and comes back to
+// values used before the break), or meets an index beyond the list; with
+// and without normals.
 TEST(OBJTest, LastPartUsingTheListsInOrder)
 {
     const std::vector<std::vector<std::vector<int>>> cases{
@@ -666,13 +667,14 @@ TEST(OBJTest, LastPartUsingTheListsInOrder)
         {{2, 1, 3}, {4, 5, 6}},
         {{1, 2, 99}, {3, 4, 5, 6}},
         {{1, 2, 3}, {4, 5, 6}, {6, 9, 1}, {-1, -6, -2}},
+        {{1, 2, 3}, {5, 4, 6}, {1, 2, 5}},
     };
-    const Vector3List points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, -0.0}, {2, 1, 0}};
+    const Vector3List points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5, 1, 0.015625}, {2, 1, -0.0}};
     TempFolder dir;
     for (bool withNormals : {false, true}) {
         std::ostringstream head;
         for (const Vector3<double>& p : points)
-            head << "v " << p.x << ' ' << p.y << ' ' << (std::signbit(p.z) ? "-0" : "0") << '\n';
+            head << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
         const Vector3List normals = withNormals ? Vector3List{{0, 0, 1}, {0, 1, 0}} : Vector3List{};
         for (const Vector3<double>& n : normals)
             head << "vn " << n.x << ' ' << n.y << ' ' << n.z << '\n';
