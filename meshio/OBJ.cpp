@@ -243,14 +243,11 @@ std::vector<Material> ReadLibrary(const std::wstring& objPath, const ObjDialect&
 // packing come out as they do on the whole lists.
 template <typename Pt> class UsedList {
 public:
-    // expected: about how many indices will be taken; many of a short
-    // list are looked up in a table as long as the list. spare: the list
+    // expected: about how many indices will be taken. spare: the list
     // itself when the part may take it over (the reader's last part).
     UsedList(const std::vector<Pt>& all, int beyond, size_t expected = 0, std::vector<Pt>* spare = nullptr)
-        : m_all(all), m_spare(spare), m_beyond(beyond)
+        : m_all(all), m_spare(spare), m_beyond(beyond), m_dense(!all.empty() && expected >= all.size() / 4)
     {
-        if (!all.empty() && expected >= all.size() / 4)
-            m_dense.assign(all.size(), -1);
     }
 
     int Corner(int i) { return i < 0 ? -1 : Take(i); }
@@ -268,7 +265,7 @@ public:
         if (m_used.empty() && !m_all.empty())
             m_used.push_back(Pt{});
         m_map = {};
-        m_dense = {};
+        m_table = {};
         return std::move(m_used);
     }
 
@@ -287,8 +284,8 @@ private:
             }
             LeaveOrder();
         }
-        if (!m_dense.empty()) {
-            int& at = m_dense[size_t(i)];
+        if (m_dense) {
+            int& at = m_table[size_t(i)];
             if (at < 0) {
                 at = int(m_used.size());
                 m_used.push_back(m_all[size_t(i)]);
@@ -307,10 +304,12 @@ private:
     {
         m_inOrder = false;
         m_used.assign(m_all.begin(), m_all.begin() + ptrdiff_t(m_inOrderCount));
-        for (size_t j = 0; j < m_inOrderCount; ++j) {
-            if (!m_dense.empty())
-                m_dense[j] = int(j);
-            else
+        if (m_dense) {
+            m_table.assign(m_all.size(), -1);
+            for (size_t j = 0; j < m_inOrderCount; ++j)
+                m_table[j] = int(j);
+        } else {
+            for (size_t j = 0; j < m_inOrderCount; ++j)
                 m_map.TryEmplace(uint64_t(j), int(j));
         }
     }
@@ -318,10 +317,13 @@ private:
     const std::vector<Pt>& m_all;
     std::vector<Pt>* m_spare;
     int m_beyond;
+    // Indices looked up in a table as long as the list (else in a map),
+    // once the order is left.
+    bool m_dense;
     bool m_inOrder = true;
     size_t m_inOrderCount = 0;
     FlatMap64<int> m_map;
-    std::vector<int> m_dense;
+    std::vector<int> m_table;
     std::vector<Pt> m_used;
 };
 
