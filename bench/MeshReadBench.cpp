@@ -6,10 +6,13 @@
 // size, also less the finished model's own lists. The ASCII PLY and STL
 // readers also run on the decoded-text road, which every file that is not
 // all ASCII takes: the ratio shows what reading the bytes straight gains.
+// The OBJ reader also runs line by line, the road it keeps for files that
+// cannot be read in pieces, against its reading in pieces on every thread.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -182,6 +185,7 @@ GonsA ReadX3d(const wchar_t* p) { return GonsA_FromX3D(p); }
 GonsA ReadPly(const wchar_t* p) { return GonsA_FromPLY(p); }
 GonsA ReadPlyDecoded(const wchar_t* p) { return PLY_ReadGonsA(p, TextRoad::Decoded); }
 GonsA ReadStlDecoded(const wchar_t* p) { return STL_ReadGonsA(p, TextRoad::Decoded); }
+GonsA ReadObjLines(const wchar_t* p) { return OBJ_ReadGonsA(p, ObjRoad::Lines); }
 
 void BM_OBJ_Ours(benchmark::State& s) { Ours<ReadObj>(s, "OBJ", L"grid.obj"); }
 void BM_OBJ_Assimp(benchmark::State& s) { Assimp(s, "OBJ", L"grid.obj"); }
@@ -195,6 +199,7 @@ void BM_PLY_Ours(benchmark::State& s) { Ours<ReadPly>(s, "PLY", L"grid.ply"); }
 void BM_PLY_Assimp(benchmark::State& s) { Assimp(s, "PLY", L"grid.ply"); }
 void BM_STLAscii_Decoded(benchmark::State& s) { Ours<ReadStlDecoded>(s, "STLAsciiDecoded", L"grid_ascii.stl"); }
 void BM_PLY_Decoded(benchmark::State& s) { Ours<ReadPlyDecoded>(s, "PLYDecoded", L"grid.ply"); }
+void BM_OBJ_Lines(benchmark::State& s) { Ours<ReadObjLines>(s, "OBJLines", L"grid.obj"); }
 
 } // namespace
 
@@ -210,6 +215,7 @@ BENCHMARK(BM_PLY_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PLY_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_STLAscii_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PLY_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OBJ_Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -240,6 +246,10 @@ int main(int argc, char** argv)
             std::printf("%s: decoded-text road / byte road time = %.2f; peak heap decoded %.0f MB\n", key, decoded / bytes,
                         g_peakMb[k + "Decoded_ours"]);
     }
+    const double pieces = reporter.Time("BM_OBJ_Ours"), lines = reporter.Time("BM_OBJ_Lines");
+    if (pieces > 0 && lines > 0)
+        std::printf("OBJ: line road / piece road (%d threads) time = %.2f; peak heap line road %.0f MB\n", omp_get_max_threads(),
+                    lines / pieces, g_peakMb["OBJLines_ours"]);
     DeleteTree(Top());
     RemovePrivateFolders(root);
     benchmark::Shutdown();

@@ -1,7 +1,7 @@
 // OBJ input with an MTL library beside it: the bytes up to the first NUL are
 // the OBJ file, the rest the MTL file "read.mtl" (which the OBJ bytes may
 // name with "mtllib read.mtl"). Both readers run; the vector reader's packed
-// parts index only their own lists.
+// parts index only their own lists, and its two roads agree.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!WriteFileBytes(obj, ByteVec(data, cut)) ||
         !WriteFileBytes(mtl, cut == data + size ? ByteVec() : ByteVec(cut + 1, data + size)))
         return 0;
-    FuzzCheck(IndicesInside(GonsA_FromOBJ(obj.c_str())));
+    const GonsA model = GonsA_FromOBJ(obj.c_str());
+    FuzzCheck(IndicesInside(model));
+    // Cut into pieces of a few lines, the same model as read line by line.
+    FuzzCheck(SameModel(OBJ_ReadGonsA(obj.c_str(), ObjRoad::Pieces, 24), OBJ_ReadGonsA(obj.c_str(), ObjRoad::Lines)));
     PgonsA_FromOBJ(obj.c_str());
     return 0;
 }

@@ -138,6 +138,19 @@ public:
     void push_back(std::initializer_list<GonsCorner> face) { push_back(face.begin(), face.size()); }
     template <typename C> void push_back(GonsFaceView<C> face) { push_back(face.data(), face.size()); }
 
+    // Faces first up to last (not included) of another list appended.
+    void Append(const GonsFaceList& o, size_t first, size_t last)
+    {
+        if (first >= last)
+            return;
+        const size_t from = o.Start(first), base = m_corners.size();
+        m_corners.insert(m_corners.end(), o.m_corners.begin() + ptrdiff_t(from), o.m_corners.begin() + ptrdiff_t(o.Start(last)));
+        if (m_corners.size() > UINT32_MAX)
+            throw std::length_error("GonsFaceList: too many corners");
+        for (size_t i = first; i < last; ++i)
+            m_ends.push_back(uint32_t(base + o.m_ends[i] - from));
+    }
+
     // A face built corner by corner: StartFace, then AddCorner for each.
     void StartFace() { CloseFace(); }
     void AddCorner(const GonsCorner& c)

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include <omp.h>
+
 #include "meshio/AsciiLines.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
@@ -118,28 +120,34 @@ size_t WordCount(std::string_view bytes)
     return n;
 }
 
+// One ASCII line counted (a line that is not ASCII counts as one that
+// begins with a blank).
+void CountLine(std::string_view b, bool ascii, ObjCounts& c)
+{
+    if (!ascii || (!b.empty() && IsSpaceW(wchar_t(b[0])))) {
+        c.parts = c.materials = true;
+        return;
+    }
+    if (b.size() < 2)
+        return;
+    if (b[0] == 'v') {
+        const char k = ascii_words::IsBreak(b[1]) ? ' ' : b.size() > 2 && ascii_words::IsBreak(b[2]) ? b[1] : 0;
+        c.points += k == ' ';
+        c.normals += k == 'n';
+        c.tex += k == 't';
+    } else if (b[0] == 'f' && ascii_words::IsBreak(b[1])) {
+        ++c.faces;
+        c.corners += WordCount(b) - 1;
+    }
+    c.parts = c.parts || b[0] == 'o' || b[0] == 'g' || b[0] == 'u';
+    c.materials = c.materials || b[0] == 'm' || b[0] == 'n' || b[0] == 'K';
+}
+
 ObjCounts CountLines(const std::wstring& path)
 {
     ObjCounts c;
     ScanTextLineViews(path, false, [&c](TextLineView& line) {
-        const std::string_view b = line.bytes;
-        if (line.text || (!b.empty() && IsSpaceW(wchar_t(b[0])))) {
-            c.parts = c.materials = true;
-            return true;
-        }
-        if (b.size() < 2)
-            return true;
-        if (b[0] == 'v') {
-            const char k = ascii_words::IsBreak(b[1]) ? ' ' : b.size() > 2 && ascii_words::IsBreak(b[2]) ? b[1] : 0;
-            c.points += k == ' ';
-            c.normals += k == 'n';
-            c.tex += k == 't';
-        } else if (b[0] == 'f' && ascii_words::IsBreak(b[1])) {
-            ++c.faces;
-            c.corners += WordCount(b) - 1;
-        }
-        c.parts = c.parts || b[0] == 'o' || b[0] == 'g' || b[0] == 'u';
-        c.materials = c.materials || b[0] == 'm' || b[0] == 'n' || b[0] == 'K';
+        CountLine(line.bytes, !line.text, c);
         return true;
     });
     return c;
@@ -235,12 +243,11 @@ std::vector<Material> ReadLibrary(const std::wstring& objPath, const ObjDialect&
 // packing come out as they do on the whole lists.
 template <typename Pt> class UsedList {
 public:
-    // expected: about how many indices will be taken; many of a short
-    // list are looked up in a table as long as the list.
-    UsedList(const std::vector<Pt>& all, int beyond, size_t expected = 0) : m_all(all), m_beyond(beyond)
+    // expected: about how many indices will be taken. spare: the list
+    // itself when the part may take it over (the reader's last part).
+    UsedList(const std::vector<Pt>& all, int beyond, size_t expected = 0, std::vector<Pt>* spare = nullptr)
+        : m_all(all), m_spare(spare), m_beyond(beyond), m_dense(!all.empty() && expected >= all.size() / 4)
     {
-        if (!all.empty() && expected >= all.size() / 4)
-            m_dense.assign(all.size(), -1);
     }
 
     int Corner(int i) { return i < 0 ? -1 : Take(i); }
@@ -250,10 +257,15 @@ public:
     // none was used, so that a set "with points" stays one.
     std::vector<Pt> Finish()
     {
+        if (m_inOrder) {
+            if (m_spare && m_inOrderCount == m_all.size())
+                return std::move(*m_spare);
+            m_used.assign(m_all.begin(), m_all.begin() + ptrdiff_t(m_inOrderCount));
+        }
         if (m_used.empty() && !m_all.empty())
             m_used.push_back(Pt{});
         m_map = {};
-        m_dense = {};
+        m_table = {};
         return std::move(m_used);
     }
 
@@ -262,8 +274,18 @@ private:
     {
         if (size_t(i) >= m_all.size())
             return m_beyond;
-        if (!m_dense.empty()) {
-            int& at = m_dense[size_t(i)];
+        if (m_inOrder) {
+            // While the list is used in its own order, each index is its own number.
+            if (size_t(i) < m_inOrderCount)
+                return i;
+            if (size_t(i) == m_inOrderCount) {
+                ++m_inOrderCount;
+                return i;
+            }
+            LeaveOrder();
+        }
+        if (m_dense) {
+            int& at = m_table[size_t(i)];
             if (at < 0) {
                 at = int(m_used.size());
                 m_used.push_back(m_all[size_t(i)]);
@@ -276,21 +298,50 @@ private:
         return *at;
     }
 
+    // The first index out of the list's order: the values used so far are
+    // numbered as they stand.
+    void LeaveOrder()
+    {
+        m_inOrder = false;
+        m_used.assign(m_all.begin(), m_all.begin() + ptrdiff_t(m_inOrderCount));
+        if (m_dense) {
+            m_table.assign(m_all.size(), -1);
+            for (size_t j = 0; j < m_inOrderCount; ++j)
+                m_table[j] = int(j);
+        } else {
+            for (size_t j = 0; j < m_inOrderCount; ++j)
+                m_map.TryEmplace(uint64_t(j), int(j));
+        }
+    }
+
     const std::vector<Pt>& m_all;
+    std::vector<Pt>* m_spare;
     int m_beyond;
+    // Indices looked up in a table as long as the list (else in a map),
+    // once the order is left.
+    bool m_dense;
+    bool m_inOrder = true;
+    size_t m_inOrderCount = 0;
     FlatMap64<int> m_map;
-    std::vector<int> m_dense;
+    std::vector<int> m_table;
     std::vector<Pt> m_used;
+};
+
+// Lists a part may take over when it uses each whole and in order.
+struct SpareLists {
+    Vector3List* points = nullptr;
+    Vector3List* normals = nullptr;
+    Vector2List* tex = nullptr;
 };
 
 // The part of the faces and lines handed over, on the values they use; no
 // normals computed yet.
 Gons1 UsedPart(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords, GonsFaceList faces,
-               GonsLineList lines, const std::wstring& objectName, const std::wstring& groupName)
+               GonsLineList lines, const std::wstring& objectName, const std::wstring& groupName, SpareLists spare = {})
 {
     const size_t corners = faces.CornerCount();
-    UsedList<Vector3<double>> usedPoints(points, INT_MAX, corners), usedNormals(normals, INT_MAX, corners);
-    UsedList<Vector2<double>> usedTex(texCoords, INT_MAX, corners);
+    UsedList<Vector3<double>> usedPoints(points, INT_MAX, corners, spare.points), usedNormals(normals, INT_MAX, corners, spare.normals);
+    UsedList<Vector2<double>> usedTex(texCoords, INT_MAX, corners, spare.tex);
     for (GonsCorner& c : faces.Corners())
         c = {usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)};
     for (GonsLine& line : lines)
@@ -323,6 +374,206 @@ Gons1 MakeGons1(const Vector3List& points, const Vector3List& normals, const Vec
     return part;
 }
 
+// A negative (relative) face index of a piece of the file, counted back
+// once the lists before the piece are known: the corner's place, the field
+// (0 point, 1 normal, 2 texture coordinate), the index as written and the
+// piece's count of that list at its line.
+struct RelativeIndex {
+    size_t corner;
+    int field;
+    int value;
+    size_t count;
+};
+
+// Where plain lines go. With relatives, a negative face index is kept
+// there (its field -1 until counted back) instead of counted back from
+// these lists.
+struct PlainLists {
+    Vector3List& points;
+    Vector3List& normals;
+    Vector2List& tex;
+    GonsFaceList& faces;
+    std::vector<RelativeIndex>* relatives = nullptr;
+
+    size_t Count(int field) const { return field == 0 ? points.size() : field == 1 ? normals.size() : tex.size(); }
+
+    int Index(int value, int field)
+    {
+        if (value < 0 && relatives) {
+            relatives->push_back({faces.CornerCount(), field, value, Count(field)});
+            return -1;
+        }
+        return ToZeroBased(value, Count(field));
+    }
+};
+
+// The point, texture-coordinate and face lines without quotes, read where
+// their words stand; the same values as the word lists give.
+template <typename Ch>
+bool PlainLine(std::basic_string_view<Ch> line, std::vector<std::basic_string_view<Ch>>& words, PlainLists lists)
+{
+    // Without quotes every split of the readers (Words, SplitTokens,
+    // SplitByChar) cuts the line at the same places.
+    if (!Tokens(line, words) || words.empty())
+        return false;
+    const std::basic_string_view<Ch> key = words[0];
+    const size_t n = words.size() - 1;
+    if (IsKey(key, "v") || IsKey(key, "vn")) {
+        const Vector3<double> p = n < 3 ? Vector3<double>{}
+                                        : Vector3<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2]),
+                                                          RangeTokenToDouble(words[3])};
+        (IsKey(key, "v") ? lists.points : lists.normals).push_back(p);
+    } else if (IsKey(key, "vt")) {
+        lists.tex.push_back(n < 2 ? Vector2<double>{} : Vector2<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2])});
+    } else if (IsKey(key, "f")) {
+        lists.faces.StartFace();
+        for (size_t i = 1; i < words.size(); ++i) {
+            const std::array<int, 3> f = FaceFields(words[i]);
+            lists.faces.AddCorner({lists.Index(f[0], 0), lists.Index(f[2], 1), lists.Index(f[1], 2)});
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The counts of a piece's lists before one of its lines.
+struct PieceMarks {
+    size_t points = 0, normals = 0, tex = 0, faces = 0;
+};
+
+// A line of a piece that the grammar reads itself, at its place: its bytes,
+// its number within the piece and the piece's lists before it.
+struct PieceEvent {
+    std::string_view line;
+    size_t number;
+    PieceMarks marks;
+};
+
+// A piece of a file in a byte encoding, cut after a line end and read on
+// its own: the values of its plain point, normal, texture-coordinate and
+// face lines (negative face indices kept apart), and every other line that
+// the vector reader heeds as an event.
+struct ObjPiece {
+    Vector3List points, normals;
+    Vector2List tex;
+    GonsFaceList faces;
+    std::vector<RelativeIndex> relatives;
+    std::vector<PieceEvent> events;
+    size_t lines = 0;
+    // As ObjCounts::materials.
+    bool materials = false;
+    // A line begins with a quote, which may run past line ends: the piece's
+    // lines may not be the file's.
+    bool quoted = false;
+
+    PieceMarks Marks() const { return {points.size(), normals.size(), tex.size(), faces.size()}; }
+};
+
+// Where the line that begins at `at` ends (the text's size when it runs
+// to the end), and in next where the line after it begins: at every CR and
+// every LF with anyBreak, else only at CR LF.
+size_t LineEnd(std::string_view text, size_t at, bool anyBreak, size_t& next)
+{
+    if (anyBreak) {
+        for (size_t i = at; i < text.size(); ++i)
+            if (text[i] == '\r' || text[i] == '\n') {
+                next = i + 1;
+                return i;
+            }
+    } else {
+        for (size_t i = text.find('\n', at); i != std::string_view::npos; i = text.find('\n', i + 1))
+            if (i > at && text[i - 1] == '\r') {
+                next = i + 1;
+                return i - 1;
+            }
+    }
+    next = text.size();
+    return text.size();
+}
+
+// One line of a piece, read as the vector reader's Line reads it, or kept
+// as an event when its reading needs the lists before the piece or may close
+// a part. Lines the reader ignores are only counted.
+void PieceLine(std::string_view b, bool mixed, ObjPiece& piece, PlainLists& lists, std::vector<std::string_view>& words)
+{
+    const size_t number = piece.lines++;
+    if (b.empty())
+        return;
+    const char c = b[0];
+    if (c == '"' || c == '\'') {
+        piece.quoted = true;
+        return;
+    }
+    const auto event = [&] { piece.events.push_back({b, number, piece.Marks()}); };
+    if ((mixed && !ByteTextFile::IsAscii(b)) || IsSpaceW(wchar_t(c))) {
+        piece.materials = true;
+        return event();
+    }
+    if (b.size() >= 2 && (c == 'm' || c == 'n' || c == 'K'))
+        piece.materials = true;
+    if (c == '#' || PlainLine(b, words, lists))
+        return;
+    const std::string_view key = b.substr(0, size_t(std::find_if(b.begin(), b.end(), ascii_words::IsBreak) - b.begin()));
+    for (const std::string_view heeded : {"v", "vn", "vt", "f", "l", "o", "g", "usemtl"})
+        if (key == heeded)
+            return event();
+}
+
+// Each line of the text, in order, to f.
+template <typename F> void ForEachLine(std::string_view text, bool anyBreak, F f)
+{
+    for (size_t at = 0, next = 0; at < text.size(); at = next) {
+        const size_t end = LineEnd(text, at, anyBreak, next);
+        if (!f(text.substr(at, end - at)))
+            return;
+    }
+}
+
+// The lists are first counted and given their room, so that no thread
+// grows (and frees) memory while the others read.
+void ReadPiece(std::string_view text, bool anyBreak, ObjPiece& piece)
+{
+    ObjCounts counts;
+    ForEachLine(text, anyBreak, [&counts](std::string_view line) {
+        CountLine(line, true, counts);
+        return true;
+    });
+    piece.points.reserve(counts.points);
+    piece.normals.reserve(counts.normals);
+    piece.tex.reserve(counts.tex);
+    piece.faces.reserve(counts.faces, counts.corners);
+    unsigned char high = 0;
+    for (const char c : text)
+        high |= static_cast<unsigned char>(c);
+    std::vector<std::string_view> words;
+    PlainLists lists{piece.points, piece.normals, piece.tex, piece.faces, &piece.relatives};
+    ForEachLine(text, anyBreak, [&](std::string_view line) {
+        PieceLine(line, high >= 0x80, piece, lists, words);
+        return !piece.quoted;
+    });
+}
+
+// A text shorter than this is read as one piece.
+constexpr size_t kPieceBytes = size_t(1) << 20;
+
+// The text cut after a line end near every share of it, as many shares as
+// the threads take in turns (a few each) but none much under pieceBytes.
+std::vector<std::string_view> CutPieces(std::string_view text, bool anyBreak, size_t pieceBytes)
+{
+    const size_t wanted = std::min(text.size() / pieceBytes + 1, size_t(4 * std::max(1, omp_get_max_threads())));
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    for (size_t k = 1; k <= wanted; ++k) {
+        size_t end = text.size();
+        if (k < wanted)
+            LineEnd(text, std::max(start, text.size() / wanted * k), anyBreak, end);
+        pieces.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return pieces;
+}
+
 // The grammar both readers share: the lists read so far, the pending faces
 // and the keyword dispatch. A reader closes parts its own way.
 class ObjGrammar {
@@ -341,7 +592,7 @@ public:
     // The line may be changed (the caller's buffer is reused).
     void Line(std::wstring& line, int number)
     {
-        if (!Meaningful(line) || PlainLine(std::wstring_view(line), m_words))
+        if (!Meaningful(line) || PlainLine(std::wstring_view(line), m_words, Lists()))
             return;
         std::vector<std::wstring> w = SplitLine(line);
         if (w.empty())
@@ -369,10 +620,29 @@ public:
     {
         if (bytes.empty() || bytes[0] == '#')
             return;
-        if (!IsSpaceW(wchar_t(bytes[0])) && PlainLine(bytes, m_byteWords))
+        if (!IsSpaceW(wchar_t(bytes[0])) && PlainLine(bytes, m_byteWords, Lists()))
             return;
         m_wide.assign(bytes.begin(), bytes.end());
         Line(m_wide, number);
+    }
+
+    // A piece's lines in file order, numbered from first: the values of its
+    // plain lines appended, each event read at its place.
+    void Replay(ObjPiece& piece, int first, ByteTextFile& file)
+    {
+        PieceMarks done;
+        size_t relative = 0;
+        for (const PieceEvent& e : piece.events) {
+            Append(piece, done, e.marks, relative);
+            done = e.marks;
+            if (ByteTextFile::IsAscii(e.line)) {
+                Line(e.line, first + int(e.number));
+            } else {
+                m_wide = file.Decode(e.line);
+                Line(m_wide, first + int(e.number));
+            }
+        }
+        Append(piece, done, piece.Marks(), relative);
     }
 
 protected:
@@ -390,6 +660,7 @@ protected:
     // The library holds at most one material: the reader picks the first colour.
     bool m_defaultStart = false;
     int ZeroBasedPoint(int v) const { return ToZeroBased(v, m_points.size()); }
+    PlainLists Lists() { return {m_points, m_normals, m_tex, m_faces}; }
     std::wstring PartName() const { return m_group.empty() ? m_object : m_group; }
     size_t m_parts = 0;
 
@@ -420,35 +691,26 @@ protected:
     std::wstring m_object, m_group;
 
 private:
-    // The point, texture-coordinate and face lines without quotes, read
-    // where their words stand; the same values as the word lists give.
-    template <typename Ch> bool PlainLine(std::basic_string_view<Ch> line, std::vector<std::basic_string_view<Ch>>& words)
+    // The piece's values between two marks appended, its negative face
+    // indices there counted back from the lists as they stand before them.
+    void Append(ObjPiece& piece, const PieceMarks& from, const PieceMarks& to, size_t& relative)
     {
-        // Without quotes every split of the readers (Words, SplitTokens,
-        // SplitByChar) cuts the line at the same places.
-        if (!Tokens(line, words) || words.empty())
-            return false;
-        const std::basic_string_view<Ch> key = words[0];
-        const size_t n = words.size() - 1;
-        if (IsKey(key, "v") || IsKey(key, "vn")) {
-            const Vector3<double> p = n < 3 ? Vector3<double>{}
-                                            : Vector3<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2]),
-                                                              RangeTokenToDouble(words[3])};
-            (IsKey(key, "v") ? m_points : m_normals).push_back(p);
-        } else if (IsKey(key, "vt")) {
-            m_tex.push_back(n < 2 ? Vector2<double>{}
-                                  : Vector2<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2])});
-        } else if (IsKey(key, "f")) {
-            m_faces.StartFace();
-            for (size_t i = 1; i < words.size(); ++i) {
-                const std::array<int, 3> f = FaceFields(words[i]);
-                m_faces.AddCorner({ToZeroBased(f[0], m_points.size()), ToZeroBased(f[2], m_normals.size()),
-                                   ToZeroBased(f[1], m_tex.size())});
-            }
-        } else {
-            return false;
+        const size_t cornerEnd = piece.faces.Start(to.faces);
+        const size_t had[3] = {m_points.size(), m_normals.size(), m_tex.size()};
+        const size_t start[3] = {from.points, from.normals, from.tex};
+        std::vector<GonsCorner>& corners = piece.faces.Corners();
+        for (; relative < piece.relatives.size() && piece.relatives[relative].corner < cornerEnd; ++relative) {
+            const RelativeIndex& r = piece.relatives[relative];
+            GonsCorner& c = corners[r.corner];
+            (r.field == 0 ? c.x : r.field == 1 ? c.y : c.z) = ToZeroBased(r.value, had[r.field] + r.count - start[r.field]);
         }
-        return true;
+        const auto add = [](auto& list, const auto& values, size_t first, size_t last) {
+            list.insert(list.end(), values.begin() + ptrdiff_t(first), values.begin() + ptrdiff_t(last));
+        };
+        add(m_points, piece.points, from.points, to.points);
+        add(m_normals, piece.normals, from.normals, to.normals);
+        add(m_tex, piece.tex, from.tex, to.tex);
+        m_faces.Append(piece.faces, from.faces, to.faces);
     }
 
     void Face(std::vector<std::wstring>& w)
@@ -561,10 +823,11 @@ private:
 
     Gons1 MakePart()
     {
-        Gons1 part = UsedPart(m_points, m_normals, m_tex, std::move(m_faces), std::move(m_lines), m_object, m_group);
+        const bool fileHasNormals = !m_normals.empty();
+        const SpareLists spare = m_finishing ? SpareLists{&m_points, &m_normals, &m_tex} : SpareLists{};
+        Gons1 part = UsedPart(m_points, m_normals, m_tex, std::move(m_faces), std::move(m_lines), m_object, m_group, spare);
         m_faces.clear();
         m_lines.clear();
-        const bool fileHasNormals = !m_normals.empty();
         if (m_finishing) {
             // The last part holds all it needs of the lists read.
             m_points = {};
@@ -851,10 +1114,11 @@ d3D_PgonsA PgonsA_FromOBJ(const wchar_t* pathSz)
     return result;
 }
 
-GonsA GonsA_FromOBJ(const wchar_t* pathSz)
+namespace {
+
+// The file read line by line (any file).
+GonsA ReadLines(const std::wstring& path, size_t& lines)
 {
-    const std::wstring path = pathSz ? pathSz : L"";
-    const bool rotate = !HasSignature(path);
     const ObjCounts counts = CountLines(path);
     ObjReader reader(path, counts.materials ? OBJ_ReadMaterials(path) : std::vector<Material>());
     reader.Reserve(counts);
@@ -868,11 +1132,69 @@ GonsA GonsA_FromOBJ(const wchar_t* pathSz)
         progress.Step();
         return true;
     });
-    if (number == 0)
+    lines = size_t(number);
+    return number == 0 ? GonsA() : reader.Finish();
+}
+
+// A file in a byte encoding read in pieces at once, then replayed in file
+// order; false, with nothing read, for any other file and for one where a
+// line begins with a quote.
+bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size_t& lines)
+{
+    ByteTextFile file;
+    if (file.Open(path, false) != ByteTextFile::Kind::Bytes)
+        return false;
+    const std::vector<std::string_view> cuts = CutPieces(file.Text(), file.AnyBreak(), pieceBytes ? pieceBytes : kPieceBytes);
+    std::vector<ObjPiece> pieces(cuts.size());
+    const int count = int(cuts.size());
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (int i = 0; i < count; ++i)
+        ReadPiece(cuts[size_t(i)], file.AnyBreak(), pieces[size_t(i)]);
+    ObjCounts counts;
+    for (const ObjPiece& piece : pieces) {
+        if (piece.quoted)
+            return false;
+        counts.points += piece.points.size();
+        counts.normals += piece.normals.size();
+        counts.tex += piece.tex.size();
+        counts.faces += piece.faces.size();
+        counts.corners += piece.faces.CornerCount();
+        counts.parts = counts.parts || !piece.events.empty();
+        counts.materials = counts.materials || piece.materials;
+    }
+    ObjReader reader(path, counts.materials ? OBJ_ReadMaterials(path) : std::vector<Material>());
+    reader.Reserve(counts);
+    MessageMFC progress(L"Import OBJ ...");
+    int number = 0;
+    for (ObjPiece& piece : pieces) {
+        reader.Replay(piece, number, file);
+        for (size_t i = 0; i < piece.lines; ++i)
+            progress.Step();
+        number += int(piece.lines);
+        piece = ObjPiece();
+    }
+    lines = size_t(number);
+    if (number > 0)
+        result = reader.Finish();
+    return true;
+}
+
+} // namespace
+
+GonsA OBJ_ReadGonsA(const wchar_t* pathSz, ObjRoad road, size_t pieceBytes)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    const bool rotate = !HasSignature(path);
+    GonsA result;
+    size_t lines = 0;
+    if (road != ObjRoad::Pieces || !ReadPieces(path, pieceBytes, result, lines))
+        result = ReadLines(path, lines);
+    if (lines == 0)
         return GonsA();
-    GonsA result = reader.Finish();
     result.SetName(path.c_str());
     if (rotate)
         result = GonsA_Rotate(std::move(result), {M_PI / 2, 0, 0});
     return result;
 }
+
+GonsA GonsA_FromOBJ(const wchar_t* path) { return OBJ_ReadGonsA(path, ObjRoad::Pieces); }

@@ -14,6 +14,12 @@
 // (flag set), turned by (pi/2, 0, 0) unless one of the three signatures
 // lies in the first 16384 bytes. Empty (no name) for a missing or empty file.
 GonsA GonsA_FromOBJ(const wchar_t* path);
+// GonsA_FromOBJ on either road: Pieces reads a file in a byte encoding in
+// pieces on all threads at once (unless a line begins with a quote), Lines
+// reads any file line by line; the same parts come out. pieceBytes: about
+// the least a piece holds (0 for a megabyte), so a file below it is one piece.
+enum class ObjRoad { Pieces, Lines };
+GonsA OBJ_ReadGonsA(const wchar_t* path, ObjRoad road, size_t pieceBytes = 0);
 
 // The same parts as d3D_Pgons1 the drawing side's way: every CR and every LF
 // ends a numbered piece, quoted words stay whole, no polylines, every "g"

@@ -223,15 +223,41 @@ bool IsAsciiText(std::string_view bytes)
 // bytes and each line decodes alone as it does within the whole text. The
 // encoding is guessed (as FileTextEncoding guesses it) only when a line
 // needs decoding.
+ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path, bool anyBreak)
+{
+    if (!FileExistsW(path) || !ReadFileView(path, m_view) || m_view.Size() == 0)
+        return Kind::None;
+    size_t markLength = 0;
+    m_code = ByteOrderMark(m_view.Data(), std::min<size_t>(m_view.Size(), 4), markLength);
+    if (markLength > 0 && m_code != ENC_UTF8) {
+        m_view.Close();
+        return Kind::Wide;
+    }
+    m_known = markLength > 0;
+    m_text = std::string_view(reinterpret_cast<const char*>(m_view.Data()) + markLength, m_view.Size() - markLength);
+    m_text = m_text.substr(0, m_text.find('\0'));
+    m_anyBreak = anyBreak || !HasTwoCrLfLinesIn(m_text);
+    return Kind::Bytes;
+}
+
+bool ByteTextFile::IsAscii(std::string_view bytes) { return IsAsciiText(bytes); }
+
+std::wstring ByteTextFile::Decode(std::string_view bytes)
+{
+    if (!m_known) {
+        EncodingGuess guess;
+        guess.Feed(m_view.Data(), m_view.Size());
+        m_code = guess.Result();
+        m_known = true;
+    }
+    return m_code == ENC_UTF8 ? Utf8ToWide(bytes) : CodePageToWide(CP_SJIS, bytes);
+}
+
 void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::function<bool(TextLineView&)>& sink)
 {
-    FileBytesView view;
-    if (!FileExistsW(path) || !ReadFileView(path, view) || view.Size() == 0)
-        return;
-    size_t markLength = 0;
-    int code = ByteOrderMark(view.Data(), std::min<size_t>(view.Size(), 4), markLength);
-    if (markLength > 0 && code != ENC_UTF8) {
-        view.Close();
+    ByteTextFile file;
+    const ByteTextFile::Kind kind = file.Open(path, anyBreak);
+    if (kind == ByteTextFile::Kind::Wide) {
         ScanTextLines(path, anyBreak, [&sink](std::wstring& line) {
             TextLineView wide;
             wide.text = &line;
@@ -239,30 +265,23 @@ void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::funct
         });
         return;
     }
-    bool known = markLength > 0;
-    std::string_view text(reinterpret_cast<const char*>(view.Data()) + markLength, view.Size() - markLength);
-    text = text.substr(0, text.find('\0'));
+    if (kind == ByteTextFile::Kind::None)
+        return;
     std::wstring decoded;
     TextLineView line;
     const LineSplitter<char>::ViewSink each = [&](std::string_view bytes) {
         line.bytes = bytes;
         line.text = nullptr;
-        if (!IsAsciiText(bytes)) {
-            if (!known) {
-                EncodingGuess guess;
-                guess.Feed(view.Data(), view.Size());
-                code = guess.Result();
-                known = true;
-            }
-            decoded = code == ENC_UTF8 ? Utf8ToWide(bytes) : CodePageToWide(CP_SJIS, bytes);
+        if (!ByteTextFile::IsAscii(bytes)) {
+            decoded = file.Decode(bytes);
             line.bytes = {};
             line.text = &decoded;
         }
         return sink(line);
     };
-    LineSplitter<char> splitter(anyBreak || !HasTwoCrLfLinesIn(text));
+    LineSplitter<char> splitter(file.AnyBreak());
     splitter.SendViewsTo(&each);
-    splitter.FeedLast(text);
+    splitter.FeedLast(file.Text());
     if (splitter.Open())
         splitter.Finish();
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/MappedFile.h"
+
 class i_Object {
 public:
     i_Object() = default;
@@ -85,6 +87,31 @@ struct TextLineView {
 // decoded only when it holds a byte above 0x7F; a UTF-16 or UTF-32 file
 // goes through ScanTextLines.
 void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::function<bool(TextLineView&)>& sink);
+// A file in a byte encoding (code page 932, UTF-8) as ScanTextLineViews
+// reads it: mapped whole, the text the bytes after a UTF-8 mark up to the
+// first zero byte, its lines ending at every CR and every LF or only at CR
+// LF (as ScanTextLines decides), a line with a byte above 0x7F decoded
+// alone (the encoding guessed from the whole file when first needed).
+class ByteTextFile {
+public:
+    enum class Kind { None, Bytes, Wide };
+    // None for a missing, unreadable or empty file; Wide for a UTF-16 or
+    // UTF-32 one (which ScanTextLines reads); Bytes, and Text ready, else.
+    Kind Open(const std::wstring& path, bool anyBreak);
+    std::string_view Text() const { return m_text; }
+    bool AnyBreak() const { return m_anyBreak; }
+    static bool IsAscii(std::string_view bytes);
+    // The text of a line of Text that is not all ASCII.
+    std::wstring Decode(std::string_view bytes);
+
+private:
+    FileBytesView m_view;
+    std::string_view m_text;
+    int m_code = 0;
+    bool m_known = false;
+    bool m_anyBreak = false;
+};
+
 // The text put in front of the file's old text (none when it is missing),
 // written whole as UTF-8 after EF BB BF.
 bool PrependTextUTF8(const std::wstring& path, const std::wstring& text);

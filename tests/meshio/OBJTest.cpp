@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -474,5 +476,231 @@ TEST(OBJTest, ByteLinesReadAsTheTextRoad)
             ExpectSameSets(PgonsA_FromOBJ(bytePath.c_str()), PgonsA_FromOBJ(widePath.c_str()));
         if (HasFailure())
             break;
+    }
+}
+
+namespace {
+
+// A random OBJ file as bytes, for the reader's two roads: runs of plain
+// point, normal, texture-coordinate and face lines (relative, zero and
+// out-of-range indices among them) between the lines the reader reads
+// itself where they stand: "o", "g", "usemtl", inline materials, "l" with
+// relative indices, blank-led, quoted and non-ASCII lines (UTF-8 or code
+// page 932 bytes), some of them points or faces; ignored keywords, comments
+// and empty lines; LF, CR LF, CR or a mix; now and then a UTF-8 mark, a zero
+// byte or a line that begins with a quote.
+std::string RandomObjBytes(std::mt19937& rng)
+{
+    const auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const std::vector<std::string> numbers{"1.5", "-0", "0", "nan", "inf", "1e400", "0x1p3", "abc", "+.5", "2", "-7.25"};
+    const std::vector<std::string> fields{"1", "2/1", "3/2/1", "1//2", "-1", "-2/-1/-1", "-3//-1", "0", "9999", "-9999",
+                                          "-99999999999", "4/x/2", "1/", "-4/-2"};
+    const std::vector<std::string> names{"a", "b c", "\"q r\"", "gr\xC3\xBC\xC3\x9F" "e", "\x96\xBC\x91\x4F", ""};
+    const std::vector<std::string> breaks{"\n", "\r\n", "\r"};
+    const auto pick = [&below](const auto& list) { return list[size_t(below(int(list.size())))]; };
+    const int fileBreak = below(4);
+    std::string text = below(6) == 0 ? "\xEF\xBB\xBF" : "";
+    const int lines = 20 + below(400);
+    for (int i = 0; i < lines; ++i) {
+        std::string line;
+        switch (below(24)) {
+        case 0: case 1: case 2: case 3: case 4:
+            line = "v " + pick(numbers) + " " + pick(numbers) + "\t" + std::to_string(i);
+            break;
+        case 5:
+            line = "vn " + pick(numbers) + " 0 " + pick(numbers);
+            break;
+        case 6:
+            line = "vt " + pick(numbers) + "  " + pick(numbers);
+            break;
+        case 7: case 8: case 9: case 10: case 11:
+            line = "f " + pick(fields) + " " + pick(fields) + " " + pick(fields) + (i % 3 ? "" : " " + pick(fields));
+            break;
+        case 12:
+            line = "l " + pick(fields) + " " + pick(fields) + " -1";
+            break;
+        case 13:
+            line = std::string(i % 2 ? "o " : "g ") + pick(names);
+            break;
+        case 14:
+            line = "usemtl " + pick(names);
+            break;
+        case 15:
+            line = "newmtl " + pick(names) + "\nKd 0.5 " + pick(numbers) + " 0.25";
+            break;
+        case 16:
+            line = i % 2 ? "# " + pick(names) : "";
+            break;
+        case 17:
+            line = i % 2 ? " \tv 1 2 3" : "\tf -1 -2 -3";
+            break;
+        case 18:
+            line = i % 2 ? "v 1 \"2\" 3" : "f -1 \"-2\" -3";
+            break;
+        case 19:
+            line = i % 2 ? "v 4 5 6 # \xC3\xA9" : "f -1 -2 1 # \x83\x65";
+            break;
+        case 20:
+            line = pick(std::vector<std::string>{"s 1", "mtllib none.mtl", "vp 1 2", "usemtlx a", "fo 1 2 3", "g"});
+            break;
+        case 21:
+            line = below(40) == 0 ? "\"v 1 2 3\n\"" : below(40) == 0 ? std::string(1, '\0') : "v 9 9 9";
+            break;
+        case 22:
+            line = "f 1 2 3\rv 4 5 6\nf -1 -2 -3";
+            break;
+        default:
+            line = "f " + std::to_string(1 + below(i + 1)) + "/" + std::to_string(-1 - below(3)) + " -1 -2";
+        }
+        text += line + (fileBreak < 3 ? breaks[size_t(fileBreak)] : pick(breaks));
+    }
+    if (below(3) == 0)
+        text += "f -1 -2 -3";
+    return text;
+}
+
+void ExpectSameModel(const GonsA& got, const GonsA& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(got.GetName(), expected.GetName());
+    for (size_t k = 0; k < got.size(); ++k)
+        ExpectSameSet(got[k], expected[k]);
+}
+
+// The model read in pieces of about pieceBytes on 1 and on 8 threads, each
+// against the model read line by line.
+void ExpectPiecesReadAsLines(const std::wstring& path, size_t pieceBytes)
+{
+    const GonsA lines = OBJ_ReadGonsA(path.c_str(), ObjRoad::Lines);
+    for (int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        omp_set_num_threads(threads);
+        ExpectSameModel(OBJ_ReadGonsA(path.c_str(), ObjRoad::Pieces, pieceBytes), lines);
+    }
+    omp_set_num_threads(omp_get_num_procs());
+}
+
+} // namespace
+
+// Read in pieces cut anywhere from a few lines to the whole file, on one
+// thread and on eight: the same model as line by line, part for part, on
+// random files.
+TEST(OBJTest, PiecesReadAsTheLineRoad)
+{
+    std::mt19937 rng(4041);
+    TempFolder dir;
+    const std::wstring path = dir / L"pieces.obj";
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = RandomObjBytes(rng);
+        SCOPED_TRACE(testing::PrintToString(text));
+        ASSERT_TRUE(WriteText(path, text));
+        ExpectPiecesReadAsLines(path, 1 + size_t(i % 7) * size_t(i % 11) * 20);
+        if (HasFailure())
+            break;
+    }
+}
+
+// Tables of small files whose lines each road must read alike wherever the
+// file is cut: relative indices that reach back over a cut and over lines
+// the reader reads itself, a "l" after points of both kinds, parts opened
+// on either side of a cut, the break forms, and files the pieces give back
+// to the line road (a line that begins with a quote, UTF-16).
+TEST(OBJTest, PiecesAcrossCutsAndEvents)
+{
+    using namespace std::string_literals;
+    const std::vector<std::string> cases{
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\nv 0 0 1\nf -1 -2 -3\n",
+        "v 0 0 0\n v 1 0 0\nv 0 1 0\nf -3 -2 -1\nv 0 0 1 #\xC3\xA9\nf -1 -2 -3\nl -1 -2 -4\n",
+        "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\ng a\r\nf -3/-1/-1 -2 -1\r\nvt 1 1\r\nvn 0 0 1\r\nf 1/-1/-1 2/1/1 -1\r\n",
+        "v 0 0 0\rv 1 0 0\rv 0 1 0\rusemtl m\rf 1 2 3\ro x\rf -1 -2 -3\r",
+        "v 0 0 0\r\nv 1 0 0\nv 0 1 0\r\nf 1 2 3\r\nf -1 -2 -3\r",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\n'x\ny'\nf -1 -2 -3\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\"g a\nf 1 2 3\n",
+        "newmtl red\nKd 1 0 0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\ng b\nusemtl none\nf 3 2 1\n",
+        "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 0 1 0\ng \xC3\xA9\nf 1 2 3\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\ng \x83\x65\x83\x58\x83\x67\nf 1 2 3\n",
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\0g a\nf 1 2 3\n"s,
+        "\xFF\xFEv\0 \0001\0 \0002\0 \0003\0\n\0"s,
+    };
+    TempFolder dir;
+    const std::wstring path = dir / L"cuts.obj";
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        ASSERT_TRUE(WriteText(path, text));
+        for (size_t pieceBytes : {1, 5, 9, 16, 40, 1000})
+            ExpectPiecesReadAsLines(path, pieceBytes);
+    }
+}
+
+// A file of a few megabytes with its default cut: 3,000 groups of faces with
+// relative indices over points spread through the file.
+TEST(OBJTest, LargeFileInDefaultPieces)
+{
+    std::ostringstream text;
+    for (int g = 0; g < 3000; ++g) {
+        text << "g G" << g % 1000 << "\n";
+        for (int k = 0; k < 40; ++k)
+            text << "v " << g << '.' << k << " " << k * 0.125 << " " << -g << "\n";
+        for (int k = 0; k < 30; ++k)
+            text << "f " << -1 - k % 5 << " " << 2 + g * 40 - k << " -" << 40 - k << "\n";
+    }
+    TempFolder dir;
+    const std::wstring path = dir / L"large.obj";
+    ASSERT_TRUE(WriteText(path, text.str()));
+    ASSERT_GT(text.str().size(), size_t(2) << 20);
+    ExpectPiecesReadAsLines(path, 0);
+}
+
+// The last part takes the lists over when its faces use every value in the
+// lists' own order, and copies what it uses otherwise: the same part as from
+// the whole lists when the order holds throughout, holds with revisits,
+// covers only a start of a list, breaks at once or late (and comes back to
+// values used before the break), or meets an index beyond the list; with
+// and without normals.
+TEST(OBJTest, LastPartUsingTheListsInOrder)
+{
+    const std::vector<std::vector<std::vector<int>>> cases{
+        {{1, 2, 3}, {4, 5, 6}},
+        {{1, 2, 3}, {3, 2, 4}, {5, 6, 1}},
+        {{1, 2, 3}},
+        {{1, 2, 3}, {5, 4, 6}},
+        {{2, 1, 3}, {4, 5, 6}},
+        {{1, 2, 99}, {3, 4, 5, 6}},
+        {{1, 2, 3}, {4, 5, 6}, {6, 9, 1}, {-1, -6, -2}},
+        {{1, 2, 3}, {5, 4, 6}, {1, 2, 5}},
+    };
+    const Vector3List points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5, 1, 0.015625}, {2, 1, -0.0}};
+    TempFolder dir;
+    for (bool withNormals : {false, true}) {
+        std::ostringstream head;
+        for (const Vector3<double>& p : points)
+            head << "v " << p.x << ' ' << p.y << ' ' << p.z << '\n';
+        const Vector3List normals = withNormals ? Vector3List{{0, 0, 1}, {0, 1, 0}} : Vector3List{};
+        for (const Vector3<double>& n : normals)
+            head << "vn " << n.x << ' ' << n.y << ' ' << n.z << '\n';
+        for (const auto& faceCase : cases) {
+            std::ostringstream text;
+            text << head.str();
+            GonsFaceList faces;
+            for (const std::vector<int>& face : faceCase) {
+                text << 'f';
+                GonsFace corners;
+                for (size_t k = 0; k < face.size(); ++k) {
+                    const int n = withNormals ? int(k % 2) + 1 : 0;
+                    text << ' ' << face[k] << "//" << n;
+                    corners.push_back({face[k] < 0 ? int(points.size()) + face[k] : face[k] - 1, n - 1, -1});
+                }
+                text << '\n';
+                faces.push_back(corners);
+            }
+            SCOPED_TRACE(text.str());
+            const std::wstring path = dir / L"order.obj";
+            ASSERT_TRUE(WriteText(path, text.str()));
+            const GonsA model = GonsA_FromOBJ(path.c_str());
+            ASSERT_EQ(model.size(), 1u);
+            GonsA whole;
+            whole.push_back(PlainPart(points, normals, faces, L"", 0xFFFFFF));
+            ExpectSameSet(model[0], GonsA_Rotate(whole, {M_PI / 2, 0, 0})[0]);
+        }
     }
 }
