@@ -28,6 +28,7 @@
 #include "meshio/PLY.h"
 #include "meshio/STL.h"
 #include "meshio/X3D.h"
+#include "platform/HeapTuning.h"
 #include "platform/SysPath.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
@@ -219,6 +220,8 @@ BENCHMARK(BM_OBJ_Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // The readers run with the heap settings the program sets at its start.
+    std::printf("heap settings %s\n", TuneProcessHeap(argv) ? "tuned" : "plain");
     benchmark::Initialize(&argc, argv);
     // Runs side by side must not delete each other's files.
     const std::string root = UsePrivateFolders();
