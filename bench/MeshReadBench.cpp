@@ -6,6 +6,8 @@
 // size, also less the finished model's own lists. The ASCII PLY and STL
 // readers also run on the decoded-text road, which every file that is not
 // all ASCII takes: the ratio shows what reading the bytes straight gains.
+// The STL files are also read as a solid merged facet by facet, the
+// straightforward road the model read must equal.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
@@ -182,6 +184,8 @@ GonsA ReadX3d(const wchar_t* p) { return GonsA_FromX3D(p); }
 GonsA ReadPly(const wchar_t* p) { return GonsA_FromPLY(p); }
 GonsA ReadPlyDecoded(const wchar_t* p) { return PLY_ReadGonsA(p, TextRoad::Decoded); }
 GonsA ReadStlDecoded(const wchar_t* p) { return STL_ReadGonsA(p, TextRoad::Decoded); }
+// The solid read whole, then merged facet by facet.
+GonsA ReadStlFacetwise(const wchar_t* p) { return STL_ToGonsA(STL_Read(p)); }
 
 void BM_OBJ_Ours(benchmark::State& s) { Ours<ReadObj>(s, "OBJ", L"grid.obj"); }
 void BM_OBJ_Assimp(benchmark::State& s) { Assimp(s, "OBJ", L"grid.obj"); }
@@ -195,6 +199,8 @@ void BM_PLY_Ours(benchmark::State& s) { Ours<ReadPly>(s, "PLY", L"grid.ply"); }
 void BM_PLY_Assimp(benchmark::State& s) { Assimp(s, "PLY", L"grid.ply"); }
 void BM_STLAscii_Decoded(benchmark::State& s) { Ours<ReadStlDecoded>(s, "STLAsciiDecoded", L"grid_ascii.stl"); }
 void BM_PLY_Decoded(benchmark::State& s) { Ours<ReadPlyDecoded>(s, "PLYDecoded", L"grid.ply"); }
+void BM_STLBinary_Facetwise(benchmark::State& s) { Ours<ReadStlFacetwise>(s, "STLBinaryFacetwise", L"grid_bin.stl"); }
+void BM_STLAscii_Facetwise(benchmark::State& s) { Ours<ReadStlFacetwise>(s, "STLAsciiFacetwise", L"grid_ascii.stl"); }
 
 } // namespace
 
@@ -210,6 +216,8 @@ BENCHMARK(BM_PLY_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PLY_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_STLAscii_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PLY_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_STLBinary_Facetwise)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_STLAscii_Facetwise)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -239,6 +247,12 @@ int main(int argc, char** argv)
         if (bytes > 0 && decoded > 0)
             std::printf("%s: decoded-text road / byte road time = %.2f; peak heap decoded %.0f MB\n", key, decoded / bytes,
                         g_peakMb[k + "Decoded_ours"]);
+    }
+    for (const char* key : {"STLBinary", "STLAscii"}) {
+        const std::string k = key;
+        const double model = reporter.Time("BM_" + k + "_Ours"), facetwise = reporter.Time("BM_" + k + "_Facetwise");
+        if (model > 0 && facetwise > 0)
+            std::printf("%s: solid then facet-by-facet merge / model read time = %.2f\n", key, facetwise / model);
     }
     DeleteTree(Top());
     RemovePrivateFolders(root);
