@@ -531,40 +531,6 @@ template <typename Facets> GonsA ModelOf(const Facets& f)
     return parts.Finish();
 }
 
-// Facets kept for MergedModel as they arrive.
-class FacetStore : public FacetSink {
-public:
-    using Key = windowed_merge::DoubleKey;
-
-    void Add(const STL_face& f) override
-    {
-        m_facets.push_back({{f.GetNormal(), f.GetVertex0(), f.GetVertex1(), f.GetVertex2()}, f.GetAttribute()});
-    }
-
-    size_t Count() const { return m_facets.size(); }
-    uint16_t Attribute(size_t i) const { return m_facets[i].attribute; }
-    Vector3<double> Normal(size_t i) const { return m_facets[i].values[0]; }
-    Vector3<double> Corner(size_t i, size_t c) const { return m_facets[i].values[c + 1]; }
-    bool NormalKey(size_t i, Key& key) const { return windowed_merge::DoubleKeyOf(Normal(i), key); }
-    bool CornerKey(size_t i, size_t c, Key& key) const { return windowed_merge::DoubleKeyOf(Corner(i, c), key); }
-    STL_face Face(size_t i) const
-    {
-        STL_face f;
-        f.SetNormal(Normal(i));
-        for (int c = 0; c < 3; ++c)
-            f.SetVertex(c, Corner(i, size_t(c)));
-        f.SetAttribute(Attribute(i));
-        return f;
-    }
-
-private:
-    struct Facet {
-        Vector3<double> values[4]; // the normal, then the corners
-        uint16_t attribute;
-    };
-    std::vector<Facet> m_facets;
-};
-
 // The model of a binary file; empty as STL_Read_Binary is.
 GonsA ReadBinaryModel(const wchar_t* path)
 {
@@ -615,13 +581,14 @@ GonsA GonsA_FromSTL(const wchar_t* path) { return STL_ReadGonsA(path, TextRoad::
 
 GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
 {
-    // The same model as STL_ToGonsA(STL_Read(path)), merged all at once:
-    // binary records where they lie in the file, ASCII facets kept bare.
+    // The same model as STL_ToGonsA(STL_Read(path)): ASCII facets go
+    // straight into the parts, binary records are merged all at once where
+    // they lie in the file.
     GonsA result;
     if (IsTextFile(path)) {
-        FacetStore facets;
-        ReadAsciiFacets(path, facets, road);
-        result = ModelOf(facets);
+        PartSink parts;
+        ReadAsciiFacets(path, parts, road);
+        result = parts.Finish();
     } else {
         result = ReadBinaryModel(path);
     }
