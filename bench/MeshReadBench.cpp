@@ -8,6 +8,8 @@
 // all ASCII takes: the ratio shows what reading the bytes straight gains.
 // The OBJ reader also runs line by line, the road it keeps for files that
 // cannot be read in pieces, against its reading in pieces on every thread.
+// The STL files are also read as a solid merged facet by facet, the
+// straightforward road the model read must equal.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
@@ -187,6 +189,8 @@ GonsA ReadPly(const wchar_t* p) { return GonsA_FromPLY(p); }
 GonsA ReadPlyDecoded(const wchar_t* p) { return PLY_ReadGonsA(p, TextRoad::Decoded); }
 GonsA ReadStlDecoded(const wchar_t* p) { return STL_ReadGonsA(p, TextRoad::Decoded); }
 GonsA ReadObjLines(const wchar_t* p) { return OBJ_ReadGonsA(p, ObjRoad::Lines); }
+// The solid read whole, then merged facet by facet.
+GonsA ReadStlFacetwise(const wchar_t* p) { return STL_ToGonsA(STL_Read(p)); }
 
 void BM_OBJ_Ours(benchmark::State& s) { Ours<ReadObj>(s, "OBJ", L"grid.obj"); }
 void BM_OBJ_Assimp(benchmark::State& s) { Assimp(s, "OBJ", L"grid.obj"); }
@@ -201,6 +205,8 @@ void BM_PLY_Assimp(benchmark::State& s) { Assimp(s, "PLY", L"grid.ply"); }
 void BM_STLAscii_Decoded(benchmark::State& s) { Ours<ReadStlDecoded>(s, "STLAsciiDecoded", L"grid_ascii.stl"); }
 void BM_PLY_Decoded(benchmark::State& s) { Ours<ReadPlyDecoded>(s, "PLYDecoded", L"grid.ply"); }
 void BM_OBJ_Lines(benchmark::State& s) { Ours<ReadObjLines>(s, "OBJLines", L"grid.obj"); }
+void BM_STLBinary_Facetwise(benchmark::State& s) { Ours<ReadStlFacetwise>(s, "STLBinaryFacetwise", L"grid_bin.stl"); }
+void BM_STLAscii_Facetwise(benchmark::State& s) { Ours<ReadStlFacetwise>(s, "STLAsciiFacetwise", L"grid_ascii.stl"); }
 
 } // namespace
 
@@ -217,6 +223,8 @@ BENCHMARK(BM_PLY_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_STLAscii_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PLY_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OBJ_Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_STLBinary_Facetwise)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_STLAscii_Facetwise)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
@@ -253,6 +261,12 @@ int main(int argc, char** argv)
     if (pieces > 0 && lines > 0)
         std::printf("OBJ: line road / piece road (%d threads) time = %.2f; peak heap line road %.0f MB\n", omp_get_max_threads(),
                     lines / pieces, g_peakMb["OBJLines_ours"]);
+    for (const char* key : {"STLBinary", "STLAscii"}) {
+        const std::string k = key;
+        const double model = reporter.Time("BM_" + k + "_Ours"), facetwise = reporter.Time("BM_" + k + "_Facetwise");
+        if (model > 0 && facetwise > 0)
+            std::printf("%s: solid then facet-by-facet merge / model read time = %.2f\n", key, facetwise / model);
+    }
     DeleteTree(Top());
     RemovePrivateFolders(root);
     benchmark::Shutdown();

@@ -1,7 +1,8 @@
 // STL input on arbitrary file bytes: the text test picks the ASCII or the
 // binary reader, and both readers also run on the bytes directly. Every part
 // the solid makes indexes only its own points and normals; the bytes of an
-// ASCII file give the model its decoded text gives.
+// ASCII file give the model its decoded text gives, and the model read
+// straight equals the solid's model merged facet by facet.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(IndicesInside(STL_ToGonsA(binary)));
     FuzzCheck(IndicesInside(STL_ToGonsA(STL_Read_ASCII(path.c_str()))));
     FuzzCheck(SameModel(model, STL_ReadGonsA(path.c_str(), TextRoad::Decoded)));
+    FuzzCheck(SameModel(model, STL_ToGonsA(STL_Read(path.c_str()))));
     return 0;
 }

@@ -65,6 +65,21 @@ inline long long VisitStep(int k, int n)
     return 2LL * k <= n - 1LL ? 2LL * k : 2LL * (n - 1LL - k) + 1;
 }
 
+// What the search from both ends over a list of n with the limit finds of
+// a value whose entries lie at first and last (the lowest and the highest
+// of them): the one it meets first, -1 when it meets neither.
+inline int FoundOfEnds(int first, int last, int n, int limit)
+{
+    int best = -1;
+    long long bestStep = LLONG_MAX;
+    for (int k : {first, last})
+        if (VisitedWithin(k, n, limit) && VisitStep(k, n) < bestStep) {
+            best = k;
+            bestStep = VisitStep(k, n);
+        }
+    return best;
+}
+
 } // namespace point_index
 
 template <typename Pt> class EndsIndex {
@@ -92,16 +107,7 @@ public:
     int Find(const Pt* data, int count, const Pt& p, int limit = INT_MAX)
     {
         const Span* s = Lookup(data, count, p);
-        if (!s)
-            return -1;
-        int best = -1;
-        long long bestStep = LLONG_MAX;
-        for (int k : {s->first, s->last})
-            if (point_index::VisitedWithin(k, count, limit) && point_index::VisitStep(k, count) < bestStep) {
-                best = k;
-                bestStep = point_index::VisitStep(k, count);
-            }
-        return best;
+        return s ? point_index::FoundOfEnds(s->first, s->last, count, limit) : -1;
     }
 
     // Index of the first point equal to p; -1 when absent.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/MappedFile.h"
 #include "productdata/LineSplitter.h"
 #include "system/TextFiles.h"
 
@@ -44,6 +45,28 @@ bool SplitsAtAnyBreak(const std::wstring& path, bool cr)
 }
 
 } // namespace
+
+bool ViewQuoteFreeAscii(const std::wstring& path, FileBytesView& view, bool& anyBreak)
+{
+    if (!ReadFileView(path, view) || view.Size() == 0)
+        return false;
+    const BYTE* bytes = view.Data();
+    const size_t count = view.Size();
+    // Block by block, so that the tests of one block find it in cache.
+    const long blocks = long((count + kPart - 1) / kPart);
+    bool other = false, cr = false;
+#pragma omp parallel for schedule(static) reduction(|| : other, cr) if (blocks > 1)
+    for (long b = 0; b < blocks; ++b) {
+        const BYTE* block = bytes + size_t(b) * kPart;
+        const size_t n = std::min(kPart, count - size_t(b) * kPart);
+        other = other || !IsPlainAscii(block, n) || std::memchr(block, '"', n) || std::memchr(block, '\'', n);
+        cr = cr || std::memchr(block, '\r', n);
+    }
+    if (other)
+        return false;
+    anyBreak = SplitsAtAnyBreak(path, cr);
+    return true;
+}
 
 bool IsPlainAscii(const unsigned char* bytes, size_t count)
 {

@@ -23,6 +23,14 @@ enum class TextRoad { Auto, Decoded };
 // empty or not all ASCII: the caller then takes the decoded road.
 bool ScanAsciiLines(const std::wstring& path, const std::function<bool(std::string_view)>& sink);
 
+class FileBytesView;
+
+// The bytes of a file that is all ASCII and holds no quote (so that no line
+// reaches across a break), mapped where the file allows it; anyBreak: every
+// CR and every LF ends a line, else only CR LF does, as ScanAsciiLines
+// splits the file. False for any other file, and for an empty one.
+bool ViewQuoteFreeAscii(const std::wstring& path, FileBytesView& view, bool& anyBreak);
+
 // True when no byte is zero or above 0x7F.
 bool IsPlainAscii(const unsigned char* bytes, size_t count);
 

@@ -1,10 +1,15 @@
 #include "meshio/STL.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "geometry/PointList.h"
+#include "geometry/WindowedMerge.h"
 #include "meshio/RangeNumbers.h"
+#include "platform/MappedFile.h"
 #include "productdata/iDocText.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
@@ -254,6 +259,23 @@ private:
     MessageMFC m_progress;
 };
 
+// A part of the model: the lists of one run of equal attributes.
+void AddPart(GonsA& result, Vector3List points, Vector3List normals, GonsFaceList faces, uint16_t attribute)
+{
+    Gons g;
+    g.SetPoints(std::move(points));
+    g.SetNormals(std::move(normals));
+    g.SetFaces(std::move(faces));
+    result.push_back(Gons1::Gons1_Set(std::move(g), STL_AttributeColor(attribute), L"", L""));
+}
+
+// A model of one black part shows in 0xC08040.
+void ColorLonePart(GonsA& result)
+{
+    if (result.size() == 1 && result[0].GetColor() == 0)
+        result[0].SetColor(0xC08040);
+}
+
 // The lists of the part being built.
 struct PartLists {
     Vector3List points;
@@ -267,11 +289,7 @@ struct PartLists {
 
     void CloseInto(GonsA& result, uint16_t attribute)
     {
-        Gons g;
-        g.SetPoints(std::move(points));
-        g.SetNormals(std::move(normals));
-        g.SetFaces(std::move(faces));
-        result.push_back(Gons1::Gons1_Set(std::move(g), STL_AttributeColor(attribute), L"", L""));
+        AddPart(result, std::move(points), std::move(normals), std::move(faces), attribute);
         *this = PartLists();
     }
 };
@@ -300,8 +318,7 @@ public:
     {
         if (!m_part.points.empty())
             m_part.CloseInto(m_result, m_current);
-        if (m_result.size() == 1 && m_result[0].GetColor() == 0)
-            m_result[0].SetColor(0xC08040);
+        ColorLonePart(m_result);
         return std::move(m_result);
     }
 
@@ -312,16 +329,74 @@ private:
     MessageMFC m_progress;
 };
 
+// Where the line that holds byte at (or the break before it) ends: after
+// the next CR or LF with anyBreak, else after the next CR LF; size when none.
+size_t LineEndFrom(const char* text, size_t size, size_t at, bool anyBreak)
+{
+    if (anyBreak) {
+        for (; at < size; ++at)
+            if (text[at] == '\r' || text[at] == '\n')
+                return at + 1;
+        return size;
+    }
+    for (at = at ? at - 1 : 0; at + 1 < size; ++at)
+        if (text[at] == '\r' && text[at + 1] == '\n')
+            return at + 2;
+    return size;
+}
+
+// What the lines of text[from, to) say, lines that say nothing left out.
+void ClassifyLines(const char* text, size_t from, size_t to, bool anyBreak, std::vector<AsciiLine>& out)
+{
+    out.clear();
+    while (from < to) {
+        // The break ending the line splits words as any blank does.
+        const size_t end = LineEndFrom(text, to, from, anyBreak);
+        const AsciiLine l = Classify(std::string_view(text + from, end - from));
+        if (l.kind != AsciiLine::Other)
+            out.push_back(l);
+        from = end;
+    }
+}
+
+// The lines of a quote-free ASCII text in pieces cut at line ends, classified
+// on several threads and taken by the reader in order.
+void TakeQuoteFreeLines(const char* text, size_t size, bool anyBreak, AsciiReader& reader)
+{
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::vector<size_t> cuts{0};
+    while (cuts.back() < size)
+        cuts.push_back(LineEndFrom(text, size, std::min(size, cuts.back() + kPiece), anyBreak));
+    const int pieces = int(cuts.size()) - 1;
+#pragma omp parallel if (pieces > 1)
+    {
+        std::vector<AsciiLine> lines;
+#pragma omp for ordered schedule(dynamic, 1)
+        for (int k = 0; k < pieces; ++k) {
+            ClassifyLines(text, cuts[size_t(k)], cuts[size_t(k) + 1], anyBreak, lines);
+#pragma omp ordered
+            for (const AsciiLine& l : lines)
+                reader.Take(l);
+        }
+    }
+}
+
 void ReadAsciiFacets(const wchar_t* path, FacetSink& sink, TextRoad road)
 {
     AsciiReader reader(sink);
+    const std::wstring file = path ? path : L"";
+    FileBytesView view;
+    bool anyBreak = true;
+    if (road == TextRoad::Auto && ViewQuoteFreeAscii(file, view, anyBreak)) {
+        TakeQuoteFreeLines(reinterpret_cast<const char*>(view.Data()), view.Size(), anyBreak, reader);
+        return;
+    }
     MessageMFC progress(L"STL_Read_ASCII ...");
     const auto line = [&](const auto& text) {
         reader.Take(Classify(text));
         progress.Step();
         return true;
     };
-    const std::wstring file = path ? path : L"";
     if (road == TextRoad::Auto && ScanAsciiLines(file, [&line](std::string_view text) { return line(text); }))
         return;
     ScanTextLines(file, false, [&line](std::wstring& text) { return line(static_cast<const std::wstring&>(text)); });
@@ -338,6 +413,129 @@ bool ReadBinaryFacets(const wchar_t* path, FacetSink& sink)
     BinaryReader reader(sink, size);
     const bool opened = ReadFileParts(path, 1000 * kRecord, [&reader](const BYTE* bytes, size_t n) { return reader.Part(bytes, n); });
     return opened && reader.Complete();
+}
+
+// The records of a binary file, seen where the file's bytes lie.
+struct BinaryRecords {
+    using Key = std::array<uint32_t, 3>;
+
+    FileBytesView view;
+    const BYTE* first = nullptr;
+    uint32_t count = 0;
+
+    size_t Count() const { return count; }
+    uint16_t Attribute(size_t i) const { return uint16_t(Record(i)[48] | Record(i)[49] << 8); }
+    Vector3<double> Normal(size_t i) const { return Float3At(Record(i)); }
+    Vector3<double> Corner(size_t i, size_t c) const { return Float3At(CornerAt(i, c)); }
+    STL_face Face(size_t i) const { return RecordAt(Record(i)); }
+    bool NormalKey(size_t i, Key& key) const { return KeyAt(Record(i), key); }
+    bool CornerKey(size_t i, size_t c, Key& key) const { return KeyAt(CornerAt(i, c), key); }
+
+private:
+    const BYTE* Record(size_t i) const { return first + i * kRecord; }
+    const BYTE* CornerAt(size_t i, size_t c) const { return Record(i) + 12 + 12 * c; }
+
+    // The bits of three floats with -0 made +0: equal keys for equal
+    // values; none for a NaN, which equals nothing.
+    static bool KeyAt(const BYTE* p, Key& key)
+    {
+        for (size_t c = 0; c < 3; ++c) {
+            const uint32_t bits = U32At(p + 4 * c);
+            if ((bits & 0x7FFFFFFFu) > 0x7F800000u)
+                return false;
+            key[c] = bits == 0x80000000u ? 0 : bits;
+        }
+        return true;
+    }
+};
+
+// The whole records, at most the stored count; false as ReadBinaryFacets.
+bool MapBinaryRecords(const wchar_t* path, BinaryRecords& records)
+{
+    const F_Stat status(path);
+    const uint64_t size = status.IsError() ? 0 : uint64_t(status.GetSize());
+    if (size < kFirstRecord + kRecord || !ReadFileView(path, records.view))
+        return false;
+    const uint64_t got = records.view.Size();
+    if (got < kFirstRecord)
+        return false;
+    const uint32_t stored = U32At(records.view.Data() + kHeader);
+    records.first = records.view.Data() + kFirstRecord;
+    records.count = uint32_t(std::min<uint64_t>(stored, (got - kFirstRecord) / kRecord));
+    return got >= size || records.count >= stored;
+}
+
+// Above this many facets the corners outrun the merge's 32-bit numbering.
+constexpr uint32_t kMostMerged = (UINT32_MAX - 1) / 3;
+
+// Facets start to end of the source as one part: each corner and normal
+// takes the list index the walks give, and the lists hold the values where
+// they were added.
+template <typename Facets>
+void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end, windowed_merge::WindowedWalk& points,
+                   windowed_merge::WindowedWalk& normals)
+{
+    points.StartList();
+    normals.StartList();
+    GonsFaceList faces;
+    faces.reserve(end - start, 3 * size_t(end - start));
+    for (uint32_t i = start; i < end; ++i) {
+        const int n = normals.Add(i);
+        const int v0 = points.Add(3 * i), v1 = points.Add(3 * i + 1), v2 = points.Add(3 * i + 2);
+        faces.push_back({GonsCorner{v0, n, -1}, GonsCorner{v1, n, -1}, GonsCorner{v2, n, -1}});
+    }
+    // An index equal to the list's size so far is where the value was added.
+    Vector3List pointList, normalList;
+    pointList.reserve(size_t(points.Size()));
+    normalList.reserve(size_t(normals.Size()));
+    const std::vector<GonsCorner>& corners = faces.Corners();
+    for (size_t c = 0; c < corners.size(); ++c) {
+        if (c % 3 == 0 && corners[c].y == int(normalList.size()))
+            normalList.push_back(f.Normal(start + c / 3));
+        if (corners[c].x == int(pointList.size()))
+            pointList.push_back(f.Corner(start + c / 3, c % 3));
+    }
+    AddPart(result, std::move(pointList), std::move(normalList), std::move(faces), f.Attribute(start));
+}
+
+// The model PartSink makes of the facets, with the merge searches of all
+// facets answered at once.
+template <typename Facets> GonsA MergedModel(const Facets& f)
+{
+    using namespace windowed_merge;
+    using Key = typename Facets::Key;
+    const uint32_t n = uint32_t(f.Count());
+    MessageMFC progress(L"STL_ToGonsA ...", n);
+    WindowedWalk points(EqualGroups<Key>(3 * n, [&f](uint32_t i, Key& key) { return f.CornerKey(i / 3, i % 3, key); }),
+                        kSearchLimit);
+    WindowedWalk normals(EqualGroups<Key>(n, [&f](uint32_t i, Key& key) { return f.NormalKey(i, key); }), kSearchLimit);
+    GonsA result;
+    for (uint32_t start = 0, end = 0; start < n; start = end) {
+        for (end = start + 1; end < n && f.Attribute(end) == f.Attribute(start); ++end) {
+        }
+        AddMergedPart(result, f, start, end, points, normals);
+    }
+    ColorLonePart(result);
+    progress.SetPos(n);
+    return result;
+}
+
+// MergedModel, or facet by facet where the count outruns it.
+template <typename Facets> GonsA ModelOf(const Facets& f)
+{
+    if (f.Count() <= kMostMerged)
+        return MergedModel(f);
+    PartSink parts;
+    for (size_t i = 0; i < f.Count(); ++i)
+        parts.Add(f.Face(i));
+    return parts.Finish();
+}
+
+// The model of a binary file; empty as STL_Read_Binary is.
+GonsA ReadBinaryModel(const wchar_t* path)
+{
+    BinaryRecords records;
+    return MapBinaryRecords(path, records) ? ModelOf(records) : GonsA();
 }
 
 } // namespace
@@ -383,15 +581,16 @@ GonsA GonsA_FromSTL(const wchar_t* path) { return STL_ReadGonsA(path, TextRoad::
 
 GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
 {
-    // The facets go straight into the parts: the same model as
-    // STL_ToGonsA(STL_Read(path)) without the solid in between.
-    PartSink parts;
+    // The same model as STL_ToGonsA(STL_Read(path)): ASCII facets go
+    // straight into the parts, binary records are merged all at once where
+    // they lie in the file.
     GonsA result;
     if (IsTextFile(path)) {
+        PartSink parts;
         ReadAsciiFacets(path, parts, road);
         result = parts.Finish();
-    } else if (ReadBinaryFacets(path, parts)) {
-        result = parts.Finish();
+    } else {
+        result = ReadBinaryModel(path);
     }
     result.SetName(path);
     result.SetFlag(true);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -245,4 +248,200 @@ TEST(STLTest, AsciiNumbersReadAsToDouble)
         const double a = number(words[i]), b = number(words[(i + 3) % words.size()]);
         EXPECT_TRUE(SameList3(Vector3List{solid[i].GetVertex0(), solid[i].GetNormal()}, Vector3List{{a, b, a}, {b, a, b}}));
     }
+}
+
+namespace {
+
+void PutBits(ByteVec& out, uint32_t bits)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(BYTE(bits >> (8 * i)));
+}
+
+// Float bits for a corner or normal coordinate: new values (which push early
+// corners out of the search window), a small pool, zeros of both signs, NaNs
+// of either sign and kind, infinities and corners seen before, near or far.
+class RandomFloats {
+public:
+    explicit RandomFloats(uint32_t seed) : m_rng(seed) {}
+
+    std::array<uint32_t, 3> Next()
+    {
+        std::array<uint32_t, 3> v;
+        const int kind = int(m_rng() % 12);
+        if (kind < 5 || m_seen.empty()) {
+            const float f = m_fresh++;
+            std::memcpy(&v[0], &f, 4);
+            v[1] = v[2] = 0x3F000000; // 0.5
+        } else if (kind < 8) {
+            const uint32_t pool[] = {0, 0x80000000u, 0x3F800000u, 0x7FC00000u, 0xFFC00001u, 0x7F800001u, 0x7F800000u, 0xFF800000u};
+            for (uint32_t& c : v)
+                c = pool[m_rng() % (kind == 5 ? 8 : 3)];
+        } else {
+            const size_t back = kind < 10 ? m_rng() % 16 : m_rng() % m_seen.size();
+            v = m_seen[m_seen.size() - 1 - std::min(back, m_seen.size() - 1)];
+        }
+        m_seen.push_back(v);
+        return v;
+    }
+
+private:
+    std::mt19937 m_rng;
+    float m_fresh = 1;
+    std::vector<std::array<uint32_t, 3>> m_seen;
+};
+
+// A binary file of random records under the stored count; the attribute
+// changes at about one record in every switchEvery (0: never).
+ByteVec RandomBinary(uint32_t seed, uint32_t facets, uint32_t stored, uint32_t switchEvery)
+{
+    ByteVec out(80, ' ');
+    PutBits(out, stored);
+    RandomFloats normals(seed), corners(seed + 1000);
+    std::mt19937 rng(seed + 2000);
+    const uint16_t attributes[] = {0, 0x8000, 0x801F, 0xFFFF, 0x7C00};
+    uint16_t attribute = 0;
+    for (uint32_t i = 0; i < facets; ++i) {
+        if (switchEvery && rng() % switchEvery == 0)
+            attribute = attributes[rng() % 5];
+        for (uint32_t bits : normals.Next())
+            PutBits(out, bits);
+        for (int c = 0; c < 3; ++c)
+            for (uint32_t bits : corners.Next())
+                PutBits(out, bits);
+        out.push_back(BYTE(attribute));
+        out.push_back(BYTE(attribute >> 8));
+    }
+    return out;
+}
+
+} // namespace
+
+// The model read straight from a binary file equals the model of the solid
+// it holds, merged facet by facet, on one thread and on eight: long files
+// whose corners repeat within and beyond the search window, cut, padded,
+// with counts above and below the records, and a header alone.
+TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
+{
+    const int threads = omp_get_max_threads();
+    TempFolder dir;
+    struct Case {
+        uint32_t seed, facets, stored, switchEvery;
+        size_t cut; // bytes cut from the end
+    } cases[] = {
+        {1, 1, 1, 0, 0},           {2, 40, 40, 3, 0},         {3, 40, 1000, 0, 0},        {4, 40, 7, 2, 0},
+        {5, 40, 40, 0, 13},        {6, 20000, 20000, 4000, 0}, {7, 30000, 30000, 0, 0},   {8, 15000, 15000, 50, 77},
+        {9, 15000, 900000, 0, 0},  {10, 15000, 12345, 0, 0},  {11, 1, 0, 0, 0},           {12, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        const ByteVec bytes = RandomBinary(c.seed, c.facets, c.stored, c.switchEvery);
+        const std::wstring path = dir / (L"random" + std::to_wstring(c.seed) + L".stl");
+        ASSERT_TRUE(WriteFileBytes(path, ByteVec(bytes.begin(), bytes.end() - ptrdiff_t(std::min(c.cut, bytes.size())))));
+        const GonsA expected = STL_ToGonsA(STL_Read(path.c_str()));
+        for (int t : {1, 8}) {
+            omp_set_num_threads(t);
+            const GonsA model = GonsA_FromSTL(path.c_str());
+            ASSERT_EQ(model.size(), expected.size()) << t << " threads";
+            for (size_t i = 0; i < model.size(); ++i)
+                ExpectSameSet(model[i], expected[i]);
+        }
+    }
+    omp_set_num_threads(threads);
+}
+
+namespace {
+
+// ASCII STL text from random lines: facets of three or four vertices,
+// "solid" and "endsolid" anywhere, stray and empty lines, numbers of many
+// forms (repeats, -0, exponents, junk), blanks and tabs, and line ends that
+// are LF, CR LF, CR or a mix (where CR LF splits, a lone CR or LF joins
+// lines). Corners come from a pool, so that the parts share points.
+std::string RandomAscii(uint32_t seed, size_t facets, const char* const* ends, size_t endCount)
+{
+    std::mt19937 rng(seed);
+    const char* const numbers[] = {"0", "-0", "1", "1.5", "-2.25e1", "3e-5", "1e400", "x", "7", "0.1", "-0.0", "12345.678"};
+    const auto number = [&] { return std::string(numbers[rng() % 12]); };
+    const auto blank = [&] { return std::string(rng() % 4 ? " " : "\t "); };
+    std::string text;
+    const auto line = [&](const std::string& l) { text += l + ends[rng() % endCount]; };
+    line("solid random");
+    for (size_t i = 0; i < facets; ++i) {
+        const int r = int(rng() % 100);
+        if (r == 0)
+            line("endsolid x");
+        else if (r == 1)
+            line("solid again");
+        else if (r == 2)
+            line("");
+        else if (r == 3)
+            line("color 1 2 3");
+        line("facet" + (r == 4 ? std::string() : blank() + "normal " + number() + blank() + number() + " " + number()));
+        line(blank() + "outer loop");
+        for (int v = 0, count = r == 5 ? 4 : 3; v < count; ++v)
+            line("  vertex " + number() + blank() + number() + " " + number());
+        line(r == 6 ? "endfacet" : "endloop");
+        line("endfacet");
+    }
+    if (rng() % 2)
+        text += "endsolid random";
+    return text;
+}
+
+bool SameFacets(const STL_solid& a, const STL_solid& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!SameList3(Vector3List{a[i].GetNormal(), a[i].GetVertex0(), a[i].GetVertex1(), a[i].GetVertex2()},
+                       Vector3List{b[i].GetNormal(), b[i].GetVertex0(), b[i].GetVertex1(), b[i].GetVertex2()}) ||
+            a[i].GetAttribute() != b[i].GetAttribute())
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ASCII files read from their bytes in pieces on several threads give the
+// facets of the decoded text and the model of those facets merged facet by
+// facet: small files and files of many pieces, in every kind of line end,
+// and files with quotes or a byte above ASCII, which take the line-by-line
+// roads.
+TEST(STLTest, AsciiPiecesGiveTheFacetsOfTheDecodedText)
+{
+    const int threads = omp_get_max_threads();
+    TempFolder dir;
+    const char* const lf[] = {"\n"};
+    const char* const crlf[] = {"\r\n"};
+    const char* const cr[] = {"\r"};
+    const char* const mixed[] = {"\r\n", "\r\n", "\n", "\r"};
+    const char* const loose[] = {"\n", "\r", "\r\n"};
+    struct Case {
+        uint32_t seed;
+        size_t facets;
+        const char* const* ends;
+        size_t endCount;
+        const char* extra;
+    } cases[] = {
+        {1, 3, lf, 1, ""},          {2, 40000, lf, 1, ""},    {3, 30000, crlf, 1, ""}, {4, 30000, cr, 1, ""},
+        {5, 30000, mixed, 4, ""},   {6, 500, mixed, 4, ""},   {7, 30000, loose, 3, ""}, {8, 300, lf, 1, "\"quoted\"\n"},
+        {9, 20000, crlf, 1, "'q"},  {10, 0, lf, 1, ""},   {11, 20000, lf, 1, "caf\xC3\xA9\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        const std::string text = std::string(c.extra) + RandomAscii(c.seed, c.facets, c.ends, c.endCount);
+        const std::wstring path = dir / (L"ascii" + std::to_wstring(c.seed) + L".stl");
+        ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+        const STL_solid decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
+        const GonsA expected = STL_ToGonsA(decoded);
+        for (int t : {1, 8}) {
+            omp_set_num_threads(t);
+            EXPECT_TRUE(SameFacets(STL_ReadAscii(path.c_str(), TextRoad::Auto), decoded)) << t << " threads";
+            const GonsA model = GonsA_FromSTL(path.c_str());
+            ASSERT_EQ(model.size(), expected.size()) << t << " threads";
+            for (size_t i = 0; i < model.size(); ++i)
+                ExpectSameSet(model[i], expected[i]);
+        }
+    }
+    omp_set_num_threads(threads);
 }

@@ -1,0 +1,188 @@
+// The merge of a long run of points into lists, answered for the whole run
+// at once: what AddUniqueVector3(list, p, limit, index) gives for each point
+// added in order, with the run cut into lists (a new list at each cut).
+//
+// Points are given as keys of exact comparison: words of the values with
+// -0 made +0 (equal keys <=> equal values), and no key for a value with a
+// NaN (it equals nothing). EqualGroups finds, for each point, the first
+// earlier point with the same key (hashed in partitions, on several
+// threads); WindowedWalk then takes the points in order and applies the
+// search-from-both-ends rule to the first and last list entry of each
+// group, which is all the search can meet first.
+#pragma once
+
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "geometry/PointIndex.h"
+
+namespace windowed_merge {
+
+// Below this many points everything runs on one thread.
+inline constexpr size_t kParallelFrom = 32768;
+
+template <typename W, size_t N> uint32_t HashOf(const std::array<W, N>& key)
+{
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (W w : key) {
+        h = (h ^ uint64_t(w)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return uint32_t(h >> 32);
+}
+
+// The key of a point of doubles.
+using DoubleKey = std::array<uint64_t, 3>;
+
+inline bool DoubleKeyOf(const Vector3<double>& p, DoubleKey& key)
+{
+    point_index::Key<3> k = point_index::KeyOf(p);
+    if (!point_index::Normalize<3>(k))
+        return false;
+    std::memcpy(key.data(), k.data(), sizeof key);
+    return true;
+}
+
+// For each of n points (n below UINT32_MAX), the lowest index whose key
+// equals its key; its own index when it has no key. keyAt(i, key) fills the
+// key of point i and answers whether it has one; it is called from several
+// threads. The result does not depend on the number of threads.
+template <typename Key, typename KeyAt> std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt)
+{
+    // A point's key and, once its partition is done, its group.
+    struct Entry {
+        Key key;
+        uint32_t group;
+    };
+    constexpr uint16_t kNoKey = UINT16_MAX;
+    // Partitions of about 2048 points, so that each table stays in cache.
+    int bits = 0;
+    while (bits < 12 && (size_t(2048) << bits) < n)
+        ++bits;
+    const size_t parts = size_t(1) << bits;
+    const int shift = 32 - bits;
+
+    std::vector<uint32_t> group(n);
+    std::vector<uint16_t> partOf(n);
+    std::unique_ptr<Entry[]> sorted; // written before read: not zeroed first
+    std::vector<size_t> starts(parts + 1);
+    const bool parallel = n >= kParallelFrom;
+    const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
+    // Each thread's place in each partition.
+    std::vector<size_t> places(size_t(most) * parts);
+#pragma omp parallel num_threads(most) if (parallel)
+    {
+        const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
+        const uint32_t lo = uint32_t(uint64_t(n) * t / threads), hi = uint32_t(uint64_t(n) * (t + 1) / threads);
+        size_t* mine = places.data() + t * parts;
+        Key key;
+        for (uint32_t i = lo; i < hi; ++i) {
+            partOf[i] = keyAt(i, key) ? uint16_t(bits ? HashOf(key) >> shift : 0) : kNoKey;
+            if (partOf[i] != kNoKey)
+                ++mine[partOf[i]];
+        }
+#pragma omp barrier
+#pragma omp single
+        {
+            // Each partition holds its points in index order: thread by
+            // thread, each thread's points in order.
+            size_t at = 0;
+            for (size_t p = 0; p < parts; ++p) {
+                starts[p] = at;
+                for (size_t u = 0; u < threads; ++u)
+                    at += std::exchange(places[u * parts + p], at);
+            }
+            starts[parts] = at;
+            sorted.reset(new Entry[at]);
+        }
+        const std::vector<size_t> from(mine, mine + parts);
+        for (uint32_t i = lo; i < hi; ++i)
+            if (partOf[i] != kNoKey) {
+                keyAt(i, key);
+                sorted[mine[partOf[i]]++] = Entry{key, i};
+            }
+#pragma omp barrier
+        // The first entry of each key is its group; a later one takes it.
+        std::vector<uint32_t> table;
+#pragma omp for schedule(dynamic, 1)
+        for (size_t p = 0; p < parts; ++p) {
+            Entry* first = sorted.get() + starts[p];
+            const size_t count = starts[p + 1] - starts[p];
+            size_t size = 16;
+            while (size < 2 * count)
+                size *= 2;
+            table.assign(size, 0);
+            const size_t mask = size - 1;
+            for (size_t e = 0; e < count; ++e) {
+                Entry& entry = first[e];
+                for (size_t s = HashOf(entry.key) & mask;; s = (s + 1) & mask) {
+                    if (table[s] == 0) {
+                        table[s] = uint32_t(e + 1);
+                        break;
+                    }
+                    const Entry& held = first[table[s] - 1];
+                    if (held.key == entry.key) {
+                        entry.group = held.group;
+                        break;
+                    }
+                }
+            }
+        }
+        // Each thread reads its points' groups back in the order it placed
+        // them (writes to group stay within the thread's own range).
+        std::copy(from.begin(), from.end(), mine);
+        for (uint32_t i = lo; i < hi; ++i)
+            group[i] = partOf[i] == kNoKey ? i : sorted[mine[partOf[i]]++].group;
+    }
+    return group;
+}
+
+// The list positions of points taken in index order, from their groups
+// (EqualGroups). Positions count across all lists; a list starts where
+// StartList is called.
+class WindowedWalk {
+public:
+    WindowedWalk(std::vector<uint32_t> groups, int limit)
+        : m_first(std::move(groups)), m_last(m_first.size()), m_limit(limit)
+    {
+    }
+
+    void StartList() { m_base = m_next; }
+    // The entries of the current list.
+    int Size() const { return int(m_next - m_base); }
+
+    // The index in the current list that point i takes: the entry the
+    // search meets, else a new entry at the end.
+    int Add(uint32_t i)
+    {
+        // m_first[g] of a group already met holds its lowest position;
+        // the group entry of point i is read before it is overwritten.
+        const uint32_t g = m_first[i];
+        if (g != i && m_first[g] >= m_base) {
+            const int n = int(m_next - m_base);
+            const int found = point_index::FoundOfEnds(int(m_first[g] - m_base), int(m_last[g] - m_base), n, m_limit);
+            if (found >= 0)
+                return found;
+            m_last[g] = m_next;
+        } else {
+            m_first[g] = m_last[g] = m_next;
+        }
+        return int(m_next++ - m_base);
+    }
+
+private:
+    std::vector<uint32_t> m_first;
+    std::vector<uint32_t> m_last;
+    uint32_t m_base = 0;
+    uint32_t m_next = 0;
+    int m_limit;
+};
+
+} // namespace windowed_merge

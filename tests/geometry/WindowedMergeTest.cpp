@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "geometry/PointList.h"
+#include "geometry/WindowedMerge.h"
+
+using namespace windowed_merge;
+
+namespace {
+
+// A run of points with the cuts between lists.
+struct PointRun {
+    std::vector<Vector3<double>> points;
+    std::vector<size_t> cuts; // ascending, each a point index where a list starts
+};
+
+// Points from a small pool (repeats within any window), from a long stream
+// of new values (which pushes early entries out of the window) and repeats of
+// values far back; -0.0 beside 0.0, NaN, and lists cut at random places.
+PointRun RandomPointRun(uint32_t seed, size_t n, size_t lists)
+{
+    std::mt19937 rng(seed);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    PointRun run;
+    double fresh = 1;
+    for (size_t i = 0; i < n; ++i) {
+        const int kind = int(rng() % 10);
+        if (kind < 4 || run.points.empty()) {
+            run.points.push_back({fresh++, 0.5, 1});
+        } else if (kind < 6) {
+            const double z = rng() % 2 ? 0.0 : -0.0;
+            run.points.push_back({double(rng() % 5), z, rng() % 3 ? 1.0 : -0.0});
+        } else if (kind == 6) {
+            run.points.push_back({double(rng() % 3), nan, 1});
+        } else {
+            // Some earlier point again, near or far.
+            const size_t back = kind == 7 ? rng() % 8 : rng() % run.points.size();
+            run.points.push_back(run.points[run.points.size() - 1 - std::min(back, run.points.size() - 1)]);
+        }
+    }
+    for (size_t l = 1; l < lists; ++l)
+        run.cuts.push_back(rng() % n);
+    std::sort(run.cuts.begin(), run.cuts.end());
+    return run;
+}
+
+// Each point's index with the linear search and append, a new list at each cut.
+std::vector<int> PlainIndices(const PointRun& run, int limit)
+{
+    std::vector<int> out;
+    Vector3List list;
+    size_t cut = 0;
+    for (size_t i = 0; i < run.points.size(); ++i) {
+        for (; cut < run.cuts.size() && run.cuts[cut] == i; ++cut)
+            list.clear();
+        out.push_back(AddUniqueVector3(list, run.points[i], limit));
+    }
+    return out;
+}
+
+std::vector<int> WalkIndices(const PointRun& run, int limit)
+{
+    const auto key = [&run](uint32_t i, DoubleKey& k) { return DoubleKeyOf(run.points[i], k); };
+    WindowedWalk walk(EqualGroups<DoubleKey>(uint32_t(run.points.size()), key), limit);
+    std::vector<int> out;
+    size_t cut = 0;
+    for (uint32_t i = 0; i < run.points.size(); ++i) {
+        for (; cut < run.cuts.size() && run.cuts[cut] == i; ++cut)
+            walk.StartList();
+        out.push_back(walk.Add(i));
+    }
+    return out;
+}
+
+} // namespace
+
+// The walk over the groups gives every index the linear windowed search
+// gives, for small and large windows, lists cut anywhere (twice at one
+// place too), on one thread and on eight.
+TEST(WindowedMergeTest, WalkAnswersAsTheLinearSearch)
+{
+    const int threads = omp_get_max_threads();
+    struct Case {
+        uint32_t seed;
+        size_t points, lists;
+        int limit;
+    } cases[] = {
+        {1, 0, 1, 5}, {2, 1, 1, 1}, {3, 300, 1, 1}, {4, 300, 20, 2}, {5, 2000, 3, 7},
+        {6, 40000, 1, 3}, {7, 40000, 6, 64}, {8, 45000, 2, 10000}, {9, 8000, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " limit " << c.limit);
+        const PointRun run = RandomPointRun(c.seed, c.points, c.lists);
+        const std::vector<int> plain = PlainIndices(run, c.limit);
+        for (int t : {1, 8}) {
+            omp_set_num_threads(t);
+            EXPECT_EQ(WalkIndices(run, c.limit < 0 ? INT_MAX : c.limit), plain) << t << " threads";
+        }
+    }
+    omp_set_num_threads(threads);
+}
+
+// Groups name the first equal point: -0.0 equals 0.0, NaN equals nothing,
+// and equal values far apart (other partitions between) still meet.
+TEST(WindowedMergeTest, GroupsNameTheFirstEqualPoint)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Vector3<double>> points = {{0, 0, 0}, {-0.0, 0, -0.0}, {nan, 0, 0}, {nan, 0, 0}, {1, 2, 3}};
+    for (int i = 0; i < 50000; ++i)
+        points.push_back({double(i), 7, 7});
+    points.push_back({1, 2, 3});
+    points.push_back({0, -0.0, 0});
+    const auto key = [&points](uint32_t i, DoubleKey& k) { return DoubleKeyOf(points[i], k); };
+    const std::vector<uint32_t> groups = EqualGroups<DoubleKey>(uint32_t(points.size()), key);
+    ASSERT_EQ(groups.size(), points.size());
+    const size_t n = points.size();
+    EXPECT_EQ((std::vector<uint32_t>(groups.begin(), groups.begin() + 5)), (std::vector<uint32_t>{0, 0, 2, 3, 4}));
+    EXPECT_EQ(groups[n - 2], 4u);
+    EXPECT_EQ(groups[n - 1], 0u);
+    EXPECT_EQ(groups[5 + 1234], 5u + 1234);
+}
