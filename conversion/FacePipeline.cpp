@@ -541,14 +541,14 @@ private:
 #pragma omp parallel if (n >= kParallelFrom)
         {
             std::vector<std::pair<int, P3A>>& mine = found[size_t(omp_get_thread_num()) % found.size()];
-            P3A scratchA, scratchB;
+            // A pair that does not join leaves its outline's room to the next.
+            P3A scratchA, scratchB, joined;
 #pragma omp for schedule(static)
             for (int k = 0; k < n; ++k) {
                 const Slot& a = m_faces[size_t(starts[size_t(k)])];
                 // Most neighbours differ in direction: no lists made for them.
                 if (a.next < 0 || !a.normal.IsNear(m_faces[size_t(a.next)].normal))
                     continue;
-                P3A joined;
                 if (Joins(starts[size_t(k)], joined, scratchA, scratchB))
                     mine.emplace_back(k, std::move(joined));
             }
@@ -629,7 +629,10 @@ int P3A_RotateToEdge(P3A& bc, const P3A& b, const P3& p, const P3& q)
 
 int P3A_JoinAtSharedEdge(const P3A& a, const P3A& b, P3A& out)
 {
-    P3A ac(a), bc(b);
+    // Closed copies in lists of the calling thread, whose room is kept.
+    thread_local P3A ac, bc;
+    ac = a;
+    bc = b;
     CloseP3A(ac);
     CloseP3A(bc);
     const SideIndex sides(bc);
@@ -709,8 +712,7 @@ bool JoinFacePair(const P3A& a, const P3& na, const P3A& b, const P3& nb, P3A& j
         return false;
     if (P3A_JoinAtSharedEdge(a, b, joined) != 0)
         return false;
-    Pgon outline(joined);
-    if (!outline.m_planar || !outline.m_convex)
+    if (!IsPlanarConvexOutline(joined))
         return false;
     OpenP3A(joined);
     return true;
