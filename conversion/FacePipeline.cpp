@@ -15,7 +15,7 @@
 
 #include "geometry/P3ASearch.h"
 #include "geometry/PointIndex.h"
-#include "parts/Pgon.h"
+#include "parts/PgonOutline.h"
 #include "system/Message.h"
 #include "system/Profile.h"
 

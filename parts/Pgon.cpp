@@ -1,4 +1,5 @@
 #include "parts/Pgon.h"
+#include "parts/PgonOutline.h"
 
 #include <cmath>
 #include <cstring>

@@ -18,10 +18,6 @@
 
 class CArchive;
 
-// Whether a Pgon of the points is both planar and convex (m_planar and
-// m_convex), worked out without making one.
-bool IsPlanarConvexOutline(const P3A& points);
-
 class Pgon {
 public:
     // Division types callers use: whole convex contours, triangles, pieces

@@ -9,6 +9,7 @@
 
 #include "geometry/Eye.h"
 #include "parts/Pgon.h"
+#include "parts/PgonOutline.h"
 
 namespace {
 
