@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/PrivateFolders.h"
@@ -92,7 +93,8 @@ void Stages(int n, const std::wstring& path, const std::string& pass)
     Report(n, pass + " convert", Seconds([&] { pattern = converter.Convert(); }));
     pattern.SetUnit(2);
     Report(n, pass + " merge previous", Seconds([&] {
-               pattern = MaPat_MergePrevious(pattern, TvkMergeCandidate(path.c_str()));
+               // Moved in, as the road does: a copy would be timed too.
+               pattern = MaPat_MergePrevious(std::move(pattern), TvkMergeCandidate(path.c_str()));
            }));
     const std::wstring twice = path + L".twice.tvk";
     MaPatE copy(pattern);

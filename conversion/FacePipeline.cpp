@@ -15,7 +15,7 @@
 
 #include "geometry/P3ASearch.h"
 #include "geometry/PointIndex.h"
-#include "parts/Pgon.h"
+#include "parts/PgonOutline.h"
 #include "system/Message.h"
 #include "system/Profile.h"
 
@@ -178,6 +178,13 @@ struct PolygonBlock {
 
     int Count() const { return int(first.size()) - 1; }
     const P3* Corners(int i) const { return corners.data() + first[size_t(i)]; }
+    // Appends the polygon; its index.
+    int Add(const P3* p, int n)
+    {
+        corners.insert(corners.end(), p, p + n);
+        first.push_back(corners.size());
+        return Count() - 1;
+    }
     int Size(int i) const { return int(first[size_t(i) + 1] - first[size_t(i)]); }
     P3A ToP3A(int i) const
     {
@@ -375,9 +382,10 @@ public:
         const std::vector<int> starts = PairStarts();
         progress.SetTextRange(L"面を結合中 ...", int(starts.size()), kBarColor);
         const bool ahead = int(starts.size()) >= kParallelFrom && omp_get_max_threads() > 1 && !omp_in_parallel();
-        std::vector<std::pair<int, P3A>> joining;
+        std::vector<Found> found;
+        std::vector<FoundAt> joining;
         if (ahead)
-            joining = JoiningPairs(starts);
+            joining = JoiningPairs(starts, found);
         std::vector<int> made;
         int consumed = -1;
         size_t at = 0;
@@ -385,17 +393,22 @@ public:
         for (size_t k = 0; k < starts.size(); ++k) {
             progress.Step();
             const int i = starts[k];
-            P3A* joined = nullptr;
-            if (ahead && at < joining.size() && joining[at].first == int(k))
-                joined = &joining[at++].second;
+            const FoundAt* ready = nullptr;
+            if (ahead && at < joining.size() && joining[at].start == int(k))
+                ready = &joining[at++];
             if (i == consumed || m_faces[size_t(i)].next < 0)
                 continue;
-            if (!ahead && Joins(i, own, scratchA, scratchB))
-                joined = &own;
-            if (!joined)
+            const int next = m_faces[size_t(i)].next;
+            if (ready) {
+                const Found& from = found[size_t(ready->thread)];
+                const int o = ready->outline;
+                Join(i, from.outlines.Corners(o), from.outlines.Size(o), from.normals[size_t(o)]);
+            } else if (!ahead && Joins(i, own, scratchA, scratchB)) {
+                Join(i, own.GetData(), own.GetSize(), PolygonNormal(own));
+            } else {
                 continue;
-            consumed = m_faces[size_t(i)].next;
-            Join(i, std::move(*joined));
+            }
+            consumed = next;
             made.push_back(i);
         }
         m_made = std::move(made);
@@ -474,9 +487,10 @@ private:
         }
         if (n > 0)
             m_faces.back().next = -1;
-        // Room for the outlines of a first pass that joins every pair,
-        // instead of moves of the lists while growing.
-        m_joined.reserve(size_t(n) / 2);
+        // Room for the outlines of a first pass that joins every pair of
+        // triangles (only what is written is touched).
+        m_joined.first.reserve(size_t(n) / 2 + 1);
+        m_joined.corners.reserve(size_t(n) * 2);
         m_count = n;
         m_made.resize(size_t(n));
         for (int i = 0; i < n; ++i)
@@ -488,20 +502,18 @@ private:
     {
         if (k < m_block.Count())
             return {m_block.Corners(k), m_block.Size(k)};
-        const P3A& joined = m_joined[size_t(k - m_block.Count())];
-        return {joined.GetData(), joined.GetSize()};
+        const int j = k - m_block.Count();
+        return {m_joined.Corners(j), m_joined.Size(j)};
     }
 
-    // Polygon k as a list: a joined outline itself, a given polygon copied
-    // into scratch.
+    // Polygon k copied into scratch.
     const P3A& Outline(int k, P3A& scratch) const
     {
-        if (k >= m_block.Count())
-            return m_joined[size_t(k - m_block.Count())];
+        const auto [p, n] = Corners(k);
         // Copied over the scratch list's own room: a loop reusing it
         // allocates only for a longer polygon.
-        scratch.SetSize(m_block.Size(k));
-        std::copy_n(m_block.Corners(k), m_block.Size(k), scratch.GetData());
+        scratch.SetSize(n);
+        std::copy_n(p, n, scratch.GetData());
         return scratch;
     }
 
@@ -532,67 +544,105 @@ private:
         return JoinFacePair(Outline(a.polygon, scratchA), a.normal, Outline(b.polygon, scratchB), b.normal, joined);
     }
 
-    // The positions in starts of the pairs that join, ascending, with
+    // The pairs one thread found joining: positions in starts, outlines and
+    // their normals, in the order found.
+    struct Found {
+        std::vector<int> starts;
+        PolygonBlock outlines;
+        std::vector<P3> normals;
+    };
+    // A joining pair: its position in starts and where its outline is.
+    struct FoundAt {
+        int start;
+        int thread;
+        int outline;
+    };
+
+    // The pairs that join, ascending by position in starts; found receives
     // their outlines.
-    std::vector<std::pair<int, P3A>> JoiningPairs(const std::vector<int>& starts) const
+    std::vector<FoundAt> JoiningPairs(const std::vector<int>& starts, std::vector<Found>& found) const
     {
         const int n = int(starts.size());
-        std::vector<std::vector<std::pair<int, P3A>>> found(size_t(std::max(1, omp_get_max_threads())));
+        found.assign(size_t(std::max(1, omp_get_max_threads())), Found());
 #pragma omp parallel if (n >= kParallelFrom)
         {
-            std::vector<std::pair<int, P3A>>& mine = found[size_t(omp_get_thread_num()) % found.size()];
-            P3A scratchA, scratchB;
+            Found& mine = found[size_t(omp_get_thread_num()) % found.size()];
+            // Room for a share of pairs of triangles (only what is written is touched).
+            const size_t share = size_t(n) / size_t(std::max(1, omp_get_num_threads())) + 1;
+            mine.starts.reserve(share);
+            mine.outlines.first.reserve(share + 1);
+            mine.outlines.corners.reserve(share * 4);
+            mine.normals.reserve(share);
+            P3A scratchA, scratchB, joined;
 #pragma omp for schedule(static)
             for (int k = 0; k < n; ++k) {
                 const Slot& a = m_faces[size_t(starts[size_t(k)])];
                 // Most neighbours differ in direction: no lists made for them.
                 if (a.next < 0 || !a.normal.IsNear(m_faces[size_t(a.next)].normal))
                     continue;
-                P3A joined;
-                if (Joins(starts[size_t(k)], joined, scratchA, scratchB))
-                    mine.emplace_back(k, std::move(joined));
+                if (!Joins(starts[size_t(k)], joined, scratchA, scratchB))
+                    continue;
+                mine.starts.push_back(k);
+                mine.outlines.Add(joined.GetData(), joined.GetSize());
+                mine.normals.push_back(PolygonNormal(joined));
             }
         }
-        size_t total = 0;
-        for (const auto& part : found)
-            total += part.size();
-        std::vector<std::pair<int, P3A>> all;
-        all.reserve(total);
-        for (auto& part : found)
-            for (auto& pair : part)
-                all.push_back(std::move(pair));
+        std::vector<FoundAt> all;
+        for (size_t t = 0; t < found.size(); ++t)
+            for (size_t o = 0; o < found[t].starts.size(); ++o)
+                all.push_back({found[t].starts[o], int(t), int(o)});
         // The threads' static shares come in order; sorted only otherwise.
-        const auto byStart = [](const auto& x, const auto& y) { return x.first < y.first; };
+        const auto byStart = [](const FoundAt& x, const FoundAt& y) { return x.start < y.start; };
         if (!std::is_sorted(all.begin(), all.end(), byStart))
             std::sort(all.begin(), all.end(), byStart);
         return all;
     }
 
-    // Slot i and the slot after it become one face of the outline.
-    void Join(int i, P3A&& joined)
+    // The corners of the joined outline slot s names, 0 for a given polygon.
+    int JoinedSize(const Slot& s) const
+    {
+        return s.polygon >= m_block.Count() ? m_joined.Size(s.polygon - m_block.Count()) : 0;
+    }
+
+    // Slot i and the slot after it become one face of the outline p (n
+    // corners) with its normal.
+    void Join(int i, const P3* p, int n, const P3& normal)
     {
         Slot& a = m_faces[size_t(i)];
         const int j = a.next;
         Slot& b = m_faces[size_t(j)];
-        a.normal = PolygonNormal(joined);
-        a.attr = joined.GetSize() > 4 ? 1 : 0;
-        if (a.polygon >= m_block.Count()) {
-            m_joined[size_t(a.polygon - m_block.Count())] = std::move(joined);
-        } else {
-            a.polygon = m_block.Count() + int(m_joined.size());
-            m_joined.push_back(std::move(joined));
-        }
-        if (b.polygon >= m_block.Count())
-            m_joined[size_t(b.polygon - m_block.Count())] = P3A();
+        m_live += size_t(n) - size_t(JoinedSize(a)) - size_t(JoinedSize(b));
+        a.normal = normal;
+        a.attr = n > 4 ? 1 : 0;
+        a.polygon = m_block.Count() + m_joined.Add(p, n);
         a.next = b.next;
         if (b.next >= 0)
             m_faces[size_t(b.next)].prev = i;
         b = Slot();
         --m_count;
+        // Outlines replaced by later joins stay in the block until they
+        // outweigh both the live ones and the slots.
+        if (m_joined.corners.size() > 2 * std::max(m_live, m_faces.size()))
+            Compact();
+    }
+
+    // The joined outlines the slots still name, alone in the block.
+    void Compact()
+    {
+        PolygonBlock kept;
+        for (Slot& s : m_faces)
+            if (s.polygon >= m_block.Count()) {
+                const int j = s.polygon - m_block.Count();
+                s.polygon = m_block.Count() + kept.Add(m_joined.Corners(j), m_joined.Size(j));
+            }
+        m_joined = std::move(kept);
     }
 
     PolygonBlock m_block;
-    std::vector<P3A> m_joined;
+    // The outlines made by joins, those replaced since included.
+    PolygonBlock m_joined;
+    // The corners of the outlines the slots name.
+    size_t m_live = 0;
     std::vector<Slot> m_faces;
     int m_count = 0;
     // Slots made by the last pass, ascending (at the start: every slot).
@@ -629,7 +679,10 @@ int P3A_RotateToEdge(P3A& bc, const P3A& b, const P3& p, const P3& q)
 
 int P3A_JoinAtSharedEdge(const P3A& a, const P3A& b, P3A& out)
 {
-    P3A ac(a), bc(b);
+    // Closed copies in lists of the calling thread, whose room is kept.
+    thread_local P3A ac, bc;
+    ac = a;
+    bc = b;
     CloseP3A(ac);
     CloseP3A(bc);
     const SideIndex sides(bc);
@@ -709,8 +762,7 @@ bool JoinFacePair(const P3A& a, const P3& na, const P3A& b, const P3& nb, P3A& j
         return false;
     if (P3A_JoinAtSharedEdge(a, b, joined) != 0)
         return false;
-    Pgon outline(joined);
-    if (!outline.m_planar || !outline.m_convex)
+    if (!IsPlanarConvexOutline(joined))
         return false;
     OpenP3A(joined);
     return true;

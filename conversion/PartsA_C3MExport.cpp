@@ -76,6 +76,10 @@ bool PartsA_C3M::ExportTVK(const wchar_t* path)
     }
     MaPatE pattern = converter.Convert();
     pattern.SetUnit(GetUnit());
+    // Only the last dump reads the converted parts again: without it they go
+    // now, and the merge and the save reuse their room.
+    if (!StageDumpsOn())
+        converter.RemoveAll();
     if (ConvertSetting(L"Debug_OnceMergeTVK", 0) || !IsUserPatName(path))
         pattern = MaPat_MergePrevious(std::move(pattern), TvkMergeCandidate(path));
     const bool saved = SaveTvkWithComment(pattern, path, comment);

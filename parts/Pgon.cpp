@@ -1,9 +1,12 @@
 #include "parts/Pgon.h"
+#include "parts/PgonOutline.h"
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "geometry/Eye.h"
 #include "geometry/PointOnSegment2D.h"
@@ -20,6 +23,26 @@ constexpr double kHalfTurnPlus = 3.159045946109736;
 double AngleDeg(const P2& x, const P2& y, const P2& z) { return x.AngleBetween(y, z) * 180 / kPi; }
 
 bool ConvexCorner(double degrees) { return degrees > 0 && degrees < 179.9; }
+
+// The eye that projects along a normal. Neighbouring polygons mostly share
+// their normal, so the last eye made on each thread is kept for the same
+// normal (bit for bit) instead of being built again.
+const EyeM& EyeAlong(const P3& normal)
+{
+    struct Last {
+        bool made = false;
+        double bits[3] = {0, 0, 0};
+        EyeM eye;
+    };
+    thread_local Last last;
+    const double bits[3] = {normal.x, normal.y, normal.z};
+    if (!last.made || std::memcmp(last.bits, bits, sizeof bits) != 0) {
+        last.eye = EyeM::EyeM_Pos(normal, 'P', P3());
+        std::memcpy(last.bits, bits, sizeof bits);
+        last.made = true;
+    }
+    return last.eye;
+}
 
 // One trace line in a debug scope of the given name.
 void Trace(const wchar_t* scope, const std::wstring& text)
@@ -182,16 +205,60 @@ void Pgon::IndexContourStarts()
 
 // ---- checks ----
 
+namespace {
+
+// The unit normal of the corners' area vector, the sum started at sum.
+P3 AreaNormal(P3 sum, const P3* p, int n)
+{
+    for (int i = 1; i < n; ++i)
+        sum = sum + (p[i - 1] - p[0]).Cross(p[i] - p[0]);
+    return sum.Unit();
+}
+
+// Whether every corner lies within 1e-7 of the plane through the first one.
+bool PlanarAlong(const P3* p, int n, const P3& normal)
+{
+    const double d0 = normal.Dot(p[0]);
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(normal.Dot(p[i]) - d0) < 1e-7))
+            return false;
+    return true;
+}
+
+// Whether n > 3 corners turn convexly at every corner, seen along the
+// normal; q receives their projection.
+bool ConvexAlong(const P3* p, int n, const P3& normal, P2* q)
+{
+    const EyeM& eye = EyeAlong(normal);
+    for (int i = 0; i < n; ++i)
+        q[i] = eye.ProjectPoint(p[i].x, p[i].y, p[i].z);
+    const P2 s = q[0];
+    P2 a = q[1], f = q[n - 2], l = q[n - 1];
+    if (s.IsNear(a))
+        a = q[2];
+    if (l.IsNear(f))
+        f = q[n - 3];
+    if (s.IsNear(l)) {
+        l = f;
+        f = q[n - 3];
+    }
+    bool convex = ConvexCorner(AngleDeg(s, a, l)) && ConvexCorner(AngleDeg(l, s, f));
+    for (int i = 1; convex && i <= n - 2; ++i)
+        convex = ConvexCorner(AngleDeg(q[i], q[i + 1], q[i - 1]));
+    return convex;
+}
+
+// Corners that count as a triangle or less: convex without a test.
+bool AtMostTriangle(const P3* p, int n) { return n <= 3 || (n == 4 && p[3] == p[0]); }
+
+} // namespace
+
 bool Pgon::CalcNormal()
 {
     const int n = std::min(m_count, m_points.GetSize());
     if (m_points.IsEmpty())
         return false;
-    const P3* p = std::as_const(m_points).GetData();
-    P3 sum = m_normal;
-    for (int i = 1; i < n; ++i)
-        sum = sum + (p[i - 1] - p[0]).Cross(p[i] - p[0]);
-    m_normal = sum.Unit();
+    m_normal = AreaNormal(m_normal, std::as_const(m_points).GetData(), n);
     return true;
 }
 
@@ -200,14 +267,7 @@ bool Pgon::CheckPlanar()
     const P3 n = GetNormal();
     if (m_points.IsEmpty())
         return false;
-    const P3* p = std::as_const(m_points).GetData();
-    const double d0 = n.Dot(p[0]);
-    m_planar = 1;
-    for (int i = 0; i < m_points.GetSize(); ++i)
-        if (!(std::fabs(n.Dot(p[i]) - d0) < 1e-7)) {
-            m_planar = 0;
-            break;
-        }
+    m_planar = PlanarAlong(std::as_const(m_points).GetData(), m_points.GetSize(), n) ? 1 : 0;
     return true;
 }
 
@@ -223,31 +283,30 @@ bool Pgon::CheckConvex()
     m_repeatedStart = 0;
     m_hasHoles = 0;
     const P3* p = std::as_const(m_points).GetData();
-    if (n <= 3 || (n == 4 && p[3] == p[0]))
+    if (AtMostTriangle(p, n))
         return true;
     m_projection.SetSize(n);
-    const EyeM eye = EyeM::EyeM_Pos(normal, 'P', P3());
-    for (int i = 0; i < n; ++i)
-        m_projection.GetData()[i] = eye.ProjectPoint(p[i].x, p[i].y, p[i].z);
-
-    const P2* q = m_projection.GetData();
-    const P2 s = q[0];
-    P2 a = q[1], f = q[n - 2], l = q[n - 1];
-    if (s.IsNear(a))
-        a = q[2];
-    if (l.IsNear(f))
-        f = q[n - 3];
-    if (s.IsNear(l)) {
-        l = f;
-        f = q[n - 3];
-    }
-    bool convex = ConvexCorner(AngleDeg(s, a, l)) && ConvexCorner(AngleDeg(l, s, f));
-    for (int i = 1; convex && i <= n - 2; ++i)
-        convex = ConvexCorner(AngleDeg(q[i], q[i + 1], q[i - 1]));
-    if (!convex)
+    if (!ConvexAlong(p, n, normal, m_projection.GetData()))
         m_convex = 0;
     CheckRepeatedStart();
     return true;
+}
+
+bool IsPlanarConvexOutline(const P3A& points)
+{
+    const int n = points.GetSize();
+    if (n == 0)
+        return false;
+    const P3* p = points.GetData();
+    const P3 normal = AreaNormal(P3(), p, n);
+    if (!PlanarAlong(p, n, normal) || normal.Length() < 0.5)
+        return false;
+    if (AtMostTriangle(p, n))
+        return true;
+    // The projection's room is kept between calls.
+    thread_local std::vector<P2> projection;
+    projection.resize(size_t(n));
+    return ConvexAlong(p, n, normal, projection.data());
 }
 
 bool Pgon::CheckRepeatedStart()

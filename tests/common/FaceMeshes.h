@@ -134,4 +134,21 @@ inline Parts1 Grid(int n, bool flipSome, std::mt19937& rng)
     return part;
 }
 
+// An n x n grid of squares split in two on the plane through origin along
+// u and v, every square whose number k (row by row) has k % holeEvery == 0
+// left out (none for 0): flat sides with holes.
+inline Parts1 GridWithHoles(int n, int holeEvery, const P3& origin, const P3& u, const P3& v)
+{
+    Parts1 part;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (holeEvery > 0 && (i * n + j) % holeEvery == 0)
+                continue;
+            auto at = [&](int a, int b) { return origin + u * double(a) + v * double(b); };
+            part.AddFace(Poly({at(i, j), at(i + 1, j), at(i + 1, j + 1)}), 0);
+            part.AddFace(Poly({at(i, j), at(i + 1, j + 1), at(i, j + 1)}), 0);
+        }
+    return part;
+}
+
 } // namespace meshes

@@ -265,6 +265,9 @@ TEST(FacePipeline, JoinRunsMatchThePlainPasses)
     models.push_back({"grid with flipped triangles", Grid(6, true, rng)});
     models.push_back({"cube", CubeTriangles()});
     models.push_back({"subdivided cube", SubdividedCube(4)});
+    models.push_back({"grid with holes", GridWithHoles(9, 4, P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0))});
+    models.push_back({"tilted grid with holes",
+                      GridWithHoles(9, 5, P3(1, 2, 3), P3(0.3, 0.4, 0.5), P3(-0.4, 0.3, 0.1))});
     models.push_back({"sphere", UVSphere(6, 10)});
     models.push_back({"soup", TriangleSoup(50, rng)});
     {
@@ -405,6 +408,9 @@ TEST(FacePipeline, LargePartsMatchTheStepsOnAnyThreadCount)
     std::mt19937 rng(29);
     std::vector<std::pair<std::string, Parts1>> models;
     models.push_back({"subdivided cube", SubdividedCube(53)});
+    models.push_back({"grid with holes", GridWithHoles(150, 5, P3(0, 0, -0.0), P3(0, 1, 0), P3(0, 0, 1))});
+    models.push_back({"tilted grid with holes",
+                      GridWithHoles(140, 7, P3(1, 2, 3), P3(0.3, 0.4, 0.5), P3(-0.4, 0.3, 0.1))});
     models.push_back({"sorted fan", DiscFan(34000, nullptr)});
     models.push_back({"shuffled fan", DiscFan(34000, &rng)});
     models.push_back({"rounded sphere", RoundedSphere(34000)});

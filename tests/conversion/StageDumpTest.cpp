@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "conversion/EdgeModes.h"
+#include "conversion/FacePipeline.h"
 #include "conversion/MaPatMerge.h"
+#include "conversion/PartsA_C3D.h"
+#include "conversion/PartsA_CTVK.h"
 #include "conversion/PartsA_To.h"
 #include "conversion/PatternExport.h"
 #include "draw2d/TitleCache.h"
@@ -17,6 +23,7 @@
 #include "system/Files.h"
 #include "system/StrToolsCS.h"
 #include "system/TempFolders.h"
+#include "tests/common/FaceMeshes.h"
 #include "tests/conversion/WorkedCube.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
@@ -213,7 +220,51 @@ TEST(StageDumpChild, MergeWithTheDebugDumpOn)
     }
 }
 
+// Run in a child process with the debug dump switched on: the export's last
+// parts dump, written after the save, holds the converted parts.
+TEST(StageDumpChild, ExportDumpsTheConvertedPartsAfterTheSave)
+{
+    if (!std::getenv(kChildVar))
+        return;
+    SetAppContext(QueltAppContext());
+    ASSERT_TRUE(StageDumpsOn());
+    PinnedSaveInfo pinned;
+    TempFolder folder;
+    PartsA_C3M model;
+    model.SetName(L"Dumped");
+    Parts1 cube = meshes::SubdividedCube(2);
+    cube.SetName(L"cube");
+    model.Add(cube);
+    ASSERT_TRUE(model.Export((folder / L"dumped.tvk").c_str()));
+    PartsA_CTVK converted;
+    MergeSolidPartsInto(model, false, converted);
+    PartsA_JoinFaces(converted);
+    PartsA_MakeEdges(converted, 'w');
+    converted.Convert();
+    ASSERT_EQ(1, PartsA_DebugDump(converted, L"Check"));
+    // The one dump of each tag in the dated folder.
+    const auto dumpOf = [](const std::string& stem) {
+        std::string found;
+        for (const auto& entry : std::filesystem::directory_iterator(ToSysPath(GetDatedWorkFolder())))
+            if (const std::string name = entry.path().filename().string();
+                name.rfind(stem, 0) == 0 && name.size() == stem.size() + 6 && name.ends_with(".efw")) {
+                EXPECT_EQ("", found) << name;
+                found = ReadSysFile(entry.path().string());
+            }
+        return found;
+    };
+    const std::string dumped = dumpOf("MaPat");
+    EXPECT_GT(dumped.size(), 0u);
+    EXPECT_EQ(dumpOf("Check"), dumped);
+}
+
 class StageDumpTest : public SettingsFixture {};
+
+TEST_F(StageDumpTest, ExportDumpsTheConvertedPartsWhileTheDebugDumpIsOn)
+{
+    ASSERT_EQ(1, m_reg.SetInt(HKEY_CURRENT_USER, AppKey(L"Debug").c_str(), L"DbgDump", 1));
+    ASSERT_TRUE(RunChildTest(L"StageDumpChild.ExportDumpsTheConvertedPartsAfterTheSave", L"QUELT_STAGE_DUMP_CHILD=1"));
+}
 
 TEST_F(StageDumpTest, MergeWritesEveryStageWhileTheDebugDumpIsOnAndExitDeletesThem)
 {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "geometry/Eye.h"
 #include "parts/Pgon.h"
+#include "parts/PgonOutline.h"
 
 namespace {
 
@@ -283,4 +289,107 @@ TEST(PgonTest, ArrayAccessRules)
     EXPECT_EQ(fixed.m_autoGrow, 0);
     EXPECT_EQ(fixed.At(1).m_count, 0);
     EXPECT_THROW(fixed.At(2), CInvalidArgException);
+}
+
+namespace {
+
+// Outlines of every kind the checks tell apart, in planes of several normals.
+std::vector<std::vector<P3>> CheckedOutlines()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::vector<P3>> all = {
+        {},
+        {{1, 2, 3}},
+        {{0, 0, 0}, {1, 0, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}},
+        kSquare,
+        Reversed(kSquare),
+        Closed(kSquare),
+        kEll,
+        // A rectangle with a corner on each long side (180 degrees).
+        {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}},
+        // Out and back along a side: a spike.
+        {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}},
+        // Repeated corners and a repeated start.
+        {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 1, 0}},
+        // All on a line, and not planar.
+        {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.5}, {0, 1, 0}},
+        // Signed zeros and a NaN corner.
+        {{-0.0, 0, -0.0}, {1, -0.0, 0}, {1, 1, -0.0}, {0, 1, 0}, {-0.5, 0.5, 0}},
+        {{0, 0, 0}, {1, 0, 0}, {nan, 1, 0}, {0, 1, 0}},
+        // A convex hexagon, tilted; and a square in a vertical plane.
+        {{0, 0, 0}, {2, 0, 1}, {3, 1, 2}, {2, 2, 2}, {0, 2, 1}, {-1, 1, 0}},
+        {{0, 0, 0}, {0.6, 0.8, 0}, {0.6, 0.8, 1}, {0, 0, 1}},
+    };
+    // Random outlines on tilted planes: convex polygons (points on an
+    // ellipse in order) and shuffled ones, some corners repeated.
+    std::mt19937 rng(41);
+    std::uniform_real_distribution<double> d(-1, 1);
+    for (int k = 0; k < 200; ++k) {
+        const P3 u(d(rng), d(rng), d(rng)), v(d(rng), d(rng), d(rng)), o(d(rng), d(rng), d(rng));
+        const int n = 3 + int(rng() % 9);
+        std::vector<P3> points;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * 3.141592653589793 * i / n;
+            points.push_back(o + u * std::cos(a) + v * std::sin(a));
+        }
+        if (k % 3 == 1)
+            std::shuffle(points.begin(), points.end(), rng);
+        if (k % 5 == 2)
+            points.insert(points.begin() + 1, points[1]);
+        all.push_back(points);
+    }
+    return all;
+}
+
+std::string Bits(const P2& q)
+{
+    uint64_t x, y;
+    std::memcpy(&x, &q.x, sizeof x);
+    std::memcpy(&y, &q.y, sizeof y);
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
+} // namespace
+
+// The join's outline test tells planar and convex exactly as a Pgon of the
+// points does.
+TEST(PgonTest, OutlineTestMatchesThePgonFlags)
+{
+    for (const auto& outline : CheckedOutlines()) {
+        const P3A points = Points(outline);
+        const Pgon pg(points);
+        EXPECT_EQ(IsPlanarConvexOutline(points), pg.m_planar != 0 && pg.m_convex != 0)
+            << "corners " << outline.size() << ": " << points.ToText().size();
+    }
+}
+
+// The projection of the convexity test is the one of an eye made afresh for
+// the normal, whatever polygon (of the same normal or another) came before.
+TEST(PgonTest, ProjectionIsTheFreshEyesAfterAnyPolygon)
+{
+    const auto outlines = CheckedOutlines();
+    std::mt19937 rng(43);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<size_t> order(outlines.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = round == 0 ? i : i / 2;
+        if (round == 2)
+            std::shuffle(order.begin(), order.end(), rng);
+        for (size_t i : order) {
+            Pgon pg(Points(outlines[i]));
+            const int n = pg.m_projection.GetSize();
+            if (n == 0)
+                continue;
+            const EyeM fresh = EyeM::EyeM_Pos(pg.GetNormal(), 'P', P3());
+            for (int k = 0; k < n; ++k) {
+                const P3 p = pg.GetAt(k);
+                ASSERT_EQ(Bits(fresh.ProjectPoint(p.x, p.y, p.z)), Bits(pg.m_projection.GetAt(k)))
+                    << "outline " << i << ", corner " << k << ", round " << round;
+            }
+        }
+    }
 }
