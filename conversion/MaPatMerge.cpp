@@ -228,9 +228,9 @@ private:
     private:
         // Whether c, below 1e8 and not 0, lies more than 2e-7 inside the
         // values its text "d.ddde+x" stands for: those within half a unit of
-        // its last digit, and for "1.000" only a tenth of that towards 0
-        // (where the lower decade's texts begin); the products are exact or
-        // far finer than 1e-7.
+        // its last digit; for "1.000" a tenth of that (towards 0 the lower
+        // decade's texts begin that soon). The products are exact or far
+        // finer than 1e-7.
         static bool Holds(double c, const char* text)
         {
             if (!(std::fabs(c) < 1e8) || c == 0)
