@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include <omp.h>
+
+#include "conversion/DigitMatch.h"
 #include "conversion/PartsA_CTVK.h"
 #include "conversion/PatternExport.h"
 #include "pattern/MaPatLoadParts.h"
@@ -43,13 +46,36 @@ private:
     std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
 };
 
-bool Matches(const P3& a, const P3& b) { return a.EqualDigits(b, 3); }
+// The point test of the merge; the straightforward road formats every digit.
+bool Matches(const P3& a, const P3& b)
+{
+    return PartsA_CTVK::IsStraightforward() ? a.EqualDigits(b, 3) : EqualDigits3(a, b);
+}
 
 // A copy of the pattern at a stage, while the debug dump is on.
 void StageDump(const MaPat& p, const wchar_t* tag)
 {
     if (StageDumpsOn())
         MaPat_DebugDump(p, tag);
+}
+
+// Below this many points a loop over them runs on one thread.
+constexpr int kParallelFrom = 32768;
+
+// The number of blocks a loop over n elements is cut into: one per thread
+// for a large n, else one.
+int BlockCount(int n)
+{
+    return n >= kParallelFrom ? std::max(1, omp_get_max_threads()) : 1;
+}
+
+// Calls f(block, from, to) for each of blocks consecutive blocks of [0, n),
+// on the threads when there are several.
+template <typename F> void ForBlocks(int n, int blocks, F f)
+{
+#pragma omp parallel for schedule(static, 1) if (blocks > 1)
+    for (int b = 0; b < blocks; ++b)
+        f(b, int(int64_t(n) * b / blocks), int(int64_t(n) * (b + 1) / blocks));
 }
 
 // The points of each key: one chain per key through the points, its head
@@ -119,16 +145,11 @@ public:
     explicit PointIndex(const std::vector<const P3*>& points)
         : m_points(points), m_texts(points.size()), m_cells(points.size())
     {
-        for (size_t i = 0; i < points.size(); ++i) {
-            if (!points[i])
-                continue;
-            m_texts.Add(TextKey(*points[i]), int(i));
-            const double c[3] = {points[i]->x, points[i]->y, points[i]->z};
-            CellKey key;
-            for (int a = 0; a < 3; ++a)
-                key.cell[a] = Cell(c[a], key.big[a]);
-            m_cells.Add(key, int(i));
-        }
+        for (size_t i = 0; i < points.size(); ++i)
+            if (const P3* p = points[i]) {
+                m_texts.Add(TextKey(*p), int(i));
+                m_cells.Add(CellKey(*p), int(i));
+            }
     }
 
     // The indexes of the points that match p, ascending, into out.
@@ -139,11 +160,23 @@ public:
             if (Matches(*m_points[size_t(i)], p))
                 out.push_back(i);
         };
-        m_texts.ForEach(TextKey(p), add);
-        // The cells any coordinate within 1e-7 of p's falls in: a margin of
-        // 2e-7 covers the rounding of the subtraction and the product.
-        // A big coordinate has one cell (its bits, which may be the largest
-        // integer): the loops count cells instead of stepping past it.
+        const TextKey text(p);
+        m_texts.ForEach(text, add);
+        if (!text.HoldsNear(p))
+            AddNear(p, add);
+        if (out.size() > 1) {
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+        }
+    }
+
+private:
+    // Calls add with the points in the cells any coordinate within 1e-7 of
+    // p's falls in: a margin of 2e-7 covers the rounding of the subtraction
+    // and the product. A big coordinate has one cell (its bits, which may be
+    // the largest integer): the loops count cells instead of stepping past it.
+    template <typename Add> void AddNear(const P3& p, Add add) const
+    {
         const double c[3] = {p.x, p.y, p.z};
         long long lo[3];
         int cells[3];
@@ -165,13 +198,8 @@ public:
                     key.cell[2] = lo[2] + z;
                     m_cells.ForEach(key, add);
                 }
-        if (out.size() > 1) {
-            std::sort(out.begin(), out.end());
-            out.erase(std::unique(out.begin(), out.end()), out.end());
-        }
     }
 
-private:
     // "%.3e" of each coordinate, NUL-padded ("-1.234e+308" is the longest).
     struct TextKey {
         std::array<char, 48> text{};
@@ -184,11 +212,57 @@ private:
             }
         }
         bool operator==(const TextKey& o) const { return text == o.text; }
+
+        // Whether every value within 2e-7 of each of p's coordinates prints
+        // as that coordinate (the texts of p): then the points near p share
+        // p's texts, and the grid finds none that the texts do not.
+        bool HoldsNear(const P3& p) const
+        {
+            const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
+            for (int a = 0; a < 3; ++a)
+                if (!Holds(c[a], text.data() + 16 * a))
+                    return false;
+            return true;
+        }
+
+    private:
+        // Whether c, below 1e8 and not 0, lies more than 2e-7 inside the
+        // values its text "d.ddde+x" stands for: those within half a unit of
+        // its last digit; for "1.000" a tenth of that (towards 0 the lower
+        // decade's texts begin that soon). The products are exact or far
+        // finer than 1e-7.
+        static bool Holds(double c, const char* text)
+        {
+            if (!(std::fabs(c) < 1e8) || c == 0)
+                return false;
+            const bool negative = text[0] == '-';
+            const char* d = text + (negative ? 1 : 0);
+            const char* e = d + 5;
+            if (*e != 'e')
+                return false;
+            int exponent = 0;
+            const char* from = e + 1 + (e[1] == '+' ? 1 : 0);
+            if (std::from_chars(from, text + 16, exponent).ec != std::errc())
+                return false;
+            const int digits = (d[0] - '0') * 1000 + (d[2] - '0') * 100 + (d[3] - '0') * 10 + (d[4] - '0');
+            const double unit = std::pow(10.0, exponent - 3);
+            const double value = (negative ? -digits : digits) * unit;
+            const double half = (digits == 1000 ? 0.05 : 0.5) * unit;
+            return half - std::fabs(c - value) > 3e-7;
+        }
     };
 
     struct CellKey {
         long long cell[3] = {0, 0, 0};
         bool big[3] = {false, false, false};
+        CellKey() = default;
+        // The cell of the point itself.
+        explicit CellKey(const P3& p)
+        {
+            const double c[3] = {p.x, p.y, p.z};
+            for (int a = 0; a < 3; ++a)
+                cell[a] = Cell(c[a], big[a]);
+        }
         bool operator==(const CellKey& o) const
         {
             return cell[0] == o.cell[0] && cell[1] == o.cell[1] && cell[2] == o.cell[2] && big[0] == o.big[0] &&
@@ -278,6 +352,8 @@ public:
             if (m_vertices.refs[i] && Matches(*m_vertices.refs[i], q))
                 out.push_back(int(i));
     }
+
+    const VertexPoints& Points() const { return m_vertices; }
 
 private:
     VertexPoints m_vertices;
@@ -426,19 +502,28 @@ CString RefText(int index)
 // other (P's vertices keep their points through steps 8 to 10).
 class PreviousMatches {
 public:
-    PreviousMatches(const MaPat& O, const VertexMatcher& match)
+    // Blocks of O's vertices are matched on the threads and joined in order.
+    PreviousMatches(const MaPat& O, const VertexMatcher& match) : m_first(size_t(O.GetVertCount()) + 1, 0)
     {
         const int n = O.GetVertCount();
-        m_first.reserve(size_t(n) + 1);
-        m_first.push_back(0);
-        std::vector<int> found;
-        for (int i = 0; i < n; ++i) {
-            if (const MaVert* v = O.GetVert(i)) {
-                match.All(v->GetPosition(), found);
-                m_all.insert(m_all.end(), found.begin(), found.end());
-            }
-            m_first.push_back(int(m_all.size()));
-        }
+        std::vector<std::vector<int>> found(size_t(BlockCount(n)));
+        // Mostly one match each: the lists are made here, not on the threads.
+        for (size_t b = 0; b < found.size(); ++b)
+            found[b].reserve(size_t(n) / found.size() + 64);
+        ForBlocks(n, int(found.size()), [&](int b, int from, int to) {
+            std::vector<int> one;
+            for (int i = from; i < to; ++i)
+                if (const MaVert* v = O.GetVert(i)) {
+                    match.All(v->GetPosition(), one);
+                    found[size_t(b)].insert(found[size_t(b)].end(), one.begin(), one.end());
+                    m_first[size_t(i) + 1] = int(one.size());
+                }
+        });
+        for (size_t i = 1; i < m_first.size(); ++i)
+            m_first[i] += m_first[i - 1];
+        m_all.reserve(size_t(m_first.back()));
+        for (const std::vector<int>& block : found)
+            m_all.insert(m_all.end(), block.begin(), block.end());
     }
 
     // The matches of O's vertex i, ascending.
@@ -454,30 +539,28 @@ private:
     std::vector<int> m_all;
 };
 
-// Step 8: P's vertices at O's vertices take O's (shifted) bindings.
+// O's vertex v's bindings, moved behind P's first k variables, given to
+// P's vertex target.
+void Bind(const MaVert& v, int k, MaVert& target)
+{
+    const P3 p = v.GetPosition();
+    const Vector3<int> r = v.GetIndices();
+    const Vector3<int> s{Shifted(r.x, p.x, k), Shifted(r.y, p.y, k), Shifted(r.z, p.z, k)};
+    target.SetIndices(s);
+    target.SetRefX(RefText(s.x));
+    target.SetRefY(RefText(s.y));
+    target.SetRefZ(RefText(s.z));
+    target.MakeText();
+}
+
+// Step 8: P's vertices at O's vertices take O's (shifted) bindings, O's
+// vertices in order (the last that matches a vertex of P stays).
 void CarryVertexBindings(const MaPatE& O, MaPatE& P, const PreviousMatches& matches, int k)
 {
-    for (int i = 0; i < O.GetVertCount(); ++i) {
-        const MaVert* v = O.GetVert(i);
-        if (!v)
-            continue;
-        const P3 p = v->GetPosition();
-        const Vector3<int> r = v->GetIndices();
-        const Vector3<int> s{Shifted(r.x, p.x, k), Shifted(r.y, p.y, k), Shifted(r.z, p.z, k)};
-        const auto [begin, end] = matches.Of(i);
-        const std::vector<int> targets(begin, end);
-        if (targets.empty())
-            continue;
-        const CString refs[3] = {RefText(s.x), RefText(s.y), RefText(s.z)};
-        for (int j : targets) {
-            MaVert* target = P.GetVert(j);
-            target->SetIndices(s);
-            target->SetRefX(refs[0]);
-            target->SetRefY(refs[1]);
-            target->SetRefZ(refs[2]);
-            target->MakeText();
-        }
-    }
+    for (int i = 0; i < O.GetVertCount(); ++i)
+        if (const MaVert* v = O.GetVert(i))
+            for (auto [j, end] = matches.Of(i); j != end; ++j)
+                Bind(*v, k, *P.GetVert(*j));
 }
 
 // The indexes the walk over P's vertices gives one end of a size line: it
@@ -549,12 +632,28 @@ bool Coincide(const P3& s, const P3& e, const P3& s2, const P3& e2)
            (Matches(s, e2) && Matches(e, s2));
 }
 
-// The edges at each vertex of P, ascending, as lists one after the other.
-class EdgesAtVertices {
+void ShowEdge(MaEdge& edge, char c)
+{
+    edge.SetDispChar(c);
+    edge.MakeText();
+}
+
+// P's edges in flat tables (the ends' points, the display characters, kept
+// in step) and the edges at each vertex, ascending, as lists one after the
+// other.
+class EdgeTable {
 public:
-    explicit EdgesAtVertices(const MaPat& P) : m_first(size_t(P.GetVertCount()) + 1, 0)
+    EdgeTable(const MaPat& P, const VertexPoints& points)
+        : m_first(size_t(P.GetVertCount()) + 1, 0), m_ends(size_t(P.GetEdgeCount()), {nullptr, nullptr}),
+          m_chars(m_ends.size(), 0)
     {
         const int n = P.GetVertCount();
+        const auto point = [&](int v) { return v >= 0 && v < n ? points.refs[size_t(v)] : nullptr; };
+        for (int j = 0; j < P.GetEdgeCount(); ++j)
+            if (const MaEdge* e = P.GetEdge(j)) {
+                m_ends[size_t(j)] = {point(e->GetStart()), point(e->GetEnd())};
+                m_chars[size_t(j)] = e->GetDispChar();
+            }
         const auto each = [&](auto f) {
             for (int j = 0; j < P.GetEdgeCount(); ++j)
                 if (const MaEdge* e = P.GetEdge(j)) {
@@ -586,42 +685,64 @@ public:
         }
     }
 
+    // Whether edge j, not yet shown c, coincides with the edge s to e.
+    bool Takes(int j, char c, const P3& s, const P3& e) const
+    {
+        const auto [s2, e2] = m_ends[size_t(j)];
+        return s2 && e2 && m_chars[size_t(j)] != c && Coincide(s, e, *s2, *e2);
+    }
+
+    void Show(MaPat& P, int j, char c)
+    {
+        m_chars[size_t(j)] = c;
+        ShowEdge(*P.GetEdge(j), c);
+    }
+
 private:
     std::vector<int> m_first;
     std::vector<int> m_all;
+    std::vector<std::pair<const P3*, const P3*>> m_ends;
+    std::vector<char> m_chars;
 };
 
-// Step 10: P's edges at O's edges take O's display characters.
-void CarryEdgeDisplays(const MaPatE& O, const std::vector<PreviousEdge>& edges, MaPatE& P,
-                       const PreviousMatches& matches)
+// Step 10 over every edge of P for each of O's edges.
+void CarryEdgeDisplaysByScan(const MaPatE& O, const std::vector<PreviousEdge>& edges, MaPatE& P)
 {
-    const bool straight = PartsA_CTVK::IsStraightforward();
-    std::optional<EdgesAtVertices> edgesAt;
-    if (!straight)
-        edgesAt.emplace(P);
+    for (const PreviousEdge& edge : edges) {
+        P3 s, e;
+        if (!EdgeEnds(O, edge.start, edge.end, s, e))
+            continue;
+        for (int j = 0; j < P.GetEdgeCount(); ++j) {
+            MaEdge* target = P.GetEdge(j);
+            P3 s2, e2;
+            if (target && target->GetDispChar() != edge.c &&
+                EdgeEnds(P, target->GetStart(), target->GetEnd(), s2, e2) && Coincide(s, e, s2, e2))
+                ShowEdge(*target, edge.c);
+        }
+    }
+}
+
+// Step 10: P's edges at O's edges take O's display characters, in the
+// order of O's edges; the candidates of an edge of O are P's edges at the
+// vertices its start matches.
+void CarryEdgeDisplays(const MaPatE& O, const std::vector<PreviousEdge>& edges, MaPatE& P,
+                       const VertexMatcher& match, const PreviousMatches& matches)
+{
+    if (PartsA_CTVK::IsStraightforward()) {
+        CarryEdgeDisplaysByScan(O, edges, P);
+        return;
+    }
+    EdgeTable table(P, match.Points());
     std::vector<int> candidates;
     for (const PreviousEdge& edge : edges) {
         P3 s, e;
         if (!EdgeEnds(O, edge.start, edge.end, s, e))
             continue;
-        const char c = edge.c;
-        if (straight) {
-            candidates.clear();
-            for (int j = 0; j < P.GetEdgeCount(); ++j)
-                candidates.push_back(j);
-        } else {
-            const auto [begin, end] = matches.Of(edge.start);
-            edgesAt->Collect(begin, end, candidates);
-        }
-        for (int j : candidates) {
-            MaEdge* target = P.GetEdge(j);
-            P3 s2, e2;
-            if (!target || target->GetDispChar() == c || !EdgeEnds(P, target->GetStart(), target->GetEnd(), s2, e2) ||
-                !Coincide(s, e, s2, e2))
-                continue;
-            target->SetDispChar(c);
-            target->MakeText();
-        }
+        const auto [begin, end] = matches.Of(edge.start);
+        table.Collect(begin, end, candidates);
+        for (int j : candidates)
+            if (table.Takes(j, edge.c, s, e))
+                table.Show(P, j, edge.c);
     }
 }
 
@@ -688,6 +809,7 @@ MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path)
     lap("variables");
     {
         const VertexMatcher match(P);
+        lap("vertex index");
         const PreviousMatches matches(O, match);
         lap("vertex matches");
         CarryVertexBindings(O, P, matches, k);
@@ -697,7 +819,7 @@ MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path)
         StageDump(P, L"SizP_");
         StageDump(P, L"EdgC_");
         lap("size lines");
-        CarryEdgeDisplays(O, edges, P, matches);
+        CarryEdgeDisplays(O, edges, P, match, matches);
         StageDump(P, L"Edge_");
         lap("edge displays");
     }

@@ -2,9 +2,12 @@
 // user's sizes, size lines and edge displays carried over (golden file),
 // unset bindings, near-coincident vertices, and the straightforward and
 // fast matches giving the same text, also on points at the borders of the
-// fast match's grid and digit keys.
+// fast match's grid and digit keys; one thread and eight alike.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -31,6 +34,19 @@ PartsA_CTVK Cubes(const std::vector<P3>& corners)
             all.AddFace(cube.GetFacePolygon(f), 1);
     }
     return models::FromPart(all);
+}
+
+// The converted pattern worked on: "A" doubled, every third edge shown
+// otherwise, a user size line; saved as path.
+bool SaveWorked(MaPatE first, const std::wstring& path)
+{
+    first.Recalc();
+    first.SetVarValueByName(L"A", first.GetVarS(first.FindVarIndex(L"A"))->GetValue() * 2, true);
+    first.UpdateSizPLengths();
+    for (int e = 0; e < first.GetEdgeCount(); e += 3)
+        SetEdgeDisplay(first, e, "heNwa"[e % 5]);
+    AddUserSizeLine(first, L"U", 2, 5);
+    return first.Save(path.c_str());
 }
 
 MaPatE Merged(const MaPatE& N, const std::wstring& path, bool straightforward)
@@ -143,15 +159,8 @@ TEST(Merge, StraightforwardAndFastMatchesWriteTheSameText)
     std::mt19937 rng(103);
     for (int c = 0; c < 4; ++c) {
         const PartsA_CTVK model = models::RandomModel(rng, 150 + 500 * c);
-        MaPatE first = Converted(model);
-        first.Recalc();
-        first.SetVarValueByName(L"A", first.GetVarS(first.FindVarIndex(L"A"))->GetValue() * 2, true);
-        first.UpdateSizPLengths();
-        for (int e = 0; e < first.GetEdgeCount(); e += 3)
-            SetEdgeDisplay(first, e, "heNwa"[e % 5]);
-        AddUserSizeLine(first, L"U", 2, 5);
         const std::wstring path = folder / (L"m" + std::to_wstring(c) + L".tvk");
-        ASSERT_TRUE(first.Save(path.c_str()));
+        ASSERT_TRUE(SaveWorked(Converted(model), path));
         const MaPatE N = Converted(model);
         MaPatE fast = MaPat_MergePrevious(N, path.c_str());
         // The form that works on the converted pattern itself: the same text.
@@ -166,19 +175,20 @@ TEST(Merge, StraightforwardAndFastMatchesWriteTheSameText)
 
 // Corners moved by about the near tolerance 1e-7 (mesh points are floats,
 // so the moves land within a few 1e-7), equal at four digits but not near,
-// and beyond 1e9: the fast and the straightforward matches agree.
+// across the turn of a decade's texts, and beyond 1e9: the fast and the
+// straightforward matches agree.
 TEST(Merge, FastMatchesAgreeAtTheBordersOfTheirKeys)
 {
     PinnedSaveInfo pinned;
     TempFolder folder;
     const std::vector<P3> old = {{0, 0, 0},          {3.0000005, 0, 0}, {6, 2.0000009999, 0}, {9, 0, 40.001},
                                  {12, 0.9999999, 0}, {15, 5.000001, 0}, {18, 0, 1e9},        {21, 3.0000001, 0},
-                                 {24, 1.23449995, 0}};
+                                 {24, 1.23449995, 0}, {27, 0.09999504, 0}};
     const std::vector<P3> moves[] = {
         {{0, 0, 0}, {0.99e-7, 0, 0}, {0, 1.01e-7, 0}, {0, 0, 0.0004}, {0, 0.6e-7, 0}, {0, -0.99e-7, 0}, {0, 0, 0},
-         {0, 0, 0}, {0, 0.9e-7, 0}},
+         {0, 0, 0}, {0, 0.9e-7, 0}, {0, -0.8e-7, 0}},
         {{0, 0, 0}, {-1.01e-7, 0, 0}, {0, 0.5e-7, 0}, {0, 0, 0.006}, {0, 2e-7, 0}, {0, 1e-7, 0}, {0, 0, 2e-7},
-         {0, 1.5e-7, 0}, {0, 0, 0}},
+         {0, 1.5e-7, 0}, {0, 0, 0}, {0, 0.5e-7, 0}},
     };
     for (size_t m = 0; m < std::size(moves); ++m) {
         std::vector<P3> moved = old;
@@ -216,4 +226,48 @@ TEST(Merge, APointOfAnyBitsEndsTheFastMatch)
     MaPatE fast = Merged(N, path, false);
     MaPatE straight = Merged(N, path, true);
     EXPECT_EQ(models::TvkText(straight), models::TvkText(fast));
+}
+
+namespace {
+
+// A sphere of about n triangles, 80 units across, moved by d on each axis.
+PartsA_CTVK Sphere(int n, double d)
+{
+    Parts1 sphere = meshes::RoundedSphere(n);
+    P3A moved;
+    for (int i = 0; i < sphere.GetVertexCount(); ++i)
+        moved.Add(sphere.GetVertex(i) + P3(d, d, d));
+    sphere.SetVertices(moved);
+    return models::FromPart(sphere);
+}
+
+} // namespace
+
+// Models large enough that the matches and bindings run on the threads,
+// with the user's work in the previous file: a sphere at the origin, and
+// one far out, where neighbouring points are alike at four digits (so
+// several old vertices bind one new vertex, and an old edge has more
+// candidates). One thread and eight write the same text.
+TEST(Merge, EightThreadsWriteTheTextOfOne)
+{
+    PinnedSaveInfo pinned;
+    TempFolder folder;
+    const int threads = omp_get_max_threads();
+    const PartsA_CTVK models[] = {Sphere(68000, 0), Sphere(68000, 5000)};
+    for (size_t m = 0; m < std::size(models); ++m) {
+        const std::wstring path = folder / (L"threads" + std::to_wstring(m) + L".tvk");
+        const MaPatE N = Converted(models[m]);
+        ASSERT_TRUE(SaveWorked(N, path));
+        ASSERT_GT(N.GetVertCount(), 32768) << m;
+        omp_set_num_threads(1);
+        MaPatE one = MaPat_MergePrevious(N, path.c_str());
+        omp_set_num_threads(8);
+        MaPatE eight = MaPat_MergePrevious(N, path.c_str());
+        omp_set_num_threads(threads);
+        // Not EXPECT_EQ: its line diff of texts this long would exhaust memory.
+        const std::wstring a = models::TvkText(one), b = models::TvkText(eight);
+        const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        EXPECT_TRUE(a == b) << m << ": the texts part at character " << (at.first - a.begin()) << " of "
+                            << a.size();
+    }
 }
