@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,3 +126,9 @@ d3D_PgonsA PgonsA_FromPLY(const wchar_t* path);
 // PgonsA_FromPLY take Auto).
 GonsA PLY_ReadGonsA(const wchar_t* path, TextRoad road);
 d3D_PgonsA PLY_ReadPgonsA(const wchar_t* path, TextRoad road);
+// The Auto road's first try: an ASCII file whose lines end in LF (or all in
+// CR LF), without quotes and with "end_header", is read whole, pieces of
+// its data parsed in parallel; nothing for any other file (the lines are
+// then read one at a time).
+std::optional<GonsA> PLY_ReadGonsAInPieces(const wchar_t* path);
+std::optional<d3D_PgonsA> PLY_ReadPgonsAInPieces(const wchar_t* path);
