@@ -536,6 +536,11 @@ public:
     const PLY_VertexColumns& Vertex(size_t element) const { return *m_vertex[element]; }
     const PLY_FaceColumns& Face(size_t element) const { return *m_face[element]; }
     int LastVertexElement() const { return m_lastVertexElement; }
+    // Whether a vertex element's columns answer has().
+    bool AnyVertex(bool (PLY_VertexColumns::*has)() const) const
+    {
+        return std::any_of(m_vertex.begin(), m_vertex.end(), [has](const auto& c) { return c && ((*c).*has)(); });
+    }
 
 private:
     std::vector<std::optional<PLY_VertexColumns>> m_vertex;
@@ -706,61 +711,117 @@ std::vector<ElementLines> LayOut(const PLY_Header& header, const ElementReaders&
     return out;
 }
 
-// The faces of one piece in file order, their lists end to end.
+// The faces of one piece in file order, their lists end to end. Texture
+// coordinates and numbers are kept from the first face that has any.
 class FaceBlock {
 public:
     void Append(const PLY_Face& f)
     {
+        const size_t face = m_indexEnds.size();
         m_indices.insert(m_indices.end(), f.indices.begin(), f.indices.end());
-        m_texCoords.insert(m_texCoords.end(), f.texCoords.begin(), f.texCoords.end());
-        m_ends.push_back({uint32_t(m_indices.size()), uint32_t(m_texCoords.size()), f.texNumber});
+        m_indexEnds.push_back(uint32_t(m_indices.size()));
+        if (!f.texCoords.empty() && !m_keepTex) {
+            m_texEnds.assign(face, 0);
+            m_keepTex = true;
+        }
+        if (m_keepTex) {
+            m_texCoords.insert(m_texCoords.end(), f.texCoords.begin(), f.texCoords.end());
+            m_texEnds.push_back(uint32_t(m_texCoords.size()));
+        }
+        if (f.texNumber != -1 && !m_keepTexNumber) {
+            m_texNumbers.assign(face, -1);
+            m_keepTexNumber = true;
+        }
+        if (m_keepTexNumber)
+            m_texNumbers.push_back(f.texNumber);
     }
 
-    size_t size() const { return m_ends.size(); }
+    size_t size() const { return m_indexEnds.size(); }
     FaceRef operator[](size_t i) const
     {
-        const End& e = m_ends[i];
-        const End start = i > 0 ? m_ends[i - 1] : End{0, 0, 0};
-        return {m_indices.data() + start.index, e.index - start.index, m_texCoords.data() + start.tex,
-                e.tex - start.tex, e.texNumber};
+        const uint32_t index = i > 0 ? m_indexEnds[i - 1] : 0;
+        const uint32_t tex = i > 0 && m_keepTex ? m_texEnds[i - 1] : 0;
+        const uint32_t texEnd = m_keepTex ? m_texEnds[i] : 0;
+        return {m_indices.data() + index, m_indexEnds[i] - index, m_texCoords.data() + tex, texEnd - tex,
+                m_keepTexNumber ? m_texNumbers[i] : -1};
     }
 
 private:
-    struct End {
-        uint32_t index, tex;
-        int texNumber;
-    };
     std::vector<int> m_indices;
+    std::vector<uint32_t> m_indexEnds, m_texEnds;
     Vector2List m_texCoords;
-    std::vector<End> m_ends;
+    std::vector<int> m_texNumbers;
+    bool m_keepTex = false, m_keepTexNumber = false;
 };
 
-// Vertices written in place from several threads: the room is taken
-// unfilled (its pages first touched by the threads that write them), and
-// every vertex is written once before any is read.
-class VertexRoom {
+// Room for n values of T taken unfilled: its pages are first touched by
+// the threads that write them.
+template <typename T> class Unfilled {
 public:
-    explicit VertexRoom(size_t n) : m_data(static_cast<PLY_Vertex*>(::operator new(n * sizeof(PLY_Vertex)))), m_size(n)
-    {
-    }
-    VertexRoom(const VertexRoom&) = delete;
-    VertexRoom& operator=(const VertexRoom&) = delete;
-    ~VertexRoom() { Release(); }
+    static_assert(std::is_trivially_destructible_v<T>);
+    explicit Unfilled(size_t n) : m_data(n ? static_cast<T*>(::operator new(n * sizeof(T))) : nullptr) {}
+    Unfilled(const Unfilled&) = delete;
+    Unfilled& operator=(const Unfilled&) = delete;
+    ~Unfilled() { Release(); }
 
-    void Set(size_t i, const PLY_Vertex& v) { new (m_data + i) PLY_Vertex(v); }
-    size_t size() const { return m_size; }
-    const PLY_Vertex& operator[](size_t i) const { return m_data[i]; }
+    void Set(size_t i, const T& v) { new (m_data + i) T(v); }
+    const T& operator[](size_t i) const { return m_data[i]; }
     void Release()
     {
-        static_assert(std::is_trivially_destructible_v<PLY_Vertex>);
         ::operator delete(m_data);
         m_data = nullptr;
+    }
+
+private:
+    T* m_data;
+};
+
+// Vertices written in place from several threads, each once before any is
+// read. Normals and colours are kept only when a vertex element declares
+// them (else every vertex has the defaults).
+class VertexRoom {
+public:
+    VertexRoom(size_t n, bool normals, bool colors)
+        : m_points(n), m_normals(normals ? n : 0), m_colors(colors ? n : 0), m_size(n), m_hasNormals(normals),
+          m_hasColors(colors)
+    {
+    }
+
+    void Set(size_t i, const PLY_Vertex& v)
+    {
+        m_points.Set(i, {v.x, v.y, v.z});
+        if (m_hasNormals)
+            m_normals.Set(i, {v.nx, v.ny, v.nz});
+        if (m_hasColors)
+            m_colors.Set(i, v.color);
+    }
+    size_t size() const { return m_size; }
+    PLY_Vertex operator[](size_t i) const
+    {
+        PLY_Vertex v;
+        const Vector3<double>& p = m_points[i];
+        v.x = p.x, v.y = p.y, v.z = p.z;
+        if (m_hasNormals) {
+            const Vector3<double>& n = m_normals[i];
+            v.nx = n.x, v.ny = n.y, v.nz = n.z;
+        }
+        if (m_hasColors)
+            v.color = m_colors[i];
+        return v;
+    }
+    void Release()
+    {
+        m_points.Release();
+        m_normals.Release();
+        m_colors.Release();
         m_size = 0;
     }
 
 private:
-    PLY_Vertex* m_data;
+    Unfilled<Vector3<double>> m_points, m_normals;
+    Unfilled<uint32_t> m_colors;
     size_t m_size;
+    bool m_hasNormals, m_hasColors;
 };
 
 // Reads a piece's lines into the vertices (at their places) and its block.
@@ -867,7 +928,8 @@ template <typename Policy> std::optional<typename Policy::Model> ReadInPieces(co
     const size_t lines = pieces.empty() ? 0 : pieces.back().firstLine + pieces.back().lines;
     size_t vertexCount = 0, faceCount = 0;
     const std::vector<ElementLines> layout = LayOut(header, readers, lines, vertexCount, faceCount);
-    VertexRoom vertices(vertexCount);
+    VertexRoom vertices(vertexCount, readers.AnyVertex(&PLY_VertexColumns::HasNormals),
+                        readers.AnyVertex(&PLY_VertexColumns::HasColors));
     std::vector<FaceBlock> blocks(pieces.size());
     const long n = long(pieces.size());
 #pragma omp parallel for schedule(dynamic, 1) if (n > 1)

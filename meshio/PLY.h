@@ -57,6 +57,10 @@ public:
     PLY_Vertex Read(std::wstring_view line) const;
     // The same from the bytes of an ASCII line.
     PLY_Vertex Read(std::string_view line) const;
+    // Whether a normal or colour column is declared (else Read gives the
+    // defaults for them).
+    bool HasNormals() const { return m_column[NX] || m_column[NY] || m_column[NZ]; }
+    bool HasColors() const { return m_column[Red] || m_column[Green] || m_column[Blue] || m_column[Alpha]; }
 
 private:
     template <typename Ch> PLY_Vertex ReadAs(std::basic_string_view<Ch> line) const;
