@@ -309,8 +309,9 @@ TEST(AsciiLinesTest, PiecesHoldTheLinesOfPlainTexts)
             const std::vector<std::wstring> want = NonEmpty(DecodedLines(WriteText(dir, L"fixed.txt", c.text)));
             EXPECT_EQ(lines, want);
             const bool firstEmpty = c.text[0] == '\n' || c.text[0] == '\r';
-            if (second > 0)
+            if (second > 0) {
                 EXPECT_EQ(rest, std::vector<std::wstring>(want.begin() + (firstEmpty || want.empty() ? 0 : 1), want.end()));
+            }
         }
 
     RandomText r(77);
@@ -325,10 +326,12 @@ TEST(AsciiLinesTest, PiecesHoldTheLinesOfPlainTexts)
         SCOPED_TRACE(text);
         std::vector<std::wstring> lines;
         const bool taken = PieceLines(text, 0, 1 + r.Below(12), lines);
-        if (!spoil)
+        if (!spoil) {
             EXPECT_TRUE(taken);
-        if (taken && !text.empty())
+        }
+        if (taken && !text.empty()) {
             EXPECT_EQ(lines, NonEmpty(DecodedLines(WriteText(dir, L"random.txt", text))));
+        }
     }
 }
 
@@ -497,34 +500,45 @@ std::string LargePly(RandomText& r, size_t vertices, size_t faces)
             line(r.Pick({" ", "\t", " \t "}));
         return r.Below(100) == 0;
     };
+    std::string l;
+    const auto word = [&l](const std::string& w) {
+        if (!l.empty())
+            l += ' ';
+        l += w;
+    };
     for (size_t v = 0; v < vertices; ++v) {
-        std::string l;
+        l.clear();
         if (odd()) {
             for (int k = 0, n = int(r.Below(12)); k < n; ++k)
-                l += (k ? " " : "") + value();
+                word(value());
         } else {
             for (int k = 0; k < (normals ? 6 : 3); ++k)
-                l += value() + " ";
-            l += std::to_string(v / 3000); // the colour in runs
+                word(value());
+            word(std::to_string(v / 3000)); // the colour in runs
         }
         line(l);
     }
     for (size_t f = 0; f < faces; ++f) {
         const size_t n = 3 + r.Below(2), near = f * vertices / faces;
-        std::string l = std::to_string(odd() ? 9 : n);
+        l.clear();
+        word(std::to_string(odd() ? 9 : n));
         for (size_t k = 0; k < n; ++k)
-            l += " " + std::to_string(r.Below(50) ? int(near + r.Below(30)) : int(r.Below(vertices + 60)) - 1);
+            word(std::to_string(r.Below(50) ? int(near + r.Below(30)) : int(r.Below(vertices + 60)) - 1));
         if (texNumber)
-            l += " " + std::to_string(f / 5000);
+            word(std::to_string(f / 5000));
         if (texCoords) {
-            l += " " + std::to_string(2 * n);
+            word(std::to_string(2 * n));
             for (size_t k = 0; k < 2 * n; ++k)
-                l += " " + value();
+                word(value());
         }
         line(l);
     }
-    for (int k = 0; k < 60; ++k)
-        line(value() + " " + value());
+    for (int k = 0; k < 60; ++k) {
+        l.clear();
+        word(value());
+        word(value());
+        line(l);
+    }
     return text;
 }
 
