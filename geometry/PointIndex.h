@@ -296,6 +296,14 @@ public:
             });
     }
 
+    // Asks the processor for the slot where p's search starts.
+    void Prefetch(const Pt& p) const
+    {
+        Key k = point_index::KeyOf(p);
+        if (!m_slots.empty() && point_index::Normalize<N>(k))
+            __builtin_prefetch(&m_slots[Tag(k) & (m_slots.size() - 1)]);
+    }
+
     // The same for a list kept in data[0..count) with room behind it: a new
     // value is written at data[count] and counted.
     int AddInPlace(Pt* data, size_t& count, const Pt& p)

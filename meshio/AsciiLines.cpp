@@ -44,6 +44,67 @@ bool SplitsAtAnyBreak(const std::wstring& path, bool cr)
     return counter.Count() < 2;
 }
 
+// What decides whether a text's lines split at LF alone, and the count of
+// non-empty lines so split.
+struct BreakCounts {
+    bool plain = true; // all ASCII, no quote
+    size_t cr = 0, lf = 0, crlf = 0, lines = 0;
+
+    void Add(const BreakCounts& o)
+    {
+        plain = plain && o.plain;
+        cr += o.cr;
+        lf += o.lf;
+        crlf += o.crlf;
+        lines += o.lines;
+    }
+    bool SplitAtLf() const { return plain && (cr == 0 || (cr == crlf && lf == crlf)); }
+};
+
+// The counts of bytes [begin, end) that start a line. A line counts when
+// its first byte is no break: with the breaks SplitAtLf allows, a line
+// that starts with one is empty.
+BreakCounts CountBreaks(std::string_view text, size_t begin, size_t end)
+{
+    BreakCounts c;
+    if (begin >= end)
+        return c;
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned bad = 0;
+    size_t cr = 0, lf = 0, crlf = 0, lines = 0;
+    const auto isBreak = [](unsigned char b) { return unsigned(b == '\r') | unsigned(b == '\n'); };
+    lines += !isBreak(p[begin]);
+    for (size_t i = begin; i < end; ++i) {
+        const unsigned char b = p[i];
+        bad |= unsigned(static_cast<unsigned char>(b - 1) >= 0x7F) | unsigned(b == '"') | unsigned(b == '\'');
+        cr += b == '\r';
+        lf += b == '\n';
+    }
+    for (size_t i = begin + 1; i < end; ++i) {
+        crlf += unsigned(p[i - 1] == '\r') & unsigned(p[i] == '\n');
+        lines += unsigned(p[i - 1] == '\n') & (isBreak(p[i]) ^ 1u);
+    }
+    c.plain = !bad;
+    c.cr = cr;
+    c.lf = lf;
+    c.crlf = crlf;
+    c.lines = lines;
+    return c;
+}
+
+// Pieces of text[from..) of about pieceBytes, each ending after an LF.
+std::vector<LinePiece> Cut(std::string_view text, size_t from, size_t pieceBytes)
+{
+    std::vector<LinePiece> pieces;
+    for (size_t pos = from; pos < text.size();) {
+        const size_t lf = text.find('\n', std::min(text.size(), pos + std::max<size_t>(pieceBytes, 1)) - 1);
+        const size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+        pieces.push_back({pos, end, 0, 0});
+        pos = end;
+    }
+    return pieces;
+}
+
 } // namespace
 
 bool ViewQuoteFreeAscii(const std::wstring& path, FileBytesView& view, bool& anyBreak)
@@ -66,6 +127,25 @@ bool ViewQuoteFreeAscii(const std::wstring& path, FileBytesView& view, bool& any
         return false;
     anyBreak = SplitsAtAnyBreak(path, cr);
     return true;
+}
+
+bool CutAsciiLines(std::string_view text, size_t from, size_t pieceBytes, std::vector<LinePiece>& pieces)
+{
+    from = std::min(from, text.size());
+    pieces = Cut(text, from, pieceBytes);
+    std::vector<BreakCounts> counts(pieces.size());
+    const long n = long(pieces.size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+    for (long i = 0; i < n; ++i)
+        counts[size_t(i)] = CountBreaks(text, pieces[size_t(i)].begin, pieces[size_t(i)].end);
+    BreakCounts all = CountBreaks(text, 0, from);
+    all.lines = 0; // lines are numbered from `from` on
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        pieces[i].lines = counts[i].lines;
+        pieces[i].firstLine = all.lines;
+        all.Add(counts[i]);
+    }
+    return all.SplitAtLf();
 }
 
 bool IsPlainAscii(const unsigned char* bytes, size_t count)

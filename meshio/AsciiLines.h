@@ -34,6 +34,46 @@ bool ViewQuoteFreeAscii(const std::wstring& path, FileBytesView& view, bool& any
 // True when no byte is zero or above 0x7F.
 bool IsPlainAscii(const unsigned char* bytes, size_t count);
 
+// --- A whole text's lines in pieces ---------------------------------------------
+
+// Pieces of a text's lines, each [begin, end) ending after an LF (the last
+// at the text's end), with its count of non-empty lines and the number of
+// the first of them among all.
+struct LinePiece {
+    size_t begin = 0, end = 0;
+    size_t lines = 0, firstLine = 0;
+};
+
+// The line from pos up to its LF, without the LF and a CR before it; pos
+// moves past the LF.
+inline std::string_view NextLine(std::string_view text, size_t& pos)
+{
+    const size_t start = pos;
+    const size_t lf = text.find('\n', start);
+    const size_t end = lf == std::string_view::npos ? text.size() : lf;
+    pos = lf == std::string_view::npos ? text.size() : lf + 1;
+    const size_t cut = end > start && text[end - 1] == '\r' ? end - 1 : end;
+    return text.substr(start, cut - start);
+}
+
+// Cuts text[from..) into pieces of about pieceBytes at line ends and
+// counts their non-empty lines (pieces in parallel). The non-empty lines
+// NextLine gives are those ScanAsciiLines gives for the whole text when
+// every byte is ASCII, none a quote, and either no byte is a CR or every CR
+// stands before an LF and every LF after a CR; false for any other text.
+bool CutAsciiLines(std::string_view text, size_t from, size_t pieceBytes, std::vector<LinePiece>& pieces);
+
+// Calls f(line) for each non-empty line of a piece.
+template <typename F> void ForEachPieceLine(std::string_view text, const LinePiece& piece, F f)
+{
+    const std::string_view bytes = text.substr(0, piece.end);
+    for (size_t pos = piece.begin; pos < piece.end;) {
+        const std::string_view line = NextLine(bytes, pos);
+        if (!line.empty())
+            f(line);
+    }
+}
+
 // --- Words and numbers of lines -------------------------------------------------
 
 namespace ascii_words {

@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "meshio/CalcNormal.h"
 #include "meshio/RangeNumbers.h"
 #include "meshio/TextureFiles.h"
 #include "platform/CrtNumbers.h"
+#include "platform/MappedFile.h"
 #include "productdata/iDocText.h"
+#include "system/TextFiles.h"
 
 namespace {
 
@@ -269,6 +276,8 @@ public:
     {
         return Remember(m_normals, m, comparable, add);
     }
+    // Whether vertex m's point is remembered in the current set.
+    bool HasPoint(size_t m) const { return m < m_points.size() && m_points[m].set == m_set; }
 
 private:
     struct Entry {
@@ -317,6 +326,20 @@ struct SharedCorners {
     {
         m.push_back(PLY_MakeGons1(std::move(w), tex, path));
     }
+    // Room for a set's faces and corners, and for as many points as the
+    // corners or the vertices allow.
+    static void Reserve(PLY_WorkSet& w, size_t faces, size_t corners, size_t vertices)
+    {
+        w.faces.reserve(faces, corners);
+        w.points.reserve(std::min(corners, vertices));
+        w.pointIndex.Reserve(std::min(corners, vertices));
+    }
+    // Asks for the memory the corner of vertex m will search.
+    static void Prefetch(const PLY_WorkSet& w, const VertexMemo& memo, size_t m, const PLY_Vertex& v)
+    {
+        if (!memo.HasPoint(m))
+            w.pointIndex.Prefetch({v.x, v.y, v.z});
+    }
 };
 
 // One point, normal and texture coordinate per corner (the d3D_PgonsA form).
@@ -341,6 +364,12 @@ struct CornerCopies {
     {
         m.Add(PLY_MakePgons1(std::move(w), tex, path));
     }
+    static void Reserve(PLY_WorkSet& w, size_t faces, size_t corners, size_t)
+    {
+        w.faces.reserve(faces, corners);
+        w.points.reserve(corners);
+    }
+    static void Prefetch(const PLY_WorkSet&, const VertexMemo&, size_t, const PLY_Vertex&) {}
 };
 
 // Vertices kept in chunks of a fixed size: the list grows without moving
@@ -367,6 +396,15 @@ private:
     size_t m_size = 0;
 };
 
+// A face's lists where they are kept.
+struct FaceRef {
+    const int* indices;
+    size_t count;
+    const Vector2<double>* texCoords;
+    size_t texCount;
+    int texNumber;
+};
+
 // Groups faces into sets by key as they come.
 template <typename Policy, typename Vertices = std::vector<PLY_Vertex>> class Assembler {
 public:
@@ -378,21 +416,60 @@ public:
 
     void Add(const PLY_Face& f)
     {
+        Add({f.indices.data(), f.indices.size(), f.texCoords.data(), f.texCoords.size(), f.texNumber});
+    }
+
+    // A face's set key: the colour of its first vertex (0xFFFFFFFF when that
+    // names no vertex) and its texture number.
+    std::pair<uint32_t, int> KeyOf(const FaceRef& f) const
+    {
+        const bool keyed = f.count > 0 && uint32_t(f.indices[0]) < m_vertices.size();
+        return {keyed ? m_vertices[uint32_t(f.indices[0])].color : 0xFFFFFFFFu, f.texNumber};
+    }
+
+    // The corners of a face that name a vertex.
+    size_t CornersOf(const FaceRef& f) const
+    {
+        const size_t count = m_vertices.size();
+        return size_t(std::count_if(f.indices, f.indices + f.count, [count](int m) { return uint32_t(m) < count; }));
+    }
+
+    // Asks for the memory a later face's corners will search.
+    void Prefetch(const FaceRef& f) const
+    {
+        for (size_t i = 0; i < f.count; ++i)
+            if (uint32_t(f.indices[i]) < m_vertices.size())
+                Policy::Prefetch(m_work, m_memo, uint32_t(f.indices[i]), m_vertices[uint32_t(f.indices[i])]);
+    }
+
+    // Room for the faces and corners of the set the next face opens (when
+    // it opens one).
+    void ReserveNextSet(size_t faces, size_t corners)
+    {
+        m_nextFaces = faces;
+        m_nextCorners = corners;
+    }
+
+    void Add(const FaceRef& f)
+    {
         const size_t count = m_vertices.size();
         m_memo.SetVertexCount(count);
-        const bool keyed = !f.indices.empty() && uint32_t(f.indices[0]) < count;
-        const uint32_t color = keyed ? m_vertices[uint32_t(f.indices[0])].color : 0xFFFFFFFFu;
-        if (!m_work.faces.empty() && (color != m_work.color || f.texNumber != m_work.texNumber))
+        const auto [color, texNumber] = KeyOf(f);
+        if (!m_work.faces.empty() && (color != m_work.color || texNumber != m_work.texNumber))
             Emit();
+        if (m_work.faces.empty() && m_nextFaces > 0) {
+            Policy::Reserve(m_work, m_nextFaces, m_nextCorners, count);
+            m_nextFaces = m_nextCorners = 0;
+        }
         m_work.color = color;
-        m_work.texNumber = f.texNumber;
+        m_work.texNumber = texNumber;
         m_work.faces.StartFace();
-        for (size_t i = 0; i < f.indices.size(); ++i) {
+        for (size_t i = 0; i < f.count; ++i) {
             const uint32_t m = uint32_t(f.indices[i]);
             if (m >= count)
                 continue;
             m_work.faces.AddCorner(
-                Policy::Corner(m_work, m_memo, m, m_vertices[m], i < f.texCoords.size() ? &f.texCoords[i] : nullptr));
+                Policy::Corner(m_work, m_memo, m, m_vertices[m], i < f.texCount ? &f.texCoords[i] : nullptr));
         }
     }
 
@@ -418,6 +495,7 @@ private:
     PLY_WorkSet m_work;
     VertexMemo m_memo;
     typename Policy::Model m_model;
+    size_t m_nextFaces = 0, m_nextCorners = 0;
 };
 
 template <typename Policy>
@@ -429,6 +507,46 @@ typename Policy::Model Assemble(const std::vector<PLY_Vertex>& vertices, const s
         a.Add(f);
     return a.Finish();
 }
+
+enum class Kind : uint8_t { Skip, Vertex, Face };
+
+// The readers of the declared elements: vertex and face elements are read,
+// others skipped.
+class ElementReaders {
+public:
+    ElementReaders() = default;
+    explicit ElementReaders(const PLY_Header& header)
+        : m_vertex(header.elements.size()), m_face(header.elements.size())
+    {
+        for (size_t i = 0; i < header.elements.size(); ++i) {
+            const PLY_Element& e = header.elements[i];
+            if (e.name == L"vertex") {
+                m_lastVertexElement = int(i);
+                m_vertex[i].emplace(e.properties);
+            } else if (e.name == L"face") {
+                m_face[i].emplace(e.properties);
+            }
+        }
+    }
+
+    Kind KindOf(size_t element) const
+    {
+        return m_vertex[element] ? Kind::Vertex : m_face[element] ? Kind::Face : Kind::Skip;
+    }
+    const PLY_VertexColumns& Vertex(size_t element) const { return *m_vertex[element]; }
+    const PLY_FaceColumns& Face(size_t element) const { return *m_face[element]; }
+    int LastVertexElement() const { return m_lastVertexElement; }
+    // Whether a vertex element's columns answer has().
+    bool AnyVertex(bool (PLY_VertexColumns::*has)() const) const
+    {
+        return std::any_of(m_vertex.begin(), m_vertex.end(), [has](const auto& c) { return c && ((*c).*has)(); });
+    }
+
+private:
+    std::vector<std::optional<PLY_VertexColumns>> m_vertex;
+    std::vector<std::optional<PLY_FaceColumns>> m_face;
+    int m_lastVertexElement = -1;
+};
 
 // Reads the file in one pass (two without "end_header"): data lines go to
 // the declared elements in order; faces are grouped as soon as every vertex
@@ -455,8 +573,6 @@ public:
     }
 
 private:
-    enum class Kind : uint8_t { Skip, Vertex, Face };
-
     // The file's lines: the bytes of an ASCII file on the Auto road, else the
     // decoded text's. Both passes of one read take the same road.
     void Scan()
@@ -484,18 +600,7 @@ private:
     void Start()
     {
         m_data = true;
-        m_lastVertexElement = -1;
-        m_vertexColumns.assign(m_header.elements.size(), std::nullopt);
-        m_faceColumns.assign(m_header.elements.size(), std::nullopt);
-        for (size_t i = 0; i < m_header.elements.size(); ++i) {
-            const PLY_Element& e = m_header.elements[i];
-            if (e.name == L"vertex") {
-                m_lastVertexElement = int(i);
-                m_vertexColumns[i].emplace(e.properties);
-            } else if (e.name == L"face") {
-                m_faceColumns[i].emplace(e.properties);
-            }
-        }
+        m_readers = ElementReaders(m_header);
         m_element = 0;
         m_taken = 0;
     }
@@ -514,22 +619,17 @@ private:
         return true;
     }
 
-    Kind KindOf(size_t element) const
-    {
-        return m_vertexColumns[element] ? Kind::Vertex : m_faceColumns[element] ? Kind::Face : Kind::Skip;
-    }
-
     template <typename Ch> bool DataLine(std::basic_string_view<Ch> line)
     {
         if (line.empty())
             return true;
         if (!NextElement())
             return false;
-        const Kind kind = KindOf(m_element);
+        const Kind kind = m_readers.KindOf(m_element);
         if (kind == Kind::Vertex) {
-            m_vertices.push_back(m_vertexColumns[m_element]->Read(line));
+            m_vertices.push_back(m_readers.Vertex(m_element).Read(line));
         } else if (kind == Kind::Face) {
-            m_faceColumns[m_element]->Read(line, m_face);
+            m_readers.Face(m_element).Read(line, m_face);
             AddFace(m_element, m_face);
         }
         return true;
@@ -537,7 +637,7 @@ private:
 
     void AddFace(size_t element, const PLY_Face& face)
     {
-        if (int(element) > m_lastVertexElement) {
+        if (int(element) > m_readers.LastVertexElement()) {
             FlushPending();
             m_assembler.Add(face);
         } else {
@@ -559,13 +659,297 @@ private:
     VertexChunks m_vertices;
     std::vector<PLY_Face> m_pending;
     PLY_Face m_face;
-    std::vector<std::optional<PLY_VertexColumns>> m_vertexColumns;
-    std::vector<std::optional<PLY_FaceColumns>> m_faceColumns;
+    ElementReaders m_readers;
     size_t m_element = 0;
     uint32_t m_taken = 0;
-    int m_lastVertexElement = -1;
     Assembler<Policy, VertexChunks> m_assembler;
 };
+
+// --- The whole file at once, its lines parsed in parallel ------------------------
+
+// The bytes of a piece of the data read in parallel.
+constexpr size_t kPieceBytes = size_t(1) << 18;
+
+// The header from the text's first lines; false without "end_header".
+// body: the position after its line.
+bool ReadHeader(std::string_view text, PLY_Header& header, size_t& body)
+{
+    for (size_t pos = 0; pos < text.size();) {
+        const std::string_view line = NextLine(text, pos);
+        if (!PLY_HeaderLine(header, std::wstring(line.begin(), line.end()))) {
+            header.ended = true;
+            body = pos;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The non-empty data lines [start, end) an element takes, the first of them
+// at index `first` of the vertices or of the faces.
+struct ElementLines {
+    size_t start = 0, end = 0, first = 0;
+};
+
+// Each element's lines in header order out of `lines` data lines; counts
+// of the vertices and faces they hold.
+std::vector<ElementLines> LayOut(const PLY_Header& header, const ElementReaders& readers, size_t lines,
+                                 size_t& vertexCount, size_t& faceCount)
+{
+    std::vector<ElementLines> out(header.elements.size());
+    vertexCount = faceCount = 0;
+    size_t start = 0;
+    for (size_t e = 0; e < out.size(); ++e) {
+        const size_t take = std::min<size_t>(header.elements[e].count, lines - start);
+        const Kind kind = readers.KindOf(e);
+        size_t& counter = kind == Kind::Vertex ? vertexCount : faceCount;
+        out[e] = {start, start + take, kind == Kind::Skip ? 0 : counter};
+        if (kind != Kind::Skip)
+            counter += take;
+        start += take;
+    }
+    return out;
+}
+
+// The faces of one piece in file order, their lists end to end. Texture
+// coordinates and numbers are kept from the first face that has any.
+class FaceBlock {
+public:
+    void Append(const PLY_Face& f)
+    {
+        const size_t face = m_indexEnds.size();
+        m_indices.insert(m_indices.end(), f.indices.begin(), f.indices.end());
+        m_indexEnds.push_back(uint32_t(m_indices.size()));
+        if (!f.texCoords.empty() && !m_keepTex) {
+            m_texEnds.assign(face, 0);
+            m_keepTex = true;
+        }
+        if (m_keepTex) {
+            m_texCoords.insert(m_texCoords.end(), f.texCoords.begin(), f.texCoords.end());
+            m_texEnds.push_back(uint32_t(m_texCoords.size()));
+        }
+        if (f.texNumber != -1 && !m_keepTexNumber) {
+            m_texNumbers.assign(face, -1);
+            m_keepTexNumber = true;
+        }
+        if (m_keepTexNumber)
+            m_texNumbers.push_back(f.texNumber);
+    }
+
+    size_t size() const { return m_indexEnds.size(); }
+    FaceRef operator[](size_t i) const
+    {
+        const uint32_t index = i > 0 ? m_indexEnds[i - 1] : 0;
+        const uint32_t tex = i > 0 && m_keepTex ? m_texEnds[i - 1] : 0;
+        const uint32_t texEnd = m_keepTex ? m_texEnds[i] : 0;
+        return {m_indices.data() + index, m_indexEnds[i] - index, m_texCoords.data() + tex, texEnd - tex,
+                m_keepTexNumber ? m_texNumbers[i] : -1};
+    }
+
+private:
+    std::vector<int> m_indices;
+    std::vector<uint32_t> m_indexEnds, m_texEnds;
+    Vector2List m_texCoords;
+    std::vector<int> m_texNumbers;
+    bool m_keepTex = false, m_keepTexNumber = false;
+};
+
+// Room for n values of T taken unfilled: its pages are first touched by
+// the threads that write them.
+template <typename T> class Unfilled {
+public:
+    static_assert(std::is_trivially_destructible_v<T>);
+    explicit Unfilled(size_t n) : m_data(n ? static_cast<T*>(::operator new(n * sizeof(T))) : nullptr) {}
+    Unfilled(const Unfilled&) = delete;
+    Unfilled& operator=(const Unfilled&) = delete;
+    ~Unfilled() { Release(); }
+
+    void Set(size_t i, const T& v) { new (m_data + i) T(v); }
+    const T& operator[](size_t i) const { return m_data[i]; }
+    void Release()
+    {
+        ::operator delete(m_data);
+        m_data = nullptr;
+    }
+
+private:
+    T* m_data;
+};
+
+// Vertices written in place from several threads, each once before any is
+// read. Normals and colours are kept only when a vertex element declares
+// them (else every vertex has the defaults).
+class VertexRoom {
+public:
+    VertexRoom(size_t n, bool normals, bool colors)
+        : m_points(n), m_normals(normals ? n : 0), m_colors(colors ? n : 0), m_size(n), m_hasNormals(normals),
+          m_hasColors(colors)
+    {
+    }
+
+    void Set(size_t i, const PLY_Vertex& v)
+    {
+        m_points.Set(i, {v.x, v.y, v.z});
+        if (m_hasNormals)
+            m_normals.Set(i, {v.nx, v.ny, v.nz});
+        if (m_hasColors)
+            m_colors.Set(i, v.color);
+    }
+    size_t size() const { return m_size; }
+    PLY_Vertex operator[](size_t i) const
+    {
+        PLY_Vertex v;
+        const Vector3<double>& p = m_points[i];
+        v.x = p.x, v.y = p.y, v.z = p.z;
+        if (m_hasNormals) {
+            const Vector3<double>& n = m_normals[i];
+            v.nx = n.x, v.ny = n.y, v.nz = n.z;
+        }
+        if (m_hasColors)
+            v.color = m_colors[i];
+        return v;
+    }
+    void Release()
+    {
+        m_points.Release();
+        m_normals.Release();
+        m_colors.Release();
+        m_size = 0;
+    }
+
+private:
+    Unfilled<Vector3<double>> m_points, m_normals;
+    Unfilled<uint32_t> m_colors;
+    size_t m_size;
+    bool m_hasNormals, m_hasColors;
+};
+
+// Reads a piece's lines into the vertices (at their places) and its block.
+void ReadPiece(std::string_view text, const LinePiece& piece, const std::vector<ElementLines>& layout,
+               const ElementReaders& readers, VertexRoom& vertices, FaceBlock& block)
+{
+    size_t line = piece.firstLine;
+    size_t e = 0;
+    PLY_Face face;
+    ForEachPieceLine(text, piece, [&](std::string_view bytes) {
+        while (e < layout.size() && line >= layout[e].end)
+            ++e;
+        if (e == layout.size())
+            return;
+        const size_t at = layout[e].first + (line++ - layout[e].start);
+        const Kind kind = readers.KindOf(e);
+        if (kind == Kind::Vertex) {
+            vertices.Set(at, readers.Vertex(e).Read(bytes));
+        } else if (kind == Kind::Face) {
+            readers.Face(e).Read(bytes, face);
+            block.Append(face);
+        }
+    });
+}
+
+// A set of at least this many faces has its room taken ahead.
+constexpr size_t kLargeSet = 256;
+
+// A large set: its first face in file order, its faces and its corners.
+struct SetRoom {
+    size_t firstFace = 0, faces = 0, corners = 0;
+};
+
+// The large sets the faces of the blocks form, as the assembler groups them.
+template <typename A> std::vector<SetRoom> LargeSets(const A& assembler, const std::vector<FaceBlock>& blocks)
+{
+    std::vector<SetRoom> out;
+    SetRoom set;
+    std::pair<uint32_t, int> key;
+    size_t face = 0;
+    const auto close = [&] {
+        if (set.faces >= kLargeSet)
+            out.push_back(set);
+    };
+    for (const FaceBlock& block : blocks)
+        for (size_t i = 0; i < block.size(); ++i, ++face) {
+            const FaceRef f = block[i];
+            const std::pair<uint32_t, int> k = assembler.KeyOf(f);
+            if (set.faces > 0 && k != key) {
+                close();
+                set = {face, 0, 0};
+            }
+            key = k;
+            ++set.faces;
+            set.corners += assembler.CornersOf(f);
+        }
+    close();
+    return out;
+}
+
+// Faces ahead of the one grouped whose memory is asked for.
+constexpr size_t kAhead = 32;
+
+// Groups the faces of the blocks in file order, each large set in room
+// taken for it; each block's room goes once its faces are in.
+template <typename A> void AddFaces(A& assembler, std::vector<FaceBlock>& blocks)
+{
+    const std::vector<SetRoom> rooms = LargeSets(assembler, blocks);
+    size_t face = 0, next = 0;
+    for (FaceBlock& block : blocks) {
+        for (size_t i = 0; i < block.size(); ++i, ++face) {
+            if (next < rooms.size() && rooms[next].firstFace == face) {
+                assembler.ReserveNextSet(rooms[next].faces, rooms[next].corners);
+                ++next;
+            }
+            if (i + kAhead < block.size())
+                assembler.Prefetch(block[i + kAhead]);
+            assembler.Add(block[i]);
+        }
+        block = {};
+    }
+}
+
+// The model of an ASCII file whose lines split at LF alone (see
+// CutAsciiLines) with "end_header": the vertex and face lines of pieces of
+// the data are read in parallel into their places, then every face is
+// grouped in file order. Nothing for any other file.
+template <typename Policy> std::optional<typename Policy::Model> ReadInPieces(const std::wstring& path)
+{
+    FileBytesView file;
+    if (!ReadFileView(path, file) || file.Size() == 0)
+        return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(file.Data()), file.Size());
+    PLY_Header header;
+    size_t body = 0;
+    std::vector<LinePiece> pieces;
+    if (!ReadHeader(text, header, body) || !CutAsciiLines(text, body, kPieceBytes, pieces))
+        return std::nullopt;
+    // A block counts its lists in 32 bits.
+    for (const LinePiece& p : pieces)
+        if (p.end - p.begin > UINT32_MAX)
+            return std::nullopt;
+    const ElementReaders readers(header);
+    const size_t lines = pieces.empty() ? 0 : pieces.back().firstLine + pieces.back().lines;
+    size_t vertexCount = 0, faceCount = 0;
+    const std::vector<ElementLines> layout = LayOut(header, readers, lines, vertexCount, faceCount);
+    VertexRoom vertices(vertexCount, readers.AnyVertex(&PLY_VertexColumns::HasNormals),
+                        readers.AnyVertex(&PLY_VertexColumns::HasColors));
+    std::vector<FaceBlock> blocks(pieces.size());
+    const long n = long(pieces.size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+    for (long i = 0; i < n; ++i)
+        ReadPiece(text, pieces[size_t(i)], layout, readers, vertices, blocks[size_t(i)]);
+    Assembler<Policy, VertexRoom> assembler(vertices, header.textures, path);
+    AddFaces(assembler, blocks);
+    // Every face is in: the vertices' room goes before the last set's normals.
+    vertices.Release();
+    return assembler.Finish();
+}
+
+// The model on the given road.
+template <typename Policy> typename Policy::Model ReadModel(const std::wstring& path, TextRoad road)
+{
+    if (road == TextRoad::Auto)
+        if (std::optional<typename Policy::Model> model = ReadInPieces<Policy>(path))
+            return std::move(*model);
+    return PlyFile<Policy>(path, road).Read();
+}
 
 } // namespace
 
@@ -581,21 +965,47 @@ d3D_PgonsA PLY_AssemblePgons(const std::vector<PLY_Vertex>& vertices, const std:
     return Assemble<CornerCopies>(vertices, faces, textures, path);
 }
 
-GonsA PLY_ReadGonsA(const wchar_t* pathSz, TextRoad road)
+namespace {
+
+GonsA Finished(GonsA model, const std::wstring& path)
 {
-    const std::wstring path = pathSz ? pathSz : L"";
-    GonsA model = PlyFile<SharedCorners>(path, road).Read();
     model.SetName(path.c_str());
     model.SetFlag(true);
     return model;
 }
 
-d3D_PgonsA PLY_ReadPgonsA(const wchar_t* pathSz, TextRoad road)
+d3D_PgonsA Finished(d3D_PgonsA model, const std::wstring& path)
 {
-    const std::wstring path = pathSz ? pathSz : L"";
-    d3D_PgonsA model = PlyFile<CornerCopies>(path, road).Read();
     model.SetName(path.c_str());
     return model;
+}
+
+template <typename Policy> typename Policy::Model ReadFinished(const wchar_t* pathSz, TextRoad road)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    return Finished(ReadModel<Policy>(path, road), path);
+}
+
+template <typename Policy> std::optional<typename Policy::Model> ReadFinishedInPieces(const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    std::optional<typename Policy::Model> model = ReadInPieces<Policy>(path);
+    if (model)
+        *model = Finished(std::move(*model), path);
+    return model;
+}
+
+} // namespace
+
+GonsA PLY_ReadGonsA(const wchar_t* path, TextRoad road) { return ReadFinished<SharedCorners>(path, road); }
+
+d3D_PgonsA PLY_ReadPgonsA(const wchar_t* path, TextRoad road) { return ReadFinished<CornerCopies>(path, road); }
+
+std::optional<GonsA> PLY_ReadGonsAInPieces(const wchar_t* path) { return ReadFinishedInPieces<SharedCorners>(path); }
+
+std::optional<d3D_PgonsA> PLY_ReadPgonsAInPieces(const wchar_t* path)
+{
+    return ReadFinishedInPieces<CornerCopies>(path);
 }
 
 GonsA GonsA_FromPLY(const wchar_t* path) { return PLY_ReadGonsA(path, TextRoad::Auto); }

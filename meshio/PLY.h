@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ public:
     PLY_Vertex Read(std::wstring_view line) const;
     // The same from the bytes of an ASCII line.
     PLY_Vertex Read(std::string_view line) const;
+    // Whether a normal or colour column is declared (else Read gives the
+    // defaults for them).
+    bool HasNormals() const { return m_column[NX] || m_column[NY] || m_column[NZ]; }
+    bool HasColors() const { return m_column[Red] || m_column[Green] || m_column[Blue] || m_column[Alpha]; }
 
 private:
     template <typename Ch> PLY_Vertex ReadAs(std::basic_string_view<Ch> line) const;
@@ -125,3 +130,9 @@ d3D_PgonsA PgonsA_FromPLY(const wchar_t* path);
 // PgonsA_FromPLY take Auto).
 GonsA PLY_ReadGonsA(const wchar_t* path, TextRoad road);
 d3D_PgonsA PLY_ReadPgonsA(const wchar_t* path, TextRoad road);
+// The Auto road's first try: an ASCII file whose lines end in LF (or all in
+// CR LF), without quotes and with "end_header", is read whole, pieces of
+// its data parsed in parallel; nothing for any other file (the lines are
+// then read one at a time).
+std::optional<GonsA> PLY_ReadGonsAInPieces(const wchar_t* path);
+std::optional<d3D_PgonsA> PLY_ReadPgonsAInPieces(const wchar_t* path);

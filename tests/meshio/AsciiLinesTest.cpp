@@ -2,6 +2,7 @@
 // lines of ScanTextLines, and the PLY and STL models read from them, on
 // random files with every awkward line and number.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <random>
 #include <string>
@@ -44,6 +45,34 @@ bool ByteLines(const std::wstring& path, std::vector<std::wstring>& lines)
         lines.emplace_back(line.begin(), line.end());
         return true;
     });
+}
+
+// The non-empty lines of the pieces of text[from..), checked against the
+// pieces' counts; false when the text was declined.
+bool PieceLines(const std::string& text, size_t from, size_t pieceBytes, std::vector<std::wstring>& lines)
+{
+    lines.clear();
+    std::vector<LinePiece> pieces;
+    if (!CutAsciiLines(text, from, pieceBytes, pieces))
+        return false;
+    size_t next = from;
+    for (const LinePiece& p : pieces) {
+        EXPECT_EQ(p.begin, next);
+        EXPECT_GT(p.end, p.begin);
+        EXPECT_TRUE(p.end == text.size() || text[p.end - 1] == '\n');
+        EXPECT_EQ(p.firstLine, lines.size());
+        ForEachPieceLine(std::string_view(text), p, [&](std::string_view line) { lines.emplace_back(line.begin(), line.end()); });
+        EXPECT_EQ(p.firstLine + p.lines, lines.size());
+        next = p.end;
+    }
+    EXPECT_EQ(next, std::max(from, text.size()));
+    return true;
+}
+
+std::vector<std::wstring> NonEmpty(std::vector<std::wstring> lines)
+{
+    std::erase_if(lines, [](const std::wstring& l) { return l.empty(); });
+    return lines;
 }
 
 // Text of random pieces: words, numbers of every odd form, blanks, breaks
@@ -239,6 +268,73 @@ TEST(AsciiLinesTest, LinesEqualTheDecodedLines)
     }
 }
 
+// The pieces' non-empty lines are ScanTextLines' for texts of LF or CR LF
+// breaks without quotes, blank and blank-looking lines, lines longer than
+// a piece, at every piece size and from the second line on; every other
+// text is declined: a lone CR or LF beside CR LF, a CR at the end, a
+// quote, a byte not ASCII.
+TEST(AsciiLinesTest, PiecesHoldTheLinesOfPlainTexts)
+{
+    TempFolder dir;
+    const struct {
+        const char* name;
+        std::string text;
+        bool taken;
+    } fixed[] = {
+        {"lf", "a\nb\n", true},
+        {"crlf", "a\r\nb\r\nc", true},
+        {"blank lines", "\r\n\r\nx\r\n\r\n y\r\n", true},
+        {"blank lf lines", "\n\nx\n\n\n", true},
+        {"blanks only", "  \n\t\n \t\n", true},
+        {"long line", "1 2 3\n" + std::string(3000, '7') + "\n4 5 6", true},
+        {"one line", "no break at all", true},
+        {"crlf and lf", "a\r\nb\nc\r\n", false},
+        {"one crlf", "a\r\nb\nc\n", false},
+        {"lone cr", "a\rb\n", false},
+        {"cr at end", "a\r\nb\r", false},
+        {"double quote", "a \"b\"\nc\n", false},
+        {"quote opens a line", "a\n'b\nc'\n", false},
+        {"high byte", "a\n\xC3\xA9\n", false},
+        {"nul", std::string("a\n\0b\n", 5), false},
+    };
+    for (const auto& c : fixed)
+        for (size_t pieceBytes : {size_t(1), size_t(2), size_t(5), size_t(64), size_t(1) << 20}) {
+            SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(pieceBytes));
+            std::vector<std::wstring> lines, rest;
+            ASSERT_EQ(PieceLines(c.text, 0, pieceBytes, lines), c.taken);
+            const size_t second = c.text.find('\n') + 1;
+            ASSERT_EQ(PieceLines(c.text, second, pieceBytes, rest), c.taken); // the whole text decides
+            if (!c.taken)
+                continue;
+            const std::vector<std::wstring> want = NonEmpty(DecodedLines(WriteText(dir, L"fixed.txt", c.text)));
+            EXPECT_EQ(lines, want);
+            const bool firstEmpty = c.text[0] == '\n' || c.text[0] == '\r';
+            if (second > 0) {
+                EXPECT_EQ(rest, std::vector<std::wstring>(want.begin() + (firstEmpty || want.empty() ? 0 : 1), want.end()));
+            }
+        }
+
+    RandomText r(77);
+    for (int round = 0; round < 300 && !HasFailure(); ++round) {
+        const bool crlf = r.Below(2);
+        const bool spoil = r.Below(4) == 0;
+        std::string text;
+        for (size_t i = 0, n = r.Below(60); i < n; ++i)
+            text += r.Pick({"a", "bc", " ", "\t", "1.5", "vertex", "-0"}) + std::string(r.Below(3) ? "" : crlf ? "\r\n" : "\n");
+        if (spoil)
+            text.insert(r.Below(text.size() + 1), r.Pick({"\r", "\"", "'", "\x80", crlf ? "\n" : "\r\n"}));
+        SCOPED_TRACE(text);
+        std::vector<std::wstring> lines;
+        const bool taken = PieceLines(text, 0, 1 + r.Below(12), lines);
+        if (!spoil) {
+            EXPECT_TRUE(taken);
+        }
+        if (taken && !text.empty()) {
+            EXPECT_EQ(lines, NonEmpty(DecodedLines(WriteText(dir, L"random.txt", text))));
+        }
+    }
+}
+
 // Lines and breaks that straddle the file's read parts, a quoted run over
 // a part boundary and a line longer than a part.
 TEST(AsciiLinesTest, LinesAcrossReadParts)
@@ -353,6 +449,158 @@ TEST(AsciiLinesTest, PlyOfManyVerticesEqualsItsAssembledLists)
     EXPECT_GT(model.size(), 1u);
     for (size_t i = 0; i < model.size(); ++i)
         ExpectSameSet(model[i], assembled[i]);
+}
+
+namespace {
+
+// A PLY file of tens of thousands of lines (many pieces of the parallel
+// road) in one kind of break: long runs of one colour and texture number
+// (large sets) broken by odd lines; values repeated, -0, NaN, inf and
+// out-of-range texts, float and integer colours, faces that name no
+// vertex, list counts beyond their tokens, blank and blank-looking lines,
+// counts that miss the lines present, an element between the faces and a
+// second vertex element after them.
+std::string LargePly(RandomText& r, size_t vertices, size_t faces)
+{
+    const char* const br = r.Below(2) ? "\r\n" : "\n";
+    std::string text;
+    const auto line = [&](const std::string& s) { text += s + br; };
+    line("ply");
+    line("format ascii 1.0");
+    line("comment TextureFile stone.png");
+    const bool normals = r.Below(2), texNumber = r.Below(2), texCoords = r.Below(2);
+    line("element vertex " + std::to_string(vertices - r.Below(3) + r.Below(3)));
+    for (const char* p : {"property float x", "property float y", "property double z"})
+        line(p);
+    if (normals)
+        for (const char* p : {"property float nx", "property float ny", "property float nz"})
+            line(p);
+    line(std::string("property ") + r.Pick({"uchar", "float", "int"}) + " red");
+    line("element face " + std::to_string(faces - r.Below(3) + r.Below(3)));
+    line("property list uchar int vertex_indices");
+    if (texNumber)
+        line("property uchar texnumber");
+    if (texCoords)
+        line("property list uchar float texcoord");
+    if (r.Below(2))
+        for (const char* p : {"element extra 3", "property float q"})
+            line(p);
+    if (r.Below(2))
+        for (const char* p : {"element vertex 50", "property float x", "property uchar red"})
+            line(p);
+    line("end_header");
+    const auto value = [&] {
+        return r.Below(4) ? std::to_string(int(r.Below(9)) - 3) + (r.Below(2) ? ".5" : "")
+                          : std::string(r.Pick({"-0", "-0.0", "nan", "inf", "1e400", "0.1", "255", "300", "abc"}));
+    };
+    const auto odd = [&] {
+        if (r.Below(200) == 0)
+            text += br; // blank line
+        if (r.Below(300) == 0)
+            line(r.Pick({" ", "\t", " \t "}));
+        return r.Below(100) == 0;
+    };
+    std::string l;
+    const auto word = [&l](const std::string& w) {
+        if (!l.empty())
+            l += ' ';
+        l += w;
+    };
+    for (size_t v = 0; v < vertices; ++v) {
+        l.clear();
+        if (odd()) {
+            for (int k = 0, n = int(r.Below(12)); k < n; ++k)
+                word(value());
+        } else {
+            for (int k = 0; k < (normals ? 6 : 3); ++k)
+                word(value());
+            word(std::to_string(v / 3000)); // the colour in runs
+        }
+        line(l);
+    }
+    for (size_t f = 0; f < faces; ++f) {
+        const size_t n = 3 + r.Below(2), near = f * vertices / faces;
+        l.clear();
+        word(std::to_string(odd() ? 9 : n));
+        for (size_t k = 0; k < n; ++k)
+            word(std::to_string(r.Below(50) ? int(near + r.Below(30)) : int(r.Below(vertices + 60)) - 1));
+        if (texNumber)
+            word(std::to_string(f / 5000));
+        if (texCoords) {
+            word(std::to_string(2 * n));
+            for (size_t k = 0; k < 2 * n; ++k)
+                word(value());
+        }
+        line(l);
+    }
+    for (int k = 0; k < 60; ++k) {
+        l.clear();
+        word(value());
+        word(value());
+        line(l);
+    }
+    return text;
+}
+
+} // namespace
+
+// The parallel road takes every large file of LF or CR LF lines and gives
+// the models of the decoded text, bit for bit in both result types, on one
+// thread and on eight.
+TEST(AsciiLinesTest, PlyInPiecesEqualsTheDecodedRoadOnAnyThreadCount)
+{
+    TempFolder dir;
+    RandomText r(2026);
+    const int threads = omp_get_max_threads();
+    for (int round = 0; round < 3 && !HasFailure(); ++round) {
+        const std::wstring path = WriteText(dir, L"large.ply", LargePly(r, 8000 + r.Below(8000), 12000 + r.Below(8000)));
+        const GonsA gons = PLY_ReadGonsA(path.c_str(), TextRoad::Decoded);
+        const d3D_PgonsA pgons = PLY_ReadPgonsA(path.c_str(), TextRoad::Decoded);
+        EXPECT_GT(gons.size(), 3u);
+        for (int t : {1, 8}) {
+            SCOPED_TRACE(std::to_string(t) + " threads, round " + std::to_string(round));
+            omp_set_num_threads(t);
+            std::optional<GonsA> a = PLY_ReadGonsAInPieces(path.c_str());
+            std::optional<d3D_PgonsA> b = PLY_ReadPgonsAInPieces(path.c_str());
+            ASSERT_TRUE(a && b);
+            ExpectSameGons(*a, gons);
+            ExpectSamePgons(*b, pgons);
+        }
+        omp_set_num_threads(threads);
+    }
+}
+
+// Files the parallel road declines (a quote, a lone CR, CR LF beside LF, a
+// byte not ASCII, no "end_header") read line by line with the same result.
+TEST(AsciiLinesTest, PlyDeclinedByThePiecesReadsLineByLine)
+{
+    TempFolder dir;
+    const std::string body = "element vertex 3\nproperty float x\nproperty float y\nelement face 1\n"
+                             "property list uchar int vertex_indices\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {"plain", "ply\n" + body + "end_header\n0 0\n1 0\n0 1\n3 0 1 2\n", true},
+        {"quote", "ply\n" + body + "end_header\n0 0\n\"1 0\n0\" 1\n3 0 1 2\n", false},
+        {"lone cr", "ply\n" + body + "end_header\n0 0\r1 0\n0 1\n3 0 1 2\n", false},
+        {"crlf beside lf", "ply\r\n" + body + "end_header\r\n0 0\r\n1 0\n0 1\r\n3 0 1 2\r\n", false},
+        {"not ascii", "ply\ncomment \xC3\xA9\n" + body + "end_header\n0 0\n1 0\n0 1\n3 0 1 2\n", false},
+        {"no end", "ply\n" + body + "0 0\n1 0\n0 1\n3 0 1 2\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = WriteText(dir, L"declined.ply", c.text);
+        const std::optional<GonsA> pieces = PLY_ReadGonsAInPieces(path.c_str());
+        EXPECT_EQ(pieces.has_value(), c.taken);
+        EXPECT_EQ(PLY_ReadPgonsAInPieces(path.c_str()).has_value(), c.taken);
+        const GonsA decoded = PLY_ReadGonsA(path.c_str(), TextRoad::Decoded);
+        ExpectSameGons(GonsA_FromPLY(path.c_str()), decoded);
+        if (pieces)
+            ExpectSameGons(*pieces, decoded);
+        ExpectSamePgons(PgonsA_FromPLY(path.c_str()), PLY_ReadPgonsA(path.c_str(), TextRoad::Decoded));
+    }
 }
 
 // The same for ASCII STL: facets field by field and the merged parts.
