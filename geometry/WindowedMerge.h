@@ -53,14 +53,11 @@ inline bool DoubleKeyOf(const Vector3<double>& p, DoubleKey& key)
 // For each of n points (n below UINT32_MAX), the lowest index whose key
 // equals its key; its own index when it has no key. keyAt(i, key) fills the
 // key of point i and answers whether it has one; it is called from several
-// threads. The result does not depend on the number of threads.
+// threads, and again for the points a search compares with. The points are
+// dealt out by their hash into partitions, each searched on its own in
+// index order. The result does not depend on the number of threads.
 template <typename Key, typename KeyAt> std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt)
 {
-    // A point's key and, once its partition is done, its group.
-    struct Entry {
-        Key key;
-        uint32_t group;
-    };
     constexpr uint16_t kNoKey = UINT16_MAX;
     // Partitions of about 2048 points, so that each table stays in cache.
     int bits = 0;
@@ -71,7 +68,7 @@ template <typename Key, typename KeyAt> std::vector<uint32_t> EqualGroups(uint32
 
     std::vector<uint32_t> group(n);
     std::vector<uint16_t> partOf(n);
-    std::unique_ptr<Entry[]> sorted; // written before read: not zeroed first
+    std::unique_ptr<uint32_t[]> order(new uint32_t[n]); // written before read: not zeroed first
     std::vector<size_t> starts(parts + 1);
     const bool parallel = n >= kParallelFrom;
     const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
@@ -82,7 +79,7 @@ template <typename Key, typename KeyAt> std::vector<uint32_t> EqualGroups(uint32
         const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
         const uint32_t lo = uint32_t(uint64_t(n) * t / threads), hi = uint32_t(uint64_t(n) * (t + 1) / threads);
         size_t* mine = places.data() + t * parts;
-        Key key;
+        Key key, held;
         for (uint32_t i = lo; i < hi; ++i) {
             partOf[i] = keyAt(i, key) ? uint16_t(bits ? HashOf(key) >> shift : 0) : kNoKey;
             if (partOf[i] != kNoKey)
@@ -100,20 +97,19 @@ template <typename Key, typename KeyAt> std::vector<uint32_t> EqualGroups(uint32
                     at += std::exchange(places[u * parts + p], at);
             }
             starts[parts] = at;
-            sorted.reset(new Entry[at]);
         }
-        const std::vector<size_t> from(mine, mine + parts);
-        for (uint32_t i = lo; i < hi; ++i)
-            if (partOf[i] != kNoKey) {
-                keyAt(i, key);
-                sorted[mine[partOf[i]]++] = Entry{key, i};
-            }
+        for (uint32_t i = lo; i < hi; ++i) {
+            if (partOf[i] != kNoKey)
+                order[mine[partOf[i]]++] = i;
+            else
+                group[i] = i;
+        }
 #pragma omp barrier
-        // The first entry of each key is its group; a later one takes it.
+        // The first point of each key is its group; a later one takes it.
         std::vector<uint32_t> table;
 #pragma omp for schedule(dynamic, 1)
         for (size_t p = 0; p < parts; ++p) {
-            Entry* first = sorted.get() + starts[p];
+            const uint32_t* first = order.get() + starts[p];
             const size_t count = starts[p + 1] - starts[p];
             size_t size = 16;
             while (size < 2 * count)
@@ -121,25 +117,22 @@ template <typename Key, typename KeyAt> std::vector<uint32_t> EqualGroups(uint32
             table.assign(size, 0);
             const size_t mask = size - 1;
             for (size_t e = 0; e < count; ++e) {
-                Entry& entry = first[e];
-                for (size_t s = HashOf(entry.key) & mask;; s = (s + 1) & mask) {
+                const uint32_t i = first[e];
+                keyAt(i, key);
+                for (size_t s = HashOf(key) & mask;; s = (s + 1) & mask) {
                     if (table[s] == 0) {
-                        table[s] = uint32_t(e + 1);
+                        table[s] = i + 1;
+                        group[i] = i;
                         break;
                     }
-                    const Entry& held = first[table[s] - 1];
-                    if (held.key == entry.key) {
-                        entry.group = held.group;
+                    keyAt(table[s] - 1, held);
+                    if (held == key) {
+                        group[i] = table[s] - 1;
                         break;
                     }
                 }
             }
         }
-        // Each thread reads its points' groups back in the order it placed
-        // them (writes to group stay within the thread's own range).
-        std::copy(from.begin(), from.end(), mine);
-        for (uint32_t i = lo; i < hi; ++i)
-            group[i] = partOf[i] == kNoKey ? i : sorted[mine[partOf[i]]++].group;
     }
     return group;
 }

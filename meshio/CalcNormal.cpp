@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/FlatMap.h"
 #include "geometry/P3.h"
 #include "geometry/PointIndex.h"
 #include "geometry/PointList.h"
+#include "geometry/WindowedMerge.h"
 #include "meshio/GonsOps.h"
 #include "system/Message.h"
 
@@ -267,16 +267,6 @@ private:
 
 bool Same(const Vector3<double>& a, const Vector3<double>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// The hash of a value as exact comparison sees it; false for one with a NaN.
-bool HashOf(const Vector3<double>& v, uint64_t& hash)
-{
-    auto key = point_index::KeyOf(v);
-    if (!point_index::Normalize<3>(key))
-        return false;
-    hash = SpreadHash64(uint64_t(point_index::KeyHash<3>{}(key)));
-    return true;
-}
-
 // The distinct normals of the points, gathered run by run (a run's points in
 // order), with the corners' places among their point's normals; then packed.
 // Equal normals of one point (as exact comparison takes them, among its last
@@ -314,7 +304,7 @@ public:
     Vector3List Finish(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
     {
         Number(points, faces, runs, strays, parallel);
-        std::vector<uint32_t> classes = Classes(parallel);
+        std::vector<uint32_t> classes = Classes();
         return Pack(faces, classes);
     }
 
@@ -324,8 +314,6 @@ private:
     static constexpr size_t kSearched = 8;
     // Places from this on are kept aside.
     static constexpr uint8_t kFar = 255;
-    static constexpr int kPartitionBits = 8;
-    static constexpr uint32_t kNone = UINT32_MAX;
     static constexpr uint32_t kPacked = 0x80000000u;
 
     struct List {
@@ -398,70 +386,11 @@ private:
     }
 
     // The class of every candidate: the first candidate of its exact value
-    // (a value with a NaN is alone in its class). The candidates are dealt
-    // out by their hash into partitions, each searched on its own.
-    std::vector<uint32_t> Classes(bool parallel) const
+    // (a value with a NaN is alone in its class).
+    std::vector<uint32_t> Classes() const
     {
-        const size_t total = m_start.back();
-        constexpr size_t kParts = size_t(1) << kPartitionBits;
-        std::vector<uint32_t> classes(total), order(total);
-        // Thread t's count, then its cursor, of partition p at t * kParts + p;
-        // partition p's candidates from partStart[p], ascending.
-        std::vector<size_t> cursor(size_t(omp_get_max_threads()) * kParts, 0), partStart(kParts + 1, 0);
-        const auto part = [](uint64_t hash) { return size_t(hash >> (64 - kPartitionBits)); };
-#pragma omp parallel if (parallel)
-        {
-            const size_t t = size_t(omp_get_thread_num()), n = size_t(omp_get_num_threads());
-            const size_t from = total * t / n, to = total * (t + 1) / n;
-            size_t* mine = cursor.data() + t * kParts;
-            uint64_t hash = 0;
-            for (size_t c = from; c < to; ++c)
-                if (HashOf(At(c), hash))
-                    ++mine[part(hash)];
-                else
-                    classes[c] = uint32_t(c);
-#pragma omp barrier
-#pragma omp single
-            {
-                size_t sum = 0;
-                for (size_t p = 0; p < kParts; ++p) {
-                    partStart[p] = sum;
-                    for (size_t u = 0; u < n; ++u)
-                        sum += std::exchange(cursor[u * kParts + p], sum);
-                }
-                partStart[kParts] = sum;
-            }
-            for (size_t c = from; c < to; ++c)
-                if (HashOf(At(c), hash))
-                    order[mine[part(hash)]++] = uint32_t(c);
-#pragma omp barrier
-            std::vector<uint32_t> table;
-#pragma omp for schedule(dynamic, 1)
-            for (long long p = 0; p < (long long)kParts; ++p)
-                ClassesOfPartition(order.data() + partStart[size_t(p)], order.data() + partStart[size_t(p) + 1], table,
-                                   classes);
-        }
-        return classes;
-    }
-
-    void ClassesOfPartition(const uint32_t* begin, const uint32_t* end, std::vector<uint32_t>& table,
-                            std::vector<uint32_t>& classes) const
-    {
-        size_t size = 16;
-        while (size < 2 * size_t(end - begin))
-            size *= 2;
-        table.assign(size, kNone);
-        uint64_t hash = 0;
-        for (const uint32_t* c = begin; c != end; ++c) {
-            const Vector3<double>& v = At(*c);
-            HashOf(v, hash);
-            size_t i = size_t(hash) & (size - 1);
-            while (table[i] != kNone && !Same(At(table[i]), v))
-                i = (i + 1) & (size - 1);
-            if (table[i] == kNone)
-                table[i] = *c;
-            classes[*c] = table[i];
-        }
+        return windowed_merge::EqualGroups<windowed_merge::DoubleKey>(
+            uint32_t(m_start.back()), [this](uint32_t c, windowed_merge::DoubleKey& key) { return windowed_merge::DoubleKeyOf(At(c), key); });
     }
 
     // The corners' candidates renumbered by class in first use; the list of
