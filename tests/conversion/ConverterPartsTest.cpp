@@ -272,10 +272,12 @@ Parts1 LinedHost()
     return part;
 }
 
-// A sphere whose edge making also made its lines, with a point.
+// A sphere whose edge making also made its lines (at the joints around its
+// axis, 36 degrees; those between its rings, 26 degrees, stay smooth; no
+// joint near the 30 degrees where a crease starts), with a point.
 Parts1 EdgesMadeHost()
 {
-    Parts1 part = meshes::UVSphere(8, 12);
+    Parts1 part = meshes::UVSphere(7, 10);
     part.MakeEdges();
     part.AddPoint(part.GetVertex(2));
     return part;
