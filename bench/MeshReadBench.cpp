@@ -10,6 +10,9 @@
 // cannot be read in pieces, against its reading in pieces on every thread.
 // The STL files are also read as a solid merged facet by facet, the
 // straightforward road the model read must equal.
+// Each reader runs QUELT_MESH_BENCH_REPEATS times (3 unless set), all runs
+// in a random order, and its best run counts: a reader that comes later no
+// longer finds the heap warmed by the readers before it.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench/HeapCounter.h"
 #include "bench/PrivateFolders.h"
@@ -37,6 +41,12 @@
 #include "system/TempFolders.h"
 
 namespace {
+
+int Repeats()
+{
+    const char* env = std::getenv("QUELT_MESH_BENCH_REPEATS");
+    return env ? std::max(1, std::atoi(env)) : 3;
+}
 
 std::wstring Top() { return GetTempFolder() + L"MeshReadBench"; }
 std::wstring PathOf(const wchar_t* name) { return Top() + L"\\" + name; }
@@ -210,27 +220,32 @@ void BM_STLAscii_Facetwise(benchmark::State& s) { Ours<ReadStlFacetwise>(s, "STL
 
 } // namespace
 
-BENCHMARK(BM_OBJ_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OBJ_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_STLBinary_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_STLBinary_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_STLAscii_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_STLAscii_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_X3D_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_X3D_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PLY_Ours)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PLY_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_STLAscii_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PLY_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OBJ_Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_STLBinary_Facetwise)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_STLAscii_Facetwise)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OBJ_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_OBJ_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_STLBinary_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_STLBinary_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_STLAscii_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_STLAscii_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_X3D_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_X3D_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_PLY_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_PLY_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_STLAscii_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_PLY_Decoded)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_OBJ_Lines)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_STLBinary_Facetwise)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_STLAscii_Facetwise)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 
 int main(int argc, char** argv)
 {
     // The readers run with the heap settings the program sets at its start.
     std::printf("heap settings %s\n", TuneProcessHeap(argv) ? "tuned" : "plain");
-    benchmark::Initialize(&argc, argv);
+    // The repeated runs of all readers are dealt out in a random order.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     // Runs side by side must not delete each other's files.
     const std::string root = UsePrivateFolders();
     CreateFolders(Top());

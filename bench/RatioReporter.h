@@ -1,9 +1,11 @@
 // A console reporter that keeps each benchmark's time so that a program can
-// print ratios between runs of the same session.
+// print ratios between runs of the same session; of a benchmark repeated,
+// its best run.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -12,9 +14,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration)
+                continue;
+            const auto [it, first] = m_times.emplace(r.benchmark_name(), r.GetAdjustedRealTime());
+            if (!first)
+                it->second = std::min(it->second, r.GetAdjustedRealTime());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
