@@ -3,6 +3,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -46,8 +48,7 @@ Vector3<double> AreaNormal(const Vector3List& points, GonsFaceCRef face, std::ve
     return {n.x, n.y, n.z};
 }
 
-// A face's unit normal, made again wherever it is needed rather than kept
-// for every face.
+// A face's unit normal.
 Vector3<double> FaceUnit(const Vector3List& points, const GonsFaceList& faces, size_t f, std::vector<P3>& scratch)
 {
     return Vector3<double>::Unit(AreaNormal(points, faces[f], scratch));
@@ -72,21 +73,36 @@ struct FaceCodes {
     bool Compatible(const FaceCodes& o) const { return directionClass == o.directionClass || axisCode == o.axisCode; }
 };
 
-// The codes of every face (those of an empty face are never read).
-std::vector<FaceCodes> FaceCodesOf(const Vector3List& points, const GonsFaceList& faces, bool parallel)
-{
-    std::vector<FaceCodes> codes(faces.size());
-    const long long n = (long long)faces.size();
-#pragma omp parallel if (parallel)
+// Face unit normals and codes, each made once while the faces around nearby
+// points lie near each other in the list: a direct-mapped cache of the
+// faces last used, one per thread.
+class FaceCache {
+public:
+    struct Entry {
+        Vector3<double> unit;
+        FaceCodes codes;
+        uint32_t face = kNone;
+    };
+
+    explicit FaceCache(size_t faceCount) : m_entries(std::bit_ceil(std::clamp<size_t>(faceCount, 1, kMaxSize))) {}
+
+    const Entry& Get(uint32_t f, const Vector3List& points, const GonsFaceList& faces)
     {
-        std::vector<P3> scratch;
-#pragma omp for schedule(static)
-        for (long long f = 0; f < n; ++f)
-            if (!faces[size_t(f)].empty())
-                codes[size_t(f)] = FaceCodes::Of(FaceUnit(points, faces, size_t(f), scratch));
+        Entry& e = m_entries[f & (m_entries.size() - 1)];
+        if (e.face != f) {
+            e.unit = FaceUnit(points, faces, f, m_scratch);
+            e.codes = FaceCodes::Of(e.unit);
+            e.face = f;
+        }
+        return e;
     }
-    return codes;
-}
+
+private:
+    static constexpr size_t kMaxSize = 8192;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<Entry> m_entries;
+    std::vector<P3> m_scratch;
+};
 
 // The faces around every point: the list of point v runs from first[v] to
 // first[v + 1], a face once for each of its corners at v, faces ascending.
@@ -142,10 +158,11 @@ struct PointCorners {
     };
     std::vector<Corner> corners;
     std::vector<Vector3<double>> acc;
-    std::vector<P3> scratch;
+    FaceCache cache;
 
-    void Collect(int v, const FacesAround& around, const GonsFaceList& faces, const Vector3List& points,
-                 const std::vector<FaceCodes>& codes)
+    explicit PointCorners(size_t faceCount) : cache(faceCount) {}
+
+    void Collect(int v, const FacesAround& around, const GonsFaceList& faces, const Vector3List& points)
     {
         corners.clear();
         const std::vector<GonsCorner>& all = faces.Corners();
@@ -154,11 +171,11 @@ struct PointCorners {
             // A face with several corners at v stands there once for each.
             if (i != around.first[size_t(v)] && around.Face(i - 1) == f)
                 continue;
-            const Vector3<double> unit = FaceUnit(points, faces, f, scratch);
+            const FaceCache::Entry& face = cache.Get(f, points, faces);
             const uint32_t runBegin = uint32_t(corners.size());
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
                 if (all[k].x == v)
-                    corners.push_back({unit, codes[f], uint32_t(k), runBegin, 0});
+                    corners.push_back({face.unit, face.codes, uint32_t(k), runBegin, 0});
             for (size_t k = runBegin; k < corners.size(); ++k)
                 corners[k].runEnd = uint32_t(corners.size());
         }
@@ -193,28 +210,19 @@ void SmoothPoint(PointCorners& pc, double limit)
     }
 }
 
-// The smoothing of every point, the points cut into one run per thread (by
-// their corners); a run's points go in order. visit(t, v, pc) takes the
-// corners of point v, smoothed, on thread t. Gives the number of runs.
+// The smoothing of the points of run t of n (runs cut by their corners; a
+// run's points go in order). visit(v, pc) takes the corners of point v,
+// smoothed.
 template <typename Visit>
-int SmoothAllPoints(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit,
-                    bool parallel, Visit visit)
+void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit,
+               Visit visit)
 {
-    const std::vector<FaceCodes> codes = FaceCodesOf(points, faces, parallel);
-    int runs = 1;
-#pragma omp parallel if (parallel)
-    {
-        const int t = omp_get_thread_num(), n = omp_get_num_threads();
-        if (t == 0)
-            runs = n;
-        PointCorners pc;
-        for (size_t v = around.RunStart(t, n), end = around.RunStart(t + 1, n); v < end; ++v) {
-            pc.Collect(int(v), around, faces, points, codes);
-            SmoothPoint(pc, limit);
-            visit(t, v, pc);
-        }
+    PointCorners pc(faces.size());
+    for (size_t v = around.RunStart(t, n), end = around.RunStart(t + 1, n); v < end; ++v) {
+        pc.Collect(int(v), around, faces, points);
+        SmoothPoint(pc, limit);
+        visit(v, pc);
     }
-    return runs;
 }
 
 // Every corner's own normal (normals: one per corner); corners outside the
@@ -222,19 +230,19 @@ int SmoothAllPoints(const Vector3List& points, const GonsFaceList& faces, const 
 // places.
 void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, std::vector<Vector3<double>>& normals)
 {
-    const bool parallel = faces.CornerCount() >= kParallelFrom;
-    {
-        // Every sum gathers only from the corners at its own point.
-        const FacesAround around(points.size(), faces);
-        SmoothAllPoints(points, faces, around, limit, parallel, [&](int, size_t, const PointCorners& pc) {
-            for (size_t i = 0; i < pc.corners.size(); ++i)
-                normals[pc.corners[i].corner] = pc.Normal(i);
-        });
-    }
+    // Every sum gathers only from the corners at its own point.
+    const FacesAround around(points.size(), faces);
     std::vector<GonsCorner>& corners = faces.Corners();
     const long long n = (long long)faces.size();
-#pragma omp parallel if (parallel)
+#pragma omp parallel if (faces.CornerCount() >= kParallelFrom)
     {
+        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, around, limit,
+                  [&](size_t, const PointCorners& pc) {
+                      for (size_t i = 0; i < pc.corners.size(); ++i)
+                          normals[pc.corners[i].corner] = pc.Normal(i);
+                  });
+        // The lists of the faces around the points are read until here.
+#pragma omp barrier
         std::vector<P3> scratch;
 #pragma omp for schedule(static)
         for (long long f = 0; f < n; ++f)
@@ -491,8 +499,14 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
         {
             const FacesAround around(points.size(), faces);
             strays = around.Strays();
-            runs = SmoothAllPoints(points, faces, around, CreaseLimit(creaseAngle), parallel,
-                                   [&](int t, size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
+            const double limit = CreaseLimit(creaseAngle);
+#pragma omp parallel if (parallel)
+            {
+                const int t = omp_get_thread_num(), n = omp_get_num_threads();
+                if (t == 0)
+                    runs = n;
+                SmoothRun(t, n, points, faces, around, limit, [&](size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
+            }
         }
         set.SetNormals(found.Finish(points, faces, runs, strays, parallel));
         progress.SetPos(UINT(2 * faces.size()));
