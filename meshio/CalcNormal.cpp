@@ -196,17 +196,21 @@ void SmoothPoint(PointCorners& pc, double limit)
     const size_t n = pc.corners.size();
     for (size_t i = 0; i < n; ++i) {
         const PointCorners::Corner& a = pc.corners[i];
+        // Corner i's own sum is held apart while its turn adds to it.
+        Vector3<double> own = pc.acc[i];
         for (size_t e = 0; e < n; ++e) {
             const PointCorners::Corner& g = pc.corners[e];
             if (!(g.codes.Compatible(a.codes) && Dot(g.unit, a.unit) >= limit))
                 continue;
             for (size_t r = g.runBegin; r < g.runEnd; ++r) {
-                Add(pc.acc[i], g.unit);
-                Add(pc.acc[r], a.unit);
+                Add(own, g.unit);
+                if (r == i)
+                    Add(own, a.unit);
+                else
+                    Add(pc.acc[r], a.unit);
             }
         }
-        if (IsZero(pc.acc[i]))
-            pc.acc[i] = a.unit;
+        pc.acc[i] = IsZero(own) ? a.unit : own;
     }
 }
 
