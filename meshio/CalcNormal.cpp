@@ -6,6 +6,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -229,18 +230,24 @@ void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& face
     }
 }
 
-// Every corner's own normal (normals: one per corner); corners outside the
-// points take their face's normal. The corners' normal indices become their
-// places.
+// Every corner's own normal (normals: one per corner, made here); corners
+// outside the points take their face's normal. The corners' normal indices
+// become their places.
 void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, std::vector<Vector3<double>>& normals)
 {
-    // Every sum gathers only from the corners at its own point.
-    const FacesAround around(points.size(), faces);
+    std::optional<FacesAround> around;
     std::vector<GonsCorner>& corners = faces.Corners();
     const long long n = (long long)faces.size();
 #pragma omp parallel if (faces.CornerCount() >= kParallelFrom)
     {
-        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, around, limit,
+        // The list is cleared on one thread while another finds the faces
+        // around the points.
+#pragma omp single nowait
+        normals.resize(corners.size());
+#pragma omp single
+        around.emplace(points.size(), faces);
+        // Every sum gathers only from the corners at its own point.
+        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, *around, limit,
                   [&](size_t, const PointCorners& pc) {
                       for (size_t i = 0; i < pc.corners.size(); ++i)
                           normals[pc.corners[i].corner] = pc.Normal(i);
@@ -476,7 +483,6 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
             n = Vector3<double>::Unit(n);
     } else {
         // Corners are numbered in order: a corner's normal index is its place.
-        normals.resize(faces.CornerCount());
         SmoothNormals(points, faces, CreaseLimit(creaseAngle), normals);
     }
     progress.SetPos(UINT(2 * faces.size()));
