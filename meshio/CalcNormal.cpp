@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/AxisCode.h"
 #include "geometry/P3.h"
 #include "geometry/PointIndex.h"
 #include "geometry/PointList.h"
@@ -69,7 +70,8 @@ struct FaceCodes {
 
     static FaceCodes Of(const Vector3<double>& unit)
     {
-        return {uint16_t(DirectionClassD(unit)), uint8_t(AxisCodeD(unit))};
+        const AxisCodeAndClass codes = AxisCodeAndClassD(unit);
+        return {uint16_t(codes.directionClass), uint8_t(codes.axisCode)};
     }
     bool Compatible(const FaceCodes& o) const { return directionClass == o.directionClass || axisCode == o.axisCode; }
 };
