@@ -189,6 +189,12 @@ struct PointCorners {
     Vector3<double> Normal(size_t i) const { return Vector3<double>::Unit(acc[i]); }
 };
 
+// Whether corner a's turn takes corner g's face.
+bool Meets(const PointCorners::Corner& a, const PointCorners::Corner& g, double limit)
+{
+    return g.codes.Compatible(a.codes) && Dot(g.unit, a.unit) >= limit;
+}
+
 // The normals of the corners at one point: every pair of corners there,
 // corner i against each corner of the face of every corner listed, in the
 // order the corners are visited, so each sum takes its terms in the order of
@@ -203,7 +209,7 @@ void SmoothPoint(PointCorners& pc, double limit)
         Vector3<double> own = pc.acc[i];
         for (size_t e = 0; e < n; ++e) {
             const PointCorners::Corner& g = pc.corners[e];
-            if (!(g.codes.Compatible(a.codes) && Dot(g.unit, a.unit) >= limit))
+            if (!Meets(a, g, limit))
                 continue;
             for (size_t r = g.runBegin; r < g.runEnd; ++r) {
                 Add(own, g.unit);
@@ -217,17 +223,98 @@ void SmoothPoint(PointCorners& pc, double limit)
     }
 }
 
+// The sum SmoothPoint gives corner j, made alone: the terms the other
+// corners' turns add to it, and its own turn between them, in the same
+// order.
+Vector3<double> SumOf(const PointCorners& pc, size_t j, double limit)
+{
+    const std::vector<PointCorners::Corner>& cs = pc.corners;
+    const PointCorners::Corner& b = cs[j];
+    Vector3<double> sum{};
+    const auto others = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            for (size_t e = b.runBegin; e < b.runEnd; ++e)
+                if (Meets(cs[i], cs[e], limit))
+                    Add(sum, cs[i].unit);
+    };
+    others(0, j);
+    for (size_t e = 0; e < cs.size(); ++e) {
+        if (!Meets(b, cs[e], limit))
+            continue;
+        for (size_t r = cs[e].runBegin; r < cs[e].runEnd; ++r) {
+            Add(sum, cs[e].unit);
+            if (r == j)
+                Add(sum, b.unit);
+        }
+    }
+    if (IsZero(sum))
+        sum = b.unit;
+    others(j + 1, cs.size());
+    return sum;
+}
+
+// The sums at points of many corners, each point's corners shared out among
+// the threads (SumOf) before the runs, as one run would take a square of
+// them on its own.
+class WidePoints {
+public:
+    explicit WidePoints(size_t faceCount) : m_pc(faceCount) {}
+
+    // Called by every thread of the team; does nothing on one thread.
+    void Make(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit)
+    {
+        if (omp_get_num_threads() == 1)
+            return;
+#pragma omp single
+        {
+            for (size_t v = 0; v < around.PointCount(); ++v)
+                if (around.first[v + 1] - around.first[v] >= kWide)
+                    m_points.push_back(uint32_t(v));
+            m_sums.resize(m_points.size());
+        }
+        for (size_t w = 0; w < m_points.size(); ++w) {
+#pragma omp single
+            {
+                m_pc.Collect(int(m_points[w]), around, faces, points);
+                m_sums[w].resize(m_pc.corners.size());
+            }
+            const long long n = (long long)m_pc.corners.size();
+#pragma omp for schedule(static)
+            for (long long j = 0; j < n; ++j)
+                m_sums[w][size_t(j)] = SumOf(m_pc, size_t(j), limit);
+        }
+    }
+
+    // The sums of point v when made here, handed to pc (whose corners are
+    // v's); false otherwise.
+    bool Take(size_t v, PointCorners& pc)
+    {
+        const auto at = std::lower_bound(m_points.begin(), m_points.end(), uint32_t(v));
+        if (at == m_points.end() || *at != v)
+            return false;
+        pc.acc = std::move(m_sums[size_t(at - m_points.begin())]);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kWide = 512;
+    PointCorners m_pc;
+    std::vector<uint32_t> m_points;
+    std::vector<std::vector<Vector3<double>>> m_sums;
+};
+
 // The smoothing of the points of run t of n (runs cut by their corners; a
 // run's points go in order). visit(v, pc) takes the corners of point v,
 // smoothed.
 template <typename Visit>
 void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit,
-               Visit visit)
+               WidePoints& wide, Visit visit)
 {
     PointCorners pc(faces.size());
     for (size_t v = around.RunStart(t, n), end = around.RunStart(t + 1, n); v < end; ++v) {
         pc.Collect(int(v), around, faces, points);
-        SmoothPoint(pc, limit);
+        if (!wide.Take(v, pc))
+            SmoothPoint(pc, limit);
         visit(v, pc);
     }
 }
@@ -238,6 +325,7 @@ void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& face
 void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, std::vector<Vector3<double>>& normals)
 {
     std::optional<FacesAround> around;
+    WidePoints wide(faces.size());
     std::vector<GonsCorner>& corners = faces.Corners();
     const long long n = (long long)faces.size();
 #pragma omp parallel if (faces.CornerCount() >= kParallelFrom)
@@ -249,7 +337,8 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
 #pragma omp single
         around.emplace(points.size(), faces);
         // Every sum gathers only from the corners at its own point.
-        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, *around, limit,
+        wide.Make(points, faces, *around, limit);
+        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, *around, limit, wide,
                   [&](size_t, const PointCorners& pc) {
                       for (size_t i = 0; i < pc.corners.size(); ++i)
                           normals[pc.corners[i].corner] = pc.Normal(i);
@@ -512,12 +601,15 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
             const FacesAround around(points.size(), faces);
             strays = around.Strays();
             const double limit = CreaseLimit(creaseAngle);
+            WidePoints wide(faces.size());
 #pragma omp parallel if (parallel)
             {
                 const int t = omp_get_thread_num(), n = omp_get_num_threads();
                 if (t == 0)
                     runs = n;
-                SmoothRun(t, n, points, faces, around, limit, [&](size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
+                wide.Make(points, faces, around, limit);
+                SmoothRun(t, n, points, faces, around, limit, wide,
+                          [&](size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
             }
         }
         set.SetNormals(found.Finish(points, faces, runs, strays, parallel));
