@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -258,8 +257,6 @@ Vector3<double> SumOf(const PointCorners& pc, size_t j, double limit)
 // them on its own.
 class WidePoints {
 public:
-    explicit WidePoints(size_t faceCount) : m_pc(faceCount) {}
-
     // Called by every thread of the team; does nothing on one thread.
     void Make(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit)
     {
@@ -271,17 +268,19 @@ public:
                 if (around.first[v + 1] - around.first[v] >= kWide)
                     m_points.push_back(uint32_t(v));
             m_sums.resize(m_points.size());
+            if (!m_points.empty())
+                m_pc.emplace(faces.size());
         }
         for (size_t w = 0; w < m_points.size(); ++w) {
 #pragma omp single
             {
-                m_pc.Collect(int(m_points[w]), around, faces, points);
-                m_sums[w].resize(m_pc.corners.size());
+                m_pc->Collect(int(m_points[w]), around, faces, points);
+                m_sums[w].resize(m_pc->corners.size());
             }
-            const long long n = (long long)m_pc.corners.size();
+            const long long n = (long long)m_pc->corners.size();
 #pragma omp for schedule(static)
             for (long long j = 0; j < n; ++j)
-                m_sums[w][size_t(j)] = SumOf(m_pc, size_t(j), limit);
+                m_sums[w][size_t(j)] = SumOf(*m_pc, size_t(j), limit);
         }
     }
 
@@ -298,7 +297,7 @@ public:
 
 private:
     static constexpr uint32_t kWide = 512;
-    PointCorners m_pc;
+    std::optional<PointCorners> m_pc;
     std::vector<uint32_t> m_points;
     std::vector<std::vector<Vector3<double>>> m_sums;
 };
@@ -325,7 +324,7 @@ void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& face
 void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, std::vector<Vector3<double>>& normals)
 {
     std::optional<FacesAround> around;
-    WidePoints wide(faces.size());
+    WidePoints wide;
     std::vector<GonsCorner>& corners = faces.Corners();
     const long long n = (long long)faces.size();
 #pragma omp parallel if (faces.CornerCount() >= kParallelFrom)
@@ -601,7 +600,7 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
             const FacesAround around(points.size(), faces);
             strays = around.Strays();
             const double limit = CreaseLimit(creaseAngle);
-            WidePoints wide(faces.size());
+            WidePoints wide;
 #pragma omp parallel if (parallel)
             {
                 const int t = omp_get_thread_num(), n = omp_get_num_threads();
