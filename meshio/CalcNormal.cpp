@@ -15,6 +15,7 @@
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
 #include "meshio/GonsOps.h"
+#include "platform/HeapTuning.h"
 #include "system/Message.h"
 
 namespace {
@@ -329,8 +330,16 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
     const long long n = (long long)faces.size();
 #pragma omp parallel if (faces.CornerCount() >= kParallelFrom)
     {
-        // The list is cleared on one thread while another finds the faces
-        // around the points.
+        // The list's pages are faulted in on all threads, then it is cleared
+        // on one thread while another finds the faces around the points.
+#pragma omp single
+        normals.reserve(corners.size());
+        if (omp_get_num_threads() > 1) {
+            const size_t t = size_t(omp_get_thread_num()), threads = size_t(omp_get_num_threads());
+            const size_t from = corners.size() * t / threads, to = corners.size() * (t + 1) / threads;
+            PrefaultForWrite(normals.data() + from, (to - from) * sizeof(Vector3<double>));
+#pragma omp barrier
+        }
 #pragma omp single nowait
         normals.resize(corners.size());
 #pragma omp single
