@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "geometry/AxisCode.h"
 #include "geometry/P3.h"
 
 namespace {
@@ -113,12 +114,9 @@ template <typename T> bool IsFiniteDir(const Dir<T>& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// A non-finite vector has no direction: code 0, class -1.
-template <typename T> int AxisCodeOf(const Dir<T>& v)
+// The axis code of the unit vector of a direction.
+template <typename T> int AxisCodeOfUnit(const Dir<T>& u)
 {
-    if (IsZeroDir(v) || !IsFiniteDir(v))
-        return AXIS_NONE;
-    const Dir<T> u = UnitDir(v);
     const T tol = T(kGeomTol);
     static constexpr int codes[6] = {AXIS_PX, AXIS_MX, AXIS_PY, AXIS_MY, AXIS_PZ, AXIS_MZ};
     const Dir<T>* ref = ReferenceDirections<T>();
@@ -134,22 +132,25 @@ template <typename T> int AxisCodeOf(const Dir<T>& v)
     return AXIS_NONE;
 }
 
+// A non-finite vector has no direction: code 0, class -1.
+template <typename T> int AxisCodeOf(const Dir<T>& v)
+{
+    if (IsZeroDir(v) || !IsFiniteDir(v))
+        return AXIS_NONE;
+    return AxisCodeOfUnit(UnitDir(v));
+}
+
 // 1 for positive, 2 for negative, 0 for neither.
 template <typename T> int SignDigit(T v)
 {
     return v > 0 ? 1 : (v < 0 ? 2 : 0);
 }
 
-template <typename T> int DirectionClassOf(const Dir<T>& v)
+// The direction class of the unit vector of a direction, with its axis code.
+template <typename T> int DirectionClassOfUnit(const Dir<T>& u, int code)
 {
-    if (IsZeroDir(v))
-        return 0;
-    if (!IsFiniteDir(v))
-        return -1;
-    const int code = AxisCodeOf(v);
     if (code != AXIS_NONE && code < AXIS_IN_XY)
         return code;
-    const Dir<T> u = UnitDir(v);
     int plane = 0, s1 = 0, s2 = 0;
     if (code == AXIS_IN_YZ)
         plane = 2, s1 = SignDigit(u.y), s2 = SignDigit(u.z);
@@ -165,6 +166,19 @@ template <typename T> int DirectionClassOf(const Dir<T>& v)
     return -1;
 }
 
+template <typename T> AxisCodeAndClass CodeAndClassOf(const Dir<T>& v)
+{
+    if (IsZeroDir(v))
+        return {AXIS_NONE, 0};
+    if (!IsFiniteDir(v))
+        return {AXIS_NONE, -1};
+    const Dir<T> u = UnitDir(v);
+    const int code = AxisCodeOfUnit(u);
+    return {code, DirectionClassOfUnit(u, code)};
+}
+
+template <typename T> int DirectionClassOf(const Dir<T>& v) { return CodeAndClassOf(v).directionClass; }
+
 template <typename V> auto AsDir(const V& v)
 {
     return Dir<decltype(v.x)>{v.x, v.y, v.z};
@@ -178,3 +192,4 @@ int AxisCodeD(const Vector3<double>& v) { return AxisCodeOf(AsDir(v)); }
 int AxisCodeF(const Vector3<float>& v) { return AxisCodeOf(AsDir(v)); }
 int DirectionClassD(const Vector3<double>& v) { return DirectionClassOf(AsDir(v)); }
 int DirectionClassF(const Vector3<float>& v) { return DirectionClassOf(AsDir(v)); }
+AxisCodeAndClass AxisCodeAndClassD(const Vector3<double>& v) { return CodeAndClassOf(AsDir(v)); }

@@ -3,15 +3,19 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "geometry/AxisCode.h"
 #include "geometry/P3.h"
 #include "geometry/PointIndex.h"
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
 #include "meshio/GonsOps.h"
+#include "platform/HeapTuning.h"
 #include "system/Message.h"
 
 namespace {
@@ -46,8 +50,7 @@ Vector3<double> AreaNormal(const Vector3List& points, GonsFaceCRef face, std::ve
     return {n.x, n.y, n.z};
 }
 
-// A face's unit normal, made again wherever it is needed rather than kept
-// for every face.
+// A face's unit normal.
 Vector3<double> FaceUnit(const Vector3List& points, const GonsFaceList& faces, size_t f, std::vector<P3>& scratch)
 {
     return Vector3<double>::Unit(AreaNormal(points, faces[f], scratch));
@@ -67,26 +70,42 @@ struct FaceCodes {
 
     static FaceCodes Of(const Vector3<double>& unit)
     {
-        return {uint16_t(DirectionClassD(unit)), uint8_t(AxisCodeD(unit))};
+        const AxisCodeAndClass codes = AxisCodeAndClassD(unit);
+        return {uint16_t(codes.directionClass), uint8_t(codes.axisCode)};
     }
     bool Compatible(const FaceCodes& o) const { return directionClass == o.directionClass || axisCode == o.axisCode; }
 };
 
-// The codes of every face (those of an empty face are never read).
-std::vector<FaceCodes> FaceCodesOf(const Vector3List& points, const GonsFaceList& faces, bool parallel)
-{
-    std::vector<FaceCodes> codes(faces.size());
-    const long long n = (long long)faces.size();
-#pragma omp parallel if (parallel)
+// Face unit normals and codes, each made once while the faces around nearby
+// points lie near each other in the list: a direct-mapped cache of the
+// faces last used, one per thread.
+class FaceCache {
+public:
+    struct Entry {
+        Vector3<double> unit;
+        FaceCodes codes;
+        uint32_t face = kNone;
+    };
+
+    explicit FaceCache(size_t faceCount) : m_entries(std::bit_ceil(std::clamp<size_t>(faceCount, 1, kMaxSize))) {}
+
+    const Entry& Get(uint32_t f, const Vector3List& points, const GonsFaceList& faces)
     {
-        std::vector<P3> scratch;
-#pragma omp for schedule(static)
-        for (long long f = 0; f < n; ++f)
-            if (!faces[size_t(f)].empty())
-                codes[size_t(f)] = FaceCodes::Of(FaceUnit(points, faces, size_t(f), scratch));
+        Entry& e = m_entries[f & (m_entries.size() - 1)];
+        if (e.face != f) {
+            e.unit = FaceUnit(points, faces, f, m_scratch);
+            e.codes = FaceCodes::Of(e.unit);
+            e.face = f;
+        }
+        return e;
     }
-    return codes;
-}
+
+private:
+    static constexpr size_t kMaxSize = 8192;
+    static constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<Entry> m_entries;
+    std::vector<P3> m_scratch;
+};
 
 // The faces around every point: the list of point v runs from first[v] to
 // first[v + 1], a face once for each of its corners at v, faces ascending.
@@ -142,10 +161,11 @@ struct PointCorners {
     };
     std::vector<Corner> corners;
     std::vector<Vector3<double>> acc;
-    std::vector<P3> scratch;
+    FaceCache cache;
 
-    void Collect(int v, const FacesAround& around, const GonsFaceList& faces, const Vector3List& points,
-                 const std::vector<FaceCodes>& codes)
+    explicit PointCorners(size_t faceCount) : cache(faceCount) {}
+
+    void Collect(int v, const FacesAround& around, const GonsFaceList& faces, const Vector3List& points)
     {
         corners.clear();
         const std::vector<GonsCorner>& all = faces.Corners();
@@ -154,11 +174,11 @@ struct PointCorners {
             // A face with several corners at v stands there once for each.
             if (i != around.first[size_t(v)] && around.Face(i - 1) == f)
                 continue;
-            const Vector3<double> unit = FaceUnit(points, faces, f, scratch);
+            const FaceCache::Entry& face = cache.Get(f, points, faces);
             const uint32_t runBegin = uint32_t(corners.size());
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
                 if (all[k].x == v)
-                    corners.push_back({unit, codes[f], uint32_t(k), runBegin, 0});
+                    corners.push_back({face.unit, face.codes, uint32_t(k), runBegin, 0});
             for (size_t k = runBegin; k < corners.size(); ++k)
                 corners[k].runEnd = uint32_t(corners.size());
         }
@@ -168,6 +188,12 @@ struct PointCorners {
     // The unit normal of corner i once Smooth has run.
     Vector3<double> Normal(size_t i) const { return Vector3<double>::Unit(acc[i]); }
 };
+
+// Whether corner a's turn takes corner g's face.
+bool Meets(const PointCorners::Corner& a, const PointCorners::Corner& g, double limit)
+{
+    return g.codes.Compatible(a.codes) && Dot(g.unit, a.unit) >= limit;
+}
 
 // The normals of the corners at one point: every pair of corners there,
 // corner i against each corner of the face of every corner listed, in the
@@ -179,62 +205,154 @@ void SmoothPoint(PointCorners& pc, double limit)
     const size_t n = pc.corners.size();
     for (size_t i = 0; i < n; ++i) {
         const PointCorners::Corner& a = pc.corners[i];
+        // Corner i's own sum is held apart while its turn adds to it.
+        Vector3<double> own = pc.acc[i];
         for (size_t e = 0; e < n; ++e) {
             const PointCorners::Corner& g = pc.corners[e];
-            if (!(g.codes.Compatible(a.codes) && Dot(g.unit, a.unit) >= limit))
+            if (!Meets(a, g, limit))
                 continue;
             for (size_t r = g.runBegin; r < g.runEnd; ++r) {
-                Add(pc.acc[i], g.unit);
-                Add(pc.acc[r], a.unit);
+                Add(own, g.unit);
+                if (r == i)
+                    Add(own, a.unit);
+                else
+                    Add(pc.acc[r], a.unit);
             }
         }
-        if (IsZero(pc.acc[i]))
-            pc.acc[i] = a.unit;
+        pc.acc[i] = IsZero(own) ? a.unit : own;
     }
 }
 
-// The smoothing of every point, the points cut into one run per thread (by
-// their corners); a run's points go in order. visit(t, v, pc) takes the
-// corners of point v, smoothed, on thread t. Gives the number of runs.
-template <typename Visit>
-int SmoothAllPoints(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit,
-                    bool parallel, Visit visit)
+// The sum SmoothPoint gives corner j, made alone: the terms the other
+// corners' turns add to it, and its own turn between them, in the same
+// order.
+Vector3<double> SumOf(const PointCorners& pc, size_t j, double limit)
 {
-    const std::vector<FaceCodes> codes = FaceCodesOf(points, faces, parallel);
-    int runs = 1;
-#pragma omp parallel if (parallel)
-    {
-        const int t = omp_get_thread_num(), n = omp_get_num_threads();
-        if (t == 0)
-            runs = n;
-        PointCorners pc;
-        for (size_t v = around.RunStart(t, n), end = around.RunStart(t + 1, n); v < end; ++v) {
-            pc.Collect(int(v), around, faces, points, codes);
-            SmoothPoint(pc, limit);
-            visit(t, v, pc);
+    const std::vector<PointCorners::Corner>& cs = pc.corners;
+    const PointCorners::Corner& b = cs[j];
+    Vector3<double> sum{};
+    const auto others = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            for (size_t e = b.runBegin; e < b.runEnd; ++e)
+                if (Meets(cs[i], cs[e], limit))
+                    Add(sum, cs[i].unit);
+    };
+    others(0, j);
+    for (size_t e = 0; e < cs.size(); ++e) {
+        if (!Meets(b, cs[e], limit))
+            continue;
+        for (size_t r = cs[e].runBegin; r < cs[e].runEnd; ++r) {
+            Add(sum, cs[e].unit);
+            if (r == j)
+                Add(sum, b.unit);
         }
     }
-    return runs;
+    if (IsZero(sum))
+        sum = b.unit;
+    others(j + 1, cs.size());
+    return sum;
 }
 
-// Every corner's own normal (normals: one per corner); corners outside the
-// points take their face's normal. The corners' normal indices become their
-// places.
+// The sums at points of many corners, each point's corners shared out among
+// the threads (SumOf) before the runs, as one run would take a square of
+// them on its own.
+class WidePoints {
+public:
+    // Called by every thread of the team; does nothing on one thread.
+    void Make(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit)
+    {
+        if (omp_get_num_threads() == 1)
+            return;
+#pragma omp single
+        {
+            for (size_t v = 0; v < around.PointCount(); ++v)
+                if (around.first[v + 1] - around.first[v] >= kWide)
+                    m_points.push_back(uint32_t(v));
+            m_sums.resize(m_points.size());
+            if (!m_points.empty())
+                m_pc.emplace(faces.size());
+        }
+        for (size_t w = 0; w < m_points.size(); ++w) {
+#pragma omp single
+            {
+                m_pc->Collect(int(m_points[w]), around, faces, points);
+                m_sums[w].resize(m_pc->corners.size());
+            }
+            const long long n = (long long)m_pc->corners.size();
+#pragma omp for schedule(static)
+            for (long long j = 0; j < n; ++j)
+                m_sums[w][size_t(j)] = SumOf(*m_pc, size_t(j), limit);
+        }
+    }
+
+    // The sums of point v when made here, handed to pc (whose corners are
+    // v's); false otherwise.
+    bool Take(size_t v, PointCorners& pc)
+    {
+        const auto at = std::lower_bound(m_points.begin(), m_points.end(), uint32_t(v));
+        if (at == m_points.end() || *at != v)
+            return false;
+        pc.acc = std::move(m_sums[size_t(at - m_points.begin())]);
+        return true;
+    }
+
+private:
+    static constexpr uint32_t kWide = 512;
+    std::optional<PointCorners> m_pc;
+    std::vector<uint32_t> m_points;
+    std::vector<std::vector<Vector3<double>>> m_sums;
+};
+
+// The smoothing of the points of run t of n (runs cut by their corners; a
+// run's points go in order). visit(v, pc) takes the corners of point v,
+// smoothed.
+template <typename Visit>
+void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit,
+               WidePoints& wide, Visit visit)
+{
+    PointCorners pc(faces.size());
+    for (size_t v = around.RunStart(t, n), end = around.RunStart(t + 1, n); v < end; ++v) {
+        pc.Collect(int(v), around, faces, points);
+        if (!wide.Take(v, pc))
+            SmoothPoint(pc, limit);
+        visit(v, pc);
+    }
+}
+
+// Every corner's own normal (normals: one per corner, made here); corners
+// outside the points take their face's normal. The corners' normal indices
+// become their places.
 void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, std::vector<Vector3<double>>& normals)
 {
-    const bool parallel = faces.CornerCount() >= kParallelFrom;
-    {
-        // Every sum gathers only from the corners at its own point.
-        const FacesAround around(points.size(), faces);
-        SmoothAllPoints(points, faces, around, limit, parallel, [&](int, size_t, const PointCorners& pc) {
-            for (size_t i = 0; i < pc.corners.size(); ++i)
-                normals[pc.corners[i].corner] = pc.Normal(i);
-        });
-    }
+    std::optional<FacesAround> around;
+    WidePoints wide;
     std::vector<GonsCorner>& corners = faces.Corners();
     const long long n = (long long)faces.size();
-#pragma omp parallel if (parallel)
+#pragma omp parallel if (faces.CornerCount() >= kParallelFrom)
     {
+        // The list's pages are faulted in on all threads, then it is cleared
+        // on one thread while another finds the faces around the points.
+#pragma omp single
+        normals.reserve(corners.size());
+        if (omp_get_num_threads() > 1) {
+            const size_t t = size_t(omp_get_thread_num()), threads = size_t(omp_get_num_threads());
+            const size_t from = corners.size() * t / threads, to = corners.size() * (t + 1) / threads;
+            PrefaultForWrite(normals.data() + from, (to - from) * sizeof(Vector3<double>));
+#pragma omp barrier
+        }
+#pragma omp single nowait
+        normals.resize(corners.size());
+#pragma omp single
+        around.emplace(points.size(), faces);
+        // Every sum gathers only from the corners at its own point.
+        wide.Make(points, faces, *around, limit);
+        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, *around, limit, wide,
+                  [&](size_t, const PointCorners& pc) {
+                      for (size_t i = 0; i < pc.corners.size(); ++i)
+                          normals[pc.corners[i].corner] = pc.Normal(i);
+                  });
+        // The lists of the faces around the points are read until here.
+#pragma omp barrier
         std::vector<P3> scratch;
 #pragma omp for schedule(static)
         for (long long f = 0; f < n; ++f)
@@ -464,7 +582,6 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
             n = Vector3<double>::Unit(n);
     } else {
         // Corners are numbered in order: a corner's normal index is its place.
-        normals.resize(faces.CornerCount());
         SmoothNormals(points, faces, CreaseLimit(creaseAngle), normals);
     }
     progress.SetPos(UINT(2 * faces.size()));
@@ -491,8 +608,17 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
         {
             const FacesAround around(points.size(), faces);
             strays = around.Strays();
-            runs = SmoothAllPoints(points, faces, around, CreaseLimit(creaseAngle), parallel,
-                                   [&](int t, size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
+            const double limit = CreaseLimit(creaseAngle);
+            WidePoints wide;
+#pragma omp parallel if (parallel)
+            {
+                const int t = omp_get_thread_num(), n = omp_get_num_threads();
+                if (t == 0)
+                    runs = n;
+                wide.Make(points, faces, around, limit);
+                SmoothRun(t, n, points, faces, around, limit, wide,
+                          [&](size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
+            }
         }
         set.SetNormals(found.Finish(points, faces, runs, strays, parallel));
         progress.SetPos(UINT(2 * faces.size()));

@@ -1,8 +1,10 @@
 #include "platform/HeapTuning.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -56,5 +58,18 @@ bool TuneProcessHeap(char** argv)
     // ... and the heap grows in steps of 64 MiB.
     ok = mallopt(M_TOP_PAD, 64 * kMiB) == 1 && ok;
     return ok;
+#endif
+}
+
+void PrefaultForWrite(void* data, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(data) + page - 1) & ~(page - 1), to = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (from < to)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)bytes;
 #endif
 }

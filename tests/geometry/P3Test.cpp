@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "geometry/AxisCode.h"
 #include "geometry/P3.h"
 
 TEST(P3Test, AxisCodesAndDirectionClasses)
@@ -35,6 +36,9 @@ TEST(P3Test, AxisCodesAndDirectionClasses)
         const Vector3<double> d{c.v.x, c.v.y, c.v.z};
         EXPECT_EQ(AxisCodeD(d), c.axis);
         EXPECT_EQ(DirectionClassD(d), c.cls);
+        const AxisCodeAndClass both = AxisCodeAndClassD(d);
+        EXPECT_EQ(both.axisCode, c.axis);
+        EXPECT_EQ(both.directionClass, c.cls);
         EXPECT_EQ(AxisCodeF(Vector3<double>::ToFloat(d)), c.axis);
         EXPECT_EQ(DirectionClassF(Vector3<double>::ToFloat(d)), c.cls);
     }

@@ -108,6 +108,18 @@ Mesh Fan(int n, double rise)
     return m;
 }
 
+// A fan whose faces hold the centre twice (first and last), one rim point
+// not a number.
+Mesh DoubledFan(int n)
+{
+    Mesh m = Fan(n, 0.3);
+    m.faces.clear();
+    for (int i = 0; i < n; ++i)
+        m.faces.push_back(Face({0, 1 + i, 1 + (i + 1) % n, 0}));
+    m.points[size_t(n / 2)].z = kNan;
+    return m;
+}
+
 // Separate triangles in the plane z = 0 (given as 0 or -0), their points
 // shuffled: every normal is (0, 0, 1) or (0, 0, -1), so nearly every value
 // merges with one of another point.
@@ -159,6 +171,15 @@ const Case kCases[] = {
          m.Append(Fan(700, 0.8));
          m.Append(Fan(40, 0.05));
          m.Append(Fan(300, 0.8));
+         return Dressed(m, r);
+     }},
+    // Centres of more corners than a thread smooths alone.
+    {"wide fans on a grid",
+     [](std::mt19937& r) {
+         Mesh m = Grid(r, 100, Wavy, 2);
+         m.Append(Fan(2000, 0.8));
+         m.Append(DoubledFan(1200));
+         m.Append(Fan(600, 0.0));
          return Dressed(m, r);
      }},
     {"level triangles", [](std::mt19937& r) { return Bare(LevelTriangles(r, 12000)); }},
