@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
@@ -128,56 +129,90 @@ AsciiLine Classify(std::string_view line)
     return Classify(std::wstring(line.begin(), line.end()));
 }
 
-// The line-by-line reading of ASCII STL.
+// The normal and corners of a facet as read.
+struct AsciiFacet {
+    Vector3<double> normal;
+    Vector3<double> corner[3];
+};
+
+// Where the line-by-line reading of ASCII STL stands between two lines.
+struct AsciiState {
+    AsciiFacet face{};
+    bool inSolid = false;
+    bool inFacet = false;
+    int vertex = 0;
+
+    // Bit for bit: -0.0 and NaN count as what they are.
+    bool Same(const AsciiState& o) const
+    {
+        return inSolid == o.inSolid && inFacet == o.inFacet && vertex == o.vertex &&
+               std::memcmp(&face, &o.face, sizeof face) == 0;
+    }
+};
+
+// Takes one line; emit(face) at each "endloop" of a facet.
+template <typename Emit> void TakeLine(AsciiState& s, const AsciiLine& l, Emit&& emit)
+{
+    if (!s.inSolid) {
+        s.inSolid = l.kind == AsciiLine::Solid;
+        return;
+    }
+    switch (l.kind) {
+    case AsciiLine::FacetNormal:
+        s.face.normal = l.value;
+        s.inFacet = true;
+        break;
+    case AsciiLine::Facet:
+        s.inFacet = true;
+        break;
+    case AsciiLine::EndSolid:
+        s.inSolid = s.inFacet = false;
+        break;
+    case AsciiLine::OuterLoop:
+        if (s.inFacet)
+            s.vertex = 0;
+        break;
+    case AsciiLine::Vertex:
+        if (s.inFacet && s.vertex < 3)
+            s.face.corner[s.vertex++] = l.value;
+        break;
+    case AsciiLine::EndLoop:
+        if (s.inFacet) {
+            emit(s.face);
+            s.face = AsciiFacet{};
+        }
+        break;
+    case AsciiLine::EndFacet:
+        s.inFacet = false;
+        break;
+    default:
+        break;
+    }
+}
+
+STL_face FaceOf(const AsciiFacet& f)
+{
+    STL_face face;
+    face.SetNormal(f.normal);
+    for (int c = 0; c < 3; ++c)
+        face.SetVertex(c, f.corner[c]);
+    face.SetAttribute(kStlAsciiAttribute);
+    return face;
+}
+
+// The line-by-line reading of ASCII STL, facets handed to a sink.
 class AsciiReader {
 public:
-    explicit AsciiReader(FacetSink& sink) : m_sink(sink) { m_face.SetAttribute(kStlAsciiAttribute); }
+    explicit AsciiReader(FacetSink& sink) : m_sink(sink) {}
 
     void Take(const AsciiLine& l)
     {
-        if (!m_inSolid) {
-            m_inSolid = l.kind == AsciiLine::Solid;
-            return;
-        }
-        switch (l.kind) {
-        case AsciiLine::FacetNormal:
-            m_face.SetNormal(l.value);
-            m_inFacet = true;
-            break;
-        case AsciiLine::Facet:
-            m_inFacet = true;
-            break;
-        case AsciiLine::EndSolid:
-            m_inSolid = m_inFacet = false;
-            break;
-        default:
-            if (m_inFacet)
-                FacetLine(l);
-        }
+        TakeLine(m_state, l, [this](const AsciiFacet& f) { m_sink.Add(FaceOf(f)); });
     }
 
 private:
-    void FacetLine(const AsciiLine& l)
-    {
-        if (l.kind == AsciiLine::OuterLoop) {
-            m_vertex = 0;
-        } else if (l.kind == AsciiLine::Vertex) {
-            m_face.SetVertex(m_vertex, l.value);
-            m_vertex = std::min(m_vertex + 1, 3);
-        } else if (l.kind == AsciiLine::EndLoop) {
-            m_sink.Add(m_face);
-            m_face = STL_face();
-            m_face.SetAttribute(kStlAsciiAttribute);
-        } else if (l.kind == AsciiLine::EndFacet) {
-            m_inFacet = false;
-        }
-    }
-
     FacetSink& m_sink;
-    STL_face m_face;
-    bool m_inSolid = false;
-    bool m_inFacet = false;
-    int m_vertex = 0;
+    AsciiState m_state;
 };
 
 uint32_t U32At(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -345,52 +380,127 @@ size_t LineEndFrom(const char* text, size_t size, size_t at, bool anyBreak)
     return size;
 }
 
-// What the lines of text[from, to) say, lines that say nothing left out.
-void ClassifyLines(const char* text, size_t from, size_t to, bool anyBreak, std::vector<AsciiLine>& out)
+// f(line) for each line of text[from, to); the break ending a line is part
+// of it (it splits words as any blank does).
+template <typename F> void ForEachLine(const char* text, size_t from, size_t to, bool anyBreak, F&& f)
 {
-    out.clear();
     while (from < to) {
-        // The break ending the line splits words as any blank does.
         const size_t end = LineEndFrom(text, to, from, anyBreak);
-        const AsciiLine l = Classify(std::string_view(text + from, end - from));
-        if (l.kind != AsciiLine::Other)
-            out.push_back(l);
+        f(std::string_view(text + from, end - from));
         from = end;
     }
 }
 
-// The lines of a quote-free ASCII text in pieces cut at line ends, classified
-// on several threads and taken by the reader in order.
-void TakeQuoteFreeLines(const char* text, size_t size, bool anyBreak, AsciiReader& reader)
+// The facets of a file, with the attribute every ASCII facet carries.
+struct AsciiFacets {
+    using Key = windowed_merge::DoubleKey;
+
+    std::unique_ptr<AsciiFacet[]> facets; // not zeroed first: every one is written
+    size_t count = 0;
+
+    size_t Count() const { return count; }
+    uint16_t Attribute(size_t) const { return kStlAsciiAttribute; }
+    Vector3<double> Normal(size_t i) const { return facets[i].normal; }
+    Vector3<double> Corner(size_t i, size_t c) const { return facets[i].corner[c]; }
+    STL_face Face(size_t i) const { return FaceOf(facets[i]); }
+    bool NormalKey(size_t i, Key& key) const { return windowed_merge::DoubleKeyOf(facets[i].normal, key); }
+    bool CornerKey(size_t i, size_t c, Key& key) const { return windowed_merge::DoubleKeyOf(facets[i].corner[c], key); }
+};
+
+// A piece of the text, its facets and the state after its last line.
+struct AsciiPiece {
+    size_t begin = 0, end = 0;
+    std::vector<AsciiFacet> facets;
+    AsciiState last;
+};
+
+// The state before a facet's first line in a well-formed file: in a solid,
+// out of the facet before, which had its three corners.
+AsciiState BeforeFacet()
 {
-    constexpr size_t kPiece = size_t(1) << 20;
-    std::vector<size_t> cuts{0};
-    while (cuts.back() < size)
-        cuts.push_back(LineEndFrom(text, size, std::min(size, cuts.back() + kPiece), anyBreak));
-    const int pieces = int(cuts.size()) - 1;
-#pragma omp parallel if (pieces > 1)
-    {
-        std::vector<AsciiLine> lines;
-#pragma omp for ordered schedule(dynamic, 1)
-        for (int k = 0; k < pieces; ++k) {
-            ClassifyLines(text, cuts[size_t(k)], cuts[size_t(k) + 1], anyBreak, lines);
-#pragma omp ordered
-            for (const AsciiLine& l : lines)
-                reader.Take(l);
-        }
-    }
+    AsciiState s;
+    s.inSolid = true;
+    s.vertex = 3;
+    return s;
 }
 
+void ReadPiece(const char* text, bool anyBreak, AsciiState state, AsciiPiece& piece)
+{
+    piece.facets.clear();
+    const auto emit = [&piece](const AsciiFacet& f) { piece.facets.push_back(f); };
+    ForEachLine(text, piece.begin, piece.end, anyBreak, [&](std::string_view line) { TakeLine(state, Classify(line), emit); });
+    piece.last = state;
+}
+
+// Pieces of about kPiece bytes; each but the first starts at a line that
+// opens a facet (the last piece takes the rest when none is left).
+std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak)
+{
+    constexpr size_t kPiece = size_t(1) << 20;
+    std::vector<AsciiPiece> pieces;
+    for (size_t begin = 0; begin < size;) {
+        size_t at = LineEndFrom(text, size, std::min(size, begin + kPiece), anyBreak);
+        while (at < size) {
+            const size_t end = LineEndFrom(text, size, at, anyBreak);
+            const AsciiLine::Kind kind = Classify(std::string_view(text + at, end - at)).kind;
+            if (kind == AsciiLine::Facet || kind == AsciiLine::FacetNormal)
+                break;
+            at = end;
+        }
+        pieces.push_back({begin, at, {}, {}});
+        begin = at;
+    }
+    return pieces;
+}
+
+// The facets of a quote-free ASCII text as the line-by-line reading gives
+// them. The pieces are read on several threads, each but the first from
+// the state before a facet; one whose predecessor ends in another state is
+// read again from that state, in order.
+AsciiFacets ReadQuoteFreeFacets(const char* text, size_t size, bool anyBreak)
+{
+    std::vector<AsciiPiece> pieces = FacetPieces(text, size, anyBreak);
+    const int count = int(pieces.size());
+    const AsciiState guess = BeforeFacet();
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (int k = 0; k < count; ++k)
+        ReadPiece(text, anyBreak, k ? guess : AsciiState(), pieces[size_t(k)]);
+    std::vector<size_t> starts{0};
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (k && !pieces[k - 1].last.Same(guess))
+            ReadPiece(text, anyBreak, pieces[k - 1].last, pieces[k]);
+        starts.push_back(starts.back() + pieces[k].facets.size());
+    }
+    AsciiFacets all;
+    all.count = starts.back();
+    all.facets.reset(new AsciiFacet[all.count]);
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (int k = 0; k < count; ++k) {
+        std::vector<AsciiFacet>& facets = pieces[size_t(k)].facets;
+        std::copy(facets.begin(), facets.end(), all.facets.get() + starts[size_t(k)]);
+        std::vector<AsciiFacet>().swap(facets);
+    }
+    return all;
+}
+
+// The facets of a quote-free ASCII file read in pieces; false for any other
+// file, which is read line by line.
+bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
+{
+    FileBytesView view;
+    bool anyBreak = true;
+    if (road != TextRoad::Auto || !ViewQuoteFreeAscii(path ? path : L"", view, anyBreak))
+        return false;
+    facets = ReadQuoteFreeFacets(reinterpret_cast<const char*>(view.Data()), view.Size(), anyBreak);
+    return true;
+}
+
+// The lines of a file that ReadQuoteFreeFile does not take: its bytes when
+// it is all ASCII (on the Auto road), else its decoded text.
 void ReadAsciiFacets(const wchar_t* path, FacetSink& sink, TextRoad road)
 {
     AsciiReader reader(sink);
     const std::wstring file = path ? path : L"";
-    FileBytesView view;
-    bool anyBreak = true;
-    if (road == TextRoad::Auto && ViewQuoteFreeAscii(file, view, anyBreak)) {
-        TakeQuoteFreeLines(reinterpret_cast<const char*>(view.Data()), view.Size(), anyBreak, reader);
-        return;
-    }
     MessageMFC progress(L"STL_Read_ASCII ...");
     const auto line = [&](const auto& text) {
         reader.Take(Classify(text));
@@ -551,6 +661,13 @@ int STL_AttributeColor(uint16_t a)
 STL_solid STL_ReadAscii(const wchar_t* path, TextRoad road)
 {
     STL_solid solid;
+    AsciiFacets facets;
+    if (ReadQuoteFreeFile(path, road, facets)) {
+        solid.reserve(facets.Count());
+        for (size_t i = 0; i < facets.Count(); ++i)
+            solid.push_back(facets.Face(i));
+        return solid;
+    }
     SolidSink sink(solid);
     ReadAsciiFacets(path, sink, road);
     return solid;
@@ -581,16 +698,19 @@ GonsA GonsA_FromSTL(const wchar_t* path) { return STL_ReadGonsA(path, TextRoad::
 
 GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
 {
-    // The same model as STL_ToGonsA(STL_Read(path)): ASCII facets go
-    // straight into the parts, binary records are merged all at once where
-    // they lie in the file.
+    // The same model as STL_ToGonsA(STL_Read(path)): the facets of a
+    // quote-free ASCII file and binary records (where they lie in the file)
+    // are merged all at once, other ASCII facets go straight into the parts.
     GonsA result;
-    if (IsTextFile(path)) {
+    AsciiFacets facets;
+    if (!IsTextFile(path)) {
+        result = ReadBinaryModel(path);
+    } else if (ReadQuoteFreeFile(path, road, facets)) {
+        result = ModelOf(facets);
+    } else {
         PartSink parts;
         ReadAsciiFacets(path, parts, road);
         result = parts.Finish();
-    } else {
-        result = ReadBinaryModel(path);
     }
     result.SetName(path);
     result.SetFlag(true);
