@@ -30,10 +30,49 @@ constexpr int kSearchLimit = 10000;
 template <typename Ch> using WordsOf = std::vector<std::basic_string_view<Ch>>;
 using Words = WordsOf<wchar_t>;
 
-template <typename Ch> Vector3<double> WordsAt(const WordsOf<Ch>& w, size_t first)
+// A word of one to 19 digits, with or without a minus and a point, whose
+// digits make at most 2^53 with at most 22 after the point: two exact
+// doubles divided and rounded once give the value from_chars gives. False
+// for any other word.
+bool ShortDecimal(std::string_view word, double& v)
 {
-    return {WordToDouble(w[first]), WordToDouble(w[first + 1]), WordToDouble(w[first + 2])};
+    static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = word.data();
+    const char* const end = p + word.size();
+    const bool minus = p < end && *p == '-';
+    p += minus;
+    uint64_t m = 0;
+    int digits = 0;
+    const char* point = nullptr;
+    for (; p < end; ++p) {
+        const unsigned d = unsigned(*p) - unsigned('0');
+        if (d <= 9) {
+            if (++digits > 19)
+                return false;
+            m = m * 10 + d;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    const long after = point ? long(end - point - 1) : 0;
+    if (digits == 0 || after > 22 || m > (uint64_t(1) << 53))
+        return false;
+    const double x = double(m) / kTen[after];
+    v = minus ? -x : x;
+    return true;
 }
+
+// WordToDouble of a word.
+double NumberOf(std::string_view word)
+{
+    double v;
+    return ShortDecimal(word, v) ? v : WordToDouble(word);
+}
+
+double NumberOf(std::wstring_view word) { return WordToDouble(word); }
 
 // The word is the keyword (ASCII).
 template <typename Ch> bool Is(std::basic_string_view<Ch> word, std::string_view key)
@@ -83,27 +122,30 @@ struct AsciiLine {
     Vector3<double> value{};
 };
 
-template <typename Ch> AsciiLine Classify(const WordsOf<Ch>& w)
+// What a line says by its words, which next(word) hands out one by one
+// (false after the last).
+template <typename Ch, typename Next> AsciiLine ClassifyWords(Next&& next)
 {
     AsciiLine l;
-    if (w.empty())
+    std::basic_string_view<Ch> key, a, b, c;
+    if (!next(key))
         return l;
-    const std::basic_string_view<Ch> key = w[0];
+    const auto three = [&] {
+        if (!next(a) || !next(b) || !next(c))
+            return false;
+        l.value = {NumberOf(a), NumberOf(b), NumberOf(c)};
+        return true;
+    };
     if (Is(key, "solid")) {
         l.kind = AsciiLine::Solid;
     } else if (Is(key, "facet")) {
-        l.kind = AsciiLine::Facet;
-        if (w.size() >= 5 && Is(w[1], "normal")) {
-            l.kind = AsciiLine::FacetNormal;
-            l.value = WordsAt(w, 2);
-        }
+        l.kind = next(a) && Is(a, "normal") && three() ? AsciiLine::FacetNormal : AsciiLine::Facet;
     } else if (Is(key, "endsolid")) {
         l.kind = AsciiLine::EndSolid;
-    } else if (Is(key, "outer") && w.size() >= 2 && Is(w[1], "loop")) {
+    } else if (Is(key, "outer") && next(a) && Is(a, "loop")) {
         l.kind = AsciiLine::OuterLoop;
-    } else if (Is(key, "vertex") && w.size() >= 4) {
+    } else if (Is(key, "vertex") && three()) {
         l.kind = AsciiLine::Vertex;
-        l.value = WordsAt(w, 1);
     } else if (Is(key, "endloop")) {
         l.kind = AsciiLine::EndLoop;
     } else if (Is(key, "endfacet")) {
@@ -111,6 +153,41 @@ template <typename Ch> AsciiLine Classify(const WordsOf<Ch>& w)
     }
     return l;
 }
+
+template <typename Ch> AsciiLine Classify(const WordsOf<Ch>& w)
+{
+    size_t at = 0;
+    return ClassifyWords<Ch>([&w, &at](std::basic_string_view<Ch>& word) {
+        if (at == w.size())
+            return false;
+        word = w[at++];
+        return true;
+    });
+}
+
+// The words of a quote-free line of bytes one by one, as AsciiWords splits
+// it, where they stand.
+class ByteWords {
+public:
+    explicit ByteWords(std::string_view line) : m_at(line.data()), m_end(line.data() + line.size()) {}
+
+    bool operator()(std::string_view& word)
+    {
+        while (m_at < m_end && ascii_words::IsBreak(*m_at))
+            ++m_at;
+        const char* const start = m_at;
+        while (m_at < m_end && !ascii_words::IsBreak(*m_at))
+            ++m_at;
+        word = std::string_view(start, size_t(m_at - start));
+        return m_at > start;
+    }
+
+private:
+    const char* m_at;
+    const char* m_end;
+};
+
+AsciiLine ClassifyQuoteFree(std::string_view line) { return ClassifyWords<char>(ByteWords(line)); }
 
 AsciiLine Classify(const std::wstring& line)
 {
@@ -428,7 +505,8 @@ void ReadPiece(const char* text, bool anyBreak, AsciiState state, AsciiPiece& pi
 {
     piece.facets.clear();
     const auto emit = [&piece](const AsciiFacet& f) { piece.facets.push_back(f); };
-    ForEachLine(text, piece.begin, piece.end, anyBreak, [&](std::string_view line) { TakeLine(state, Classify(line), emit); });
+    ForEachLine(text, piece.begin, piece.end, anyBreak,
+                [&](std::string_view line) { TakeLine(state, ClassifyQuoteFree(line), emit); });
     piece.last = state;
 }
 
@@ -442,7 +520,7 @@ std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak
         size_t at = LineEndFrom(text, size, std::min(size, begin + kPiece), anyBreak);
         while (at < size) {
             const size_t end = LineEndFrom(text, size, at, anyBreak);
-            const AsciiLine::Kind kind = Classify(std::string_view(text + at, end - at)).kind;
+            const AsciiLine::Kind kind = ClassifyQuoteFree(std::string_view(text + at, end - at)).kind;
             if (kind == AsciiLine::Facet || kind == AsciiLine::FacetNormal)
                 break;
             at = end;

@@ -227,8 +227,20 @@ TEST(STLTest, StreamedModelEqualsTheModelOfTheSolid)
 // ASCII numbers are read as ToDouble reads each word, quoted words too.
 TEST(STLTest, AsciiNumbersReadAsToDouble)
 {
-    const std::vector<std::string> words{"1.5", "-0", "1e400", "0x1p3", "1.5abc", "inf", "\"2\"", "+.5", "1e", "-",
-                                         "abc", "00012", "-1e-400"};
+    std::vector<std::string> words{"1.5", "-0", "1e400", "0x1p3", "1.5abc", "inf", "\"2\"", "+.5", "1e", "-",
+                                   "abc", "00012", "-1e-400", "0.1", "-0.000", "1.", ".5", "-.5", ".", "1.2.3", "--1",
+                                   "9007199254740992", "9007199254740993", "1234567890123456789", "12345678901234567890",
+                                   "0.0000000000000000000001", "0.00000000000000000000001", "3.14159265358979323846"};
+    // Decimals of up to 24 digits, the point anywhere or nowhere.
+    std::mt19937 rng(11);
+    for (int i = 0; i < 3000; ++i) {
+        std::string w = rng() % 3 ? "" : "-";
+        for (int d = 0, digits = 1 + int(rng() % 24); d < digits; ++d)
+            w += char('0' + rng() % 10);
+        if (rng() % 4)
+            w.insert(w.size() - rng() % (w.size() + 1 - (w[0] == '-')), ".");
+        words.push_back(w);
+    }
     std::string text = "solid t\n";
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& a = words[i];
