@@ -468,21 +468,52 @@ template <typename F> void ForEachLine(const char* text, size_t from, size_t to,
     }
 }
 
-// The facets of a file, with the attribute every ASCII facet carries.
-struct AsciiFacets {
+// The facets of a file in the pieces that read them, with the attribute
+// every ASCII facet carries.
+class AsciiFacets {
+public:
     using Key = windowed_merge::DoubleKey;
 
-    std::unique_ptr<AsciiFacet[]> facets; // not zeroed first: every one is written
-    size_t count = 0;
+    // Facets after those added before.
+    void Add(std::vector<AsciiFacet>&& facets)
+    {
+        if (facets.empty())
+            return;
+        m_pieces.push_back(std::move(facets));
+        m_starts.push_back(m_count += m_pieces.back().size());
+        while ((m_blockPiece.size() << kBlockBits) < m_count)
+            m_blockPiece.push_back(uint32_t(m_pieces.size() - 1));
+    }
 
-    size_t Count() const { return count; }
+    size_t Count() const { return m_count; }
     uint16_t Attribute(size_t) const { return kStlAsciiAttribute; }
-    Vector3<double> Normal(size_t i) const { return facets[i].normal; }
-    Vector3<double> Corner(size_t i, size_t c) const { return facets[i].corner[c]; }
-    STL_face Face(size_t i) const { return FaceOf(facets[i]); }
-    bool NormalKey(size_t i, Key& key) const { return windowed_merge::DoubleKeyOf(facets[i].normal, key); }
-    bool CornerKey(size_t i, size_t c, Key& key) const { return windowed_merge::DoubleKeyOf(facets[i].corner[c], key); }
+    Vector3<double> Normal(size_t i) const { return At(i).normal; }
+    Vector3<double> Corner(size_t i, size_t c) const { return At(i).corner[c]; }
+    STL_face Face(size_t i) const { return FaceOf(At(i)); }
+    bool NormalKey(size_t i, Key& key) const { return windowed_merge::DoubleKeyOf(At(i).normal, key); }
+    bool CornerKey(size_t i, size_t c, Key& key) const { return windowed_merge::DoubleKeyOf(At(i).corner[c], key); }
+
+private:
+    static constexpr int kBlockBits = 10;
+
+    // From the piece that holds the block's first facet, on to the piece
+    // that holds facet i (no piece is empty).
+    const AsciiFacet& At(size_t i) const
+    {
+        size_t k = m_blockPiece[i >> kBlockBits];
+        while (m_starts[k + 1] <= i)
+            ++k;
+        return m_pieces[k][i - m_starts[k]];
+    }
+
+    std::vector<std::vector<AsciiFacet>> m_pieces;
+    std::vector<size_t> m_starts{0}; // the first facet of each piece, then the count
+    std::vector<uint32_t> m_blockPiece; // the piece of facet b << kBlockBits
+    size_t m_count = 0;
 };
+
+// The bytes of ASCII text read as one piece.
+constexpr size_t kAsciiPiece = size_t(1) << 20;
 
 // A piece of the text, its facets and the state after its last line.
 struct AsciiPiece {
@@ -504,20 +535,22 @@ AsciiState BeforeFacet()
 void ReadPiece(const char* text, bool anyBreak, AsciiState state, AsciiPiece& piece)
 {
     piece.facets.clear();
+    // About a facet in 100 bytes; a piece stretched by lines that open no
+    // facet takes room as it reads.
+    piece.facets.reserve(std::min(piece.end - piece.begin, 2 * kAsciiPiece) / 100);
     const auto emit = [&piece](const AsciiFacet& f) { piece.facets.push_back(f); };
     ForEachLine(text, piece.begin, piece.end, anyBreak,
                 [&](std::string_view line) { TakeLine(state, ClassifyQuoteFree(line), emit); });
     piece.last = state;
 }
 
-// Pieces of about kPiece bytes; each but the first starts at a line that
-// opens a facet (the last piece takes the rest when none is left).
+// Pieces of about kAsciiPiece bytes; each but the first starts at a line
+// that opens a facet (the last piece takes the rest when none is left).
 std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak)
 {
-    constexpr size_t kPiece = size_t(1) << 20;
     std::vector<AsciiPiece> pieces;
     for (size_t begin = 0; begin < size;) {
-        size_t at = LineEndFrom(text, size, std::min(size, begin + kPiece), anyBreak);
+        size_t at = LineEndFrom(text, size, std::min(size, begin + kAsciiPiece), anyBreak);
         while (at < size) {
             const size_t end = LineEndFrom(text, size, at, anyBreak);
             const AsciiLine::Kind kind = ClassifyQuoteFree(std::string_view(text + at, end - at)).kind;
@@ -543,20 +576,11 @@ AsciiFacets ReadQuoteFreeFacets(const char* text, size_t size, bool anyBreak)
 #pragma omp parallel for schedule(dynamic, 1) if (count > 1)
     for (int k = 0; k < count; ++k)
         ReadPiece(text, anyBreak, k ? guess : AsciiState(), pieces[size_t(k)]);
-    std::vector<size_t> starts{0};
+    AsciiFacets all;
     for (size_t k = 0; k < pieces.size(); ++k) {
         if (k && !pieces[k - 1].last.Same(guess))
             ReadPiece(text, anyBreak, pieces[k - 1].last, pieces[k]);
-        starts.push_back(starts.back() + pieces[k].facets.size());
-    }
-    AsciiFacets all;
-    all.count = starts.back();
-    all.facets.reset(new AsciiFacet[all.count]);
-#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (int k = 0; k < count; ++k) {
-        std::vector<AsciiFacet>& facets = pieces[size_t(k)].facets;
-        std::copy(facets.begin(), facets.end(), all.facets.get() + starts[size_t(k)]);
-        std::vector<AsciiFacet>().swap(facets);
+        all.Add(std::move(pieces[k].facets));
     }
     return all;
 }

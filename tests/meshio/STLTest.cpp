@@ -529,3 +529,29 @@ TEST(STLTest, AsciiStateCarriesAcrossPieces)
     }
     omp_set_num_threads(threads);
 }
+
+// Facets spread thinly, one or none to a piece of over a megabyte, among
+// lines that say nothing: every piece gives its facets in their place.
+TEST(STLTest, AsciiFacetsSpreadOverManyPieces)
+{
+    std::string padding;
+    while (padding.size() < (size_t(9) << 17))
+        padding += "color 0 0 0\n";
+    std::string text = "solid s\n";
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i) + ".5";
+        text += "facet normal 0 0 " + n + "\nouter loop\nvertex " + n + " 0 0\nvertex 0 " + n + " 0\nvertex 0 0 -" + n +
+                "\nendloop\nendfacet\n" + padding + (i == 2 ? padding : "");
+    }
+    TempFolder dir;
+    const std::wstring path = dir / L"thin.stl";
+    ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+    const STL_solid decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
+    ASSERT_EQ(decoded.size(), 6u);
+    EXPECT_TRUE(Is(decoded[5].GetVertex2(), 0, 0, -5.5));
+    EXPECT_TRUE(SameFacets(STL_ReadAscii(path.c_str(), TextRoad::Auto), decoded));
+    const GonsA model = GonsA_FromSTL(path.c_str()), expected = STL_ToGonsA(decoded);
+    ASSERT_EQ(model.size(), 1u);
+    ExpectSameSet(model[0], expected[0]);
+    EXPECT_EQ(model[0].Points().size(), 18u); // no corner is met twice
+}
