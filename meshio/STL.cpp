@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
@@ -512,7 +511,7 @@ private:
     size_t m_count = 0;
 };
 
-// The bytes of ASCII text read as one piece.
+// About the bytes of ASCII text that one piece reads.
 constexpr size_t kAsciiPiece = size_t(1) << 20;
 
 // A piece of the text, its facets and the state after its last line.
