@@ -164,16 +164,34 @@ template <typename Ch> AsciiLine Classify(const WordsOf<Ch>& w)
     });
 }
 
-// The words of a quote-free line of bytes one by one, as AsciiWords splits
-// it, where they stand.
-class ByteWords {
+// The lines of a quote-free text of bytes, each classified by its words
+// where they stand, in one pass. Words end at blanks, tabs, CRs and LFs (as
+// AsciiWords splits them); a line ends at every CR and every LF with
+// anyBreak, else at each CR LF.
+class QuoteFreeLines {
 public:
-    explicit ByteWords(std::string_view line) : m_at(line.data()), m_end(line.data() + line.size()) {}
+    QuoteFreeLines(const char* from, const char* to, bool anyBreak) : m_at(from), m_end(to), m_anyBreak(anyBreak) {}
 
+    bool Done() const { return m_at == m_end; }
+    const char* Position() const { return m_at; }
+
+    // What the next line says; on to the line after it.
+    AsciiLine Next()
+    {
+        const AsciiLine l = ClassifyWords<char>(*this);
+        while (m_at < m_end && !LineEndAt(m_at))
+            ++m_at;
+        if (m_at < m_end)
+            m_at += m_anyBreak ? 1 : 2;
+        return l;
+    }
+
+    // The next word of the line; false at its end.
     bool operator()(std::string_view& word)
     {
-        while (m_at < m_end && ascii_words::IsBreak(*m_at))
-            ++m_at;
+        for (; m_at < m_end && ascii_words::IsBreak(*m_at); ++m_at)
+            if (LineEndAt(m_at))
+                return false;
         const char* const start = m_at;
         while (m_at < m_end && !ascii_words::IsBreak(*m_at))
             ++m_at;
@@ -182,11 +200,15 @@ public:
     }
 
 private:
-    const char* m_at;
-    const char* m_end;
-};
+    bool LineEndAt(const char* p) const
+    {
+        return m_anyBreak ? *p == '\r' || *p == '\n' : *p == '\r' && p + 1 < m_end && p[1] == '\n';
+    }
 
-AsciiLine ClassifyQuoteFree(std::string_view line) { return ClassifyWords<char>(ByteWords(line)); }
+    const char* m_at;
+    const char* const m_end;
+    const bool m_anyBreak;
+};
 
 AsciiLine Classify(const std::wstring& line)
 {
@@ -456,17 +478,6 @@ size_t LineEndFrom(const char* text, size_t size, size_t at, bool anyBreak)
     return size;
 }
 
-// f(line) for each line of text[from, to); the break ending a line is part
-// of it (it splits words as any blank does).
-template <typename F> void ForEachLine(const char* text, size_t from, size_t to, bool anyBreak, F&& f)
-{
-    while (from < to) {
-        const size_t end = LineEndFrom(text, to, from, anyBreak);
-        f(std::string_view(text + from, end - from));
-        from = end;
-    }
-}
-
 // The facets of a file in the pieces that read them, with the attribute
 // every ASCII facet carries.
 class AsciiFacets {
@@ -538,8 +549,8 @@ void ReadPiece(const char* text, bool anyBreak, AsciiState state, AsciiPiece& pi
     // facet takes room as it reads.
     piece.facets.reserve(std::min(piece.end - piece.begin, 2 * kAsciiPiece) / 100);
     const auto emit = [&piece](const AsciiFacet& f) { piece.facets.push_back(f); };
-    ForEachLine(text, piece.begin, piece.end, anyBreak,
-                [&](std::string_view line) { TakeLine(state, ClassifyQuoteFree(line), emit); });
+    for (QuoteFreeLines lines(text + piece.begin, text + piece.end, anyBreak); !lines.Done();)
+        TakeLine(state, lines.Next(), emit);
     piece.last = state;
 }
 
@@ -550,12 +561,11 @@ std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak
     std::vector<AsciiPiece> pieces;
     for (size_t begin = 0; begin < size;) {
         size_t at = LineEndFrom(text, size, std::min(size, begin + kAsciiPiece), anyBreak);
-        while (at < size) {
-            const size_t end = LineEndFrom(text, size, at, anyBreak);
-            const AsciiLine::Kind kind = ClassifyQuoteFree(std::string_view(text + at, end - at)).kind;
+        for (QuoteFreeLines lines(text + at, text + size, anyBreak); !lines.Done();) {
+            const AsciiLine::Kind kind = lines.Next().kind;
             if (kind == AsciiLine::Facet || kind == AsciiLine::FacetNormal)
                 break;
-            at = end;
+            at = size_t(lines.Position() - text);
         }
         pieces.push_back({begin, at, {}, {}});
         begin = at;
