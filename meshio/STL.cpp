@@ -232,6 +232,7 @@ struct AsciiFacet {
     Vector3<double> normal;
     Vector3<double> corner[3];
 };
+static_assert(sizeof(AsciiFacet) == 12 * sizeof(double), "compared byte for byte");
 
 // Where the line-by-line reading of ASCII STL stands between two lines.
 struct AsciiState {
