@@ -530,6 +530,8 @@ constexpr size_t kAsciiPiece = size_t(1) << 20;
 struct AsciiPiece {
     size_t begin = 0, end = 0;
     std::vector<AsciiFacet> facets;
+    AsciiLine first; // what the first line says
+    AsciiState afterFirst;
     AsciiState last;
 };
 
@@ -550,9 +552,23 @@ void ReadPiece(const char* text, bool anyBreak, AsciiState state, AsciiPiece& pi
     // facet takes room as it reads.
     piece.facets.reserve(std::min(piece.end - piece.begin, 2 * kAsciiPiece) / 100);
     const auto emit = [&piece](const AsciiFacet& f) { piece.facets.push_back(f); };
-    for (QuoteFreeLines lines(text + piece.begin, text + piece.end, anyBreak); !lines.Done();)
-        TakeLine(state, lines.Next(), emit);
+    for (QuoteFreeLines lines(text + piece.begin, text + piece.end, anyBreak); !lines.Done();) {
+        const bool first = lines.Position() == text + piece.begin;
+        const AsciiLine l = lines.Next();
+        TakeLine(state, l, emit);
+        if (first) {
+            piece.first = l;
+            piece.afterFirst = state;
+        }
+    }
     piece.last = state;
+}
+
+// Whether taking line l from state s leads to state to.
+bool SameAfter(AsciiState s, const AsciiLine& l, const AsciiState& to)
+{
+    TakeLine(s, l, [](const AsciiFacet&) {});
+    return s.Same(to);
 }
 
 // Pieces of about kAsciiPiece bytes; each but the first starts at a line
@@ -576,8 +592,9 @@ std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak
 
 // The facets of a quote-free ASCII text as the line-by-line reading gives
 // them. The pieces are read on several threads, each but the first from
-// the state before a facet; one whose predecessor ends in another state is
-// read again from that state, in order.
+// the state before a facet. In order, a piece is read again from the state
+// its predecessor ends in unless its first line (a facet's, which adds no
+// facet) brings that state where it brought the guess.
 AsciiFacets ReadQuoteFreeFacets(const char* text, size_t size, bool anyBreak)
 {
     std::vector<AsciiPiece> pieces = FacetPieces(text, size, anyBreak);
@@ -588,7 +605,7 @@ AsciiFacets ReadQuoteFreeFacets(const char* text, size_t size, bool anyBreak)
         ReadPiece(text, anyBreak, k ? guess : AsciiState(), pieces[size_t(k)]);
     AsciiFacets all;
     for (size_t k = 0; k < pieces.size(); ++k) {
-        if (k && !pieces[k - 1].last.Same(guess))
+        if (k && !SameAfter(pieces[k - 1].last, pieces[k].first, pieces[k].afterFirst))
             ReadPiece(text, anyBreak, pieces[k - 1].last, pieces[k]);
         all.Add(std::move(pieces[k].facets));
     }

@@ -504,6 +504,7 @@ TEST(STLTest, AsciiStateCarriesAcrossPieces)
          {4, 5, 6}},
         {"negative zero kept", "solid s\nfacet\n" + loop + "endfacet\nfacet normal -0 0 0\nendfacet\n", "facet\n" + loop + "endfacet\n",
          2, {4, 5, 6}},
+        {"facet left open", "solid s\nfacet normal 0 0 1\n" + loop, "facet normal 0 0 2\n" + loop + "endfacet\n", 2, {4, 5, 6}},
         {"two corners", "solid s\nfacet\nouter loop\nvertex 1 1 1\nvertex 2 2 2\nendloop\nendfacet\n",
          "facet\nvertex 3 3 3\nendloop\nendfacet\n", 2, {0, 0, 0}},
     };
