@@ -548,9 +548,6 @@ AsciiState BeforeFacet()
 void ReadPiece(const char* text, bool anyBreak, AsciiState state, AsciiPiece& piece)
 {
     piece.facets.clear();
-    // About a facet in 100 bytes; a piece stretched by lines that open no
-    // facet takes room as it reads.
-    piece.facets.reserve(std::min(piece.end - piece.begin, 2 * kAsciiPiece) / 100);
     const auto emit = [&piece](const AsciiFacet& f) { piece.facets.push_back(f); };
     for (QuoteFreeLines lines(text + piece.begin, text + piece.end, anyBreak); !lines.Done();) {
         const bool first = lines.Position() == text + piece.begin;
@@ -584,7 +581,11 @@ std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak
                 break;
             at = size_t(lines.Position() - text);
         }
-        pieces.push_back({begin, at, {}, {}});
+        pieces.push_back({begin, at, {}, {}, {}, {}});
+        // Room for about a facet in 100 bytes, taken here on one thread
+        // from the heap that keeps freed memory; a piece stretched by lines
+        // that open no facet grows as it reads.
+        pieces.back().facets.reserve(std::min(at - begin, 2 * kAsciiPiece) / 100);
         begin = at;
     }
     return pieces;
