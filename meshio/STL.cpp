@@ -29,10 +29,49 @@ constexpr int kSearchLimit = 10000;
 template <typename Ch> using WordsOf = std::vector<std::basic_string_view<Ch>>;
 using Words = WordsOf<wchar_t>;
 
-template <typename Ch> Vector3<double> WordsAt(const WordsOf<Ch>& w, size_t first)
+// A word of one to 19 digits, with or without a minus and a point, whose
+// digits make at most 2^53 with at most 22 after the point: two exact
+// doubles divided and rounded once give the value from_chars gives. False
+// for any other word.
+bool ShortDecimal(std::string_view word, double& v)
 {
-    return {WordToDouble(w[first]), WordToDouble(w[first + 1]), WordToDouble(w[first + 2])};
+    static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = word.data();
+    const char* const end = p + word.size();
+    const bool minus = p < end && *p == '-';
+    p += minus;
+    uint64_t m = 0;
+    int digits = 0;
+    const char* point = nullptr;
+    for (; p < end; ++p) {
+        const unsigned d = unsigned(*p) - unsigned('0');
+        if (d <= 9) {
+            if (++digits > 19)
+                return false;
+            m = m * 10 + d;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    const long after = point ? long(end - point - 1) : 0;
+    if (digits == 0 || after > 22 || m > (uint64_t(1) << 53))
+        return false;
+    const double x = double(m) / kTen[after];
+    v = minus ? -x : x;
+    return true;
 }
+
+// WordToDouble of a word.
+double NumberOf(std::string_view word)
+{
+    double v;
+    return ShortDecimal(word, v) ? v : WordToDouble(word);
+}
+
+double NumberOf(std::wstring_view word) { return WordToDouble(word); }
 
 // The word is the keyword (ASCII).
 template <typename Ch> bool Is(std::basic_string_view<Ch> word, std::string_view key)
@@ -82,27 +121,30 @@ struct AsciiLine {
     Vector3<double> value{};
 };
 
-template <typename Ch> AsciiLine Classify(const WordsOf<Ch>& w)
+// What a line says by its words, which next(word) hands out one by one
+// (false after the last).
+template <typename Ch, typename Next> AsciiLine ClassifyWords(Next&& next)
 {
     AsciiLine l;
-    if (w.empty())
+    std::basic_string_view<Ch> key, a, b, c;
+    if (!next(key))
         return l;
-    const std::basic_string_view<Ch> key = w[0];
+    const auto three = [&] {
+        if (!next(a) || !next(b) || !next(c))
+            return false;
+        l.value = {NumberOf(a), NumberOf(b), NumberOf(c)};
+        return true;
+    };
     if (Is(key, "solid")) {
         l.kind = AsciiLine::Solid;
     } else if (Is(key, "facet")) {
-        l.kind = AsciiLine::Facet;
-        if (w.size() >= 5 && Is(w[1], "normal")) {
-            l.kind = AsciiLine::FacetNormal;
-            l.value = WordsAt(w, 2);
-        }
+        l.kind = next(a) && Is(a, "normal") && three() ? AsciiLine::FacetNormal : AsciiLine::Facet;
     } else if (Is(key, "endsolid")) {
         l.kind = AsciiLine::EndSolid;
-    } else if (Is(key, "outer") && w.size() >= 2 && Is(w[1], "loop")) {
+    } else if (Is(key, "outer") && next(a) && Is(a, "loop")) {
         l.kind = AsciiLine::OuterLoop;
-    } else if (Is(key, "vertex") && w.size() >= 4) {
+    } else if (Is(key, "vertex") && three()) {
         l.kind = AsciiLine::Vertex;
-        l.value = WordsAt(w, 1);
     } else if (Is(key, "endloop")) {
         l.kind = AsciiLine::EndLoop;
     } else if (Is(key, "endfacet")) {
@@ -110,6 +152,63 @@ template <typename Ch> AsciiLine Classify(const WordsOf<Ch>& w)
     }
     return l;
 }
+
+template <typename Ch> AsciiLine Classify(const WordsOf<Ch>& w)
+{
+    size_t at = 0;
+    return ClassifyWords<Ch>([&w, &at](std::basic_string_view<Ch>& word) {
+        if (at == w.size())
+            return false;
+        word = w[at++];
+        return true;
+    });
+}
+
+// The lines of a quote-free text of bytes, each classified by its words
+// where they stand, in one pass. Words end at blanks, tabs, CRs and LFs (as
+// AsciiWords splits them); a line ends at every CR and every LF with
+// anyBreak, else at each CR LF.
+class QuoteFreeLines {
+public:
+    QuoteFreeLines(const char* from, const char* to, bool anyBreak) : m_at(from), m_end(to), m_anyBreak(anyBreak) {}
+
+    bool Done() const { return m_at == m_end; }
+    const char* Position() const { return m_at; }
+
+    // What the next line says; on to the line after it.
+    AsciiLine Next()
+    {
+        const AsciiLine l = ClassifyWords<char>(*this);
+        while (m_at < m_end && !LineEndAt(m_at))
+            ++m_at;
+        if (m_at < m_end)
+            m_at += m_anyBreak ? 1 : 2;
+        return l;
+    }
+
+    // The next word of the line; false at its end.
+    bool operator()(std::string_view& word)
+    {
+        for (; m_at < m_end && ascii_words::IsBreak(*m_at); ++m_at)
+            if (LineEndAt(m_at))
+                return false;
+        const char* const start = m_at;
+        while (m_at < m_end && !ascii_words::IsBreak(*m_at))
+            ++m_at;
+        word = std::string_view(start, size_t(m_at - start));
+        return m_at > start;
+    }
+
+private:
+    bool LineEndAt(const char* p) const
+    {
+        return m_anyBreak ? *p == '\r' || *p == '\n' : *p == '\r' && p + 1 < m_end && p[1] == '\n';
+    }
+
+    const char* m_at;
+    const char* const m_end;
+    const bool m_anyBreak;
+};
 
 AsciiLine Classify(const std::wstring& line)
 {
@@ -128,56 +227,91 @@ AsciiLine Classify(std::string_view line)
     return Classify(std::wstring(line.begin(), line.end()));
 }
 
-// The line-by-line reading of ASCII STL.
+// The normal and corners of a facet as read.
+struct AsciiFacet {
+    Vector3<double> normal;
+    Vector3<double> corner[3];
+};
+static_assert(sizeof(AsciiFacet) == 12 * sizeof(double), "compared byte for byte");
+
+// Where the line-by-line reading of ASCII STL stands between two lines.
+struct AsciiState {
+    AsciiFacet face{};
+    bool inSolid = false;
+    bool inFacet = false;
+    int vertex = 0;
+
+    // Bit for bit: -0.0 and NaN count as what they are.
+    bool Same(const AsciiState& o) const
+    {
+        return inSolid == o.inSolid && inFacet == o.inFacet && vertex == o.vertex &&
+               std::memcmp(&face, &o.face, sizeof face) == 0;
+    }
+};
+
+// Takes one line; emit(face) at each "endloop" of a facet.
+template <typename Emit> void TakeLine(AsciiState& s, const AsciiLine& l, Emit&& emit)
+{
+    if (!s.inSolid) {
+        s.inSolid = l.kind == AsciiLine::Solid;
+        return;
+    }
+    switch (l.kind) {
+    case AsciiLine::FacetNormal:
+        s.face.normal = l.value;
+        s.inFacet = true;
+        break;
+    case AsciiLine::Facet:
+        s.inFacet = true;
+        break;
+    case AsciiLine::EndSolid:
+        s.inSolid = s.inFacet = false;
+        break;
+    case AsciiLine::OuterLoop:
+        if (s.inFacet)
+            s.vertex = 0;
+        break;
+    case AsciiLine::Vertex:
+        if (s.inFacet && s.vertex < 3)
+            s.face.corner[s.vertex++] = l.value;
+        break;
+    case AsciiLine::EndLoop:
+        if (s.inFacet) {
+            emit(s.face);
+            s.face = AsciiFacet{};
+        }
+        break;
+    case AsciiLine::EndFacet:
+        s.inFacet = false;
+        break;
+    default:
+        break;
+    }
+}
+
+STL_face FaceOf(const AsciiFacet& f)
+{
+    STL_face face;
+    face.SetNormal(f.normal);
+    for (int c = 0; c < 3; ++c)
+        face.SetVertex(c, f.corner[c]);
+    face.SetAttribute(kStlAsciiAttribute);
+    return face;
+}
+
+// The line-by-line reading of ASCII STL, facets handed to a sink.
 class AsciiReader {
 public:
-    explicit AsciiReader(FacetSink& sink) : m_sink(sink) { m_face.SetAttribute(kStlAsciiAttribute); }
+    explicit AsciiReader(FacetSink& sink) : m_sink(sink) {}
 
     void Take(const AsciiLine& l)
     {
-        if (!m_inSolid) {
-            m_inSolid = l.kind == AsciiLine::Solid;
-            return;
-        }
-        switch (l.kind) {
-        case AsciiLine::FacetNormal:
-            m_face.SetNormal(l.value);
-            m_inFacet = true;
-            break;
-        case AsciiLine::Facet:
-            m_inFacet = true;
-            break;
-        case AsciiLine::EndSolid:
-            m_inSolid = m_inFacet = false;
-            break;
-        default:
-            if (m_inFacet)
-                FacetLine(l);
-        }
+        TakeLine(m_state, l, [this](const AsciiFacet& f) { m_sink.Add(FaceOf(f)); });
     }
 
 private:
-    void FacetLine(const AsciiLine& l)
-    {
-        if (l.kind == AsciiLine::OuterLoop) {
-            m_vertex = 0;
-        } else if (l.kind == AsciiLine::Vertex) {
-            m_face.SetVertex(m_vertex, l.value);
-            m_vertex = std::min(m_vertex + 1, 3);
-        } else if (l.kind == AsciiLine::EndLoop) {
-            m_sink.Add(m_face);
-            m_face = STL_face();
-            m_face.SetAttribute(kStlAsciiAttribute);
-        } else if (l.kind == AsciiLine::EndFacet) {
-            m_inFacet = false;
-        }
-    }
-
     FacetSink& m_sink;
-    STL_face m_face;
-    bool m_inSolid = false;
-    bool m_inFacet = false;
-    int m_vertex = 0;
+    AsciiState m_state;
 };
 
 uint32_t U32At(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -345,52 +479,158 @@ size_t LineEndFrom(const char* text, size_t size, size_t at, bool anyBreak)
     return size;
 }
 
-// What the lines of text[from, to) say, lines that say nothing left out.
-void ClassifyLines(const char* text, size_t from, size_t to, bool anyBreak, std::vector<AsciiLine>& out)
-{
-    out.clear();
-    while (from < to) {
-        // The break ending the line splits words as any blank does.
-        const size_t end = LineEndFrom(text, to, from, anyBreak);
-        const AsciiLine l = Classify(std::string_view(text + from, end - from));
-        if (l.kind != AsciiLine::Other)
-            out.push_back(l);
-        from = end;
+// The facets of a file in the pieces that read them, with the attribute
+// every ASCII facet carries.
+class AsciiFacets {
+public:
+    using Key = windowed_merge::DoubleKey;
+
+    // Facets after those added before.
+    void Add(std::vector<AsciiFacet>&& facets)
+    {
+        if (facets.empty())
+            return;
+        m_pieces.push_back(std::move(facets));
+        m_starts.push_back(m_count += m_pieces.back().size());
+        while ((m_blockPiece.size() << kBlockBits) < m_count)
+            m_blockPiece.push_back(uint32_t(m_pieces.size() - 1));
     }
+
+    size_t Count() const { return m_count; }
+    uint16_t Attribute(size_t) const { return kStlAsciiAttribute; }
+    Vector3<double> Normal(size_t i) const { return At(i).normal; }
+    Vector3<double> Corner(size_t i, size_t c) const { return At(i).corner[c]; }
+    STL_face Face(size_t i) const { return FaceOf(At(i)); }
+    bool NormalKey(size_t i, Key& key) const { return windowed_merge::DoubleKeyOf(At(i).normal, key); }
+    bool CornerKey(size_t i, size_t c, Key& key) const { return windowed_merge::DoubleKeyOf(At(i).corner[c], key); }
+
+private:
+    static constexpr int kBlockBits = 10;
+
+    // From the piece that holds the block's first facet, on to the piece
+    // that holds facet i (no piece is empty).
+    const AsciiFacet& At(size_t i) const
+    {
+        size_t k = m_blockPiece[i >> kBlockBits];
+        while (m_starts[k + 1] <= i)
+            ++k;
+        return m_pieces[k][i - m_starts[k]];
+    }
+
+    std::vector<std::vector<AsciiFacet>> m_pieces;
+    std::vector<size_t> m_starts{0}; // the first facet of each piece, then the count
+    std::vector<uint32_t> m_blockPiece; // the piece of facet b << kBlockBits
+    size_t m_count = 0;
+};
+
+// About the bytes of ASCII text that one piece reads.
+constexpr size_t kAsciiPiece = size_t(1) << 20;
+
+// A piece of the text, its facets and the state after its last line.
+struct AsciiPiece {
+    size_t begin = 0, end = 0;
+    std::vector<AsciiFacet> facets;
+    AsciiLine first; // what the first line says
+    AsciiState afterFirst;
+    AsciiState last;
+};
+
+// The state before a facet's first line in a well-formed file: in a solid,
+// out of the facet before, which had its three corners.
+AsciiState BeforeFacet()
+{
+    AsciiState s;
+    s.inSolid = true;
+    s.vertex = 3;
+    return s;
 }
 
-// The lines of a quote-free ASCII text in pieces cut at line ends, classified
-// on several threads and taken by the reader in order.
-void TakeQuoteFreeLines(const char* text, size_t size, bool anyBreak, AsciiReader& reader)
+void ReadPiece(const char* text, bool anyBreak, AsciiState state, AsciiPiece& piece)
 {
-    constexpr size_t kPiece = size_t(1) << 20;
-    std::vector<size_t> cuts{0};
-    while (cuts.back() < size)
-        cuts.push_back(LineEndFrom(text, size, std::min(size, cuts.back() + kPiece), anyBreak));
-    const int pieces = int(cuts.size()) - 1;
-#pragma omp parallel if (pieces > 1)
-    {
-        std::vector<AsciiLine> lines;
-#pragma omp for ordered schedule(dynamic, 1)
-        for (int k = 0; k < pieces; ++k) {
-            ClassifyLines(text, cuts[size_t(k)], cuts[size_t(k) + 1], anyBreak, lines);
-#pragma omp ordered
-            for (const AsciiLine& l : lines)
-                reader.Take(l);
+    piece.facets.clear();
+    const auto emit = [&piece](const AsciiFacet& f) { piece.facets.push_back(f); };
+    for (QuoteFreeLines lines(text + piece.begin, text + piece.end, anyBreak); !lines.Done();) {
+        const bool first = lines.Position() == text + piece.begin;
+        const AsciiLine l = lines.Next();
+        TakeLine(state, l, emit);
+        if (first) {
+            piece.first = l;
+            piece.afterFirst = state;
         }
     }
+    piece.last = state;
 }
 
+// Whether taking line l from state s leads to state to.
+bool SameAfter(AsciiState s, const AsciiLine& l, const AsciiState& to)
+{
+    TakeLine(s, l, [](const AsciiFacet&) {});
+    return s.Same(to);
+}
+
+// Pieces of about kAsciiPiece bytes; each but the first starts at a line
+// that opens a facet (the last piece takes the rest when none is left).
+std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak)
+{
+    std::vector<AsciiPiece> pieces;
+    for (size_t begin = 0; begin < size;) {
+        size_t at = LineEndFrom(text, size, std::min(size, begin + kAsciiPiece), anyBreak);
+        for (QuoteFreeLines lines(text + at, text + size, anyBreak); !lines.Done();) {
+            const AsciiLine::Kind kind = lines.Next().kind;
+            if (kind == AsciiLine::Facet || kind == AsciiLine::FacetNormal)
+                break;
+            at = size_t(lines.Position() - text);
+        }
+        pieces.push_back({begin, at, {}, {}, {}, {}});
+        // Room for about a facet in 100 bytes, taken here on one thread
+        // from the heap that keeps freed memory; a piece stretched by lines
+        // that open no facet grows as it reads.
+        pieces.back().facets.reserve(std::min(at - begin, 2 * kAsciiPiece) / 100);
+        begin = at;
+    }
+    return pieces;
+}
+
+// The facets of a quote-free ASCII text as the line-by-line reading gives
+// them. The pieces are read on several threads, each but the first from
+// the state before a facet. In order, a piece is read again from the state
+// its predecessor ends in unless its first line (a facet's, which adds no
+// facet) brings that state where it brought the guess.
+AsciiFacets ReadQuoteFreeFacets(const char* text, size_t size, bool anyBreak)
+{
+    std::vector<AsciiPiece> pieces = FacetPieces(text, size, anyBreak);
+    const int count = int(pieces.size());
+    const AsciiState guess = BeforeFacet();
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+    for (int k = 0; k < count; ++k)
+        ReadPiece(text, anyBreak, k ? guess : AsciiState(), pieces[size_t(k)]);
+    AsciiFacets all;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (k && !SameAfter(pieces[k - 1].last, pieces[k].first, pieces[k].afterFirst))
+            ReadPiece(text, anyBreak, pieces[k - 1].last, pieces[k]);
+        all.Add(std::move(pieces[k].facets));
+    }
+    return all;
+}
+
+// The facets of a quote-free ASCII file read in pieces; false for any other
+// file, which is read line by line.
+bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
+{
+    FileBytesView view;
+    bool anyBreak = true;
+    if (road != TextRoad::Auto || !ViewQuoteFreeAscii(path ? path : L"", view, anyBreak))
+        return false;
+    facets = ReadQuoteFreeFacets(reinterpret_cast<const char*>(view.Data()), view.Size(), anyBreak);
+    return true;
+}
+
+// The lines of a file that ReadQuoteFreeFile does not take: its bytes when
+// it is all ASCII (on the Auto road), else its decoded text.
 void ReadAsciiFacets(const wchar_t* path, FacetSink& sink, TextRoad road)
 {
     AsciiReader reader(sink);
     const std::wstring file = path ? path : L"";
-    FileBytesView view;
-    bool anyBreak = true;
-    if (road == TextRoad::Auto && ViewQuoteFreeAscii(file, view, anyBreak)) {
-        TakeQuoteFreeLines(reinterpret_cast<const char*>(view.Data()), view.Size(), anyBreak, reader);
-        return;
-    }
     MessageMFC progress(L"STL_Read_ASCII ...");
     const auto line = [&](const auto& text) {
         reader.Take(Classify(text));
@@ -551,6 +791,13 @@ int STL_AttributeColor(uint16_t a)
 STL_solid STL_ReadAscii(const wchar_t* path, TextRoad road)
 {
     STL_solid solid;
+    AsciiFacets facets;
+    if (ReadQuoteFreeFile(path, road, facets)) {
+        solid.reserve(facets.Count());
+        for (size_t i = 0; i < facets.Count(); ++i)
+            solid.push_back(facets.Face(i));
+        return solid;
+    }
     SolidSink sink(solid);
     ReadAsciiFacets(path, sink, road);
     return solid;
@@ -581,16 +828,19 @@ GonsA GonsA_FromSTL(const wchar_t* path) { return STL_ReadGonsA(path, TextRoad::
 
 GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
 {
-    // The same model as STL_ToGonsA(STL_Read(path)): ASCII facets go
-    // straight into the parts, binary records are merged all at once where
-    // they lie in the file.
+    // The same model as STL_ToGonsA(STL_Read(path)): the facets of a
+    // quote-free ASCII file and binary records (where they lie in the file)
+    // are merged all at once, other ASCII facets go straight into the parts.
     GonsA result;
-    if (IsTextFile(path)) {
+    AsciiFacets facets;
+    if (!IsTextFile(path)) {
+        result = ReadBinaryModel(path);
+    } else if (ReadQuoteFreeFile(path, road, facets)) {
+        result = ModelOf(facets);
+    } else {
         PartSink parts;
         ReadAsciiFacets(path, parts, road);
         result = parts.Finish();
-    } else {
-        result = ReadBinaryModel(path);
     }
     result.SetName(path);
     result.SetFlag(true);

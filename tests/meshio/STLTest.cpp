@@ -227,8 +227,20 @@ TEST(STLTest, StreamedModelEqualsTheModelOfTheSolid)
 // ASCII numbers are read as ToDouble reads each word, quoted words too.
 TEST(STLTest, AsciiNumbersReadAsToDouble)
 {
-    const std::vector<std::string> words{"1.5", "-0", "1e400", "0x1p3", "1.5abc", "inf", "\"2\"", "+.5", "1e", "-",
-                                         "abc", "00012", "-1e-400"};
+    std::vector<std::string> words{"1.5", "-0", "1e400", "0x1p3", "1.5abc", "inf", "\"2\"", "+.5", "1e", "-",
+                                   "abc", "00012", "-1e-400", "0.1", "-0.000", "1.", ".5", "-.5", ".", "1.2.3", "--1",
+                                   "9007199254740992", "9007199254740993", "1234567890123456789", "12345678901234567890",
+                                   "0.0000000000000000000001", "0.00000000000000000000001", "3.14159265358979323846"};
+    // Decimals of up to 24 digits, the point anywhere or nowhere.
+    std::mt19937 rng(11);
+    for (int i = 0; i < 3000; ++i) {
+        std::string w = rng() % 3 ? "" : "-";
+        for (int d = 0, digits = 1 + int(rng() % 24); d < digits; ++d)
+            w += char('0' + rng() % 10);
+        if (rng() % 4)
+            w.insert(w.size() - rng() % (w.size() + 1 - (w[0] == '-')), ".");
+        words.push_back(w);
+    }
     std::string text = "solid t\n";
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& a = words[i];
@@ -354,20 +366,23 @@ namespace {
 
 // ASCII STL text from random lines: facets of three or four vertices,
 // "solid" and "endsolid" anywhere, stray and empty lines, numbers of many
-// forms (repeats, -0, exponents, junk), blanks and tabs, and line ends that
-// are LF, CR LF, CR or a mix (where CR LF splits, a lone CR or LF joins
-// lines). Corners come from a pool, so that the parts share points.
-std::string RandomAscii(uint32_t seed, size_t facets, const char* const* ends, size_t endCount)
+// forms (repeats, -0, exponents, nan, junk), blanks and tabs, and line ends
+// that are LF, CR LF, CR or a mix (where CR LF splits, a lone CR or LF joins
+// lines). Corners come from a pool, so that the parts share points. About
+// one facet in odd is malformed: a keyword missing, doubled or short of
+// words, loops of two or four vertices, a solid closed inside a loop.
+std::string RandomAscii(uint32_t seed, size_t facets, const char* const* ends, size_t endCount, uint32_t odd = 100)
 {
     std::mt19937 rng(seed);
-    const char* const numbers[] = {"0", "-0", "1", "1.5", "-2.25e1", "3e-5", "1e400", "x", "7", "0.1", "-0.0", "12345.678"};
-    const auto number = [&] { return std::string(numbers[rng() % 12]); };
+    const char* const numbers[] = {"0",    "-0",    "1",    "1.5",    "-2.25e1", "3e-5", "1e400", "x",
+                                   "7",    "0.1",   "-0.0", "12345.678", "nan", "-nan", "1.5abc", "+.5"};
+    const auto number = [&] { return std::string(numbers[rng() % 16]); };
     const auto blank = [&] { return std::string(rng() % 4 ? " " : "\t "); };
     std::string text;
     const auto line = [&](const std::string& l) { text += l + ends[rng() % endCount]; };
     line("solid random");
     for (size_t i = 0; i < facets; ++i) {
-        const int r = int(rng() % 100);
+        const uint32_t r = rng() % odd;
         if (r == 0)
             line("endsolid x");
         else if (r == 1)
@@ -376,12 +391,22 @@ std::string RandomAscii(uint32_t seed, size_t facets, const char* const* ends, s
             line("");
         else if (r == 3)
             line("color 1 2 3");
-        line("facet" + (r == 4 ? std::string() : blank() + "normal " + number() + blank() + number() + " " + number()));
-        line(blank() + "outer loop");
-        for (int v = 0, count = r == 5 ? 4 : 3; v < count; ++v)
-            line("  vertex " + number() + blank() + number() + " " + number());
+        if (r == 7)
+            line("facet normal 1 2"); // too few words: a facet without a normal
+        else
+            line("facet" + (r == 4 ? std::string() : blank() + "normal " + number() + blank() + number() + " " + number()));
+        if (r != 8)
+            line(blank() + "outer loop");
+        const int count = r == 5 ? 4 : r == 9 ? 2 : 3;
+        for (int v = 0; v < count; ++v)
+            line("  vertex " + number() + blank() + number() + (r == 10 && v == 1 ? "" : " " + number()));
+        if (r == 11)
+            line("endsolid inside");
         line(r == 6 ? "endfacet" : "endloop");
-        line("endfacet");
+        if (r == 12)
+            line("endloop");
+        if (r != 13)
+            line("endfacet");
     }
     if (rng() % 2)
         text += "endsolid random";
@@ -422,14 +447,20 @@ TEST(STLTest, AsciiPiecesGiveTheFacetsOfTheDecodedText)
         const char* const* ends;
         size_t endCount;
         const char* extra;
+        uint32_t odd = 100;
+        size_t cut = 0; // bytes cut from the end
     } cases[] = {
         {1, 3, lf, 1, ""},          {2, 40000, lf, 1, ""},    {3, 30000, crlf, 1, ""}, {4, 30000, cr, 1, ""},
         {5, 30000, mixed, 4, ""},   {6, 500, mixed, 4, ""},   {7, 30000, loose, 3, ""}, {8, 300, lf, 1, "\"quoted\"\n"},
         {9, 20000, crlf, 1, "'q"},  {10, 0, lf, 1, ""},   {11, 20000, lf, 1, "caf\xC3\xA9\n"},
+        // Malformed facets at most piece borders; cut within a line.
+        {12, 30000, mixed, 4, "", 8},  {13, 30000, lf, 1, "", 3},  {14, 25000, crlf, 1, "", 5, 9},
+        {15, 20000, cr, 1, "", 4, 1},  {16, 30000, loose, 3, "", 2, 23},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
-        const std::string text = std::string(c.extra) + RandomAscii(c.seed, c.facets, c.ends, c.endCount);
+        std::string text = std::string(c.extra) + RandomAscii(c.seed, c.facets, c.ends, c.endCount, c.odd);
+        text.resize(text.size() - std::min(c.cut, text.size()));
         const std::wstring path = dir / (L"ascii" + std::to_wstring(c.seed) + L".stl");
         ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
         const STL_solid decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
@@ -444,4 +475,84 @@ TEST(STLTest, AsciiPiecesGiveTheFacetsOfTheDecodedText)
         }
     }
     omp_set_num_threads(threads);
+}
+
+// A facet line over a megabyte into a file starts a piece read on its own
+// thread; what the lines before left open (a loop, a normal, a closed
+// solid, a -0.0) still holds there. Each case: the lines before a long
+// stretch of other lines, the lines after it, the facets read and the
+// corner 1 of the last, as the line-by-line reading gives them.
+TEST(STLTest, AsciiStateCarriesAcrossPieces)
+{
+    const int threads = omp_get_max_threads();
+    std::string padding;
+    while (padding.size() < (size_t(3) << 19))
+        padding += "color 0 0 0\n";
+    const std::string loop = "outer loop\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendloop\n";
+    const struct Case {
+        const char* name;
+        std::string before, after;
+        size_t facets;
+        Vector3<double> corner1;
+    } cases[] = {
+        {"well formed", "solid s\nfacet normal 0 0 1\n" + loop + "endfacet\n", "facet normal 0 0 1\n" + loop + "endfacet\n", 2, {4, 5, 6}},
+        {"loop left open", "solid s\nfacet normal 1 2 3\nouter loop\nvertex 1 1 1\n",
+         "facet normal 4 5 6\nvertex 7 7 7\nendloop\nendfacet\n", 1, {7, 7, 7}},
+        {"solid closed", "solid s\nendsolid s\n", "facet\n" + loop + "endfacet\n", 0, {}},
+        {"no solid", "", "facet\n" + loop + "endfacet\n", 0, {}},
+        {"normal kept", "solid s\nfacet\n" + loop + "endfacet\nfacet normal 9 9 9\nendfacet\n", "facet\n" + loop + "endfacet\n", 2,
+         {4, 5, 6}},
+        {"negative zero kept", "solid s\nfacet\n" + loop + "endfacet\nfacet normal -0 0 0\nendfacet\n", "facet\n" + loop + "endfacet\n",
+         2, {4, 5, 6}},
+        {"facet left open", "solid s\nfacet normal 0 0 1\n" + loop, "facet normal 0 0 2\n" + loop + "endfacet\n", 2, {4, 5, 6}},
+        {"two corners", "solid s\nfacet\nouter loop\nvertex 1 1 1\nvertex 2 2 2\nendloop\nendfacet\n",
+         "facet\nvertex 3 3 3\nendloop\nendfacet\n", 2, {0, 0, 0}},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.before + padding + c.after;
+        const std::wstring path = dir / L"carried.stl";
+        ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+        const STL_solid decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
+        EXPECT_EQ(decoded.size(), c.facets);
+        if (!decoded.empty())
+            EXPECT_TRUE(SameList3(Vector3List{decoded.back().GetVertex1()}, Vector3List{c.corner1}));
+        const GonsA expected = STL_ToGonsA(decoded);
+        for (int t : {1, 8}) {
+            omp_set_num_threads(t);
+            EXPECT_TRUE(SameFacets(STL_ReadAscii(path.c_str(), TextRoad::Auto), decoded)) << t << " threads";
+            const GonsA model = GonsA_FromSTL(path.c_str());
+            EXPECT_EQ(model.size(), expected.size()) << t << " threads";
+            for (size_t i = 0; i < std::min(model.size(), expected.size()); ++i)
+                ExpectSameSet(model[i], expected[i]);
+        }
+    }
+    omp_set_num_threads(threads);
+}
+
+// Facets spread thinly, one or none to a piece of over a megabyte, among
+// lines that say nothing: every piece gives its facets in their place.
+TEST(STLTest, AsciiFacetsSpreadOverManyPieces)
+{
+    std::string padding;
+    while (padding.size() < (size_t(9) << 17))
+        padding += "color 0 0 0\n";
+    std::string text = "solid s\n";
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i) + ".5";
+        text += "facet normal 0 0 " + n + "\nouter loop\nvertex " + n + " 0 0\nvertex 0 " + n + " 0\nvertex 0 0 -" + n +
+                "\nendloop\nendfacet\n" + padding + (i == 2 ? padding : "");
+    }
+    TempFolder dir;
+    const std::wstring path = dir / L"thin.stl";
+    ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+    const STL_solid decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
+    ASSERT_EQ(decoded.size(), 6u);
+    EXPECT_TRUE(Is(decoded[5].GetVertex2(), 0, 0, -5.5));
+    EXPECT_TRUE(SameFacets(STL_ReadAscii(path.c_str(), TextRoad::Auto), decoded));
+    const GonsA model = GonsA_FromSTL(path.c_str()), expected = STL_ToGonsA(decoded);
+    ASSERT_EQ(model.size(), 1u);
+    ExpectSameSet(model[0], expected[0]);
+    EXPECT_EQ(model[0].Points().size(), 18u); // no corner is met twice
 }
