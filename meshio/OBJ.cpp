@@ -113,12 +113,24 @@ struct ObjCounts {
     bool materials = false;
 };
 
-size_t WordCount(std::string_view bytes)
+// The words of a line at blanks, tabs, CRs and LFs; quote set when the
+// line holds a quote.
+size_t WordsAndQuote(std::string_view b, bool& quote)
 {
     size_t n = 0;
-    for (size_t i = 0; i < bytes.size(); ++i)
-        n += !ascii_words::IsBreak(bytes[i]) && (i == 0 || ascii_words::IsBreak(bytes[i - 1]));
+    bool inWord = false;
+    for (const char c : b) {
+        quote = quote || c == '"' || c == '\'';
+        n += !inWord && !ascii_words::IsBreak(c);
+        inWord = !ascii_words::IsBreak(c);
+    }
     return n;
+}
+
+size_t WordCount(std::string_view bytes)
+{
+    bool quote = false;
+    return WordsAndQuote(bytes, quote);
 }
 
 // One ASCII line counted (a line that is not ASCII counts as one that
@@ -266,7 +278,7 @@ public:
         if (m_used.empty() && !m_all.empty())
             m_used.push_back(Pt{});
         m_map = {};
-        m_table = {};
+        m_table = std::vector<int>();
         return std::move(m_used);
     }
 
@@ -442,15 +454,18 @@ struct PieceEvent {
     PieceMarks marks;
 };
 
-// What a line of a piece is to the piece road. Values: a plain point,
-// normal, texture-coordinate or face line. Event: a line the grammar reads
-// itself ("l", "o", "g", "usemtl"); Unsure: one that begins with a blank
-// or is not ASCII, an event unless its text turns out to give values.
-// Odd: a value line the words would read otherwise (a quote in it).
-// Quoted: it begins with a quote, which may run past line ends.
-enum class LineKind { Ignored, Point, Normal, Tex, Face, Event, Unsure, Odd, Quoted };
+// What a line of a piece is to the piece road. Values: a point, normal,
+// texture-coordinate or face line, plain unless it holds a quote (which the
+// word split reads otherwise). Event: a line the grammar reads itself ("l",
+// "o", "g", "usemtl"); Unsure: one that begins with a blank or is not
+// ASCII, an event unless its text turns out to give values. Quoted: it
+// begins with a quote, which may run past line ends.
+enum class LineKind { Ignored, Point, Normal, Tex, Face, Event, Unsure, Quoted };
 
-bool HasQuote(std::string_view b) { return b.find_first_of("\"'") != std::string_view::npos; }
+bool IsValueKind(LineKind kind)
+{
+    return kind == LineKind::Point || kind == LineKind::Normal || kind == LineKind::Tex || kind == LineKind::Face;
+}
 
 // The kind of a line; materials set when the line may belong to a material
 // library (as ObjCounts::materials). mixed: the piece is not all ASCII.
@@ -473,7 +488,7 @@ LineKind KindOf(std::string_view b, bool mixed, bool& materials)
     const LineKind kind = key == "v" ? LineKind::Point : key == "vn" ? LineKind::Normal : key == "vt" ? LineKind::Tex
                           : key == "f" ? LineKind::Face : LineKind::Ignored;
     if (kind != LineKind::Ignored)
-        return HasQuote(b) ? LineKind::Odd : kind;
+        return kind;
     for (const std::string_view heeded : {"l", "o", "g", "usemtl"})
         if (key == heeded)
             return LineKind::Event;
@@ -503,7 +518,7 @@ struct ObjPiece {
     size_t lines = 0;
     bool mixed = false;
     bool materials = false;
-    // A line the piece road cannot read: Odd or Quoted.
+    // A line the piece road cannot read: Quoted, or a value line with a quote.
     bool odd = false;
     // The values were not where the first pass placed them.
     bool misplaced = false;
@@ -551,22 +566,25 @@ void CountPiece(std::string_view text, bool anyBreak, ObjPiece& piece)
     ForEachLine(text, anyBreak, [&piece](std::string_view b) {
         const size_t number = piece.lines++;
         PieceMarks& n = piece.counts;
-        switch (KindOf(b, piece.mixed, piece.materials)) {
+        const LineKind kind = KindOf(b, piece.mixed, piece.materials);
+        bool quote = false;
+        const size_t words = IsValueKind(kind) ? WordsAndQuote(b, quote) : 0;
+        switch (kind) {
         case LineKind::Point: ++n.points; break;
         case LineKind::Normal: ++n.normals; break;
         case LineKind::Tex: ++n.tex; break;
         case LineKind::Face:
             ++n.faces;
-            piece.corners += WordCount(b) - 1;
+            piece.corners += words - 1;
             piece.faceEnds.push_back(uint32_t(std::min<size_t>(piece.corners, UINT32_MAX)));
             break;
         case LineKind::Event:
         case LineKind::Unsure: piece.events.push_back({b, number, n}); break;
-        case LineKind::Odd:
         case LineKind::Quoted: piece.odd = true; return false;
         case LineKind::Ignored: break;
         }
-        return true;
+        piece.odd = quote;
+        return !piece.odd;
     });
 }
 
@@ -608,8 +626,8 @@ void FillPiece(std::string_view text, bool anyBreak, ObjPiece& piece, ValueSlots
     std::vector<std::string_view> words;
     bool materials = false;
     ForEachLine(text, anyBreak, [&](std::string_view b) {
-        const LineKind kind = KindOf(b, piece.mixed, materials);
-        if (kind == LineKind::Point || kind == LineKind::Normal || kind == LineKind::Tex || kind == LineKind::Face)
+        // A quote, which fails the line, gave the file back to the line road.
+        if (IsValueKind(KindOf(b, piece.mixed, materials)))
             slots.overrun = slots.overrun || !PlainLine(b, words, slots);
         return !slots.overrun;
     });
@@ -918,9 +936,9 @@ private:
         m_lines.clear();
         if (m_finishing) {
             // The last part holds all it needs of the lists read.
-            m_points = {};
-            m_normals = {};
-            m_tex = {};
+            m_points = Vector3List();
+            m_normals = Vector3List();
+            m_tex = Vector2List();
         }
         FinishPart(part, fileHasNormals);
         return part;
