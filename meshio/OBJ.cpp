@@ -113,24 +113,12 @@ struct ObjCounts {
     bool materials = false;
 };
 
-// The words of a line at blanks, tabs, CRs and LFs; quote set when the
-// line holds a quote.
-size_t WordsAndQuote(std::string_view b, bool& quote)
-{
-    size_t n = 0;
-    bool inWord = false;
-    for (const char c : b) {
-        quote = quote || c == '"' || c == '\'';
-        n += !inWord && !ascii_words::IsBreak(c);
-        inWord = !ascii_words::IsBreak(c);
-    }
-    return n;
-}
-
 size_t WordCount(std::string_view bytes)
 {
-    bool quote = false;
-    return WordsAndQuote(bytes, quote);
+    size_t n = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        n += !ascii_words::IsBreak(bytes[i]) && (i == 0 || ascii_words::IsBreak(bytes[i - 1]));
+    return n;
 }
 
 // One ASCII line counted (a line that is not ASCII counts as one that
@@ -455,11 +443,11 @@ struct PieceEvent {
 };
 
 // What a line of a piece is to the piece road. Values: a point, normal,
-// texture-coordinate or face line, plain unless it holds a quote (which the
-// word split reads otherwise). Event: a line the grammar reads itself ("l",
-// "o", "g", "usemtl"); Unsure: one that begins with a blank or is not
-// ASCII, an event unless its text turns out to give values. Quoted: it
-// begins with a quote, which may run past line ends.
+// texture-coordinate or face line (read as a plain line unless it holds a
+// quote, which the word split reads otherwise). Event: a line the grammar
+// reads itself ("l", "o", "g", "usemtl"); Unsure: one that begins with a
+// blank or is not ASCII, an event unless its text turns out to give values.
+// Quoted: it begins with a quote, which may run past line ends.
 enum class LineKind { Ignored, Point, Normal, Tex, Face, Event, Unsure, Quoted };
 
 bool IsValueKind(LineKind kind)
@@ -518,9 +506,10 @@ struct ObjPiece {
     size_t lines = 0;
     bool mixed = false;
     bool materials = false;
-    // A line the piece road cannot read: Quoted, or a value line with a quote.
+    // A Quoted line: the pieces may not be cut at the file's line ends.
     bool odd = false;
-    // The values were not where the first pass placed them.
+    // A value line was not read as a plain line (it holds a quote), or the
+    // values were not where the first pass placed them.
     bool misplaced = false;
 };
 
@@ -566,16 +555,13 @@ void CountPiece(std::string_view text, bool anyBreak, ObjPiece& piece)
     ForEachLine(text, anyBreak, [&piece](std::string_view b) {
         const size_t number = piece.lines++;
         PieceMarks& n = piece.counts;
-        const LineKind kind = KindOf(b, piece.mixed, piece.materials);
-        bool quote = false;
-        const size_t words = IsValueKind(kind) ? WordsAndQuote(b, quote) : 0;
-        switch (kind) {
+        switch (KindOf(b, piece.mixed, piece.materials)) {
         case LineKind::Point: ++n.points; break;
         case LineKind::Normal: ++n.normals; break;
         case LineKind::Tex: ++n.tex; break;
         case LineKind::Face:
             ++n.faces;
-            piece.corners += words - 1;
+            piece.corners += WordCount(b) - 1;
             piece.faceEnds.push_back(uint32_t(std::min<size_t>(piece.corners, UINT32_MAX)));
             break;
         case LineKind::Event:
@@ -583,8 +569,7 @@ void CountPiece(std::string_view text, bool anyBreak, ObjPiece& piece)
         case LineKind::Quoted: piece.odd = true; return false;
         case LineKind::Ignored: break;
         }
-        piece.odd = quote;
-        return !piece.odd;
+        return true;
     });
 }
 
@@ -597,14 +582,15 @@ struct ValueSlots {
     GonsCorner* corners;
     PieceMarks at, end;
     size_t corner, cornerEnd;
-    bool overrun = false;
+    // A value beyond the piece's share, or a value line not read as a plain line.
+    bool failed = false;
 
     template <typename T> void Put(T* list, size_t& i, size_t end, const T& v)
     {
         if (i < end)
             list[i] = v;
         else
-            overrun = true;
+            failed = true;
         ++i;
     }
     void Point(const Vector3<double>& p) { Put(points, at.points, end.points, p); }
@@ -615,7 +601,7 @@ struct ValueSlots {
     int Index(int value, int field) const { return ToZeroBased(value, field == 0 ? at.points : field == 1 ? at.normals : at.tex); }
     bool Filled() const
     {
-        return !overrun && at.points == end.points && at.normals == end.normals && at.tex == end.tex &&
+        return !failed && at.points == end.points && at.normals == end.normals && at.tex == end.tex &&
                at.faces == end.faces && corner == cornerEnd;
     }
 };
@@ -626,10 +612,9 @@ void FillPiece(std::string_view text, bool anyBreak, ObjPiece& piece, ValueSlots
     std::vector<std::string_view> words;
     bool materials = false;
     ForEachLine(text, anyBreak, [&](std::string_view b) {
-        // A quote, which fails the line, gave the file back to the line road.
         if (IsValueKind(KindOf(b, piece.mixed, materials)))
-            slots.overrun = slots.overrun || !PlainLine(b, words, slots);
-        return !slots.overrun;
+            slots.failed = slots.failed || !PlainLine(b, words, slots);
+        return !slots.failed;
     });
     piece.misplaced = !slots.Filled();
 }
@@ -1242,8 +1227,8 @@ GonsA ReadLines(const std::wstring& path, size_t& lines)
     return number == 0 ? GonsA() : reader.Finish();
 }
 
-// Whether the piece road reads every line of the pieces as the line road
-// does: no Odd or Quoted line, no Unsure line whose text gives values.
+// Whether the piece road may read the pieces as the line road does: no
+// Quoted line, no Unsure line whose text gives values.
 bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteTextFile& file)
 {
     std::wstring text;
@@ -1267,7 +1252,8 @@ bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteTextFile& file)
 // A file in a byte encoding read in pieces at once: counted, its values
 // written in place into the lists of the whole file, then its events
 // replayed in file order. False, with nothing read, for any other file and
-// for one with a line the pieces do not read (PiecesReadable).
+// for one with a line the pieces do not read (PiecesReadable, or a value
+// line with a quote).
 bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size_t& lines)
 {
     ByteTextFile file;
