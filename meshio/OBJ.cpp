@@ -1280,6 +1280,9 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
         events = events || !piece.events.empty();
         materials = materials || piece.materials;
     }
+    // More corners than a face list holds: left to the line road.
+    if (corners > UINT32_MAX)
+        return false;
     // Without events all faces go to one part: one list for the file, else
     // one for each piece.
     std::vector<GonsFaceList> faceLists(events ? pieces.size() : 1);
