@@ -506,8 +506,9 @@ struct ObjPiece {
     size_t lines = 0;
     bool mixed = false;
     bool materials = false;
-    // A Quoted line: the pieces may not be cut at the file's line ends.
-    bool odd = false;
+    // A line begins with a quote, which may run past line ends: the piece's
+    // lines may not be the file's.
+    bool quoted = false;
     // A value line was not read as a plain line (it holds a quote), or the
     // values were not where the first pass placed them.
     bool misplaced = false;
@@ -566,7 +567,7 @@ void CountPiece(std::string_view text, bool anyBreak, ObjPiece& piece)
             break;
         case LineKind::Event:
         case LineKind::Unsure: piece.events.push_back({b, number, n}); break;
-        case LineKind::Quoted: piece.odd = true; return false;
+        case LineKind::Quoted: piece.quoted = true; return false;
         case LineKind::Ignored: break;
         }
         return true;
@@ -1233,7 +1234,7 @@ bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteTextFile& file)
 {
     std::wstring text;
     for (const ObjPiece& piece : pieces) {
-        if (piece.odd)
+        if (piece.quoted)
             return false;
         for (const PieceEvent& e : piece.events) {
             if (!IsSpaceW(wchar_t(e.line[0])) && ByteTextFile::IsAscii(e.line))
