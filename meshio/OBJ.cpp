@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <cmath>
@@ -113,11 +115,17 @@ struct ObjCounts {
     bool materials = false;
 };
 
+// The words of a line at blanks, tabs, CRs and LFs (each word's first byte
+// counted, without branches).
 size_t WordCount(std::string_view bytes)
 {
     size_t n = 0;
-    for (size_t i = 0; i < bytes.size(); ++i)
-        n += !ascii_words::IsBreak(bytes[i]) && (i == 0 || ascii_words::IsBreak(bytes[i - 1]));
+    bool afterBreak = true;
+    for (const char c : bytes) {
+        const bool isBreak = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        n += afterBreak & !isBreak;
+        afterBreak = isBreak;
+    }
     return n;
 }
 
@@ -472,15 +480,14 @@ LineKind KindOf(std::string_view b, bool mixed, bool& materials)
         materials = true;
     if (c == '#')
         return LineKind::Ignored;
-    const std::string_view key = b.substr(0, size_t(std::find_if(b.begin(), b.end(), ascii_words::IsBreak) - b.begin()));
-    const LineKind kind = key == "v" ? LineKind::Point : key == "vn" ? LineKind::Normal : key == "vt" ? LineKind::Tex
-                          : key == "f" ? LineKind::Face : LineKind::Ignored;
-    if (kind != LineKind::Ignored)
-        return kind;
-    for (const std::string_view heeded : {"l", "o", "g", "usemtl"})
-        if (key == heeded)
-            return LineKind::Event;
-    return LineKind::Ignored;
+    // The key: "v", "vn", "vt", "f"; "l", "o", "g", "usemtl".
+    const size_t keySize = size_t(std::find_if(b.begin(), b.end(), ascii_words::IsBreak) - b.begin());
+    if (keySize == 1)
+        return c == 'v' ? LineKind::Point : c == 'f' ? LineKind::Face
+               : c == 'l' || c == 'o' || c == 'g' ? LineKind::Event : LineKind::Ignored;
+    if (keySize == 2 && c == 'v')
+        return b[1] == 'n' ? LineKind::Normal : b[1] == 't' ? LineKind::Tex : LineKind::Ignored;
+    return keySize == 6 && b.substr(0, 6) == "usemtl" ? LineKind::Event : LineKind::Ignored;
 }
 
 // Whether the grammar's Line would add a value for the text of a line.
@@ -517,14 +524,31 @@ struct ObjPiece {
 // Where the line that begins at `at` ends (the text's size when it runs
 // to the end), and in next where the line after it begins: at every CR and
 // every LF with anyBreak, else only at CR LF.
+// The place of the first CR or LF from at on (the text's size when none),
+// eight bytes looked at at a time.
+size_t FirstBreak(std::string_view text, size_t at)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const auto hasZeroByte = [](uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+    size_t i = at;
+    for (uint64_t w = 0; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        if (hasZeroByte(w ^ (kOnes * '\r')) || hasZeroByte(w ^ (kOnes * '\n')))
+            break;
+    }
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n')
+        ++i;
+    return i;
+}
+
 size_t LineEnd(std::string_view text, size_t at, bool anyBreak, size_t& next)
 {
     if (anyBreak) {
-        for (size_t i = at; i < text.size(); ++i)
-            if (text[i] == '\r' || text[i] == '\n') {
-                next = i + 1;
-                return i;
-            }
+        const size_t i = FirstBreak(text, at);
+        if (i < text.size()) {
+            next = i + 1;
+            return i;
+        }
     } else {
         for (size_t i = text.find('\n', at); i != std::string_view::npos; i = text.find('\n', i + 1))
             if (i > at && text[i - 1] == '\r') {
