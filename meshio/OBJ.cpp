@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
 #include <cmath>
 #include <unordered_map>
@@ -112,11 +115,17 @@ struct ObjCounts {
     bool materials = false;
 };
 
+// The words of a line at blanks, tabs, CRs and LFs (each word's first byte
+// counted, without branches).
 size_t WordCount(std::string_view bytes)
 {
     size_t n = 0;
-    for (size_t i = 0; i < bytes.size(); ++i)
-        n += !ascii_words::IsBreak(bytes[i]) && (i == 0 || ascii_words::IsBreak(bytes[i - 1]));
+    bool afterBreak = true;
+    for (const char c : bytes) {
+        const bool isBreak = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+        n += afterBreak & !isBreak;
+        afterBreak = isBreak;
+    }
     return n;
 }
 
@@ -245,7 +254,7 @@ template <typename Pt> class UsedList {
 public:
     // expected: about how many indices will be taken. spare: the list
     // itself when the part may take it over (the reader's last part).
-    UsedList(const std::vector<Pt>& all, int beyond, size_t expected = 0, std::vector<Pt>* spare = nullptr)
+    UsedList(std::span<const Pt> all, int beyond, size_t expected = 0, std::vector<Pt>* spare = nullptr)
         : m_all(all), m_spare(spare), m_beyond(beyond), m_dense(!all.empty() && expected >= all.size() / 4)
     {
     }
@@ -258,14 +267,14 @@ public:
     std::vector<Pt> Finish()
     {
         if (m_inOrder) {
-            if (m_spare && m_inOrderCount == m_all.size())
+            if (m_spare && m_inOrderCount == m_all.size() && m_spare->size() == m_all.size())
                 return std::move(*m_spare);
             m_used.assign(m_all.begin(), m_all.begin() + ptrdiff_t(m_inOrderCount));
         }
         if (m_used.empty() && !m_all.empty())
             m_used.push_back(Pt{});
         m_map = {};
-        m_table = {};
+        m_table = std::vector<int>();
         return std::move(m_used);
     }
 
@@ -314,7 +323,7 @@ private:
         }
     }
 
-    const std::vector<Pt>& m_all;
+    std::span<const Pt> m_all;
     std::vector<Pt>* m_spare;
     int m_beyond;
     // Indices looked up in a table as long as the list (else in a map),
@@ -336,8 +345,9 @@ struct SpareLists {
 
 // The part of the faces and lines handed over, on the values they use; no
 // normals computed yet.
-Gons1 UsedPart(const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords, GonsFaceList faces,
-               GonsLineList lines, const std::wstring& objectName, const std::wstring& groupName, SpareLists spare = {})
+Gons1 UsedPart(std::span<const Vector3<double>> points, std::span<const Vector3<double>> normals,
+               std::span<const Vector2<double>> texCoords, GonsFaceList faces, GonsLineList lines,
+               const std::wstring& objectName, const std::wstring& groupName, SpareLists spare = {})
 {
     const size_t corners = faces.CornerCount();
     UsedList<Vector3<double>> usedPoints(points, INT_MAX, corners, spare.points), usedNormals(normals, INT_MAX, corners, spare.normals);
@@ -374,43 +384,28 @@ Gons1 MakeGons1(const Vector3List& points, const Vector3List& normals, const Vec
     return part;
 }
 
-// A negative (relative) face index of a piece of the file, counted back
-// once the lists before the piece are known: the corner's place, the field
-// (0 point, 1 normal, 2 texture coordinate), the index as written and the
-// piece's count of that list at its line.
-struct RelativeIndex {
-    size_t corner;
-    int field;
-    int value;
-    size_t count;
-};
-
-// Where plain lines go. With relatives, a negative face index is kept
-// there (its field -1 until counted back) instead of counted back from
-// these lists.
+// Where the grammar's plain lines go: appended to its lists.
 struct PlainLists {
     Vector3List& points;
     Vector3List& normals;
     Vector2List& tex;
     GonsFaceList& faces;
-    std::vector<RelativeIndex>* relatives = nullptr;
 
-    size_t Count(int field) const { return field == 0 ? points.size() : field == 1 ? normals.size() : tex.size(); }
-
-    int Index(int value, int field)
+    void Point(const Vector3<double>& p) { points.push_back(p); }
+    void Normal(const Vector3<double>& n) { normals.push_back(n); }
+    void Tex(const Vector2<double>& t) { tex.push_back(t); }
+    void StartFace() { faces.StartFace(); }
+    void AddCorner(const GonsCorner& c) { faces.AddCorner(c); }
+    int Index(int value, int field) const
     {
-        if (value < 0 && relatives) {
-            relatives->push_back({faces.CornerCount(), field, value, Count(field)});
-            return -1;
-        }
-        return ToZeroBased(value, Count(field));
+        return ToZeroBased(value, field == 0 ? points.size() : field == 1 ? normals.size() : tex.size());
     }
 };
 
 // The point, texture-coordinate and face lines without quotes, read where
 // their words stand; the same values as the word lists give.
-template <typename Ch>
-bool PlainLine(std::basic_string_view<Ch> line, std::vector<std::basic_string_view<Ch>>& words, PlainLists lists)
+template <typename Ch, typename Lists>
+bool PlainLine(std::basic_string_view<Ch> line, std::vector<std::basic_string_view<Ch>>& words, Lists&& lists)
 {
     // Without quotes every split of the readers (Words, SplitTokens,
     // SplitByChar) cuts the line at the same places.
@@ -422,14 +417,14 @@ bool PlainLine(std::basic_string_view<Ch> line, std::vector<std::basic_string_vi
         const Vector3<double> p = n < 3 ? Vector3<double>{}
                                         : Vector3<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2]),
                                                           RangeTokenToDouble(words[3])};
-        (IsKey(key, "v") ? lists.points : lists.normals).push_back(p);
+        IsKey(key, "v") ? lists.Point(p) : lists.Normal(p);
     } else if (IsKey(key, "vt")) {
-        lists.tex.push_back(n < 2 ? Vector2<double>{} : Vector2<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2])});
+        lists.Tex(n < 2 ? Vector2<double>{} : Vector2<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2])});
     } else if (IsKey(key, "f")) {
-        lists.faces.StartFace();
+        lists.StartFace();
         for (size_t i = 1; i < words.size(); ++i) {
             const std::array<int, 3> f = FaceFields(words[i]);
-            lists.faces.AddCorner({lists.Index(f[0], 0), lists.Index(f[2], 1), lists.Index(f[1], 2)});
+            lists.AddCorner({lists.Index(f[0], 0), lists.Index(f[2], 1), lists.Index(f[1], 2)});
         }
     } else {
         return false;
@@ -437,50 +432,123 @@ bool PlainLine(std::basic_string_view<Ch> line, std::vector<std::basic_string_vi
     return true;
 }
 
-// The counts of a piece's lists before one of its lines.
+// The counts of lists before a line.
 struct PieceMarks {
     size_t points = 0, normals = 0, tex = 0, faces = 0;
+
+    PieceMarks operator+(const PieceMarks& o) const
+    {
+        return {points + o.points, normals + o.normals, tex + o.tex, faces + o.faces};
+    }
 };
 
 // A line of a piece that the grammar reads itself, at its place: its bytes,
-// its number within the piece and the piece's lists before it.
+// its number within the piece and the piece's counts before it.
 struct PieceEvent {
     std::string_view line;
     size_t number;
     PieceMarks marks;
 };
 
-// A piece of a file in a byte encoding, cut after a line end and read on
-// its own: the values of its plain point, normal, texture-coordinate and
-// face lines (negative face indices kept apart), and every other line that
-// the vector reader heeds as an event.
+// What a line of a piece is to the piece road. Values: a point, normal,
+// texture-coordinate or face line (read as a plain line unless it holds a
+// quote, which the word split reads otherwise). Event: a line the grammar
+// reads itself ("l", "o", "g", "usemtl"); Unsure: one that begins with a
+// blank or is not ASCII, an event unless its text turns out to give values.
+// Quoted: it begins with a quote, which may run past line ends.
+enum class LineKind { Ignored, Point, Normal, Tex, Face, Event, Unsure, Quoted };
+
+bool IsValueKind(LineKind kind)
+{
+    return kind == LineKind::Point || kind == LineKind::Normal || kind == LineKind::Tex || kind == LineKind::Face;
+}
+
+// The kind of a line; materials set when the line may belong to a material
+// library (as ObjCounts::materials). mixed: the piece is not all ASCII.
+LineKind KindOf(std::string_view b, bool mixed, bool& materials)
+{
+    if (b.empty())
+        return LineKind::Ignored;
+    const char c = b[0];
+    if (c == '"' || c == '\'')
+        return LineKind::Quoted;
+    if ((mixed && !ByteTextFile::IsAscii(b)) || IsSpaceW(wchar_t(c))) {
+        materials = true;
+        return LineKind::Unsure;
+    }
+    if (b.size() >= 2 && (c == 'm' || c == 'n' || c == 'K'))
+        materials = true;
+    if (c == '#')
+        return LineKind::Ignored;
+    // The key: "v", "vn", "vt", "f"; "l", "o", "g", "usemtl".
+    const size_t keySize = size_t(std::find_if(b.begin(), b.end(), ascii_words::IsBreak) - b.begin());
+    if (keySize == 1)
+        return c == 'v' ? LineKind::Point : c == 'f' ? LineKind::Face
+               : c == 'l' || c == 'o' || c == 'g' ? LineKind::Event : LineKind::Ignored;
+    if (keySize == 2 && c == 'v')
+        return b[1] == 'n' ? LineKind::Normal : b[1] == 't' ? LineKind::Tex : LineKind::Ignored;
+    return keySize == 6 && b.substr(0, 6) == "usemtl" ? LineKind::Event : LineKind::Ignored;
+}
+
+// Whether the grammar's Line would add a value for the text of a line.
+bool GivesValues(std::wstring line)
+{
+    if (!Meaningful(line))
+        return false;
+    const std::wstring key = line.substr(0, std::min(line.find_first_of(kBlanks), line.size()));
+    return key == L"v" || key == L"vn" || key == L"vt" || key == L"f";
+}
+
+// A piece of a file in a byte encoding, cut after a line end. A first pass
+// counts its values and the corners of each face, and keeps the lines the
+// grammar reads itself as events; a second writes the values where the
+// counts place them in the lists of the whole file.
 struct ObjPiece {
-    Vector3List points, normals;
-    Vector2List tex;
-    GonsFaceList faces;
-    std::vector<RelativeIndex> relatives;
+    PieceMarks counts;
+    size_t corners = 0;
+    // Each face's end among the piece's corners (dropped once the face list
+    // is laid out).
+    std::vector<uint32_t> faceEnds;
     std::vector<PieceEvent> events;
     size_t lines = 0;
-    // As ObjCounts::materials.
+    bool mixed = false;
     bool materials = false;
     // A line begins with a quote, which may run past line ends: the piece's
     // lines may not be the file's.
     bool quoted = false;
-
-    PieceMarks Marks() const { return {points.size(), normals.size(), tex.size(), faces.size()}; }
+    // A value line was not read as a plain line (it holds a quote), or the
+    // values were not where the first pass placed them.
+    bool misplaced = false;
 };
 
 // Where the line that begins at `at` ends (the text's size when it runs
 // to the end), and in next where the line after it begins: at every CR and
 // every LF with anyBreak, else only at CR LF.
+// The place of the first CR or LF from at on (the text's size when none),
+// eight bytes looked at at a time.
+size_t FirstBreak(std::string_view text, size_t at)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    const auto hasZeroByte = [](uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
+    size_t i = at;
+    for (uint64_t w = 0; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&w, text.data() + i, 8);
+        if (hasZeroByte(w ^ (kOnes * '\r')) || hasZeroByte(w ^ (kOnes * '\n')))
+            break;
+    }
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n')
+        ++i;
+    return i;
+}
+
 size_t LineEnd(std::string_view text, size_t at, bool anyBreak, size_t& next)
 {
     if (anyBreak) {
-        for (size_t i = at; i < text.size(); ++i)
-            if (text[i] == '\r' || text[i] == '\n') {
-                next = i + 1;
-                return i;
-            }
+        const size_t i = FirstBreak(text, at);
+        if (i < text.size()) {
+            next = i + 1;
+            return i;
+        }
     } else {
         for (size_t i = text.find('\n', at); i != std::string_view::npos; i = text.find('\n', i + 1))
             if (i > at && text[i - 1] == '\r') {
@@ -490,34 +558,6 @@ size_t LineEnd(std::string_view text, size_t at, bool anyBreak, size_t& next)
     }
     next = text.size();
     return text.size();
-}
-
-// One line of a piece, read as the vector reader's Line reads it, or kept
-// as an event when its reading needs the lists before the piece or may close
-// a part. Lines the reader ignores are only counted.
-void PieceLine(std::string_view b, bool mixed, ObjPiece& piece, PlainLists& lists, std::vector<std::string_view>& words)
-{
-    const size_t number = piece.lines++;
-    if (b.empty())
-        return;
-    const char c = b[0];
-    if (c == '"' || c == '\'') {
-        piece.quoted = true;
-        return;
-    }
-    const auto event = [&] { piece.events.push_back({b, number, piece.Marks()}); };
-    if ((mixed && !ByteTextFile::IsAscii(b)) || IsSpaceW(wchar_t(c))) {
-        piece.materials = true;
-        return event();
-    }
-    if (b.size() >= 2 && (c == 'm' || c == 'n' || c == 'K'))
-        piece.materials = true;
-    if (c == '#' || PlainLine(b, words, lists))
-        return;
-    const std::string_view key = b.substr(0, size_t(std::find_if(b.begin(), b.end(), ascii_words::IsBreak) - b.begin()));
-    for (const std::string_view heeded : {"v", "vn", "vt", "f", "l", "o", "g", "usemtl"})
-        if (key == heeded)
-            return event();
 }
 
 // Each line of the text, in order, to f.
@@ -530,28 +570,90 @@ template <typename F> void ForEachLine(std::string_view text, bool anyBreak, F f
     }
 }
 
-// The lists are first counted and given their room, so that no thread
-// grows (and frees) memory while the others read.
-void ReadPiece(std::string_view text, bool anyBreak, ObjPiece& piece)
+// The first pass over a piece.
+void CountPiece(std::string_view text, bool anyBreak, ObjPiece& piece)
 {
-    ObjCounts counts;
-    ForEachLine(text, anyBreak, [&counts](std::string_view line) {
-        CountLine(line, true, counts);
-        return true;
-    });
-    piece.points.reserve(counts.points);
-    piece.normals.reserve(counts.normals);
-    piece.tex.reserve(counts.tex);
-    piece.faces.reserve(counts.faces, counts.corners);
     unsigned char high = 0;
     for (const char c : text)
         high |= static_cast<unsigned char>(c);
-    std::vector<std::string_view> words;
-    PlainLists lists{piece.points, piece.normals, piece.tex, piece.faces, &piece.relatives};
-    ForEachLine(text, anyBreak, [&](std::string_view line) {
-        PieceLine(line, high >= 0x80, piece, lists, words);
-        return !piece.quoted;
+    piece.mixed = high >= 0x80;
+    ForEachLine(text, anyBreak, [&piece](std::string_view b) {
+        const size_t number = piece.lines++;
+        PieceMarks& n = piece.counts;
+        switch (KindOf(b, piece.mixed, piece.materials)) {
+        case LineKind::Point: ++n.points; break;
+        case LineKind::Normal: ++n.normals; break;
+        case LineKind::Tex: ++n.tex; break;
+        case LineKind::Face:
+            ++n.faces;
+            piece.corners += WordCount(b) - 1;
+            piece.faceEnds.push_back(uint32_t(std::min<size_t>(piece.corners, UINT32_MAX)));
+            break;
+        case LineKind::Event:
+        case LineKind::Unsure: piece.events.push_back({b, number, n}); break;
+        case LineKind::Quoted: piece.quoted = true; return false;
+        case LineKind::Ignored: break;
+        }
+        return true;
     });
+}
+
+// The places of one piece's values in the lists of the whole file: the next
+// place of each list and the end of the piece's share of it.
+struct ValueSlots {
+    Vector3<double>* points;
+    Vector3<double>* normals;
+    Vector2<double>* tex;
+    GonsCorner* corners;
+    PieceMarks at, end;
+    size_t corner, cornerEnd;
+    // A value beyond the piece's share, or a value line not read as a plain line.
+    bool failed = false;
+
+    template <typename T> void Put(T* list, size_t& i, size_t end, const T& v)
+    {
+        if (i < end)
+            list[i] = v;
+        else
+            failed = true;
+        ++i;
+    }
+    void Point(const Vector3<double>& p) { Put(points, at.points, end.points, p); }
+    void Normal(const Vector3<double>& n) { Put(normals, at.normals, end.normals, n); }
+    void Tex(const Vector2<double>& t) { Put(tex, at.tex, end.tex, t); }
+    void StartFace() { ++at.faces; }
+    void AddCorner(const GonsCorner& c) { Put(corners, corner, cornerEnd, c); }
+    int Index(int value, int field) const { return ToZeroBased(value, field == 0 ? at.points : field == 1 ? at.normals : at.tex); }
+    bool Filled() const
+    {
+        return !failed && at.points == end.points && at.normals == end.normals && at.tex == end.tex &&
+               at.faces == end.faces && corner == cornerEnd;
+    }
+};
+
+// The second pass over a piece.
+void FillPiece(std::string_view text, bool anyBreak, ObjPiece& piece, ValueSlots slots)
+{
+    std::vector<std::string_view> words;
+    bool materials = false;
+    ForEachLine(text, anyBreak, [&](std::string_view b) {
+        if (IsValueKind(KindOf(b, piece.mixed, materials)))
+            slots.failed = slots.failed || !PlainLine(b, words, slots);
+        return !slots.failed;
+    });
+    piece.misplaced = !slots.Filled();
+}
+
+// A face list laid out for faces whose corners come later: each face's end
+// set, the corners zero.
+void LayOutFaces(GonsFaceList& faces, size_t cornerBase, const std::vector<uint32_t>& ends)
+{
+    std::vector<GonsCorner>& corners = faces.Corners();
+    for (const uint32_t end : ends) {
+        corners.resize(cornerBase + end);
+        // A face started now ends where the corners end.
+        faces.StartFace();
+    }
 }
 
 // A text shorter than this is read as one piece.
@@ -626,14 +728,36 @@ public:
         Line(m_wide, number);
     }
 
-    // A piece's lines in file order, numbered from first: the values of its
-    // plain lines appended, each event read at its place.
-    void Replay(ObjPiece& piece, int first, ByteTextFile& file)
+    // The lists of the whole file, filled ahead of the lines read: from now
+    // on only the values of the lines read so far count (see Advance).
+    void TakeLists(Vector3List points, Vector3List normals, Vector2List tex)
+    {
+        m_points = std::move(points);
+        m_normals = std::move(normals);
+        m_tex = std::move(tex);
+        m_ahead = true;
+    }
+
+    // The lines read up to where the lists hold `read` values; faces from
+    // first up to last (not included) of faces go to the pending faces (the
+    // whole list handed over when nothing is pending).
+    void Advance(const PieceMarks& read, GonsFaceList& faces, size_t first, size_t last)
+    {
+        m_read = read;
+        if (m_faces.empty() && first == 0 && last == faces.size() && last > 0)
+            m_faces = std::move(faces);
+        else
+            m_faces.Append(faces, first, last);
+    }
+
+    // A piece's lines in file order, numbered from first, after the lists
+    // filled ahead: the lists before the piece held `base`, faces holds the
+    // piece's faces. Each event is read at its place.
+    void Replay(const ObjPiece& piece, const PieceMarks& base, GonsFaceList& faces, int first, ByteTextFile& file)
     {
         PieceMarks done;
-        size_t relative = 0;
         for (const PieceEvent& e : piece.events) {
-            Append(piece, done, e.marks, relative);
+            Advance(base + e.marks, faces, done.faces, e.marks.faces);
             done = e.marks;
             if (ByteTextFile::IsAscii(e.line)) {
                 Line(e.line, first + int(e.number));
@@ -642,7 +766,7 @@ public:
                 Line(m_wide, first + int(e.number));
             }
         }
-        Append(piece, done, piece.Marks(), relative);
+        Advance(base + piece.counts, faces, done.faces, piece.counts.faces);
     }
 
 protected:
@@ -659,7 +783,11 @@ protected:
 
     // The library holds at most one material: the reader picks the first colour.
     bool m_defaultStart = false;
-    int ZeroBasedPoint(int v) const { return ToZeroBased(v, m_points.size()); }
+    int ZeroBasedPoint(int v) const { return ToZeroBased(v, PointsRead().size()); }
+    // The values of the lines read so far.
+    std::span<const Vector3<double>> PointsRead() const { return Read(m_points, m_read.points); }
+    std::span<const Vector3<double>> NormalsRead() const { return Read(m_normals, m_read.normals); }
+    std::span<const Vector2<double>> TexRead() const { return Read(m_tex, m_read.tex); }
     PlainLists Lists() { return {m_points, m_normals, m_tex, m_faces}; }
     std::wstring PartName() const { return m_group.empty() ? m_object : m_group; }
     size_t m_parts = 0;
@@ -684,6 +812,10 @@ public:
 
 protected:
     std::wstring m_path;
+    // With m_ahead, the lists hold values of lines not read yet; m_read
+    // counts those read.
+    bool m_ahead = false;
+    PieceMarks m_read;
     Vector3List m_points, m_normals;
     Vector2List m_tex;
     GonsFaceList m_faces;
@@ -691,26 +823,9 @@ protected:
     std::wstring m_object, m_group;
 
 private:
-    // The piece's values between two marks appended, its negative face
-    // indices there counted back from the lists as they stand before them.
-    void Append(ObjPiece& piece, const PieceMarks& from, const PieceMarks& to, size_t& relative)
+    template <typename T> std::span<const T> Read(const std::vector<T>& list, size_t read) const
     {
-        const size_t cornerEnd = piece.faces.Start(to.faces);
-        const size_t had[3] = {m_points.size(), m_normals.size(), m_tex.size()};
-        const size_t start[3] = {from.points, from.normals, from.tex};
-        std::vector<GonsCorner>& corners = piece.faces.Corners();
-        for (; relative < piece.relatives.size() && piece.relatives[relative].corner < cornerEnd; ++relative) {
-            const RelativeIndex& r = piece.relatives[relative];
-            GonsCorner& c = corners[r.corner];
-            (r.field == 0 ? c.x : r.field == 1 ? c.y : c.z) = ToZeroBased(r.value, had[r.field] + r.count - start[r.field]);
-        }
-        const auto add = [](auto& list, const auto& values, size_t first, size_t last) {
-            list.insert(list.end(), values.begin() + ptrdiff_t(first), values.begin() + ptrdiff_t(last));
-        };
-        add(m_points, piece.points, from.points, to.points);
-        add(m_normals, piece.normals, from.normals, to.normals);
-        add(m_tex, piece.tex, from.tex, to.tex);
-        m_faces.Append(piece.faces, from.faces, to.faces);
+        return {list.data(), m_ahead ? std::min(read, list.size()) : list.size()};
     }
 
     void Face(std::vector<std::wstring>& w)
@@ -823,16 +938,17 @@ private:
 
     Gons1 MakePart()
     {
-        const bool fileHasNormals = !m_normals.empty();
+        const bool fileHasNormals = !NormalsRead().empty();
         const SpareLists spare = m_finishing ? SpareLists{&m_points, &m_normals, &m_tex} : SpareLists{};
-        Gons1 part = UsedPart(m_points, m_normals, m_tex, std::move(m_faces), std::move(m_lines), m_object, m_group, spare);
+        Gons1 part = UsedPart(PointsRead(), NormalsRead(), TexRead(), std::move(m_faces), std::move(m_lines), m_object,
+                              m_group, spare);
         m_faces.clear();
         m_lines.clear();
         if (m_finishing) {
             // The last part holds all it needs of the lists read.
-            m_points = {};
-            m_normals = {};
-            m_tex = {};
+            m_points = Vector3List();
+            m_normals = Vector3List();
+            m_tex = Vector2List();
         }
         FinishPart(part, fileHasNormals);
         return part;
@@ -1136,9 +1252,33 @@ GonsA ReadLines(const std::wstring& path, size_t& lines)
     return number == 0 ? GonsA() : reader.Finish();
 }
 
-// A file in a byte encoding read in pieces at once, then replayed in file
-// order; false, with nothing read, for any other file and for one where a
-// line begins with a quote.
+// Whether the piece road may read the pieces as the line road does: no
+// Quoted line, no Unsure line whose text gives values.
+bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteTextFile& file)
+{
+    std::wstring text;
+    for (const ObjPiece& piece : pieces) {
+        if (piece.quoted)
+            return false;
+        for (const PieceEvent& e : piece.events) {
+            if (!IsSpaceW(wchar_t(e.line[0])) && ByteTextFile::IsAscii(e.line))
+                continue;
+            if (ByteTextFile::IsAscii(e.line))
+                text.assign(e.line.begin(), e.line.end());
+            else
+                text = file.Decode(e.line);
+            if (GivesValues(text))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A file in a byte encoding read in pieces at once: counted, its values
+// written in place into the lists of the whole file, then its events
+// replayed in file order. False, with nothing read, for any other file and
+// for one with a line the pieces do not read (PiecesReadable, or a value
+// line with a quote).
 bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size_t& lines)
 {
     ByteTextFile file;
@@ -1149,29 +1289,67 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
     const int count = int(cuts.size());
 #pragma omp parallel for schedule(dynamic, 1) if (count > 1)
     for (int i = 0; i < count; ++i)
-        ReadPiece(cuts[size_t(i)], file.AnyBreak(), pieces[size_t(i)]);
-    ObjCounts counts;
+        CountPiece(cuts[size_t(i)], file.AnyBreak(), pieces[size_t(i)]);
+    if (!PiecesReadable(pieces, file))
+        return false;
+    PieceMarks total;
+    size_t corners = 0;
+    bool events = false, materials = false;
+    std::vector<PieceMarks> bases;
+    std::vector<size_t> cornerBases;
     for (const ObjPiece& piece : pieces) {
-        if (piece.quoted)
-            return false;
-        counts.points += piece.points.size();
-        counts.normals += piece.normals.size();
-        counts.tex += piece.tex.size();
-        counts.faces += piece.faces.size();
-        counts.corners += piece.faces.CornerCount();
-        counts.parts = counts.parts || !piece.events.empty();
-        counts.materials = counts.materials || piece.materials;
+        bases.push_back(total);
+        cornerBases.push_back(corners);
+        total = total + piece.counts;
+        corners += piece.corners;
+        events = events || !piece.events.empty();
+        materials = materials || piece.materials;
     }
-    ObjReader reader(path, counts.materials ? OBJ_ReadMaterials(path) : std::vector<Material>());
-    reader.Reserve(counts);
+    // More corners than a face list holds: left to the line road.
+    if (corners > UINT32_MAX)
+        return false;
+    // Without events all faces go to one part: one list for the file, else
+    // one for each piece.
+    std::vector<GonsFaceList> faceLists(events ? pieces.size() : 1);
+    if (!events) {
+        faceLists[0].reserve(total.faces, corners);
+        for (size_t i = 0; i < pieces.size(); ++i)
+            LayOutFaces(faceLists[0], cornerBases[i], std::exchange(pieces[i].faceEnds, {}));
+    }
+    Vector3List points(total.points), normals(total.normals);
+    Vector2List tex(total.tex);
+    bool misplaced = false;
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1) reduction(|| : misplaced)
+    for (int i = 0; i < count; ++i) {
+        ObjPiece& piece = pieces[size_t(i)];
+        GonsFaceList& faces = faceLists[events ? size_t(i) : 0];
+        if (events) {
+            faces.reserve(piece.counts.faces, piece.corners);
+            LayOutFaces(faces, 0, std::exchange(piece.faceEnds, {}));
+        }
+        const size_t cornerBase = events ? 0 : cornerBases[size_t(i)];
+        const PieceMarks& base = bases[size_t(i)];
+        FillPiece(cuts[size_t(i)], file.AnyBreak(), piece,
+                  {points.data(), normals.data(), tex.data(), faces.Corners().data(), base, base + piece.counts, cornerBase,
+                   cornerBase + piece.corners});
+        misplaced = misplaced || piece.misplaced;
+    }
+    if (misplaced)
+        return false;
+    ObjReader reader(path, materials ? OBJ_ReadMaterials(path) : std::vector<Material>());
+    reader.TakeLists(std::move(points), std::move(normals), std::move(tex));
+    if (!events)
+        reader.Advance(total, faceLists[0], 0, faceLists[0].size());
     MessageMFC progress(L"Import OBJ ...");
     int number = 0;
-    for (ObjPiece& piece : pieces) {
-        reader.Replay(piece, number, file);
-        for (size_t i = 0; i < piece.lines; ++i)
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (events) {
+            reader.Replay(pieces[i], bases[i], faceLists[i], number, file);
+            faceLists[i] = GonsFaceList();
+        }
+        for (size_t k = 0; k < pieces[i].lines; ++k)
             progress.Step();
-        number += int(piece.lines);
-        piece = ObjPiece();
+        number += int(pieces[i].lines);
     }
     lines = size_t(number);
     if (number > 0)
@@ -1181,14 +1359,17 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
 
 } // namespace
 
-GonsA OBJ_ReadGonsA(const wchar_t* pathSz, ObjRoad road, size_t pieceBytes)
+GonsA OBJ_ReadGonsA(const wchar_t* pathSz, ObjRoad road, size_t pieceBytes, ObjRoad* taken)
 {
     const std::wstring path = pathSz ? pathSz : L"";
     const bool rotate = !HasSignature(path);
     GonsA result;
     size_t lines = 0;
-    if (road != ObjRoad::Pieces || !ReadPieces(path, pieceBytes, result, lines))
+    const bool inPieces = road == ObjRoad::Pieces && ReadPieces(path, pieceBytes, result, lines);
+    if (!inPieces)
         result = ReadLines(path, lines);
+    if (taken)
+        *taken = inPieces ? ObjRoad::Pieces : ObjRoad::Lines;
     if (lines == 0)
         return GonsA();
     result.SetName(path.c_str());

@@ -18,8 +18,12 @@ GonsA GonsA_FromOBJ(const wchar_t* path);
 // pieces on all threads at once (unless a line begins with a quote), Lines
 // reads any file line by line; the same parts come out. pieceBytes: about
 // the least a piece holds (0 for a megabyte), so a file below it is one piece.
+// taken: the road the file was read on (Lines for a file the pieces give
+// back: one in another encoding, or with a line that begins with a quote or
+// a blank, is not ASCII or holds a quote and gives a point, normal, texture
+// coordinate or face).
 enum class ObjRoad { Pieces, Lines };
-GonsA OBJ_ReadGonsA(const wchar_t* path, ObjRoad road, size_t pieceBytes = 0);
+GonsA OBJ_ReadGonsA(const wchar_t* path, ObjRoad road, size_t pieceBytes = 0, ObjRoad* taken = nullptr);
 
 // The same parts as d3D_Pgons1 the drawing side's way: every CR and every LF
 // ends a numbered piece, quoted words stay whole, no polylines, every "g"

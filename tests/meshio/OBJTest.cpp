@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -488,8 +489,11 @@ namespace {
 // relative indices, blank-led, quoted and non-ASCII lines (UTF-8 or code
 // page 932 bytes), some of them points or faces; ignored keywords, comments
 // and empty lines; LF, CR LF, CR or a mix; now and then a UTF-8 mark, a zero
-// byte or a line that begins with a quote.
-std::string RandomObjBytes(std::mt19937& rng)
+// byte or a line that begins with a quote. piecesOnly: without the lines
+// that give a file back to the line road (points and faces that begin with
+// a blank, hold a quote or are not ASCII; a line that begins with a quote),
+// one line break throughout, so that no non-ASCII name joins a point line.
+std::string RandomObjBytes(std::mt19937& rng, bool piecesOnly = false)
 {
     const auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     const std::vector<std::string> numbers{"1.5", "-0", "0", "nan", "inf", "1e400", "0x1p3", "abc", "+.5", "2", "-7.25"};
@@ -498,12 +502,15 @@ std::string RandomObjBytes(std::mt19937& rng)
     const std::vector<std::string> names{"a", "b c", "\"q r\"", "gr\xC3\xBC\xC3\x9F" "e", "\x96\xBC\x91\x4F", ""};
     const std::vector<std::string> breaks{"\n", "\r\n", "\r"};
     const auto pick = [&below](const auto& list) { return list[size_t(below(int(list.size())))]; };
-    const int fileBreak = below(4);
+    const int fileBreak = below(piecesOnly ? 3 : 4);
     std::string text = below(6) == 0 ? "\xEF\xBB\xBF" : "";
     const int lines = 20 + below(400);
     for (int i = 0; i < lines; ++i) {
         std::string line;
-        switch (below(24)) {
+        int kind = below(24);
+        if (piecesOnly && (kind == 17 || kind == 18 || kind == 19))
+            kind = 0;
+        switch (kind) {
         case 0: case 1: case 2: case 3: case 4:
             line = "v " + pick(numbers) + " " + pick(numbers) + "\t" + std::to_string(i);
             break;
@@ -544,13 +551,19 @@ std::string RandomObjBytes(std::mt19937& rng)
             line = pick(std::vector<std::string>{"s 1", "mtllib none.mtl", "vp 1 2", "usemtlx a", "fo 1 2 3", "g"});
             break;
         case 21:
-            line = below(40) == 0 ? "\"v 1 2 3\n\"" : below(40) == 0 ? std::string(1, '\0') : "v 9 9 9";
+            line = below(40) == 0 && !piecesOnly ? "\"v 1 2 3\n\"" : below(40) == 0 ? std::string(1, '\0') : "v 9 9 9";
             break;
         case 22:
             line = "f 1 2 3\rv 4 5 6\nf -1 -2 -3";
             break;
         default:
             line = "f " + std::to_string(1 + below(i + 1)) + "/" + std::to_string(-1 - below(3)) + " -1 -2";
+        }
+        if (piecesOnly) {
+            std::string same;
+            for (const char c : line)
+                same += c == '\r' || c == '\n' ? breaks[size_t(fileBreak)] : std::string(1, c);
+            line = same;
         }
         text += line + (fileBreak < 3 ? breaks[size_t(fileBreak)] : pick(breaks));
     }
@@ -568,14 +581,17 @@ void ExpectSameModel(const GonsA& got, const GonsA& expected)
 }
 
 // The model read in pieces of about pieceBytes on 1 and on 8 threads, each
-// against the model read line by line.
-void ExpectPiecesReadAsLines(const std::wstring& path, size_t pieceBytes)
+// against the model read line by line; on the road expected when one is.
+void ExpectPiecesReadAsLines(const std::wstring& path, size_t pieceBytes, std::optional<ObjRoad> road = {})
 {
     const GonsA lines = OBJ_ReadGonsA(path.c_str(), ObjRoad::Lines);
     for (int threads : {1, 8}) {
         SCOPED_TRACE(threads);
         omp_set_num_threads(threads);
-        ExpectSameModel(OBJ_ReadGonsA(path.c_str(), ObjRoad::Pieces, pieceBytes), lines);
+        ObjRoad taken = ObjRoad::Lines;
+        ExpectSameModel(OBJ_ReadGonsA(path.c_str(), ObjRoad::Pieces, pieceBytes, &taken), lines);
+        if (road)
+            EXPECT_EQ(taken, *road);
     }
     omp_set_num_threads(omp_get_num_procs());
 }
@@ -600,35 +616,68 @@ TEST(OBJTest, PiecesReadAsTheLineRoad)
     }
 }
 
+// The same on random files that stay in pieces throughout: their events
+// (parts opened, materials, "l", blank-led and non-ASCII lines without
+// values) are replayed over lists filled ahead of them.
+TEST(OBJTest, PiecesReadAsTheLineRoadWithoutGivingBack)
+{
+    std::mt19937 rng(4042);
+    TempFolder dir;
+    const std::wstring path = dir / L"pieces.obj";
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = RandomObjBytes(rng, true);
+        SCOPED_TRACE(testing::PrintToString(text));
+        ASSERT_TRUE(WriteText(path, text));
+        ExpectPiecesReadAsLines(path, 1 + size_t(i % 7) * size_t(i % 11) * 20, ObjRoad::Pieces);
+        if (HasFailure())
+            break;
+    }
+}
+
 // Tables of small files whose lines each road must read alike wherever the
 // file is cut: relative indices that reach back over a cut and over lines
 // the reader reads itself, a "l" after points of both kinds, parts opened
-// on either side of a cut, the break forms, and files the pieces give back
-// to the line road (a line that begins with a quote, UTF-16).
+// on either side of a cut, the break forms, faces and lines of a part that
+// name values given only after the part is closed, normals that first come
+// after a part, and files the pieces give back to the line road (a line
+// that begins with a quote or a blank, a quote or a non-ASCII character in
+// a point or face line, UTF-16).
 TEST(OBJTest, PiecesAcrossCutsAndEvents)
 {
     using namespace std::string_literals;
-    const std::vector<std::string> cases{
-        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\nv 0 0 1\nf -1 -2 -3\n",
-        "v 0 0 0\n v 1 0 0\nv 0 1 0\nf -3 -2 -1\nv 0 0 1 #\xC3\xA9\nf -1 -2 -3\nl -1 -2 -4\n",
-        "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\ng a\r\nf -3/-1/-1 -2 -1\r\nvt 1 1\r\nvn 0 0 1\r\nf 1/-1/-1 2/1/1 -1\r\n",
-        "v 0 0 0\rv 1 0 0\rv 0 1 0\rusemtl m\rf 1 2 3\ro x\rf -1 -2 -3\r",
-        "v 0 0 0\r\nv 1 0 0\nv 0 1 0\r\nf 1 2 3\r\nf -1 -2 -3\r",
-        "v 0 0 0\nv 1 0 0\nv 0 1 0\n'x\ny'\nf -1 -2 -3\n",
-        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\"g a\nf 1 2 3\n",
-        "newmtl red\nKd 1 0 0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\ng b\nusemtl none\nf 3 2 1\n",
-        "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 0 1 0\ng \xC3\xA9\nf 1 2 3\n",
-        "v 0 0 0\nv 1 0 0\nv 0 1 0\ng \x83\x65\x83\x58\x83\x67\nf 1 2 3\n",
-        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\0g a\nf 1 2 3\n"s,
-        "\xFF\xFEv\0 \0001\0 \0002\0 \0003\0\n\0"s,
+    const ObjRoad pieces = ObjRoad::Pieces, lines = ObjRoad::Lines;
+    const std::vector<std::pair<std::string, std::optional<ObjRoad>>> cases{
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\nv 0 0 1\nf -1 -2 -3\n", pieces},
+        {"v 0 0 0\n v 1 0 0\nv 0 1 0\nf -3 -2 -1\nv 0 0 1 #\xC3\xA9\nf -1 -2 -3\nl -1 -2 -4\n", lines},
+        {"v 0 0 0\n g a\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\ng \xC3\xA9\nv 0 0 1\nf -1 -2 -3\nl -1 -2 -4\n", pieces},
+        {"v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\ng a\r\nf -3/-1/-1 -2 -1\r\nvt 1 1\r\nvn 0 0 1\r\nf 1/-1/-1 2/1/1 -1\r\n", pieces},
+        {"v 0 0 0\rv 1 0 0\rv 0 1 0\rusemtl m\rf 1 2 3\ro x\rf -1 -2 -3\r", pieces},
+        {"v 0 0 0\r\nv 1 0 0\nv 0 1 0\r\nf 1 2 3\r\nf -1 -2 -3\r", pieces},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\n'x\ny'\nf -1 -2 -3\n", lines},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\"g a\nf 1 2 3\n", lines},
+        {"newmtl red\nKd 1 0 0\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl red\nf 1 2 3\ng b\nusemtl none\nf 3 2 1\n", pieces},
+        {"\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 0 1 0\ng \xC3\xA9\nf 1 2 3\n", pieces},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\ng \x83\x65\x83\x58\x83\x67\nf 1 2 3\n", pieces},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\0g a\nf 1 2 3\n"s, {}},
+        {"\xFF\xFEv\0 \0001\0 \0002\0 \0003\0\n\0"s, lines},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\ng a\nf 1 2 4\nl 1 4 -1\ng b\nv 0 0 1\nf 1 2 4\nf -1 -2 -3\n", pieces},
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng b\nvn 0 0 1\nvt 1 1\nf 1/1/1 2/1/1 3/-1/-1\nf 1//2 2//2 3//2\n"
+         "o c\nvn 1 0 0\nf 3//2 2//2 1//2\n",
+         pieces},
+        {"v 0 0 0\nv 1 0 0\n\tf 1 2 1\n", lines},
+        {"v 0 0 0\nv 1 '0' 0\nf 1 2 1\n", lines},
+        {"v 0 0 0\nv 1 0 0\nf 1 \"2\" 1\n", lines},
+        {"v 0 0 0\nv 1 0 0\nf 1 2 1 # \x83\x65\n", lines},
+        {"v 0 0 0\n \t \n# \xC3\xA9 v\nv 1 0 0\nusemtl \"a b\"\nf 1 2 1\n", pieces},
+        {"v 0 0 0\n\x81\x40v 1 0 0\nf 1 2 1\n", {}},
     };
     TempFolder dir;
     const std::wstring path = dir / L"cuts.obj";
-    for (const std::string& text : cases) {
+    for (const auto& [text, road] : cases) {
         SCOPED_TRACE(testing::PrintToString(text));
         ASSERT_TRUE(WriteText(path, text));
         for (size_t pieceBytes : {1, 5, 9, 16, 40, 1000})
-            ExpectPiecesReadAsLines(path, pieceBytes);
+            ExpectPiecesReadAsLines(path, pieceBytes, road);
     }
 }
 
@@ -648,7 +697,7 @@ TEST(OBJTest, LargeFileInDefaultPieces)
     const std::wstring path = dir / L"large.obj";
     ASSERT_TRUE(WriteText(path, text.str()));
     ASSERT_GT(text.str().size(), size_t(2) << 20);
-    ExpectPiecesReadAsLines(path, 0);
+    ExpectPiecesReadAsLines(path, 0, ObjRoad::Pieces);
 }
 
 // The last part takes the lists over when its faces use every value in the
