@@ -546,14 +546,19 @@ std::string LargePly(RandomText& r, size_t vertices, size_t faces)
 
 // The parallel road takes every large file of LF or CR LF lines and gives
 // the models of the decoded text, bit for bit in both result types, on one
-// thread and on eight.
+// thread and on eight; the last file has enough vertices that equal values
+// are grouped on several threads.
 TEST(AsciiLinesTest, PlyInPiecesEqualsTheDecodedRoadOnAnyThreadCount)
 {
     TempFolder dir;
     RandomText r(2026);
     const int threads = omp_get_max_threads();
-    for (int round = 0; round < 3 && !HasFailure(); ++round) {
-        const std::wstring path = WriteText(dir, L"large.ply", LargePly(r, 8000 + r.Below(8000), 12000 + r.Below(8000)));
+    const struct {
+        size_t vertices, faces;
+    } sizes[] = {{8000, 12000}, {8000, 12000}, {8000, 12000}, {40000, 50000}};
+    for (int round = 0; round < int(std::size(sizes)) && !HasFailure(); ++round) {
+        const auto [vertices, faces] = sizes[round];
+        const std::wstring path = WriteText(dir, L"large.ply", LargePly(r, vertices + r.Below(8000), faces + r.Below(8000)));
         const GonsA gons = PLY_ReadGonsA(path.c_str(), TextRoad::Decoded);
         const d3D_PgonsA pgons = PLY_ReadPgonsA(path.c_str(), TextRoad::Decoded);
         EXPECT_GT(gons.size(), 3u);
