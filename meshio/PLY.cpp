@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "geometry/WindowedMerge.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/RangeNumbers.h"
 #include "meshio/TextureFiles.h"
@@ -276,8 +278,6 @@ public:
     {
         return Remember(m_normals, m, comparable, add);
     }
-    // Whether vertex m's point is remembered in the current set.
-    bool HasPoint(size_t m) const { return m < m_points.size() && m_points[m].set == m_set; }
 
 private:
     struct Entry {
@@ -307,20 +307,33 @@ private:
 
 bool Comparable(double a, double b, double c) { return !std::isnan(a) && !std::isnan(b) && !std::isnan(c); }
 
+// A corner of vertex v sharing equal values within the set: the memo's
+// entries point and normal stand for the values of v's point and normal;
+// add(list, index, value) gives the place of a value the memo does not hold
+// (a zero normal gives none).
+template <typename Add>
+GonsCorner SharedCorner(PLY_WorkSet& w, VertexMemo& memo, size_t point, size_t normal, const PLY_Vertex& v,
+                        const Vector2<double>* uv, Add add)
+{
+    const int p = memo.PointOf(point, Comparable(v.x, v.y, v.z),
+                               [&] { return add(w.points, w.pointIndex, Vector3<double>{v.x, v.y, v.z}); });
+    const bool noNormal = v.nx == 0 && v.ny == 0 && v.nz == 0;
+    const int n = noNormal ? -1 : memo.NormalOf(normal, Comparable(v.nx, v.ny, v.nz), [&] {
+        return add(w.normals, w.normalIndex, Vector3<double>{v.nx, v.ny, v.nz});
+    });
+    const int t = uv ? w.texIndex.Add(w.texCoords, *uv) : -1;
+    return {p, n, t};
+}
+
 // Corners sharing equal values within the set (the GonsA form).
 struct SharedCorners {
     using Model = GonsA;
+    // The memo remembers vertices; values are searched by hash.
     static GonsCorner Corner(PLY_WorkSet& w, VertexMemo& memo, size_t m, const PLY_Vertex& v,
                              const Vector2<double>* uv)
     {
-        const int p = memo.PointOf(m, Comparable(v.x, v.y, v.z),
-                                   [&] { return w.pointIndex.Add(w.points, {v.x, v.y, v.z}); });
-        const bool noNormal = v.nx == 0 && v.ny == 0 && v.nz == 0;
-        const int n = noNormal ? -1 : memo.NormalOf(m, Comparable(v.nx, v.ny, v.nz), [&] {
-            return w.normalIndex.Add(w.normals, {v.nx, v.ny, v.nz});
-        });
-        const int t = uv ? w.texIndex.Add(w.texCoords, *uv) : -1;
-        return {p, n, t};
+        return SharedCorner(w, memo, m, m, v, uv, [](Vector3List& list, UniqueIndex<Vector3<double>>& index,
+                                                     const Vector3<double>& value) { return index.Add(list, value); });
     }
     static void Emit(GonsA& m, PLY_WorkSet&& w, const std::vector<std::wstring>& tex, const std::wstring& path)
     {
@@ -333,12 +346,6 @@ struct SharedCorners {
         w.faces.reserve(faces, corners);
         w.points.reserve(std::min(corners, vertices));
         w.pointIndex.Reserve(std::min(corners, vertices));
-    }
-    // Asks for the memory the corner of vertex m will search.
-    static void Prefetch(const PLY_WorkSet& w, const VertexMemo& memo, size_t m, const PLY_Vertex& v)
-    {
-        if (!memo.HasPoint(m))
-            w.pointIndex.Prefetch({v.x, v.y, v.z});
     }
 };
 
@@ -369,7 +376,6 @@ struct CornerCopies {
         w.faces.reserve(faces, corners);
         w.points.reserve(corners);
     }
-    static void Prefetch(const PLY_WorkSet&, const VertexMemo&, size_t, const PLY_Vertex&) {}
 };
 
 // Vertices kept in chunks of a fixed size: the list grows without moving
@@ -405,6 +411,22 @@ struct FaceRef {
     int texNumber;
 };
 
+using SetKey = std::pair<uint32_t, int>;
+
+// A face's set key: the colour of its first vertex (0xFFFFFFFF when that
+// names no vertex) and its texture number.
+template <typename Vertices> SetKey KeyOf(const Vertices& vertices, const FaceRef& f)
+{
+    const bool keyed = f.count > 0 && uint32_t(f.indices[0]) < vertices.size();
+    return {keyed ? vertices[uint32_t(f.indices[0])].color : 0xFFFFFFFFu, f.texNumber};
+}
+
+// The corners of a face that name one of `vertices` vertices.
+size_t CornersOf(const FaceRef& f, size_t vertices)
+{
+    return size_t(std::count_if(f.indices, f.indices + f.count, [vertices](int m) { return uint32_t(m) < vertices; }));
+}
+
 // Groups faces into sets by key as they come.
 template <typename Policy, typename Vertices = std::vector<PLY_Vertex>> class Assembler {
 public:
@@ -419,29 +441,6 @@ public:
         Add({f.indices.data(), f.indices.size(), f.texCoords.data(), f.texCoords.size(), f.texNumber});
     }
 
-    // A face's set key: the colour of its first vertex (0xFFFFFFFF when that
-    // names no vertex) and its texture number.
-    std::pair<uint32_t, int> KeyOf(const FaceRef& f) const
-    {
-        const bool keyed = f.count > 0 && uint32_t(f.indices[0]) < m_vertices.size();
-        return {keyed ? m_vertices[uint32_t(f.indices[0])].color : 0xFFFFFFFFu, f.texNumber};
-    }
-
-    // The corners of a face that name a vertex.
-    size_t CornersOf(const FaceRef& f) const
-    {
-        const size_t count = m_vertices.size();
-        return size_t(std::count_if(f.indices, f.indices + f.count, [count](int m) { return uint32_t(m) < count; }));
-    }
-
-    // Asks for the memory a later face's corners will search.
-    void Prefetch(const FaceRef& f) const
-    {
-        for (size_t i = 0; i < f.count; ++i)
-            if (uint32_t(f.indices[i]) < m_vertices.size())
-                Policy::Prefetch(m_work, m_memo, uint32_t(f.indices[i]), m_vertices[uint32_t(f.indices[i])]);
-    }
-
     // Room for the faces and corners of the set the next face opens (when
     // it opens one).
     void ReserveNextSet(size_t faces, size_t corners)
@@ -454,7 +453,7 @@ public:
     {
         const size_t count = m_vertices.size();
         m_memo.SetVertexCount(count);
-        const auto [color, texNumber] = KeyOf(f);
+        const auto [color, texNumber] = KeyOf(m_vertices, f);
         if (!m_work.faces.empty() && (color != m_work.color || texNumber != m_work.texNumber))
             Emit();
         if (m_work.faces.empty() && m_nextFaces > 0) {
@@ -796,6 +795,10 @@ public:
             m_colors.Set(i, v.color);
     }
     size_t size() const { return m_size; }
+    bool HasNormals() const { return m_hasNormals; }
+    const Vector3<double>& Point(size_t i) const { return m_points[i]; }
+    // Only when the vertices have normals.
+    const Vector3<double>& Normal(size_t i) const { return m_normals[i]; }
     PLY_Vertex operator[](size_t i) const
     {
         PLY_Vertex v;
@@ -847,62 +850,156 @@ void ReadPiece(std::string_view text, const LinePiece& piece, const std::vector<
     });
 }
 
-// A set of at least this many faces has its room taken ahead.
-constexpr size_t kLargeSet = 256;
-
-// A large set: its first face in file order, its faces and its corners.
-struct SetRoom {
-    size_t firstFace = 0, faces = 0, corners = 0;
+// A run of faces of one key (a set): its faces and its corners that name
+// a vertex.
+struct SetRun {
+    SetKey key;
+    size_t faces = 0, corners = 0;
 };
 
-// The large sets the faces of the blocks form, as the assembler groups them.
-template <typename A> std::vector<SetRoom> LargeSets(const A& assembler, const std::vector<FaceBlock>& blocks)
+// Adds a run after the others, joined to the last one of the same key.
+void Extend(std::vector<SetRun>& runs, const SetRun& run)
 {
-    std::vector<SetRoom> out;
-    SetRoom set;
-    std::pair<uint32_t, int> key;
-    size_t face = 0;
-    const auto close = [&] {
-        if (set.faces >= kLargeSet)
-            out.push_back(set);
-    };
-    for (const FaceBlock& block : blocks)
-        for (size_t i = 0; i < block.size(); ++i, ++face) {
-            const FaceRef f = block[i];
-            const std::pair<uint32_t, int> k = assembler.KeyOf(f);
-            if (set.faces > 0 && k != key) {
-                close();
-                set = {face, 0, 0};
-            }
-            key = k;
-            ++set.faces;
-            set.corners += assembler.CornersOf(f);
-        }
-    close();
+    if (!runs.empty() && runs.back().key == run.key) {
+        runs.back().faces += run.faces;
+        runs.back().corners += run.corners;
+    } else {
+        runs.push_back(run);
+    }
+}
+
+// The sets the faces of the blocks form in file order (a new one whenever
+// the key changes), the blocks looked at in parallel.
+std::vector<SetRun> SetRuns(const VertexRoom& vertices, const std::vector<FaceBlock>& blocks)
+{
+    std::vector<std::vector<SetRun>> parts(blocks.size());
+    const long n = long(blocks.size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+    for (long b = 0; b < n; ++b) {
+        const FaceBlock& block = blocks[size_t(b)];
+        for (size_t i = 0; i < block.size(); ++i)
+            Extend(parts[size_t(b)], {KeyOf(vertices, block[i]), 1, CornersOf(block[i], vertices.size())});
+    }
+    std::vector<SetRun> out;
+    for (const std::vector<SetRun>& part : parts)
+        for (const SetRun& run : part)
+            Extend(out, run);
     return out;
 }
 
-// Faces ahead of the one grouped whose memory is asked for.
-constexpr size_t kAhead = 32;
+// The faces of the blocks in file order; each block's room goes once its
+// faces are passed.
+class FaceCursor {
+public:
+    explicit FaceCursor(std::vector<FaceBlock>& blocks) : m_blocks(blocks) {}
+
+    // The next face; there must be one.
+    FaceRef Next()
+    {
+        while (m_face == m_blocks[m_block].size()) {
+            m_blocks[m_block++] = {};
+            m_face = 0;
+        }
+        return m_blocks[m_block][m_face++];
+    }
+    void Release() { m_blocks = {}; }
+
+private:
+    std::vector<FaceBlock>& m_blocks;
+    size_t m_block = 0, m_face = 0;
+};
+
+// A set of at least this many faces has its room taken ahead.
+constexpr size_t kLargeSet = 256;
 
 // Groups the faces of the blocks in file order, each large set in room
-// taken for it; each block's room goes once its faces are in.
-template <typename A> void AddFaces(A& assembler, std::vector<FaceBlock>& blocks)
+// taken for it.
+template <typename A> void AddFaces(A& assembler, const VertexRoom& vertices, std::vector<FaceBlock>& blocks)
 {
-    const std::vector<SetRoom> rooms = LargeSets(assembler, blocks);
-    size_t face = 0, next = 0;
-    for (FaceBlock& block : blocks) {
-        for (size_t i = 0; i < block.size(); ++i, ++face) {
-            if (next < rooms.size() && rooms[next].firstFace == face) {
-                assembler.ReserveNextSet(rooms[next].faces, rooms[next].corners);
-                ++next;
-            }
-            if (i + kAhead < block.size())
-                assembler.Prefetch(block[i + kAhead]);
-            assembler.Add(block[i]);
-        }
-        block = {};
+    FaceCursor faces(blocks);
+    for (const SetRun& set : SetRuns(vertices, blocks)) {
+        if (set.faces >= kLargeSet)
+            assembler.ReserveNextSet(set.faces, set.corners);
+        for (size_t k = 0; k < set.faces; ++k)
+            assembler.Add(faces.Next());
     }
+    faces.Release();
+}
+
+// For each of n values, the lowest index of an equal value (its own when
+// it has a NaN).
+template <typename ValueAt> std::vector<uint32_t> EqualValues(size_t n, const ValueAt& valueAt)
+{
+    return windowed_merge::EqualGroups<windowed_merge::DoubleKey>(
+        uint32_t(n), [&valueAt](uint32_t i, windowed_merge::DoubleKey& key) {
+            return windowed_merge::DoubleKeyOf(valueAt(i), key);
+        });
+}
+
+// The GonsA sets of the blocks' faces: equal points and equal normals of
+// the vertices are found at once (on several threads), then one walk in
+// file order numbers each value in its set at first use, which is the
+// place the search by value gives.
+GonsA SharedSets(VertexRoom& vertices, std::vector<FaceBlock>& blocks, const std::vector<std::wstring>& textures,
+                 const std::wstring& path)
+{
+    const std::vector<SetRun> sets = SetRuns(vertices, blocks);
+    const size_t n = vertices.size();
+    std::vector<uint32_t> points = EqualValues(n, [&vertices](uint32_t i) { return vertices.Point(i); });
+    std::vector<uint32_t> normals;
+    if (vertices.HasNormals())
+        normals = EqualValues(n, [&vertices](uint32_t i) { return vertices.Normal(i); });
+    VertexMemo memo;
+    memo.SetVertexCount(n);
+    FaceCursor faces(blocks);
+    // The memo stands for the groups, so a value it lacks is new to the set.
+    const auto append = [](Vector3List& list, UniqueIndex<Vector3<double>>&, const Vector3<double>& value) {
+        list.push_back(value);
+        return int(list.size()) - 1;
+    };
+    GonsA model;
+    for (size_t s = 0; s < sets.size(); ++s) {
+        PLY_WorkSet w;
+        std::tie(w.color, w.texNumber) = sets[s].key;
+        w.faces.reserve(sets[s].faces, sets[s].corners);
+        w.points.reserve(std::min(sets[s].corners, n));
+        for (size_t k = 0; k < sets[s].faces; ++k) {
+            const FaceRef f = faces.Next();
+            w.faces.StartFace();
+            for (size_t i = 0; i < f.count; ++i) {
+                const uint32_t m = uint32_t(f.indices[i]);
+                if (m < n)
+                    w.faces.AddCorner(SharedCorner(w, memo, points[m], normals.empty() ? 0 : normals[m], vertices[m],
+                                                   i < f.texCount ? &f.texCoords[i] : nullptr, append));
+            }
+        }
+        memo.NewSet();
+        if (s + 1 == sets.size()) {
+            // Every face is in: the working room goes before the last set's normals.
+            faces.Release();
+            vertices.Release();
+            points = {};
+            normals = {};
+            memo = VertexMemo();
+        }
+        SharedCorners::Emit(model, std::move(w), textures, path);
+    }
+    return model;
+}
+
+// The model of the blocks' faces; the vertices' and blocks' room goes
+// before the last set's normals.
+template <typename Policy>
+typename Policy::Model AssembleBlocks(VertexRoom& vertices, std::vector<FaceBlock>& blocks,
+                                      const std::vector<std::wstring>& textures, const std::wstring& path)
+{
+    if constexpr (std::is_same_v<Policy, SharedCorners>)
+        if (vertices.size() < UINT32_MAX)
+            return SharedSets(vertices, blocks, textures, path);
+    Assembler<Policy, VertexRoom> assembler(vertices, textures, path);
+    AddFaces(assembler, vertices, blocks);
+    vertices.Release();
+    return assembler.Finish();
 }
 
 // The model of an ASCII file whose lines split at LF alone (see
@@ -935,11 +1032,7 @@ template <typename Policy> std::optional<typename Policy::Model> ReadInPieces(co
 #pragma omp parallel for schedule(dynamic, 1) if (n > 1)
     for (long i = 0; i < n; ++i)
         ReadPiece(text, pieces[size_t(i)], layout, readers, vertices, blocks[size_t(i)]);
-    Assembler<Policy, VertexRoom> assembler(vertices, header.textures, path);
-    AddFaces(assembler, blocks);
-    // Every face is in: the vertices' room goes before the last set's normals.
-    vertices.Release();
-    return assembler.Finish();
+    return AssembleBlocks<Policy>(vertices, blocks, header.textures, path);
 }
 
 // The model on the given road.

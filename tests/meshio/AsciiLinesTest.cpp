@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -546,14 +547,19 @@ std::string LargePly(RandomText& r, size_t vertices, size_t faces)
 
 // The parallel road takes every large file of LF or CR LF lines and gives
 // the models of the decoded text, bit for bit in both result types, on one
-// thread and on eight.
+// thread and on eight; the last file has enough vertices that equal values
+// are grouped on several threads.
 TEST(AsciiLinesTest, PlyInPiecesEqualsTheDecodedRoadOnAnyThreadCount)
 {
     TempFolder dir;
     RandomText r(2026);
     const int threads = omp_get_max_threads();
-    for (int round = 0; round < 3 && !HasFailure(); ++round) {
-        const std::wstring path = WriteText(dir, L"large.ply", LargePly(r, 8000 + r.Below(8000), 12000 + r.Below(8000)));
+    const struct {
+        size_t vertices, faces;
+    } sizes[] = {{8000, 12000}, {8000, 12000}, {8000, 12000}, {40000, 50000}};
+    for (int round = 0; round < int(std::size(sizes)) && !HasFailure(); ++round) {
+        const auto [vertices, faces] = sizes[round];
+        const std::wstring path = WriteText(dir, L"large.ply", LargePly(r, vertices + r.Below(8000), faces + r.Below(8000)));
         const GonsA gons = PLY_ReadGonsA(path.c_str(), TextRoad::Decoded);
         const d3D_PgonsA pgons = PLY_ReadPgonsA(path.c_str(), TextRoad::Decoded);
         EXPECT_GT(gons.size(), 3u);
@@ -565,6 +571,85 @@ TEST(AsciiLinesTest, PlyInPiecesEqualsTheDecodedRoadOnAnyThreadCount)
             ASSERT_TRUE(a && b);
             ExpectSameGons(*a, gons);
             ExpectSamePgons(*b, pgons);
+        }
+        omp_set_num_threads(threads);
+    }
+}
+
+namespace {
+
+// A PLY file of a few sets of tens of thousands of corners (two colours
+// in long runs, broken by faces whose first index names no vertex) over
+// vertices of few distinct values: repeated points and normals, -0, NaN,
+// zero normals; corners naming no vertex; texture coordinates if asked.
+std::string LargeSetsPly(RandomText& r, size_t vertices, size_t faces, bool normals, bool texCoords)
+{
+    std::string text = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(vertices) +
+                       "\nproperty float x\nproperty float y\nproperty float z\n";
+    if (normals)
+        text += "property float nx\nproperty float ny\nproperty float nz\n";
+    text += "property uchar red\nelement face " + std::to_string(faces) + "\nproperty list uchar int vertex_indices\n";
+    if (texCoords)
+        text += "property list uchar float texcoord\n";
+    text += "end_header\n";
+    const auto value = [&] {
+        return r.Below(40) ? std::to_string(r.Below(30)) : std::string(r.Pick({"-0", "0", "-0.0", "nan", "2.5", "inf"}));
+    };
+    for (size_t v = 0; v < vertices; ++v) {
+        text += value() + " " + value() + " " + value();
+        if (normals)
+            text += r.Below(4) ? " " + value() + " " + value() + " " + value() : std::string(" 0 -0 0");
+        text += v < vertices / 2 ? " 1\n" : " 2\n";
+    }
+    for (size_t f = 0; f < faces; ++f) {
+        const size_t n = 3 + r.Below(2), near = f * vertices / faces;
+        text += std::to_string(n);
+        for (size_t k = 0; k < n; ++k) {
+            long m = long(std::min(near + r.Below(30), vertices - 1));
+            if (k == 0 && f % 15000 == 7)
+                m = long(vertices + 3); // no key colour: a set of its own
+            else if (k > 0 && r.Below(40) == 0)
+                m = long(r.Below(vertices + 20)) - 1;
+            text += " " + std::to_string(m);
+        }
+        if (texCoords) {
+            text += " " + std::to_string(2 * n);
+            for (size_t k = 0; k < 2 * n; ++k)
+                text += " " + value();
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+// Sets of tens of thousands of corners, over vertices whose equal values
+// are grouped on several threads, give the decoded road's model, on one
+// thread and on eight.
+TEST(AsciiLinesTest, PlyOfLargeSetsInPiecesEqualsTheDecodedRoad)
+{
+    TempFolder dir;
+    RandomText r(41);
+    const int threads = omp_get_max_threads();
+    const struct {
+        bool normals, texCoords;
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.normals ? "normals" : "no normals") + (c.texCoords ? ", texture coordinates" : ""));
+        const std::wstring path = WriteText(dir, L"sets.ply", LargeSetsPly(r, 40000, 60000, c.normals, c.texCoords));
+        const GonsA gons = PLY_ReadGonsA(path.c_str(), TextRoad::Decoded);
+        ASSERT_GE(gons.size(), 4u);
+        size_t largest = 0;
+        for (const Gons1& set : gons)
+            largest = std::max(largest, set.Faces().CornerCount());
+        EXPECT_GT(largest, 50000u);
+        for (int t : {1, 8}) {
+            SCOPED_TRACE(std::to_string(t) + " threads");
+            omp_set_num_threads(t);
+            const std::optional<GonsA> a = PLY_ReadGonsAInPieces(path.c_str());
+            ASSERT_TRUE(a);
+            ExpectSameGons(*a, gons);
         }
         omp_set_num_threads(threads);
     }
