@@ -195,13 +195,19 @@ std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEnt
 class WindowedWalk {
 public:
     WindowedWalk(std::vector<uint32_t> groups, int limit)
-        : m_first(std::move(groups)), m_last(m_first.size()), m_limit(limit)
+        : m_first(std::move(groups)), m_last(new uint32_t[m_first.size()]), m_limit(limit)
     {
     }
 
-    void StartList() { m_base = m_next; }
+    void StartList()
+    {
+        m_base = m_next;
+        m_added.clear();
+    }
     // The entries of the current list.
     int Size() const { return int(m_next - m_base); }
+    // The point each entry of the current list was added from.
+    const std::vector<uint32_t>& Added() const { return m_added; }
 
     // The index in the current list that point i takes: the entry the
     // search meets, else a new entry at the end.
@@ -209,6 +215,7 @@ public:
     {
         // m_first[g] of a group already met holds its lowest position;
         // the group entry of point i is read before it is overwritten.
+        // m_last[g] is written when its group is first met.
         const uint32_t g = m_first[i];
         if (g != i && m_first[g] >= m_base) {
             const int n = int(m_next - m_base);
@@ -219,12 +226,14 @@ public:
         } else {
             m_first[g] = m_last[g] = m_next;
         }
+        m_added.push_back(i);
         return int(m_next++ - m_base);
     }
 
 private:
     std::vector<uint32_t> m_first;
-    std::vector<uint32_t> m_last;
+    std::unique_ptr<uint32_t[]> m_last; // not zeroed: see Add
+    std::vector<uint32_t> m_added;
     uint32_t m_base = 0;
     uint32_t m_next = 0;
     int m_limit;

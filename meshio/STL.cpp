@@ -468,6 +468,18 @@ bool MapBinaryRecords(const wchar_t* path, BinaryRecords& records)
 // Above this many facets the corners outrun the merge's 32-bit numbering.
 constexpr uint32_t kMostMerged = (UINT32_MAX - 1) / 3;
 
+// The values of a list's entries, each taken from the point it was added
+// from.
+template <typename ValueOf> Vector3List ValuesAdded(const std::vector<uint32_t>& added, const ValueOf& valueOf)
+{
+    Vector3List values(added.size());
+    const ptrdiff_t n = ptrdiff_t(added.size());
+#pragma omp parallel for schedule(static) if (n >= ptrdiff_t(windowed_merge::kParallelFrom))
+    for (ptrdiff_t k = 0; k < n; ++k)
+        values[size_t(k)] = valueOf(added[size_t(k)]);
+    return values;
+}
+
 // Facets start to end of the source as one part: each corner and normal
 // takes the list index the walks give, and the lists hold the values where
 // they were added.
@@ -475,27 +487,31 @@ template <typename Facets>
 void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end, windowed_merge::WindowedWalk& points,
                    windowed_merge::WindowedWalk& normals)
 {
+    const size_t count = end - start;
     points.StartList();
     normals.StartList();
     GonsFaceList faces;
-    faces.reserve(end - start, 3 * size_t(end - start));
-    for (uint32_t i = start; i < end; ++i) {
-        const int n = normals.Add(i);
-        const int v0 = points.Add(3 * i), v1 = points.Add(3 * i + 1), v2 = points.Add(3 * i + 2);
-        faces.push_back({GonsCorner{v0, n, -1}, GonsCorner{v1, n, -1}, GonsCorner{v2, n, -1}});
+    GonsCorner* corners = faces.AppendFaces(count, 3);
+    std::vector<int> normalOf(count);
+    // The two walks go side by side; each takes its points in order.
+    const bool parallel = count >= windowed_merge::kParallelFrom;
+#pragma omp parallel sections num_threads(2) if (parallel)
+    {
+#pragma omp section
+        for (uint32_t i = start; i < end; ++i)
+            normalOf[i - start] = normals.Add(i);
+#pragma omp section
+        for (uint32_t p = 3 * start; p < 3 * end; ++p)
+            corners[p - 3 * start].x = points.Add(p);
     }
-    // An index equal to the list's size so far is where the value was added.
-    Vector3List pointList, normalList;
-    pointList.reserve(size_t(points.Size()));
-    normalList.reserve(size_t(normals.Size()));
-    const std::vector<GonsCorner>& corners = faces.Corners();
-    for (size_t c = 0; c < corners.size(); ++c) {
-        if (c % 3 == 0 && corners[c].y == int(normalList.size()))
-            normalList.push_back(f.Normal(start + c / 3));
-        if (corners[c].x == int(pointList.size()))
-            pointList.push_back(f.Corner(start + c / 3, c % 3));
+    const ptrdiff_t cornerCount = ptrdiff_t(3 * count);
+#pragma omp parallel for schedule(static) if (parallel)
+    for (ptrdiff_t c = 0; c < cornerCount; ++c) {
+        corners[c].y = normalOf[size_t(c) / 3];
+        corners[c].z = -1;
     }
-    AddPart(result, std::move(pointList), std::move(normalList), std::move(faces), f.Attribute(start));
+    AddPart(result, ValuesAdded(points.Added(), [&f](uint32_t p) { return f.Corner(p / 3, p % 3); }),
+            ValuesAdded(normals.Added(), [&f](uint32_t i) { return f.Normal(i); }), std::move(faces), f.Attribute(start));
 }
 
 // The model PartSink makes of the facets, with the merge searches of all
