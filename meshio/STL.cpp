@@ -462,6 +462,7 @@ bool MapBinaryRecords(const wchar_t* path, BinaryRecords& records)
     const uint32_t stored = U32At(records.view.Data() + kHeader);
     records.first = records.view.Data() + kFirstRecord;
     records.count = uint32_t(std::min<uint64_t>(stored, (got - kFirstRecord) / kRecord));
+    records.view.Prefault();
     return got >= size || records.count >= stored;
 }
 
