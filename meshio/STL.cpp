@@ -469,15 +469,27 @@ bool MapBinaryRecords(const wchar_t* path, BinaryRecords& records)
 // Above this many facets the corners outrun the merge's 32-bit numbering.
 constexpr uint32_t kMostMerged = (UINT32_MAX - 1) / 3;
 
+// body(k) for each k below n: on all threads where n is large, else without
+// entering a parallel region (a model may have a part for every facet).
+template <typename Body> void ForEachIndex(size_t n, const Body& body)
+{
+    if (n < windowed_merge::kParallelFrom) {
+        for (size_t k = 0; k < n; ++k)
+            body(k);
+        return;
+    }
+    const ptrdiff_t count = ptrdiff_t(n);
+#pragma omp parallel for schedule(static)
+    for (ptrdiff_t k = 0; k < count; ++k)
+        body(size_t(k));
+}
+
 // The values of a list's entries, each taken from the point it was added
 // from.
 template <typename ValueOf> Vector3List ValuesAdded(const std::vector<uint32_t>& added, const ValueOf& valueOf)
 {
     Vector3List values(added.size());
-    const ptrdiff_t n = ptrdiff_t(added.size());
-#pragma omp parallel for schedule(static) if (n >= ptrdiff_t(windowed_merge::kParallelFrom))
-    for (ptrdiff_t k = 0; k < n; ++k)
-        values[size_t(k)] = valueOf(added[size_t(k)]);
+    ForEachIndex(added.size(), [&](size_t k) { values[k] = valueOf(added[k]); });
     return values;
 }
 
@@ -494,23 +506,32 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     GonsFaceList faces;
     GonsCorner* corners = faces.AppendFaces(count, 3);
     std::vector<int> normalOf(count);
-    // The two walks go side by side; each takes its points in order.
-    const bool parallel = count >= windowed_merge::kParallelFrom;
-#pragma omp parallel sections num_threads(2) if (parallel)
-    {
-#pragma omp section
+    const auto walkNormals = [&] {
         for (uint32_t i = start; i < end; ++i)
             normalOf[i - start] = normals.Add(i);
-#pragma omp section
+    };
+    const auto walkPoints = [&] {
         for (uint32_t p = 3 * start; p < 3 * end; ++p)
             corners[p - 3 * start].x = points.Add(p);
+    };
+    // The two walks go side by side where the part is large; each takes
+    // its points in order.
+    if (count >= windowed_merge::kParallelFrom) {
+#pragma omp parallel sections num_threads(2)
+        {
+#pragma omp section
+            walkNormals();
+#pragma omp section
+            walkPoints();
+        }
+    } else {
+        walkNormals();
+        walkPoints();
     }
-    const ptrdiff_t cornerCount = ptrdiff_t(3 * count);
-#pragma omp parallel for schedule(static) if (parallel)
-    for (ptrdiff_t c = 0; c < cornerCount; ++c) {
-        corners[c].y = normalOf[size_t(c) / 3];
+    ForEachIndex(3 * count, [&](size_t c) {
+        corners[c].y = normalOf[c / 3];
         corners[c].z = -1;
-    }
+    });
     AddPart(result, ValuesAdded(points.Added(), [&f](uint32_t p) { return f.Corner(p / 3, p % 3); }),
             ValuesAdded(normals.Added(), [&f](uint32_t i) { return f.Normal(i); }), std::move(faces), f.Attribute(start));
 }
