@@ -469,28 +469,14 @@ bool MapBinaryRecords(const wchar_t* path, BinaryRecords& records)
 // Above this many facets the corners outrun the merge's 32-bit numbering.
 constexpr uint32_t kMostMerged = (UINT32_MAX - 1) / 3;
 
-// body(k) for each k below n: on all threads where n is large, else without
-// entering a parallel region (a model may have a part for every facet).
-template <typename Body> void ForEachIndex(size_t n, const Body& body)
+// body(k) for each k below n, shared out among the threads of the team
+// that calls it, without waiting for the others at the end.
+template <typename Body> void ShareOut(size_t n, const Body& body)
 {
-    if (n < windowed_merge::kParallelFrom) {
-        for (size_t k = 0; k < n; ++k)
-            body(k);
-        return;
-    }
     const ptrdiff_t count = ptrdiff_t(n);
-#pragma omp parallel for schedule(static)
+#pragma omp for schedule(static) nowait
     for (ptrdiff_t k = 0; k < count; ++k)
         body(size_t(k));
-}
-
-// The values of a list's entries, each taken from the point it was added
-// from.
-template <typename ValueOf> Vector3List ValuesAdded(const std::vector<uint32_t>& added, const ValueOf& valueOf)
-{
-    Vector3List values(added.size());
-    ForEachIndex(added.size(), [&](size_t k) { values[k] = valueOf(added[k]); });
-    return values;
 }
 
 // Facets start to end of the source as one part: each corner and normal
@@ -506,6 +492,7 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     GonsFaceList faces;
     GonsCorner* corners = faces.AppendFaces(count, 3);
     std::vector<int> normalOf(count);
+    Vector3List pointList, normalList;
     const auto walkNormals = [&] {
         for (uint32_t i = start; i < end; ++i)
             normalOf[i - start] = normals.Add(i);
@@ -514,26 +501,50 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
         for (uint32_t p = 3 * start; p < 3 * end; ++p)
             corners[p - 3 * start].x = points.Add(p);
     };
-    // The two walks go side by side where the part is large; each takes
-    // its points in order.
-    if (count >= windowed_merge::kParallelFrom) {
-#pragma omp parallel sections num_threads(2)
-        {
-#pragma omp section
-            walkNormals();
-#pragma omp section
-            walkPoints();
-        }
-    } else {
-        walkNormals();
-        walkPoints();
-    }
-    ForEachIndex(3 * count, [&](size_t c) {
+    const auto sizeLists = [&] {
+        pointList.resize(points.Added().size());
+        normalList.resize(normals.Added().size());
+    };
+    const auto fillCorner = [&](size_t c) {
         corners[c].y = normalOf[c / 3];
         corners[c].z = -1;
-    });
-    AddPart(result, ValuesAdded(points.Added(), [&f](uint32_t p) { return f.Corner(p / 3, p % 3); }),
-            ValuesAdded(normals.Added(), [&f](uint32_t i) { return f.Normal(i); }), std::move(faces), f.Attribute(start));
+    };
+    // Each list entry holds the value of the point it was added from.
+    const auto fillPoint = [&](size_t k) {
+        const uint32_t p = points.Added()[k];
+        pointList[k] = f.Corner(p / 3, p % 3);
+    };
+    const auto fillNormal = [&](size_t k) { normalList[k] = f.Normal(normals.Added()[k]); };
+    if (count < windowed_merge::kParallelFrom) {
+        // A small part (a model may have one for every facet) starts no team.
+        walkNormals();
+        walkPoints();
+        sizeLists();
+        for (size_t c = 0; c < 3 * count; ++c)
+            fillCorner(c);
+        for (size_t k = 0; k < pointList.size(); ++k)
+            fillPoint(k);
+        for (size_t k = 0; k < normalList.size(); ++k)
+            fillNormal(k);
+    } else {
+#pragma omp parallel
+        {
+            // The two walks go side by side, each taking its points in order.
+#pragma omp sections
+            {
+#pragma omp section
+                walkNormals();
+#pragma omp section
+                walkPoints();
+            }
+#pragma omp single
+            sizeLists();
+            ShareOut(3 * count, fillCorner);
+            ShareOut(pointList.size(), fillPoint);
+            ShareOut(normalList.size(), fillNormal);
+        }
+    }
+    AddPart(result, std::move(pointList), std::move(normalList), std::move(faces), f.Attribute(start));
 }
 
 // The model PartSink makes of the facets, with the merge searches of all
