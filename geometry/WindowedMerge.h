@@ -114,6 +114,9 @@ std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEnt
     const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
     // Each thread's place in each partition.
     std::vector<size_t> places(size_t(most) * parts);
+    // Each thread's last point that does not take its predecessor's group
+    // (n: none).
+    std::vector<uint32_t> lastHead(size_t(most), n);
 #pragma omp parallel num_threads(most) if (parallel)
     {
         const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
@@ -133,6 +136,8 @@ std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEnt
                 p = uint16_t(bits ? HashOf(key) >> shift : 0);
                 ++mine[p];
             }
+            if (p != kSame)
+                lastHead[t] = i;
             prior = key;
             priorHas = has;
         }
@@ -175,12 +180,13 @@ std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEnt
                 GroupPartition(entries.get() + (starts[p] - base), starts[p + 1] - starts[p], table, group.data());
         }
         // A run of equal keys takes its first point's group; a run that
-        // enters this share from the one before looks back for its start.
+        // enters this share from the ones before starts at the last head
+        // of an earlier share.
         if (lo < hi && partOf[lo] == kSame) {
-            uint32_t start = lo;
-            while (partOf[start] == kSame)
-                --start;
-            group[lo] = group[start];
+            size_t u = t - 1;
+            while (lastHead[u] == n)
+                --u;
+            group[lo] = group[lastHead[u]];
         }
         for (uint32_t i = lo + 1; i < hi; ++i)
             if (partOf[i] == kSame)
