@@ -493,17 +493,16 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     GonsCorner* corners = faces.AppendFaces(count, 3);
     std::vector<int> normalOf(count);
     Vector3List pointList, normalList;
+    // Each walk sizes its list when it has met every entry.
     const auto walkNormals = [&] {
         for (uint32_t i = start; i < end; ++i)
             normalOf[i - start] = normals.Add(i);
+        normalList.resize(normals.Added().size());
     };
     const auto walkPoints = [&] {
         for (uint32_t p = 3 * start; p < 3 * end; ++p)
             corners[p - 3 * start].x = points.Add(p);
-    };
-    const auto sizeLists = [&] {
         pointList.resize(points.Added().size());
-        normalList.resize(normals.Added().size());
     };
     const auto fillCorner = [&](size_t c) {
         corners[c].y = normalOf[c / 3];
@@ -519,7 +518,6 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
         // A small part (a model may have one for every facet) starts no team.
         walkNormals();
         walkPoints();
-        sizeLists();
         for (size_t c = 0; c < 3 * count; ++c)
             fillCorner(c);
         for (size_t k = 0; k < pointList.size(); ++k)
@@ -537,8 +535,6 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
 #pragma omp section
                 walkPoints();
             }
-#pragma omp single
-            sizeLists();
             ShareOut(3 * count, fillCorner);
             ShareOut(pointList.size(), fillPoint);
             ShareOut(normalList.size(), fillNormal);
