@@ -151,6 +151,20 @@ public:
             m_ends.push_back(uint32_t(base + o.m_ends[i] - from));
     }
 
+    // count faces of n corners each appended, their corners value-initialised
+    // for the caller to fill; the first of them.
+    GonsCorner* AppendFaces(size_t count, size_t n)
+    {
+        const size_t base = m_corners.size();
+        if (n != 0 && count > (UINT32_MAX - base) / n)
+            throw std::length_error("GonsFaceList: too many corners");
+        m_corners.resize(base + count * n);
+        m_ends.reserve(m_ends.size() + count);
+        for (size_t i = 1; i <= count; ++i)
+            m_ends.push_back(uint32_t(base + i * n));
+        return m_corners.data() + base;
+    }
+
     // A face built corner by corner: StartFace, then AddCorner for each.
     void StartFace() { CloseFace(); }
     void AddCorner(const GonsCorner& c)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "geometry/PointIndex.h"
@@ -50,40 +51,95 @@ inline bool DoubleKeyOf(const Vector3<double>& p, DoubleKey& key)
     return true;
 }
 
+// Groups count entries in index order with an open-addressed table of
+// their positions: the first entry of each key is its own group, a later
+// one takes the first one's.
+template <typename Entry>
+void GroupPartition(const Entry* entries, size_t count, std::vector<uint32_t>& table, uint32_t* group)
+{
+    size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    table.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t e = 0; e < count; ++e) {
+        for (size_t s = HashOf(entries[e].key) & mask;; s = (s + 1) & mask) {
+            if (table[s] == 0) {
+                table[s] = uint32_t(e + 1);
+                group[entries[e].index] = entries[e].index;
+                break;
+            }
+            if (entries[table[s] - 1].key == entries[e].key) {
+                group[entries[e].index] = entries[table[s] - 1].index;
+                break;
+            }
+        }
+    }
+}
+
 // For each of n points (n below UINT32_MAX), the lowest index whose key
 // equals its key; its own index when it has no key. keyAt(i, key) fills the
 // key of point i and answers whether it has one; it is called from several
-// threads, and again for the points a search compares with. The points are
-// dealt out by their hash into partitions, each searched on its own in
-// index order. The result does not depend on the number of threads.
-template <typename Key, typename KeyAt> std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt)
+// threads, in index order within each thread's share. A point whose key
+// equals its predecessor's takes the predecessor's group; the others are
+// dealt out by their hash into partitions, each copied with its keys and
+// searched on its own in index order. The copies are made in passes over
+// ranges of partitions of at most passEntries points (0: as many as take 16
+// bytes a point, at least 65536), a single partition above that in a pass
+// of its own. The result does not depend on the number of threads or passes.
+template <typename Key, typename KeyAt>
+std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEntries = 0)
 {
-    constexpr uint16_t kNoKey = UINT16_MAX;
+    // Partition numbers; the two highest mark points that enter none.
+    constexpr uint16_t kNoKey = UINT16_MAX, kSame = UINT16_MAX - 1;
     // Partitions of about 2048 points, so that each table stays in cache.
     int bits = 0;
     while (bits < 12 && (size_t(2048) << bits) < n)
         ++bits;
     const size_t parts = size_t(1) << bits;
     const int shift = 32 - bits;
-
+    struct Entry {
+        Key key;
+        uint32_t index;
+    };
+    if (passEntries == 0)
+        passEntries = std::max<size_t>(size_t(n) * 16 / sizeof(Entry), 65536);
     std::vector<uint32_t> group(n);
-    std::vector<uint16_t> partOf(n);
-    std::unique_ptr<uint32_t[]> order(new uint32_t[n]); // written before read: not zeroed first
+    // Written before read: not zeroed first.
+    std::unique_ptr<uint16_t[]> partOf(new uint16_t[n]);
+    std::unique_ptr<Entry[]> entries;
     std::vector<size_t> starts(parts + 1);
+    std::vector<size_t> passes; // the first partition of each pass, then parts
     const bool parallel = n >= kParallelFrom;
     const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
     // Each thread's place in each partition.
     std::vector<size_t> places(size_t(most) * parts);
+    // Each thread's last point that does not take its predecessor's group
+    // (n: none).
+    std::vector<uint32_t> lastHead(size_t(most), n);
 #pragma omp parallel num_threads(most) if (parallel)
     {
         const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
         const uint32_t lo = uint32_t(uint64_t(n) * t / threads), hi = uint32_t(uint64_t(n) * (t + 1) / threads);
         size_t* mine = places.data() + t * parts;
-        Key key, held;
+        Key key, prior;
+        bool priorHas = lo > 0 && keyAt(lo - 1, prior);
         for (uint32_t i = lo; i < hi; ++i) {
-            partOf[i] = keyAt(i, key) ? uint16_t(bits ? HashOf(key) >> shift : 0) : kNoKey;
-            if (partOf[i] != kNoKey)
-                ++mine[partOf[i]];
+            const bool has = keyAt(i, key);
+            uint16_t& p = partOf[i];
+            if (!has) {
+                p = kNoKey;
+                group[i] = i;
+            } else if (priorHas && key == prior) {
+                p = kSame;
+            } else {
+                p = uint16_t(bits ? HashOf(key) >> shift : 0);
+                ++mine[p];
+            }
+            if (p != kSame)
+                lastHead[t] = i;
+            prior = key;
+            priorHas = has;
         }
 #pragma omp barrier
 #pragma omp single
@@ -97,42 +153,44 @@ template <typename Key, typename KeyAt> std::vector<uint32_t> EqualGroups(uint32
                     at += std::exchange(places[u * parts + p], at);
             }
             starts[parts] = at;
+            size_t largest = 0;
+            for (size_t p = 0; p < parts; ++p) {
+                if (passes.empty() || starts[p + 1] - starts[passes.back()] > passEntries)
+                    passes.push_back(p);
+                largest = std::max(largest, starts[p + 1] - starts[passes.back()]);
+            }
+            passes.push_back(parts);
+            entries.reset(new Entry[largest]);
         }
-        for (uint32_t i = lo; i < hi; ++i) {
-            if (partOf[i] != kNoKey)
-                order[mine[partOf[i]]++] = i;
-            else
-                group[i] = i;
-        }
-#pragma omp barrier
-        // The first point of each key is its group; a later one takes it.
         std::vector<uint32_t> table;
-#pragma omp for schedule(dynamic, 1)
-        for (size_t p = 0; p < parts; ++p) {
-            const uint32_t* first = order.get() + starts[p];
-            const size_t count = starts[p + 1] - starts[p];
-            size_t size = 16;
-            while (size < 2 * count)
-                size *= 2;
-            table.assign(size, 0);
-            const size_t mask = size - 1;
-            for (size_t e = 0; e < count; ++e) {
-                const uint32_t i = first[e];
-                keyAt(i, key);
-                for (size_t s = HashOf(key) & mask;; s = (s + 1) & mask) {
-                    if (table[s] == 0) {
-                        table[s] = i + 1;
-                        group[i] = i;
-                        break;
-                    }
-                    keyAt(table[s] - 1, held);
-                    if (held == key) {
-                        group[i] = table[s] - 1;
-                        break;
-                    }
+        for (size_t pass = 0; pass + 1 < passes.size(); ++pass) {
+            const size_t from = passes[pass], to = passes[pass + 1], base = starts[from];
+            for (uint32_t i = lo; i < hi; ++i) {
+                const size_t p = partOf[i];
+                if (p >= from && p < to) {
+                    Entry& e = entries[mine[p]++ - base];
+                    keyAt(i, e.key);
+                    e.index = i;
                 }
             }
+#pragma omp barrier
+            // The first point of each key is its group; a later one takes it.
+#pragma omp for schedule(dynamic, 1)
+            for (size_t p = from; p < to; ++p)
+                GroupPartition(entries.get() + (starts[p] - base), starts[p + 1] - starts[p], table, group.data());
         }
+        // A run of equal keys takes its first point's group; a run that
+        // enters this share from the ones before starts at the last head
+        // of an earlier share.
+        if (lo < hi && partOf[lo] == kSame) {
+            size_t u = t - 1;
+            while (lastHead[u] == n)
+                --u;
+            group[lo] = group[lastHead[u]];
+        }
+        for (uint32_t i = lo + 1; i < hi; ++i)
+            if (partOf[i] == kSame)
+                group[i] = group[i - 1];
     }
     return group;
 }
@@ -143,13 +201,19 @@ template <typename Key, typename KeyAt> std::vector<uint32_t> EqualGroups(uint32
 class WindowedWalk {
 public:
     WindowedWalk(std::vector<uint32_t> groups, int limit)
-        : m_first(std::move(groups)), m_last(m_first.size()), m_limit(limit)
+        : m_first(std::move(groups)), m_last(new uint32_t[m_first.size()]), m_limit(limit)
     {
     }
 
-    void StartList() { m_base = m_next; }
+    void StartList()
+    {
+        m_base = m_next;
+        m_added.clear();
+    }
     // The entries of the current list.
     int Size() const { return int(m_next - m_base); }
+    // The point each entry of the current list was added from.
+    const std::vector<uint32_t>& Added() const { return m_added; }
 
     // The index in the current list that point i takes: the entry the
     // search meets, else a new entry at the end.
@@ -157,6 +221,7 @@ public:
     {
         // m_first[g] of a group already met holds its lowest position;
         // the group entry of point i is read before it is overwritten.
+        // m_last[g] is written when its group is first met.
         const uint32_t g = m_first[i];
         if (g != i && m_first[g] >= m_base) {
             const int n = int(m_next - m_base);
@@ -167,12 +232,14 @@ public:
         } else {
             m_first[g] = m_last[g] = m_next;
         }
+        m_added.push_back(i);
         return int(m_next++ - m_base);
     }
 
 private:
     std::vector<uint32_t> m_first;
-    std::vector<uint32_t> m_last;
+    std::unique_ptr<uint32_t[]> m_last; // not zeroed: see Add
+    std::vector<uint32_t> m_added;
     uint32_t m_base = 0;
     uint32_t m_next = 0;
     int m_limit;

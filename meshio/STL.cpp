@@ -702,11 +702,22 @@ bool MapBinaryRecords(const wchar_t* path, BinaryRecords& records)
     const uint32_t stored = U32At(records.view.Data() + kHeader);
     records.first = records.view.Data() + kFirstRecord;
     records.count = uint32_t(std::min<uint64_t>(stored, (got - kFirstRecord) / kRecord));
+    records.view.Prefault();
     return got >= size || records.count >= stored;
 }
 
 // Above this many facets the corners outrun the merge's 32-bit numbering.
 constexpr uint32_t kMostMerged = (UINT32_MAX - 1) / 3;
+
+// body(k) for each k below n, shared out among the threads of the team
+// that calls it, without waiting for the others at the end.
+template <typename Body> void ShareOut(size_t n, const Body& body)
+{
+    const ptrdiff_t count = ptrdiff_t(n);
+#pragma omp for schedule(static) nowait
+    for (ptrdiff_t k = 0; k < count; ++k)
+        body(size_t(k));
+}
 
 // Facets start to end of the source as one part: each corner and normal
 // takes the list index the walks give, and the lists hold the values where
@@ -715,25 +726,59 @@ template <typename Facets>
 void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end, windowed_merge::WindowedWalk& points,
                    windowed_merge::WindowedWalk& normals)
 {
+    const size_t count = end - start;
     points.StartList();
     normals.StartList();
     GonsFaceList faces;
-    faces.reserve(end - start, 3 * size_t(end - start));
-    for (uint32_t i = start; i < end; ++i) {
-        const int n = normals.Add(i);
-        const int v0 = points.Add(3 * i), v1 = points.Add(3 * i + 1), v2 = points.Add(3 * i + 2);
-        faces.push_back({GonsCorner{v0, n, -1}, GonsCorner{v1, n, -1}, GonsCorner{v2, n, -1}});
-    }
-    // An index equal to the list's size so far is where the value was added.
+    GonsCorner* corners = faces.AppendFaces(count, 3);
+    std::vector<int> normalOf(count);
     Vector3List pointList, normalList;
-    pointList.reserve(size_t(points.Size()));
-    normalList.reserve(size_t(normals.Size()));
-    const std::vector<GonsCorner>& corners = faces.Corners();
-    for (size_t c = 0; c < corners.size(); ++c) {
-        if (c % 3 == 0 && corners[c].y == int(normalList.size()))
-            normalList.push_back(f.Normal(start + c / 3));
-        if (corners[c].x == int(pointList.size()))
-            pointList.push_back(f.Corner(start + c / 3, c % 3));
+    // Each walk sizes its list when it has met every entry.
+    const auto walkNormals = [&] {
+        for (uint32_t i = start; i < end; ++i)
+            normalOf[i - start] = normals.Add(i);
+        normalList.resize(normals.Added().size());
+    };
+    const auto walkPoints = [&] {
+        for (uint32_t p = 3 * start; p < 3 * end; ++p)
+            corners[p - 3 * start].x = points.Add(p);
+        pointList.resize(points.Added().size());
+    };
+    const auto fillCorner = [&](size_t c) {
+        corners[c].y = normalOf[c / 3];
+        corners[c].z = -1;
+    };
+    // Each list entry holds the value of the point it was added from.
+    const auto fillPoint = [&](size_t k) {
+        const uint32_t p = points.Added()[k];
+        pointList[k] = f.Corner(p / 3, p % 3);
+    };
+    const auto fillNormal = [&](size_t k) { normalList[k] = f.Normal(normals.Added()[k]); };
+    if (count < windowed_merge::kParallelFrom) {
+        // A small part (a model may have one for every facet) starts no team.
+        walkNormals();
+        walkPoints();
+        for (size_t c = 0; c < 3 * count; ++c)
+            fillCorner(c);
+        for (size_t k = 0; k < pointList.size(); ++k)
+            fillPoint(k);
+        for (size_t k = 0; k < normalList.size(); ++k)
+            fillNormal(k);
+    } else {
+#pragma omp parallel
+        {
+            // The two walks go side by side, each taking its points in order.
+#pragma omp sections
+            {
+#pragma omp section
+                walkNormals();
+#pragma omp section
+                walkPoints();
+            }
+            ShareOut(3 * count, fillCorner);
+            ShareOut(pointList.size(), fillPoint);
+            ShareOut(normalList.size(), fillNormal);
+        }
     }
     AddPart(result, std::move(pointList), std::move(normalList), std::move(faces), f.Attribute(start));
 }

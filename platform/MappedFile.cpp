@@ -56,6 +56,15 @@ bool FileBytesView::Map(FILE* stream, uint64_t size)
     return true;
 }
 
+void FileBytesView::Prefault() const
+{
+#ifdef MADV_POPULATE_READ
+    // Where the system cannot, the pages fault in as they are read.
+    if (m_map)
+        madvise(m_map, m_size, MADV_POPULATE_READ);
+#endif
+}
+
 void FileBytesView::Hold(std::vector<BYTE> bytes)
 {
     Close();

@@ -24,6 +24,9 @@ public:
     // Holds bytes read otherwise.
     void Hold(std::vector<BYTE> bytes);
     void Close();
+    // Enters every page of a mapping at once, in one call instead of a
+    // fault per page, for a caller that reads all of it.
+    void Prefault() const;
 
     const BYTE* Data() const { return m_map ? static_cast<const BYTE*>(m_map) : m_copy.data(); }
     size_t Size() const { return m_size; }

@@ -201,3 +201,32 @@ TEST(GonsFaceListTest, HoldsWhatAListOfCornerListsHolds)
     EXPECT_TRUE(changed.empty());
     EXPECT_EQ(changed.CornerCount(), 0u);
 }
+
+// Faces of equal size appended in one step and filled in place hold what
+// the same faces pushed one by one hold, after faces already there; none,
+// empty ones, and more corners than the store numbers (refused before any
+// allocation).
+TEST(GonsFaceListTest, EqualFacesAppendedAndFilledInPlace)
+{
+    const GonsFace first = {{9, 9, 9}, {8, 8, 8}};
+    struct Case {
+        size_t count, n;
+    } cases[] = {{0, 3}, {1, 3}, {4, 3}, {3, 4}, {2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " faces of " << c.n);
+        GonsFaceList inPlace{first}, pushed{first};
+        GonsCorner* corners = inPlace.AppendFaces(c.count, c.n);
+        for (size_t f = 0; f < c.count; ++f) {
+            GonsFace face;
+            for (size_t k = 0; k < c.n; ++k)
+                face.push_back(corners[f * c.n + k] = {int(f), int(k), -1});
+            pushed.push_back(face);
+        }
+        EXPECT_TRUE(inPlace == pushed);
+        EXPECT_EQ(inPlace.size(), 1 + c.count);
+    }
+    GonsFaceList big{first};
+    EXPECT_THROW(big.AppendFaces(size_t(UINT32_MAX) / 3, 3), std::length_error);
+    EXPECT_THROW(big.AppendFaces(SIZE_MAX, 2), std::length_error);
+    EXPECT_EQ(big.size(), 1u);
+}

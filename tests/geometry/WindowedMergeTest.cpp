@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 
 #include "geometry/PointList.h"
@@ -77,6 +78,56 @@ std::vector<int> WalkIndices(const PointRun& run, int limit)
     return out;
 }
 
+// Each point's group by a plain ordered map of keys: the first index seen.
+std::vector<uint32_t> PlainGroups(const std::vector<Vector3<double>>& points)
+{
+    std::map<DoubleKey, uint32_t> first;
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < points.size(); ++i) {
+        DoubleKey k;
+        out.push_back(DoubleKeyOf(points[i], k) ? first.emplace(k, i).first->second : i);
+    }
+    return out;
+}
+
+// Point sets that stress the grouping: runs of one value (long ones that
+// cross every thread's share, NaN runs that must stay apart, runs that mix
+// -0.0 and 0.0), every value equal, every value distinct, and two values
+// taking turns.
+std::vector<Vector3<double>> GroupingInput(int kind, size_t n)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(uint32_t(kind) + 11);
+    std::vector<Vector3<double>> points;
+    while (points.size() < n) {
+        switch (kind) {
+        case 0: { // runs of random length from a small pool, some NaN
+            const size_t run = 1 + rng() % (rng() % 8 ? 5 : n / 3);
+            const int v = int(rng() % 50);
+            const Vector3<double> p = v == 0 ? Vector3<double>{nan, 1, 1} : Vector3<double>{double(v), 2, v % 3 ? 0.0 : -0.0};
+            points.insert(points.end(), std::min(run, n - points.size()), p);
+            break;
+        }
+        case 1:
+            points.push_back({1, 2, 3});
+            break;
+        case 2:
+            points.push_back({double(points.size()), -1, 0.5});
+            break;
+        case 3:
+            points.push_back({double(points.size() % 2), 0, 0});
+            break;
+        default: // -0.0 and 0.0 in turn, NaN runs, and repeats from far back
+            points.push_back(points.size() % 3 == 0 ? Vector3<double>{0.0, -0.0, 0} : points.size() % 3 == 1 ? Vector3<double>{-0.0, 0, -0.0} : Vector3<double>{nan, 0, 0});
+            if (rng() % 4 == 0)
+                points.push_back({double(rng() % 1000), 9, 9});
+            break;
+        }
+    }
+    points.resize(n);
+    return points;
+}
+
 } // namespace
 
 // The walk over the groups gives every index the linear windowed search
@@ -123,4 +174,27 @@ TEST(WindowedMergeTest, GroupsNameTheFirstEqualPoint)
     EXPECT_EQ(groups[n - 2], 4u);
     EXPECT_EQ(groups[n - 1], 0u);
     EXPECT_EQ(groups[5 + 1234], 5u + 1234);
+}
+
+// The grouping equals a plain map's first index on inputs built to break
+// it, whatever the number of threads and of copying passes (one point a
+// pass, a few, all at once).
+TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
+{
+    const int threads = omp_get_max_threads();
+    for (int kind = 0; kind < 5; ++kind) {
+        for (size_t n : {size_t(1), size_t(5000), size_t(70001)}) {
+            const std::vector<Vector3<double>> points = GroupingInput(kind, n);
+            const std::vector<uint32_t> plain = PlainGroups(points);
+            const auto key = [&points](uint32_t i, DoubleKey& k) { return DoubleKeyOf(points[i], k); };
+            for (int t : {1, 3, 8}) {
+                omp_set_num_threads(t);
+                for (size_t pass : {size_t(0), size_t(1), size_t(777)}) {
+                    SCOPED_TRACE(testing::Message() << "kind " << kind << " n " << n << " threads " << t << " pass " << pass);
+                    EXPECT_EQ(EqualGroups<DoubleKey>(uint32_t(n), key, pass), plain);
+                }
+            }
+        }
+    }
+    omp_set_num_threads(threads);
 }

@@ -304,8 +304,10 @@ private:
 };
 
 // A binary file of random records under the stored count; the attribute
-// changes at about one record in every switchEvery (0: never).
-ByteVec RandomBinary(uint32_t seed, uint32_t facets, uint32_t stored, uint32_t switchEvery)
+// changes at about one record in every switchEvery (0: never), and with
+// sameNormals the normal at about one in every sameNormals (runs of one
+// normal, NaN ones too).
+ByteVec RandomBinary(uint32_t seed, uint32_t facets, uint32_t stored, uint32_t switchEvery, uint32_t sameNormals = 0)
 {
     ByteVec out(80, ' ');
     PutBits(out, stored);
@@ -313,10 +315,13 @@ ByteVec RandomBinary(uint32_t seed, uint32_t facets, uint32_t stored, uint32_t s
     std::mt19937 rng(seed + 2000);
     const uint16_t attributes[] = {0, 0x8000, 0x801F, 0xFFFF, 0x7C00};
     uint16_t attribute = 0;
+    std::array<uint32_t, 3> normal{};
     for (uint32_t i = 0; i < facets; ++i) {
         if (switchEvery && rng() % switchEvery == 0)
             attribute = attributes[rng() % 5];
-        for (uint32_t bits : normals.Next())
+        if (!sameNormals || i == 0 || rng() % sameNormals == 0)
+            normal = normals.Next();
+        for (uint32_t bits : normal)
             PutBits(out, bits);
         for (int c = 0; c < 3; ++c)
             for (uint32_t bits : corners.Next())
@@ -332,7 +337,8 @@ ByteVec RandomBinary(uint32_t seed, uint32_t facets, uint32_t stored, uint32_t s
 // The model read straight from a binary file equals the model of the solid
 // it holds, merged facet by facet, on one thread and on eight: long files
 // whose corners repeat within and beyond the search window, cut, padded,
-// with counts above and below the records, and a header alone.
+// with counts above and below the records, and a header alone; parts large
+// enough to be built on several threads, one normal throughout or in runs.
 TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
 {
     const int threads = omp_get_max_threads();
@@ -340,14 +346,16 @@ TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
     struct Case {
         uint32_t seed, facets, stored, switchEvery;
         size_t cut; // bytes cut from the end
+        uint32_t sameNormals = 0;
     } cases[] = {
         {1, 1, 1, 0, 0},           {2, 40, 40, 3, 0},         {3, 40, 1000, 0, 0},        {4, 40, 7, 2, 0},
         {5, 40, 40, 0, 13},        {6, 20000, 20000, 4000, 0}, {7, 30000, 30000, 0, 0},   {8, 15000, 15000, 50, 77},
         {9, 15000, 900000, 0, 0},  {10, 15000, 12345, 0, 0},  {11, 1, 0, 0, 0},           {12, 0, 0, 0, 0},
+        {13, 40000, 40000, 0, 0},  {14, 70000, 70000, 0, 0, UINT32_MAX}, {15, 50000, 50000, 30000, 5, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
-        const ByteVec bytes = RandomBinary(c.seed, c.facets, c.stored, c.switchEvery);
+        const ByteVec bytes = RandomBinary(c.seed, c.facets, c.stored, c.switchEvery, c.sameNormals);
         const std::wstring path = dir / (L"random" + std::to_wstring(c.seed) + L".stl");
         ASSERT_TRUE(WriteFileBytes(path, ByteVec(bytes.begin(), bytes.end() - ptrdiff_t(std::min(c.cut, bytes.size())))));
         const GonsA expected = STL_ToGonsA(STL_Read(path.c_str()));
