@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -212,6 +213,26 @@ void ForRandomFiles(unsigned seed, const wchar_t* name, Generate generate, Check
         SCOPED_TRACE(text.substr(0, 2000));
         check(WriteText(dir, name, text));
     }
+}
+
+// The pieces give the decoded road's models of path, on one thread and on
+// eight (the GonsA form always, the d3D_PgonsA form when pgons is given).
+void ExpectPiecesOnAnyThreads(const std::wstring& path, const GonsA& gons, const d3D_PgonsA* pgons = nullptr)
+{
+    const int threads = omp_get_max_threads();
+    for (int t : {1, 8}) {
+        SCOPED_TRACE(std::to_string(t) + " threads");
+        omp_set_num_threads(t);
+        const std::optional<GonsA> a = PLY_ReadGonsAInPieces(path.c_str());
+        ASSERT_TRUE(a);
+        ExpectSameGons(*a, gons);
+        if (pgons) {
+            const std::optional<d3D_PgonsA> b = PLY_ReadPgonsAInPieces(path.c_str());
+            ASSERT_TRUE(b);
+            ExpectSamePgons(*b, *pgons);
+        }
+    }
+    omp_set_num_threads(threads);
 }
 
 } // namespace
@@ -553,7 +574,6 @@ TEST(AsciiLinesTest, PlyInPiecesEqualsTheDecodedRoadOnAnyThreadCount)
 {
     TempFolder dir;
     RandomText r(2026);
-    const int threads = omp_get_max_threads();
     const struct {
         size_t vertices, faces;
     } sizes[] = {{8000, 12000}, {8000, 12000}, {8000, 12000}, {40000, 50000}};
@@ -563,16 +583,8 @@ TEST(AsciiLinesTest, PlyInPiecesEqualsTheDecodedRoadOnAnyThreadCount)
         const GonsA gons = PLY_ReadGonsA(path.c_str(), TextRoad::Decoded);
         const d3D_PgonsA pgons = PLY_ReadPgonsA(path.c_str(), TextRoad::Decoded);
         EXPECT_GT(gons.size(), 3u);
-        for (int t : {1, 8}) {
-            SCOPED_TRACE(std::to_string(t) + " threads, round " + std::to_string(round));
-            omp_set_num_threads(t);
-            std::optional<GonsA> a = PLY_ReadGonsAInPieces(path.c_str());
-            std::optional<d3D_PgonsA> b = PLY_ReadPgonsAInPieces(path.c_str());
-            ASSERT_TRUE(a && b);
-            ExpectSameGons(*a, gons);
-            ExpectSamePgons(*b, pgons);
-        }
-        omp_set_num_threads(threads);
+        SCOPED_TRACE("round " + std::to_string(round));
+        ExpectPiecesOnAnyThreads(path, gons, &pgons);
     }
 }
 
@@ -631,7 +643,6 @@ TEST(AsciiLinesTest, PlyOfLargeSetsInPiecesEqualsTheDecodedRoad)
 {
     TempFolder dir;
     RandomText r(41);
-    const int threads = omp_get_max_threads();
     const struct {
         bool normals, texCoords;
     } cases[] = {{false, false}, {true, false}, {true, true}};
@@ -644,14 +655,7 @@ TEST(AsciiLinesTest, PlyOfLargeSetsInPiecesEqualsTheDecodedRoad)
         for (const Gons1& set : gons)
             largest = std::max(largest, set.Faces().CornerCount());
         EXPECT_GT(largest, 50000u);
-        for (int t : {1, 8}) {
-            SCOPED_TRACE(std::to_string(t) + " threads");
-            omp_set_num_threads(t);
-            const std::optional<GonsA> a = PLY_ReadGonsAInPieces(path.c_str());
-            ASSERT_TRUE(a);
-            ExpectSameGons(*a, gons);
-        }
-        omp_set_num_threads(threads);
+        ExpectPiecesOnAnyThreads(path, gons);
     }
 }
 
