@@ -655,7 +655,7 @@ bool ReadBinaryFacets(const wchar_t* path, FacetSink& sink)
     return opened && reader.Complete();
 }
 
-// The records of a binary file, seen where the file's bytes lie.
+// The records of a binary file, in the file's bytes read at once.
 struct BinaryRecords {
     using Key = std::array<uint32_t, 3>;
 
@@ -690,11 +690,11 @@ private:
 };
 
 // The whole records, at most the stored count; false as ReadBinaryFacets.
-bool MapBinaryRecords(const wchar_t* path, BinaryRecords& records)
+bool ReadBinaryRecords(const wchar_t* path, BinaryRecords& records)
 {
     const F_Stat status(path);
     const uint64_t size = status.IsError() ? 0 : uint64_t(status.GetSize());
-    if (size < kFirstRecord + kRecord || !ReadFileView(path, records.view))
+    if (size < kFirstRecord + kRecord || !ReadFileCopy(path, records.view))
         return false;
     const uint64_t got = records.view.Size();
     if (got < kFirstRecord)
@@ -820,7 +820,7 @@ template <typename Facets> GonsA ModelOf(const Facets& f)
 GonsA ReadBinaryModel(const wchar_t* path)
 {
     BinaryRecords records;
-    return MapBinaryRecords(path, records) ? ModelOf(records) : GonsA();
+    return ReadBinaryRecords(path, records) ? ModelOf(records) : GonsA();
 }
 
 } // namespace
@@ -874,8 +874,8 @@ GonsA GonsA_FromSTL(const wchar_t* path) { return STL_ReadGonsA(path, TextRoad::
 GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
 {
     // The same model as STL_ToGonsA(STL_Read(path)): the facets of a
-    // quote-free ASCII file and binary records (where they lie in the file)
-    // are merged all at once, other ASCII facets go straight into the parts.
+    // quote-free ASCII file and binary records (the file's bytes read at
+    // once) are merged all at once, other ASCII facets go straight into the parts.
     GonsA result;
     AsciiFacets facets;
     if (!IsTextFile(path)) {

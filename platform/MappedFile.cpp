@@ -2,14 +2,54 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
+
+namespace {
+
+constexpr size_t kReadPiece = size_t(1) << 20;
+// Fewer pieces are read on one thread.
+constexpr size_t kParallelPieces = 4;
+
+// The open stream's descriptor and the first size bytes of its file
+// (fewer when the file is shorter); false unless it is a regular file.
+bool RegularFileBytes(FILE* stream, uint64_t size, int& fd, uint64_t& length)
+{
+    fd = stream ? fileno(stream) : -1;
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    length = std::min<uint64_t>(size, uint64_t(st.st_size));
+    return length <= SIZE_MAX;
+}
+
+// Up to n bytes from offset on; fewer only where the file ends or a read
+// fails.
+size_t ReadAt(int fd, BYTE* out, size_t n, uint64_t offset)
+{
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = pread(fd, out + got, n - got, off_t(offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    return got;
+}
+
+} // namespace
 
 FileBytesView::FileBytesView(FileBytesView&& other) noexcept
     : m_map(std::exchange(other.m_map, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_copy(std::move(other.m_copy))
+      m_read(std::move(other.m_read)), m_copy(std::move(other.m_copy))
 {
 }
 
@@ -19,6 +59,7 @@ FileBytesView& FileBytesView::operator=(FileBytesView&& other) noexcept
         Close();
         m_map = std::exchange(other.m_map, nullptr);
         m_size = std::exchange(other.m_size, 0);
+        m_read = std::move(other.m_read);
         m_copy = std::move(other.m_copy);
     }
     return *this;
@@ -30,29 +71,56 @@ void FileBytesView::Close()
         munmap(m_map, m_size);
     m_map = nullptr;
     m_size = 0;
+    m_read.reset();
     std::vector<BYTE>().swap(m_copy);
 }
 
 bool FileBytesView::Map(FILE* stream, uint64_t size)
 {
     Close();
-    const int fd = stream ? fileno(stream) : -1;
-    struct stat st {};
+    int fd = -1;
+    uint64_t length = 0;
     // Only a regular file is mapped, and never beyond its end: the mapping
     // of a page past the end would fault when touched.
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (!RegularFileBytes(stream, size, fd, length))
         return false;
-    const uint64_t length = std::min<uint64_t>(size, uint64_t(st.st_size));
     if (length == 0)
         return true;
-    if (length > SIZE_MAX)
-        return false;
     void* map = mmap(nullptr, size_t(length), PROT_READ, MAP_PRIVATE, fd, 0);
     if (map == MAP_FAILED)
         return false;
     madvise(map, size_t(length), MADV_SEQUENTIAL);
     m_map = map;
     m_size = size_t(length);
+    return true;
+}
+
+bool FileBytesView::Read(FILE* stream, uint64_t size)
+{
+    Close();
+    int fd = -1;
+    uint64_t length = 0;
+    if (!RegularFileBytes(stream, size, fd, length))
+        return false;
+    const size_t n = size_t(length);
+    std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[std::max<size_t>(n, 1)]);
+    if (!bytes)
+        return false;
+    // Each piece where it lies in the file; the bytes held run up to the
+    // first piece that reads short (the file shrank since its status).
+    const size_t pieces = (n + kReadPiece - 1) / kReadPiece;
+    std::vector<size_t> got(pieces);
+#pragma omp parallel for schedule(static) if (pieces >= kParallelPieces)
+    for (ptrdiff_t k = 0; k < ptrdiff_t(pieces); ++k) {
+        const size_t at = size_t(k) * kReadPiece;
+        got[size_t(k)] = ReadAt(fd, bytes.get() + at, std::min(kReadPiece, n - at), at);
+    }
+    for (size_t k = 0; k < pieces; ++k) {
+        m_size += got[k];
+        if (got[k] < kReadPiece)
+            break;
+    }
+    m_read = std::move(bytes);
     return true;
 }
 

@@ -60,6 +60,20 @@ FILE* OpenWholeRead(const std::wstring& path)
     return stream;
 }
 
+// The bytes ReadFileBytes gives, as take (a way of FileBytesView's) puts
+// them into the view, else held as read.
+template <typename Take> bool ViewFile(const std::wstring& path, FileBytesView& view, const Take& take)
+{
+    FILE* stream = OpenWholeRead(path);
+    if (!stream)
+        return false;
+    const uint64_t size = F_Stat(path).GetSize();
+    if (!take(stream, size))
+        view.Hold(ReadUpTo(stream, size));
+    std::fclose(stream);
+    return true;
+}
+
 } // namespace
 
 ByteVec ReadFileBytes(const std::wstring& path)
@@ -74,14 +88,14 @@ ByteVec ReadFileBytes(const std::wstring& path)
 
 bool ReadFileView(const std::wstring& path, FileBytesView& view)
 {
-    FILE* stream = OpenWholeRead(path);
-    if (!stream)
-        return false;
-    const uint64_t size = F_Stat(path).GetSize();
-    if (!view.Map(stream, size))
-        view.Hold(ReadUpTo(stream, size));
-    std::fclose(stream);
-    return true;
+    return ViewFile(path, view, [&view](FILE* stream, uint64_t size) { return view.Map(stream, size); });
+}
+
+bool ReadFileCopy(const std::wstring& path, FileBytesView& view)
+{
+    return ViewFile(path, view, [&view](FILE* stream, uint64_t size) {
+        return view.Read(stream, size) || view.Map(stream, size);
+    });
 }
 
 bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<bool(const BYTE*, size_t)>& sink)

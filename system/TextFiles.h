@@ -21,6 +21,10 @@ bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<b
 // it instead of copied. False when the file cannot be opened (the same
 // failure line).
 bool ReadFileView(const std::wstring& path, FileBytesView& view);
+// The same bytes read at once into memory of the view's own (pieces on
+// several threads), for a caller that reads every byte: cheaper than a
+// mapping's first touch. Mapped where there is no memory for them.
+bool ReadFileCopy(const std::wstring& path, FileBytesView& view);
 // Replaces the file with the bytes. False when it cannot be opened ("Can't
 // open wb  " and the path) or a write or the close fails. A file that reads
 // back empty after a write of some bytes is written again while retry is 10

@@ -338,7 +338,9 @@ ByteVec RandomBinary(uint32_t seed, uint32_t facets, uint32_t stored, uint32_t s
 // it holds, merged facet by facet, on one thread and on eight: long files
 // whose corners repeat within and beyond the search window, cut, padded,
 // with counts above and below the records, and a header alone; parts large
-// enough to be built on several threads, one normal throughout or in runs.
+// enough to be built on several threads, one normal throughout or in runs;
+// files read in many pieces (of 1 MiB), one of exactly four pieces that
+// ends in a partial record, cut or counting more or fewer records.
 TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
 {
     const int threads = omp_get_max_threads();
@@ -352,6 +354,7 @@ TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
         {5, 40, 40, 0, 13},        {6, 20000, 20000, 4000, 0}, {7, 30000, 30000, 0, 0},   {8, 15000, 15000, 50, 77},
         {9, 15000, 900000, 0, 0},  {10, 15000, 12345, 0, 0},  {11, 1, 0, 0, 0},           {12, 0, 0, 0, 0},
         {13, 40000, 40000, 0, 0},  {14, 70000, 70000, 0, 0, UINT32_MAX}, {15, 50000, 50000, 30000, 5, 9},
+        {16, 83885, 83885, 0, 30}, {17, 90000, 100000, 0, 3}, {18, 90000, 60000, 20000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
