@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/MappedFile.h"
 #include "productdata/LineSplitter.h"
 #include "system/TextFiles.h"
 
@@ -24,24 +23,6 @@ bool AsciiWithCr(const std::wstring& path, bool& ascii, bool& cr)
         return ascii;
     });
     return read && total > 0;
-}
-
-// The split at CR LF stands when it gives two lines or more; else every
-// break splits (which gives the same lines as the split of fewer lines
-// split again). Only a text with a CR can have two such lines.
-bool SplitsAtAnyBreak(const std::wstring& path, bool cr)
-{
-    if (!cr)
-        return true;
-    LineSplitter<char> counter(false, true);
-    counter.StopAfter(2);
-    ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
-        counter.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count));
-        return counter.Open();
-    });
-    if (counter.Open())
-        counter.Finish();
-    return counter.Count() < 2;
 }
 
 // What decides whether a text's lines split at LF alone, and the count of
@@ -107,26 +88,34 @@ std::vector<LinePiece> Cut(std::string_view text, size_t from, size_t pieceBytes
 
 } // namespace
 
-bool ViewQuoteFreeAscii(const std::wstring& path, FileBytesView& view, bool& anyBreak)
+// The split at CR LF stands when it gives two lines or more; else every
+// break splits (which gives the same lines as the split of fewer lines
+// split again). Only a text with a CR can have two such lines.
+bool SplitsAtAnyBreak(const std::wstring& path, bool cr)
 {
-    if (!ReadFileView(path, view) || view.Size() == 0)
-        return false;
-    const BYTE* bytes = view.Data();
-    const size_t count = view.Size();
-    // Block by block, so that the tests of one block find it in cache.
-    const long blocks = long((count + kPart - 1) / kPart);
-    bool other = false, cr = false;
-#pragma omp parallel for schedule(static) reduction(|| : other, cr) if (blocks > 1)
-    for (long b = 0; b < blocks; ++b) {
-        const BYTE* block = bytes + size_t(b) * kPart;
-        const size_t n = std::min(kPart, count - size_t(b) * kPart);
-        other = other || !IsPlainAscii(block, n) || std::memchr(block, '"', n) || std::memchr(block, '\'', n);
-        cr = cr || std::memchr(block, '\r', n);
+    if (!cr)
+        return true;
+    LineSplitter<char> counter(false, true);
+    counter.StopAfter(2);
+    ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+        counter.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count));
+        return counter.Open();
+    });
+    if (counter.Open())
+        counter.Finish();
+    return counter.Count() < 2;
+}
+
+AsciiBytes ClassifyAsciiBytes(const unsigned char* bytes, size_t count)
+{
+    // Zero wraps to 0xFF: one test finds both kinds of byte.
+    unsigned char bad = 0, cr = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char b = bytes[i];
+        bad |= static_cast<unsigned char>(static_cast<unsigned char>(b - 1) >= 0x7F) | (b == '"') | (b == '\'');
+        cr |= b == '\r';
     }
-    if (other)
-        return false;
-    anyBreak = SplitsAtAnyBreak(path, cr);
-    return true;
+    return {!bad, cr != 0};
 }
 
 bool CutAsciiLines(std::string_view text, size_t from, size_t pieceBytes, std::vector<LinePiece>& pieces)

@@ -23,13 +23,18 @@ enum class TextRoad { Auto, Decoded };
 // empty or not all ASCII: the caller then takes the decoded road.
 bool ScanAsciiLines(const std::wstring& path, const std::function<bool(std::string_view)>& sink);
 
-class FileBytesView;
+// What bytes hold that decides how their lines are read: plain when none
+// is zero, above 0x7F or a quote (so that no line reaches across a break);
+// cr when one is a CR.
+struct AsciiBytes {
+    bool plain = true;
+    bool cr = false;
+};
+AsciiBytes ClassifyAsciiBytes(const unsigned char* bytes, size_t count);
 
-// The bytes of a file that is all ASCII and holds no quote (so that no line
-// reaches across a break), mapped where the file allows it; anyBreak: every
-// CR and every LF ends a line, else only CR LF does, as ScanAsciiLines
-// splits the file. False for any other file, and for an empty one.
-bool ViewQuoteFreeAscii(const std::wstring& path, FileBytesView& view, bool& anyBreak);
+// Whether ScanAsciiLines splits a file of ASCII bytes at every CR and every
+// LF (else only at each CR LF), given whether a byte of it is a CR.
+bool SplitsAtAnyBreak(const std::wstring& path, bool cr);
 
 // True when no byte is zero or above 0x7F.
 bool IsPlainAscii(const unsigned char* bytes, size_t count);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "geometry/PointList.h"
@@ -533,6 +534,7 @@ struct AsciiPiece {
     AsciiLine first; // what the first line says
     AsciiState afterFirst;
     AsciiState last;
+    AsciiBytes bytes; // what the piece's bytes hold
 };
 
 // The state before a facet's first line in a well-formed file: in a solid,
@@ -581,7 +583,7 @@ std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak
                 break;
             at = size_t(lines.Position() - text);
         }
-        pieces.push_back({begin, at, {}, {}, {}, {}});
+        pieces.push_back({begin, at, {}, {}, {}, {}, {}});
         // Room for about a facet in 100 bytes, taken here on one thread
         // from the heap that keeps freed memory; a piece stretched by lines
         // that open no facet grows as it reads.
@@ -591,38 +593,63 @@ std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak
     return pieces;
 }
 
+// How a reading of the text in pieces ended: with its facets, or at a byte
+// that is zero, above 0x7F or a quote, or at a CR where none was looked for.
+enum class PiecesRead { Done, NotPlain, Cr };
+
 // The facets of a quote-free ASCII text as the line-by-line reading gives
 // them. The pieces are read on several threads, each but the first from
-// the state before a facet. In order, a piece is read again from the state
-// its predecessor ends in unless its first line (a facet's, which adds no
-// facet) brings that state where it brought the guess.
-AsciiFacets ReadQuoteFreeFacets(const char* text, size_t size, bool anyBreak)
+// the state before a facet, each after a look at its bytes (a piece stops
+// the others from reading when its bytes end the whole reading). In order,
+// a piece is read again from the state its predecessor ends in unless its
+// first line (a facet's, which adds no facet) brings that state where it
+// brought the guess. crSeen: the text is known to hold a CR, else it is
+// read as one without.
+PiecesRead ReadQuoteFreeFacets(const char* text, size_t size, bool anyBreak, bool crSeen, AsciiFacets& all)
 {
     std::vector<AsciiPiece> pieces = FacetPieces(text, size, anyBreak);
     const int count = int(pieces.size());
     const AsciiState guess = BeforeFacet();
+    const auto ends = [crSeen](const AsciiBytes& b) { return !b.plain || (b.cr && !crSeen); };
+    std::atomic<bool> stop{false};
 #pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (int k = 0; k < count; ++k)
-        ReadPiece(text, anyBreak, k ? guess : AsciiState(), pieces[size_t(k)]);
-    AsciiFacets all;
+    for (int k = 0; k < count; ++k) {
+        AsciiPiece& piece = pieces[size_t(k)];
+        piece.bytes = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(text) + piece.begin, piece.end - piece.begin);
+        if (ends(piece.bytes))
+            stop.store(true, std::memory_order_relaxed);
+        if (!stop.load(std::memory_order_relaxed))
+            ReadPiece(text, anyBreak, k ? guess : AsciiState(), piece);
+    }
+    if (stop.load()) {
+        const bool plain = std::all_of(pieces.begin(), pieces.end(), [](const AsciiPiece& p) { return p.bytes.plain; });
+        return plain ? PiecesRead::Cr : PiecesRead::NotPlain;
+    }
+    all = AsciiFacets();
     for (size_t k = 0; k < pieces.size(); ++k) {
         if (k && !SameAfter(pieces[k - 1].last, pieces[k].first, pieces[k].afterFirst))
             ReadPiece(text, anyBreak, pieces[k - 1].last, pieces[k]);
         all.Add(std::move(pieces[k].facets));
     }
-    return all;
+    return PiecesRead::Done;
 }
 
 // The facets of a quote-free ASCII file read in pieces; false for any other
-// file, which is read line by line.
+// file, which is read line by line. A CR in the file's head is one in the
+// file; a file read as one without a CR is read again when a piece meets one.
 bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
 {
     FileBytesView view;
-    bool anyBreak = true;
-    if (road != TextRoad::Auto || !ViewQuoteFreeAscii(path ? path : L"", view, anyBreak))
+    const std::wstring file = path ? path : L"";
+    if (road != TextRoad::Auto || !ReadFileView(file, view) || view.Size() == 0)
         return false;
-    facets = ReadQuoteFreeFacets(reinterpret_cast<const char*>(view.Data()), view.Size(), anyBreak);
-    return true;
+    const char* const text = reinterpret_cast<const char*>(view.Data());
+    const size_t size = view.Size();
+    const bool crSeen = std::memchr(text, '\r', std::min(size, kAsciiPiece)) != nullptr;
+    PiecesRead read = ReadQuoteFreeFacets(text, size, SplitsAtAnyBreak(file, crSeen), crSeen, facets);
+    if (read == PiecesRead::Cr)
+        read = ReadQuoteFreeFacets(text, size, SplitsAtAnyBreak(file, true), true, facets);
+    return read == PiecesRead::Done;
 }
 
 // The lines of a file that ReadQuoteFreeFile does not take: its bytes when

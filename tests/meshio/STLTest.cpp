@@ -436,6 +436,26 @@ bool SameFacets(const STL_solid& a, const STL_solid& b)
     return true;
 }
 
+// The file read from its bytes (in pieces where it allows) on one and on
+// eight threads gives the facets of its decoded text and the model of those
+// facets merged facet by facet (a file whose head looks binary, that of its
+// records).
+void ExpectBytesReadAsDecoded(const std::wstring& path)
+{
+    const int threads = omp_get_max_threads();
+    const STL_solid decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
+    const GonsA expected = STL_ToGonsA(IsTextFile(path.c_str()) ? decoded : STL_Read_Binary(path.c_str()));
+    for (int t : {1, 8}) {
+        omp_set_num_threads(t);
+        EXPECT_TRUE(SameFacets(STL_ReadAscii(path.c_str(), TextRoad::Auto), decoded)) << t << " threads";
+        const GonsA model = GonsA_FromSTL(path.c_str());
+        EXPECT_EQ(model.size(), expected.size()) << t << " threads";
+        for (size_t i = 0; i < std::min(model.size(), expected.size()); ++i)
+            ExpectSameSet(model[i], expected[i]);
+    }
+    omp_set_num_threads(threads);
+}
+
 } // namespace
 
 // ASCII files read from their bytes in pieces on several threads give the
@@ -445,7 +465,6 @@ bool SameFacets(const STL_solid& a, const STL_solid& b)
 // roads.
 TEST(STLTest, AsciiPiecesGiveTheFacetsOfTheDecodedText)
 {
-    const int threads = omp_get_max_threads();
     TempFolder dir;
     const char* const lf[] = {"\n"};
     const char* const crlf[] = {"\r\n"};
@@ -474,18 +493,8 @@ TEST(STLTest, AsciiPiecesGiveTheFacetsOfTheDecodedText)
         text.resize(text.size() - std::min(c.cut, text.size()));
         const std::wstring path = dir / (L"ascii" + std::to_wstring(c.seed) + L".stl");
         ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
-        const STL_solid decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
-        const GonsA expected = STL_ToGonsA(decoded);
-        for (int t : {1, 8}) {
-            omp_set_num_threads(t);
-            EXPECT_TRUE(SameFacets(STL_ReadAscii(path.c_str(), TextRoad::Auto), decoded)) << t << " threads";
-            const GonsA model = GonsA_FromSTL(path.c_str());
-            ASSERT_EQ(model.size(), expected.size()) << t << " threads";
-            for (size_t i = 0; i < model.size(); ++i)
-                ExpectSameSet(model[i], expected[i]);
-        }
+        ExpectBytesReadAsDecoded(path);
     }
-    omp_set_num_threads(threads);
 }
 
 // A facet line over a megabyte into a file starts a piece read on its own
@@ -495,7 +504,6 @@ TEST(STLTest, AsciiPiecesGiveTheFacetsOfTheDecodedText)
 // corner 1 of the last, as the line-by-line reading gives them.
 TEST(STLTest, AsciiStateCarriesAcrossPieces)
 {
-    const int threads = omp_get_max_threads();
     std::string padding;
     while (padding.size() < (size_t(3) << 19))
         padding += "color 0 0 0\n";
@@ -529,17 +537,8 @@ TEST(STLTest, AsciiStateCarriesAcrossPieces)
         EXPECT_EQ(decoded.size(), c.facets);
         if (!decoded.empty())
             EXPECT_TRUE(SameList3(Vector3List{decoded.back().GetVertex1()}, Vector3List{c.corner1}));
-        const GonsA expected = STL_ToGonsA(decoded);
-        for (int t : {1, 8}) {
-            omp_set_num_threads(t);
-            EXPECT_TRUE(SameFacets(STL_ReadAscii(path.c_str(), TextRoad::Auto), decoded)) << t << " threads";
-            const GonsA model = GonsA_FromSTL(path.c_str());
-            EXPECT_EQ(model.size(), expected.size()) << t << " threads";
-            for (size_t i = 0; i < std::min(model.size(), expected.size()); ++i)
-                ExpectSameSet(model[i], expected[i]);
-        }
+        ExpectBytesReadAsDecoded(path);
     }
-    omp_set_num_threads(threads);
 }
 
 // Facets spread thinly, one or none to a piece of over a megabyte, among
@@ -566,4 +565,47 @@ TEST(STLTest, AsciiFacetsSpreadOverManyPieces)
     ASSERT_EQ(model.size(), 1u);
     ExpectSameSet(model[0], expected[0]);
     EXPECT_EQ(model[0].Points().size(), 18u); // no corner is met twice
+}
+
+// Bytes that send a file the line-by-line way, or change where its lines
+// end, met in the first piece, in a middle one or at the very end of a file
+// of many pieces: each piece looks at its own bytes, and a CR past the head
+// of a file read as one without has it read again.
+TEST(STLTest, AsciiBytesFoundInAnyPiece)
+{
+    const char* const lf[] = {"\n"};
+    const char* const crlf[] = {"\r\n"};
+    const std::string lfText = RandomAscii(21, 40000, lf, 1), crlfText = RandomAscii(22, 30000, crlf, 1);
+    const struct Case {
+        const char* name;
+        const std::string& text;
+        std::string planted; // in place of the first "vertex " from the place on
+    } cases[] = {
+        {"byte above ASCII", lfText, "vertex \x82 "},
+        {"UTF-8", lfText, "vertex caf\xC3\xA9 "},
+        {"zero", lfText, std::string("vertex \0 ", 9)},
+        {"quoted words", lfText, "vertex \"9 8\" "},
+        {"apostrophe", crlfText, "vertex '9 8' "},
+        {"lone CR", lfText, "vertex 1\r2 "},
+        {"CR LF lines", lfText, "vertex 1\r\n2\r\nvertex "},
+        {"LF alone", crlfText, "vertex 1\n2\nvertex "},
+    };
+    TempFolder dir;
+    const std::wstring path = dir / L"planted.stl";
+    for (const Case& c : cases) {
+        for (const double where : {0.0, 0.5, 1.0}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << where);
+            std::string text = c.text;
+            if (where == 1.0) {
+                text += c.planted; // the file's last bytes
+            } else {
+                const size_t at = text.find("vertex ", size_t(where * double(text.size())));
+                ASSERT_NE(at, std::string::npos);
+                text.replace(at, 7, c.planted);
+            }
+            ASSERT_GT(text.size(), size_t(3) << 20);
+            ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+            ExpectBytesReadAsDecoded(path);
+        }
+    }
 }
