@@ -739,10 +739,21 @@ void FillPiece(std::string_view text, bool anyBreak, ObjPiece& piece, ValueSlots
 void LayOutFaces(GonsFaceList& faces, size_t cornerBase, const std::vector<uint32_t>& ends)
 {
     std::vector<GonsCorner>& corners = faces.Corners();
-    for (const uint32_t end : ends) {
-        corners.resize(cornerBase + end);
-        // A face started now ends where the corners end.
-        faces.StartFace();
+    for (size_t k = 0; k < ends.size();) {
+        const size_t start = corners.size(), end = cornerBase + ends[k];
+        if (end < start) {
+            corners.resize(end);
+            faces.StartFace();
+            ++k;
+            continue;
+        }
+        // A run of faces of one size is laid out in one step.
+        const size_t n = end - start;
+        size_t run = 1;
+        while (k + run < ends.size() && cornerBase + ends[k + run] == end + run * n)
+            ++run;
+        faces.AppendFaces(run, n);
+        k += run;
     }
 }
 
