@@ -256,14 +256,15 @@ struct CornerOrder {
 
 // One range of corners alone: its greatest index in the list, the greatest
 // that leaps (more than one past all before it in the range), and whether
-// any lies outside.
+// any lies outside. The first range stops at its first leap, which breaks
+// the order whatever follows.
 struct RangeOrder {
     int top = -1;
     int leap = -1;
     bool outside = false;
 };
 
-RangeOrder OrderInRange(std::span<const GonsCorner> corners, int GonsCorner::*field, size_t size)
+RangeOrder OrderInRange(std::span<const GonsCorner> corners, int GonsCorner::*field, size_t size, bool first)
 {
     RangeOrder r;
     for (const GonsCorner& c : corners) {
@@ -272,8 +273,11 @@ RangeOrder OrderInRange(std::span<const GonsCorner> corners, int GonsCorner::*fi
             r.outside = r.outside || i != -1;
             continue;
         }
-        if (i > r.top + 1)
+        if (i > r.top + 1) {
             r.leap = std::max(r.leap, i);
+            if (first)
+                break;
+        }
         r.top = std::max(r.top, i);
     }
     return r;
@@ -300,7 +304,7 @@ CornerOrder OrderOfCorners(std::span<const GonsCorner> corners, int GonsCorner::
 #pragma omp parallel for schedule(static, 1) if (ranges > 1)
     for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r) {
         const size_t from = std::min(corners.size(), size_t(r) * step);
-        orders[size_t(r)] = OrderInRange(corners.subspan(from, std::min(step, corners.size() - from)), field, size);
+        orders[size_t(r)] = OrderInRange(corners.subspan(from, std::min(step, corners.size() - from)), field, size, r == 0);
     }
     CornerOrder order;
     for (const RangeOrder& r : orders) {
