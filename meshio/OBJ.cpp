@@ -294,25 +294,34 @@ template <typename F> void ParallelOver(size_t n, F f)
         f(size_t(k));
 }
 
-// A range leaps out of the order only past the greatest index of the
-// ranges before it.
-CornerOrder OrderOfCorners(std::span<const GonsCorner> corners, int GonsCorner::*field, size_t size)
+// The corners' three fields (points, normals, texture coordinates) against
+// lists of the given sizes, in one parallel pass. A range leaps out of the
+// order only past the greatest index of the ranges before it.
+using CornerFields = std::array<int GonsCorner::*, 3>;
+constexpr CornerFields kCornerFields{&GonsCorner::x, &GonsCorner::y, &GonsCorner::z};
+
+std::array<CornerOrder, 3> OrderOfCorners(std::span<const GonsCorner> corners, const std::array<size_t, 3>& sizes)
 {
     const size_t ranges = corners.size() >= kCornersParallelFrom ? size_t(std::max(1, omp_get_max_threads())) : 1;
     const size_t step = corners.size() / ranges + 1;
-    std::vector<RangeOrder> orders(ranges);
+    std::vector<std::array<RangeOrder, 3>> orders(ranges);
 #pragma omp parallel for schedule(static, 1) if (ranges > 1)
     for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r) {
         const size_t from = std::min(corners.size(), size_t(r) * step);
-        orders[size_t(r)] = OrderInRange(corners.subspan(from, std::min(step, corners.size() - from)), field, size, r == 0);
+        const std::span<const GonsCorner> range = corners.subspan(from, std::min(step, corners.size() - from));
+        for (size_t f = 0; f < 3; ++f)
+            orders[size_t(r)][f] = OrderInRange(range, kCornerFields[f], sizes[f], r == 0);
     }
-    CornerOrder order;
-    for (const RangeOrder& r : orders) {
-        order.inOrder = order.inOrder && r.leap <= order.top + 1;
-        order.top = std::max(order.top, r.top);
-        order.outside = order.outside || r.outside;
-    }
-    return order;
+    std::array<CornerOrder, 3> result;
+    for (const std::array<RangeOrder, 3>& rangeOrders : orders)
+        for (size_t f = 0; f < 3; ++f) {
+            CornerOrder& order = result[f];
+            const RangeOrder& r = rangeOrders[f];
+            order.inOrder = order.inOrder && r.leap <= order.top + 1;
+            order.top = std::max(order.top, r.top);
+            order.outside = order.outside || r.outside;
+        }
+    return result;
 }
 
 // The lists of the part being built: only what its faces and lines use,
@@ -335,21 +344,18 @@ public:
 
     // Every corner's `field` taken as Corner takes it, one corner after
     // another. When they use the list in its own order from the start (the
-    // common case), found in ranges on all threads for many corners, the
-    // indices stand and only those outside the list are rewritten.
-    void TakeCorners(std::span<GonsCorner> corners, int GonsCorner::*field)
+    // common case; `order` is their OrderOfCorners), the indices stand and
+    // only those outside the list are rewritten.
+    void TakeCorners(std::span<GonsCorner> corners, int GonsCorner::*field, const CornerOrder& order)
     {
-        if (m_inOrder && m_inOrderCount == 0) {
-            const CornerOrder order = OrderOfCorners(corners, field, m_all.size());
-            if (order.inOrder) {
-                m_inOrderCount = size_t(order.top + 1);
-                if (order.outside)
-                    ParallelOver(corners.size(), [&](size_t k) {
-                        int& i = corners[k].*field;
-                        i = i < 0 ? -1 : size_t(i) >= m_all.size() ? m_beyond : i;
-                    });
-                return;
-            }
+        if (m_inOrder && m_inOrderCount == 0 && order.inOrder) {
+            m_inOrderCount = size_t(order.top + 1);
+            if (order.outside)
+                ParallelOver(corners.size(), [&](size_t k) {
+                    int& i = corners[k].*field;
+                    i = i < 0 ? -1 : size_t(i) >= m_all.size() ? m_beyond : i;
+                });
+            return;
         }
         for (GonsCorner& c : corners)
             c.*field = Corner(c.*field);
@@ -445,9 +451,10 @@ Gons1 UsedPart(std::span<const Vector3<double>> points, std::span<const Vector3<
     const size_t corners = faces.CornerCount();
     UsedList<Vector3<double>> usedPoints(points, INT_MAX, corners, spare.points), usedNormals(normals, INT_MAX, corners, spare.normals);
     UsedList<Vector2<double>> usedTex(texCoords, INT_MAX, corners, spare.tex);
-    usedPoints.TakeCorners(faces.Corners(), &GonsCorner::x);
-    usedNormals.TakeCorners(faces.Corners(), &GonsCorner::y);
-    usedTex.TakeCorners(faces.Corners(), &GonsCorner::z);
+    const std::array<CornerOrder, 3> orders = OrderOfCorners(faces.Corners(), {points.size(), normals.size(), texCoords.size()});
+    usedPoints.TakeCorners(faces.Corners(), kCornerFields[0], orders[0]);
+    usedNormals.TakeCorners(faces.Corners(), kCornerFields[1], orders[1]);
+    usedTex.TakeCorners(faces.Corners(), kCornerFields[2], orders[2]);
     for (GonsLine& line : lines)
         for (int& i : line)
             i = usedPoints.LinePoint(i);
