@@ -244,6 +244,86 @@ std::vector<Material> ReadLibrary(const std::wstring& objPath, const ObjDialect&
     return reader.Finish();
 }
 
+// Whether a field of the corners, read in order, uses a list of `size`
+// values in its own order (each index in the list at most one past all
+// before it; -1 and indices outside skipped), the greatest index in it, and
+// whether any index but -1 lies outside.
+struct CornerOrder {
+    bool inOrder = true;
+    bool outside = false;
+    int top = -1;
+};
+
+// One range of corners alone: its greatest index in the list, the greatest
+// that leaps (more than one past all before it in the range), and whether
+// any lies outside. The first range stops at its first leap, which breaks
+// the order whatever follows.
+struct RangeOrder {
+    int top = -1;
+    int leap = -1;
+    bool outside = false;
+};
+
+RangeOrder OrderInRange(std::span<const GonsCorner> corners, int GonsCorner::*field, size_t size, bool first)
+{
+    RangeOrder r;
+    for (const GonsCorner& c : corners) {
+        const int i = c.*field;
+        if (i < 0 || size_t(i) >= size) {
+            r.outside = r.outside || i != -1;
+            continue;
+        }
+        if (i > r.top + 1) {
+            r.leap = std::max(r.leap, i);
+            if (first)
+                break;
+        }
+        r.top = std::max(r.top, i);
+    }
+    return r;
+}
+
+// Below this many corners one thread does the work.
+constexpr size_t kCornersParallelFrom = 32768;
+
+// f(k) for every k below n, in ranges on all threads when n is large.
+template <typename F> void ParallelOver(size_t n, F f)
+{
+#pragma omp parallel for schedule(static) if (n >= kCornersParallelFrom)
+    for (ptrdiff_t k = 0; k < ptrdiff_t(n); ++k)
+        f(size_t(k));
+}
+
+// The corners' three fields (points, normals, texture coordinates) against
+// lists of the given sizes, in one parallel pass. A range leaps out of the
+// order only past the greatest index of the ranges before it.
+using CornerFields = std::array<int GonsCorner::*, 3>;
+constexpr CornerFields kCornerFields{&GonsCorner::x, &GonsCorner::y, &GonsCorner::z};
+
+std::array<CornerOrder, 3> OrderOfCorners(std::span<const GonsCorner> corners, const std::array<size_t, 3>& sizes)
+{
+    const size_t ranges = corners.size() >= kCornersParallelFrom ? size_t(std::max(1, omp_get_max_threads())) : 1;
+    const size_t step = corners.size() / ranges + 1;
+    std::vector<std::array<RangeOrder, 3>> orders(ranges);
+#pragma omp parallel for schedule(static, 1) if (ranges > 1)
+    for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r) {
+        const size_t from = std::min(corners.size(), size_t(r) * step);
+        const std::span<const GonsCorner> range = corners.subspan(from, std::min(step, corners.size() - from));
+        for (size_t f = 0; f < 3; ++f)
+            orders[size_t(r)][f] = OrderInRange(range, kCornerFields[f], sizes[f], r == 0);
+    }
+    std::array<CornerOrder, 3> result;
+    for (const std::array<RangeOrder, 3>& rangeOrders : orders)
+        for (size_t f = 0; f < 3; ++f) {
+            CornerOrder& order = result[f];
+            const RangeOrder& r = rangeOrders[f];
+            order.inOrder = order.inOrder && r.leap <= order.top + 1;
+            order.top = std::max(order.top, r.top);
+            order.outside = order.outside || r.outside;
+        }
+    return result;
+}
+
 // The lists of the part being built: only what its faces and lines use,
 // renumbered in first use. Distinct file indices stay distinct and an index
 // beyond its list becomes `beyond`: INT_MAX for the vector sets (none to
@@ -261,6 +341,25 @@ public:
 
     int Corner(int i) { return i < 0 ? -1 : Take(i); }
     int LinePoint(int i) { return i < 0 ? m_beyond : Take(i); }
+
+    // Every corner's `field` taken as Corner takes it, one corner after
+    // another. When they use the list in its own order from the start (the
+    // common case; `order` is their OrderOfCorners), the indices stand and
+    // only those outside the list are rewritten.
+    void TakeCorners(std::span<GonsCorner> corners, int GonsCorner::*field, const CornerOrder& order)
+    {
+        if (m_inOrder && m_inOrderCount == 0 && order.inOrder) {
+            m_inOrderCount = size_t(order.top + 1);
+            if (order.outside)
+                ParallelOver(corners.size(), [&](size_t k) {
+                    int& i = corners[k].*field;
+                    i = i < 0 ? -1 : size_t(i) >= m_all.size() ? m_beyond : i;
+                });
+            return;
+        }
+        for (GonsCorner& c : corners)
+            c.*field = Corner(c.*field);
+    }
 
     // The values used; one unused entry when the whole list has values but
     // none was used, so that a set "with points" stays one.
@@ -352,8 +451,10 @@ Gons1 UsedPart(std::span<const Vector3<double>> points, std::span<const Vector3<
     const size_t corners = faces.CornerCount();
     UsedList<Vector3<double>> usedPoints(points, INT_MAX, corners, spare.points), usedNormals(normals, INT_MAX, corners, spare.normals);
     UsedList<Vector2<double>> usedTex(texCoords, INT_MAX, corners, spare.tex);
-    for (GonsCorner& c : faces.Corners())
-        c = {usedPoints.Corner(c.x), usedNormals.Corner(c.y), usedTex.Corner(c.z)};
+    const std::array<CornerOrder, 3> orders = OrderOfCorners(faces.Corners(), {points.size(), normals.size(), texCoords.size()});
+    usedPoints.TakeCorners(faces.Corners(), kCornerFields[0], orders[0]);
+    usedNormals.TakeCorners(faces.Corners(), kCornerFields[1], orders[1]);
+    usedTex.TakeCorners(faces.Corners(), kCornerFields[2], orders[2]);
     for (GonsLine& line : lines)
         for (int& i : line)
             i = usedPoints.LinePoint(i);
@@ -649,10 +750,21 @@ void FillPiece(std::string_view text, bool anyBreak, ObjPiece& piece, ValueSlots
 void LayOutFaces(GonsFaceList& faces, size_t cornerBase, const std::vector<uint32_t>& ends)
 {
     std::vector<GonsCorner>& corners = faces.Corners();
-    for (const uint32_t end : ends) {
-        corners.resize(cornerBase + end);
-        // A face started now ends where the corners end.
-        faces.StartFace();
+    for (size_t k = 0; k < ends.size();) {
+        const size_t start = corners.size(), end = cornerBase + ends[k];
+        if (end < start) {
+            corners.resize(end);
+            faces.StartFace();
+            ++k;
+            continue;
+        }
+        // A run of faces of one size is laid out in one step.
+        const size_t n = end - start;
+        size_t run = 1;
+        while (k + run < ends.size() && cornerBase + ends[k + run] == end + run * n)
+            ++run;
+        faces.AppendFaces(run, n);
+        k += run;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <omp.h>
 #include <string_view>
 #include <utility>
 
@@ -195,10 +196,10 @@ void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<
 
 namespace {
 
-// HasTwoCrLfLines on a text held whole.
-bool HasTwoCrLfLinesIn(std::string_view text)
+// HasTwoCrLfLines on a text held whole, told whether it holds a CR.
+bool HasTwoCrLfLinesIn(std::string_view text, bool cr)
 {
-    if (text.find('\r') == std::string_view::npos)
+    if (!cr)
         return false;
     LineSplitter<char> counter(false, true);
     counter.StopAfter(2);
@@ -218,6 +219,49 @@ bool IsAsciiText(std::string_view bytes)
 
 } // namespace
 
+namespace {
+
+// The first zero byte and the first CR of one range, as offsets in it (its
+// size when it holds none); the CR is looked for only before the zero.
+ByteTextEnd RangeEnd(std::string_view range, size_t& firstCr)
+{
+    const size_t zero = std::min(range.find('\0'), range.size());
+    firstCr = std::min(range.substr(0, zero).find('\r'), range.size());
+    return {zero, firstCr < zero};
+}
+
+} // namespace
+
+// Each range finds its own first zero and CR; the text ends at the first
+// range's zero, and has a CR when a range up to that one has one before it.
+ByteTextEnd FindByteTextEnd(std::string_view bytes, size_t parallelFrom)
+{
+    const int ranges = bytes.size() >= std::max<size_t>(parallelFrom, 1) ? std::max(1, omp_get_max_threads()) : 1;
+    if (ranges == 1) {
+        size_t firstCr = 0;
+        return RangeEnd(bytes, firstCr);
+    }
+    const size_t step = bytes.size() / size_t(ranges) + 1;
+    std::vector<size_t> zeros(static_cast<size_t>(ranges)), crs(zeros.size());
+#pragma omp parallel for schedule(static, 1)
+    for (int r = 0; r < ranges; ++r) {
+        const size_t from = std::min(bytes.size(), size_t(r) * step);
+        const std::string_view range = bytes.substr(from, step);
+        size_t firstCr = 0;
+        zeros[size_t(r)] = from + RangeEnd(range, firstCr).size;
+        crs[size_t(r)] = from + firstCr;
+    }
+    ByteTextEnd end{bytes.size(), false};
+    for (size_t r = 0; r < size_t(ranges); ++r) {
+        end.cr = end.cr || crs[r] < zeros[r];
+        if (zeros[r] < std::min(bytes.size(), (r + 1) * step)) {
+            end.size = zeros[r];
+            break;
+        }
+    }
+    return end;
+}
+
 // A byte encoding decodes a byte below 0x40 (CR, LF, a quote, NUL) only as
 // itself and never as part of a sequence, so the lines are found on the
 // bytes and each line decodes alone as it does within the whole text. The
@@ -235,8 +279,9 @@ ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path, bool anyBreak)
     }
     m_known = markLength > 0;
     m_text = std::string_view(reinterpret_cast<const char*>(m_view.Data()) + markLength, m_view.Size() - markLength);
-    m_text = m_text.substr(0, m_text.find('\0'));
-    m_anyBreak = anyBreak || !HasTwoCrLfLinesIn(m_text);
+    const ByteTextEnd end = FindByteTextEnd(m_text);
+    m_text = m_text.substr(0, end.size);
+    m_anyBreak = anyBreak || !HasTwoCrLfLinesIn(m_text, end.cr);
     return Kind::Bytes;
 }
 

@@ -87,6 +87,15 @@ struct TextLineView {
 // decoded only when it holds a byte above 0x7F; a UTF-16 or UTF-32 file
 // goes through ScanTextLines.
 void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::function<bool(TextLineView&)>& sink);
+// Where a byte text ends: at its first zero byte, else at its end; and
+// whether a CR comes before that end. A text of parallelFrom bytes or more
+// is searched in ranges on all threads (the same answer on any number).
+struct ByteTextEnd {
+    size_t size = 0;
+    bool cr = false;
+};
+inline constexpr size_t kTextEndParallelFrom = size_t(1) << 22;
+ByteTextEnd FindByteTextEnd(std::string_view bytes, size_t parallelFrom = kTextEndParallelFrom);
 // A file in a byte encoding (code page 932, UTF-8) as ScanTextLineViews
 // reads it: mapped whole, the text the bytes after a UTF-8 mark up to the
 // first zero byte, its lines ending at every CR and every LF or only at CR

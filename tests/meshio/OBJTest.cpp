@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "platform/UtfBytes.h"
+#include "productdata/iDocText.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/StrTools.h"
@@ -215,6 +217,59 @@ TEST(OBJTest, MakeGons1FromUsedItemsEqualsTheWholeListForm)
                 CalcNormal(whole, 30);
             Gons1_Pack(whole);
             ExpectSameSet(OBJ_MakeGons1(points, n, tex, faces, lines, L"obj", L"grp"), whole);
+        }
+}
+
+// Parts of enough corners to be taken in ranges on all threads, against the
+// whole-list form on one and on eight threads: corners that use the points
+// in order (at once, with revisits, coming back over a range's start, a
+// last range back at the first points, so the greatest index is an earlier
+// range's), that leap out of order early, late or right at a range's start,
+// that hold negative and beyond indices, and normals out of order while the
+// points keep it.
+TEST(OBJTest, ManyCornersUsingTheListsInOrderOrNot)
+{
+    const size_t n = 36000;
+    const size_t eighth = n / 8 + 1;
+    using Order = std::function<int(size_t)>;
+    const std::vector<std::pair<const char*, Order>> orders{
+        {"identity", [](size_t k) { return int(k); }},
+        {"revisits", [](size_t k) { return int(k / 2); }},
+        {"back over a range", [&](size_t k) { return k == eighth ? 5 : k == 3 * eighth + 1 ? int(eighth) : int(k); }},
+        {"last range back at the start", [&](size_t k) { return k < 7 * eighth ? int(k) : int(k % 100); }},
+        {"leap at once", [](size_t k) { return int(k + 1); }},
+        {"leap late", [&](size_t k) { return k == n - 10 ? int(n + 5) : int(k); }},
+        {"leap at a range start", [&](size_t k) { return k < 2 * eighth ? int(k) : int(k + 1); }},
+        {"outside", [](size_t k) { return k % 997 == 3 ? -5 : k % 1009 == 1 ? 90000 : k % 13 == 0 ? -1 : int(k); }},
+    };
+    std::vector<Vector3<double>> grid;
+    for (size_t i = 0; i < n + 100; ++i)
+        grid.push_back({double(i % 191), double(i / 191 % 7), i % 50 == 0 ? -0.0 : double(i % 3)});
+    const Vector3List points(grid.begin(), grid.end());
+    const Vector3List normals{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+    for (const auto& [name, order] : orders)
+        for (bool withNormals : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << " " << withNormals);
+            GonsFaceList faces;
+            for (size_t k = 0; k < n; k += 3) {
+                GonsFace face;
+                for (size_t c = k; c < k + 3; ++c)
+                    face.push_back({order(c), withNormals ? int((c / 3 + c % 3 * 2) % 3) : -1, -1});
+                faces.push_back(face);
+            }
+            const Vector3List& n3 = withNormals ? normals : Vector3List{};
+            Gons1 whole = Set(points, faces, n3);
+            whole.SetName(L"grp");
+            if (!withNormals)
+                CalcNormal(whole, 30);
+            Gons1_Pack(whole);
+            for (int threads : {1, 8}) {
+                omp_set_num_threads(threads);
+                ExpectSameSet(OBJ_MakeGons1(points, n3, {}, faces, {}, L"obj", L"grp"), whole);
+            }
+            omp_set_num_threads(omp_get_num_procs());
+            if (HasFailure())
+                return;
         }
 }
 
@@ -698,6 +753,37 @@ TEST(OBJTest, LargeFileInDefaultPieces)
     ASSERT_TRUE(WriteText(path, text.str()));
     ASSERT_GT(text.str().size(), size_t(2) << 20);
     ExpectPiecesReadAsLines(path, 0, ObjRoad::Pieces);
+}
+
+// A file beyond the size whose end is searched on all threads, with a zero
+// byte in its last piece or in its middle: on one and on eight threads, in
+// pieces and line by line, the model of the text before the zero.
+TEST(OBJTest, ZeroByteInALargeFile)
+{
+    std::ostringstream text;
+    for (int k = 0; k < 170000; ++k)
+        text << "v " << k % 307 << ' ' << k / 307 << " 0.25\nf -1 -1 -1\n";
+    const std::string full = text.str();
+    ASSERT_GT(full.size(), kTextEndParallelFrom);
+    TempFolder dir;
+    for (size_t at : {full.size() - 3, full.size() / 2 + 1}) {
+        SCOPED_TRACE(at);
+        std::string withZero = full;
+        withZero[at] = '\0';
+        const std::wstring path = dir / L"zero.obj", kept = dir / L"kept.obj";
+        ASSERT_TRUE(WriteText(path, withZero));
+        ASSERT_TRUE(WriteText(kept, full.substr(0, at)));
+        ExpectPiecesReadAsLines(path, 0, ObjRoad::Pieces);
+        const GonsA expected = OBJ_ReadGonsA(kept.c_str(), ObjRoad::Lines);
+        for (int threads : {1, 8}) {
+            omp_set_num_threads(threads);
+            const GonsA got = OBJ_ReadGonsA(path.c_str(), ObjRoad::Pieces);
+            ASSERT_EQ(got.size(), expected.size());
+            for (size_t k = 0; k < got.size(); ++k)
+                ExpectSameSet(got[k], expected[k]);
+        }
+        omp_set_num_threads(omp_get_num_procs());
+    }
 }
 
 // The last part takes the lists over when its faces use every value in the

@@ -1,6 +1,7 @@
 // The text document: its line split, loading, saving and prepending, and
 // ReadTextLines over every encoding.
 #include <cstdint>
+#include <omp.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -248,4 +249,46 @@ TEST_F(iDocTextTest, LineViewsEqualScannedLines)
             break;
     }
     EXPECT_TRUE(ViewLines(P("missing.txt"), false).empty());
+}
+
+// The end of a byte text searched in ranges on one and on eight threads, at
+// several range sizes, against the search of the whole text: no zero, a zero
+// and a CR at the ends of the text and of ranges, a CR only after the zero,
+// zeros in several ranges, and random texts of zeros, CRs and letters.
+TEST(iDocText, ByteTextEndFoundInRangesAsInTheWhole)
+{
+    const auto whole = [](std::string_view text) {
+        const std::string_view kept = text.substr(0, text.find('\0'));
+        return ByteTextEnd{kept.size(), kept.find('\r') != std::string_view::npos};
+    };
+    std::vector<std::string> texts{"", std::string(1, '\0'), "\r", std::string(64, 'a'), "a\rb" + std::string(60, 'c')};
+    for (size_t at : {0, 7, 8, 9, 15, 16, 17, 63}) {
+        for (const char* pair : {"0", "r", "r0", "0r"}) {
+            std::string text(64, 'x');
+            for (size_t k = 0; pair[k] && at + k < text.size(); ++k)
+                text[at + k] = pair[k] == '0' ? '\0' : '\r';
+            texts.push_back(text);
+        }
+    }
+    std::mt19937 rng(4040);
+    for (int i = 0; i < 300; ++i) {
+        std::string text(std::uniform_int_distribution<size_t>(0, 200)(rng), 'v');
+        const int marks = std::uniform_int_distribution<int>(0, 3)(rng);
+        for (int k = 0; k < marks && !text.empty(); ++k)
+            text[std::uniform_int_distribution<size_t>(0, text.size() - 1)(rng)] = k % 2 ? '\r' : '\0';
+        texts.push_back(text);
+    }
+    for (int threads : {1, 8}) {
+        omp_set_num_threads(threads);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(testing::PrintToString(text));
+            const ByteTextEnd expected = whole(text);
+            for (size_t from : {size_t(0), size_t(1), size_t(20), kTextEndParallelFrom}) {
+                const ByteTextEnd got = FindByteTextEnd(text, from);
+                EXPECT_EQ(got.size, expected.size) << threads << " " << from;
+                EXPECT_EQ(got.cr, expected.cr) << threads << " " << from;
+            }
+        }
+    }
+    omp_set_num_threads(omp_get_num_procs());
 }
