@@ -285,14 +285,14 @@ public:
         }
     }
 
-    // The sums of point v when made here, copied to pc (whose corners are
-    // v's; each pass over the points takes them); false otherwise.
+    // The sums of point v when made here, handed to pc (whose corners are
+    // v's); false otherwise.
     bool Take(size_t v, PointCorners& pc)
     {
         const auto at = std::lower_bound(m_points.begin(), m_points.end(), uint32_t(v));
         if (at == m_points.end() || *at != v)
             return false;
-        pc.acc = m_sums[size_t(at - m_points.begin())];
+        pc.acc = std::move(m_sums[size_t(at - m_points.begin())]);
         return true;
     }
 
@@ -364,53 +364,79 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
     }
 }
 
+// A list that grows block by block, so that growing copies nothing.
+class BlockList {
+public:
+    void push_back(const Vector3<double>& v)
+    {
+        if (m_size % kBlock == 0)
+            m_blocks.emplace_back().reserve(kBlock);
+        m_blocks.back().push_back(v);
+        ++m_size;
+    }
+    const Vector3<double>& operator[](size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
+    size_t size() const { return m_size; }
+
+    // Appends the entries to out, each block freed once copied.
+    void MoveTo(Vector3List& out)
+    {
+        for (Vector3List& block : m_blocks) {
+            out.insert(out.end(), block.begin(), block.end());
+            block = {};
+        }
+        m_blocks = {};
+        m_size = 0;
+    }
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 14;
+    std::vector<Vector3List> m_blocks;
+    size_t m_size = 0;
+};
+
 bool Same(const Vector3<double>& a, const Vector3<double>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// The distinct normals of the points, in point order, each point's found
-// twice: first counted, with the corners' places among their point's
-// normals, then, with every point's start known, written in place; then
-// packed where they lie. Equal normals of one point (as exact comparison
-// takes them, among its last few) are kept once; equal ones of different
-// points are merged by the packing.
+// The distinct normals of the points, gathered run by run (a run's points in
+// order), with the corners' places among their point's normals; then packed.
+// Equal normals of one point (as exact comparison takes them, among its last
+// few) are kept once; equal ones of different points are merged by the
+// packing.
 class PointNormals {
 public:
     PointNormals(size_t pointCount, size_t cornerCount, int maxRuns)
-        : m_count(pointCount + 1, 0), m_place(cornerCount, 0), m_far(size_t(maxRuns))
+        : m_count(pointCount + 1, 0), m_place(cornerCount, 0), m_lists(size_t(maxRuns) + 1)
     {
     }
 
-    // The first pass at point v, in run order (scratch: the run's own).
-    void Count(int run, size_t v, const PointCorners& pc, Vector3List& scratch)
+    void Add(int run, size_t v, const PointCorners& pc)
     {
-        scratch.resize(pc.corners.size());
-        m_count[v + 1] = uint32_t(
-            Distinct(pc, scratch.data(), [&](uint32_t corner, size_t at) { SetPlace(size_t(run), corner, at); }));
-    }
-
-    // Between the passes, on one thread: the points' starts, and room for
-    // their normals and one for each stray.
-    void Start(size_t strays)
-    {
-        for (size_t v = 1; v < m_count.size(); ++v)
-            m_count[v] += m_count[v - 1];
-        m_all.resize(m_count.back() + strays);
-    }
-
-    // The second pass at point v.
-    void Write(size_t v, const PointCorners& pc)
-    {
-        Distinct(pc, m_all.data() + m_count[v], [](uint32_t, size_t) {});
+        List& r = m_lists[size_t(run)];
+        const size_t start = r.normals.size();
+        for (size_t i = 0; i < pc.corners.size(); ++i) {
+            const Vector3<double> n = pc.Normal(i);
+            size_t at = r.normals.size();
+            for (size_t j = at; j > std::max(start, at > kSearched ? at - kSearched : 0); --j)
+                if (Same(r.normals[j - 1], n)) {
+                    at = j - 1;
+                    break;
+                }
+            if (at == r.normals.size())
+                r.normals.push_back(n);
+            SetPlace(r, pc.corners[i].corner, at - start);
+        }
+        m_count[v + 1] = uint32_t(r.normals.size() - start);
     }
 
     // The packed normals (each exact value once, in the order the corners
     // first use them), the corners' normal indices set to them. The strays,
     // corners outside the points, come after the points' normals, one each.
-    Vector3List Finish(const Vector3List& points, GonsFaceList& faces, bool parallel)
+    Vector3List Finish(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
     {
-        Number(points, faces, parallel);
-        std::vector<uint32_t> classes = Classes(m_all);
-        Pack(faces, classes, m_all);
-        return std::move(m_all);
+        Number(points, faces, runs, strays, parallel);
+        Vector3List all = Gather();
+        std::vector<uint32_t> classes = Classes(all);
+        Pack(faces, classes, all);
+        return all;
     }
 
 private:
@@ -421,40 +447,22 @@ private:
     static constexpr uint8_t kFar = 255;
     static constexpr uint32_t kPacked = 0x80000000u;
 
-    using FarPlaces = std::vector<std::pair<uint32_t, uint32_t>>;
+    struct List {
+        BlockList normals;
+        std::vector<std::pair<uint32_t, uint32_t>> far;
+    };
 
-    // The distinct normals of the corners at one point written to out in
-    // corner order; place(corner, at) takes each corner's place among them.
-    // Their count.
-    template <typename Place> static size_t Distinct(const PointCorners& pc, Vector3<double>* out, Place place)
-    {
-        size_t size = 0;
-        for (size_t i = 0; i < pc.corners.size(); ++i) {
-            const Vector3<double> n = pc.Normal(i);
-            size_t at = size;
-            for (size_t j = size; j > (size > kSearched ? size - kSearched : 0); --j)
-                if (Same(out[j - 1], n)) {
-                    at = j - 1;
-                    break;
-                }
-            if (at == size)
-                out[size++] = n;
-            place(pc.corners[i].corner, at);
-        }
-        return size;
-    }
-
-    void SetPlace(size_t run, uint32_t corner, size_t place)
+    void SetPlace(List& r, uint32_t corner, size_t place)
     {
         if (place < kFar) {
             m_place[corner] = uint8_t(place);
             return;
         }
         m_place[corner] = kFar;
-        m_far[run].push_back({corner, uint32_t(place)});
+        r.far.push_back({corner, uint32_t(place)});
     }
 
-    uint32_t Place(const FarPlaces& far, uint32_t corner) const
+    uint32_t Place(const std::vector<std::pair<uint32_t, uint32_t>>& far, uint32_t corner) const
     {
         if (m_place[corner] < kFar)
             return m_place[corner];
@@ -462,11 +470,14 @@ private:
     }
 
     // Every corner's normal index set to its candidate: the points' normals
-    // in point order, then one for each stray, made here.
-    void Number(const Vector3List& points, GonsFaceList& faces, bool parallel)
+    // in point order, then one for each stray.
+    void Number(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
     {
-        FarPlaces far;
-        for (FarPlaces& own : m_far) {
+        for (size_t v = 1; v < m_count.size(); ++v)
+            m_count[v] += m_count[v - 1];
+        std::vector<std::pair<uint32_t, uint32_t>> far;
+        for (int t = 0; t < runs; ++t) {
+            std::vector<std::pair<uint32_t, uint32_t>>& own = m_lists[size_t(t)].far;
             far.insert(far.end(), own.begin(), own.end());
             own = {};
         }
@@ -479,28 +490,47 @@ private:
             if (InRange(c.x, points.size()))
                 c.y = int(m_count[size_t(c.x)] + Place(far, uint32_t(k)));
         }
-        size_t stray = m_count.back();
+        // The strays' list is the one after the runs'.
+        m_lists.resize(size_t(runs) + 1);
+        size_t first = 0;
+        for (int t = 0; t < runs; ++t)
+            first += m_lists[size_t(t)].normals.size();
+        BlockList& strayNormals = m_lists.back().normals;
         std::vector<P3> scratch;
-        for (size_t f = 0; f < faces.size() && stray < m_all.size(); ++f)
+        for (size_t f = 0; f < faces.size() && strays > 0; ++f)
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
                 if (!InRange(corners[k].x, points.size())) {
-                    corners[k].y = int(stray);
-                    m_all[stray++] = StrayNormal(points, faces, f, scratch);
+                    corners[k].y = int(first + strayNormals.size());
+                    strayNormals.push_back(StrayNormal(points, faces, f, scratch));
                 }
         m_count = {};
         m_place = {};
     }
 
+    // All candidates in one list, in order, the lists freed on the way.
+    Vector3List Gather()
+    {
+        size_t total = 0;
+        for (const List& l : m_lists)
+            total += l.normals.size();
+        Vector3List all;
+        all.reserve(total);
+        for (List& l : m_lists)
+            l.normals.MoveTo(all);
+        m_lists = {};
+        return all;
+    }
+
     // The class of every candidate: the first candidate of its exact value
     // (a value with a NaN is alone in its class). The grouping copies its
-    // keys in passes of a quarter of the candidates, to keep its room
-    // small beside them.
+    // keys in passes of an eighth of the candidates, to keep its room small
+    // beside the candidates.
     static std::vector<uint32_t> Classes(const Vector3List& all)
     {
         const uint32_t n = uint32_t(all.size());
         return windowed_merge::EqualGroups<windowed_merge::DoubleKey>(
             n, [&all](uint32_t c, windowed_merge::DoubleKey& key) { return windowed_merge::DoubleKeyOf(all[c], key); },
-            std::max<size_t>(n / 4, 65536));
+            std::max<size_t>(n / 8, 65536));
     }
 
     // The corners' candidates renumbered by class in first use; the first
@@ -546,8 +576,7 @@ private:
 
     std::vector<uint32_t> m_count;
     std::vector<uint8_t> m_place;
-    std::vector<FarPlaces> m_far;
-    Vector3List m_all;
+    std::vector<List> m_lists;
 };
 
 bool CanCalc(const Gons1& set) { return set.GetCountPoly() > 0 && set.GetCountPoint() > 0; }
@@ -614,25 +643,24 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
         MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
         const bool parallel = faces.CornerCount() >= kParallelFrom;
         PointNormals found(points.size(), faces.CornerCount(), parallel ? omp_get_max_threads() : 1);
+        int runs = 1;
+        size_t strays = 0;
         {
             const FacesAround around(points.size(), faces);
+            strays = around.Strays();
             const double limit = CreaseLimit(creaseAngle);
             WidePoints wide;
 #pragma omp parallel if (parallel)
             {
                 const int t = omp_get_thread_num(), n = omp_get_num_threads();
+                if (t == 0)
+                    runs = n;
                 wide.Make(points, faces, around, limit);
-                Vector3List scratch;
                 SmoothRun(t, n, points, faces, around, limit, wide,
-                          [&](size_t v, const PointCorners& pc) { found.Count(t, v, pc, scratch); });
-#pragma omp barrier
-#pragma omp single
-                found.Start(around.Strays());
-                SmoothRun(t, n, points, faces, around, limit, wide,
-                          [&](size_t v, const PointCorners& pc) { found.Write(v, pc); });
+                          [&](size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
             }
         }
-        set.SetNormals(found.Finish(points, faces, parallel));
+        set.SetNormals(found.Finish(points, faces, runs, strays, parallel));
         progress.SetPos(UINT(2 * faces.size()));
     }
     set.SetFaces(std::move(faces));
