@@ -377,17 +377,6 @@ public:
     const Vector3<double>& operator[](size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
     size_t size() const { return m_size; }
 
-    // Appends the entries to out, each block freed once copied.
-    void MoveTo(Vector3List& out)
-    {
-        for (Vector3List& block : m_blocks) {
-            out.insert(out.end(), block.begin(), block.end());
-            block = {};
-        }
-        m_blocks = {};
-        m_size = 0;
-    }
-
 private:
     static constexpr size_t kBlock = size_t(1) << 14;
     std::vector<Vector3List> m_blocks;
@@ -433,10 +422,8 @@ public:
     Vector3List Finish(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
     {
         Number(points, faces, runs, strays, parallel);
-        Vector3List all = Gather();
-        std::vector<uint32_t> classes = Classes(all);
-        Pack(faces, classes, all);
-        return all;
+        std::vector<uint32_t> classes = Classes();
+        return Pack(faces, classes);
     }
 
 private:
@@ -469,6 +456,15 @@ private:
         return std::lower_bound(far.begin(), far.end(), std::pair<uint32_t, uint32_t>{corner, 0})->second;
     }
 
+    // Candidate c: the normal at c among all lists in order.
+    const Vector3<double>& At(size_t c) const
+    {
+        size_t l = 0;
+        while (c >= m_start[l + 1])
+            ++l;
+        return m_lists[l].normals[c - m_start[l]];
+    }
+
     // Every corner's normal index set to its candidate: the points' normals
     // in point order, then one for each stray.
     void Number(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
@@ -492,91 +488,55 @@ private:
         }
         // The strays' list is the one after the runs'.
         m_lists.resize(size_t(runs) + 1);
-        size_t first = 0;
-        for (int t = 0; t < runs; ++t)
-            first += m_lists[size_t(t)].normals.size();
+        m_start.assign(1, 0);
+        for (const List& l : m_lists)
+            m_start.push_back(m_start.back() + l.normals.size() + (&l == &m_lists.back() ? strays : 0));
         BlockList& strayNormals = m_lists.back().normals;
         std::vector<P3> scratch;
         for (size_t f = 0; f < faces.size() && strays > 0; ++f)
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
                 if (!InRange(corners[k].x, points.size())) {
-                    corners[k].y = int(first + strayNormals.size());
+                    corners[k].y = int(m_start[runs] + strayNormals.size());
                     strayNormals.push_back(StrayNormal(points, faces, f, scratch));
                 }
         m_count = {};
         m_place = {};
     }
 
-    // All candidates in one list, in order, the lists freed on the way.
-    Vector3List Gather()
-    {
-        size_t total = 0;
-        for (const List& l : m_lists)
-            total += l.normals.size();
-        Vector3List all;
-        all.reserve(total);
-        for (List& l : m_lists)
-            l.normals.MoveTo(all);
-        m_lists = {};
-        return all;
-    }
-
     // The class of every candidate: the first candidate of its exact value
-    // (a value with a NaN is alone in its class). The grouping copies its
-    // keys in passes of an eighth of the candidates, to keep its room small
-    // beside the candidates.
-    static std::vector<uint32_t> Classes(const Vector3List& all)
+    // (a value with a NaN is alone in its class).
+    std::vector<uint32_t> Classes() const
     {
-        const uint32_t n = uint32_t(all.size());
         return windowed_merge::EqualGroups<windowed_merge::DoubleKey>(
-            n, [&all](uint32_t c, windowed_merge::DoubleKey& key) { return windowed_merge::DoubleKeyOf(all[c], key); },
-            std::max<size_t>(n / 8, 65536));
+            uint32_t(m_start.back()), [this](uint32_t c, windowed_merge::DoubleKey& key) { return windowed_merge::DoubleKeyOf(At(c), key); });
     }
 
-    // The corners' candidates renumbered by class in first use; the first
-    // candidate used of each class is moved to its class's place in all,
-    // which then holds the packed list.
-    static void Pack(GonsFaceList& faces, std::vector<uint32_t>& classes, Vector3List& all)
+    // The corners' candidates renumbered by class in first use; the list of
+    // the first candidate used of each class.
+    Vector3List Pack(GonsFaceList& faces, std::vector<uint32_t>& classes)
     {
-        // A class's head takes kPacked and its place at its first use, and
-        // the value of the candidate used then.
-        uint32_t count = 0;
+        size_t count = 0;
+        for (size_t c = 0; c < classes.size(); ++c)
+            count += classes[c] == c;
+        Vector3List packed;
+        packed.reserve(count);
         for (GonsCorner& corner : faces.Corners()) {
             const uint32_t own = classes[size_t(corner.y)];
-            const uint32_t head = own & kPacked ? uint32_t(corner.y) : own;
-            uint32_t& first = classes[head];
+            uint32_t& first = own & kPacked ? classes[size_t(corner.y)] : classes[own];
             if (!(first & kPacked)) {
-                first = count++ | kPacked;
-                all[head] = all[size_t(corner.y)];
+                first = uint32_t(packed.size()) | kPacked;
+                packed.push_back(At(size_t(corner.y)));
             }
             corner.y = int(first & ~kPacked);
         }
-        // Each head's value goes to its place, the value found there (when
-        // it is a head's not yet moved) going on to its own.
-        for (size_t c = 0; c < all.size(); ++c) {
-            if (!(classes[c] & kPacked))
-                continue;
-            Vector3<double> v = all[c];
-            size_t at = classes[c] & ~kPacked;
-            classes[c] = 0;
-            while (classes[at] & kPacked) {
-                const size_t next = classes[at] & ~kPacked;
-                classes[at] = 0;
-                std::swap(v, all[at]);
-                at = next;
-            }
-            all[at] = v;
-        }
-        classes = {};
-        all.resize(count);
-        // Much room to spare is given back.
-        if (all.capacity() - count > all.capacity() / 16)
-            all.shrink_to_fit();
+        m_lists = {};
+        return packed;
     }
 
     std::vector<uint32_t> m_count;
     std::vector<uint8_t> m_place;
     std::vector<List> m_lists;
+    std::vector<size_t> m_start;
 };
 
 bool CanCalc(const Gons1& set) { return set.GetCountPoly() > 0 && set.GetCountPoint() > 0; }
