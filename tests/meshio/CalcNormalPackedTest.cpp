@@ -139,6 +139,21 @@ Mesh LevelTriangles(std::mt19937& rng, int n)
     return m;
 }
 
+// Every face led by a corner outside the points, which takes its face's
+// normal as made, -0 and all, before the faces' points use theirs.
+Mesh LedByStrays(Mesh m)
+{
+    GonsFaceList faces;
+    for (GonsFaceCRef f : m.faces) {
+        faces.StartFace();
+        faces.AddCorner({f.empty() ? -1 : int(m.points.size()) + f[0].x, -1, -1});
+        for (const GonsCorner& c : f)
+            faces.AddCorner(c);
+    }
+    m.faces = std::move(faces);
+    return m;
+}
+
 // Texture coordinates with repeats and -0, old normals, lines, and texture
 // indices on the corners (some outside the list).
 Gons1 Dressed(const Mesh& m, std::mt19937& rng)
@@ -183,6 +198,7 @@ const Case kCases[] = {
          return Dressed(m, r);
      }},
     {"level triangles", [](std::mt19937& r) { return Bare(LevelTriangles(r, 12000)); }},
+    {"level triangles led by strays", [](std::mt19937& r) { return Bare(LedByStrays(LevelTriangles(r, 12000))); }},
     {"small jagged fan", [](std::mt19937&) { return Bare(Fan(600, 0.8)); }},
 };
 
