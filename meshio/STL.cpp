@@ -645,11 +645,24 @@ bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
         return false;
     const char* const text = reinterpret_cast<const char*>(view.Data());
     const size_t size = view.Size();
-    const bool crSeen = std::memchr(text, '\r', std::min(size, kAsciiPiece)) != nullptr;
+    const size_t head = std::min(size, kAsciiPiece);
+    // A zero in the head (a binary file's) ends the reading before the pieces.
+    if (std::memchr(text, 0, head))
+        return false;
+    const bool crSeen = std::memchr(text, '\r', head) != nullptr;
     PiecesRead read = ReadQuoteFreeFacets(text, size, SplitsAtAnyBreak(file, crSeen), crSeen, facets);
     if (read == PiecesRead::Cr)
         read = ReadQuoteFreeFacets(text, size, SplitsAtAnyBreak(file, true), true, facets);
     return read == PiecesRead::Done;
+}
+
+// ReadQuoteFreeFile of a regular file that is not a ZIP archive: when it
+// reads, no byte is zero, so the file is one IsTextFile calls text, found
+// without a pass of its own over the bytes.
+bool ReadQuoteFreeTextFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
+{
+    const F_Stat status(path ? path : L"");
+    return !status.IsError() && status.IsFile() && !IsZipFile(path) && ReadQuoteFreeFile(path, road, facets);
 }
 
 // The lines of a file that ReadQuoteFreeFile does not take: its bytes when
@@ -905,10 +918,10 @@ GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
     // once) are merged all at once, other ASCII facets go straight into the parts.
     GonsA result;
     AsciiFacets facets;
-    if (!IsTextFile(path)) {
-        result = ReadBinaryModel(path);
-    } else if (ReadQuoteFreeFile(path, road, facets)) {
+    if (ReadQuoteFreeTextFile(path, road, facets)) {
         result = ModelOf(facets);
+    } else if (!IsTextFile(path)) {
+        result = ReadBinaryModel(path);
     } else {
         PartSink parts;
         ReadAsciiFacets(path, parts, road);

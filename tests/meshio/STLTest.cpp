@@ -462,7 +462,7 @@ void ExpectBytesReadAsDecoded(const std::wstring& path)
 // facets of the decoded text and the model of those facets merged facet by
 // facet: small files and files of many pieces, in every kind of line end,
 // and files with quotes or a byte above ASCII, which take the line-by-line
-// roads.
+// roads (a file that opens as a ZIP archive does, the binary one).
 TEST(STLTest, AsciiPiecesGiveTheFacetsOfTheDecodedText)
 {
     TempFolder dir;
@@ -486,6 +486,8 @@ TEST(STLTest, AsciiPiecesGiveTheFacetsOfTheDecodedText)
         // Malformed facets at most piece borders; cut within a line.
         {12, 30000, mixed, 4, "", 8},  {13, 30000, lf, 1, "", 3},  {14, 25000, crlf, 1, "", 5, 9},
         {15, 20000, cr, 1, "", 4, 1},  {16, 30000, loose, 3, "", 2, 23},
+        // A ZIP archive's mark: no text, whatever its other bytes.
+        {17, 3000, lf, 1, "PK\x03\x04"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
