@@ -547,12 +547,13 @@ AsciiState BeforeFacet()
     return s;
 }
 
-void ReadPiece(const char* text, bool anyBreak, AsciiState state, AsciiPiece& piece)
+// Reads the piece's bytes, which begin at bytes, from the state before it.
+void ReadPiece(const char* bytes, bool anyBreak, AsciiState state, AsciiPiece& piece)
 {
     piece.facets.clear();
     const auto emit = [&piece](const AsciiFacet& f) { piece.facets.push_back(f); };
-    for (QuoteFreeLines lines(text + piece.begin, text + piece.end, anyBreak); !lines.Done();) {
-        const bool first = lines.Position() == text + piece.begin;
+    for (QuoteFreeLines lines(bytes, bytes + (piece.end - piece.begin), anyBreak); !lines.Done();) {
+        const bool first = lines.Position() == bytes;
         const AsciiLine l = lines.Next();
         TakeLine(state, l, emit);
         if (first) {
@@ -570,19 +571,74 @@ bool SameAfter(AsciiState s, const AsciiLine& l, const AsciiState& to)
     return s.Same(to);
 }
 
-// Pieces of about kAsciiPiece bytes; each but the first starts at a line
-// that opens a facet (the last piece takes the rest when none is left).
-std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak)
+// Bytes from on, n of them, at the front of buffer, which grows to hold
+// them; false when the file gives fewer (it shrank).
+bool ReadBytes(const FileAt& file, size_t from, size_t n, std::vector<char>& buffer)
 {
-    std::vector<AsciiPiece> pieces;
-    for (size_t begin = 0; begin < size;) {
-        size_t at = LineEndFrom(text, size, std::min(size, begin + kAsciiPiece), anyBreak);
-        for (QuoteFreeLines lines(text + at, text + size, anyBreak); !lines.Done();) {
+    if (buffer.size() < n)
+        buffer.resize(n);
+    return file.Read(from, buffer.data(), n) == n;
+}
+
+bool ReadPieceBytes(const FileAt& file, const AsciiPiece& piece, std::vector<char>& buffer)
+{
+    return ReadBytes(file, piece.begin, piece.end - piece.begin, buffer);
+}
+
+// After the last line end of the text (as LineEndFrom ends lines); 0 when
+// it has none.
+size_t LastLineEnd(const char* text, size_t size, bool anyBreak)
+{
+    for (size_t at = size; at > 0; --at) {
+        const bool end = anyBreak ? text[at - 1] == '\r' || text[at - 1] == '\n'
+                                  : at > 1 && text[at - 2] == '\r' && text[at - 1] == '\n';
+        if (end)
+            return at;
+    }
+    return 0;
+}
+
+// The bytes read at first where a piece may start; twice as many each time
+// no line that opens a facet ends inside them.
+constexpr size_t kFirstWindow = size_t(1) << 12;
+
+// Where the piece after byte from starts: at the first line that opens a
+// facet after the line that holds byte from (or the break before it);
+// size when none is left (or the file shrank).
+size_t FacetLineAfter(const FileAt& file, size_t size, size_t from, bool anyBreak, std::vector<char>& window)
+{
+    if (from >= size)
+        return size;
+    // LineEndFrom looks at the byte before from.
+    const size_t start = from - 1;
+    for (size_t want = kFirstWindow;; want *= 2) {
+        const size_t n = std::min(want, size - start);
+        if (!ReadBytes(file, start, n, window))
+            return size;
+        const bool whole = start + n == size;
+        const char* const w = window.data();
+        // Only lines that end inside the window are looked at.
+        const size_t cut = whole ? n : LastLineEnd(w, n, anyBreak);
+        size_t at = LineEndFrom(w, cut, 1, anyBreak);
+        for (QuoteFreeLines lines(w + at, w + cut, anyBreak); !lines.Done();) {
             const AsciiLine::Kind kind = lines.Next().kind;
             if (kind == AsciiLine::Facet || kind == AsciiLine::FacetNormal)
-                break;
-            at = size_t(lines.Position() - text);
+                return start + at;
+            at = size_t(lines.Position() - w);
         }
+        if (whole)
+            return size;
+    }
+}
+
+// Pieces of about kAsciiPiece bytes; each but the first starts at a line
+// that opens a facet (the last piece takes the rest when none is left).
+std::vector<AsciiPiece> FacetPieces(const FileAt& file, size_t size, bool anyBreak)
+{
+    std::vector<AsciiPiece> pieces;
+    std::vector<char> window;
+    for (size_t begin = 0; begin < size;) {
+        const size_t at = FacetLineAfter(file, size, begin + kAsciiPiece, anyBreak, window);
         pieces.push_back({begin, at, {}, {}, {}, {}, {}});
         // Room for about a facet in 100 bytes, taken here on one thread
         // from the heap that keeps freed memory; a piece stretched by lines
@@ -594,41 +650,52 @@ std::vector<AsciiPiece> FacetPieces(const char* text, size_t size, bool anyBreak
 }
 
 // How a reading of the text in pieces ended: with its facets, or at a byte
-// that is zero, above 0x7F or a quote, or at a CR where none was looked for.
+// that is zero, above 0x7F or a quote (or a piece the file no longer holds
+// whole), or at a CR where none was looked for.
 enum class PiecesRead { Done, NotPlain, Cr };
 
 // The facets of a quote-free ASCII text as the line-by-line reading gives
-// them. The pieces are read on several threads, each but the first from
-// the state before a facet, each after a look at its bytes (a piece stops
-// the others from reading when its bytes end the whole reading). In order,
-// a piece is read again from the state its predecessor ends in unless its
-// first line (a facet's, which adds no facet) brings that state where it
-// brought the guess. crSeen: the text is known to hold a CR, else it is
-// read as one without.
-PiecesRead ReadQuoteFreeFacets(const char* text, size_t size, bool anyBreak, bool crSeen, AsciiFacets& all)
+// them. The pieces are read on several threads, each into memory of its
+// thread's own and from the state before a facet, each after a look at its
+// bytes (a piece stops the others from reading when its bytes end the whole
+// reading). In order, a piece is read again from the state its predecessor
+// ends in unless its first line (a facet's, which adds no facet) brings
+// that state where it brought the guess. crSeen: the text is known to hold
+// a CR, else it is read as one without.
+PiecesRead ReadQuoteFreeFacets(const FileAt& file, size_t size, bool anyBreak, bool crSeen, AsciiFacets& all)
 {
-    std::vector<AsciiPiece> pieces = FacetPieces(text, size, anyBreak);
+    std::vector<AsciiPiece> pieces = FacetPieces(file, size, anyBreak);
     const int count = int(pieces.size());
     const AsciiState guess = BeforeFacet();
     const auto ends = [crSeen](const AsciiBytes& b) { return !b.plain || (b.cr && !crSeen); };
     std::atomic<bool> stop{false};
-#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (int k = 0; k < count; ++k) {
-        AsciiPiece& piece = pieces[size_t(k)];
-        piece.bytes = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(text) + piece.begin, piece.end - piece.begin);
-        if (ends(piece.bytes))
-            stop.store(true, std::memory_order_relaxed);
-        if (!stop.load(std::memory_order_relaxed))
-            ReadPiece(text, anyBreak, k ? guess : AsciiState(), piece);
+#pragma omp parallel if (count > 1)
+    {
+        std::vector<char> bytes;
+#pragma omp for schedule(dynamic, 1)
+        for (int k = 0; k < count; ++k) {
+            AsciiPiece& piece = pieces[size_t(k)];
+            piece.bytes = ReadPieceBytes(file, piece, bytes)
+                              ? ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes.data()), piece.end - piece.begin)
+                              : AsciiBytes{false, false};
+            if (ends(piece.bytes))
+                stop.store(true, std::memory_order_relaxed);
+            if (!stop.load(std::memory_order_relaxed))
+                ReadPiece(bytes.data(), anyBreak, k ? guess : AsciiState(), piece);
+        }
     }
     if (stop.load()) {
         const bool plain = std::all_of(pieces.begin(), pieces.end(), [](const AsciiPiece& p) { return p.bytes.plain; });
         return plain ? PiecesRead::Cr : PiecesRead::NotPlain;
     }
     all = AsciiFacets();
+    std::vector<char> bytes;
     for (size_t k = 0; k < pieces.size(); ++k) {
-        if (k && !SameAfter(pieces[k - 1].last, pieces[k].first, pieces[k].afterFirst))
-            ReadPiece(text, anyBreak, pieces[k - 1].last, pieces[k]);
+        if (k && !SameAfter(pieces[k - 1].last, pieces[k].first, pieces[k].afterFirst)) {
+            if (!ReadPieceBytes(file, pieces[k], bytes))
+                return PiecesRead::NotPlain;
+            ReadPiece(bytes.data(), anyBreak, pieces[k - 1].last, pieces[k]);
+        }
         all.Add(std::move(pieces[k].facets));
     }
     return PiecesRead::Done;
@@ -639,20 +706,20 @@ PiecesRead ReadQuoteFreeFacets(const char* text, size_t size, bool anyBreak, boo
 // file; a file read as one without a CR is read again when a piece meets one.
 bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
 {
-    FileBytesView view;
-    const std::wstring file = path ? path : L"";
-    if (road != TextRoad::Auto || !ReadFileView(file, view) || view.Size() == 0)
+    FileAt file;
+    const std::wstring name = path ? path : L"";
+    if (road != TextRoad::Auto || !OpenFileAt(name, file) || file.Size() == 0)
         return false;
-    const char* const text = reinterpret_cast<const char*>(view.Data());
-    const size_t size = view.Size();
+    const size_t size = size_t(file.Size());
     const size_t head = std::min(size, kAsciiPiece);
+    std::vector<char> bytes;
     // A zero in the head (a binary file's) ends the reading before the pieces.
-    if (std::memchr(text, 0, head))
+    if (!ReadBytes(file, 0, head, bytes) || std::memchr(bytes.data(), 0, head))
         return false;
-    const bool crSeen = std::memchr(text, '\r', head) != nullptr;
-    PiecesRead read = ReadQuoteFreeFacets(text, size, SplitsAtAnyBreak(file, crSeen), crSeen, facets);
+    const bool crSeen = std::memchr(bytes.data(), '\r', head) != nullptr;
+    PiecesRead read = ReadQuoteFreeFacets(file, size, SplitsAtAnyBreak(name, crSeen), crSeen, facets);
     if (read == PiecesRead::Cr)
-        read = ReadQuoteFreeFacets(text, size, SplitsAtAnyBreak(file, true), true, facets);
+        read = ReadQuoteFreeFacets(file, size, SplitsAtAnyBreak(name, true), true, facets);
     return read == PiecesRead::Done;
 }
 

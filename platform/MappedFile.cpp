@@ -139,3 +139,34 @@ void FileBytesView::Hold(std::vector<BYTE> bytes)
     m_copy = std::move(bytes);
     m_size = m_copy.size();
 }
+
+bool FileAt::Open(FILE* stream, uint64_t size)
+{
+    Close();
+    int fd = -1;
+    uint64_t length = 0;
+    if (!stream)
+        return false;
+    m_stream = stream;
+    if (!RegularFileBytes(stream, size, fd, length))
+        return false;
+    m_fd = fd;
+    m_size = length;
+    return true;
+}
+
+void FileAt::Close()
+{
+    if (m_stream)
+        std::fclose(m_stream);
+    m_stream = nullptr;
+    m_fd = -1;
+    m_size = 0;
+}
+
+size_t FileAt::Read(uint64_t offset, void* out, size_t n) const
+{
+    if (offset >= m_size)
+        return 0;
+    return ReadAt(m_fd, static_cast<BYTE*>(out), size_t(std::min<uint64_t>(n, m_size - offset)), offset);
+}

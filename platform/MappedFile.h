@@ -1,6 +1,7 @@
 // A file's bytes for reading without a copy: mapped into memory where the
 // file allows it (pages are read as they are touched), read at once into
-// memory of the view's own, or held as bytes read by the caller.
+// memory of the view's own, or held as bytes read by the caller. Or a
+// regular file's bytes read where they lie, a piece at a time.
 #pragma once
 
 #include <cstdint>
@@ -46,4 +47,28 @@ private:
     size_t m_size = 0;
     std::unique_ptr<BYTE[]> m_read;
     std::vector<BYTE> m_copy;
+};
+
+// A regular file open for reads at any offset, from several threads at once.
+class FileAt {
+public:
+    FileAt() = default;
+    FileAt(const FileAt&) = delete;
+    FileAt& operator=(const FileAt&) = delete;
+    ~FileAt() { Close(); }
+
+    // Takes the open stream, closed with this object, for its first size
+    // bytes (fewer when the file is shorter). False when it is not a
+    // regular file.
+    bool Open(FILE* stream, uint64_t size);
+    void Close();
+    uint64_t Size() const { return m_size; }
+    // Up to n bytes from offset on; fewer only where the file ends (or
+    // ended since it was opened) or a read fails.
+    size_t Read(uint64_t offset, void* out, size_t n) const;
+
+private:
+    FILE* m_stream = nullptr;
+    int m_fd = -1;
+    uint64_t m_size = 0;
 };

@@ -98,6 +98,12 @@ bool ReadFileCopy(const std::wstring& path, FileBytesView& view)
     });
 }
 
+bool OpenFileAt(const std::wstring& path, FileAt& file)
+{
+    FILE* stream = OpenWholeRead(path);
+    return stream && file.Open(stream, F_Stat(path).GetSize());
+}
+
 bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<bool(const BYTE*, size_t)>& sink)
 {
     FILE* stream = OpenWholeRead(path);

@@ -25,6 +25,10 @@ bool ReadFileView(const std::wstring& path, FileBytesView& view);
 // several threads), for a caller that reads every byte: cheaper than a
 // mapping's first touch. Mapped where there is no memory for them.
 bool ReadFileCopy(const std::wstring& path, FileBytesView& view);
+// The file open for reads at any offset, up to the size its status gave;
+// false when it cannot be opened (the same failure line) or is not a
+// regular file.
+bool OpenFileAt(const std::wstring& path, FileAt& file);
 // Replaces the file with the bytes. False when it cannot be opened ("Can't
 // open wb  " and the path) or a write or the close fails. A file that reads
 // back empty after a write of some bytes is written again while retry is 10

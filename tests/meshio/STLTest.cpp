@@ -569,6 +569,46 @@ TEST(STLTest, AsciiFacetsSpreadOverManyPieces)
     EXPECT_EQ(model[0].Points().size(), 18u); // no corner is met twice
 }
 
+// Where a piece may start is looked for in windows of the file's bytes:
+// a facet's first vertex line longer than a window, or than a piece, before
+// and after a piece's border, holding words of other lines, and breaks
+// that end no line where only CR LF does.
+TEST(STLTest, AsciiLongLinesAtPieceBorders)
+{
+    const struct Case {
+        const char* name;
+        size_t before, longLine; // bytes of facets before the long line, its length
+        const char* inside; // repeated in the long line
+        const char* end; // every line's end
+    } cases[] = {
+        {"a piece long", 900000, 1500000, " 1 facet", "\n"},
+        {"over a window at the border", (size_t(1) << 20) - 3000, 20000, " facet normal 9 9 9", "\n"},
+        {"lone breaks inside", (size_t(1) << 20) - 100, 300000, "\rfacet normal 9 9 9\n", "\r\n"},
+        {"over two pieces", 10, 2500000, "\nfacet normal 9 9 9\r", "\r\n"},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string e = c.end;
+        const auto facet = [&e](const std::string& vertex) {
+            return "facet normal 0 0 1" + e + "outer loop" + e + vertex + e + "vertex 4 5 6" + e + "vertex 7 8 9" + e + "endloop" +
+                   e + "endfacet" + e;
+        };
+        std::string text = "solid s" + e;
+        while (text.size() < c.before)
+            text += facet("vertex 1 2 3");
+        std::string line = "vertex 3 2 1";
+        while (line.size() < c.longLine)
+            line += c.inside;
+        text += facet(line);
+        for (int i = 0; i < 30000; ++i)
+            text += facet("vertex 1 2 3");
+        const std::wstring path = dir / L"long.stl";
+        ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+        ExpectBytesReadAsDecoded(path);
+    }
+}
+
 // Bytes that send a file the line-by-line way, or change where its lines
 // end, met in the first piece, in a middle one or at the very end of a file
 // of many pieces: each piece looks at its own bytes, and a CR past the head
