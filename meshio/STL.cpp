@@ -30,16 +30,15 @@ constexpr int kSearchLimit = 10000;
 template <typename Ch> using WordsOf = std::vector<std::basic_string_view<Ch>>;
 using Words = WordsOf<wchar_t>;
 
-// A word of one to 19 digits, with or without a minus and a point, whose
-// digits make at most 2^53 with at most 22 after the point: two exact
-// doubles divided and rounded once give the value from_chars gives. False
-// for any other word.
-bool ShortDecimal(std::string_view word, double& v)
+// Reads the plain decimal that starts at p (a minus or not, then digits
+// with at most one point) up to the first other byte or end, where it
+// stops and which it returns. exact when it has one to 19 digits that make
+// at most 2^53, with at most 22 after the point: two exact doubles divided
+// and rounded once give v, the value from_chars gives.
+const char* ScanDecimal(const char* p, const char* end, double& v, bool& exact)
 {
     static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = word.data();
-    const char* const end = p + word.size();
     const bool minus = p < end && *p == '-';
     p += minus;
     uint64_t m = 0;
@@ -48,21 +47,31 @@ bool ShortDecimal(std::string_view word, double& v)
     for (; p < end; ++p) {
         const unsigned d = unsigned(*p) - unsigned('0');
         if (d <= 9) {
-            if (++digits > 19)
-                return false;
+            // Past 19 digits m may wrap, and the word is not exact.
             m = m * 10 + d;
+            ++digits;
         } else if (*p == '.' && !point) {
             point = p;
         } else {
-            return false;
+            break;
         }
     }
-    const long after = point ? long(end - point - 1) : 0;
-    if (digits == 0 || after > 22 || m > (uint64_t(1) << 53))
-        return false;
-    const double x = double(m) / kTen[after];
-    v = minus ? -x : x;
-    return true;
+    const long after = point ? long(p - point - 1) : 0;
+    exact = digits > 0 && digits <= 19 && after <= 22 && m <= (uint64_t(1) << 53);
+    if (exact) {
+        const double x = double(m) / kTen[after];
+        v = minus ? -x : x;
+    }
+    return p;
+}
+
+// A word ScanDecimal reads whole and exactly: v is its value. False for
+// any other word.
+bool ShortDecimal(std::string_view word, double& v)
+{
+    const char* const end = word.data() + word.size();
+    bool exact = false;
+    return ScanDecimal(word.data(), end, v, exact) == end && exact;
 }
 
 // WordToDouble of a word.
@@ -122,27 +131,29 @@ struct AsciiLine {
     Vector3<double> value{};
 };
 
-// What a line says by its words, which next(word) hands out one by one
-// (false after the last).
-template <typename Ch, typename Next> AsciiLine ClassifyWords(Next&& next)
+// What a line says by its words, which words.Word(word) hands out one by
+// one (false after the last); words.Number(v) takes a word as NumberOf
+// reads it.
+template <typename Ch, typename Words> AsciiLine ClassifyWords(Words& words)
 {
     AsciiLine l;
-    std::basic_string_view<Ch> key, a, b, c;
-    if (!next(key))
+    std::basic_string_view<Ch> key, a;
+    if (!words.Word(key))
         return l;
     const auto three = [&] {
-        if (!next(a) || !next(b) || !next(c))
+        double x, y, z;
+        if (!words.Number(x) || !words.Number(y) || !words.Number(z))
             return false;
-        l.value = {NumberOf(a), NumberOf(b), NumberOf(c)};
+        l.value = {x, y, z};
         return true;
     };
     if (Is(key, "solid")) {
         l.kind = AsciiLine::Solid;
     } else if (Is(key, "facet")) {
-        l.kind = next(a) && Is(a, "normal") && three() ? AsciiLine::FacetNormal : AsciiLine::Facet;
+        l.kind = words.Word(a) && Is(a, "normal") && three() ? AsciiLine::FacetNormal : AsciiLine::Facet;
     } else if (Is(key, "endsolid")) {
         l.kind = AsciiLine::EndSolid;
-    } else if (Is(key, "outer") && next(a) && Is(a, "loop")) {
+    } else if (Is(key, "outer") && words.Word(a) && Is(a, "loop")) {
         l.kind = AsciiLine::OuterLoop;
     } else if (Is(key, "vertex") && three()) {
         l.kind = AsciiLine::Vertex;
@@ -154,21 +165,42 @@ template <typename Ch, typename Next> AsciiLine ClassifyWords(Next&& next)
     return l;
 }
 
+// The words of a line split before, one by one.
+template <typename Ch> class ListedWords {
+public:
+    explicit ListedWords(const WordsOf<Ch>& words) : m_words(words) {}
+
+    bool Word(std::basic_string_view<Ch>& word)
+    {
+        if (m_at == m_words.size())
+            return false;
+        word = m_words[m_at++];
+        return true;
+    }
+    bool Number(double& v)
+    {
+        std::basic_string_view<Ch> word;
+        if (!Word(word))
+            return false;
+        v = NumberOf(word);
+        return true;
+    }
+
+private:
+    const WordsOf<Ch>& m_words;
+    size_t m_at = 0;
+};
+
 template <typename Ch> AsciiLine Classify(const WordsOf<Ch>& w)
 {
-    size_t at = 0;
-    return ClassifyWords<Ch>([&w, &at](std::basic_string_view<Ch>& word) {
-        if (at == w.size())
-            return false;
-        word = w[at++];
-        return true;
-    });
+    ListedWords<Ch> words(w);
+    return ClassifyWords<Ch>(words);
 }
 
 // The lines of a quote-free text of bytes, each classified by its words
-// where they stand, in one pass. Words end at blanks, tabs, CRs and LFs (as
-// AsciiWords splits them); a line ends at every CR and every LF with
-// anyBreak, else at each CR LF.
+// where they stand, in one pass: a number is read as its word is found.
+// Words end at blanks, tabs, CRs and LFs (as AsciiWords splits them); a
+// line ends at every CR and every LF with anyBreak, else at each CR LF.
 class QuoteFreeLines {
 public:
     QuoteFreeLines(const char* from, const char* to, bool anyBreak) : m_at(from), m_end(to), m_anyBreak(anyBreak) {}
@@ -180,30 +212,69 @@ public:
     AsciiLine Next()
     {
         const AsciiLine l = ClassifyWords<char>(*this);
-        while (m_at < m_end && !LineEndAt(m_at))
-            ++m_at;
-        if (m_at < m_end)
-            m_at += m_anyBreak ? 1 : 2;
+        const char* p = m_at;
+        while (p < m_end && !LineEndAt(p))
+            ++p;
+        if (p < m_end)
+            p += m_anyBreak ? 1 : 2;
+        m_at = p;
         return l;
     }
 
     // The next word of the line; false at its end.
-    bool operator()(std::string_view& word)
+    bool Word(std::string_view& word)
     {
-        for (; m_at < m_end && ascii_words::IsBreak(*m_at); ++m_at)
-            if (LineEndAt(m_at))
-                return false;
+        if (!AtWord())
+            return false;
         const char* const start = m_at;
-        while (m_at < m_end && !ascii_words::IsBreak(*m_at))
-            ++m_at;
+        m_at = WordEnd(start);
         word = std::string_view(start, size_t(m_at - start));
-        return m_at > start;
+        return true;
+    }
+
+    // The next word's number, read where it stands; false at the line's end.
+    bool Number(double& v)
+    {
+        if (!AtWord())
+            return false;
+        const char* const start = m_at;
+        bool exact = false;
+        const char* p = ScanDecimal(start, m_end, v, exact);
+        if (p < m_end && !ascii_words::IsBreak(*p)) {
+            p = WordEnd(p);
+            exact = false;
+        }
+        if (!exact)
+            v = WordToDouble(std::string_view(start, size_t(p - start)));
+        m_at = p;
+        return true;
     }
 
 private:
     bool LineEndAt(const char* p) const
     {
         return m_anyBreak ? *p == '\r' || *p == '\n' : *p == '\r' && p + 1 < m_end && p[1] == '\n';
+    }
+
+    // On to the next word's first byte; false (at the line's end, or the
+    // text's) when the line has no more words.
+    bool AtWord()
+    {
+        const char* p = m_at;
+        for (; p < m_end && ascii_words::IsBreak(*p); ++p)
+            if (LineEndAt(p)) {
+                m_at = p;
+                return false;
+            }
+        m_at = p;
+        return p < m_end;
+    }
+
+    const char* WordEnd(const char* p) const
+    {
+        while (p < m_end && !ascii_words::IsBreak(*p))
+            ++p;
+        return p;
     }
 
     const char* m_at;

@@ -224,13 +224,17 @@ TEST(STLTest, StreamedModelEqualsTheModelOfTheSolid)
     }
 }
 
-// ASCII numbers are read as ToDouble reads each word, quoted words too.
+// ASCII numbers are read as ToDouble reads each word: in a file of plain
+// words (read where they stand) and in one with a quoted word (read line by
+// line).
 TEST(STLTest, AsciiNumbersReadAsToDouble)
 {
-    std::vector<std::string> words{"1.5", "-0", "1e400", "0x1p3", "1.5abc", "inf", "\"2\"", "+.5", "1e", "-",
+    std::vector<std::string> words{"1.5", "-0", "1e400", "0x1p3", "1.5abc", "inf", "+.5", "1e", "-",
                                    "abc", "00012", "-1e-400", "0.1", "-0.000", "1.", ".5", "-.5", ".", "1.2.3", "--1",
                                    "9007199254740992", "9007199254740993", "1234567890123456789", "12345678901234567890",
-                                   "0.0000000000000000000001", "0.00000000000000000000001", "3.14159265358979323846"};
+                                   "0.0000000000000000000001", "0.00000000000000000000001", "3.14159265358979323846",
+                                   "nan", "-nan", "-inf", "+1", "1E5", "-0.0e0", "1-2", "1..2", "-.", "0.", "00000000000000000001",
+                                   "0000000000000000000.1", "1.5e-3x", "9007199254740992.5", "-9007199254740992", "1x", "-1.5,"};
     // Decimals of up to 24 digits, the point anywhere or nowhere.
     std::mt19937 rng(11);
     for (int i = 0; i < 3000; ++i) {
@@ -241,24 +245,30 @@ TEST(STLTest, AsciiNumbersReadAsToDouble)
             w.insert(w.size() - rng() % (w.size() + 1 - (w[0] == '-')), ".");
         words.push_back(w);
     }
-    std::string text = "solid t\n";
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string& a = words[i];
-        const std::string& b = words[(i + 3) % words.size()];
-        text += "facet normal " + b + " " + a + "\t" + b + "\nouter loop\nvertex " + a + " " + b + " " + a +
-                "\nvertex 0 0 0\nvertex 1 1 1\nendloop\nendfacet\n";
-    }
-    text += "endsolid t\n";
     TempFolder dir;
-    const std::wstring path = dir / L"numbers.stl";
-    ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
-    const STL_solid solid = STL_Read(path.c_str());
-    ASSERT_EQ(solid.size(), words.size());
-    const auto number = [](const std::string& w) { return ToDouble(std::wstring(w.begin(), w.end()).c_str()); };
-    for (size_t i = 0; i < words.size(); ++i) {
-        SCOPED_TRACE(words[i]);
-        const double a = number(words[i]), b = number(words[(i + 3) % words.size()]);
-        EXPECT_TRUE(SameList3(Vector3List{solid[i].GetVertex0(), solid[i].GetNormal()}, Vector3List{{a, b, a}, {b, a, b}}));
+    for (const char* quoted : {"", "\"2\""}) {
+        SCOPED_TRACE(quoted);
+        std::vector<std::string> all = words;
+        if (*quoted)
+            all.insert(all.begin() + 6, quoted);
+        std::string text = "solid t\n";
+        for (size_t i = 0; i < all.size(); ++i) {
+            const std::string& a = all[i];
+            const std::string& b = all[(i + 3) % all.size()];
+            text += "facet normal " + b + " " + a + "\t" + b + "\nouter loop\nvertex " + a + " " + b + " " + a +
+                    "\nvertex 0 0 0\nvertex 1 1 1\nendloop\nendfacet\n";
+        }
+        text += "endsolid t\n";
+        const std::wstring path = dir / L"numbers.stl";
+        ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+        const STL_solid solid = STL_Read(path.c_str());
+        ASSERT_EQ(solid.size(), all.size());
+        const auto number = [](const std::string& w) { return ToDouble(std::wstring(w.begin(), w.end()).c_str()); };
+        for (size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(all[i]);
+            const double a = number(all[i]), b = number(all[(i + 3) % all.size()]);
+            EXPECT_TRUE(SameList3(Vector3List{solid[i].GetVertex0(), solid[i].GetNormal()}, Vector3List{{a, b, a}, {b, a, b}}));
+        }
     }
 }
 
