@@ -30,6 +30,17 @@ constexpr int kSearchLimit = 10000;
 template <typename Ch> using WordsOf = std::vector<std::basic_string_view<Ch>>;
 using Words = WordsOf<wchar_t>;
 
+// The run of digits from p on (up to end), taken onto m, and counted in
+// digits; returns where the run stops. Past 19 digits m wraps.
+const char* ScanDigits(const char* p, const char* end, uint64_t& m, int& digits)
+{
+    for (unsigned d; p < end && (d = unsigned(*p) - unsigned('0')) <= 9; ++p) {
+        m = m * 10 + d;
+        ++digits;
+    }
+    return p;
+}
+
 // Reads the plain decimal that starts at p (a minus or not, then digits
 // with at most one point) up to the first other byte or end, where it
 // stops and which it returns. exact when it has one to 19 digits that make
@@ -43,23 +54,16 @@ const char* ScanDecimal(const char* p, const char* end, double& v, bool& exact)
     p += minus;
     uint64_t m = 0;
     int digits = 0;
-    const char* point = nullptr;
-    for (; p < end; ++p) {
-        const unsigned d = unsigned(*p) - unsigned('0');
-        if (d <= 9) {
-            // Past 19 digits m may wrap, and the word is not exact.
-            m = m * 10 + d;
-            ++digits;
-        } else if (*p == '.' && !point) {
-            point = p;
-        } else {
-            break;
-        }
+    p = ScanDigits(p, end, m, digits);
+    long after = 0;
+    if (p < end && *p == '.') {
+        const char* const point = p;
+        p = ScanDigits(p + 1, end, m, digits);
+        after = long(p - point - 1);
     }
-    const long after = point ? long(p - point - 1) : 0;
     exact = digits > 0 && digits <= 19 && after <= 22 && m <= (uint64_t(1) << 53);
     if (exact) {
-        const double x = double(m) / kTen[after];
+        const double x = after ? double(m) / kTen[after] : double(m);
         v = minus ? -x : x;
     }
     return p;
