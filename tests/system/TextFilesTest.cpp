@@ -132,6 +132,42 @@ TEST_F(TextFilesTest, CopiedViewsHoldTheFileBytes)
     std::fclose(device);
 }
 
+// A file open for reads at offsets gives the bytes that lie there, fewer
+// at its end and none past it, also on several threads at once; a file
+// that is not a regular one does not open so.
+TEST_F(TextFilesTest, FileReadAtOffsets)
+{
+    std::mt19937 rng(9);
+    std::string bytes(3000, '\0');
+    for (char& c : bytes)
+        c = char(rng());
+    const std::wstring path = P(L"at");
+    Put(path, bytes);
+    FileAt file;
+    ASSERT_TRUE(OpenFileAt(path, file));
+    EXPECT_EQ(file.Size(), bytes.size());
+    const struct {
+        uint64_t offset;
+        size_t n, got;
+    } cases[] = {{0, 3000, 3000}, {0, 5000, 3000}, {1, 7, 7}, {2990, 100, 10}, {2999, 1, 1}, {3000, 1, 0}, {9999, 10, 0}, {5, 0, 0}};
+    for (const auto& c : cases) {
+        std::string got(c.n, 'x');
+        EXPECT_EQ(file.Read(c.offset, got.data(), c.n), c.got) << c.offset;
+        EXPECT_EQ(got.substr(0, c.got), bytes.substr(std::min<size_t>(c.offset, bytes.size()), c.got)) << c.offset;
+    }
+    std::vector<int> same(8);
+#pragma omp parallel for num_threads(8)
+    for (int k = 0; k < 8; ++k) {
+        std::string got(300, 'x');
+        same[size_t(k)] = file.Read(uint64_t(k) * 300, got.data(), 300) == 300 && got == bytes.substr(size_t(k) * 300, 300);
+    }
+    EXPECT_EQ(same, std::vector<int>(8, 1));
+    FILE* device = std::fopen("/dev/null", "rb");
+    ASSERT_NE(device, nullptr);
+    FileAt special;
+    EXPECT_FALSE(special.Open(device, 10)); // closed with special
+}
+
 // A write that runs out of room (here the file size limit) is a failure,
 // even though part of the file was written.
 TEST_F(TextFilesTest, ShortWriteFails)
