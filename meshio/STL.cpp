@@ -777,8 +777,9 @@ PiecesRead ReadQuoteFreeFacets(const FileAt& file, size_t size, bool anyBreak, b
 }
 
 // The facets of a quote-free ASCII file read in pieces; false for any other
-// file, which is read line by line. A CR in the file's head is one in the
-// file; a file read as one without a CR is read again when a piece meets one.
+// file, which is read line by line (found in the head before the pieces
+// when it can be). A CR in the file's head is one in the file; a file read
+// as one without a CR is read again when a piece meets one.
 bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
 {
     FileAt file;
@@ -788,10 +789,14 @@ bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
     const size_t size = size_t(file.Size());
     const size_t head = std::min(size, kAsciiPiece);
     std::vector<char> bytes;
-    // A zero in the head (a binary file's) ends the reading before the pieces.
-    if (!ReadBytes(file, 0, head, bytes) || std::memchr(bytes.data(), 0, head))
+    if (!ReadBytes(file, 0, head, bytes))
         return false;
-    const bool crSeen = std::memchr(bytes.data(), '\r', head) != nullptr;
+    // A head that is not plain (a binary file's, or one with a quote or a
+    // byte above ASCII) ends the reading before the pieces.
+    const AsciiBytes headBytes = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes.data()), head);
+    if (!headBytes.plain)
+        return false;
+    const bool crSeen = headBytes.cr;
     PiecesRead read = ReadQuoteFreeFacets(file, size, SplitsAtAnyBreak(name, crSeen), crSeen, facets);
     if (read == PiecesRead::Cr)
         read = ReadQuoteFreeFacets(file, size, SplitsAtAnyBreak(name, true), true, facets);
