@@ -673,8 +673,8 @@ size_t LastLineEnd(const char* text, size_t size, bool anyBreak)
     return 0;
 }
 
-// The bytes read at first where a piece may start; twice as many each time
-// no line that opens a facet ends inside them.
+// The bytes read at first: of the head, and where a piece may start (twice
+// as many each time no line that opens a facet ends inside them).
 constexpr size_t kFirstWindow = size_t(1) << 12;
 
 // Where the piece after byte from starts: at the first line that opens a
@@ -788,14 +788,18 @@ bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
         return false;
     const size_t size = size_t(file.Size());
     const size_t head = std::min(size, kAsciiPiece);
-    std::vector<char> bytes;
-    if (!ReadBytes(file, 0, head, bytes))
-        return false;
     // A head that is not plain (a binary file's, or one with a quote or a
-    // byte above ASCII) ends the reading before the pieces.
-    const AsciiBytes headBytes = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes.data()), head);
-    if (!headBytes.plain)
-        return false;
+    // byte above ASCII) ends the reading before the pieces; the first bytes
+    // are looked at first, which tell most binary files.
+    std::vector<char> bytes;
+    AsciiBytes headBytes;
+    for (const size_t n : {std::min(head, kFirstWindow), head}) {
+        if (!ReadBytes(file, 0, n, bytes))
+            return false;
+        headBytes = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes.data()), n);
+        if (!headBytes.plain)
+            return false;
+    }
     const bool crSeen = headBytes.cr;
     PiecesRead read = ReadQuoteFreeFacets(file, size, SplitsAtAnyBreak(name, crSeen), crSeen, facets);
     if (read == PiecesRead::Cr)
