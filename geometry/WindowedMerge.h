@@ -77,21 +77,62 @@ void GroupPartition(const Entry* entries, size_t count, std::vector<uint32_t>& t
     }
 }
 
+// The first point met of each key among the recent ones, one key a slot
+// (a key pushes out the one in its slot): a thread's walk through its share
+// finds most repeats here, close behind, without entering a partition.
+template <typename Key> class RecentHeads {
+public:
+    // Room for about 256 KiB of slots, fewer for fewer points.
+    explicit RecentHeads(size_t points)
+    {
+        size_t size = 64;
+        while (size < points && (2 * size) * sizeof(Slot) <= (size_t(256) << 10))
+            size *= 2;
+        m_slots.reset(new Slot[size]);
+        m_mask = size - 1;
+        for (size_t s = 0; s < size; ++s)
+            m_slots[s].head = kNone;
+    }
+
+    // The point held for key, else point, now held for it.
+    uint32_t HeadOf(const Key& key, uint32_t hash, uint32_t point)
+    {
+        Slot& s = m_slots[hash & m_mask];
+        if (s.head != kNone && s.key == key)
+            return s.head;
+        s.key = key;
+        s.head = point;
+        return point;
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Slot {
+        Key key;
+        uint32_t head;
+    };
+    std::unique_ptr<Slot[]> m_slots;
+    size_t m_mask = 0;
+};
+
 // For each of n points (n below UINT32_MAX), the lowest index whose key
 // equals its key; its own index when it has no key. keyAt(i, key) fills the
 // key of point i and answers whether it has one; it is called from several
-// threads, in index order within each thread's share. A point whose key
-// equals its predecessor's takes the predecessor's group; the others are
-// dealt out by their hash into partitions, each copied with its keys and
-// searched on its own in index order. The copies are made in passes over
-// ranges of partitions of at most passEntries points (0: as many as take 16
-// bytes a point, at least 65536), a single partition above that in a pass
-// of its own. The result does not depend on the number of threads or passes.
+// threads, in index order within each thread's share. Each thread first
+// meets its share's points in order: a point whose key a recent point of
+// the share had takes that point (its head); the others are heads, dealt
+// out by their hash into partitions, each copied with its keys and
+// searched on its own in index order; a head takes the lowest head of its
+// key (the lowest point of a key is always a head), the others then take
+// their head's group. The copies are made in passes over ranges of
+// partitions of at most passEntries heads (0: as many as take 16 bytes a
+// point, at least 65536), a single partition above that in a pass of its
+// own. The result does not depend on the number of threads or passes.
 template <typename Key, typename KeyAt>
 std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEntries = 0)
 {
     // Partition numbers; the two highest mark points that enter none.
-    constexpr uint16_t kNoKey = UINT16_MAX, kSame = UINT16_MAX - 1;
+    constexpr uint16_t kNoKey = UINT16_MAX, kHeaded = UINT16_MAX - 1;
     // Partitions of about 2048 points, so that each table stays in cache.
     int bits = 0;
     while (bits < 12 && (size_t(2048) << bits) < n)
@@ -114,38 +155,36 @@ std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEnt
     const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
     // Each thread's place in each partition.
     std::vector<size_t> places(size_t(most) * parts);
-    // Each thread's last point that does not take its predecessor's group
-    // (n: none).
-    std::vector<uint32_t> lastHead(size_t(most), n);
 #pragma omp parallel num_threads(most) if (parallel)
     {
         const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
         const uint32_t lo = uint32_t(uint64_t(n) * t / threads), hi = uint32_t(uint64_t(n) * (t + 1) / threads);
         size_t* mine = places.data() + t * parts;
-        Key key, prior;
-        bool priorHas = lo > 0 && keyAt(lo - 1, prior);
-        for (uint32_t i = lo; i < hi; ++i) {
-            const bool has = keyAt(i, key);
-            uint16_t& p = partOf[i];
-            if (!has) {
-                p = kNoKey;
-                group[i] = i;
-            } else if (priorHas && key == prior) {
-                p = kSame;
-            } else {
-                p = uint16_t(bits ? HashOf(key) >> shift : 0);
-                ++mine[p];
+        {
+            RecentHeads<Key> recent(hi - lo);
+            Key key;
+            for (uint32_t i = lo; i < hi; ++i) {
+                uint16_t& p = partOf[i];
+                if (!keyAt(i, key)) {
+                    p = kNoKey;
+                    group[i] = i;
+                    continue;
+                }
+                const uint32_t hash = HashOf(key), head = recent.HeadOf(key, hash, i);
+                if (head != i) {
+                    p = kHeaded;
+                    group[i] = head;
+                } else {
+                    p = uint16_t(bits ? hash >> shift : 0);
+                    ++mine[p];
+                }
             }
-            if (p != kSame)
-                lastHead[t] = i;
-            prior = key;
-            priorHas = has;
         }
 #pragma omp barrier
 #pragma omp single
         {
-            // Each partition holds its points in index order: thread by
-            // thread, each thread's points in order.
+            // Each partition holds its heads in index order: thread by
+            // thread, each thread's heads in order.
             size_t at = 0;
             for (size_t p = 0; p < parts; ++p) {
                 starts[p] = at;
@@ -174,23 +213,15 @@ std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEnt
                 }
             }
 #pragma omp barrier
-            // The first point of each key is its group; a later one takes it.
+            // The first head of each key is its group; a later one takes it.
 #pragma omp for schedule(dynamic, 1)
             for (size_t p = from; p < to; ++p)
                 GroupPartition(entries.get() + (starts[p] - base), starts[p + 1] - starts[p], table, group.data());
         }
-        // A run of equal keys takes its first point's group; a run that
-        // enters this share from the ones before starts at the last head
-        // of an earlier share.
-        if (lo < hi && partOf[lo] == kSame) {
-            size_t u = t - 1;
-            while (lastHead[u] == n)
-                --u;
-            group[lo] = group[lastHead[u]];
-        }
-        for (uint32_t i = lo + 1; i < hi; ++i)
-            if (partOf[i] == kSame)
-                group[i] = group[i - 1];
+        // A head of this share, whose group is known now.
+        for (uint32_t i = lo; i < hi; ++i)
+            if (partOf[i] == kHeaded)
+                group[i] = group[group[i]];
     }
     return group;
 }

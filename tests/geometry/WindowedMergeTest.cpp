@@ -92,8 +92,11 @@ std::vector<uint32_t> PlainGroups(const std::vector<Vector3<double>>& points)
 
 // Point sets that stress the grouping: runs of one value (long ones that
 // cross every thread's share, NaN runs that must stay apart, runs that mix
-// -0.0 and 0.0), every value equal, every value distinct, and two values
-// taking turns.
+// -0.0 and 0.0), every value equal, every value distinct, two values
+// taking turns, values drawn from a pool that overfills the recent keys
+// (a key pushed out and met again is a head twice), and a cycle of more
+// values than they hold (every repeat is a head); the last two differ in
+// their later coordinates.
 std::vector<Vector3<double>> GroupingInput(int kind, size_t n)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -116,6 +119,12 @@ std::vector<Vector3<double>> GroupingInput(int kind, size_t n)
             break;
         case 3:
             points.push_back({double(points.size() % 2), 0, 0});
+            break;
+        case 5:
+            points.push_back({double(rng() % 30), double(rng() % 10), rng() % 10 ? double(rng() % 10) : -0.0});
+            break;
+        case 6:
+            points.push_back({5, 5, double(points.size() % 20000)});
             break;
         default: // -0.0 and 0.0 in turn, NaN runs, and repeats from far back
             points.push_back(points.size() % 3 == 0 ? Vector3<double>{0.0, -0.0, 0} : points.size() % 3 == 1 ? Vector3<double>{-0.0, 0, -0.0} : Vector3<double>{nan, 0, 0});
@@ -182,7 +191,7 @@ TEST(WindowedMergeTest, GroupsNameTheFirstEqualPoint)
 TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
 {
     const int threads = omp_get_max_threads();
-    for (int kind = 0; kind < 5; ++kind) {
+    for (int kind = 0; kind < 7; ++kind) {
         for (size_t n : {size_t(1), size_t(5000), size_t(70001)}) {
             const std::vector<Vector3<double>> points = GroupingInput(kind, n);
             const std::vector<uint32_t> plain = PlainGroups(points);
