@@ -39,6 +39,15 @@ template <typename W, size_t N> uint32_t HashOf(const std::array<W, N>& key)
     return uint32_t(h >> 32);
 }
 
+// Keys equal word for word (without a call to memcmp).
+template <typename W, size_t N> bool SameKey(const std::array<W, N>& a, const std::array<W, N>& b)
+{
+    W differ = 0;
+    for (size_t k = 0; k < N; ++k)
+        differ |= a[k] ^ b[k];
+    return differ == 0;
+}
+
 // The key of a point of doubles.
 using DoubleKey = std::array<uint64_t, 3>;
 
@@ -69,7 +78,7 @@ void GroupPartition(const Entry* entries, size_t count, std::vector<uint32_t>& t
                 group[entries[e].index] = entries[e].index;
                 break;
             }
-            if (entries[table[s] - 1].key == entries[e].key) {
+            if (SameKey(entries[table[s] - 1].key, entries[e].key)) {
                 group[entries[e].index] = entries[table[s] - 1].index;
                 break;
             }
@@ -98,7 +107,7 @@ public:
     uint32_t HeadOf(const Key& key, uint32_t hash, uint32_t point)
     {
         Slot& s = m_slots[hash & m_mask];
-        if (s.head != kNone && s.key == key)
+        if (s.head != kNone && SameKey(s.key, key))
             return s.head;
         s.key = key;
         s.head = point;
@@ -267,13 +276,173 @@ public:
         return int(m_next++ - m_base);
     }
 
+    // Points from (the next one) up to end to be added, put(i, index)
+    // handed each index.
+    template <typename Put> struct Run {
+        WindowedWalk& walk;
+        uint32_t from, end;
+        const Put& put;
+    };
+
+    // Add(i) for each point of a run, put(i, index) handed each index.
+    // Called by every thread of a team, or by one thread outside any.
+    template <typename Put> void AddRun(uint32_t from, uint32_t end, const Put& put) { AddRuns(Run<Put>{*this, from, end, put}); }
+
+    // The runs of different walks, side by side. A long run is walked on
+    // all the threads at once on the guess that every point finds the entry
+    // of its group's first point, made in this list and within the window:
+    // that entry is then its group's only one. From the first point where
+    // the guess fails the run is walked again in order. A short run is
+    // walked in order on one thread.
+    template <typename... Puts> static void AddRuns(const Run<Puts>&... runs)
+    {
+        const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
+        const bool apart = threads == 1 || threads >= kMostThreads;
+        const auto split = [apart](const auto& r) { return !apart && r.end - r.from >= kParallelFrom; };
+        if (!(split(runs) || ...)) {
+#pragma omp single
+            (runs.walk.AddInOrder(runs.from, runs.end, runs.put), ...);
+            return;
+        }
+        std::array<Share, sizeof...(Puts)> shares;
+        // phase(run, share) for each run walked on all threads.
+        const auto each = [&](const auto& phase) {
+            size_t k = 0;
+            ((split(runs) ? phase(runs, shares[k]) : void(), ++k), ...);
+        };
+        each([&](const auto& r, Share& share) { r.walk.CountShare(r.from, r.end, t, threads, share); });
+#pragma omp barrier
+#pragma omp single
+        each([&](const auto& r, Share&) { r.walk.TakeCounts(r.end, threads); });
+        each([&](const auto& r, Share& share) { r.walk.WalkShare(r.from, share, r.put); });
+#pragma omp barrier
+        each([&](const auto& r, Share& share) { r.walk.WalkLater(r.end, share, r.put); });
+#pragma omp barrier
+#pragma omp single
+        {
+            each([&](const auto& r, Share&) { r.walk.Finish(r.end, r.put); });
+            ((split(runs) ? void() : runs.walk.AddInOrder(runs.from, runs.end, runs.put)), ...);
+        }
+    }
+
 private:
+    static constexpr size_t kMostThreads = 256;
+
+    // A thread's share of a run: its points, the size of the list before
+    // the point at hand, its first point that fails the guess with the size
+    // it sees, and the points whose group's first point lies in an earlier
+    // share with the sizes they see.
+    struct Share {
+        uint32_t lo = 0, hi = 0, size = 0, miss = 0, missSize = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> later;
+    };
+
+    template <typename Put> void AddInOrder(uint32_t from, uint32_t end, const Put& put)
+    {
+        for (uint32_t i = from; i < end; ++i)
+            put(i, Add(i));
+    }
+
+    // The first points of their groups in thread t's share.
+    void CountShare(uint32_t from, uint32_t end, size_t t, size_t threads, Share& share)
+    {
+        share.lo = from + uint32_t(uint64_t(end - from) * t / threads);
+        share.hi = from + uint32_t(uint64_t(end - from) * (t + 1) / threads);
+        share.miss = end;
+        uint32_t firsts = 0;
+        for (uint32_t i = share.lo; i < share.hi; ++i)
+            firsts += m_first[i] == i;
+        m_counts[t + 1] = firsts;
+    }
+
+    // The entries before each share; room for them all.
+    void TakeCounts(uint32_t end, size_t threads)
+    {
+        m_counts[0] = m_next - m_base;
+        for (size_t u = 0; u < threads; ++u)
+            m_counts[u + 1] += m_counts[u];
+        m_added.resize(m_counts[threads]);
+        m_miss = end;
+    }
+
+    // Point i, whose group's first point g made its entry, with n entries
+    // before it.
+    template <typename Put> void Find(uint32_t i, uint32_t g, uint32_t n, Share& share, const Put& put)
+    {
+        const int k = int(m_last[g] - m_base);
+        if (point_index::FoundOfEnds(k, k, int(n), m_limit) == k) {
+            put(i, k);
+        } else if (i < share.miss) {
+            share.miss = i;
+            share.missSize = n;
+        }
+    }
+
+    template <typename Put> void WalkShare(uint32_t from, Share& share, const Put& put)
+    {
+        uint32_t size = m_counts[omp_get_thread_num()];
+        for (uint32_t i = share.lo; i < share.hi; ++i) {
+            const uint32_t g = m_first[i];
+            if (g == i) {
+                m_added[size] = i;
+                m_first[i] = m_last[i] = m_base + size;
+                put(i, int(size++));
+            } else if (g >= share.lo) {
+                Find(i, g, size, share, put);
+            } else if (g >= from) {
+                share.later.emplace_back(i, size);
+            } else if (i < share.miss) {
+                share.miss = i;
+                share.missSize = size;
+            }
+        }
+    }
+
+    template <typename Put> void WalkLater(uint32_t end, Share& share, const Put& put)
+    {
+        for (const auto& [i, n] : share.later)
+            Find(i, m_first[i], n, share, put);
+        if (share.miss < end) {
+#pragma omp critical(windowed_walk_miss)
+            if (share.miss < m_miss) {
+                m_miss = share.miss;
+                m_missSize = share.missSize;
+            }
+        }
+    }
+
+    template <typename Put> void Finish(uint32_t end, const Put& put)
+    {
+        m_next = m_base + uint32_t(m_added.size());
+        if (m_miss < end)
+            WalkAgain(m_miss, m_missSize, end, put);
+    }
+
+    // Undoes the entries made from point j on (the list had size entries
+    // before it) and walks from there in order.
+    template <typename Put> void WalkAgain(uint32_t j, uint32_t size, uint32_t end, const Put& put)
+    {
+        // A point that made an entry points to it; no other point does.
+        for (uint32_t i = j; i < end; ++i) {
+            const uint32_t k = m_first[i] - m_base;
+            if (k < m_added.size() && m_added[k] == i)
+                m_first[i] = i;
+        }
+        m_added.resize(size);
+        m_next = m_base + size;
+        AddInOrder(j, end, put);
+    }
+
     std::vector<uint32_t> m_first;
     std::unique_ptr<uint32_t[]> m_last; // not zeroed: see Add
     std::vector<uint32_t> m_added;
     uint32_t m_base = 0;
     uint32_t m_next = 0;
     int m_limit;
+    // AddRun's entries before each thread's share, and its first point
+    // that fails the guess with the size it sees.
+    std::array<uint32_t, kMostThreads + 1> m_counts{};
+    uint32_t m_miss = 0, m_missSize = 0;
 };
 
 } // namespace windowed_merge

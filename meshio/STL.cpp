@@ -758,22 +758,18 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     normals.StartList();
     GonsFaceList faces;
     GonsCorner* corners = faces.AppendFaces(count, 3);
-    std::vector<int> normalOf(count);
     Vector3List pointList, normalList;
-    // Each walk sizes its list when it has met every entry.
-    const auto walkNormals = [&] {
-        for (uint32_t i = start; i < end; ++i)
-            normalOf[i - start] = normals.Add(i);
-        normalList.resize(normals.Added().size());
+    const auto putPoint = [corners, start](uint32_t p, int index) { corners[p - 3 * start].x = index; };
+    const auto putNormal = [corners, start](uint32_t i, int index) {
+        for (GonsCorner* c = corners + 3 * (i - start); c != corners + 3 * (i - start + 1); ++c) {
+            c->y = index;
+            c->z = -1;
+        }
     };
-    const auto walkPoints = [&] {
-        for (uint32_t p = 3 * start; p < 3 * end; ++p)
-            corners[p - 3 * start].x = points.Add(p);
-        pointList.resize(points.Added().size());
-    };
-    const auto fillCorner = [&](size_t c) {
-        corners[c].y = normalOf[c / 3];
-        corners[c].z = -1;
+    const auto walk = [&] {
+        using windowed_merge::WindowedWalk;
+        WindowedWalk::AddRuns(WindowedWalk::Run<decltype(putPoint)>{points, 3 * start, 3 * end, putPoint},
+                              WindowedWalk::Run<decltype(putNormal)>{normals, start, end, putNormal});
     };
     // Each list entry holds the value of the point it was added from.
     const auto fillPoint = [&](size_t k) {
@@ -783,10 +779,9 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     const auto fillNormal = [&](size_t k) { normalList[k] = f.Normal(normals.Added()[k]); };
     if (count < windowed_merge::kParallelFrom) {
         // A small part (a model may have one for every facet) starts no team.
-        walkNormals();
-        walkPoints();
-        for (size_t c = 0; c < 3 * count; ++c)
-            fillCorner(c);
+        walk();
+        pointList.resize(points.Added().size());
+        normalList.resize(normals.Added().size());
         for (size_t k = 0; k < pointList.size(); ++k)
             fillPoint(k);
         for (size_t k = 0; k < normalList.size(); ++k)
@@ -794,15 +789,12 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     } else {
 #pragma omp parallel
         {
-            // The two walks go side by side, each taking its points in order.
-#pragma omp sections
-            {
-#pragma omp section
-                walkNormals();
-#pragma omp section
-                walkPoints();
-            }
-            ShareOut(3 * count, fillCorner);
+            // The walks on all threads, then the lists sized and filled.
+            walk();
+#pragma omp single nowait
+            pointList.resize(points.Added().size());
+#pragma omp single
+            normalList.resize(normals.Added().size());
             ShareOut(pointList.size(), fillPoint);
             ShareOut(normalList.size(), fillNormal);
         }

@@ -22,8 +22,9 @@ struct PointRun {
 
 // Points from a small pool (repeats within any window), from a long stream
 // of new values (which pushes early entries out of the window) and repeats of
-// values far back; -0.0 beside 0.0, NaN, and lists cut at random places.
-PointRun RandomPointRun(uint32_t seed, size_t n, size_t lists)
+// values far back (with nearOnly, only of the last few); -0.0 beside 0.0,
+// NaN, and lists cut at random places.
+PointRun RandomPointRun(uint32_t seed, size_t n, size_t lists, bool nearOnly = false)
 {
     std::mt19937 rng(seed);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -40,7 +41,7 @@ PointRun RandomPointRun(uint32_t seed, size_t n, size_t lists)
             run.points.push_back({double(rng() % 3), nan, 1});
         } else {
             // Some earlier point again, near or far.
-            const size_t back = kind == 7 ? rng() % 8 : rng() % run.points.size();
+            const size_t back = kind == 7 || nearOnly ? rng() % 8 : rng() % run.points.size();
             run.points.push_back(run.points[run.points.size() - 1 - std::min(back, run.points.size() - 1)]);
         }
     }
@@ -64,16 +65,22 @@ std::vector<int> PlainIndices(const PointRun& run, int limit)
     return out;
 }
 
-std::vector<int> WalkIndices(const PointRun& run, int limit)
+// Each point's index from the walk: point by point, or each list's run at
+// once on the threads of a team.
+std::vector<int> WalkIndices(const PointRun& run, int limit, bool runs = false)
 {
     const auto key = [&run](uint32_t i, DoubleKey& k) { return DoubleKeyOf(run.points[i], k); };
-    WindowedWalk walk(EqualGroups<DoubleKey>(uint32_t(run.points.size()), key), limit);
-    std::vector<int> out;
+    const uint32_t n = uint32_t(run.points.size());
+    WindowedWalk walk(EqualGroups<DoubleKey>(n, key), limit);
+    std::vector<int> out(n, -2);
     size_t cut = 0;
-    for (uint32_t i = 0; i < run.points.size(); ++i) {
+    for (uint32_t i = 0; i < n;) {
         for (; cut < run.cuts.size() && run.cuts[cut] == i; ++cut)
             walk.StartList();
-        out.push_back(walk.Add(i));
+        const uint32_t end = runs ? (cut < run.cuts.size() ? uint32_t(run.cuts[cut]) : n) : i + 1;
+#pragma omp parallel if (runs)
+        walk.AddRun(i, end, [&out](uint32_t p, int index) { out[p] = index; });
+        i = end;
     }
     return out;
 }
@@ -141,7 +148,9 @@ std::vector<Vector3<double>> GroupingInput(int kind, size_t n)
 
 // The walk over the groups gives every index the linear windowed search
 // gives, for small and large windows, lists cut anywhere (twice at one
-// place too), on one thread and on eight.
+// place too), point by point and in runs on the threads, on one thread and
+// on eight. The runs meet their guess failing early, late (one point
+// far back planted near the end) or never.
 TEST(WindowedMergeTest, WalkAnswersAsTheLinearSearch)
 {
     const int threads = omp_get_max_threads();
@@ -149,17 +158,22 @@ TEST(WindowedMergeTest, WalkAnswersAsTheLinearSearch)
         uint32_t seed;
         size_t points, lists;
         int limit;
+        size_t far = 0; // points far / 2 and far take a value of their own
     } cases[] = {
         {1, 0, 1, 5}, {2, 1, 1, 1}, {3, 300, 1, 1}, {4, 300, 20, 2}, {5, 2000, 3, 7},
         {6, 40000, 1, 3}, {7, 40000, 6, 64}, {8, 45000, 2, 10000}, {9, 8000, 1, -1},
+        {10, 70000, 1, 10000}, {11, 70000, 3, 10000}, {12, 70000, 1, 10000, 69000}, {13, 70000, 2, 5000, 60000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " limit " << c.limit);
-        const PointRun run = RandomPointRun(c.seed, c.points, c.lists);
+        PointRun run = RandomPointRun(c.seed, c.points, c.lists, c.points > 50000);
+        if (c.far)
+            run.points[c.far / 2] = run.points[c.far] = {-7, -7, -7};
         const std::vector<int> plain = PlainIndices(run, c.limit);
         for (int t : {1, 8}) {
             omp_set_num_threads(t);
-            EXPECT_EQ(WalkIndices(run, c.limit < 0 ? INT_MAX : c.limit), plain) << t << " threads";
+            for (bool runs : {false, true})
+                EXPECT_EQ(WalkIndices(run, c.limit < 0 ? INT_MAX : c.limit, runs), plain) << t << " threads, runs " << runs;
         }
     }
     omp_set_num_threads(threads);
