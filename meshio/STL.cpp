@@ -802,6 +802,31 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     AddPart(result, std::move(pointList), std::move(normalList), std::move(faces), f.Attribute(start));
 }
 
+// The first facet of each run of equal attributes (none without facets),
+// looked for on several threads among many facets.
+template <typename Facets> std::vector<uint32_t> PartStarts(const Facets& f)
+{
+    const uint32_t n = uint32_t(f.Count());
+    const bool parallel = n >= windowed_merge::kParallelFrom;
+    const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
+    // Each thread's starts in its share, after the first facet.
+    std::vector<std::vector<uint32_t>> found(static_cast<size_t>(most));
+#pragma omp parallel num_threads(most) if (parallel)
+    {
+        const uint64_t threads = uint64_t(omp_get_num_threads()), t = uint64_t(omp_get_thread_num());
+        const uint32_t lo = uint32_t(std::max<uint64_t>(1, n * t / threads)), hi = uint32_t(n * (t + 1) / threads);
+        for (uint32_t i = lo; i < hi; ++i)
+            if (f.Attribute(i) != f.Attribute(i - 1))
+                found[t].push_back(i);
+    }
+    std::vector<uint32_t> starts;
+    if (n > 0)
+        starts.push_back(0);
+    for (const std::vector<uint32_t>& mine : found)
+        starts.insert(starts.end(), mine.begin(), mine.end());
+    return starts;
+}
+
 // The model PartSink makes of the facets, with the merge searches of all
 // facets answered at once.
 template <typename Facets> GonsA MergedModel(const Facets& f)
@@ -814,11 +839,9 @@ template <typename Facets> GonsA MergedModel(const Facets& f)
                         kSearchLimit);
     WindowedWalk normals(EqualGroups<Key>(n, [&f](uint32_t i, Key& key) { return f.NormalKey(i, key); }), kSearchLimit);
     GonsA result;
-    for (uint32_t start = 0, end = 0; start < n; start = end) {
-        for (end = start + 1; end < n && f.Attribute(end) == f.Attribute(start); ++end) {
-        }
-        AddMergedPart(result, f, start, end, points, normals);
-    }
+    const std::vector<uint32_t> starts = PartStarts(f);
+    for (size_t k = 0; k < starts.size(); ++k)
+        AddMergedPart(result, f, starts[k], k + 1 < starts.size() ? starts[k + 1] : n, points, normals);
     ColorLonePart(result);
     progress.SetPos(n);
     return result;
