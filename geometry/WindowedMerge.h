@@ -316,7 +316,7 @@ public:
         each([&](const auto& r, Share&) { r.walk.TakeCounts(r.end, threads); });
         each([&](const auto& r, Share& share) { r.walk.WalkShare(r.from, share, r.put); });
 #pragma omp barrier
-        each([&](const auto& r, Share& share) { r.walk.WalkLater(r.end, share, r.put); });
+        each([&](const auto& r, Share& share) { r.walk.WalkLater(r.from, r.end, share, r.put); });
 #pragma omp barrier
 #pragma omp single
         {
@@ -328,13 +328,13 @@ public:
 private:
     static constexpr size_t kMostThreads = 256;
 
-    // A thread's share of a run: its points, the size of the list before
-    // the point at hand, its first point that fails the guess with the size
-    // it sees, and the points whose group's first point lies in an earlier
-    // share with the sizes they see.
+    // A thread's share of a run: its points, its first point that fails
+    // the guess with the size it sees, and the range of the points whose
+    // group's first point lies in an earlier share, with the size the first
+    // of them sees.
     struct Share {
-        uint32_t lo = 0, hi = 0, size = 0, miss = 0, missSize = 0;
-        std::vector<std::pair<uint32_t, uint32_t>> later;
+        uint32_t lo = 0, hi = 0, miss = 0, missSize = 0;
+        uint32_t laterFrom = 0, laterTo = 0, laterSize = 0;
     };
 
     template <typename Put> void AddInOrder(uint32_t from, uint32_t end, const Put& put)
@@ -349,6 +349,7 @@ private:
         share.lo = from + uint32_t(uint64_t(end - from) * t / threads);
         share.hi = from + uint32_t(uint64_t(end - from) * (t + 1) / threads);
         share.miss = end;
+        share.laterFrom = share.laterTo = share.hi;
         uint32_t firsts = 0;
         for (uint32_t i = share.lo; i < share.hi; ++i)
             firsts += m_first[i] == i;
@@ -390,7 +391,11 @@ private:
             } else if (g >= share.lo) {
                 Find(i, g, size, share, put);
             } else if (g >= from) {
-                share.later.emplace_back(i, size);
+                if (share.laterFrom == share.hi) {
+                    share.laterFrom = i;
+                    share.laterSize = size;
+                }
+                share.laterTo = i + 1;
             } else if (i < share.miss) {
                 share.miss = i;
                 share.missSize = size;
@@ -398,10 +403,18 @@ private:
         }
     }
 
-    template <typename Put> void WalkLater(uint32_t end, Share& share, const Put& put)
+    template <typename Put> void WalkLater(uint32_t from, uint32_t end, Share& share, const Put& put)
     {
-        for (const auto& [i, n] : share.later)
-            Find(i, m_first[i], n, share, put);
+        // A point that made an entry points to it (no other point does),
+        // and the list then holds the entries up to it.
+        uint32_t size = share.laterSize;
+        for (uint32_t i = share.laterFrom; i < share.laterTo; ++i) {
+            const uint32_t g = m_first[i], k = g - m_base;
+            if (k < m_added.size() && m_added[k] == i)
+                size = k + 1;
+            else if (g < share.lo && g >= from)
+                Find(i, g, size, share, put);
+        }
         if (share.miss < end) {
 #pragma omp critical(windowed_walk_miss)
             if (share.miss < m_miss) {

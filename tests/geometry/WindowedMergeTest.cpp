@@ -221,3 +221,33 @@ TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
     }
     omp_set_num_threads(threads);
 }
+
+// Runs walked on the threads see the list's size exactly: new values, each
+// other point a value from at most the window back (found from the back),
+// and one point anywhere a value just beyond it, which the walk must not
+// find; on one thread and on eight.
+TEST(WindowedMergeTest, RunsMeetTheWindowsEdge)
+{
+    const int threads = omp_get_max_threads();
+    const int limit = 1000;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        PointRun run;
+        const size_t n = 40000, beyond = rng() % n;
+        double fresh = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t back = i == beyond ? limit + 1 : 1 + rng() % limit;
+            if ((rng() % 2 && i != beyond) || fresh < back)
+                run.points.push_back({++fresh, 1, 2});
+            else
+                run.points.push_back({fresh + 1 - double(back), 1, 2});
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " beyond " << beyond);
+        const std::vector<int> plain = PlainIndices(run, limit);
+        for (int t : {1, 8}) {
+            omp_set_num_threads(t);
+            EXPECT_EQ(WalkIndices(run, limit, true), plain) << t << " threads";
+        }
+    }
+    omp_set_num_threads(threads);
+}
