@@ -137,8 +137,9 @@ private:
 // partitions of at most passEntries heads (0: as many as take 16 bytes a
 // point, at least 65536), a single partition above that in a pass of its
 // own. The result does not depend on the number of threads or passes.
+// Every group is written before it is read: group needs no zeroing.
 template <typename Key, typename KeyAt>
-std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEntries = 0)
+void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t passEntries = 0)
 {
     // Partition numbers; the two highest mark points that enter none.
     constexpr uint16_t kNoKey = UINT16_MAX, kHeaded = UINT16_MAX - 1;
@@ -154,7 +155,6 @@ std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEnt
     };
     if (passEntries == 0)
         passEntries = std::max<size_t>(size_t(n) * 16 / sizeof(Entry), 65536);
-    std::vector<uint32_t> group(n);
     // Written before read: not zeroed first.
     std::unique_ptr<uint16_t[]> partOf(new uint16_t[n]);
     std::unique_ptr<Entry[]> entries;
@@ -225,13 +225,21 @@ std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEnt
             // The first head of each key is its group; a later one takes it.
 #pragma omp for schedule(dynamic, 1)
             for (size_t p = from; p < to; ++p)
-                GroupPartition(entries.get() + (starts[p] - base), starts[p + 1] - starts[p], table, group.data());
+                GroupPartition(entries.get() + (starts[p] - base), starts[p + 1] - starts[p], table, group);
         }
         // A head of this share, whose group is known now.
         for (uint32_t i = lo; i < hi; ++i)
             if (partOf[i] == kHeaded)
                 group[i] = group[group[i]];
     }
+}
+
+// EqualGroupsInto a list of its own.
+template <typename Key, typename KeyAt>
+std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEntries = 0)
+{
+    std::vector<uint32_t> group(n);
+    EqualGroupsInto<Key>(n, keyAt, group.data(), passEntries);
     return group;
 }
 
@@ -240,9 +248,17 @@ std::vector<uint32_t> EqualGroups(uint32_t n, const KeyAt& keyAt, size_t passEnt
 // StartList is called.
 class WindowedWalk {
 public:
-    WindowedWalk(std::vector<uint32_t> groups, int limit)
-        : m_first(std::move(groups)), m_last(new uint32_t[m_first.size()]), m_limit(limit)
+    WindowedWalk(const std::vector<uint32_t>& groups, int limit) : WindowedWalk(uint32_t(groups.size()), limit)
     {
+        std::copy(groups.begin(), groups.end(), m_first.get());
+    }
+
+    // The walk over the groups of n points (EqualGroupsInto).
+    template <typename Key, typename KeyAt> static WindowedWalk OfKeys(uint32_t n, const KeyAt& keyAt, int limit)
+    {
+        WindowedWalk walk(n, limit);
+        EqualGroupsInto<Key>(n, keyAt, walk.m_first.get());
+        return walk;
     }
 
     void StartList()
@@ -327,6 +343,9 @@ public:
 
 private:
     static constexpr size_t kMostThreads = 256;
+
+    // Neither list zeroed: each is written before it is read.
+    WindowedWalk(uint32_t n, int limit) : m_first(new uint32_t[n]), m_last(new uint32_t[n]), m_limit(limit) {}
 
     // A thread's share of a run: its points, its first point that fails
     // the guess with the size it sees, and the range of the points whose
@@ -446,8 +465,8 @@ private:
         AddInOrder(j, end, put);
     }
 
-    std::vector<uint32_t> m_first;
-    std::unique_ptr<uint32_t[]> m_last; // not zeroed: see Add
+    std::unique_ptr<uint32_t[]> m_first;
+    std::unique_ptr<uint32_t[]> m_last; // see Add
     std::vector<uint32_t> m_added;
     uint32_t m_base = 0;
     uint32_t m_next = 0;

@@ -835,9 +835,10 @@ template <typename Facets> GonsA MergedModel(const Facets& f)
     using Key = typename Facets::Key;
     const uint32_t n = uint32_t(f.Count());
     MessageMFC progress(L"STL_ToGonsA ...", n);
-    WindowedWalk points(EqualGroups<Key>(3 * n, [&f](uint32_t i, Key& key) { return f.CornerKey(i / 3, i % 3, key); }),
-                        kSearchLimit);
-    WindowedWalk normals(EqualGroups<Key>(n, [&f](uint32_t i, Key& key) { return f.NormalKey(i, key); }), kSearchLimit);
+    WindowedWalk points = WindowedWalk::OfKeys<Key>(
+        3 * n, [&f](uint32_t i, Key& key) { return f.CornerKey(i / 3, i % 3, key); }, kSearchLimit);
+    WindowedWalk normals = WindowedWalk::OfKeys<Key>(
+        n, [&f](uint32_t i, Key& key) { return f.NormalKey(i, key); }, kSearchLimit);
     GonsA result;
     const std::vector<uint32_t> starts = PartStarts(f);
     for (size_t k = 0; k < starts.size(); ++k)
