@@ -5,10 +5,11 @@
 // Points are given as keys of exact comparison: words of the values with
 // -0 made +0 (equal keys <=> equal values), and no key for a value with a
 // NaN (it equals nothing). EqualGroups finds, for each point, the first
-// earlier point with the same key (hashed in partitions, on several
-// threads); WindowedWalk then takes the points in order and applies the
-// search-from-both-ends rule to the first and last list entry of each
-// group, which is all the search can meet first.
+// earlier point with the same key (recent repeats on each thread, the rest
+// hashed in partitions, on several threads); WindowedWalk then takes the
+// points in order (or a long run on several threads, with the same
+// answers) and applies the search-from-both-ends rule to the first and last
+// list entry of each group, which is all the search can meet first.
 #pragma once
 
 #include <omp.h>
