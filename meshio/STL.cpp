@@ -922,22 +922,18 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     normals.StartList();
     GonsFaceList faces;
     GonsCorner* corners = faces.AppendFaces(count, 3);
-    std::vector<int> normalOf(count);
     Vector3List pointList, normalList;
-    // Each walk sizes its list when it has met every entry.
-    const auto walkNormals = [&] {
-        for (uint32_t i = start; i < end; ++i)
-            normalOf[i - start] = normals.Add(i);
-        normalList.resize(normals.Added().size());
+    const auto putPoint = [corners, start](uint32_t p, int index) { corners[p - 3 * start].x = index; };
+    const auto putNormal = [corners, start](uint32_t i, int index) {
+        for (GonsCorner* c = corners + 3 * (i - start); c != corners + 3 * (i - start + 1); ++c) {
+            c->y = index;
+            c->z = -1;
+        }
     };
-    const auto walkPoints = [&] {
-        for (uint32_t p = 3 * start; p < 3 * end; ++p)
-            corners[p - 3 * start].x = points.Add(p);
-        pointList.resize(points.Added().size());
-    };
-    const auto fillCorner = [&](size_t c) {
-        corners[c].y = normalOf[c / 3];
-        corners[c].z = -1;
+    const auto walk = [&] {
+        using windowed_merge::WindowedWalk;
+        WindowedWalk::AddRuns(WindowedWalk::Run<decltype(putPoint)>{points, 3 * start, 3 * end, putPoint},
+                              WindowedWalk::Run<decltype(putNormal)>{normals, start, end, putNormal});
     };
     // Each list entry holds the value of the point it was added from.
     const auto fillPoint = [&](size_t k) {
@@ -947,10 +943,9 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     const auto fillNormal = [&](size_t k) { normalList[k] = f.Normal(normals.Added()[k]); };
     if (count < windowed_merge::kParallelFrom) {
         // A small part (a model may have one for every facet) starts no team.
-        walkNormals();
-        walkPoints();
-        for (size_t c = 0; c < 3 * count; ++c)
-            fillCorner(c);
+        walk();
+        pointList.resize(points.Added().size());
+        normalList.resize(normals.Added().size());
         for (size_t k = 0; k < pointList.size(); ++k)
             fillPoint(k);
         for (size_t k = 0; k < normalList.size(); ++k)
@@ -958,20 +953,42 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
     } else {
 #pragma omp parallel
         {
-            // The two walks go side by side, each taking its points in order.
-#pragma omp sections
-            {
-#pragma omp section
-                walkNormals();
-#pragma omp section
-                walkPoints();
-            }
-            ShareOut(3 * count, fillCorner);
+            // The walks on all threads, then the lists sized and filled.
+            walk();
+#pragma omp single nowait
+            pointList.resize(points.Added().size());
+#pragma omp single
+            normalList.resize(normals.Added().size());
             ShareOut(pointList.size(), fillPoint);
             ShareOut(normalList.size(), fillNormal);
         }
     }
     AddPart(result, std::move(pointList), std::move(normalList), std::move(faces), f.Attribute(start));
+}
+
+// The first facet of each run of equal attributes (none without facets),
+// looked for on several threads among many facets.
+template <typename Facets> std::vector<uint32_t> PartStarts(const Facets& f)
+{
+    const uint32_t n = uint32_t(f.Count());
+    const bool parallel = n >= windowed_merge::kParallelFrom;
+    const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
+    // Each thread's starts in its share, after the first facet.
+    std::vector<std::vector<uint32_t>> found(static_cast<size_t>(most));
+#pragma omp parallel num_threads(most) if (parallel)
+    {
+        const uint64_t threads = uint64_t(omp_get_num_threads()), t = uint64_t(omp_get_thread_num());
+        const uint32_t lo = uint32_t(std::max<uint64_t>(1, n * t / threads)), hi = uint32_t(n * (t + 1) / threads);
+        for (uint32_t i = lo; i < hi; ++i)
+            if (f.Attribute(i) != f.Attribute(i - 1))
+                found[t].push_back(i);
+    }
+    std::vector<uint32_t> starts;
+    if (n > 0)
+        starts.push_back(0);
+    for (const std::vector<uint32_t>& mine : found)
+        starts.insert(starts.end(), mine.begin(), mine.end());
+    return starts;
 }
 
 // The model PartSink makes of the facets, with the merge searches of all
@@ -982,15 +999,14 @@ template <typename Facets> GonsA MergedModel(const Facets& f)
     using Key = typename Facets::Key;
     const uint32_t n = uint32_t(f.Count());
     MessageMFC progress(L"STL_ToGonsA ...", n);
-    WindowedWalk points(EqualGroups<Key>(3 * n, [&f](uint32_t i, Key& key) { return f.CornerKey(i / 3, i % 3, key); }),
-                        kSearchLimit);
-    WindowedWalk normals(EqualGroups<Key>(n, [&f](uint32_t i, Key& key) { return f.NormalKey(i, key); }), kSearchLimit);
+    WindowedWalk points = WindowedWalk::OfKeys<Key>(
+        3 * n, [&f](uint32_t i, Key& key) { return f.CornerKey(i / 3, i % 3, key); }, kSearchLimit);
+    WindowedWalk normals = WindowedWalk::OfKeys<Key>(
+        n, [&f](uint32_t i, Key& key) { return f.NormalKey(i, key); }, kSearchLimit);
     GonsA result;
-    for (uint32_t start = 0, end = 0; start < n; start = end) {
-        for (end = start + 1; end < n && f.Attribute(end) == f.Attribute(start); ++end) {
-        }
-        AddMergedPart(result, f, start, end, points, normals);
-    }
+    const std::vector<uint32_t> starts = PartStarts(f);
+    for (size_t k = 0; k < starts.size(); ++k)
+        AddMergedPart(result, f, starts[k], k + 1 < starts.size() ? starts[k + 1] : n, points, normals);
     ColorLonePart(result);
     progress.SetPos(n);
     return result;

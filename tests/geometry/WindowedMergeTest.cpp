@@ -22,8 +22,9 @@ struct PointRun {
 
 // Points from a small pool (repeats within any window), from a long stream
 // of new values (which pushes early entries out of the window) and repeats of
-// values far back; -0.0 beside 0.0, NaN, and lists cut at random places.
-PointRun RandomPointRun(uint32_t seed, size_t n, size_t lists)
+// values far back (with nearOnly, only of the last few); -0.0 beside 0.0,
+// NaN, and lists cut at random places.
+PointRun RandomPointRun(uint32_t seed, size_t n, size_t lists, bool nearOnly = false)
 {
     std::mt19937 rng(seed);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -40,7 +41,7 @@ PointRun RandomPointRun(uint32_t seed, size_t n, size_t lists)
             run.points.push_back({double(rng() % 3), nan, 1});
         } else {
             // Some earlier point again, near or far.
-            const size_t back = kind == 7 ? rng() % 8 : rng() % run.points.size();
+            const size_t back = kind == 7 || nearOnly ? rng() % 8 : rng() % run.points.size();
             run.points.push_back(run.points[run.points.size() - 1 - std::min(back, run.points.size() - 1)]);
         }
     }
@@ -64,16 +65,22 @@ std::vector<int> PlainIndices(const PointRun& run, int limit)
     return out;
 }
 
-std::vector<int> WalkIndices(const PointRun& run, int limit)
+// Each point's index from the walk: point by point, or each list's run at
+// once on the threads of a team.
+std::vector<int> WalkIndices(const PointRun& run, int limit, bool runs = false)
 {
     const auto key = [&run](uint32_t i, DoubleKey& k) { return DoubleKeyOf(run.points[i], k); };
-    WindowedWalk walk(EqualGroups<DoubleKey>(uint32_t(run.points.size()), key), limit);
-    std::vector<int> out;
+    const uint32_t n = uint32_t(run.points.size());
+    WindowedWalk walk(EqualGroups<DoubleKey>(n, key), limit);
+    std::vector<int> out(n, -2);
     size_t cut = 0;
-    for (uint32_t i = 0; i < run.points.size(); ++i) {
+    for (uint32_t i = 0; i < n;) {
         for (; cut < run.cuts.size() && run.cuts[cut] == i; ++cut)
             walk.StartList();
-        out.push_back(walk.Add(i));
+        const uint32_t end = runs ? (cut < run.cuts.size() ? uint32_t(run.cuts[cut]) : n) : i + 1;
+#pragma omp parallel if (runs)
+        walk.AddRun(i, end, [&out](uint32_t p, int index) { out[p] = index; });
+        i = end;
     }
     return out;
 }
@@ -92,8 +99,11 @@ std::vector<uint32_t> PlainGroups(const std::vector<Vector3<double>>& points)
 
 // Point sets that stress the grouping: runs of one value (long ones that
 // cross every thread's share, NaN runs that must stay apart, runs that mix
-// -0.0 and 0.0), every value equal, every value distinct, and two values
-// taking turns.
+// -0.0 and 0.0), every value equal, every value distinct, two values
+// taking turns, values drawn from a pool that overfills the recent keys
+// (a key pushed out and met again is a head twice), and a cycle of more
+// values than they hold (every repeat is a head); the last two differ in
+// their later coordinates.
 std::vector<Vector3<double>> GroupingInput(int kind, size_t n)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -117,6 +127,12 @@ std::vector<Vector3<double>> GroupingInput(int kind, size_t n)
         case 3:
             points.push_back({double(points.size() % 2), 0, 0});
             break;
+        case 5:
+            points.push_back({double(rng() % 30), double(rng() % 10), rng() % 10 ? double(rng() % 10) : -0.0});
+            break;
+        case 6:
+            points.push_back({5, 5, double(points.size() % 20000)});
+            break;
         default: // -0.0 and 0.0 in turn, NaN runs, and repeats from far back
             points.push_back(points.size() % 3 == 0 ? Vector3<double>{0.0, -0.0, 0} : points.size() % 3 == 1 ? Vector3<double>{-0.0, 0, -0.0} : Vector3<double>{nan, 0, 0});
             if (rng() % 4 == 0)
@@ -132,7 +148,9 @@ std::vector<Vector3<double>> GroupingInput(int kind, size_t n)
 
 // The walk over the groups gives every index the linear windowed search
 // gives, for small and large windows, lists cut anywhere (twice at one
-// place too), on one thread and on eight.
+// place too), point by point and in runs on the threads, on one thread and
+// on eight. The runs meet their guess failing early, late (one point
+// far back planted near the end) or never.
 TEST(WindowedMergeTest, WalkAnswersAsTheLinearSearch)
 {
     const int threads = omp_get_max_threads();
@@ -140,17 +158,22 @@ TEST(WindowedMergeTest, WalkAnswersAsTheLinearSearch)
         uint32_t seed;
         size_t points, lists;
         int limit;
+        size_t far = 0; // points far / 2 and far take a value of their own
     } cases[] = {
         {1, 0, 1, 5}, {2, 1, 1, 1}, {3, 300, 1, 1}, {4, 300, 20, 2}, {5, 2000, 3, 7},
         {6, 40000, 1, 3}, {7, 40000, 6, 64}, {8, 45000, 2, 10000}, {9, 8000, 1, -1},
+        {10, 70000, 1, 10000}, {11, 70000, 3, 10000}, {12, 70000, 1, 10000, 69000}, {13, 70000, 2, 5000, 60000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " limit " << c.limit);
-        const PointRun run = RandomPointRun(c.seed, c.points, c.lists);
+        PointRun run = RandomPointRun(c.seed, c.points, c.lists, c.points > 50000);
+        if (c.far)
+            run.points[c.far / 2] = run.points[c.far] = {-7, -7, -7};
         const std::vector<int> plain = PlainIndices(run, c.limit);
         for (int t : {1, 8}) {
             omp_set_num_threads(t);
-            EXPECT_EQ(WalkIndices(run, c.limit < 0 ? INT_MAX : c.limit), plain) << t << " threads";
+            for (bool runs : {false, true})
+                EXPECT_EQ(WalkIndices(run, c.limit < 0 ? INT_MAX : c.limit, runs), plain) << t << " threads, runs " << runs;
         }
     }
     omp_set_num_threads(threads);
@@ -182,7 +205,7 @@ TEST(WindowedMergeTest, GroupsNameTheFirstEqualPoint)
 TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
 {
     const int threads = omp_get_max_threads();
-    for (int kind = 0; kind < 5; ++kind) {
+    for (int kind = 0; kind < 7; ++kind) {
         for (size_t n : {size_t(1), size_t(5000), size_t(70001)}) {
             const std::vector<Vector3<double>> points = GroupingInput(kind, n);
             const std::vector<uint32_t> plain = PlainGroups(points);
@@ -194,6 +217,36 @@ TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
                     EXPECT_EQ(EqualGroups<DoubleKey>(uint32_t(n), key, pass), plain);
                 }
             }
+        }
+    }
+    omp_set_num_threads(threads);
+}
+
+// Runs walked on the threads see the list's size exactly: new values, each
+// other point a value from at most the window back (found from the back),
+// and one point anywhere a value just beyond it, which the walk must not
+// find; on one thread and on eight.
+TEST(WindowedMergeTest, RunsMeetTheWindowsEdge)
+{
+    const int threads = omp_get_max_threads();
+    const int limit = 1000;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(seed);
+        PointRun run;
+        const size_t n = 40000, beyond = rng() % n;
+        double fresh = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const size_t back = i == beyond ? limit + 1 : 1 + rng() % limit;
+            if ((rng() % 2 && i != beyond) || fresh < back)
+                run.points.push_back({++fresh, 1, 2});
+            else
+                run.points.push_back({fresh + 1 - double(back), 1, 2});
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " beyond " << beyond);
+        const std::vector<int> plain = PlainIndices(run, limit);
+        for (int t : {1, 8}) {
+            omp_set_num_threads(t);
+            EXPECT_EQ(WalkIndices(run, limit, true), plain) << t << " threads";
         }
     }
     omp_set_num_threads(threads);

@@ -350,7 +350,8 @@ ByteVec RandomBinary(uint32_t seed, uint32_t facets, uint32_t stored, uint32_t s
 // with counts above and below the records, and a header alone; parts large
 // enough to be built on several threads, one normal throughout or in runs;
 // files read in many pieces (of 1 MiB), one of exactly four pieces that
-// ends in a partial record, cut or counting more or fewer records.
+// ends in a partial record, cut or counting more or fewer records; the
+// attribute changing at nearly every record, so at every thread's share.
 TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
 {
     const int threads = omp_get_max_threads();
@@ -365,6 +366,7 @@ TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
         {9, 15000, 900000, 0, 0},  {10, 15000, 12345, 0, 0},  {11, 1, 0, 0, 0},           {12, 0, 0, 0, 0},
         {13, 40000, 40000, 0, 0},  {14, 70000, 70000, 0, 0, UINT32_MAX}, {15, 50000, 50000, 30000, 5, 9},
         {16, 83885, 83885, 0, 30}, {17, 90000, 100000, 0, 3}, {18, 90000, 60000, 20000, 0},
+        {19, 40000, 40000, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed);
