@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -357,6 +358,9 @@ public:
                 });
             return;
         }
+        if (m_inOrder && m_inOrderCount == 0 && m_dense && corners.size() >= kCornersParallelFrom &&
+            corners.size() < size_t(INT_MAX))
+            return TakeInRanges(corners, field);
         for (GonsCorner& c : corners)
             c.*field = Corner(c.*field);
     }
@@ -404,6 +408,74 @@ private:
         if (added)
             m_used.push_back(m_all[size_t(i)]);
         return *at;
+    }
+
+    // TakeCorners on a fresh dense list, in ranges on all threads: the
+    // table holds each index's first corner (the least, whichever range
+    // finds it), the ranges count their first uses, then number them from
+    // the counts before them. Meanwhile a table entry is a corner's place
+    // (>= 0), unused (INT_MAX) or a number j (-2 - j); in the end it holds
+    // the numbers and -1 for unused, as Take leaves it.
+    void TakeInRanges(std::span<GonsCorner> corners, int GonsCorner::*field)
+    {
+        m_inOrder = false;
+        m_table.assign(m_all.size(), INT_MAX);
+        const size_t ranges = size_t(std::max(1, omp_get_max_threads())), step = corners.size() / ranges + 1;
+        std::vector<size_t> firstUses(ranges + 1);
+        const auto entry = [this](int i) { return std::atomic_ref<int>(m_table[size_t(i)]); };
+        const auto forRange = [&](size_t r, auto f) {
+            for (size_t k = std::min(corners.size(), r * step), end = std::min(corners.size(), k + step); k < end; ++k) {
+                const int i = corners[k].*field;
+                if (i >= 0 && size_t(i) < m_all.size())
+                    f(int(k), i);
+            }
+        };
+        const auto isFirst = [&](int k, int i) { return entry(i).load(std::memory_order_relaxed) == k; };
+#pragma omp parallel
+        {
+#pragma omp for schedule(static, 1)
+            for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r)
+                forRange(size_t(r), [&](int k, int i) {
+                    std::atomic_ref<int> first = entry(i);
+                    int at = first.load(std::memory_order_relaxed);
+                    while (k < at && !first.compare_exchange_weak(at, k, std::memory_order_relaxed)) {
+                    }
+                });
+#pragma omp for schedule(static, 1)
+            for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r) {
+                size_t n = 0;
+                forRange(size_t(r), [&](int k, int i) { n += isFirst(k, i); });
+                firstUses[size_t(r) + 1] = n;
+            }
+#pragma omp single
+            {
+                for (size_t r = 0; r < ranges; ++r)
+                    firstUses[r + 1] += firstUses[r];
+                m_used.resize(firstUses[ranges]);
+            }
+#pragma omp for schedule(static, 1)
+            for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r) {
+                size_t j = firstUses[size_t(r)];
+                forRange(size_t(r), [&](int k, int i) {
+                    if (!isFirst(k, i))
+                        return;
+                    m_used[j] = m_all[size_t(i)];
+                    entry(i).store(-2 - int(j++), std::memory_order_relaxed);
+                });
+            }
+            // The corners read an entry before or after it is turned.
+            const auto number = [](int v) { return v <= -2 ? -2 - v : v; };
+#pragma omp for schedule(static) nowait
+            for (ptrdiff_t k = 0; k < ptrdiff_t(corners.size()); ++k) {
+                int& i = corners[size_t(k)].*field;
+                i = i < 0 ? -1 : size_t(i) >= m_all.size() ? m_beyond : number(entry(i).load(std::memory_order_relaxed));
+            }
+#pragma omp for schedule(static)
+            for (ptrdiff_t i = 0; i < ptrdiff_t(m_all.size()); ++i) {
+                const int v = entry(int(i)).load(std::memory_order_relaxed);
+                entry(int(i)).store(v == INT_MAX ? -1 : number(v), std::memory_order_relaxed);
+            }
+        }
     }
 
     // The first index out of the list's order: the values used so far are

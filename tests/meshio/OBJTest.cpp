@@ -225,8 +225,10 @@ TEST(OBJTest, MakeGons1FromUsedItemsEqualsTheWholeListForm)
 // in order (at once, with revisits, coming back over a range's start, a
 // last range back at the first points, so the greatest index is an earlier
 // range's), that leap out of order early, late or right at a range's start,
-// that hold negative and beyond indices, and normals out of order while the
-// points keep it.
+// that hold negative and beyond indices, that scatter over the points with
+// repeats whose first use lies in another range (numbered on all threads),
+// and normals out of order while the points keep it; lines after the faces
+// use points the faces use or not.
 TEST(OBJTest, ManyCornersUsingTheListsInOrderOrNot)
 {
     const size_t n = 36000;
@@ -241,7 +243,12 @@ TEST(OBJTest, ManyCornersUsingTheListsInOrderOrNot)
         {"leap late", [&](size_t k) { return k == n - 10 ? int(n + 5) : int(k); }},
         {"leap at a range start", [&](size_t k) { return k < 2 * eighth ? int(k) : int(k + 1); }},
         {"outside", [](size_t k) { return k % 997 == 3 ? -5 : k % 1009 == 1 ? 90000 : k % 13 == 0 ? -1 : int(k); }},
+        {"scattered", [&](size_t k) { return int((k * 7919 + k / 5000) % (n / 3)); }},
+        {"scattered and outside", [&](size_t k) { return k % 11 == 0 ? -1 : k % 17 == 0 ? int(n + 200) : int((n - k) * 31 % n); }},
+        {"backwards", [&](size_t k) { return int(n - 1 - k); }},
+        {"later ranges reach first uses sooner", [&](size_t k) { return k < eighth ? int(eighth - 1 - k) : int(k % eighth); }},
     };
+    const GonsLineList lines{{0, int(n) + 99, -3, int(n) + 500}, {int(n / 3) + 2}, {7, 7}};
     std::vector<Vector3<double>> grid;
     for (size_t i = 0; i < n + 100; ++i)
         grid.push_back({double(i % 191), double(i / 191 % 7), i % 50 == 0 ? -0.0 : double(i % 3)});
@@ -258,14 +265,14 @@ TEST(OBJTest, ManyCornersUsingTheListsInOrderOrNot)
                 faces.push_back(face);
             }
             const Vector3List& n3 = withNormals ? normals : Vector3List{};
-            Gons1 whole = Set(points, faces, n3);
+            Gons1 whole = Set(points, faces, n3, {}, lines);
             whole.SetName(L"grp");
             if (!withNormals)
                 CalcNormal(whole, 30);
             Gons1_Pack(whole);
             for (int threads : {1, 8}) {
                 omp_set_num_threads(threads);
-                ExpectSameSet(OBJ_MakeGons1(points, n3, {}, faces, {}, L"obj", L"grp"), whole);
+                ExpectSameSet(OBJ_MakeGons1(points, n3, {}, faces, lines, L"obj", L"grp"), whole);
             }
             omp_set_num_threads(omp_get_num_procs());
             if (HasFailure())
