@@ -379,10 +379,14 @@ Gons1 WordListPart(const std::vector<std::string>& lines)
 TEST(OBJTest, WordsReadInPlaceEqualTheWordLists)
 {
     const std::vector<std::string> numbers{"1.5", "-.5", "+.5", "1e400", "-1e-400", "0x1p3", "inf", "-nan", "1e", "abc",
-                                           "1,5", "7.", "+", "-", "00012", "1e+2x", "123456789012345678901234567890"};
+                                           "1,5", "7.", "+", "-", "00012", "1e+2x", "123456789012345678901234567890",
+                                           "-0", "-0.0", "0.", ".0", "-.0", "000.000", "123456789012345", "1234567890123456",
+                                           "0.123456789012345", "0.1234567890123456", "9007199254740993", "0.30000000000000004",
+                                           "-7.", "1..2", "1.2.3", "--1", "-+1", "1-2", "1.5e", ".", "-."};
     const std::vector<std::string> fields{"1", "2/1", "3/2/1", "1//2", "-1", "-2/-1/-1", "+2", "0x2", "2e0", "1/", "/",
                                           "2abc", "99999999999999999999", "-99999999999999999999", "1/2/3/4", "//",
-                                          "4/x/2", "-0", "12345678901234567890/1"};
+                                          "4/x/2", "-0", "12345678901234567890/1", "999999999", "1000000000",
+                                          "-999999999/-1000000000", "2147483648", "007/-007", "-", "1-2", "--1", "2/-"};
     for (bool withNormals : {false, true}) {
         std::vector<std::string> lines{"# 1.00.2012."};
         for (size_t i = 0; i < numbers.size(); ++i) {
@@ -413,6 +417,51 @@ TEST(OBJTest, WordsReadInPlaceEqualTheWordLists)
         EXPECT_TRUE(SameList2(model[0].TexCoordList(), expected.TexCoordList())) << withNormals;
         EXPECT_TRUE(SameFaces(model[0].Faces(), expected.Faces())) << withNormals;
     }
+}
+
+// Number words of the plain forms and their near misses read bit for bit as
+// the word readers read them: random decimals of 1 to 20 digits, the point
+// anywhere or nowhere, signs, leading zeros, some exponents; every point
+// and texture coordinate used by a face, so none is dropped.
+TEST(OBJTest, NumberWordsReadAsTheWordReaders)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> length(1, 20), digit(0, 9);
+    const auto word = [&]() {
+        const int n = length(rng), point = std::uniform_int_distribution<int>(-1, n)(rng);
+        std::string w = digit(rng) < 3 ? "-" : digit(rng) == 0 ? "+" : "";
+        for (int i = 0; i < n; ++i) {
+            if (i == point)
+                w += '.';
+            w += char('0' + (i == 0 && digit(rng) < 3 ? 0 : digit(rng)));
+        }
+        if (point == n)
+            w += '.';
+        if (digit(rng) == 0)
+            w += "e" + std::to_string(digit(rng) - 5);
+        return w;
+    };
+    const int count = 3000;
+    std::vector<std::string> lines{"# 1.00.2012."};
+    for (int i = 0; i < count; ++i) {
+        lines.push_back("v " + word() + " " + word() + " " + word());
+        lines.push_back("vt " + word() + " " + word());
+    }
+    for (int i = 1; i + 2 <= count; i += 3)
+        lines.push_back("f " + std::to_string(i) + "/" + std::to_string(i) + " " + std::to_string(i + 1) + "/" +
+                        std::to_string(i + 1) + " " + std::to_string(i + 2) + "/" + std::to_string(i + 2));
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    TempFolder dir;
+    const std::wstring path = dir / L"numbers.obj";
+    ASSERT_TRUE(WriteText(path, text));
+    const GonsA model = GonsA_FromOBJ(path.c_str());
+    ASSERT_EQ(model.size(), 1u);
+    const Gons1 expected = WordListPart(lines);
+    EXPECT_TRUE(SameList3(model[0].Points(), expected.Points()));
+    EXPECT_TRUE(SameList2(model[0].TexCoordList(), expected.TexCoordList()));
+    EXPECT_TRUE(SameFaces(model[0].Faces(), expected.Faces()));
 }
 
 namespace {
