@@ -399,7 +399,7 @@ public:
             return;
         }
         if (m_inOrder && m_inOrderCount == 0 && m_dense && corners.size() >= kCornersParallelFrom &&
-            corners.size() < size_t(INT_MAX))
+            corners.size() < size_t(INT_MAX) && omp_get_max_threads() > 1)
             return TakeInRanges(corners, field);
         for (GonsCorner& c : corners)
             c.*field = Corner(c.*field);
@@ -1570,11 +1570,15 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
             reader.Replay(pieces[i], bases[i], faceLists[i], number, file);
             faceLists[i] = GonsFaceList();
         }
-        for (size_t k = 0; k < pieces[i].lines; ++k)
+        // A step without a total shows nothing.
+        for (size_t k = 0; progress.GetTotal() != 0 && k < pieces[i].lines; ++k)
             progress.Step();
         number += int(pieces[i].lines);
     }
     lines = size_t(number);
+    // The bytes and the events are done with before the normals.
+    pieces = {};
+    file.Close();
     if (number > 0)
         result = reader.Finish();
     return true;
