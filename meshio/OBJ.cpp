@@ -1505,7 +1505,7 @@ bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteTextFile& file)
 bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size_t& lines)
 {
     ByteTextFile file;
-    if (file.Open(path, false) != ByteTextFile::Kind::Bytes)
+    if (file.Open(path, false, true) != ByteTextFile::Kind::Bytes)
         return false;
     const std::vector<std::string_view> cuts = CutPieces(file.Text(), file.AnyBreak(), pieceBytes ? pieceBytes : kPieceBytes);
     std::vector<ObjPiece> pieces(cuts.size());
