@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -156,16 +157,33 @@ struct ObjCounts {
     bool materials = false;
 };
 
-// The words of a line at blanks, tabs, CRs and LFs (each word's first byte
-// counted, without branches).
+// The high bit of each byte of w that is a blank, tab, CR or LF.
+uint64_t BreakBytes(uint64_t w)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u, kLows = 0x7F7F7F7F7F7F7F7Fu;
+    // The high bit of each byte that differs from c (exact: no carry
+    // crosses a byte).
+    const auto differs = [w](char c) {
+        const uint64_t t = w ^ (kOnes * uint8_t(c));
+        return ((t & kLows) + kLows) | t;
+    };
+    return ~(differs(' ') & differs('\t') & differs('\r') & differs('\n')) & ~kLows;
+}
+
+// The words of a line at blanks, tabs, CRs and LFs: each word's first
+// byte counted, eight bytes at a time (the last few padded with blanks).
 size_t WordCount(std::string_view bytes)
 {
+    constexpr uint64_t kHighs = 0x8080808080808080u;
     size_t n = 0;
-    bool afterBreak = true;
-    for (const char c : bytes) {
-        const bool isBreak = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        n += afterBreak & !isBreak;
-        afterBreak = isBreak;
+    // The previous byte was a break (at the high bit of the first byte).
+    uint64_t before = 0x80;
+    for (size_t at = 0; at < bytes.size(); at += 8) {
+        uint64_t w = 0x2020202020202020u;
+        std::memcpy(&w, bytes.data() + at, std::min<size_t>(8, bytes.size() - at));
+        const uint64_t breaks = BreakBytes(w);
+        n += size_t(std::popcount(~breaks & kHighs & ((breaks << 8) | before)));
+        before = breaks >> 56;
     }
     return n;
 }

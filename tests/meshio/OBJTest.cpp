@@ -479,6 +479,7 @@ std::wstring RandomObjText(std::mt19937& rng, bool ascii)
                                            L"1/", L"//", L"2abc", L"99999999999999999999", L"-3//-1", L"4/x/2"};
     const std::vector<std::wstring> names{L"a", L"b c", L"\"q r\"", ascii ? L"x" : L"gr\u00FC\u00DFe", ascii ? L"y" : L"\u540D\u524D", L""};
     const std::vector<std::wstring> breaks{L"\n", L"\r\n", L"\r"};
+    const std::vector<std::wstring> gaps{L" ", L"\t", L"  \t ", L"\t       \t"};
     const auto pick = [&rng](const auto& list) { return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(rng)]; };
     const int fileBreak = std::uniform_int_distribution<int>(0, 3)(rng);
     std::wstring text;
@@ -495,8 +496,13 @@ std::wstring RandomObjText(std::mt19937& rng, bool ascii)
         case 5:
             line = L"vt " + pick(numbers) + L"  " + pick(numbers);
             break;
-        case 6: case 7: case 8: case 9:
+        case 6: case 7: case 8:
             line = L"f " + pick(fields) + L" " + pick(fields) + L" " + pick(fields) + (i % 3 ? L"" : L" " + pick(fields));
+            break;
+        case 9:
+            // Words apart by runs of blanks and tabs, over eight bytes and across them.
+            line = L"f" + pick(gaps) + pick(fields) + pick(gaps) + pick(fields) + pick(gaps) + pick(fields) + pick(gaps) +
+                   (i % 2 ? L"12345678/12345678" + pick(gaps) : L"");
             break;
         case 10:
             line = L"l " + pick(fields) + L" " + pick(fields) + L" " + pick(fields);
