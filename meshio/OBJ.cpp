@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -60,18 +62,58 @@ bool Meaningful(std::wstring& line)
 
 Vector3<double> Three(const std::wstring& text) { return ToDouble3(text, kBlanks); }
 
-// The first "v/t/n" fields of a word as written, 0 for a missing one.
+// The first "v/t/n" fields of a word as written, 0 for a missing one, as
+// RangeTokenToInt reads each; one of one to nine digits after an optional
+// minus is read on the way to its end.
 template <typename Ch> std::array<int, 3> FaceFields(std::basic_string_view<Ch> word)
 {
     std::array<int, 3> fields{};
+    size_t at = 0;
     for (int& field : fields) {
-        const size_t end = word.find(Ch('/'));
-        field = RangeTokenToInt(word.substr(0, end));
-        if (end == std::basic_string_view<Ch>::npos)
+        const size_t from = at;
+        const bool minus = at < word.size() && word[at] == Ch('-');
+        at += minus;
+        unsigned v = 0;
+        bool digits = true;
+        for (; at < word.size() && word[at] != Ch('/'); ++at) {
+            const unsigned d = unsigned(word[at]) - unsigned('0');
+            digits = digits && d <= 9;
+            v = v * 10 + d;
+        }
+        const size_t n = at - from - minus;
+        field = digits && n >= 1 && n <= 9 ? (minus ? -int(v) : int(v)) : RangeTokenToInt(word.substr(from, at - from));
+        if (at == word.size())
             break;
-        word.remove_prefix(end + 1);
+        ++at;
     }
     return fields;
+}
+
+// A word's number as RangeTokenToDouble reads it. A plain decimal of at
+// most 15 digits, a digit before any point and one after it, is its digits
+// (exact in a double) over a power of ten (exact too): one rounding, so the
+// same double.
+template <typename Ch> double WordDouble(std::basic_string_view<Ch> word)
+{
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const size_t minus = !word.empty() && word[0] == Ch('-');
+    size_t point = 0, digits = 0;
+    uint64_t m = 0;
+    for (size_t i = minus; i < word.size(); ++i) {
+        const unsigned d = unsigned(word[i]) - unsigned('0');
+        if (d <= 9) {
+            m = m * 10 + d;
+            ++digits;
+        } else if (word[i] == Ch('.') && point == 0 && i > minus) {
+            point = i;
+        } else {
+            return RangeTokenToDouble(word);
+        }
+    }
+    if (digits == 0 || digits > 15 || (point != 0 && point + 1 == word.size()))
+        return RangeTokenToDouble(word);
+    const double v = double(m) / kTens[point == 0 ? 0 : word.size() - 1 - point];
+    return minus ? -v : v;
 }
 
 bool Tokens(std::wstring_view text, std::vector<std::wstring_view>& out) { return PlainTokens(text, " \t\r\n", out); }
@@ -115,16 +157,33 @@ struct ObjCounts {
     bool materials = false;
 };
 
-// The words of a line at blanks, tabs, CRs and LFs (each word's first byte
-// counted, without branches).
+// The high bit of each byte of w that is a blank, tab, CR or LF.
+uint64_t BreakBytes(uint64_t w)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u, kLows = 0x7F7F7F7F7F7F7F7Fu;
+    // The high bit of each byte that differs from c (exact: no carry
+    // crosses a byte).
+    const auto differs = [w](char c) {
+        const uint64_t t = w ^ (kOnes * uint8_t(c));
+        return ((t & kLows) + kLows) | t;
+    };
+    return ~(differs(' ') & differs('\t') & differs('\r') & differs('\n')) & ~kLows;
+}
+
+// The words of a line at blanks, tabs, CRs and LFs: each word's first
+// byte counted, eight bytes at a time (the last few padded with blanks).
 size_t WordCount(std::string_view bytes)
 {
+    constexpr uint64_t kHighs = 0x8080808080808080u;
     size_t n = 0;
-    bool afterBreak = true;
-    for (const char c : bytes) {
-        const bool isBreak = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        n += afterBreak & !isBreak;
-        afterBreak = isBreak;
+    // The previous byte was a break (at the high bit of the first byte).
+    uint64_t before = 0x80;
+    for (size_t at = 0; at < bytes.size(); at += 8) {
+        uint64_t w = 0x2020202020202020u;
+        std::memcpy(&w, bytes.data() + at, std::min<size_t>(8, bytes.size() - at));
+        const uint64_t breaks = BreakBytes(w);
+        n += size_t(std::popcount(~breaks & kHighs & ((breaks << 8) | before)));
+        before = breaks >> 56;
     }
     return n;
 }
@@ -357,6 +416,9 @@ public:
                 });
             return;
         }
+        if (m_inOrder && m_inOrderCount == 0 && m_dense && corners.size() >= kCornersParallelFrom &&
+            corners.size() < size_t(INT_MAX) && omp_get_max_threads() > 1)
+            return TakeInRanges(corners, field);
         for (GonsCorner& c : corners)
             c.*field = Corner(c.*field);
     }
@@ -404,6 +466,74 @@ private:
         if (added)
             m_used.push_back(m_all[size_t(i)]);
         return *at;
+    }
+
+    // TakeCorners on a fresh dense list, in ranges on all threads: the
+    // table holds each index's first corner (the least, whichever range
+    // finds it), the ranges count their first uses, then number them from
+    // the counts before them. Meanwhile a table entry is a corner's place
+    // (>= 0), unused (INT_MAX) or a number j (-2 - j); in the end it holds
+    // the numbers and -1 for unused, as Take leaves it.
+    void TakeInRanges(std::span<GonsCorner> corners, int GonsCorner::*field)
+    {
+        m_inOrder = false;
+        m_table.assign(m_all.size(), INT_MAX);
+        const size_t ranges = size_t(std::max(1, omp_get_max_threads())), step = corners.size() / ranges + 1;
+        std::vector<size_t> firstUses(ranges + 1);
+        const auto entry = [this](int i) { return std::atomic_ref<int>(m_table[size_t(i)]); };
+        const auto forRange = [&](size_t r, auto f) {
+            for (size_t k = std::min(corners.size(), r * step), end = std::min(corners.size(), k + step); k < end; ++k) {
+                const int i = corners[k].*field;
+                if (i >= 0 && size_t(i) < m_all.size())
+                    f(int(k), i);
+            }
+        };
+        const auto isFirst = [&](int k, int i) { return entry(i).load(std::memory_order_relaxed) == k; };
+#pragma omp parallel
+        {
+#pragma omp for schedule(static, 1)
+            for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r)
+                forRange(size_t(r), [&](int k, int i) {
+                    std::atomic_ref<int> first = entry(i);
+                    int at = first.load(std::memory_order_relaxed);
+                    while (k < at && !first.compare_exchange_weak(at, k, std::memory_order_relaxed)) {
+                    }
+                });
+#pragma omp for schedule(static, 1)
+            for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r) {
+                size_t n = 0;
+                forRange(size_t(r), [&](int k, int i) { n += isFirst(k, i); });
+                firstUses[size_t(r) + 1] = n;
+            }
+#pragma omp single
+            {
+                for (size_t r = 0; r < ranges; ++r)
+                    firstUses[r + 1] += firstUses[r];
+                m_used.resize(firstUses[ranges]);
+            }
+#pragma omp for schedule(static, 1)
+            for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r) {
+                size_t j = firstUses[size_t(r)];
+                forRange(size_t(r), [&](int k, int i) {
+                    if (!isFirst(k, i))
+                        return;
+                    m_used[j] = m_all[size_t(i)];
+                    entry(i).store(-2 - int(j++), std::memory_order_relaxed);
+                });
+            }
+            // The corners read an entry before or after it is turned.
+            const auto number = [](int v) { return v <= -2 ? -2 - v : v; };
+#pragma omp for schedule(static) nowait
+            for (ptrdiff_t k = 0; k < ptrdiff_t(corners.size()); ++k) {
+                int& i = corners[size_t(k)].*field;
+                i = i < 0 ? -1 : size_t(i) >= m_all.size() ? m_beyond : number(entry(i).load(std::memory_order_relaxed));
+            }
+#pragma omp for schedule(static)
+            for (ptrdiff_t i = 0; i < ptrdiff_t(m_all.size()); ++i) {
+                const int v = entry(int(i)).load(std::memory_order_relaxed);
+                entry(int(i)).store(v == INT_MAX ? -1 : number(v), std::memory_order_relaxed);
+            }
+        }
     }
 
     // The first index out of the list's order: the values used so far are
@@ -515,12 +645,11 @@ bool PlainLine(std::basic_string_view<Ch> line, std::vector<std::basic_string_vi
     const std::basic_string_view<Ch> key = words[0];
     const size_t n = words.size() - 1;
     if (IsKey(key, "v") || IsKey(key, "vn")) {
-        const Vector3<double> p = n < 3 ? Vector3<double>{}
-                                        : Vector3<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2]),
-                                                          RangeTokenToDouble(words[3])};
+        const Vector3<double> p =
+            n < 3 ? Vector3<double>{} : Vector3<double>{WordDouble(words[1]), WordDouble(words[2]), WordDouble(words[3])};
         IsKey(key, "v") ? lists.Point(p) : lists.Normal(p);
     } else if (IsKey(key, "vt")) {
-        lists.Tex(n < 2 ? Vector2<double>{} : Vector2<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2])});
+        lists.Tex(n < 2 ? Vector2<double>{} : Vector2<double>{WordDouble(words[1]), WordDouble(words[2])});
     } else if (IsKey(key, "f")) {
         lists.StartFace();
         for (size_t i = 1; i < words.size(); ++i) {
@@ -1394,7 +1523,7 @@ bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteTextFile& file)
 bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size_t& lines)
 {
     ByteTextFile file;
-    if (file.Open(path, false) != ByteTextFile::Kind::Bytes)
+    if (file.Open(path, false, true) != ByteTextFile::Kind::Bytes)
         return false;
     const std::vector<std::string_view> cuts = CutPieces(file.Text(), file.AnyBreak(), pieceBytes ? pieceBytes : kPieceBytes);
     std::vector<ObjPiece> pieces(cuts.size());
@@ -1459,11 +1588,15 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
             reader.Replay(pieces[i], bases[i], faceLists[i], number, file);
             faceLists[i] = GonsFaceList();
         }
-        for (size_t k = 0; k < pieces[i].lines; ++k)
+        // A step without a total shows nothing.
+        for (size_t k = 0; progress.GetTotal() != 0 && k < pieces[i].lines; ++k)
             progress.Step();
         number += int(pieces[i].lines);
     }
     lines = size_t(number);
+    // The bytes and the events are done with before the normals.
+    pieces = {};
+    file.Close();
     if (number > 0)
         result = reader.Finish();
     return true;

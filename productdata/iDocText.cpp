@@ -267,9 +267,9 @@ ByteTextEnd FindByteTextEnd(std::string_view bytes, size_t parallelFrom)
 // bytes and each line decodes alone as it does within the whole text. The
 // encoding is guessed (as FileTextEncoding guesses it) only when a line
 // needs decoding.
-ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path, bool anyBreak)
+ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path, bool anyBreak, bool copy)
 {
-    if (!FileExistsW(path) || !ReadFileView(path, m_view) || m_view.Size() == 0)
+    if (!FileExistsW(path) || !(copy ? ReadFileCopy(path, m_view) : ReadFileView(path, m_view)) || m_view.Size() == 0)
         return Kind::None;
     size_t markLength = 0;
     m_code = ByteOrderMark(m_view.Data(), std::min<size_t>(m_view.Size(), 4), markLength);

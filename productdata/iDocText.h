@@ -106,7 +106,15 @@ public:
     enum class Kind { None, Bytes, Wide };
     // None for a missing, unreadable or empty file; Wide for a UTF-16 or
     // UTF-32 one (which ScanTextLines reads); Bytes, and Text ready, else.
-    Kind Open(const std::wstring& path, bool anyBreak);
+    // With copy the bytes are read into memory of the file's own
+    // (ReadFileCopy) instead of mapped, for a caller that reads them all.
+    Kind Open(const std::wstring& path, bool anyBreak, bool copy = false);
+    // The bytes let go; Text is empty.
+    void Close()
+    {
+        m_view.Close();
+        m_text = {};
+    }
     std::string_view Text() const { return m_text; }
     bool AnyBreak() const { return m_anyBreak; }
     static bool IsAscii(std::string_view bytes);

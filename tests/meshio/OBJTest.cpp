@@ -225,8 +225,10 @@ TEST(OBJTest, MakeGons1FromUsedItemsEqualsTheWholeListForm)
 // in order (at once, with revisits, coming back over a range's start, a
 // last range back at the first points, so the greatest index is an earlier
 // range's), that leap out of order early, late or right at a range's start,
-// that hold negative and beyond indices, and normals out of order while the
-// points keep it.
+// that hold negative and beyond indices, that scatter over the points with
+// repeats whose first use lies in another range (numbered on all threads),
+// and normals out of order while the points keep it; lines after the faces
+// use points the faces use or not.
 TEST(OBJTest, ManyCornersUsingTheListsInOrderOrNot)
 {
     const size_t n = 36000;
@@ -241,7 +243,12 @@ TEST(OBJTest, ManyCornersUsingTheListsInOrderOrNot)
         {"leap late", [&](size_t k) { return k == n - 10 ? int(n + 5) : int(k); }},
         {"leap at a range start", [&](size_t k) { return k < 2 * eighth ? int(k) : int(k + 1); }},
         {"outside", [](size_t k) { return k % 997 == 3 ? -5 : k % 1009 == 1 ? 90000 : k % 13 == 0 ? -1 : int(k); }},
+        {"scattered", [&](size_t k) { return int((k * 7919 + k / 5000) % (n / 3)); }},
+        {"scattered and outside", [&](size_t k) { return k % 11 == 0 ? -1 : k % 17 == 0 ? int(n + 200) : int((n - k) * 31 % n); }},
+        {"backwards", [&](size_t k) { return int(n - 1 - k); }},
+        {"later ranges reach first uses sooner", [&](size_t k) { return k < eighth ? int(eighth - 1 - k) : int(k % eighth); }},
     };
+    const GonsLineList lines{{0, int(n) + 99, -3, int(n) + 500}, {int(n / 3) + 2}, {7, 7}};
     std::vector<Vector3<double>> grid;
     for (size_t i = 0; i < n + 100; ++i)
         grid.push_back({double(i % 191), double(i / 191 % 7), i % 50 == 0 ? -0.0 : double(i % 3)});
@@ -258,14 +265,14 @@ TEST(OBJTest, ManyCornersUsingTheListsInOrderOrNot)
                 faces.push_back(face);
             }
             const Vector3List& n3 = withNormals ? normals : Vector3List{};
-            Gons1 whole = Set(points, faces, n3);
+            Gons1 whole = Set(points, faces, n3, {}, lines);
             whole.SetName(L"grp");
             if (!withNormals)
                 CalcNormal(whole, 30);
             Gons1_Pack(whole);
             for (int threads : {1, 8}) {
                 omp_set_num_threads(threads);
-                ExpectSameSet(OBJ_MakeGons1(points, n3, {}, faces, {}, L"obj", L"grp"), whole);
+                ExpectSameSet(OBJ_MakeGons1(points, n3, {}, faces, lines, L"obj", L"grp"), whole);
             }
             omp_set_num_threads(omp_get_num_procs());
             if (HasFailure())
@@ -372,10 +379,14 @@ Gons1 WordListPart(const std::vector<std::string>& lines)
 TEST(OBJTest, WordsReadInPlaceEqualTheWordLists)
 {
     const std::vector<std::string> numbers{"1.5", "-.5", "+.5", "1e400", "-1e-400", "0x1p3", "inf", "-nan", "1e", "abc",
-                                           "1,5", "7.", "+", "-", "00012", "1e+2x", "123456789012345678901234567890"};
+                                           "1,5", "7.", "+", "-", "00012", "1e+2x", "123456789012345678901234567890",
+                                           "-0", "-0.0", "0.", ".0", "-.0", "000.000", "123456789012345", "1234567890123456",
+                                           "0.123456789012345", "0.1234567890123456", "9007199254740993", "0.30000000000000004",
+                                           "-7.", "1..2", "1.2.3", "--1", "-+1", "1-2", "1.5e", ".", "-."};
     const std::vector<std::string> fields{"1", "2/1", "3/2/1", "1//2", "-1", "-2/-1/-1", "+2", "0x2", "2e0", "1/", "/",
                                           "2abc", "99999999999999999999", "-99999999999999999999", "1/2/3/4", "//",
-                                          "4/x/2", "-0", "12345678901234567890/1"};
+                                          "4/x/2", "-0", "12345678901234567890/1", "999999999", "1000000000",
+                                          "-999999999/-1000000000", "2147483648", "007/-007", "-", "1-2", "--1", "2/-"};
     for (bool withNormals : {false, true}) {
         std::vector<std::string> lines{"# 1.00.2012."};
         for (size_t i = 0; i < numbers.size(); ++i) {
@@ -408,6 +419,51 @@ TEST(OBJTest, WordsReadInPlaceEqualTheWordLists)
     }
 }
 
+// Number words of the plain forms and their near misses read bit for bit as
+// the word readers read them: random decimals of 1 to 20 digits, the point
+// anywhere or nowhere, signs, leading zeros, some exponents; every point
+// and texture coordinate used by a face, so none is dropped.
+TEST(OBJTest, NumberWordsReadAsTheWordReaders)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> length(1, 20), digit(0, 9);
+    const auto word = [&]() {
+        const int n = length(rng), point = std::uniform_int_distribution<int>(-1, n)(rng);
+        std::string w = digit(rng) < 3 ? "-" : digit(rng) == 0 ? "+" : "";
+        for (int i = 0; i < n; ++i) {
+            if (i == point)
+                w += '.';
+            w += char('0' + (i == 0 && digit(rng) < 3 ? 0 : digit(rng)));
+        }
+        if (point == n)
+            w += '.';
+        if (digit(rng) == 0)
+            w += "e" + std::to_string(digit(rng) - 5);
+        return w;
+    };
+    const int count = 3000;
+    std::vector<std::string> lines{"# 1.00.2012."};
+    for (int i = 0; i < count; ++i) {
+        lines.push_back("v " + word() + " " + word() + " " + word());
+        lines.push_back("vt " + word() + " " + word());
+    }
+    for (int i = 1; i + 2 <= count; i += 3)
+        lines.push_back("f " + std::to_string(i) + "/" + std::to_string(i) + " " + std::to_string(i + 1) + "/" +
+                        std::to_string(i + 1) + " " + std::to_string(i + 2) + "/" + std::to_string(i + 2));
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    TempFolder dir;
+    const std::wstring path = dir / L"numbers.obj";
+    ASSERT_TRUE(WriteText(path, text));
+    const GonsA model = GonsA_FromOBJ(path.c_str());
+    ASSERT_EQ(model.size(), 1u);
+    const Gons1 expected = WordListPart(lines);
+    EXPECT_TRUE(SameList3(model[0].Points(), expected.Points()));
+    EXPECT_TRUE(SameList2(model[0].TexCoordList(), expected.TexCoordList()));
+    EXPECT_TRUE(SameFaces(model[0].Faces(), expected.Faces()));
+}
+
 namespace {
 
 // A random OBJ text over the lines that matter to the reader: awkward
@@ -423,6 +479,7 @@ std::wstring RandomObjText(std::mt19937& rng, bool ascii)
                                            L"1/", L"//", L"2abc", L"99999999999999999999", L"-3//-1", L"4/x/2"};
     const std::vector<std::wstring> names{L"a", L"b c", L"\"q r\"", ascii ? L"x" : L"gr\u00FC\u00DFe", ascii ? L"y" : L"\u540D\u524D", L""};
     const std::vector<std::wstring> breaks{L"\n", L"\r\n", L"\r"};
+    const std::vector<std::wstring> gaps{L" ", L"\t", L"  \t ", L"\t       \t"};
     const auto pick = [&rng](const auto& list) { return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(rng)]; };
     const int fileBreak = std::uniform_int_distribution<int>(0, 3)(rng);
     std::wstring text;
@@ -439,8 +496,13 @@ std::wstring RandomObjText(std::mt19937& rng, bool ascii)
         case 5:
             line = L"vt " + pick(numbers) + L"  " + pick(numbers);
             break;
-        case 6: case 7: case 8: case 9:
+        case 6: case 7: case 8:
             line = L"f " + pick(fields) + L" " + pick(fields) + L" " + pick(fields) + (i % 3 ? L"" : L" " + pick(fields));
+            break;
+        case 9:
+            // Words apart by runs of blanks and tabs, over eight bytes and across them.
+            line = L"f" + pick(gaps) + pick(fields) + pick(gaps) + pick(fields) + pick(gaps) + pick(fields) + pick(gaps) +
+                   (i % 2 ? L"12345678/12345678" + pick(gaps) : L"");
             break;
         case 10:
             line = L"l " + pick(fields) + L" " + pick(fields) + L" " + pick(fields);
