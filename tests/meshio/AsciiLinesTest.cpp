@@ -355,6 +355,36 @@ TEST(AsciiLinesTest, PiecesHoldTheLinesOfPlainTexts)
             EXPECT_EQ(lines, NonEmpty(DecodedLines(WriteText(dir, L"random.txt", text))));
         }
     }
+
+    // Texts of thousands of bytes, counted in blocks: runs of breaks longer
+    // than a block, a CR LF or a spoiling byte anywhere.
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+        const bool crlf = r.Below(2);
+        const std::string br = crlf ? "\r\n" : "\n";
+        std::string text;
+        for (const size_t size = 2000 + r.Below(3000); text.size() < size;) {
+            text += r.Pick({"a", "bc", " ", "\t", "1.5", "vertex", "-0"});
+            if (r.Below(3) == 0)
+                text += br;
+            if (r.Below(100) == 0)
+                for (size_t k = 0, n = 200 + r.Below(400); k < n; ++k)
+                    text += br;
+        }
+        // A DEL is plain ASCII; every other insert declines the text. None
+        // parts a CR LF.
+        const std::string spoiler = r.Below(3) ? "" : r.Pick({"\r", "\"", "'", "\x80", "\x7F", crlf ? "\n" : "\r\n"});
+        size_t at = r.Below(text.size() + 1);
+        at += at > 0 && text[at - 1] == '\r';
+        text.insert(at, spoiler);
+        SCOPED_TRACE(text);
+        const size_t pieceBytes = std::vector<size_t>{239, 240, 241, 1000, size_t(1) << 20}[r.Below(5)];
+        std::vector<std::wstring> lines;
+        const bool taken = PieceLines(text, 0, pieceBytes, lines);
+        EXPECT_EQ(taken, spoiler.empty() || spoiler == "\x7F");
+        if (taken) {
+            EXPECT_EQ(lines, NonEmpty(DecodedLines(WriteText(dir, L"random.txt", text))));
+        }
+    }
 }
 
 // Lines and breaks that straddle the file's read parts, a quoted run over
