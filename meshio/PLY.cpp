@@ -9,9 +9,12 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include <omp.h>
 
 #include "geometry/WindowedMerge.h"
 #include "meshio/CalcNormal.h"
@@ -739,6 +742,12 @@ public:
 
     size_t size() const { return m_indexEnds.size(); }
     bool HasTexCoords() const { return m_keepTex; }
+    // The indices of faces [first, last) end to end.
+    std::span<const int> Indices(size_t first, size_t last) const
+    {
+        const uint32_t from = first > 0 ? m_indexEnds[first - 1] : 0, to = last > 0 ? m_indexEnds[last - 1] : 0;
+        return {m_indices.data() + from, m_indices.data() + to};
+    }
     FaceRef operator[](size_t i) const
     {
         const uint32_t index = i > 0 ? m_indexEnds[i - 1] : 0;
@@ -1073,12 +1082,9 @@ private:
     template <typename F> void ForEachCorner(const FaceSpan& span, F f) const
     {
         const size_t n = m_vertices.size();
-        for (size_t i = span.first; i < span.last; ++i) {
-            const FaceRef face = (*span.block)[i];
-            for (size_t k = 0; k < face.count; ++k)
-                if (uint32_t(face.indices[k]) < n)
-                    f(uint32_t(face.indices[k]));
-        }
+        for (const int m : span.block->Indices(span.first, span.last))
+            if (uint32_t(m) < n)
+                f(uint32_t(m));
     }
     void SetKeys(size_t m)
     {
@@ -1275,8 +1281,9 @@ GonsA SharedSets(VertexRoom& vertices, std::vector<FaceBlock>& blocks, const std
         PLY_WorkSet w;
         std::tie(w.color, w.texNumber) = sets[s].key;
         w.faces.reserve(sets[s].faces, sets[s].corners);
-        // (A set of more corners than a face list holds fails on one thread.)
-        if (sets[s].corners >= kParallelSet && sets[s].corners <= UINT32_MAX) {
+        // Large sets on several threads where there are; a set of more
+        // corners than a face list holds fails in the walk.
+        if (sets[s].corners >= kParallelSet && sets[s].corners <= UINT32_MAX && omp_get_max_threads() > 1) {
             firstUses.Fill(w, faces.Take(sets[s].faces, kSpanFaces), sets[s].corners);
         } else {
             w.points.reserve(std::min(sets[s].corners, n));
