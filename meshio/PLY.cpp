@@ -1096,10 +1096,119 @@ private:
         }
     }
 
+    // The passes over a span's corners, the first of them at place pos of
+    // the set: its corners and runs of face sizes; ...
+    void CountSpan(const FaceSpan& span, SpanCounts& c) const;
+    // ... each value's first use marked; ...
+    void MarkSpan(const FaceSpan& span, size_t pos, uint64_t stamp);
+    // ... its count of first uses; ...
+    void CountFirstUses(const FaceSpan& span, size_t pos, uint64_t stamp, SpanCounts& c) const;
+    // ... its first uses placed from the given places on, and later uses
+    // whose first use is in the span (the others kept in c.later); ...
+    void PlaceSpan(PLY_WorkSet& w, GonsCorner* out, const FaceSpan& span, size_t pos, size_t point, size_t normal,
+                   uint64_t stamp, SpanCounts& c);
+    // ... the later uses kept.
+    void PlaceLater(GonsCorner* out, uint64_t stamp, const SpanCounts& c) const;
+    // Texture coordinates in file order, searched by value.
+    void PlaceTexCoords(PLY_WorkSet& w, GonsCorner* out, const std::vector<FaceSpan>& spans,
+                        const std::vector<SpanCounts>& counts) const;
+
     const VertexRoom& m_vertices;
     Values m_points, m_normals;
     uint32_t m_stamp = UINT32_MAX;
 };
+
+void FirstUses::CountSpan(const FaceSpan& span, SpanCounts& c) const
+{
+    for (size_t f = span.first; f < span.last; ++f) {
+        const uint32_t size = uint32_t(CornersOf((*span.block)[f], m_vertices.size()));
+        c.corners += size;
+        if (!c.runs.empty() && c.runs.back().first == size)
+            ++c.runs.back().second;
+        else
+            c.runs.emplace_back(size, 1);
+    }
+}
+
+void FirstUses::MarkSpan(const FaceSpan& span, size_t pos, uint64_t stamp)
+{
+    ForEachCorner(span, [&](uint32_t m) {
+        const uint64_t stamped = stamp | pos++;
+        m_points.Mark(m, stamped);
+        m_normals.Mark(m, stamped);
+    });
+}
+
+void FirstUses::CountFirstUses(const FaceSpan& span, size_t pos, uint64_t stamp, SpanCounts& c) const
+{
+    ForEachCorner(span, [&](uint32_t m) {
+        const uint64_t stamped = stamp | pos++;
+        c.points += m_points.UseOf(m, stamped) == Use::First;
+        c.normals += m_normals.UseOf(m, stamped) == Use::First;
+    });
+}
+
+void FirstUses::PlaceSpan(PLY_WorkSet& w, GonsCorner* out, const FaceSpan& span, size_t pos, size_t point,
+                          size_t normal, uint64_t stamp, SpanCounts& c)
+{
+    const uint64_t from = stamp | pos;
+    ForEachCorner(span, [&](uint32_t m) {
+        const uint64_t stamped = stamp | pos;
+        GonsCorner& corner = out[pos];
+        corner = {-1, -1, -1};
+        const Use p = m_points.UseOf(m, stamped), q = m_normals.UseOf(m, stamped);
+        if (p == Use::First) {
+            w.points[point] = m_vertices.Point(m);
+            m_points.Placed(m, uint32_t(point));
+            corner.x = int(point++);
+        } else if (p == Use::Later && m_points.FirstFrom(m, from)) {
+            corner.x = m_points.PlaceOfLater(m);
+        }
+        if (q == Use::First) {
+            w.normals[normal] = m_vertices.Normal(m);
+            m_normals.Placed(m, uint32_t(normal));
+            corner.y = int(normal++);
+        } else if (q == Use::Later && m_normals.FirstFrom(m, from)) {
+            corner.y = m_normals.PlaceOfLater(m);
+        }
+        if ((p == Use::Later && corner.x < 0) || (q == Use::Later && corner.y < 0))
+            c.later.emplace_back(pos, m);
+        ++pos;
+    });
+}
+
+void FirstUses::PlaceLater(GonsCorner* out, uint64_t stamp, const SpanCounts& c) const
+{
+    for (const auto& [pos, m] : c.later) {
+        const uint64_t stamped = stamp | pos;
+        if (m_points.UseOf(m, stamped) == Use::Later)
+            out[pos].x = m_points.PlaceOfLater(m);
+        if (m_normals.UseOf(m, stamped) == Use::Later)
+            out[pos].y = m_normals.PlaceOfLater(m);
+    }
+}
+
+void FirstUses::PlaceTexCoords(PLY_WorkSet& w, GonsCorner* out, const std::vector<FaceSpan>& spans,
+                               const std::vector<SpanCounts>& counts) const
+{
+    size_t pos = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const FaceSpan& span = spans[i];
+        if (!span.block->HasTexCoords()) {
+            pos += counts[i].corners;
+            continue;
+        }
+        for (size_t f = span.first; f < span.last; ++f) {
+            const FaceRef face = (*span.block)[f];
+            for (size_t k = 0; k < face.count; ++k)
+                if (uint32_t(face.indices[k]) < m_vertices.size()) {
+                    if (k < face.texCount)
+                        out[pos].z = w.texIndex.Add(w.texCoords, face.texCoords[k]);
+                    ++pos;
+                }
+        }
+    }
+}
 
 void FirstUses::Fill(PLY_WorkSet& w, const std::vector<FaceSpan>& spans, size_t corners)
 {
@@ -1121,20 +1230,9 @@ void FirstUses::Fill(PLY_WorkSet& w, const std::vector<FaceSpan>& spans, size_t 
             for (long m = 0; m < vertices; ++m)
                 SetKeys(size_t(m));
         }
-        // The corners and face sizes of each span.
 #pragma omp for schedule(static)
-        for (long i = 0; i < n; ++i) {
-            SpanCounts& c = counts[size_t(i)];
-            const FaceSpan& span = spans[size_t(i)];
-            for (size_t f = span.first; f < span.last; ++f) {
-                const uint32_t size = uint32_t(CornersOf((*span.block)[f], m_vertices.size()));
-                c.corners += size;
-                if (!c.runs.empty() && c.runs.back().first == size)
-                    ++c.runs.back().second;
-                else
-                    c.runs.emplace_back(size, 1);
-            }
-        }
+        for (long i = 0; i < n; ++i)
+            CountSpan(spans[size_t(i)], counts[size_t(i)]);
 #pragma omp single
         for (size_t i = 0; i < counts.size(); ++i)
             cornerAt[i + 1] = cornerAt[i] + counts[i].corners;
@@ -1147,25 +1245,11 @@ void FirstUses::Fill(PLY_WorkSet& w, const std::vector<FaceSpan>& spans, size_t 
             out = w.faces.Corners().data();
         }
 #pragma omp for schedule(dynamic, 1)
-        for (long i = 0; i < n; ++i) {
-            size_t pos = cornerAt[size_t(i)];
-            ForEachCorner(spans[size_t(i)], [&](uint32_t m) {
-                const uint64_t stamped = stamp | pos++;
-                m_points.Mark(m, stamped);
-                m_normals.Mark(m, stamped);
-            });
-        }
-        // Each span's count of first uses.
+        for (long i = 0; i < n; ++i)
+            MarkSpan(spans[size_t(i)], cornerAt[size_t(i)], stamp);
 #pragma omp for schedule(static)
-        for (long i = 0; i < n; ++i) {
-            SpanCounts& c = counts[size_t(i)];
-            size_t pos = cornerAt[size_t(i)];
-            ForEachCorner(spans[size_t(i)], [&](uint32_t m) {
-                const uint64_t stamped = stamp | pos++;
-                c.points += m_points.UseOf(m, stamped) == Use::First;
-                c.normals += m_normals.UseOf(m, stamped) == Use::First;
-            });
-        }
+        for (long i = 0; i < n; ++i)
+            CountFirstUses(spans[size_t(i)], cornerAt[size_t(i)], stamp, counts[size_t(i)]);
 #pragma omp single
         {
             for (size_t i = 0; i < counts.size(); ++i) {
@@ -1175,66 +1259,16 @@ void FirstUses::Fill(PLY_WorkSet& w, const std::vector<FaceSpan>& spans, size_t 
             w.points.resize(pointAt.back());
             w.normals.resize(normalAt.back());
         }
-        // First uses take their places, and so do later uses of a first
-        // use in the same span; ...
 #pragma omp for schedule(static)
         for (long i = 0; i < n; ++i) {
-            const uint64_t from = stamp | cornerAt[size_t(i)];
-            size_t pos = cornerAt[size_t(i)], point = pointAt[size_t(i)], normal = normalAt[size_t(i)];
-            std::vector<std::pair<size_t, uint32_t>>& later = counts[size_t(i)].later;
-            ForEachCorner(spans[size_t(i)], [&](uint32_t m) {
-                const uint64_t stamped = stamp | pos;
-                GonsCorner& corner = out[pos];
-                corner = {-1, -1, -1};
-                const Use p = m_points.UseOf(m, stamped), q = m_normals.UseOf(m, stamped);
-                if (p == Use::First) {
-                    w.points[point] = m_vertices.Point(m);
-                    m_points.Placed(m, uint32_t(point));
-                    corner.x = int(point++);
-                } else if (p == Use::Later && m_points.FirstFrom(m, from)) {
-                    corner.x = m_points.PlaceOfLater(m);
-                }
-                if (q == Use::First) {
-                    w.normals[normal] = m_vertices.Normal(m);
-                    m_normals.Placed(m, uint32_t(normal));
-                    corner.y = int(normal++);
-                } else if (q == Use::Later && m_normals.FirstFrom(m, from)) {
-                    corner.y = m_normals.PlaceOfLater(m);
-                }
-                if ((p == Use::Later && corner.x < 0) || (q == Use::Later && corner.y < 0))
-                    later.emplace_back(pos, m);
-                ++pos;
-            });
+            const size_t k = size_t(i);
+            PlaceSpan(w, out, spans[k], cornerAt[k], pointAt[k], normalAt[k], stamp, counts[k]);
         }
-        // ... later uses of a first use in an earlier span take it from there.
 #pragma omp for schedule(static)
         for (long i = 0; i < n; ++i)
-            for (const auto& [pos, m] : counts[size_t(i)].later) {
-                const uint64_t stamped = stamp | pos;
-                if (m_points.UseOf(m, stamped) == Use::Later)
-                    out[pos].x = m_points.PlaceOfLater(m);
-                if (m_normals.UseOf(m, stamped) == Use::Later)
-                    out[pos].y = m_normals.PlaceOfLater(m);
-            }
+            PlaceLater(out, stamp, counts[size_t(i)]);
     }
-    // Texture coordinates in order, searched by value.
-    size_t pos = 0;
-    for (size_t i = 0; i < spans.size(); ++i) {
-        const FaceSpan& span = spans[i];
-        if (!span.block->HasTexCoords()) {
-            pos += counts[i].corners;
-            continue;
-        }
-        for (size_t f = span.first; f < span.last; ++f) {
-            const FaceRef face = (*span.block)[f];
-            for (size_t k = 0; k < face.count; ++k)
-                if (uint32_t(face.indices[k]) < m_vertices.size()) {
-                    if (k < face.texCount)
-                        out[pos].z = w.texIndex.Add(w.texCoords, face.texCoords[k]);
-                    ++pos;
-                }
-        }
-    }
+    PlaceTexCoords(w, out, spans, counts);
 }
 
 // The next count faces of a set in file order, each value numbered at its
