@@ -1074,8 +1074,9 @@ private:
         size_t corners = 0, points = 0, normals = 0;
         // Runs of faces of one size: (size, count).
         std::vector<std::pair<uint32_t, size_t>> runs;
-        // Corners (place, vertex) whose value was first used in an earlier span.
-        std::vector<std::pair<size_t, uint32_t>> later;
+        // Corners (place, vertex) whose value was first used in an earlier
+        // span (a set's places fit in 32 bits).
+        std::vector<std::pair<uint32_t, uint32_t>> later;
     };
 
     // Calls f(m) for each corner of the span that names a vertex.
@@ -1172,7 +1173,7 @@ void FirstUses::PlaceSpan(PLY_WorkSet& w, GonsCorner* out, const FaceSpan& span,
             corner.y = m_normals.PlaceOfLater(m);
         }
         if ((p == Use::Later && corner.x < 0) || (q == Use::Later && corner.y < 0))
-            c.later.emplace_back(pos, m);
+            c.later.emplace_back(uint32_t(pos), m);
         ++pos;
     });
 }
