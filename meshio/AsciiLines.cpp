@@ -42,6 +42,10 @@ struct BreakCounts {
     bool SplitAtLf() const { return plain && (cr == 0 || (cr == crlf && lf == crlf)); }
 };
 
+// Counts of a block fit in a byte, which lets the loop over it run on
+// vector lanes (a multiple of their width leaves no byte to count alone).
+constexpr size_t kCountBlock = 240;
+
 // The counts of bytes [begin, end) that start a line. A line counts when
 // its first byte is no break: with the breaks SplitAtLf allows, a line
 // that starts with one is empty.
@@ -51,25 +55,33 @@ BreakCounts CountBreaks(std::string_view text, size_t begin, size_t end)
     if (begin >= end)
         return c;
     const unsigned char* const p = reinterpret_cast<const unsigned char*>(text.data());
-    unsigned bad = 0;
-    size_t cr = 0, lf = 0, crlf = 0, lines = 0;
-    const auto isBreak = [](unsigned char b) { return unsigned(b == '\r') | unsigned(b == '\n'); };
-    lines += !isBreak(p[begin]);
-    for (size_t i = begin; i < end; ++i) {
-        const unsigned char b = p[i];
-        bad |= unsigned(static_cast<unsigned char>(b - 1) >= 0x7F) | unsigned(b == '"') | unsigned(b == '\'');
-        cr += b == '\r';
-        lf += b == '\n';
-    }
-    for (size_t i = begin + 1; i < end; ++i) {
-        crlf += unsigned(p[i - 1] == '\r') & unsigned(p[i] == '\n');
-        lines += unsigned(p[i - 1] == '\n') & (isBreak(p[i]) ^ 1u);
+    const auto isBreak = [](unsigned char b) { return static_cast<unsigned char>((b == '\r') | (b == '\n')); };
+    const auto isBad = [](unsigned char b) {
+        // Zero wraps to 0xFF: one test finds both kinds of byte.
+        return static_cast<unsigned char>((static_cast<unsigned char>(b - 1) >= 0x7F) | (b == '"') | (b == '\''));
+    };
+    // The first byte has no byte before it among these.
+    unsigned char bad = isBad(p[begin]);
+    c.cr = p[begin] == '\r';
+    c.lf = p[begin] == '\n';
+    c.lines = !isBreak(p[begin]);
+    for (size_t from = begin + 1; from < end; from += kCountBlock) {
+        const size_t to = std::min(end, from + kCountBlock);
+        unsigned char cr = 0, lf = 0, crlf = 0, lines = 0;
+        for (size_t i = from; i < to; ++i) {
+            const unsigned char b = p[i], before = p[i - 1];
+            bad |= isBad(b);
+            cr += b == '\r';
+            lf += b == '\n';
+            crlf += (before == '\r') & (b == '\n');
+            lines += (before == '\n') & (isBreak(b) ^ 1);
+        }
+        c.cr += cr;
+        c.lf += lf;
+        c.crlf += crlf;
+        c.lines += lines;
     }
     c.plain = !bad;
-    c.cr = cr;
-    c.lf = lf;
-    c.crlf = crlf;
-    c.lines = lines;
     return c;
 }
 

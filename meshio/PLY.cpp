@@ -1,15 +1,20 @@
 #include "meshio/PLY.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+
+#include <omp.h>
 
 #include "geometry/WindowedMerge.h"
 #include "meshio/CalcNormal.h"
@@ -736,6 +741,13 @@ public:
     }
 
     size_t size() const { return m_indexEnds.size(); }
+    bool HasTexCoords() const { return m_keepTex; }
+    // The indices of faces [first, last) end to end.
+    std::span<const int> Indices(size_t first, size_t last) const
+    {
+        const uint32_t from = first > 0 ? m_indexEnds[first - 1] : 0, to = last > 0 ? m_indexEnds[last - 1] : 0;
+        return {m_indices.data() + from, m_indices.data() + to};
+    }
     FaceRef operator[](size_t i) const
     {
         const uint32_t index = i > 0 ? m_indexEnds[i - 1] : 0;
@@ -887,6 +899,12 @@ std::vector<SetRun> SetRuns(const VertexRoom& vertices, const std::vector<FaceBl
     return out;
 }
 
+// Faces [first, last) of a block.
+struct FaceSpan {
+    const FaceBlock* block;
+    size_t first, last;
+};
+
 // The faces of the blocks in file order; each block's room goes once its
 // faces are passed.
 class FaceCursor {
@@ -896,17 +914,43 @@ public:
     // The next face; there must be one.
     FaceRef Next()
     {
-        while (m_face == m_blocks[m_block].size()) {
-            m_blocks[m_block++] = {};
-            m_face = 0;
-        }
+        SkipPassed();
+        ReleasePassed();
         return m_blocks[m_block][m_face++];
+    }
+    // The next n faces (there must be as many) in spans of at most
+    // spanFaces, which stay until the next call.
+    std::vector<FaceSpan> Take(size_t n, size_t spanFaces)
+    {
+        ReleasePassed();
+        std::vector<FaceSpan> spans;
+        while (n > 0) {
+            SkipPassed();
+            const size_t k = std::min({n, spanFaces, m_blocks[m_block].size() - m_face});
+            spans.push_back({&m_blocks[m_block], m_face, m_face + k});
+            m_face += k;
+            n -= k;
+        }
+        return spans;
     }
     void Release() { m_blocks = {}; }
 
 private:
+    void SkipPassed()
+    {
+        while (m_face == m_blocks[m_block].size()) {
+            ++m_block;
+            m_face = 0;
+        }
+    }
+    void ReleasePassed()
+    {
+        for (; m_released < m_block; ++m_released)
+            m_blocks[m_released] = {};
+    }
+
     std::vector<FaceBlock>& m_blocks;
-    size_t m_block = 0, m_face = 0;
+    size_t m_block = 0, m_face = 0, m_released = 0;
 };
 
 // A set of at least this many faces has its room taken ahead.
@@ -936,6 +980,320 @@ template <typename ValueAt> std::vector<uint32_t> EqualValues(size_t n, const Va
         });
 }
 
+// A set of at least this many corners is numbered on several threads, in
+// spans of at most this many faces.
+constexpr size_t kParallelSet = 32768;
+constexpr size_t kSpanFaces = 4096;
+
+// Numbers the points and normals of large sets on several threads: a
+// value's place in its set is the rank of its set's first corner that uses
+// it among the set's corners, the place the walk in file order gives it. A
+// value with a NaN takes a place at each corner, a zero normal none.
+class FirstUses {
+public:
+    // groups: for each vertex the lowest index of an equal point (normal);
+    // normals empty when the vertices have none.
+    FirstUses(const VertexRoom& vertices, const std::vector<uint32_t>& points, const std::vector<uint32_t>& normals)
+        : m_vertices(vertices), m_points(points), m_normals(normals)
+    {
+    }
+
+    // The set's faces, points and normals (texture coordinates on one
+    // thread); corners counts its corners that name a vertex.
+    void Fill(PLY_WorkSet& w, const std::vector<FaceSpan>& spans, size_t corners);
+    void Release()
+    {
+        m_points.Release();
+        m_normals.Release();
+    }
+
+private:
+    enum class Use : uint8_t { None, First, Later };
+
+    // The values of one kind: each vertex's key (the group of its value,
+    // or kNone or kEachUse); per group, the set's stamp above the place of
+    // the set's first corner that uses it (older sets' stamps are larger),
+    // and its place in the set's list.
+    struct Values {
+        // Above every group: there are fewer than UINT32_MAX vertices.
+        static constexpr uint32_t kNone = UINT32_MAX, kEachUse = UINT32_MAX - 1;
+
+        explicit Values(const std::vector<uint32_t>& groups) : groups(groups) {}
+        bool Present() const { return !groups.empty(); }
+        void Allocate()
+        {
+            key.reset(new uint32_t[groups.size()]);
+            first.reset(new uint64_t[groups.size()]);
+            entry.reset(new uint32_t[groups.size()]);
+        }
+        // Vertex m's key, given whether its value takes a place and is compared.
+        void SetKey(size_t m, bool placed, bool comparable)
+        {
+            key[m] = !placed ? kNone : comparable ? groups[m] : kEachUse;
+            first[m] = UINT64_MAX;
+        }
+        void Mark(uint32_t m, uint64_t stamped)
+        {
+            const uint32_t k = Present() ? key[m] : kNone;
+            if (k >= kEachUse)
+                return;
+            std::atomic_ref<uint64_t> at(first[k]);
+            for (uint64_t now = at.load(std::memory_order_relaxed);
+                 stamped < now && !at.compare_exchange_weak(now, stamped, std::memory_order_relaxed);) {
+            }
+        }
+        Use UseOf(uint32_t m, uint64_t stamped) const
+        {
+            const uint32_t k = Present() ? key[m] : kNone;
+            return k == kNone ? Use::None : k == kEachUse || first[k] == stamped ? Use::First : Use::Later;
+        }
+        // Vertex m's value took place i at its first use.
+        void Placed(uint32_t m, uint32_t i)
+        {
+            if (key[m] < kEachUse)
+                entry[key[m]] = i;
+        }
+        int PlaceOfLater(uint32_t m) const { return int(entry[key[m]]); }
+        // Whether vertex m's value, used before, was first used at or after
+        // the stamped place from.
+        bool FirstFrom(uint32_t m, uint64_t from) const { return first[key[m]] >= from; }
+        void Release()
+        {
+            key.reset();
+            first.reset();
+            entry.reset();
+        }
+
+        const std::vector<uint32_t>& groups;
+        std::unique_ptr<uint32_t[]> key;
+        std::unique_ptr<uint64_t[]> first;
+        std::unique_ptr<uint32_t[]> entry;
+    };
+
+    struct SpanCounts {
+        size_t corners = 0, points = 0, normals = 0;
+        // Runs of faces of one size: (size, count).
+        std::vector<std::pair<uint32_t, size_t>> runs;
+        // Corners (place, vertex) whose value was first used in an earlier
+        // span (a set's places fit in 32 bits).
+        std::vector<std::pair<uint32_t, uint32_t>> later;
+    };
+
+    // Calls f(m) for each corner of the span that names a vertex.
+    template <typename F> void ForEachCorner(const FaceSpan& span, F f) const
+    {
+        const size_t n = m_vertices.size();
+        for (const int m : span.block->Indices(span.first, span.last))
+            if (uint32_t(m) < n)
+                f(uint32_t(m));
+    }
+    void SetKeys(size_t m)
+    {
+        const Vector3<double>& p = m_vertices.Point(m);
+        m_points.SetKey(m, true, Comparable(p.x, p.y, p.z));
+        if (m_normals.Present()) {
+            const Vector3<double>& v = m_vertices.Normal(m);
+            m_normals.SetKey(m, !(v.x == 0 && v.y == 0 && v.z == 0), Comparable(v.x, v.y, v.z));
+        }
+    }
+
+    // The passes over a span's corners, the first of them at place pos of
+    // the set: its corners and runs of face sizes; ...
+    void CountSpan(const FaceSpan& span, SpanCounts& c) const;
+    // ... each value's first use marked; ...
+    void MarkSpan(const FaceSpan& span, size_t pos, uint64_t stamp);
+    // ... its count of first uses; ...
+    void CountFirstUses(const FaceSpan& span, size_t pos, uint64_t stamp, SpanCounts& c) const;
+    // ... its first uses placed from the given places on, and later uses
+    // whose first use is in the span (the others kept in c.later); ...
+    void PlaceSpan(PLY_WorkSet& w, GonsCorner* out, const FaceSpan& span, size_t pos, size_t point, size_t normal,
+                   uint64_t stamp, SpanCounts& c);
+    // ... the later uses kept.
+    void PlaceLater(GonsCorner* out, uint64_t stamp, const SpanCounts& c) const;
+    // Texture coordinates in file order, searched by value.
+    void PlaceTexCoords(PLY_WorkSet& w, GonsCorner* out, const std::vector<FaceSpan>& spans,
+                        const std::vector<SpanCounts>& counts) const;
+
+    const VertexRoom& m_vertices;
+    Values m_points, m_normals;
+    uint32_t m_stamp = UINT32_MAX;
+};
+
+void FirstUses::CountSpan(const FaceSpan& span, SpanCounts& c) const
+{
+    for (size_t f = span.first; f < span.last; ++f) {
+        const uint32_t size = uint32_t(CornersOf((*span.block)[f], m_vertices.size()));
+        c.corners += size;
+        if (!c.runs.empty() && c.runs.back().first == size)
+            ++c.runs.back().second;
+        else
+            c.runs.emplace_back(size, 1);
+    }
+}
+
+void FirstUses::MarkSpan(const FaceSpan& span, size_t pos, uint64_t stamp)
+{
+    ForEachCorner(span, [&](uint32_t m) {
+        const uint64_t stamped = stamp | pos++;
+        m_points.Mark(m, stamped);
+        m_normals.Mark(m, stamped);
+    });
+}
+
+void FirstUses::CountFirstUses(const FaceSpan& span, size_t pos, uint64_t stamp, SpanCounts& c) const
+{
+    ForEachCorner(span, [&](uint32_t m) {
+        const uint64_t stamped = stamp | pos++;
+        c.points += m_points.UseOf(m, stamped) == Use::First;
+        c.normals += m_normals.UseOf(m, stamped) == Use::First;
+    });
+}
+
+void FirstUses::PlaceSpan(PLY_WorkSet& w, GonsCorner* out, const FaceSpan& span, size_t pos, size_t point,
+                          size_t normal, uint64_t stamp, SpanCounts& c)
+{
+    const uint64_t from = stamp | pos;
+    ForEachCorner(span, [&](uint32_t m) {
+        const uint64_t stamped = stamp | pos;
+        GonsCorner& corner = out[pos];
+        corner = {-1, -1, -1};
+        const Use p = m_points.UseOf(m, stamped), q = m_normals.UseOf(m, stamped);
+        if (p == Use::First) {
+            w.points[point] = m_vertices.Point(m);
+            m_points.Placed(m, uint32_t(point));
+            corner.x = int(point++);
+        } else if (p == Use::Later && m_points.FirstFrom(m, from)) {
+            corner.x = m_points.PlaceOfLater(m);
+        }
+        if (q == Use::First) {
+            w.normals[normal] = m_vertices.Normal(m);
+            m_normals.Placed(m, uint32_t(normal));
+            corner.y = int(normal++);
+        } else if (q == Use::Later && m_normals.FirstFrom(m, from)) {
+            corner.y = m_normals.PlaceOfLater(m);
+        }
+        if ((p == Use::Later && corner.x < 0) || (q == Use::Later && corner.y < 0))
+            c.later.emplace_back(uint32_t(pos), m);
+        ++pos;
+    });
+}
+
+void FirstUses::PlaceLater(GonsCorner* out, uint64_t stamp, const SpanCounts& c) const
+{
+    for (const auto& [pos, m] : c.later) {
+        const uint64_t stamped = stamp | pos;
+        if (m_points.UseOf(m, stamped) == Use::Later)
+            out[pos].x = m_points.PlaceOfLater(m);
+        if (m_normals.UseOf(m, stamped) == Use::Later)
+            out[pos].y = m_normals.PlaceOfLater(m);
+    }
+}
+
+void FirstUses::PlaceTexCoords(PLY_WorkSet& w, GonsCorner* out, const std::vector<FaceSpan>& spans,
+                               const std::vector<SpanCounts>& counts) const
+{
+    size_t pos = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const FaceSpan& span = spans[i];
+        if (!span.block->HasTexCoords()) {
+            pos += counts[i].corners;
+            continue;
+        }
+        for (size_t f = span.first; f < span.last; ++f) {
+            const FaceRef face = (*span.block)[f];
+            for (size_t k = 0; k < face.count; ++k)
+                if (uint32_t(face.indices[k]) < m_vertices.size()) {
+                    if (k < face.texCount)
+                        out[pos].z = w.texIndex.Add(w.texCoords, face.texCoords[k]);
+                    ++pos;
+                }
+        }
+    }
+}
+
+void FirstUses::Fill(PLY_WorkSet& w, const std::vector<FaceSpan>& spans, size_t corners)
+{
+    const bool setUp = !m_points.key;
+    if (setUp) {
+        m_points.Allocate();
+        if (m_normals.Present())
+            m_normals.Allocate();
+    }
+    const uint64_t stamp = uint64_t(--m_stamp) << 32;
+    const long n = long(spans.size()), vertices = long(m_vertices.size());
+    std::vector<SpanCounts> counts(spans.size());
+    std::vector<size_t> cornerAt(spans.size() + 1), pointAt(spans.size() + 1), normalAt(spans.size() + 1);
+    GonsCorner* out = nullptr;
+#pragma omp parallel if (corners >= kParallelSet)
+    {
+        if (setUp) {
+#pragma omp for schedule(static) nowait
+            for (long m = 0; m < vertices; ++m)
+                SetKeys(size_t(m));
+        }
+#pragma omp for schedule(static)
+        for (long i = 0; i < n; ++i)
+            CountSpan(spans[size_t(i)], counts[size_t(i)]);
+#pragma omp single
+        for (size_t i = 0; i < counts.size(); ++i)
+            cornerAt[i + 1] = cornerAt[i] + counts[i].corners;
+        // The faces laid out on one thread while the others mark first uses.
+#pragma omp single nowait
+        {
+            for (const SpanCounts& c : counts)
+                for (const auto& [size, faces] : c.runs)
+                    w.faces.AppendFaces(faces, size);
+            out = w.faces.Corners().data();
+        }
+#pragma omp for schedule(dynamic, 1)
+        for (long i = 0; i < n; ++i)
+            MarkSpan(spans[size_t(i)], cornerAt[size_t(i)], stamp);
+#pragma omp for schedule(static)
+        for (long i = 0; i < n; ++i)
+            CountFirstUses(spans[size_t(i)], cornerAt[size_t(i)], stamp, counts[size_t(i)]);
+#pragma omp single
+        {
+            for (size_t i = 0; i < counts.size(); ++i) {
+                pointAt[i + 1] = pointAt[i] + counts[i].points;
+                normalAt[i + 1] = normalAt[i] + counts[i].normals;
+            }
+            w.points.resize(pointAt.back());
+            w.normals.resize(normalAt.back());
+        }
+#pragma omp for schedule(static)
+        for (long i = 0; i < n; ++i) {
+            const size_t k = size_t(i);
+            PlaceSpan(w, out, spans[k], cornerAt[k], pointAt[k], normalAt[k], stamp, counts[k]);
+        }
+#pragma omp for schedule(static)
+        for (long i = 0; i < n; ++i)
+            PlaceLater(out, stamp, counts[size_t(i)]);
+    }
+    PlaceTexCoords(w, out, spans, counts);
+}
+
+// The next count faces of a set in file order, each value numbered at its
+// first use through the memo of the vertices' groups.
+void WalkSet(PLY_WorkSet& w, FaceCursor& faces, size_t count, VertexMemo& memo, const VertexRoom& vertices,
+             const std::vector<uint32_t>& points, const std::vector<uint32_t>& normals)
+{
+    // The memo stands for the groups, so a value it lacks is new to the set.
+    const auto append = [](Vector3List& list, UniqueIndex<Vector3<double>>&, const Vector3<double>& value) {
+        list.push_back(value);
+        return int(list.size()) - 1;
+    };
+    for (size_t k = 0; k < count; ++k) {
+        const FaceRef f = faces.Next();
+        w.faces.StartFace();
+        for (size_t i = 0; i < f.count; ++i) {
+            const uint32_t m = uint32_t(f.indices[i]);
+            if (m < vertices.size())
+                w.faces.AddCorner(SharedCorner(w, memo, points[m], normals.empty() ? 0 : normals[m], vertices[m],
+                                               i < f.texCount ? &f.texCoords[i] : nullptr, append));
+        }
+    }
+}
+
 // The GonsA sets of the blocks' faces: equal points and equal normals of
 // the vertices are found at once (on several threads), then one walk in
 // file order numbers each value in its set at first use, which is the
@@ -952,31 +1310,25 @@ GonsA SharedSets(VertexRoom& vertices, std::vector<FaceBlock>& blocks, const std
     VertexMemo memo;
     memo.SetVertexCount(n);
     FaceCursor faces(blocks);
-    // The memo stands for the groups, so a value it lacks is new to the set.
-    const auto append = [](Vector3List& list, UniqueIndex<Vector3<double>>&, const Vector3<double>& value) {
-        list.push_back(value);
-        return int(list.size()) - 1;
-    };
     GonsA model;
+    FirstUses firstUses(vertices, points, normals);
     for (size_t s = 0; s < sets.size(); ++s) {
         PLY_WorkSet w;
         std::tie(w.color, w.texNumber) = sets[s].key;
         w.faces.reserve(sets[s].faces, sets[s].corners);
-        w.points.reserve(std::min(sets[s].corners, n));
-        for (size_t k = 0; k < sets[s].faces; ++k) {
-            const FaceRef f = faces.Next();
-            w.faces.StartFace();
-            for (size_t i = 0; i < f.count; ++i) {
-                const uint32_t m = uint32_t(f.indices[i]);
-                if (m < n)
-                    w.faces.AddCorner(SharedCorner(w, memo, points[m], normals.empty() ? 0 : normals[m], vertices[m],
-                                                   i < f.texCount ? &f.texCoords[i] : nullptr, append));
-            }
+        // Large sets on several threads where there are; a set of more
+        // corners than a face list holds fails in the walk.
+        if (sets[s].corners >= kParallelSet && sets[s].corners <= UINT32_MAX && omp_get_max_threads() > 1) {
+            firstUses.Fill(w, faces.Take(sets[s].faces, kSpanFaces), sets[s].corners);
+        } else {
+            w.points.reserve(std::min(sets[s].corners, n));
+            WalkSet(w, faces, sets[s].faces, memo, vertices, points, normals);
         }
         memo.NewSet();
         if (s + 1 == sets.size()) {
             // Every face is in: the working room goes before the last set's normals.
             faces.Release();
+            firstUses.Release();
             vertices.Release();
             points = {};
             normals = {};

@@ -355,6 +355,36 @@ TEST(AsciiLinesTest, PiecesHoldTheLinesOfPlainTexts)
             EXPECT_EQ(lines, NonEmpty(DecodedLines(WriteText(dir, L"random.txt", text))));
         }
     }
+
+    // Texts of thousands of bytes, counted in blocks: runs of breaks longer
+    // than a block, a CR LF or a spoiling byte anywhere.
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+        const bool crlf = r.Below(2);
+        const std::string br = crlf ? "\r\n" : "\n";
+        std::string text;
+        for (const size_t size = 2000 + r.Below(3000); text.size() < size;) {
+            text += r.Pick({"a", "bc", " ", "\t", "1.5", "vertex", "-0"});
+            if (r.Below(3) == 0)
+                text += br;
+            if (r.Below(100) == 0)
+                for (size_t k = 0, n = 200 + r.Below(400); k < n; ++k)
+                    text += br;
+        }
+        // A DEL is plain ASCII; every other insert declines the text. None
+        // parts a CR LF.
+        const std::string spoiler = r.Below(3) ? "" : r.Pick({"\r", "\"", "'", "\x80", "\x7F", crlf ? "\n" : "\r\n"});
+        size_t at = r.Below(text.size() + 1);
+        at += at > 0 && text[at - 1] == '\r';
+        text.insert(at, spoiler);
+        SCOPED_TRACE(text);
+        const size_t pieceBytes = std::vector<size_t>{239, 240, 241, 1000, size_t(1) << 20}[r.Below(5)];
+        std::vector<std::wstring> lines;
+        const bool taken = PieceLines(text, 0, pieceBytes, lines);
+        EXPECT_EQ(taken, spoiler.empty() || spoiler == "\x7F");
+        if (taken) {
+            EXPECT_EQ(lines, NonEmpty(DecodedLines(WriteText(dir, L"random.txt", text))));
+        }
+    }
 }
 
 // Lines and breaks that straddle the file's read parts, a quoted run over
@@ -594,7 +624,9 @@ namespace {
 // in long runs, broken by faces whose first index names no vertex) over
 // vertices of few distinct values: repeated points and normals, -0, NaN,
 // zero normals; corners naming no vertex; texture coordinates if asked.
-std::string LargeSetsPly(RandomText& r, size_t vertices, size_t faces, bool normals, bool texCoords)
+// With unkeyed, the middle half of the faces is one set of faces whose
+// first index names no vertex, of one to six corners, some naming none.
+std::string LargeSetsPly(RandomText& r, size_t vertices, size_t faces, bool normals, bool texCoords, bool unkeyed)
 {
     std::string text = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(vertices) +
                        "\nproperty float x\nproperty float y\nproperty float z\n";
@@ -614,11 +646,14 @@ std::string LargeSetsPly(RandomText& r, size_t vertices, size_t faces, bool norm
         text += v < vertices / 2 ? " 1\n" : " 2\n";
     }
     for (size_t f = 0; f < faces; ++f) {
-        const size_t n = 3 + r.Below(2), near = f * vertices / faces;
+        const bool noKey = unkeyed && f >= faces / 4 && f < faces / 4 * 3;
+        const size_t n = noKey ? 1 + r.Below(6) : 3 + r.Below(2), near = f * vertices / faces;
         text += std::to_string(n);
         for (size_t k = 0; k < n; ++k) {
             long m = long(std::min(near + r.Below(30), vertices - 1));
-            if (k == 0 && f % 15000 == 7)
+            if (noKey && (k == 0 || r.Below(3) == 0))
+                m = r.Below(2) ? long(vertices + r.Below(5)) : -1;
+            else if (k == 0 && f % 15000 == 7)
                 m = long(vertices + 3); // no key colour: a set of its own
             else if (k > 0 && r.Below(40) == 0)
                 m = long(r.Below(vertices + 20)) - 1;
@@ -638,17 +673,20 @@ std::string LargeSetsPly(RandomText& r, size_t vertices, size_t faces, bool norm
 
 // Sets of tens of thousands of corners, over vertices whose equal values
 // are grouped on several threads, give the decoded road's model, on one
-// thread and on eight.
+// thread and on eight; so does a large set of faces without a key colour,
+// some of them without a corner that names a vertex.
 TEST(AsciiLinesTest, PlyOfLargeSetsInPiecesEqualsTheDecodedRoad)
 {
     TempFolder dir;
     RandomText r(41);
     const struct {
-        bool normals, texCoords;
-    } cases[] = {{false, false}, {true, false}, {true, true}};
+        bool normals, texCoords, unkeyed;
+    } cases[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, false, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.normals ? "normals" : "no normals") + (c.texCoords ? ", texture coordinates" : ""));
-        const std::wstring path = WriteText(dir, L"sets.ply", LargeSetsPly(r, 40000, 60000, c.normals, c.texCoords));
+        SCOPED_TRACE(std::string(c.normals ? "normals" : "no normals") + (c.texCoords ? ", texture coordinates" : "") +
+                     (c.unkeyed ? ", faces without key" : ""));
+        const std::wstring path =
+            WriteText(dir, L"sets.ply", LargeSetsPly(r, 40000, 60000, c.normals, c.texCoords, c.unkeyed));
         const GonsA gons = PLY_ReadGonsA(path.c_str(), TextRoad::Decoded);
         ASSERT_GE(gons.size(), 4u);
         size_t largest = 0;
