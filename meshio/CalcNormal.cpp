@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -115,27 +116,75 @@ struct FacesAround {
     std::vector<uint32_t> first;
     std::vector<GonsCorner>& store;
 
-    FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners())
+    FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners()) {}
+
+    // Fills the lists; called by every thread of the team, or by one thread
+    // outside a parallel region.
+    void Build(const GonsFaceList& faces)
     {
-        for (const GonsCorner& c : store)
-            if (InRange(c.x, pointCount))
-                ++first[size_t(c.x) + 1];
-        for (size_t v = 0; v < pointCount; ++v)
-            first[v + 1] += first[v];
-        // first[v] is the cursor of list v, which ends at the start of list
-        // v + 1; the starts are then put back.
-        for (size_t f = 0; f < faces.size(); ++f)
+        const size_t n = PointCount();
+        const bool shared = omp_get_num_threads() > 1;
+        const auto add = [shared](uint32_t& at, uint32_t by) {
+            return shared ? std::atomic_ref<uint32_t>(at).fetch_add(by, std::memory_order_relaxed) : std::exchange(at, at + by);
+        };
+        const long long corners = (long long)store.size(), faceCount = (long long)faces.size();
+        // first[v] counts the list of v, then is its end, the cursor that
+        // goes down to its start.
+#pragma omp for schedule(dynamic, kChunk)
+        for (long long k = 0; k < corners; ++k)
+            if (InRange(store[size_t(k)].x, n))
+                add(first[size_t(store[size_t(k)].x)], 1);
+#pragma omp single
+        {
+            for (size_t v = 1; v < n; ++v)
+                first[v] += first[v - 1];
+            first[n] = n > 0 ? first[n - 1] : 0;
+        }
+        // One thread fills each list backwards from the last face; several
+        // put their lists in face order afterwards.
+#pragma omp for schedule(dynamic, kChunk)
+        for (long long i = 0; i < faceCount; ++i) {
+            const size_t f = size_t(shared ? i : faceCount - 1 - i);
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
-                if (InRange(store[k].x, pointCount))
-                    store[first[size_t(store[k].x)]++].y = int(f);
-        for (size_t v = pointCount; v > 0; --v)
-            first[v] = first[v - 1];
-        first[0] = 0;
+                if (InRange(store[k].x, n))
+                    store[add(first[size_t(store[k].x)], UINT32_MAX) - 1].y = int(f);
+        }
+        if (!shared)
+            return;
+        std::vector<int> scratch;
+#pragma omp for schedule(dynamic, kChunk)
+        for (long long v = 0; v < (long long)n; ++v)
+            SortList(first[size_t(v)], first[size_t(v) + 1], scratch);
     }
+
     size_t PointCount() const { return first.size() - 1; }
     uint32_t Face(size_t i) const { return uint32_t(store[i].y); }
     // The corners whose vertex lies outside the points.
     size_t Strays() const { return store.size() - first.back(); }
+
+    // Faces ascending in the list from place `from` to `to`.
+    void SortList(size_t from, size_t to, std::vector<int>& scratch)
+    {
+        if (to - from > kInsertionMost) {
+            scratch.clear();
+            for (size_t i = from; i < to; ++i)
+                scratch.push_back(store[i].y);
+            std::sort(scratch.begin(), scratch.end());
+            for (size_t i = from; i < to; ++i)
+                store[i].y = scratch[i - from];
+            return;
+        }
+        for (size_t i = from + 1; i < to; ++i) {
+            const int f = store[i].y;
+            size_t j = i;
+            for (; j > from && store[j - 1].y > f; --j)
+                store[j].y = store[j - 1].y;
+            store[j].y = f;
+        }
+    }
+
+    static constexpr long long kChunk = 8192;
+    static constexpr size_t kInsertionMost = 32;
 
     // The first point of run t of n, the runs holding about equal shares of
     // the corners.
@@ -324,14 +373,14 @@ void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& face
 // become their places.
 void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, std::vector<Vector3<double>>& normals)
 {
-    std::optional<FacesAround> around;
+    FacesAround around(points.size(), faces);
     WidePoints wide;
     std::vector<GonsCorner>& corners = faces.Corners();
     const long long n = (long long)faces.size();
 #pragma omp parallel if (faces.CornerCount() >= kParallelFrom)
     {
         // The list's pages are faulted in on all threads, then it is cleared
-        // on one thread while another finds the faces around the points.
+        // on one thread while the others count the faces around the points.
 #pragma omp single
         normals.reserve(corners.size());
         if (omp_get_num_threads() > 1) {
@@ -342,11 +391,10 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
         }
 #pragma omp single nowait
         normals.resize(corners.size());
-#pragma omp single
-        around.emplace(points.size(), faces);
+        around.Build(faces);
         // Every sum gathers only from the corners at its own point.
-        wide.Make(points, faces, *around, limit);
-        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, *around, limit, wide,
+        wide.Make(points, faces, around, limit);
+        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, around, limit, wide,
                   [&](size_t, const PointCorners& pc) {
                       for (size_t i = 0; i < pc.corners.size(); ++i)
                           normals[pc.corners[i].corner] = pc.Normal(i);
@@ -382,6 +430,10 @@ private:
     std::vector<Vector3List> m_blocks;
     size_t m_size = 0;
 };
+
+// CalcNormalPacked takes fewer corners than this; more go through CalcNormal
+// and Gons1_Pack.
+constexpr size_t kMostPackedCorners = (size_t(1) << 30) - 1;
 
 bool Same(const Vector3<double>& a, const Vector3<double>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -423,7 +475,7 @@ public:
     {
         Number(points, faces, runs, strays, parallel);
         std::vector<uint32_t> classes = Classes();
-        return Pack(faces, classes);
+        return Pack(faces, classes, parallel);
     }
 
 private:
@@ -432,7 +484,9 @@ private:
     static constexpr size_t kSearched = 8;
     // Places from this on are kept aside.
     static constexpr uint8_t kFar = 255;
-    static constexpr uint32_t kPacked = 0x80000000u;
+    // Flags of a class's entry while packing, over a corner or packed index.
+    static constexpr uint32_t kHead = 0x80000000u, kRanked = 0x40000000u, kCornerBits = kRanked - 1;
+    static_assert(kCornerBits == kMostPackedCorners);
 
     struct List {
         BlockList normals;
@@ -512,22 +566,61 @@ private:
     }
 
     // The corners' candidates renumbered by class in first use; the list of
-    // the first candidate used of each class.
-    Vector3List Pack(GonsFaceList& faces, std::vector<uint32_t>& classes)
+    // the first candidate used of each class. A class's entry (at its first
+    // candidate, which holds its own index) takes kHead and the first corner
+    // that uses it, then also kRanked and its packed index; the others keep
+    // their class.
+    Vector3List Pack(GonsFaceList& faces, std::vector<uint32_t>& classes, bool parallel)
     {
+        std::vector<GonsCorner>& corners = faces.Corners();
+        const size_t n = corners.size();
         size_t count = 0;
         for (size_t c = 0; c < classes.size(); ++c)
             count += classes[c] == c;
+        std::vector<size_t> firsts(size_t(std::max(1, omp_get_max_threads())) + 1, 0);
         Vector3List packed;
-        packed.reserve(count);
-        for (GonsCorner& corner : faces.Corners()) {
-            const uint32_t own = classes[size_t(corner.y)];
-            uint32_t& first = own & kPacked ? classes[size_t(corner.y)] : classes[own];
-            if (!(first & kPacked)) {
-                first = uint32_t(packed.size()) | kPacked;
-                packed.push_back(At(size_t(corner.y)));
+        const auto entry = [&](size_t c) { return std::atomic_ref<uint32_t>(classes[c]); };
+        const auto head = [&](size_t c) {
+            const uint32_t own = entry(c).load(std::memory_order_relaxed);
+            return own & kHead ? c : size_t(own);
+        };
+        const auto firstUse = [&](size_t k, size_t h) { return entry(h).load(std::memory_order_relaxed) == (kHead | k); };
+#pragma omp parallel if (parallel)
+        {
+            const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
+            const size_t lo = n * t / threads, hi = n * (t + 1) / threads;
+#pragma omp single nowait
+            packed.resize(count);
+            for (size_t k = lo; k < hi; ++k) {
+                const size_t h = head(size_t(corners[k].y));
+                std::atomic_ref<uint32_t> e = entry(h);
+                const uint32_t mine = kHead | uint32_t(k);
+                for (uint32_t seen = e.load(std::memory_order_relaxed);
+                     (seen == h || mine < seen) && !e.compare_exchange_weak(seen, mine, std::memory_order_relaxed);)
+                    ;
             }
-            corner.y = int(first & ~kPacked);
+#pragma omp barrier
+            size_t mine = 0;
+            for (size_t k = lo; k < hi; ++k)
+                mine += firstUse(k, head(size_t(corners[k].y)));
+            firsts[t + 1] = mine;
+#pragma omp barrier
+#pragma omp single
+            for (size_t u = 0; u < threads; ++u)
+                firsts[u + 1] += firsts[u];
+            // A class is ranked by the thread of its first corner, which
+            // the others then no longer take for their own.
+            size_t next = firsts[t];
+            for (size_t k = lo; k < hi; ++k) {
+                const size_t c = size_t(corners[k].y), h = head(c);
+                if (firstUse(k, h)) {
+                    packed[next] = At(c);
+                    entry(h).store(kHead | kRanked | uint32_t(next++), std::memory_order_relaxed);
+                }
+            }
+#pragma omp barrier
+            for (size_t k = lo; k < hi; ++k)
+                corners[k].y = int(entry(head(size_t(corners[k].y))).load(std::memory_order_relaxed) & kCornerBits);
         }
         m_lists = {};
         return packed;
@@ -592,7 +685,7 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
 
 bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
 {
-    if (!CanCalc(set) || IsFlat(creaseAngle)) {
+    if (!CanCalc(set) || IsFlat(creaseAngle) || set.Faces().CornerCount() >= kMostPackedCorners) {
         const bool done = CalcNormal(set, creaseAngle);
         Gons1_Pack(set);
         return done;
@@ -606,8 +699,7 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
         int runs = 1;
         size_t strays = 0;
         {
-            const FacesAround around(points.size(), faces);
-            strays = around.Strays();
+            FacesAround around(points.size(), faces);
             const double limit = CreaseLimit(creaseAngle);
             WidePoints wide;
 #pragma omp parallel if (parallel)
@@ -615,10 +707,12 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
                 const int t = omp_get_thread_num(), n = omp_get_num_threads();
                 if (t == 0)
                     runs = n;
+                around.Build(faces);
                 wide.Make(points, faces, around, limit);
                 SmoothRun(t, n, points, faces, around, limit, wide,
                           [&](size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
             }
+            strays = around.Strays();
         }
         set.SetNormals(found.Finish(points, faces, runs, strays, parallel));
         progress.SetPos(UINT(2 * faces.size()));
