@@ -595,8 +595,14 @@ private:
                 const size_t h = head(size_t(corners[k].y));
                 std::atomic_ref<uint32_t> e = entry(h);
                 const uint32_t mine = kHead | uint32_t(k);
-                for (uint32_t seen = e.load(std::memory_order_relaxed);
-                     (seen == h || mine < seen) && !e.compare_exchange_weak(seen, mine, std::memory_order_relaxed);)
+                uint32_t seen = e.load(std::memory_order_relaxed);
+                // One thread meets its corners in order: the first one stays.
+                if (threads == 1) {
+                    if (seen == h)
+                        e.store(mine, std::memory_order_relaxed);
+                    continue;
+                }
+                while ((seen == h || mine < seen) && !e.compare_exchange_weak(seen, mine, std::memory_order_relaxed))
                     ;
             }
 #pragma omp barrier
