@@ -23,6 +23,9 @@ namespace {
 
 // Meshes of fewer corners run on one thread.
 constexpr size_t kParallelFrom = 32768;
+// Points of this many corners are smoothed with their corners shared out
+// among the threads.
+constexpr uint32_t kWide = 512;
 
 bool IsZero(const Vector3<double>& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
@@ -115,6 +118,8 @@ private:
 struct FacesAround {
     std::vector<uint32_t> first;
     std::vector<GonsCorner>& store;
+    // The points of at least kWide corners, when built on several threads.
+    std::vector<uint32_t> wide;
 
     FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners()) {}
 
@@ -136,8 +141,12 @@ struct FacesAround {
                 add(first[size_t(store[size_t(k)].x)], 1);
 #pragma omp single
         {
-            for (size_t v = 1; v < n; ++v)
-                first[v] += first[v - 1];
+            for (size_t v = 0; v < n; ++v) {
+                if (shared && first[v] >= kWide)
+                    wide.push_back(uint32_t(v));
+                if (v > 0)
+                    first[v] += first[v - 1];
+            }
             first[n] = n > 0 ? first[n - 1] : 0;
         }
         // One thread fills each list backwards from the last face; several
@@ -310,16 +319,13 @@ public:
     // Called by every thread of the team; does nothing on one thread.
     void Make(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit)
     {
-        if (omp_get_num_threads() == 1)
+        if (omp_get_num_threads() == 1 || around.wide.empty())
             return;
 #pragma omp single
         {
-            for (size_t v = 0; v < around.PointCount(); ++v)
-                if (around.first[v + 1] - around.first[v] >= kWide)
-                    m_points.push_back(uint32_t(v));
+            m_points = around.wide;
             m_sums.resize(m_points.size());
-            if (!m_points.empty())
-                m_pc.emplace(faces.size());
+            m_pc.emplace(faces.size());
         }
         for (size_t w = 0; w < m_points.size(); ++w) {
 #pragma omp single
@@ -346,7 +352,6 @@ public:
     }
 
 private:
-    static constexpr uint32_t kWide = 512;
     std::optional<PointCorners> m_pc;
     std::vector<uint32_t> m_points;
     std::vector<std::vector<Vector3<double>>> m_sums;
