@@ -150,15 +150,18 @@ template <typename Pt> bool PackKeyOf(const Pt& p, PackKey<Pt>& key)
     return true;
 }
 
-// Each entry's packed index in place of its group (the first entry of its
-// value): the groups' first entries numbered in order, the others taking
-// theirs; the count of values.
-size_t NumberGroups(std::vector<uint32_t>& group)
+// Marks an entry's number in place of its group.
+constexpr uint32_t kNumbered = 0x80000000u;
+
+// Each entry's number (kNumbered and its packed index) in place of its group
+// (the first entry of its value): the groups' first entries numbered in
+// order, the others taking theirs; then the corners' indices into the list
+// renumbered. The count of values.
+size_t NumberGroups(std::vector<uint32_t>& group, std::span<GonsCorner> corners, int GonsCorner::*field)
 {
-    constexpr uint32_t kDone = 0x80000000u;
     const size_t n = group.size();
     std::vector<size_t> heads(size_t(std::max(1, omp_get_max_threads())) + 1, 0);
-#pragma omp parallel if (n >= kParallelFrom)
+#pragma omp parallel if (corners.size() >= kParallelFrom)
     {
         const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
         const size_t lo = n * t / threads, hi = n * (t + 1) / threads;
@@ -173,15 +176,18 @@ size_t NumberGroups(std::vector<uint32_t>& group)
         uint32_t next = uint32_t(heads[t]);
         for (size_t i = lo; i < hi; ++i)
             if (group[i] == i)
-                group[i] = next++ | kDone;
+                group[i] = next++ | kNumbered;
         // A later entry reads its group's first entry, numbered above.
 #pragma omp barrier
         for (size_t i = lo; i < hi; ++i)
-            if (!(group[i] & kDone))
+            if (!(group[i] & kNumbered))
                 group[i] = group[group[i]];
 #pragma omp barrier
-        for (size_t i = lo; i < hi; ++i)
-            group[i] &= ~kDone;
+#pragma omp for schedule(static)
+        for (ptrdiff_t k = 0; k < ptrdiff_t(corners.size()); ++k) {
+            int& i = corners[size_t(k)].*field;
+            i = i < 0 ? -1 : int(group[size_t(i)] & ~kNumbered);
+        }
 #pragma omp single nowait
         heads[0] = heads[threads];
     }
@@ -209,15 +215,10 @@ template <typename Pt> bool PackInFirstUseOrder(std::vector<Pt>& list, std::span
     // A value with a NaN is added again at each use.
     if (nan.load())
         return false;
-    const size_t count = NumberGroups(group);
-#pragma omp parallel for schedule(static) if (corners.size() >= kParallelFrom)
-    for (ptrdiff_t k = 0; k < ptrdiff_t(corners.size()); ++k) {
-        int& i = corners[size_t(k)].*field;
-        i = i < 0 ? -1 : int(group[size_t(i)]);
-    }
+    const size_t count = NumberGroups(group, corners, field);
     // A value's first entry is the one whose number is the next.
     for (size_t i = 0, next = 0; i < used && count < used; ++i)
-        if (group[i] == next)
+        if ((group[i] & ~kNumbered) == next)
             list[next++] = list[i];
     list.resize(count);
     list.shrink_to_fit();
