@@ -582,7 +582,7 @@ private:
         size_t count = 0;
         for (size_t c = 0; c < classes.size(); ++c)
             count += classes[c] == c;
-        std::vector<size_t> firsts(size_t(std::max(1, omp_get_max_threads())) + 1, 0);
+        std::vector<size_t> firsts(size_t(std::max(1, omp_get_max_threads())), 0);
         Vector3List packed;
         const auto entry = [&](size_t c) { return std::atomic_ref<uint32_t>(classes[c]); };
         const auto head = [&](size_t c) {
@@ -614,14 +614,13 @@ private:
             size_t mine = 0;
             for (size_t k = lo; k < hi; ++k)
                 mine += firstUse(k, head(size_t(corners[k].y)));
-            firsts[t + 1] = mine;
+            firsts[t] = mine;
 #pragma omp barrier
-#pragma omp single
-            for (size_t u = 0; u < threads; ++u)
-                firsts[u + 1] += firsts[u];
             // A class is ranked by the thread of its first corner, which
             // the others then no longer take for their own.
-            size_t next = firsts[t];
+            size_t next = 0;
+            for (size_t u = 0; u < t; ++u)
+                next += firsts[u];
             for (size_t k = lo; k < hi; ++k) {
                 const size_t c = size_t(corners[k].y), h = head(c);
                 if (firstUse(k, h)) {

@@ -152,17 +152,18 @@ template <typename Pt> bool PackKeyOf(const Pt& p, PackKey<Pt>& key)
     return true;
 }
 
-// Marks an entry's number in place of its group.
+// Marks the first entry of a value, numbered in place of its group.
 constexpr uint32_t kNumbered = 0x80000000u;
 
-// Each entry's number (kNumbered and its packed index) in place of its group
-// (the first entry of its value): the groups' first entries numbered in
-// order, the others taking theirs; then the corners' indices into the list
-// renumbered. The count of values.
+// The groups' first entries (each entry's group is the first entry of its
+// value) numbered in order in place, marked kNumbered; then the corners'
+// indices into the list renumbered, each through its group. The count of
+// values.
 size_t NumberGroups(std::vector<uint32_t>& group, std::span<GonsCorner> corners, int GonsCorner::*field)
 {
     const size_t n = group.size();
-    std::vector<size_t> heads(size_t(std::max(1, omp_get_max_threads())) + 1, 0);
+    std::vector<size_t> heads(size_t(std::max(1, omp_get_max_threads())), 0);
+    size_t count = 0;
 #pragma omp parallel if (corners.size() >= kParallelFrom)
     {
         const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
@@ -170,30 +171,30 @@ size_t NumberGroups(std::vector<uint32_t>& group, std::span<GonsCorner> corners,
         size_t mine = 0;
         for (size_t i = lo; i < hi; ++i)
             mine += group[i] == i;
-        heads[t + 1] = mine;
+        heads[t] = mine;
 #pragma omp barrier
-#pragma omp single
-        for (size_t u = 0; u < threads; ++u)
-            heads[u + 1] += heads[u];
-        uint32_t next = uint32_t(heads[t]);
+        uint32_t next = 0;
+        for (size_t u = 0; u < t; ++u)
+            next += uint32_t(heads[u]);
         for (size_t i = lo; i < hi; ++i)
             if (group[i] == i)
                 group[i] = next++ | kNumbered;
+        if (t + 1 == threads)
+            count = next;
         // A later entry reads its group's first entry, numbered above.
 #pragma omp barrier
-        for (size_t i = lo; i < hi; ++i)
-            if (!(group[i] & kNumbered))
-                group[i] = group[group[i]];
-#pragma omp barrier
-#pragma omp for schedule(static)
+#pragma omp for schedule(static) nowait
         for (ptrdiff_t k = 0; k < ptrdiff_t(corners.size()); ++k) {
             int& i = corners[size_t(k)].*field;
-            i = i < 0 ? -1 : int(group[size_t(i)] & ~kNumbered);
+            if (i < 0) {
+                i = -1;
+                continue;
+            }
+            const uint32_t own = group[size_t(i)];
+            i = int((own & kNumbered ? own : group[own]) & ~kNumbered);
         }
-#pragma omp single nowait
-        heads[0] = heads[threads];
     }
-    return heads[0];
+    return count;
 }
 
 // Packs the list as ListPacker does when the corners (numerous) take it in
@@ -218,9 +219,9 @@ template <typename Pt> bool PackInFirstUseOrder(std::vector<Pt>& list, std::span
     if (nan.load())
         return false;
     const size_t count = NumberGroups(group, corners, field);
-    // A value's first entry is the one whose number is the next.
+    // The values' first entries move to their numbers, in order.
     for (size_t i = 0, next = 0; i < used && count < used; ++i)
-        if ((group[i] & ~kNumbered) == next)
+        if (group[i] & kNumbered)
             list[next++] = list[i];
     list.resize(count);
     list.shrink_to_fit();
