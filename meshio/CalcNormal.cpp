@@ -118,82 +118,33 @@ private:
 struct FacesAround {
     std::vector<uint32_t> first;
     std::vector<GonsCorner>& store;
-    // The points of at least kWide corners, when built on several threads.
+    // The points of at least kWide corners.
     std::vector<uint32_t> wide;
 
-    FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners()) {}
-
-    // Fills the lists; called by every thread of the team, or by one thread
-    // outside a parallel region.
-    void Build(const GonsFaceList& faces)
+    FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners())
     {
-        const size_t n = PointCount();
-        const bool shared = omp_get_num_threads() > 1;
-        const auto add = [shared](uint32_t& at, uint32_t by) {
-            return shared ? std::atomic_ref<uint32_t>(at).fetch_add(by, std::memory_order_relaxed) : std::exchange(at, at + by);
-        };
-        const long long corners = (long long)store.size(), faceCount = (long long)faces.size();
-        // first[v] counts the list of v, then is its end, the cursor that
-        // goes down to its start.
-#pragma omp for schedule(dynamic, kChunk)
-        for (long long k = 0; k < corners; ++k)
-            if (InRange(store[size_t(k)].x, n))
-                add(first[size_t(store[size_t(k)].x)], 1);
-#pragma omp single
-        {
-            for (size_t v = 0; v < n; ++v) {
-                if (shared && first[v] >= kWide)
-                    wide.push_back(uint32_t(v));
-                if (v > 0)
-                    first[v] += first[v - 1];
-            }
-            first[n] = n > 0 ? first[n - 1] : 0;
+        for (const GonsCorner& c : store)
+            if (InRange(c.x, pointCount))
+                ++first[size_t(c.x) + 1];
+        for (size_t v = 0; v < pointCount; ++v) {
+            if (first[v + 1] >= kWide)
+                wide.push_back(uint32_t(v));
+            first[v + 1] += first[v];
         }
-        // One thread fills each list backwards from the last face; several
-        // put their lists in face order afterwards.
-#pragma omp for schedule(dynamic, kChunk)
-        for (long long i = 0; i < faceCount; ++i) {
-            const size_t f = size_t(shared ? i : faceCount - 1 - i);
+        // first[v] is the cursor of list v, which ends at the start of list
+        // v + 1; the starts are then put back.
+        for (size_t f = 0; f < faces.size(); ++f)
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
-                if (InRange(store[k].x, n))
-                    store[add(first[size_t(store[k].x)], UINT32_MAX) - 1].y = int(f);
-        }
-        if (!shared)
-            return;
-        std::vector<int> scratch;
-#pragma omp for schedule(dynamic, kChunk)
-        for (long long v = 0; v < (long long)n; ++v)
-            SortList(first[size_t(v)], first[size_t(v) + 1], scratch);
+                if (InRange(store[k].x, pointCount))
+                    store[first[size_t(store[k].x)]++].y = int(f);
+        for (size_t v = pointCount; v > 0; --v)
+            first[v] = first[v - 1];
+        first[0] = 0;
     }
-
     size_t PointCount() const { return first.size() - 1; }
     uint32_t Face(size_t i) const { return uint32_t(store[i].y); }
     // The corners whose vertex lies outside the points.
     size_t Strays() const { return store.size() - first.back(); }
-
-    // Faces ascending in the list from place `from` to `to`.
-    void SortList(size_t from, size_t to, std::vector<int>& scratch)
-    {
-        if (to - from > kInsertionMost) {
-            scratch.clear();
-            for (size_t i = from; i < to; ++i)
-                scratch.push_back(store[i].y);
-            std::sort(scratch.begin(), scratch.end());
-            for (size_t i = from; i < to; ++i)
-                store[i].y = scratch[i - from];
-            return;
-        }
-        for (size_t i = from + 1; i < to; ++i) {
-            const int f = store[i].y;
-            size_t j = i;
-            for (; j > from && store[j - 1].y > f; --j)
-                store[j].y = store[j - 1].y;
-            store[j].y = f;
-        }
-    }
-
-    static constexpr long long kChunk = 8192;
-    static constexpr size_t kInsertionMost = 32;
 
     // The first point of run t of n, the runs holding about equal shares of
     // the corners.
@@ -378,14 +329,14 @@ void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& face
 // become their places.
 void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit, std::vector<Vector3<double>>& normals)
 {
-    FacesAround around(points.size(), faces);
+    std::optional<FacesAround> around;
     WidePoints wide;
     std::vector<GonsCorner>& corners = faces.Corners();
     const long long n = (long long)faces.size();
 #pragma omp parallel if (faces.CornerCount() >= kParallelFrom)
     {
         // The list's pages are faulted in on all threads, then it is cleared
-        // on one thread while the others count the faces around the points.
+        // on one thread while another finds the faces around the points.
 #pragma omp single
         normals.reserve(corners.size());
         if (omp_get_num_threads() > 1) {
@@ -396,10 +347,11 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
         }
 #pragma omp single nowait
         normals.resize(corners.size());
-        around.Build(faces);
+#pragma omp single
+        around.emplace(points.size(), faces);
         // Every sum gathers only from the corners at its own point.
-        wide.Make(points, faces, around, limit);
-        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, around, limit, wide,
+        wide.Make(points, faces, *around, limit);
+        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, *around, limit, wide,
                   [&](size_t, const PointCorners& pc) {
                       for (size_t i = 0; i < pc.corners.size(); ++i)
                           normals[pc.corners[i].corner] = pc.Normal(i);
@@ -709,7 +661,8 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
         int runs = 1;
         size_t strays = 0;
         {
-            FacesAround around(points.size(), faces);
+            const FacesAround around(points.size(), faces);
+            strays = around.Strays();
             const double limit = CreaseLimit(creaseAngle);
             WidePoints wide;
 #pragma omp parallel if (parallel)
@@ -717,12 +670,10 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
                 const int t = omp_get_thread_num(), n = omp_get_num_threads();
                 if (t == 0)
                     runs = n;
-                around.Build(faces);
                 wide.Make(points, faces, around, limit);
                 SmoothRun(t, n, points, faces, around, limit, wide,
                           [&](size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
             }
-            strays = around.Strays();
         }
         set.SetNormals(found.Finish(points, faces, runs, strays, parallel));
         progress.SetPos(UINT(2 * faces.size()));
