@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -22,6 +23,9 @@ namespace {
 
 // Meshes of fewer corners run on one thread.
 constexpr size_t kParallelFrom = 32768;
+// Points of this many corners are smoothed with their corners shared out
+// among the threads.
+constexpr uint32_t kWide = 512;
 
 bool IsZero(const Vector3<double>& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
@@ -114,14 +118,19 @@ private:
 struct FacesAround {
     std::vector<uint32_t> first;
     std::vector<GonsCorner>& store;
+    // The points of at least kWide corners.
+    std::vector<uint32_t> wide;
 
     FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners())
     {
         for (const GonsCorner& c : store)
             if (InRange(c.x, pointCount))
                 ++first[size_t(c.x) + 1];
-        for (size_t v = 0; v < pointCount; ++v)
+        for (size_t v = 0; v < pointCount; ++v) {
+            if (first[v + 1] >= kWide)
+                wide.push_back(uint32_t(v));
             first[v + 1] += first[v];
+        }
         // first[v] is the cursor of list v, which ends at the start of list
         // v + 1; the starts are then put back.
         for (size_t f = 0; f < faces.size(); ++f)
@@ -261,16 +270,13 @@ public:
     // Called by every thread of the team; does nothing on one thread.
     void Make(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit)
     {
-        if (omp_get_num_threads() == 1)
+        if (omp_get_num_threads() == 1 || around.wide.empty())
             return;
 #pragma omp single
         {
-            for (size_t v = 0; v < around.PointCount(); ++v)
-                if (around.first[v + 1] - around.first[v] >= kWide)
-                    m_points.push_back(uint32_t(v));
+            m_points = around.wide;
             m_sums.resize(m_points.size());
-            if (!m_points.empty())
-                m_pc.emplace(faces.size());
+            m_pc.emplace(faces.size());
         }
         for (size_t w = 0; w < m_points.size(); ++w) {
 #pragma omp single
@@ -297,7 +303,6 @@ public:
     }
 
 private:
-    static constexpr uint32_t kWide = 512;
     std::optional<PointCorners> m_pc;
     std::vector<uint32_t> m_points;
     std::vector<std::vector<Vector3<double>>> m_sums;
@@ -383,6 +388,10 @@ private:
     size_t m_size = 0;
 };
 
+// CalcNormalPacked takes fewer corners than this; more go through CalcNormal
+// and Gons1_Pack.
+constexpr size_t kMostPackedCorners = (size_t(1) << 30) - 1;
+
 bool Same(const Vector3<double>& a, const Vector3<double>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 // The distinct normals of the points, gathered run by run (a run's points in
@@ -423,7 +432,7 @@ public:
     {
         Number(points, faces, runs, strays, parallel);
         std::vector<uint32_t> classes = Classes();
-        return Pack(faces, classes);
+        return Pack(faces, classes, parallel);
     }
 
 private:
@@ -432,7 +441,9 @@ private:
     static constexpr size_t kSearched = 8;
     // Places from this on are kept aside.
     static constexpr uint8_t kFar = 255;
-    static constexpr uint32_t kPacked = 0x80000000u;
+    // Flags of a class's entry while packing, over a corner or packed index.
+    static constexpr uint32_t kHead = 0x80000000u, kRanked = 0x40000000u, kCornerBits = kRanked - 1;
+    static_assert(kCornerBits == kMostPackedCorners);
 
     struct List {
         BlockList normals;
@@ -512,22 +523,66 @@ private:
     }
 
     // The corners' candidates renumbered by class in first use; the list of
-    // the first candidate used of each class.
-    Vector3List Pack(GonsFaceList& faces, std::vector<uint32_t>& classes)
+    // the first candidate used of each class. A class's entry (at its first
+    // candidate, which holds its own index) takes kHead and the first corner
+    // that uses it, then also kRanked and its packed index; the others keep
+    // their class.
+    Vector3List Pack(GonsFaceList& faces, std::vector<uint32_t>& classes, bool parallel)
     {
+        std::vector<GonsCorner>& corners = faces.Corners();
+        const size_t n = corners.size();
         size_t count = 0;
         for (size_t c = 0; c < classes.size(); ++c)
             count += classes[c] == c;
+        std::vector<size_t> firsts(size_t(std::max(1, omp_get_max_threads())), 0);
         Vector3List packed;
-        packed.reserve(count);
-        for (GonsCorner& corner : faces.Corners()) {
-            const uint32_t own = classes[size_t(corner.y)];
-            uint32_t& first = own & kPacked ? classes[size_t(corner.y)] : classes[own];
-            if (!(first & kPacked)) {
-                first = uint32_t(packed.size()) | kPacked;
-                packed.push_back(At(size_t(corner.y)));
+        const auto entry = [&](size_t c) { return std::atomic_ref<uint32_t>(classes[c]); };
+        const auto head = [&](size_t c) {
+            const uint32_t own = entry(c).load(std::memory_order_relaxed);
+            return own & kHead ? c : size_t(own);
+        };
+        const auto firstUse = [&](size_t k, size_t h) { return entry(h).load(std::memory_order_relaxed) == (kHead | k); };
+#pragma omp parallel if (parallel)
+        {
+            const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
+            const size_t lo = n * t / threads, hi = n * (t + 1) / threads;
+#pragma omp single nowait
+            packed.resize(count);
+            for (size_t k = lo; k < hi; ++k) {
+                const size_t h = head(size_t(corners[k].y));
+                std::atomic_ref<uint32_t> e = entry(h);
+                const uint32_t mine = kHead | uint32_t(k);
+                uint32_t seen = e.load(std::memory_order_relaxed);
+                // One thread meets its corners in order: the first one stays.
+                if (threads == 1) {
+                    if (seen == h)
+                        e.store(mine, std::memory_order_relaxed);
+                    continue;
+                }
+                while ((seen == h || mine < seen) && !e.compare_exchange_weak(seen, mine, std::memory_order_relaxed))
+                    ;
             }
-            corner.y = int(first & ~kPacked);
+#pragma omp barrier
+            size_t mine = 0;
+            for (size_t k = lo; k < hi; ++k)
+                mine += firstUse(k, head(size_t(corners[k].y)));
+            firsts[t] = mine;
+#pragma omp barrier
+            // A class is ranked by the thread of its first corner, which
+            // the others then no longer take for their own.
+            size_t next = 0;
+            for (size_t u = 0; u < t; ++u)
+                next += firsts[u];
+            for (size_t k = lo; k < hi; ++k) {
+                const size_t c = size_t(corners[k].y), h = head(c);
+                if (firstUse(k, h)) {
+                    packed[next] = At(c);
+                    entry(h).store(kHead | kRanked | uint32_t(next++), std::memory_order_relaxed);
+                }
+            }
+#pragma omp barrier
+            for (size_t k = lo; k < hi; ++k)
+                corners[k].y = int(entry(head(size_t(corners[k].y))).load(std::memory_order_relaxed) & kCornerBits);
         }
         m_lists = {};
         return packed;
@@ -592,7 +647,7 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
 
 bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
 {
-    if (!CanCalc(set) || IsFlat(creaseAngle)) {
+    if (!CanCalc(set) || IsFlat(creaseAngle) || set.Faces().CornerCount() >= kMostPackedCorners) {
         const bool done = CalcNormal(set, creaseAngle);
         Gons1_Pack(set);
         return done;

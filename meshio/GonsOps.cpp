@@ -1,8 +1,15 @@
 #include "meshio/GonsOps.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <span>
 
 #include "geometry/PointList.h"
+#include "geometry/WindowedMerge.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
@@ -83,6 +90,161 @@ private:
     UniqueIndex<Pt> m_index;
 };
 
+// Lists taken by at least this many corners are packed on several threads
+// when the corners take them in first-use order.
+constexpr size_t kParallelFrom = 32768;
+
+// One range of corners' indices into a list: its greatest index, the
+// greatest that leaps (more than one past all before it in the range), and
+// whether any lies beyond the list.
+struct RangeOrder {
+    int top = -1;
+    int leap = -1;
+    bool beyond = false;
+};
+
+RangeOrder OrderInRange(std::span<const GonsCorner> corners, int GonsCorner::*field, size_t size)
+{
+    RangeOrder r;
+    for (const GonsCorner& c : corners) {
+        const int i = c.*field;
+        if (i < 0)
+            continue;
+        r.beyond = r.beyond || size_t(i) >= size;
+        if (i > r.top + 1)
+            r.leap = std::max(r.leap, i);
+        r.top = std::max(r.top, i);
+    }
+    return r;
+}
+
+// The count of entries the corners use when every index is within the list
+// and each is either used before or the next one (negative ones aside), so
+// that first use is list order; 0 otherwise. A range leaps out of the order
+// only past the greatest index of the ranges before it.
+size_t FirstUseCount(std::span<const GonsCorner> corners, int GonsCorner::*field, size_t size)
+{
+    const size_t ranges = size_t(std::max(1, omp_get_max_threads()));
+    std::vector<RangeOrder> orders(ranges);
+#pragma omp parallel for schedule(static, 1)
+    for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r) {
+        const size_t from = corners.size() * size_t(r) / ranges, to = corners.size() * size_t(r + 1) / ranges;
+        orders[size_t(r)] = OrderInRange(corners.subspan(from, to - from), field, size);
+    }
+    int top = -1;
+    for (const RangeOrder& r : orders) {
+        if (r.beyond || r.leap > top + 1)
+            return 0;
+        top = std::max(top, r.top);
+    }
+    return size_t(top + 1);
+}
+
+// A value's bits as the grouping compares them (-0 as 0); none with a NaN.
+template <typename Pt> using PackKey = std::array<uint64_t, std::tuple_size_v<decltype(point_index::KeyOf(Pt{}))>>;
+
+template <typename Pt> bool PackKeyOf(const Pt& p, PackKey<Pt>& key)
+{
+    auto k = point_index::KeyOf(p);
+    if (!point_index::Normalize<std::tuple_size_v<decltype(k)>>(k))
+        return false;
+    std::memcpy(key.data(), k.data(), sizeof key);
+    return true;
+}
+
+// Marks the first entry of a value, numbered in place of its group.
+constexpr uint32_t kNumbered = 0x80000000u;
+
+// The groups' first entries (each entry's group is the first entry of its
+// value) numbered in order in place, marked kNumbered; then the corners'
+// indices into the list renumbered, each through its group. The count of
+// values.
+size_t NumberGroups(std::vector<uint32_t>& group, std::span<GonsCorner> corners, int GonsCorner::*field)
+{
+    const size_t n = group.size();
+    std::vector<size_t> heads(size_t(std::max(1, omp_get_max_threads())), 0);
+    size_t count = 0;
+#pragma omp parallel if (corners.size() >= kParallelFrom)
+    {
+        const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
+        const size_t lo = n * t / threads, hi = n * (t + 1) / threads;
+        size_t mine = 0;
+        for (size_t i = lo; i < hi; ++i)
+            mine += group[i] == i;
+        heads[t] = mine;
+#pragma omp barrier
+        uint32_t next = 0;
+        for (size_t u = 0; u < t; ++u)
+            next += uint32_t(heads[u]);
+        for (size_t i = lo; i < hi; ++i)
+            if (group[i] == i)
+                group[i] = next++ | kNumbered;
+        if (t + 1 == threads)
+            count = next;
+        // A later entry reads its group's first entry, numbered above.
+#pragma omp barrier
+#pragma omp for schedule(static) nowait
+        for (ptrdiff_t k = 0; k < ptrdiff_t(corners.size()); ++k) {
+            int& i = corners[size_t(k)].*field;
+            if (i < 0) {
+                i = -1;
+                continue;
+            }
+            const uint32_t own = group[size_t(i)];
+            i = int((own & kNumbered ? own : group[own]) & ~kNumbered);
+        }
+    }
+    return count;
+}
+
+// Packs the list as ListPacker does when the corners (numerous) take it in
+// first-use order, its values have no NaN and no line uses it: equal values
+// found by the grouping on several threads instead of one hashed search.
+// False, nothing changed, otherwise.
+template <typename Pt> bool PackInFirstUseOrder(std::vector<Pt>& list, std::span<GonsCorner> corners, int GonsCorner::*field)
+{
+    if (corners.size() < kParallelFrom || list.empty())
+        return false;
+    const size_t used = FirstUseCount(corners, field, list.size());
+    if (used == 0)
+        return false;
+    std::atomic<bool> nan{false};
+    std::vector<uint32_t> group = windowed_merge::EqualGroups<PackKey<Pt>>(uint32_t(used), [&](uint32_t i, PackKey<Pt>& key) {
+        if (PackKeyOf(list[i], key))
+            return true;
+        nan.store(true, std::memory_order_relaxed);
+        return false;
+    });
+    // A value with a NaN is added again at each use.
+    if (nan.load())
+        return false;
+    const size_t count = NumberGroups(group, corners, field);
+    // The values' first entries move to their numbers, in order.
+    for (size_t i = 0, next = 0; i < used && count < used; ++i)
+        if (group[i] & kNumbered)
+            list[next++] = list[i];
+    list.resize(count);
+    list.shrink_to_fit();
+    return true;
+}
+
+// The list packed as the corners' field and then the lines (points only)
+// take it.
+template <typename Pt>
+std::vector<Pt> PackList(std::vector<Pt> list, std::span<GonsCorner> corners, int GonsCorner::*field, GonsLineList* lines = nullptr)
+{
+    if ((!lines || lines->empty()) && PackInFirstUseOrder(list, corners, field))
+        return list;
+    ListPacker<Pt> packer(std::move(list));
+    for (GonsCorner& c : corners)
+        c.*field = packer.Corner(c.*field);
+    if (lines)
+        for (GonsLine& line : *lines)
+            for (int& i : line)
+                i = packer.Index(i);
+    return packer.Finish();
+}
+
 bool IsIdentity(const Vector3<double>& f) { return f.x == 1 && f.y == 1 && f.z == 1; }
 bool IsNoTurn(const Vector3<double>& a) { return a.x == 0 && a.y == 0 && a.z == 0; }
 
@@ -99,30 +261,12 @@ bool Gons1_PackLists(Gons1& set, bool normals)
     GonsFaceList faces = set.TakeFaces();
     GonsLineList lines = set.TakeLines();
     MessageMFC progress(L"Pack ...", UINT(faces.size()));
-    {
-        ListPacker<Vector3<double>> points(set.TakePoints());
-        for (GonsFaceRef face : faces) {
-            for (GonsCorner& c : face)
-                c.x = points.Corner(c.x);
-            progress.Step();
-        }
-        for (GonsLine& line : lines)
-            for (int& i : line)
-                i = points.Index(i);
-        set.SetPoints(points.Finish());
-    }
-    if (normals) {
-        ListPacker<Vector3<double>> packer(set.TakeNormals());
-        for (GonsCorner& c : faces.Corners())
-            c.y = packer.Corner(c.y);
-        set.SetNormals(packer.Finish());
-    }
-    {
-        ListPacker<Vector2<double>> tex(set.TakeTexCoords());
-        for (GonsCorner& c : faces.Corners())
-            c.z = tex.Corner(c.z);
-        set.SetTexCoords(tex.Finish());
-    }
+    const std::span<GonsCorner> corners = faces.Corners();
+    set.SetPoints(PackList(set.TakePoints(), corners, &GonsCorner::x, &lines));
+    progress.SetPos(UINT(faces.size()));
+    if (normals)
+        set.SetNormals(PackList(set.TakeNormals(), corners, &GonsCorner::y));
+    set.SetTexCoords(PackList(set.TakeTexCoords(), corners, &GonsCorner::z));
     set.SetFaces(std::move(faces));
     set.SetLines(std::move(lines));
     return true;

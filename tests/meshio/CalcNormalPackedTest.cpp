@@ -265,3 +265,109 @@ TEST(CalcNormalPackedTest, NothingToComputeStillPacks)
         ExpectSameSet(a, b);
     }
 }
+
+namespace {
+
+// A list's corner indices for the packing: mostly the next unused entry or
+// one used before (first use in list order), now and then -1 or -5; the
+// fault, if any, planted once somewhere in the middle.
+enum class Fault { none, leap, beyond, nan };
+
+struct InOrderList {
+    std::vector<int> indices;
+    size_t used = 0;
+};
+
+InOrderList InOrderIndices(std::mt19937& rng, size_t corners, int newPercent, Fault fault)
+{
+    InOrderList l;
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (size_t k = 0; k < corners; ++k) {
+        const int roll = percent(rng);
+        if (roll < 2)
+            l.indices.push_back(roll == 0 ? -1 : -5);
+        else if (l.used == 0 || roll < newPercent)
+            l.indices.push_back(int(l.used++));
+        else
+            l.indices.push_back(int(rng() % l.used));
+    }
+    const size_t at = corners / 2 + rng() % (corners / 4);
+    // The entry leapt to holds a value of its own (see FewValues).
+    if (fault == Fault::leap)
+        l.indices[at] = int(l.used + 1);
+    // The last corner takes the entry just past those used, which lies
+    // beyond a list of the used ones only.
+    if (fault == Fault::beyond)
+        l.indices.back() = int(l.used);
+    return l;
+}
+
+// Values that repeat nearby (a few in every 64 entries, so that linear
+// searches stay quick), -0 and 0 among them, with a NaN when asked; entry
+// `used + 1` (when there) a value of its own.
+template <typename Pt> std::vector<Pt> FewValues(std::mt19937& rng, size_t n, size_t used, bool nan)
+{
+    const double values[] = {0.0, -0.0, 1.0, 0.5, -2.0, 1e300};
+    std::vector<Pt> list(n);
+    for (size_t i = 0; i < n; ++i) {
+        list[i].x = values[rng() % 6];
+        list[i].y = double(i / 64);
+    }
+    if (nan)
+        list[n / 3].y = std::numeric_limits<double>::quiet_NaN();
+    if (used + 1 < n)
+        list[used + 1].x = 7.25;
+    return list;
+}
+
+} // namespace
+
+// Lists taken by many corners in first-use order are packed on several
+// threads; the result is the linear searches' on 1 and 8 threads, with
+// repeats, -0, negative indices and an unused tail, and when a leap, an
+// index beyond the list, a NaN or lines send it the common way.
+TEST(GonsPackTest, ListsTakenInFirstUseOrderPackAsTheLinearSearch)
+{
+    struct Case {
+        const char* name;
+        int newPercent;
+        Fault fault;
+        bool lines;
+    };
+    const Case cases[] = {{"mostly new", 80, Fault::none, false},  {"mostly repeats", 10, Fault::none, false},
+                          {"a leap", 50, Fault::leap, false},      {"an index beyond", 50, Fault::beyond, false},
+                          {"a NaN", 50, Fault::nan, false},        {"lines", 50, Fault::none, true}};
+    std::mt19937 rng(5);
+    const size_t corners = 3 * 14000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InOrderList p = InOrderIndices(rng, corners, c.newPercent, c.fault);
+        const InOrderList n = InOrderIndices(rng, corners, c.newPercent, c.fault);
+        const InOrderList t = InOrderIndices(rng, corners, c.newPercent, c.fault);
+        GonsFaceList faces;
+        for (size_t k = 0; k < corners; k += 3) {
+            faces.StartFace();
+            for (size_t j = k; j < k + 3; ++j)
+                faces.AddCorner({p.indices[j], n.indices[j], t.indices[j]});
+        }
+        const bool nan = c.fault == Fault::nan;
+        GonsLineList lines;
+        if (c.lines)
+            lines = {{0, int(p.used) + 3, 2}};
+        // Lists of the used entries and an unused tail, but no tail for
+        // the index beyond.
+        const size_t tail = c.fault == Fault::beyond ? 0 : 7;
+        const Gons1 source = Set(FewValues<Vector3<double>>(rng, p.used + tail, p.used, nan), faces,
+                                 FewValues<Vector3<double>>(rng, n.used + tail, n.used, nan),
+                                 FewValues<Vector2<double>>(rng, t.used + tail, t.used, nan), lines);
+        Gons1 expected = source;
+        PlainPack(expected);
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(threads);
+            const ThreadCount count(threads);
+            Gons1 a = source;
+            ASSERT_TRUE(Gons1_Pack(a));
+            ExpectSameSet(a, expected);
+        }
+    }
+}
