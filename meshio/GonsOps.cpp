@@ -10,6 +10,7 @@
 
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
+#include "meshio/CornerOrder.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
@@ -94,30 +95,6 @@ private:
 // when the corners take them in first-use order.
 constexpr size_t kParallelFrom = 32768;
 
-// One range of corners' indices into a list: its greatest index, the
-// greatest that leaps (more than one past all before it in the range), and
-// whether any lies beyond the list.
-struct RangeOrder {
-    int top = -1;
-    int leap = -1;
-    bool beyond = false;
-};
-
-RangeOrder OrderInRange(std::span<const GonsCorner> corners, int GonsCorner::*field, size_t size)
-{
-    RangeOrder r;
-    for (const GonsCorner& c : corners) {
-        const int i = c.*field;
-        if (i < 0)
-            continue;
-        r.beyond = r.beyond || size_t(i) >= size;
-        if (i > r.top + 1)
-            r.leap = std::max(r.leap, i);
-        r.top = std::max(r.top, i);
-    }
-    return r;
-}
-
 // The count of entries the corners use when every index is within the list
 // and each is either used before or the next one (negative ones aside), so
 // that first use is list order; 0 otherwise. A range leaps out of the order
@@ -129,7 +106,7 @@ size_t FirstUseCount(std::span<const GonsCorner> corners, int GonsCorner::*field
 #pragma omp parallel for schedule(static, 1)
     for (ptrdiff_t r = 0; r < ptrdiff_t(ranges); ++r) {
         const size_t from = corners.size() * size_t(r) / ranges, to = corners.size() * size_t(r + 1) / ranges;
-        orders[size_t(r)] = OrderInRange(corners.subspan(from, to - from), field, size);
+        orders[size_t(r)] = OrderInRange(corners.subspan(from, to - from), field, size, r == 0);
     }
     int top = -1;
     for (const RangeOrder& r : orders) {

@@ -17,6 +17,7 @@
 
 #include "meshio/AsciiLines.h"
 #include "meshio/CalcNormal.h"
+#include "meshio/CornerOrder.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
 #include "meshio/RangeNumbers.h"
@@ -313,35 +314,6 @@ struct CornerOrder {
     int top = -1;
 };
 
-// One range of corners alone: its greatest index in the list, the greatest
-// that leaps (more than one past all before it in the range), and whether
-// any lies outside. The first range stops at its first leap, which breaks
-// the order whatever follows.
-struct RangeOrder {
-    int top = -1;
-    int leap = -1;
-    bool outside = false;
-};
-
-RangeOrder OrderInRange(std::span<const GonsCorner> corners, int GonsCorner::*field, size_t size, bool first)
-{
-    RangeOrder r;
-    for (const GonsCorner& c : corners) {
-        const int i = c.*field;
-        if (i < 0 || size_t(i) >= size) {
-            r.outside = r.outside || i != -1;
-            continue;
-        }
-        if (i > r.top + 1) {
-            r.leap = std::max(r.leap, i);
-            if (first)
-                break;
-        }
-        r.top = std::max(r.top, i);
-    }
-    return r;
-}
-
 // Below this many corners one thread does the work.
 constexpr size_t kCornersParallelFrom = 32768;
 
@@ -378,7 +350,7 @@ std::array<CornerOrder, 3> OrderOfCorners(std::span<const GonsCorner> corners, c
             const RangeOrder& r = rangeOrders[f];
             order.inOrder = order.inOrder && r.leap <= order.top + 1;
             order.top = std::max(order.top, r.top);
-            order.outside = order.outside || r.outside;
+            order.outside = order.outside || r.beyond || r.negative;
         }
     return result;
 }
