@@ -10,6 +10,7 @@
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/STLRecords.h"
 #include "platform/MappedFile.h"
 #include "productdata/iDocText.h"
 #include "system/FileContents.h"
@@ -846,25 +847,26 @@ bool ReadBinaryFacets(const wchar_t* path, FacetSink& sink)
     return opened && reader.Complete();
 }
 
-// The records of a binary file, in the file's bytes read at once.
+// The records of a binary file as the merge reads them.
 struct BinaryRecords {
     using Key = std::array<uint32_t, 3>;
 
-    FileBytesView view;
-    const BYTE* first = nullptr;
-    uint32_t count = 0;
+    const STL_Records& records;
 
-    size_t Count() const { return count; }
-    uint16_t Attribute(size_t i) const { return uint16_t(Record(i)[48] | Record(i)[49] << 8); }
-    Vector3<double> Normal(size_t i) const { return Float3At(Record(i)); }
+    size_t Count() const { return records.Count(); }
+    uint16_t Attribute(size_t i) const
+    {
+        const BYTE* p = records.Record(i);
+        return uint16_t(p[48] | p[49] << 8);
+    }
+    Vector3<double> Normal(size_t i) const { return Float3At(records.Record(i)); }
     Vector3<double> Corner(size_t i, size_t c) const { return Float3At(CornerAt(i, c)); }
-    STL_face Face(size_t i) const { return RecordAt(Record(i)); }
-    bool NormalKey(size_t i, Key& key) const { return KeyAt(Record(i), key); }
+    STL_face Face(size_t i) const { return RecordAt(records.Record(i)); }
+    bool NormalKey(size_t i, Key& key) const { return KeyAt(records.Record(i), key); }
     bool CornerKey(size_t i, size_t c, Key& key) const { return KeyAt(CornerAt(i, c), key); }
 
 private:
-    const BYTE* Record(size_t i) const { return first + i * kRecord; }
-    const BYTE* CornerAt(size_t i, size_t c) const { return Record(i) + 12 + 12 * c; }
+    const BYTE* CornerAt(size_t i, size_t c) const { return records.Record(i) + 12 + 12 * c; }
 
     // The bits of three floats with -0 made +0: equal keys for equal
     // values; none for a NaN, which equals nothing.
@@ -880,22 +882,8 @@ private:
     }
 };
 
-// The whole records, at most the stored count; false as ReadBinaryFacets.
-bool ReadBinaryRecords(const wchar_t* path, BinaryRecords& records)
-{
-    const F_Stat status(path);
-    const uint64_t size = status.IsError() ? 0 : uint64_t(status.GetSize());
-    if (size < kFirstRecord + kRecord || !ReadFileCopy(path, records.view))
-        return false;
-    const uint64_t got = records.view.Size();
-    if (got < kFirstRecord)
-        return false;
-    const uint32_t stored = U32At(records.view.Data() + kHeader);
-    records.first = records.view.Data() + kFirstRecord;
-    records.count = uint32_t(std::min<uint64_t>(stored, (got - kFirstRecord) / kRecord));
-    records.view.Prefault();
-    return got >= size || records.count >= stored;
-}
+// Each set of records read apart from the others' windows.
+std::atomic<uint64_t> g_recordsSerial{0};
 
 // Above this many facets the corners outrun the merge's 32-bit numbering.
 constexpr uint32_t kMostMerged = (UINT32_MAX - 1) / 3;
@@ -979,9 +967,12 @@ template <typename Facets> std::vector<uint32_t> PartStarts(const Facets& f)
     {
         const uint64_t threads = uint64_t(omp_get_num_threads()), t = uint64_t(omp_get_thread_num());
         const uint32_t lo = uint32_t(std::max<uint64_t>(1, n * t / threads)), hi = uint32_t(n * (t + 1) / threads);
-        for (uint32_t i = lo; i < hi; ++i)
-            if (f.Attribute(i) != f.Attribute(i - 1))
+        for (uint32_t i = lo, before = lo < hi ? f.Attribute(lo - 1) : 0; i < hi; ++i) {
+            const uint16_t a = f.Attribute(i);
+            if (a != before)
                 found[t].push_back(i);
+            before = a;
+        }
     }
     std::vector<uint32_t> starts;
     if (n > 0)
@@ -1026,11 +1017,63 @@ template <typename Facets> GonsA ModelOf(const Facets& f)
 // The model of a binary file; empty as STL_Read_Binary is.
 GonsA ReadBinaryModel(const wchar_t* path)
 {
-    BinaryRecords records;
-    return ReadBinaryRecords(path, records) ? ModelOf(records) : GonsA();
+    STL_Records records;
+    return records.Open(path) ? STL_RecordsModel(records) : GonsA();
 }
 
 } // namespace
+
+STL_Records::STL_Records(size_t windowRecords) : m_windowRecords(std::max<size_t>(windowRecords, 2)) {}
+
+bool STL_Records::Open(const wchar_t* path)
+{
+    m_serial = ++g_recordsSerial;
+    m_count = 0;
+    m_buffers.clear();
+    m_short = false;
+    const F_Stat status(path);
+    const uint64_t size = status.IsError() ? 0 : uint64_t(status.GetSize());
+    BYTE stored[4];
+    if (size < kFirstRecord + kRecord || !OpenFileAt(path, m_file) || m_file.Read(kHeader, stored, 4) < 4)
+        return false;
+    const uint64_t got = m_file.Size();
+    m_count = size_t(std::min<uint64_t>(U32At(stored), (std::max(got, uint64_t(kFirstRecord)) - kFirstRecord) / kRecord));
+    return got >= size || m_count >= U32At(stored);
+}
+
+const BYTE* STL_Records::Refill(size_t i) const
+{
+    Window& w = t_window;
+    if (w.owner != m_serial) {
+        // This thread's memory for these records, made at its first ask.
+        const std::thread::id me = std::this_thread::get_id();
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto mine = std::find_if(m_buffers.begin(), m_buffers.end(), [me](const auto& b) { return b.first == me; });
+        if (mine == m_buffers.end())
+            mine = m_buffers.emplace(mine, me, new BYTE[std::min(m_windowRecords, m_count) * kRecord]);
+        w = Window{m_serial, mine->second.get(), 0, 0};
+    }
+    // Going forward the window starts a record before i, for a look back;
+    // going back it ends a record after i.
+    const bool back = w.count > 0 && i < w.first;
+    const size_t first = back ? i + 2 - std::min(i + 2, m_windowRecords) : i - std::min<size_t>(i, 1);
+    const size_t count = std::min(m_windowRecords, m_count - first);
+    const size_t want = count * kRecord;
+    const size_t got = m_file.Read(kFirstRecord + uint64_t(first) * kRecord, w.bytes, want);
+    if (got < want) {
+        std::memset(w.bytes + got, 0, want - got);
+        m_short = true;
+    }
+    w.first = first;
+    w.count = count;
+    return w.bytes + (i - first) * kRecord;
+}
+
+GonsA STL_RecordsModel(const STL_Records& records)
+{
+    GonsA model = ModelOf(BinaryRecords{records});
+    return records.Short() ? GonsA() : model;
+}
 
 int STL_AttributeColor(uint16_t a)
 {
@@ -1081,8 +1124,9 @@ GonsA GonsA_FromSTL(const wchar_t* path) { return STL_ReadGonsA(path, TextRoad::
 GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
 {
     // The same model as STL_ToGonsA(STL_Read(path)): the facets of a
-    // quote-free ASCII file and binary records (the file's bytes read at
-    // once) are merged all at once, other ASCII facets go straight into the parts.
+    // quote-free ASCII file and binary records (read where they lie, a
+    // window at a time) are merged all at once, other ASCII facets go
+    // straight into the parts.
     GonsA result;
     AsciiFacets facets;
     if (ReadQuoteFreeTextFile(path, road, facets)) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <omp.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <random>
 
 #include "meshio/STL.h"
+#include "meshio/STLRecords.h"
 #include "platform/SysPath.h"
 #include "system/FileContents.h"
 #include "system/NumberText.h"
@@ -383,6 +386,92 @@ TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
         }
     }
     omp_set_num_threads(threads);
+}
+
+// Records read where they lie give the file's bytes in any order: forward,
+// backward, strided and at random, on one thread and on eight at once (each
+// thread in its own order), through windows of the usual size (the file
+// holds several) and of a few records.
+TEST(STLTest, RecordsReadInAnyOrderGiveTheFileBytes)
+{
+    const int threads = omp_get_max_threads();
+    TempFolder dir;
+    const uint32_t facets = 5 * uint32_t(STL_Records::kWindowRecords) + 17;
+    const ByteVec bytes = RandomBinary(40, facets, facets, 300, 7);
+    const std::wstring path = dir / L"windows.stl";
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    const auto orders = [facets](uint32_t seed) {
+        std::vector<std::vector<uint32_t>> all(4);
+        std::mt19937 rng(seed);
+        for (uint32_t i = 0; i < facets; ++i) {
+            all[0].push_back(i);
+            all[1].push_back(facets - 1 - i);
+        }
+        // Each of these jumps out of a window of the usual size.
+        for (uint32_t i = 0; i < 500; ++i) {
+            all[2].push_back(uint32_t(uint64_t(i) * 30011 % facets));
+            all[3].push_back(rng() % facets);
+        }
+        return all;
+    };
+    for (size_t window : {STL_Records::kWindowRecords, size_t(3)}) {
+        STL_Records records(window);
+        ASSERT_TRUE(records.Open(path.c_str()));
+        ASSERT_EQ(records.Count(), facets);
+        for (int t : {1, 8}) {
+            std::atomic<size_t> wrong{0};
+#pragma omp parallel num_threads(t)
+            for (const std::vector<uint32_t>& order : orders(uint32_t(omp_get_thread_num()))) {
+                for (uint32_t i : order)
+                    wrong += std::memcmp(records.Record(i), bytes.data() + 84 + 50 * size_t(i), 50) != 0;
+            }
+            EXPECT_EQ(wrong, 0u) << "window " << window << ", " << t << " threads";
+        }
+        EXPECT_FALSE(records.Short());
+    }
+    omp_set_num_threads(threads);
+}
+
+// A file that shrinks after it is opened: records still in it read as they
+// stand, those cut off read as zeros (never bytes of another record or
+// memory left over), the records tell it, and their model is empty as for
+// a file that reads shorter than its size; records opened on the shorter
+// file give its whole records.
+TEST(STLTest, RecordsOfAFileThatShrinksWhileRead)
+{
+    TempFolder dir;
+    const uint32_t facets = 3 * uint32_t(STL_Records::kWindowRecords);
+    const ByteVec bytes = RandomBinary(41, facets, facets, 0);
+    const std::wstring path = dir / L"shrinks.stl";
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    const size_t keep = 84 + 50 * size_t(STL_Records::kWindowRecords) + 20; // a partial record left
+    const ByteVec zeros(50, 0);
+    for (int t : {1, 8}) {
+        SCOPED_TRACE(testing::Message() << t << " threads");
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        STL_Records records(STL_Records::kWindowRecords);
+        ASSERT_TRUE(records.Open(path.c_str()));
+        EXPECT_EQ(0, std::memcmp(records.Record(facets - 1), bytes.data() + bytes.size() - 50, 50));
+        ASSERT_EQ(0, truncate(ToSysPath(path).c_str(), off_t(keep)));
+        std::atomic<size_t> wrong{0};
+#pragma omp parallel for num_threads(t)
+        for (int k = 0; k < 8; ++k) {
+            // Kept records, the partial one and the ones after it, each
+            // thread from its own first record on.
+            for (uint32_t i = uint32_t(k) * 1000; i < facets; i += 997) {
+                const bool kept = 84 + 50 * size_t(i + 1) <= keep;
+                wrong += std::memcmp(records.Record(i), kept ? bytes.data() + 84 + 50 * size_t(i) : zeros.data(), 50) != 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_TRUE(records.Short());
+        STL_Records again;
+        ASSERT_TRUE(again.Open(path.c_str()));
+        EXPECT_EQ(again.Count(), (keep - 84) / 50);
+        EXPECT_TRUE(STL_RecordsModel(records).empty());
+        EXPECT_FALSE(STL_RecordsModel(again).empty());
+        EXPECT_FALSE(again.Short());
+    }
 }
 
 namespace {
