@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <cmath>
@@ -644,10 +645,11 @@ struct PieceMarks {
     }
 };
 
-// A line of a piece that the grammar reads itself, at its place: its bytes,
-// its number within the piece and the piece's counts before it.
+// A line of a piece that the grammar reads itself, at its place: where its
+// bytes lie among the piece's event bytes, its number within the piece and
+// the piece's counts before it.
 struct PieceEvent {
-    std::string_view line;
+    size_t at, size;
     size_t number;
     PieceMarks marks;
 };
@@ -701,18 +703,31 @@ bool GivesValues(std::wstring line)
     return key == L"v" || key == L"vn" || key == L"vt" || key == L"f";
 }
 
-// A piece of a file in a byte encoding, cut after a line end. A first pass
-// counts its values and the corners of each face, and keeps the lines the
-// grammar reads itself as events; a second writes the values where the
-// counts place them in the lists of the whole file.
+// A piece of a file in a byte encoding, cut after a line end, read from the
+// file for each pass. A first pass counts its values and the corners of
+// each face, and keeps the lines the grammar reads itself as events; a
+// second writes the values where the counts place them in the lists of the
+// whole file.
 struct ObjPiece {
+    // The piece's bytes in the file (up to the text's end when that lies
+    // inside it).
+    size_t from = 0, to = 0;
     PieceMarks counts;
     size_t corners = 0;
     // Each face's end among the piece's corners (dropped once the face list
     // is laid out).
     std::vector<uint32_t> faceEnds;
     std::vector<PieceEvent> events;
+    // The events' lines, one after another.
+    std::string eventBytes;
     size_t lines = 0;
+    // The place in the file of the piece's first CR LF (looked for only
+    // while lines end at every break; npos when none).
+    size_t crLf = std::string_view::npos;
+    // The text ends inside the piece, at a zero byte.
+    bool end = false;
+    // The file gave fewer bytes than the piece holds (it shrank).
+    bool shrunk = false;
     bool mixed = false;
     bool materials = false;
     // A line begins with a quote, which may run past line ends: the piece's
@@ -721,6 +736,9 @@ struct ObjPiece {
     // A value line was not read as a plain line (it holds a quote), or the
     // values were not where the first pass placed them.
     bool misplaced = false;
+
+    std::string_view EventLine(const PieceEvent& e) const { return std::string_view(eventBytes).substr(e.at, e.size); }
+    size_t Size() const { return to - from; }
 };
 
 // Where the line that begins at `at` ends (the text's size when it runs
@@ -792,7 +810,10 @@ void CountPiece(std::string_view text, bool anyBreak, ObjPiece& piece)
             piece.faceEnds.push_back(uint32_t(std::min<size_t>(piece.corners, UINT32_MAX)));
             break;
         case LineKind::Event:
-        case LineKind::Unsure: piece.events.push_back({b, number, n}); break;
+        case LineKind::Unsure:
+            piece.events.push_back({piece.eventBytes.size(), b.size(), number, n});
+            piece.eventBytes += b;
+            break;
         case LineKind::Quoted: piece.quoted = true; return false;
         case LineKind::Ignored: break;
         }
@@ -872,21 +893,126 @@ void LayOutFaces(GonsFaceList& faces, size_t cornerBase, const std::vector<uint3
 // A text shorter than this is read as one piece.
 constexpr size_t kPieceBytes = size_t(1) << 20;
 
-// The text cut after a line end near every share of it, as many shares as
-// the threads take in turns (a few each) but none much under pieceBytes.
-std::vector<std::string_view> CutPieces(std::string_view text, bool anyBreak, size_t pieceBytes)
+// n bytes of the file from `from` on, in buffer (which grows to hold them);
+// empty when the file gives fewer (it shrank).
+std::optional<std::string_view> ReadBytes(const FileAt& file, size_t from, size_t n, std::vector<char>& buffer)
 {
-    const size_t wanted = std::min(text.size() / pieceBytes + 1, size_t(4 * std::max(1, omp_get_max_threads())));
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
+    if (buffer.size() < n)
+        buffer.resize(n);
+    if (file.Read(from, buffer.data(), n) != n)
+        return std::nullopt;
+    return std::string_view(buffer.data(), n);
+}
+
+// The windows a line end is looked for in grow from the first size to the last.
+constexpr size_t kFirstWindow = size_t(1) << 12, kLastWindow = size_t(1) << 20;
+
+// After the first line end at or after byte from of the file's first size
+// bytes: after a CR LF, or with anyBreak after a CR or an LF (and after the
+// LF of a CR LF, which keeps the pair in one piece); size when none is left
+// (or the file shrank). Read in windows, each after the one before.
+size_t LineEndAfter(const FileAt& file, size_t from, size_t size, bool anyBreak, std::vector<char>& window)
+{
+    for (size_t want = kFirstWindow; from < size; want = std::min(2 * want, kLastWindow)) {
+        const size_t n = std::min(want, size - from);
+        const std::optional<std::string_view> w = ReadBytes(file, from, n, window);
+        if (!w)
+            return size;
+        const bool last = from + n == size;
+        const size_t i = anyBreak ? FirstBreak(*w, 0) : w->find("\r\n");
+        // A break in the window's last byte is looked at again with the byte after it.
+        if (i < (last ? n : n - 1))
+            return from + i + ((*w)[i] == '\r' && i + 1 < n && (*w)[i + 1] == '\n' ? 2 : 1);
+        if (last)
+            return size;
+        from += n - 1;
+    }
+    return size;
+}
+
+// The text from begin to size cut after a line end near every share of it,
+// as many shares as the threads take in turns (a few each) but none much
+// under pieceBytes.
+std::vector<ObjPiece> CutPieces(const FileAt& file, size_t begin, size_t size, bool anyBreak, size_t pieceBytes)
+{
+    const size_t length = size - begin;
+    const size_t wanted = std::min(length / pieceBytes + 1, size_t(4 * std::max(1, omp_get_max_threads())));
+    std::vector<ObjPiece> pieces(wanted);
+    std::vector<char> window;
+    size_t start = begin;
     for (size_t k = 1; k <= wanted; ++k) {
-        size_t end = text.size();
-        if (k < wanted)
-            LineEnd(text, std::max(start, text.size() / wanted * k), anyBreak, end);
-        pieces.push_back(text.substr(start, end - start));
+        const size_t end = k < wanted ? LineEndAfter(file, std::max(start, begin + length / wanted * k), size, anyBreak, window) : size;
+        pieces[k - 1].from = start;
+        pieces[k - 1].to = end;
         start = end;
     }
     return pieces;
+}
+
+// The first pass over a piece, read from the file into buffer: the text
+// ends at a zero byte; with anyBreak the first CR LF before that is noted.
+void CountPieceAt(const FileAt& file, bool anyBreak, ObjPiece& piece, std::vector<char>& buffer)
+{
+    std::optional<std::string_view> text = ReadBytes(file, piece.from, piece.Size(), buffer);
+    if (!text) {
+        piece.shrunk = true;
+        return;
+    }
+    const size_t zero = text->find('\0');
+    if (zero != std::string_view::npos) {
+        piece.end = true;
+        piece.to = piece.from + zero;
+        text = text->substr(0, zero);
+    }
+    const size_t crLf = anyBreak ? text->find("\r\n") : std::string_view::npos;
+    if (crLf != std::string_view::npos)
+        piece.crLf = piece.from + crLf;
+    CountPiece(*text, anyBreak, piece);
+}
+
+// The text of a file in a byte encoding: where it begins (after a UTF-8
+// mark), and whether its lines end at every CR and every LF or only at
+// CR LF (as ByteTextFile decides).
+struct PieceText {
+    size_t begin = 0;
+    bool utf8Mark = false;
+    bool anyBreak = true;
+};
+
+// The bytes looked at before the pieces are cut.
+constexpr size_t kHeadBytes = size_t(1) << 16;
+
+// The text as its head shows it: lines end at CR LF only when the head
+// holds a CR LF with text after it before any zero byte, which the whole
+// text then holds too; otherwise at every break, until the pieces show
+// otherwise (CrLfLines). False for a file in UTF-16 or UTF-32 (or one that
+// shrank).
+bool ReadHead(const FileAt& file, PieceText& text)
+{
+    std::vector<char> buffer;
+    const std::optional<std::string_view> head = ReadBytes(file, 0, size_t(std::min<uint64_t>(file.Size(), kHeadBytes)), buffer);
+    if (!head)
+        return false;
+    size_t markLength = 0;
+    const int code = ByteOrderMark(reinterpret_cast<const BYTE*>(head->data()), std::min<size_t>(head->size(), 4), markLength);
+    if (markLength > 0 && code != ENC_UTF8)
+        return false;
+    text.begin = markLength;
+    text.utf8Mark = markLength > 0;
+    const std::string_view bytes = head->substr(markLength, head->find('\0', markLength) - markLength);
+    const size_t crLf = bytes.find("\r\n");
+    text.anyBreak = crLf == std::string_view::npos || crLf + 2 >= bytes.size();
+    return true;
+}
+
+// Whether the text of the counted pieces split at CR LF comes to two lines
+// or more: a CR LF with text after it.
+bool CrLfLines(const std::vector<ObjPiece>& pieces)
+{
+    for (const ObjPiece& piece : pieces)
+        if (piece.crLf != std::string_view::npos)
+            return piece.crLf + 2 < pieces.back().to;
+    return false;
 }
 
 // The grammar both readers share: the lists read so far, the pending faces
@@ -966,16 +1092,17 @@ public:
     // A piece's lines in file order, numbered from first, after the lists
     // filled ahead: the lists before the piece held `base`, faces holds the
     // piece's faces. Each event is read at its place.
-    void Replay(const ObjPiece& piece, const PieceMarks& base, GonsFaceList& faces, int first, ByteTextFile& file)
+    void Replay(const ObjPiece& piece, const PieceMarks& base, GonsFaceList& faces, int first, ByteLineDecoder& decoder)
     {
         PieceMarks done;
         for (const PieceEvent& e : piece.events) {
             Advance(base + e.marks, faces, done.faces, e.marks.faces);
             done = e.marks;
-            if (ByteTextFile::IsAscii(e.line)) {
-                Line(e.line, first + int(e.number));
+            const std::string_view line = piece.EventLine(e);
+            if (ByteTextFile::IsAscii(line)) {
+                Line(line, first + int(e.number));
             } else {
-                m_wide = file.Decode(e.line);
+                m_wide = decoder.Decode(line);
                 Line(m_wide, first + int(e.number));
             }
         }
@@ -1467,19 +1594,20 @@ GonsA ReadLines(const std::wstring& path, size_t& lines)
 
 // Whether the piece road may read the pieces as the line road does: no
 // Quoted line, no Unsure line whose text gives values.
-bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteTextFile& file)
+bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteLineDecoder& decoder)
 {
     std::wstring text;
     for (const ObjPiece& piece : pieces) {
         if (piece.quoted)
             return false;
         for (const PieceEvent& e : piece.events) {
-            if (!IsSpaceW(wchar_t(e.line[0])) && ByteTextFile::IsAscii(e.line))
+            const std::string_view line = piece.EventLine(e);
+            if (!IsSpaceW(wchar_t(line[0])) && ByteTextFile::IsAscii(line))
                 continue;
-            if (ByteTextFile::IsAscii(e.line))
-                text.assign(e.line.begin(), e.line.end());
+            if (ByteTextFile::IsAscii(line))
+                text.assign(line.begin(), line.end());
             else
-                text = file.Decode(e.line);
+                text = decoder.Decode(line);
             if (GivesValues(text))
                 return false;
         }
@@ -1487,24 +1615,50 @@ bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteTextFile& file)
     return true;
 }
 
-// A file in a byte encoding read in pieces at once: counted, its values
-// written in place into the lists of the whole file, then its events
-// replayed in file order. False, with nothing read, for any other file and
-// for one with a line the pieces do not read (PiecesReadable, or a value
-// line with a quote).
+// The pieces of the text counted on all threads, each read into a buffer of
+// its thread's (buffers, one for each thread), up to the piece where the
+// text ends; a text read with lines ending at every break that turns out to
+// hold CR LF lines is cut and counted again. False for a file that shrank.
+bool CountPieces(const FileAt& file, PieceText& text, size_t pieceBytes, std::vector<std::vector<char>>& buffers,
+                 std::vector<ObjPiece>& pieces)
+{
+    for (;;) {
+        pieces = CutPieces(file, text.begin, size_t(file.Size()), text.anyBreak, pieceBytes);
+        const int count = int(pieces.size());
+#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
+        for (int i = 0; i < count; ++i)
+            CountPieceAt(file, text.anyBreak, pieces[size_t(i)], buffers[size_t(omp_get_thread_num())]);
+        const auto end = std::find_if(pieces.begin(), pieces.end(), [](const ObjPiece& p) { return p.end; });
+        if (end != pieces.end())
+            pieces.erase(end + 1, pieces.end());
+        if (std::any_of(pieces.begin(), pieces.end(), [](const ObjPiece& p) { return p.shrunk; }))
+            return false;
+        if (!text.anyBreak || !CrLfLines(pieces))
+            return true;
+        text.anyBreak = false;
+    }
+}
+
+// A file in a byte encoding read in pieces at once, each read from the file
+// into a buffer of its thread's for each pass: counted, its values written
+// in place into the lists of the whole file, then its events replayed in
+// file order. False, with nothing read, for any other file, for one with a
+// line the pieces do not read (PiecesReadable, or a value line with a
+// quote) and for one that shrank while it was read.
 bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size_t& lines)
 {
-    ByteTextFile file;
-    if (file.Open(path, false, true) != ByteTextFile::Kind::Bytes)
+    FileAt file;
+    PieceText text;
+    if (!FileExistsW(path) || !OpenFileAt(path, file) || file.Size() == 0 || !ReadHead(file, text))
         return false;
-    const std::vector<std::string_view> cuts = CutPieces(file.Text(), file.AnyBreak(), pieceBytes ? pieceBytes : kPieceBytes);
-    std::vector<ObjPiece> pieces(cuts.size());
-    const int count = int(cuts.size());
-#pragma omp parallel for schedule(dynamic, 1) if (count > 1)
-    for (int i = 0; i < count; ++i)
-        CountPiece(cuts[size_t(i)], file.AnyBreak(), pieces[size_t(i)]);
-    if (!PiecesReadable(pieces, file))
+    std::vector<std::vector<char>> buffers(size_t(std::max(1, omp_get_max_threads())));
+    std::vector<ObjPiece> pieces;
+    if (!CountPieces(file, text, pieceBytes ? pieceBytes : kPieceBytes, buffers, pieces))
         return false;
+    ByteLineDecoder decoder(file, text.utf8Mark);
+    if (!PiecesReadable(pieces, decoder))
+        return false;
+    const int count = int(pieces.size());
     PieceMarks total;
     size_t corners = 0;
     bool events = false, materials = false;
@@ -1542,11 +1696,15 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
         }
         const size_t cornerBase = events ? 0 : cornerBases[size_t(i)];
         const PieceMarks& base = bases[size_t(i)];
-        FillPiece(cuts[size_t(i)], file.AnyBreak(), piece,
-                  {points.data(), normals.data(), tex.data(), faces.Corners().data(), base, base + piece.counts, cornerBase,
-                   cornerBase + piece.corners});
-        misplaced = misplaced || piece.misplaced;
+        const std::optional<std::string_view> bytes =
+            ReadBytes(file, piece.from, piece.Size(), buffers[size_t(omp_get_thread_num())]);
+        if (bytes)
+            FillPiece(*bytes, text.anyBreak, piece,
+                      {points.data(), normals.data(), tex.data(), faces.Corners().data(), base, base + piece.counts,
+                       cornerBase, cornerBase + piece.corners});
+        misplaced = misplaced || !bytes || piece.misplaced;
     }
+    buffers = {};
     if (misplaced)
         return false;
     ObjReader reader(path, materials ? OBJ_ReadMaterials(path) : std::vector<Material>());
@@ -1557,7 +1715,7 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
     int number = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (events) {
-            reader.Replay(pieces[i], bases[i], faceLists[i], number, file);
+            reader.Replay(pieces[i], bases[i], faceLists[i], number, decoder);
             faceLists[i] = GonsFaceList();
         }
         // A step without a total shows nothing.
@@ -1566,7 +1724,7 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
         number += int(pieces[i].lines);
     }
     lines = size_t(number);
-    // The bytes and the events are done with before the normals.
+    // The file and the events are done with before the normals.
     pieces = {};
     file.Close();
     if (number > 0)

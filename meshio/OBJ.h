@@ -21,7 +21,7 @@ GonsA GonsA_FromOBJ(const wchar_t* path);
 // taken: the road the file was read on (Lines for a file the pieces give
 // back: one in another encoding, or with a line that begins with a quote or
 // a blank, is not ASCII or holds a quote and gives a point, normal, texture
-// coordinate or face).
+// coordinate or face; or one that shrank while it was read).
 enum class ObjRoad { Pieces, Lines };
 GonsA OBJ_ReadGonsA(const wchar_t* path, ObjRoad road, size_t pieceBytes = 0, ObjRoad* taken = nullptr);
 

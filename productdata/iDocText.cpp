@@ -267,9 +267,9 @@ ByteTextEnd FindByteTextEnd(std::string_view bytes, size_t parallelFrom)
 // bytes and each line decodes alone as it does within the whole text. The
 // encoding is guessed (as FileTextEncoding guesses it) only when a line
 // needs decoding.
-ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path, bool anyBreak, bool copy)
+ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path, bool anyBreak)
 {
-    if (!FileExistsW(path) || !(copy ? ReadFileCopy(path, m_view) : ReadFileView(path, m_view)) || m_view.Size() == 0)
+    if (!FileExistsW(path) || !ReadFileView(path, m_view) || m_view.Size() == 0)
         return Kind::None;
     size_t markLength = 0;
     m_code = ByteOrderMark(m_view.Data(), std::min<size_t>(m_view.Size(), 4), markLength);
@@ -287,6 +287,15 @@ ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path, bool anyBreak, b
 
 bool ByteTextFile::IsAscii(std::string_view bytes) { return IsAsciiText(bytes); }
 
+namespace {
+
+std::wstring DecodeLineAs(int code, std::string_view bytes)
+{
+    return code == ENC_UTF8 ? Utf8ToWide(bytes) : CodePageToWide(CP_SJIS, bytes);
+}
+
+} // namespace
+
 std::wstring ByteTextFile::Decode(std::string_view bytes)
 {
     if (!m_known) {
@@ -295,7 +304,31 @@ std::wstring ByteTextFile::Decode(std::string_view bytes)
         m_code = guess.Result();
         m_known = true;
     }
-    return m_code == ENC_UTF8 ? Utf8ToWide(bytes) : CodePageToWide(CP_SJIS, bytes);
+    return DecodeLineAs(m_code, bytes);
+}
+
+ByteLineDecoder::ByteLineDecoder(const FileAt& file, bool utf8Mark)
+    : m_file(file), m_code(utf8Mark ? ENC_UTF8 : 0), m_known(utf8Mark)
+{
+}
+
+std::wstring ByteLineDecoder::Decode(std::string_view bytes)
+{
+    if (!m_known) {
+        constexpr size_t kPart = size_t(1) << 20;
+        std::vector<BYTE> part(size_t(std::min<uint64_t>(m_file.Size(), kPart)));
+        EncodingGuess guess;
+        for (uint64_t at = 0; at < m_file.Size() && !guess.Decided();) {
+            const size_t got = m_file.Read(at, part.data(), part.size());
+            if (got == 0)
+                break;
+            guess.Feed(part.data(), got);
+            at += got;
+        }
+        m_code = guess.Result();
+        m_known = true;
+    }
+    return DecodeLineAs(m_code, bytes);
 }
 
 void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::function<bool(TextLineView&)>& sink)

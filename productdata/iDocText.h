@@ -106,9 +106,7 @@ public:
     enum class Kind { None, Bytes, Wide };
     // None for a missing, unreadable or empty file; Wide for a UTF-16 or
     // UTF-32 one (which ScanTextLines reads); Bytes, and Text ready, else.
-    // With copy the bytes are read into memory of the file's own
-    // (ReadFileCopy) instead of mapped, for a caller that reads them all.
-    Kind Open(const std::wstring& path, bool anyBreak, bool copy = false);
+    Kind Open(const std::wstring& path, bool anyBreak);
     // The bytes let go; Text is empty.
     void Close()
     {
@@ -127,6 +125,21 @@ private:
     int m_code = 0;
     bool m_known = false;
     bool m_anyBreak = false;
+};
+
+// ByteTextFile's decoding of a line that is not all ASCII, for a text read
+// from a regular file at offsets: the encoding is guessed from all of the
+// file's bytes (read part by part) when a line first needs it, unless the
+// file begins with a UTF-8 mark.
+class ByteLineDecoder {
+public:
+    ByteLineDecoder(const FileAt& file, bool utf8Mark);
+    std::wstring Decode(std::string_view bytes);
+
+private:
+    const FileAt& m_file;
+    int m_code = 0;
+    bool m_known = false;
 };
 
 // The text put in front of the file's old text (none when it is missing),

@@ -3,12 +3,16 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 #include "draw2d/Color16.h"
 #include "meshio/GonsOps.h"
@@ -707,8 +711,9 @@ void ExpectPiecesReadAsLines(const std::wstring& path, size_t pieceBytes, std::o
         omp_set_num_threads(threads);
         ObjRoad taken = ObjRoad::Lines;
         ExpectSameModel(OBJ_ReadGonsA(path.c_str(), ObjRoad::Pieces, pieceBytes, &taken), lines);
-        if (road)
+        if (road) {
             EXPECT_EQ(taken, *road);
+        }
     }
     omp_set_num_threads(omp_get_num_procs());
 }
@@ -846,6 +851,167 @@ TEST(OBJTest, ZeroByteInALargeFile)
         }
         omp_set_num_threads(omp_get_num_procs());
     }
+}
+
+namespace {
+
+// A file of 2 * half bytes whose first break at or after byte half lies d
+// bytes after it, at the end of a long comment or face line: point and
+// face lines before and after, "o" lines (whose colours count lines) and
+// a comment that fills the file to its size. Lines end with br, the long
+// one with longBreak.
+std::string LongLineAt(size_t half, size_t d, const std::string& br, const std::string& longBreak, bool face)
+{
+    std::string text;
+    for (int k = 0; text.size() + 200 < half; ++k)
+        text += "v " + std::to_string(k) + " 1 0" + br + (k % 3 == 2 ? "f -1 -2 -3" + br : "") + (k % 500 == 9 ? "o a" + br : "");
+    const size_t breakAt = half + d;
+    if (face) {
+        text += "f";
+        while (text.size() + 2 <= breakAt)
+            text += " 1";
+        text.append(breakAt - text.size(), ' ');
+    } else {
+        text += "#";
+        text.append(breakAt - text.size(), 'x');
+    }
+    text += longBreak + "o b" + br + "f 1 2 3" + br;
+    for (int k = 0; text.size() + 40 < 2 * half; ++k)
+        text += "v 0 " + std::to_string(k) + " 2" + br + (k % 2 ? "f -1 -2 1" + br : "");
+    text += "#";
+    text.append(2 * half - text.size(), 'y');
+    return text;
+}
+
+} // namespace
+
+// Two pieces whose border is looked for from the middle of the file, where
+// a long line runs on: its break right there, in the last byte of the
+// first window (a CR LF across two windows), just beyond it, beyond the
+// second window, and megabytes on; in files whose lines end with LF, CR
+// LF or CR, and in one of LF lines whose long line ends with the file's
+// only CR LF (whose lines then end at CR LF alone): read as line by line.
+TEST(OBJTest, PieceBordersInsideLongLines)
+{
+    struct Breaks {
+        std::string line, longLine;
+    };
+    const std::vector<Breaks> breaks{{"\n", "\n"}, {"\r\n", "\r\n"}, {"\r", "\r"}, {"\n", "\r\n"}};
+    constexpr size_t kFirstWindow = 4096;
+    TempFolder dir;
+    const std::wstring path = dir / L"long.obj";
+    for (const size_t d : {size_t(0), size_t(1), kFirstWindow - 2, kFirstWindow - 1, kFirstWindow, 3 * kFirstWindow - 2,
+                           3 * kFirstWindow - 1, 3 * kFirstWindow, (size_t(3) << 20) + 7}) {
+        for (const Breaks& b : breaks) {
+            for (const bool face : {false, true}) {
+                // A face of a million corners of one point costs the normals too much.
+                if (face && d > kFirstWindow * 4)
+                    continue;
+                const size_t half = std::max<size_t>(200000, d + 100000);
+                const std::string text = LongLineAt(half, d, b.line, b.longLine, face);
+                SCOPED_TRACE(testing::Message() << d << ' ' << testing::PrintToString(b.line + b.longLine) << face);
+                ASSERT_EQ(text.size(), 2 * half);
+                ASSERT_TRUE(WriteText(path, text));
+                ExpectPiecesReadAsLines(path, half + 1, ObjRoad::Pieces);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// Files shorter than a piece and than the head looked at first: empty, a
+// mark alone or cut short, one line with or without a break, a UTF-16
+// mark; where the lines end: a CR LF with nothing after it, a CR LF
+// first met right at the head's end or after it in a file of LF lines, a
+// CR LF only after the zero byte that ends the text; the encoding of a
+// line that needs decoding guessed from bytes a megabyte on, or after the
+// zero byte. Read in default and in small pieces as line by line.
+TEST(OBJTest, ShortFilesHeadsAndLateBytes)
+{
+    using namespace std::string_literals;
+    std::string lfLines;
+    for (int k = 0; lfLines.size() < 65534 - 20; ++k)
+        lfLines += "v " + std::to_string(k) + " 0 0\nf -1 -1 -1\n";
+    lfLines.append(65534 - lfLines.size() - 1, '#');
+    lfLines += "\n";
+    std::string megabyte;
+    for (int k = 0; megabyte.size() < (size_t(3) << 19); ++k)
+        megabyte += "v 0 0 " + std::to_string(k) + "\nf -1 -1 -1\n";
+    const std::vector<std::string> cases{
+        "",
+        "v",
+        "\xEF\xBB"s,
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBFv 1 2 3\nv 1 1 1\nv 0 0 1\nf 1 2 3",
+        "f 1 1 1",
+        "\n",
+        "\r\n",
+        "v 1 2 3\r\nf 1 1 1\r\n",
+        "v 1 2 3\r\n",
+        "v 1 2 3\nv 0 0 1\r\nf 1 2 3\no x\nf 1 2 3\n",
+        "\xFF\xFE"s,
+        "\0v 1 2 3\n"s,
+        "v 1 2 3\nf 1 1 1\n\0v 1 1 1\r\nf 1 1 1\r\no x\r\nf 1 1 1"s,
+        lfLines + "\r\nv 1 1 1\no x\nf -1 -1 -1\n",
+        lfLines + "v 1 1 1\r\no x\r\nf -1 -1 -1\n",
+        "g \xC3\xA9\n" + megabyte + "# \x83\x65\x83\x58\n",
+        "g \xC3\xA9\n" + megabyte + "\0# \x83\x65\x83\x58\n"s,
+    };
+    TempFolder dir;
+    const std::wstring path = dir / L"short.obj";
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text.substr(0, 60)) + " " + std::to_string(text.size()));
+        ASSERT_TRUE(WriteText(path, text));
+        for (size_t pieceBytes : {0, 7, 1000, 100000})
+            ExpectPiecesReadAsLines(path, pieceBytes);
+        if (HasFailure())
+            return;
+    }
+}
+
+// A file cut short by another program while it is read, at any moment of
+// the reading, on one thread and on eight: the model of the whole file or
+// that of what is left, never a mixture (the pieces give a file that
+// shrank back to the line road).
+TEST(OBJTest, FileShrunkWhileRead)
+{
+    std::string text;
+    for (int k = 0; text.size() < (size_t(6) << 20); ++k)
+        text += "v " + std::to_string(k % 1000) + " " + std::to_string(k / 1000) + " 0.5\nvn 0 0 1\nf -1//-1 -2//-1 -3//-1\n" +
+                (k % 20000 == 0 ? "g part" + std::to_string(k) + "\n" : "");
+    const size_t left = text.size() / 3;
+    TempFolder dir;
+    const std::wstring path = dir / L"shrinks.obj", kept = dir / L"kept.obj";
+    ASSERT_TRUE(WriteText(path, text));
+    ASSERT_TRUE(WriteText(kept, text.substr(0, left)));
+    const GonsA whole = OBJ_ReadGonsA(path.c_str(), ObjRoad::Lines);
+    GonsA shrunk = OBJ_ReadGonsA(kept.c_str(), ObjRoad::Lines);
+    shrunk.SetName(path.c_str());
+    ASSERT_NE(whole.size(), shrunk.size());
+    std::mt19937 rng(4043);
+    for (int threads : {1, 8}) {
+        omp_set_num_threads(threads);
+        const auto start = std::chrono::steady_clock::now();
+        OBJ_ReadGonsA(path.c_str(), ObjRoad::Pieces);
+        const auto lasts = std::chrono::steady_clock::now() - start;
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, round " << round);
+            ASSERT_TRUE(WriteText(path, text));
+            const auto wait = lasts * std::uniform_real_distribution<double>(0, 1.2)(rng);
+            std::thread cutter([&] {
+                std::this_thread::sleep_for(wait);
+                ASSERT_EQ(truncate(ToSysPath(path).c_str(), off_t(left)), 0);
+            });
+            const GonsA got = OBJ_ReadGonsA(path.c_str(), ObjRoad::Pieces);
+            cutter.join();
+            const GonsA& expected = got.size() == whole.size() ? whole : shrunk;
+            ExpectSameModel(got, expected);
+            if (HasFailure())
+                break;
+        }
+    }
+    omp_set_num_threads(omp_get_num_procs());
 }
 
 // The last part takes the lists over when its faces use every value in the
