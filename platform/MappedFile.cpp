@@ -8,14 +8,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <utility>
 
 namespace {
-
-constexpr size_t kReadPiece = size_t(1) << 20;
-// Fewer pieces are read on one thread.
-constexpr size_t kParallelPieces = 4;
 
 // The open stream's descriptor and the first size bytes of its file
 // (fewer when the file is shorter); false unless it is a regular file.
@@ -49,7 +44,7 @@ size_t ReadAt(int fd, BYTE* out, size_t n, uint64_t offset)
 
 FileBytesView::FileBytesView(FileBytesView&& other) noexcept
     : m_map(std::exchange(other.m_map, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_read(std::move(other.m_read)), m_copy(std::move(other.m_copy))
+      m_copy(std::move(other.m_copy))
 {
 }
 
@@ -59,7 +54,6 @@ FileBytesView& FileBytesView::operator=(FileBytesView&& other) noexcept
         Close();
         m_map = std::exchange(other.m_map, nullptr);
         m_size = std::exchange(other.m_size, 0);
-        m_read = std::move(other.m_read);
         m_copy = std::move(other.m_copy);
     }
     return *this;
@@ -71,7 +65,6 @@ void FileBytesView::Close()
         munmap(m_map, m_size);
     m_map = nullptr;
     m_size = 0;
-    m_read.reset();
     std::vector<BYTE>().swap(m_copy);
 }
 
@@ -93,44 +86,6 @@ bool FileBytesView::Map(FILE* stream, uint64_t size)
     m_map = map;
     m_size = size_t(length);
     return true;
-}
-
-bool FileBytesView::Read(FILE* stream, uint64_t size)
-{
-    Close();
-    int fd = -1;
-    uint64_t length = 0;
-    if (!RegularFileBytes(stream, size, fd, length))
-        return false;
-    const size_t n = size_t(length);
-    std::unique_ptr<BYTE[]> bytes(new (std::nothrow) BYTE[std::max<size_t>(n, 1)]);
-    if (!bytes)
-        return false;
-    // Each piece where it lies in the file; the bytes held run up to the
-    // first piece that reads short (the file shrank since its status).
-    const size_t pieces = (n + kReadPiece - 1) / kReadPiece;
-    std::vector<size_t> got(pieces);
-#pragma omp parallel for schedule(static) if (pieces >= kParallelPieces)
-    for (ptrdiff_t k = 0; k < ptrdiff_t(pieces); ++k) {
-        const size_t at = size_t(k) * kReadPiece;
-        got[size_t(k)] = ReadAt(fd, bytes.get() + at, std::min(kReadPiece, n - at), at);
-    }
-    for (size_t k = 0; k < pieces; ++k) {
-        m_size += got[k];
-        if (got[k] < kReadPiece)
-            break;
-    }
-    m_read = std::move(bytes);
-    return true;
-}
-
-void FileBytesView::Prefault() const
-{
-#ifdef MADV_POPULATE_READ
-    // Where the system cannot, the pages fault in as they are read.
-    if (m_map)
-        madvise(m_map, m_size, MADV_POPULATE_READ);
-#endif
 }
 
 void FileBytesView::Hold(std::vector<BYTE> bytes)

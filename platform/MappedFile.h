@@ -1,12 +1,11 @@
 // A file's bytes for reading without a copy: mapped into memory where the
-// file allows it (pages are read as they are touched), read at once into
-// memory of the view's own, or held as bytes read by the caller. Or a
-// regular file's bytes read where they lie, a piece at a time.
+// file allows it (pages are read as they are touched), or held as bytes
+// read by the caller. Or a regular file's bytes read where they lie, a
+// piece at a time.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -23,29 +22,18 @@ public:
     // Maps the open stream's first size bytes (fewer when the file is
     // shorter). False when the file cannot be mapped (not a regular file).
     bool Map(FILE* stream, uint64_t size);
-    // Reads the open stream's first size bytes (fewer when the file is
-    // shorter) into memory of its own, pieces on several threads: for a
-    // caller that reads every byte, cheaper than a mapping's first touch.
-    // False when the file cannot be read so (not a regular file, or no
-    // memory for it).
-    bool Read(FILE* stream, uint64_t size);
     // Holds bytes read otherwise.
     void Hold(std::vector<BYTE> bytes);
     void Close();
-    // Enters every page of a mapping at once, in one call instead of a
-    // fault per page, for a caller that reads all of it.
-    void Prefault() const;
-
     const BYTE* Data() const
     {
-        return m_map ? static_cast<const BYTE*>(m_map) : m_read ? m_read.get() : m_copy.data();
+        return m_map ? static_cast<const BYTE*>(m_map) : m_copy.data();
     }
     size_t Size() const { return m_size; }
 
 private:
     void* m_map = nullptr;
     size_t m_size = 0;
-    std::unique_ptr<BYTE[]> m_read;
     std::vector<BYTE> m_copy;
 };
 

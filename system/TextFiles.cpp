@@ -91,13 +91,6 @@ bool ReadFileView(const std::wstring& path, FileBytesView& view)
     return ViewFile(path, view, [&view](FILE* stream, uint64_t size) { return view.Map(stream, size); });
 }
 
-bool ReadFileCopy(const std::wstring& path, FileBytesView& view)
-{
-    return ViewFile(path, view, [&view](FILE* stream, uint64_t size) {
-        return view.Read(stream, size) || view.Map(stream, size);
-    });
-}
-
 bool OpenFileAt(const std::wstring& path, FileAt& file)
 {
     FILE* stream = OpenWholeRead(path);

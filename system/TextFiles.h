@@ -21,10 +21,6 @@ bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<b
 // it instead of copied. False when the file cannot be opened (the same
 // failure line).
 bool ReadFileView(const std::wstring& path, FileBytesView& view);
-// The same bytes read at once into memory of the view's own (pieces on
-// several threads), for a caller that reads every byte: cheaper than a
-// mapping's first touch. Mapped where there is no memory for them.
-bool ReadFileCopy(const std::wstring& path, FileBytesView& view);
 // The file open for reads at any offset, up to the size its status gave;
 // false when it cannot be opened (the same failure line) or is not a
 // regular file.

@@ -638,8 +638,9 @@ TEST(STLTest, AsciiStateCarriesAcrossPieces)
         ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
         const STL_solid decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
         EXPECT_EQ(decoded.size(), c.facets);
-        if (!decoded.empty())
+        if (!decoded.empty()) {
             EXPECT_TRUE(SameList3(Vector3List{decoded.back().GetVertex1()}, Vector3List{c.corner1}));
+        }
         ExpectBytesReadAsDecoded(path);
     }
 }

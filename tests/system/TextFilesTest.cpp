@@ -92,46 +92,6 @@ TEST_F(TextFilesTest, Readers)
     EXPECT_EQ(L"", LoadText(P(L"nothing")));
 }
 
-// A whole file read into a view's own memory, in pieces of 1 MiB on
-// several threads, holds the file's bytes: empty, within a piece, at and
-// around piece borders, over many pieces; on one thread and on eight. A
-// view asked for fewer bytes holds the file's head, for more the file; a
-// file that is not a regular one is not read so.
-TEST_F(TextFilesTest, CopiedViewsHoldTheFileBytes)
-{
-    const int threads = omp_get_max_threads();
-    constexpr size_t kPiece = size_t(1) << 20;
-    std::mt19937 rng(7);
-    const auto held = [](const FileBytesView& v) { return std::string(reinterpret_cast<const char*>(v.Data()), v.Size()); };
-    for (size_t size : {size_t(0), size_t(1), kPiece - 1, kPiece, kPiece + 1, 4 * kPiece, 5 * kPiece + 3}) {
-        std::string bytes(size, '\0');
-        for (char& c : bytes)
-            c = char(rng());
-        const std::wstring path = P(L"copy" + std::to_wstring(size));
-        Put(path, bytes);
-        for (int t : {1, 8}) {
-            omp_set_num_threads(t);
-            FileBytesView view;
-            ASSERT_TRUE(ReadFileCopy(path, view));
-            EXPECT_TRUE(held(view) == bytes) << size << " bytes, " << t << " threads";
-        }
-        FILE* stream = std::fopen(ToSysPath(path).c_str(), "rb");
-        ASSERT_NE(stream, nullptr);
-        FileBytesView view;
-        EXPECT_TRUE(view.Read(stream, size + 100));
-        EXPECT_TRUE(held(view) == bytes) << size;
-        EXPECT_TRUE(view.Read(stream, size / 2 + 1));
-        EXPECT_TRUE(held(view) == bytes.substr(0, size / 2 + 1)) << size;
-        std::fclose(stream);
-    }
-    omp_set_num_threads(threads);
-    FILE* device = std::fopen("/dev/null", "rb");
-    ASSERT_NE(device, nullptr);
-    FileBytesView view;
-    EXPECT_FALSE(view.Read(device, 10));
-    std::fclose(device);
-}
-
 // A file open for reads at offsets gives the bytes that lie there, fewer
 // at its end and none past it, also on several threads at once; a file
 // that is not a regular one does not open so.
