@@ -374,6 +374,25 @@ Gons1 WordListPart(const std::vector<std::string>& lines)
     return OBJ_MakeGons1(points, normals, tex, faces, {}, L"", L"");
 }
 
+// The lines written as a file read by the reader as one part equal to the
+// word-list way's.
+void ExpectReadAsWordLists(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& l : lines)
+        text += l + "\n";
+    TempFolder dir;
+    const std::wstring path = dir / L"words.obj";
+    ASSERT_TRUE(WriteText(path, text));
+    const GonsA model = GonsA_FromOBJ(path.c_str());
+    ASSERT_EQ(model.size(), 1u);
+    const Gons1 expected = WordListPart(lines);
+    EXPECT_TRUE(SameList3(model[0].Points(), expected.Points()));
+    EXPECT_TRUE(SameList3(model[0].NormalList(), expected.NormalList()));
+    EXPECT_TRUE(SameList2(model[0].TexCoordList(), expected.TexCoordList()));
+    EXPECT_TRUE(SameFaces(model[0].Faces(), expected.Faces()));
+}
+
 } // namespace
 
 // Lines without quotes are read where their words stand: the same points,
@@ -407,19 +426,8 @@ TEST(OBJTest, WordsReadInPlaceEqualTheWordLists)
             lines.push_back("f " + fields[i] + " " + fields[(i + 3) % fields.size()] + "\t" + fields[(i + 7) % fields.size()] +
                             " 5 6/6/6");
         lines.push_back("f");
-        std::string text;
-        for (const std::string& l : lines)
-            text += l + "\n";
-        TempFolder dir;
-        const std::wstring path = dir / L"words.obj";
-        ASSERT_TRUE(WriteText(path, text));
-        const GonsA model = GonsA_FromOBJ(path.c_str());
-        ASSERT_EQ(model.size(), 1u);
-        const Gons1 expected = WordListPart(lines);
-        EXPECT_TRUE(SameList3(model[0].Points(), expected.Points())) << withNormals;
-        EXPECT_TRUE(SameList3(model[0].NormalList(), expected.NormalList())) << withNormals;
-        EXPECT_TRUE(SameList2(model[0].TexCoordList(), expected.TexCoordList())) << withNormals;
-        EXPECT_TRUE(SameFaces(model[0].Faces(), expected.Faces())) << withNormals;
+        SCOPED_TRACE(withNormals);
+        ExpectReadAsWordLists(lines);
     }
 }
 
@@ -454,18 +462,7 @@ TEST(OBJTest, NumberWordsReadAsTheWordReaders)
     for (int i = 1; i + 2 <= count; i += 3)
         lines.push_back("f " + std::to_string(i) + "/" + std::to_string(i) + " " + std::to_string(i + 1) + "/" +
                         std::to_string(i + 1) + " " + std::to_string(i + 2) + "/" + std::to_string(i + 2));
-    std::string text;
-    for (const std::string& l : lines)
-        text += l + "\n";
-    TempFolder dir;
-    const std::wstring path = dir / L"numbers.obj";
-    ASSERT_TRUE(WriteText(path, text));
-    const GonsA model = GonsA_FromOBJ(path.c_str());
-    ASSERT_EQ(model.size(), 1u);
-    const Gons1 expected = WordListPart(lines);
-    EXPECT_TRUE(SameList3(model[0].Points(), expected.Points()));
-    EXPECT_TRUE(SameList2(model[0].TexCoordList(), expected.TexCoordList()));
-    EXPECT_TRUE(SameFaces(model[0].Faces(), expected.Faces()));
+    ExpectReadAsWordLists(lines);
 }
 
 namespace {
