@@ -893,17 +893,6 @@ void LayOutFaces(GonsFaceList& faces, size_t cornerBase, const std::vector<uint3
 // A text shorter than this is read as one piece.
 constexpr size_t kPieceBytes = size_t(1) << 20;
 
-// n bytes of the file from `from` on, in buffer (which grows to hold them);
-// empty when the file gives fewer (it shrank).
-std::optional<std::string_view> ReadBytes(const FileAt& file, size_t from, size_t n, std::vector<char>& buffer)
-{
-    if (buffer.size() < n)
-        buffer.resize(n);
-    if (file.Read(from, buffer.data(), n) != n)
-        return std::nullopt;
-    return std::string_view(buffer.data(), n);
-}
-
 // The windows a line end is looked for in grow from the first size to the last.
 constexpr size_t kFirstWindow = size_t(1) << 12, kLastWindow = size_t(1) << 20;
 
@@ -915,7 +904,7 @@ size_t LineEndAfter(const FileAt& file, size_t from, size_t size, bool anyBreak,
 {
     for (size_t want = kFirstWindow; from < size; want = std::min(2 * want, kLastWindow)) {
         const size_t n = std::min(want, size - from);
-        const std::optional<std::string_view> w = ReadBytes(file, from, n, window);
+        const std::optional<std::string_view> w = file.ReadExactly(from, n, window);
         if (!w)
             return size;
         const bool last = from + n == size;
@@ -953,7 +942,7 @@ std::vector<ObjPiece> CutPieces(const FileAt& file, size_t begin, size_t size, b
 // ends at a zero byte; with anyBreak the first CR LF before that is noted.
 void CountPieceAt(const FileAt& file, bool anyBreak, ObjPiece& piece, std::vector<char>& buffer)
 {
-    std::optional<std::string_view> text = ReadBytes(file, piece.from, piece.Size(), buffer);
+    std::optional<std::string_view> text = file.ReadExactly(piece.from, piece.Size(), buffer);
     if (!text) {
         piece.shrunk = true;
         return;
@@ -990,7 +979,7 @@ constexpr size_t kHeadBytes = size_t(1) << 16;
 bool ReadHead(const FileAt& file, PieceText& text)
 {
     std::vector<char> buffer;
-    const std::optional<std::string_view> head = ReadBytes(file, 0, size_t(std::min<uint64_t>(file.Size(), kHeadBytes)), buffer);
+    const std::optional<std::string_view> head = file.ReadExactly(0, size_t(std::min<uint64_t>(file.Size(), kHeadBytes)), buffer);
     if (!head)
         return false;
     size_t markLength = 0;
@@ -1697,7 +1686,7 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
         const size_t cornerBase = events ? 0 : cornerBases[size_t(i)];
         const PieceMarks& base = bases[size_t(i)];
         const std::optional<std::string_view> bytes =
-            ReadBytes(file, piece.from, piece.Size(), buffers[size_t(omp_get_thread_num())]);
+            file.ReadExactly(piece.from, piece.Size(), buffers[size_t(omp_get_thread_num())]);
         if (bytes)
             FillPiece(*bytes, text.anyBreak, piece,
                       {points.data(), normals.data(), tex.data(), faces.Corners().data(), base, base + piece.counts,

@@ -649,16 +649,9 @@ bool SameAfter(AsciiState s, const AsciiLine& l, const AsciiState& to)
 
 // Bytes from on, n of them, at the front of buffer, which grows to hold
 // them; false when the file gives fewer (it shrank).
-bool ReadBytes(const FileAt& file, size_t from, size_t n, std::vector<char>& buffer)
-{
-    if (buffer.size() < n)
-        buffer.resize(n);
-    return file.Read(from, buffer.data(), n) == n;
-}
-
 bool ReadPieceBytes(const FileAt& file, const AsciiPiece& piece, std::vector<char>& buffer)
 {
-    return ReadBytes(file, piece.begin, piece.end - piece.begin, buffer);
+    return file.ReadExactly(piece.begin, piece.end - piece.begin, buffer).has_value();
 }
 
 // After the last line end of the text (as LineEndFrom ends lines); 0 when
@@ -689,7 +682,7 @@ size_t FacetLineAfter(const FileAt& file, size_t size, size_t from, bool anyBrea
     const size_t start = from - 1;
     for (size_t want = kFirstWindow;; want *= 2) {
         const size_t n = std::min(want, size - start);
-        if (!ReadBytes(file, start, n, window))
+        if (!file.ReadExactly(start, n, window))
             return size;
         const bool whole = start + n == size;
         const char* const w = window.data();
@@ -795,7 +788,7 @@ bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
     std::vector<char> bytes;
     AsciiBytes headBytes;
     for (const size_t n : {std::min(head, kFirstWindow), head}) {
-        if (!ReadBytes(file, 0, n, bytes))
+        if (!file.ReadExactly(0, n, bytes))
             return false;
         headBytes = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes.data()), n);
         if (!headBytes.plain)

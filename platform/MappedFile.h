@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -54,6 +56,9 @@ public:
     // Up to n bytes from offset on; fewer only where the file ends (or
     // ended since it was opened) or a read fails.
     size_t Read(uint64_t offset, void* out, size_t n) const;
+    // Exactly n bytes from offset on, in buffer (grown to hold them); none
+    // when the file gives fewer.
+    std::optional<std::string_view> ReadExactly(uint64_t offset, size_t n, std::vector<char>& buffer) const;
 
 private:
     FILE* m_stream = nullptr;
