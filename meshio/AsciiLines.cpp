@@ -25,6 +25,14 @@ bool AsciiWithCr(const std::wstring& path, bool& ascii, bool& cr)
     return read && total > 0;
 }
 
+// 1 for a zero byte, one above ASCII or a quote; 0 for the others. Zero
+// wraps to 0xFF, so one test finds both kinds of byte; branch-free, for
+// loops on vector lanes.
+inline unsigned char OutsideQuoteFreeAscii(unsigned char b)
+{
+    return static_cast<unsigned char>((static_cast<unsigned char>(b - 1) >= 0x7F) | (b == '"') | (b == '\''));
+}
+
 // What decides whether a text's lines split at LF alone, and the count of
 // non-empty lines so split.
 struct BreakCounts {
@@ -56,12 +64,8 @@ BreakCounts CountBreaks(std::string_view text, size_t begin, size_t end)
         return c;
     const unsigned char* const p = reinterpret_cast<const unsigned char*>(text.data());
     const auto isBreak = [](unsigned char b) { return static_cast<unsigned char>((b == '\r') | (b == '\n')); };
-    const auto isBad = [](unsigned char b) {
-        // Zero wraps to 0xFF: one test finds both kinds of byte.
-        return static_cast<unsigned char>((static_cast<unsigned char>(b - 1) >= 0x7F) | (b == '"') | (b == '\''));
-    };
     // The first byte has no byte before it among these.
-    unsigned char bad = isBad(p[begin]);
+    unsigned char bad = OutsideQuoteFreeAscii(p[begin]);
     c.cr = p[begin] == '\r';
     c.lf = p[begin] == '\n';
     c.lines = !isBreak(p[begin]);
@@ -70,7 +74,7 @@ BreakCounts CountBreaks(std::string_view text, size_t begin, size_t end)
         unsigned char cr = 0, lf = 0, crlf = 0, lines = 0;
         for (size_t i = from; i < to; ++i) {
             const unsigned char b = p[i], before = p[i - 1];
-            bad |= isBad(b);
+            bad |= OutsideQuoteFreeAscii(b);
             cr += b == '\r';
             lf += b == '\n';
             crlf += (before == '\r') & (b == '\n');
@@ -120,11 +124,10 @@ bool SplitsAtAnyBreak(const std::wstring& path, bool cr)
 
 AsciiBytes ClassifyAsciiBytes(const unsigned char* bytes, size_t count)
 {
-    // Zero wraps to 0xFF: one test finds both kinds of byte.
     unsigned char bad = 0, cr = 0;
     for (size_t i = 0; i < count; ++i) {
         const unsigned char b = bytes[i];
-        bad |= static_cast<unsigned char>(static_cast<unsigned char>(b - 1) >= 0x7F) | (b == '"') | (b == '\'');
+        bad |= OutsideQuoteFreeAscii(b);
         cr |= b == '\r';
     }
     return {!bad, cr != 0};
