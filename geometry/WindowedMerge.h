@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -232,6 +234,66 @@ void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
         for (uint32_t i = lo; i < hi; ++i)
             if (partOf[i] == kHeaded)
                 group[i] = group[group[i]];
+    }
+}
+
+// The groups EqualGroupsInto gives, with little memory beside group: one
+// bucket word for about four points. The points are chained through group
+// from buckets chosen by the hash of their key (on several threads), then
+// each chain is sorted by key and index and named by its lowest index of
+// each key. Points are hashed, and chains walked, several at a time, so
+// that their scattered reads overlap.
+template <typename Key, typename KeyAt> void EqualGroupsChained(uint32_t n, const KeyAt& keyAt, uint32_t* group)
+{
+    constexpr uint32_t kEnd = UINT32_MAX;
+    constexpr size_t kBatch = 64, kLanes = 16;
+    const size_t buckets = std::max(std::bit_floor(std::max<size_t>(n / 4, 1)), kLanes);
+    std::unique_ptr<uint32_t[]> first(new uint32_t[buckets]);
+    const long long points = n, lists = (long long)buckets;
+#pragma omp parallel if (n >= kParallelFrom)
+    {
+#pragma omp for schedule(static)
+        for (long long b = 0; b < lists; ++b)
+            first[b] = kEnd;
+        Key key{};
+        uint32_t slot[kBatch];
+#pragma omp for schedule(static)
+        for (long long from = 0; from < points; from += kBatch) {
+            const size_t count = size_t(std::min<long long>(kBatch, points - from));
+            for (size_t j = 0; j < count; ++j) {
+                slot[j] = keyAt(uint32_t(from) + uint32_t(j), key) ? uint32_t(HashOf(key) & (buckets - 1)) : kEnd;
+                if (slot[j] != kEnd)
+                    __builtin_prefetch(&first[slot[j]], 1);
+            }
+            for (size_t j = 0; j < count; ++j) {
+                const uint32_t i = uint32_t(from) + uint32_t(j);
+                group[i] = slot[j] == kEnd ? i : std::atomic_ref<uint32_t>(first[slot[j]]).exchange(i, std::memory_order_relaxed);
+            }
+        }
+        std::vector<std::pair<Key, uint32_t>> chains[kLanes];
+        uint32_t at[kLanes];
+#pragma omp for schedule(dynamic, 64)
+        for (long long from = 0; from < lists; from += kLanes) {
+            for (size_t l = 0; l < kLanes; ++l) {
+                chains[l].clear();
+                at[l] = first[size_t(from) + l];
+            }
+            for (bool more = true; more;) {
+                more = false;
+                for (size_t l = 0; l < kLanes; ++l)
+                    if (at[l] != kEnd) {
+                        keyAt(at[l], key);
+                        chains[l].push_back({key, at[l]});
+                        at[l] = group[at[l]];
+                        more = true;
+                    }
+            }
+            for (std::vector<std::pair<Key, uint32_t>>& chain : chains) {
+                std::sort(chain.begin(), chain.end());
+                for (size_t c = 0; c < chain.size(); ++c)
+                    group[chain[c].second] = c > 0 && chain[c - 1].first == chain[c].first ? group[chain[c - 1].second] : chain[c].second;
+            }
+        }
     }
 }
 

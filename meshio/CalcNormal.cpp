@@ -324,6 +324,21 @@ void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& face
     }
 }
 
+// Called by every thread of a team: room for n values reserved in list
+// (empty) and its pages faulted in, each thread its share, so that the
+// list is then filled quickly.
+void PrefaultShares(std::vector<Vector3<double>>& list, size_t n)
+{
+#pragma omp single
+    list.reserve(n);
+    if (omp_get_num_threads() > 1) {
+        const size_t t = size_t(omp_get_thread_num()), threads = size_t(omp_get_num_threads());
+        const size_t from = n * t / threads, to = n * (t + 1) / threads;
+        PrefaultForWrite(list.data() + from, (to - from) * sizeof(Vector3<double>));
+#pragma omp barrier
+    }
+}
+
 // Every corner's own normal (normals: one per corner, made here); corners
 // outside the points take their face's normal. The corners' normal indices
 // become their places.
@@ -337,14 +352,7 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
     {
         // The list's pages are faulted in on all threads, then it is cleared
         // on one thread while another finds the faces around the points.
-#pragma omp single
-        normals.reserve(corners.size());
-        if (omp_get_num_threads() > 1) {
-            const size_t t = size_t(omp_get_thread_num()), threads = size_t(omp_get_num_threads());
-            const size_t from = corners.size() * t / threads, to = corners.size() * (t + 1) / threads;
-            PrefaultForWrite(normals.data() + from, (to - from) * sizeof(Vector3<double>));
-#pragma omp barrier
-        }
+        PrefaultShares(normals, corners.size());
 #pragma omp single nowait
         normals.resize(corners.size());
 #pragma omp single
@@ -369,70 +377,93 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
     }
 }
 
-// A list that grows block by block, so that growing copies nothing.
-class BlockList {
-public:
-    void push_back(const Vector3<double>& v)
-    {
-        if (m_size % kBlock == 0)
-            m_blocks.emplace_back().reserve(kBlock);
-        m_blocks.back().push_back(v);
-        ++m_size;
-    }
-    const Vector3<double>& operator[](size_t i) const { return m_blocks[i / kBlock][i % kBlock]; }
-    size_t size() const { return m_size; }
-
-private:
-    static constexpr size_t kBlock = size_t(1) << 14;
-    std::vector<Vector3List> m_blocks;
-    size_t m_size = 0;
-};
-
 // CalcNormalPacked takes fewer corners than this; more go through CalcNormal
 // and Gons1_Pack.
 constexpr size_t kMostPackedCorners = (size_t(1) << 30) - 1;
 
 bool Same(const Vector3<double>& a, const Vector3<double>& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// The distinct normals of the points, gathered run by run (a run's points in
-// order), with the corners' places among their point's normals; then packed.
-// Equal normals of one point (as exact comparison takes them, among its last
-// few) are kept once; equal ones of different points are merged by the
-// packing.
+template <typename T> void Release(std::vector<T>& list) { std::vector<T>().swap(list); }
+
+// The distinct normals of the points, found in two passes over them: the
+// first counts each point's normals and gives every corner its place among
+// its point's; the second writes them into one list, point by point, which
+// is then packed where it lies. Equal normals of one point (as exact
+// comparison takes them, among its last few) are kept once; equal ones of
+// different points are merged by the packing.
 class PointNormals {
 public:
     PointNormals(size_t pointCount, size_t cornerCount, int maxRuns)
-        : m_count(pointCount + 1, 0), m_place(cornerCount, 0), m_lists(size_t(maxRuns) + 1)
+        : m_count(pointCount + 1, 0), m_place(cornerCount, 0), m_runs(size_t(maxRuns))
     {
     }
 
-    void Add(int run, size_t v, const PointCorners& pc)
+    // The first pass at point v (on run's thread).
+    void Count(int run, size_t v, const PointCorners& pc)
     {
-        List& r = m_lists[size_t(run)];
-        const size_t start = r.normals.size();
+        Run& r = m_runs[size_t(run)];
+        r.normals.clear();
         for (size_t i = 0; i < pc.corners.size(); ++i) {
             const Vector3<double> n = pc.Normal(i);
             size_t at = r.normals.size();
-            for (size_t j = at; j > std::max(start, at > kSearched ? at - kSearched : 0); --j)
+            for (size_t j = at; j > (at > kSearched ? at - kSearched : 0); --j)
                 if (Same(r.normals[j - 1], n)) {
                     at = j - 1;
                     break;
                 }
             if (at == r.normals.size())
                 r.normals.push_back(n);
-            SetPlace(r, pc.corners[i].corner, at - start);
+            SetPlace(r, pc.corners[i].corner, at);
         }
-        m_count[v + 1] = uint32_t(r.normals.size() - start);
+        m_count[v + 1] = uint32_t(r.normals.size());
     }
 
-    // The packed normals (each exact value once, in the order the corners
-    // first use them), the corners' normal indices set to them. The strays,
-    // corners outside the points, come after the points' normals, one each.
-    Vector3List Finish(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
+    // Between the passes, on one thread: each point's first place in the
+    // list, whose length (the strays, one each, after the points' normals)
+    // is given.
+    size_t Start(size_t strays)
     {
-        Number(points, faces, runs, strays, parallel);
-        std::vector<uint32_t> classes = Classes();
-        return Pack(faces, classes, parallel);
+        for (size_t v = 1; v < m_count.size(); ++v)
+            m_count[v] += m_count[v - 1];
+        for (Run& r : m_runs) {
+            m_far.insert(m_far.end(), r.far.begin(), r.far.end());
+            r = {};
+        }
+        std::sort(m_far.begin(), m_far.end());
+        return m_count.back() + strays;
+    }
+
+    // The second pass at point v: each normal written by the first corner
+    // of its place.
+    void Write(size_t v, const PointCorners& pc, Vector3List& normals) const
+    {
+        uint32_t next = 0;
+        for (size_t i = 0; i < pc.corners.size(); ++i)
+            if (Place(pc.corners[i].corner) == next) {
+                normals[m_count[v] + next] = pc.Normal(i);
+                ++next;
+            }
+    }
+
+    // The list packed (each exact value once, in the order the corners
+    // first use them), the corners' normal indices set to it. The room
+    // left behind is given back when it is more than an eighth.
+    void Finish(const Vector3List& points, GonsFaceList& faces, Vector3List& normals, bool parallel)
+    {
+        Number(points, faces, normals, parallel);
+        size_t count = 0;
+        {
+            std::vector<uint32_t> classes(normals.size());
+            windowed_merge::EqualGroupsChained<windowed_merge::DoubleKey>(
+                uint32_t(normals.size()),
+                [&normals](uint32_t c, windowed_merge::DoubleKey& key) { return windowed_merge::DoubleKeyOf(normals[c], key); },
+                classes.data());
+            count = Rank(faces, classes, normals, parallel);
+            MoveToRanks(classes, normals, parallel);
+        }
+        normals.resize(count);
+        if (count < normals.capacity() - normals.capacity() / 8)
+            normals.shrink_to_fit();
     }
 
 private:
@@ -445,12 +476,13 @@ private:
     static constexpr uint32_t kHead = 0x80000000u, kRanked = 0x40000000u, kCornerBits = kRanked - 1;
     static_assert(kCornerBits == kMostPackedCorners);
 
-    struct List {
-        BlockList normals;
-        std::vector<std::pair<uint32_t, uint32_t>> far;
+    using Far = std::vector<std::pair<uint32_t, uint32_t>>;
+    struct Run {
+        Vector3List normals; // the point's, while it is counted
+        Far far;
     };
 
-    void SetPlace(List& r, uint32_t corner, size_t place)
+    void SetPlace(Run& r, uint32_t corner, size_t place)
     {
         if (place < kFar) {
             m_place[corner] = uint8_t(place);
@@ -460,74 +492,44 @@ private:
         r.far.push_back({corner, uint32_t(place)});
     }
 
-    uint32_t Place(const std::vector<std::pair<uint32_t, uint32_t>>& far, uint32_t corner) const
+    uint32_t Place(uint32_t corner) const
     {
         if (m_place[corner] < kFar)
             return m_place[corner];
-        return std::lower_bound(far.begin(), far.end(), std::pair<uint32_t, uint32_t>{corner, 0})->second;
+        return std::lower_bound(m_far.begin(), m_far.end(), std::pair<uint32_t, uint32_t>{corner, 0})->second;
     }
 
-    // Candidate c: the normal at c among all lists in order.
-    const Vector3<double>& At(size_t c) const
+    // Every corner's normal index set to its place in the list; the strays
+    // take theirs after the points' normals, in corner order.
+    void Number(const Vector3List& points, GonsFaceList& faces, Vector3List& normals, bool parallel)
     {
-        size_t l = 0;
-        while (c >= m_start[l + 1])
-            ++l;
-        return m_lists[l].normals[c - m_start[l]];
-    }
-
-    // Every corner's normal index set to its candidate: the points' normals
-    // in point order, then one for each stray.
-    void Number(const Vector3List& points, GonsFaceList& faces, int runs, size_t strays, bool parallel)
-    {
-        for (size_t v = 1; v < m_count.size(); ++v)
-            m_count[v] += m_count[v - 1];
-        std::vector<std::pair<uint32_t, uint32_t>> far;
-        for (int t = 0; t < runs; ++t) {
-            std::vector<std::pair<uint32_t, uint32_t>>& own = m_lists[size_t(t)].far;
-            far.insert(far.end(), own.begin(), own.end());
-            own = {};
-        }
-        std::sort(far.begin(), far.end());
         std::vector<GonsCorner>& corners = faces.Corners();
         const long long n = (long long)corners.size();
 #pragma omp parallel for schedule(static) if (parallel)
         for (long long k = 0; k < n; ++k) {
             GonsCorner& c = corners[size_t(k)];
             if (InRange(c.x, points.size()))
-                c.y = int(m_count[size_t(c.x)] + Place(far, uint32_t(k)));
+                c.y = int(m_count[size_t(c.x)] + Place(uint32_t(k)));
         }
-        // The strays' list is the one after the runs'.
-        m_lists.resize(size_t(runs) + 1);
-        m_start.assign(1, 0);
-        for (const List& l : m_lists)
-            m_start.push_back(m_start.back() + l.normals.size() + (&l == &m_lists.back() ? strays : 0));
-        BlockList& strayNormals = m_lists.back().normals;
+        size_t stray = m_count.back();
         std::vector<P3> scratch;
-        for (size_t f = 0; f < faces.size() && strays > 0; ++f)
+        for (size_t f = 0; f < faces.size() && stray < normals.size(); ++f)
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
                 if (!InRange(corners[k].x, points.size())) {
-                    corners[k].y = int(m_start[runs] + strayNormals.size());
-                    strayNormals.push_back(StrayNormal(points, faces, f, scratch));
+                    corners[k].y = int(stray);
+                    normals[stray++] = StrayNormal(points, faces, f, scratch);
                 }
-        m_count = {};
-        m_place = {};
+        Release(m_count);
+        Release(m_place);
+        Release(m_far);
     }
 
-    // The class of every candidate: the first candidate of its exact value
-    // (a value with a NaN is alone in its class).
-    std::vector<uint32_t> Classes() const
-    {
-        return windowed_merge::EqualGroups<windowed_merge::DoubleKey>(
-            uint32_t(m_start.back()), [this](uint32_t c, windowed_merge::DoubleKey& key) { return windowed_merge::DoubleKeyOf(At(c), key); });
-    }
-
-    // The corners' candidates renumbered by class in first use; the list of
-    // the first candidate used of each class. A class's entry (at its first
-    // candidate, which holds its own index) takes kHead and the first corner
-    // that uses it, then also kRanked and its packed index; the others keep
-    // their class.
-    Vector3List Pack(GonsFaceList& faces, std::vector<uint32_t>& classes, bool parallel)
+    // The corners' normal indices renumbered by class in first use; the
+    // number of classes. A class's entry (at its first member, which holds
+    // its own index; the others hold that index) takes kHead and the first
+    // corner that uses it, then also kRanked and its packed index. The
+    // value of the first member used is the class's.
+    size_t Rank(GonsFaceList& faces, std::vector<uint32_t>& classes, Vector3List& normals, bool parallel)
     {
         std::vector<GonsCorner>& corners = faces.Corners();
         const size_t n = corners.size();
@@ -535,7 +537,6 @@ private:
         for (size_t c = 0; c < classes.size(); ++c)
             count += classes[c] == c;
         std::vector<size_t> firsts(size_t(std::max(1, omp_get_max_threads())), 0);
-        Vector3List packed;
         const auto entry = [&](size_t c) { return std::atomic_ref<uint32_t>(classes[c]); };
         const auto head = [&](size_t c) {
             const uint32_t own = entry(c).load(std::memory_order_relaxed);
@@ -546,8 +547,6 @@ private:
         {
             const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
             const size_t lo = n * t / threads, hi = n * (t + 1) / threads;
-#pragma omp single nowait
-            packed.resize(count);
             for (size_t k = lo; k < hi; ++k) {
                 const size_t h = head(size_t(corners[k].y));
                 std::atomic_ref<uint32_t> e = entry(h);
@@ -576,7 +575,8 @@ private:
             for (size_t k = lo; k < hi; ++k) {
                 const size_t c = size_t(corners[k].y), h = head(c);
                 if (firstUse(k, h)) {
-                    packed[next] = At(c);
+                    if (c != h)
+                        normals[h] = normals[c];
                     entry(h).store(kHead | kRanked | uint32_t(next++), std::memory_order_relaxed);
                 }
             }
@@ -584,14 +584,83 @@ private:
             for (size_t k = lo; k < hi; ++k)
                 corners[k].y = int(entry(head(size_t(corners[k].y))).load(std::memory_order_relaxed) & kCornerBits);
         }
-        m_lists = {};
-        return packed;
+        return count;
+    }
+
+    // Each class's value moved from its entry's place to its packed index;
+    // the entries lose kRanked. The places are cut into one share a thread:
+    // values bound for another share wait aside while each share moves its
+    // own along their cycles, unless that many would take more than a small
+    // part of the list; then one thread moves them all.
+    static void MoveToRanks(std::vector<uint32_t>& classes, Vector3List& normals, bool parallel)
+    {
+        const size_t m = classes.size();
+        std::vector<size_t> leaving(size_t(std::max(1, omp_get_max_threads())) + 1, 0);
+        std::vector<std::pair<size_t, Vector3<double>>> aside;
+        bool shared = true;
+#pragma omp parallel if (parallel)
+        {
+            const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
+            const size_t lo = m * t / threads, hi = m * (t + 1) / threads;
+            const auto away = [&](size_t c) { return Pending(classes, c) && (Destination(classes, c) < lo || Destination(classes, c) >= hi); };
+            size_t mine = 0;
+            for (size_t c = lo; c < hi && threads > 1; ++c)
+                mine += away(c);
+            leaving[t + 1] = mine;
+#pragma omp barrier
+#pragma omp single
+            {
+                for (size_t u = 0; u < threads; ++u)
+                    leaving[u + 1] += leaving[u];
+                shared = threads > 1 && leaving[threads] <= m / 32;
+                if (shared)
+                    aside.resize(leaving[threads]);
+            }
+            if (shared) {
+                for (size_t c = lo, at = leaving[t]; c < hi; ++c)
+                    if (away(c)) {
+                        aside[at++] = {Destination(classes, c), normals[c]};
+                        classes[c] &= ~kRanked;
+                    }
+                MoveAlongCycles(classes, normals, lo, hi);
+#pragma omp barrier
+                for (size_t a = leaving[t]; a < leaving[t + 1]; ++a)
+                    normals[aside[a].first] = aside[a].second;
+            } else {
+#pragma omp single
+                MoveAlongCycles(classes, normals, 0, m);
+            }
+        }
+    }
+
+    static bool Pending(const std::vector<uint32_t>& classes, size_t c)
+    {
+        return (classes[c] & (kHead | kRanked)) == (kHead | kRanked);
+    }
+    static size_t Destination(const std::vector<uint32_t>& classes, size_t c) { return classes[c] & kCornerBits; }
+
+    // The values pending in [lo, hi), all bound there, moved to their
+    // places along the cycles of the move: a place whose value moves on is
+    // taken after its value was carried away.
+    static void MoveAlongCycles(std::vector<uint32_t>& classes, Vector3List& normals, size_t lo, size_t hi)
+    {
+        for (size_t from = lo; from < hi; ++from) {
+            if (!Pending(classes, from))
+                continue;
+            Vector3<double> carried = normals[from];
+            size_t to = from;
+            do {
+                classes[to] &= ~kRanked;
+                to = Destination(classes, to);
+                std::swap(carried, normals[to]);
+            } while (Pending(classes, to));
+        }
     }
 
     std::vector<uint32_t> m_count;
     std::vector<uint8_t> m_place;
-    std::vector<List> m_lists;
-    std::vector<size_t> m_start;
+    std::vector<Run> m_runs;
+    Far m_far;
 };
 
 bool CanCalc(const Gons1& set) { return set.GetCountPoly() > 0 && set.GetCountPoint() > 0; }
@@ -654,30 +723,37 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
     }
     GonsFaceList faces = TakeShrunk(set);
     const Vector3List& points = set.Points();
+    Vector3List normals;
     {
         MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
         const bool parallel = faces.CornerCount() >= kParallelFrom;
         PointNormals found(points.size(), faces.CornerCount(), parallel ? omp_get_max_threads() : 1);
-        int runs = 1;
-        size_t strays = 0;
         {
             const FacesAround around(points.size(), faces);
-            strays = around.Strays();
             const double limit = CreaseLimit(creaseAngle);
             WidePoints wide;
+            size_t length = 0;
 #pragma omp parallel if (parallel)
             {
                 const int t = omp_get_thread_num(), n = omp_get_num_threads();
-                if (t == 0)
-                    runs = n;
                 wide.Make(points, faces, around, limit);
                 SmoothRun(t, n, points, faces, around, limit, wide,
-                          [&](size_t v, const PointCorners& pc) { found.Add(t, v, pc); });
+                          [&](size_t v, const PointCorners& pc) { found.Count(t, v, pc); });
+#pragma omp barrier
+#pragma omp single
+                length = found.Start(around.Strays());
+                PrefaultShares(normals, length);
+#pragma omp single
+                normals.resize(length);
+                wide.Make(points, faces, around, limit);
+                SmoothRun(t, n, points, faces, around, limit, wide,
+                          [&](size_t v, const PointCorners& pc) { found.Write(v, pc, normals); });
             }
         }
-        set.SetNormals(found.Finish(points, faces, runs, strays, parallel));
+        found.Finish(points, faces, normals, parallel);
         progress.SetPos(UINT(2 * faces.size()));
     }
+    set.SetNormals(std::move(normals));
     set.SetFaces(std::move(faces));
     return Gons1_PackLists(set, false);
 }

@@ -186,12 +186,17 @@ template <typename Pt> bool PackInFirstUseOrder(std::vector<Pt>& list, std::span
     if (used == 0)
         return false;
     std::atomic<bool> nan{false};
-    std::vector<uint32_t> group = windowed_merge::EqualGroups<PackKey<Pt>>(uint32_t(used), [&](uint32_t i, PackKey<Pt>& key) {
-        if (PackKeyOf(list[i], key))
-            return true;
-        nan.store(true, std::memory_order_relaxed);
-        return false;
-    });
+    // The keys are copied in passes of an eighth of them, so that the
+    // grouping takes little memory beside the list.
+    std::vector<uint32_t> group = windowed_merge::EqualGroups<PackKey<Pt>>(
+        uint32_t(used),
+        [&](uint32_t i, PackKey<Pt>& key) {
+            if (PackKeyOf(list[i], key))
+                return true;
+            nan.store(true, std::memory_order_relaxed);
+            return false;
+        },
+        std::max<size_t>(used / 8, 65536));
     // A value with a NaN is added again at each use.
     if (nan.load())
         return false;

@@ -201,7 +201,7 @@ TEST(WindowedMergeTest, GroupsNameTheFirstEqualPoint)
 
 // The grouping equals a plain map's first index on inputs built to break
 // it, whatever the number of threads and of copying passes (one point a
-// pass, a few, all at once).
+// pass, a few, all at once); so does the chained grouping.
 TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
 {
     const int threads = omp_get_max_threads();
@@ -216,6 +216,9 @@ TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
                     SCOPED_TRACE(testing::Message() << "kind " << kind << " n " << n << " threads " << t << " pass " << pass);
                     EXPECT_EQ(EqualGroups<DoubleKey>(uint32_t(n), key, pass), plain);
                 }
+                std::vector<uint32_t> chained(n);
+                EqualGroupsChained<DoubleKey>(uint32_t(n), key, chained.data());
+                EXPECT_EQ(chained, plain) << "chained, kind " << kind << " n " << n << " threads " << t;
             }
         }
     }

@@ -41,17 +41,18 @@ const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 // A side x side grid with its points shuffled (so a face's points come in
-// any order), heights from the function, now and then an odd coordinate;
+// any order) or in file order, heights from the function, now and then an odd coordinate;
 // cells as two triangles, a quad, a repeated face, an empty face, a
 // degenerate face, or a face with a repeated corner and corners outside the
 // points.
-Mesh Grid(std::mt19937& rng, int side, double (*height)(int), int oddPercent)
+Mesh Grid(std::mt19937& rng, int side, double (*height)(int), int oddPercent, bool shuffled = true)
 {
     const double odd[] = {-0.0, 0.0, kNan, kInf, -kInf, 1e308, 5e-324};
     std::vector<int> place(size_t(side * side));
     for (size_t i = 0; i < place.size(); ++i)
         place[i] = int(i);
-    std::shuffle(place.begin(), place.end(), rng);
+    if (shuffled)
+        std::shuffle(place.begin(), place.end(), rng);
     Mesh m;
     m.points.resize(place.size());
     for (int k = 0; k < side * side; ++k) {
@@ -178,6 +179,9 @@ struct Case {
 
 const Case kCases[] = {
     {"smooth grid", [](std::mt19937& r) { return Bare(Grid(r, 110, Smooth, 0)); }},
+    // Normals first used near their place, which move to their packed
+    // places on all threads.
+    {"wavy grid in file order", [](std::mt19937& r) { return Bare(Grid(r, 160, Wavy, 1, false)); }},
     {"wavy grid with odd points", [](std::mt19937& r) { return Dressed(Grid(r, 100, Wavy, 4), r); }},
     {"level grid", [](std::mt19937& r) { return Dressed(Grid(r, 100, Level, 0), r); }},
     {"grid and jagged fans",
