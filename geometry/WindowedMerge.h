@@ -193,7 +193,9 @@ void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
             }
         }
 #pragma omp barrier
-#pragma omp single
+        // On the team's first thread, whose heap keeps the copies' room for
+        // the next time.
+#pragma omp master
         {
             // Each partition holds its heads in index order: thread by
             // thread, each thread's heads in order.
@@ -213,6 +215,7 @@ void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
             passes.push_back(parts);
             entries.reset(new Entry[largest]);
         }
+#pragma omp barrier
         std::vector<uint32_t> table;
         for (size_t pass = 0; pass + 1 < passes.size(); ++pass) {
             const size_t from = passes[pass], to = passes[pass + 1], base = starts[from];
@@ -237,61 +240,99 @@ void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
     }
 }
 
-// The groups EqualGroupsInto gives, with little memory beside group: one
-// bucket word for about four points. The points are chained through group
-// from buckets chosen by the hash of their key (on several threads), then
-// each chain is sorted by key and index and named by its lowest index of
-// each key. Points are hashed, and chains walked, several at a time, so
-// that their scattered reads overlap.
-template <typename Key, typename KeyAt> void EqualGroupsChained(uint32_t n, const KeyAt& keyAt, uint32_t* group)
+// The groups EqualGroupsInto gives for n below 2^31, with little memory
+// beside group: a point's group word holds its hash (31 bits, the highest
+// choosing its partition) until its group is known, and the copies hold a
+// point's hash and index, its key read again only where two hashes meet.
+// The copies are made in passes of at most passEntries points (a single
+// partition above that in a pass of its own).
+template <typename Key, typename KeyAt>
+void EqualGroupsLean(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t passEntries)
 {
-    constexpr uint32_t kEnd = UINT32_MAX;
-    constexpr size_t kBatch = 64, kLanes = 16;
-    const size_t buckets = std::max(std::bit_floor(std::max<size_t>(n / 4, 1)), kLanes);
-    std::unique_ptr<uint32_t[]> first(new uint32_t[buckets]);
-    const long long points = n, lists = (long long)buckets;
-#pragma omp parallel if (n >= kParallelFrom)
+    // Marks a group word that holds the point's hash.
+    constexpr uint32_t kHashed = 0x80000000u;
+    int bits = 0;
+    while (bits < 12 && (size_t(2048) << bits) < n)
+        ++bits;
+    const size_t parts = size_t(1) << bits;
+    const auto partOf = [bits](uint32_t hash) { return bits ? hash >> (31 - bits) : 0; };
+    struct Entry {
+        uint32_t hash;
+        uint32_t index;
+    };
+    std::unique_ptr<Entry[]> entries;
+    std::vector<size_t> starts(parts + 1), passes;
+    const bool parallel = n >= kParallelFrom;
+    const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
+    std::vector<uint32_t> places(size_t(most) * parts);
+#pragma omp parallel num_threads(most) if (parallel)
     {
-#pragma omp for schedule(static)
-        for (long long b = 0; b < lists; ++b)
-            first[b] = kEnd;
-        Key key{};
-        uint32_t slot[kBatch];
-#pragma omp for schedule(static)
-        for (long long from = 0; from < points; from += kBatch) {
-            const size_t count = size_t(std::min<long long>(kBatch, points - from));
-            for (size_t j = 0; j < count; ++j) {
-                slot[j] = keyAt(uint32_t(from) + uint32_t(j), key) ? uint32_t(HashOf(key) & (buckets - 1)) : kEnd;
-                if (slot[j] != kEnd)
-                    __builtin_prefetch(&first[slot[j]], 1);
+        const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
+        const uint32_t lo = uint32_t(uint64_t(n) * t / threads), hi = uint32_t(uint64_t(n) * (t + 1) / threads);
+        uint32_t* mine = places.data() + t * parts;
+        Key key{}, other{};
+        for (uint32_t i = lo; i < hi; ++i) {
+            if (!keyAt(i, key)) {
+                group[i] = i;
+                continue;
             }
-            for (size_t j = 0; j < count; ++j) {
-                const uint32_t i = uint32_t(from) + uint32_t(j);
-                group[i] = slot[j] == kEnd ? i : std::atomic_ref<uint32_t>(first[slot[j]]).exchange(i, std::memory_order_relaxed);
-            }
+            const uint32_t hash = HashOf(key) >> 1;
+            group[i] = kHashed | hash;
+            ++mine[partOf(hash)];
         }
-        std::vector<std::pair<Key, uint32_t>> chains[kLanes];
-        uint32_t at[kLanes];
-#pragma omp for schedule(dynamic, 64)
-        for (long long from = 0; from < lists; from += kLanes) {
-            for (size_t l = 0; l < kLanes; ++l) {
-                chains[l].clear();
-                at[l] = first[size_t(from) + l];
+#pragma omp barrier
+#pragma omp master
+        {
+            size_t at = 0;
+            for (size_t p = 0; p < parts; ++p) {
+                starts[p] = at;
+                for (size_t u = 0; u < threads; ++u)
+                    at += std::exchange(places[u * parts + p], uint32_t(at));
             }
-            for (bool more = true; more;) {
-                more = false;
-                for (size_t l = 0; l < kLanes; ++l)
-                    if (at[l] != kEnd) {
-                        keyAt(at[l], key);
-                        chains[l].push_back({key, at[l]});
-                        at[l] = group[at[l]];
-                        more = true;
+            starts[parts] = at;
+            size_t largest = 0;
+            for (size_t p = 0; p < parts; ++p) {
+                if (passes.empty() || starts[p + 1] - starts[passes.back()] > passEntries)
+                    passes.push_back(p);
+                largest = std::max(largest, starts[p + 1] - starts[passes.back()]);
+            }
+            passes.push_back(parts);
+            entries.reset(new Entry[largest]);
+        }
+#pragma omp barrier
+        std::vector<uint32_t> table;
+        for (size_t pass = 0; pass + 1 < passes.size(); ++pass) {
+            const size_t from = passes[pass], to = passes[pass + 1], base = starts[from];
+            for (uint32_t i = lo; i < hi; ++i) {
+                if (!(group[i] & kHashed))
+                    continue;
+                const uint32_t hash = group[i] ^ kHashed, p = partOf(hash);
+                if (p >= from && p < to)
+                    entries[mine[p]++ - base] = {hash, i};
+            }
+#pragma omp barrier
+            // The first point of each key is its group; a later one takes it.
+#pragma omp for schedule(dynamic, 1)
+            for (size_t p = from; p < to; ++p) {
+                const Entry* part = entries.get() + (starts[p] - base);
+                const size_t count = starts[p + 1] - starts[p];
+                size_t size = 16;
+                while (size < 2 * count)
+                    size *= 2;
+                table.assign(size, 0);
+                for (size_t e = 0; e < count; ++e)
+                    for (size_t s = part[e].hash & (size - 1);; s = (s + 1) & (size - 1)) {
+                        if (table[s] == 0) {
+                            table[s] = uint32_t(e + 1);
+                            group[part[e].index] = part[e].index;
+                            break;
+                        }
+                        const Entry& seen = part[table[s] - 1];
+                        if (seen.hash == part[e].hash && keyAt(seen.index, other) && keyAt(part[e].index, key) && SameKey(key, other)) {
+                            group[part[e].index] = seen.index;
+                            break;
+                        }
                     }
-            }
-            for (std::vector<std::pair<Key, uint32_t>>& chain : chains) {
-                std::sort(chain.begin(), chain.end());
-                for (size_t c = 0; c < chain.size(); ++c)
-                    group[chain[c].second] = c > 0 && chain[c - 1].first == chain[c].first ? group[chain[c - 1].second] : chain[c].second;
             }
         }
     }

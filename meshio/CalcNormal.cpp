@@ -308,29 +308,38 @@ private:
     std::vector<std::vector<Vector3<double>>> m_sums;
 };
 
-// The smoothing of the points of run t of n (runs cut by their corners; a
-// run's points go in order). visit(v, pc) takes the corners of point v,
-// smoothed.
+// The smoothing of every point, called by every thread of a team: the
+// points are cut into runs of about equal corners, more than the threads,
+// dealt out as the threads come free (a run's points go in order), since
+// some take longer than others. visit(v, pc) takes the corners of point v,
+// smoothed. Ends with the team's barrier.
 template <typename Visit>
-void SmoothRun(int t, int n, const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit,
-               WidePoints& wide, Visit visit)
+void SmoothAll(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit, WidePoints& wide,
+               Visit visit)
 {
+    // Each thread takes about this many runs.
+    constexpr int kRunsAThread = 16;
     PointCorners pc(faces.size());
-    for (size_t v = around.RunStart(t, n), end = around.RunStart(t + 1, n); v < end; ++v) {
-        pc.Collect(int(v), around, faces, points);
-        if (!wide.Take(v, pc))
-            SmoothPoint(pc, limit);
-        visit(v, pc);
-    }
+    const int runs = omp_get_num_threads() == 1 ? 1 : kRunsAThread * omp_get_num_threads();
+#pragma omp for schedule(dynamic, 1)
+    for (int r = 0; r < runs; ++r)
+        for (size_t v = around.RunStart(r, runs), end = around.RunStart(r + 1, runs); v < end; ++v) {
+            pc.Collect(int(v), around, faces, points);
+            if (!wide.Take(v, pc))
+                SmoothPoint(pc, limit);
+            visit(v, pc);
+        }
 }
 
 // Called by every thread of a team: room for n values reserved in list
 // (empty) and its pages faulted in, each thread its share, so that the
-// list is then filled quickly.
+// list is then filled quickly. The room is taken by the team's first
+// thread, from the heap that keeps what the program gives back.
 void PrefaultShares(std::vector<Vector3<double>>& list, size_t n)
 {
-#pragma omp single
+#pragma omp master
     list.reserve(n);
+#pragma omp barrier
     if (omp_get_num_threads() > 1) {
         const size_t t = size_t(omp_get_thread_num()), threads = size_t(omp_get_num_threads());
         const size_t from = n * t / threads, to = n * (t + 1) / threads;
@@ -353,19 +362,18 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
         // The list's pages are faulted in on all threads, then it is cleared
         // on one thread while another finds the faces around the points.
         PrefaultShares(normals, corners.size());
+#pragma omp master
+        around.emplace(points.size(), faces);
 #pragma omp single nowait
         normals.resize(corners.size());
-#pragma omp single
-        around.emplace(points.size(), faces);
+#pragma omp barrier
         // Every sum gathers only from the corners at its own point.
         wide.Make(points, faces, *around, limit);
-        SmoothRun(omp_get_thread_num(), omp_get_num_threads(), points, faces, *around, limit, wide,
-                  [&](size_t, const PointCorners& pc) {
-                      for (size_t i = 0; i < pc.corners.size(); ++i)
-                          normals[pc.corners[i].corner] = pc.Normal(i);
-                  });
-        // The lists of the faces around the points are read until here.
-#pragma omp barrier
+        // The lists of the faces around the points are read until its end.
+        SmoothAll(points, faces, *around, limit, wide, [&](size_t, const PointCorners& pc) {
+            for (size_t i = 0; i < pc.corners.size(); ++i)
+                normals[pc.corners[i].corner] = pc.Normal(i);
+        });
         std::vector<P3> scratch;
 #pragma omp for schedule(static)
         for (long long f = 0; f < n; ++f)
@@ -454,10 +462,11 @@ public:
         size_t count = 0;
         {
             std::vector<uint32_t> classes(normals.size());
-            windowed_merge::EqualGroupsChained<windowed_merge::DoubleKey>(
+            // The keys' copies take a 24th of the list at most.
+            windowed_merge::EqualGroupsLean<windowed_merge::DoubleKey>(
                 uint32_t(normals.size()),
                 [&normals](uint32_t c, windowed_merge::DoubleKey& key) { return windowed_merge::DoubleKeyOf(normals[c], key); },
-                classes.data());
+                classes.data(), std::max<size_t>(normals.size() / 8, 65536));
             count = Rank(faces, classes, normals, parallel);
             MoveToRanks(classes, normals, parallel);
         }
@@ -735,19 +744,16 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
             size_t length = 0;
 #pragma omp parallel if (parallel)
             {
-                const int t = omp_get_thread_num(), n = omp_get_num_threads();
+                const int t = omp_get_thread_num();
                 wide.Make(points, faces, around, limit);
-                SmoothRun(t, n, points, faces, around, limit, wide,
-                          [&](size_t v, const PointCorners& pc) { found.Count(t, v, pc); });
-#pragma omp barrier
+                SmoothAll(points, faces, around, limit, wide, [&](size_t v, const PointCorners& pc) { found.Count(t, v, pc); });
 #pragma omp single
                 length = found.Start(around.Strays());
                 PrefaultShares(normals, length);
 #pragma omp single
                 normals.resize(length);
                 wide.Make(points, faces, around, limit);
-                SmoothRun(t, n, points, faces, around, limit, wide,
-                          [&](size_t v, const PointCorners& pc) { found.Write(v, pc, normals); });
+                SmoothAll(points, faces, around, limit, wide, [&](size_t v, const PointCorners& pc) { found.Write(v, pc, normals); });
             }
         }
         found.Finish(points, faces, normals, parallel);

@@ -201,7 +201,7 @@ TEST(WindowedMergeTest, GroupsNameTheFirstEqualPoint)
 
 // The grouping equals a plain map's first index on inputs built to break
 // it, whatever the number of threads and of copying passes (one point a
-// pass, a few, all at once); so does the chained grouping.
+// pass, a few, all at once); so does the lean grouping.
 TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
 {
     const int threads = omp_get_max_threads();
@@ -216,9 +216,11 @@ TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
                     SCOPED_TRACE(testing::Message() << "kind " << kind << " n " << n << " threads " << t << " pass " << pass);
                     EXPECT_EQ(EqualGroups<DoubleKey>(uint32_t(n), key, pass), plain);
                 }
-                std::vector<uint32_t> chained(n);
-                EqualGroupsChained<DoubleKey>(uint32_t(n), key, chained.data());
-                EXPECT_EQ(chained, plain) << "chained, kind " << kind << " n " << n << " threads " << t;
+                for (size_t pass : {size_t(1), size_t(777), size_t(1) << 20}) {
+                    std::vector<uint32_t> lean(n);
+                    EqualGroupsLean<DoubleKey>(uint32_t(n), key, lean.data(), pass);
+                    EXPECT_EQ(lean, plain) << "lean, kind " << kind << " n " << n << " threads " << t << " pass " << pass;
+                }
             }
         }
     }
