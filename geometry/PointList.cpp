@@ -198,7 +198,11 @@ void RotateVector3ListInPlace(Vector3List& list, const Vector3<double>& angles)
         return;
     Mat4 m;
     RotationXYZ(angles, m);
-    for (Vector3<double>& p : list) {
+    // Long lists are turned on several threads.
+    const long long n = (long long)list.size();
+#pragma omp parallel for schedule(static) if (n >= 65536)
+    for (long long i = 0; i < n; ++i) {
+        Vector3<double>& p = list[size_t(i)];
         const double v[4] = {p.x, p.y, p.z, 1};
         double r[3];
         for (int row = 0; row < 3; ++row)

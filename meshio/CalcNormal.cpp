@@ -111,6 +111,20 @@ private:
     std::vector<P3> m_scratch;
 };
 
+// The first face that starts at corner k or after it.
+size_t FaceAtCorner(const GonsFaceList& faces, size_t k)
+{
+    size_t lo = 0, hi = faces.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (faces.Start(mid) < k)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 // The faces around every point: the list of point v runs from first[v] to
 // first[v + 1], a face once for each of its corners at v, faces ascending.
 // The lists are kept in the normal field of the corners (place i of all
@@ -121,25 +135,44 @@ struct FacesAround {
     // The points of at least kWide corners.
     std::vector<uint32_t> wide;
 
+    // Each thread of a team takes a share of the faces: it counts its
+    // corners at each point, the counts give each thread its place in each
+    // list, and it then lists its faces there.
     FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners())
     {
-        for (const GonsCorner& c : store)
-            if (InRange(c.x, pointCount))
-                ++first[size_t(c.x) + 1];
-        for (size_t v = 0; v < pointCount; ++v) {
-            if (first[v + 1] >= kWide)
-                wide.push_back(uint32_t(v));
-            first[v + 1] += first[v];
-        }
-        // first[v] is the cursor of list v, which ends at the start of list
-        // v + 1; the starts are then put back.
-        for (size_t f = 0; f < faces.size(); ++f)
-            for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+        const int most = store.size() >= kParallelFrom && !omp_in_parallel() ? std::max(1, omp_get_max_threads()) : 1;
+        // Thread t's count, then its place, at point v: counts[t * pointCount + v].
+        std::unique_ptr<uint32_t[]> counts(new uint32_t[size_t(most) * pointCount]);
+#pragma omp parallel num_threads(most) if (most > 1)
+        {
+            const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
+            uint32_t* mine = counts.get() + t * pointCount;
+            std::fill(mine, mine + pointCount, 0);
+            const size_t from = FaceAtCorner(faces, store.size() * t / threads), to = FaceAtCorner(faces, store.size() * (t + 1) / threads);
+            for (size_t k = faces.Start(from); k < faces.Start(to); ++k)
                 if (InRange(store[k].x, pointCount))
-                    store[first[size_t(store[k].x)]++].y = int(f);
-        for (size_t v = pointCount; v > 0; --v)
-            first[v] = first[v - 1];
-        first[0] = 0;
+                    ++mine[size_t(store[k].x)];
+#pragma omp barrier
+#pragma omp for schedule(static)
+            for (long long v = 0; v < (long long)pointCount; ++v) {
+                uint32_t at = 0;
+                for (size_t u = 0; u < threads; ++u)
+                    at += std::exchange(counts[u * pointCount + size_t(v)], at);
+                first[size_t(v) + 1] = at;
+            }
+#pragma omp single
+            for (size_t v = 0; v < pointCount; ++v) {
+                if (first[v + 1] >= kWide)
+                    wide.push_back(uint32_t(v));
+                first[v + 1] += first[v];
+            }
+            for (size_t f = from; f < to; ++f)
+                for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+                    if (InRange(store[k].x, pointCount)) {
+                        const size_t v = size_t(store[k].x);
+                        store[first[v] + mine[v]++].y = int(f);
+                    }
+        }
     }
     size_t PointCount() const { return first.size() - 1; }
     uint32_t Face(size_t i) const { return uint32_t(store[i].y); }
