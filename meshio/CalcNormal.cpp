@@ -44,6 +44,20 @@ bool InRange(int v, size_t n) { return v >= 0 && size_t(v) < n; }
 // points (corners: scratch).
 Vector3<double> AreaNormal(const Vector3List& points, GonsFaceCRef face, std::vector<P3>& corners)
 {
+    // A triangle of finite points: the sum of the fan's crossings is its one
+    // crossing added to zero (the first crossing, of a zero side, is zero).
+    if (face.size() == 3 && InRange(face[0].x, points.size()) && InRange(face[1].x, points.size()) &&
+        InRange(face[2].x, points.size())) {
+        const auto at = [&](int i) {
+            const Vector3<double>& p = points[size_t(face[size_t(i)].x)];
+            return P3(p.x, p.y, p.z);
+        };
+        const P3 a = at(0), b = at(1), c = at(2);
+        if (std::isfinite(a.x + a.y + a.z + b.x + b.y + b.z + c.x + c.y + c.z)) {
+            const P3 n = (b - a).Cross(c - a);
+            return {0.0 + n.x, 0.0 + n.y, 0.0 + n.z};
+        }
+    }
     corners.clear();
     for (const GonsCorner& c : face)
         if (InRange(c.x, points.size())) {
@@ -576,8 +590,10 @@ private:
         std::vector<GonsCorner>& corners = faces.Corners();
         const size_t n = corners.size();
         size_t count = 0;
-        for (size_t c = 0; c < classes.size(); ++c)
-            count += classes[c] == c;
+        const long long m = (long long)classes.size();
+#pragma omp parallel for schedule(static) reduction(+ : count) if (parallel)
+        for (long long c = 0; c < m; ++c)
+            count += classes[size_t(c)] == uint32_t(c);
         std::vector<size_t> firsts(size_t(std::max(1, omp_get_max_threads())), 0);
         const auto entry = [&](size_t c) { return std::atomic_ref<uint32_t>(classes[c]); };
         const auto head = [&](size_t c) {
