@@ -127,6 +127,58 @@ private:
     size_t m_mask = 0;
 };
 
+// The bits of a hash that choose one of the partitions of n points: about
+// 2048 points a partition, so that each table stays in cache.
+inline int PartitionBits(uint32_t n)
+{
+    int bits = 0;
+    while (bits < 12 && (size_t(2048) << bits) < n)
+        ++bits;
+    return bits;
+}
+
+// The partitions of the points' copies for EqualGroupsInto and
+// EqualGroupsLean: places hold each thread's count in each partition, then
+// its first place there (LayOut); starts each partition's first place (then
+// the end), passes the first partition of each pass (then parts).
+template <typename Place> struct Partitions {
+    size_t parts;
+    int most; // threads of the team
+    std::vector<size_t> starts, passes;
+    std::vector<Place> places;
+
+    Partitions(uint32_t n, int bits)
+        : parts(size_t(1) << bits), most(n >= kParallelFrom ? std::max(1, omp_get_max_threads()) : 1), starts(parts + 1),
+          places(size_t(most) * parts)
+    {
+    }
+    Place* Mine(size_t t) { return places.data() + t * parts; }
+
+    // The most copies a pass holds. Each partition holds its points in
+    // index order: thread by thread, each thread's in order.
+    size_t LayOut(size_t threads, size_t passEntries)
+    {
+        size_t at = 0;
+        for (size_t p = 0; p < parts; ++p) {
+            starts[p] = at;
+            for (size_t u = 0; u < threads; ++u)
+                at += std::exchange(places[u * parts + p], Place(at));
+        }
+        starts[parts] = at;
+        size_t largest = 0;
+        for (size_t p = 0; p < parts; ++p) {
+            if (passes.empty() || starts[p + 1] - starts[passes.back()] > passEntries)
+                passes.push_back(p);
+            largest = std::max(largest, starts[p + 1] - starts[passes.back()]);
+        }
+        passes.push_back(parts);
+        return largest;
+    }
+};
+
+// The first point of thread t's share of n among threads.
+inline uint32_t ShareStart(uint32_t n, size_t t, size_t threads) { return uint32_t(uint64_t(n) * t / threads); }
+
 // For each of n points (n below UINT32_MAX), the lowest index whose key
 // equals its key; its own index when it has no key. keyAt(i, key) fills the
 // key of point i and answers whether it has one; it is called from several
@@ -146,11 +198,7 @@ void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
 {
     // Partition numbers; the two highest mark points that enter none.
     constexpr uint16_t kNoKey = UINT16_MAX, kHeaded = UINT16_MAX - 1;
-    // Partitions of about 2048 points, so that each table stays in cache.
-    int bits = 0;
-    while (bits < 12 && (size_t(2048) << bits) < n)
-        ++bits;
-    const size_t parts = size_t(1) << bits;
+    const int bits = PartitionBits(n);
     const int shift = 32 - bits;
     struct Entry {
         Key key;
@@ -161,17 +209,14 @@ void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
     // Written before read: not zeroed first.
     std::unique_ptr<uint16_t[]> partOf(new uint16_t[n]);
     std::unique_ptr<Entry[]> entries;
-    std::vector<size_t> starts(parts + 1);
-    std::vector<size_t> passes; // the first partition of each pass, then parts
-    const bool parallel = n >= kParallelFrom;
-    const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
-    // Each thread's place in each partition.
-    std::vector<size_t> places(size_t(most) * parts);
-#pragma omp parallel num_threads(most) if (parallel)
+    Partitions<size_t> parts(n, bits);
+    const std::vector<size_t>& starts = parts.starts;
+    const std::vector<size_t>& passes = parts.passes;
+#pragma omp parallel num_threads(parts.most) if (parts.most > 1)
     {
         const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
-        const uint32_t lo = uint32_t(uint64_t(n) * t / threads), hi = uint32_t(uint64_t(n) * (t + 1) / threads);
-        size_t* mine = places.data() + t * parts;
+        const uint32_t lo = ShareStart(n, t, threads), hi = ShareStart(n, t + 1, threads);
+        size_t* mine = parts.Mine(t);
         {
             RecentHeads<Key> recent(hi - lo);
             Key key;
@@ -196,25 +241,7 @@ void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
         // On the team's first thread, whose heap keeps the copies' room for
         // the next time.
 #pragma omp master
-        {
-            // Each partition holds its heads in index order: thread by
-            // thread, each thread's heads in order.
-            size_t at = 0;
-            for (size_t p = 0; p < parts; ++p) {
-                starts[p] = at;
-                for (size_t u = 0; u < threads; ++u)
-                    at += std::exchange(places[u * parts + p], at);
-            }
-            starts[parts] = at;
-            size_t largest = 0;
-            for (size_t p = 0; p < parts; ++p) {
-                if (passes.empty() || starts[p + 1] - starts[passes.back()] > passEntries)
-                    passes.push_back(p);
-                largest = std::max(largest, starts[p + 1] - starts[passes.back()]);
-            }
-            passes.push_back(parts);
-            entries.reset(new Entry[largest]);
-        }
+        entries.reset(new Entry[parts.LayOut(threads, passEntries)]);
 #pragma omp barrier
         std::vector<uint32_t> table;
         for (size_t pass = 0; pass + 1 < passes.size(); ++pass) {
@@ -251,25 +278,19 @@ void EqualGroupsLean(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
 {
     // Marks a group word that holds the point's hash.
     constexpr uint32_t kHashed = 0x80000000u;
-    int bits = 0;
-    while (bits < 12 && (size_t(2048) << bits) < n)
-        ++bits;
-    const size_t parts = size_t(1) << bits;
+    const int bits = PartitionBits(n);
     const auto partOf = [bits](uint32_t hash) { return bits ? hash >> (31 - bits) : 0; };
     struct Entry {
         uint32_t hash;
         uint32_t index;
     };
     std::unique_ptr<Entry[]> entries;
-    std::vector<size_t> starts(parts + 1), passes;
-    const bool parallel = n >= kParallelFrom;
-    const int most = parallel ? std::max(1, omp_get_max_threads()) : 1;
-    std::vector<uint32_t> places(size_t(most) * parts);
-#pragma omp parallel num_threads(most) if (parallel)
+    Partitions<uint32_t> parts(n, bits);
+#pragma omp parallel num_threads(parts.most) if (parts.most > 1)
     {
         const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
-        const uint32_t lo = uint32_t(uint64_t(n) * t / threads), hi = uint32_t(uint64_t(n) * (t + 1) / threads);
-        uint32_t* mine = places.data() + t * parts;
+        const uint32_t lo = ShareStart(n, t, threads), hi = ShareStart(n, t + 1, threads);
+        uint32_t* mine = parts.Mine(t);
         Key key{}, other{};
         for (uint32_t i = lo; i < hi; ++i) {
             if (!keyAt(i, key)) {
@@ -282,27 +303,11 @@ void EqualGroupsLean(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
         }
 #pragma omp barrier
 #pragma omp master
-        {
-            size_t at = 0;
-            for (size_t p = 0; p < parts; ++p) {
-                starts[p] = at;
-                for (size_t u = 0; u < threads; ++u)
-                    at += std::exchange(places[u * parts + p], uint32_t(at));
-            }
-            starts[parts] = at;
-            size_t largest = 0;
-            for (size_t p = 0; p < parts; ++p) {
-                if (passes.empty() || starts[p + 1] - starts[passes.back()] > passEntries)
-                    passes.push_back(p);
-                largest = std::max(largest, starts[p + 1] - starts[passes.back()]);
-            }
-            passes.push_back(parts);
-            entries.reset(new Entry[largest]);
-        }
+        entries.reset(new Entry[parts.LayOut(threads, passEntries)]);
 #pragma omp barrier
         std::vector<uint32_t> table;
-        for (size_t pass = 0; pass + 1 < passes.size(); ++pass) {
-            const size_t from = passes[pass], to = passes[pass + 1], base = starts[from];
+        for (size_t pass = 0; pass + 1 < parts.passes.size(); ++pass) {
+            const size_t from = parts.passes[pass], to = parts.passes[pass + 1], base = parts.starts[from];
             for (uint32_t i = lo; i < hi; ++i) {
                 if (!(group[i] & kHashed))
                     continue;
@@ -314,8 +319,8 @@ void EqualGroupsLean(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
             // The first point of each key is its group; a later one takes it.
 #pragma omp for schedule(dynamic, 1)
             for (size_t p = from; p < to; ++p) {
-                const Entry* part = entries.get() + (starts[p] - base);
-                const size_t count = starts[p + 1] - starts[p];
+                const Entry* part = entries.get() + (parts.starts[p] - base);
+                const size_t count = parts.starts[p + 1] - parts.starts[p];
                 size_t size = 16;
                 while (size < 2 * count)
                     size *= 2;
