@@ -119,7 +119,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxSize = 8192;
+    static constexpr size_t kMaxSize = 4096;
     static constexpr uint32_t kNone = UINT32_MAX;
     std::vector<Entry> m_entries;
     std::vector<P3> m_scratch;
@@ -154,7 +154,8 @@ struct FacesAround {
     // list, and it then lists its faces there.
     FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners())
     {
-        const int most = store.size() >= kParallelFrom && !omp_in_parallel() ? std::max(1, omp_get_max_threads()) : 1;
+        // At most 8 threads, whose counts then take at most 32 bytes a point.
+        const int most = store.size() >= kParallelFrom && !omp_in_parallel() ? std::clamp(omp_get_max_threads(), 1, 8) : 1;
         // Thread t's count, then its place, at point v: counts[t * pointCount + v].
         std::unique_ptr<uint32_t[]> counts(new uint32_t[size_t(most) * pointCount]);
 #pragma omp parallel num_threads(most) if (most > 1)
@@ -355,26 +356,28 @@ private:
     std::vector<std::vector<Vector3<double>>> m_sums;
 };
 
+// The runs of points SmoothAll deals out to a team of threads: about 16 for
+// each.
+int RunCount(int threads) { return threads == 1 ? 1 : 16 * threads; }
+
 // The smoothing of every point, called by every thread of a team: the
 // points are cut into runs of about equal corners, more than the threads,
 // dealt out as the threads come free (a run's points go in order), since
-// some take longer than others. visit(v, pc) takes the corners of point v,
-// smoothed. Ends with the team's barrier.
+// some take longer than others. visit(r, v, pc) takes the corners of point
+// v of run r, smoothed. Ends with the team's barrier.
 template <typename Visit>
 void SmoothAll(const Vector3List& points, const GonsFaceList& faces, const FacesAround& around, double limit, WidePoints& wide,
                Visit visit)
 {
-    // Each thread takes about this many runs.
-    constexpr int kRunsAThread = 16;
     PointCorners pc(faces.size());
-    const int runs = omp_get_num_threads() == 1 ? 1 : kRunsAThread * omp_get_num_threads();
+    const int runs = RunCount(omp_get_num_threads());
 #pragma omp for schedule(dynamic, 1)
     for (int r = 0; r < runs; ++r)
         for (size_t v = around.RunStart(r, runs), end = around.RunStart(r + 1, runs); v < end; ++v) {
             pc.Collect(int(v), around, faces, points);
             if (!wide.Take(v, pc))
                 SmoothPoint(pc, limit);
-            visit(v, pc);
+            visit(r, v, pc);
         }
 }
 
@@ -417,7 +420,7 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
         // Every sum gathers only from the corners at its own point.
         wide.Make(points, faces, *around, limit);
         // The lists of the faces around the points are read until its end.
-        SmoothAll(points, faces, *around, limit, wide, [&](size_t, const PointCorners& pc) {
+        SmoothAll(points, faces, *around, limit, wide, [&](int, size_t, const PointCorners& pc) {
             for (size_t i = 0; i < pc.corners.size(); ++i)
                 normals[pc.corners[i].corner] = pc.Normal(i);
         });
@@ -448,15 +451,22 @@ template <typename T> void Release(std::vector<T>& list) { std::vector<T>().swap
 // different points are merged by the packing.
 class PointNormals {
 public:
-    PointNormals(size_t pointCount, size_t cornerCount, int maxRuns)
-        : m_count(pointCount + 1, 0), m_place(cornerCount, 0), m_runs(size_t(maxRuns))
+    PointNormals(size_t cornerCount, int maxThreads)
+        : m_place(cornerCount, 0), m_threads(size_t(maxThreads)), m_runStart(size_t(RunCount(maxThreads)) + 1, 0)
     {
     }
 
-    // The first pass at point v (on run's thread).
-    void Count(int run, size_t v, const PointCorners& pc)
+    // Where the second pass at a thread writes: its run and place.
+    struct Cursor {
+        int run = -1;
+        size_t at = 0;
+    };
+
+    // The first pass at the point whose corners pc holds, of run (on
+    // thread's thread).
+    void Count(int thread, int run, const PointCorners& pc)
     {
-        Run& r = m_runs[size_t(run)];
+        Scratch& r = m_threads[size_t(thread)];
         r.normals.clear();
         for (size_t i = 0; i < pc.corners.size(); ++i) {
             const Vector3<double> n = pc.Normal(i);
@@ -470,34 +480,38 @@ public:
                 r.normals.push_back(n);
             SetPlace(r, pc.corners[i].corner, at);
         }
-        m_count[v + 1] = uint32_t(r.normals.size());
+        m_runStart[size_t(run) + 1] += r.normals.size();
     }
 
-    // Between the passes, on one thread: each point's first place in the
+    // Between the passes, on one thread: each run's first place in the
     // list, whose length (the strays, one each, after the points' normals)
     // is given.
     size_t Start(size_t strays)
     {
-        for (size_t v = 1; v < m_count.size(); ++v)
-            m_count[v] += m_count[v - 1];
-        for (Run& r : m_runs) {
+        for (size_t r = 1; r < m_runStart.size(); ++r)
+            m_runStart[r] += m_runStart[r - 1];
+        for (Scratch& r : m_threads) {
             m_far.insert(m_far.end(), r.far.begin(), r.far.end());
             r = {};
         }
         std::sort(m_far.begin(), m_far.end());
-        return m_count.back() + strays;
+        return m_runStart.back() + strays;
     }
 
-    // The second pass at point v: each normal written by the first corner
-    // of its place.
-    void Write(size_t v, const PointCorners& pc, Vector3List& normals) const
+    // The second pass at the point whose corners pc holds, of run, whose
+    // points come in order on the cursor's thread: each normal written by
+    // the first corner of its place.
+    void Write(Cursor& cursor, int run, const PointCorners& pc, Vector3List& normals) const
     {
+        if (cursor.run != run)
+            cursor = {run, m_runStart[size_t(run)]};
         uint32_t next = 0;
         for (size_t i = 0; i < pc.corners.size(); ++i)
             if (Place(pc.corners[i].corner) == next) {
-                normals[m_count[v] + next] = pc.Normal(i);
+                normals[cursor.at + next] = pc.Normal(i);
                 ++next;
             }
+        cursor.at += next;
     }
 
     // The list packed (each exact value once, in the order the corners
@@ -533,12 +547,12 @@ private:
     static_assert(kCornerBits == kMostPackedCorners);
 
     using Far = std::vector<std::pair<uint32_t, uint32_t>>;
-    struct Run {
+    struct Scratch {
         Vector3List normals; // the point's, while it is counted
         Far far;
     };
 
-    void SetPlace(Run& r, uint32_t corner, size_t place)
+    void SetPlace(Scratch& r, uint32_t corner, size_t place)
     {
         if (place < kFar) {
             m_place[corner] = uint8_t(place);
@@ -555,19 +569,37 @@ private:
         return std::lower_bound(m_far.begin(), m_far.end(), std::pair<uint32_t, uint32_t>{corner, 0})->second;
     }
 
-    // Every corner's normal index set to its place in the list; the strays
-    // take theirs after the points' normals, in corner order.
+    // Every corner's normal index set to its place in the list: a point's
+    // normals, one more than its corners' highest place, follow those of
+    // the points before it. The strays take theirs after the points'
+    // normals, in corner order.
     void Number(const Vector3List& points, GonsFaceList& faces, Vector3List& normals, bool parallel)
     {
         std::vector<GonsCorner>& corners = faces.Corners();
         const long long n = (long long)corners.size();
-#pragma omp parallel for schedule(static) if (parallel)
-        for (long long k = 0; k < n; ++k) {
-            GonsCorner& c = corners[size_t(k)];
-            if (InRange(c.x, points.size()))
-                c.y = int(m_count[size_t(c.x)] + Place(uint32_t(k)));
+        std::vector<uint32_t> start(points.size() + 1, 0);
+#pragma omp parallel if (parallel)
+        {
+#pragma omp for schedule(static)
+            for (long long k = 0; k < n; ++k)
+                if (InRange(corners[size_t(k)].x, points.size())) {
+                    std::atomic_ref<uint32_t> count(start[size_t(corners[size_t(k)].x) + 1]);
+                    const uint32_t mine = Place(uint32_t(k)) + 1;
+                    for (uint32_t seen = count.load(std::memory_order_relaxed);
+                         seen < mine && !count.compare_exchange_weak(seen, mine, std::memory_order_relaxed);)
+                        ;
+                }
+#pragma omp single
+            for (size_t v = 1; v < start.size(); ++v)
+                start[v] += start[v - 1];
+#pragma omp for schedule(static)
+            for (long long k = 0; k < n; ++k) {
+                GonsCorner& c = corners[size_t(k)];
+                if (InRange(c.x, points.size()))
+                    c.y = int(start[size_t(c.x)] + Place(uint32_t(k)));
+            }
         }
-        size_t stray = m_count.back();
+        size_t stray = start.back();
         std::vector<P3> scratch;
         for (size_t f = 0; f < faces.size() && stray < normals.size(); ++f)
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
@@ -575,7 +607,6 @@ private:
                     corners[k].y = int(stray);
                     normals[stray++] = StrayNormal(points, faces, f, scratch);
                 }
-        Release(m_count);
         Release(m_place);
         Release(m_far);
     }
@@ -715,9 +746,10 @@ private:
         }
     }
 
-    std::vector<uint32_t> m_count;
     std::vector<uint8_t> m_place;
-    std::vector<Run> m_runs;
+    std::vector<Scratch> m_threads;
+    // Each run's count of normals, then its first place in the list.
+    std::vector<size_t> m_runStart;
     Far m_far;
 };
 
@@ -785,7 +817,7 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
     {
         MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
         const bool parallel = faces.CornerCount() >= kParallelFrom;
-        PointNormals found(points.size(), faces.CornerCount(), parallel ? omp_get_max_threads() : 1);
+        PointNormals found(faces.CornerCount(), parallel ? omp_get_max_threads() : 1);
         {
             const FacesAround around(points.size(), faces);
             const double limit = CreaseLimit(creaseAngle);
@@ -795,14 +827,16 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
             {
                 const int t = omp_get_thread_num();
                 wide.Make(points, faces, around, limit);
-                SmoothAll(points, faces, around, limit, wide, [&](size_t v, const PointCorners& pc) { found.Count(t, v, pc); });
+                SmoothAll(points, faces, around, limit, wide, [&](int r, size_t, const PointCorners& pc) { found.Count(t, r, pc); });
 #pragma omp single
                 length = found.Start(around.Strays());
                 PrefaultShares(normals, length);
 #pragma omp single
                 normals.resize(length);
                 wide.Make(points, faces, around, limit);
-                SmoothAll(points, faces, around, limit, wide, [&](size_t v, const PointCorners& pc) { found.Write(v, pc, normals); });
+                PointNormals::Cursor cursor;
+                SmoothAll(points, faces, around, limit, wide,
+                          [&](int r, size_t, const PointCorners& pc) { found.Write(cursor, r, pc, normals); });
             }
         }
         found.Finish(points, faces, normals, parallel);
