@@ -514,12 +514,47 @@ public:
         cursor.at += next;
     }
 
+    // After the passes: each point's first place in the list, then the
+    // points' normals' count. A point has one normal more than its
+    // corners' highest place. The counts are taken from the lists of the
+    // faces around the points, whose starts they replace, each thread
+    // reading the start after its share before any is replaced.
+    std::vector<uint32_t> PointStarts(FacesAround& around, const GonsFaceList& faces, bool parallel) const
+    {
+        std::vector<uint32_t>& first = around.first;
+        const size_t n = around.PointCount();
+#pragma omp parallel if (parallel)
+        {
+            const size_t threads = size_t(omp_get_num_threads()), t = size_t(omp_get_thread_num());
+            const size_t lo = n * t / threads, hi = n * (t + 1) / threads;
+            const uint32_t last = first[hi];
+#pragma omp barrier
+            for (size_t v = lo; v < hi; ++v) {
+                const uint32_t to = v + 1 < hi ? first[v + 1] : last;
+                uint32_t count = 0;
+                for (uint32_t i = first[v]; i < to; ++i) {
+                    const uint32_t f = around.Face(i);
+                    for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+                        if (size_t(around.store[k].x) == v)
+                            count = std::max(count, Place(uint32_t(k)) + 1);
+                }
+                first[v] = count;
+            }
+        }
+        uint32_t at = 0;
+        for (size_t v = 0; v < n; ++v)
+            at += std::exchange(first[v], at);
+        first[n] = at;
+        return std::move(first);
+    }
+
     // The list packed (each exact value once, in the order the corners
     // first use them), the corners' normal indices set to it. The room
     // left behind is given back when it is more than an eighth.
-    void Finish(const Vector3List& points, GonsFaceList& faces, Vector3List& normals, bool parallel)
+    void Finish(const Vector3List& points, GonsFaceList& faces, Vector3List& normals, std::vector<uint32_t> start, bool parallel)
     {
-        Number(points, faces, normals, parallel);
+        Number(points, faces, normals, start, parallel);
+        Release(start);
         size_t count = 0;
         {
             std::vector<uint32_t> classes(normals.size());
@@ -569,35 +604,18 @@ private:
         return std::lower_bound(m_far.begin(), m_far.end(), std::pair<uint32_t, uint32_t>{corner, 0})->second;
     }
 
-    // Every corner's normal index set to its place in the list: a point's
-    // normals, one more than its corners' highest place, follow those of
-    // the points before it. The strays take theirs after the points'
-    // normals, in corner order.
-    void Number(const Vector3List& points, GonsFaceList& faces, Vector3List& normals, bool parallel)
+    // Every corner's normal index set to its place in the list, after its
+    // point's first (start, PointStarts). The strays take theirs after the
+    // points' normals, in corner order.
+    void Number(const Vector3List& points, GonsFaceList& faces, Vector3List& normals, const std::vector<uint32_t>& start, bool parallel)
     {
         std::vector<GonsCorner>& corners = faces.Corners();
         const long long n = (long long)corners.size();
-        std::vector<uint32_t> start(points.size() + 1, 0);
-#pragma omp parallel if (parallel)
-        {
-#pragma omp for schedule(static)
-            for (long long k = 0; k < n; ++k)
-                if (InRange(corners[size_t(k)].x, points.size())) {
-                    std::atomic_ref<uint32_t> count(start[size_t(corners[size_t(k)].x) + 1]);
-                    const uint32_t mine = Place(uint32_t(k)) + 1;
-                    for (uint32_t seen = count.load(std::memory_order_relaxed);
-                         seen < mine && !count.compare_exchange_weak(seen, mine, std::memory_order_relaxed);)
-                        ;
-                }
-#pragma omp single
-            for (size_t v = 1; v < start.size(); ++v)
-                start[v] += start[v - 1];
-#pragma omp for schedule(static)
-            for (long long k = 0; k < n; ++k) {
-                GonsCorner& c = corners[size_t(k)];
-                if (InRange(c.x, points.size()))
-                    c.y = int(start[size_t(c.x)] + Place(uint32_t(k)));
-            }
+#pragma omp parallel for schedule(static) if (parallel)
+        for (long long k = 0; k < n; ++k) {
+            GonsCorner& c = corners[size_t(k)];
+            if (InRange(c.x, points.size()))
+                c.y = int(start[size_t(c.x)] + Place(uint32_t(k)));
         }
         size_t stray = start.back();
         std::vector<P3> scratch;
@@ -818,8 +836,9 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
         MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
         const bool parallel = faces.CornerCount() >= kParallelFrom;
         PointNormals found(faces.CornerCount(), parallel ? omp_get_max_threads() : 1);
+        std::vector<uint32_t> start;
         {
-            const FacesAround around(points.size(), faces);
+            FacesAround around(points.size(), faces);
             const double limit = CreaseLimit(creaseAngle);
             WidePoints wide;
             size_t length = 0;
@@ -838,8 +857,9 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
                 SmoothAll(points, faces, around, limit, wide,
                           [&](int r, size_t, const PointCorners& pc) { found.Write(cursor, r, pc, normals); });
             }
+            start = found.PointStarts(around, faces, parallel);
         }
-        found.Finish(points, faces, normals, parallel);
+        found.Finish(points, faces, normals, std::move(start), parallel);
         progress.SetPos(UINT(2 * faces.size()));
     }
     set.SetNormals(std::move(normals));
