@@ -227,10 +227,10 @@ bool InRect2D(const Vector2<double>& p, const Box2& r)
 
 P3 PolygonNormalP3(const P3* p, int n)
 {
-    P3 sum;
-    for (int i = 0; i + 1 < n; ++i)
-        sum = sum + (p[i] - p[0]).Cross(p[i + 1] - p[0]);
-    return sum;
+    FanNormal fan;
+    for (int i = 0; i < n; ++i)
+        fan.Add(p[i]);
+    return fan.Sum();
 }
 
 double TurnAngle2D(const P2 (&s1)[2], const P2 (&s2)[2])

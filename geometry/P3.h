@@ -230,3 +230,22 @@ bool InRect2D(const Vector2<double>& p, const Box2& rect);
 
 // Sum of (p[i] - p[0]) x (p[i+1] - p[0]): twice the vector area, not normalised.
 P3 PolygonNormalP3(const P3* points, int n);
+
+// PolygonNormalP3 taken corner by corner, with the same terms in the same
+// order, for a caller that has no list of the corners.
+class FanNormal {
+public:
+    void Add(const P3& p)
+    {
+        if (m_count++ == 0)
+            m_first = p;
+        else
+            m_sum = m_sum + (m_last - m_first).Cross(p - m_first);
+        m_last = p;
+    }
+    const P3& Sum() const { return m_sum; }
+
+private:
+    P3 m_first, m_last, m_sum;
+    int m_count = 0;
+};

@@ -41,43 +41,29 @@ void Add(Vector3<double>& a, const Vector3<double>& b)
 bool InRange(int v, size_t n) { return v >= 0 && size_t(v) < n; }
 
 // The area normal of one face from its corners whose vertex lies in the
-// points (corners: scratch).
-Vector3<double> AreaNormal(const Vector3List& points, GonsFaceCRef face, std::vector<P3>& corners)
+// points.
+Vector3<double> AreaNormal(const Vector3List& points, GonsFaceCRef face)
 {
-    // A triangle of finite points: the sum of the fan's crossings is its one
-    // crossing added to zero (the first crossing, of a zero side, is zero).
-    if (face.size() == 3 && InRange(face[0].x, points.size()) && InRange(face[1].x, points.size()) &&
-        InRange(face[2].x, points.size())) {
-        const auto at = [&](int i) {
-            const Vector3<double>& p = points[size_t(face[size_t(i)].x)];
-            return P3(p.x, p.y, p.z);
-        };
-        const P3 a = at(0), b = at(1), c = at(2);
-        if (std::isfinite(a.x + a.y + a.z + b.x + b.y + b.z + c.x + c.y + c.z)) {
-            const P3 n = (b - a).Cross(c - a);
-            return {0.0 + n.x, 0.0 + n.y, 0.0 + n.z};
-        }
-    }
-    corners.clear();
+    FanNormal fan;
     for (const GonsCorner& c : face)
         if (InRange(c.x, points.size())) {
             const Vector3<double>& p = points[size_t(c.x)];
-            corners.emplace_back(p.x, p.y, p.z);
+            fan.Add(P3(p.x, p.y, p.z));
         }
-    const P3 n = PolygonNormalP3(corners.data(), int(corners.size()));
+    const P3& n = fan.Sum();
     return {n.x, n.y, n.z};
 }
 
 // A face's unit normal.
-Vector3<double> FaceUnit(const Vector3List& points, const GonsFaceList& faces, size_t f, std::vector<P3>& scratch)
+Vector3<double> FaceUnit(const Vector3List& points, const GonsFaceList& faces, size_t f)
 {
-    return Vector3<double>::Unit(AreaNormal(points, faces[f], scratch));
+    return Vector3<double>::Unit(AreaNormal(points, faces[f]));
 }
 
 // The normal of a corner whose vertex lies outside the points.
-Vector3<double> StrayNormal(const Vector3List& points, const GonsFaceList& faces, size_t f, std::vector<P3>& scratch)
+Vector3<double> StrayNormal(const Vector3List& points, const GonsFaceList& faces, size_t f)
 {
-    return Vector3<double>::Unit(FaceUnit(points, faces, f, scratch));
+    return Vector3<double>::Unit(FaceUnit(points, faces, f));
 }
 
 // A face's direction class and axis code, packed (only compared for
@@ -111,7 +97,7 @@ public:
     {
         Entry& e = m_entries[f & (m_entries.size() - 1)];
         if (e.face != f) {
-            e.unit = FaceUnit(points, faces, f, m_scratch);
+            e.unit = FaceUnit(points, faces, f);
             e.codes = FaceCodes::Of(e.unit);
             e.face = f;
         }
@@ -122,7 +108,6 @@ private:
     static constexpr size_t kMaxSize = 4096;
     static constexpr uint32_t kNone = UINT32_MAX;
     std::vector<Entry> m_entries;
-    std::vector<P3> m_scratch;
 };
 
 // The first face that starts at corner k or after it.
@@ -424,12 +409,11 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
             for (size_t i = 0; i < pc.corners.size(); ++i)
                 normals[pc.corners[i].corner] = pc.Normal(i);
         });
-        std::vector<P3> scratch;
 #pragma omp for schedule(static)
         for (long long f = 0; f < n; ++f)
             for (size_t k = faces.Start(size_t(f)); k < faces.End(size_t(f)); ++k) {
                 if (!InRange(corners[k].x, points.size()))
-                    normals[k] = StrayNormal(points, faces, size_t(f), scratch);
+                    normals[k] = StrayNormal(points, faces, size_t(f));
                 corners[k].y = int(k);
             }
     }
@@ -618,12 +602,11 @@ private:
                 c.y = int(start[size_t(c.x)] + Place(uint32_t(k)));
         }
         size_t stray = start.back();
-        std::vector<P3> scratch;
         for (size_t f = 0; f < faces.size() && stray < normals.size(); ++f)
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
                 if (!InRange(corners[k].x, points.size())) {
                     corners[k].y = int(stray);
-                    normals[stray++] = StrayNormal(points, faces, f, scratch);
+                    normals[stray++] = StrayNormal(points, faces, f);
                 }
         Release(m_place);
         Release(m_far);
@@ -802,11 +785,10 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
     MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
     std::vector<Vector3<double>> normals;
     if (IsFlat(creaseAngle)) {
-        std::vector<P3> scratch;
         normals.resize(faces.size());
         for (size_t f = 0; f < faces.size(); ++f) {
             if (!faces[f].empty())
-                normals[f] = AreaNormal(points, faces[f], scratch);
+                normals[f] = AreaNormal(points, faces[f]);
             for (GonsCorner& c : faces[f])
                 c.y = int(f);
         }
