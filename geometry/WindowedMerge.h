@@ -64,10 +64,12 @@ inline bool DoubleKeyOf(const Vector3<double>& p, DoubleKey& key)
 }
 
 // Groups count entries in index order with an open-addressed table of
-// their positions: the first entry of each key is its own group, a later
-// one takes the first one's.
-template <typename Entry>
-void GroupPartition(const Entry* entries, size_t count, std::vector<uint32_t>& table, uint32_t* group)
+// their positions, placed by hashOf(entry): the first entry of each key is
+// its own group, a later one that is the same (same(seen, entry)) takes
+// the first one's.
+template <typename Entry, typename HashOfEntry, typename Same>
+void GroupPartition(const Entry* entries, size_t count, std::vector<uint32_t>& table, uint32_t* group, const HashOfEntry& hashOf,
+                    const Same& same)
 {
     size_t size = 16;
     while (size < 2 * count)
@@ -75,13 +77,13 @@ void GroupPartition(const Entry* entries, size_t count, std::vector<uint32_t>& t
     table.assign(size, 0);
     const size_t mask = size - 1;
     for (size_t e = 0; e < count; ++e) {
-        for (size_t s = HashOf(entries[e].key) & mask;; s = (s + 1) & mask) {
+        for (size_t s = hashOf(entries[e]) & mask;; s = (s + 1) & mask) {
             if (table[s] == 0) {
                 table[s] = uint32_t(e + 1);
                 group[entries[e].index] = entries[e].index;
                 break;
             }
-            if (SameKey(entries[table[s] - 1].key, entries[e].key)) {
+            if (same(entries[table[s] - 1], entries[e])) {
                 group[entries[e].index] = entries[table[s] - 1].index;
                 break;
             }
@@ -258,7 +260,9 @@ void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
             // The first head of each key is its group; a later one takes it.
 #pragma omp for schedule(dynamic, 1)
             for (size_t p = from; p < to; ++p)
-                GroupPartition(entries.get() + (starts[p] - base), starts[p + 1] - starts[p], table, group);
+                GroupPartition(
+                    entries.get() + (starts[p] - base), starts[p + 1] - starts[p], table, group,
+                    [](const Entry& e) { return HashOf(e.key); }, [](const Entry& a, const Entry& b) { return SameKey(a.key, b.key); });
         }
         // A head of this share, whose group is known now.
         for (uint32_t i = lo; i < hi; ++i)
@@ -318,27 +322,13 @@ void EqualGroupsLean(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
 #pragma omp barrier
             // The first point of each key is its group; a later one takes it.
 #pragma omp for schedule(dynamic, 1)
-            for (size_t p = from; p < to; ++p) {
-                const Entry* part = entries.get() + (parts.starts[p] - base);
-                const size_t count = parts.starts[p + 1] - parts.starts[p];
-                size_t size = 16;
-                while (size < 2 * count)
-                    size *= 2;
-                table.assign(size, 0);
-                for (size_t e = 0; e < count; ++e)
-                    for (size_t s = part[e].hash & (size - 1);; s = (s + 1) & (size - 1)) {
-                        if (table[s] == 0) {
-                            table[s] = uint32_t(e + 1);
-                            group[part[e].index] = part[e].index;
-                            break;
-                        }
-                        const Entry& seen = part[table[s] - 1];
-                        if (seen.hash == part[e].hash && keyAt(seen.index, other) && keyAt(part[e].index, key) && SameKey(key, other)) {
-                            group[part[e].index] = seen.index;
-                            break;
-                        }
-                    }
-            }
+            for (size_t p = from; p < to; ++p)
+                GroupPartition(
+                    entries.get() + (parts.starts[p] - base), parts.starts[p + 1] - parts.starts[p], table, group,
+                    [](const Entry& e) { return e.hash; },
+                    [&](const Entry& a, const Entry& b) {
+                        return a.hash == b.hash && keyAt(a.index, key) && keyAt(b.index, other) && SameKey(key, other);
+                    });
         }
     }
 }

@@ -647,8 +647,8 @@ bool SameAfter(AsciiState s, const AsciiLine& l, const AsciiState& to)
     return s.Same(to);
 }
 
-// Bytes from on, n of them, at the front of buffer, which grows to hold
-// them; false when the file gives fewer (it shrank).
+// The piece's bytes at the front of buffer, which grows to hold them;
+// false when the file gives fewer (it shrank).
 bool ReadPieceBytes(const FileAt& file, const AsciiPiece& piece, std::vector<char>& buffer)
 {
     return file.ReadExactly(piece.begin, piece.end - piece.begin, buffer).has_value();
