@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/PLF.h"
 #include "app/TextOutlines.h"
+#include "geometry/PLF.h"
 #include "platform/Dialog.h"
 
 // The window text of the handle read into a zeroed buffer of its length

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "app/PLF.h"
-#include "geometry/P3.h"
+#include "geometry/PLF.h"
+#include "system/P3.h"
 
 // Outline contours: records of kind 'L' with at least 3 points.
 bool IsOutlineContour(const PLF_Rec& rec);

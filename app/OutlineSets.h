@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/PLF.h"
+#include "geometry/PLF.h"
 
 class PartsA;
 

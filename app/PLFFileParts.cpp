@@ -1,10 +1,10 @@
 #include "app/PLFFileParts.h"
 
 #include "app/OutlineSets.h"
-#include "app/PLF.h"
 #include "app/PLFParts.h"
 #include "conversion/PartsA_C3D.h"
 #include "geometry/Gons.h"
+#include "geometry/PLF.h"
 #include "geometry/PointList.h"
 #include "meshio/EFK.h"
 #include "meshio/EUD.h"

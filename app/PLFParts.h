@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/PLF.h"
 #include "geometry/CurveSampling.h"
+#include "geometry/PLF.h"
 
 class Parts;
 class PartsA;

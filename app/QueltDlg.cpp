@@ -11,6 +11,7 @@
 #include "app/Thickness.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
+#include "draw2d/PreviewCache.h"
 #include "image/FilePreview.h"
 #include "meshio/EFK.h"
 #include "platform/Cursors.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/Convert3D.h"
-#include "app/PLF.h"
 #include "app/TurnFramesGL.h"
 #include "conversion/PartsA_C3D.h"
 #include "geometry/Map2D.h"
+#include "geometry/PLF.h"
 #include "platform/Dialog.h"
 #include "view3d/EyeChange.h"
 #include "view3d/Zoom.h"

@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
-#include "app/PLF.h"
-#include "geometry/P3.h"
+#include "geometry/PLF.h"
 #include "platform/CDC.h"
 #include "platform/Gdi.h"
+#include "system/P3.h"
 
 // One curve of a native contour: the point where the previous curve ended
 // (the contour's start for the first) and the curve's own points.

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "app/PLF.h"
+#include "geometry/PLF.h"
 
 using WallQuad = std::array<Vector3<double>, 4>;
 

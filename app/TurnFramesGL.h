@@ -11,8 +11,8 @@
 
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
+#include "gl/OpGL.h"
 #include "platform/WinGdiTypes.h"
-#include "view3d/OpGL.h"
 
 class Abort;
 class CWnd;

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "pattern/MaPat.h"
-#include "tests/conversion/CheckPattern.h"
+#include "tests/pattern/CheckPattern.h"
 
 // The surface of a k x k x k cube: 6 k^2 outward quads, shared corners,
 // one edge per side.

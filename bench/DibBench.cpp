@@ -16,7 +16,7 @@
 #include "bench/PgonsSheet.h"
 #include "bench/RatioReporter.h"
 #include "geometry/Eye.h"
-#include "view3d/RenderPgonsGL.h"
+#include "gl/RenderPgonsGL.h"
 #include "image/ImageAlpha.h"
 #include "platform/GuiApp.h"
 #include "system/Files.h"

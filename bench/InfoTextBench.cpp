@@ -10,11 +10,11 @@
 #include <string>
 
 #include "bench/RatioReporter.h"
+#include "draw2d/PreviewCache.h"
 #include "image/ImageDMF.h"
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "productdata/DocI.h"
-#include "productdata/PreviewCache.h"
 #include "system/Files.h"
 #include "system/TempFolders.h"
 #include "system/TextArchive.h"

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
+#include "draw2d/FileInf.h"
 #include "pattern/BAPat.h"
 #include "pattern/PatFile.h"
 #include "platform/File.h"
 #include "platform/MemFile.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
-#include "productdata/EnvKAVO.h"
-#include "productdata/FileInf.h"
 #include "system/AppContext.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 
 namespace {

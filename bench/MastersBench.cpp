@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
-#include "productdata/EnvKAVO.h"
+#include "platform/SafeReplace.h"
 #include "productdata/Masters.h"
 #include "productdata/TextureCopy.h"
 #include "productdata/TextureToPath.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/SafeCopy.h"
 #include "system/TempFolders.h"
-#include "platform/SafeReplace.h"
 
 namespace {
 

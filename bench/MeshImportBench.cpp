@@ -12,8 +12,8 @@
 
 #include "bench/BigFiles.h"
 #include "bench/RatioReporter.h"
+#include "import/MeshImport.h"
 #include "meshio/EFK.h"
-#include "meshio/MeshImport.h"
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/Process.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/RatioReporter.h"
+#include "gl/OpGL.h"
 #include "platform/GL.h"
 #include "platform/GLContext.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "platform/SysPath.h"
-#include "productdata/EnvKAVO.h"
 #include "system/AppContext.h"
+#include "system/EnvKAVO.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 

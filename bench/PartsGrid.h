@@ -2,8 +2,8 @@
 // the benchmarks that draw parts.
 #pragma once
 
-#include "geometry/P3.h"
 #include "parts/Parts1.h"
+#include "system/P3.h"
 
 // The first `triangles` triangles of a field `columns` squares wide, rows
 // growing along y, heights in steps of 0.25 up to 1.

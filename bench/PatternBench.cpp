@@ -19,8 +19,8 @@
 #include "pattern/PatFile.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
-#include "productdata/EnvKAVO.h"
 #include "system/AppContext.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/SettingsLocations.h"
 

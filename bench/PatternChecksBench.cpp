@@ -19,7 +19,7 @@
 #include "bench/ClosedCube.h"
 #include "bench/Stopwatch.h"
 #include "pattern/MaPatE.h"
-#include "tests/conversion/SerialChecks.h"
+#include "tests/pattern/SerialChecks.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "draw2d/MemoryDC.h"
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
+#include "gl/OpGL.h"
 #include "pattern/DisplayPieces.h"
 #include "pattern/MaPatE.h"
 #include "platform/GL.h"
 #include "system/Profile.h"
 #include "system/ProfileCache.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "bench/RatioReporter.h"
 #include "calc/VarCnv.h"
-#include "conversion/MapReportSink.h"
-#include "conversion/PatternAxes.h"
 #include "pattern/MaPat.h"
+#include "pattern/MapReportSink.h"
+#include "pattern/PatternAxes.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "RatioReporter.h"
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
+#include "parts/PgonsParts.h"
 
 namespace {
 

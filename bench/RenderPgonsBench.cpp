@@ -15,11 +15,11 @@
 
 #include "bench/PgonsSheet.h"
 #include "bench/RatioReporter.h"
+#include "gl/OpGL.h"
+#include "gl/RenderPgonsGL.h"
 #include "platform/GL.h"
 #include "platform/GuiApp.h"
 #include "platform/Wnd.h"
-#include "view3d/OpGL.h"
-#include "view3d/RenderPgonsGL.h"
 
 namespace {
 

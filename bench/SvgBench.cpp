@@ -19,7 +19,7 @@
 #include <string>
 
 #include "bench/RatioReporter.h"
-#include "draw2d/P_A_SVG.h"
+#include "parts/P_A_SVG.h"
 #include "platform/FileApi.h"
 #include "platform/SysPath.h"
 #include "system/Files.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 class Chunk_3DS {
 public:

@@ -4,9 +4,9 @@
 // formatting. No function throws.
 #pragma once
 
-#include "geometry/P3.h"
 #include "platform/CString.h"
 #include "platform/Collections.h"
+#include "system/P3.h"
 
 // The tokens of the expression (first calculator's tokenizer; blanks, tabs
 // and line feeds are left out, "==" is "=", a call is its name and "(").

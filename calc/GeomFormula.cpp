@@ -1,6 +1,6 @@
 #include "calc/GeomFormula.h"
 
-#include "geometry/ArcRecord.h"
+#include "calc/ArcRecord.h"
 #include "geometry/PointOnSegment2D.h"
 
 #include <algorithm>

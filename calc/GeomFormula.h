@@ -8,7 +8,7 @@
 // throws; a crossing that cannot be computed as finite numbers is no hit.
 #pragma once
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 // An arc in the plane: centre, radius, start angle and the counter-clockwise
 // sweep (radians, 0 to 2 pi) from the start angle to the end angle.

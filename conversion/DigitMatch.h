@@ -2,7 +2,7 @@
 // texts formatted only where the values leave the answer open.
 #pragma once
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 // a.EqualDigits(b, 3) for every pair of points.
 bool EqualDigits3(const P3& a, const P3& b);

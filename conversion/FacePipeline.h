@@ -3,12 +3,12 @@
 // convex polygons; and the grouping of flat parts.
 #pragma once
 
-#include "geometry/P3.h"
 #include "geometry/P3A.h"
 #include "parts/Parts.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
 #include "platform/Collections.h"
+#include "system/P3.h"
 
 using P3AArray = CArray<P3A, const P3A&>;
 

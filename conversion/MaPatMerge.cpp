@@ -22,7 +22,7 @@
 #include "conversion/PatternExport.h"
 #include "pattern/MaPatLoadParts.h"
 #include "platform/Exceptions.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/LogMessage.h"
 #include "system/NumberText.h"
 

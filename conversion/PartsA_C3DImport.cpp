@@ -3,12 +3,13 @@
 #include <cstdint>
 
 #include "conversion/PartsA_C3D.h"
-#include "draw2d/P_A_SVG.h"
 #include "geometry/Gons.h"
 #include "geometry/LenUnit.h"
 #include "geometry/d3D_Polygons.h"
-#include "meshio/MeshImport.h"
+#include "import/MeshImport.h"
+#include "parts/P_A_SVG.h"
 #include "parts/Parts.h"
+#include "parts/PgonsParts.h"
 #include "pattern/BAPat.h"
 #include "pattern/MaPat.h"
 #include "platform/CodePage.h"

@@ -7,7 +7,7 @@
 #include "conversion/PatternExport.h"
 #include "geometry/LenUnit.h"
 #include "pattern/PatFile.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Paths.h"
 #include "system/SettingsLocations.h"
 

@@ -15,7 +15,7 @@
 #include "geometry/FlatMap.h"
 #include "geometry/PointIndex.h"
 #include "parts/PartsTake.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/Profile.h"

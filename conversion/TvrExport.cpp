@@ -6,7 +6,7 @@
 #include "conversion/PartsA_CTVK.h"
 #include "parts/Parts1.h"
 #include "platform/SpecialFolders.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "productdata/Color32.h"
-#include "productdata/EnvKAVO.h"
+#include "draw2d/Color32.h"
+#include "system/EnvKAVO.h"
 #include "system/SettingsLocations.h"
 #include "system/StrToolsCS.h"
 

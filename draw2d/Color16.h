@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "draw2d/Color4M.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
-#include "productdata/Color4M.h"
 
 class Color16 {
 public:

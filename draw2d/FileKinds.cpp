@@ -8,8 +8,8 @@
 #include "platform/Collections.h"
 #include "platform/FileStamp.h"
 #include "system/Paths.h"
+#include "system/ProductIni.h"
 #include "system/StrToolsCS.h"
-#include "web/ProductIni.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "platform/CDC.h"
 #include "platform/Wnd.h"
 #include "system/Profile.h"
-#include "view3d/Mouse.h"
 
 namespace {
 
@@ -52,13 +51,12 @@ double Grid::RoundToStep(double value, double s)
     return value - r;
 }
 
-Grid::Grid(const P3& a, const P3& b, const P3& step, int listMode)
-    : m_min(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)),
+Grid::Grid(const P3& a, const P3& b, const P3& step, int listMode, std::unique_ptr<GridMouseTools> tools)
+    : m_tools(std::move(tools)), m_min(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)),
       m_max(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)), m_listMode(listMode)
 {
     SnapBox(step);
     m_step = IsAutoStep(step) ? TenthOf(m_min, m_max) : step;
-    m_tools = std::make_unique<MouseGridTools>();
 }
 
 Grid::~Grid() = default;

@@ -10,11 +10,11 @@
 
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
-#include "geometry/P3.h"
 #include "platform/CString.h"
 #include "platform/Collections.h"
 #include "platform/ToolTipCtrl.h"
 #include "platform/WinGdiTypes.h"
+#include "system/P3.h"
 
 class CDC;
 class CWnd;
@@ -39,14 +39,15 @@ public:
 class Grid {
 public:
     // Box from the corners (snapped to the step); a step of (-1, -1, -1)
-    // is a tenth of the box per axis.
-    Grid(const P3& a, const P3& b, const P3& step, int listMode);
+    // is a tenth of the box per axis. The mouse tools draw the cross-hairs
+    // and rubber bands (a view passes a Mouse list's, MouseGridTools of
+    // view3d/Mouse.h); null: none.
+    Grid(const P3& a, const P3& b, const P3& step, int listMode, std::unique_ptr<GridMouseTools> tools = nullptr);
     virtual ~Grid();
     Grid(const Grid&) = delete;
     Grid& operator=(const Grid&) = delete;
 
-    // The mouse tools from now on (null: none); a new grid has the tools of
-    // a Mouse list with its default pen.
+    // The mouse tools from now on (null: none).
     void SetMouseTools(std::unique_ptr<GridMouseTools> tools) { m_tools = std::move(tools); }
 
     virtual int Attach(CWnd* wnd, Map2D* map);

@@ -6,12 +6,12 @@
 #include <cwchar>
 
 #include "draw2d/Color16.h"
+#include "draw2d/FileInf.h"
 #include "platform/Archive.h"
 #include "platform/Beep.h"
 #include "platform/CodePage.h"
 #include "platform/CrtNumbers.h"
 #include "platform/MessageBox.h"
-#include "productdata/FileInf.h"
 #include "platform/MsvcFormat.h"
 #include "platform/SysTime.h"
 #include "platform/Wnd.h"

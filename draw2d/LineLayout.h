@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "geometry/P3.h"
 #include "platform/WinGdiTypes.h"
+#include "system/P3.h"
 
 // Receives the pen moves of a walk.
 class PenPath {

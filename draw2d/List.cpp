@@ -8,7 +8,7 @@
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/Monitors.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/Profile.h"

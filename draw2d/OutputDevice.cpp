@@ -2,17 +2,14 @@
 
 #include <cwchar>
 
-#include "draw2d/DeviceCaps.h"
 #include "draw2d/LOG_PBH.h"
 #include "platform/CDC.h"
 #include "platform/Monitors.h"
+#include "system/DeviceCaps.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 
 namespace {
-
-// Millimetres per inch / 1000, as the program has it (not 0.0254).
-constexpr double kInchPerMil = 0.0253996;
 
 const wchar_t* TechnologyName(int technology)
 {
@@ -30,25 +27,6 @@ CString MonochromeKey(int technology)
 }
 
 } // namespace
-
-P2 MillimeterToPixel(CDC* dc, double millimetres)
-{
-    double dpiX, dpiY;
-    if (HasAttribute(dc)) {
-        dpiX = dc->GetDeviceCaps(LOGPIXELSX);
-        dpiY = dc->GetDeviceCaps(LOGPIXELSY);
-    } else {
-        dpiX = dpiY = GetDpiForWindow(nullptr);
-    }
-    const double inches = millimetres / kInchPerMil / 1000;
-    return P2(dpiX * inches, dpiY * inches);
-}
-
-int MillimeterToPixelMean(CDC* dc, double millimetres)
-{
-    const P2 px = MillimeterToPixel(dc, millimetres);
-    return int((px.x + px.y) / 2);
-}
 
 bool IsMonochromeOutput(CDC* dc)
 {

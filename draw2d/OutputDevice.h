@@ -3,18 +3,13 @@
 #pragma once
 
 #include "draw2d/MetricPBH.h"
-#include "geometry/P3.h"
 #include "platform/Gdi.h"
+#include "system/DeviceUnits.h"
+#include "system/P3.h"
 
 class CDC;
 
-// The length in device pixels along x and y: dpi x mm / 0.0253996 / 1000,
-// the dpi from the device's attribute handle, or from the desktop without
-// one (dc may be null). 25.4 mm at 96 dpi are 96.0015 pixels.
-P2 MillimeterToPixel(CDC* dc, double millimetres);
-// The truncated mean of x and y of MillimeterToPixel: where one number of
-// pixels is needed.
-int MillimeterToPixelMean(CDC* dc, double millimetres);
+// Millimetres to pixels: MillimeterToPixel (system/DeviceUnits.h).
 
 // True when the device draws in black only: two colours or fewer, or the
 // product setting "Output"/"IsMonochrome_%02d_<technology name>" (default

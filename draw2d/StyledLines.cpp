@@ -4,13 +4,13 @@
 #include <cmath>
 #include <utility>
 
-#include "draw2d/DeviceCaps.h"
 #include "draw2d/Hatch.h"
 #include "draw2d/LOG_PBH.h"
 #include "draw2d/LineLayout.h"
 #include "draw2d/OutputDevice.h"
 #include "draw2d/TempObjects.h"
 #include "geometry/P3A.h"
+#include "system/DeviceCaps.h"
 #include "system/Message.h"
 
 namespace {

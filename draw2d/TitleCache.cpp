@@ -4,9 +4,9 @@
 #include <set>
 
 #include "draw2d/FileKinds.h"
-#include "productdata/EnvKAVO.h"
-#include "productdata/PreviewCache.h"
+#include "draw2d/PreviewCache.h"
 #include "system/DelFiles.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/Profile.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "fuzz/common/FuzzEnv.h"
-#include "geometry/P3.h"
 #include "parts/Parts.h"
 #include "platform/CrtNumbers.h"
 #include "platform/Utf8.h"
 #include "platform/VarDate.h"
 #include "system/NumberText.h"
+#include "system/P3.h"
 #include "system/TimeText.h"
 #include "system/ValueText.h"
 

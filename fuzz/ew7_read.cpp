@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cad/EW7.h"
 #include "fuzz/common/MeshFuzz.h"
-#include "meshio/EW7.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw2d/FileInf.h"
 #include "fuzz/common/FuzzEnv.h"
 #include "platform/MemFile.h"
-#include "productdata/FileInf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "conversion/FormulaText.h"
 #include "fuzz/common/FuzzEnv.h"
+#include "pattern/FormulaText.h"
 #include "pattern/MaPat.h"
 #include "platform/Utf8.h"
 

@@ -12,7 +12,7 @@
 #include "pattern/PatFile.h"
 #include "platform/File.h"
 #include "platform/SysPath.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 
 namespace {

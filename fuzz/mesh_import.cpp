@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz/common/MeshFuzz.h"
-#include "meshio/MeshImport.h"
+#include "import/MeshImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

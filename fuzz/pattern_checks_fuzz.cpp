@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/PatternChecks.h"
 #include "fuzz/common/FuzzEnv.h"
 #include "pattern/MaPatE.h"
+#include "pattern/PatternChecks.h"
 #include "platform/SafeReplace.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

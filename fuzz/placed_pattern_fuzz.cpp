@@ -9,7 +9,7 @@
 #include "pattern/BAPat.h"
 #include "pattern/PatFile.h"
 #include "platform/File.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

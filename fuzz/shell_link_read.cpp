@@ -4,9 +4,9 @@
 #include <cwchar>
 #include <string>
 
-#include "app/ShellLink.h"
 #include "fuzz/common/FuzzEnv.h"
 #include "platform/SafeReplace.h"
+#include "system/ShellLink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "draw2d/P_A_SVG.h"
 #include "fuzz/common/FuzzEnv.h"
+#include "parts/P_A_SVG.h"
 #include "system/TextEncoding.h"
 #include "system/TextFiles.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 // The box of the points (at least one).
 inline Box2 BoxAround(std::initializer_list<P2> points)

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 using SplineKnots = std::vector<double>;
 

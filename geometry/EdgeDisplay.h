@@ -4,7 +4,7 @@
 // fold turns across a principal direction.
 #pragma once
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 // The new character from the left and right face normals and the current
 // character: 'e' when the angle is below 1e-7 degrees; below 30 degrees, or

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "geometry/MatrixD.h"
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 // An eye: position relative to the view centre, projection kind ('P' parallel,
 // '2' two-point perspective without tilt, '3' three-point perspective), the

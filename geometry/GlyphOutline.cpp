@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "parts/GetTextSize.h"
+#include "geometry/GetTextSize.h"
 #include "platform/CString.h"
 #include "platform/IntCast.h"
 #include "platform/TTOutline.h"
-#include "system/TextConv.h"
 #include "system/LogMessage.h"
 #include "system/Profile.h"
+#include "system/TextConv.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "geometry/Gons.h"
 
-#include "meshio/EdgePairs.h"
+#include "geometry/EdgePairs.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 // A corner: vertex, normal and texture-coordinate index (-1 none).
 using GonsCorner = Vector3<int>;

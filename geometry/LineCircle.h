@@ -6,7 +6,7 @@
 // declared with P2.
 #pragma once
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 // True when segment s crosses or touches segment t; collinear segments
 // always count as crossing.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "geometry/P3.h"
 #include "platform/WinGdiTypes.h"
+#include "system/P3.h"
 
 // Maps a world rectangle onto a device rectangle with a uniform scale, axis
 // signs, offsets, a pan and an optional rotation about the device centre.

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 // A matrix of doubles with an owned row-major block. Points are row vectors:
 // (x, y, z, 1) x matrix, so translation sits in row 3 and A x B applies A first.

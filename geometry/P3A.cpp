@@ -7,9 +7,9 @@
 #include "geometry/CubicSpline.h"
 #include "geometry/LineCircle.h"
 #include "geometry/MatrixD.h"
+#include "geometry/PartsTextLine.h"
 #include "geometry/PointList.h"
 #include "geometry/PointOnSegment2D.h"
-#include "parts/PartsTextLine.h"
 
 namespace {
 

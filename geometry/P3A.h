@@ -8,10 +8,10 @@
 
 #include "geometry/AutoGrowArray.h"
 #include "geometry/IndexCache.h"
-#include "geometry/P3.h"
 #include "geometry/PartsBase.h"
 #include "geometry/PointIndex.h"
 #include "platform/Collections.h"
+#include "system/P3.h"
 
 class P2A : public AutoGrowArray<P2> {
 public:

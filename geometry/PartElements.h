@@ -12,9 +12,9 @@
 #include "geometry/ElementIndex.h"
 #include "geometry/IndexCache.h"
 #include "geometry/P3A.h"
-#include "geometry/SmallIntArray.h"
 #include "geometry/PartsBase.h"
-#include "parts/PartsTextLine.h"
+#include "geometry/PartsTextLine.h"
+#include "geometry/SmallIntArray.h"
 #include "platform/Collections.h"
 #include "platform/WinTypes.h"
 

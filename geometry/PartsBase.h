@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "parts/PartsTextLine.h"
+#include "geometry/PartsTextLine.h"
 
 class CArchive;
 

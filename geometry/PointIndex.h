@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "geometry/FlatMap.h"
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 namespace point_index {
 

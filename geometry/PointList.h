@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "geometry/P3.h"
 #include "geometry/PointIndex.h"
+#include "system/P3.h"
 
 using Vector2List = std::vector<Vector2<double>>;
 using Vector3List = std::vector<Vector3<double>>;

@@ -1,7 +1,7 @@
 // Point against a segment or a triangle in the plane.
 #pragma once
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 // p on the segment a-b by exact tests: false outside the segment's box; true
 // on a vertical or horizontal segment in line with it; false when any of

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 std::wstring IntTextSep(const Vector2<int>& v, const std::wstring& sep);
 std::wstring FloatTextSep(const Vector2<float>& v, const std::wstring& sep);

@@ -115,6 +115,7 @@ public:
     // The part's whole vertex table; its lines, then each face of face list
     // 0 as an open chain of edges (no closing pair); each 3D face of three
     // or more corners with its flat normal. No texture coordinates.
+    // Defined with the parts (parts/PgonsParts.cpp), which it reads.
     static d3D_Polygons d3D_Polygons_Parts(const Parts& part);
 
 private:
@@ -187,6 +188,7 @@ public:
     // after the part, coloured with its pen colour, or its brush colour when
     // the pen is black; then planar texture coordinates at (600, 600) and
     // vertex normals smoothed up to 30 degrees. Named after the list.
+    // Defined with the parts (parts/PgonsParts.cpp).
     static d3D_PgonsA d3D_PgonsA_Parts(const PartsA& parts);
 
 private:
@@ -194,8 +196,3 @@ private:
     AutoGrowArray<d3D_Pgons1> m_sets{-1};
 };
 
-// One default Parts1 per set that gives a vertex: each face of three or more
-// corners added with attribute 0 (a corner index outside the vertices is the
-// zero point), each edge as a line; named after the set's material, pen
-// colour its colour. The list is named after the array.
-PartsA PgonsA_ToPartsA(const d3D_PgonsA& sets);

@@ -1,28 +1,29 @@
 // File previews: fitting, the shell's thumbnails and icons, the drawers.
 #include "image/FilePreview.h"
 
-#include "app/DropFiles.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "app/DropFiles.h"
 #include "draw2d/MemoryDC.h"
 #include "draw2d/MetaFile.h"
+#include "draw2d/PreviewCache.h"
+#include "draw2d/TitleCache.h"
+#include "image/ImageAlpha.h"
 #include "image/ImageDMF.h"
-#include "image/i_DIB.h"
 #include "image/ImageLimits.h"
+#include "image/i_DIB.h"
 #include "platform/MetaFileDC.h"
 #include "platform/ShellIcons.h"
 #include "platform/ShellThumbnail.h"
 #include "platform/SysColors.h"
 #include "platform/Wnd.h"
+#include "system/EnvKAVO.h"
+#include "system/FileTime.h"
 #include "system/Files.h"
-#include "system/TimeText.h"
-#include "productdata/EnvKAVO.h"
 #include "system/Paths.h"
+#include "system/TimeText.h"
 
 namespace {
 
@@ -308,4 +309,18 @@ bool MakeThumbImage(const wchar_t* source, const wchar_t* output, int size)
             TouchFile(output, from.GetMTime());
     }
     return FileExistsW(output);
+}
+
+CString MakeImageCacheEMF(const wchar_t* source, const Image& image)
+{
+    const CString cache = TitleMFCacheNameImage(source, 0);
+    {
+        UndoAttribute attributes(cache.GetString());
+        attributes.ClearReadOnly();
+        attributes.ClearHidden();
+        attributes.ClearSystem();
+        WriteImageEMF(i_DIB::FromImage(image), cache.Std());
+    }
+    CopyModTimeIfExist(cache, source);
+    return cache;
 }

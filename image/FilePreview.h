@@ -6,9 +6,12 @@
 #include <string>
 
 #include "platform/CDC.h"
+#include "platform/CString.h"
 #include "platform/GdiObjects.h"
 #include "platform/Icons.h"
 #include "platform/WinTypes.h"
+
+class Image;
 
 class CWnd;
 class i_DIB;
@@ -86,3 +89,9 @@ HICON ShellIcon(const wchar_t* path);
 // a shell thumbnail's file gets the source's modification time. True when
 // the output file exists afterwards.
 bool MakeThumbImage(const wchar_t* source, const wchar_t* output, int size);
+
+// Writes the image as the source's preview EMF into the cache (its
+// title-image cache name of the default size), read-only, hidden and system
+// bits cleared for the write and put back, and gives it the source's
+// modification time so that CheckCachedEMF keeps it. The cache path.
+CString MakeImageCacheEMF(const wchar_t* source, const Image& image);

@@ -6,13 +6,13 @@
 
 #include "geometry/Eye.h"
 #include "geometry/d3D_Polygons.h"
+#include "gl/RenderPgonsGL.h"
 #include "platform/MetaFileDC.h"
 #include "system/FileTime.h"
 #include "system/Files.h"
 #include "system/Message.h"
 #include "system/Paths.h"
 #include "system/TempFolders.h"
-#include "view3d/RenderPgonsGL.h"
 
 ImageAlpha::ImageAlpha(int size)
 {

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/AxisCode.h"
-#include "geometry/P3.h"
 #include "geometry/PointIndex.h"
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
 #include "meshio/GonsOps.h"
 #include "platform/HeapTuning.h"
+#include "system/AxisCode.h"
 #include "system/Message.h"
+#include "system/P3.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/PLF.h"
 #include "geometry/Gons.h"
+#include "geometry/PLF.h"
 #include "meshio/PLFText.h"
 
 // One record of the first pass: degrees, knots, control-point rows and

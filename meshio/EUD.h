@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/PLF.h"
+#include "geometry/PLF.h"
 #include "meshio/PLFText.h"
 
 // The lines fed one at a time (Feed), ended by Finish. Counts only bound

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/EdgePairs.h"
 #include "geometry/Gons.h"
-#include "meshio/EdgePairs.h"
 #include "system/Xml_E.h"
 
 // Rebuilds the point, normal and texture-coordinate lists from what the

@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "platform/CharClass.h"
-#include "xmlformats/Brackets.h"
+#include "system/Brackets.h"
 
 namespace {
 

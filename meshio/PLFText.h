@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/PLF.h"
+#include "geometry/PLF.h"
 #include "platform/WinTypes.h"
 
 // 'p' for a digit, "+" or "-"; 'n' for "#", "/", any other character and

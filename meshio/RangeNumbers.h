@@ -11,9 +11,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "geometry/P3.h"
 #include "platform/CrtNumbers.h"
 #include "system/NumberText.h"
+#include "system/P3.h"
 
 namespace range_numbers {
 

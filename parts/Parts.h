@@ -10,12 +10,12 @@
 
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
-#include "geometry/P3.h"
 #include "geometry/P3A.h"
 #include "geometry/PartElements.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/Collections.h"
+#include "system/P3.h"
 
 class CArchive;
 class CDC;
@@ -642,11 +642,6 @@ void SetPartsTextOrigin(const wchar_t* buildStamp, const wchar_t* programPath);
 
 // ---- Revolving ----
 
-// A count line and the lines it announces, read from the archive with its
-// line reader, each followed by CR LF: the count line first, then up to
-// count more lines (fewer at the end of the data). Empty when the first
-// line is empty or the data has ended.
-CString ReadLineBlock(CArchive& ar);
 // The line at start, read as a count c, and the c lines after it (fewer at
 // the end of the array), each followed by CR LF; empty when start is
 // outside the array.

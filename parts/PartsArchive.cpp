@@ -178,29 +178,6 @@ template <typename T, typename Array> void SerializeAutoGrow(CArchive& ar, Array
 
 // ---- Element and array text forms ----
 
-int Parts_1_Base::Serialize(CArchive& ar)
-{
-    if (ar.IsLoading()) {
-        CString line;
-        ar.ReadString(line);
-        FromText(line.Std());
-        return 1;
-    }
-    CStringArray lines;
-    lines.Add(CString(ToText()));
-    return SerializeLinesCS(ar, lines, true);
-}
-
-int Parts_A_Base::Serialize(CArchive& ar)
-{
-    if (ar.IsStoring()) {
-        PartsTextExport names;
-        return WriteTextCS(ar, CString(ToText()), true);
-    }
-    FromText(ReadLineBlock(ar).Std());
-    return 1;
-}
-
 // ---- Binary forms of the elements and arrays ----
 
 void Circle::SerializeBin(CArchive& ar) { SerializeElement(ar, *this); }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gl/OpGL.h"
 #include "parts/Parts.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
@@ -9,7 +10,6 @@
 #include "parts/Pgon.h"
 #include "platform/GL.h"
 #include "system/Profile.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

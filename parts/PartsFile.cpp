@@ -107,10 +107,6 @@ std::wstring ProgramPathText()
 
 } // namespace
 
-// ---- Bases ----
-
-bool Parts_A_Base::FromText(const std::wstring& text) { return FromLines(SplitPartsLineViews(text)); }
-
 // ---- Parts ----
 
 std::wstring Parts::ToText() const

@@ -66,20 +66,6 @@ bool Parts::RevolveMarkedLines(int nx, int ny, int nz)
     return true;
 }
 
-CString ReadLineBlock(CArchive& ar)
-{
-    CString line;
-    if (!ar.ReadString(line) || line.IsEmpty())
-        return CString();
-    const int count = WinWtoi(line);
-    CString text = line + L"\r\n";
-    for (int i = 0; i < count && ar.ReadString(line); ++i) {
-        text += line;
-        text += L"\r\n";
-    }
-    return text;
-}
-
 CString JoinCountedLines(const CStringArray& lines, int start)
 {
     if (start < 0 || start >= lines.GetSize())

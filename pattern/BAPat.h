@@ -8,18 +8,18 @@
 #include <array>
 #include <functional>
 
-#include "geometry/P3.h"
 #include "geometry/P3A.h"
 #include "parts/Parts.h"
 #include "parts/PartsA.h"
 #include "parts/Pgon.h"
 #include "pattern/MaPat.h"
 #include "pattern/Pat.h"
-#include "platform/WinGdiTypes.h"
 #include "platform/Archive.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
+#include "platform/WinGdiTypes.h"
 #include "platform/WinTypes.h"
+#include "system/P3.h"
 
 class CDC;
 class OpGL;

@@ -7,6 +7,7 @@
 #include "draw2d/MetaFile.h"
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
+#include "gl/OpGL.h"
 #include "image/ImageAlpha.h"
 #include "pattern/BAPat.h"
 #include "pattern/PatternGL.h"
@@ -15,7 +16,6 @@
 #include "platform/MessageBox.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

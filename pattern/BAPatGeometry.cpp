@@ -7,15 +7,15 @@
 #include "pattern/BAPat.h"
 #include "pattern/DisplayPieces.h"
 #include "platform/MsvcFormat.h"
-#include "productdata/EnvKAVO.h"
 #include "system/DelFiles.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
+#include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/Profile.h"
 #include "system/TempFolders.h"
 #include "system/TextArchive.h"
 #include "system/TextConv.h"
-#include "system/Message.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "pattern/BAPat.h"
 #include "platform/CrtNumbers.h"
 #include "platform/File.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
 #include "system/NumberText.h"

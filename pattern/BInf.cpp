@@ -7,7 +7,7 @@
 #include "pattern/PatFile.h"
 #include "platform/CodePage.h"
 #include "platform/CrtNumbers.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 
 BInf::BInf() = default;
 

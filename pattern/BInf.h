@@ -12,11 +12,11 @@
 #include <array>
 #include <utility>
 
-#include "geometry/P3.h"
 #include "pattern/BAPat.h"
 #include "pattern/PartsSel1.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "system/P3.h"
 
 class VarCnv;
 

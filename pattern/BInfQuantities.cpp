@@ -8,7 +8,7 @@
 #include "pattern/BInf.h"
 #include "pattern/BInfNumbers.h"
 #include "platform/CrtNumbers.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/NumberText.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"

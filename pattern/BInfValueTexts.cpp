@@ -5,7 +5,7 @@
 #include "pattern/BInf.h"
 #include "pattern/DaverErf.h"
 #include "pattern/PatValueText.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/NumberText.h"
 #include "system/SettingsLocations.h"
 

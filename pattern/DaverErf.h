@@ -6,9 +6,9 @@
 
 #include <array>
 
+#include "draw2d/Color4M.h"
 #include "parts/Parts.h"
 #include "pattern/BInf.h"
-#include "productdata/Color4M.h"
 
 class CDC;
 class MastersC;

@@ -1,15 +1,15 @@
 // A placed part drawn into a device context (its geometry, joints and link
 // marks) and through OpenGL (lines, faces and joints by the settings).
 #include "draw2d/Color16.h"
+#include "draw2d/Color32.h"
 #include "draw2d/OutputDevice.h"
+#include "gl/EnvOpenGL.h"
+#include "gl/OpGL.h"
 #include "pattern/DaverErf.h"
 #include "platform/CDC.h"
 #include "platform/GL.h"
-#include "productdata/Color32.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/SettingsLocations.h"
-#include "view3d/EnvOpenGL.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

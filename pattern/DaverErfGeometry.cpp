@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "draw2d/Color16.h"
+#include "draw2d/Color32.h"
 #include "pattern/DaverErf.h"
-#include "productdata/Color32.h"
-#include "productdata/EnvKAVO.h"
 #include "productdata/ColorToTexture.h"
 #include "productdata/Masters.h"
 #include "productdata/TextureCopy.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "pattern/DisplayPieces.h"
 
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 
 const MakePartsSwitches& GetMakePartsSwitches()
 {

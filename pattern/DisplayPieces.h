@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "geometry/P3.h"
 #include "geometry/P3A.h"
 #include "parts/Parts.h"
 #include "parts/Pgon.h"
+#include "system/P3.h"
 
 // The element kinds the body geometry of a pattern holds: section
 // "BAPat\MakeParts" of the product profile, read once per process.

@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/P3.h"
 #include "geometry/P3A.h"
 #include "parts/Parts.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
 #include "parts/Pgon.h"
 #include "pattern/MaRecords.h"
-#include "platform/CObject.h"
 #include "platform/Archive.h"
+#include "platform/CObject.h"
 #include "platform/CString.h"
-#include "platform/RuntimeClass.h"
 #include "platform/Collections.h"
+#include "platform/RuntimeClass.h"
+#include "system/P3.h"
 
 class MaPat;
 class MapReportSink;

@@ -4,7 +4,7 @@
 
 #include "pattern/DisplayPieces.h"
 #include "pattern/MaPat.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Message.h"
 
 namespace {

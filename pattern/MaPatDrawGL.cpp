@@ -7,12 +7,12 @@
 
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
+#include "gl/OpGL.h"
 #include "pattern/DisplayPieces.h"
 #include "pattern/MaPat.h"
 #include "pattern/PatternGL.h"
 #include "platform/CDC.h"
 #include "platform/GL.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

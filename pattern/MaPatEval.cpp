@@ -8,10 +8,10 @@
 #include "calc/VarCnv.h"
 #include "geometry/LenUnit.h"
 #include "pattern/MaPat.h"
-#include "productdata/EnvKAVO.h"
-#include "system/Dbg.h"
-#include "system/Message.h"
 #include "platform/CrtNumbers.h"
+#include "system/Dbg.h"
+#include "system/EnvKAVO.h"
+#include "system/Message.h"
 #include "system/NumberText.h"
 
 namespace {

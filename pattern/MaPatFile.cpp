@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "draw2d/FileInf.h"
 #include "pattern/MaPat.h"
 #include "pattern/MaPatLoadParts.h"
 #include "pattern/TvkText.h"
@@ -13,7 +14,6 @@
 #include "platform/MemFile.h"
 #include "platform/SafeReplace.h"
 #include "platform/UtfBytes.h"
-#include "productdata/FileInf.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
 #include "system/Paths.h"

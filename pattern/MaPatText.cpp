@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "parts/BuildStamp.h"
 #include "pattern/DisplayPieces.h"
 #include "pattern/MaPat.h"
 #include "pattern/TvkText.h"
-#include "parts/BuildStamp.h"
 #include "platform/CodePage.h"
 #include "platform/UtfBytes.h"
-#include "productdata/EnvKAVO.h"
 #include "system/Dbg.h"
+#include "system/EnvKAVO.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"

@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "pattern/MaPat.h"
-#include "platform/CrtNumbers.h"
 #include "platform/CharClass.h"
+#include "platform/CrtNumbers.h"
 #include "platform/MsvcFormat.h"
-#include "productdata/EnvKAVO.h"
 #include "system/DoubleChars.h"
+#include "system/EnvKAVO.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"

@@ -15,10 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "geometry/P3.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/Collections.h"
+#include "system/P3.h"
 
 // The next face built from a line reads "Debug\MaPat"/"FaceEdit" again
 // (tests; otherwise it is read at the first and every 10000th face).

@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "geometry/P3.h"
 #include "pattern/PatFile.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "system/P3.h"
 
 class CFile;
 

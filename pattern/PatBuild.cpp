@@ -8,7 +8,7 @@
 #include "geometry/LineCircle.h"
 #include "geometry/MatrixD.h"
 #include "pattern/Pat.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 
 namespace {
 

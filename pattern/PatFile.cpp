@@ -7,6 +7,8 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "draw2d/FileInf.h"
+#include "pattern/MaPat.h"
 #include "platform/CodePage.h"
 #include "platform/CrtNumbers.h"
 #include "platform/File.h"
@@ -15,8 +17,7 @@
 #include "platform/MsvcFormat.h"
 #include "platform/SafeReplace.h"
 #include "platform/SysTime.h"
-#include "productdata/EnvKAVO.h"
-#include "productdata/FileInf.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/FolderTree.h"
 #include "system/Paths.h"
@@ -428,4 +429,14 @@ bool ConvertPatBlockFile(const wchar_t* code, const wchar_t* name, const wchar_t
         return false;
     const CString target = AddLastSepCS(folder && *folder ? folder : GetWorkFolder().c_str()) + fileName;
     return SafeReplace(target.Std(), bytes);
+}
+
+bool RecalcPatternFile(const wchar_t* source, const wchar_t* target)
+{
+    MaPat pattern;
+    if (!pattern.Load(source))
+        return false;
+    pattern.Recalc();
+    pattern.UpdateSizPLengths();
+    return pattern.StoreFile(target);
 }

@@ -95,3 +95,8 @@ bool FindPatKey(int key, PatKeyRecord* record);
 // of block data. False for a code or name that is no bare file name, a
 // missing key or block, or a failed write.
 bool ConvertPatBlockFile(const wchar_t* code, const wchar_t* name, const wchar_t* folder);
+
+// Loads the pattern file source (its layout by extension), evaluates it,
+// sets its size lines to their lengths and writes it whole to target (the
+// layout of the target's extension); false when either file fails.
+bool RecalcPatternFile(const wchar_t* source, const wchar_t* target);

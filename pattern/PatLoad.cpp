@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "calc/VarCnv.h"
+#include "draw2d/FileInf.h"
 #include "geometry/LenUnit.h"
 #include "pattern/Pat.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
-#include "productdata/FileInf.h"
 #include "system/Files.h"
 
 namespace {

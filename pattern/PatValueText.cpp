@@ -1,6 +1,6 @@
 #include "pattern/PatValueText.h"
 
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/SettingsLocations.h"
 #include "system/TextConv.h"
 

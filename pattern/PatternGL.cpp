@@ -3,10 +3,10 @@
 #include "pattern/PatternGL.h"
 
 #include "geometry/Eye.h"
+#include "gl/OpGL.h"
 #include "parts/Pgon.h"
 #include "platform/GL.h"
 #include "system/Profile.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "geometry/P3.h"
 #include "geometry/P3A.h"
+#include "system/P3.h"
 
 class OpGL;
 class EyeV;

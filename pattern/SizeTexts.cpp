@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "geometry/LenUnit.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // candidates one after the other, each ending in the blanks of its format.
 #pragma once
 
-#include "geometry/P3.h"
 #include "platform/CString.h"
+#include "system/P3.h"
 
 // W is the size's x, D its y, both in the unit code given (LenUnit codes).
 CString SizeTextsM(const P3& size, int unit);

@@ -1,5 +1,7 @@
 #include "platform/CharClass.h"
 
+#include <cstdint>
+
 bool IsSpaceW(wchar_t c)
 {
     if (c == L' ' || (c >= L'\t' && c <= L'\r'))
@@ -33,4 +35,10 @@ bool IsPrintW(wchar_t c)
 wchar_t ToLowerW(wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c;
+}
+
+int CharDisplayWidth(wchar_t c)
+{
+    const auto u = static_cast<uint32_t>(c);
+    return (u < 128 || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
 }

@@ -20,3 +20,6 @@ bool IsAlphaW(wchar_t c);
 bool IsAlnumW(wchar_t c);
 // 'A'-'Z' folded, everything else unchanged.
 wchar_t ToLowerW(wchar_t c);
+// Display columns: characters below 128 and half-width katakana (U+FF61 to
+// U+FF9F) take one, every other character two.
+int CharDisplayWidth(wchar_t c);

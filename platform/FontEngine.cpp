@@ -16,8 +16,8 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/CharClass.h"
 #include "platform/Utf8.h"
-#include "system/StrTools.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "productdata/Color32.h"
-#include "productdata/EnvKAVO.h"
+#include "draw2d/Color32.h"
 #include "productdata/TextureCopy.h"
 #include "productdata/TextureToPath.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/StrTools.h"

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "draw2d/FileInf.h"
 #include "geometry/LenUnit.h"
 #include "platform/CodePage.h"
 #include "platform/File.h"
 #include "platform/ShellIcons.h"
 #include "productdata/AccessItemND.h"
-#include "productdata/EnvKAVO.h"
-#include "productdata/FileInf.h"
+#include "system/EnvKAVO.h"
 #include "system/FileContents.h"
 #include "system/FileWait.h"
 #include "system/Files.h"

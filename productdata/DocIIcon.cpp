@@ -1,11 +1,11 @@
 // Icons of files by type and version: the name rules and the icon lookup.
 #include <cwchar>
 
+#include "draw2d/FileInf.h"
 #include "platform/Resources.h"
 #include "platform/ShellIcons.h"
 #include "productdata/DocI.h"
-#include "productdata/EnvKAVO.h"
-#include "productdata/FileInf.h"
+#include "system/EnvKAVO.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
 #include "system/MutexS.h"

@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "productdata/EnvKAVO.h"
 #include "productdata/TextureToPath.h"
 #include "productdata/iDocText.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/FolderTree.h"
 #include "system/Paths.h"

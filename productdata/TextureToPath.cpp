@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/StrTools.h"

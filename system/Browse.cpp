@@ -7,7 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
 #include "platform/SpecialFolders.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <locale>
 #include <sstream>
 
-#include "geometry/P3.h"
 #include "platform/CrtNumbers.h"
 #include "platform/MsvcFormat.h"
 #include "system/DoubleChars.h"
+#include "system/P3.h"
 #include "system/StrTools.h"
 
 namespace {

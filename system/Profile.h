@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "geometry/P3.h"
 #include "platform/CString.h"
 #include "platform/WinGdiTypes.h"
+#include "system/P3.h"
 
 class CWnd;
 

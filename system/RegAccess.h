@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "geometry/P3.h"
 #include "platform/Collections.h"
 #include "platform/Registry.h"
 #include "platform/WinGdiTypes.h"
+#include "system/P3.h"
 
 class RegAccess {
 public:

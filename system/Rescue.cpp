@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include "pattern/MaPat.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/PathResolve.h"
@@ -287,14 +286,4 @@ bool Rescue::RotateCopy(bool automatic)
     m_numberedCopies.Add(rotated);
     ++m_counter;
     return true;
-}
-
-bool RecalcPatternFile(const wchar_t* source, const wchar_t* target)
-{
-    MaPat pattern;
-    if (!pattern.Load(source))
-        return false;
-    pattern.Recalc();
-    pattern.UpdateSizPLengths();
-    return pattern.StoreFile(target);
 }

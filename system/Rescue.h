@@ -90,8 +90,3 @@ private:
     int32_t m_counter = 1;
     int32_t m_ticks = 0;
 };
-
-// Loads the pattern file source (its layout by extension), evaluates it,
-// sets its size lines to their lengths and writes it whole to target (the
-// layout of the target's extension); false when either file fails.
-bool RecalcPatternFile(const wchar_t* source, const wchar_t* target);

@@ -13,7 +13,7 @@
 #include "platform/SysPath.h"
 #include "platform/SzView.h"
 #include "platform/Utf8.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/ExtProgram.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"

@@ -4,10 +4,10 @@
 #include "platform/CharClass.h"
 
 #include "platform/CodePage.h"
+#include "system/Brackets.h"
 #include "system/StrTools.h"
 #include "system/StrToolsCS.h"
 #include "system/ToolPreferences.h"
-#include "xmlformats/Brackets.h"
 
 namespace {
 

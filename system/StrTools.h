@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CharClass.h"
 #include "platform/WinTypes.h"
 
 using WStrVec = std::vector<std::wstring>;
@@ -115,10 +116,8 @@ bool HasXmlDecl(const std::wstring& text);
 std::wstring NameTo7Bit(const std::wstring& text);
 
 // --- Display width ----------------------------------------------------------
-// Characters below 128 and half-width katakana (U+FF61 to U+FF9F) take one
-// column, every other character two.
+// A character's columns: CharDisplayWidth (platform/CharClass.h).
 
-int CharDisplayWidth(wchar_t c);
 int TextDisplayWidthSz(const wchar_t* text);
 // The longest front part whose width does not exceed the width.
 std::wstring CutToDisplayWidth(const wchar_t* text, int width);

@@ -1,11 +1,5 @@
 #include "system/StrTools.h"
 
-int CharDisplayWidth(wchar_t c)
-{
-    const auto u = static_cast<uint32_t>(c);
-    return (u < 128 || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
-}
-
 int TextDisplayWidthSz(const wchar_t* text)
 {
     int width = 0;

@@ -4,13 +4,13 @@
 
 #include "platform/CrtNumbers.h"
 #include "platform/PrivateProfile.h"
+#include "system/Brackets.h"
 #include "system/Paths.h"
 #include "system/Profile.h"
 #include "system/SmallUtils.h"
 #include "system/StrTools.h"
 #include "system/TempFolders.h"
 #include "system/TextFiles.h"
-#include "xmlformats/Brackets.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/P3.h"
 #include "platform/Collections.h"
 #include "platform/WinGdiTypes.h"
+#include "system/P3.h"
 
 // The character, the text, the character; nothing inside is escaped.
 std::wstring QuoteText(const std::wstring& text, wchar_t quote);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "draw2d/OutputDevice.h"
 #include "platform/CDC.h"
 #include "platform/MessageBox.h"
 #include "system/CriticalS.h"
+#include "system/DeviceUnits.h"
 #include "system/Profile.h"
 #include "system/ProfileCache.h"
 #include "system/RegAccess.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "geometry/Eye.h"
-#include "geometry/P3.h"
+#include "system/P3.h"
 
 class CDC;
 class Map2D;

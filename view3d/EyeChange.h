@@ -9,13 +9,13 @@
 
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
-#include "geometry/P3.h"
 #include "parts/Parts.h"
 #include "parts/PartsA.h"
 #include "platform/CString.h"
 #include "platform/CmdUI.h"
 #include "platform/Cursors.h"
 #include "system/Message.h"
+#include "system/P3.h"
 #include "system/Profile.h"
 #include "view3d/Mouse.h"
 

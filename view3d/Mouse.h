@@ -9,9 +9,9 @@
 
 #include "draw2d/Grid.h"
 #include "geometry/Map2D.h"
-#include "geometry/P3.h"
 #include "platform/Collections.h"
 #include "platform/WinGdiTypes.h"
+#include "system/P3.h"
 
 class CDC;
 class CWnd;

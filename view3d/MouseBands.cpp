@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "geometry/P3.h"
 #include "platform/CDC.h"
 #include "platform/IntCast.h"
 #include "platform/Wnd.h"
+#include "system/P3.h"
 
 namespace {
 

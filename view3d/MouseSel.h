@@ -9,10 +9,10 @@
 
 #include "geometry/Map2D.h"
 #include "geometry/P3A.h"
-#include "geometry/P3.h"
 #include "platform/CmdUI.h"
 #include "platform/WinGdiTypes.h"
 #include "system/Message.h"
+#include "system/P3.h"
 #include "system/Profile.h"
 #include "view3d/Mouse.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/OutputNames.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Paths.h"
 #include "system/TempFolders.h"
 #include "tests/common/Scratch.h"

@@ -19,7 +19,7 @@
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "platform/WindowChannel.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "tests/common/CubeObj.h"
 #include "tests/common/FakeCompanion.h"
 #include "tests/system/SettingsFixture.h"

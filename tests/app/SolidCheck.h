@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/PLF.h"
+#include "geometry/PLF.h"
 
 using Vertex = std::tuple<double, double, double>;
 

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 
 #include "platform/GuiApp.h"
 #include "platform/Locale.h"
 #include "tests/common/Scratch.h"
+#include "tests/common/Widgets.h"
 
 namespace {
 
@@ -54,9 +56,57 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libOSMesa.so\nleak:libdbus-1.so\n";
 }
 
-// Defined by the test folders that use widgets (tests/gui): true makes this
-// main run their tests under an application object.
-__attribute__((weak)) bool QueltTestsUseWidgets();
+namespace {
+
+std::set<std::string>& WidgetFiles()
+{
+    static std::set<std::string>* files = new std::set<std::string>;
+    return *files;
+}
+
+// Makes the application object before the first test when a test to run
+// (the filter applied) comes from a widget test file, and ends it after the
+// last.
+class WidgetEnvironment : public testing::Environment {
+public:
+    WidgetEnvironment(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+
+    void SetUp() override
+    {
+        if (!AnyWidgetTestRuns())
+            return;
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        m_app = std::make_unique<GuiApplication>(m_argc, m_argv, L"Quelt");
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    static bool AnyWidgetTestRuns()
+    {
+        const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+        for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+            const testing::TestSuite& suite = *unit.GetTestSuite(i);
+            for (int j = 0; j < suite.total_test_count(); ++j) {
+                const testing::TestInfo& test = *suite.GetTestInfo(j);
+                if (test.should_run() && WidgetFiles().count(test.file()))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    int& m_argc;
+    char** m_argv;
+    std::unique_ptr<GuiApplication> m_app;
+};
+
+} // namespace
+
+bool MarkWidgetTestFile(const char* file)
+{
+    WidgetFiles().insert(file);
+    return true;
+}
 
 int main(int argc, char** argv)
 {
@@ -64,11 +114,6 @@ int main(int argc, char** argv)
     PrivateHome() = MakePrivateHome();
     std::atexit(RemovePrivateHome);
     testing::InitGoogleTest(&argc, argv);
-    // Destroyed when main returns, before the exit-time lists run.
-    std::unique_ptr<GuiApplication> app;
-    if (QueltTestsUseWidgets && QueltTestsUseWidgets()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        app = std::make_unique<GuiApplication>(argc, argv, L"Quelt");
-    }
+    testing::AddGlobalTestEnvironment(new WidgetEnvironment(argc, argv));
     return RUN_ALL_TESTS();
 }

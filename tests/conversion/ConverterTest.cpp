@@ -11,7 +11,7 @@
 #include <random>
 
 #include "conversion/PartsA_CTVK.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "system/StrToolsCS.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "draw2d/Color16.h"
+#include "draw2d/Color32.h"
 #include "platform/SysColors.h"
-#include "productdata/Color32.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/SettingsLocations.h"
 
 TEST(ColorPalette, DefaultsAndSettingsOfThe16Colours)

@@ -13,7 +13,7 @@
 #include "platform/CDC.h"
 #include "platform/EmfRecords.h"
 #include "platform/MetaFileDC.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "tests/common/IgnoringRecorder.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "draw2d/FileKinds.h"
+#include "draw2d/PreviewCache.h"
 #include "draw2d/TitleCache.h"
 #include "platform/FileTimes.h"
-#include "productdata/PreviewCache.h"
 #include "system/FileTime.h"
 #include "system/Files.h"
 #include "system/ProfileINI.h"

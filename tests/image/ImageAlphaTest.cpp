@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "geometry/Eye.h"
+#include "gl/RenderPgonsGL.h"
 #include "image/ImageAlpha.h"
 #include "platform/EmfRecords.h"
 #include "platform/FileApi.h"
@@ -17,9 +18,8 @@
 #include "system/TempFolders.h"
 #include "tests/common/MemoryPicture.h"
 #include "tests/common/Scratch.h"
+#include "tests/gl/PgonsScenes.h"
 #include "tests/system/SettingsFixture.h"
-#include "tests/view3d/PgonsScenes.h"
-#include "view3d/RenderPgonsGL.h"
 
 namespace {
 

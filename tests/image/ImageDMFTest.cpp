@@ -6,13 +6,13 @@
 #include <QImage>
 
 #include "draw2d/MemoryDC.h"
+#include "draw2d/PreviewCache.h"
 #include "image/FilePreview.h"
 #include "image/ImageDMF.h"
 #include "image/ImageLimits.h"
 #include "image/i_DIB.h"
-#include "productdata/PreviewCache.h"
-#include "system/Files.h"
 #include "platform/ShellIcons.h"
+#include "system/Files.h"
 #include "tests/common/Scratch.h"
 
 namespace {

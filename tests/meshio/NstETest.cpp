@@ -5,9 +5,9 @@
 
 #include "meshio/Nst_E.h"
 #include "meshio/RangeNumbers.h"
+#include "system/Brackets.h"
 #include "system/NumberText.h"
 #include "tests/meshio/MeshTestUtil.h"
-#include "xmlformats/Brackets.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "gl/OpGL.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
 #include "parts/PartsGLArrays.h"
 #include "platform/GL.h"
 #include "tests/common/GLPicture.h"
 #include "tests/system/SettingsFixture.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

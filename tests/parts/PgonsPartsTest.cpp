@@ -8,6 +8,7 @@
 
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
+#include "parts/PgonsParts.h"
 #include "tests/parts/SearchWindow.h"
 
 namespace {

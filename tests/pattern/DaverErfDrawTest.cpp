@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "draw2d/Color16.h"
+#include "draw2d/Color32.h"
 #include "draw2d/OutputDevice.h"
+#include "gl/EnvOpenGL.h"
+#include "gl/OpGL.h"
 #include "pattern/DaverErf.h"
 #include "platform/CDC.h"
 #include "platform/GL.h"
-#include "productdata/Color32.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "tests/common/GLPicture.h"
 #include "tests/common/MemoryPicture.h"
 #include "tests/system/SettingsFixture.h"
-#include "view3d/EnvOpenGL.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "draw2d/Color16.h"
+#include "draw2d/Color32.h"
 #include "pattern/DaverErf.h"
-#include "productdata/Color32.h"
-#include "productdata/EnvKAVO.h"
 #include "productdata/Masters.h"
+#include "system/EnvKAVO.h"
 #include "tests/common/Scratch.h"
 #include "tests/pattern/LegacyFixture.h"
 #include "tests/pattern/PatternFolders.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "draw2d/FileInf.h"
 #include "pattern/PatFile.h"
 #include "platform/MemFile.h"
-#include "productdata/FileInf.h"
 #include "tests/common/Scratch.h"
 
 namespace legacy_fixture {

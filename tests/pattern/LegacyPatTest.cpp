@@ -9,10 +9,10 @@
 
 #include "pattern/Pat.h"
 #include "pattern/PatFile.h"
-#include "productdata/EnvKAVO.h"
-#include "system/Profile.h"
 #include "platform/SysTime.h"
 #include "platform/Utf8.h"
+#include "system/EnvKAVO.h"
+#include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "tests/pattern/LegacyFixture.h"
 #include "tests/pattern/PatternFolders.h"

@@ -10,6 +10,7 @@
 
 #include "pattern/MaPat.h"
 #include "pattern/MaPatLoadParts.h"
+#include "pattern/PatFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SysPath.h"
 #include "system/Rescue.h"

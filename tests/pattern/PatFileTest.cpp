@@ -8,7 +8,7 @@
 #include "pattern/PatFile.h"
 #include "platform/SysPath.h"
 #include "platform/SysTime.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "tests/common/Scratch.h"
 #include "tests/pattern/PatternFolders.h"

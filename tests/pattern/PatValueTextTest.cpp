@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pattern/PatValueText.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/SettingsLocations.h"
 
 namespace {

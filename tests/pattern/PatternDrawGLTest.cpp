@@ -11,6 +11,7 @@
 #include "draw2d/Color16.h"
 #include "draw2d/MemoryDC.h"
 #include "draw2d/MetaFile.h"
+#include "gl/OpGL.h"
 #include "pattern/BAPat.h"
 #include "pattern/PatternGL.h"
 #include "platform/GL.h"
@@ -23,7 +24,6 @@
 #include "tests/pattern/DisplayPattern.h"
 #include "tests/pattern/LegacyFixture.h"
 #include "tests/pattern/PatternFolders.h"
-#include "view3d/OpGL.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "tests/common/Scratch.h"
 
 // The product and user pattern folders inside a scratch folder.

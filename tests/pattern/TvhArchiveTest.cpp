@@ -4,9 +4,9 @@
 // old variable section, header version 1.0, and files the reader refuses.
 #include <gtest/gtest.h>
 
+#include "draw2d/FileInf.h"
 #include "pattern/MaPat.h"
 #include "platform/MemFile.h"
-#include "productdata/FileInf.h"
 #include "tests/common/Scratch.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/Process.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Paths.h"
 #include "system/Rescue.h"
 #include "tests/pattern/PatternFolders.h"

@@ -6,8 +6,8 @@
 
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "productdata/EnvKAVO.h"
 #include "productdata/EnvPathKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/SettingsLocations.h"
 #include "tests/common/Scratch.h"

@@ -7,7 +7,7 @@
 #include "platform/ShellIcons.h"
 #include "productdata/AccessItemND.h"
 #include "productdata/DocI.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "system/TextEncoding.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "tests/common/Scratch.h"
 
 class MastersFixture : public testing::Test {

@@ -6,8 +6,8 @@
 #include <regex>
 #include <thread>
 
+#include "draw2d/Color32.h"
 #include "platform/SysPath.h"
-#include "productdata/Color32.h"
 #include "productdata/ColorToTexture.h"
 #include "productdata/TextureCopy.h"
 #include "productdata/TextureToPath.h"

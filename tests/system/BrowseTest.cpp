@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
-#include "productdata/EnvKAVO.h"
 #include "system/Browse.h"
+#include "system/EnvKAVO.h"
 #include "system/SysInfo.h"
 #include "tests/common/Scratch.h"
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "geometry/P3.h"
 #include "system/NumberText.h"
+#include "system/P3.h"
 
 namespace {
 

@@ -5,8 +5,11 @@
 
 #include "parts/Parts.h"
 #include "tests/common/MemoryPicture.h"
+#include "tests/common/Widgets.h"
 #include "tests/system/SettingsFixture.h"
 #include "view3d/Axis.h"
+
+QUELT_TESTS_USE_WIDGETS();
 
 namespace {
 

@@ -15,7 +15,10 @@
 #include <thread>
 
 #include "platform/QtWnd.h"
+#include "tests/common/Widgets.h"
 #include "tests/view3d/ViewFixture.h"
+
+QUELT_TESTS_USE_WIDGETS();
 
 namespace {
 

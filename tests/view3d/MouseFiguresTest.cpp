@@ -15,8 +15,11 @@
 #include "platform/Wnd.h"
 #include "system/Profile.h"
 #include "system/SmallUtils.h"
+#include "tests/common/Widgets.h"
 #include "tests/system/SettingsFixture.h"
 #include "view3d/MouseFigures.h"
+
+QUELT_TESTS_USE_WIDGETS();
 
 namespace {
 

@@ -5,9 +5,12 @@
 
 #include "platform/Messages.h"
 #include "platform/Wnd.h"
+#include "tests/common/Widgets.h"
 #include "tests/system/SettingsFixture.h"
 #include "view3d/MouseBands.h"
 #include "view3d/MouseSel.h"
+
+QUELT_TESTS_USE_WIDGETS();
 
 // Points compare exactly here: every expected value is a whole number.
 static bool operator==(const P2& a, const P2& b)

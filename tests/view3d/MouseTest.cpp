@@ -8,10 +8,14 @@
 #include <cmath>
 #include <functional>
 
+#include "draw2d/Grid.h"
 #include "platform/Resources.h"
+#include "tests/common/Widgets.h"
 #include "tests/view3d/ViewWindow.h"
 #include "view3d/Mouse.h"
 #include "view3d/MouseBands.h"
+
+QUELT_TESTS_USE_WIDGETS();
 
 namespace {
 
@@ -223,6 +227,27 @@ TEST(MouseBands, AToolWithoutAWindowDrawsNothingAndReportsFalse)
     EXPECT_NE(nullptr, line.GetMapOrOwn());
     MouseMtxR matrix(nullptr, CPoint(0, 0), CPoint(10, 10), CPoint(5, 5));
     EXPECT_EQ(1, matrix.MoveTo(CPoint(3, 3), 1));
+}
+
+TEST(MouseGrid, AGridDrawsWithTheMouseListItIsGiven)
+{
+    ViewWindow view(kW, kH);
+    auto cellTools = std::make_unique<MouseGridTools>();
+    Mouse& cells = cellTools->Tools();
+    Grid list(P3(0, 0, 0), P3(100, 50, 0), P3(10, 10, 0), 1, std::move(cellTools));
+    list.Attach(view.Wnd(), nullptr);
+    ASSERT_EQ(1, cells.GetCount());
+    EXPECT_NE(nullptr, dynamic_cast<MouseMtxR*>(cells.GetTool(0)));
+
+    auto hairTools = std::make_unique<MouseGridTools>();
+    Mouse& hairs = hairTools->Tools();
+    Grid free(P3(0, 0, 0), P3(10, 10, 10), P3(1, 1, 1), 0, std::move(hairTools));
+    free.Attach(view.Wnd(), nullptr);
+    EXPECT_EQ(2, hairs.GetCount()) << "two cross-hair lines";
+
+    // Without tools a grid draws nothing and keeps working.
+    Grid bare(P3(0, 0, 0), P3(10, 10, 10), P3(1, 1, 1), 0);
+    EXPECT_EQ(1, bare.Attach(view.Wnd(), nullptr));
 }
 
 TEST(MouseMatrix, InvertsTheCellUnderTheMouseAndRestoresItOutside)

@@ -9,8 +9,11 @@
 #include <cstdlib>
 
 #include "platform/QtWnd.h"
+#include "tests/common/Widgets.h"
 #include "tests/view3d/ViewFixture.h"
 #include "view3d/Zoom.h"
+
+QUELT_TESTS_USE_WIDGETS();
 
 namespace {
 

@@ -1,0 +1,243 @@
+#include "import/MeshImport.h"
+
+#include <cstring>
+
+#include "cad/EW7.h"
+#include "meshio/AC3D.h"
+#include "meshio/DQV.h"
+#include "meshio/EFK.h"
+#include "meshio/MQO.h"
+#include "meshio/OBJ.h"
+#include "meshio/PLY.h"
+#include "meshio/STL.h"
+#include "meshio/WRL.h"
+#include "meshio/X3D.h"
+#include "platform/ZipEngine.h"
+#include "system/DelFiles.h"
+#include "system/FileContents.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "system/TextEncoding.h"
+#include "system/TextFiles.h"
+#include "system/Xml_Read.h"
+#include "system/ZipFiles.h"
+
+namespace {
+
+GonsA EFKWithoutFill(const wchar_t* path)
+{
+    return GonsA_FromEFK(path, false);
+}
+
+struct ReaderRow {
+    const wchar_t* name;
+    MeshReader read;
+};
+
+// One row per extension row or sniffed reader name. A null reader waits for
+// its subsystem and gives the empty result.
+const ReaderRow kReaders[] = {
+    {L"obj", GonsA_FromOBJ},
+    {L"eqa", GonsA_FromOBJ},
+    {L"x3d", GonsA_FromX3D},
+    {L"wrl", GonsA_FromWRL},
+    {L"x3dv", GonsA_FromWRL},
+    {L"ac", GonsA_FromAC3D},
+    {L"dqv", GonsA_FromDQV},
+    {L"amf", nullptr},
+    {L"3mf", nullptr},
+    {L"model", nullptr},
+    {L"3ds", nullptr},
+    {L"ew7", GonsA_FromEW7},
+    {L"dae", nullptr},
+    {L"zae", nullptr},
+    {L"stl", GonsA_FromSTL},
+    {L"efk", EFKWithoutFill},
+    {L"ply", GonsA_FromPLY},
+    {L"mqo", GonsA_FromMQO},
+};
+
+// The extensions read by their row, in the table's order.
+const wchar_t* const kExtensionRows[] = {L"obj", L"eqa", L"x3d", L"wrl", L"x3dv", L"ac", L"dqv", L"amf",
+                                         L"3mf", L"model", L"3ds", L"ew7", L"dae", L"zae", L"stl", L"efk"};
+
+struct NamePair {
+    const wchar_t* key;
+    const wchar_t* reader;
+};
+
+const NamePair kXmlRoots[] = {{L"X3D", L"x3d"}, {L"COLLADA", L"dae"}, {L"dqv", L"dqv"},
+                              {L"e_xml_3DS", L"ew7"}, {L"amf", L"amf"}, {L"model", L"3mf"}};
+const NamePair kSniffed[] = {{L"obj", L"obj"}, {L"wrl", L"wrl"}, {L"ac3", L"ac"},
+                             {L"stl", L"stl"}, {L"ply", L"ply"}, {L"mqo", L"mqo"}};
+
+GonsA ReadBy(const std::wstring& reader, const wchar_t* path)
+{
+    const MeshReader read = MeshReaderOf(reader);
+    return read ? read(path) : GonsA();
+}
+
+template <size_t N> std::wstring ReaderFor(const NamePair (&table)[N], const std::wstring& key)
+{
+    for (const NamePair& p : table)
+        if (key == p.key)
+            return p.reader;
+    return {};
+}
+
+// The budget of one import: archive levels on the current road and the
+// inflated bytes left. The outermost call of a thread opens it; nested
+// calls (archive members, the zae reader's members) share it.
+struct ImportBudget {
+    int depth = 0;
+    uint64_t bytesLeft = 0;
+};
+thread_local ImportBudget* t_budget = nullptr;
+
+class ImportScope {
+public:
+    ImportScope()
+    {
+        if (!t_budget) {
+            m_own.bytesLeft = GetZipLimits().maxBytes;
+            t_budget = &m_own;
+            m_owner = true;
+        }
+    }
+    ~ImportScope()
+    {
+        if (m_owner)
+            t_budget = nullptr;
+    }
+    ImportBudget& Budget() { return *t_budget; }
+
+private:
+    ImportBudget m_own;
+    bool m_owner = false;
+};
+
+// The root element's name from the first 65536 characters.
+std::wstring ReadXmlHead(const wchar_t* path)
+{
+    return Xml_RootName(LoadTextHead(path, 65536));
+}
+
+GonsA FromText(const wchar_t* path)
+{
+    if (IsXmlFile(path))
+        return ReadBy(ReaderFor(kXmlRoots, ReadXmlHead(path)), path);
+    return ReadBy(ReaderFor(kSniffed, SniffMeshText(path)), path);
+}
+
+GonsA FromFirstOf(const std::wstring& folder, const wchar_t* const* exts, size_t count)
+{
+    if (folder.empty())
+        return {};
+    for (size_t i = 0; i < count; ++i) {
+        const std::vector<std::wstring> files = ListFilesMatch(folder, std::wstring(L"*.") + exts[i]);
+        if (files.empty())
+            continue;
+        GonsA model = GonsA_FromFile(files.front().c_str());
+        if (!model.empty())
+            return model;
+    }
+    return {};
+}
+
+} // namespace
+
+const wchar_t* const kModelPriority[21] = {L"eqa", L"dae", L"3ds", L"obj",   L"x3d", L"x3dv", L"ply",
+                                           L"ac",  L"mqo", L"dqv", L"eqa",   L"ew7", L"wrl",  L"amf",
+                                           L"3mf", L"model", L"stl", L"dxf", L"efw", L"tvr",  L"tvk"};
+
+MeshReader MeshReaderOf(const std::wstring& name)
+{
+    for (const ReaderRow& r : kReaders)
+        if (name == r.name)
+            return r.read;
+    return nullptr;
+}
+
+bool IsMeshExtensionRow(const std::wstring& extLower)
+{
+    for (const wchar_t* e : kExtensionRows)
+        if (extLower == e)
+            return true;
+    return false;
+}
+
+std::wstring SniffMeshText(const wchar_t* path)
+{
+    const std::wstring head = BytesToWStr(ReadHead(path ? path : L"", 16384));
+    const auto has = [&](const wchar_t* word) { return head.find(word) != std::wstring::npos; };
+    const auto starts = [&](const wchar_t* word) { return head.compare(0, std::wcslen(word), word) == 0; };
+    if (has(L"Metasequoia") && has(L"vertex"))
+        return L"mqo";
+    if (has(L"ply") && has(L"ascii"))
+        return L"ply";
+    if (has(L"mtllib"))
+        return L"obj";
+    if (starts(L"#VRML") || starts(L"#X3D") || starts(L"#Inventor"))
+        return L"wrl";
+    if (starts(L"AC3Db"))
+        return L"ac3";
+    if (starts(L"solid"))
+        return L"stl";
+    return L"non";
+}
+
+GonsA GonsA_FromFile(const wchar_t* path)
+{
+    if (!path)
+        return {};
+    ImportScope scope;
+    const std::wstring ext = GetExtLower(path);
+    GonsA model;
+    if (IsMeshExtensionRow(ext))
+        model = ReadBy(ext, path);
+    else if (IsZipFile(path))
+        model = GonsA_FromArchive(path);
+    const bool text = model.empty() && IsTextFile(path);
+    if (text)
+        model = FromText(path);
+    if (text && model.empty() && ext == L"mqo")
+        model = ReadBy(L"mqo", path);
+    return model;
+}
+
+GonsA GonsA_FromArchive(const wchar_t* path)
+{
+    if (!path)
+        return {};
+    ImportScope scope;
+    if (IsFolderW(path))
+        return GonsA_FromFirstModel(path);
+    if (!FileExistsW(path))
+        return {};
+    ImportBudget& budget = scope.Budget();
+    if (budget.depth >= kMaxArchiveDepth || budget.bytesLeft == 0)
+        return {};
+    uint64_t inflated = 0;
+    const std::wstring folder = ExtractZipFile(path, budget.bytesLeft, &inflated);
+    budget.bytesLeft -= std::min(inflated, budget.bytesLeft);
+    if (folder.empty())
+        return {};
+    DeleteTree(folder);
+    ++budget.depth;
+    GonsA model = GonsA_FromFirstModel(folder);
+    --budget.depth;
+    return model;
+}
+
+GonsA GonsA_FromFirstModel(const std::wstring& folder)
+{
+    ImportScope scope;
+    return FromFirstOf(folder, kModelPriority, 21);
+}
+
+GonsA GonsA_FromFirstDAE(const std::wstring& folder)
+{
+    static const wchar_t* const dae[] = {L"dae"};
+    ImportScope scope;
+    return FromFirstOf(folder, dae, 1);
+}

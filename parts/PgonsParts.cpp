@@ -1,0 +1,167 @@
+// Parts to polygon sets and back.
+#include "parts/PgonsParts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geometry/Normals.h"
+#include "geometry/d3D_Polygons.h"
+#include "parts/PartsA.h"
+#include "system/Message.h"
+#include "system/Profile.h"
+
+namespace {
+
+// The corner points of a face, an index outside the vertices giving the zero point.
+P3A CornerPoints(const P3A& vertices, const Pi3A& face)
+{
+    P3A points;
+    points.SetSize(0, face.GetSize());
+    for (const Pi3& c : face)
+        points.Add(vertices.GetAt(c.v));
+    return points;
+}
+
+// Fills the default part with the set's faces and edges.
+void FillPartByFaces(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
+{
+    if (set.GetCount() >= 10)
+        progress.SetTotal(UINT(set.GetCount()));
+    const P3A& vertices = set.Vertices();
+    for (const Pi3A& face : set.Faces()) {
+        if (face.GetSize() < 3)
+            continue;
+        part.AddFace(CornerPoints(vertices, face), 0);
+        progress.Step();
+    }
+    for (const Pi2& e : set.Edges())
+        part.AddLine(vertices.GetAt(e.a), vertices.GetAt(e.b));
+}
+
+// The same part as FillPartByFaces when the vertex search sees the whole
+// table: then a position once added always answers its first index, so each
+// set vertex is searched once, and the faces are made in parallel from the
+// corners' indices.
+void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
+{
+    if (GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) >= 0) {
+        FillPartByFaces(part, set, progress);
+        return;
+    }
+    if (set.GetCount() >= 10)
+        progress.SetTotal(UINT(set.GetCount()));
+    const P3A& vertices = set.Vertices();
+    const Pi3AArray& faces = set.Faces();
+    std::vector<int> added(size_t(vertices.GetSize()), -1);
+    // A NaN equals nothing, so each of its corners adds a vertex.
+    auto vertexOf = [&](int v) {
+        if (v < 0 || v >= vertices.GetSize())
+            return part.AddVertex(vertices.GetAt(v), 1);
+        const P3& p = vertices.GetData()[v];
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+            return part.AddVertex(p, 1);
+        int& known = added[size_t(v)];
+        if (known < 0)
+            known = part.AddVertex(p, 1);
+        return known;
+    };
+    std::vector<int> kept;
+    std::vector<size_t> start(1, 0);
+    std::vector<int> corners;
+    for (int f = 0; f < faces.GetSize(); ++f) {
+        const Pi3A& face = faces.GetAt(f);
+        if (face.GetSize() < 3)
+            continue;
+        for (const Pi3& c : face)
+            corners.push_back(vertexOf(c.v));
+        kept.push_back(f);
+        start.push_back(corners.size());
+        progress.Step();
+    }
+    const int first = part.m_faces.GetSize(), n = int(kept.size());
+    part.m_faces.SetSize(first + n);
+    Face* made = part.m_faces.GetData() + first;
+#pragma omp parallel for schedule(static) if (n > 4096)
+    for (int k = 0; k < n; ++k) {
+        Face& face = made[k];
+        const int count = int(start[size_t(k) + 1] - start[size_t(k)]);
+        face.m_attr = 0;
+        face.m_vertices.SetSize(count);
+        face.m_edges.SetSize(count);
+        for (int i = 0; i < count; ++i) {
+            face.m_vertices[i] = corners[start[size_t(k)] + size_t(i)];
+            face.m_edges[i] = -1;
+        }
+    }
+    for (const Pi2& e : set.Edges())
+        part.AddLine(vertices.GetAt(e.a), vertices.GetAt(e.b));
+}
+
+} // namespace
+
+PartsA PgonsA_ToPartsA(const d3D_PgonsA& sets)
+{
+    PartsA out;
+    MessageMFC progress(L"PgonsA_ToPartsA ...", UINT(sets.GetCount()));
+    for (int i = 0; i < sets.GetCount(); ++i) {
+        progress.Step();
+        const d3D_Pgons1& set = sets.ElementAt(i);
+        // Filled in place: a model's part is too large to copy for nothing.
+        const int k = out.GetCount();
+        Parts1& part = out.At(k);
+        FillPart(part, set, progress);
+        if (part.GetVertexCount() == 0) {
+            out.m_parts.SetSize(k);
+            continue;
+        }
+        part.SetName(set.GetName().c_str());
+        part.SetPenColor(COLORREF(set.GetColor()));
+    }
+    out.SetName(sets.GetName().c_str());
+    progress.Clear();
+    return out;
+}
+
+d3D_Polygons d3D_Polygons::d3D_Polygons_Parts(const Parts& p)
+{
+    d3D_Polygons out;
+    for (int i = 0; i < p.GetVertexCount(); ++i)
+        out.m_vertices.Add(p.GetVertex(i));
+    for (int i = 0; i < p.GetLineCount(); ++i) {
+        const Line1 line = p.GetLine(i);
+        out.m_edges.Add(Pi2(line.m_vertex1, line.m_vertex2));
+    }
+    for (int i = 0; i < p.GetFace0Count(); ++i) {
+        const Face face = p.GetFace0(i);
+        for (int k = 1; k < face.m_vertices.GetSize(); ++k)
+            out.m_edges.Add(Pi2(face.m_vertices[k - 1], face.m_vertices[k]));
+    }
+    for (int i = 0; i < p.GetFaceCount(); ++i) {
+        const Face face = p.GetFace(i);
+        if (face.m_vertices.GetSize() > 2) {
+            CArray<int, int> corners;
+            corners.SetSize(face.m_vertices.GetSize());
+            std::copy(face.m_vertices.begin(), face.m_vertices.end(), corners.GetData());
+            out.AddFaceIndices(corners);
+        }
+    }
+    return out;
+}
+
+d3D_PgonsA d3D_PgonsA::d3D_PgonsA_Parts(const PartsA& parts)
+{
+    const PartsA shown = parts.ToDisplayPartsA();
+    d3D_PgonsA sets;
+    for (const Parts1& part : shown.m_parts) {
+        d3D_Pgons1 set = d3D_Pgons1::d3D_Pgons1_Set(d3D_Polygons::d3D_Polygons_Parts(part), 0, L"", L"");
+        set.SetName(part.GetName().Std());
+        const COLORREF pen = part.GetPenColor();
+        set.SetColor(int(pen != 0 ? pen : part.MetricB::GetColor()));
+        sets.Add(set);
+    }
+    sets = WithTexCoords(sets, false);
+    sets = PgonsA_CalcVertexNormal(sets, 30);
+    sets.SetName(parts.GetName());
+    return sets;
+}

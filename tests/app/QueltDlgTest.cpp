@@ -1,0 +1,731 @@
+// The main dialog on the offscreen platform: the prompt state, the shape
+// commands (typed text, thickness, rotation) with the eye and the buttons
+// they leave, the thickness button only where it acts, the extra part of
+// outlines that turn both ways, the about box from the system command, the
+// position kept between runs, the one picture of dialog and view, the icon,
+// and the turn of slow models through OpenGL frames.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <cstdlib>
+#include <functional>
+#include <unistd.h>
+#include <utility>
+
+#include "app/CompanionWindow.h"
+#include "app/OutputNames.h"
+#include "app/QueltDlg.h"
+#include "app/QueltIcon.h"
+#include "platform/CDC.h"
+#include "platform/GuiApp.h"
+#include "platform/IconData.h"
+#include "platform/Messages.h"
+#include "platform/PeerWindows.h"
+#include "platform/QtWnd.h"
+#include "platform/Resources.h"
+#include "platform/SysPath.h"
+#include "platform/WindowChannel.h"
+#include "system/EnvKAVO.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "system/TextFiles.h"
+#include "tests/common/CubeObj.h"
+#include "tests/common/FakeCompanion.h"
+#include "tests/common/Scratch.h"
+#include "tests/common/Widgets.h"
+#include "tests/system/GuiFixture.h"
+
+QUELT_TESTS_USE_WIDGETS();
+
+namespace {
+
+PLF_Rec Loop(std::initializer_list<std::tuple<double, double, double>> pts)
+{
+    PLF_Rec r;
+    r.kind = 'L';
+    for (const auto& [x, y, z] : pts)
+        r.points.push_back({x, y, z, 1});
+    r.points.push_back(r.points.front());
+    return r;
+}
+
+// A unit square in the XY plane, counter-clockwise.
+PLF_Sets SquareXY() { return {{Loop({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})}}; }
+
+// The typed-text road with a fixed answer instead of the text dialog.
+class TypedDlg : public CQueltDlg {
+public:
+    PLF_Sets outlines = SquareXY();
+    std::wstring face = L"ＭＳ ゴシック";
+    std::wstring text = L"ab\ncd";
+    INT_PTR answer = IDOK;
+
+    INT_PTR RunTextInput(PLF_Sets& o, std::wstring& f, std::wstring& t) override
+    {
+        o = outlines;
+        f = face;
+        t = text;
+        return answer;
+    }
+};
+
+class QueltDlgTest : public GuiTest {
+protected:
+    // Runs the dialog; act runs once it is up, then the dialog is closed.
+    void Run(CQueltDlg& dlg, std::function<void(CQueltDlg&)> act)
+    {
+        QTimer::singleShot(0, [&] {
+            act(dlg);
+            dlg.EndDialog(IDCANCEL);
+        });
+        dlg.DoModal();
+    }
+};
+
+bool Enabled(CQueltDlg& dlg, int id) { return dlg.GetDlgItem(id)->IsWindowEnabled(); }
+
+// (to TVK, thickness, rotate) enabled.
+std::tuple<bool, bool, bool> Buttons(CQueltDlg& dlg)
+{
+    return {Enabled(dlg, IDC_QUELT_TO_TVK), Enabled(dlg, IDC_QUELT_THICKNESS), Enabled(dlg, IDC_QUELT_ROTATE)};
+}
+
+P3 Size(const PartsA& model)
+{
+    const Box3 b = model.GetExtent();
+    return {b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z};
+}
+
+TEST_F(QueltDlgTest, EmptyModelDisablesTheModelButtons)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        EXPECT_EQ(Buttons(d), std::make_tuple(false, false, false));
+        EXPECT_TRUE(Enabled(d, IDC_QUELT_TEXT));
+        EXPECT_EQ(d.m_model.GetCount(), 0);
+        // The view stretches to one pixel inside the client's left, right and bottom edges.
+        CRect client;
+        d.GetClientRect(&client);
+        const CRect view = d.ViewRect();
+        EXPECT_EQ(view.left, 1);
+        EXPECT_EQ(view.right, client.right - 1);
+        EXPECT_EQ(view.bottom, client.bottom - 1);
+        EXPECT_GT(view.top, 0);
+    });
+}
+
+TEST_F(QueltDlgTest, TypedSquareThickenedThenRotated)
+{
+    TypedDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        d.OnTextInput();
+        EXPECT_EQ(d.m_name, L"ＭＳ ゴシック\tab  cd");
+        EXPECT_EQ(d.m_model.GetName(), CString(d.m_name.c_str()));
+        EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'n');
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, true, true));
+
+        d.OnThickness();
+        EXPECT_NEAR(Size(d.m_model).z, 0.01 * std::sqrt(2.0), 1e-9);
+        EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'R');
+        // A solid: no thickness any more, and pressing it changes nothing.
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
+        const PLF_Sets solid = d.m_plf;
+        d.OnThickness();
+        EXPECT_EQ(d.m_plf, solid);
+    });
+}
+
+TEST_F(QueltDlgTest, ShapeFlatInXZIsThickenedAlongY)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        d.OnRotateX90();
+        const P3 flat = Size(d.m_model);
+        EXPECT_NEAR(flat.y, 0, 1e-12);
+        EXPECT_NEAR(flat.z, 1, 1e-12);
+        EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'R');
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, true, true));
+        d.OnThickness();
+        const P3 solid = Size(d.m_model);
+        EXPECT_NEAR(solid.y, 0.01 * std::sqrt(2.0), 1e-9);
+        EXPECT_NEAR(solid.z, 1, 1e-9);
+    });
+}
+
+TEST_F(QueltDlgTest, ThicknessDisabledWhereItWouldDoNothing)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        // Flat in YZ: the press would do nothing, so the button is off.
+        d.m_plf = {{Loop({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}})}};
+        d.RefreshModel();
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
+        const PLF_Sets before = d.m_plf;
+        d.OnThickness();
+        EXPECT_EQ(d.m_plf, before);
+    });
+}
+
+TEST_F(QueltDlgTest, OutlinesTurningBothWaysAddTheHolePart)
+{
+    TypedDlg dlg;
+    // An outer square counter-clockwise and a hole clockwise in one list.
+    dlg.outlines = {{Loop({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}),
+                     Loop({{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}})}};
+    Run(dlg, [](CQueltDlg& d) {
+        d.OnTextInput();
+        ASSERT_EQ(d.m_model.GetCount(), 2);
+        const Parts1 extra = d.m_model.GetAt(1);
+        EXPECT_EQ(extra.GetPenStyle(), 1);
+        EXPECT_EQ(extra.MetricP::GetWidth(), 0.7);
+        EXPECT_EQ(extra.GetPenColor(), COLORREF(0));
+        EXPECT_EQ(extra.GetName(), CString(L""));
+    });
+}
+
+TEST_F(QueltDlgTest, ViewPaintedInTheDialogsCoordinates)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        QWidget* view = WidgetFromHandle(d.m_view.GetSafeHwnd());
+        const QImage picture = view->grab().toImage();
+        // The mapping meets the mouse tools' points: the view's rectangle
+        // as the dialog sees it, bottom up.
+        const CRect r = d.ViewRect();
+        EXPECT_EQ(d.m_map.m_device, (Map2D::DeviceRect{r.left, r.bottom, r.right, r.top}));
+        // The square is drawn inside the view, away from its edges.
+        int marked = 0;
+        for (int y = 5; y < picture.height() - 5; ++y)
+            for (int x = 5; x < picture.width() - 5; ++x)
+                marked += picture.pixel(x, y) != qRgb(255, 255, 255);
+        EXPECT_GT(marked, 100);
+    });
+}
+
+TEST_F(QueltDlgTest, CancelledTextInputChangesNothing)
+{
+    TypedDlg dlg;
+    dlg.answer = IDCANCEL;
+    Run(dlg, [](CQueltDlg& d) {
+        d.OnTextInput();
+        EXPECT_EQ(d.m_model.GetCount(), 0);
+        EXPECT_EQ(d.m_name, L"");
+    });
+}
+
+TEST_F(QueltDlgTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox)
+{
+    for (const UINT id : {16u, 31u, 32u}) {
+        CQueltDlg dlg;
+        std::wstring about;
+        Run(dlg, [&](CQueltDlg& d) {
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget(); box && box->windowTitle() != "") {
+                    about = box->windowTitle().toStdWString();
+                    if (about == L"ﾊﾞｰｼﾞｮﾝ情報")
+                        static_cast<QDialog*>(box)->done(IDOK);
+                }
+            });
+            MSG msg;
+            msg.hwnd = d.GetSafeHwnd();
+            msg.message = WM_SYSCOMMAND;
+            msg.wParam = id;
+            d.OnWindowMessage(msg);
+            // The check runs while its results still live.
+            QApplication::processEvents();
+        });
+        EXPECT_EQ(about == L"ﾊﾞｰｼﾞｮﾝ情報", id < 32) << id;
+    }
+}
+
+// The about box shows the program's icon (resource 128) at 11,17 in dialog
+// units, once the application has entered it.
+TEST_F(QueltDlgTest, AboutBoxShowsTheProgramIcon)
+{
+    for (const bool registered : {true, false}) {
+        SCOPED_TRACE(registered);
+        if (registered)
+            RegisterQueltIcon();
+        CAboutDlg about;
+        QImage shown;
+        QPoint at;
+        RECT expected{};
+        QTimer::singleShot(0, [&] {
+            CWnd* item = about.GetDlgItem(-1);
+            if (auto* label = item ? qobject_cast<QLabel*>(WidgetFromHandle(item->GetSafeHwnd())) : nullptr) {
+                shown = label->pixmap().toImage();
+                at = label->pos();
+            }
+            expected = about.MapDialogRect({11, 17, 31, 37});
+            about.EndDialog(IDOK);
+        });
+        about.DoModal();
+        EXPECT_EQ(at, QPoint(expected.left, expected.top));
+        if (registered) {
+            HICON icon = MakeQueltIcon();
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), icon->image.convertToFormat(QImage::Format_ARGB32));
+            DestroyIcon(icon);
+        } else {
+            EXPECT_TRUE(shown.isNull()) << "no picture without the resource";
+        }
+        RegisterIconResource(IDR_MAINFRAME, nullptr);
+    }
+}
+
+TEST_F(QueltDlgTest, AboutItemOfTheContextMenuPostsTheSystemCommand)
+{
+    CQueltDlg dlg;
+    std::wstring about;
+    Run(dlg, [&](CQueltDlg& d) {
+        QAction* item = nullptr;
+        for (QAction* a : WidgetFromHandle(d.GetSafeHwnd())->actions())
+            if (a->text() == QString::fromStdWString(L"ﾊﾞｰｼﾞｮﾝ情報(&A)..."))
+                item = a;
+        ASSERT_NE(item, nullptr);
+        QTimer::singleShot(0, [&] {
+            // The posted command arrives first; the box is up on the next turn.
+            QTimer::singleShot(0, [&] {
+                if (QWidget* box = QApplication::activeModalWidget()) {
+                    about = box->windowTitle().toStdWString();
+                    static_cast<QDialog*>(box)->done(IDOK);
+                }
+            });
+        });
+        item->trigger();
+        for (int i = 0; i < 5 && about.empty(); ++i)
+            QApplication::processEvents();
+    });
+    EXPECT_EQ(about, L"ﾊﾞｰｼﾞｮﾝ情報");
+}
+
+TEST_F(QueltDlgTest, PositionRestoredInTheNextRun)
+{
+    CRect moved;
+    {
+        CQueltDlg dlg;
+        Run(dlg, [&](CQueltDlg& d) {
+            CRect r;
+            d.GetWindowRect(&r);
+            d.MoveWindow(11, 13, r.Width(), r.Height());
+            d.GetWindowRect(&moved);
+        });
+    }
+    CQueltDlg again;
+    Run(again, [&](CQueltDlg& d) {
+        CRect r;
+        d.GetWindowRect(&r);
+        EXPECT_EQ(r.left, moved.left);
+        EXPECT_EQ(r.top, moved.top);
+    });
+}
+
+const char kTriangleStl[] = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 2 0\n"
+                            "endloop\nendfacet\nendsolid t\n";
+
+class QueltDropTest : public QueltDlgTest {
+protected:
+    std::wstring m_cube, m_stl, m_bad;
+    std::vector<std::wstring> m_boxes;
+
+    void SetUp() override
+    {
+        QueltDlgTest::SetUp();
+        m_cube = Write("/cube.obj", kCubeObj);
+        m_stl = Write("/other.stl", kTriangleStl);
+        m_bad = Write("/unreadable.xyz", "no model here\n");
+        SetMessageBoxResponder([this](const MessageBoxView& box) {
+            m_boxes.push_back(box.text);
+            return box.defaultAnswer;
+        });
+    }
+    std::wstring Write(const std::string& name, const std::string& text)
+    {
+        const std::wstring path = m_env.Wide(name);
+        EXPECT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+        return path;
+    }
+};
+
+TEST_F(QueltDropTest, FirstReadableNameOfTheDropIsTaken)
+{
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        d.OnDropFiles(MakeDropList({m_bad, m_cube, m_stl}));
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0], L"この形式はサポートしていません\n" + m_bad);
+        EXPECT_EQ(d.m_name, m_cube);
+        const P3 size = Size(d.m_model);
+        EXPECT_NEAR(size.x, 1, 1e-9);
+        EXPECT_NEAR(size.y, 1, 1e-9);
+        EXPECT_NEAR(size.z, 1, 1e-9);
+        EXPECT_FALSE(d.m_plf.empty());
+        EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
+    });
+}
+
+TEST_F(QueltDropTest, RefusedFileKeepsModelAndName)
+{
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        d.OnDropFiles(MakeDropList({m_stl}));
+        ASSERT_EQ(d.m_name, m_stl);
+        const int parts = d.m_model.GetCount();
+        d.OnDropFiles(MakeDropList({m_bad}));
+        EXPECT_EQ(m_boxes.size(), 1u);
+        // The Part named the model after the refused file here.
+        EXPECT_EQ(d.m_name, m_stl);
+        EXPECT_EQ(d.m_model.GetCount(), parts);
+        d.OnRotateX90();
+        EXPECT_EQ(d.m_model.GetName(), CString(m_stl.c_str()));
+    });
+}
+
+TEST_F(QueltDropTest, ToolkitDropGivesNamesInOrderAndLinkTargets)
+{
+    const std::string link = m_env.Sys() + "/link.obj";
+    ASSERT_EQ(symlink(ToSysPath(m_cube).c_str(), link.c_str()), 0);
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(ToSysPath(m_bad))),
+                      QUrl::fromLocalFile(QString::fromStdString(link))});
+        QWidget* target = WidgetFromHandle(d.GetSafeHwnd());
+        // The toolkit delivers a drop to the target its drag entered.
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        EXPECT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(d.m_name, m_cube);
+    });
+}
+
+TEST(DroppedFiles, CountThenEachNameInOrder)
+{
+    HDROP drop = MakeDropList({L"\\a\\x.obj", L"\\b\\long name.stl"});
+    EXPECT_EQ(DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFileW(drop, 1, nullptr, 0), 16u);
+    wchar_t small[5];
+    EXPECT_EQ(DragQueryFileW(drop, 1, small, 5), 4u);
+    EXPECT_EQ(std::wstring(small), L"\\b\\l");
+    EXPECT_EQ(DragQueryFileW(drop, 2, small, 5), 0u);
+    EXPECT_EQ(GetDroppedFiles(drop), (std::vector<std::wstring>{L"\\a\\x.obj", L"\\b\\long name.stl"}));
+    DragFinish(drop);
+}
+
+TEST_F(QueltDlgTest, NoCommandRunsInsideAnother)
+{
+    struct NestingDlg : TypedDlg {
+        INT_PTR RunTextInput(PLF_Sets& o, std::wstring& f, std::wstring& t) override
+        {
+            // A button press while the text dialog runs.
+            OnCommand(IDC_QUELT_ROTATE, BN_CLICKED);
+            return TypedDlg::RunTextInput(o, f, t);
+        }
+    };
+    NestingDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        d.OnCommand(IDC_QUELT_TEXT, BN_CLICKED);
+        // The square stays in the XY plane: the rotation did not run.
+        EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'n');
+        EXPECT_NEAR(Size(d.m_model).z, 0, 1e-12);
+    });
+}
+
+// The "&TVK に" command with the user pattern folders in the scratch folder
+// and, where a case asks, a companion of the test's own: a verified window
+// record of a live process and its channel socket.
+class QueltToTVKTest : public QueltDlgTest {
+protected:
+    std::wstring m_user;
+    std::vector<std::wstring> m_boxes;
+    FakeCompanion m_companion;
+
+    void SetUp() override
+    {
+        QueltDlgTest::SetUp();
+        RunSh("mkdir -p \"$0/user\" \"$0/make\"", {m_env.Sys()});
+        m_user = m_env.Wide("/user");
+        SetUser_PatData(m_user.c_str());
+        SetUser_PatMake(m_env.Wide("/make").c_str());
+        SetMessageBoxResponder([this](const MessageBoxView& box) {
+            m_boxes.push_back(box.text);
+            return box.defaultAnswer;
+        });
+    }
+    void StartCompanion() { ASSERT_TRUE(m_companion.Start(L"墓石設計")); }
+    // The messages that reached the companion (not its activate requests).
+    int ReceivedMessages() { return int(FakeCompanion::Messages(m_companion.Received()).size()); }
+    // Presses "&TVK に" on a typed square.
+    void PressOnSquare(CQueltDlg& dlg)
+    {
+        Run(dlg, [](CQueltDlg& d) {
+            d.m_plf = SquareXY();
+            d.RefreshModel();
+            d.OnCommand(IDC_QUELT_TO_TVK, BN_CLICKED);
+        });
+    }
+};
+
+TEST_F(QueltToTVKTest, WithoutCompanionTheCodeIsDrawnAndNothingWritten)
+{
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(FileExistsW(m_user + L"\\-000.tvk"));
+    EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
+    // The single-use code -000 was taken by the press.
+    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
+}
+
+TEST_F(QueltToTVKTest, SavedPatternIsHandedOver)
+{
+    StartCompanion();
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    EXPECT_TRUE(m_boxes.empty());
+    // A UTF-16LE pattern file under the code, the code for the companion.
+    const std::string tvk = ReadSysFile(ToSysPath(m_user + L"\\-000.tvk"));
+    ASSERT_GE(tvk.size(), 2u);
+    EXPECT_EQ(tvk.substr(0, 2), "\xFF\xFE");
+    EXPECT_TRUE(FileExistsW(GetHandOverFilePath()));
+    EXPECT_EQ(ReceivedMessages(), 1);
+}
+
+TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
+{
+    StartCompanion();
+    // The user pattern folder is a file: the copy of the pattern fails.
+    RunSh("rm -r \"$0/user\" && : > \"$0/user\"", {m_env.Sys()});
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    // The Part handed the companion a code whose file did not exist.
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], L"ファイルに保存できません\n" + m_user + L"\\-000.tvk");
+    EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
+    EXPECT_EQ(ReceivedMessages(), 0);
+    // The code drawn stays used.
+    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
+}
+
+TEST(ScaledPattern, LargestSizeBecomes80InBu)
+{
+    const struct {
+        P3 max;
+        double factor;
+    } cases[] = {
+        {{2, 1, 0.5}, 40},
+        // One size only: it becomes 80.
+        {{0, 0, 5}, 16},
+        {{0.5, 4, 0}, 20},
+    };
+    for (const auto& c : cases) {
+        PartsA_C3M model;
+        Parts1 part;
+        part.AddLine({0, 0, 0}, c.max);
+        model.Add(part);
+        model.SetUnit(2);
+        const PartsA_C3M pattern = ScaledPattern(model);
+        const Box3 box = pattern.GetExtent();
+        EXPECT_NEAR(box.max.x, c.max.x * c.factor, 1e-9);
+        EXPECT_NEAR(box.max.y, c.max.y * c.factor, 1e-9);
+        EXPECT_NEAR(box.max.z, c.max.z * c.factor, 1e-9);
+        EXPECT_EQ(pattern.GetUnit(), 5);
+        // The model itself is left as it was.
+        EXPECT_EQ(model.GetExtent().max.x, c.max.x);
+    }
+}
+
+TEST(ScaledPattern, OutlineFacesBecomeLines)
+{
+    PartsA_C3M model;
+    Parts1 part;
+    P3A square;
+    for (const P3& p : {P3{0, 0, 0}, P3{1, 0, 0}, P3{1, 1, 0}, P3{0, 1, 0}})
+        square.Add(p);
+    part.AddFace0(square, 0);
+    model.Add(part);
+    EXPECT_EQ(ScaledPattern(model).GetLineCount(), 3);
+    EXPECT_EQ(model.GetLineCount(), 0);
+}
+
+} // namespace
+
+// ---- The view's picture, the icon and the turn through OpenGL ----
+
+namespace {
+
+// A unit cube as six outlines.
+PLF_Sets CubeOutlines()
+{
+    return {{Loop({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}), Loop({{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}),
+             Loop({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}), Loop({{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}),
+             Loop({{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}), Loop({{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}})}};
+}
+
+QImage ViewPicture(CQueltDlg& d) { return WidgetFromHandle(d.m_view.GetSafeHwnd())->grab().toImage(); }
+
+QImage* DialogPicture(CQueltDlg& d) { return BackingPictureOf(WidgetFromHandle(d.GetSafeHwnd())); }
+
+// The box of the pixels that are not white, inside the frame's border.
+QRect Drawn(const QImage& picture)
+{
+    QRect box;
+    for (int y = 2; y < picture.height() - 2; ++y)
+        for (int x = 2; x < picture.width() - 2; ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+void ExpectNear(const QRect& a, const QRect& b, int pixels)
+{
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_LE(std::abs(a.left() - b.left()), pixels) << a.left() << " " << b.left();
+    EXPECT_LE(std::abs(a.right() - b.right()), pixels) << a.right() << " " << b.right();
+    EXPECT_LE(std::abs(a.top() - b.top()), pixels) << a.top() << " " << b.top();
+    EXPECT_LE(std::abs(a.bottom() - b.bottom()), pixels) << a.bottom() << " " << b.bottom();
+}
+
+// A left-button message at the client point, as the layer builds it.
+void Press(CQueltDlg& d, UINT message, CPoint at)
+{
+    MSG msg;
+    msg.hwnd = d.GetSafeHwnd();
+    msg.message = message;
+    msg.wParam = message == WM_LBUTTONUP ? 0 : MK_LBUTTON;
+    msg.lParam = MAKELPARAM(WORD(at.x), WORD(at.y));
+    POINT screen = at;
+    d.ClientToScreen(&screen);
+    msg.pt = screen;
+    d.OnWindowMessage(msg);
+}
+
+class IconicDlg : public CQueltDlg {
+public:
+    BOOL IsIconic() const override { return TRUE; }
+};
+
+} // namespace
+
+TEST_F(QueltDlgTest, DialogDrawingShowsOverTheViewUntilTheViewIsPainted)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        int clockCalls = 0;
+        d.SetPaintClock([&clockCalls] { return double(++clockCalls); });
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        ViewPicture(d);
+        const int painted = clockCalls;
+        ASSERT_GT(painted, 0);
+        // A band on the dialog over the view, as the mouse tools draw it.
+        const CRect view = d.ViewRect();
+        {
+            CClientDC dc(&d);
+            const CRect band(view.left + 5, view.top + 5, view.left + 15, view.top + 15);
+            dc.FillSolidRect(&band, RGB(255, 0, 0));
+        }
+        EXPECT_EQ(ViewPicture(d).pixel(10, 10), qRgb(255, 0, 0));
+        // Showing it did not paint the model again.
+        EXPECT_EQ(clockCalls, painted);
+        // The view's own DC draws into the same picture at the view's place.
+        {
+            CClientDC dc(&d.m_view);
+            const CRect spot(20, 20, 24, 24);
+            dc.FillSolidRect(&spot, RGB(0, 0, 255));
+        }
+        EXPECT_EQ(DialogPicture(d)->pixel(view.left + 21, view.top + 21), qRgb(0, 0, 255));
+        // An invalidated dialog paints its view again over the band.
+        d.Invalidate();
+        EXPECT_NE(ViewPicture(d).pixel(10, 10), qRgb(255, 0, 0));
+        EXPECT_GT(clockCalls, painted);
+    });
+}
+
+TEST_F(QueltDlgTest, IconForTheWindowForDraggingAndWhenMinimised)
+{
+    IconicDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        ASSERT_NE(d.m_hIcon, nullptr);
+        EXPECT_EQ(d.GetIcon(TRUE), d.m_hIcon);
+        EXPECT_EQ(d.GetIcon(FALSE), d.m_hIcon);
+        EXPECT_FALSE(WidgetFromHandle(d.GetSafeHwnd())->windowIcon().isNull());
+        MSG query;
+        query.message = WM_QUERYDRAGICON;
+        EXPECT_EQ(d.OnWindowMessage(query), LRESULT(reinterpret_cast<intptr_t>(d.m_hIcon)));
+
+        d.OnPaint();
+        CRect client;
+        d.GetClientRect(&client);
+        const int x = (client.Width() - 32 + 1) / 2, y = (client.Height() - 32 + 1) / 2;
+        const QImage& icon = d.m_hIcon->image;
+        const QImage* picture = DialogPicture(d);
+        // The icon's opaque pixels centred on the erased client area.
+        int opaque = 0, shown = 0;
+        for (int iy = 0; iy < 32; ++iy)
+            for (int ix = 0; ix < 32; ++ix)
+                if (qAlpha(icon.pixel(ix, iy)) >= 128) {
+                    ++opaque;
+                    shown += picture->pixel(x + ix, y + iy) == (icon.pixel(ix, iy) | 0xFF000000u);
+                }
+        EXPECT_GT(opaque, 200);
+        EXPECT_EQ(shown, opaque);
+        EXPECT_EQ(picture->pixel(x - 1, y - 1), qRgb(255, 255, 255));
+    });
+}
+
+TEST_F(QueltDropTest, SlowModelsTurnThroughOpenGLFramesThatMeetThePaintedOnes)
+{
+    struct Case {
+        bool mesh;     // the cube as a mesh (3D faces and edges), else as outlines
+        double ms;     // one paint the CDC way
+        int glFrames;  // frames of the turn drawn through OpenGL
+    };
+    for (const Case& c : {Case{true, 60, 2}, Case{true, 10, 0}, Case{false, 60, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.mesh << " " << c.ms);
+        CQueltDlg dlg;
+        Run(dlg, [&](CQueltDlg& d) {
+            double now = 0;
+            d.SetPaintClock([&now, &c] { return std::exchange(now, now + c.ms); });
+            if (c.mesh) {
+                ASSERT_TRUE(d.OpenFile(m_cube));
+            } else {
+                d.m_plf = CubeOutlines();
+                d.RefreshModel();
+            }
+            const QRect rest = Drawn(ViewPicture(d));
+            EXPECT_EQ(d.LastPaintMs(), c.ms);
+            const CPoint at = d.ViewRect().CenterPoint();
+            Press(d, WM_LBUTTONDOWN, at);
+            ASSERT_TRUE(d.m_eyeChg.IsTurning());
+            // No turn yet: the frame shows the model where the painted one did.
+            Press(d, WM_MOUSEMOVE, at);
+            const QRect still = Drawn(ViewPicture(d));
+            Press(d, WM_MOUSEMOVE, at + CPoint(60, 30));
+            const QRect turned = Drawn(ViewPicture(d));
+            EXPECT_EQ(d.GLFrameCount(), c.glFrames);
+            // The release paints the CDC way, with the frame's eye.
+            Press(d, WM_LBUTTONUP, at + CPoint(60, 30));
+            const QRect released = Drawn(ViewPicture(d));
+            EXPECT_EQ(d.GLFrameCount(), c.glFrames);
+            ExpectNear(still, rest, 2);
+            ExpectNear(turned, released, 2);
+            EXPECT_NE(turned, rest);
+        });
+    }
+}

@@ -1,0 +1,130 @@
+// The view's turn frames drawn into a widget of the offscreen platform:
+// every road of the frames gives the pixels of the parts' own immediate
+// drawing, and the swap's crash guard spans a turn.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "app/TurnFramesGL.h"
+#include "parts/PartsA.h"
+#include "platform/Wnd.h"
+#include "system/Profile.h"
+#include "tests/common/Widgets.h"
+#include "tests/system/SettingsFixture.h"
+
+QUELT_TESTS_USE_WIDGETS();
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+
+// Two parts of crossing triangles (enough to be cut into shares) with a
+// crease edge, a stippled line and points.
+PartsA Model()
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> at(0, 10);
+    PartsA model;
+    for (int k = 0; k < 2; ++k) {
+        Parts part;
+        for (int i = 0; i < 150; ++i) {
+            P3A corners;
+            const P3 centre(at(random), at(random), at(random) / 2);
+            for (int c = 0; c < 3; ++c)
+                corners.Add(centre + P3(at(random) - 5, at(random) - 5, at(random) - 5) * 0.3);
+            part.AddFace(corners, 1);
+        }
+        part.AddLine(P3(0, 0, 0), P3(10, 10, 5));
+        part.AddPoint(P3(5, 5, 2.5));
+        model.Add(Parts1(part, k ? 0x2060E0 : 0x10C040, int16_t(k), L"part"));
+    }
+    return model;
+}
+
+class TurnFramesGLWindow : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        ASSERT_TRUE(m_wnd.Create(L"view", CRect(0, 0, kWidth, kHeight)));
+        m_wnd.ShowWindow(SW_SHOW);
+    }
+    // Frame i of a turn drawn by frames into the window, as its pixels.
+    std::vector<COLORREF> Frame(TurnFramesGL& frames, PartsA& model, int i)
+    {
+        EyeM eye = EyeM::EyeM_Copy(EyeV::EyeV_Preset('R').RotateH(0.3 * i).RotateV(0.2));
+        eye.BuildMatrix();
+        const Box3 box = model.GetExtent();
+        Box2 extent;
+        eye.ProjectBox(box.min, box.max, extent);
+        Map2D map;
+        const CRect view(0, 0, kWidth, kHeight);
+        map.SetRects(0, kHeight, kWidth, 0, extent.minX, extent.minY, extent.maxX, extent.maxY);
+        EXPECT_TRUE(frames.Draw(&m_wnd, model, 1, eye, map, view));
+        CClientDC dc(&m_wnd);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(dc.GetPixel(x, y));
+        return pixels;
+    }
+    static int SwapMarker() { return Profile().GetInt(L"Abort", L"::SwapBuffers", 0); }
+
+    CWnd m_wnd;
+};
+
+} // namespace
+
+// Every road gives the first road's pixels: the parts' immediate drawing
+// recorded in the window's context. The shares' frames are joined by depth.
+TEST_F(TurnFramesGLWindow, EveryRoadGivesTheImmediateDrawingsPixels)
+{
+    std::vector<std::vector<COLORREF>> expected;
+    {
+        PartsA model = Model();
+        TurnFramesGL frames;
+        frames.SetImmediate(true);
+        for (int i = 0; i < 2; ++i)
+            expected.push_back(Frame(frames, model, i));
+    }
+    int background = 0;
+    for (const COLORREF c : expected[0])
+        background += c == RGB(255, 255, 255);
+    EXPECT_GT(background, 1000);
+    EXPECT_LT(background, kWidth * kHeight - 1000);
+    for (const int shares : {1, 2, 3, 8}) {
+        PartsA model = Model();
+        TurnFramesGL frames;
+        frames.SetShares(shares);
+        // The second frame replays what the first recorded.
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<COLORREF> got = Frame(frames, model, i);
+            int differ = 0;
+            for (size_t p = 0; p < got.size(); ++p)
+                differ += got[p] != expected[i][p];
+            EXPECT_EQ(differ, 0) << shares << " shares, frame " << i;
+        }
+    }
+}
+
+// The swap's crash guard is set over a whole turn and cleared when it ends,
+// instead of being written twice a frame; the first road keeps it per frame.
+TEST_F(TurnFramesGLWindow, SwapGuardSpansTheTurn)
+{
+    PartsA model = Model();
+    {
+        TurnFramesGL frames;
+        frames.SetImmediate(true);
+        Frame(frames, model, 0);
+        EXPECT_EQ(SwapMarker(), 0);
+    }
+    TurnFramesGL frames;
+    Frame(frames, model, 0);
+    Frame(frames, model, 1);
+    EXPECT_EQ(SwapMarker(), 1);
+    frames.EndTurn();
+    EXPECT_EQ(SwapMarker(), 0);
+    Frame(frames, model, 2);
+    EXPECT_EQ(SwapMarker(), 1);
+}

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "import/MeshImport.h"
+#include "meshio/MQO.h"
+#include "meshio/PLY.h"
+#include "meshio/WRL.h"
+#include "platform/SysPath.h"
+#include "platform/ZipEngine.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "system/TextFiles.h"
+#include "tests/common/Scratch.h"
+
+namespace {
+
+const std::string kObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+const std::string kStl = "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                         "endloop\nendfacet\nendsolid s\n";
+
+// Unpacked archives go below the scratch folder.
+class MeshImportTest : public testing::Test {
+protected:
+    ScratchFolder m_scratch;
+    EnvOverride m_tmp{"TMP", m_scratch.Path()};
+
+    std::wstring Put(const std::string& rel, const std::string& bytes)
+    {
+        RunSh("mkdir -p \"$(dirname \"$0\")\"", {m_scratch.Path() + rel});
+        const std::wstring path = m_scratch.WidePath(rel);
+        WriteFileBytes(path, ByteVec(bytes.begin(), bytes.end()));
+        return path;
+    }
+
+    std::wstring Zip(const std::string& rel, const std::vector<std::wstring>& members)
+    {
+        RunSh("mkdir -p \"$(dirname \"$0\")\"", {m_scratch.Path() + rel});
+        const std::wstring archive = m_scratch.WidePath(rel);
+        ZipWriter zip;
+        EXPECT_TRUE(zip.Open(archive));
+        for (const std::wstring& m : members)
+            EXPECT_TRUE(zip.Add(m));
+        EXPECT_TRUE(zip.Commit());
+        return archive;
+    }
+
+    // depth archives, each a member "m.dxf" of the next; the innermost holds
+    // an OBJ file; the outermost is rel. Inner archives lie below rel's name.
+    std::wstring Chain(const std::string& rel, int depth)
+    {
+        std::wstring member = Put(rel + ".in/0/a.obj", kObj);
+        for (int k = 1; k < depth; ++k)
+            member = Zip(rel + ".in/" + std::to_string(k) + "/m.dxf", {member});
+        return Zip(rel, {member});
+    }
+};
+
+} // namespace
+
+TEST_F(MeshImportTest, SniffedWords)
+{
+    struct Case {
+        const char* text;
+        const wchar_t* kind;
+    } cases[] = {
+        {"Metasequoia Document\nvertex 3 {", L"mqo"},
+        {"Metasequoia Document\nObject {", L"non"},
+        {"# mtllib a.mtl\n# a ply file in ascii\nv 0 0 0\n", L"ply"}, // the Part's order stands
+        {"mtllib a.mtl\nv 0 0 0\n", L"obj"},
+        {"#VRML V2.0 utf8\n", L"wrl"},
+        {"#X3D V3.0 utf8\n", L"wrl"},
+        {"#VRML V2.0 utf8\n# a ply in ascii\n", L"ply"},
+        {"#Inventor V2.1 ascii\n", L"wrl"},
+        {"AC3Db\n", L"ac3"},
+        {"solid x\n", L"stl"},
+        {" solid x\n", L"non"},
+        {"Solid x\n", L"non"},
+        {"", L"non"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SniffMeshText(Put("/sniff.txt", c.text).c_str()), c.kind) << c.text;
+    EXPECT_EQ(SniffMeshText(m_scratch.WidePath("/missing.txt").c_str()), L"non");
+    // Only the first 16384 bytes count.
+    EXPECT_EQ(SniffMeshText(Put("/late.txt", std::string(16384, ' ') + "mtllib").c_str()), L"non");
+}
+
+TEST_F(MeshImportTest, RoutesByExtensionRootAndWords)
+{
+    const std::string xmlHead = "<?xml version=\"1.0\"?>\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t sets;
+    } cases[] = {
+        {"/a.obj", kObj, 1},
+        {"/obj.txt", "mtllib none.mtl\n" + kObj, 1},
+        {"/stl.dat", kStl, 1},
+        {"/nofacets.txt", "solid s\nendsolid s\n", 0},
+        {"/ew7.xml", xmlHead + "<e_xml_3DS><_4D4D_MAIN3DS><_3D3D_EDIT3DS><_4000_OBJECT><_4100_TRIMESH>"
+                               "<_4110_VERTEXL><vPosition>0 0 0</vPosition><vPosition>1 0 0</vPosition>"
+                               "<vPosition>0 1 0</vPosition></_4110_VERTEXL><_4120_FACEL><vIndex>0 1 2</vIndex>"
+                               "<_4130_MATERIAL>0</_4130_MATERIAL></_4120_FACEL></_4100_TRIMESH></_4000_OBJECT>"
+                               "</_3D3D_EDIT3DS></_4D4D_MAIN3DS></e_xml_3DS>",
+         1},
+        {"/doctype.xml", xmlHead + "<!DOCTYPE X3D>\n<X3D><Scene><Shape><IndexedFaceSet coordIndex=\"0 1 2 -1\">"
+                                   "<Coordinate point=\"0 0 0 1 0 0 0 1 0\"/></IndexedFaceSet></Shape></Scene></X3D>",
+         1},
+        {"/nobody.xml", xmlHead + "<foo><bar/></foo>", 0},
+        {"/plyheader.txt", "ply\nformat ascii 1.0\nelement vertex 0\nend_header\n", 0},
+        {"/binary.bin", std::string("\0\1\2solid", 8), 0},
+        {"/empty.stl", "", 0},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = Put(c.name, c.text);
+        const GonsA model = GonsA_FromFile(path.c_str());
+        EXPECT_EQ(model.size(), c.sets) << c.name;
+    }
+    EXPECT_EQ(SniffMeshText(Put("/plyheader.txt", cases[7].text).c_str()), L"ply");
+    EXPECT_TRUE(GonsA_FromFile(m_scratch.WidePath("/missing.obj").c_str()).empty());
+    EXPECT_TRUE(GonsA_FromFile(nullptr).empty());
+}
+
+// The VRML, PLY and Metasequoia files reach their readers by extension row
+// or by the words of their text, also under a name that says nothing.
+TEST_F(MeshImportTest, BracketAndPlyReadersAreDispatched)
+{
+    const struct {
+        const char* fixture;
+        MeshReader reader;
+    } rows[] = {{"vrml2.wrl", GonsA_FromWRL}, {"shapes.x3dv", GonsA_FromWRL}, {"triangle.ply", GonsA_FromPLY},
+                {"box.mqo", GonsA_FromMQO}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.fixture);
+        const std::wstring fixture = FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + r.fixture);
+        const size_t sets = r.reader(fixture.c_str()).size();
+        ASSERT_GT(sets, 0u);
+        EXPECT_EQ(GonsA_FromFile(fixture.c_str()).size(), sets);
+        const ByteVec bytes = ReadFileBytes(fixture);
+        const std::wstring renamed = Put("/renamed.txt", std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(GonsA_FromFile(renamed.c_str()).size(), sets);
+    }
+}
+
+// Every extension row has its reader or waits with none; rows are never
+// taken as archives.
+TEST_F(MeshImportTest, ExtensionRows)
+{
+    for (const wchar_t* ext : {L"obj", L"eqa", L"x3d", L"wrl", L"x3dv", L"ac", L"dqv", L"amf", L"3mf", L"model",
+                               L"3ds", L"ew7", L"dae", L"zae", L"stl", L"efk"})
+        EXPECT_TRUE(IsMeshExtensionRow(ext)) << ext;
+    for (const wchar_t* ext : {L"ply", L"mqo", L"txt", L"zip", L"dxf", L"OBJ", L""})
+        EXPECT_FALSE(IsMeshExtensionRow(ext)) << ext;
+    for (const wchar_t* ext : {L"obj", L"eqa", L"x3d", L"ac", L"dqv", L"ew7", L"stl", L"efk"})
+        EXPECT_NE(MeshReaderOf(ext), nullptr) << ext;
+
+    // A model archive under a row's extension is not unpacked by the
+    // dispatcher: its row (waiting here) decides.
+    const std::wstring obj = Put("/in/a.obj", kObj);
+    const std::wstring named3mf = Zip("/model.3mf", {obj});
+    EXPECT_TRUE(GonsA_FromFile(named3mf.c_str()).empty());
+    EXPECT_EQ(GonsA_FromFile(Zip("/model.pak", {obj}).c_str()).size(), 1u);
+}
+
+TEST_F(MeshImportTest, ArchiveMemberByPriority)
+{
+    const std::wstring obj = Put("/in/b.obj", kObj);
+    const std::wstring stl = Put("/in/a.stl", kStl + kStl);
+    const std::wstring txt = Put("/in/c.txt", kObj);
+    const GonsA model = GonsA_FromFile(Zip("/both.zip", {stl, txt, obj}).c_str());
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(GetFileName(model.GetName()), L"b.obj") << "obj comes before stl";
+    EXPECT_EQ(GonsA_FromArchive(Zip("/stl.zip", {stl, txt}).c_str()).size(), 1u);
+    EXPECT_TRUE(GonsA_FromArchive(m_scratch.WidePath("/none.zip").c_str()).empty());
+
+    const std::wstring folder = m_scratch.WidePath("/in");
+    EXPECT_EQ(GetFileName(GonsA_FromFirstModel(folder).GetName()), L"b.obj");
+    EXPECT_EQ(GonsA_FromArchive(folder.c_str()).size(), 1u) << "a folder is used as it is";
+    EXPECT_TRUE(GonsA_FromFirstDAE(folder).empty());
+    EXPECT_TRUE(GonsA_FromFirstModel(L"").empty());
+}
+
+// Members that are archives again are followed three levels deep, no more;
+// a chain of any length (an archive holding itself) ends empty.
+TEST_F(MeshImportTest, NestedArchivesBounded)
+{
+    EXPECT_EQ(GonsA_FromFile(Chain("/three.zip", 3).c_str()).size(), 1u);
+    EXPECT_TRUE(GonsA_FromFile(Chain("/four.zip", 4).c_str()).empty());
+    EXPECT_TRUE(GonsA_FromFile(Chain("/twelve.zip", 12).c_str()).empty());
+}
+
+// The inflated bytes count over every level of one import.
+TEST_F(MeshImportTest, InflatedBytesCountedOverLevels)
+{
+    const std::wstring archive = Chain("/two.zip", 2);
+    const uint64_t inner = ReadSysFile(m_scratch.Path() + "/two.zip.in/1/m.dxf").size();
+    const uint64_t total = inner + kObj.size();
+    const ZipLimits saved = GetZipLimits();
+    SetZipLimits({total - 1, saved.maxEntries});
+    EXPECT_TRUE(GonsA_FromFile(archive.c_str()).empty()) << "each level alone fits the bound";
+    SetZipLimits({total, saved.maxEntries});
+    EXPECT_EQ(GonsA_FromFile(archive.c_str()).size(), 1u);
+    SetZipLimits(saved);
+}
+
+// An entry climbing out of the unpack folder refuses the whole archive.
+TEST_F(MeshImportTest, ClimbingEntryRefused)
+{
+    const std::string fixture = std::string(QUELT_TEST_DATA) + "/zip/dotdot.zip";
+    const std::string bytes = ReadSysFile(fixture);
+    ASSERT_FALSE(bytes.empty());
+    const std::wstring path = Put("/deep/er/evil.pak", bytes);
+    EXPECT_TRUE(GonsA_FromFile(path.c_str()).empty());
+    EXPECT_EQ(RunShOutput("find \"$0\" -name x", {m_scratch.Path()}), "");
+}
