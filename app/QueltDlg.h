@@ -44,7 +44,9 @@ public:
 
     void DoDataExchange(CDataExchange* dx) override;
     // Places the view, sets the title with the version texts, refreshes the
-    // (empty) model and restores the saved position. TRUE.
+    // (empty) model and restores the saved position; from now on the menus
+    // the dialog owns show the zoom's and the eye's state (OnUpdateCommand).
+    // TRUE.
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, int code) override;
     // Minimised: the icon centred in the client area. Otherwise the model
@@ -58,7 +60,8 @@ public:
     // The dialog icon.
     HICON OnQueryDragIcon();
     void OnSize(UINT type, int cx, int cy) override;
-    // Saves the dialog position under "CQueltDlg".
+    // Drops the menus' state handler and saves the dialog position under
+    // "CQueltDlg".
     void OnDestroy() override;
     // Ids 16 to 31 open the about box.
     void OnSysCommand(UINT id, LPARAM lParam);
@@ -67,6 +70,14 @@ public:
     // eye first), the menu commands of both, the buttons' commands and the
     // system command. Nonzero when handled.
     LRESULT OnWindowMessage(const MSG& msg);
+    // The state of a menu item the dialog owns: zoom commands (40000 to
+    // 40020) from OnUpdateZoomCommand, eye commands (41000 to 41489) from
+    // OnUpdateEyeCommand. FALSE for other commands.
+    BOOL OnUpdateCommand(CCmdUI& ui);
+    // The zoom's state of the item (Zoom::OnUpdateCommand); TRUE when known.
+    BOOL OnUpdateZoomCommand(CCmdUI& ui);
+    // The eye's state of the item (EyeChange::OnUpdateCommand); TRUE when known.
+    BOOL OnUpdateEyeCommand(CCmdUI& ui);
 
     // The dropped names in order: the first one that opens (shortcuts
     // resolved) becomes the model; the list is freed. Ignored while another

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <unistd.h>
 #include <utility>
 
@@ -306,6 +307,80 @@ TEST_F(QueltDlgTest, AboutItemOfTheContextMenuPostsTheSystemCommand)
             QApplication::processEvents();
     });
     EXPECT_EQ(about, L"ﾊﾞｰｼﾞｮﾝ情報");
+}
+
+// What the popups showed of some items (by command id): greyed, checked and
+// the text.
+struct ShownItem {
+    bool greyed;
+    bool checked;
+    std::wstring text;
+};
+
+// Pops up the menu of the view controls the program's way (the dialog is
+// the main window) and gives what it showed of the items.
+std::map<UINT, ShownItem> ShownItems(const std::function<void()>& popUp, std::initializer_list<UINT> ids)
+{
+    std::map<UINT, ShownItem> shown;
+    SetPopupMenuResponder([&](const CMenu& menu, POINT) -> UINT {
+        for (const UINT id : ids)
+            if (const UINT state = menu.GetMenuState(id, MF_BYCOMMAND); state != 0xFFFFFFFF)
+                shown[id] = {(state & MF_GRAYED) != 0, (state & MF_CHECKED) != 0, menu.GetMenuString(id).Std()};
+        return 0;
+    });
+    popUp();
+    SetPopupMenuResponder(nullptr);
+    return shown;
+}
+
+MSG CommandTo(CQueltDlg& dlg, UINT id)
+{
+    MSG msg;
+    msg.hwnd = dlg.GetSafeHwnd();
+    msg.message = WM_COMMAND;
+    msg.wParam = id;
+    return msg;
+}
+
+TEST_F(QueltDlgTest, PopupsShowTheStateOfTheZoomAndTheEye)
+{
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        SetThreadMainWnd(&d);
+        // A flat model: the eye looks from above, the view is fitted.
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        const int view = d.m_zoom.GetCurrentView();
+        ASSERT_GE(view, 0);
+        ASSERT_LT(view, 3);
+        const UINT current = 40010 + UINT(view);
+        const auto zoomMenu = [] { ShowPopupMenu(nullptr, 4001, POINT{0, 0}, 0, 0); };
+        auto zoom = ShownItems(zoomMenu, {40001, current, current + 1, 40014});
+        ASSERT_EQ(zoom.size(), 4u);
+        EXPECT_TRUE(zoom[40001].greyed) << "fitted: nothing to fit";
+        EXPECT_TRUE(zoom[current].checked);
+        EXPECT_TRUE(zoom[current + 1].greyed) << "no such view yet";
+        EXPECT_TRUE(zoom[40014].greyed);
+        // A stored view later: zoomed, and that view is the current one.
+        d.OnWindowMessage(CommandTo(d, 40002));
+        zoom = ShownItems(zoomMenu, {40001, current, current + 1});
+        EXPECT_FALSE(zoom[40001].greyed);
+        EXPECT_FALSE(zoom[current].checked);
+        EXPECT_TRUE(zoom[current + 1].checked);
+        EXPECT_FALSE(zoom[current + 1].greyed);
+
+        auto eye = ShownItems([] { ShowPopupMenu(nullptr, 4002, POINT{0, 0}, 0, 0); }, {41010, 41040, 41000, 41002});
+        ASSERT_EQ(eye.size(), 4u);
+        EXPECT_TRUE(eye[41010].checked) << "from above";
+        EXPECT_FALSE(eye[41040].checked);
+        EXPECT_TRUE(eye[41000].checked) << "parallel";
+        EXPECT_TRUE(eye[41002].greyed) << "no two-point view from above";
+        // The user eyes' popup the eye command opens shows each eye.
+        eye = ShownItems([&] { d.OnWindowMessage(CommandTo(d, 41100)); }, {41101});
+        ASSERT_EQ(eye.size(), 1u);
+        EXPECT_EQ(eye[41101].text.find(L"視点１　 ２点 "), 0u) << testing::PrintToString(eye[41101].text);
+        SetThreadMainWnd(&m_main);
+    });
 }
 
 TEST_F(QueltDlgTest, PositionRestoredInTheNextRun)
