@@ -18,6 +18,7 @@
 #include "meshio/WRL.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
+#include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/Profile.h"
 
@@ -216,8 +217,13 @@ bool Convert3D::Write(const std::wstring& path, bool)
     const std::wstring ext = GetExtLower(path);
     if (std::find(std::begin(meshWriters), std::end(meshWriters), ext) != std::end(meshWriters))
         return false;
-    if (!m_parts.Export(path.c_str()))
+    std::wstring failure;
+    if (!m_parts.Export(path.c_str(), &failure)) {
+        // The parts writers leave telling the user to their caller.
+        if (!failure.empty())
+            LogMessageBox(failure.c_str(), MB_OK);
         return false;
+    }
     MakePartsTitleImage(m_parts, path);
     m_parts.StoreEfwCache(path.c_str());
     return true;

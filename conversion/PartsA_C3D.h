@@ -161,10 +161,15 @@ public:
     virtual bool ReadTWN(const wchar_t*) { return false; }
 
     // Saves the model by the lower-case extension: "tvk" ExportTVK, "upt"
-    // WriteUPT; "tvr", "t8q" and "tej" false (their writers are not built
-    // yet); any other from a copy scaled into millimetres: "tqz" WriteDQV,
-    // "tjr" and "ey7" WriteEw7, else PartsA_C3D::Export. The writer's result.
+    // WriteUPT; "tvr", "t8q" and "tej" false (no writers for them yet); any
+    // other from a copy scaled into millimetres: "tqz" WriteDQV, "tjr" and
+    // "ey7" WriteEw7, else PartsA_C3D::Export. The writer's result. Shows
+    // nothing.
     bool Export(const wchar_t* path) override;
+    // Export, with the message for the user of a pattern file that could not
+    // be written (ExportTVK's failure) in failure when given; other writers
+    // leave it as it was.
+    bool Export(const wchar_t* path, std::wstring* failure);
     // The pattern road: false for another extension than "tvk". The comment
     // of the file replaced (without its old export blocks) or the part
     // names, then the model name; the solid parts merged
@@ -173,8 +178,9 @@ public:
     // converted; the model's unit; merged with the previous pattern unless
     // a user pattern's name ("Debug_OnceMergeTVK"); written once with the
     // comment block. false (nothing written) when the file could not be
-    // written.
-    virtual bool ExportTVK(const wchar_t* path);
+    // written; then failure, when given, gets the message for the user
+    // (SaveTvkWithComment's). Shows nothing.
+    virtual bool ExportTVK(const wchar_t* path, std::wstring* failure);
     // Never written: false.
     virtual bool WriteUPT(const wchar_t*) { return false; }
 

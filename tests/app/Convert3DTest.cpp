@@ -151,4 +151,20 @@ TEST_F(Convert3DRead, WritesPartsFormatsOnlyUntilTheMeshWritersExist)
     EXPECT_EQ(back.m_parts.GetFaceCount(), convert.m_parts.GetFaceCount());
 }
 
+// The pattern writer hands its message back; the write shows it, once.
+TEST_F(Convert3DRead, AnUnwritablePatternIsToldOnce)
+{
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
+    const std::wstring path = m_env.Wide("/missing/out.tvk");
+    EXPECT_FALSE(convert.Write(path, false));
+    const std::wstring log = ReadLog();
+    const std::wstring word = L"ファイルに保存できません";
+    const size_t at = log.find(word);
+    ASSERT_NE(at, std::wstring::npos);
+    // The log writes the line break as a tab.
+    EXPECT_EQ(log.substr(at, word.size() + 1 + path.size()), word + L"\t" + path);
+    EXPECT_EQ(log.find(word, at + 1), std::wstring::npos);
+}
+
 } // namespace

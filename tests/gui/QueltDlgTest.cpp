@@ -31,6 +31,7 @@
 #include "productdata/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/Paths.h"
+#include "system/TempFolders.h"
 #include "tests/common/CubeObj.h"
 #include "tests/common/FakeCompanion.h"
 #include "platform/CDC.h"
@@ -592,6 +593,22 @@ TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
     EXPECT_EQ(ReceivedMessages(), 0);
     // The code drawn stays used.
     EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
+}
+
+// The export of the work copy fails: the user hears of it once, from the
+// export's message, and nothing is copied or handed over.
+TEST_F(QueltToTVKTest, FailedExportIsToldOnceAndNotHandedOver)
+{
+    StartCompanion();
+    CQueltDlg dlg;
+    // The work copy's name is a link into a folder that does not exist.
+    const std::wstring work = GetDatedWorkFolder() + L"-000.tvk";
+    RunSh("ln -s \"$1/nowhere/-000.tvk\" \"$0\"", {ToSysPath(work), m_env.Sys()});
+    PressOnSquare(dlg);
+    EXPECT_EQ(m_boxes, std::vector<std::wstring>{L"ファイルに保存できません\n" + work});
+    EXPECT_FALSE(FileExistsW(m_user + L"\\-000.tvk"));
+    EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
+    EXPECT_EQ(ReceivedMessages(), 0);
 }
 
 TEST(ScaledPattern, LargestSizeBecomes80InBu)
