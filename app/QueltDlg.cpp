@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/CompanionWindow.h"
 #include "app/DropFiles.h"
 #include "app/FontOline.h"
 #include "app/OutlineSets.h"
@@ -18,6 +19,7 @@
 #include "platform/Monitors.h"
 #include "platform/PeerWindows.h"
 #include "platform/WindowChannel.h"
+#include "productdata/EnvPathKAVO.h"
 #include "system/FVersion.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
@@ -53,6 +55,16 @@ bool IsEyeCommand(UINT id) { return id >= 41000 && id <= 41489; }
 double SteadyMilliseconds()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The product's data folders, then the user's: each found, proposed or
+// asked for. The user folders are checked even when the product folders'
+// browser was cancelled.
+void CheckDataFolders()
+{
+    EnvPathKAVO finder;
+    finder.CheckKAVOFolders();
+    finder.CheckUserFolders();
 }
 
 } // namespace
@@ -140,6 +152,9 @@ CQueltDlg::CQueltDlg(CWnd* parent)
     m_eyeChg.SetBox({{0, 0, 0}, {1, 1, 1}});
     m_eyeChg.SetDragTurn(1);
     m_zoom.AttachEye(this, &m_map, &m_eyeChg);
+    // The companion takes patterns from the data folders: they must be set.
+    if (FindCompanionWindow())
+        CheckDataFolders();
 }
 
 CQueltDlg::~CQueltDlg() { DestroyIcon(m_hIcon); }

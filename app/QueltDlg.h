@@ -37,7 +37,11 @@ DialogTemplate AboutDlgTemplate();
 class CQueltDlg : public CDialog {
 public:
     // Attaches the zoom and the eye to the dialog and its mapping, with the
-    // eye at preset 'R' over the unit box and turning by left drag.
+    // eye at preset 'R' over the unit box and turning by left drag. Then,
+    // when the companion program runs (FindCompanionWindow), the data
+    // folders are checked and set (EnvPathKAVO::CheckKAVOFolders, then
+    // EnvPathKAVO::CheckUserFolders whatever the first gave), which may ask
+    // the user.
     explicit CQueltDlg(CWnd* parent = nullptr);
     ~CQueltDlg() override;
     const char* GetClassName() const override { return "CQueltDlg"; }

@@ -26,6 +26,7 @@
 #include "app/OutputNames.h"
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
+#include "platform/FileDialog.h"
 #include "platform/PeerWindows.h"
 #include "platform/WindowChannel.h"
 #include "productdata/EnvKAVO.h"
@@ -41,6 +42,7 @@
 #include "platform/QtWnd.h"
 #include "platform/Resources.h"
 #include "platform/SysPath.h"
+#include "system/SettingsLocations.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 #include "tests/gui/GuiFixture.h"
@@ -519,28 +521,84 @@ TEST_F(QueltDlgTest, NoCommandRunsInsideAnother)
     });
 }
 
-// The "&TVK に" command with the user pattern folders in the scratch folder
-// and, where a case asks, a companion of the test's own: a verified window
-// record of a live process and its channel socket.
-class QueltToTVKTest : public QueltDlgTest {
+// A product installation below program files (the system, list, master and
+// pattern-data folders with their marks), the user's master, pattern and
+// made-pattern folders stored and a plan folder in the common documents:
+// the data-folder check finds all of it without asking. Folder browsers are
+// cancelled and their titles kept; the companion, where a case asks, is the
+// test's own: a verified window record of a live process and its channel
+// socket.
+class QueltCompanionTest : public QueltDlgTest {
 protected:
+    EnvOverride m_programs{"QUELT_PROGRAM_FILES", m_env.Sys() + "/pf"};
+    EnvOverride m_appData{"QUELT_COMMON_APPDATA", m_env.Sys() + "/appdata"};
+    EnvOverride m_personal{"QUELT_PERSONAL", m_env.Sys() + "/home"};
     std::wstring m_user;
     std::vector<std::wstring> m_boxes;
+    std::vector<std::wstring> m_browsed;
     FakeCompanion m_companion;
 
     void SetUp() override
     {
         QueltDlgTest::SetUp();
-        RunSh("mkdir -p \"$0/user\" \"$0/make\"", {m_env.Sys()});
+        RunSh("cd \"$0\" && mkdir -p pf/KAVO/Sys pf/KAVO/List pf/KAVO/Master/BMaster pf/KAVO/PatData appdata home "
+              "docs/KAVO/Plan master user make && touch pf/KAVO/Sys/MsgBox.exe pf/KAVO/List/Master.mtl "
+              "pf/KAVO/PatData/00101.tvq",
+              {m_env.Sys()});
+        // Also forgets the folders an earlier test left in the readers' caches.
+        for (const wchar_t* key : {L"KAVO_System", L"KAVO_List", L"KAVO_Master", L"KAVO_PatData", L"User_Master",
+                                   L"User_PatData", L"User_PatMake", L"User_Data"})
+            EnvKAVO(KAVO_ProfileName()).SetKAVOPath(key, L"");
         m_user = m_env.Wide("/user");
+        SetUser_Master(m_env.Wide("/master").c_str());
         SetUser_PatData(m_user.c_str());
         SetUser_PatMake(m_env.Wide("/make").c_str());
         SetMessageBoxResponder([this](const MessageBoxView& box) {
             m_boxes.push_back(box.text);
             return box.defaultAnswer;
         });
+        SetFileDialogHook([this](const FileDialogRequest& request) {
+            m_browsed.push_back(request.title);
+            return FileDialogAnswer{};
+        });
     }
     void StartCompanion() { ASSERT_TRUE(m_companion.Start(L"墓石設計")); }
+    // A folder below the scratch folder as the folder settings hand it out.
+    CString Folder(const std::string& rel) const { return CString(m_env.Wide(rel)) + L"\\"; }
+};
+
+TEST_F(QueltCompanionTest, DataFoldersAreCheckedWhenBuiltWithTheCompanionRunning)
+{
+    const CString unset = L".\\";
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running);
+        if (running)
+            StartCompanion();
+        CQueltDlg dlg;
+        EXPECT_EQ(GetKAVO_System(), running ? Folder("/pf/KAVO/Sys") : unset);
+        EXPECT_EQ(GetKAVO_List(), running ? Folder("/pf/KAVO/List") : unset);
+        EXPECT_EQ(GetKAVO_Master(), running ? Folder("/pf/KAVO/Master") : unset);
+        EXPECT_EQ(GetKAVO_PatData(), running ? Folder("/pf/KAVO/PatData") : unset);
+        EXPECT_EQ(GetUser_Data(), running ? Folder("/docs/KAVO/Plan") : unset);
+    }
+    EXPECT_TRUE(m_browsed.empty());
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(QueltCompanionTest, UserFoldersAreCheckedAfterACancelledProductFolder)
+{
+    RunSh("rm \"$0/pf/KAVO/Sys/MsgBox.exe\"", {m_env.Sys()});
+    StartCompanion();
+    CQueltDlg dlg;
+    // The cancelled browser of the system folder ends the product folders.
+    EXPECT_EQ(m_browsed, std::vector<std::wstring>{L"ＫＡＶＯ のシステムフォルダを確認してください"});
+    EXPECT_EQ(GetKAVO_List(), CString(L".\\"));
+    EXPECT_EQ(GetUser_Data(), Folder("/docs/KAVO/Plan"));
+}
+
+// The "&TVK に" command with the data folders in the scratch folder.
+class QueltToTVKTest : public QueltCompanionTest {
+protected:
     // The messages that reached the companion (not its activate requests).
     int ReceivedMessages() { return int(FakeCompanion::Messages(m_companion.Received()).size()); }
     // Presses "&TVK に" on a typed square.
@@ -582,9 +640,10 @@ TEST_F(QueltToTVKTest, SavedPatternIsHandedOver)
 TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
 {
     StartCompanion();
-    // The user pattern folder is a file: the copy of the pattern fails.
-    RunSh("rm -r \"$0/user\" && : > \"$0/user\"", {m_env.Sys()});
     CQueltDlg dlg;
+    // The user pattern folder is a file (made so after the dialog's folder
+    // check, which would ask for it): the copy of the pattern fails.
+    RunSh("rm -r \"$0/user\" && : > \"$0/user\"", {m_env.Sys()});
     PressOnSquare(dlg);
     // The Part handed the companion a code whose file did not exist.
     ASSERT_EQ(m_boxes.size(), 1u);
