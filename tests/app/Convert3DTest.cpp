@@ -109,8 +109,15 @@ TEST_F(Convert3DRead, MeshFileGivesBothFormsAndOneTitleImageForItsMaterials)
     Convert3D convert;
     ASSERT_TRUE(convert.Read(obj, false));
     EXPECT_TRUE(PgonsA_HasFaces(convert.m_pgons));
-    EXPECT_GT(convert.m_parts.GetFaceCount(), 0);
-    EXPECT_GT(convert.m_parts.GetEdgeCount(), 0);
+    // The six quadrilaterals stay whole, in one set and as one part's faces
+    // with the cube's twelve edges; OBJ's Y up becomes Z up (its Z turns to -Y).
+    ASSERT_EQ(convert.m_pgons.GetCount(), 1);
+    EXPECT_EQ(convert.m_pgons.ElementAt(0).GetCount(), 6);
+    EXPECT_EQ(convert.m_parts.GetFaceCount(), 6);
+    EXPECT_EQ(convert.m_parts.GetEdgeCount(), 12);
+    const Box3 box = convert.m_parts.GetExtent();
+    EXPECT_EQ(box.min, P3(0, -1, 0));
+    EXPECT_EQ(box.max, P3(1, 0, 1));
     const ByteVec image = ReadFileBytes(TitleName(obj));
     ASSERT_FALSE(image.empty());
     // The material file's picture is a copy of the model's.
