@@ -130,8 +130,7 @@ bool Convert3D::ReadMesh(const std::wstring& path, const std::wstring& ext)
     if (ext == L"obj" || ext == L"eqa")
         m_pgons = PgonsA_FromOBJ(path.c_str());
     else if (ext == L"3ds")
-        // The 3DS reader of the polygon-set road is not built yet: mesh
-        // found, nothing read.
+        // No 3DS reader for polygon sets yet: mesh found, nothing read.
         m_pgons.Clear();
     else if (ext == L"ac")
         m_pgons = PgonsA_FromAC3D(path.c_str());

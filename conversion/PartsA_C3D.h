@@ -40,9 +40,8 @@ public:
     virtual int MakeOutlineLines();
 
     // ---- Import and export by extension ----
-    // Extensions compare in lower case. A format whose reader or writer
-    // lives in a subsystem not built yet answers false like the failing
-    // formats.
+    // Extensions compare in lower case. A format this program has no
+    // reader or writer for yet answers false like the failing formats.
 
     // Replaces the parts by the file (through a valid efw cache entry when
     // "UseCacheEFW" is on); on success named after the path read and, for
@@ -86,11 +85,10 @@ public:
     // is "efw" or the file cannot be written.
     virtual bool WriteEfw(const wchar_t* path);
 
-    // The place of a format whose reader or writer belongs to a subsystem
-    // not built yet (OBJ, eqa and tej reading and writing, DXF reading, X3D
-    // writing, tvr reading, t8q writing): false, nothing read or
-    // written.
-    bool WaitsOnLaterSubsystem(const wchar_t*) { return false; }
+    // The table entry of a format this program has no reader or writer for
+    // yet (OBJ, eqa and tej reading and writing, DXF reading, X3D writing,
+    // tvr reading, t8q writing): false, nothing read or written.
+    bool NotSupportedYet(const wchar_t*) { return false; }
 
 protected:
     using Reader = bool (PartsA_C3D::*)(const wchar_t*);

@@ -37,8 +37,8 @@ bool PartsA_C3M::Export(const wchar_t* path) { return Export(path, nullptr); }
 bool PartsA_C3M::Export(const wchar_t* path, std::wstring* failure)
 {
     const CString ext = GetExtLowerCS(path);
-    // The layout document of "tvr", the exchange mesh writer of "t8q" and
-    // the OBJ writer of "tej" are not part of the tree yet.
+    // No writers yet for "tvr" (the layout document), "t8q" (the exchange
+    // mesh) and "tej" (OBJ).
     if (ext == L"tvr" || ext == L"t8q" || ext == L"tej")
         return false;
     if (ext == L"upt")

@@ -460,7 +460,7 @@ TEST_F(QueltDropTest, RefusedFileKeepsModelAndName)
         const int parts = d.m_model.GetCount();
         d.OnDropFiles(MakeDropList({m_bad}));
         EXPECT_EQ(m_boxes.size(), 1u);
-        // The Part named the model after the refused file here.
+        // A refused file does not rename the model.
         EXPECT_EQ(d.m_name, m_stl);
         EXPECT_EQ(d.m_model.GetCount(), parts);
         d.OnRotateX90();
@@ -645,7 +645,7 @@ TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
     // check, which would ask for it): the copy of the pattern fails.
     RunSh("rm -r \"$0/user\" && : > \"$0/user\"", {m_env.Sys()});
     PressOnSquare(dlg);
-    // The Part handed the companion a code whose file did not exist.
+    // No code is handed over for a file that was not written.
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], L"ファイルに保存できません\n" + m_user + L"\\-000.tvk");
     EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
