@@ -19,6 +19,7 @@
 #include "parts/PgonsParts.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
+#include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/Profile.h"
 
@@ -130,8 +131,7 @@ bool Convert3D::ReadMesh(const std::wstring& path, const std::wstring& ext)
     if (ext == L"obj" || ext == L"eqa")
         m_pgons = PgonsA_FromOBJ(path.c_str());
     else if (ext == L"3ds")
-        // The 3DS reader of the polygon-set road is not built yet: mesh
-        // found, nothing read.
+        // No 3DS reader for polygon sets yet: mesh found, nothing read.
         m_pgons.Clear();
     else if (ext == L"ac")
         m_pgons = PgonsA_FromAC3D(path.c_str());
@@ -217,8 +217,13 @@ bool Convert3D::Write(const std::wstring& path, bool)
     const std::wstring ext = GetExtLower(path);
     if (std::find(std::begin(meshWriters), std::end(meshWriters), ext) != std::end(meshWriters))
         return false;
-    if (!m_parts.Export(path.c_str()))
+    std::wstring failure;
+    if (!m_parts.Export(path.c_str(), &failure)) {
+        // The parts writers leave telling the user to their caller.
+        if (!failure.empty())
+            LogMessageBox(failure.c_str(), MB_OK);
         return false;
+    }
     MakePartsTitleImage(m_parts, path);
     m_parts.StoreEfwCache(path.c_str());
     return true;

@@ -26,8 +26,10 @@ public:
     // Writes the model by extension. Only the parts writers (the product's
     // formats and the rest of PartsA_C3M::Export) exist yet: the mesh
     // formats (html, htm, obj, eqa, 3ds, ply, ac, wrl, x3dv, mqo, x3d, dae,
-    // dqv, ew7, amf, 3mf) give false, with or without the mesh route. On
-    // success the title image is made and the parts cached.
+    // dqv, ew7, amf, 3mf) give false, with or without the mesh route. A
+    // pattern file that cannot be written shows its message
+    // ("ファイルに保存できません\n" and the path). On success the title
+    // image is made and the parts cached.
     virtual bool Write(const std::wstring& path, bool meshRoute);
     // A copy of the parts, made from the polygon sets first when there are
     // none; a solid model without edges but with faces gets its faces

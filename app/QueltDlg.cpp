@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/CompanionWindow.h"
 #include "app/DropFiles.h"
 #include "app/FontOline.h"
 #include "app/OutlineSets.h"
@@ -19,6 +20,7 @@
 #include "platform/Monitors.h"
 #include "platform/PeerWindows.h"
 #include "platform/WindowChannel.h"
+#include "productdata/EnvPathKAVO.h"
 #include "system/FVersion.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
@@ -47,9 +49,23 @@ bool DrawsInGL(const PartsA& model)
     return model.GetFaceCount() > 0 || model.GetLineCount() > 0 || model.GetEdgeCount() > 0;
 }
 
+// The command ranges of the zoom's and the eye's menus.
+bool IsZoomCommand(UINT id) { return id >= 40000 && id <= 40020; }
+bool IsEyeCommand(UINT id) { return id >= 41000 && id <= 41489; }
+
 double SteadyMilliseconds()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The product's data folders, then the user's: each found, proposed or
+// asked for. The user folders are checked even when the product folders'
+// browser was cancelled.
+void CheckDataFolders()
+{
+    EnvPathKAVO finder;
+    finder.CheckKAVOFolders();
+    finder.CheckUserFolders();
 }
 
 } // namespace
@@ -137,6 +153,9 @@ CQueltDlg::CQueltDlg(CWnd* parent)
     m_eyeChg.SetBox({{0, 0, 0}, {1, 1, 1}});
     m_eyeChg.SetDragTurn(1);
     m_zoom.AttachEye(this, &m_map, &m_eyeChg);
+    // The companion takes patterns from the data folders: they must be set.
+    if (FindCompanionWindow())
+        CheckDataFolders();
 }
 
 CQueltDlg::~CQueltDlg() { DestroyIcon(m_hIcon); }
@@ -154,6 +173,9 @@ BOOL CQueltDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowMessageHandler(GetSafeHwnd(), [this](const MSG& msg) { return OnWindowMessage(msg); });
+    // Popups the dialog owns (the eye's user-eye lists among them) ask it for
+    // their items' state before they open.
+    SetCommandUIHandler(GetSafeHwnd(), [this](CCmdUI& ui) { return OnUpdateCommand(ui); });
     AppendSystemMenuItem(IDM_ABOUTBOX, L"ﾊﾞｰｼﾞｮﾝ情報(&A)...");
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
@@ -169,6 +191,8 @@ BOOL CQueltDlg::OnInitDialog()
 
 void CQueltDlg::OnDestroy()
 {
+    // The handler is kept by window handle: a later window may get this one.
+    SetCommandUIHandler(GetSafeHwnd(), nullptr);
     UnregisterPeerWindow(GetSafeHwnd());
     CDialog::OnDestroy();
     Profile(L"").SaveDialogPosition(this, L"CQueltDlg");
@@ -246,9 +270,9 @@ LRESULT CQueltDlg::OnWindowMessage(const MSG& msg)
         return LRESULT(reinterpret_cast<intptr_t>(OnQueryDragIcon()));
     case WM_COMMAND: {
         const int id = LOWORD(DWORD(msg.wParam));
-        if (id >= 40000 && id <= 40020)
+        if (IsZoomCommand(id))
             return m_zoom.OnMessage(msg);
-        if (id >= 41000 && id <= 41489)
+        if (IsEyeCommand(id))
             return m_eyeChg.OnMessage(msg);
         return OnCommand(id, HIWORD(DWORD(msg.wParam)));
     }
@@ -257,6 +281,19 @@ LRESULT CQueltDlg::OnWindowMessage(const MSG& msg)
         return 0;
     }
 }
+
+BOOL CQueltDlg::OnUpdateCommand(CCmdUI& ui)
+{
+    if (IsZoomCommand(ui.m_nID))
+        return OnUpdateZoomCommand(ui);
+    if (IsEyeCommand(ui.m_nID))
+        return OnUpdateEyeCommand(ui);
+    return FALSE;
+}
+
+BOOL CQueltDlg::OnUpdateZoomCommand(CCmdUI& ui) { return BOOL(m_zoom.OnUpdateCommand(ui)); }
+
+BOOL CQueltDlg::OnUpdateEyeCommand(CCmdUI& ui) { return BOOL(m_eyeChg.OnUpdateCommand(ui)); }
 
 // ---- Dropped files ----
 

@@ -37,14 +37,20 @@ DialogTemplate AboutDlgTemplate();
 class CQueltDlg : public CDialog {
 public:
     // Attaches the zoom and the eye to the dialog and its mapping, with the
-    // eye at preset 'R' over the unit box and turning by left drag.
+    // eye at preset 'R' over the unit box and turning by left drag. Then,
+    // when the companion program runs (FindCompanionWindow), the data
+    // folders are checked and set (EnvPathKAVO::CheckKAVOFolders, then
+    // EnvPathKAVO::CheckUserFolders whatever the first gave), which may ask
+    // the user.
     explicit CQueltDlg(CWnd* parent = nullptr);
     ~CQueltDlg() override;
     const char* GetClassName() const override { return "CQueltDlg"; }
 
     void DoDataExchange(CDataExchange* dx) override;
     // Places the view, sets the title with the version texts, refreshes the
-    // (empty) model and restores the saved position. TRUE.
+    // (empty) model and restores the saved position; from now on the menus
+    // the dialog owns show the zoom's and the eye's state (OnUpdateCommand).
+    // TRUE.
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, int code) override;
     // Minimised: the icon centred in the client area. Otherwise the model
@@ -58,7 +64,8 @@ public:
     // The dialog icon.
     HICON OnQueryDragIcon();
     void OnSize(UINT type, int cx, int cy) override;
-    // Saves the dialog position under "CQueltDlg".
+    // Drops the menus' state handler and saves the dialog position under
+    // "CQueltDlg".
     void OnDestroy() override;
     // Ids 16 to 31 open the about box.
     void OnSysCommand(UINT id, LPARAM lParam);
@@ -67,6 +74,14 @@ public:
     // eye first), the menu commands of both, the buttons' commands and the
     // system command. Nonzero when handled.
     LRESULT OnWindowMessage(const MSG& msg);
+    // The state of a menu item the dialog owns: zoom commands (40000 to
+    // 40020) from OnUpdateZoomCommand, eye commands (41000 to 41489) from
+    // OnUpdateEyeCommand. FALSE for other commands.
+    BOOL OnUpdateCommand(CCmdUI& ui);
+    // The zoom's state of the item (Zoom::OnUpdateCommand); TRUE when known.
+    BOOL OnUpdateZoomCommand(CCmdUI& ui);
+    // The eye's state of the item (EyeChange::OnUpdateCommand); TRUE when known.
+    BOOL OnUpdateEyeCommand(CCmdUI& ui);
 
     // The dropped names in order: the first one that opens (shortcuts
     // resolved) becomes the model; the list is freed. Ignored while another
@@ -83,9 +98,11 @@ public:
     // The model scaled so that its largest size is 80 (in bu), its outline
     // faces registered as lines, saved under the next single-use code in
     // the user pattern folder (a work copy in today's work folder) and
-    // handed to the companion program. A failed save shows "ファイルに保存できません\n"
-    // and the path and hands nothing over. Without the companion the code
-    // is drawn and nothing more happens (the web-page road is not built).
+    // handed to the companion program. A failed save shows one message,
+    // "ファイルに保存できません\n" and the path of the file that could not be
+    // written (the work copy or the pattern), and hands nothing over.
+    // Without the companion the code is drawn and nothing more happens (no
+    // web page is written yet).
     void OnToTVK();
     void OnRotateX90();
     void OnThickness();

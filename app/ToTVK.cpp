@@ -34,16 +34,18 @@ PartsA_C3M ScaledPattern(const PartsA_C3M& model)
 
 namespace {
 
-// The export into the work file and its copy at the output path; false
-// when either failed.
-bool SavePattern(PartsA_C3M& pattern, const std::wstring& workFile, const std::wstring& output)
+// The export into the work file and its copy at the output path. On failure
+// the message for the user: the export's own when it names the work file,
+// else the one of the output path. Empty on success.
+std::wstring SavePattern(PartsA_C3M& pattern, const std::wstring& workFile, const std::wstring& output)
 {
-    if (!pattern.Export(workFile.c_str()) || !FileExistsW(workFile))
-        return false;
+    std::wstring failure;
+    if (!pattern.Export(workFile.c_str(), &failure) || !FileExistsW(workFile))
+        return failure.empty() ? CannotSaveText(output) : failure;
     const std::wstring folder = GetFolder(output);
-    if (!FolderExistsW(folder) && !CreateFolders(folder))
-        return false;
-    return CopyFileMkDir(workFile, output, false);
+    if ((!FolderExistsW(folder) && !CreateFolders(folder)) || !CopyFileMkDir(workFile, output, false))
+        return CannotSaveText(output);
+    return {};
 }
 
 } // namespace
@@ -57,8 +59,8 @@ void CQueltDlg::OnToTVK()
     if (!FindCompanionWindow())
         return;
     // A failed save hands nothing over and leaves nothing to delete.
-    if (!SavePattern(pattern, workFile, output)) {
-        LogMessageBox((L"ファイルに保存できません\n" + output).c_str(), MB_OK);
+    if (const std::wstring failure = SavePattern(pattern, workFile, output); !failure.empty()) {
+        LogMessageBox(failure.c_str(), MB_OK);
         return;
     }
     DelFF_E_DeleteShared(output);

@@ -130,7 +130,7 @@ const MaVarS& AutoSource()
     return source;
 }
 
-// The Part's add: a scan of the whole table before every automatic name.
+// The plain add: a scan of the whole table before every automatic name.
 void AddVarSByScan(MaPat& p, int adds)
 {
     for (int i = 0; i < adds; ++i) {

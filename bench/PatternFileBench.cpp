@@ -1,9 +1,9 @@
 // Pattern files and evaluation on generated patterns as a conversion makes
 // them (three sizes, automatic coordinate variables "A*0.123456", vertices
 // referring to them): TVK save and load and Recalc per variable at 10k, 100k
-// and 1.5M variables; Recalc against the three-pass loops of the original
-// design; vertex links by name through the name index against a scan of the
-// table per reference. Prints the ratios and Recalc's share of the 10 s
+// and 1.5M variables; Recalc against plain three-pass loops; vertex links
+// by name through the name index against a scan of the table per
+// reference. Prints the ratios and Recalc's share of the 10 s
 // budget of a 1M-triangle conversion (about 1.5M variables).
 #include <benchmark/benchmark.h>
 
@@ -14,10 +14,10 @@
 #include "bench/RatioReporter.h"
 #include "calc/VarCnv.h"
 #include "pattern/MaPat.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
 #include "system/AppContext.h"
 #include "system/Files.h"
-#include "platform/SpecialFolders.h"
 
 namespace {
 
@@ -103,10 +103,10 @@ void BM_Recalc(benchmark::State& state)
     PerVariable(state);
 }
 
-// The original design's evaluation: three passes over the named variables,
+// The plain evaluation: three passes over the named variables,
 // every variable once more from its prepared text, only named ones
 // registered anew; then the relink.
-void PartRecalc(MaPat& p)
+void ThreePassRecalc(MaPat& p)
 {
     const MaVarSArray& vars = p.GetVarArray();
     VarCnv c;
@@ -146,12 +146,12 @@ void PartRecalc(MaPat& p)
     p.Relink();
 }
 
-void BM_RecalcPartLoops(benchmark::State& state)
+void BM_RecalcThreePass(benchmark::State& state)
 {
     MaPat p;
     Generate(p, int(state.range(0)), false);
     for (auto _ : state)
-        PartRecalc(p);
+        ThreePassRecalc(p);
     PerVariable(state);
 }
 
@@ -182,7 +182,7 @@ void BM_LinkByNameIndexed(benchmark::State& state)
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Recalc)->Arg(10000)->Arg(100000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RecalcPartLoops)->Arg(10000)->Arg(100000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RecalcThreePass)->Arg(10000)->Arg(100000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The scan is quadratic: it runs on small tables only.
 BENCHMARK(BM_LinkByNameScan)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LinkByNameIndexed)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(1500000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* n : {"10000", "100000", "1500000"})
         reporter.PrintRatio((std::string("Recalc, ") + n + " variables (three-pass loops / new)").c_str(),
-                            std::string("BM_RecalcPartLoops/") + n, std::string("BM_Recalc/") + n);
+                            std::string("BM_RecalcThreePass/") + n, std::string("BM_Recalc/") + n);
     for (const char* n : {"1000", "3000", "10000"})
         reporter.PrintRatio((std::string("Vertex links by name, ") + n + " variables").c_str(),
                             std::string("BM_LinkByNameScan/") + n, std::string("BM_LinkByNameIndexed/") + n);

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The table as designed: ten eager blocks, copied entry by entry.
+// The plain table: ten eager blocks, copied entry by entry.
 struct EagerTable {
     std::unique_ptr<VarData[]> blocks[10];
     uint32_t count = 0;

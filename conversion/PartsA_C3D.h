@@ -40,9 +40,8 @@ public:
     virtual int MakeOutlineLines();
 
     // ---- Import and export by extension ----
-    // Extensions compare in lower case. A format whose reader or writer
-    // lives in a subsystem not built yet answers false like the failing
-    // formats.
+    // Extensions compare in lower case. A format this program has no
+    // reader or writer for yet answers false like the failing formats.
 
     // Replaces the parts by the file (through a valid efw cache entry when
     // "UseCacheEFW" is on); on success named after the path read and, for
@@ -86,11 +85,10 @@ public:
     // is "efw" or the file cannot be written.
     virtual bool WriteEfw(const wchar_t* path);
 
-    // The place of a format whose reader or writer belongs to a subsystem
-    // not built yet (OBJ, eqa and tej reading and writing, DXF reading, X3D
-    // writing, tvr reading, t8q writing): false, nothing read or
-    // written.
-    bool WaitsOnLaterSubsystem(const wchar_t*) { return false; }
+    // The table entry of a format this program has no reader or writer for
+    // yet (OBJ, eqa and tej reading and writing, DXF reading, X3D writing,
+    // tvr reading, t8q writing): false, nothing read or written.
+    bool NotSupportedYet(const wchar_t*) { return false; }
 
 protected:
     using Reader = bool (PartsA_C3D::*)(const wchar_t*);
@@ -161,10 +159,15 @@ public:
     virtual bool ReadTWN(const wchar_t*) { return false; }
 
     // Saves the model by the lower-case extension: "tvk" ExportTVK, "upt"
-    // WriteUPT; "tvr", "t8q" and "tej" false (their writers are not built
-    // yet); any other from a copy scaled into millimetres: "tqz" WriteDQV,
-    // "tjr" and "ey7" WriteEw7, else PartsA_C3D::Export. The writer's result.
+    // WriteUPT; "tvr", "t8q" and "tej" false (no writers for them yet); any
+    // other from a copy scaled into millimetres: "tqz" WriteDQV, "tjr" and
+    // "ey7" WriteEw7, else PartsA_C3D::Export. The writer's result. Shows
+    // nothing.
     bool Export(const wchar_t* path) override;
+    // Export, with the message for the user of a pattern file that could not
+    // be written (ExportTVK's failure) in failure when given; other writers
+    // leave it as it was.
+    bool Export(const wchar_t* path, std::wstring* failure);
     // The pattern road: false for another extension than "tvk". The comment
     // of the file replaced (without its old export blocks) or the part
     // names, then the model name; the solid parts merged
@@ -173,8 +176,9 @@ public:
     // converted; the model's unit; merged with the previous pattern unless
     // a user pattern's name ("Debug_OnceMergeTVK"); written once with the
     // comment block. false (nothing written) when the file could not be
-    // written.
-    virtual bool ExportTVK(const wchar_t* path);
+    // written; then failure, when given, gets the message for the user
+    // (SaveTvkWithComment's). Shows nothing.
+    virtual bool ExportTVK(const wchar_t* path, std::wstring* failure);
     // Never written: false.
     virtual bool WriteUPT(const wchar_t*) { return false; }
 

@@ -46,8 +46,8 @@ using C3DWriter = bool (PartsA_C3D::*)(const wchar_t*);
 using C3MReader = bool (PartsA_C3M::*)(const wchar_t*);
 
 const ExtRow<C3DReader> kReaders[] = {
-    {L"stl", &PartsA_C3D::ReadSTL}, {L"dxf", &PartsA_C3D::WaitsOnLaterSubsystem}, {L"wrl", &PartsA_C3D::ReadWRL},
-    {L"3ds", &PartsA_C3D::Read3DS}, {L"obj", &PartsA_C3D::WaitsOnLaterSubsystem}, {L"eqa", &PartsA_C3D::WaitsOnLaterSubsystem},
+    {L"stl", &PartsA_C3D::ReadSTL}, {L"dxf", &PartsA_C3D::NotSupportedYet}, {L"wrl", &PartsA_C3D::ReadWRL},
+    {L"3ds", &PartsA_C3D::Read3DS}, {L"obj", &PartsA_C3D::NotSupportedYet}, {L"eqa", &PartsA_C3D::NotSupportedYet},
     {L"off", &PartsA_C3D::ReadOFF}, {L"x3d", &PartsA_C3D::ReadX3D}, {L"dqv", &PartsA_C3D::ReadDQV},
     {L"dae", &PartsA_C3D::ReadDAE}, {L"svg", &PartsA_C3D::ReadSVG}, {L"ew7", &PartsA_C3D::ReadEw7},
 };
@@ -59,14 +59,14 @@ const ExtRow<C3DReader> kRootReaders[] = {
 
 const ExtRow<C3DWriter> kWriters[] = {
     {L"stl", &PartsA_C3D::WriteSTL}, {L"dxf", &PartsA_C3D::WriteDXF}, {L"wrl", &PartsA_C3D::WriteWRL},
-    {L"3ds", &PartsA_C3D::Write3DS}, {L"obj", &PartsA_C3D::WaitsOnLaterSubsystem}, {L"eqa", &PartsA_C3D::WaitsOnLaterSubsystem},
-    {L"off", &PartsA_C3D::WriteOFF}, {L"x3d", &PartsA_C3D::WaitsOnLaterSubsystem}, {L"dqv", &PartsA_C3D::WriteDQV},
+    {L"3ds", &PartsA_C3D::Write3DS}, {L"obj", &PartsA_C3D::NotSupportedYet}, {L"eqa", &PartsA_C3D::NotSupportedYet},
+    {L"off", &PartsA_C3D::WriteOFF}, {L"x3d", &PartsA_C3D::NotSupportedYet}, {L"dqv", &PartsA_C3D::WriteDQV},
     {L"dae", &PartsA_C3D::WriteDAE}, {L"svg", &PartsA_C3D::WriteSVG}, {L"ew7", &PartsA_C3D::WriteEw7},
 };
 
 const ExtRow<C3MReader> kProductReaders[] = {
-    {L"tvr", &PartsA_C3D::WaitsOnLaterSubsystem}, {L"upt", &PartsA_C3M::ReadUPT}, {L"tvk", &PartsA_C3M::ReadTVK},
-    {L"tvq", &PartsA_C3M::ReadTVQ}, {L"twn", &PartsA_C3M::ReadTWN}, {L"tej", &PartsA_C3D::WaitsOnLaterSubsystem},
+    {L"tvr", &PartsA_C3D::NotSupportedYet}, {L"upt", &PartsA_C3M::ReadUPT}, {L"tvk", &PartsA_C3M::ReadTVK},
+    {L"tvq", &PartsA_C3M::ReadTVQ}, {L"twn", &PartsA_C3M::ReadTWN}, {L"tej", &PartsA_C3D::NotSupportedYet},
     {L"t8q", &PartsA_C3M::ReadT8Q},
 };
 

@@ -32,17 +32,19 @@ double MillimetreFactor(WORD unit)
 
 } // namespace
 
-bool PartsA_C3M::Export(const wchar_t* path)
+bool PartsA_C3M::Export(const wchar_t* path) { return Export(path, nullptr); }
+
+bool PartsA_C3M::Export(const wchar_t* path, std::wstring* failure)
 {
     const CString ext = GetExtLowerCS(path);
-    // The layout document of "tvr", the exchange mesh writer of "t8q" and
-    // the OBJ writer of "tej" are not part of the tree yet.
+    // No writers yet for "tvr" (the layout document), "t8q" (the exchange
+    // mesh) and "tej" (OBJ).
     if (ext == L"tvr" || ext == L"t8q" || ext == L"tej")
         return false;
     if (ext == L"upt")
         return WriteUPT(path);
     if (ext == L"tvk")
-        return ExportTVK(path);
+        return ExportTVK(path, failure);
     PartsA_C3D copy;
     copy = *this;
     const double factor = MillimetreFactor(GetUnit());
@@ -55,7 +57,7 @@ bool PartsA_C3M::Export(const wchar_t* path)
     return copy.PartsA_C3D::Export(path);
 }
 
-bool PartsA_C3M::ExportTVK(const wchar_t* path)
+bool PartsA_C3M::ExportTVK(const wchar_t* path, std::wstring* failure)
 {
     if (GetExtLowerCS(path) != L"tvk")
         return false;
@@ -82,7 +84,7 @@ bool PartsA_C3M::ExportTVK(const wchar_t* path)
         converter.RemoveAll();
     if (ConvertSetting(L"Debug_OnceMergeTVK", 0) || !IsUserPatName(path))
         pattern = MaPat_MergePrevious(std::move(pattern), TvkMergeCandidate(path));
-    const bool saved = SaveTvkWithComment(pattern, path, comment);
+    const bool saved = SaveTvkWithComment(pattern, path, comment, failure);
     PartsA_DebugDump(converter, L"MaPat");
     return saved;
 }

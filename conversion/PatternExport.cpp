@@ -10,7 +10,6 @@
 #include "platform/SafeReplace.h"
 #include "platform/UtfBytes.h"
 #include "system/Files.h"
-#include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/Paths.h"
 #include "system/Profile.h"
@@ -131,7 +130,7 @@ CString TvkMergeCandidate(const wchar_t* path)
     return FileExistsW(candidate.Std()) ? candidate : CString(path ? path : L"");
 }
 
-bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comment)
+bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comment, std::wstring* failure)
 {
     const CString name(path ? path : L"");
     // The save read back and the block, as one text behind one mark.
@@ -144,7 +143,8 @@ bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comm
         DropLeadingMarks(bytes);
     }
     if (!stored || !SafeReplace(name.Std(), bytes)) {
-        LogMessageBox(CString(L"ファイルに保存できません\n") + name);
+        if (failure)
+            *failure = CannotSaveText(name.Std());
         return false;
     }
     return true;

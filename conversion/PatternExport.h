@@ -40,8 +40,11 @@ CString TvkMergeCandidate(const wchar_t* path);
 // The pattern's TVK text followed by the marker line, CR LF and the
 // comment, written once as UTF-16LE with FF FE through the safe-replace
 // writer. false (nothing written, the old file kept) when the writer
-// refuses the pattern or the file cannot be replaced.
-bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comment);
+// refuses the pattern or the file cannot be replaced; then failure, when
+// given, gets the message for the user (CannotSaveText of the path). Shows
+// nothing: the caller tells the user.
+bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comment,
+                        std::wstring* failure = nullptr);
 
 // Whether the stage dumps are written: the program's debug dump
 // ("Debug"/"DbgDump" of the application profile, read once per run).

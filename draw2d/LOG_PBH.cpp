@@ -27,7 +27,8 @@ bool LOG_PBH::Reset()
 
 LOG_PBH& CurrentLogPBH()
 {
-    // One per thread: drawing loops of other subsystems run on several threads.
+    // One per thread: drawing loops elsewhere in the program run on several
+    // threads.
     thread_local LOG_PBH current;
     return current;
 }

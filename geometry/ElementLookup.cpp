@@ -36,8 +36,8 @@ template <typename Index> bool FindBothSides(const Index& index, int a, int b, i
 
 int& FindFacesOfSideStart()
 {
-    // Per thread: the face pipelines of other subsystems run in parallel
-    // loops; the start only steers the search.
+    // Per thread: the face pipelines elsewhere in the program run in
+    // parallel loops; the start only steers the search.
     thread_local int start = 0;
     return start;
 }

@@ -5,8 +5,9 @@
 
 P3ASearchState& CurrentP3ASearchState()
 {
-    // Per thread: parallel loops of other subsystems fill different parts at
-    // once; the state only steers the search, so each thread keeps its own.
+    // Per thread: parallel loops elsewhere in the program fill different
+    // parts at once; the state only steers the search, so each thread keeps
+    // its own.
     thread_local P3ASearchState state;
     return state;
 }

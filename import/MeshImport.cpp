@@ -34,8 +34,8 @@ struct ReaderRow {
     MeshReader read;
 };
 
-// One row per extension row or sniffed reader name. A null reader waits for
-// its subsystem and gives the empty result.
+// One row per extension row or sniffed reader name. A null reader (a format
+// without a reader yet) gives the empty result.
 const ReaderRow kReaders[] = {
     {L"obj", GonsA_FromOBJ},
     {L"eqa", GonsA_FromOBJ},

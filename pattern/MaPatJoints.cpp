@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "pattern/PatternAxes.h"
 #include "pattern/MaPat.h"
+#include "pattern/PatternAxes.h"
 #include "system/NumberText.h"
 
 namespace {

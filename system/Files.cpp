@@ -421,6 +421,8 @@ bool CopyOrMoveFiles(const std::wstring& source, const std::wstring& destination
     return allDone;
 }
 
+std::wstring CannotSaveText(const std::wstring& path) { return L"ファイルに保存できません\n" + path; }
+
 bool CreateEmptyFileCS(const wchar_t* path)
 {
     CreateFoldersCS(GetFolderCS(path));
@@ -434,7 +436,7 @@ bool CreateEmptyFileCS(const wchar_t* path)
             file.Abort();
         }
     }
-    LogMessageBox((L"ファイルに保存できません\n" + std::wstring(path ? path : L"")).c_str(), 0);
+    LogMessageBox(CannotSaveText(path ? path : L"").c_str(), 0);
     return false;
 }
 

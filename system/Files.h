@@ -160,9 +160,12 @@ bool CopyOrMoveFilesCS(const wchar_t* source, const wchar_t* destination, bool m
 // False for an empty argument, equal folders or a missing source folder,
 // and when any file could not be copied or moved; folders are never removed.
 bool CopyOrMoveFiles(const std::wstring& source, const std::wstring& destination, bool move, bool recursive);
+// The message telling the user that a file could not be saved:
+// "ファイルに保存できません\n" and the path.
+std::wstring CannotSaveText(const std::wstring& path);
 // Makes the folder and creates or empties the file through
 // FileWait::OpenWrite (exclusive); on failure tells the user
-// ("ファイルに保存できません\n" and the path) and gives false.
+// (CannotSaveText) and gives false.
 bool CreateEmptyFileCS(const wchar_t* path);
 // Creates or truncates the file (its folder made first); whether it worked.
 bool CreateEmptyFile(const std::wstring& path);

@@ -109,8 +109,15 @@ TEST_F(Convert3DRead, MeshFileGivesBothFormsAndOneTitleImageForItsMaterials)
     Convert3D convert;
     ASSERT_TRUE(convert.Read(obj, false));
     EXPECT_TRUE(PgonsA_HasFaces(convert.m_pgons));
-    EXPECT_GT(convert.m_parts.GetFaceCount(), 0);
-    EXPECT_GT(convert.m_parts.GetEdgeCount(), 0);
+    // The six quadrilaterals stay whole, in one set and as one part's faces
+    // with the cube's twelve edges; OBJ's Y up becomes Z up (its Z turns to -Y).
+    ASSERT_EQ(convert.m_pgons.GetCount(), 1);
+    EXPECT_EQ(convert.m_pgons.ElementAt(0).GetCount(), 6);
+    EXPECT_EQ(convert.m_parts.GetFaceCount(), 6);
+    EXPECT_EQ(convert.m_parts.GetEdgeCount(), 12);
+    const Box3 box = convert.m_parts.GetExtent();
+    EXPECT_EQ(box.min, P3(0, -1, 0));
+    EXPECT_EQ(box.max, P3(1, 0, 1));
     const ByteVec image = ReadFileBytes(TitleName(obj));
     ASSERT_FALSE(image.empty());
     // The material file's picture is a copy of the model's.
@@ -149,6 +156,22 @@ TEST_F(Convert3DRead, WritesPartsFormatsOnlyUntilTheMeshWritersExist)
     Convert3D back;
     ASSERT_TRUE(back.Read(efw, false));
     EXPECT_EQ(back.m_parts.GetFaceCount(), convert.m_parts.GetFaceCount());
+}
+
+// The pattern writer hands its message back; the write shows it, once.
+TEST_F(Convert3DRead, AnUnwritablePatternIsToldOnce)
+{
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
+    const std::wstring path = m_env.Wide("/missing/out.tvk");
+    EXPECT_FALSE(convert.Write(path, false));
+    const std::wstring log = ReadLog();
+    const std::wstring word = L"ファイルに保存できません";
+    const size_t at = log.find(word);
+    ASSERT_NE(at, std::wstring::npos);
+    // The log writes the line break as a tab.
+    EXPECT_EQ(log.substr(at, word.size() + 1 + path.size()), word + L"\t" + path);
+    EXPECT_EQ(log.find(word, at + 1), std::wstring::npos);
 }
 
 } // namespace

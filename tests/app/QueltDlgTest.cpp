@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <unistd.h>
 #include <utility>
 
@@ -26,6 +27,7 @@
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
 #include "platform/CDC.h"
+#include "platform/FileDialog.h"
 #include "platform/GuiApp.h"
 #include "platform/IconData.h"
 #include "platform/Messages.h"
@@ -37,6 +39,8 @@
 #include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/Paths.h"
+#include "system/SettingsLocations.h"
+#include "system/TempFolders.h"
 #include "system/TextFiles.h"
 #include "tests/common/CubeObj.h"
 #include "tests/common/FakeCompanion.h"
@@ -311,6 +315,80 @@ TEST_F(QueltDlgTest, AboutItemOfTheContextMenuPostsTheSystemCommand)
     EXPECT_EQ(about, L"ﾊﾞｰｼﾞｮﾝ情報");
 }
 
+// What the popups showed of some items (by command id): greyed, checked and
+// the text.
+struct ShownItem {
+    bool greyed;
+    bool checked;
+    std::wstring text;
+};
+
+// Pops up the menu of the view controls the program's way (the dialog is
+// the main window) and gives what it showed of the items.
+std::map<UINT, ShownItem> ShownItems(const std::function<void()>& popUp, std::initializer_list<UINT> ids)
+{
+    std::map<UINT, ShownItem> shown;
+    SetPopupMenuResponder([&](const CMenu& menu, POINT) -> UINT {
+        for (const UINT id : ids)
+            if (const UINT state = menu.GetMenuState(id, MF_BYCOMMAND); state != 0xFFFFFFFF)
+                shown[id] = {(state & MF_GRAYED) != 0, (state & MF_CHECKED) != 0, menu.GetMenuString(id).Std()};
+        return 0;
+    });
+    popUp();
+    SetPopupMenuResponder(nullptr);
+    return shown;
+}
+
+MSG CommandTo(CQueltDlg& dlg, UINT id)
+{
+    MSG msg;
+    msg.hwnd = dlg.GetSafeHwnd();
+    msg.message = WM_COMMAND;
+    msg.wParam = id;
+    return msg;
+}
+
+TEST_F(QueltDlgTest, PopupsShowTheStateOfTheZoomAndTheEye)
+{
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        SetThreadMainWnd(&d);
+        // A flat model: the eye looks from above, the view is fitted.
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        const int view = d.m_zoom.GetCurrentView();
+        ASSERT_GE(view, 0);
+        ASSERT_LT(view, 3);
+        const UINT current = 40010 + UINT(view);
+        const auto zoomMenu = [] { ShowPopupMenu(nullptr, 4001, POINT{0, 0}, 0, 0); };
+        auto zoom = ShownItems(zoomMenu, {40001, current, current + 1, 40014});
+        ASSERT_EQ(zoom.size(), 4u);
+        EXPECT_TRUE(zoom[40001].greyed) << "fitted: nothing to fit";
+        EXPECT_TRUE(zoom[current].checked);
+        EXPECT_TRUE(zoom[current + 1].greyed) << "no such view yet";
+        EXPECT_TRUE(zoom[40014].greyed);
+        // A stored view later: zoomed, and that view is the current one.
+        d.OnWindowMessage(CommandTo(d, 40002));
+        zoom = ShownItems(zoomMenu, {40001, current, current + 1});
+        EXPECT_FALSE(zoom[40001].greyed);
+        EXPECT_FALSE(zoom[current].checked);
+        EXPECT_TRUE(zoom[current + 1].checked);
+        EXPECT_FALSE(zoom[current + 1].greyed);
+
+        auto eye = ShownItems([] { ShowPopupMenu(nullptr, 4002, POINT{0, 0}, 0, 0); }, {41010, 41040, 41000, 41002});
+        ASSERT_EQ(eye.size(), 4u);
+        EXPECT_TRUE(eye[41010].checked) << "from above";
+        EXPECT_FALSE(eye[41040].checked);
+        EXPECT_TRUE(eye[41000].checked) << "parallel";
+        EXPECT_TRUE(eye[41002].greyed) << "no two-point view from above";
+        // The user eyes' popup the eye command opens shows each eye.
+        eye = ShownItems([&] { d.OnWindowMessage(CommandTo(d, 41100)); }, {41101});
+        ASSERT_EQ(eye.size(), 1u);
+        EXPECT_EQ(eye[41101].text.find(L"視点１　 ２点 "), 0u) << testing::PrintToString(eye[41101].text);
+        SetThreadMainWnd(&m_main);
+    });
+}
+
 TEST_F(QueltDlgTest, PositionRestoredInTheNextRun)
 {
     CRect moved;
@@ -385,7 +463,7 @@ TEST_F(QueltDropTest, RefusedFileKeepsModelAndName)
         const int parts = d.m_model.GetCount();
         d.OnDropFiles(MakeDropList({m_bad}));
         EXPECT_EQ(m_boxes.size(), 1u);
-        // The Part named the model after the refused file here.
+        // A refused file does not rename the model.
         EXPECT_EQ(d.m_name, m_stl);
         EXPECT_EQ(d.m_model.GetCount(), parts);
         d.OnRotateX90();
@@ -446,28 +524,84 @@ TEST_F(QueltDlgTest, NoCommandRunsInsideAnother)
     });
 }
 
-// The "&TVK に" command with the user pattern folders in the scratch folder
-// and, where a case asks, a companion of the test's own: a verified window
-// record of a live process and its channel socket.
-class QueltToTVKTest : public QueltDlgTest {
+// A product installation below program files (the system, list, master and
+// pattern-data folders with their marks), the user's master, pattern and
+// made-pattern folders stored and a plan folder in the common documents:
+// the data-folder check finds all of it without asking. Folder browsers are
+// cancelled and their titles kept; the companion, where a case asks, is the
+// test's own: a verified window record of a live process and its channel
+// socket.
+class QueltCompanionTest : public QueltDlgTest {
 protected:
+    EnvOverride m_programs{"QUELT_PROGRAM_FILES", m_env.Sys() + "/pf"};
+    EnvOverride m_appData{"QUELT_COMMON_APPDATA", m_env.Sys() + "/appdata"};
+    EnvOverride m_personal{"QUELT_PERSONAL", m_env.Sys() + "/home"};
     std::wstring m_user;
     std::vector<std::wstring> m_boxes;
+    std::vector<std::wstring> m_browsed;
     FakeCompanion m_companion;
 
     void SetUp() override
     {
         QueltDlgTest::SetUp();
-        RunSh("mkdir -p \"$0/user\" \"$0/make\"", {m_env.Sys()});
+        RunSh("cd \"$0\" && mkdir -p pf/KAVO/Sys pf/KAVO/List pf/KAVO/Master/BMaster pf/KAVO/PatData appdata home "
+              "docs/KAVO/Plan master user make && touch pf/KAVO/Sys/MsgBox.exe pf/KAVO/List/Master.mtl "
+              "pf/KAVO/PatData/00101.tvq",
+              {m_env.Sys()});
+        // Also forgets the folders an earlier test left in the readers' caches.
+        for (const wchar_t* key : {L"KAVO_System", L"KAVO_List", L"KAVO_Master", L"KAVO_PatData", L"User_Master",
+                                   L"User_PatData", L"User_PatMake", L"User_Data"})
+            EnvKAVO(KAVO_ProfileName()).SetKAVOPath(key, L"");
         m_user = m_env.Wide("/user");
+        SetUser_Master(m_env.Wide("/master").c_str());
         SetUser_PatData(m_user.c_str());
         SetUser_PatMake(m_env.Wide("/make").c_str());
         SetMessageBoxResponder([this](const MessageBoxView& box) {
             m_boxes.push_back(box.text);
             return box.defaultAnswer;
         });
+        SetFileDialogHook([this](const FileDialogRequest& request) {
+            m_browsed.push_back(request.title);
+            return FileDialogAnswer{};
+        });
     }
     void StartCompanion() { ASSERT_TRUE(m_companion.Start(L"墓石設計")); }
+    // A folder below the scratch folder as the folder settings hand it out.
+    CString Folder(const std::string& rel) const { return CString(m_env.Wide(rel)) + L"\\"; }
+};
+
+TEST_F(QueltCompanionTest, DataFoldersAreCheckedWhenBuiltWithTheCompanionRunning)
+{
+    const CString unset = L".\\";
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running);
+        if (running)
+            StartCompanion();
+        CQueltDlg dlg;
+        EXPECT_EQ(GetKAVO_System(), running ? Folder("/pf/KAVO/Sys") : unset);
+        EXPECT_EQ(GetKAVO_List(), running ? Folder("/pf/KAVO/List") : unset);
+        EXPECT_EQ(GetKAVO_Master(), running ? Folder("/pf/KAVO/Master") : unset);
+        EXPECT_EQ(GetKAVO_PatData(), running ? Folder("/pf/KAVO/PatData") : unset);
+        EXPECT_EQ(GetUser_Data(), running ? Folder("/docs/KAVO/Plan") : unset);
+    }
+    EXPECT_TRUE(m_browsed.empty());
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(QueltCompanionTest, UserFoldersAreCheckedAfterACancelledProductFolder)
+{
+    RunSh("rm \"$0/pf/KAVO/Sys/MsgBox.exe\"", {m_env.Sys()});
+    StartCompanion();
+    CQueltDlg dlg;
+    // The cancelled browser of the system folder ends the product folders.
+    EXPECT_EQ(m_browsed, std::vector<std::wstring>{L"ＫＡＶＯ のシステムフォルダを確認してください"});
+    EXPECT_EQ(GetKAVO_List(), CString(L".\\"));
+    EXPECT_EQ(GetUser_Data(), Folder("/docs/KAVO/Plan"));
+}
+
+// The "&TVK に" command with the data folders in the scratch folder.
+class QueltToTVKTest : public QueltCompanionTest {
+protected:
     // The messages that reached the companion (not its activate requests).
     int ReceivedMessages() { return int(FakeCompanion::Messages(m_companion.Received()).size()); }
     // Presses "&TVK に" on a typed square.
@@ -509,17 +643,34 @@ TEST_F(QueltToTVKTest, SavedPatternIsHandedOver)
 TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)
 {
     StartCompanion();
-    // The user pattern folder is a file: the copy of the pattern fails.
-    RunSh("rm -r \"$0/user\" && : > \"$0/user\"", {m_env.Sys()});
     CQueltDlg dlg;
+    // The user pattern folder is a file (made so after the dialog's folder
+    // check, which would ask for it): the copy of the pattern fails.
+    RunSh("rm -r \"$0/user\" && : > \"$0/user\"", {m_env.Sys()});
     PressOnSquare(dlg);
-    // The Part handed the companion a code whose file did not exist.
+    // No code is handed over for a file that was not written.
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0], L"ファイルに保存できません\n" + m_user + L"\\-000.tvk");
     EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
     EXPECT_EQ(ReceivedMessages(), 0);
     // The code drawn stays used.
     EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
+}
+
+// The export of the work copy fails: the user hears of it once, from the
+// export's message, and nothing is copied or handed over.
+TEST_F(QueltToTVKTest, FailedExportIsToldOnceAndNotHandedOver)
+{
+    StartCompanion();
+    CQueltDlg dlg;
+    // The work copy's name is a link into a folder that does not exist.
+    const std::wstring work = GetDatedWorkFolder() + L"-000.tvk";
+    RunSh("ln -s \"$1/nowhere/-000.tvk\" \"$0\"", {ToSysPath(work), m_env.Sys()});
+    PressOnSquare(dlg);
+    EXPECT_EQ(m_boxes, std::vector<std::wstring>{L"ファイルに保存できません\n" + work});
+    EXPECT_FALSE(FileExistsW(m_user + L"\\-000.tvk"));
+    EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
+    EXPECT_EQ(ReceivedMessages(), 0);
 }
 
 TEST(ScaledPattern, LargestSizeBecomes80InBu)

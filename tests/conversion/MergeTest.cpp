@@ -126,7 +126,7 @@ TEST(Merge, AnUnsetBindingOfThePreviousFileStaysUnset)
     int unset = 0;
     for (int i = 0; i < R.GetVertCount(); ++i)
         unset += R.GetVert(i)->GetIndices().y < 0;
-    // The Part's shift would bind it to variable k - 1 instead.
+    // An index shifted by one would bind it to variable k - 1 instead.
     EXPECT_EQ(1, unset);
 }
 

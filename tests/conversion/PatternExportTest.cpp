@@ -15,6 +15,7 @@
 #include "system/TempFolders.h"
 #include "system/TextFiles.h"
 #include "tests/common/FaceMeshes.h"
+#include "tests/common/MessageBoxRecorder.h"
 #include "tests/common/Scratch.h"
 #include "tests/pattern/PinnedSaveInfo.h"
 
@@ -148,7 +149,9 @@ TEST(PatternExport, OneWriteEqualsTheSaveAndTheAppendForEveryText)
     }
 }
 
-TEST(PatternExport, AFailedWriteGivesFalseAndLeavesNoFile)
+// The writer hands the message to its caller and shows none itself: the
+// caller shows it once.
+TEST(PatternExport, AFailedWriteGivesFalseAndItsMessageAndLeavesNoFile)
 {
     const PinnedSaveInfo pinned;
     TempFolder folder;
@@ -156,6 +159,11 @@ TEST(PatternExport, AFailedWriteGivesFalseAndLeavesNoFile)
     const std::wstring path = folder / L"missing\\out.tvk";
     EXPECT_FALSE(SaveTvkWithComment(pattern, path.c_str(), L"x\r\n"));
     EXPECT_FALSE(SysFileExists(ToSysPath(path)));
+    MessageBoxRecorder boxes;
+    std::wstring failure;
+    EXPECT_FALSE(SaveTvkWithComment(pattern, path.c_str(), L"x\r\n", &failure));
+    EXPECT_EQ(L"ファイルに保存できません\n" + path, failure);
+    EXPECT_TRUE(boxes.Texts().empty());
 }
 
 TEST(PatternExport, SolidPartsMergeIntoOne)
@@ -284,9 +292,24 @@ TEST(PatternExport, ExportByExtension)
     EXPECT_FALSE(CubeModel().Export(missing.c_str()));
     EXPECT_FALSE(SysFileExists(ToSysPath(missing)));
     // Only "tvk" takes the pattern road.
-    EXPECT_FALSE(CubeModel().ExportTVK((folder / L"cube.tvkx").c_str()));
+    EXPECT_FALSE(CubeModel().ExportTVK((folder / L"cube.tvkx").c_str(), nullptr));
     for (const wchar_t* name : {L"plan.tvr", L"a.upt", L"a.t8q", L"a.tej", L"a.tvkx"}) {
         EXPECT_FALSE(CubeModel().Export((folder / name).c_str())) << name;
         EXPECT_FALSE(SysFileExists(ToSysPath(folder / name))) << name;
     }
+}
+
+// Only the pattern road has a message to hand back; a format without a
+// writer leaves the text as it was.
+TEST(PatternExport, ExportHandsBackTheMessageOfAPatternItCouldNotWrite)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    const std::wstring missing = folder / L"missing\\cube.tvk";
+    std::wstring failure;
+    EXPECT_FALSE(CubeModel().Export(missing.c_str(), &failure));
+    EXPECT_EQ(L"ファイルに保存できません\n" + missing, failure);
+    failure = L"before";
+    EXPECT_FALSE(CubeModel().Export((folder / L"plan.tvr").c_str(), &failure));
+    EXPECT_EQ(L"before", failure);
 }

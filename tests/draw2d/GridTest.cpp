@@ -216,7 +216,7 @@ TEST(GridTips, SetTipTextNeedsListModeAndKeepsLaterTips)
     EXPECT_EQ(list.SetTipText(2, L"two"), 1);
     ASSERT_EQ(list.Tips().GetSize(), 6);
     EXPECT_EQ(list.Tips()[2], L"two");
-    EXPECT_EQ(list.Tips()[5], L"five"); // the Part cut the list at 2
+    EXPECT_EQ(list.Tips()[5], L"five"); // an earlier tip does not cut the list
     EXPECT_EQ(list.SetTipText(-1, L"none"), 0);
 }
 

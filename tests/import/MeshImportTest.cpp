@@ -64,7 +64,7 @@ TEST_F(MeshImportTest, SniffedWords)
     } cases[] = {
         {"Metasequoia Document\nvertex 3 {", L"mqo"},
         {"Metasequoia Document\nObject {", L"non"},
-        {"# mtllib a.mtl\n# a ply file in ascii\nv 0 0 0\n", L"ply"}, // the Part's order stands
+        {"# mtllib a.mtl\n# a ply file in ascii\nv 0 0 0\n", L"ply"}, // ply is looked for before obj
         {"mtllib a.mtl\nv 0 0 0\n", L"obj"},
         {"#VRML V2.0 utf8\n", L"wrl"},
         {"#X3D V3.0 utf8\n", L"wrl"},

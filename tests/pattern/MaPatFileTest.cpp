@@ -15,6 +15,7 @@
 #include "platform/SysPath.h"
 #include "system/Rescue.h"
 #include "system/TimeText.h"
+#include "tests/common/MessageBoxRecorder.h"
 #include "tests/common/Scratch.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
@@ -35,31 +36,6 @@ public:
 private:
     TempFolder m_folder;
     std::wstring m_path;
-};
-
-// Records the texts of the message boxes shown while it lives.
-class MessageBoxRecorder : public MessageBoxPresenter {
-public:
-    MessageBoxRecorder()
-    {
-        SetMessageBoxPresenter(this);
-        SetThreadMainWnd(reinterpret_cast<CWnd*>(&m_marker));
-    }
-    ~MessageBoxRecorder() override
-    {
-        SetThreadMainWnd(nullptr);
-        SetMessageBoxPresenter(nullptr);
-    }
-    int Show(CWnd*, const std::wstring& text, UINT, UINT) override
-    {
-        m_texts.push_back(text);
-        return IDOK;
-    }
-    const std::vector<std::wstring>& Texts() const { return m_texts; }
-
-private:
-    char m_marker = 0;
-    std::vector<std::wstring> m_texts;
 };
 
 // Every record's line and the header values, for comparing two patterns

@@ -73,7 +73,7 @@ TEST_F(AccessItemNDTest, EmptyValuesAreNotWritten)
 }
 
 // A value keeps everything after the name's tab: tabs, a lone CR and a
-// second run of quotes. The Part's split kept only the second piece.
+// second run of quotes (a split at the tabs would keep only one of them).
 TEST_F(AccessItemNDTest, ValuesKeepTheirTabsAcrossReloads)
 {
     AccessItemND doc;

@@ -130,8 +130,9 @@ TEST_F(RescueTest, CopyToRescueGivesNothingWhenEveryNumberIsTaken)
 
 TEST_F(RescueTest, CopyOfAPathThatClimbsStaysBelowTheRoot)
 {
-    // On the system "/.." is "/", so this path names the file below: the
-    // Part's mapping would put its copy next to the file itself.
+    // On the system "/.." is "/", so this path names the file below: a
+    // mapping that only dropped the climbs would put its copy next to the
+    // file itself.
     const std::wstring source = m_env.Wide("/c/x/a.tvk");
     Put(source, "data");
     std::wstring climbing = m_env.Wide("/c/x");
