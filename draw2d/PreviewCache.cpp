@@ -65,7 +65,6 @@ LastNoted& LastNotedPath()
     return last;
 }
 
-
 bool ExtIn(const std::wstring& path, std::initializer_list<const wchar_t*> list)
 {
     const std::wstring ext = GetExtLower(path);
