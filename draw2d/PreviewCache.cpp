@@ -149,7 +149,7 @@ int AppendOtherFiles(const CStringArray& paths)
     UniqueArrayCS(lines);
     CreateFoldersCS(GetFolderCS(listPath));
     if (!SafeReplace(std::wstring(listPath), ListBytes(lines)))
-        LogMessageBox((L"ファイルに保存できません\n" + std::wstring(listPath)).c_str(), 0);
+        LogMessageBox(CannotSaveText(std::wstring(listPath)).c_str(), 0);
     return 1;
 }
 

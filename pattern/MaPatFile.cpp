@@ -434,7 +434,7 @@ bool MaPat::Save(const wchar_t* path)
 {
     if (StoreFile(path))
         return true;
-    LogMessageBox(CString(L"ファイルに保存できません\n") + (path ? path : L""));
+    LogMessageBox(CannotSaveText(path ? path : L"").c_str());
     return false;
 }
 
