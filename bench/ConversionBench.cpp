@@ -3,7 +3,8 @@
 // re-export of the same model through the merge with the first file and a
 // save. A timer per stage (and per stage of the fast converter), the straightforward converter and merge beside
 // the fast ones where they finish (up to 20k triangles, with their TVK texts
-// compared), the growth exponent over the sizes and the peak heap.
+// compared), the growth exponent over the sizes and the peak heap. The
+// heap keeps the C library's defaults, as in the program.
 // Target: the whole conversion of a 1M-triangle model, first export and
 // re-export, under 10 s on a normal machine (optimised build).
 //   bench_ConversionBench [triangle counts, default 10000 100000 1000000]
@@ -25,7 +26,6 @@
 #include "conversion/FacePipeline.h"
 #include "conversion/MaPatMerge.h"
 #include "conversion/PartsA_CTVK.h"
-#include "platform/HeapTuning.h"
 #include "platform/SysTime.h"
 #include "system/TempFolders.h"
 #include "tests/common/FaceMeshes.h"
@@ -182,7 +182,7 @@ double Last(const std::string& stage)
 
 int main(int argc, char** argv)
 {
-    std::printf("heap settings %s\n", TuneProcessHeap(argv) ? "tuned" : "plain");
+    std::printf("heap settings: the C library's defaults\n");
     const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 1000000});
     // The previous file of each size lies in this run's own temp folder.
     const std::string root = UsePrivateFolders();

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/HeapTuning.h"
 #include "bench/Stopwatch.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "conversion/PartsA_CTVK.h"
 #include "geometry/FaceSideTable.h"
-#include "platform/HeapTuning.h"
 #include "platform/SysTime.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/conversion/ConvertModels.h"
