@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "conversion/PartsA_CTVK.h"
 #include "conversion/PatternAxes.h"
 #include "pattern/MaPat.h"
 #include "system/NumberText.h"
@@ -67,20 +66,11 @@ int JointFlagOf(const CString& name)
     return 14;
 }
 
-bool JointHoldsFace(const MaMeji& joint, int face)
-{
-    for (int k = 0; k < joint.GetFaceCount(); ++k)
-        if (joint.GetFace(k) == face)
-            return true;
-    return false;
-}
-
 } // namespace
 
 int MaPat::SetFaceJoints(const CArray<int, int>& faces, double value)
 {
     const Box3 box = MakeLineParts().GetExtent();
-    const bool straight = PartsA_CTVK::IsStraightforward();
     std::unordered_map<std::wstring, int> jointOf;
     for (int j = 0; j < GetMejiCount(); ++j)
         if (const MaMeji* m = GetMeji(j))
@@ -100,17 +90,13 @@ int MaPat::SetFaceJoints(const CArray<int, int>& faces, double value)
         if (found != jointOf.end()) {
             MaMeji* joint = GetMeji(found->second);
             auto [set, fresh] = held.try_emplace(found->second);
-            if (fresh && !straight)
+            if (fresh)
                 for (int k = 0; k < joint->GetFaceCount(); ++k)
                     set->second.insert(joint->GetFace(k));
-            const bool holds = straight ? JointHoldsFace(*joint, f) : !set->second.insert(f).second;
-            if (!holds) {
+            if (set->second.insert(f).second) {
                 joint->SetFace(joint->GetFaceCount(), f);
-                // The fast form writes each joint's line once, after the loop.
-                if (straight)
-                    joint->MakeText();
-                else
-                    grown.insert(found->second);
+                // Each joint's line is written once, after the loop.
+                grown.insert(found->second);
             }
         } else {
             CString line;
