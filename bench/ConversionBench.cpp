@@ -1,9 +1,11 @@
 // The conversion of a closed triangle mesh into a pattern file as far as it
 // exists: face joins, edge kinds 'w', the converter and the save; then a
 // re-export of the same model through the merge with the first file and a
-// save. A timer per stage (and per stage of the fast converter), the straightforward converter and merge beside
-// the fast ones where they finish (up to 20k triangles, with their TVK texts
-// compared), the growth exponent over the sizes and the peak heap.
+// save. A timer per stage (and per stage of the converter and the merge,
+// told through their stage sinks), the straightforward converter and merge
+// of the tests' oracles beside them where they finish (up to 20k triangles,
+// with their TVK texts compared), the growth exponent over the sizes and the
+// peak heap. The heap keeps the C library's defaults, as in the program.
 // Target: the whole conversion of a 1M-triangle model, first export and
 // re-export, under 10 s on a normal machine (optimised build).
 //   bench_ConversionBench [triangle counts, default 10000 100000 1000000]
@@ -25,11 +27,12 @@
 #include "conversion/FacePipeline.h"
 #include "conversion/MaPatMerge.h"
 #include "conversion/PartsA_CTVK.h"
-#include "platform/HeapTuning.h"
 #include "platform/SysTime.h"
 #include "system/TempFolders.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/conversion/ConvertModels.h"
+#include "tests/conversion/ConverterOracle.h"
+#include "tests/conversion/MergeOracle.h"
 
 namespace {
 
@@ -56,35 +59,28 @@ PartsA MakeModel(int n)
     return model;
 }
 
-std::vector<std::pair<std::string, double>> g_convertStages;
+StageLaps g_laps;
 
-void CollectStage(const char* stage, double seconds) { g_convertStages.push_back({stage, seconds}); }
-
-// The stages of the last timed Convert, indented under it.
-void ReportConvertStages(int n, const std::string& prefix)
+// The stages of the last timed Convert or merge, indented under it.
+void ReportStages(int n, const std::string& prefix)
 {
-    for (const auto& [stage, t] : g_convertStages)
+    for (const auto& [stage, t] : g_laps.Stages())
         Report(n, prefix + stage, t);
-    g_convertStages.clear();
 }
 
-MaPatE ConvertCopy(const PartsA& model, bool plain)
+// The model converted by a copy of the converter, its stages timed.
+MaPatE ConvertCopy(const PartsA& model, bool parallelRecords = false)
 {
     PartsA_CTVK c;
     c = model;
-    PartsA_CTVK::SetStraightforward(plain);
-    MaPatE p = c.Convert();
-    PartsA_CTVK::SetStraightforward(false);
-    return p;
+    ConvertOptions options;
+    options.parallelRecords = parallelRecords;
+    options.stages = g_laps.Sink();
+    g_laps.Start();
+    return c.Convert(options);
 }
 
-MaPatE MergeWith(MaPatE n, const CString& path, bool plain)
-{
-    PartsA_CTVK::SetStraightforward(plain);
-    MaPatE p = MaPat_MergePrevious(std::move(n), path);
-    PartsA_CTVK::SetStraightforward(false);
-    return p;
-}
+MaPatE PlainConvertCopy(const PartsA& model) { return oracle::PlainConverter(model).Convert(); }
 
 double RunSize(int n)
 {
@@ -102,15 +98,13 @@ double RunSize(int n)
     {
         // The reference points joined through Append and through the
         // host's vertex map (not in the total).
-        PartsA_CTVK viaAppend, viaMap;
-        viaAppend = model;
+        oracle::PlainConverter viaAppend(model);
+        PartsA_CTVK viaMap;
         viaMap = model;
         const Box3 box = model.GetExtent();
         const P3 size = box.max - box.min;
         MaPatE a, b;
-        PartsA_CTVK::SetStraightforward(true);
         const double append = Seconds([&] { viaAppend.AddReferencePoints(a, size.x, size.y, size.z); });
-        PartsA_CTVK::SetStraightforward(false);
         const double map = Seconds([&] { viaMap.AddReferencePoints(b, size.x, size.y, size.z); });
         const bool same = viaAppend.m_parts.GetData()[0].ToText() == viaMap.m_parts.GetData()[0].ToText();
         Report(n, "AddReferencePoints", map, append, same ? "parts identical (straightforward: Append)" : "PARTS DIFFER");
@@ -120,11 +114,9 @@ double RunSize(int n)
     // Patterns are built in place: MaPatE has no move, and an assignment
     // copies every record.
     std::unique_ptr<MaPatE> plain;
-    const double p = n <= kPlainUpTo ? Seconds([&] { plain.reset(new MaPatE(ConvertCopy(model, true))); }) : 0;
+    const double p = n <= kPlainUpTo ? Seconds([&] { plain.reset(new MaPatE(PlainConvertCopy(model))); }) : 0;
     std::unique_ptr<MaPatE> first;
-    PartsA_CTVK::SetStageClock(CollectStage);
-    const double convert = Seconds([&] { first.reset(new MaPatE(ConvertCopy(model, false))); });
-    PartsA_CTVK::SetStageClock(nullptr);
+    const double convert = Seconds([&] { first.reset(new MaPatE(ConvertCopy(model))); });
     total += convert;
     if (n <= kPlainUpTo) {
         const bool same = models::TvkText(*plain) == models::TvkText(*first);
@@ -132,32 +124,27 @@ double RunSize(int n)
     } else {
         Report(n, "Convert", convert, 0, "(straightforward skipped)");
     }
-    ReportConvertStages(n, "  ");
+    ReportStages(n, "  ");
     {
         // The records built by the threads beside one thread's (not in the total).
         std::unique_ptr<MaPatE> threads;
-        PartsA_CTVK::SetParallelRecords(true);
-        PartsA_CTVK::SetStageClock(CollectStage);
-        const double t = Seconds([&] { threads.reset(new MaPatE(ConvertCopy(model, false))); });
-        PartsA_CTVK::SetStageClock(nullptr);
-        PartsA_CTVK::SetParallelRecords(false);
+        const double t = Seconds([&] { threads.reset(new MaPatE(ConvertCopy(model, true))); });
         const bool same = models::TvkText(*threads) == models::TvkText(*first);
         Report(n, "Convert, records threads", t, 0, same ? "texts identical" : "TEXTS DIFFER");
-        ReportConvertStages(n, "  threads ");
+        ReportStages(n, "  threads ");
     }
     stage("Save", [&] { first->Save(path); });
     std::unique_ptr<MaPatE> again;
-    PartsA_CTVK::SetStageClock(CollectStage);
-    stage("Convert again", [&] { again.reset(new MaPatE(ConvertCopy(model, false))); });
-    PartsA_CTVK::SetStageClock(nullptr);
-    ReportConvertStages(n, "  again ");
+    stage("Convert again", [&] { again.reset(new MaPatE(ConvertCopy(model))); });
+    ReportStages(n, "  again ");
     MaPatE plainMerged;
-    const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = MergeWith(*again, path, true); }) : 0;
+    const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = oracle::MergePrevious(*again, path); }) : 0;
     MaPatE merged;
     // The export road drops the converted pattern: it is moved in.
-    MaPat_SetMergeStepClock(CollectStage);
-    const double merge = Seconds([&] { merged = MergeWith(std::move(*again), path, false); });
-    MaPat_SetMergeStepClock(nullptr);
+    const double merge = Seconds([&] {
+        g_laps.Start();
+        merged = MaPat_MergePrevious(std::move(*again), path, g_laps.Sink());
+    });
     total += merge;
     if (n <= kPlainUpTo) {
         const bool same = models::TvkText(plainMerged) == models::TvkText(merged);
@@ -165,7 +152,7 @@ double RunSize(int n)
     } else {
         Report(n, "MaPat_MergePrevious", merge, 0, "(straightforward skipped)");
     }
-    ReportConvertStages(n, "  merge ");
+    ReportStages(n, "  merge ");
     stage("Save again", [&] { merged.Save(path); });
     Report(n, "all stages", total, 0, "peak heap " + std::to_string(int(peak.Mb())) + " MB");
     return total;
@@ -182,7 +169,7 @@ double Last(const std::string& stage)
 
 int main(int argc, char** argv)
 {
-    std::printf("heap settings %s\n", TuneProcessHeap(argv) ? "tuned" : "plain");
+    std::printf("heap settings: the C library's defaults\n");
     const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 1000000});
     // The previous file of each size lies in this run's own temp folder.
     const std::string root = UsePrivateFolders();

@@ -2,8 +2,8 @@
 // the same run: the face-side lookups of the reference join (the part's
 // hashed side index against the side table built for the join, answers
 // compared), and the whole Convert with its records built on one thread
-// against the threads of the process (SetParallelRecords; texts compared),
-// with a timer per stage of each.
+// against the threads of the process (ConvertOptions::parallelRecords;
+// texts compared), with a timer per stage of each.
 //   bench_ConvertStagesBench [triangle counts, default 100000 1000000]
 #include <omp.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/HeapTuning.h"
 #include "bench/Stopwatch.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "conversion/PartsA_CTVK.h"
 #include "geometry/FaceSideTable.h"
-#include "platform/HeapTuning.h"
 #include "platform/SysTime.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/conversion/ConvertModels.h"
@@ -26,8 +26,6 @@
 namespace {
 
 std::map<std::string, double> g_stages;
-
-void CollectStage(const char* stage, double seconds) { g_stages[stage] += seconds; }
 
 // Both faces of each edge's side by the lookup, with the thread's start as
 // the join leaves it; the answers in one list.
@@ -65,15 +63,19 @@ void SideLookups(int n, const Parts1& part)
 
 std::wstring ConvertOn(const PartsA& model, bool parallelRecords)
 {
-    g_stages.clear();
     PartsA_CTVK c;
     c = model;
-    PartsA_CTVK::SetParallelRecords(parallelRecords);
-    PartsA_CTVK::SetStageClock(CollectStage);
+    StageLaps laps;
+    ConvertOptions options;
+    options.parallelRecords = parallelRecords;
+    options.stages = laps.Sink();
     std::unique_ptr<MaPatE> p;
-    g_stages["(Convert)"] = Seconds([&] { p.reset(new MaPatE(c.Convert())); });
-    PartsA_CTVK::SetStageClock(nullptr);
-    PartsA_CTVK::SetParallelRecords(false);
+    const double whole = Seconds([&] {
+        laps.Start();
+        p.reset(new MaPatE(c.Convert(options)));
+    });
+    g_stages = std::map<std::string, double>(laps.Stages().begin(), laps.Stages().end());
+    g_stages["(Convert)"] = whole;
     return models::TvkText(*p);
 }
 

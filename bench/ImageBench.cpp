@@ -27,6 +27,7 @@
 #include "image/ImageLimits.h"
 #include "image/ImageTIF.h"
 #include "platform/MemFile.h"
+#include "tests/image/JpegOracle.h"
 
 namespace {
 
@@ -155,8 +156,7 @@ void BM_Jpeg_Own(benchmark::State& state)
 void BM_Jpeg_Straightforward(benchmark::State& state)
 {
     for (auto _ : state) {
-        ImageJPG jpg;
-        jpg.UseStraightforwardDecoding(true);
+        oracle::PlainJPG jpg;
         jpg.ParseBytes(g_jpeg, TRUE);
         benchmark::DoNotOptimize(jpg.Pixels().data());
     }

@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "bench/HeapCounter.h"
+#include "bench/HeapTuning.h"
 #include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "meshio/OBJ.h"
 #include "meshio/PLY.h"
 #include "meshio/STL.h"
 #include "meshio/X3D.h"
-#include "platform/HeapTuning.h"
 #include "platform/SysPath.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"

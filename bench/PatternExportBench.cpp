@@ -4,7 +4,8 @@
 // conversion, merge with the previous pattern, the one-write save against
 // the save followed by the whole-file append), the whole call with its peak
 // heap, the growth exponent over the sizes; also the part-information CSV
-// rows written and read. Target: under 10 s for 1M triangles per export.
+// rows written and read. The heap keeps the C library's defaults, as in the
+// program. Target: under 10 s for 1M triangles per export.
 //   bench_PatternExportBench [triangle counts...]   (default 10000 100000)
 #include <chrono>
 #include <cmath>
@@ -28,7 +29,6 @@
 #include "pattern/BInfColumns.h"
 #include "pattern/DaverErf.h"
 #include "pattern/MaPat.h"
-#include "platform/HeapTuning.h"
 #include "platform/SysPath.h"
 #include "platform/SysTime.h"
 #include "system/Files.h"
@@ -144,7 +144,7 @@ void CsvRows(int n)
 
 int main(int argc, char** argv)
 {
-    std::printf("heap settings %s\n", TuneProcessHeap(argv) ? "tuned" : "plain");
+    std::printf("heap settings: the C library's defaults\n");
     // A fixed clock: the files compared carry the save time.
     SetWallClockSource([] { return int64_t(1767323045); });
     const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000});

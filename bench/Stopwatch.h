@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,3 +39,40 @@ inline double GrowthExponent(const std::vector<std::pair<double, double>>& point
     }
     return k > 1 ? (k * sxy - sx * sy) / (k * sxx - sx * sx) : 0;
 }
+
+// The seconds of the stages a long conversion tells through its stage
+// sink: a stage runs from the previous end told (or Start) to its own;
+// stages of one name are summed, listed in the order they first ended.
+class StageLaps {
+public:
+    // Forgets the stages so far; the first stage begins now.
+    void Start()
+    {
+        m_stages.clear();
+        m_last = std::chrono::steady_clock::now();
+    }
+
+    // The sink to hand to the conversion (valid while this lives).
+    std::function<void(const char*)> Sink()
+    {
+        return [this](const char* stage) { End(stage); };
+    }
+
+    void End(const char* stage)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - m_last).count();
+        m_last = now;
+        const auto same = std::find_if(m_stages.begin(), m_stages.end(), [&](const auto& s) { return s.first == stage; });
+        if (same != m_stages.end())
+            same->second += seconds;
+        else
+            m_stages.push_back({stage, seconds});
+    }
+
+    const std::vector<std::pair<std::string, double>>& Stages() const { return m_stages; }
+
+private:
+    std::vector<std::pair<std::string, double>> m_stages;
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};

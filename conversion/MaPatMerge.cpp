@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -18,7 +17,6 @@
 #include <omp.h>
 
 #include "conversion/DigitMatch.h"
-#include "conversion/PartsA_CTVK.h"
 #include "conversion/PatternExport.h"
 #include "pattern/MaPatLoadParts.h"
 #include "platform/Exceptions.h"
@@ -28,29 +26,8 @@
 
 namespace {
 
-void (*g_stepClock)(const char*, double) = nullptr;
-
-// Hands the time since the last lap to the step clock, when one is set.
-class StepLaps {
-public:
-    void operator()(const char* step)
-    {
-        if (!g_stepClock)
-            return;
-        const auto now = std::chrono::steady_clock::now();
-        g_stepClock(step, std::chrono::duration<double>(now - m_last).count());
-        m_last = now;
-    }
-
-private:
-    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
-};
-
-// The point test of the merge; the straightforward road formats every digit.
-bool Matches(const P3& a, const P3& b)
-{
-    return PartsA_CTVK::IsStraightforward() ? a.EqualDigits(b, 3) : EqualDigits3(a, b);
-}
+// The point test of the merge: P3::EqualDigits with 3.
+bool Matches(const P3& a, const P3& b) { return EqualDigits3(a, b); }
 
 // A copy of the pattern at a stage, while the debug dump is on.
 void StageDump(const MaPat& p, const wchar_t* tag)
@@ -343,14 +320,7 @@ public:
     // The same into out.
     void All(const P3& q, std::vector<int>& out) const
     {
-        if (!PartsA_CTVK::IsStraightforward()) {
-            m_index.Find(q, out);
-            return;
-        }
-        out.clear();
-        for (size_t i = 0; i < m_vertices.refs.size(); ++i)
-            if (m_vertices.refs[i] && Matches(*m_vertices.refs[i], q))
-                out.push_back(int(i));
+        m_index.Find(q, out);
     }
 
     const VertexPoints& Points() const { return m_vertices; }
@@ -376,12 +346,12 @@ void KeepEdge(const MaEdge& e, std::vector<PreviousEdge>& edges)
 
 // A file that is not a pattern (no variables and no vertices read) counts
 // as not loaded. The merge reads no face of O and only O's edges that carry
-// a display: those are read into edges, not into O (the straightforward
-// road and the stage dumps read the whole file).
+// a display: those are read into edges, not into O (the stage dumps read
+// the whole file).
 bool LoadPrevious(MaPatE& O, const wchar_t* path, std::vector<PreviousEdge>& edges)
 {
     edges.clear();
-    const bool whole = PartsA_CTVK::IsStraightforward() || StageDumpsOn();
+    const bool whole = StageDumpsOn();
     MaPatLoadParts parts;
     parts.faces = false;
     parts.edge = [&edges](const MaEdge& e) { KeepEdge(e, edges); };
@@ -705,33 +675,12 @@ private:
     std::vector<char> m_chars;
 };
 
-// Step 10 over every edge of P for each of O's edges.
-void CarryEdgeDisplaysByScan(const MaPatE& O, const std::vector<PreviousEdge>& edges, MaPatE& P)
-{
-    for (const PreviousEdge& edge : edges) {
-        P3 s, e;
-        if (!EdgeEnds(O, edge.start, edge.end, s, e))
-            continue;
-        for (int j = 0; j < P.GetEdgeCount(); ++j) {
-            MaEdge* target = P.GetEdge(j);
-            P3 s2, e2;
-            if (target && target->GetDispChar() != edge.c &&
-                EdgeEnds(P, target->GetStart(), target->GetEnd(), s2, e2) && Coincide(s, e, s2, e2))
-                ShowEdge(*target, edge.c);
-        }
-    }
-}
-
 // Step 10: P's edges at O's edges take O's display characters, in the
 // order of O's edges; the candidates of an edge of O are P's edges at the
 // vertices its start matches.
 void CarryEdgeDisplays(const MaPatE& O, const std::vector<PreviousEdge>& edges, MaPatE& P,
                        const VertexMatcher& match, const PreviousMatches& matches)
 {
-    if (PartsA_CTVK::IsStraightforward()) {
-        CarryEdgeDisplaysByScan(O, edges, P);
-        return;
-    }
     EdgeTable table(P, match.Points());
     std::vector<int> candidates;
     for (const PreviousEdge& edge : edges) {
@@ -775,16 +724,14 @@ void FinalCleanUp(MaPatE& P)
 
 } // namespace
 
-MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path)
+MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path, const StageSink& stages)
 {
-    return MaPat_MergePrevious(MaPatE(N), path);
+    return MaPat_MergePrevious(MaPatE(N), path, stages);
 }
 
-void MaPat_SetMergeStepClock(void (*clock)(const char* step, double seconds)) { g_stepClock = clock; }
-
-MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path)
+MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path, const StageSink& stages)
 {
-    StepLaps lap;
+    const auto lap = [&stages](const char* stage) { EndStage(stages, stage); };
     MaPatE P(std::move(N));
     MaPatE O;
     std::vector<PreviousEdge> edges;

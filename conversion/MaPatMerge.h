@@ -2,6 +2,7 @@
 // the converter has just built.
 #pragma once
 
+#include "conversion/StageSink.h"
 #include "pattern/MaPatE.h"
 
 // The new pattern with the previous file's input sizes, reference vertices,
@@ -9,11 +10,10 @@
 // still match (P3::EqualDigits with 3: about a hundredth on an 80-unit
 // model; the first match wins), then its variables cleaned up by the
 // "PartsCnvTV\2010_12_24" switches. A previous file that does not load gives
-// the new pattern unchanged. N is not changed.
-MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path);
+// the new pattern unchanged. N is not changed. stages is told the end of
+// each step of a merge with a previous file, from "load previous" to
+// "final clean-up".
+MaPatE MaPat_MergePrevious(const MaPatE& N, const wchar_t* path, const StageSink& stages = {});
 // The same, working on N itself instead of a copy (for a caller that drops
 // N): the same result.
-MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path);
-// Receives the seconds of each step of the merges that follow as the step
-// ends, in order (null for none): the benchmark's timer of the steps.
-void MaPat_SetMergeStepClock(void (*clock)(const char* step, double seconds));
+MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path, const StageSink& stages = {});

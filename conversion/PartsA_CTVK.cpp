@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -21,78 +20,6 @@
 #include "system/Profile.h"
 
 namespace {
-
-bool g_straightforward = false;
-bool g_parallelRecords = false;
-PartsA_CTVK::StageClock g_clock = nullptr;
-
-// The summed seconds of the stages of the Convert running on this thread.
-class StageTimes {
-public:
-    void Add(const char* stage, double seconds)
-    {
-        for (auto& s : m_stages)
-            if (std::strcmp(s.first, stage) == 0) {
-                s.second += seconds;
-                return;
-            }
-        m_stages.push_back({stage, seconds});
-    }
-    void Report(PartsA_CTVK::StageClock clock) const
-    {
-        for (const auto& [stage, seconds] : m_stages)
-            clock(stage, seconds);
-    }
-
-private:
-    std::vector<std::pair<const char*, double>> m_stages;
-};
-
-thread_local StageTimes* g_times = nullptr;
-
-// The times of one Convert, collected while a clock is set.
-class ConvertTimes {
-public:
-    ConvertTimes() { g_times = g_clock ? &m_times : nullptr; }
-    ~ConvertTimes() { g_times = nullptr; }
-    ConvertTimes(const ConvertTimes&) = delete;
-    ConvertTimes& operator=(const ConvertTimes&) = delete;
-    void Report() const
-    {
-        if (g_clock)
-            m_times.Report(g_clock);
-    }
-
-private:
-    StageTimes m_times;
-};
-
-// Adds the seconds of its scope to a stage while Convert is timed.
-class StageTimer {
-public:
-    explicit StageTimer(const char* stage) : m_stage(stage)
-    {
-        if (g_times)
-            m_start = std::chrono::steady_clock::now();
-    }
-    ~StageTimer()
-    {
-        if (g_times)
-            g_times->Add(m_stage, std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count());
-    }
-    StageTimer(const StageTimer&) = delete;
-    StageTimer& operator=(const StageTimer&) = delete;
-
-private:
-    const char* m_stage;
-    std::chrono::steady_clock::time_point m_start;
-};
-
-template <typename Fn> void Timed(const char* stage, Fn&& fn)
-{
-    const StageTimer timer(stage);
-    fn();
-}
 
 CString Num15(double v) { return DoubleToCStr(v, 15); }
 CString InQuotes(const CString& s) { return L"\"" + s + L"\""; }
@@ -129,21 +56,13 @@ MaSizP MaSizP_FromFields(int n, const CString& name, double value, int direction
     return r;
 }
 
-MaVert MaVert_FromPoint(int l, const Refs& refs, int sharp, int component, const P3& p)
-{
-    CString s;
-    s.Format(L"%d,%d %d %d,%d %d", l + 1, refs.x + 1, refs.y + 1, refs.z + 1, component, sharp);
-    MaVert r(s);
-    r.SetIndices(refs);
-    r.SetPosition(p);
-    return r;
-}
-
 int Mapped(const std::vector<int>& map, int i)
 {
     return i >= 0 && size_t(i) < map.size() ? map[size_t(i)] : i;
 }
 
+// The face's record read from its line, where the face editing switches
+// act.
 MaFace MaFace_FromFace(int i, const Face& face, const std::vector<int>& map, int component)
 {
     std::wstring list;
@@ -161,15 +80,8 @@ MaFace MaFace_FromFace(int i, const Face& face, const std::vector<int>& map, int
     return MaFace(s);
 }
 
-MaEdge MaEdge_FromFields(int i, int start, int end, int code, int left, int right, int attribute, int component)
-{
-    CString s;
-    s.Format(L"%d,%d %d,%d,%d %d,%d,%d", i + 1, start + 1, end + 1, code, left, right, component, attribute);
-    return MaEdge(s);
-}
-
-// The records as reading the lines above gives them, built from their
-// fields; the straightforward form reads the lines.
+// The vertex, face and edge records as reading their lines gives them,
+// built from their fields without a line to parse.
 
 std::unique_ptr<MaVert> VertRecord(int no, const Refs& refs, int sharp, int component)
 {
@@ -227,14 +139,13 @@ std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int lef
     return r;
 }
 
-// The records build(0) .. build(n - 1) appended in order; with parallel
-// records on, built by the threads a block at a time (each record is its
-// own, the progress counter is stepped by the appending thread). Off by
-// default: on a busy machine the threads wait for the allocator and for
-// page faults of fresh memory, and one thread was faster.
-template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
+// The records build(0) .. build(n - 1) appended in order; when parallel,
+// built by the threads a block at a time (each record is its own, the
+// progress counter is stepped by the appending thread).
+template <typename Build, typename Append>
+void AppendBuilt(int n, bool parallel, Build build, Append append, Message& progress)
 {
-    if (!g_parallelRecords) {
+    if (!parallel) {
         for (int k = 0; k < n; ++k) {
             append(build(k));
             progress.Step();
@@ -280,23 +191,21 @@ DoubleArray CoordinateValues(const Parts1& part, int a, double size)
         return x != 0 && !(std::fabs(x) < 1e-7) && x != size && !(std::fabs(x - size) < 1e-7);
     };
     DoubleArray found;
-    if (!g_straightforward) {
-        FlatMap64<char> seen;
-        bool finite = true;
-        for (int l = 0; l < nv && finite; ++l) {
-            const double x = Coord(part.GetVertex(l), a);
-            finite = std::isfinite(x);
-            uint64_t bits;
-            std::memcpy(&bits, &x, sizeof bits);
-            if (inner(x) && seen.TryEmplace(bits, 0).second)
-                found.Add(x);
-        }
-        if (finite)
-            return found;
-        // A NaN keeps its place in SortUnique's order, and equal
-        // infinities are not merged: every value counts.
-        found.RemoveAll();
+    FlatMap64<char> seen;
+    bool finite = true;
+    for (int l = 0; l < nv && finite; ++l) {
+        const double x = Coord(part.GetVertex(l), a);
+        finite = std::isfinite(x);
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        if (inner(x) && seen.TryEmplace(bits, 0).second)
+            found.Add(x);
     }
+    if (finite)
+        return found;
+    // A NaN keeps its place in SortUnique's order, and equal infinities
+    // are not merged: every value counts.
+    found.RemoveAll();
     for (int l = 0; l < nv; ++l) {
         const double x = Coord(part.GetVertex(l), a);
         if (inner(x))
@@ -511,12 +420,20 @@ private:
     int m_window = -1;
 };
 
-} // namespace
+// Sets the converter's options for one Convert, the defaults again when it
+// ends (also by an exception).
+class OptionsScope {
+public:
+    OptionsScope(ConvertOptions& held, const ConvertOptions& options) : m_held(held) { m_held = options; }
+    ~OptionsScope() { m_held = ConvertOptions(); }
+    OptionsScope(const OptionsScope&) = delete;
+    OptionsScope& operator=(const OptionsScope&) = delete;
 
-void PartsA_CTVK::SetStraightforward(bool on) { g_straightforward = on; }
-void PartsA_CTVK::SetStageClock(StageClock clock) { g_clock = clock; }
-void PartsA_CTVK::SetParallelRecords(bool on) { g_parallelRecords = on; }
-bool PartsA_CTVK::IsStraightforward() { return g_straightforward; }
+private:
+    ConvertOptions& m_held;
+};
+
+} // namespace
 
 PartsA_CTVK& PartsA_CTVK::operator=(const PartsA& other)
 {
@@ -552,21 +469,7 @@ int PartsA_CTVK::TrimExtents()
 
 namespace {
 
-// The first value within 1e-7 of x, else the first of the nearest (the
-// lower on a tie), by a plain scan.
-int ScanCoordinate(const std::vector<double>& values, double x)
-{
-    int nearest = 0;
-    for (size_t j = 0; j < values.size(); ++j) {
-        if (std::fabs(values[j] - x) < 1e-7)
-            return int(j);
-        if (std::fabs(values[j] - x) < std::fabs(values[size_t(nearest)] - x))
-            nearest = int(j);
-    }
-    return values.empty() ? -1 : nearest;
-}
-
-// ScanCoordinate's answers by binary search over the values SortUnique
+// FindCoordinate's answers by binary search over the values SortUnique
 // left: its numbers are ascending, a NaN keeps its place among them (and
 // may part equal or near values). A NaN first, or an x that is not finite,
 // is never the nearer of two, so the first value is.
@@ -617,21 +520,20 @@ private:
 // nearest value rather than to an unrelated first variable.
 int PartsA_CTVK::FindCoordinate(const std::vector<double>& values, double x)
 {
-    return g_straightforward ? ScanCoordinate(values, x) : CoordinateSearch(values).Find(x);
+    return CoordinateSearch(values).Find(x);
 }
 
-MaPatE PartsA_CTVK::Convert()
+MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
 {
-    ConvertTimes times;
-    Box3 box;
-    Timed("Move, trim, thickness", [&] {
-        const Box3 first = GetExtent();
-        if (!first.min.IsNear(P3()))
-            Move(-first.min);
-        RoundExtents();
-        SetThickness();
-        box = GetExtent();
-    });
+    const OptionsScope scope(m_options, options);
+    const StageSink& stages = options.stages;
+    const Box3 first = GetExtent();
+    if (!first.min.IsNear(P3()))
+        Move(-first.min);
+    RoundExtents();
+    SetThickness();
+    const Box3 box = GetExtent();
+    EndStage(stages, "Move, trim, thickness");
     const P3 size = box.max - box.min;
     const double W = size.x, D = size.y, H = size.z;
 
@@ -640,7 +542,8 @@ MaPatE PartsA_CTVK::Convert()
     pattern.SetVolumeFormula(L"A*B*H");
     pattern.SetUnit(5);
     pattern.SetRefVertexCount(SHORT(GetPointCount()));
-    Timed("AddReferencePoints", [&] { AddReferencePoints(pattern, W, D, H); });
+    AddReferencePoints(pattern, W, D, H);
+    EndStage(stages, "AddReferencePoints");
     MakeSizeVars(pattern, W, D, H);
 
     const int parts = GetSize();
@@ -656,12 +559,17 @@ MaPatE PartsA_CTVK::Convert()
         const int component = parts == 1 ? -1 : i;
         if (component >= 0)
             pattern.AddComp(MaComp_FromPart(i, part));
-        Timed("MakeVarsVerts", [&] { MakeVarsVerts(pattern, W, D, H, part, map, component); });
-        Timed("MakeFaces", [&] { MakeFaces(pattern, part, map, component); });
-        Timed("MakeEdges", [&] { MakeEdges(pattern, part, map, component); });
-        Timed("Recalc", [&] { pattern.Recalc(); });
+        MakeVarsVerts(pattern, W, D, H, part, map, component);
+        EndStage(stages, "MakeVarsVerts: vertices");
+        MakeFaces(pattern, part, map, component);
+        EndStage(stages, "MakeFaces");
+        MakeEdges(pattern, part, map, component);
+        EndStage(stages, "MakeEdges");
+        pattern.Recalc();
+        EndStage(stages, "Recalc");
     }
-    Timed("MakeBoxJoints", [&] { MakeBoxJoints(pattern, W, D, H); });
+    MakeBoxJoints(pattern, W, D, H);
+    EndStage(stages, "MakeBoxJoints");
 
     P3A points;
     points.SetSize(0);
@@ -670,11 +578,14 @@ MaPatE PartsA_CTVK::Convert()
         for (int k = 0; k < part.GetPointCount(); ++k)
             points.Add(part.GetPointPos(k));
     }
-    Timed("OrderVertices", [&] { pattern.OrderVertices(points); });
-    Timed("RenameSameNameVars", [&] { pattern.RenameSameNameVars(); });
-    Timed("DeleteUnusedVars", [&] { pattern.DeleteUnusedVars(); });
-    Timed("SortVars", [&] { pattern.SortVars(); });
-    times.Report();
+    pattern.OrderVertices(points);
+    EndStage(stages, "OrderVertices");
+    pattern.RenameSameNameVars();
+    EndStage(stages, "RenameSameNameVars");
+    pattern.DeleteUnusedVars();
+    EndStage(stages, "DeleteUnusedVars");
+    pattern.SortVars();
+    EndStage(stages, "SortVars");
     return pattern;
 }
 
@@ -739,8 +650,7 @@ int PartsA_CTVK::AddReferencePoints(MaPatE& pattern, double W, double D, double 
         joined.SetPenColor(part.GetPenColor());
         joined.m_type = part.m_type;
         joined.m_param = part.m_param;
-        if (g_straightforward || !ReferenceJoin(joined, part).Run())
-            joined.Append(part);
+        JoinHost(joined, part);
         TakeParts1(part, joined);
     } else {
         PartsA all;
@@ -750,6 +660,12 @@ int PartsA_CTVK::AddReferencePoints(MaPatE& pattern, double W, double D, double 
     }
     pattern.SetRefVertexCount(SHORT(ref.GetPointCount()));
     return 1;
+}
+
+void PartsA_CTVK::JoinHost(Parts1& joined, Parts1& host)
+{
+    if (!ReferenceJoin(joined, host).Run())
+        joined.Append(host);
 }
 
 int PartsA_CTVK::MakeSizeVars(MaPatE& pattern, double W, double D, double H)
@@ -786,7 +702,6 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     for (int a = 0; a < 3; ++a) {
         const double s = size[a] < 1e-7 ? 1 : size[a];
         firstVar[size_t(a)] = pattern.GetVarCount();
-        const StageTimer timer("AddVarS");
         for (double v : values[size_t(a)]) {
             const int n = pattern.GetVarCount();
             pattern.AddVarS(MaVarS_FromFields(n, CString(L"$" + std::to_wstring(n)), v, a + 1,
@@ -798,15 +713,13 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
         const int i = pattern.FindVarIndex(name);
         return i >= 0 ? i : fallback;
     };
+    EndStage(m_options.stages, "MakeVarsVerts: variables");
     const int zero = index(L"$0", 0);
     const int sizeVar[3] = {index(L"A", 1), index(L"B", 2), index(L"H", 3)};
     const std::unordered_map<int, int> sharp = FirstPoint2Values(part);
     progress.SetTextRange(L"頂点の登録中...", nv, 0x8080FF);
     const std::array<CoordinateSearch, 3> search{CoordinateSearch(values[0]), CoordinateSearch(values[1]),
                                                  CoordinateSearch(values[2])};
-    const auto find = [&](int a, double x) {
-        return g_straightforward ? ScanCoordinate(values[size_t(a)], x) : search[size_t(a)].Find(x);
-    };
     const auto refsOf = [&](const P3& p) {
         int refs[3];
         for (int a = 0; a < 3; ++a) {
@@ -820,7 +733,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
             else if (std::fabs(x - size[a]) < 1e-7)
                 refs[a] = sizeVar[a];
             else
-                refs[a] = firstVar[size_t(a)] + std::max(0, find(a, x));
+                refs[a] = firstVar[size_t(a)] + std::max(0, search[size_t(a)].Find(x));
         }
         return Refs{refs[0], refs[1], refs[2]};
     };
@@ -828,18 +741,9 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
         const auto s = sharp.find(l);
         return s == sharp.end() ? 0 : s->second;
     };
-    if (g_straightforward) {
-        for (int l = 0; l < nv; ++l) {
-            const P3 p = part.GetVertex(l);
-            pattern.AddVert(MaVert_FromPoint(l, refsOf(p), sharpOf(l), component, p));
-            map[size_t(l)] = pattern.GetVertCount() - 1;
-            progress.Step();
-        }
-        return 1;
-    }
     const int first = pattern.GetVertCount();
     AppendBuilt(
-        nv, [&](int l) { return VertRecord(first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
+        nv, m_options.parallelRecords, [&](int l) { return VertRecord(first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
         [&](std::unique_ptr<MaVert> r) { pattern.AppendVert(std::move(r)); }, progress);
     for (int l = 0; l < nv; ++l)
         map[size_t(l)] = first + l;
@@ -856,7 +760,7 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
         return k < faces ? part.m_faces.GetData()[k] : part.m_faces0.GetData()[k - faces];
     };
     // The face editing switches act on faces read from lines only.
-    if (g_straightforward || EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0) {
+    if (EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0) {
         for (int k = 0; k < all; ++k) {
             pattern.AddFace(MaFace_FromFace(k < faces ? k : k - faces, face(k), map, component));
             progress.Step();
@@ -865,7 +769,7 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
     }
     const int first = pattern.GetFaceCount() + 1;
     AppendBuilt(
-        all, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
+        all, m_options.parallelRecords, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
         [&](std::unique_ptr<MaFace> r) { pattern.AppendFace(std::move(r)); }, progress);
     return 1;
 }
@@ -894,17 +798,9 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
         return std::array<int, 6>{Mapped(map, e.m_vertex1), Mapped(map, e.m_vertex2), MaEdge::FlagOfChar(char(kind)),
                                   e.m_face1, e.m_face2, int(e.m_flag)};
     };
-    if (g_straightforward) {
-        for (int i = 0; i < n; ++i) {
-            const auto f = fields(i);
-            pattern.AddEdge(MaEdge_FromFields(i, f[0], f[1], f[2], f[3], f[4], f[5], component));
-            progress.Step();
-        }
-        return 1;
-    }
     const int first = pattern.GetEdgeCount() + 1;
     AppendBuilt(
-        n,
+        n, m_options.parallelRecords,
         [&](int i) {
             const auto f = fields(i);
             return EdgeRecord(first + i, f[0], f[1], f[2], f[3], f[4], f[5], component);
@@ -939,23 +835,12 @@ int PartsA_CTVK::MakeBoxJoints(MaPatE& pattern, double W, double D, double H)
         pattern.GetFacePoints(f, points);
         return pattern.GetFaceNormal(f).AxisCode() == side && TouchesSide(points.GetExtent(), side, size);
     };
-    if (g_straightforward) {
-        for (int side : sides) {
-            CArray<int, int> faces;
-            for (int f = 0; f < pattern.GetFaceCount(); ++f)
-                if (pattern.GetFace(f) && touching(f, side))
-                    faces.Add(f);
-            if (faces.GetSize() > 0)
-                pattern.SetFaceJoints(faces, 0);
-        }
-        return 1;
-    }
     // Each face's normal and extent once (in parallel when the records
     // are: a face's normal is its own record's), then bucketed by its side
     // in face order.
     const int count = pattern.GetFaceCount();
     std::vector<signed char> sideOf(size_t(count), -1);
-#pragma omp parallel for schedule(static) if (g_parallelRecords)
+#pragma omp parallel for schedule(static) if (m_options.parallelRecords)
     for (int f = 0; f < count; ++f) {
         if (!pattern.GetFace(f))
             continue;

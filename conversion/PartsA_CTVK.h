@@ -3,8 +3,25 @@
 
 #include <vector>
 
+#include "conversion/StageSink.h"
 #include "parts/PartsA.h"
 #include "pattern/MaPatE.h"
+
+// How one Convert runs; neither option changes the pattern.
+struct ConvertOptions {
+    // Builds the vertex, face and edge records and the faces' normals for
+    // the box joints on the process's threads instead of one; the records
+    // come in the same order either way. Off by default: on a busy machine
+    // the threads wait for the allocator and for page faults of fresh
+    // memory, and one thread was faster.
+    bool parallelRecords = false;
+    // Told the end of each stage: "Move, trim, thickness",
+    // "AddReferencePoints", per part "MakeVarsVerts: variables",
+    // "MakeVarsVerts: vertices", "MakeFaces", "MakeEdges" and "Recalc",
+    // then "MakeBoxJoints", "OrderVertices", "RenameSameNameVars",
+    // "DeleteUnusedVars" and "SortVars".
+    StageSink stages;
+};
 
 class PartsA_CTVK : public PartsA {
 public:
@@ -21,8 +38,9 @@ public:
     // of the box; size and joint variables, coordinate variables, vertices,
     // faces and edges of every part (a component per part when there are
     // several), joints on the box's sides, reference vertices first and the
-    // variables cleaned up and sorted. Changes these parts.
-    virtual MaPatE Convert();
+    // variables cleaned up and sorted. Changes these parts. The steps below
+    // see the options while it runs (the defaults outside it).
+    virtual MaPatE Convert(const ConvertOptions& options = {});
     // Scales each axis so that the model's extent is a whole number of
     // thousandths (cut down); an axis under 1e-7, or under one thousandth,
     // stays. 1.
@@ -58,17 +76,13 @@ public:
     // The position in ascending values of the first value within 1e-7 of x;
     // with none, the nearest value (the lower on a tie); -1 for no values.
     static int FindCoordinate(const std::vector<double>& values, double x);
-    // Switches the converter and the merge to their straightforward
-    // (quadratic) searches, which give the same output (comparisons only).
-    static void SetStraightforward(bool on);
-    static bool IsStraightforward();
-    // Builds the fast form's vertex, face and edge records and the faces'
-    // normals for the box joints on several threads, or on one (the
-    // default); the records come in the same order either way.
-    static void SetParallelRecords(bool on);
-    // Receives the seconds of each stage of Convert when it ends, in the
-    // order the stages first ran (a stage run per part is summed); null
-    // for none.
-    using StageClock = void (*)(const char* stage, double seconds);
-    static void SetStageClock(StageClock clock);
+
+protected:
+    // Appends host's elements behind joined (the reference points, as a
+    // part of host's name, pen and type): what Parts::Append(host) gives,
+    // host's lists possibly moved out.
+    virtual void JoinHost(Parts1& joined, Parts1& host);
+
+    // The options of the Convert running on these parts.
+    ConvertOptions m_options;
 };

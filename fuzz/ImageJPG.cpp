@@ -5,6 +5,7 @@
 #include "fuzz/common/FuzzEnv.h"
 #include "fuzz/common/ImageFuzz.h"
 #include "image/ImageJPG.h"
+#include "tests/image/JpegOracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -13,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ImageJPG header;
     WithInputArchive(data, size, L"in.jpg", [&](CArchive& ar) { header.ReadHeader(ar); });
     FuzzCheck(header.GetDataCount() == 0);
-    ImageJPG fast, plain;
-    plain.UseStraightforwardDecoding(true);
+    ImageJPG fast;
+    oracle::PlainJPG plain;
     WithInputArchive(data, size, L"in.jpg", [&](CArchive& ar) { fast.Serialize(ar); });
     WithInputArchive(data, size, L"in.jpg", [&](CArchive& ar) { plain.Serialize(ar); });
     FuzzCheck(fast.GetDataCount() <= ImagePixelLimit());

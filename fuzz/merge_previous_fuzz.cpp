@@ -10,6 +10,7 @@
 #include "fuzz/common/FuzzEnv.h"
 #include "platform/SafeReplace.h"
 #include "platform/SysTime.h"
+#include "tests/conversion/MergeOracle.h"
 
 namespace {
 
@@ -49,9 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(merged.ExportText(lines) == 1);
     // The straightforward merge, which reads the whole file, gives the same
     // text (the new pattern is small: its quadratic searches stay short).
-    PartsA_CTVK::SetStraightforward(true);
-    MaPatE plain = MaPat_MergePrevious(n, path.c_str());
-    PartsA_CTVK::SetStraightforward(false);
+    MaPatE plain = oracle::MergePrevious(n, path.c_str());
     CStringArray plainLines;
     FuzzCheck(plain.ExportText(plainLines) == 1);
     FuzzCheck(plainLines.GetSize() == lines.GetSize());

@@ -504,10 +504,6 @@ BOOL ImageJPG::DecodeScan(const ImageByteArray& data)
     McuCb.assign(mcuSize, 128);
     McuCr.assign(mcuSize, 128);
     Predictor = {};
-    for (auto& tables : Huffman)
-        for (HuffmanTable& t : tables)
-            if (!m_straightforward && t.Lookup.empty() && t.Count > 0)
-                t.BuildLookup();
     Message progress(L"");
     progress.SetTextRange(ProgressText(), ImageLength, kBarColor);
     ImageByteArray scan;
@@ -531,8 +527,6 @@ BOOL ImageJPG::DecodeScan(const ImageByteArray& data)
                     ImageBitPos = 0;
                 }
             }
-            if (m_straightforward)
-                progress.SetPos(int(std::clamp<int64_t>(ImageBitPos / 8 + ImageIndex - copyCount, 0, INT_MAX)));
         }
         const int64_t reached = ImageBitPos / 8 + ImageIndex - copyCount;
         progress.SetPos(int(std::clamp<int64_t>(reached, 0, INT_MAX)));
@@ -641,38 +635,21 @@ int ImageJPG::Decode1HuffmanCode(const ImageByteArray& scan, int tableClass, int
 {
     const int j = ScanIndexOf(component);
     const int destination = j < 0 ? 0 : tableClass == 0 ? Td[size_t(j)] : Ta[size_t(j)];
-    const HuffmanTable& table = Huffman[tableClass][destination];
+    HuffmanTable& table = Huffman[tableClass][destination];
     if (table.Count == 0) {
         Notify(L"Count", CString(L"theHT.Count == 0 TC=" + std::to_wstring(tableClass) + L" SOS.Td["
                                  + std::to_wstring(component) + L"]=" + std::to_wstring(destination)),
                10, true);
         return 0;
     }
-    if (m_straightforward || table.Lookup.empty())
-        return Decode1HuffmanCodeLinear(scan, table);
+    if (table.Lookup.empty())
+        table.BuildLookup();
     const uint16_t entry = table.Lookup[GetBitsMSB(scan, ImageBitPos, ImageLength, 16)];
     if (entry != 0) {
         ImageBitPos += entry >> 8;
         return entry & 0xFF;
     }
     ImageBitPos += table.MaxLength;
-    Notify(L"length", L"Decode1HuffmanCode:length over", 10, true);
-    return 0;
-}
-
-// The search by one bit at a time: at each length the entries of that
-// length in order; the search ends when the entries run out.
-int ImageJPG::Decode1HuffmanCodeLinear(const ImageByteArray& scan, const HuffmanTable& table)
-{
-    uint32_t code = 0;
-    int i = 0;
-    for (int len = 1; len <= 16 && i < table.Count; ++len) {
-        code = code * 2 + GetBitsMSB(scan, ImageBitPos, ImageLength, 1);
-        ++ImageBitPos;
-        for (; i < table.Count && table.Length[size_t(i)] == len; ++i)
-            if (table.Code[size_t(i)] == code)
-                return table.Value[size_t(i)];
-    }
     Notify(L"length", L"Decode1HuffmanCode:length over", 10, true);
     return 0;
 }
@@ -684,30 +661,8 @@ void ImageJPG::Dequantize(int component)
         Coefficient[size_t(k)] = int32_t(uint32_t(Coefficient[size_t(k)]) * q[size_t(k)]);
 }
 
+// Only the non-zero coefficients are summed: most of a block's are zero.
 void ImageJPG::InverseDCT()
-{
-    if (m_straightforward)
-        InverseDCTFull();
-    else
-        InverseDCTSparse();
-}
-
-void ImageJPG::InverseDCTFull()
-{
-    const JpegIdctTables& t = JpegTables();
-    const int64_t shift = P == 8 ? 128 : 2048;
-    int64_t a[64];
-    for (int k = 0; k < 64; ++k)
-        a[k] = int64_t(t.F[size_t(k)]) * Coefficient[size_t(k)];
-    for (int n = 0; n < 64; ++n) {
-        int64_t s = 0;
-        for (int k = 0; k < 64; ++k)
-            s += int64_t(t.T[size_t(n * 64 + k)]) * a[k];
-        Sample[size_t(n)] = ClampSample(s / 4000000 + shift);
-    }
-}
-
-void ImageJPG::InverseDCTSparse()
 {
     const JpegIdctTables& t = JpegTables();
     const int64_t shift = P == 8 ? 128 : 2048;

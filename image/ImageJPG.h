@@ -86,11 +86,6 @@ public:
     int LoadHeader(const wchar_t* path) override;
     void SerializeByExt(CArchive& ar) override;
 
-    // The straightforward decoding that the fast one equals: the inverse DCT
-    // as the full 64-term sum, the bit-by-bit Huffman search and progress
-    // per MCU (tests and benchmarks compare the two).
-    void UseStraightforwardDecoding(bool on) { m_straightforward = on; }
-
     // Decoder state, in the order of the format.
     int ImageLength = 0;
     int ImageIndex = 0;
@@ -120,9 +115,6 @@ protected:
     void Notify(const wchar_t* kind, const CString& text, DWORD ms, bool notice = false);
 
 private:
-    void InverseDCTSparse();
-    void InverseDCTFull();
-    int Decode1HuffmanCodeLinear(const ImageByteArray& scan, const HuffmanTable& table);
     int32_t ReceiveExtend(const ImageByteArray& scan, int bits);
     // Scan component of frame component i (matched by identifier); -1 when
     // the scan does not hold it.
@@ -133,7 +125,6 @@ private:
     BOOL ReadHuffmanTable(const ImageByteArray& data, int64_t at, int64_t& used);
 
     ImageByteArray m_data;
-    bool m_straightforward = false;
     // A scan of the last frame filled the pixels of its size.
     bool m_frameDecoded = false;
     std::map<std::wstring, int> m_notices;

@@ -14,7 +14,7 @@
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
 #include "meshio/GonsOps.h"
-#include "platform/HeapTuning.h"
+#include "platform/Prefault.h"
 #include "system/AxisCode.h"
 #include "system/Message.h"
 #include "system/P3.h"
@@ -367,9 +367,8 @@ void SmoothAll(const Vector3List& points, const GonsFaceList& faces, const Faces
 }
 
 // Called by every thread of a team: room for n values reserved in list
-// (empty) and its pages faulted in, each thread its share, so that the
-// list is then filled quickly. The room is taken by the team's first
-// thread, from the heap that keeps what the program gives back.
+// (empty) by the team's first thread and its pages faulted in, each thread
+// its share, so that the list is then filled quickly.
 void PrefaultShares(std::vector<Vector3<double>>& list, size_t n)
 {
 #pragma omp master

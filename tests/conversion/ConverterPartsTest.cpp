@@ -12,6 +12,7 @@
 #include "conversion/PartsA_To.h"
 #include "geometry/FaceSideTable.h"
 #include "tests/common/FaceMeshes.h"
+#include "tests/conversion/ConverterOracle.h"
 
 namespace {
 
@@ -298,16 +299,15 @@ struct JoinResult {
     int sideStart = 0;
 };
 
-JoinResult JoinReferencePoints(const Parts1& host, int direction, bool straightforward)
+// The converter (the own one or the straightforward one, which appends)
+// joins the reference points to the host.
+JoinResult JoinReferencePoints(PartsA_CTVK&& model, const Parts1& host, int direction)
 {
-    PartsA_CTVK model;
     model.Add(host);
     CurrentP3ASearchState() = P3ASearchState{direction, 990, -1};
     FindFacesOfSideStart() = 0;
     MaPatE pattern;
-    PartsA_CTVK::SetStraightforward(straightforward);
     model.AddReferencePoints(pattern, 2, 2, 2);
-    PartsA_CTVK::SetStraightforward(false);
     const Parts1& part = model.m_parts.GetData()[0];
     JoinResult r;
     r.text = part.ToText();
@@ -339,8 +339,8 @@ TEST(ConverterParts, ReferenceJoinIsAppendsResult)
                  {"circled", CircledHost()}};
     for (const auto& c : cases)
         for (int direction : {0, 1}) {
-            const JoinResult append = JoinReferencePoints(c.host, direction, true);
-            const JoinResult fast = JoinReferencePoints(c.host, direction, false);
+            const JoinResult append = JoinReferencePoints(oracle::PlainConverter(), c.host, direction);
+            const JoinResult fast = JoinReferencePoints(PartsA_CTVK(), c.host, direction);
             EXPECT_EQ(append.text, fast.text) << c.name << " " << direction;
             EXPECT_EQ(append.flags, fast.flags) << c.name;
             EXPECT_EQ(append.search.direction, fast.search.direction) << c.name << " " << direction;

@@ -1,14 +1,16 @@
 // The parts-to-pattern converter: the unit cube against its golden TVK
 // file, coordinate variables and their binding, the thickness of flat
 // models, components, edge kinds, the count setting, a model of linked
-// parts only, and the straightforward and fast forms giving the same
-// text and records.
+// parts only, the straightforward form (the oracle) and the converter
+// giving the same text and records, and the stages told to a listener.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "conversion/PartsA_CTVK.h"
 #include "system/EnvKAVO.h"
@@ -17,6 +19,7 @@
 #include "system/StrToolsCS.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/conversion/ConvertModels.h"
+#include "tests/conversion/ConverterOracle.h"
 #include "tests/pattern/DisplayPattern.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
@@ -94,13 +97,12 @@ TEST(Converter, CoordinateSearchTakesTheValueWithin1e7ElseTheNearest)
         {7, 2},                            // a tie: the lower
         {100, 3},         {-100, 0},
     };
-    for (bool straight : {false, true}) {
-        PartsA_CTVK::SetStraightforward(straight);
-        for (const auto& c : cases)
-            EXPECT_EQ(c.expected, PartsA_CTVK::FindCoordinate(values, c.x)) << c.x << " " << straight;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, PartsA_CTVK::FindCoordinate(values, c.x)) << c.x;
+        EXPECT_EQ(c.expected, oracle::ScanCoordinate(values, c.x)) << c.x << " straightforward";
     }
-    PartsA_CTVK::SetStraightforward(false);
     EXPECT_EQ(-1, PartsA_CTVK::FindCoordinate({}, 1));
+    EXPECT_EQ(-1, oracle::ScanCoordinate({}, 1));
 }
 
 // Values as SortUnique leaves them around a NaN (which keeps its place and
@@ -114,12 +116,9 @@ TEST(Converter, CoordinateSearchAnswersAsTheScanAroundNaNAndInfinity)
         {-inf, -inf, 0.5, inf}, {nan, nan},        {-inf, inf},                   {0.5, 1, nan, 2, 3}};
     const double xs[] = {nan, inf, -inf, -5, 0.5, 1, 1 + 0.6e-7, 2, 3, 3 + 0.4e-7, 3 + 1.2e-7, 4, 6, 7, 100};
     for (size_t l = 0; l < lists.size(); ++l)
-        for (double x : xs) {
-            PartsA_CTVK::SetStraightforward(true);
-            const int scan = PartsA_CTVK::FindCoordinate(lists[l], x);
-            PartsA_CTVK::SetStraightforward(false);
-            EXPECT_EQ(scan, PartsA_CTVK::FindCoordinate(lists[l], x)) << "list " << l << " x " << x;
-        }
+        for (double x : xs)
+            EXPECT_EQ(oracle::ScanCoordinate(lists[l], x), PartsA_CTVK::FindCoordinate(lists[l], x))
+                << "list " << l << " x " << x;
 }
 
 TEST(Converter, NearCoordinatesBindWithinTheirTolerance)
@@ -337,11 +336,10 @@ TEST(Converter, StraightforwardAndFastSearchesWriteTheSameText)
     for (const PartsA_CTVK& odd : OddModels())
         cases.push_back(odd);
     for (size_t c = 0; c < cases.size(); ++c) {
-        PartsA_CTVK fastModel = cases[c], straightModel = cases[c];
+        PartsA_CTVK fastModel = cases[c];
+        oracle::PlainConverter straightModel(cases[c]);
         MaPatE fast = fastModel.Convert();
-        PartsA_CTVK::SetStraightforward(true);
         MaPatE straight = straightModel.Convert();
-        PartsA_CTVK::SetStraightforward(false);
         EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << c;
         ExpectSameRecords(straight, fast, c);
     }
@@ -374,10 +372,9 @@ TEST(Converter, CoordinateVariablesOfRepeatedAndNaNValuesAsTheStraightforwardFor
         MaPatE want, got;
         std::vector<int> wantMap, gotMap;
         PartsA_CTVK model;
-        PartsA_CTVK::SetStraightforward(true);
-        model.MakeSizeVars(want, 3, 3, 1);
-        model.MakeVarsVerts(want, 3, 3, 1, parts[c], wantMap, -1);
-        PartsA_CTVK::SetStraightforward(false);
+        oracle::PlainConverter plain;
+        plain.MakeSizeVars(want, 3, 3, 1);
+        plain.MakeVarsVerts(want, 3, 3, 1, parts[c], wantMap, -1);
         model.MakeSizeVars(got, 3, 3, 1);
         model.MakeVarsVerts(got, 3, 3, 1, parts[c], gotMap, -1);
         EXPECT_EQ(wantMap, gotMap) << c;
@@ -413,12 +410,39 @@ TEST(Converter, RecordsOnSeveralThreadsAreTheRecordsOfOne)
     for (size_t c = 0; c < cases.size(); ++c) {
         PartsA_CTVK threadsModel = cases[c], oneModel = cases[c];
         MaPatE one = oneModel.Convert();
-        PartsA_CTVK::SetParallelRecords(true);
-        MaPatE threads = threadsModel.Convert();
-        PartsA_CTVK::SetParallelRecords(false);
+        ConvertOptions options;
+        options.parallelRecords = true;
+        MaPatE threads = threadsModel.Convert(options);
         EXPECT_EQ(models::TvkText(one), models::TvkText(threads)) << c;
         ExpectSameRecords(one, threads, c);
     }
+}
+
+// A listener hears the stages in their order, a part's stages once per
+// part; it changes nothing of the pattern and is gone when Convert ends.
+TEST(Converter, StagesAreToldInOrderAndChangeNothing)
+{
+    PinnedSaveInfo pinned;
+    PartsA_CTVK model = models::OneCube(P3(0, 0, 0));
+    model.Add(models::OneCube(P3(2, 0, 0)).GetAt(0));
+    PartsA_CTVK quiet = model;
+    std::vector<std::string> told;
+    ConvertOptions options;
+    options.stages = [&told](const char* stage) { told.push_back(stage); };
+    MaPatE heard = model.Convert(options);
+    const std::vector<std::string> part = {"MakeVarsVerts: variables", "MakeVarsVerts: vertices", "MakeFaces",
+                                           "MakeEdges", "Recalc"};
+    std::vector<std::string> expected = {"Move, trim, thickness", "AddReferencePoints"};
+    for (int i = 0; i < 2; ++i)
+        expected.insert(expected.end(), part.begin(), part.end());
+    expected.insert(expected.end(),
+                    {"MakeBoxJoints", "OrderVertices", "RenameSameNameVars", "DeleteUnusedVars", "SortVars"});
+    EXPECT_EQ(expected, told);
+    MaPatE unheard = quiet.Convert();
+    EXPECT_EQ(models::TvkText(unheard), models::TvkText(heard));
+    told.clear();
+    model.Convert();
+    EXPECT_TRUE(told.empty());
 }
 
 // With the face editing switches on, faces are read from their lines in
@@ -430,12 +454,11 @@ TEST(Converter, FaceEditingSwitchesActOnBothForms)
     env.WriteInt(L"Debug\\MaPat", L"FaceEdit", 1);
     env.WriteInt(L"Debug\\MaPat", L"FaceLastSet", 1);
     ResetFaceEditSwitch();
-    PartsA_CTVK fastModel = models::OneCube(P3(0, 0, 0)), straightModel = fastModel;
+    PartsA_CTVK fastModel = models::OneCube(P3(0, 0, 0));
+    oracle::PlainConverter straightModel(fastModel);
     MaPatE fast = fastModel.Convert();
-    PartsA_CTVK::SetStraightforward(true);
     ResetFaceEditSwitch();
     MaPatE straight = straightModel.Convert();
-    PartsA_CTVK::SetStraightforward(false);
     env.WriteInt(L"Debug\\MaPat", L"FaceEdit", 0);
     env.WriteInt(L"Debug\\MaPat", L"FaceLastSet", 0);
     ResetFaceEditSwitch();

@@ -1,8 +1,9 @@
 // The merge with the previous pattern: no or unreadable previous file, the
 // user's sizes, size lines and edge displays carried over (golden file),
-// unset bindings, near-coincident vertices, and the straightforward and
-// fast matches giving the same text, also on points at the borders of the
-// fast match's grid and digit keys; one thread and eight alike.
+// unset bindings, near-coincident vertices, the steps told to a listener,
+// and the straightforward merge (the oracle) and the fast one giving the
+// same text, also on points at the borders of the fast match's grid and
+// digit keys; one thread and eight alike.
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -18,6 +19,7 @@
 #include "conversion/PartsA_CTVK.h"
 #include "tests/common/Scratch.h"
 #include "tests/conversion/ConvertModels.h"
+#include "tests/conversion/MergeOracle.h"
 #include "tests/conversion/WorkedCube.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
@@ -47,14 +49,6 @@ bool SaveWorked(MaPatE first, const std::wstring& path)
         SetEdgeDisplay(first, e, "heNwa"[e % 5]);
     AddUserSizeLine(first, L"U", 2, 5);
     return first.Save(path.c_str());
-}
-
-MaPatE Merged(const MaPatE& N, const std::wstring& path, bool straightforward)
-{
-    PartsA_CTVK::SetStraightforward(straightforward);
-    MaPatE R = MaPat_MergePrevious(N, path.c_str());
-    PartsA_CTVK::SetStraightforward(false);
-    return R;
 }
 
 } // namespace
@@ -166,11 +160,32 @@ TEST(Merge, StraightforwardAndFastMatchesWriteTheSameText)
         // The form that works on the converted pattern itself: the same text.
         MaPatE movedIn = MaPat_MergePrevious(MaPatE(N), path.c_str());
         EXPECT_EQ(models::TvkText(fast), models::TvkText(movedIn)) << c;
-        PartsA_CTVK::SetStraightforward(true);
-        MaPatE straight = MaPat_MergePrevious(N, path.c_str());
-        PartsA_CTVK::SetStraightforward(false);
+        MaPatE straight = oracle::MergePrevious(N, path.c_str());
         EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << c;
     }
+}
+
+// A listener hears each step of a merge with a previous file in order and
+// nothing without one; listening changes nothing of the result.
+TEST(Merge, StepsAreToldInOrderAndChangeNothing)
+{
+    PinnedSaveInfo pinned;
+    TempFolder folder;
+    const std::wstring path = SaveWorkedCube(folder);
+    const MaPatE N = Converted(models::OneCube(P3(10, 10, 10)));
+    std::vector<std::string> told;
+    const StageSink listener = [&told](const char* step) { told.push_back(step); };
+    MaPatE heard = MaPat_MergePrevious(N, path.c_str(), listener);
+    EXPECT_EQ((std::vector<std::string>{"load previous", "clean up new", "input sizes", "reference vertices",
+                                        "variables", "vertex index", "vertex matches", "vertex bindings",
+                                        "size lines", "edge displays", "Recalc", "AddSizPEndVertices",
+                                        "final clean-up"}),
+              told);
+    MaPatE unheard = MaPat_MergePrevious(N, path.c_str());
+    EXPECT_EQ(models::TvkText(unheard), models::TvkText(heard));
+    told.clear();
+    MaPat_MergePrevious(N, (folder / L"missing.tvk").c_str(), listener);
+    EXPECT_TRUE(told.empty());
 }
 
 // Corners moved by about the near tolerance 1e-7 (mesh points are floats,
@@ -198,8 +213,8 @@ TEST(Merge, FastMatchesAgreeAtTheBordersOfTheirKeys)
         MaPatE first = Converted(Cubes(old));
         ASSERT_TRUE(first.Save(path.c_str()));
         const MaPatE N = Converted(Cubes(moved));
-        MaPatE fast = Merged(N, path, false);
-        MaPatE straight = Merged(N, path, true);
+        MaPatE fast = MaPat_MergePrevious(N, path.c_str());
+        MaPatE straight = oracle::MergePrevious(N, path.c_str());
         EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << m;
     }
 }
@@ -223,8 +238,8 @@ TEST(Merge, APointOfAnyBitsEndsTheFastMatch)
     const std::wstring path = folder / L"bits.tvh";
     ASSERT_TRUE(first.Save(path.c_str()));
     const MaPatE N = Converted(models::OneCube(P3(0, 0, 0)));
-    MaPatE fast = Merged(N, path, false);
-    MaPatE straight = Merged(N, path, true);
+    MaPatE fast = MaPat_MergePrevious(N, path.c_str());
+    MaPatE straight = oracle::MergePrevious(N, path.c_str());
     EXPECT_EQ(models::TvkText(straight), models::TvkText(fast));
 }
 

@@ -8,6 +8,7 @@
 
 #include "image/ImageJPG.h"
 #include "tests/image/ImageTestUtil.h"
+#include "tests/image/JpegOracle.h"
 
 namespace {
 
@@ -62,9 +63,8 @@ double Psnr(const ImageJPG& image, const std::vector<uint32_t>& peer)
     return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-void Decode(ImageJPG& image, const ImageByteArray& bytes, bool straightforward = false)
+void Decode(ImageJPG& image, const ImageByteArray& bytes)
 {
-    image.UseStraightforwardDecoding(straightforward);
     WithLoadingArchive(bytes, L"x.jpg", [&](CArchive& ar) {
         image.Serialize(ar);
         return 0;
@@ -81,10 +81,11 @@ BOOL ParseFixture(ImageJPG& image, const std::string& name)
 
 TEST(ImageJPG, InverseDctOfKnownBlocks)
 {
-    for (bool straightforward : {false, true}) {
-        SCOPED_TRACE(straightforward);
-        ImageJPG jpg;
-        jpg.UseStraightforwardDecoding(straightforward);
+    ImageJPG own;
+    oracle::PlainJPG plain;
+    for (ImageJPG* decoder : {&own, static_cast<ImageJPG*>(&plain)}) {
+        SCOPED_TRACE(decoder == &plain ? "straightforward" : "own");
+        ImageJPG& jpg = *decoder;
         jpg.P = 8;
         // DC only: 128 + trunc(d / 8), clamped.
         const std::pair<int, int> dc[] = {{8, 129}, {4, 128}, {-4, 128}, {-8, 127}, {80, 138}, {1016, 255}};
@@ -116,9 +117,10 @@ TEST(ImageJPG, FixturesDecodeLikeTheStraightforwardVersionAndTheLibrary)
     for (const char* name : files) {
         SCOPED_TRACE(name);
         const ImageByteArray bytes = FixtureBytes(name);
-        ImageJPG fast, plain;
+        ImageJPG fast;
+        oracle::PlainJPG plain;
         Decode(fast, bytes);
-        Decode(plain, bytes, true);
+        Decode(plain, bytes);
         EXPECT_EQ(fast.IsLoaded(), 1);
         EXPECT_EQ(fast.Pixels(), plain.Pixels());
         EXPECT_EQ(fast.GetSummaryText(), plain.GetSummaryText());
@@ -178,8 +180,7 @@ TEST(ImageJPG, CutScanGivesAPartialImageNotLoaded)
     EXPECT_EQ(jpg.GetDataCount(), 24 * 16);
     // The image is made from what was decoded, as the straightforward version makes it.
     EXPECT_NE(jpg.GetPixelXY(0, 15), 0xFF000000u);
-    ImageJPG plain;
-    plain.UseStraightforwardDecoding(true);
+    oracle::PlainJPG plain;
     ParseFixture(plain, "rgb420_cut.jpg");
     EXPECT_EQ(jpg.Pixels(), plain.Pixels());
 }
@@ -277,10 +278,11 @@ TEST(ImageJPG, NoticesOfADamagedFileShowOncePerKind)
     for (size_t i = sos + 14; i + 2 < bytes.size(); ++i)
         bytes[i] = uint8_t(random() % 255);
     NoticeCapture notices;
-    ImageJPG fast, plain;
+    ImageJPG fast;
+    oracle::PlainJPG plain;
     Decode(fast, bytes);
     const std::vector<std::wstring> shown = notices.Shown();
-    Decode(plain, bytes, true);
+    Decode(plain, bytes);
     EXPECT_EQ(fast.Pixels(), plain.Pixels());
     for (const std::wstring& text : shown)
         EXPECT_EQ(std::count(shown.begin(), shown.end(), text), 1) << text;
@@ -305,8 +307,9 @@ TEST(ImageJPG, HuffmanLookupAgreesWithTheBitSearchOnAnyTable)
         ImageByteArray scan(64);
         for (uint8_t& b : scan)
             b = uint8_t(random());
-        ImageJPG a, b;
-        for (ImageJPG* jpg : {&a, &b}) {
+        ImageJPG a;
+        oracle::PlainJPG b;
+        for (ImageJPG* jpg : {&a, static_cast<ImageJPG*>(&b)}) {
             jpg->ImageLength = int(segment.size());
             jpg->ImageIndex = 0;
             ASSERT_TRUE(jpg->ReadDHT(segment));
@@ -315,8 +318,6 @@ TEST(ImageJPG, HuffmanLookupAgreesWithTheBitSearchOnAnyTable)
             jpg->C[0] = jpg->Cs[0] = 1;
             jpg->ImageLength = int(scan.size());
         }
-        b.UseStraightforwardDecoding(true);
-        a.Huffman[0][0].BuildLookup();
         NoticeCapture quiet;
         for (int k = 0; k < 40; ++k) {
             const int va = a.Decode1HuffmanCode(scan, 0, 0), vb = b.Decode1HuffmanCode(scan, 0, 0);

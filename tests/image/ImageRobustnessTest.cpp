@@ -10,6 +10,7 @@
 #include "image/ImageJPG.h"
 #include "image/ImageTIF.h"
 #include "tests/image/ImageTestUtil.h"
+#include "tests/image/JpegOracle.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ void ReadWithEveryCodec(const ImageByteArray& bytes)
     ImageBMP bmp;
     WithLoadingArchive(bytes, L"x.bmp", [&](CArchive& ar) { bmp.Serialize(ar); return 0; });
     check(bmp);
-    for (bool straightforward : {false, true}) {
-        ImageJPG jpg;
-        jpg.UseStraightforwardDecoding(straightforward);
-        WithLoadingArchive(bytes, L"x.jpg", [&](CArchive& ar) { jpg.Serialize(ar); return 0; });
-        check(jpg);
+    ImageJPG jpg;
+    oracle::PlainJPG plain;
+    for (ImageJPG* decoder : {&jpg, static_cast<ImageJPG*>(&plain)}) {
+        WithLoadingArchive(bytes, L"x.jpg", [&](CArchive& ar) { decoder->Serialize(ar); return 0; });
+        check(*decoder);
     }
     ImageTIF tif;
     WithLoadingArchive(bytes, L"x.tif", [&](CArchive& ar) { tif.Serialize(ar); return 0; });

@@ -1,28 +1,29 @@
-#include "platform/HeapTuning.h"
+// The C library's heap settings of a benchmark that builds and drops large
+// models, set once at its start; the program runs on the defaults.
+#pragma once
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QUELT_OWN_ALLOCATOR 1
+#define QUELT_BENCH_OWN_ALLOCATOR 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define QUELT_OWN_ALLOCATOR 1
+#define QUELT_BENCH_OWN_ALLOCATOR 1
 #endif
 #endif
 
-namespace {
+namespace heap_tuning {
 
-const char* const kHugePages = "glibc.malloc.hugetlb=1";
-
-// Starts the program again with huge pages asked for, once.
-void RestartWithHugePages(char** argv)
+// Starts the benchmark again with transparent huge pages asked of the C
+// library, once (it reads GLIBC_TUNABLES only at start); when that start
+// fails, the environment is put back and the run goes on as it is.
+inline void RestartWithHugePages(char** argv)
 {
+    const char* const kHugePages = "glibc.malloc.hugetlb=1";
     const char* old = std::getenv("GLIBC_TUNABLES");
     const std::string tunables = old && *old ? std::string(old) : std::string();
     if (tunables.find("glibc.malloc.hugetlb") != std::string::npos)
@@ -31,25 +32,32 @@ void RestartWithHugePages(char** argv)
     if (setenv("GLIBC_TUNABLES", asked.c_str(), 1) != 0)
         return;
     execv("/proc/self/exe", argv);
-    // Not started again: the environment as it was.
     if (old)
         setenv("GLIBC_TUNABLES", old, 1);
     else
         unsetenv("GLIBC_TUNABLES");
 }
 
-} // namespace
+} // namespace heap_tuning
 
-bool TuneProcessHeap(char** argv)
+// Freed memory stays with the process for the next large array instead of
+// going back to the system and being faulted in afresh: large blocks come
+// from the heap rather than from mappings of their own, the heap grows in
+// large steps and is not trimmed after each free. With argv (main's, ending
+// in a null), the benchmark first starts itself again with huge pages asked
+// for. Does nothing under a sanitizer (which brings its own allocator) or
+// when the environment variable QUELT_PLAIN_HEAP is set (to compare against
+// the defaults). true when the settings were applied.
+inline bool TuneProcessHeap(char** argv = nullptr)
 {
-#ifdef QUELT_OWN_ALLOCATOR
+#ifdef QUELT_BENCH_OWN_ALLOCATOR
     (void)argv;
     return false;
 #else
     if (std::getenv("QUELT_PLAIN_HEAP"))
         return false;
     if (argv && argv[0])
-        RestartWithHugePages(argv);
+        heap_tuning::RestartWithHugePages(argv);
     constexpr int kMiB = 1 << 20;
     // No block gets a mapping of its own: a freed large array is reused.
     bool ok = mallopt(M_MMAP_MAX, 0) == 1;
@@ -58,18 +66,5 @@ bool TuneProcessHeap(char** argv)
     // ... and the heap grows in steps of 64 MiB.
     ok = mallopt(M_TOP_PAD, 64 * kMiB) == 1 && ok;
     return ok;
-#endif
-}
-
-void PrefaultForWrite(void* data, size_t bytes)
-{
-#ifdef MADV_POPULATE_WRITE
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (uintptr_t(data) + page - 1) & ~(page - 1), to = (uintptr_t(data) + bytes) & ~(page - 1);
-    if (from < to)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)bytes;
 #endif
 }
