@@ -7,6 +7,7 @@
 
 #include "calc/ExpText.h"
 #include "parts/PartsA.h"
+#include "tests/parts/PartsFileModels.h"
 #include "tests/parts/SearchWindow.h"
 
 namespace {
@@ -520,6 +521,8 @@ TEST(PartsModelTest, CleanedMarkLastsUntilTheListIsChanged)
     EXPECT_FALSE(assigned.IsCleaned());
 
     const std::wstring text = model.ToText();
+    PartsA stored(model);
+    const std::string bytes = StoredBytes([&](CArchive& ar) { stored.SerializeBin(ar); });
     const std::vector<std::pair<const char*, std::function<void(PartsA&)>>> edits = {
         {"part added", [&](PartsA& m) { m.Add(part); }},
         {"list appended", [&](PartsA& m) { m.Append(PartsA(m)); }},
@@ -539,6 +542,8 @@ TEST(PartsModelTest, CleanedMarkLastsUntilTheListIsChanged)
         {"emptied", [](PartsA& m) { m.RemoveAll(); }},
         {"resized", [](PartsA& m) { m.m_parts.SetSize(1); }},
         {"loaded from text, the same", [&](PartsA& m) { m.FromText(text); }},
+        {"loaded from an archive, the same",
+         [&](PartsA& m) { LoadBytes(bytes, [&](CArchive& ar) { m.SerializeBin(ar); }); }},
         {"assigned over", [&](PartsA& m) { m = PartsA(); }},
     };
     for (const auto& [name, edit] : edits) {
