@@ -96,9 +96,7 @@ bool Convert3D::Read(const std::wstring& path, bool complete)
     if (meshFound && m_pgons.GetCount() > 0) {
         titles.Pgons(m_pgons, path, 1);
         static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
-        PartsA_JoinFaces(m_parts);
-        PartsA_MakeEdges(m_parts, 'w');
-        PartsA_ClearFaceAttr(m_parts);
+        PartsA_CleanSolid(m_parts);
     } else {
         if (!ReadParts(path, ext))
             return false;

@@ -10,8 +10,6 @@
 #include "app/PLFParts.h"
 #include "app/QueltIcon.h"
 #include "app/Thickness.h"
-#include "conversion/EdgeModes.h"
-#include "conversion/FacePipeline.h"
 #include "draw2d/PreviewCache.h"
 #include "image/FilePreview.h"
 #include "meshio/EFK.h"
@@ -440,11 +438,10 @@ BOOL CQueltDlg::RefreshModel()
     m_model.SetUnit(PartsA_C3M::kNoUnit);
     m_model.SetName(m_name.c_str());
     const P3 size = SizeOf(m_model.GetExtent());
-    if (size.x != 0 && size.y != 0 && size.z != 0 && m_model.GetEdgeCount() == 0 && m_model.GetFaceCount() > 0) {
-        PartsA_JoinFaces(m_model);
-        PartsA_MakeEdges(m_model, 'w');
-        PartsA_ClearFaceAttr(m_model);
-    }
+    // A model rebuilt from the outlines of the parts read (the faces the
+    // same) takes their clean-up instead of doing it again.
+    if (size.x != 0 && size.y != 0 && size.z != 0 && m_model.GetEdgeCount() == 0 && m_model.GetFaceCount() > 0)
+        PartsA_CleanSolidLike(m_model, m_convert.m_parts);
     if (size.z == 0)
         m_eyeChg.SetEye(EyeV::EyeV_Preset('n'));
     m_eyeChg.SetBox(m_model.GetExtent());

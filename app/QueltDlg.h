@@ -92,8 +92,10 @@ public:
     // and the path, and changes neither the model nor its name; false.
     bool OpenFile(const std::wstring& path);
 
-    // Rebuilds the model from the polyline set, chooses the eye, fits the
-    // view and enables the buttons. True.
+    // Rebuilds the model from the polyline set, cleans a solid one's faces
+    // (PartsA_CleanSolidLike with the converter's parts: a model rebuilt
+    // from the outlines of the file read takes their clean-up), chooses the
+    // eye, fits the view and enables the buttons. True.
     BOOL RefreshModel();
     // The model scaled so that its largest size is 80 (in bu), its outline
     // faces registered as lines, saved under the next single-use code in

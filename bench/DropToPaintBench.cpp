@@ -1,10 +1,20 @@
-// From a dropped model file to the painted view, stage by stage, for a
-// 200k-triangle OBJ and a 1M-facet binary STL made here: the mesh read, the
-// normals and polygon sets, the title image, the face pipeline (parts,
-// joined faces, edges, cleared attributes, each timed) and the first paint
-// of the view at 1280 x 800; then
-// the whole Convert3D::Read in the same run, and the share of the 10 s
-// budget at 1M facets.
+// From a dropped model file to the painted view, for a 200k-triangle OBJ
+// and a 1M-facet binary STL made here in a private temporary folder.
+// Stage by stage: the mesh read, the normals and polygon sets, the title
+// image, the face pipeline (parts, joined faces, edges, cleared attributes,
+// each timed) and the first paint of the view at 1280 x 800; then the whole
+// Convert3D::Read in the same run, and the share of the 10 s budget at 1M
+// facets. Then the road the main dialog takes (offscreen): OnDropFiles (the
+// read, the outlines, RefreshModel), and the view painted (grabbed); and
+// the refresh both ways in the same dialog, taking the parts read (now) or
+// cleaning the faces again (the parts read unmarked, as the road did
+// before), from which the drop of before is composed: the drop of now, less
+// its refresh, plus the refresh that cleans. Timed alone besides: the
+// refresh's rebuild from the outlines and its taking of the parts read, and
+// OpenFile's other steps (the preview, Convert3D::ToPartsA, the outlines of
+// the parts). Left out: the toolkit's drop
+// event that hands the names to OnDropFiles, and the paint of the dialog
+// around the view (the view alone is grabbed).
 //   bench_DropToPaintBench [scale in percent of the two sizes]
 #include <algorithm>
 #include <cmath>
@@ -13,7 +23,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <QTimer>
+#include <QWidget>
+
 #include "app/Convert3D.h"
+#include "app/OutlineSets.h"
+#include "app/PLFParts.h"
+#include "app/QueltDlg.h"
 #include "bench/PrivateFolders.h"
 #include "bench/Stopwatch.h"
 #include "conversion/EdgeModes.h"
@@ -21,11 +37,14 @@
 #include "draw2d/MemoryDC.h"
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
+#include "image/FilePreview.h"
 #include "import/MeshImport.h"
 #include "meshio/CalcNormal.h"
 #include "parts/PgonsParts.h"
+#include "platform/DragDrop.h"
 #include "platform/File.h"
 #include "platform/GuiApp.h"
+#include "platform/QtWnd.h"
 #include "platform/SysPath.h"
 #include "system/AppContext.h"
 
@@ -128,6 +147,47 @@ void Run(const char* what, const std::wstring& path, int n)
         std::printf("  drop to painted at %d facets: %.0f%% of the 10 s budget\n", n, 100 * (whole + paint) / 10);
 }
 
+// The dialog's road from the drop to the painted view, and its refresh
+// taking the parts read or cleaning the faces again.
+void RunDialog(const char* what, const std::wstring& path, int n)
+{
+    CQueltDlg dialog;
+    double drop = 0, paint = 0, refreshTaking = 0, refreshCleaning = 0, rebuild = 0, take = 0;
+    double preview = 0, copy = 0, outlines = 0;
+    bool same = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* view = WidgetFromHandle(dialog.m_view.GetSafeHwnd());
+        drop = Seconds([&] { dialog.OnDropFiles(MakeDropList({path})); });
+        paint = Seconds([&] { view->grab(); });
+        refreshTaking = Seconds([&] { dialog.RefreshModel(); });
+        PartsA_C3M rebuilt;
+        rebuild = Seconds([&] { static_cast<PartsA_C3D&>(rebuilt) = OutlineSetsToPartsA(dialog.m_plf); });
+        take = Seconds([&] { PartsA_CleanSolidLike(rebuilt, dialog.m_convert.m_parts); });
+        const std::wstring taken = dialog.m_model.ToText();
+        // A write access to the parts read drops their mark.
+        dialog.m_convert.m_parts.At(0);
+        refreshCleaning = Seconds([&] { dialog.RefreshModel(); });
+        same = dialog.m_model.ToText() == taken;
+        // OpenFile's other steps besides the read and the refresh.
+        preview = Seconds([&] { DrawFilePreview(&dialog.m_view, path.c_str()); });
+        PartsA_C3M model;
+        copy = Seconds([&] { model = dialog.m_convert.ToPartsA(); });
+        outlines = Seconds([&] { JoinChainsOfSets(PartsAToOutlineSets(model)); });
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    const double now = drop + paint, before = now - refreshTaking + refreshCleaning;
+    std::printf("%-28s %8d triangles  dialog: OnDropFiles %6.2f s + painted %6.2f s = %6.2f s (before: %6.2f s, "
+                "%.2fx)\n",
+                what, n, drop, paint, now, before, now > 0 ? before / now : 0);
+    std::printf("  RefreshModel taking the parts read %.2f s (the taking itself %.2f s), cleaning the faces again "
+                "%.2f s; both rebuild the parts from the outlines (%.2f s); models %s\n",
+                refreshTaking, take, refreshCleaning, rebuild, same ? "the same" : "DIFFER");
+    std::printf("  OpenFile besides the read and the refresh: preview %.2f s, Convert3D::ToPartsA %.2f s, "
+                "outlines of the parts %.2f s\n",
+                preview, copy, outlines);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,6 +204,8 @@ int main(int argc, char** argv)
     WriteStl(stl, stlFacets);
     Run("OBJ (text)", obj, objTriangles);
     Run("STL (binary)", stl, stlFacets);
+    RunDialog("OBJ (text)", obj, objTriangles);
+    RunDialog("STL (binary)", stl, stlFacets);
     RemovePrivateFolders(root);
     return 0;
 }

@@ -841,7 +841,7 @@ int PartsA_JoinFaces(PartsA& model)
     const int n = model.GetCount();
     // A limited vertex search window can keep equal vertices apart, so that
     // the steps' own rebuilds decide the corners: then they run one by one.
-    const bool fused = GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) < 0;
+    const bool fused = FaceCleanupReadsCornersAlone();
     Message progress;
     progress.SetTextRange(L"面の結合中 ...", n, kBarColor);
     // The parts are cleaned where they stand; taken once so that no worker
@@ -863,6 +863,46 @@ int PartsA_JoinFaces(PartsA& model)
     }
     return 1;
 }
+
+bool FaceCleanupReadsCornersAlone() { return GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) < 0; }
+
+namespace {
+
+bool SameBits(const P3& a, const P3& b) { return std::memcmp(&a, &b, sizeof(P3)) == 0; }
+
+bool SameFaceCorners(const Parts& a, const Parts& b)
+{
+    const int n = a.GetFaceCount();
+    if (n != b.GetFaceCount())
+        return false;
+    const Face* facesA = std::as_const(a.m_faces).GetData();
+    const Face* facesB = std::as_const(b.m_faces).GetData();
+    const FaceCorners atA(a), atB(b);
+    for (int i = 0; i < n; ++i) {
+        const SmallIntArray& ca = facesA[i].m_vertices;
+        const SmallIntArray& cb = facesB[i].m_vertices;
+        if (ca.GetSize() != cb.GetSize())
+            return false;
+        for (int k = 0; k < int(ca.GetSize()); ++k)
+            if (!SameBits(atA(ca.GetData()[k]), atB(cb.GetData()[k])))
+                return false;
+    }
+    return true;
+}
+
+bool SameText0(const Parts& a, const Parts& b)
+{
+    if (a.GetText0Count() != b.GetText0Count())
+        return false;
+    for (int i = 0; i < a.GetText0Count(); ++i)
+        if (!SameBits(a.GetText0Pos(i), b.GetText0Pos(i)) || a.GetText0(i).m_text != b.GetText0(i).m_text)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool Parts_SameCleanupInput(const Parts& a, const Parts& b) { return SameFaceCorners(a, b) && SameText0(a, b); }
 
 PartsA PartsA_Pack(const PartsA& model)
 {

@@ -58,6 +58,17 @@ int Parts_JoinCoplanarFaces(Parts1& part);
 // The three steps on every part, the parts in parallel. 1.
 int PartsA_JoinFaces(PartsA& model);
 
+// Whether the vertex search sees whole tables ("Parts"/"P3A::Search__MaxSearch"
+// below 0, the default): then the joining of a part, and the edges made
+// after it, depend on its 3D faces' corner positions and its first text list
+// alone (a limited window can keep equal vertices apart).
+bool FaceCleanupReadsCornersAlone();
+// Whether the two parts read the same to the clean-up: as many 3D faces,
+// each with as many corners at the same positions (as GetFacePolygon reads
+// them, every coordinate bit for bit), and the same first text list
+// (anchors bit for bit, texts).
+bool Parts_SameCleanupInput(const Parts& a, const Parts& b);
+
 // Parts of zero extent volume merged into parts of up to 100 source parts
 // (default name and pen), the others kept in place; the last accumulator is
 // appended also when empty.

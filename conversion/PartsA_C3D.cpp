@@ -1,5 +1,7 @@
 #include "conversion/PartsA_C3D.h"
 
+#include <utility>
+
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "parts/PartsTake.h"
@@ -18,6 +20,7 @@ PartsA_C3D& PartsA_C3D::operator=(PartsA&& other)
 {
     if (&other == this)
         return *this;
+    const bool cleaned = other.IsCleaned();
     RemoveAll();
     const int count = other.GetSize();
     m_parts.SetSize(count, 1);
@@ -28,6 +31,8 @@ PartsA_C3D& PartsA_C3D::operator=(PartsA&& other)
         progress.Step();
     }
     SetName(other.GetName());
+    if (cleaned)
+        MarkCleaned();
     return *this;
 }
 
@@ -45,9 +50,48 @@ bool IsUncleanedSolid(const PartsA& model)
 
 void PartsA_CleanSolid(PartsA& model)
 {
+    // With a limited search window the clean-up need not give its own
+    // result back: nothing is marked or left then.
+    const bool repeatable = FaceCleanupReadsCornersAlone();
+    if (repeatable && model.IsCleaned())
+        return;
     PartsA_JoinFaces(model);
     PartsA_MakeEdges(model, 'w');
     PartsA_ClearFaceAttr(model);
+    if (repeatable)
+        model.MarkCleaned();
+}
+
+namespace {
+
+// Whether the clean-up of model would give cleaned's parts.
+bool CleansLike(const PartsA& model, const PartsA& cleaned)
+{
+    if (!cleaned.IsCleaned() || !FaceCleanupReadsCornersAlone() || model.GetCount() != cleaned.GetCount())
+        return false;
+    const Parts1* ours = std::as_const(model.m_parts).GetData();
+    const Parts1* theirs = std::as_const(cleaned.m_parts).GetData();
+    for (int i = 0; i < model.GetCount(); ++i)
+        if (!Parts_SameCleanupInput(ours[i], theirs[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool PartsA_CleanSolidLike(PartsA& model, const PartsA& cleaned)
+{
+    if (&model == &cleaned || !CleansLike(model, cleaned)) {
+        PartsA_CleanSolid(model);
+        return false;
+    }
+    const Parts1* theirs = std::as_const(cleaned.m_parts).GetData();
+    // The clean-up keeps what Parts::Copy keeps: the marked lines and the
+    // part's own pen, brush, hatch and name.
+    for (int i = 0; i < model.GetCount(); ++i)
+        model.At(i).Parts::Copy(theirs[i]);
+    model.MarkCleaned();
+    return true;
 }
 
 bool PartsA_C3D::CleanFaces(bool force)

@@ -11,8 +11,17 @@
 // models whose faces the solid clean-up joins.
 bool IsUncleanedSolid(const PartsA& model);
 // The solid clean-up: PartsA_JoinFaces, PartsA_MakeEdges 'w' and
-// PartsA_ClearFaceAttr.
+// PartsA_ClearFaceAttr, the model then marked cleaned when the vertex
+// search sees whole tables (FaceCleanupReadsCornersAlone). Nothing for a
+// model marked so (with such a search): cleaning it again gives it back.
 void PartsA_CleanSolid(PartsA& model);
+// PartsA_CleanSolid of model; but when cleaned is marked cleaned, the
+// vertex search sees whole tables, and cleaned holds as many parts as model,
+// each reading the same to the clean-up (Parts_SameCleanupInput), the
+// clean-up would give cleaned's parts: model's parts take their contents
+// instead (each part's pen, brush, hatch, name, type and marked lines stay
+// model's) and model is marked cleaned. True when taken.
+bool PartsA_CleanSolidLike(PartsA& model, const PartsA& cleaned);
 
 class PartsA_C3D : public PartsA {
 public:
@@ -23,7 +32,8 @@ public:
     PartsA_C3D& operator=(const PartsA& other);
     PartsA_C3D& operator=(const PartsA_C3D& other) { return *this = static_cast<const PartsA&>(other); }
     // The same, each part's lists moved over instead of copied (other is
-    // left with empty parts): a model made to be stored is not copied.
+    // left with empty parts, the cleaned mark with this list): a model made
+    // to be stored is not copied.
     PartsA_C3D& operator=(PartsA&& other);
     const char* GetClassName() const override { return "PartsA_C3D"; }
 

@@ -8,12 +8,18 @@ PartsA::PartsA() : m_parts(10) {}
 
 PartsA::PartsA(int count, int growBy) : m_parts(count, growBy) {}
 
-PartsA::PartsA(const PartsA& other) : CObject(other), Parts_A_Base(other), m_parts(other.m_parts), m_name(other.GetName().Std()) {}
+// The list's copy keeps its change stamp, so the mark holds for it as it is.
+PartsA::PartsA(const PartsA& other)
+    : CObject(other), Parts_A_Base(other), m_parts(other.m_parts), m_name(other.GetName().Std()),
+      m_cleaned(other.m_cleaned), m_cleanedStamp(other.m_cleanedStamp), m_cleanedCount(other.m_cleanedCount)
+{
+}
 
 PartsA& PartsA::operator=(const PartsA& other)
 {
     if (this == &other)
         return *this;
+    const bool cleaned = other.IsCleaned();
     RemoveAll();
     const int count = other.GetSize();
     m_parts.SetSize(count, 1);
@@ -24,6 +30,8 @@ PartsA& PartsA::operator=(const PartsA& other)
         progress.Step();
     }
     SetName(other.GetName());
+    if (cleaned)
+        MarkCleaned();
     return *this;
 }
 
@@ -42,6 +50,19 @@ bool PartsA::SetName(const wchar_t* name)
 }
 
 CString PartsA::GetName() const { return CString(m_name.c_str()); }
+
+void PartsA::MarkCleaned()
+{
+    m_cleaned = true;
+    m_cleanedStamp = m_parts.ChangeStamp();
+    m_cleanedCount = m_parts.GetSize();
+}
+
+bool PartsA::IsCleaned() const
+{
+    // Appending leaves the stamp: the count tells.
+    return m_cleaned && m_cleanedStamp == m_parts.ChangeStamp() && m_cleanedCount == m_parts.GetSize();
+}
 
 int PartsA::Add(const Parts1& part) { return m_parts.Add(part); }
 

@@ -2,6 +2,7 @@
 // reader and converter returns.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "geometry/AutoGrowArray.h"
@@ -85,6 +86,19 @@ public:
     // kept).
     virtual PartsA ToDisplayPartsA() const;
 
+    // ---- Cleaned mark ----
+    // Marks the parts, as they stand, as the result of the face clean-up
+    // (the clean-up sets it; it then leaves such parts as they are). Any
+    // non-const access to the list drops the mark (At, GetData, Items, a
+    // range loop, SetSize, RemoveAll, assigning the list: every edit,
+    // transform, load, store and drawing through it), and so does a part
+    // appended; a reference or pointer to a part taken before the mark and
+    // written through after it goes unseen. A copy or an assignment of the
+    // whole list carries the mark.
+    void MarkCleaned();
+    // Whether the parts are marked and the list unchanged since.
+    bool IsCleaned() const;
+
     // ---- Drawing of the whole list ----
     // Null windows and contexts draw nothing; every one answers true.
 
@@ -148,6 +162,12 @@ public:
     std::wstring m_name;
 
 private:
+    // The list's change stamp and part count when marked; m_cleaned false
+    // when never marked.
+    bool m_cleaned = false;
+    uint64_t m_cleanedStamp = 0;
+    int m_cleanedCount = 0;
+
     int SumOver(int (Parts::*count)() const) const;
     // Calls draw on each part in order under the display-data progress.
     void ForEachPartShown(const std::function<void(Parts1&)>& draw);

@@ -1,9 +1,10 @@
 // The main dialog on the offscreen platform: the prompt state, the shape
 // commands (typed text, thickness, rotation) with the eye and the buttons
 // they leave, the thickness button only where it acts, the extra part of
-// outlines that turn both ways, the about box from the system command, the
-// position kept between runs, the one picture of dialog and view, the icon,
-// and the turn of slow models through OpenGL frames.
+// outlines that turn both ways, the drop's one face clean-up, the about box
+// from the system command, the position kept between runs, the one picture
+// of dialog and view, the icon, and the turn of slow models through OpenGL
+// frames.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -16,9 +17,11 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <random>
 #include <unistd.h>
 #include <utility>
 
@@ -27,6 +30,7 @@
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
 #include "platform/CDC.h"
+#include "platform/FileApi.h"
 #include "platform/FileDialog.h"
 #include "platform/GuiApp.h"
 #include "platform/IconData.h"
@@ -43,9 +47,11 @@
 #include "system/TempFolders.h"
 #include "system/TextFiles.h"
 #include "tests/common/CubeObj.h"
+#include "tests/common/FaceMeshes.h"
 #include "tests/common/FakeCompanion.h"
 #include "tests/common/Scratch.h"
 #include "tests/common/Widgets.h"
+#include "tests/pattern/PinnedSaveInfo.h"
 #include "tests/system/GuiFixture.h"
 
 QUELT_TESTS_USE_WIDGETS();
@@ -489,6 +495,118 @@ TEST_F(QueltDropTest, ToolkitDropGivesNamesInOrderAndLinkTargets)
         QApplication::sendEvent(target, &drop);
         EXPECT_EQ(m_boxes.size(), 1u);
         EXPECT_EQ(d.m_name, m_cube);
+    });
+}
+
+namespace {
+
+std::string Number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+std::string Corner(const P3& p) { return Number(p.x) + " " + Number(p.y) + " " + Number(p.z); }
+
+// The parts' faces as OBJ text, a group per part.
+std::string ObjText(const std::vector<Parts1>& parts)
+{
+    std::string text;
+    int first = 1;
+    for (size_t g = 0; g < parts.size(); ++g) {
+        const Parts1& part = parts[g];
+        text += "g part" + std::to_string(g) + "\n";
+        for (int v = 0; v < part.GetVertexCount(); ++v)
+            text += "v " + Corner(part.GetVertex(v)) + "\n";
+        for (int f = 0; f < part.GetFaceCount(); ++f) {
+            text += "f";
+            for (int k = 0; k < part.GetFace(f).m_vertices.GetSize(); ++k)
+                text += " " + std::to_string(first + part.GetFace(f).m_vertices[k]);
+            text += "\n";
+        }
+        first += part.GetVertexCount();
+    }
+    return text;
+}
+
+// The part's triangles as STL text.
+std::string StlText(const Parts1& part)
+{
+    std::string text = "solid part\n";
+    for (int f = 0; f < part.GetFaceCount(); ++f) {
+        const P3A corners = part.GetFacePolygon(f);
+        text += "facet normal 0 0 1\nouter loop\n";
+        for (int k = 0; k < corners.GetSize(); ++k)
+            text += "vertex " + Corner(corners.GetAt(k)) + "\n";
+        text += "endloop\nendfacet\n";
+    }
+    return text + "endsolid part\n";
+}
+
+} // namespace
+
+// A dropped solid model has its faces cleaned once, by the read: the model
+// the refresh rebuilds from its outlines reads the same to the clean-up and
+// takes the parts read. The model, and the pattern "&TVK に" exports from it,
+// are byte for byte those of the refresh that cleans the faces itself (the
+// parts read changed through the list, so unmarked).
+TEST_F(QueltDropTest, DroppedModelIsCleanedOnceAndExportsAsWhenCleanedAgain)
+{
+    std::mt19937 rng(7);
+    Parts1 moved = meshes::RoundedSphere(300);
+    moved.Move(P3(100, 0, 0));
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"/quads.obj", kCubeObj},
+        {"/triangles.stl", StlText(meshes::CubeTriangles())},
+        {"/subdivided.obj", ObjText({meshes::SubdividedCube(5)})},
+        {"/sphere.stl", StlText(meshes::RoundedSphere(1500))},
+        {"/tilted.obj", ObjText({meshes::GridWithHoles(12, 5, P3(1, 2, 3), P3(0.3, 0.4, 0.5), P3(-0.4, 0.3, 0.1))})},
+        {"/groups.obj", ObjText({meshes::CubeTriangles(), moved, meshes::Grid(6, true, rng)})},
+    };
+    // The save's time and names pinned; each export into a new file.
+    PinnedSaveInfo pinned;
+    const std::wstring pattern = m_env.Wide("/model.tvk");
+    auto exported = [&pattern](CQueltDlg& d) {
+        EXPECT_TRUE(ScaledPattern(d.m_model).Export(pattern.c_str()));
+        const std::string bytes = ReadBytes(pattern);
+        DeleteFileW(pattern.c_str());
+        return bytes;
+    };
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const std::wstring path = Write(name, text);
+        CQueltDlg dlg;
+        Run(dlg, [&](CQueltDlg& d) {
+            ASSERT_TRUE(d.OpenFile(path));
+            ASSERT_GT(d.m_model.GetEdgeCount(), 0);
+            EXPECT_TRUE(d.m_convert.m_parts.IsCleaned());
+            const std::wstring model = d.m_model.ToText();
+            const std::string once = exported(d);
+            d.m_convert.m_parts.At(0);
+            d.RefreshModel();
+            EXPECT_EQ(d.m_model.ToText(), model);
+            EXPECT_EQ(exported(d), once);
+        });
+    }
+}
+
+// The refresh takes the parts read while they are marked cleaned: edges
+// changed there (and the parts marked again) come over.
+TEST_F(QueltDropTest, RefreshTakesThePartsReadWhileTheyAreMarkedCleaned)
+{
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        ASSERT_TRUE(d.OpenFile(m_cube));
+        PartsA_C3M& read = d.m_convert.m_parts;
+        for (Edge1& edge : read.At(0).m_edges)
+            edge.m_kind = 'e';
+        read.MarkCleaned();
+        d.RefreshModel();
+        EXPECT_EQ(d.m_model.GetAt(0).GetEdge(0).m_kind, 'e');
+        read.At(0);
+        d.RefreshModel();
+        EXPECT_EQ(d.m_model.GetAt(0).GetEdge(0).m_kind, 'N');
     });
 }
 

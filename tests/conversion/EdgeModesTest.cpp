@@ -1,5 +1,5 @@
 // Edge kinds by mode, face attributes, face outlines as lines and the
-// converter's face clean-up.
+// converter's face clean-up with its cleaned mark.
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
@@ -18,6 +21,7 @@
 #include "system/LogMessage.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/common/Scratch.h"
+#include "tests/parts/SearchWindow.h"
 
 using namespace meshes;
 
@@ -364,4 +368,172 @@ TEST(EdgeModes, CleanFacesRunsOnlyWhereItShould)
     l.AddLine(P3(0, 0, 0), P3(1, 1, 1));
     lines.Add(l);
     EXPECT_FALSE(lines.CleanFaces(false));
+}
+
+namespace {
+
+// Every edge of every part of kind k.
+void SetEdgeKinds(PartsA& model, int k)
+{
+    for (int i = 0; i < model.GetCount(); ++i)
+        for (Edge1& edge : model.At(i).m_edges)
+            edge.m_kind = k;
+}
+
+bool AllEdgesOfKind(const PartsA& model, int k)
+{
+    for (int i = 0; i < model.GetCount(); ++i)
+        for (const auto& [kind, count] : KindCounts(model.m_parts.GetData()[i]))
+            if (kind != k)
+                return false;
+    return model.GetEdgeCount() > 0;
+}
+
+} // namespace
+
+// The solid clean-up's steps give a cleaned model back as it is (faces,
+// their order and attributes, vertices, edges with their kinds, lines,
+// texts), which is why a model marked cleaned is not cleaned again: for
+// meshes of every kind the face tests use, tilted planes, signed zeros and
+// texts among them.
+TEST(CleanSolid, CleaningACleanedModelGivesItBack)
+{
+    std::mt19937 rng(11);
+    PartsA_C3D model;
+    for (const Parts1& part :
+         {CubeTriangles(), SubdividedCube(4), RoundedSphere(3000), UVSphere(7, 11), DiscFan(40, &rng),
+          TriangleSoup(300, rng), Grid(9, true, rng), Parts1(CylinderFacets(), 0, 0, L"cylinder"),
+          GridWithHoles(12, 5, P3(1, 2, 3), P3(0.3, 0.4, 0.5), P3(-0.4, 0.3, 0.1)),
+          GridWithHoles(10, 3, P3(0, 0, -0.0), P3(0, 1, 0), P3(1e-7, 0, 1))})
+        model.Add(part);
+    Parts1 texts = CubeTriangles();
+    texts.AddText0(P3(-0.0, 0, 0), L"corner");
+    texts.AddText0(P3(5, 5, 5), L"off");
+    texts.AddLine(P3(0, 0, 0), P3(2, 2, 2));
+    model.Add(texts);
+    PartsA_CleanSolid(model);
+    ASSERT_TRUE(model.IsCleaned());
+    PartsA_C3D again;
+    again = model;
+    PartsA_JoinFaces(again);
+    PartsA_MakeEdges(again, 'w');
+    PartsA_ClearFaceAttr(again);
+    for (int k = 0; k < model.GetCount(); ++k)
+        EXPECT_EQ(model.GetAt(k).ToText(), again.GetAt(k).ToText()) << k;
+}
+
+// A model marked cleaned is left as it is (the mark is trusted); a change
+// after the clean-up drops the mark, and the clean-up runs again. With a
+// limited vertex search window the clean-up runs every time and marks
+// nothing.
+TEST(CleanSolid, MarkedModelIsLeftAndAChangedOneCleanedAgain)
+{
+    PartsA_C3D marked;
+    marked.Add(CubeTriangles());
+    marked.MarkCleaned();
+    PartsA_CleanSolid(marked);
+    EXPECT_EQ(12, marked.GetFaceCount());
+    EXPECT_TRUE(marked.CleanFaces(true));
+    EXPECT_EQ(12, marked.GetFaceCount());
+
+    PartsA_C3D model;
+    model.Add(CubeTriangles());
+    PartsA_CleanSolid(model);
+    ASSERT_EQ(6, model.GetFaceCount());
+    // A second cube of triangles beside it: the clean-up joins them too.
+    Parts1 other = CubeTriangles();
+    other.Move(P3(3, 0, 0));
+    model.Add(other);
+    EXPECT_FALSE(model.IsCleaned());
+    PartsA_CleanSolid(model);
+    EXPECT_EQ(12, model.GetFaceCount());
+    EXPECT_TRUE(model.IsCleaned());
+    // A face attribute set through the list: cleared again.
+    Face face = model.GetAt(0).GetFace(0);
+    face.m_attr = 1;
+    model.At(0).SetFace(0, face);
+    PartsA_CleanSolid(model);
+    EXPECT_EQ(0, model.GetAt(0).GetFace(0).m_attr);
+
+    SearchWindow window(1000);
+    PartsA_C3D limited;
+    limited.Add(CubeTriangles());
+    PartsA_CleanSolid(limited);
+    EXPECT_EQ(6, limited.GetFaceCount());
+    EXPECT_FALSE(limited.IsCleaned());
+}
+
+// A model that reads the same to the clean-up as a cleaned model takes that
+// model's parts (here told apart by their edges, all made soft and marked
+// again) and keeps its own pens and names; any difference the clean-up
+// would see, an unmarked model or a limited search window, and it is
+// cleaned itself.
+TEST(CleanSolid, LikeACleanedModelTakesItsPartsWhereTheyReadTheSame)
+{
+    PartsA_C3D cleaned;
+    cleaned.Add(CubeTriangles());
+    Parts1 texts = SubdividedCube(2);
+    texts.AddText0(P3(0, 0, 0), L"corner");
+    cleaned.Add(texts);
+    PartsA_CleanSolid(cleaned);
+    SetEdgeKinds(cleaned, 'h');
+    cleaned.MarkCleaned();
+    // The cleaned faces alone (and the text), as a rebuild from outlines
+    // gives them, under pens and names of its own.
+    auto rebuilt = [&read = std::as_const(cleaned)] {
+        PartsA_C3D model;
+        for (int k = 0; k < read.GetCount(); ++k) {
+            const Parts1& part = read.m_parts.GetData()[k];
+            Parts1 faces(Parts(), 0x123456, 2, L"mine");
+            for (int f = 0; f < part.GetFaceCount(); ++f)
+                faces.AddFace(part.GetFacePolygon(f), 0);
+            for (int t = 0; t < part.GetText0Count(); ++t)
+                faces.AddText0(part.GetText0Pos(t), part.GetText0(t).m_text.c_str());
+            model.Add(faces);
+        }
+        return model;
+    };
+    // The first vertex of the second part, changed in place.
+    auto moveCorner = [](PartsA& model, const std::function<void(double&)>& change) {
+        P3& p = model.At(1).m_vertices.At(0);
+        change(p.x == 0 ? p.x : p.y == 0 ? p.y : p.z);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(PartsA& model, PartsA& cleaned)> change;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the same", [](PartsA&, PartsA&) {}, true},
+        {"cleaned unmarked", [](PartsA&, PartsA& c) { c.At(0); }, false},
+        {"a corner a step off",
+         [&](PartsA& m, PartsA&) { moveCorner(m, [](double& v) { v = std::nextafter(v, 1.0); }); }, false},
+        {"a corner in the other zero sign", [&](PartsA& m, PartsA&) { moveCorner(m, [](double& v) { v = -v; }); },
+         false},
+        {"a face fewer", [](PartsA& m, PartsA&) { m.At(0).m_faces.SetSize(5); }, false},
+        {"a face's corners turned",
+         [](PartsA& m, PartsA&) {
+             Face face = m.GetAt(0).GetFace(2);
+             int* corners = face.m_vertices.GetData();
+             std::rotate(corners, corners + 1, corners + face.m_vertices.GetSize());
+             m.At(0).SetFace(2, face);
+         },
+         false},
+        {"another text", [](PartsA& m, PartsA&) { m.At(1).m_texts0.At(0).m_text = L"other"; }, false},
+        {"a part more", [](PartsA& m, PartsA&) { m.Add(Parts1()); }, false},
+    };
+    for (const Case& c : cases) {
+        PartsA_C3D model = rebuilt(), source;
+        source = cleaned;
+        c.change(model, source);
+        EXPECT_EQ(PartsA_CleanSolidLike(model, source), c.taken) << c.name;
+        EXPECT_EQ(AllEdgesOfKind(model, 'h'), c.taken) << c.name;
+        EXPECT_TRUE(model.IsCleaned()) << c.name;
+        EXPECT_EQ(model.GetAt(0).GetPenColor(), COLORREF(0x123456)) << c.name;
+        EXPECT_EQ(model.GetAt(0).GetName(), L"mine") << c.name;
+    }
+    SearchWindow window(1000);
+    PartsA_C3D model = rebuilt();
+    EXPECT_FALSE(PartsA_CleanSolidLike(model, cleaned));
+    EXPECT_FALSE(AllEdgesOfKind(model, 'h'));
 }

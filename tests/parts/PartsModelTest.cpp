@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "calc/ExpText.h"
 #include "parts/PartsA.h"
+#include "tests/parts/PartsFileModels.h"
 #include "tests/parts/SearchWindow.h"
 
 namespace {
@@ -478,6 +482,79 @@ TEST(PartsModelTest, PartsListConstructionAndAssignment)
     source.RemoveAll();
     EXPECT_EQ(source.GetSize(), 0);
     EXPECT_EQ(source.GetName(), L"model");
+}
+
+// The cleaned mark holds while the list is only read; copies and
+// assignments of the whole list carry it; every way of changing a part
+// through the list (or the list itself) drops it, also one that ends where
+// it began, while a transform that does nothing keeps it.
+TEST(PartsModelTest, CleanedMarkLastsUntilTheListIsChanged)
+{
+    auto triangle = [](double size) {
+        P3A corners;
+        for (const P3& p : {P3{0, 0, 0}, P3{size, 0, 0}, P3{size, size, size}})
+            corners.Add(p);
+        return corners;
+    };
+    PartsA model;
+    Parts1 part;
+    part.AddFace(triangle(1), 0);
+    model.Add(part);
+    model.Add(part);
+    EXPECT_FALSE(model.IsCleaned());
+    model.MarkCleaned();
+    // Reads.
+    model.GetExtent();
+    model.GetAt(1);
+    model.ToText();
+    model.ToDisplayPartsA();
+    model.At(-1).AddPoint(P3{1, 1, 1});
+    model.Scale(1);
+    model.Move(P3{0, 0, 0});
+    EXPECT_TRUE(model.IsCleaned());
+    EXPECT_TRUE(PartsA(model).IsCleaned());
+    PartsA assigned;
+    assigned = model;
+    EXPECT_TRUE(assigned.IsCleaned());
+    PartsA unmarked;
+    assigned = unmarked;
+    EXPECT_FALSE(assigned.IsCleaned());
+
+    const std::wstring text = model.ToText();
+    PartsA stored(model);
+    const std::string bytes = StoredBytes([&](CArchive& ar) { stored.SerializeBin(ar); });
+    const std::vector<std::pair<const char*, std::function<void(PartsA&)>>> edits = {
+        {"part added", [&](PartsA& m) { m.Add(part); }},
+        {"list appended", [&](PartsA& m) { m.Append(PartsA(m)); }},
+        {"part grown past the end", [](PartsA& m) { m.At(5); }},
+        {"face added", [&](PartsA& m) { m.At(0).AddFace(triangle(2), 0); }},
+        {"face set", [](PartsA& m) { m.At(1).SetFace(0, Face::Face_Tri(0, 2, 1)); }},
+        {"vertex moved in place", [](PartsA& m) { m.m_parts.GetData()[0].m_vertices.At(0) = P3{0, 0, 5}; }},
+        {"parts walked", [](PartsA& m) {
+             for (Parts1& part : m.m_parts)
+                 part.Move(P3{1, 0, 0});
+         }},
+        {"scaled", [](PartsA& m) { m.Scale(2); }},
+        {"scaled by axis", [](PartsA& m) { m.Scale3(P3{1, 2, 1}); }},
+        {"turned", [](PartsA& m) { m.Rotate(P3{0.5, 0, 0}); }},
+        {"mirrored", [](PartsA& m) { m.Mirror(1, 0, 0); }},
+        {"moved", [](PartsA& m) { m.Move(P3{0, 0, 1}); }},
+        {"emptied", [](PartsA& m) { m.RemoveAll(); }},
+        {"resized", [](PartsA& m) { m.m_parts.SetSize(1); }},
+        {"loaded from text, the same", [&](PartsA& m) { m.FromText(text); }},
+        {"loaded from an archive, the same",
+         [&](PartsA& m) { LoadBytes(bytes, [&](CArchive& ar) { m.SerializeBin(ar); }); }},
+        {"assigned over", [&](PartsA& m) { m = PartsA(); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        PartsA copy(model);
+        ASSERT_TRUE(copy.IsCleaned()) << name;
+        edit(copy);
+        EXPECT_FALSE(copy.IsCleaned()) << name;
+        // Marked again, the changed parts hold the mark.
+        copy.MarkCleaned();
+        EXPECT_TRUE(copy.IsCleaned()) << name;
+    }
 }
 
 TEST(PartsModelTest, NegativePartIndexGivesAPrivateFreshDefault)
