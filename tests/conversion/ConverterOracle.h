@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "conversion/PartsA_CTVK.h"
-#include "conversion/PatternAxes.h"
+#include "pattern/PatternAxes.h"
 #include "system/NumberText.h"
 
 namespace oracle {

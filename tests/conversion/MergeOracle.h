@@ -12,7 +12,7 @@
 
 #include "pattern/MaPatE.h"
 #include "platform/Exceptions.h"
-#include "productdata/EnvKAVO.h"
+#include "system/EnvKAVO.h"
 #include "system/NumberText.h"
 
 namespace oracle {
