@@ -70,12 +70,11 @@ protected:
     void StartProgram(const std::wstring& platform, std::vector<std::wstring> extraEnv = {})
     {
         // Under the leak checker the program ends as the test programs do:
-        // Mesa's off-screen renderer and Qt's D-Bus use keep buffers.
-        WriteSysFile(m_env.Sys() + "/leaks.supp", "leak:libOSMesa.so\nleak:libdbus-1.so\n");
+        // the system libraries' leaks are not the program's.
         for (const std::wstring& entry :
              {L"QT_QPA_PLATFORM=" + platform, L"HOME=" + Sys("/home"), L"XDG_DATA_HOME=" + Sys("/data"),
               L"XDG_CACHE_HOME=" + Sys("/cache"), L"XDG_RUNTIME_DIR=" + Sys("/run"), L"TMPDIR=" + Sys("/tmp"),
-              L"LSAN_OPTIONS=suppressions=" + Sys("/leaks.supp")})
+              L"LSAN_OPTIONS=suppressions=" + Utf8ToWide(QUELT_LEAK_SUPPRESSIONS_FILE)})
             extraEnv.push_back(entry);
         ASSERT_TRUE(m_program.Start(FromSysPath(std::string(QUELT_TEST_BIN_DIR) + "/quelt"), {}, extraEnv));
     }

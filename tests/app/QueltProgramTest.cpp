@@ -47,6 +47,8 @@ TEST_F(QueltProgramTest, DroppedCubeIsHandedOverTwiceAndItsUserFilesGoAtClose)
     StartProgram(L"offscreen");
     const HWND dialog = FindProgramDialog();
     ASSERT_NE(dialog, nullptr) << "the program registered no dialog";
+    // ps and top show it by its own name (the test's child process).
+    EXPECT_EQ(RunSh("pgrep -x -P \"$PPID\" quelt >/dev/null"), 0) << "no child process named quelt";
 
     // The file reaches the dialog as a drop would; the press is read after
     // the drop has run.

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "LeakSuppressions.h"
 #include "platform/GuiApp.h"
 #include "platform/Locale.h"
 #include "tests/common/Scratch.h"
@@ -48,12 +49,11 @@ void RemovePrivateHome()
 
 } // namespace
 
-// Mesa's off-screen renderer keeps a buffer record of every context it
-// destroys (a few hundred bytes each), which none of its calls frees. Qt's
-// X platform (the screenshot test's) keeps a D-Bus message buffer.
+// The leaks of the system's libraries (tests/common/leaks.supp), built in so
+// that they hold however the test program is started.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libOSMesa.so\nleak:libdbus-1.so\n";
+    return kLeakSuppressions;
 }
 
 namespace {
