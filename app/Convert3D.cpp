@@ -72,7 +72,7 @@ bool Convert3D::Clear()
     return true;
 }
 
-PartsA_C3M Convert3D::ToPartsA()
+const PartsA_C3M& Convert3D::Parts()
 {
     if (m_parts.GetCount() == 0)
         static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
@@ -82,6 +82,8 @@ PartsA_C3M Convert3D::ToPartsA()
     }
     return m_parts;
 }
+
+PartsA_C3M Convert3D::ToPartsA() { return Parts(); }
 
 bool Convert3D::Read(const std::wstring& path, bool complete)
 {

@@ -31,9 +31,11 @@ public:
     // ("ファイルに保存できません\n" and the path). On success the title
     // image is made and the parts cached.
     virtual bool Write(const std::wstring& path, bool meshRoute);
-    // A copy of the parts, made from the polygon sets first when there are
-    // none; a solid model without edges but with faces gets its faces
-    // joined and hidden-line edges.
+    // The parts, made from the polygon sets first when there are none; a
+    // solid model without edges but with faces gets its faces joined and
+    // hidden-line edges.
+    virtual const PartsA_C3M& Parts();
+    // A copy of Parts().
     virtual PartsA_C3M ToPartsA();
     // A copy of the polygon sets, made from the parts first when there are none.
     virtual d3D_PgonsA ToPgonsA();

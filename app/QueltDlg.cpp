@@ -13,7 +13,9 @@
 #include "draw2d/PreviewCache.h"
 #include "image/FilePreview.h"
 #include "meshio/EFK.h"
+#include "meshio/STL.h"
 #include "platform/Cursors.h"
+#include "platform/FreeHeap.h"
 #include "platform/Messages.h"
 #include "platform/Monitors.h"
 #include "platform/PeerWindows.h"
@@ -31,6 +33,8 @@ namespace {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 const wchar_t kDialogFace[] = L"ＭＳ Ｐゴシック";
+// The message of a model file read only up to where it was cut, before its path.
+const wchar_t kCutFileText[] = L"ファイルが途中で切れています。読めたところまで表示します\n";
 
 P3 SizeOf(const Box3& box) { return {box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z}; }
 
@@ -325,12 +329,18 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
     }
     // Named only once read: a refused file leaves the model's name alone.
     m_name = path;
-    m_model = m_convert.ToPartsA();
-    if (GetExtLower(path) == L"efk")
-        m_plf = EFK_Read(path);
-    else
-        m_plf = JoinChainsOfSets(PartsAToOutlineSets(m_model));
+    // The model is rebuilt from the outlines of the parts read, which stay
+    // for its clean-up; the polygon sets serve no more.
+    const PartsA_C3M& parts = m_convert.Parts();
+    m_convert.m_pgons.Clear();
+    m_model.RemoveAll();
+    m_plf = GetExtLower(path) == L"efk" ? EFK_Read(path) : JoinChainsOfSets(PartsAToOutlineSets(parts));
     RefreshModel();
+    // The previous model's memory goes back to the system.
+    ReturnFreeHeap();
+    // What a cut file held is shown, never as if it were whole.
+    if (GetExtLower(path) == L"stl" && STL_IsCut(path.c_str()))
+        LogMessageBox((kCutFileText + path).c_str(), MB_OK);
     return true;
 }
 

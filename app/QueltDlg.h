@@ -87,9 +87,13 @@ public:
     // resolved) becomes the model; the list is freed. Ignored while another
     // command runs.
     void OnDropFiles(HDROP drop) override;
-    // Shows the file's preview, reads it and takes its model and polylines.
+    // Shows the file's preview, reads it and takes its model and polylines;
+    // the converter keeps the parts read (not its polygon sets) and the
+    // previous model's memory goes back to the system.
     // A refused file gives the message "この形式はサポートしていません\n"
-    // and the path, and changes neither the model nor its name; false.
+    // and the path, and changes neither the model nor its name; false. A
+    // binary STL read only up to where it was cut is shown with the message
+    // "ファイルが途中で切れています。読めたところまで表示します\n" and the path.
     bool OpenFile(const std::wstring& path);
 
     // Rebuilds the model from the polyline set, cleans a solid one's faces

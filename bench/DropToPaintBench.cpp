@@ -31,6 +31,7 @@
 #include "app/PLFParts.h"
 #include "app/QueltDlg.h"
 #include "bench/PrivateFolders.h"
+#include "bench/SheetFiles.h"
 #include "bench/Stopwatch.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
@@ -49,58 +50,6 @@
 #include "system/AppContext.h"
 
 namespace {
-
-// A wavy sheet's height at (x, y).
-double Height(int x, int y) { return 3 * std::sin(x * 0.05) * std::cos(y * 0.07); }
-
-void WriteAll(const std::wstring& path, const std::string& bytes)
-{
-    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-    file.Write(bytes.data(), UINT(bytes.size()));
-    file.Close();
-}
-
-// An OBJ sheet of about n triangles, 500 squares a row.
-void WriteObj(const std::wstring& path, int n)
-{
-    const int columns = 500, rows = std::max(1, n / 2 / columns);
-    std::string text;
-    char line[96];
-    for (int y = 0; y <= rows; ++y)
-        for (int x = 0; x <= columns; ++x)
-            text.append(line, size_t(std::snprintf(line, sizeof line, "v %d %d %.4f\n", x, y, Height(x, y))));
-    auto at = [columns](int x, int y) { return y * (columns + 1) + x + 1; };
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < columns; ++x) {
-            text.append(line, size_t(std::snprintf(line, sizeof line, "f %d %d %d\nf %d %d %d\n", at(x, y),
-                                                   at(x + 1, y), at(x + 1, y + 1), at(x, y), at(x + 1, y + 1),
-                                                   at(x, y + 1))));
-        }
-    WriteAll(path, text);
-}
-
-// A binary STL sheet of n facets, 1000 squares a row.
-void WriteStl(const std::wstring& path, int n)
-{
-    std::string bytes(80, ' ');
-    auto put = [&bytes](const void* p, size_t size) { bytes.append(static_cast<const char*>(p), size); };
-    const uint32_t count = uint32_t(n);
-    put(&count, 4);
-    const int columns = 1000;
-    for (int t = 0; t < n; ++t) {
-        const int square = t / 2, x = square % columns, y = square / columns;
-        const int corners[2][3][2] = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}};
-        const float normal[3] = {0, 0, 1};
-        put(normal, sizeof normal);
-        for (const auto& c : corners[t % 2]) {
-            const float v[3] = {float(x + c[0]), float(y + c[1]), float(Height(x + c[0], y + c[1]))};
-            put(v, sizeof v);
-        }
-        const uint16_t attribute = 0;
-        put(&attribute, 2);
-    }
-    WriteAll(path, bytes);
-}
 
 // The first paint of the view: the model from preset 'R', fitted.
 void Paint(PartsA& model)
@@ -200,8 +149,8 @@ int main(int argc, char** argv)
     SetAppContext(QueltAppContext());
     const int objTriangles = int(200000 * scale), stlFacets = int(1000000 * scale);
     const std::wstring obj = FromSysPath(root + "/sheet.obj"), stl = FromSysPath(root + "/sheet.stl");
-    WriteObj(obj, objTriangles);
-    WriteStl(stl, stlFacets);
+    sheet_files::WriteObj(obj, objTriangles);
+    sheet_files::WriteStl(stl, stlFacets);
     Run("OBJ (text)", obj, objTriangles);
     Run("STL (binary)", stl, stlFacets);
     RunDialog("OBJ (text)", obj, objTriangles);

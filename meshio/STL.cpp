@@ -15,6 +15,7 @@
 #include "productdata/iDocText.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
+#include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
@@ -1014,6 +1015,45 @@ GonsA ReadBinaryModel(const wchar_t* path)
     return records.Open(path) ? STL_RecordsModel(records) : GonsA();
 }
 
+// A file's length against the length its count at byte 80 asks for.
+struct BinarySize {
+    uint64_t size = 0;
+    uint64_t counted = 0; // 84 + 50 x the count; 0 without a count
+
+    bool Exact() const { return counted > 0 && size == counted; }
+    bool Short() const { return counted > 0 && size < counted; }
+};
+
+// Both zero for a file below 84 bytes or one that cannot be read.
+BinarySize BinarySizeOf(const wchar_t* path)
+{
+    const F_Stat status(path ? path : L"");
+    if (status.IsError() || !status.IsFile() || status.GetSize() < kFirstRecord)
+        return {};
+    FileAt file;
+    BYTE stored[4];
+    if (!OpenFileAt(path, file) || file.Read(kHeader, stored, 4) < 4)
+        return {};
+    return {file.Size(), kFirstRecord + uint64_t(U32At(stored)) * kRecord};
+}
+
+// Binary by its exact length whatever its header says, else when the text
+// test says it is no text.
+bool IsBinaryFile(const wchar_t* path, const BinarySize& size)
+{
+    return size.Exact() || !IsTextFile(path);
+}
+
+// A cut binary file is read to its last whole facet: the log tells it.
+void LogWhenCut(const wchar_t* path, const BinarySize& size)
+{
+    if (!size.Short())
+        return;
+    const uint64_t whole = (size.size - kFirstRecord) / kRecord, counted = (size.counted - kFirstRecord) / kRecord;
+    WriteLogLine(L"STL cut: " + std::to_wstring(whole) + L" of " + std::to_wstring(counted) + L" facets read from " +
+                 std::wstring(path));
+}
+
 } // namespace
 
 STL_Records::STL_Records(size_t windowRecords) : m_windowRecords(std::max<size_t>(windowRecords, 2)) {}
@@ -1102,7 +1142,20 @@ STL_solid STL_Read_Binary(const wchar_t* path)
     return solid;
 }
 
-STL_solid STL_Read(const wchar_t* path) { return IsTextFile(path) ? STL_Read_ASCII(path) : STL_Read_Binary(path); }
+STL_solid STL_Read(const wchar_t* path)
+{
+    const BinarySize size = BinarySizeOf(path);
+    if (!IsBinaryFile(path, size))
+        return STL_Read_ASCII(path);
+    LogWhenCut(path, size);
+    return STL_Read_Binary(path);
+}
+
+bool STL_IsCut(const wchar_t* path)
+{
+    const BinarySize size = BinarySizeOf(path);
+    return size.Short() && IsBinaryFile(path, size);
+}
 
 GonsA STL_ToGonsA(const STL_solid& solid)
 {
@@ -1122,9 +1175,11 @@ GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
     // straight into the parts.
     GonsA result;
     AsciiFacets facets;
-    if (ReadQuoteFreeTextFile(path, road, facets)) {
+    const BinarySize size = BinarySizeOf(path);
+    if (!size.Exact() && ReadQuoteFreeTextFile(path, road, facets)) {
         result = ModelOf(facets);
-    } else if (!IsTextFile(path)) {
+    } else if (IsBinaryFile(path, size)) {
+        LogWhenCut(path, size);
         result = ReadBinaryModel(path);
     } else {
         PartSink parts;

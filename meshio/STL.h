@@ -71,12 +71,18 @@ private:
 // The attribute every ASCII facet carries (red 192, green 128, blue 64).
 inline constexpr uint16_t kStlAsciiAttribute = 0xE208;
 
-// STL_Read, then STL_ToGonsA; named after the path, flag set.
+// STL_Read, then STL_ToGonsA (the file told apart as STL_Read tells it);
+// named after the path, flag set.
 GonsA GonsA_FromSTL(const wchar_t* path);
 // The same with ASCII files read on the given road (GonsA_FromSTL takes Auto).
 GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road);
-// STL_Read_ASCII when IsTextFile says text, else STL_Read_Binary.
+// STL_Read_Binary for a file whose length is exactly 84 + 50 x the count
+// at byte 80 (whatever its header says); else STL_Read_ASCII when
+// IsTextFile says text, else STL_Read_Binary. A binary file shorter than
+// its count is read to its last whole facet and logged as cut.
 STL_solid STL_Read(const wchar_t* path);
+// A binary file (as STL_Read tells it) shorter than its count asks for.
+bool STL_IsCut(const wchar_t* path);
 // Facets of every "solid" block, read line by line; each has the ASCII
 // attribute. Malformed lines are skipped, unreadable numbers count as 0.
 STL_solid STL_Read_ASCII(const wchar_t* path);

@@ -477,6 +477,31 @@ TEST_F(QueltDropTest, RefusedFileKeepsModelAndName)
     });
 }
 
+// A binary STL of 20 facets under a header of blanks, cut in its last
+// facet, shows the 19 whole ones with a message; the whole file shows none.
+TEST_F(QueltDropTest, CutStlShownWithItsMessage)
+{
+    std::string bytes(80, ' ');
+    bytes += std::string("\24\0\0\0", 4);
+    for (int i = 0; i < 20; ++i) {
+        const float record[12] = {0, 0, 1, float(i), 0, 0, float(i) + 1, 0, 0, float(i), 1, 0};
+        bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+        bytes += std::string(2, '\0');
+    }
+    const std::wstring whole = Write("/whole.stl", bytes), cut = Write("/cut.stl", bytes.substr(0, bytes.size() - 30));
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        d.OnDropFiles(MakeDropList({whole}));
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_NEAR(Size(d.m_model).x, 20, 1e-9);
+        d.OnDropFiles(MakeDropList({cut}));
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0], L"ファイルが途中で切れています。読めたところまで表示します\n" + cut);
+        EXPECT_EQ(d.m_name, cut);
+        EXPECT_NEAR(Size(d.m_model).x, 19, 1e-9);
+    });
+}
+
 TEST_F(QueltDropTest, ToolkitDropGivesNamesInOrderAndLinkTargets)
 {
     const std::string link = m_env.Sys() + "/link.obj";

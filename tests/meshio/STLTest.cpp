@@ -104,6 +104,88 @@ TEST(STLTest, BinaryCountsAndShortFiles)
     EXPECT_EQ(Vertices(black[0].Faces()[1]), (std::vector<int>{1, 3, 2}));
 }
 
+namespace {
+
+// Facets i = 0..n-1 with corners (i, 0, 0), (i, 1, 0), (i, 0, 1).
+STL_solid Fan(int n)
+{
+    STL_solid solid;
+    for (int i = 0; i < n; ++i) {
+        STL_face f;
+        f.SetNormal({0, 0, 1});
+        f.SetVertex0({double(i), 0, 0});
+        f.SetVertex1({double(i), 1, 0});
+        f.SetVertex2({double(i), 0, 1});
+        solid.push_back(f);
+    }
+    return solid;
+}
+
+// The binary layout of the solid under the header's text, padded with blanks.
+ByteVec BinaryWithHeader(const STL_solid& solid, const std::string& header)
+{
+    ByteVec bytes = BinaryOf(solid);
+    std::fill(bytes.begin(), bytes.begin() + 80, BYTE(' '));
+    std::memcpy(bytes.data(), header.data(), std::min<size_t>(header.size(), 80));
+    return bytes;
+}
+
+} // namespace
+
+// A binary file is told by its length whatever its header says; one shorter
+// than its count is read to its last whole facet and called cut; an ASCII
+// file, a padded one and a whole one are not cut.
+TEST(STLTest, BinaryToldBySizeAndCutFiles)
+{
+    TempFolder dir;
+    const ByteVec five = BinaryOf(Fan(5)), twenty = BinaryWithHeader(Fan(20), "solid x");
+    ByteVec padded = five;
+    padded.resize(five.size() + 30, 7);
+    const struct {
+        const wchar_t* name;
+        ByteVec bytes;
+        size_t facets;
+        bool cut;
+    } cases[] = {
+        {L"solid.stl", BinaryWithHeader(Fan(5), "solid exported by a program"), 5, false},
+        {L"blank.stl", BinaryWithHeader(Fan(5), ""), 5, false},
+        {L"whole.stl", five, 5, false},
+        {L"padded.stl", padded, 5, false},
+        {L"cut.stl", ByteVec(five.begin(), five.end() - 20), 4, true},
+        {L"cut_solid.stl", ByteVec(twenty.begin(), twenty.end() - 70), 18, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        const std::wstring path = dir / c.name;
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        EXPECT_EQ(STL_Read(path.c_str()).size(), c.facets);
+        const GonsA model = GonsA_FromSTL(path.c_str());
+        EXPECT_EQ(model.empty() ? 0u : model[0].Faces().size(), c.facets);
+        EXPECT_EQ(STL_IsCut(path.c_str()), c.cut);
+    }
+    EXPECT_FALSE(STL_IsCut(Fixture("two.stl").c_str()));
+    EXPECT_FALSE(STL_IsCut(Fixture("missing.stl").c_str()));
+}
+
+// A count of 2^31 on a file of 100 bytes (and on one of three facets) sizes
+// nothing beyond what the file holds.
+TEST(STLTest, CountBeyondTheFileSizesNothing)
+{
+    TempFolder dir;
+    for (const size_t facets : {size_t(0), size_t(3)}) {
+        ByteVec bytes = BinaryOf(Fan(int(facets)));
+        bytes[83] = 0x80;
+        bytes.resize(std::max<size_t>(bytes.size() + 16, 100), 1);
+        const std::wstring path = dir / L"claims.stl";
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        const STL_solid solid = STL_Read_Binary(path.c_str());
+        EXPECT_EQ(solid.size(), facets);
+        EXPECT_LE(solid.capacity(), facets);
+        EXPECT_EQ(GonsA_FromSTL(path.c_str()).empty(), facets == 0);
+        EXPECT_TRUE(STL_IsCut(path.c_str()));
+    }
+}
+
 TEST(STLTest, AsciiSolids)
 {
     // CR LF lines; the facet current when "solid" opens has the ASCII attribute too.

@@ -1,0 +1,223 @@
+// The heap the drop road holds against the size of the dropped file, for a
+// binary STL, a text OBJ and an ASCII PLY sheet made here in a private
+// temporary folder, and a file of random bytes named .stl (as large as the
+// binary STL). Peak heap (all allocations of the process counted) and
+// the heap held after each stage, as a ratio to the file's size:
+//   - the reader alone (GonsA_FromFile), its model then dropped;
+//   - the stages of the drop one by one as Convert3D::Read and
+//     CQueltDlg::OpenFile run them: the reader, the normals, the polygon
+//     sets, the parts, the parts' clean-up and cache, the polygon sets let
+//     go, the outlines and the model rebuilt from them;
+//   - the whole drop through the dialog (OnDropFiles and the painted view),
+//     what each of its forms holds after it, and the process's resident
+//     memory after a small model replaces the large one;
+//   - "&TVK に" of the dropped model (ScaledPattern and the export into a
+//     TVK file): peak heap and time.
+// Goals: the drop at most 8x the file, the export at most 16x.
+//   bench_DropMemoryBench [triangles, default 1000000] [stl|obj|ply|random ...]
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "app/Convert3D.h"
+#include "app/OutlineSets.h"
+#include "app/PLFParts.h"
+#include "app/QueltDlg.h"
+#include "bench/BigFiles.h"
+#include "bench/HeapCounter.h"
+#include "bench/PrivateFolders.h"
+#include "bench/SheetFiles.h"
+#include "bench/Stopwatch.h"
+#include "conversion/PartsA_C3D.h"
+#include "import/MeshImport.h"
+#include "meshio/CalcNormal.h"
+#include "parts/PgonsParts.h"
+#include "platform/DragDrop.h"
+#include "platform/GuiApp.h"
+#include "platform/QtWnd.h"
+#include "platform/SysPath.h"
+#include "system/AppContext.h"
+#include "system/Files.h"
+
+namespace {
+
+double Mb(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+size_t InUse() { return heap_counter::g_inUse.load(); }
+
+// The process's resident memory, from /proc/self/statm.
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Heap figures of the stages of one road, above what was in use before it.
+class StageTable {
+public:
+    StageTable(const char* road, double fileBytes) : m_base(InUse()), m_file(fileBytes)
+    {
+        std::printf("  %s (MB, and x the file):\n", road);
+    }
+
+    // Runs the stage and prints its peak and what is held after it.
+    void Stage(const char* name, const std::function<void()>& body)
+    {
+        heap_counter::g_peak.store(InUse());
+        const double t = Seconds(body);
+        const size_t peak = heap_counter::g_peak.load() - m_base, held = InUse() - m_base;
+        m_top = std::max(m_top, peak);
+        std::printf("    %-40s peak %8.1f (%5.2fx)  held after %8.1f (%5.2fx)  %7.2f s\n", name, Mb(peak),
+                    double(peak) / m_file, Mb(held), double(held) / m_file, t);
+        std::fflush(stdout);
+    }
+    size_t Top() const { return m_top; }
+
+private:
+    size_t m_base;
+    double m_file;
+    size_t m_top = 0;
+};
+
+// The heap a copy of the form takes: what the form holds.
+template <typename Form> size_t HeldBy(const Form& form)
+{
+    const size_t before = InUse();
+    const Form copy = form;
+    return InUse() - before;
+}
+
+// The reader alone, then the stages of Convert3D::Read (mesh road) and of
+// OpenFile after it, in their order, each form kept as they keep it.
+size_t RunStages(const std::wstring& path, double fileBytes)
+{
+    size_t reader = 0;
+    {
+        StageTable alone("reader alone", fileBytes);
+        alone.Stage("GonsA_FromFile", [&] { const GonsA model = GonsA_FromFile(path.c_str()); });
+        reader = alone.Top();
+    }
+    StageTable t("the drop's stages", fileBytes);
+    GonsA mesh;
+    d3D_PgonsA sets;
+    PartsA_C3M parts, model;
+    PLF_Sets outlines;
+    t.Stage("reader (GonsA_FromFile)", [&] { mesh = GonsA_FromFile(path.c_str()); });
+    t.Stage("normals (GonsA_CalcNormal)", [&] { mesh = GonsA_CalcNormal(std::move(mesh), false); });
+    t.Stage("polygon sets, mesh released", [&] {
+        sets = d3D_PgonsA::d3D_PgonsA_Gons(mesh);
+        mesh = GonsA();
+        sets = d3D_PgonsA::WithTexCoords(sets, false);
+    });
+    t.Stage("title image", [&] { MakePgonsTitleImage(sets, path, 1); });
+    t.Stage("parts (PgonsA_ToPartsA, CleanSolid)", [&] {
+        static_cast<PartsA_C3D&>(parts) = PgonsA_ToPartsA(sets);
+        PartsA_CleanSolid(parts);
+    });
+    t.Stage("parts cache (CleanFaces, StoreEfwCache)", [&] {
+        parts.CleanFaces(false);
+        parts.StoreEfwCache(path.c_str());
+    });
+    t.Stage("polygon sets released", [&] { sets.Clear(); });
+    t.Stage("outlines (PartsAToOutlineSets, joined)", [&] { outlines = JoinChainsOfSets(PartsAToOutlineSets(parts)); });
+    t.Stage("model rebuilt from the outlines", [&] {
+        const PLF_Sets copy = outlines;
+        static_cast<PartsA_C3D&>(model) = OutlineSetsToPartsA(copy);
+        PartsA_CleanSolidLike(model, parts);
+    });
+    std::printf("    held at the end: polygon sets %.1f MB, parts %.1f MB, model %.1f MB, outlines %.1f MB\n",
+                Mb(HeldBy(sets)), Mb(HeldBy(parts)), Mb(HeldBy(model)), Mb(HeldBy(outlines)));
+    std::printf("    peak of the stages %.1f MB = %.2fx the file (goal 8x); the reader alone %.1f MB = %.2fx\n",
+                Mb(t.Top()), double(t.Top()) / fileBytes, Mb(reader), double(reader) / fileBytes);
+    return t.Top();
+}
+
+// The drop through the dialog, the forms it keeps, a small model dropped
+// after it, and "&TVK に" of the large one.
+void RunDialog(const std::wstring& path, const std::wstring& small, const std::wstring& tvk, double fileBytes)
+{
+    CQueltDlg dialog;
+    QTimer::singleShot(0, [&] {
+        QWidget* view = WidgetFromHandle(dialog.m_view.GetSafeHwnd());
+        // The stages run before left freed memory with the process.
+        malloc_trim(0);
+        const size_t residentBefore = ResidentBytes();
+        {
+            StageTable t("the dialog", fileBytes);
+            t.Stage("OnDropFiles and the painted view", [&] {
+                dialog.OnDropFiles(MakeDropList({path}));
+                view->grab();
+            });
+            std::printf("    held by the dialog: polygon sets %.1f MB, parts %.1f MB, model %.1f MB, outlines %.1f MB\n",
+                        Mb(HeldBy(dialog.m_convert.m_pgons)), Mb(HeldBy(dialog.m_convert.m_parts)),
+                        Mb(HeldBy(dialog.m_model)), Mb(HeldBy(dialog.m_plf)));
+            t.Stage("\"&TVK に\": ScaledPattern and Export", [&] {
+                PartsA_C3M pattern = ScaledPattern(dialog.m_model);
+                std::wstring failure;
+                if (!pattern.Export(tvk.c_str(), &failure))
+                    std::printf("    export failed\n");
+            });
+            std::printf("    the export's peak %.2fx the file (goal 16x)\n", double(t.Top()) / fileBytes);
+        }
+        const size_t residentLarge = ResidentBytes(), heapLarge = InUse();
+        dialog.OnDropFiles(MakeDropList({small}));
+        view->grab();
+        const size_t residentSmall = ResidentBytes(), heapSmall = InUse();
+        malloc_trim(0);
+        const size_t residentTrimmed = ResidentBytes();
+        std::printf("  resident memory: before the drop %.1f MB, with the large model %.1f MB (heap %.1f MB), after a "
+                    "small model replaced it %.1f MB (heap %.1f MB), after a trim in the benchmark %.1f MB\n",
+                    Mb(residentBefore), Mb(residentLarge), Mb(heapLarge), Mb(residentSmall), Mb(heapSmall),
+                    Mb(residentTrimmed));
+        dialog.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int triangles = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    std::vector<std::string> kinds;
+    for (int i = 2; i < argc; ++i)
+        kinds.push_back(argv[i]);
+    if (kinds.empty())
+        kinds = {"stl", "obj", "ply"};
+    const std::string root = UsePrivateFolders();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qtArgc = 1;
+    GuiApplication app(qtArgc, argv, L"Quelt");
+    SetAppContext(QueltAppContext());
+    const std::wstring small = FromSysPath(root + "/small.stl"), tvk = FromSysPath(root + "/export.tvk");
+    sheet_files::WriteStl(small, 200);
+    for (const std::string& kind : kinds) {
+        const std::wstring path = FromSysPath(root + "/sheet." + (kind == "random" ? "stl" : kind));
+        if (kind == "stl")
+            sheet_files::WriteStl(path, triangles);
+        else if (kind == "obj")
+            sheet_files::WriteObj(path, triangles);
+        else if (kind == "ply")
+            sheet_files::WritePly(path, triangles);
+        else if (kind == "random")
+            MakeBigFile(path, 84 + 50 * size_t(triangles), false, 7);
+        else
+            continue;
+        const double bytes = double(F_Stat(path).GetSize());
+        std::printf("%s, %d triangles, file %.1f MB\n", kind.c_str(), triangles, Mb(size_t(bytes)));
+        RunStages(path, bytes);
+        RunDialog(path, small, tvk, bytes);
+    }
+    RemovePrivateFolders(root);
+    return 0;
+}
