@@ -734,6 +734,11 @@ TEST_F(QueltDlgTest, NoCommandRunsInsideAnother)
             return TypedDlg::RunTextInput(o, f, t);
         }
     };
+    std::vector<std::wstring> boxes;
+    SetMessageBoxResponder([&boxes](const MessageBoxView& box) {
+        boxes.push_back(box.text);
+        return box.defaultAnswer;
+    });
     NestingDlg dlg;
     Run(dlg, [](CQueltDlg& d) {
         d.OnCommand(IDC_QUELT_TEXT, BN_CLICKED);
@@ -741,6 +746,9 @@ TEST_F(QueltDlgTest, NoCommandRunsInsideAnother)
         EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'n');
         EXPECT_NEAR(Size(d.m_model).z, 0, 1e-12);
     });
+    // The press was told it was not taken, and it does not run later.
+    EXPECT_EQ(boxes, std::vector<std::wstring>{kBusyText});
+    EXPECT_NEAR(Size(dlg.m_model).z, 0, 1e-12);
 }
 
 // A product installation below program files (the system, list, master and
