@@ -132,18 +132,51 @@ std::vector<std::wstring> GetDroppedFiles(HDROP drop)
 
 // ---- CQueltDlg ----
 
-template <typename Command> void CQueltDlg::RunAlone(Command command)
+template <typename Command> void CQueltDlg::RunAlone(Command command, Work work)
 {
-    if (m_running)
+    if (m_running) {
+        RefuseWhileBusy();
         return;
+    }
+    CWnd* main = AfxGetMainWnd();
+    const CString title = main ? main->GetWindowText() : CString();
     m_running = true;
+    if (work != Work::Modal)
+        m_progress.BeginWork(work == Work::Cancellable);
+    // A cancelled work leaves its progress in the title: the draw that
+    // stopped it did not end as usual.
+    auto end = [&] {
+        m_progress.EndWork();
+        m_running = false;
+        if (main && main->GetSafeHwnd() && main->GetWindowText() != title)
+            main->SetWindowText(title);
+    };
     try {
         command();
     } catch (...) {
-        m_running = false;
+        end();
         throw;
     }
-    m_running = false;
+    end();
+}
+
+bool CQueltDlg::DeferWhileRunning(const MSG& msg)
+{
+    if (!m_running)
+        return false;
+    // Posted again it comes after the events of this turn: at the next
+    // progress draw, or once the command has ended.
+    PostMessage(GetSafeHwnd(), msg.message, msg.wParam, msg.lParam);
+    return true;
+}
+
+void CQueltDlg::RefuseWhileBusy()
+{
+    if (m_refusing)
+        return;
+    m_refusing = true;
+    LogMessageBox(kBusyText, MB_OK);
+    m_refusing = false;
 }
 
 CQueltDlg::CQueltDlg(CWnd* parent)
@@ -184,6 +217,7 @@ BOOL CQueltDlg::OnInitDialog()
     SetWindowPos(GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // Other programs reach the dialog through its record and its channel.
     RegisterPeerWindow(GetSafeHwnd());
+    SetProgressSink(&m_progress);
     PlaceView();
     SetWindowText((std::wstring(GetWindowText()) + VersionInfoTextWithDpi()).c_str());
     RefreshModel();
@@ -196,8 +230,18 @@ void CQueltDlg::OnDestroy()
     // The handler is kept by window handle: a later window may get this one.
     SetCommandUIHandler(GetSafeHwnd(), nullptr);
     UnregisterPeerWindow(GetSafeHwnd());
+    SetProgressSink(nullptr);
     CDialog::OnDestroy();
     Profile(L"").SaveDialogPosition(this, L"CQueltDlg");
+}
+
+void CQueltDlg::OnCancel()
+{
+    // The dialog ends only between commands: it owns what they work on.
+    if (m_running)
+        m_progress.RequestCancel();
+    else
+        CDialog::OnCancel();
 }
 
 void CQueltDlg::OnSize(UINT type, int cx, int cy)
@@ -240,10 +284,10 @@ BOOL CQueltDlg::OnCommand(int id, int code)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case IDC_QUELT_TO_TVK: RunAlone([this] { OnToTVK(); }); return TRUE;
-    case IDC_QUELT_THICKNESS: RunAlone([this] { OnThickness(); }); return TRUE;
-    case IDC_QUELT_ROTATE: RunAlone([this] { OnRotateX90(); }); return TRUE;
-    case IDC_QUELT_TEXT: RunAlone([this] { OnTextInput(); }); return TRUE;
+    case IDC_QUELT_TO_TVK: RunAlone([this] { OnToTVK(); }, Work::Long); return TRUE;
+    case IDC_QUELT_THICKNESS: RunAlone([this] { OnThickness(); }, Work::Long); return TRUE;
+    case IDC_QUELT_ROTATE: RunAlone([this] { OnRotateX90(); }, Work::Long); return TRUE;
+    case IDC_QUELT_TEXT: RunAlone([this] { OnTextInput(); }, Work::Modal); return TRUE;
     default: return FALSE;
     }
 }
@@ -266,16 +310,28 @@ LRESULT CQueltDlg::OnWindowMessage(const MSG& msg)
     case WM_MOUSEWHEEL:
         return RouteMouse(msg, true);
     case WM_SYSCOMMAND:
+        if (DeferWhileRunning(msg))
+            return 1;
         OnSysCommand(UINT(msg.wParam), msg.lParam);
         return 1;
     case WM_QUERYDRAGICON:
         return LRESULT(reinterpret_cast<intptr_t>(OnQueryDragIcon()));
+    case WM_CLOSE:
+        // While a command runs a close request stops a drop's read, and
+        // waits for the end of any other command.
+        if (!m_running)
+            return 0;
+        if (!m_progress.RequestCancel())
+            DeferWhileRunning(msg);
+        return 1;
     case WM_COMMAND: {
         const int id = LOWORD(DWORD(msg.wParam));
         if (IsZoomCommand(id))
             return m_zoom.OnMessage(msg);
         if (IsEyeCommand(id))
             return m_eyeChg.OnMessage(msg);
+        if (DeferWhileRunning(msg))
+            return 1;
         return OnCommand(id, HIWORD(DWORD(msg.wParam)));
     }
     default:
@@ -303,16 +359,26 @@ void CQueltDlg::OnDropFiles(HDROP drop)
 {
     const std::vector<std::wstring> names = GetDroppedFiles(drop);
     DragFinish(drop);
-    RunAlone([&] {
-        CWaitCursor wait;
-        for (const std::wstring& name : names) {
-            if (OpenFile(ResolveDroppedPath(name))) {
+    RunAlone(
+        [&] {
+            CWaitCursor wait;
+            try {
+                for (const std::wstring& name : names) {
+                    if (OpenFile(ResolveDroppedPath(name))) {
+                        m_view.ShowWindow(SW_HIDE);
+                        m_view.ShowWindow(SW_SHOW);
+                        break;
+                    }
+                }
+            } catch (const WorkCancelled&) {
+                // The forms read so far go; the view drops the file's preview
+                // for the model it still has.
+                m_convert.Clear();
                 m_view.ShowWindow(SW_HIDE);
                 m_view.ShowWindow(SW_SHOW);
-                break;
             }
-        }
-    });
+        },
+        Work::Cancellable);
 }
 
 bool CQueltDlg::OpenFile(const std::wstring& path)
@@ -327,14 +393,17 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
         LogMessageBox((L"この形式はサポートしていません\n" + path).c_str(), MB_OK);
         return false;
     }
-    // Named only once read: a refused file leaves the model's name alone.
-    m_name = path;
     // The model is rebuilt from the outlines of the parts read, which stay
     // for its clean-up; the polygon sets serve no more.
     const PartsA_C3M& parts = m_convert.Parts();
+    PLF_Sets plf = GetExtLower(path) == L"efk" ? EFK_Read(path) : JoinChainsOfSets(PartsAToOutlineSets(parts));
+    // From here the model changes: a cancel no longer stops the drop.
+    m_progress.ForbidCancel();
+    // Named only once read: a refused file leaves the model's name alone.
+    m_name = path;
     m_convert.m_pgons.Clear();
     m_model.RemoveAll();
-    m_plf = GetExtLower(path) == L"efk" ? EFK_Read(path) : JoinChainsOfSets(PartsAToOutlineSets(parts));
+    m_plf = std::move(plf);
     RefreshModel();
     // The previous model's memory goes back to the system.
     ReturnFreeHeap();
@@ -364,6 +433,10 @@ void CQueltDlg::OnPaint()
         PaintIcon();
         return;
     }
+    // A paint that the progress display lets run keeps the picture while
+    // the model is half built.
+    if (m_rebuilding)
+        return;
     const CRect view = ViewRect();
     const bool hasModel = m_model.GetCount() > 0;
     if (hasModel && m_eyeChg.IsTurning() && m_lastPaintMs > kSlowPaintMs && DrawsInGL(m_model) && DrawModelGL(view))
@@ -435,6 +508,11 @@ void CQueltDlg::DrawPrompt(CDC& dc, const CRect&)
 
 BOOL CQueltDlg::RefreshModel()
 {
+    m_rebuilding = true;
+    struct Rebuilt {
+        bool& flag;
+        ~Rebuilt() { flag = false; }
+    } rebuilt{m_rebuilding};
     if (m_eyeChg.GetEye().m_code == 'n')
         m_eyeChg.SetEye(EyeV::EyeV_Preset('R'));
     PLF_Sets copy = m_plf;

@@ -11,6 +11,7 @@
 
 #include "app/Convert3D.h"
 #include "app/TurnFramesGL.h"
+#include "app/WorkProgress.h"
 #include "conversion/PartsA_C3D.h"
 #include "geometry/Map2D.h"
 #include "geometry/PLF.h"
@@ -26,6 +27,9 @@ constexpr int IDC_QUELT_ROTATE = 1005;
 constexpr int IDC_QUELT_TEXT = 1009;
 // The system-menu id of the about box.
 constexpr UINT IDM_ABOUTBOX = 16;
+// What a drop or a command made while another one runs is told; it is
+// not run, neither now nor later.
+constexpr wchar_t kBusyText[] = L"処理中のため受け付けられません";
 // A model whose last CDC paint took longer (milliseconds) turns through
 // OpenGL frames.
 constexpr double kSlowPaintMs = 50;
@@ -64,15 +68,21 @@ public:
     // The dialog icon.
     HICON OnQueryDragIcon();
     void OnSize(UINT type, int cx, int cy) override;
-    // Drops the menus' state handler and saves the dialog position under
-    // "CQueltDlg".
+    // Escape and the close box: while a drop is read, the read stops and
+    // the previous model stays; while another command runs, nothing;
+    // otherwise the dialog ends.
+    void OnCancel() override;
+    // Drops the menus' state handler and the progress display and saves
+    // the dialog position under "CQueltDlg".
     void OnDestroy() override;
     // Ids 16 to 31 open the about box.
     void OnSysCommand(UINT id, LPARAM lParam);
     // The window's messages: mouse messages to the zoom and the eye (left
     // button and moves to the zoom first, middle button and wheel to the
     // eye first), the menu commands of both, the buttons' commands and the
-    // system command. Nonzero when handled.
+    // system command. While a command runs, posted button and system
+    // commands wait for its end, and a close request cancels a drop's read
+    // (or waits, for another command). Nonzero when handled.
     LRESULT OnWindowMessage(const MSG& msg);
     // The state of a menu item the dialog owns: zoom commands (40000 to
     // 40020) from OnUpdateZoomCommand, eye commands (41000 to 41489) from
@@ -84,8 +94,9 @@ public:
     BOOL OnUpdateEyeCommand(CCmdUI& ui);
 
     // The dropped names in order: the first one that opens (shortcuts
-    // resolved) becomes the model; the list is freed. Ignored while another
-    // command runs.
+    // resolved) becomes the model; the list is freed. While another
+    // command runs the drop is refused with kBusyText. A read cancelled
+    // (OnCancel) leaves the previous model, its name and its picture.
     void OnDropFiles(HDROP drop) override;
     // Shows the file's preview, reads it and takes its model and polylines;
     // the converter keeps the parts read (not its polygon sets) and the
@@ -94,6 +105,8 @@ public:
     // and the path, and changes neither the model nor its name; false. A
     // binary STL read only up to where it was cut is shown with the message
     // "ファイルが途中で切れています。読めたところまで表示します\n" and the path.
+    // Until the model is taken, a cancel of the drop throws WorkCancelled
+    // out of it with the model and its name unchanged.
     bool OpenFile(const std::wstring& path);
 
     // Rebuilds the model from the polyline set, cleans a solid one's faces
@@ -141,11 +154,29 @@ public:
     std::wstring m_name;
     HICON m_hIcon = nullptr;
 
+    // The progress display the dialog's work draws through (registered
+    // while the dialog runs).
+    WindowProgressSink m_progress;
+
 private:
+    // How a command runs: the text input has its own dialog; the others
+    // draw progress and let the window's events run; a drop's read can be
+    // cancelled.
+    enum class Work { Modal, Long, Cancellable };
     // True while a drop or a command runs: no second one runs inside it.
     bool m_running = false;
-    // Runs the command unless another one is running.
-    template <typename Command> void RunAlone(Command command);
+    // True while a refusal is shown: the ones made meanwhile add none.
+    bool m_refusing = false;
+    // True while the model is rebuilt: the view keeps its picture.
+    bool m_rebuilding = false;
+    // Runs the command unless another one is running, which is told with
+    // kBusyText. The main window's title comes back when it ends.
+    template <typename Command> void RunAlone(Command command, Work work);
+    void RefuseWhileBusy();
+    // A posted message (another program's request) that comes while a
+    // command runs is posted again, so that it runs after that command, in
+    // the order they came; true then.
+    bool DeferWhileRunning(const MSG& msg);
     // The run of the text-input dialog; tests stand in their own answer.
     virtual INT_PTR RunTextInput(PLF_Sets& outlines, std::wstring& face, std::wstring& text);
     // An eye of the current view, its matrix built.

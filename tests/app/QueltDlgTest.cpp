@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -50,6 +51,7 @@
 #include "tests/common/FaceMeshes.h"
 #include "tests/common/FakeCompanion.h"
 #include "tests/common/Scratch.h"
+#include "tests/common/SheetStl.h"
 #include "tests/common/Widgets.h"
 #include "tests/pattern/PinnedSaveInfo.h"
 #include "tests/system/GuiFixture.h"
@@ -635,6 +637,105 @@ TEST_F(QueltDropTest, RefreshTakesThePartsReadWhileTheyAreMarkedCleaned)
     });
 }
 
+namespace {
+
+// A binary STL whose read draws progress several times.
+constexpr uint32_t kBusyFacets = 60000;
+
+// While it lives the window is the thread's main window, in whose title the
+// progress display draws.
+class MainWindowScope {
+public:
+    explicit MainWindowScope(CWnd* wnd) : m_previous(AfxGetMainWnd()) { SetThreadMainWnd(wnd); }
+    ~MainWindowScope() { SetThreadMainWnd(m_previous); }
+    MainWindowScope(const MainWindowScope&) = delete;
+    MainWindowScope& operator=(const MainWindowScope&) = delete;
+
+private:
+    CWnd* m_previous;
+};
+
+// A title that begins with the plain title and shows more: progress.
+bool ShowsProgress(const CString& title, const CString& plain)
+{
+    return title.GetLength() > plain.GetLength() && title.Left(plain.GetLength()) == plain;
+}
+
+} // namespace
+
+// While a drop is read the window's events run (the first at the first
+// progress draw, shown in the title): a second drop made meanwhile is
+// refused with a message and not applied once the first ends.
+TEST_F(QueltDropTest, SecondDropDuringAReadIsRefusedAndNotAppliedLater)
+{
+    const std::wstring big = Write("/big.stl", SheetStlBytes(kBusyFacets));
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        MainWindowScope main(&d);
+        const CString plain = d.GetWindowText();
+        bool working = false;
+        CString during;
+        QTimer::singleShot(0, [&] {
+            working = d.m_progress.Working();
+            during = d.GetWindowText();
+            EXPECT_TRUE(DropFilesOnWindow(d.GetSafeHwnd(), {ToSysPath(m_cube)}));
+        });
+        d.OnDropFiles(MakeDropList({big}));
+        // What the dialog's loop runs next.
+        QApplication::processEvents();
+        EXPECT_TRUE(working) << "no event ran during the read";
+        EXPECT_TRUE(ShowsProgress(during, plain)) << ToSysPath(std::wstring(during));
+        EXPECT_EQ(m_boxes, std::vector<std::wstring>{kBusyText});
+        EXPECT_EQ(d.m_name, big);
+        EXPECT_EQ(d.GetWindowText(), plain);
+    });
+}
+
+// Escape, or the close box, during a read stops it: the previous model, its
+// name and the title stay, the forms read so far go, and the dialog runs
+// on. (A close request posted by another program: QueltProgressTest.)
+TEST_F(QueltDropTest, CancelledReadKeepsThePreviousModel)
+{
+    const std::wstring big = Write("/big.stl", SheetStlBytes(kBusyFacets));
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "close box");
+        CQueltDlg dlg;
+        Run(dlg, [&](CQueltDlg& d) {
+            MainWindowScope main(&d);
+            d.OnDropFiles(MakeDropList({m_cube}));
+            // What the model holds (a paint stores its eye in it).
+            auto held = [&d] {
+                return std::make_tuple(d.m_model.GetCount(), d.m_model.GetFaceCount(), d.m_model.GetEdgeCount(),
+                                       d.m_plf.size());
+            };
+            const auto before = held();
+            const CString plain = d.GetWindowText();
+            bool working = false;
+            QTimer::singleShot(0, [&] {
+                working = d.m_progress.Working();
+                QWidget* window = WidgetFromHandle(d.GetSafeHwnd());
+                if (escape)
+                    QTest::keyClick(window, Qt::Key_Escape);
+                else
+                    window->close();
+            });
+            d.OnDropFiles(MakeDropList({big}));
+            QApplication::processEvents();
+            EXPECT_TRUE(working) << "no event ran during the read";
+            EXPECT_EQ(d.m_name, m_cube);
+            EXPECT_EQ(held(), before);
+            EXPECT_EQ(d.m_convert.m_pgons.GetCount(), 0);
+            EXPECT_EQ(d.m_convert.m_parts.GetCount(), 0);
+            EXPECT_EQ(d.GetWindowText(), plain);
+            EXPECT_TRUE(d.IsWindowVisible()) << "the dialog ended";
+            EXPECT_TRUE(m_boxes.empty());
+            // The next drop reads as usual.
+            d.OnDropFiles(MakeDropList({m_stl}));
+            EXPECT_EQ(d.m_name, m_stl);
+        });
+    }
+}
+
 TEST(DroppedFiles, CountThenEachNameInOrder)
 {
     HDROP drop = MakeDropList({L"\\a\\x.obj", L"\\b\\long name.stl"});
@@ -658,6 +759,11 @@ TEST_F(QueltDlgTest, NoCommandRunsInsideAnother)
             return TypedDlg::RunTextInput(o, f, t);
         }
     };
+    std::vector<std::wstring> boxes;
+    SetMessageBoxResponder([&boxes](const MessageBoxView& box) {
+        boxes.push_back(box.text);
+        return box.defaultAnswer;
+    });
     NestingDlg dlg;
     Run(dlg, [](CQueltDlg& d) {
         d.OnCommand(IDC_QUELT_TEXT, BN_CLICKED);
@@ -665,6 +771,9 @@ TEST_F(QueltDlgTest, NoCommandRunsInsideAnother)
         EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'n');
         EXPECT_NEAR(Size(d.m_model).z, 0, 1e-12);
     });
+    // The press was told it was not taken, and it does not run later.
+    EXPECT_EQ(boxes, std::vector<std::wstring>{kBusyText});
+    EXPECT_NEAR(Size(dlg.m_model).z, 0, 1e-12);
 }
 
 // A product installation below program files (the system, list, master and
@@ -814,6 +923,33 @@ TEST_F(QueltToTVKTest, FailedExportIsToldOnceAndNotHandedOver)
     EXPECT_FALSE(FileExistsW(m_user + L"\\-000.tvk"));
     EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
     EXPECT_EQ(ReceivedMessages(), 0);
+}
+
+// "&TVK に" pressed again while an export runs is refused with a message:
+// one pattern, one hand-over.
+TEST_F(QueltToTVKTest, SecondPressDuringAnExportIsRefused)
+{
+    StartCompanion();
+    const std::wstring big = m_env.Wide("/big.stl");
+    const std::string bytes = SheetStlBytes(kBusyFacets);
+    ASSERT_TRUE(WriteFileBytes(big, ByteVec(bytes.begin(), bytes.end())));
+    CQueltDlg dlg;
+    bool working = false;
+    Run(dlg, [&](CQueltDlg& d) {
+        MainWindowScope main(&d);
+        ASSERT_TRUE(d.OpenFile(big));
+        QTimer::singleShot(0, [&] {
+            working = d.m_progress.Working();
+            d.OnCommand(IDC_QUELT_TO_TVK, BN_CLICKED);
+        });
+        d.OnCommand(IDC_QUELT_TO_TVK, BN_CLICKED);
+        QApplication::processEvents();
+    });
+    EXPECT_TRUE(working) << "no event ran during the export";
+    EXPECT_EQ(m_boxes, std::vector<std::wstring>{kBusyText});
+    EXPECT_TRUE(FileExistsW(m_user + L"\\-000.tvk"));
+    EXPECT_FALSE(FileExistsW(m_user + L"\\-001.tvk"));
+    EXPECT_EQ(ReceivedMessages(), 1);
 }
 
 TEST(ScaledPattern, LargestSizeBecomes80InBu)
