@@ -320,7 +320,11 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
     else
         DrawFilePreview(&m_view, path.c_str());
     if (!m_convert.Read(path, false)) {
-        LogMessageBox((L"この形式はサポートしていません\n" + path).c_str(), MB_OK);
+        LogMessageBox(DropFailureText(path).c_str(), MB_OK);
+        // The preview drawn over the view goes: the view shows the model
+        // that stays.
+        m_view.ShowWindow(SW_HIDE);
+        m_view.ShowWindow(SW_SHOW);
         return false;
     }
     // Named only once read: a refused file leaves the model's name alone.

@@ -88,8 +88,9 @@ public:
     // command runs.
     void OnDropFiles(HDROP drop) override;
     // Shows the file's preview, reads it and takes its model and polylines.
-    // A refused file gives the message "この形式はサポートしていません\n"
-    // and the path, and changes neither the model nor its name; false.
+    // A refused file gives one message, why and the path (DropFailureText),
+    // changes neither the model nor its name, and the view shows the model
+    // again instead of the preview; false.
     bool OpenFile(const std::wstring& path);
 
     // Rebuilds the model from the polyline set, cleans a solid one's faces
