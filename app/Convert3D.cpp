@@ -94,14 +94,23 @@ bool Convert3D::Read(const std::wstring& path, bool complete)
     const std::wstring ext = GetExtLower(path);
     const bool meshFound = ReadMesh(path, ext);
     m_pgons = d3D_PgonsA::WithTexCoords(m_pgons, false);
-    bool flat = false;
-    if (meshFound && m_pgons.GetCount() > 0) {
-        titles.Pgons(m_pgons, path, 1);
+    const bool fromMesh = meshFound && m_pgons.GetCount() > 0;
+    if (fromMesh) {
         static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
         PartsA_CleanSolid(m_parts);
+    } else if (!ReadParts(path, ext)) {
+        return false;
+    }
+    // The readers give an empty set for a shape they do not read: a file of
+    // such shapes is no model, and gets neither title image nor cache.
+    if (!PgonsA_HasFaces(m_pgons) && !PartsA_HasFacesOrLines(m_parts)) {
+        Clear();
+        return false;
+    }
+    bool flat = false;
+    if (fromMesh) {
+        titles.Pgons(m_pgons, path, 1);
     } else {
-        if (!ReadParts(path, ext))
-            return false;
         flat = IsFlatExtent(m_parts.GetExtent());
         titles.Parts(m_parts, path);
     }
@@ -256,6 +265,12 @@ bool PgonsA_HasFaces(const d3D_PgonsA& sets)
         if (sets.ElementAt(i).GetCount() > 0)
             return true;
     return false;
+}
+
+bool PartsA_HasFacesOrLines(const PartsA& parts)
+{
+    return parts.GetFaceCount() > 0 || parts.GetFace0Count() > 0 || parts.GetFace1Count() > 0 ||
+           parts.GetLineCount() > 0 || parts.GetCircleCount() > 0 || parts.GetEdgeCount() > 0;
 }
 
 std::wstring SniffText3D(const std::wstring& path)

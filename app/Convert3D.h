@@ -21,7 +21,8 @@ public:
     // polygon-set readers by extension or by the text's kind, else the
     // polyline files and the parts importers; makes its title image and
     // keeps the parts cache. With complete, a missing form is made from the
-    // other. True when some polygon set or part was read.
+    // other. True when the model read holds a face or a line; else both
+    // forms are left empty.
     virtual bool Read(const std::wstring& path, bool complete);
     // Writes the model by extension. Only the parts writers (the product's
     // formats and the rest of PartsA_C3M::Export) exist yet: the mesh
@@ -59,6 +60,8 @@ private:
 
 // True when some set has at least one face.
 bool PgonsA_HasFaces(const d3D_PgonsA& sets);
+// True when the parts hold a face (of any kind), a line, a circle or an edge.
+bool PartsA_HasFacesOrLines(const PartsA& parts);
 // The kind of a text model file from its first 16384 bytes, decoded: "mqo",
 // "ply", "obj", "wrl", "ac3", or "non".
 std::wstring SniffText3D(const std::wstring& path);

@@ -390,7 +390,11 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
     else
         DrawFilePreview(&m_view, path.c_str());
     if (!m_convert.Read(path, false)) {
-        LogMessageBox((L"この形式はサポートしていません\n" + path).c_str(), MB_OK);
+        LogMessageBox(DropFailureText(path).c_str(), MB_OK);
+        // The preview drawn over the view goes: the view shows the model
+        // that stays.
+        m_view.ShowWindow(SW_HIDE);
+        m_view.ShowWindow(SW_SHOW);
         return false;
     }
     // The model is rebuilt from the outlines of the parts read, which stay
@@ -409,7 +413,7 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
     ReturnFreeHeap();
     // What a cut file held is shown, never as if it were whole.
     if (GetExtLower(path) == L"stl" && STL_IsCut(path.c_str()))
-        LogMessageBox((kCutFileText + path).c_str(), MB_OK);
+        LogMessageBox((kCutFileText + ShownPath(path)).c_str(), MB_OK);
     return true;
 }
 

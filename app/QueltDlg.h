@@ -100,13 +100,14 @@ public:
     void OnDropFiles(HDROP drop) override;
     // Shows the file's preview, reads it and takes its model and polylines;
     // the converter keeps the parts read (not its polygon sets) and the
-    // previous model's memory goes back to the system.
-    // A refused file gives the message "この形式はサポートしていません\n"
-    // and the path, and changes neither the model nor its name; false. A
-    // binary STL read only up to where it was cut is shown with the message
-    // "ファイルが途中で切れています。読めたところまで表示します\n" and the path.
-    // Until the model is taken, a cancel of the drop throws WorkCancelled
-    // out of it with the model and its name unchanged.
+    // previous model's memory goes back to the system. A refused file gives
+    // one message, why and the path (DropFailureText), changes neither the
+    // model nor its name, and the view shows the model again instead of the
+    // preview; false. A binary STL read only up to where it was cut is shown
+    // with the message "ファイルが途中で切れています。読めたところまで表示します
+"
+    // and the path. Until the model is taken, a cancel of the drop throws
+    // WorkCancelled out of it with the model and its name unchanged.
     bool OpenFile(const std::wstring& path);
 
     // Rebuilds the model from the polyline set, cleans a solid one's faces

@@ -122,11 +122,18 @@ std::wstring ReadXmlHead(const wchar_t* path)
     return Xml_RootName(LoadTextHead(path, 65536));
 }
 
-GonsA FromText(const wchar_t* path)
+// The reader a text file names by its XML root or its opening words; empty
+// for none.
+std::wstring TextReaderName(const wchar_t* path)
 {
     if (IsXmlFile(path))
-        return ReadBy(ReaderFor(kXmlRoots, ReadXmlHead(path)), path);
-    return ReadBy(ReaderFor(kSniffed, SniffMeshText(path)), path);
+        return ReaderFor(kXmlRoots, ReadXmlHead(path));
+    return ReaderFor(kSniffed, SniffMeshText(path));
+}
+
+GonsA FromText(const wchar_t* path)
+{
+    return ReadBy(TextReaderName(path), path);
 }
 
 GonsA FromFirstOf(const std::wstring& folder, const wchar_t* const* exts, size_t count)
@@ -195,7 +202,7 @@ GonsA GonsA_FromFile(const wchar_t* path)
     GonsA model;
     if (IsMeshExtensionRow(ext))
         model = ReadBy(ext, path);
-    else if (IsZipFile(path))
+    else if (IsZipFile(path) || IsFolderW(path))
         model = GonsA_FromArchive(path);
     const bool text = model.empty() && IsTextFile(path);
     if (text)
@@ -203,6 +210,16 @@ GonsA GonsA_FromFile(const wchar_t* path)
     if (text && model.empty() && ext == L"mqo")
         model = ReadBy(L"mqo", path);
     return model;
+}
+
+bool HasMeshReader(const wchar_t* path)
+{
+    if (!path)
+        return false;
+    const std::wstring ext = GetExtLower(path);
+    if (IsMeshExtensionRow(ext) ? MeshReaderOf(ext) != nullptr : IsZipFile(path) || IsFolderW(path))
+        return true;
+    return IsTextFile(path) && (MeshReaderOf(TextReaderName(path)) || ext == L"mqo");
 }
 
 GonsA GonsA_FromArchive(const wchar_t* path)

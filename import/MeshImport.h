@@ -17,7 +17,13 @@
 
 constexpr int kMaxArchiveDepth = 3;
 
+// A folder is read as an unpacked archive (GonsA_FromArchive).
 GonsA GonsA_FromFile(const wchar_t* path);
+// Whether GonsA_FromFile has a reader for the file: a row of its extension
+// with a reader, an archive or folder, or a text whose XML root or opening
+// words name one. A file it has no reader for is of a format the program
+// does not read as a mesh.
+bool HasMeshReader(const wchar_t* path);
 // "mqo", "ply", "obj", "wrl", "ac3", "stl" or "non" from case-sensitive
 // tests on the decoded first 16384 bytes.
 std::wstring SniffMeshText(const wchar_t* path);

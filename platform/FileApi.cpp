@@ -411,13 +411,17 @@ bool ParseStreamMode(std::wstring_view mode, OpenRequest& req, std::string& fdMo
 
 errno_t _wfopen_s(FILE** file, const wchar_t* path, const wchar_t* mode)
 {
-    if (!file)
+    if (!file) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return EINVAL;
+    }
     *file = nullptr;
     OpenRequest req;
     std::string fdMode;
-    if (!path || !*path || !mode || !ParseStreamMode(mode, req, fdMode))
+    if (!path || !*path || !mode || !ParseStreamMode(mode, req, fdMode)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return EINVAL;
+    }
     std::string sys;
     if (!req.create && !Existing(path, sys))
         return ENOENT;
@@ -429,6 +433,7 @@ errno_t _wfopen_s(FILE** file, const wchar_t* path, const wchar_t* mode)
     FILE* f = fdopen(fd, fdMode.c_str());
     if (!f) {
         const int err = errno;
+        SetLastErrorFromErrno();
         close(fd);
         return err;
     }

@@ -99,5 +99,7 @@ int _wremove(const wchar_t* path);
 // ("t" and binary are the same here). The stream is not sharable, as the
 // secure open's: reading denies others writing, writing denies others
 // everything. 0 or the errno value (EACCES for a sharing violation or a
-// read-only file); *file is null on failure.
+// read-only file); *file is null on failure, and every failure leaves its
+// Windows code as the last error (ERROR_SHARING_VIOLATION tells the one
+// failure that can pass by waiting).
 errno_t _wfopen_s(FILE** file, const wchar_t* path, const wchar_t* mode);

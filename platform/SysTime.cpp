@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<TickSource> g_tickSource{nullptr};
 std::atomic<WallClockSource> g_wallClock{nullptr};
+std::atomic<SleepWaiter> g_sleepWaiter{nullptr};
 
 // Milliseconds since 1970 from the pinned clock or the system's.
 int64_t WallClockMs()
@@ -68,9 +69,16 @@ void SetTickSource(TickSource source)
     g_tickSource.store(source, std::memory_order_release);
 }
 
+void SetSleepWaiter(SleepWaiter waiter)
+{
+    g_sleepWaiter.store(waiter, std::memory_order_release);
+}
+
 void Sleep(DWORD ms)
 {
-    if (ms == 0)
+    if (const SleepWaiter waiter = g_sleepWaiter.load(std::memory_order_acquire))
+        waiter(ms);
+    else if (ms == 0)
         std::this_thread::yield();
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -20,6 +20,11 @@ void SetTickSource(TickSource source);
 // Suspends the calling thread for ms milliseconds (0 only yields).
 void Sleep(DWORD ms);
 
+// Replaces Sleep (tests): the waiter is called with the milliseconds
+// instead; nullptr restores sleeping.
+using SleepWaiter = void (*)(DWORD ms);
+void SetSleepWaiter(SleepWaiter waiter);
+
 struct SYSTEMTIME {
     WORD wYear;
     WORD wMonth;     // 1..12

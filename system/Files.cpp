@@ -6,6 +6,7 @@
 
 #include "platform/File.h"
 #include "platform/FileFind.h"
+#include "platform/LastError.h"
 #include "platform/MsvcFormat.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysTime.h"
@@ -496,9 +497,10 @@ FILE* OpenFileRetry(const std::wstring& path, const wchar_t* mode, int seconds)
         FILE* stream = nullptr;
         if (_wfopen_s(&stream, path.c_str(), mode) == 0 && stream)
             return stream;
-        // A folder, FIFO or device in the file's place does not become a
-        // file by waiting: give up at once.
-        if (const F_Stat entry(path); !entry.IsError() && !entry.IsFile())
+        // Only another program's hold ends by waiting: a missing file or
+        // folder, a denied permission or a folder in the file's place does
+        // not.
+        if (GetLastError() != ERROR_SHARING_VIOLATION)
             break;
         if (i + 1 < attempts)
             Sleep(100);

@@ -181,8 +181,9 @@ std::wstring FreeNumberedName(const std::wstring& path, bool force);
 // --- Opening ---------------------------------------------------------------------
 
 // The run time's secure open with the mode ("rb", "wb", "ab"...), tried
-// seconds x 10 times (at least once) 100 ms apart; null when every attempt
-// failed or the path is empty. An entry that exists but is no regular file
-// (a folder, FIFO or device) ends the attempts at once. The caller closes
-// the stream.
+// seconds x 10 times (at least once) 100 ms apart while it fails with a
+// sharing violation (another program holds the file); any other failure (a
+// missing file or folder, a denied permission, an entry that is no regular
+// file) ends the attempts at once. Null when the open failed or the path is
+// empty. The caller closes the stream.
 FILE* OpenFileRetry(const std::wstring& path, const wchar_t* mode, int seconds);

@@ -158,6 +158,31 @@ TEST_F(Convert3DRead, WritesPartsFormatsOnlyUntilTheMeshWritersExist)
     EXPECT_EQ(back.m_parts.GetFaceCount(), convert.m_parts.GetFaceCount());
 }
 
+// The X3D and VRML readers give an empty set for a shape they do not read
+// (primitives, USE): a file of such shapes is no model, and gets no title
+// image; one face among them is.
+TEST_F(Convert3DRead, FileOfShapesTheReadersSkipIsNoModel)
+{
+    const std::string face = "<Shape><IndexedFaceSet coordIndex=\"0 1 2 -1\">"
+                             "<Coordinate point=\"0 0 0 1 0 0 0 1 0\"/></IndexedFaceSet></Shape>";
+    const std::string box = "<Shape DEF=\"b\"><Box size=\"1 1 1\"/></Shape><Shape USE=\"b\"/>";
+    const std::string x3d = "<?xml version=\"1.0\"?>\n<X3D><Scene>";
+    Convert3D convert;
+    for (const std::wstring& path :
+         {Write("/box.x3d", x3d + box + "</Scene></X3D>\n"),
+          Write("/box.wrl", "#VRML V2.0 utf8\nShape { geometry Box { size 1 1 1 } }\nShape { geometry Sphere {} }\n"),
+          Write("/cone.x3dv", "#X3D V3.0 utf8\nDEF c Shape { geometry Cone {} }\nUSE c\n")}) {
+        SCOPED_TRACE(testing::PrintToString(path));
+        EXPECT_FALSE(convert.Read(path, false));
+        EXPECT_EQ(convert.m_parts.GetCount(), 0);
+        EXPECT_EQ(convert.m_pgons.GetCount(), 0);
+        EXPECT_FALSE(Exists(TitleName(path)));
+    }
+    const std::wstring mixed = Write("/mixed.x3d", x3d + box + face + "</Scene></X3D>\n");
+    ASSERT_TRUE(convert.Read(mixed, false));
+    EXPECT_EQ(convert.m_parts.GetFaceCount(), 1);
+}
+
 // The pattern writer hands its message back; the write shows it, once.
 TEST_F(Convert3DRead, AnUnwritablePatternIsToldOnce)
 {

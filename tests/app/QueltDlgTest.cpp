@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -40,6 +41,8 @@
 #include "platform/QtWnd.h"
 #include "platform/Resources.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
+#include "platform/ZipEngine.h"
 #include "platform/WindowChannel.h"
 #include "system/EnvKAVO.h"
 #include "system/Files.h"
@@ -418,6 +421,9 @@ TEST_F(QueltDlgTest, PositionRestoredInTheNextRun)
     });
 }
 
+// The path as the system writes it.
+std::wstring SystemWritten(const std::wstring& path) { return Utf8ToWide(ToSysPath(path)); }
+
 const char kTriangleStl[] = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 2 0\n"
                             "endloop\nendfacet\nendsolid t\n";
 
@@ -451,7 +457,7 @@ TEST_F(QueltDropTest, FirstReadableNameOfTheDropIsTaken)
     Run(dlg, [&](CQueltDlg& d) {
         d.OnDropFiles(MakeDropList({m_bad, m_cube, m_stl}));
         ASSERT_EQ(m_boxes.size(), 1u);
-        EXPECT_EQ(m_boxes[0], L"この形式はサポートしていません\n" + m_bad);
+        EXPECT_EQ(m_boxes[0], L"この形式はサポートしていません\n" + SystemWritten(m_bad));
         EXPECT_EQ(d.m_name, m_cube);
         const P3 size = Size(d.m_model);
         EXPECT_NEAR(size.x, 1, 1e-9);
@@ -498,7 +504,7 @@ TEST_F(QueltDropTest, CutStlShownWithItsMessage)
         EXPECT_NEAR(Size(d.m_model).x, 20, 1e-9);
         d.OnDropFiles(MakeDropList({cut}));
         ASSERT_EQ(m_boxes.size(), 1u);
-        EXPECT_EQ(m_boxes[0], L"ファイルが途中で切れています。読めたところまで表示します\n" + cut);
+        EXPECT_EQ(m_boxes[0], L"ファイルが途中で切れています。読めたところまで表示します\n" + ShownPath(cut));
         EXPECT_EQ(d.m_name, cut);
         EXPECT_NEAR(Size(d.m_model).x, 19, 1e-9);
     });
@@ -1158,4 +1164,68 @@ TEST_F(QueltDropTest, SlowModelsTurnThroughOpenGLFramesThatMeetThePaintedOnes)
             EXPECT_NE(turned, rest);
         });
     }
+}
+
+// Each failed drop tells its one reason with the path as the system writes
+// it, and leaves the model shown and exported as it was (the preview drawn
+// while reading goes again).
+TEST_F(QueltDropTest, FailedDropTellsWhyAndKeepsTheModel)
+{
+    const std::wstring locked = Write("/locked.obj", kCubeObj);
+    ASSERT_EQ(chmod(ToSysPath(locked).c_str(), 0), 0);
+    const bool lockedOut = access(ToSysPath(locked).c_str(), R_OK) != 0;
+    RunSh("mkdir -p \"$0/no model\" && echo text > \"$0/no model/notes.txt\"", {m_env.Sys()});
+    const std::wstring notes = Write("/notes.txt", "no model here\n");
+    const std::wstring zip = m_env.Wide("/notes.zip");
+    {
+        ZipWriter writer;
+        ASSERT_TRUE(writer.Open(zip) && writer.Add(notes) && writer.Commit());
+    }
+    const struct {
+        std::wstring path;
+        std::wstring why;
+    } cases[] = {
+        {Write("/empty.stl", ""), L"ファイルが空です"},
+        {locked, L"ファイルを読み込むことができません"},
+        {m_env.Wide("/no model"), L"フォルダに読み込めるモデルがありません"},
+        {zip, L"ZIP ファイルに読み込めるモデルがありません"},
+        {Write("/box.x3d", "<X3D><Scene><Shape><Box size=\"1 1 1\"/></Shape></Scene></X3D>\n"),
+         L"このファイルには読み込める面がありません"},
+        {m_bad, L"この形式はサポートしていません"},
+        {m_env.Wide("/gone.obj"), L"ファイルが存在しません"},
+    };
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        ASSERT_TRUE(d.OpenFile(m_cube));
+        // Painting keeps the eye in the model: its text is taken once painted.
+        const QImage shown = ViewPicture(d);
+        const std::wstring model = d.m_model.ToText();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(ToSysPath(c.path));
+            if (c.path == locked && !lockedOut)
+                continue; // root reads it whatever its permission bits say
+            m_boxes.clear();
+            d.OnDropFiles(MakeDropList({c.path}));
+            ASSERT_EQ(m_boxes.size(), 1u);
+            EXPECT_EQ(m_boxes[0], c.why + L"\n" + SystemWritten(c.path));
+            EXPECT_EQ(m_boxes[0].find(L'\\'), std::wstring::npos);
+            EXPECT_EQ(d.m_name, m_cube);
+            EXPECT_EQ(d.m_model.ToText(), model);
+            EXPECT_TRUE(ViewPicture(d) == shown);
+        }
+    });
+    chmod(ToSysPath(locked).c_str(), 0600);
+}
+
+// A dropped folder gives its first model, as an unpacked archive does.
+TEST_F(QueltDropTest, DroppedFolderGivesItsFirstModel)
+{
+    RunSh("mkdir \"$0/models\" && cp \"$1\" \"$0/models/\"", {m_env.Sys(), ToSysPath(m_cube)});
+    CQueltDlg dlg;
+    Run(dlg, [&](CQueltDlg& d) {
+        d.OnDropFiles(MakeDropList({m_env.Wide("/models")}));
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(d.m_name, m_env.Wide("/models"));
+        EXPECT_GT(d.m_model.GetCount(), 0);
+    });
 }

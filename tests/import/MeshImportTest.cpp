@@ -211,3 +211,41 @@ TEST_F(MeshImportTest, ClimbingEntryRefused)
     EXPECT_TRUE(GonsA_FromFile(path.c_str()).empty());
     EXPECT_EQ(RunShOutput("find \"$0\" -name x", {m_scratch.Path()}), "");
 }
+
+// A folder reads as an unpacked archive: its first model by priority.
+TEST_F(MeshImportTest, FolderGivesItsFirstModel)
+{
+    Put("/models/b.obj", kObj);
+    Put("/models/a.stl", kStl);
+    Put("/nothing/notes.txt", "no model\n");
+    const GonsA model = GonsA_FromFile(m_scratch.WidePath("/models").c_str());
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(GetFileName(model.GetName()), L"b.obj");
+    EXPECT_TRUE(GonsA_FromFile(m_scratch.WidePath("/nothing").c_str()).empty());
+}
+
+// Whether the import has a reader for a file: by the extension's row, as an
+// archive or folder, or by the text's root or opening words.
+TEST_F(MeshImportTest, HasMeshReaderByRowArchiveOrText)
+{
+    const std::wstring obj = Put("/in/a.obj", kObj);
+    const struct {
+        std::wstring path;
+        bool reader;
+    } cases[] = {
+        {Put("/empty.stl", ""), true},
+        {Put("/box.x3d", "<X3D><Scene><Shape><Box/></Shape></Scene></X3D>"), true},
+        {Put("/x3d.xml", "<?xml version=\"1.0\"?>\n<X3D><Scene/></X3D>"), true},
+        {Put("/ascii.txt", "ply\nformat ascii 1.0\nend_header\n"), true},
+        {Put("/binary.ply", std::string("ply\nformat binary_little_endian 1.0\nend_header\n\0\0", 50)), false},
+        {Put("/a.mqo", "not yet\n"), true},
+        {Put("/other.xml", "<?xml version=\"1.0\"?>\n<svg/>"), false},
+        {Put("/notes.txt", "no model\n"), false},
+        {Put("/model.3ds", "MM"), false},
+        {Zip("/a.pak", {obj}), true},
+        {m_scratch.WidePath("/in"), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HasMeshReader(c.path.c_str()), c.reader) << ToSysPath(c.path);
+    EXPECT_FALSE(HasMeshReader(nullptr));
+}

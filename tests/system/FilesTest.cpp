@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/SpecialFolders.h"
 #include "platform/MsvcFormat.h"
+#include "platform/SysPath.h"
+#include "platform/SysTime.h"
 #include "system/Files.h"
 #include "system/TextEncoding.h"
 #include "tests/system/FileFixture.h"
@@ -269,4 +274,83 @@ TEST_F(FilesTest, OpenFileRetry)
     FILE* f = OpenFileRetry(P(L"w.bin"), L"wb", 0);
     ASSERT_NE(nullptr, f);
     EXPECT_EQ(0, fclose(f));
+}
+
+namespace {
+
+// The waits of OpenFileRetry, counted instead of slept; the held stream is
+// closed at the third wait.
+int g_waits = 0;
+FILE* g_held = nullptr;
+
+void CountWait(DWORD)
+{
+    if (++g_waits == 3 && g_held)
+        fclose(std::exchange(g_held, nullptr));
+}
+
+class OpenRetryTest : public FilesTest {
+protected:
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        g_waits = 0;
+        SetSleepWaiter(CountWait);
+    }
+    void TearDown() override
+    {
+        SetSleepWaiter(nullptr);
+        if (g_held)
+            fclose(std::exchange(g_held, nullptr));
+        FilesTest::TearDown();
+    }
+};
+
+} // namespace
+
+// Waiting helps only while another program holds the file: every other
+// failure ends at the first attempt, with 10 seconds given.
+TEST_F(OpenRetryTest, FailsAtOnceUnlessTheFileIsHeld)
+{
+    Put(P(L"locked.bin"), "x");
+    ASSERT_EQ(0, chmod(ToSysPath(P(L"locked.bin")).c_str(), 0));
+    const bool lockedOut = access(ToSysPath(P(L"locked.bin")).c_str(), R_OK) != 0;
+    MakeDir(L"dir");
+    const struct {
+        std::wstring path;
+        const wchar_t* mode;
+    } cases[] = {
+        {P(L"missing\\new.bin"), L"wb"},
+        {P(L"missing.bin"), L"rb"},
+        {P(L"dir"), L"rb"},
+        {P(L"dir"), L"wb"},
+        {P(L"locked.bin"), L"rb"},
+        {P(L"locked.bin"), L"wb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToSysPath(c.path) + (c.mode[0] == L'w' ? " wb" : " rb"));
+        if (c.path == P(L"locked.bin") && !lockedOut) {
+            // Root reads and writes whatever the permission bits say.
+            continue;
+        }
+        g_waits = 0;
+        EXPECT_EQ(nullptr, OpenFileRetry(c.path, c.mode, 10));
+        EXPECT_EQ(0, g_waits);
+    }
+    chmod(ToSysPath(P(L"locked.bin")).c_str(), 0600);
+}
+
+TEST_F(OpenRetryTest, HeldFileIsWaitedForUntilReleased)
+{
+    Put(P(L"held.bin"), "x");
+    ASSERT_EQ(0, _wfopen_s(&g_held, P(L"held.bin").c_str(), L"wb"));
+    FILE* f = OpenFileRetry(P(L"held.bin"), L"rb", 10);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(3, g_waits);
+    fclose(f);
+    // Held for good, the open gives up after its attempts.
+    ASSERT_EQ(0, _wfopen_s(&g_held, P(L"held.bin").c_str(), L"wb"));
+    g_waits = -100;
+    EXPECT_EQ(nullptr, OpenFileRetry(P(L"held.bin"), L"rb", 2));
+    EXPECT_EQ(-100 + 19, g_waits);
 }
