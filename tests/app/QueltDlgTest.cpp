@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "app/CompanionWindow.h"
+#include "app/DropFiles.h"
 #include "app/OutputNames.h"
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
