@@ -1,6 +1,7 @@
 #include "app/FontOline.h"
 
 #include "app/FontChoices.h"
+#include "app/PLFParts.h"
 #include "system/Profile.h"
 
 namespace {
@@ -189,12 +190,27 @@ void CFontOline::BuildOutlines(CDC* dc)
     m_outlines = TextToOutlines(dc, text, 0, face, 0, 0, 0, 0, 0, &m_glyphs);
     if (vertical)
         m_outlines = RotateOutlineSets(m_outlines, {0, 0, -kQuarterTurn});
+    m_model = OutlineSetsToPartsA(m_outlines);
+}
+
+void CFontOline::DrawModel(CDC* dc)
+{
+    if (m_model.GetCount() == 0)
+        return;
+    CRect r;
+    m_view.GetClientRect(&r);
+    // Inside the frame line, which the view draws over its picture.
+    r.DeflateRect(1, 1);
+    m_model.DrawDefaultEye(dc, r);
 }
 
 void CFontOline::OnPaint()
 {
+    // The paint context erases the view; the model is drawn on it at every
+    // paint, rebuilt or not, so a resize or an uncovering shows it again.
     CPaintDC view(&m_view);
     BuildOutlines(&view);
+    DrawModel(&view);
 }
 
 void CFontOline::OnOK()

@@ -8,6 +8,7 @@
 
 #include "app/TextOutlines.h"
 #include "geometry/PLF.h"
+#include "parts/PartsA.h"
 #include "platform/Dialog.h"
 
 // The window text of the handle read into a zeroed buffer of its length
@@ -44,6 +45,8 @@ public:
     // The outline cache: one PLF_List per glyph, turned for vertical
     // writing; empty means the next paint rebuilds it.
     PLF_Sets m_outlines;
+    // The parts the view draws, rebuilt with the cache.
+    PartsA m_model;
     // The face the cache was last asked with.
     std::wstring m_faceInUse;
     CEdit m_edit;
@@ -56,8 +59,11 @@ public:
 private:
     // The face of the face box: the selected item, else its edit text.
     std::wstring FaceBoxText();
-    // Sets the face in use and fills an empty cache on dc.
+    // Sets the face in use and fills an empty cache (and the model) on dc.
     void BuildOutlines(CDC* dc);
+    // The model fitted into the view's client area on dc, seen from its
+    // default eye (from above for the flat outlines).
+    void DrawModel(CDC* dc);
     void Invalidate();
     void RepaintView();
     void Layout();

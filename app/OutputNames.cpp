@@ -3,10 +3,16 @@
 #include "draw2d/Color16.h"
 #include "pattern/PatFile.h"
 #include "platform/NamedMutex.h"
+#include "platform/PrivateFile.h"
+#include "platform/SpecialFolders.h"
+#include "platform/SysPath.h"
+#include "platform/Utf8.h"
+#include "productdata/EnvPathKAVO.h"
 #include "system/AppContext.h"
 #include "system/CriticalS.h"
 #include "system/EnvKAVO.h"
 #include "system/Files.h"
+#include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/Profile.h"
 #include "system/ProfileCache.h"
@@ -62,15 +68,25 @@ struct Candidates {
     }
 };
 
-Candidates CandidatesOf(const std::wstring& code)
+Candidates CandidatesOf(const std::wstring& code, const CString& folder)
 {
     const std::wstring name = code + L".tvk";
     Candidates c;
-    c.pattern = GetPatFolder(code.c_str(), true, true, true).GetString() + name;
-    c.plain = GetPatFolder(code.c_str(), true, false, true).GetString() + name;
+    c.pattern = GetPatFolderIn(folder, code.c_str(), true, true).GetString() + name;
+    c.plain = GetPatFolderIn(folder, code.c_str(), false, true).GetString() + name;
     c.make = GetUser_PatMake().GetString() + code + L".tfd";
     c.staged = GetProductTempFolderCS().GetString() + std::wstring(L"BL_PCTV.tmp\\") + name;
     return c;
+}
+
+// The program's own pattern folder, made private; empty when it cannot be.
+std::wstring OwnOutputFolder()
+{
+    const std::wstring base = GetSpecialFolderPath(CSIDL_COMMON_APPDATA);
+    if (base.empty())
+        return {};
+    const std::wstring folder = base + L"\\quelt\\patterns";
+    return CreatePrivateFolders(folder) ? folder + L"\\" : std::wstring();
 }
 
 std::wstring CodeOf(int64_t value, int kind, const std::wstring& prefix)
@@ -126,6 +142,18 @@ void RegDefault::DropCached(HKEY root, const wchar_t* path, const wchar_t* name)
 }
 
 // ---- counters ----------------------------------------------------------------------
+
+std::wstring GetOutputFolder()
+{
+    const CString user = GetUser_PatData();
+    if (!IsUnsetDataFolder(user))
+        return user.Std();
+    std::wstring folder = OwnOutputFolder();
+    if (folder.empty())
+        folder = GetTempPathW();
+    LogLine((L"No user pattern folder set: patterns go to " + Utf8ToWide(ToSysPath(folder))).c_str());
+    return folder;
+}
 
 int64_t CounterFromText(const std::wstring& text)
 {
@@ -203,6 +231,7 @@ std::wstring NextOutputName(int kind, bool consume)
     const std::wstring prefix = GetOncePrefix();
     const bool use36 = IsUse36Power4() != 0;
     const auto next = [&](int64_t v) { return use36 ? ClampCounter(v, kind) : NormalizeCounter(v, kind); };
+    const std::wstring folder = GetOutputFolder();
 
     Message progress;
     progress.SetTextRange(L"次の番号を検索中．．．", kAttempts, Color16ToRGB(10));
@@ -213,7 +242,7 @@ std::wstring NextOutputName(int kind, bool consume)
     for (int attempt = 0; attempt < kAttempts && result.empty(); ++attempt) {
         progress.Step();
         const int64_t r = next(value);
-        const Candidates c = CandidatesOf(CodeOf(r, kind, prefix));
+        const Candidates c = CandidatesOf(CodeOf(r, kind, prefix), CString(folder.c_str()));
         const bool free = c.AllFree();
         if (free && !consume) {
             result = c.pattern;
@@ -226,7 +255,7 @@ std::wstring NextOutputName(int kind, bool consume)
     }
     if (result.empty()) {
         env.WriteString(kSection, key.key, L"0000");
-        result = std::wstring(GetUser_PatData().GetString()) + L"FileFull.TVK";
+        result = folder + L"FileFull.TVK";
     } else if (moved) {
         env.WriteString(kSection, key.key, CounterToText(value).c_str());
     }

@@ -49,9 +49,17 @@ int IsUse36Power4();
 // Stores the counters' first values once per user ("_Call_RegDefault_Yet_");
 // 1.
 int WriteCounterDefaults();
+// The folder pattern files are written to, ending with a backslash: the
+// user pattern folder when it is set. Unset, the program's own folder
+// <data home>\quelt\patterns\ (the common application-data folder, which is
+// the XDG data home), made with mode 0700 when missing, else the private
+// temporary folder; empty (never the current folder) when neither can be
+// had. The fallback's path is logged at each call.
+std::wstring GetOutputFolder();
 // The full path of the next pattern file whose code is free in every place
 // patterns are kept or staged. With consume the counter is left past the
 // code, else on it. Codes are drawn under a named mutex, so two running
 // programs never draw the same one. After 1296 taken codes the counter
-// starts at "0000" again and the result is User_PatData + "FileFull.TVK".
+// starts at "0000" again and the result is the output folder +
+// "FileFull.TVK".
 std::wstring NextOutputName(int kind, bool consume);

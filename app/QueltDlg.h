@@ -117,12 +117,13 @@ public:
     BOOL RefreshModel();
     // The model scaled so that its largest size is 80 (in bu), its outline
     // faces registered as lines, saved under the next single-use code in
-    // the user pattern folder (a work copy in today's work folder) and
-    // handed to the companion program. A failed save shows one message,
-    // "ファイルに保存できません\n" and the path of the file that could not be
-    // written (the work copy or the pattern), and hands nothing over.
-    // Without the companion the code is drawn and nothing more happens (no
-    // web page is written yet).
+    // the output folder (GetOutputFolder; a work copy in today's work
+    // folder) and handed to the companion program. A failed save shows one
+    // message, "ファイルに保存できません\n" and the path of the file that could
+    // not be written (the work copy or the pattern), and hands nothing over.
+    // Without the companion one message (CompanionMissingText of the path
+    // the pattern would take) and nothing more: no code is drawn, nothing
+    // is written (no web page is written yet).
     void OnToTVK();
     void OnRotateX90();
     void OnThickness();

@@ -53,11 +53,14 @@ std::wstring SavePattern(PartsA_C3M& pattern, const std::wstring& workFile, cons
 void CQueltDlg::OnToTVK()
 {
     CWaitCursor wait;
+    // Without the companion nothing is written, so no code is drawn for it.
+    if (!FindCompanionWindow()) {
+        LogMessageBox(CompanionMissingText(NextOutputName(0, false)).c_str(), MB_OK | MB_ICONWARNING);
+        return;
+    }
     const std::wstring output = NextOutputName(0, true);
     const std::wstring workFile = GetDatedWorkFolder() + GetFileName(output);
     PartsA_C3M pattern = ScaledPattern(m_model);
-    if (!FindCompanionWindow())
-        return;
     // A failed save hands nothing over and leaves nothing to delete.
     if (const std::wstring failure = SavePattern(pattern, workFile, output); !failure.empty()) {
         LogMessageBox(failure.c_str(), MB_OK);

@@ -22,6 +22,11 @@ void PartsA_CleanSolid(PartsA& model);
 // instead (each part's pen, brush, hatch, name, type and marked lines stay
 // model's) and model is marked cleaned. True when taken.
 bool PartsA_CleanSolidLike(PartsA& model, const PartsA& cleaned);
+// The OBJ or eqa file read the drawing side's way (PgonsA_FromOBJ) as
+// parts, given the solid clean-up when it has width, depth and height, no
+// edges and at least one face. No parts for a file that cannot be read or
+// holds no face.
+PartsA OBJ_ToPartsA(const wchar_t* path);
 
 class PartsA_C3D : public PartsA {
 public:
@@ -74,6 +79,9 @@ public:
     virtual bool ReadSTL(const wchar_t*) { return false; }
     virtual bool ReadWRL(const wchar_t*) { return false; }
     virtual bool Read3DS(const wchar_t*) { return false; }
+    // The parts of OBJ_ToPartsA ("obj", "eqa", and "tej" through
+    // PartsA_C3M); false when it gave none.
+    virtual bool ReadOBJ(const wchar_t* path);
     virtual bool ReadOFF(const wchar_t*) { return false; }
     virtual bool ReadX3D(const wchar_t*) { return false; }
     virtual bool ReadDQV(const wchar_t*) { return false; }
@@ -96,8 +104,8 @@ public:
     virtual bool WriteEfw(const wchar_t* path);
 
     // The table entry of a format this program has no reader or writer for
-    // yet (OBJ, eqa and tej reading and writing, DXF reading, X3D writing,
-    // tvr reading, t8q writing): false, nothing read or written.
+    // yet (OBJ, eqa and tej writing, DXF reading, X3D writing, tvr reading,
+    // t8q writing): false, nothing read or written.
     bool NotSupportedYet(const wchar_t*) { return false; }
 
 protected:

@@ -1,12 +1,14 @@
 // Import and export of the converters' parts lists by extension, and the
 // efw cache of imported models.
 #include <cstdint>
+#include <utility>
 
 #include "conversion/PartsA_C3D.h"
 #include "geometry/Gons.h"
 #include "geometry/LenUnit.h"
 #include "geometry/d3D_Polygons.h"
 #include "import/MeshImport.h"
+#include "meshio/OBJ.h"
 #include "parts/P_A_SVG.h"
 #include "parts/Parts.h"
 #include "parts/PgonsParts.h"
@@ -47,7 +49,7 @@ using C3MReader = bool (PartsA_C3M::*)(const wchar_t*);
 
 const ExtRow<C3DReader> kReaders[] = {
     {L"stl", &PartsA_C3D::ReadSTL}, {L"dxf", &PartsA_C3D::NotSupportedYet}, {L"wrl", &PartsA_C3D::ReadWRL},
-    {L"3ds", &PartsA_C3D::Read3DS}, {L"obj", &PartsA_C3D::NotSupportedYet}, {L"eqa", &PartsA_C3D::NotSupportedYet},
+    {L"3ds", &PartsA_C3D::Read3DS}, {L"obj", &PartsA_C3D::ReadOBJ}, {L"eqa", &PartsA_C3D::ReadOBJ},
     {L"off", &PartsA_C3D::ReadOFF}, {L"x3d", &PartsA_C3D::ReadX3D}, {L"dqv", &PartsA_C3D::ReadDQV},
     {L"dae", &PartsA_C3D::ReadDAE}, {L"svg", &PartsA_C3D::ReadSVG}, {L"ew7", &PartsA_C3D::ReadEw7},
 };
@@ -66,7 +68,7 @@ const ExtRow<C3DWriter> kWriters[] = {
 
 const ExtRow<C3MReader> kProductReaders[] = {
     {L"tvr", &PartsA_C3D::NotSupportedYet}, {L"upt", &PartsA_C3M::ReadUPT}, {L"tvk", &PartsA_C3M::ReadTVK},
-    {L"tvq", &PartsA_C3M::ReadTVQ}, {L"twn", &PartsA_C3M::ReadTWN}, {L"tej", &PartsA_C3D::NotSupportedYet},
+    {L"tvq", &PartsA_C3M::ReadTVQ}, {L"twn", &PartsA_C3M::ReadTWN}, {L"tej", &PartsA_C3D::ReadOBJ},
     {L"t8q", &PartsA_C3M::ReadT8Q},
 };
 
@@ -210,6 +212,24 @@ bool PartsA_C3D::FromText(const wchar_t* path)
     if (!ReadTextFileCS(path, text))
         return false;
     return PartsA::FromText(text.Std());
+}
+
+PartsA OBJ_ToPartsA(const wchar_t* path)
+{
+    PartsA model = PgonsA_ToPartsA(PgonsA_FromOBJ(path));
+    if (IsUncleanedSolid(model) && model.GetFaceCount() > 0)
+        PartsA_CleanSolid(model);
+    return model;
+}
+
+bool PartsA_C3D::ReadOBJ(const wchar_t* path)
+{
+    PartsA read = OBJ_ToPartsA(path);
+    // An unreadable file or one without faces is not taken for a model.
+    if (read.GetCount() == 0)
+        return false;
+    PartsA_C3D::operator=(std::move(read));
+    return true;
 }
 
 bool PartsA_C3D::ReadSVG(const wchar_t* path)

@@ -1,6 +1,7 @@
 // The converter's import by extension on arbitrary bytes: the same bytes as
 // a parts text (efw), a pattern (tvk), a placed pattern (tvq), an SVG
-// drawing and a file of unknown extension routed by its XML root.
+// drawing, an OBJ model and a file of unknown extension routed by its XML
+// root.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    for (const wchar_t* name : {L"in.efw", L"in.tvk", L"in.tvq", L"in.svg", L"in.xyz"}) {
+    for (const wchar_t* name : {L"in.efw", L"in.tvk", L"in.tvq", L"in.svg", L"in.obj", L"in.xyz"}) {
         const std::wstring path = WriteFuzzInput(name, data, size);
         if (path.empty())
             return 0;

@@ -182,12 +182,26 @@ bool IsUserPatName(const wchar_t* path)
 
 // --- Folders -----------------------------------------------------------------------
 
+namespace {
+
+// A drive path or a path from the root has no pattern folder.
+bool IsRootedCode(const CString& c) { return c.GetLength() > 2 && (c[1] == L':' || c[0] == L'\\'); }
+
+} // namespace
+
 CString GetPatFolder(const wchar_t* code, bool user, bool subFolder, bool check)
 {
     const CString c(code ? code : L"");
-    if (c.GetLength() > 2 && (c[1] == L':' || c[0] == L'\\'))
+    if (IsRootedCode(c))
         return CString();
-    const CString folder = user || c.GetLength() > 6 ? GetUser_PatData() : GetKAVO_PatData();
+    return GetPatFolderIn(user || c.GetLength() > 6 ? GetUser_PatData() : GetKAVO_PatData(), code, subFolder, check);
+}
+
+CString GetPatFolderIn(const CString& folder, const wchar_t* code, bool subFolder, bool check)
+{
+    const CString c(code ? code : L"");
+    if (IsRootedCode(c))
+        return CString();
     if (c.IsEmpty() || !subFolder)
         return folder;
     const CString name = c.GetLength() <= 3 ? DropLast(PatCodeToTVQName(c), 4) : c;

@@ -34,6 +34,8 @@ bool IsUserPatName(const wchar_t* path);
 // characters, "_\" for four-character names); with check only an existing
 // sub-folder. Empty for a drive path or a path from the root.
 CString GetPatFolder(const wchar_t* code, bool user, bool subFolder, bool check);
+// GetPatFolder with the pattern folder given (ending in a backslash).
+CString GetPatFolderIn(const CString& folder, const wchar_t* code, bool subFolder, bool check);
 // The same, counting its calls (GetPatFolderCalls).
 CString GetPatFolderCounted(const wchar_t* code, bool subFolder, bool check, bool user);
 long long GetPatFolderCalls();

@@ -51,11 +51,6 @@ CString Shell(int csidl)
     return CString(GetSpecialFolderPath(csidl));
 }
 
-bool IsUnset(const CString& folder)
-{
-    return folder == L".\\";
-}
-
 // Yes/No with the question icon: the question, CR LF and the folder.
 bool AskCreate(const wchar_t* question, const CString& folder)
 {
@@ -73,6 +68,11 @@ CString FirstSubFolderOr(const CString& folder)
 }
 
 } // namespace
+
+bool IsUnsetDataFolder(const CString& folder)
+{
+    return folder == L".\\";
+}
 
 CString UpOneLevel(const CString& path)
 {
@@ -236,7 +236,7 @@ bool EnvPathKAVO::CheckMasterFolder()
 bool EnvPathKAVO::CheckPatDataFolder()
 {
     CString folder = GetKAVO_PatData();
-    if (IsUnset(folder) || !FileExists(DelLastSepCS(folder))) {
+    if (IsUnsetDataFolder(folder) || !FileExists(DelLastSepCS(folder))) {
         folder = GetMakerDataBase() + L"\\KAVO\\PatData\\";
         if (IsFolder(folder))
             return SetKAVO_PatData(folder);
@@ -277,7 +277,7 @@ bool EnvPathKAVO::CheckUserFolder(CString (*get)(), bool (*set)(const wchar_t*),
                                   const wchar_t* question, const wchar_t* prompt)
 {
     CString folder = get();
-    if (!IsUnset(folder) && IsFolder(folder))
+    if (!IsUnsetDataFolder(folder) && IsFolder(folder))
         return true;
     folder = Shell(CSIDL_COMMON_DOCUMENTS) + below;
     if (!IsFolder(folder) && AskCreate(question, folder))
@@ -304,7 +304,7 @@ bool EnvPathKAVO::CheckUserPatDataFolder()
 bool EnvPathKAVO::CheckUserPatMakeFolder()
 {
     CString folder = GetUser_PatMake();
-    if (!IsUnset(folder) && IsFolder(folder))
+    if (!IsUnsetDataFolder(folder) && IsFolder(folder))
         return true;
     const CString personal = Shell(CSIDL_PERSONAL);
     const CString candidates[] = {Shell(CSIDL_COMMON_DOCUMENTS) + L"\\KAVO\\PatMake",
@@ -328,7 +328,7 @@ bool EnvPathKAVO::CheckUserPatMakeFolder()
 
 bool EnvPathKAVO::CheckUserDataFolder()
 {
-    if (!IsUnset(GetUser_Data()))
+    if (!IsUnsetDataFolder(GetUser_Data()))
         return true;
     const CString drive = GetDriveText(GetProgramBase(L""));
     CString plan = Shell(CSIDL_COMMON_DOCUMENTS) + L"\\KAVO\\Plan";

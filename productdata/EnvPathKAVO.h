@@ -51,6 +51,10 @@ private:
 // folder becomes the choice, true; cancelled: folder unchanged, false.
 bool BrowseForDataFolder(const wchar_t* prompt, CString& folder);
 
+// Whether a data folder as its getter hands it out is the unset value
+// (".\\", which names the current folder).
+bool IsUnsetDataFolder(const CString& folder);
+
 // The text left of the last backslash (else of the last slash); "\" when it
 // has neither.
 CString UpOneLevel(const CString& path);

@@ -6,6 +6,7 @@
 #include "platform/SysTime.h"
 #include "platform/UtfBytes.h"
 #include "platform/Utf8.h"
+#include "system/FileWait.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
 #include "system/StrTools.h"
@@ -176,7 +177,7 @@ bool SaveLinesUTF8(const std::wstring& path, const std::vector<std::wstring>& li
         bytes = "\xEF\xBB\xBF";
     for (const std::wstring& line : lines)
         bytes += WideToUtf8(line) + "\r\n";
-    return WriteWhole(path, ToByteVec(bytes));
+    return ReplaceFileWaiting(path, bytes);
 }
 
 bool AppendTextUTF16(const std::wstring& path, const wchar_t* text)

@@ -50,7 +50,8 @@ bool SaveTextUTF16(const std::wstring& path, const std::wstring& text);
 // EF BB BF when withMark, then UTF-8.
 bool SaveTextUTF8(const std::wstring& path, const std::wstring& text, bool withMark);
 // Every line in UTF-8 followed by CR LF, after EF BB BF when withMark; an
-// empty list gives an empty file.
+// empty list gives an empty file. Written through ReplaceFileWaiting: a
+// failed write leaves the old file whole.
 bool SaveLinesUTF8(const std::wstring& path, const std::vector<std::wstring>& lines, bool withMark);
 // The file's text (any encoding) followed by the new text, as SaveTextUTF16.
 bool AppendTextUTF16(const std::wstring& path, const wchar_t* text);

@@ -6,9 +6,9 @@
 
 #include "platform/MsvcFormat.h"
 #include "platform/Utf8.h"
+#include "system/FileWait.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
-#include "system/TextFiles.h"
 #include "system/Xml_Read.h"
 
 const wchar_t* const kXmlDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -219,7 +219,7 @@ bool Xml_Out::ExportI(const Xml_E& element, const std::wstring& path)
     LogLine(L"Call Xml_Out::CreateElement");
     const std::string bytes = DocumentUtf8(element);
     LogLine(L"Call SaveUTF8");
-    const bool written = WriteFileBytes(path, ByteVec(bytes.begin(), bytes.end()));
+    const bool written = ReplaceFileWaiting(path, bytes);
     LogLine(L"End SaveUTF8");
     return written;
 }

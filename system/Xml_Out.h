@@ -26,8 +26,9 @@ public:
     static std::vector<std::wstring> DocumentLines(const Xml_E& element);
     // The document file's bytes: DocumentLines in UTF-8, CR LF after each.
     static std::string DocumentUtf8(const Xml_E& element);
-    // Writes DocumentUtf8 to the file (replaced), logging each step. False
-    // when the file cannot be created or written.
+    // Writes DocumentUtf8 to the file through ReplaceFileWaiting, logging
+    // each step. False when the file cannot be created or written; a failed
+    // write leaves the old file whole.
     static bool ExportI(const Xml_E& element, const std::wstring& path);
 };
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -200,6 +201,73 @@ TEST_F(FontOlineTest, FaceListAndPositionKeptBetweenOpenings)
         d.OnCancel();
     });
     EXPECT_EQ(moved, reopened);
+}
+
+// The dark pixels (every outline colour, not the white ground) of the view
+// as the window shows it (the screen's grab of the dialog's window), inside
+// its frame line.
+struct ViewInk {
+    int dark = 0;
+    QRect box; // the dark pixels' bounds
+    QSize inner;
+};
+
+ViewInk InkOfView(CDialog& dlg)
+{
+    QWidget* view = Item<QWidget>(dlg, 1000);
+    QWidget* window = view->window();
+    QApplication::processEvents();
+    const QPoint at = view->mapTo(window, QPoint(0, 0));
+    const QImage picture = window->screen()
+                               ->grabWindow(window->winId(), at.x(), at.y(), view->width(), view->height())
+                               .toImage();
+    ViewInk ink;
+    const QRect inner = picture.rect().adjusted(2, 2, -2, -2);
+    ink.inner = inner.size();
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 192) {
+                ++ink.dark;
+                ink.box |= QRect(x, y, 1, 1);
+            }
+    return ink;
+}
+
+// The outlines fill the view along one side (fitted), with a margin left.
+bool FillsTheView(const ViewInk& ink)
+{
+    return ink.box.width() > ink.inner.width() * 6 / 10 || ink.box.height() > ink.inner.height() * 6 / 10;
+}
+
+// The view draws the outlines as they are typed, fitted into its frame, and
+// again fitted after the dialog is resized.
+TEST_F(FontOlineTest, ViewShowsTheTypedOutlinesFitted)
+{
+    CFontOline dlg(&m_main);
+    Run(dlg, [](CFontOline& d) {
+        TypeFace(d, "IPAGothic");
+        EXPECT_EQ(0, InkOfView(d).dark) << "an empty text draws nothing";
+        TypeText(d, "A");
+        const ViewInk one = InkOfView(d);
+        EXPECT_GT(one.dark, 0);
+        TypeText(d, QString::fromStdWString(L"b 8山田"));
+        const ViewInk typed = InkOfView(d);
+        EXPECT_GT(typed.dark, 0);
+        EXPECT_TRUE(FillsTheView(typed)) << typed.box.width() << "x" << typed.box.height() << " in "
+                                         << typed.inner.width() << "x" << typed.inner.height();
+        // Six glyphs fitted into the same view are each smaller than one was.
+        EXPECT_NE(one.box, typed.box);
+
+        CRect r;
+        d.GetWindowRect(&r);
+        d.MoveWindow(r.left, r.top, r.Width() + 200, r.Height() + 150);
+        const ViewInk larger = InkOfView(d);
+        EXPECT_GT(larger.inner.width(), typed.inner.width());
+        EXPECT_TRUE(FillsTheView(larger)) << larger.box.width() << "x" << larger.box.height() << " in "
+                                          << larger.inner.width() << "x" << larger.inner.height();
+        EXPECT_GT(larger.box.width() * larger.box.height(), typed.box.width() * typed.box.height());
+        d.OnCancel();
+    });
 }
 
 TEST_F(FontOlineTest, WindowTextOfHandles)

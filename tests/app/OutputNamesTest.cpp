@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/OutputNames.h"
+#include "platform/Utf8.h"
 #include "system/EnvKAVO.h"
 #include "system/Paths.h"
 #include "system/TempFolders.h"
@@ -113,6 +114,24 @@ TEST_F(OutputNamesTest, TakenCodesAreSkipped)
     EXPECT_EQ(L"0004", Stored(L"PostNo_Once___"));
     EXPECT_EQ(L"-004", Code(NextOutputName(kCounterOnce, true)));
     EXPECT_EQ(L"0005", Stored(L"PostNo_Once___"));
+}
+
+// With no user pattern folder set, patterns go to the program's own
+// folder below the data home, made private and logged, never to the
+// current folder; taken codes there are skipped. A folder set is used again.
+TEST_F(OutputNamesTest, UnsetUserFolderGivesTheProgramsOwnFolder)
+{
+    EnvOverride data{"QUELT_COMMON_APPDATA", m_folders.Path() + "/data"};
+    EnvKAVO(KAVO_ProfileName()).SetKAVOPath(L"User_PatData", L"");
+    const std::string ownSys = m_folders.Path() + "/data/quelt/patterns";
+    const std::wstring own = m_folders.WidePath("/data/quelt/patterns") + L"\\";
+    EXPECT_EQ(own, GetOutputFolder());
+    EXPECT_EQ("700\n", RunShOutput("stat -c %a \"$0\"", {ownSys}));
+    EXPECT_NE(std::wstring::npos, ReadLog().find(Utf8ToWide(ownSys))) << WideToUtf8(ReadLog());
+    RunSh("touch \"$0/-000.tvk\"", {ownSys});
+    EXPECT_EQ(own + L"-001.tvk", NextOutputName(kCounterOnce, true));
+    SetUser_PatData(m_user.c_str());
+    EXPECT_EQ(m_user + L"\\", GetOutputFolder());
 }
 
 TEST_F(OutputNamesTest, SingleUseCodesWrapAfter999)

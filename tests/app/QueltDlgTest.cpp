@@ -41,6 +41,7 @@
 #include "platform/PeerWindows.h"
 #include "platform/QtWnd.h"
 #include "platform/Resources.h"
+#include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "platform/ZipEngine.h"
@@ -874,15 +875,38 @@ protected:
     }
 };
 
-TEST_F(QueltToTVKTest, WithoutCompanionTheCodeIsDrawnAndNothingWritten)
+// Without the companion the press says so once, with the path the pattern
+// would have gone to, writes nothing and draws no code.
+TEST_F(QueltToTVKTest, WithoutCompanionOneMessageAndNoCodeDrawn)
 {
     CQueltDlg dlg;
     PressOnSquare(dlg);
-    EXPECT_TRUE(m_boxes.empty());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0], CompanionMissingText(m_user + L"\\-000.tvk"));
+    EXPECT_NE(m_boxes[0].find(Utf8ToWide(m_env.Sys() + "/user/-000.tvk")), std::wstring::npos);
     EXPECT_FALSE(FileExistsW(m_user + L"\\-000.tvk"));
     EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
-    // The single-use code -000 was taken by the press.
-    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
+    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-000.tvk");
+}
+
+// With no user pattern folder set the pattern goes to the program's own
+// folder below the data home, not to the current folder.
+TEST_F(QueltToTVKTest, UnsetUserFolderWritesToTheProgramsOwnFolder)
+{
+    StartCompanion();
+    CQueltDlg dlg;
+    // Unset after the dialog's folder check, which would ask for it.
+    EnvKAVO(KAVO_ProfileName()).SetKAVOPath(L"User_PatData", L"");
+    const std::string cwd = m_env.Sys() + "/cwd";
+    RunSh("mkdir -p \"$0\"", {cwd});
+    const std::wstring before = GetCurrentDirectoryW();
+    ASSERT_TRUE(SetCurrentDirectoryW(FromSysPath(cwd)));
+    PressOnSquare(dlg);
+    SetCurrentDirectoryW(before);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(SysFileExists(m_env.Sys() + "/appdata/quelt/patterns/-000.tvk"));
+    EXPECT_EQ("", RunShOutput("ls -A \"$0\"", {cwd}));
+    EXPECT_EQ(ReceivedMessages(), 1);
 }
 
 TEST_F(QueltToTVKTest, SavedPatternIsHandedOver)

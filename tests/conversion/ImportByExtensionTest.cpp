@@ -10,6 +10,7 @@
 #include "system/NumberText.h"
 #include "system/Profile.h"
 #include "system/TempFolders.h"
+#include "tests/common/CubeObj.h"
 #include "tests/common/Scratch.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST(ImportByExtension, ReadersByExtensionAndXmlRoot)
         bool ok;
     } cases[] = {
         {"/a.svg", true},     {"/b.xml", true},  {"/c.xml", false}, {"/d.xml", false}, {"/e.SVG", true},
-        {"/model.OBJ", false}, {"/f.svg", false}, {"/g.bin", false}, {"/none.svg", false},
+        {"/model.OBJ", true}, {"/f.svg", false}, {"/g.bin", false}, {"/none.svg", false},
     };
     for (const Case& c : cases) {
         PartsA_C3M m;
@@ -86,6 +87,52 @@ TEST(ImportByExtension, ReadersByExtensionAndXmlRoot)
         if (c.ok) {
             EXPECT_EQ(CString(dir.WidePath(c.name).c_str()), m.GetName()) << c.name;
         }
+    }
+}
+
+// The OBJ rows: a cube by "obj", "eqa" and (on the product converter)
+// "tej" comes back as a solid, turned Y-up to Z-up, its faces joined and its
+// twelve edges made; a flat model is taken as read; a file without faces,
+// a missing one and "tej" on the general converter are refused.
+TEST(ImportByExtension, ObjRowsReadTheModel)
+{
+    ScratchFolder dir;
+    for (const char* name : {"/cube.obj", "/cube.eqa", "/cube.tej"})
+        WriteSysFile(dir.Path() + name, kCubeObj);
+    WriteSysFile(dir.Path() + "/flat.obj", "v 0 0 0\nv 2 0 0\nv 0 3 0\nf 1 2 3\n");
+    WriteSysFile(dir.Path() + "/points.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n");
+    struct Case {
+        const char* name;
+        bool product, ok;
+        int edges;
+    } cases[] = {
+        {"/cube.obj", false, true, 12},  {"/cube.eqa", false, true, 12},   {"/cube.tej", true, true, 12},
+        {"/cube.obj", true, true, 12},   {"/flat.obj", false, true, 0},    {"/cube.tej", false, false, 0},
+        {"/points.obj", false, false, 0}, {"/none.obj", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.product ? " product" : ""));
+        PartsA_C3M product;
+        PartsA_C3D general;
+        PartsA_C3D& m = c.product ? product : general;
+        const std::wstring path = dir.WidePath(c.name);
+        ASSERT_EQ(c.ok, m.Import(path.c_str()));
+        if (!c.ok) {
+            EXPECT_EQ(0, m.GetCount());
+            continue;
+        }
+        EXPECT_EQ(CString(path.c_str()), m.GetName());
+        EXPECT_EQ(c.edges, m.GetEdgeCount());
+        EXPECT_GT(m.GetFaceCount(), 0);
+        const Box3 box = m.GetExtent();
+        if (c.edges == 0) {
+            EXPECT_EQ(1, m.GetFaceCount());
+            continue;
+        }
+        // The OBJ's y (0..1) becomes z, its z becomes -y.
+        EXPECT_NEAR(box.min.y, -1, 1e-9);
+        EXPECT_NEAR(box.max.y, 0, 1e-9);
+        EXPECT_NEAR(box.max.z, 1, 1e-9);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Utf8.h"
 #include "system/TextArchive.h"
 #include "system/TextFiles.h"
+#include "system/Xml_Out.h"
 #include "system/Xml_Read.h"
 #include "tests/common/FifoGuard.h"
 #include "tests/system/FileFixture.h"
@@ -145,6 +146,29 @@ TEST_F(TextFilesChild, ShortWrite)
         return;
     EXPECT_FALSE(WriteFileBytes(FromSysPath(target), ByteVec(64 * 1024, 'x')));
     EXPECT_FALSE(SaveTextFileCS(FromSysPath(std::string(target) + ".cs").c_str(), CString(std::wstring(32 * 1024, L'x')), true));
+}
+
+// The line writer and the XML document writer replace their file whole: a
+// write cut short (here by the file-size limit) fails and leaves the old
+// file as it was.
+TEST_F(TextFilesTest, CutReplacingWritesLeaveTheOldFiles)
+{
+    for (const wchar_t* name : {L"lines.txt", L"doc.xml"})
+        Put(P(name), "old\r\n");
+    EXPECT_EQ(0, RunChild("trap '' XFSZ; ulimit -f 8;", "TextFilesChild.CutReplacingWrites",
+                          std::string(kChildVar) + "=" + m_scratch.Path()));
+    for (const wchar_t* name : {L"lines.txt", L"doc.xml"})
+        EXPECT_EQ("old\r\n", Get(P(name))) << WideToUtf8(name);
+}
+
+TEST_F(TextFilesChild, CutReplacingWrites)
+{
+    const char* dir = std::getenv(kChildVar);
+    if (!dir)
+        return;
+    const std::wstring big(64 * 1024, L'x');
+    EXPECT_FALSE(SaveLinesUTF8(FromSysPath(std::string(dir) + "/lines.txt"), {big, big}, true));
+    EXPECT_FALSE(Xml_Out::ExportI(Xml_E(L"doc", big), FromSysPath(std::string(dir) + "/doc.xml")));
 }
 
 // Shift-JIS only when it is lossless: best-fit characters give UTF-16.
