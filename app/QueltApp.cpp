@@ -4,6 +4,7 @@
 #include "app/QueltIcon.h"
 #include "platform/MessageBox.h"
 #include "system/AppContext.h"
+#include "system/ZipFiles.h"
 
 std::wstring AddPathSeparator(const std::wstring& text, wchar_t separator)
 {
@@ -30,6 +31,8 @@ BOOL CQueltApp::InitInstance()
 {
     SetAppRegistryKey(QueltRegistryKey());
     RegisterQueltIcon();
+    // An import killed midway left its unpacked archive behind.
+    RemoveStaleUnpackFolders();
     CQueltDlg dlg;
     SetThreadMainWnd(&dlg);
     dlg.DoModal();

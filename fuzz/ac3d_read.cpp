@@ -1,4 +1,5 @@
-// AC3D input on arbitrary file bytes, read into both result types.
+// AC3D input on arbitrary file bytes, read into both result types. Every
+// index of the vector sets lies inside its list.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (path.empty())
         return 0;
     const GonsA model = GonsA_FromAC3D(path.c_str());
+    FuzzCheck(GonsA_IndicesInside(model));
     const d3D_PgonsA sets = PgonsA_FromAC3D(path.c_str());
     FuzzCheck(int(model.size()) == sets.GetCount());
     return 0;

@@ -1,4 +1,5 @@
 // DQV input on arbitrary file bytes: XML tree, geometry walk, normals.
+// Every index lies inside its list.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,8 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::wstring path = WriteFuzzInput(L"read.dqv", data, size);
-    if (!path.empty())
-        GonsA_FromDQV(path.c_str());
+    ReadChecked(L"read.dqv", data, size, GonsA_FromDQV);
     return 0;
 }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (bool fill : {false, true}) {
         const GonsA model = GonsA_FromEFK(path.c_str(), fill);
         FuzzCheck(model.size() <= sets.size());
-        FuzzCheck(IndicesInside(model));
+        FuzzCheck(GonsA_IndicesInside(model));
     }
     return 0;
 }

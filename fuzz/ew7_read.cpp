@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EW7_ReadChunks(path.c_str());
     const GonsA model = GonsA_FromEW7(path.c_str());
     FuzzCheck(model.GetFlag());
-    FuzzCheck(IndicesInside(model));
+    FuzzCheck(GonsA_IndicesInside(model));
     return 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::wstring path = WriteFuzzInput((std::wstring(L"import.") + ext).c_str(), data, size);
         if (path.empty())
             return 0;
-        FuzzCheck(IndicesInside(GonsA_FromFile(path.c_str())));
+        FuzzCheck(GonsA_IndicesInside(GonsA_FromFile(path.c_str())));
     }
     return 0;
 }

@@ -9,6 +9,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ReadInBothForms(L"read.mqo", data, size, GonsA_FromMQO, PgonsA_FromMQO, true);
+    ReadInBothForms(L"read.mqo", data, size, GonsA_FromMQO, PgonsA_FromMQO);
     return 0;
 }

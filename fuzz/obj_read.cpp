@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         !WriteFileBytes(mtl, cut == data + size ? ByteVec() : ByteVec(cut + 1, data + size)))
         return 0;
     const GonsA model = GonsA_FromOBJ(obj.c_str());
-    FuzzCheck(IndicesInside(model));
+    FuzzCheck(GonsA_IndicesInside(model));
     // Cut into pieces of a few lines, the same model as read line by line.
     FuzzCheck(SameModel(OBJ_ReadGonsA(obj.c_str(), ObjRoad::Pieces, 24), OBJ_ReadGonsA(obj.c_str(), ObjRoad::Lines)));
     PgonsA_FromOBJ(obj.c_str());

@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (path.empty())
         return 0;
     const GonsA model = GonsA_FromSTL(path.c_str());
-    FuzzCheck(IndicesInside(model));
+    FuzzCheck(GonsA_IndicesInside(model));
     const STL_solid binary = STL_Read_Binary(path.c_str());
     FuzzCheck(binary.size() <= size / 50);
-    FuzzCheck(IndicesInside(STL_ToGonsA(binary)));
-    FuzzCheck(IndicesInside(STL_ToGonsA(STL_Read_ASCII(path.c_str()))));
+    FuzzCheck(GonsA_IndicesInside(STL_ToGonsA(binary)));
+    FuzzCheck(GonsA_IndicesInside(STL_ToGonsA(STL_Read_ASCII(path.c_str()))));
     FuzzCheck(SameModel(model, STL_ReadGonsA(path.c_str(), TextRoad::Decoded)));
     const STL_solid read = STL_Read(path.c_str());
     FuzzCheck(SameModel(model, STL_ToGonsA(read)));

@@ -1,5 +1,5 @@
 // X3D input on arbitrary file bytes: XML tree, shapes, normal indices,
-// texture lookup beside the file.
+// texture lookup beside the file. Every index lies inside its list.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,8 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::wstring path = WriteFuzzInput(L"read.x3d", data, size);
-    if (!path.empty())
-        GonsA_FromX3D(path.c_str());
+    ReadChecked(L"read.x3d", data, size, GonsA_FromX3D);
     return 0;
 }

@@ -101,7 +101,8 @@ int DepthOf(int magic, int maxValue)
     return int(std::min<int64_t>(int64_t(maxValue) + 1, INT32_MAX));
 }
 
-// The least bytes the pixels take in the file.
+// The least bytes the pixels take in the file; the sides must have passed
+// CheckImageSize, so the products stay small.
 uint64_t PixelBytes(int magic, int64_t width, int64_t height, int maxValue)
 {
     const int64_t sample = maxValue > 255 ? 2 : 1;
@@ -189,9 +190,13 @@ BOOL ImagePNM::ReadFile(CArchive& ar, BOOL decode)
     if (!ParseHeader(data, magic, maxValue))
         return FALSE;
     if (decode) {
-        const uint64_t need = PixelBytes(magic, m_width, m_height, maxValue);
-        const CString refusal = CheckImageData(m_width, m_height, (need + kShortDataFactor - 1) / kShortDataFactor,
-                                               uint64_t(std::max<int64_t>(m_dataLength - m_position, 0)));
+        // The sides first: a side read as INT_MIN would overflow the byte count.
+        CString refusal = CheckImageSize(m_width, m_height);
+        if (refusal.IsEmpty()) {
+            const uint64_t need = PixelBytes(magic, m_width, m_height, maxValue);
+            refusal = CheckImageData(m_width, m_height, (need + kShortDataFactor - 1) / kShortDataFactor,
+                                     uint64_t(std::max<int64_t>(m_dataLength - m_position, 0)));
+        }
         if (!refusal.IsEmpty()) {
             Refuse(refusal);
             return FALSE;

@@ -1,6 +1,7 @@
 #include "import/MeshImport.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "cad/EW7.h"
 #include "meshio/AC3D.h"
@@ -17,6 +18,7 @@
 #include "system/FileContents.h"
 #include "system/Files.h"
 #include "system/Paths.h"
+#include "system/StrTools.h"
 #include "system/TextEncoding.h"
 #include "system/TextFiles.h"
 #include "system/Xml_Read.h"
@@ -136,15 +138,35 @@ GonsA FromText(const wchar_t* path)
     return ReadBy(TextReaderName(path), path);
 }
 
+// The first file of each extension in the folder's listing, by the folded
+// text after the last dot of its name: for an extension without a dot, the
+// file ListFilesMatch(folder, "*.<ext>") names first.
+std::unordered_map<std::wstring, std::wstring> FirstFileOfEachExt(const std::wstring& folder)
+{
+    std::unordered_map<std::wstring, std::wstring> first;
+    for (const std::wstring& entry : ListFolder(folder, true)) {
+        // Folders end with a backslash.
+        if (entry.empty() || entry.back() == L'\\')
+            continue;
+        const std::wstring name = ToLower(GetFileName(entry));
+        const size_t dot = name.rfind(L'.');
+        if (dot != std::wstring::npos)
+            first.try_emplace(name.substr(dot + 1), entry);
+    }
+    return first;
+}
+
 GonsA FromFirstOf(const std::wstring& folder, const wchar_t* const* exts, size_t count)
 {
     if (folder.empty())
         return {};
+    // One listing for every extension: an archive may hold many thousand files.
+    const std::unordered_map<std::wstring, std::wstring> first = FirstFileOfEachExt(folder);
     for (size_t i = 0; i < count; ++i) {
-        const std::vector<std::wstring> files = ListFilesMatch(folder, std::wstring(L"*.") + exts[i]);
-        if (files.empty())
+        const auto file = first.find(exts[i]);
+        if (file == first.end())
             continue;
-        GonsA model = GonsA_FromFile(files.front().c_str());
+        GonsA model = GonsA_FromFile(file->second.c_str());
         if (!model.empty())
             return model;
     }

@@ -4,6 +4,10 @@
 // Every failure gives an empty GonsA, upon which the caller tries its next
 // way; nothing is reported here.
 //
+// Every reader behind it keeps its sets whole: each corner and line index
+// is -1 (none) or names an item of its own set's list. A reader drops or
+// refuses a corner whose index lies outside its list where it reads it.
+//
 // Archives are bounded over one import: at most kMaxArchiveDepth archives
 // are unpacked along one road (a member that is an archive again, under any
 // extension without a reader row, is followed below that only), and the

@@ -213,7 +213,7 @@ Gons1 PartOf(const AC3D_Object& object, const std::vector<int>& materials)
     }
     g.SetPoints(object.points);
     g.SetTexCoords(std::move(tex));
-    g.SetFaces(std::move(faces));
+    g.SetFaces(DropCornersOutside(std::move(faces), object.points.size()));
     return Gons1::Gons1_Set(std::move(g), color, L"", object.name);
 }
 

@@ -47,7 +47,8 @@ int AC3D_MaterialColor(const std::wstring& line);
 // quote (blanks kept, quotes removed), else the second word.
 std::wstring AC3D_QuotedValue(const std::wstring& line);
 
-// One Gons1 per object (faces from surfaces, colour of the last surface
+// One Gons1 per object (faces from surfaces, a ref outside the object's
+// points dropped from its face, colour of the last surface
 // whose material exists, texture found beside the model with colour -1,
 // normals from CalcNormal at 30 degrees), turned by (pi/2, 0, 0), named
 // after the path, textures resolved.

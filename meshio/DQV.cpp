@@ -1,5 +1,6 @@
 #include "meshio/DQV.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -23,17 +24,20 @@ bool TextOf(const Xml_E& element, const wchar_t* name, std::wstring& text)
     return true;
 }
 
+// A triangle with a corner outside the points is left out; a normal or
+// texture coordinate outside its list is none.
 GonsFaceList Triangles(const std::vector<int>& indices, const Gons& set)
 {
-    const bool points = set.GetCountPoint() > 0, normals = set.GetCountNormal() > 0,
-               tex = !set.TexCoordList().empty();
+    const size_t points = set.Points().size(), normals = set.NormalList().size(),
+                 tex = set.TexCoordList().size();
     GonsFaceList faces;
     for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
+        const int k[3] = {FromOneBased(indices[i]), FromOneBased(indices[i + 1]), FromOneBased(indices[i + 2])};
+        if (std::any_of(k, k + 3, [points](int n) { return IndexOrNone(n, points) < 0; }))
+            continue;
         faces.StartFace();
-        for (size_t j = i; j < i + 3; ++j) {
-            const int k = FromOneBased(indices[j]);
-            faces.AddCorner({points ? k : -1, normals ? k : -1, tex ? k : -1});
-        }
+        for (int n : k)
+            faces.AddCorner({n, IndexOrNone(n, normals), IndexOrNone(n, tex)});
     }
     return faces;
 }

@@ -19,8 +19,9 @@ void DQV_CollectGeometry(GonsA& result, const Xml_E& element, const std::wstring
                          std::vector<GonsA>* handedOut = nullptr);
 // Points, normals and texture coordinates of the first "coords", "normals"
 // and "texcoords" below the element, triangles of the "indices" (counted
-// from 1, one index for point, normal and texture coordinate; -1 for a list
-// the set lacks), named by the "name" attribute; normals from CalcNormal at
+// from 1, one index for point, normal and texture coordinate; -1 outside
+// the normals or the texture coordinates; a triangle with a corner outside
+// the points is left out), named by the "name" attribute; normals from CalcNormal at
 // 30 degrees when the file gives none. Empty without "coords" or for an
 // element of another name.
 Gons1 DQV_ReadGeometry(const Xml_E& element, const std::wstring& path);

@@ -411,3 +411,44 @@ bool GonsA_AppendHandedOut(GonsA& list, const Xml_E& element, const wchar_t* nam
         list.push_back(std::move(set));
     return true;
 }
+
+GonsFaceList DropCornersOutside(GonsFaceList faces, size_t points)
+{
+    const auto outside = [points](const GonsCorner& c) { return IndexOrNone(c.x, points) < 0; };
+    const std::vector<GonsCorner>& corners = faces.Corners();
+    const size_t dropped = size_t(std::count_if(corners.begin(), corners.end(), outside));
+    if (dropped == 0)
+        return faces;
+    GonsFaceList kept;
+    kept.reserve(faces.size(), corners.size() - dropped);
+    for (const GonsFaceCRef face : std::as_const(faces)) {
+        kept.StartFace();
+        for (const GonsCorner& c : face)
+            if (!outside(c))
+                kept.AddCorner(c);
+    }
+    return kept;
+}
+
+GonsLineList DropLineIndicesOutside(GonsLineList lines, size_t points)
+{
+    for (GonsLine& line : lines)
+        std::erase_if(line, [points](int i) { return IndexOrNone(i, points) < 0; });
+    return lines;
+}
+
+bool GonsA_IndicesInside(const GonsA& model)
+{
+    const auto in = [](int i, size_t n) { return i == -1 || IndexOrNone(i, n) == i; };
+    for (const Gons1& set : model) {
+        for (const GonsCorner& c : set.Faces().Corners())
+            if (!in(c.x, set.Points().size()) || !in(c.y, set.NormalList().size()) ||
+                !in(c.z, set.TexCoordList().size()))
+                return false;
+        for (const GonsLine& line : set.Lines())
+            for (int i : line)
+                if (!in(i, set.Points().size()))
+                    return false;
+    }
+    return true;
+}

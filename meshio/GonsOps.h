@@ -63,6 +63,20 @@ inline std::vector<std::vector<int>> Edges_ToLines(const std::vector<Vector2<int
 bool GonsA_AppendHandedOut(GonsA& list, const Xml_E& element, const wchar_t* name,
                            std::vector<GonsA>* handedOut);
 
+// The index when it lies inside a list of count items, else -1 (none).
+inline int IndexOrNone(int n, size_t count) { return n >= 0 && size_t(n) < count ? n : -1; }
+// The faces without their corners whose point index lies outside
+// 0..points-1; a face keeps its place (emptied when no corner is left), so
+// face numbers hold. The list comes back unchanged when every corner lies
+// inside.
+GonsFaceList DropCornersOutside(GonsFaceList faces, size_t points);
+// The lines without their indices outside 0..points-1; each line keeps its
+// place.
+GonsLineList DropLineIndicesOutside(GonsLineList lines, size_t points);
+// Every corner and line index of every set is -1 or inside its own list (the
+// readers' promise).
+bool GonsA_IndicesInside(const GonsA& model);
+
 // The runs of an index list between its -1 entries, each entry of a run made
 // by item(i, run) from its place i in the list and the number of runs before
 // it. Every -1 ends a run, an empty one too; a last run without its -1

@@ -64,9 +64,11 @@ struct Frame {
 };
 
 // Parses text from pos to the closing character into nodes[body] (ranges of
-// text); pos ends after the closing character, or at the end.
+// text); pos ends after the closing character, or at the end. False, with
+// pos at the end and the nodes partly built, when blocks nest deeper than
+// kMaxNestDepth.
 template <typename Ch>
-void ParseBlocks(std::basic_string_view<Ch> text, char32_t closing, const Openers& openers, size_t& pos,
+bool ParseBlocks(std::basic_string_view<Ch> text, char32_t closing, const Openers& openers, size_t& pos,
                  std::vector<Node>& nodes, uint32_t body)
 {
     std::vector<Frame> open{{body, closing, pos}};
@@ -80,9 +82,15 @@ void ParseBlocks(std::basic_string_view<Ch> text, char32_t closing, const Opener
             nodes[top.body].end = uint32_t(pos - 1);
             open.pop_back();
             if (open.empty())
-                return;
+                return true;
             open.back().textStart = pos;
         } else if (openers.Has(c)) {
+            // Each level costs two nodes and a frame: a text of brackets
+            // alone must not buy a million of them.
+            if (open.size() > kMaxNestDepth) {
+                pos = n;
+                return false;
+            }
             const uint32_t head = AddNode(nodes, top.body);
             nodes[head].begin = uint32_t(top.textStart);
             nodes[head].end = uint32_t(pos - 1);
@@ -99,6 +107,7 @@ void ParseBlocks(std::basic_string_view<Ch> text, char32_t closing, const Opener
     // Blocks still open at the end keep an empty text.
     for (const Frame& f : open)
         nodes[f.body].begin = nodes[f.body].end = uint32_t(f.textStart);
+    return true;
 }
 
 // Code points of the range, counted up to limit.
@@ -283,7 +292,8 @@ Nst_E Nst_E::Find(const wchar_t* name) const
 Nst_E Nst_E_Build(const std::wstring& text, wchar_t closing, const wchar_t* openers, size_t& position)
 {
     std::vector<Node> nodes(1);
-    ParseBlocks(std::wstring_view(text), char32_t(closing), Openers(openers), position, nodes, 0);
+    if (!ParseBlocks(std::wstring_view(text), char32_t(closing), Openers(openers), position, nodes, 0))
+        return Nst_E();
     return Materialise(nodes, std::wstring_view(text), 0);
 }
 
@@ -302,7 +312,10 @@ Nst_Tree::Nst_Tree(std::u16string text, const wchar_t* openers) : m_text(std::mo
         m_text.resize(kNone - 1);
     m_nodes.emplace_back();
     size_t position = 0;
-    ParseBlocks(std::u16string_view(m_text), 0, Openers(openers), position, m_nodes, 0);
+    if (!ParseBlocks(std::u16string_view(m_text), 0, Openers(openers), position, m_nodes, 0)) {
+        m_tooDeep = true;
+        m_nodes.assign(1, Node());
+    }
 }
 
 uint32_t Nst_Tree::Child(uint32_t n, int i) const

@@ -4,16 +4,20 @@
 // heads of the nested blocks). The VRML and Metasequoia readers find nodes
 // in it by the last word written in front of each block.
 //
-// Parsing is iterative (any nesting depth). A double-quoted run, up to its
-// closing quote or the end of its line, is ordinary text: a bracket inside
-// a string opens or closes nothing (unless '"' is itself an opener or the
-// closer of the open block).
+// Parsing is iterative. Blocks nest at most kMaxNestDepth deep, as the XML
+// reader's elements do: a deeper text gives no tree. A double-quoted run,
+// up to its closing quote or the end of its line, is ordinary text: a
+// bracket inside a string opens or closes nothing (unless '"' is itself an
+// opener or the closer of the open block).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The deepest nesting of blocks a text may have.
+constexpr size_t kMaxNestDepth = 1000;
 
 // One element: a text and its children, a value (copies are deep). Copying,
 // moving and destroying work without recursion, so trees of any depth live.
@@ -63,12 +67,14 @@ private:
 // The tree of a text: the root (empty text) holds the heads of the
 // top-level blocks; text after the last one is dropped. Each character of
 // openers opens a block, closed by "}", "]", ")", ">" for "{", "[", "(", "<"
-// and by itself for any other.
+// and by itself for any other. A text nested deeper than kMaxNestDepth
+// gives the root alone.
 Nst_E Nst_E_FromText(const std::wstring& text, const wchar_t* openers);
 // The body of the block that runs from position to the closing character
 // (consumed; position moves past it). A text that ends first leaves the
-// body's text empty and keeps the blocks built. Nst_E_FromText is this with
-// closing character 0 from position 0.
+// body's text empty and keeps the blocks built; one nested deeper than
+// kMaxNestDepth gives an empty body and moves position to the end.
+// Nst_E_FromText is this with closing character 0 from position 0.
 Nst_E Nst_E_Build(const std::wstring& text, wchar_t closing, const wchar_t* openers, size_t& position);
 
 // The same tree over one compact buffer of 16-bit units, each element a
@@ -84,8 +90,10 @@ public:
     };
 
     Nst_Tree() { m_nodes.emplace_back(); }
-    // Parses the text (taken over) with the openers.
+    // Parses the text (taken over) with the openers. A text nested deeper
+    // than kMaxNestDepth gives the root alone and TooDeep.
     Nst_Tree(std::u16string text, const wchar_t* openers);
+    bool TooDeep() const { return m_tooDeep; }
 
     const std::u16string& Buffer() const { return m_text; }
     const Node& At(uint32_t n) const { return m_nodes[n]; }
@@ -106,6 +114,7 @@ public:
 private:
     std::u16string m_text;
     std::vector<Node> m_nodes;
+    bool m_tooDeep = false;
 };
 
 // The keyword rule of Nst_E::GetKeyword on a text, as a range of it.

@@ -12,6 +12,7 @@
 #include "platform/CharClass.h"
 #include "platform/File.h"
 #include "productdata/iDocText.h"
+#include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/StrTools.h"
 
@@ -186,10 +187,17 @@ template <typename Ch> std::wstring DefName(std::basic_string_view<Ch> headText)
     return words.empty() ? L"" : Trim(words.front());
 }
 
-GonsFaceList WalkFaces(const std::vector<int>& coord, const std::vector<int>& tex)
+// The faces of coordIndex with the texture indices at their places: a
+// corner outside the points is dropped, a texture index outside its list is
+// none.
+GonsFaceList WalkFaces(const std::vector<int>& coord, const std::vector<int>& tex, size_t points, size_t texCoords)
 {
-    return SplitFaceRuns(
-        coord, [&](size_t i, size_t) { return GonsCorner{coord[i], -1, i < tex.size() ? tex[i] : -1}; });
+    return DropCornersOutside(SplitFaceRuns(coord,
+                                            [&](size_t i, size_t) {
+                                                const int t = i < tex.size() ? tex[i] : -1;
+                                                return GonsCorner{coord[i], -1, IndexOrNone(t, texCoords)};
+                                            }),
+                              points);
 }
 
 template <typename T> std::vector<Vector3<double>> Triples(const std::vector<T>& v)
@@ -248,7 +256,7 @@ template <typename V> PartData ReadPartData(const V& element, const Vocabulary& 
     if (const V faceSet = FindNode(element, "IndexedFaceSet")) {
         const std::vector<int> coordIndex = RangeToInts(BodyText(FindNode(faceSet, "coordIndex")), kListDelimiters);
         const std::vector<int> texIndex = RangeToInts(BodyText(FindNode(faceSet, voc.texIndex)), kListDelimiters);
-        d.faces = WalkFaces(coordIndex, texIndex);
+        d.faces = WalkFaces(coordIndex, texIndex, d.points.size(), d.texCoords.size());
     }
     return d;
 }
@@ -550,10 +558,14 @@ WRL_Source WRL_ReadSource(const std::wstring& path)
 
 namespace {
 
-template <typename R> R CollectSource(WRL_Source& source)
+template <typename R> R CollectSource(WRL_Source& source, const std::wstring& path)
 {
     // The text moves into the tree: the file is held once.
     const Nst_Tree tree(std::move(source.text), L"{[");
+    if (tree.TooDeep()) {
+        LogLine((L"WRL: refused  " + path + L"  blocks nested deeper than " + std::to_wstring(kMaxNestDepth)).c_str());
+        return R();
+    }
     const TreeView root = View(tree, 0);
     if (source.merging)
         return CollectMerged<R>(root, source.vrml2);
@@ -566,7 +578,7 @@ GonsA GonsA_FromWRL(const wchar_t* pathSz)
 {
     const std::wstring path = pathSz ? pathSz : L"";
     WRL_Source source = WRL_ReadSource(path);
-    GonsA model = CollectSource<GonsResult>(source).list;
+    GonsA model = CollectSource<GonsResult>(source, path).list;
     // GonsA_Rotate and GonsA_Scale set by set in place: a large model is not
     // held twice.
     if (!source.signature)
@@ -583,7 +595,7 @@ d3D_PgonsA PgonsA_FromWRL(const wchar_t* pathSz)
 {
     const std::wstring path = pathSz ? pathSz : L"";
     WRL_Source source = WRL_ReadSource(path);
-    d3D_PgonsA model = CollectSource<PgonsResult>(source).list;
+    d3D_PgonsA model = CollectSource<PgonsResult>(source, path).list;
     for (int i = 0; i < model.GetCount(); ++i) {
         d3D_Pgons1& set = model.At(i);
         if (!set.GetTexture().empty())

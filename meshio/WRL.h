@@ -17,7 +17,8 @@
 // One part read from its head element (keyword Separator, Group or Shape):
 // points, texture coordinates, faces (normal index -1) and the material of
 // the first coordinates, texture-coordinates, material, texture and face-set
-// nodes found depth-first. A VRML 2 Shape written "DEF name Shape" names the
+// nodes found depth-first; a corner outside the points is dropped (its face
+// stays), a texture index outside its list is -1. A VRML 2 Shape written "DEF name Shape" names the
 // material. The texture file is the first quoted string after the file field
 // (also inside a bracketed list), else its first word. Without a coordinates
 // node: an empty set with the default material. Gons1: packed first when it
@@ -87,6 +88,7 @@ WRL_Source WRL_ReadSource(const std::wstring& path);
 // The model of a wrl or x3dv file: the chosen walker on the tree; without
 // a signature turned by (pi/2, 0, 0) and scaled by 1000; named after the
 // path (GonsA: flag set, textures resolved beside the file; d3D_PgonsA:
-// textures by ResolveTexturePath before the turn).
+// textures by ResolveTexturePath before the turn). A text whose blocks nest
+// deeper than kMaxNestDepth is refused: no sets, and a log line.
 GonsA GonsA_FromWRL(const wchar_t* path);
 d3D_PgonsA PgonsA_FromWRL(const wchar_t* path);

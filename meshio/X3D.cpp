@@ -44,27 +44,27 @@ std::vector<int> Ints(const Xml_E& e, const wchar_t* attribute)
 
 int At(const std::vector<int>& list, size_t i, int otherwise) { return i < list.size() ? list[i] : otherwise; }
 
-// An index outside its list counts as none.
-int IndexOrNone(int n, size_t count) { return n >= 0 && size_t(n) < count ? n : -1; }
-
 // The faces of an IndexedFaceSet with their normal and texture indices.
 struct FaceWalk {
     std::vector<int> coord, tex, normal;
     bool perVertex = true;
-    size_t normals = 0, texCoords = 0;
+    size_t points = 0, normals = 0, texCoords = 0;
 
     GonsFaceList Faces() const
     {
-        return SplitFaceRuns(coord, [&](size_t i, size_t f) {
+        const auto corner = [&](size_t i, size_t f) {
             const int n = perVertex ? At(normal, i, coord[i]) : At(normal, f, int(f));
             return GonsCorner{coord[i], IndexOrNone(n, normals), IndexOrNone(At(tex, i, -1), texCoords)};
-        });
+        };
+        // Corners are dropped once the faces stand: normals and texture
+        // coordinates are looked up by the corner's place in the list.
+        return DropCornersOutside(SplitFaceRuns(coord, corner), points);
     }
 };
 
-GonsLineList Polylines(const std::vector<int>& coord)
+GonsLineList Polylines(const std::vector<int>& coord, size_t points)
 {
-    return SplitIndexRuns<int>(coord, [&](size_t i, size_t) { return coord[i]; });
+    return DropLineIndicesOutside(SplitIndexRuns<int>(coord, [&](size_t i, size_t) { return coord[i]; }), points);
 }
 
 bool AnyNormal(const GonsFaceList& faces)
@@ -101,12 +101,12 @@ Gons1 ShapeLists(const Xml_E& shape)
         set.SetTexture(UnquoteW(e->GetAttributeValue(L"url")));
     if ((e = Find(shape, L"IndexedFaceSet"))) {
         FaceWalk walk{Ints(*e, L"coordIndex"), Ints(*e, L"texCoordIndex"), Ints(*e, L"normalIndex"),
-                      e->GetAttributeValue(L"normalPerVertex") != L"false", set.NormalList().size(),
-                      set.TexCoordList().size()};
+                      e->GetAttributeValue(L"normalPerVertex") != L"false", set.Points().size(),
+                      set.NormalList().size(), set.TexCoordList().size()};
         set.SetFaces(walk.Faces());
     }
     if ((e = Find(shape, L"IndexedLineSet")))
-        set.SetLines(Polylines(Ints(*e, L"coordIndex")));
+        set.SetLines(Polylines(Ints(*e, L"coordIndex"), set.Points().size()));
     return set;
 }
 

@@ -24,6 +24,7 @@ bool X3D_CollectShapes(GonsA& list, const Xml_E& element, std::vector<GonsA>* ha
 // (default true) and normalIndex: per vertex, normalIndex at the corner's
 // position, else its coordIndex; per face, normalIndex at the face number,
 // else the face number. An index outside the normals or the texture
-// coordinates is -1. When no corner has a normal, normals come from
+// coordinates is -1; a corner or line index outside the points is dropped
+// (its face or line stays). When no corner has a normal, normals come from
 // CalcNormal at 30 degrees. Empty without a Coordinate.
 Gons1 X3D_ReadShape(const Xml_E& shape);

@@ -11,6 +11,9 @@
 
 bool MatchFileName(std::wstring_view name, std::wstring_view pattern)
 {
+    // What every listing asks: the table below is built for nothing.
+    if (pattern == L"*" || pattern == L"*.*")
+        return true;
     const std::wstring n = FoldCase(name);
     const std::wstring p = FoldCase(pattern);
     const size_t N = n.size(), P = p.size();
@@ -47,6 +50,29 @@ std::wstring WithSeparator(std::wstring folder)
     if (folder.empty() || folder.back() != L'\\')
         folder += L'\\';
     return folder;
+}
+
+// "." and ".." first, then by the folded name, equal folds by the name;
+// each name folded once, not twice per comparison.
+template <typename Entry> void SortByFoldedName(std::vector<Entry>& entries)
+{
+    std::vector<std::wstring> folded(entries.size());
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        folded[i] = FoldCase(entries[i].name);
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const std::wstring &na = entries[a].name, &nb = entries[b].name;
+        if (Rank(na) != Rank(nb))
+            return Rank(na) < Rank(nb);
+        return folded[a] != folded[b] ? folded[a] < folded[b] : na < nb;
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(order.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
 }
 
 } // namespace
@@ -107,9 +133,11 @@ bool CFileFind::ListFolder(const std::wstring& folder, std::wstring_view pattern
             continue;
         const std::string full = sys + (sys.back() == '/' ? "" : "/") + d->d_name;
         struct stat st;
-        if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0)
+        const bool linked = stat(full.c_str(), &st) == 0;
+        if (!linked && lstat(full.c_str(), &st) != 0)
             continue;
-        e.attributes = GetFileAttributesW((m_root + e.name).c_str());
+        // The status just read gives the attributes; a link to nothing has none.
+        e.attributes = linked ? FileAttributesOf(full, st) : INVALID_FILE_ATTRIBUTES;
         if (S_ISDIR(st.st_mode))
             e.attributes |= 0x10;
         e.size = S_ISDIR(st.st_mode) ? 0 : ULONGLONG(st.st_size);
@@ -117,12 +145,7 @@ bool CFileFind::ListFolder(const std::wstring& folder, std::wstring_view pattern
         m_entries.push_back(std::move(e));
     }
     closedir(dir);
-    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-        if (Rank(a.name) != Rank(b.name))
-            return Rank(a.name) < Rank(b.name);
-        const std::wstring fa = FoldCase(a.name), fb = FoldCase(b.name);
-        return fa != fb ? fa < fb : a.name < b.name;
-    });
+    SortByFoldedName(m_entries);
     if (m_entries.empty())
         SetLastError(ERROR_FILE_NOT_FOUND);
     return !m_entries.empty();

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "platform/PeerWindowTable.h"
+#include "platform/Process.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
@@ -61,24 +62,6 @@ bool ParsePid(const std::string& text, int& pid)
     }
     pid = value;
     return value > 0;
-}
-
-// A process that has ended but was not yet reaped (a zombie) is gone.
-bool ProcessAlive(int pid)
-{
-    if (kill(pid, 0) != 0 && errno != EPERM)
-        return false;
-    char path[32];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
-    std::FILE* f = std::fopen(path, "re");
-    if (!f)
-        return true;
-    char buffer[512];
-    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
-    std::fclose(f);
-    buffer[n] = '\0';
-    const char* close = std::strrchr(buffer, ')');
-    return !(close && close[1] == ' ' && close[2] == 'Z');
 }
 
 // The record of the file when it is a plain file of this user, not reached
@@ -156,7 +139,9 @@ bool ParsePeerRecord(const char* data, size_t size, PeerWindow& out)
         !NextLine(p, end, title) || p != end)
         return false;
     PeerWindow window;
-    if (!ParsePid(pid, window.pid))
+    // A malformed byte would come back as three bytes of U+FFFD: the record
+    // would no longer be the one written, nor need it fit the bound.
+    if (!ParsePid(pid, window.pid) || !IsValidUtf8(className) || !IsValidUtf8(title))
         return false;
     window.className = Utf8ToWide(className);
     window.title = Utf8ToWide(title);

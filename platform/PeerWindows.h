@@ -24,7 +24,8 @@ struct PeerWindow {
 // name or title becomes a blank).
 std::string FormatPeerRecord(const PeerWindow& window);
 // False for anything but a complete record of at most kMaxPeerRecord bytes
-// with a positive decimal process id and no LF inside a text.
+// with a positive decimal process id and texts of well-formed UTF-8 without
+// LF.
 bool ParsePeerRecord(const char* data, size_t size, PeerWindow& out);
 constexpr size_t kMaxPeerRecord = 8192;
 

@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -199,3 +200,23 @@ std::wstring FindProgramInPath(const std::wstring& name)
     }
     return {};
 }
+
+bool ProcessAlive(int pid)
+{
+    // kill would take 0 and below for process groups.
+    if (pid <= 0 || (kill(pid, 0) != 0 && errno != EPERM))
+        return false;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+    std::FILE* f = std::fopen(path, "re");
+    if (!f)
+        return true;
+    char buffer[512];
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = '\0';
+    const char* close = std::strrchr(buffer, ')');
+    return !(close && close[1] == ' ' && close[2] == 'Z');
+}
+
+int CurrentProcessId() { return int(getpid()); }

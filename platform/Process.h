@@ -61,3 +61,9 @@ private:
 // empty text. A name with a separator is returned when it names an
 // executable file. Folders never match.
 std::wstring FindProgramInPath(const std::wstring& name);
+
+// Whether a process of that id (above 0) runs, also one of another user; a
+// process that has ended but was not yet reaped (a zombie) is gone.
+bool ProcessAlive(int pid);
+// This process's id.
+int CurrentProcessId();

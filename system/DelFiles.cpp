@@ -265,6 +265,18 @@ bool DeleteTree(const std::wstring& folder)
     return true;
 }
 
+bool DeleteTreeNow(const std::wstring& folder)
+{
+    {
+        // The list deletes as it goes out of scope.
+        DelFF_E list;
+        if (IsRealFolder(folder))
+            list.AddListedBelow(folder, ListFolderDeep(folder));
+        list.Add(folder);
+    }
+    return !FolderExistsW(folder);
+}
+
 bool DeleteFoldersShared(const std::wstring& folder)
 {
     if (!IsRealFolder(folder))

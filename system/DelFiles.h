@@ -95,6 +95,9 @@ bool DeleteAllShared(const WStrList& paths);
 // at exit; true. The entries are removed relative to folder handles
 // (DelFF_E::AddListedBelow).
 bool DeleteTree(const std::wstring& folder);
+// Removes the same entries and the folder now instead of at exit; true when
+// the folder is gone.
+bool DeleteTreeNow(const std::wstring& folder);
 // When the path is a real folder, hands every folder below it and then the
 // folder itself to the deletion at exit, so that those empty by then go;
 // false (nothing queued) otherwise.

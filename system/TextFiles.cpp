@@ -103,8 +103,11 @@ bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<b
     FILE* stream = OpenWholeRead(path);
     if (!stream)
         return false;
-    ByteVec part(std::max<size_t>(chunk, 1));
-    for (uint64_t left = F_Stat(path).GetSize(); left > 0;) {
+    uint64_t left = F_Stat(path).GetSize();
+    // A small file takes a part of its own size: the buffer is filled with
+    // zeros before the first read.
+    ByteVec part(static_cast<size_t>(std::clamp<uint64_t>(left, 1, std::max<size_t>(chunk, 1))));
+    while (left > 0) {
         const size_t got = std::fread(part.data(), 1, static_cast<size_t>(std::min<uint64_t>(left, part.size())), stream);
         if (got == 0 || !sink(part.data(), got))
             break;

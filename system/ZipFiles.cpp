@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "platform/FileApi.h"
+#include "platform/Process.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
 #include "system/FileContents.h"
@@ -156,18 +158,26 @@ std::wstring MakeZipFile(const std::wstring& source)
     return PackInto(source, archive) ? archive : std::wstring();
 }
 
-std::wstring ExtractZipFile(const std::wstring& archive)
+namespace {
+
+// WORK\unpack\ (not created).
+std::wstring UnpackRoot() { return GetToolTempFolder() + L"zip_func\\unpack\\"; }
+
+// The process id a folder name of digits gives; 0 for any other name.
+int ProcessIdOfName(const std::wstring& name)
 {
-    return ExtractZipFile(archive, GetZipLimits().maxBytes, nullptr);
+    if (name.empty() || name.size() > 9 || name.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return 0;
+    return std::stoi(name);
 }
 
-std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated)
+std::wstring ExtractInto(const std::wstring& parent, const std::wstring& archive, uint64_t maxBytes,
+                         uint64_t* inflated)
 {
     if (inflated)
         *inflated = 0;
-    if (!IsZipFile(archive.c_str()))
+    if (!IsZipFile(archive.c_str()) || parent.empty())
         return {};
-    const std::wstring parent = WorkTimeFolder();
     const std::wstring folder = FreeNumberedName(parent + L"\\" + NameOr(GetFileName(archive)), false);
     if (folder.empty() || !CreateFolders(parent))
         return {};
@@ -182,6 +192,35 @@ std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint
         return folder;
     DeleteTree(unpacked.folder);
     return {};
+}
+
+} // namespace
+
+std::wstring ExtractZipFile(const std::wstring& archive)
+{
+    return ExtractInto(WorkTimeFolder(), archive, GetZipLimits().maxBytes, nullptr);
+}
+
+std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated)
+{
+    return ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated);
+}
+
+std::wstring ImportUnpackFolder()
+{
+    const std::wstring folder = UnpackRoot() + std::to_wstring(CurrentProcessId());
+    return CreateFolders(folder) ? folder : std::wstring();
+}
+
+int RemoveStaleUnpackFolders()
+{
+    int removed = 0;
+    for (const std::wstring& sub : ListSubfolders(UnpackRoot())) {
+        const int pid = ProcessIdOfName(GetFileName(DelLastSep(sub)));
+        if (pid > 0 && (pid == CurrentProcessId() || !ProcessAlive(pid)) && DeleteTreeNow(DelLastSep(sub)))
+            ++removed;
+    }
+    return removed;
 }
 
 bool ShellZipCreate(const std::wstring& source, const std::wstring& archive)

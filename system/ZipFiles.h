@@ -15,10 +15,20 @@ std::wstring MakeZipFile(const std::wstring& source);
 // numbered when taken. The folder's path, or empty for a file that is no
 // ZIP archive by its signature and for an archive the engine refuses.
 std::wstring ExtractZipFile(const std::wstring& archive);
-// The same with the inflated bytes bounded by maxBytes (and the engine's
-// bound); inflated (when given) receives the bytes inflated, also when the
-// bound refused the archive.
+// The import's unpacking: into ImportUnpackFolder()\<archive file name>,
+// numbered when taken, with the inflated bytes bounded by maxBytes (and the
+// engine's bound); inflated (when given) receives the bytes inflated, also
+// when the bound refused the archive.
 std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated);
+
+// WORK\unpack\<process id>: the folder of this process's imports, made
+// when missing (empty when it cannot be made).
+std::wstring ImportUnpackFolder();
+// Removes now every WORK\unpack\<process id> folder whose process no longer
+// runs (an import killed midway leaves its unpacked files), this process's
+// id among them (an earlier process had it): to be run at the program's
+// start, before any import. The count removed.
+int RemoveStaleUnpackFolders();
 
 // Packs the source into the archive; a name that is not ".zip" or holds a
 // character at or above 128 is built under a working name

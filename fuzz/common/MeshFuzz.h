@@ -8,6 +8,7 @@
 
 #include "fuzz/common/FuzzEnv.h"
 #include "geometry/Gons.h"
+#include "meshio/GonsOps.h"
 #include "system/TextFiles.h"
 
 // The bytes written to the named file below the scratch home; its path, or
@@ -17,24 +18,6 @@ inline std::wstring WriteFuzzInput(const wchar_t* name, const uint8_t* data, siz
     FuzzHome();
     const std::wstring path = FuzzPath(name);
     return WriteFileBytes(path, ByteVec(data, data + size)) ? path : std::wstring();
-}
-
-// Every corner and line index of every set is -1 or inside its list.
-inline bool IndicesInside(const GonsA& model)
-{
-    const auto in = [](int i, size_t n) { return i == -1 || (i >= 0 && size_t(i) < n); };
-    for (const Gons1& set : model) {
-        for (const GonsFaceCRef face : set.Faces())
-            for (const GonsCorner& c : face)
-                if (!in(c.x, set.Points().size()) || !in(c.y, set.NormalList().size()) ||
-                    !in(c.z, set.TexCoordList().size()))
-                    return false;
-        for (const GonsLine& line : set.Lines())
-            for (int i : line)
-                if (!in(i, set.Points().size()))
-                    return false;
-    }
-    return true;
 }
 
 // The two models hold the same sets: lists bit for bit, corners, names,
@@ -65,17 +48,22 @@ inline bool SameModel(const GonsA& a, const GonsA& b)
     return true;
 }
 
-// The bytes as the named file, read by the vector reader (its indices
-// checked when asked) and by the drawing-side reader.
-template <typename ReadGons, typename ReadPgons>
-void ReadInBothForms(const wchar_t* name, const uint8_t* data, size_t size, ReadGons readGons, ReadPgons readPgons,
-                     bool checkIndices)
+// The bytes as the named file read by the vector reader, every index of its
+// model checked; the file's path, empty when it cannot be written.
+template <typename ReadGons>
+std::wstring ReadChecked(const wchar_t* name, const uint8_t* data, size_t size, ReadGons readGons)
 {
     const std::wstring path = WriteFuzzInput(name, data, size);
-    if (path.empty())
-        return;
-    const GonsA model = readGons(path.c_str());
-    if (checkIndices)
-        FuzzCheck(IndicesInside(model));
-    readPgons(path.c_str());
+    if (!path.empty())
+        FuzzCheck(GonsA_IndicesInside(readGons(path.c_str())));
+    return path;
+}
+
+// ReadChecked, then the same file read by the drawing-side reader.
+template <typename ReadGons, typename ReadPgons>
+void ReadInBothForms(const wchar_t* name, const uint8_t* data, size_t size, ReadGons readGons, ReadPgons readPgons)
+{
+    const std::wstring path = ReadChecked(name, data, size, readGons);
+    if (!path.empty())
+        readPgons(path.c_str());
 }

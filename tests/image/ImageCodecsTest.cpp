@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "image/ImagePCX.h"
@@ -320,12 +321,19 @@ TEST(ImagePNM, HeaderAndSummary)
 TEST(ImagePNM, RefusedFiles)
 {
     const ImageByteArray huge{'P', '5', ' ', '9', '9', '9', '9', '9', ' ', '9', '9', '9', '9', ' ', '2', '5', '5', ' ', 0};
+    const auto text = [](const char* t) { return ImageByteArray(t, t + std::strlen(t) + 1); };
     const std::pair<const char*, ImageByteArray> cases[] = {
         {"max value 0", Codec("p2_max0.pgm")},
         {"magic P7", {'P', '7', '\n', '1', ' ', '1', '\n'}},
         {"no height", {'P', '2', '\n', '1', '\n'}},
         {"empty", {}},
         {"huge size", huge},
+        // Sides clamped to INT_MIN or INT_MAX: their byte count must not
+        // overflow before the sides are refused.
+        {"P6 sides at INT_MIN", text("P6 -99999999999 -99999999999 65535 ")},
+        {"P3 sides at INT_MIN", text("P3 -2147483648 -2147483648 255 ")},
+        {"P5 sides at INT_MAX", text("P5 2147483647 2147483647 65535 ")},
+        {"P6 sides at INT_MAX", text("P6 99999999999 99999999999 255 ")},
     };
     for (const auto& [what, bytes] : cases) {
         const ImagePNM image = LoadWith<ImagePNM>(bytes, L"x.pgm");

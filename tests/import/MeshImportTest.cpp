@@ -178,6 +178,23 @@ TEST_F(MeshImportTest, ArchiveMemberByPriority)
     EXPECT_TRUE(GonsA_FromFirstModel(L"").empty());
 }
 
+// One listing serves every extension: the first file of an extension by the
+// finder's order, its case folded; folders and names holding the extension
+// further in are passed over.
+TEST_F(MeshImportTest, FirstModelByFoldedExtensionInFinderOrder)
+{
+    Put("/pick/c.obj", kObj);
+    Put("/pick/B.OBJ", kObj);
+    Put("/pick/a.obj.txt", kObj);
+    Put("/pick/a.STL", kStl);
+    ASSERT_TRUE(CreateFolders(m_scratch.WidePath("/pick/a.obj")));
+    const std::wstring folder = m_scratch.WidePath("/pick");
+    EXPECT_EQ(GetFileName(GonsA_FromFirstModel(folder).GetName()), L"B.OBJ");
+    Put("/only/x.obj.stl", kStl);
+    Put("/only/y.Stl", kStl);
+    EXPECT_EQ(GetFileName(GonsA_FromFirstModel(m_scratch.WidePath("/only")).GetName()), L"x.obj.stl");
+}
+
 // Members that are archives again are followed three levels deep, no more;
 // a chain of any length (an archive holding itself) ends empty.
 TEST_F(MeshImportTest, NestedArchivesBounded)

@@ -110,7 +110,8 @@ TEST(AC3DTest, RefsBeyondThePointsAndMissingFiles)
     const std::wstring path = Write(dir, "AC3Db\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nSURF 0\nrefs 3\n0 0 0\n7 0 0\n-2 0 0\n");
     const GonsA model = GonsA_FromAC3D(path.c_str());
     ASSERT_EQ(model.size(), 1u);
-    EXPECT_EQ(Vertices(model[0].Faces()[0]), (std::vector<int>{0, 7, -2}));
+    // Refs outside the points are dropped from their face.
+    EXPECT_EQ(Vertices(model[0].Faces()[0]), (std::vector<int>{0}));
     EXPECT_EQ(PgonsA_FromAC3D(path.c_str()).GetAt(0).GetCount(), 1);
     EXPECT_TRUE(GonsA_FromAC3D((dir / L"missing.ac").c_str()).empty());
 }

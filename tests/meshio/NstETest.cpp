@@ -171,22 +171,35 @@ TEST(NstETest, IterativeParserEqualsTheRecursiveFormOnRandomTexts)
     }
 }
 
-TEST(NstETest, MillionNestedOpenersNeitherExhaustTheStackNorLoseBlocks)
+TEST(NstETest, NestingUpToTheBoundKeepsEveryBlockDeeperGivesNoTree)
 {
-    const std::wstring text(1000000, L'{');
-    Nst_E root = Nst_E_FromText(text, L"{");
+    const std::wstring deepest(kMaxNestDepth, L'{');
+    Nst_E root = Nst_E_FromText(deepest, L"{");
     Nst_E copy = root; // deep copy, destroyed at the end: no recursion either
     const Nst_E* e = &copy;
-    int depth = 0;
+    size_t depth = 0;
     while (e->GetChildCount()) {
         e = &e->Children()[0];
         ++depth;
     }
-    EXPECT_EQ(depth, 2000000);
-    root = Nst_E();
-    const Nst_Tree tree(std::u16string(1000000, u'{'), L"{");
-    EXPECT_EQ(tree.NodeCount(), 2000001u);
-    EXPECT_EQ(tree.Find(0, u"x"), Nst_Tree::kNone);
+    EXPECT_EQ(depth, 2 * kMaxNestDepth);
+    const Nst_Tree tree(WideToUnits(deepest), L"{");
+    EXPECT_FALSE(tree.TooDeep());
+    EXPECT_EQ(tree.NodeCount(), 2 * kMaxNestDepth + 1);
+
+    // One level more, or a million: the root alone, at once and without
+    // memory for the levels read.
+    for (size_t n : {kMaxNestDepth + 1, size_t(1000000)}) {
+        const std::wstring text = L"a{b}" + std::wstring(n, L'[') + L"x";
+        EXPECT_EQ(Dump(Nst_E_FromText(text, L"{[")), L"''") << n;
+        const Nst_Tree deep(WideToUnits(text), L"{[");
+        EXPECT_TRUE(deep.TooDeep()) << n;
+        EXPECT_EQ(deep.NodeCount(), 1u) << n;
+        EXPECT_EQ(deep.Find(0, u"a"), Nst_Tree::kNone);
+        size_t pos = 0;
+        EXPECT_EQ(Dump(Nst_E_Build(text, L')', L"[", pos)), L"''") << n;
+        EXPECT_EQ(pos, text.size());
+    }
 }
 
 TEST(NstETest, RangeNumbersReadAsTheTextHelpers)

@@ -25,10 +25,12 @@ Nst_E Head(const std::wstring& text, const wchar_t* keyword)
     return Nst_E_FromText(text, L"{[").Find(keyword);
 }
 
+// Three points, and three texture coordinates when texture indices are given.
 std::wstring Shape(const std::wstring& coordIndex, const std::wstring& texIndex = L"")
 {
-    return L"Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ " +
-           coordIndex + L" ] texCoordIndex [ " + texIndex + L" ] } }";
+    const std::wstring texCoord = texIndex.empty() ? L"" : L"texCoord TextureCoordinate { point [ 0 0, 1 0, 0 1 ] } ";
+    return L"Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } " + texCoord +
+           L"coordIndex [ " + coordIndex + L" ] texCoordIndex [ " + texIndex + L" ] } }";
 }
 
 std::vector<std::vector<int>> Corners(const GonsFaceList& faces, bool texture)
@@ -70,6 +72,9 @@ TEST(WRLTest, FaceIndexListsBecomeFacesInBothForms)
         {L"0 1 2 -1 2 1 0 -1", L"", {{0, 1, 2}, {2, 1, 0}}, {{-1, -1, -1}, {-1, -1, -1}}},
         {L"0 1 2 -1 -1 2 1 0 -1", L"", {{0, 1, 2}, {}, {2, 1, 0}}, {{-1, -1, -1}, {}, {-1, -1, -1}}},
         {L"0, 1, 2, -1, 2, 1, 0", L"0 1 2 -1 2", {{0, 1, 2}, {2, 1, 0}}, {{0, 1, 2}, {2, -1, -1}}},
+        // A corner outside the points is dropped, its face stays; a texture
+        // index outside its list is none.
+        {L"0 1 5 -1 -4 2 1 0 -1 3", L"0 9 1 -1 2", {{0, 1}, {2, 1, 0}, {}}, {{0, -1}, {-1, -1, -1}, {}}},
     };
     for (const Case& c : cases) {
         const Nst_E head = Head(Shape(c.coord, c.tex), L"Shape");
@@ -296,18 +301,25 @@ TEST(WRLTest, ValueTreeAndCompactTreeWalkersAgree)
 TEST(WRLTest, DeepTransformNestAndUnreadableFiles)
 {
     TempFolder dir;
-    std::string text = "#VRML V2.0 utf8\n";
-    const int depth = 20000;
-    for (int i = 0; i < depth; ++i)
-        text += "Transform { children [\n";
-    text += "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }\n";
-    for (int i = 0; i < depth; ++i)
-        text += "] }\n";
-    const std::wstring path = Write(dir, text);
-    EXPECT_EQ(GonsA_FromWRL(path.c_str()).size(), 1u);
-    EXPECT_EQ(PgonsA_FromWRL(path.c_str()).GetCount(), 1);
-    const std::wstring photron = Write(dir, "# PHOTRON\n" + text, L"photron.wrl");
-    EXPECT_EQ(GonsA_FromWRL(photron.c_str()).size(), 1u);
+    // Each Transform nests two blocks, the Shape four more: 2 x 498 + 4 is
+    // the deepest nesting read; one Transform more, or 20000, is refused.
+    const auto nest = [](int depth) {
+        std::string text = "#VRML V2.0 utf8\n";
+        for (int i = 0; i < depth; ++i)
+            text += "Transform { children [\n";
+        text += "Shape { geometry IndexedFaceSet { coord Coordinate { point [ 0 0 0, 1 0 0, 0 1 0 ] } coordIndex [ 0 1 2 ] } }\n";
+        for (int i = 0; i < depth; ++i)
+            text += "] }\n";
+        return text;
+    };
+    for (const auto& [depth, sets] : {std::pair{498, 1}, {499, 0}, {20000, 0}}) {
+        const std::string text = nest(depth);
+        const std::wstring path = Write(dir, text);
+        EXPECT_EQ(GonsA_FromWRL(path.c_str()).size(), size_t(sets)) << depth;
+        EXPECT_EQ(PgonsA_FromWRL(path.c_str()).GetCount(), sets) << depth;
+        const std::wstring photron = Write(dir, "# PHOTRON\n" + text, L"photron.wrl");
+        EXPECT_EQ(GonsA_FromWRL(photron.c_str()).size(), size_t(sets)) << depth;
+    }
 
     const std::wstring missing = dir / L"missing.wrl";
     const GonsA none = GonsA_FromWRL(missing.c_str());

@@ -47,17 +47,23 @@ inline Gons1 PlainX3DShape(const Xml_E& shape)
         const std::vector<int> n = ToIntArray(e.GetAttributeValue(L"normalIndex"), sep);
         const bool perVertex = e.GetAttributeValue(L"normalPerVertex") != L"false";
         const size_t normals = set.NormalList().size(), texCoords = set.TexCoordList().size();
+        const size_t points = set.Points().size();
         GonsFaceList faces;
-        for (const GonsFace& face : SplitIndexRuns<GonsCorner>(c, [&](size_t i, size_t f) {
+        for (GonsFace& face : SplitIndexRuns<GonsCorner>(c, [&](size_t i, size_t f) {
                  const int k = perVertex ? at(n, i, c[i]) : at(n, f, int(f));
                  return GonsCorner{c[i], inList(k, normals), inList(at(t, i, -1), texCoords)};
-             }))
+             })) {
+            std::erase_if(face, [&](const GonsCorner& k) { return inList(k.x, points) < 0; });
             faces.push_back(face);
+        }
         set.SetFaces(faces);
     }
     if ((e = find(L"IndexedLineSet")).Name() == L"IndexedLineSet") {
         const std::vector<int> c = ToIntArray(e.GetAttributeValue(L"coordIndex"), sep);
-        set.SetLines(SplitIndexRuns<int>(c, [&](size_t i, size_t) { return c[i]; }));
+        GonsLineList lines = SplitIndexRuns<int>(c, [&](size_t i, size_t) { return c[i]; });
+        for (GonsLine& line : lines)
+            std::erase_if(line, [&](int k) { return inList(k, set.Points().size()) < 0; });
+        set.SetLines(lines);
     }
     bool anyNormal = false;
     for (const GonsCorner& k : set.Faces().Corners())

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "meshio/DQV.h"
+#include "meshio/GonsOps.h"
 #include "meshio/X3D.h"
 #include "platform/SysPath.h"
 #include "system/Paths.h"
@@ -55,11 +56,12 @@ TEST(DQVTest, GeometriesInDocumentOrder)
     const Gons1& tri = model[0];
     EXPECT_EQ(tri.GetName(), L"tri");
     EXPECT_EQ(tri.GetColor(), kPgonsDefaultColor);
-    // Seven indices: two triangles, index 0 is no point.
-    ASSERT_EQ(tri.Faces().size(), 2u);
-    EXPECT_EQ(Vertices(tri.Faces()[1]), (std::vector<int>{-1, 0, 1}));
+    // Seven indices: two triangles; the second names index 0, no point, and
+    // is left out.
+    ASSERT_EQ(tri.Faces().size(), 1u);
+    EXPECT_EQ(Vertices(tri.Faces()[0]), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(TexIndices(tri.Faces()[0]), (std::vector<int>{-1, -1, -1}));
-    EXPECT_EQ(tri.NormalList().size(), 6u); // computed
+    EXPECT_EQ(tri.NormalList().size(), 3u); // computed
     EXPECT_TRUE(Near(tri.Points()[2], {0, 0, 1})); // 0 1 0 turned
 
     const Gons1& flat = model[1];
@@ -84,7 +86,44 @@ TEST(DQVTest, RootNameAndGeometryWithoutCoords)
     const GonsA huge = GonsA_FromDQV(
         Write(dir, L"c.dqv", "<dqv><geometry><coords>0 0 0</coords><indices>-2147483648 2147483647 1</indices></geometry></dqv>").c_str());
     ASSERT_EQ(huge.size(), 1u);
-    EXPECT_EQ(Vertices(huge[0].Faces()[0]), (std::vector<int>{INT_MIN, 2147483646, 0}));
+    EXPECT_TRUE(huge[0].Faces().empty());
+}
+
+// A corner outside the points is dropped where it is read, a normal or
+// texture coordinate outside its list is none: every index of the model lies
+// inside its list.
+TEST(XmlMeshTest, IndicesOutsideTheirListsDropped)
+{
+    TempFolder dir;
+    const GonsA x3d = GonsA_FromX3D(
+        Write(dir, L"i.x3d", "<X3D><Scene><Shape><IndexedFaceSet coordIndex=\"0 1 2 -1 -3 0 7 -1 9\">"
+                             "<Coordinate point=\"0 0 0 1 0 0\"/></IndexedFaceSet></Shape>"
+                             "<Shape><IndexedLineSet coordIndex=\"0 5 1 -1 -2 4\"><Coordinate point=\"0 0 0 1 0 0\"/>"
+                             "</IndexedLineSet></Shape><Shape><IndexedFaceSet coordIndex=\"0 1 2\">"
+                             "<Coordinate point=\"0 0 0\"/></IndexedFaceSet></Shape></Scene></X3D>")
+            .c_str());
+    ASSERT_EQ(x3d.size(), 3u);
+    // Faces keep their places, so per-face normals still count them.
+    ASSERT_EQ(x3d[0].Faces().size(), 3u);
+    EXPECT_EQ(Vertices(x3d[0].Faces()[0]), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Vertices(x3d[0].Faces()[1]), (std::vector<int>{0}));
+    EXPECT_TRUE(x3d[0].Faces()[2].empty());
+    EXPECT_EQ(x3d[1].Lines(), (GonsLineList{{0, 1}, {}}));
+    ASSERT_EQ(x3d[2].Faces().size(), 1u);
+    EXPECT_EQ(Vertices(x3d[2].Faces()[0]), (std::vector<int>{0}));
+
+    const GonsA dqv = GonsA_FromDQV(
+        Write(dir, L"i.dqv", "<dqv><geometry><coords>0 0 0 1 0 0 0 1 0</coords><normals>0 0 1</normals>"
+                             "<texcoords>0 0 1 0</texcoords><indices>1 2 3 3 4 1 -7 1 2 2 1 3</indices></geometry></dqv>")
+            .c_str());
+    ASSERT_EQ(dqv.size(), 1u);
+    ASSERT_EQ(dqv[0].Faces().size(), 2u);
+    EXPECT_EQ(Vertices(dqv[0].Faces()[0]), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(NormalIndices(dqv[0].Faces()[0]), (std::vector<int>{0, -1, -1}));
+    EXPECT_EQ(TexIndices(dqv[0].Faces()[0]), (std::vector<int>{0, 1, -1}));
+    EXPECT_EQ(Vertices(dqv[0].Faces()[1]), (std::vector<int>{1, 0, 2}));
+    for (const GonsA* model : {&x3d, &dqv})
+        EXPECT_TRUE(GonsA_IndicesInside(*model));
 }
 
 TEST(X3DTest, ShapesNormalsColoursAndLines)

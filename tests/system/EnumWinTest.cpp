@@ -28,6 +28,12 @@ TEST(PeerRecordTest, ParsesOnlyWholeRecords)
         "QueltWindow 1\n1234567890\nc\nt\n",              // too long
         "QueltWindow 1\n\nc\nt\n",
         "QueltWindow 1\n12\nc\n" + std::string(kMaxPeerRecord, 't') + "\n",
+        "QueltWindow 1\n12\nc\xff\nt\n",                  // malformed UTF-8
+        "QueltWindow 1\n12\nc\nt\xc3\n",                  // cut sequence
+        "QueltWindow 1\n12\nc\n\xc0\xaf\n",               // overlong
+        "QueltWindow 1\n12\nc\n\xed\xa0\x80\n",           // surrogate
+        // One byte each, three bytes each once written back: past the bound.
+        "QueltWindow 1\n12\nc\n" + std::string(kMaxPeerRecord / 2, '\x80') + "\n",
     };
     for (const std::string& b : bad)
         EXPECT_FALSE(ParsePeerRecord(b.data(), b.size(), out)) << b.substr(0, 40);

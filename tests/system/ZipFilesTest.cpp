@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Process.h"
 #include "platform/SysPath.h"
 #include "platform/ZipEngine.h"
 #include "system/Files.h"
@@ -130,6 +132,29 @@ TEST_F(ZipFiles, ExtractRefusesNonArchivesAndHostileArchives)
                     "grep -q 'ZIP: refused.*symbolic link: link'",
                     {m_env.Sys()}),
               0);
+}
+
+// An import unpacks below a folder of its process id; a start removes those
+// of processes that are gone (an import killed midway) and one of its own id,
+// never one of a running process or of another name, and follows no link.
+TEST_F(ZipFiles, StartRemovesTheUnpackFoldersOfEndedProcesses)
+{
+    MakeSourceTree(Sys("/src"));
+    const std::wstring folder = ExtractZipFile(MakeZipFile(W("/src")), UINT64_MAX, nullptr);
+    ASSERT_FALSE(folder.empty());
+    const std::string root = m_temp + "/Wrenkit.tmp/quelt/zip_func/unpack/";
+    EXPECT_TRUE(ToSysPath(folder).starts_with(root + std::to_string(CurrentProcessId()) + "/"));
+    EXPECT_EQ(ImportUnpackFolder(), FromSysPath(root + std::to_string(CurrentProcessId())));
+    // 4194305 lies past the largest process id; process 1 always runs.
+    ASSERT_EQ(RunSh("mkdir -p \"$0/4194305/a/b\" \"$0/1/x\" \"$0/notes\" && printf 1 > \"$0/4194305/a/b/f\" && "
+                    "ln -s \"$1\" \"$0/4194305/a/link\"",
+                    {root, Sys("/src")}),
+              0);
+    EXPECT_EQ(RemoveStaleUnpackFolders(), 2);
+    EXPECT_EQ(CountOf(root), "2");
+    EXPECT_EQ(RunSh("test -d \"$0/1/x\" && test -d \"$0/notes\"", {root}), 0);
+    EXPECT_TRUE(SysFileExists(Sys("/src/README")));
+    EXPECT_EQ(RemoveStaleUnpackFolders(), 0);
 }
 
 // 3MF and ZAE packages unpack directly and through the shell way's ".zip"
