@@ -104,8 +104,7 @@ public:
     // one message, why and the path (DropFailureText), changes neither the
     // model nor its name, and the view shows the model again instead of the
     // preview; false. A binary STL read only up to where it was cut is shown
-    // with the message "ファイルが途中で切れています。読めたところまで表示します
-"
+    // with the message "ファイルが途中で切れています。読めたところまで表示します\n"
     // and the path. Until the model is taken, a cancel of the drop throws
     // WorkCancelled out of it with the model and its name unchanged.
     bool OpenFile(const std::wstring& path);
