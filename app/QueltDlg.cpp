@@ -472,7 +472,7 @@ void CQueltDlg::FitView(const CRect& view)
     if (m_eyeChg.TakeChanged())
         m_zoom.Reset();
     if (m_zoom.IsFit()) {
-        const Box3 extent = m_model.GetExtent();
+        const Box3 extent = m_extent.Of(m_model, m_generation);
         m_eyeChg.SetBox(extent);
         const EyeM projection = CurrentEye();
         Box2 box;

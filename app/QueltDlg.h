@@ -17,6 +17,7 @@
 #include "geometry/PLF.h"
 #include "platform/Dialog.h"
 #include "view3d/EyeChange.h"
+#include "view3d/ModelExtent.h"
 #include "view3d/Zoom.h"
 
 // Command ids of the main dialog's controls.
@@ -197,6 +198,8 @@ private:
     double m_lastPaintMs = 0;
     // Bumped whenever the model is rebuilt.
     unsigned m_generation = 1;
+    // The model's extent the view fits, kept over the frames of a turn.
+    ModelExtent m_extent;
     int m_glFrames = 0;
     TurnFramesGL m_turnGL;
 };

@@ -151,6 +151,8 @@ int TurnFramesGL::SharesFor(bool blends) const
     // Shares joined by depth keep the pixels only where nothing blends.
     if (m_immediate || blends)
         return 1;
+    if (m_sharesWanted == 0)
+        return m_primitives < kSharesFrom ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, kDefaultShares);
     return std::min(m_sharesWanted, kMaxShares);
 }
 
@@ -320,7 +322,7 @@ bool TurnFramesGL::Draw(CWnd* wnd, PartsA& model, unsigned generation, const Eye
     m_gl.OnSize(0, width, height);
     if (!m_gl.MakeCurrent(this))
         return false;
-    const ViewMatricesGL m = MakeViewMatricesGL(eye, map, view, model.GetExtent());
+    const ViewMatricesGL m = MakeViewMatricesGL(eye, map, view, m_extent.Of(model, generation));
     bool drawn = Record(model, generation);
     if (drawn && m_shares > 1) {
         drawn = DrawShares(m, width, height);

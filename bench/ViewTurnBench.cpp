@@ -1,11 +1,12 @@
-// Frames of the main view turning a model of 100k and 1M triangles at
+// Frames of the main view turning a model of 100k, 500k and 1M triangles at
 // 1280 x 800, the eye turning by 3 degrees a frame: frames painted the CDC
 // way (PartsA::MakeDisplayData into a memory DC) against OpenGL frames
 // (TurnFramesGL into a window), with frames per second and their ratios in
 // one run. The OpenGL frames take three roads: the first one (the parts'
 // immediate drawing recorded, the crash guard written every frame), the
-// arrays in one context, and the arrays in shares joined by depth. The first
-// frame of a road records the model's drawing and is shown apart.
+// arrays in one context, and the arrays in shares joined by depth; then the
+// road TurnFramesGL takes unless told (shares 0 below). The first frame of
+// a road records the model's drawing and is shown apart.
 //   bench_ViewTurnBench [frames]
 #include <algorithm>
 #include <cstdio>
@@ -69,7 +70,8 @@ RoadTimes TimeRoad(const Road& road, PartsA& model, const Box3& box, int frames,
 {
     TurnFramesGL gl;
     gl.SetImmediate(road.immediate);
-    gl.SetShares(road.shares);
+    if (road.shares > 0)
+        gl.SetShares(road.shares);
     const CRect view(0, 0, kWidth, kHeight);
     bool drawn = true;
     const double first = Seconds([&] { drawn = gl.Draw(&window, model, 1, FrameEye(0), FitMap(FrameEye(0), box), view); });
@@ -100,7 +102,8 @@ void Run(int triangles, int frames, CWnd& window)
     const Road roads[] = {{"immediate list, guard per frame", true, 1},
                           {"arrays, one context", false, 1},
                           {"arrays in 4 shares", false, 4},
-                          {"arrays in 8 shares", false, 8}};
+                          {"arrays in 8 shares", false, 8},
+                          {"default road", false, 0}};
     double firstRoad = 0;
     for (const Road& road : roads) {
         const RoadTimes t = TimeRoad(road, model, box, frames, window);
@@ -128,7 +131,7 @@ int main(int argc, char** argv)
     getloadavg(load, 3);
     std::printf("frames of a turn at %d x %d, %d frames each; %u processors, load %.1f %.1f %.1f\n", kWidth, kHeight,
                 frames, std::thread::hardware_concurrency(), load[0], load[1], load[2]);
-    for (const int triangles : {100000, 1000000})
+    for (const int triangles : {100000, 500000, 1000000})
         Run(triangles, frames, window);
     return 0;
 }

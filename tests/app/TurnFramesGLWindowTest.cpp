@@ -93,10 +93,12 @@ TEST_F(TurnFramesGLWindow, EveryRoadGivesTheImmediateDrawingsPixels)
         background += c == RGB(255, 255, 255);
     EXPECT_GT(background, 1000);
     EXPECT_LT(background, kWidth * kHeight - 1000);
-    for (const int shares : {1, 2, 3, 8}) {
+    // 0: the road taken unless told.
+    for (const int shares : {0, 1, 2, 3, 4, 8}) {
         PartsA model = Model();
         TurnFramesGL frames;
-        frames.SetShares(shares);
+        if (shares > 0)
+            frames.SetShares(shares);
         // The second frame replays what the first recorded.
         for (int i = 0; i < 2; ++i) {
             const std::vector<COLORREF> got = Frame(frames, model, i);
