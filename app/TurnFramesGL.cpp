@@ -151,8 +151,6 @@ int TurnFramesGL::SharesFor(bool blends) const
     // Shares joined by depth keep the pixels only where nothing blends.
     if (m_immediate || blends)
         return 1;
-    if (m_sharesWanted == 0)
-        return m_primitives < kSharesFrom ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, kDefaultShares);
     return std::min(m_sharesWanted, kMaxShares);
 }
 

@@ -53,14 +53,10 @@ public:
     // The turn is over: the swap's crash guard is released.
     void EndTurn();
 
-    // How many shares a frame is drawn in (at most 8); 1 draws in the
-    // window's context only. Unless set, a model of kSharesFrom primitives
-    // or more is drawn in kDefaultShares (fewer on fewer processors), a
-    // smaller one in the window's context: the shares' fixed cost a frame
-    // outweighs what they gain below that.
+    // How many shares a frame is drawn in (at most 8): 1, the default, draws
+    // in the window's context only. With every processor busy more shares
+    // were slower (100k to 1M triangles), so they are chosen, not automatic.
     void SetShares(int shares) { m_sharesWanted = shares < 1 ? 1 : shares; }
-    static constexpr int kDefaultShares = 4;
-    static constexpr size_t kSharesFrom = 1000000;
     // The first road, kept to compare with: the parts' own immediate
     // drawing recorded, in the window's context, the crash guard per frame.
     void SetImmediate(bool on) { m_immediate = on; }
@@ -80,7 +76,7 @@ private:
     CWnd* m_wnd = nullptr;
     bool m_failed = false;
     bool m_immediate = false;
-    int m_sharesWanted = 0;  // 0: chosen by the model's size
+    int m_sharesWanted = 1;
     unsigned m_list = 0;
     unsigned m_generation = 0;
     bool m_recorded = false;
