@@ -95,6 +95,8 @@ MaPatE ConvertCopy(const PartsA& model)
     PartsA_CTVK c;
     c = model;
     ConvertOptions options;
+    // As the export road: the copy goes with Convert.
+    options.releaseParts = true;
     options.stages = LapsWithHeap();
     g_laps.Start();
     return c.Convert(options);
@@ -112,7 +114,10 @@ double RunSize(int n)
     const auto stage = [&](const std::string& name, const std::function<void()>& fn) {
         const double t = Seconds(fn);
         total += t;
-        Report(n, name, t);
+        char note[80];
+        std::snprintf(note, sizeof note, "held %6.0f MB, peak so far %6.0f MB", MbAbove(heap_counter::g_inUse.load()),
+                      MbAbove(heap_counter::g_peak.load()));
+        Report(n, name, t, 0, note);
     };
     stage("PartsA_JoinFaces", [&] { PartsA_JoinFaces(model); });
     stage("PartsA_MakeEdges w", [&] { PartsA_MakeEdges(model, 'w'); });
