@@ -9,6 +9,7 @@
 // Target: the whole conversion of a 1M-triangle model, first export and
 // re-export, under 10 s on a normal machine (optimised build).
 //   bench_ConversionBench [triangle counts, default 10000 100000 1000000]
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -60,22 +61,43 @@ PartsA MakeModel(int n)
 }
 
 StageLaps g_laps;
+// The heap of the size run (MB above its start) at the end of each stage of
+// the last Convert or merge: held then, and the peak so far.
+size_t g_heapBase = 0;
+std::map<std::string, std::pair<double, double>> g_heapAt;
+
+double MbAbove(size_t bytes) { return double(bytes - std::min(bytes, g_heapBase)) / (1024.0 * 1024.0); }
+
+// The laps' sink, with the heap noted at each stage's end.
+StageSink LapsWithHeap()
+{
+    g_heapAt.clear();
+    return [](const char* stage) {
+        g_laps.End(stage);
+        g_heapAt[stage] = {MbAbove(heap_counter::g_inUse.load()), MbAbove(heap_counter::g_peak.load())};
+    };
+}
 
 // The stages of the last timed Convert or merge, indented under it.
 void ReportStages(int n, const std::string& prefix)
 {
-    for (const auto& [stage, t] : g_laps.Stages())
-        Report(n, prefix + stage, t);
+    for (const auto& [stage, t] : g_laps.Stages()) {
+        const auto [held, peak] = g_heapAt[stage];
+        char note[80];
+        std::snprintf(note, sizeof note, "held %6.0f MB, peak so far %6.0f MB", held, peak);
+        Report(n, prefix + stage, t, 0, note);
+    }
 }
 
 // The model converted by a copy of the converter, its stages timed.
-MaPatE ConvertCopy(const PartsA& model, bool parallelRecords = false)
+MaPatE ConvertCopy(const PartsA& model)
 {
     PartsA_CTVK c;
     c = model;
     ConvertOptions options;
-    options.parallelRecords = parallelRecords;
-    options.stages = g_laps.Sink();
+    // As the export road: the copy goes with Convert.
+    options.releaseParts = true;
+    options.stages = LapsWithHeap();
     g_laps.Start();
     return c.Convert(options);
 }
@@ -86,12 +108,16 @@ double RunSize(int n)
 {
     const CString path = GetTempFolderCS() + L"bench_conversion.tvk";
     PeakScope peak;
+    g_heapBase = heap_counter::g_inUse.load();
     PartsA model = MakeModel(n);
     double total = 0;
     const auto stage = [&](const std::string& name, const std::function<void()>& fn) {
         const double t = Seconds(fn);
         total += t;
-        Report(n, name, t);
+        char note[80];
+        std::snprintf(note, sizeof note, "held %6.0f MB, peak so far %6.0f MB", MbAbove(heap_counter::g_inUse.load()),
+                      MbAbove(heap_counter::g_peak.load()));
+        Report(n, name, t, 0, note);
     };
     stage("PartsA_JoinFaces", [&] { PartsA_JoinFaces(model); });
     stage("PartsA_MakeEdges w", [&] { PartsA_MakeEdges(model, 'w'); });
@@ -125,14 +151,6 @@ double RunSize(int n)
         Report(n, "Convert", convert, 0, "(straightforward skipped)");
     }
     ReportStages(n, "  ");
-    {
-        // The records built by the threads beside one thread's (not in the total).
-        std::unique_ptr<MaPatE> threads;
-        const double t = Seconds([&] { threads.reset(new MaPatE(ConvertCopy(model, true))); });
-        const bool same = models::TvkText(*threads) == models::TvkText(*first);
-        Report(n, "Convert, records threads", t, 0, same ? "texts identical" : "TEXTS DIFFER");
-        ReportStages(n, "  threads ");
-    }
     stage("Save", [&] { first->Save(path); });
     std::unique_ptr<MaPatE> again;
     stage("Convert again", [&] { again.reset(new MaPatE(ConvertCopy(model))); });
@@ -143,7 +161,7 @@ double RunSize(int n)
     // The export road drops the converted pattern: it is moved in.
     const double merge = Seconds([&] {
         g_laps.Start();
-        merged = MaPat_MergePrevious(std::move(*again), path, g_laps.Sink());
+        merged = MaPat_MergePrevious(std::move(*again), path, LapsWithHeap());
     });
     total += merge;
     if (n <= kPlainUpTo) {

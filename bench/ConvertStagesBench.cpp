@@ -1,9 +1,7 @@
-// Two roads of the parts-to-pattern converter, each beside the other in
-// the same run: the face-side lookups of the reference join (the part's
-// hashed side index against the side table built for the join, answers
-// compared), and the whole Convert with its records built on one thread
-// against the threads of the process (ConvertOptions::parallelRecords;
-// texts compared), with a timer per stage of each.
+// The parts-to-pattern converter: the face-side lookups of the reference
+// join (the part's hashed side index against the side table built for the
+// join, in the same run, answers compared), and the whole Convert with a
+// timer per stage (least of two runs, texts compared with the first run).
 //   bench_ConvertStagesBench [triangle counts, default 100000 1000000]
 #include <omp.h>
 
@@ -61,13 +59,12 @@ void SideLookups(int n, const Parts1& part)
                 part.GetEdgeCount(), h, t, h / t, hashed == table ? "answers identical" : "ANSWERS DIFFER");
 }
 
-std::wstring ConvertOn(const PartsA& model, bool parallelRecords)
+std::wstring ConvertOn(const PartsA& model)
 {
     PartsA_CTVK c;
     c = model;
     StageLaps laps;
     ConvertOptions options;
-    options.parallelRecords = parallelRecords;
     options.stages = laps.Sink();
     std::unique_ptr<MaPatE> p;
     const double whole = Seconds([&] {
@@ -87,25 +84,19 @@ void KeepLeast(std::map<std::string, double>& least)
             least[stage] = t;
 }
 
-void RecordsOnThreads(int n, const PartsA& model)
+void ConvertStages(int n, const PartsA& model)
 {
-    // A first Convert grows the heap: the timed ones find it grown. Then
-    // the records on one thread and on the threads in turn, twice, the
-    // least time of each stage kept.
-    const std::wstring first = ConvertOn(model, false);
-    std::map<std::string, double> one, many;
+    // A first Convert grows the heap: the timed ones find it grown.
+    const std::wstring first = ConvertOn(model);
+    std::map<std::string, double> least;
     bool same = true;
     for (int round = 0; round < 2; ++round) {
-        same = ConvertOn(model, false) == first && same;
-        KeepLeast(one);
-        same = ConvertOn(model, true) == first && same;
-        KeepLeast(many);
+        same = ConvertOn(model) == first && same;
+        KeepLeast(least);
     }
-    std::printf("%8d Convert, records on one thread against %d threads (least of two runs each), %s\n", n,
-                omp_get_max_threads(), same ? "texts identical" : "TEXTS DIFFER");
-    for (const auto& [stage, t] : many)
-        std::printf("%8d   %-22s %8.3f s  %8.3f s  ratio %5.2f\n", n, stage.c_str(), one[stage], t,
-                    t > 0 ? one[stage] / t : 0);
+    std::printf("%8d Convert (least of two runs), %s\n", n, same ? "texts identical" : "TEXTS DIFFER");
+    for (const auto& [stage, t] : least)
+        std::printf("%8d   %-22s %8.3f s\n", n, stage.c_str(), t);
 }
 
 } // namespace
@@ -121,7 +112,7 @@ int main(int argc, char** argv)
         PartsA_JoinFaces(model);
         PartsA_MakeEdges(model, 'w');
         SideLookups(n, model.m_parts.GetData()[0]);
-        RecordsOnThreads(n, model);
+        ConvertStages(n, model);
     }
     return 0;
 }

@@ -76,12 +76,13 @@ bool PartsA_C3M::ExportTVK(const wchar_t* path, std::wstring* failure)
         PartsA_JoinFaces(converter);
         PartsA_MakeEdges(converter, 'w');
     }
-    MaPatE pattern = converter.Convert();
-    pattern.SetUnit(GetUnit());
     // Only the last dump reads the converted parts again: without it they go
-    // now, and the merge and the save reuse their room.
-    if (!StageDumpsOn())
-        converter.RemoveAll();
+    // as soon as the converter has read them, and the pattern's tables, the
+    // merge and the save reuse their room.
+    ConvertOptions options;
+    options.releaseParts = !StageDumpsOn();
+    MaPatE pattern = converter.Convert(options);
+    pattern.SetUnit(GetUnit());
     if (ConvertSetting(L"Debug_OnceMergeTVK", 0) || !IsUserPatName(path))
         pattern = MaPat_MergePrevious(std::move(pattern), TvkMergeCandidate(path));
     const bool saved = SaveTvkWithComment(pattern, path, comment, failure);

@@ -139,30 +139,14 @@ std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int lef
     return r;
 }
 
-// The records build(0) .. build(n - 1) appended in order; when parallel,
-// built by the threads a block at a time (each record is its own, the
-// progress counter is stepped by the appending thread).
-template <typename Build, typename Append>
-void AppendBuilt(int n, bool parallel, Build build, Append append, Message& progress)
+// The n records built and appended one by one, the progress stepped for
+// each. One thread: records built by several waited for the allocator and
+// for page faults of fresh memory, and were slower on a busy machine.
+template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
 {
-    if (!parallel) {
-        for (int k = 0; k < n; ++k) {
-            append(build(k));
-            progress.Step();
-        }
-        return;
-    }
-    constexpr int kBlock = 1 << 13;
-    std::vector<decltype(build(0))> block(size_t(std::min(n, kBlock)));
-    for (int from = 0; from < n; from += kBlock) {
-        const int count = std::min(kBlock, n - from);
-#pragma omp parallel for schedule(static)
-        for (int k = 0; k < count; ++k)
-            block[size_t(k)] = build(from + k);
-        for (int k = 0; k < count; ++k) {
-            append(std::move(block[size_t(k)]));
-            progress.Step();
-        }
+    for (int k = 0; k < n; ++k) {
+        append(build(k));
+        progress.Step();
     }
 }
 
@@ -568,9 +552,6 @@ MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
         pattern.Recalc();
         EndStage(stages, "Recalc");
     }
-    MakeBoxJoints(pattern, W, D, H);
-    EndStage(stages, "MakeBoxJoints");
-
     P3A points;
     points.SetSize(0);
     for (int i = 0; i < parts; ++i) {
@@ -578,6 +559,10 @@ MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
         for (int k = 0; k < part.GetPointCount(); ++k)
             points.Add(part.GetPointPos(k));
     }
+    if (options.releaseParts)
+        RemoveAll();
+    MakeBoxJoints(pattern, W, D, H);
+    EndStage(stages, "MakeBoxJoints");
     pattern.OrderVertices(points);
     EndStage(stages, "OrderVertices");
     pattern.RenameSameNameVars();
@@ -743,7 +728,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     };
     const int first = pattern.GetVertCount();
     AppendBuilt(
-        nv, m_options.parallelRecords, [&](int l) { return VertRecord(first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
+        nv, [&](int l) { return VertRecord(first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
         [&](std::unique_ptr<MaVert> r) { pattern.AppendVert(std::move(r)); }, progress);
     for (int l = 0; l < nv; ++l)
         map[size_t(l)] = first + l;
@@ -769,7 +754,7 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
     }
     const int first = pattern.GetFaceCount() + 1;
     AppendBuilt(
-        all, m_options.parallelRecords, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
+        all, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
         [&](std::unique_ptr<MaFace> r) { pattern.AppendFace(std::move(r)); }, progress);
     return 1;
 }
@@ -800,7 +785,7 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
     };
     const int first = pattern.GetEdgeCount() + 1;
     AppendBuilt(
-        n, m_options.parallelRecords,
+        n,
         [&](int i) {
             const auto f = fields(i);
             return EdgeRecord(first + i, f[0], f[1], f[2], f[3], f[4], f[5], component);
@@ -835,12 +820,10 @@ int PartsA_CTVK::MakeBoxJoints(MaPatE& pattern, double W, double D, double H)
         pattern.GetFacePoints(f, points);
         return pattern.GetFaceNormal(f).AxisCode() == side && TouchesSide(points.GetExtent(), side, size);
     };
-    // Each face's normal and extent once (in parallel when the records
-    // are: a face's normal is its own record's), then bucketed by its side
-    // in face order.
+    // Each face's normal and extent once, then bucketed by its side in face
+    // order.
     const int count = pattern.GetFaceCount();
     std::vector<signed char> sideOf(size_t(count), -1);
-#pragma omp parallel for schedule(static) if (m_options.parallelRecords)
     for (int f = 0; f < count; ++f) {
         if (!pattern.GetFace(f))
             continue;

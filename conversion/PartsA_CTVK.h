@@ -7,14 +7,12 @@
 #include "parts/PartsA.h"
 #include "pattern/MaPatE.h"
 
-// How one Convert runs; neither option changes the pattern.
+// How one Convert runs; no option changes the pattern.
 struct ConvertOptions {
-    // Builds the vertex, face and edge records and the faces' normals for
-    // the box joints on the process's threads instead of one; the records
-    // come in the same order either way. Off by default: on a busy machine
-    // the threads wait for the allocator and for page faults of fresh
-    // memory, and one thread was faster.
-    bool parallelRecords = false;
+    // The parts are emptied once the steps have read them (before the joints
+    // and the clean-up of the tables), for a caller that drops them after
+    // Convert: the pattern then grows without them held beside it.
+    bool releaseParts = false;
     // Told the end of each stage: "Move, trim, thickness",
     // "AddReferencePoints", per part "MakeVarsVerts: variables",
     // "MakeVarsVerts: vertices", "MakeFaces", "MakeEdges" and "Recalc",

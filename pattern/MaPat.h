@@ -214,6 +214,9 @@ public:
     virtual Parts MakeVertexParts();
     // Lines of the shown edges ('N', 'w', 'l'), per component with components.
     virtual Parts MakeLineParts();
+    // MakeLineParts().GetExtent(), bit for bit, without building the parts
+    // when the pattern has no components: the zeroed box for no lines.
+    Box3 GetLineExtent();
     // Face i as quads and triangles; the second integer is ignored.
     virtual Parts MakeFacePart(int i, int unused);
     // The label of input size line i, moved off the line by a tenth of the

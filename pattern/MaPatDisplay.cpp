@@ -216,6 +216,30 @@ Parts MaPat::MakeLineParts()
     return result;
 }
 
+Box3 MaPat::GetLineExtent()
+{
+    if (GetCompCount() > 0)
+        return MakeLineParts().GetExtent();
+    // The parts keep the first of equal points and the union keeps the box
+    // on a tie, so taking every end in line order gives the same bits.
+    Box3 box{};
+    bool any = false;
+    for (int i = 0; i < GetEdgeCount(); ++i) {
+        const MaEdge* edge = GetEdge(i);
+        if (!edge || !edge->IsDrawnLine())
+            continue;
+        const MaVert* s = GetVert(edge->GetStart());
+        const MaVert* e = GetVert(edge->GetEnd());
+        if (!s || !e)
+            continue;
+        for (const P3& p : {s->GetPosition(), e->GetPosition()}) {
+            box = any ? Box3::Union(box, {p, p}) : Box3{p, p};
+            any = true;
+        }
+    }
+    return box;
+}
+
 Parts MaPat::MakeFacePart(int i, int)
 {
     Parts result;
@@ -238,7 +262,7 @@ Parts MaPat::MakeSizePart(int i, bool withLines)
     Box3 box = GetBox();
     const P3 extent = box.max - box.min;
     if (extent.x == 0 && extent.y == 0 && extent.z == 0)
-        box = MakeLineParts().GetExtent();
+        box = GetLineExtent();
     return SizeLabelParts(s, e, name, box, withLines);
 }
 

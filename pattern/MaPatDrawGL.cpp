@@ -167,7 +167,7 @@ int MaPat::DrawGL(OpGL& gl, const EyeV& eye, int view)
     gl.ClearBack(nullptr);
     Box3 box = GetBox();
     if (HasNoExtent(box))
-        box = MakeLineParts().GetExtent();
+        box = GetLineExtent();
     DrawPatternScene(gl, eye, box, flags.lighting != 0,
                      {[&] { DrawFacesGL(gl, eye, view); }, [&] { DrawJointsGL(gl, eye, view); },
                       [&] { DrawLinesGL(gl, eye, view); }, [&] { DrawSizesGL(gl, eye, view); },

@@ -70,7 +70,7 @@ int JointFlagOf(const CString& name)
 
 int MaPat::SetFaceJoints(const CArray<int, int>& faces, double value)
 {
-    const Box3 box = MakeLineParts().GetExtent();
+    const Box3 box = GetLineExtent();
     std::unordered_map<std::wstring, int> jointOf;
     for (int j = 0; j < GetMejiCount(); ++j)
         if (const MaMeji* m = GetMeji(j))

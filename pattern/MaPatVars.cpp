@@ -32,6 +32,17 @@ const CString& RefText(int index, CString& buffer)
     return buffer;
 }
 
+// "$" and the number, written into a buffer the caller reuses.
+const CString& AutomaticName(long long number, CString& buffer)
+{
+    char digits[24];
+    const char* const end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    std::wstring& s = buffer.Std();
+    s.assign(1, L'$');
+    s.append(static_cast<const char*>(digits), end);
+    return buffer;
+}
+
 int Remapped(int index, const CArray<int, int>& map)
 {
     return index >= 0 && index < map.GetSize() ? map[index] : index;
@@ -72,6 +83,13 @@ int DirectionKey(int direction) { return direction >= 1 && direction <= 3 ? dire
 // The text as big-endian UTF-16 bytes: their order is the order of the
 // UTF-16 code units formulas compare in.
 std::string Utf16Units(const CString& text) { return WideToUtf16(text.Std(), ByteOrder::BigEndian); }
+
+// Below the surrogates every character is one UTF-16 unit of its own value,
+// so such texts compare in unit order as they stand.
+bool OneUnitEach(const CString& text)
+{
+    return std::all_of(text.Std().begin(), text.Std().end(), [](wchar_t c) { return c >= 0 && c < 0xD800; });
+}
 
 // The names the formula's "@" tokens use; empty when it holds no "@".
 std::vector<std::wstring> AtTokens(const CString& formula)
@@ -153,10 +171,11 @@ void MaPat::RebuildVars(const std::vector<size_t>& keep, Message* progress)
     }
     bool any = false;
     long long max = 0;
+    CString name;
     for (int i = 0; i < n; ++i) {
         MaVarS& r = *fresh[size_t(i)];
         if (automatic[size_t(i)])
-            r.SetName(CString(L"$" + std::to_wstring(any ? max + 1 : 0)));
+            r.SetName(AutomaticName(any ? max + 1 : 0, name));
         if (r.IsAutomatic() && r.GetName().GetLength() > 1) {
             const long long number = WinWtoi(r.GetName().GetString() + 1);
             max = any ? std::max(max, number) : number;
@@ -377,12 +396,20 @@ std::vector<size_t> AutomaticOrder(const VarPlacement& placing, bool newOrder)
     }
     auto key = [&](size_t i) { return direction[i]; };
     if (newOrder) {
-        std::vector<std::string> formula(placing.Size());
-        for (size_t i : autos)
-            formula[i] = Utf16Units(placing.Var(i)->GetFormula());
-        std::stable_sort(autos.begin(), autos.end(), [&](size_t a, size_t b) {
-            return key(a) != key(b) ? key(a) < key(b) : formula[a] < formula[b];
-        });
+        // Converted only when some formula needs it: the table of a large
+        // model holds millions of plain ones.
+        const bool plain = std::all_of(autos.begin(), autos.end(),
+                                       [&](size_t i) { return OneUnitEach(placing.Var(i)->GetFormula()); });
+        std::vector<std::string> units(plain ? 0 : placing.Size());
+        if (!plain)
+            for (size_t i : autos)
+                units[i] = Utf16Units(placing.Var(i)->GetFormula());
+        const auto before = [&](size_t a, size_t b) {
+            return plain ? placing.Var(a)->GetFormula().Std() < placing.Var(b)->GetFormula().Std()
+                         : units[a] < units[b];
+        };
+        std::stable_sort(autos.begin(), autos.end(),
+                         [&](size_t a, size_t b) { return key(a) != key(b) ? key(a) < key(b) : before(a, b); });
         return autos;
     }
     std::stable_sort(autos.begin(), autos.end(), [&](size_t a, size_t b) { return key(a) < key(b); });

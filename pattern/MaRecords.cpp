@@ -481,8 +481,9 @@ int MaVarS::LineVersion() const
 }
 
 bool MaVarS::IsNamed() const { return !Name.IsEmpty() && Name[0] != L'$'; }
-bool MaVarS::IsInputSize() const { return Name.Left(2) == L"$@"; }
-bool MaVarS::IsUnderscored() const { return Name.Left(1) == L"_"; }
+// Prefix tests in place: the sort and the clean-up ask every variable.
+bool MaVarS::IsInputSize() const { return Name.Std().rfind(L"$@", 0) == 0; }
+bool MaVarS::IsUnderscored() const { return Name.Std().rfind(L'_', 0) == 0; }
 
 bool MaVarS::IsNonLength() const
 {

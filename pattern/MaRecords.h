@@ -149,11 +149,11 @@ public:
     virtual MaVarS& CopyFrom(const MaVarS& other);
     virtual CString GetText() const { return TextLine; }
     virtual int GetNo() const { return No; }
-    virtual CString GetName() const { return Name; }
+    virtual const CString& GetName() const { return Name; }
     virtual double GetValue() const { return Value; }
     virtual int GetDirection() const { return Direction; }
-    virtual CString GetFormula() const { return Formula; }
-    virtual CString GetDescription() const { return Description; }
+    virtual const CString& GetFormula() const { return Formula; }
+    virtual const CString& GetDescription() const { return Description; }
     virtual CString GetNote() const { return Note; }
     virtual int SetText(const CString& text) { TextLine = text; return 1; }
     virtual int SetNo(int no) { No = no; return 1; }

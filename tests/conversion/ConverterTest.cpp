@@ -389,15 +389,15 @@ TEST(Converter, CoordinateVariablesOfRepeatedAndNaNValuesAsTheStraightforwardFor
     }
 }
 
-// Vertex and face records built by several threads come in the order one
-// thread builds them, also across the blocks of a large part.
-TEST(Converter, RecordsOnSeveralThreadsAreTheRecordsOfOne)
+// Large parts (over 8192 vertices and faces) convert as the
+// straightforward converter does, record for record.
+TEST(Converter, LargePartsConvertAsTheStraightforwardConverter)
 {
     PinnedSaveInfo pinned;
     std::mt19937 rng(35);
     std::vector<PartsA_CTVK> cases;
     cases.push_back(models::RandomModel(rng, 600));
-    // Over 8192 vertices and faces: more than one block of records.
+    // Over 8192 vertices and faces.
     Parts1 sphere = meshes::UVSphere(70, 150);
     P3A grid;
     for (int i = 0; i < sphere.GetVertexCount(); ++i) {
@@ -408,13 +408,12 @@ TEST(Converter, RecordsOnSeveralThreadsAreTheRecordsOfOne)
     cases.push_back(models::FromPart(sphere));
     cases.push_back(models::FromPart(meshes::TriangleSoup(400, rng)));
     for (size_t c = 0; c < cases.size(); ++c) {
-        PartsA_CTVK threadsModel = cases[c], oneModel = cases[c];
-        MaPatE one = oneModel.Convert();
-        ConvertOptions options;
-        options.parallelRecords = true;
-        MaPatE threads = threadsModel.Convert(options);
-        EXPECT_EQ(models::TvkText(one), models::TvkText(threads)) << c;
-        ExpectSameRecords(one, threads, c);
+        PartsA_CTVK fastModel = cases[c];
+        oracle::PlainConverter straightModel(cases[c]);
+        MaPatE fast = fastModel.Convert();
+        MaPatE straight = straightModel.Convert();
+        EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << c;
+        ExpectSameRecords(straight, fast, c);
     }
 }
 
@@ -443,6 +442,27 @@ TEST(Converter, StagesAreToldInOrderAndChangeNothing)
     told.clear();
     model.Convert();
     EXPECT_TRUE(told.empty());
+}
+
+// Parts released as soon as they are read give the same pattern, one part
+// or several, and are gone when Convert ends; without the option they stay.
+TEST(Converter, ReleasedPartsGiveTheSamePattern)
+{
+    PinnedSaveInfo pinned;
+    std::mt19937 rng(36);
+    PartsA_CTVK two = models::OneCube(P3(0, 0, 0));
+    two.Add(models::OneCube(P3(2, 0, 0)).GetAt(0));
+    const PartsA_CTVK cases[] = {models::OneCube(P3(0, 0, 0)), two, models::RandomModel(rng, 300),
+                                 models::FromPart(meshes::TriangleSoup(200, rng))};
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        PartsA_CTVK kept = cases[c], released = cases[c];
+        ConvertOptions options;
+        options.releaseParts = true;
+        MaPatE a = kept.Convert(), b = released.Convert(options);
+        EXPECT_EQ(models::TvkText(a), models::TvkText(b)) << c;
+        EXPECT_EQ(0, released.GetSize()) << c;
+        EXPECT_GT(kept.GetSize(), 0) << c;
+    }
 }
 
 // With the face editing switches on, faces are read from their lines in

@@ -4,6 +4,7 @@
 // the writer's size of an unmeasured pattern.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -410,5 +411,65 @@ TEST(PatternDisplay, WriterMeasuresAsTheBuiltCopyWould)
         const std::wstring built = BuiltSizeLine(d.p);
         ASSERT_FALSE(built.empty());
         EXPECT_EQ(built, WrittenSizeLine(d.p));
+    }
+}
+
+// The extent of the shown lines, taken from the edges, is the line parts'
+// extent to the bit: hidden edges left out, the first of 0 and -0 kept on
+// a tie, the zeroed box without lines, the parts' road with components.
+TEST(PatternDisplay, LineExtentIsTheLinePartsExtentBitForBit)
+{
+    const auto sameBits = [](const Box3& a, const Box3& b) {
+        const double x[6] = {a.min.x, a.min.y, a.min.z, a.max.x, a.max.y, a.max.z};
+        const double y[6] = {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z};
+        for (int k = 0; k < 6; ++k)
+            if (!(x[k] == y[k] && std::signbit(x[k]) == std::signbit(y[k])))
+                return false;
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(DisplayPattern&)> build;
+    } cases[] = {
+        {"no edges", [](DisplayPattern& d) { d.Vert(P3(1, 2, 3)); }},
+        {"hidden only",
+         [](DisplayPattern& d) {
+             d.Edge(d.Vert(P3(1, 2, 3)), d.Vert(P3(4, 5, 6)), 'e');
+         }},
+        {"shown and hidden",
+         [](DisplayPattern& d) {
+             const int a = d.Vert(P3(-1, 2, 3)), b = d.Vert(P3(4, -5, 6)), c = d.Vert(P3(90, 90, -90));
+             d.Edge(a, b, 'N');
+             d.Edge(b, c, 'e');
+             d.Edge(b, a, 'w');
+         }},
+        {"minus zero first",
+         [](DisplayPattern& d) {
+             const int a = d.Vert(P3(-0.0, 0.0, -0.0)), b = d.Vert(P3(0.0, -0.0, 0.0));
+             d.Edge(a, b, 'l');
+             d.Edge(b, a, 'N');
+         }},
+        {"zero first",
+         [](DisplayPattern& d) {
+             const int a = d.Vert(P3(0.0, 0.0, 0.0)), b = d.Vert(P3(-0.0, -0.0, -0.0));
+             d.Edge(a, b, 'w');
+         }},
+        {"a missing end",
+         [](DisplayPattern& d) {
+             const int a = d.Vert(P3(1, 1, 1));
+             d.Edge(a, 7, 'N');
+             d.Edge(a, d.Vert(P3(2, 3, 4)), 'N');
+         }},
+        {"components",
+         [](DisplayPattern& d) {
+             d.Comp(L"a", 0xFF);
+             const int a = d.Vert(P3(1, 2, 3), 0), b = d.Vert(P3(-4, 5, 6), 0);
+             d.Edge(a, b, 'N', -1, -1, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        DisplayPattern d;
+        c.build(d);
+        EXPECT_TRUE(sameBits(d.p.MakeLineParts().GetExtent(), d.p.GetLineExtent())) << c.name;
     }
 }
