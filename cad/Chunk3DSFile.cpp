@@ -23,7 +23,7 @@ public:
     Chunk_3DS Main() const
     {
         Chunk_3DS c = Header(0);
-        AddChildren(c, Parent::Main, 0, 6);
+        AddChildren(c, Parent::Main, 0, 6, m_size);
         return c;
     }
 
@@ -40,8 +40,13 @@ private:
         std::memcpy(&v, m_data + p, 4);
         return v;
     }
-    bool Inside(uint64_t p, uint64_t n) const { return p <= m_size && n <= m_size - p; }
-    uint64_t End(const Chunk_3DS& c, uint64_t p) const { return p + c.GetLength(); }
+    bool Inside(uint64_t p, uint64_t n, uint64_t limit) const { return p <= limit && n <= limit - p; }
+    bool Inside(uint64_t p, uint64_t n) const { return Inside(p, n, m_size); }
+    // Where the chunk's reading ends: its declared end, cut by its parent's
+    // end (limit, never past the data). So each byte lies in one chunk of a
+    // level, and a chunk that claims its parent's neighbours reads nothing
+    // of them.
+    static uint64_t End(const Chunk_3DS& c, uint64_t p, uint64_t limit) { return std::min<uint64_t>(p + c.GetLength(), limit); }
 
     // Id and length at p; a cut header reads as length 1 so the walk moves on.
     Chunk_3DS Header(uint64_t p) const
@@ -54,94 +59,93 @@ private:
 
     // The children from first up to the chunk's end, and never past the
     // data's end: a declared length beyond the data yields nothing more.
-    void AddChildren(Chunk_3DS& c, Parent kind, uint64_t p, uint64_t first) const
+    void AddChildren(Chunk_3DS& c, Parent kind, uint64_t p, uint64_t first, uint64_t limit) const
     {
-        const uint64_t end = std::min<uint64_t>(End(c, p), m_size);
+        const uint64_t end = End(c, p, limit);
         for (uint64_t q = first; q < end;) {
-            Chunk_3DS child = Child(kind, q);
+            Chunk_3DS child = Child(kind, q, end);
             q += child.GetLength();
             c.AddChild(std::move(child));
         }
     }
 
-    Chunk_3DS Child(Parent kind, uint64_t p) const
+    Chunk_3DS Child(Parent kind, uint64_t p, uint64_t limit) const
     {
         const uint16_t id = Header(p).GetID();
         switch (kind) {
         case Parent::Main:
-            return id == 0x3D3D ? WithChildren(Parent::Edit, p) : id == 0xB000 ? WithChildren(Parent::Keyframer, p) : Raw(p);
+            return id == 0x3D3D ? WithChildren(Parent::Edit, p, limit) : id == 0xB000 ? WithChildren(Parent::Keyframer, p, limit) : Raw(p, limit);
         case Parent::Edit:
-            return id == 0xAFFF ? WithChildren(Parent::Material, p) : id == 0x4000 ? Object(p) : Raw(p);
+            return id == 0xAFFF ? WithChildren(Parent::Material, p, limit) : id == 0x4000 ? Object(p, limit) : Raw(p, limit);
         case Parent::Material:
             if (id == 0xA000)
-                return Named(p);
-            return id == 0xA020 ? WithChildren(Parent::Diffuse, p) : id == 0xA200 ? WithChildren(Parent::TexMap, p) : Raw(p);
+                return Named(p, limit);
+            return id == 0xA020 ? WithChildren(Parent::Diffuse, p, limit) : id == 0xA200 ? WithChildren(Parent::TexMap, p, limit) : Raw(p, limit);
         case Parent::Diffuse:
-            return id == 0x0011 ? Colour(p) : Raw(p);
+            return id == 0x0011 ? Colour(p, limit) : Raw(p, limit);
         case Parent::TexMap:
-            return id == 0xA300 ? Named(p) : Raw(p);
+            return id == 0xA300 ? Named(p, limit) : Raw(p, limit);
         case Parent::Object:
-            return id == 0x4100 ? WithChildren(Parent::Mesh, p) : Raw(p);
+            return id == 0x4100 ? WithChildren(Parent::Mesh, p, limit) : Raw(p, limit);
         case Parent::Mesh:
-            return id == 0x4110 ? Points(p) : id == 0x4140 ? TexCoords(p) : id == 0x4120 ? FaceList(p) : Raw(p);
+            return id == 0x4110 ? Points(p, limit) : id == 0x4140 ? TexCoords(p, limit) : id == 0x4120 ? FaceList(p, limit) : Raw(p, limit);
         case Parent::FaceList:
-            return id == 0x4130 ? Group(p) : Raw(p);
+            return id == 0x4130 ? Group(p, limit) : Raw(p, limit);
         case Parent::Keyframer:
-            return id == 0xB002 ? WithChildren(Parent::ObjectDesc, p) : Raw(p);
+            return id == 0xB002 ? WithChildren(Parent::ObjectDesc, p, limit) : Raw(p, limit);
         case Parent::ObjectDesc:
-            return id == 0xB010 ? Hierarchy(p) : Raw(p);
+            return id == 0xB010 ? Hierarchy(p, limit) : Raw(p, limit);
         }
-        return Raw(p);
+        return Raw(p, limit);
     }
 
-    Chunk_3DS WithChildren(Parent kind, uint64_t p) const
+    Chunk_3DS WithChildren(Parent kind, uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
-        AddChildren(c, kind, p, p + 6);
+        AddChildren(c, kind, p, p + 6, limit);
         return c;
     }
 
-    Chunk_3DS Raw(uint64_t p) const
+    Chunk_3DS Raw(uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
-        const uint64_t end = std::min<uint64_t>(End(c, p), m_size);
+        const uint64_t end = End(c, p, limit);
         if (c.GetLength() > 6 && p + 6 < end)
             c.SetData(std::vector<uint8_t>(m_data + p + 6, m_data + end));
         return c;
     }
 
-    // The name at p + 6, one character per byte, up to its zero, the
-    // payload's end or the data's end; the offset after its zero.
-    uint64_t ReadName(Chunk_3DS& c, uint64_t p) const
+    // The name at p + 6, one character per byte, up to its zero or the
+    // chunk's end; the offset after its zero.
+    uint64_t ReadName(Chunk_3DS& c, uint64_t p, uint64_t limit) const
     {
-        const uint64_t start = p + 6;
-        const uint64_t limit = std::min<uint64_t>(start + (c.GetLength() > 6 ? c.GetLength() - 6 : 0), m_size);
-        uint64_t q = start;
+        const uint64_t end = End(c, p, limit);
+        uint64_t q = p + 6;
         std::wstring name;
-        while (q < limit && m_data[q] != 0)
+        while (q < end && m_data[q] != 0)
             name.push_back(wchar_t(m_data[q++]));
         c.SetName(name);
         return q + 1;
     }
 
-    Chunk_3DS Named(uint64_t p) const
+    Chunk_3DS Named(uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
-        ReadName(c, p);
+        ReadName(c, p, limit);
         return c;
     }
 
-    Chunk_3DS Object(uint64_t p) const
+    Chunk_3DS Object(uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
-        AddChildren(c, Parent::Object, p, ReadName(c, p));
+        AddChildren(c, Parent::Object, p, ReadName(c, p, limit), limit);
         return c;
     }
 
-    Chunk_3DS Colour(uint64_t p) const
+    Chunk_3DS Colour(uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
-        const uint64_t end = std::min<uint64_t>(End(c, p), m_size);
+        const uint64_t end = End(c, p, limit);
         uint32_t rgb = 0;
         for (uint64_t i = 0; i < 3 && p + 6 + i < end; ++i)
             rgb |= uint32_t(m_data[p + 6 + i]) << (8 * i);
@@ -149,23 +153,23 @@ private:
         return c;
     }
 
-    // The count at q (0 when cut by the data's end) and up to that many
-    // items of width bytes from q + 2, each starting before the chunk's end
-    // and lying whole inside the data; each handed to take at its offset.
-    template <class Take> uint16_t ReadList(uint64_t q, uint64_t chunkEnd, uint64_t width, const Take& take) const
+    // The count at q (0 when cut by the chunk's end) and up to that many
+    // items of width bytes from q + 2 that lie whole before the end; each
+    // handed to take at its offset.
+    template <class Take> uint16_t ReadList(uint64_t q, uint64_t end, uint64_t width, const Take& take) const
     {
-        const uint16_t count = Inside(q, 2) ? U16(q) : 0;
-        for (uint64_t i = 0, s = q + 2; i < count && s < chunkEnd && Inside(s, width); ++i, s += width)
+        const uint16_t count = Inside(q, 2, end) ? U16(q) : 0;
+        for (uint64_t i = 0, s = q + 2; i < count && Inside(s, width, end); ++i, s += width)
             take(s);
         return count;
     }
 
-    Chunk_3DS Points(uint64_t p) const
+    Chunk_3DS Points(uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
         std::vector<Vector3<float>>& points = c.PointsRef();
-        points.reserve(Room(c, p, 12));
-        c.SetValue16(ReadList(p + 6, End(c, p), 12, [&](uint64_t s) {
+        points.reserve(Room(c, p, 12, limit));
+        c.SetValue16(ReadList(p + 6, End(c, p, limit), 12, [&](uint64_t s) {
             float v[3];
             std::memcpy(v, m_data + s, 12);
             points.push_back({v[0], v[1], v[2]});
@@ -173,12 +177,12 @@ private:
         return c;
     }
 
-    Chunk_3DS TexCoords(uint64_t p) const
+    Chunk_3DS TexCoords(uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
         std::vector<Vector2<float>>& uvs = c.TexCoordsRef();
-        uvs.reserve(Room(c, p, 8));
-        c.SetValue16(ReadList(p + 6, End(c, p), 8, [&](uint64_t s) {
+        uvs.reserve(Room(c, p, 8, limit));
+        c.SetValue16(ReadList(p + 6, End(c, p, limit), 8, [&](uint64_t s) {
             float v[2];
             std::memcpy(v, m_data + s, 8);
             uvs.push_back({v[0], v[1]});
@@ -188,41 +192,43 @@ private:
 
     // The groups and other children follow the declared face count,
     // whatever the face reading stopped at.
-    Chunk_3DS FaceList(uint64_t p) const
+    Chunk_3DS FaceList(uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
         std::vector<Chunk_3DS::Face>& faces = c.FacesRef();
-        faces.reserve(Room(c, p, 8));
-        const uint16_t count = ReadList(p + 6, End(c, p), 8, [&](uint64_t s) {
+        faces.reserve(Room(c, p, 8, limit));
+        const uint16_t count = ReadList(p + 6, End(c, p, limit), 8, [&](uint64_t s) {
             faces.push_back({U16(s), U16(s + 2), U16(s + 4), U16(s + 6)});
         });
         c.SetValue16(count);
-        AddChildren(c, Parent::FaceList, p, p + 8 + 8 * uint64_t(count));
+        AddChildren(c, Parent::FaceList, p, p + 8 + 8 * uint64_t(count), limit);
         return c;
     }
 
-    Chunk_3DS Group(uint64_t p) const
+    Chunk_3DS Group(uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
         std::vector<uint16_t>& indices = c.IndexListRef();
-        c.SetValue16(ReadList(ReadName(c, p), End(c, p), 2, [&](uint64_t s) { indices.push_back(U16(s)); }));
+        c.SetValue16(ReadList(ReadName(c, p, limit), End(c, p, limit), 2, [&](uint64_t s) { indices.push_back(U16(s)); }));
         return c;
     }
 
-    Chunk_3DS Hierarchy(uint64_t p) const
+    Chunk_3DS Hierarchy(uint64_t p, uint64_t limit) const
     {
         Chunk_3DS c = Header(p);
-        const uint64_t q = ReadName(c, p);
-        const auto word = [&](uint64_t i, uint16_t missing) { return Inside(q + 2 * i, 2) ? U16(q + 2 * i) : missing; };
+        const uint64_t q = ReadName(c, p, limit), end = End(c, p, limit);
+        const auto word = [&](uint64_t i, uint16_t missing) {
+            return Inside(q + 2 * i, 2, end) ? U16(q + 2 * i) : missing;
+        };
         c.SetIndexList({word(0, 0), word(1, 0), word(2, 0xFFFF)});
         return c;
     }
 
     // Items of width bytes that fit in the chunk's bytes inside the data: a
     // declared count never sizes a list beyond them.
-    size_t Room(const Chunk_3DS& c, uint64_t p, uint64_t width) const
+    static size_t Room(const Chunk_3DS& c, uint64_t p, uint64_t width, uint64_t limit)
     {
-        const uint64_t end = std::min<uint64_t>(End(c, p), m_size);
+        const uint64_t end = End(c, p, limit);
         return end > p + 8 ? size_t((end - p - 8) / width) : 0;
     }
 

@@ -19,9 +19,10 @@ Chunk_3DS Chunk3DS_ReadFile(const wchar_t* path);
 // The tree of the bytes from offset 0; the empty chunk below 6 bytes or
 // from 4 GiB. The main chunk's id is not examined. Every read stays inside
 // the data: a header cut by the end reads with length 1 (id 0 when fewer
-// than 2 bytes remain), a zero length as 1, lists and names end at the
-// chunk's or the data's end, and children are read only up to the end of
-// the data whatever a length declares. Which ids are decoded or descended
+// than 2 bytes remain), a zero length as 1, and a chunk's payload, lists,
+// name and children end at its declared end cut by its parent's end and the
+// data's end, whatever a length declares (each byte is read into at most
+// one chunk of a level). Which ids are decoded or descended
 // into depends on the enclosing chunk, so nesting is at most seven deep;
 // every other chunk keeps its payload raw.
 Chunk_3DS Chunk3DS_FromBytes(const uint8_t* data, size_t size);

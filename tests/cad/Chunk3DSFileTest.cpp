@@ -284,6 +284,15 @@ TEST(Chunk3DSFileTest, EdgeFiles)
     EXPECT_EQ(huge.GetLength(), 0xFFFFFFF0u);
     EXPECT_EQ(huge.GetCountChild(), 3);
 
+    // A child that claims more than its parent holds reads nothing past the
+    // parent's end: editors of one long raw child each would otherwise copy
+    // the rest of the file each.
+    const Chunk_3DS claims = Read(Cat({H(0x4D4D, 44), H(0x3D3D, 12), H(0x0002, 26), H(0x0003, 26), Bytes(20, 7)}));
+    ASSERT_EQ(claims.GetCountChild(), 2);
+    EXPECT_EQ(At(claims, {0, 0}).GetLength(), 26u);
+    EXPECT_TRUE(At(claims, {0, 0}).GetData().empty());
+    EXPECT_EQ(At(claims, {1}).GetData(), Bytes(20, 7));
+
     // The groups start at offset + 8 + 8 x count, whatever the faces read.
     const Chunk_3DS counted = Read(FaceListCounting(2)), overCounted = Read(FaceListCounting(0xFFFF));
     const Chunk_3DS& two = At(counted, {0, 0, 0, 0});
