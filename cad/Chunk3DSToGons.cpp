@@ -1,7 +1,9 @@
 #include "cad/Chunk3DSToGons.h"
 
+#include "cad/Chunk3DSFile.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
+#include "meshio/TextureFiles.h"
 #include "system/Message.h"
 
 std::vector<Material> Chunk3DS_ReadMaterials(const Chunk_3DS& edit)
@@ -125,4 +127,11 @@ GonsA Chunk3DS_ToGonsA(const Chunk_3DS& tree, Chunk3DSDrops* drops)
     if (drops)
         *drops = counted;
     return result;
+}
+
+GonsA GonsA_From3DS(const wchar_t* path)
+{
+    GonsA model = Chunk3DS_ToGonsA(Chunk3DS_ReadFile(path));
+    model.SetName(path ? path : L"");
+    return GonsA_ResolveTextures(std::move(model));
 }

@@ -19,6 +19,11 @@ struct Chunk3DSDrops {
     int indices = 0; // group indices outside their face list
 };
 
+// Chunk3DS_ToGonsA of the file's tree (Chunk3DS_ReadFile), named with the
+// path as passed (flag set) even when empty, its texture names resolved
+// inside the model's folder tree (GonsA_ResolveTextures). Not turned.
+GonsA GonsA_From3DS(const wchar_t* path);
+
 // One Gons1 per 0x4130 group of every object's 0x4120 faces, in tree order,
 // with all the object's points and texture coordinates packed to the
 // group's faces, vertex normals at 30 degrees and the group's material.

@@ -1,6 +1,7 @@
 #include "cad/Chunk_3DS.h"
 
 #include <cwchar>
+#include <type_traits>
 
 bool Chunk_3DS::SetID(uint16_t id)
 {
@@ -20,13 +21,25 @@ bool Chunk_3DS::SetData(std::vector<uint8_t> data)
     return true;
 }
 
-uint32_t Chunk_3DS::CalcLength()
+// One rule for both: a const chunk only sums, a mutable one also stores.
+template <class Chunk> uint64_t Chunk_3DS::SumLength(Chunk& chunk)
 {
-    uint32_t length = uint32_t(6 + m_data.size());
-    for (Chunk_3DS& child : m_children)
-        length += child.CalcLength();
-    m_length = length;
+    uint64_t length = 6 + uint64_t(chunk.m_data.size());
+    for (auto& child : chunk.m_children)
+        length += SumLength(child);
+    if constexpr (!std::is_const_v<Chunk>)
+        chunk.m_length = uint32_t(length);
     return length;
+}
+
+uint64_t Chunk_3DS::CalcLength()
+{
+    return SumLength(*this);
+}
+
+uint64_t Chunk_3DS::TreeLength() const
+{
+    return SumLength(*this);
 }
 
 bool Chunk_3DS::AddChild(const Chunk_3DS& child)

@@ -25,9 +25,12 @@ public:
     bool SetID(uint16_t id);
     bool SetLength(uint32_t length);
     bool SetData(std::vector<uint8_t> data);
-    // 6 + payload bytes + the children's lengths, stored in every chunk of
-    // the subtree; this chunk's length. Decoded lists do not count.
-    uint32_t CalcLength();
+    // 6 + payload bytes + the children's lengths, summed in 64 bits and
+    // stored (cut to 32 bits) in every chunk of the subtree; this chunk's
+    // whole length. Decoded lists do not count.
+    uint64_t CalcLength();
+    // The length CalcLength gives, without storing anything.
+    uint64_t TreeLength() const;
 
     int GetCountChild() const { return int(m_children.size()); }
     bool AddChild(const Chunk_3DS& child);
@@ -67,6 +70,8 @@ public:
     std::vector<Face> GetFaces() const { return m_faces; }
     std::vector<uint16_t> GetIndexList() const { return m_indexList; }
     // Read access without copies.
+    const std::vector<uint8_t>& Data() const { return m_data; }
+    const std::wstring& Name() const { return m_name; }
     const std::vector<Vector3<float>>& Points() const { return m_points; }
     const std::vector<Vector2<float>>& TexCoords() const { return m_texCoords; }
     const std::vector<Face>& Faces() const { return m_faces; }
@@ -78,6 +83,8 @@ public:
     std::vector<uint16_t>& IndexListRef() { return m_indexList; }
 
 private:
+    template <class Chunk> static uint64_t SumLength(Chunk& chunk);
+
     uint16_t m_id;
     uint32_t m_length = 0;
     std::vector<uint8_t> m_data;

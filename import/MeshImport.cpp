@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "cad/Chunk3DSToGons.h"
 #include "cad/EW7.h"
 #include "meshio/AC3D.h"
 #include "meshio/DQV.h"
@@ -49,7 +50,7 @@ const ReaderRow kReaders[] = {
     {L"amf", nullptr},
     {L"3mf", nullptr},
     {L"model", nullptr},
-    {L"3ds", nullptr},
+    {L"3ds", GonsA_From3DS},
     {L"ew7", GonsA_FromEW7},
     {L"dae", nullptr},
     {L"zae", nullptr},

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "geometry/PointList.h"
@@ -296,12 +297,13 @@ Box3 Gons1_GetExtent(const Gons1& set) { return BoundsOfVector3(set.Points()); }
 
 Box3 GonsA_GetExtent(const GonsA& model)
 {
-    if (model.empty())
-        return Box3{};
-    Box3 box = Gons1_GetExtent(model[0]);
-    for (size_t i = 1; i < model.size(); ++i)
-        box = Box3::Union(box, Gons1_GetExtent(model[i]));
-    return box;
+    // A set without points has no box: its zero box would pull the union
+    // out to the origin.
+    std::optional<Box3> box;
+    for (const Gons1& set : model)
+        if (!set.Points().empty())
+            box = box ? Box3::Union(*box, Gons1_GetExtent(set)) : Gons1_GetExtent(set);
+    return box.value_or(Box3{});
 }
 
 bool Gons1_Rotate(Gons1& set, const Vector3<double>& angles)

@@ -27,8 +27,8 @@ bool Gons1_PackLists(Gons1& set, bool normals);
 bool Gons1_Append(Gons1& set, const Gons1& other);
 // The box of the points; the zero box without points.
 Box3 Gons1_GetExtent(const Gons1& set);
-// The union of the sets' boxes (an empty set counts with the zero box); the
-// zero box for a model without sets.
+// The union of the boxes of the sets that have points; the zero box when
+// no set has any.
 Box3 GonsA_GetExtent(const GonsA& model);
 // Points and normals turned about X, then Y, then Z (radians, about the
 // origin); nothing changes when all angles are 0. True.

@@ -149,8 +149,10 @@ TEST_F(MeshImportTest, ExtensionRows)
         EXPECT_TRUE(IsMeshExtensionRow(ext)) << ext;
     for (const wchar_t* ext : {L"ply", L"mqo", L"txt", L"zip", L"dxf", L"OBJ", L""})
         EXPECT_FALSE(IsMeshExtensionRow(ext)) << ext;
-    for (const wchar_t* ext : {L"obj", L"eqa", L"x3d", L"ac", L"dqv", L"ew7", L"stl", L"efk"})
+    for (const wchar_t* ext : {L"obj", L"eqa", L"x3d", L"ac", L"dqv", L"3ds", L"ew7", L"stl", L"efk"})
         EXPECT_NE(MeshReaderOf(ext), nullptr) << ext;
+    const std::wstring triangle = FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/triangle.3ds");
+    EXPECT_EQ(GonsA_FromFile(triangle.c_str()).size(), 1u) << "the binary 3DS row";
 
     // A model archive under a row's extension is not unpacked by the
     // dispatcher: its row (waiting here) decides.
@@ -258,7 +260,7 @@ TEST_F(MeshImportTest, HasMeshReaderByRowArchiveOrText)
         {Put("/a.mqo", "not yet\n"), true},
         {Put("/other.xml", "<?xml version=\"1.0\"?>\n<svg/>"), false},
         {Put("/notes.txt", "no model\n"), false},
-        {Put("/model.3ds", "MM"), false},
+        {Put("/model.3ds", "MM"), true},
         {Zip("/a.pak", {obj}), true},
         {m_scratch.WidePath("/in"), true},
     };

@@ -341,16 +341,19 @@ TEST(GonsAppendTest, IndicesMoveByTheTargetsCounts)
     EXPECT_EQ(empty.TexCoordList().size(), 3u);
 }
 
-TEST(GonsExtentTest, EmptySetsPullTheBoxToTheOrigin)
+// A set without points has no box of its own, before or after the others.
+TEST(GonsExtentTest, SetsWithoutPointsAreSkipped)
 {
     GonsA model;
+    EXPECT_EQ(GonsA_GetExtent(model).max, P3());
+    model.push_back(Gons1());
     EXPECT_EQ(GonsA_GetExtent(model).max, P3());
     model.push_back(Set({{10, 15, 20}, {20, 10, 10}}, {}));
     const Box3 one = GonsA_GetExtent(model);
     EXPECT_EQ(one.min, P3(10, 10, 10));
     model.push_back(Gons1());
     const Box3 two = GonsA_GetExtent(model);
-    EXPECT_EQ(two.min, P3(0, 0, 0));
+    EXPECT_EQ(two.min, P3(10, 10, 10));
     EXPECT_EQ(two.max, P3(20, 15, 20));
 }
 

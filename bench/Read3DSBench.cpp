@@ -1,0 +1,210 @@
+// The binary 3DS reader on a generated file of about a million triangles:
+// 16 objects (3DS counts are 16-bit), each a grid of 62,658 triangles with
+// texture coordinates and one material group. Read by GonsA_From3DS and, in
+// the same run, by assimp's importer without post-processing. Prints the
+// time ratio (assimp / program) and the peak heap of each against the
+// file's size, also less the finished model's own lists. Each reader runs
+// QUELT_MESH_BENCH_REPEATS times (3 unless set), in a random order; its
+// best run counts.
+#include <benchmark/benchmark.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/HeapCounter.h"
+#include "bench/HeapTuning.h"
+#include "bench/PrivateFolders.h"
+#include "bench/RatioReporter.h"
+#include "cad/Chunk3DSToGons.h"
+#include "platform/SysPath.h"
+#include "system/DelFiles.h"
+#include "system/Files.h"
+#include "system/TempFolders.h"
+
+namespace {
+
+constexpr int kObjects = 16;
+constexpr int kSide = 178; // 2 x 177 x 177 triangles, 178 x 178 points a grid
+
+int Repeats()
+{
+    const char* env = std::getenv("QUELT_MESH_BENCH_REPEATS");
+    return env ? std::max(1, std::atoi(env)) : 3;
+}
+
+std::wstring Top() { return GetTempFolder() + L"Read3DSBench"; }
+std::wstring PathOf() { return Top() + L"\\grid.3ds"; }
+
+class ChunkBytes {
+public:
+    // Starts a chunk; its length is filled in by Close.
+    size_t Open(uint16_t id)
+    {
+        Put(&id, 2);
+        const uint32_t zero = 0;
+        Put(&zero, 4);
+        return bytes.size() - 6;
+    }
+    void Close(size_t at)
+    {
+        const uint32_t length = uint32_t(bytes.size() - at);
+        std::memcpy(&bytes[at + 2], &length, 4);
+    }
+    template <typename T> void Put(const T& v) { Put(&v, sizeof v); }
+    void Put(const void* p, size_t n)
+    {
+        const char* c = static_cast<const char*>(p);
+        bytes.insert(bytes.end(), c, c + n);
+    }
+    void Name(const std::string& name) { Put(name.c_str(), name.size() + 1); }
+
+    std::vector<char> bytes;
+};
+
+void WriteObject(ChunkBytes& out, int o)
+{
+    const size_t object = out.Open(0x4000);
+    out.Name("grid" + std::to_string(o));
+    const size_t mesh = out.Open(0x4100);
+    const uint16_t points = kSide * kSide, faces = 2 * (kSide - 1) * (kSide - 1);
+    size_t at = out.Open(0x4110);
+    out.Put(points);
+    for (int k = 0; k < points; ++k) {
+        const float xyz[3] = {float((k % kSide) * 0.5 + o * 100), float((k / kSide) * 0.25), float(std::sin(k * 0.001))};
+        out.Put(xyz);
+    }
+    out.Close(at);
+    at = out.Open(0x4140);
+    out.Put(points);
+    for (int k = 0; k < points; ++k) {
+        const float uv[2] = {float(k % kSide) / kSide, float(k / kSide) / kSide};
+        out.Put(uv);
+    }
+    out.Close(at);
+    const size_t faceList = out.Open(0x4120);
+    out.Put(faces);
+    for (int j = 0; j + 1 < kSide; ++j)
+        for (int i = 0; i + 1 < kSide; ++i) {
+            const uint16_t a = uint16_t(j * kSide + i);
+            const uint16_t two[8] = {a, uint16_t(a + 1), uint16_t(a + kSide + 1), 0,
+                                     a, uint16_t(a + kSide + 1), uint16_t(a + kSide), 0};
+            out.Put(two);
+        }
+    at = out.Open(0x4130);
+    out.Name("grey");
+    out.Put(faces);
+    for (uint16_t f = 0; f < faces; ++f)
+        out.Put(f);
+    out.Close(at);
+    out.Close(faceList);
+    out.Close(mesh);
+    out.Close(object);
+}
+
+double g_fileMb = 0;
+std::map<std::string, double> g_peakMb;
+double g_modelMb = 0;
+
+double ModelMb(const GonsA& model)
+{
+    size_t bytes = model.capacity() * sizeof(Gons1);
+    for (const Gons1& s : model)
+        bytes += s.Points().capacity() * sizeof(Vector3<double>) + s.NormalList().capacity() * sizeof(Vector3<double>) +
+                 s.TexCoordList().capacity() * sizeof(Vector2<double>) + s.Faces().HeapBytes();
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+void MakeFile()
+{
+    ChunkBytes out;
+    const size_t main = out.Open(0x4D4D);
+    const size_t edit = out.Open(0x3D3D);
+    const size_t material = out.Open(0xAFFF);
+    size_t at = out.Open(0xA000);
+    out.Name("grey");
+    out.Close(at);
+    const size_t diffuse = out.Open(0xA020);
+    at = out.Open(0x0011);
+    out.Put("\x80\x80\x80", 3);
+    out.Close(at);
+    out.Close(diffuse);
+    out.Close(material);
+    for (int o = 0; o < kObjects; ++o)
+        WriteObject(out, o);
+    out.Close(edit);
+    out.Close(main);
+    std::ofstream file(ToSysPath(PathOf()), std::ios::binary);
+    file.write(out.bytes.data(), std::streamsize(out.bytes.size()));
+    g_fileMb = double(out.bytes.size()) / (1024.0 * 1024.0);
+}
+
+void BM_3DS_Ours(benchmark::State& state)
+{
+    const std::wstring path = PathOf();
+    size_t faces = 0;
+    for (auto _ : state) {
+        PeakScope peak;
+        const GonsA model = GonsA_From3DS(path.c_str());
+        faces = 0;
+        for (const Gons1& s : model)
+            faces += s.Faces().size();
+        g_peakMb["ours"] = peak.Mb();
+        g_modelMb = ModelMb(model);
+    }
+    state.counters["faces"] = double(faces);
+}
+
+void BM_3DS_Assimp(benchmark::State& state)
+{
+    const std::string path = ToSysPath(PathOf());
+    size_t faces = 0;
+    for (auto _ : state) {
+        PeakScope peak;
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        faces = 0;
+        for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
+            faces += scene->mMeshes[m]->mNumFaces;
+        g_peakMb["assimp"] = peak.Mb();
+    }
+    state.counters["faces"] = double(faces);
+}
+
+} // namespace
+
+BENCHMARK(BM_3DS_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_3DS_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+
+int main(int argc, char** argv)
+{
+    std::printf("heap settings %s\n", TuneProcessHeap(argv) ? "tuned" : "plain");
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    const std::string root = UsePrivateFolders();
+    CreateFolders(Top());
+    MakeFile();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.Time("BM_3DS_Ours"), theirs = reporter.Time("BM_3DS_Assimp");
+    if (ours > 0 && theirs > 0)
+        std::printf("3DS: assimp / program time = %.2f; file %.0f MB, peak heap program %.0f MB (%.2fx file), assimp %.0f MB"
+                    " (%.2fx file); model %.0f MB, peak above the model %.2fx file\n",
+                    theirs / ours, g_fileMb, g_peakMb["ours"], g_peakMb["ours"] / g_fileMb, g_peakMb["assimp"],
+                    g_peakMb["assimp"] / g_fileMb, g_modelMb, (g_peakMb["ours"] - g_modelMb) / g_fileMb);
+    DeleteTree(Top());
+    RemovePrivateFolders(root);
+    benchmark::Shutdown();
+    return 0;
+}
