@@ -107,7 +107,8 @@ TEST_F(ExportStampsFixture, RowsOfBothFamilies)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(WideToUtf8(r.exporter));
-        const std::wstring text = Stored(r.writer, third);
+        std::wstring text = Stored(r.writer, third);
+        text.resize(text.size() - 2); // the line end a writer adds after the last entry
         EXPECT_NE(std::wstring::npos, text.find(r.exporter + L"\r\n"));
         EXPECT_EQ(r.size, ExportSizeText(ExportHeaderRowOf(r.writer), third));
         // The contact line, where the row has one, is the prefix alone.
