@@ -376,10 +376,12 @@ bool FillEmptyNames(GonsA& model)
 
 } // namespace
 
-GonsA GonsA_UniqueName(const GonsA& model)
+GonsA GonsA_UniqueName(const GonsA& model) { return GonsA_UniqueName(GonsA(model)); }
+
+GonsA GonsA_UniqueName(GonsA&& model)
 {
     constexpr size_t kWindow = 10000;
-    GonsA copy = model;
+    GonsA copy = std::move(model);
     if (FillEmptyNames(copy))
         return copy;
     for (Gons1& set : copy) {

@@ -44,6 +44,8 @@ GonsA GonsA_Scale(GonsA model, const Vector3<double>& factors);
 // a name equal to one of the last 10000 names given takes "_" and its
 // number, as often as it meets an equal one. Progress "unique name ...".
 GonsA GonsA_UniqueName(const GonsA& model);
+// The same on a model handed over.
+GonsA GonsA_UniqueName(GonsA&& model);
 
 // The line and edge conversions of the polygon sets: one implementation, in
 // EdgePairs.h.

@@ -1,10 +1,14 @@
 #include "meshio/TextureFiles.h"
 
+#include <unordered_set>
+
 #include "geometry/TexturePath.h"
+#include "image/Image.h"
 #include "system/DelFiles.h"
 #include "system/ExtProgram.h"
 #include "system/Files.h"
 #include "system/FolderTree.h"
+#include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/Rescue.h"
 #include "system/StrTools.h"
@@ -104,4 +108,127 @@ GonsA GonsA_ResolveTextures(GonsA model)
 {
     GonsA_ResolveTexturesInPlace(model);
     return model;
+}
+
+namespace {
+
+// A file an export may copy: regular, with an image extension.
+bool IsCopyableTexture(const std::wstring& path) { return IsImageExt(path.c_str()) && F_Stat(path).IsFile(); }
+
+// The first existing png, jpg or bmp beside a tga texture, else the name.
+std::wstring CopySource(const std::wstring& name)
+{
+    if (GetExtLower(name) == L"tga")
+        for (const wchar_t* ext : {L"png", L"jpg", L"bmp"}) {
+            const std::wstring other = ChangeExt(name, ext);
+            if (IsCopyableTexture(other))
+                return other;
+        }
+    return name;
+}
+
+// "wood.png" as "wood_<k>.png"; a name without a dot takes "_<k>" at its end.
+std::wstring NumberedName(const std::wstring& name, int k)
+{
+    const size_t dot = name.rfind(L'.');
+    const size_t at = dot == std::wstring::npos ? name.size() : dot;
+    return name.substr(0, at) + L"_" + std::to_wstring(k) + name.substr(at);
+}
+
+} // namespace
+
+std::vector<std::wstring> GonsA_GetTextureFiles(const GonsA& model)
+{
+    std::vector<std::wstring> files;
+    std::unordered_set<std::wstring> seen;
+    for (const Gons1& set : model) {
+        std::wstring name = set.GetTexture();
+        if (!name.empty() && seen.insert(name).second && IsCopyableTexture(name))
+            files.push_back(std::move(name));
+    }
+    return files;
+}
+
+std::vector<std::wstring> TextureCopyNames(const std::vector<std::wstring>& sources)
+{
+    std::vector<std::wstring> names;
+    std::unordered_map<std::wstring, std::wstring> bySource;
+    std::unordered_set<std::wstring> taken;
+    for (const std::wstring& source : sources) {
+        auto [it, added] = bySource.try_emplace(source);
+        if (added) {
+            const std::wstring seven = NameTo7Bit(GetFileName(source));
+            std::wstring name = seven;
+            for (int k = 2; !taken.insert(name).second; ++k)
+                name = NumberedName(seven, k);
+            it->second = std::move(name);
+        }
+        names.push_back(it->second);
+    }
+    return names;
+}
+
+GonsA GonsA_CopyTextures(GonsA model, const std::wstring& outputPath)
+{
+    const std::wstring folder = AddLastSep(GetFolder(outputPath), L'\\');
+    const std::vector<std::wstring> oldNames = GonsA_GetTextureFiles(model);
+    std::vector<std::wstring> sources;
+    for (const std::wstring& name : oldNames)
+        sources.push_back(CopySource(name));
+    const std::vector<std::wstring> names = TextureCopyNames(sources);
+    std::vector<std::wstring> targets;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        targets.push_back(folder + names[i]);
+        CopyFileMkDir(sources[i], targets.back(), false);
+    }
+    return GonsA_ReplaceTextures(std::move(model), oldNames, targets);
+}
+
+GonsA GonsA_ReplaceTextures(GonsA model, const std::vector<std::wstring>& oldNames,
+                            const std::vector<std::wstring>& newNames)
+{
+    std::unordered_map<std::wstring, size_t> byName, byFileName;
+    for (size_t j = 0; j < oldNames.size(); ++j) {
+        byName.try_emplace(oldNames[j], j);
+        byFileName.try_emplace(GetFileName(oldNames[j]), j);
+    }
+    for (Gons1& set : model) {
+        const std::wstring texture = set.GetTexture();
+        if (texture.empty())
+            continue;
+        // The whole name first: two folders may hold textures of one file name.
+        auto hit = byName.find(texture);
+        if (hit == byName.end()) {
+            hit = byFileName.find(GetFileName(texture));
+            if (hit == byFileName.end())
+                continue;
+        }
+        if (hit->second < newNames.size())
+            set.SetTexture(newNames[hit->second]);
+    }
+    return model;
+}
+
+std::wstring TexturePathForOutput(const std::wstring& outputPath, const std::wstring& texture)
+{
+    const std::wstring folder = AddLastSep(GetFolder(outputPath), L'\\');
+    if (folder.empty() || texture.size() <= folder.size() || texture.compare(0, folder.size(), folder) != 0)
+        return texture;
+    return texture.substr(folder.size());
+}
+
+GonsA GonsA_TexturePathsForOutput(GonsA model, const std::wstring& outputPath)
+{
+    for (Gons1& set : model)
+        if (!set.GetTexture().empty())
+            set.SetTexture(TexturePathForOutput(outputPath, set.GetTexture()));
+    return model;
+}
+
+std::wstring TextureRefForText(const std::wstring& reference, bool quoted, const std::wstring& setName)
+{
+    if (reference.find_first_of(quoted ? L"\r\n\"" : L"\r\n") == std::wstring::npos)
+        return reference;
+    LogLine((L"Texture name not written (line break or quote): " + setName).c_str());
+    return std::wstring();
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "geometry/Gons.h"
 
@@ -50,3 +51,37 @@ bool RescueCopyExisting(const std::wstring& path, bool numbered);
 GonsA GonsA_ResolveTextures(GonsA model);
 // The same on the model itself; true.
 bool GonsA_ResolveTexturesInPlace(GonsA& model);
+
+// The texture names of the model's sets that name a regular file (not a
+// folder, device or FIFO) with an image extension (IsImageExt), each once,
+// in the order of first use. A name that names anything else is left out.
+std::vector<std::wstring> GonsA_GetTextureFiles(const GonsA& model);
+// The file names under which the sources are copied into one folder: the
+// 7-bit form of each source's file name (NameTo7Bit); a distinct source
+// whose name another already took gets "_2", "_3"... before its extension
+// (the first free one), an equal source the same name again.
+std::vector<std::wstring> TextureCopyNames(const std::vector<std::wstring>& sources);
+// The model's texture files (GonsA_GetTextureFiles) copied into the output
+// path's folder (made when missing, existing files overwritten; a failed
+// copy is not noticed) under TextureCopyNames; a "tga" texture is copied
+// from the first existing "png", "jpg" or "bmp" of the same path instead.
+// The model comes back naming the copies (GonsA_ReplaceTextures).
+GonsA GonsA_CopyTextures(GonsA model, const std::wstring& outputPath);
+// Every non-empty texture name that equals old name j, else (for a name not
+// among the old names) the first old name of the same file name
+// (GetFileName), becomes new name j when the new names have one.
+GonsA GonsA_ReplaceTextures(GonsA model, const std::vector<std::wstring>& oldNames,
+                            const std::vector<std::wstring>& newNames);
+// The texture's name in a file written at the output path: a name that
+// begins exactly (case-sensitive) with the output's folder and a backslash
+// becomes its path relative to that folder ("a.png", "tex\a.png"); any other
+// name, an empty one, and every name for an output without a folder (the
+// current folder), stays as it is.
+std::wstring TexturePathForOutput(const std::wstring& outputPath, const std::wstring& texture);
+// Every non-empty texture name of the model made TexturePathForOutput.
+GonsA GonsA_TexturePathsForOutput(GonsA model, const std::wstring& outputPath);
+// The texture reference as a text writer may write it: empty (and one log
+// line naming the set) when it holds a CR or LF, or a double quote when the
+// writer quotes it, as that would break the file's line or string; the set
+// is then written without texture.
+std::wstring TextureRefForText(const std::wstring& reference, bool quoted, const std::wstring& setName);

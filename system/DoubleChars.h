@@ -8,6 +8,8 @@
 
 // The text of DoubleToCStr (NumberText.h).
 void AppendDoubleText(std::wstring& out, double value, int precision);
+// The text of DoubleToWStr(value, 0, precision) (NumberText.h).
+void AppendDoubleWStr(std::wstring& out, double value, int precision);
 
 // ASCII characters widened in place: append of a narrow range would build a
 // temporary wide string first (an allocation beyond three characters).

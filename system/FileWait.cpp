@@ -103,11 +103,18 @@ bool FileWait::OpenWrite(const wchar_t* path, CFile& file, UINT flags) { return 
 
 int IsFileWaitWriting() { return RegAccess().GetInt(HKEY_CURRENT_USER, FileWaitRegKey(), L"Open_WriteMode", 0); }
 
+bool ReplaceFileWaitingStream::Open(const std::wstring& path)
+{
+    if (FileExistsW(path) &&
+        !FileWait::OpenWrite(path.c_str(), m_held, CFile::modeReadWrite | CFile::shareExclusive))
+        return false;
+    return m_out.Open(path);
+}
+
+bool ReplaceFileWaitingStream::Commit() { return m_out.IsOpen() && m_out.Commit(); }
+
 bool ReplaceFileWaiting(const std::wstring& path, std::string_view bytes)
 {
-    CFile held;
-    if (FileExistsW(path) &&
-        !FileWait::OpenWrite(path.c_str(), held, CFile::modeReadWrite | CFile::shareExclusive))
-        return false;
-    return SafeReplace(path, bytes);
+    ReplaceFileWaitingStream stream;
+    return stream.Open(path) && stream.Write(bytes) && stream.Commit();
 }

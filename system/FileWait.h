@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 #include "platform/CString.h"
 #include "platform/File.h"
+#include "platform/SafeReplace.h"
 
 // The registry key of the marker, below HKEY_CURRENT_USER.
 const wchar_t* FileWaitRegKey();
@@ -41,6 +42,25 @@ public:
 
 // The stored "Open_WriteMode" value (0 when none).
 int IsFileWaitWriting();
+
+// The streaming form of ReplaceFileWaiting: Open waits as OpenWrite does
+// while another program holds an existing file and holds it exclusively
+// until Commit or the end; the bytes go to the safe-replace writer, so a
+// failed or abandoned write leaves the old file whole.
+class ReplaceFileWaitingStream {
+public:
+    // False when the wait or the start of the replacement fails.
+    bool Open(const std::wstring& path);
+    // False once a write failed (Commit then refuses).
+    bool Write(std::string_view bytes) { return m_out.Write(bytes); }
+    // Replaces the file; false on any failure of the stream. The file is let
+    // go at the end.
+    bool Commit();
+
+private:
+    CFile m_held;
+    SafeReplaceFile m_out;
+};
 
 // Replaces the file whole with the bytes: first waits as OpenWrite does
 // while another program holds an existing file (held exclusively until the

@@ -183,6 +183,28 @@ void AppendDoubleText(std::wstring& out, double value, int precision)
     AppendAscii(out, digits, end);
 }
 
+void AppendDoubleWStr(std::wstring& out, double value, int precision)
+{
+    const bool scientific = value > 1e50 || value < -1e50;
+    if (precision < 0 || precision > kCharsPrecisionMax) {
+        out += TrimZeros(DoubleToWStrFixed(value, 0, precision), L'\0');
+        return;
+    }
+    char digits[kCharsPrecisionMax + 340];
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), value,
+                                 scientific ? std::chars_format::scientific : std::chars_format::fixed, precision);
+    const char* end = r.ptr;
+    // The stream's fixed text trimmed as TrimZeros does: an exponent, NaN
+    // or infinity has no point and stays whole.
+    if (!scientific && std::find(static_cast<const char*>(digits), end, '.') != end) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+    }
+    AppendAscii(out, digits, end);
+}
+
 CString DoubleToCStr(double value, int precision)
 {
     std::wstring text;
@@ -232,6 +254,11 @@ std::wstring TrimZeros(const std::wstring& text, wchar_t fill)
 
 std::wstring DoubleToWStr(double value, int width, int precision)
 {
+    if (width == 0) {
+        std::wstring text;
+        AppendDoubleWStr(text, value, precision);
+        return text;
+    }
     return TrimZeros(DoubleToWStrFixed(value, width, precision), L'\0');
 }
 

@@ -50,6 +50,16 @@ bool WriteWhole(const std::wstring& path, const ByteVec& bytes)
     return written && closed;
 }
 
+// The text in UTF-8 at the end of out; ASCII runs are copied as they are.
+void AppendUtf8(std::string& out, std::wstring_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && unsigned(text[i]) < 0x80)
+        out += char(text[i++]);
+    if (i < text.size())
+        out += WideToUtf8(text.substr(i));
+}
+
 ByteVec Utf16LeBytes(const std::wstring& text) { return ToByteVec(WideToUtf16(text, ByteOrder::LittleEndian)); }
 
 // Opened for a whole read; null after the failure line.
@@ -175,12 +185,53 @@ bool SaveTextUTF8(const std::wstring& path, const std::wstring& text, bool withM
 
 bool SaveLinesUTF8(const std::wstring& path, const std::vector<std::wstring>& lines, bool withMark)
 {
-    std::string bytes;
-    if (!lines.empty() && withMark)
-        bytes = "\xEF\xBB\xBF";
-    for (const std::wstring& line : lines)
-        bytes += WideToUtf8(line) + "\r\n";
-    return ReplaceFileWaiting(path, bytes);
+    Utf8LinesWriter out;
+    if (out.Open(path, withMark))
+        for (const std::wstring& line : lines)
+            out.Line(line);
+    return out.Commit();
+}
+
+bool Utf8LinesWriter::Open(const std::wstring& path, bool withMark)
+{
+    m_path = path;
+    m_mark = withMark;
+    m_open = m_out.Open(path);
+    if (!m_open)
+        LogLine((L"Can't open wb  " + path).c_str());
+    return m_open;
+}
+
+void Utf8LinesWriter::Line(std::wstring_view line)
+{
+    if (!m_open || m_failed)
+        return;
+    if (m_mark)
+        m_buffer += "\xEF\xBB\xBF";
+    m_mark = false;
+    AppendUtf8(m_buffer, line);
+    m_buffer += "\r\n";
+    constexpr size_t kFlushBytes = 1 << 16;
+    if (m_buffer.size() >= kFlushBytes)
+        Flush();
+}
+
+bool Utf8LinesWriter::Flush()
+{
+    m_failed = m_failed || !m_out.Write(m_buffer);
+    m_buffer.clear();
+    return !m_failed;
+}
+
+bool Utf8LinesWriter::Commit()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    if (Flush() && m_out.Commit())
+        return true;
+    LogLine((L"Can't write wb  " + m_path).c_str());
+    return false;
 }
 
 bool AppendTextUTF16(const std::wstring& path, const wchar_t* text)

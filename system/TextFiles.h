@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/MappedFile.h"
+#include "system/FileWait.h"
 #include "system/TextEncoding.h"
 
 // The whole file, at most the size its status gave when it was opened;
@@ -50,9 +52,34 @@ bool SaveTextUTF16(const std::wstring& path, const std::wstring& text);
 // EF BB BF when withMark, then UTF-8.
 bool SaveTextUTF8(const std::wstring& path, const std::wstring& text, bool withMark);
 // Every line in UTF-8 followed by CR LF, after EF BB BF when withMark; an
-// empty list gives an empty file. Written through ReplaceFileWaiting: a
-// failed write leaves the old file whole.
+// empty list gives an empty file. Written through Utf8LinesWriter: a failed
+// write leaves the old file whole and is logged.
 bool SaveLinesUTF8(const std::wstring& path, const std::vector<std::wstring>& lines, bool withMark);
+
+// SaveLinesUTF8 line by line, without the lines held together: the same
+// bytes streamed through ReplaceFileWaitingStream. A line may hold CR LF of
+// its own. Failures are logged ("Can't open wb  " or "Can't write wb  " and
+// the path) and the old file stays whole.
+class Utf8LinesWriter {
+public:
+    // Starts replacing the file; false when it cannot be opened.
+    bool Open(const std::wstring& path, bool withMark);
+    // The line in UTF-8 and CR LF (after the mark for the first line).
+    void Line(std::wstring_view line);
+    // Writes the rest and replaces the file; false when the open or any
+    // write failed.
+    bool Commit();
+
+private:
+    bool Flush();
+
+    ReplaceFileWaitingStream m_out;
+    std::wstring m_path;
+    std::string m_buffer;
+    bool m_open = false;
+    bool m_mark = false;
+    bool m_failed = false;
+};
 // The file's text (any encoding) followed by the new text, as SaveTextUTF16.
 bool AppendTextUTF16(const std::wstring& path, const wchar_t* text);
 

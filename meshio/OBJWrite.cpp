@@ -1,0 +1,287 @@
+#include "meshio/OBJWrite.h"
+
+#include <atomic>
+#include <charconv>
+#include <numbers>
+#include <vector>
+
+#include "geometry/PointText.h"
+#include "meshio/ExportHeader.h"
+#include "meshio/GonsOps.h"
+#include "meshio/TextureFiles.h"
+#include "system/DoubleChars.h"
+#include "system/Files.h"
+#include "system/Message.h"
+#include "system/NumberText.h"
+#include "system/Paths.h"
+#include "system/TextFiles.h"
+#include "system/TimeText.h"
+
+namespace {
+
+// Program-wide, never reset in a run (tests only).
+std::atomic<unsigned> g_mtlCounter{0};
+
+constexpr int kMtlNamesPerMinute = 1000;
+
+void AppendInt(std::wstring& out, long long value)
+{
+    char digits[24];
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), value);
+    AppendAscii(out, digits, r.ptr);
+}
+
+void AppendHex(std::wstring& out, unsigned value)
+{
+    char digits[16];
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), value, 16);
+    AppendAscii(out, digits, r.ptr);
+}
+
+// A file number counted from 1; a negative index (none) gives nothing.
+void AppendIndex(std::wstring& out, int index, long long offset)
+{
+    if (index >= 0)
+        AppendInt(out, index + offset + 1);
+}
+
+void TrimEnd(std::wstring& line)
+{
+    while (!line.empty() && (line.back() == L' ' || line.back() == L'\t'))
+        line.pop_back();
+}
+
+// "%H%M" of the clock the header block shows, so one injected clock serves both.
+std::wstring HourMinute()
+{
+    const std::wstring now = CurrentExportStamps().now;
+    return now.size() >= 16 ? now.substr(11, 2) + now.substr(14, 2) : NowToText(L"%H%M");
+}
+
+bool HasWideChar(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (unsigned(c) > 127)
+            return true;
+    return false;
+}
+
+// The count line that opens a set's part of a section.
+void CountLine(Utf8LinesWriter& out, std::wstring& line, size_t count, const std::wstring& name)
+{
+    line = L"#\t";
+    AppendInt(line, (long long)count);
+    line += L"\t";
+    line += name;
+    out.Line(line);
+}
+
+void WriteVertices(Utf8LinesWriter& out, const GonsA& model, std::wstring& line)
+{
+    out.Line(L"#\t-------------------- vertex ---------------------");
+    for (const Gons1& set : model) {
+        CountLine(out, line, set.Points().size(), set.GetName());
+        for (const Vector3<double>& p : set.Points()) {
+            line = L"v   ";
+            AppendDoubleWStr(line, p.x, 15);
+            line += L"    ";
+            AppendDoubleWStr(line, p.y, 15);
+            line += L"    ";
+            AppendDoubleWStr(line, p.z, 15);
+            out.Line(line);
+        }
+        out.Line(L"#");
+    }
+}
+
+void WriteTexCoords(Utf8LinesWriter& out, const GonsA& model, std::wstring& line)
+{
+    out.Line(L"#\t-------------------- texture --------------------");
+    for (const Gons1& set : model) {
+        CountLine(out, line, set.TexCoordList().size(), set.GetName());
+        for (const Vector2<double>& t : set.TexCoordList()) {
+            line = L"vt  ";
+            AppendDoubleWStr(line, double(float(t.x)), 7);
+            line += L"    ";
+            AppendDoubleWStr(line, double(float(t.y)), 7);
+            out.Line(line);
+        }
+        out.Line(L"#");
+    }
+}
+
+void WriteNormals(Utf8LinesWriter& out, const GonsA& model, std::wstring& line)
+{
+    out.Line(L"#\t-------------------- normal ---------------------");
+    for (const Gons1& set : model) {
+        CountLine(out, line, set.NormalList().size(), set.GetName());
+        for (const Vector3<double>& n : set.NormalList()) {
+            const Vector3<float> f{float(n.x), float(n.y), float(n.z)};
+            line = L"vn  ";
+            AppendDoubleWStr(line, double(f.x), 7);
+            line += L"    ";
+            AppendDoubleWStr(line, double(f.y), 7);
+            line += L"    ";
+            AppendDoubleWStr(line, double(f.z), 7);
+            line += L"# ";
+            AppendHex(line, unsigned(DirectionClassF(f)));
+            out.Line(line);
+        }
+        out.Line(L"#");
+    }
+}
+
+struct Offsets {
+    long long points = 0, texCoords = 0, normals = 0;
+};
+
+void WriteFaceLine(Utf8LinesWriter& out, std::wstring& line, const GonsFaceCRef& face, const Offsets& at)
+{
+    line = face.size() < 3 ? L"#f  " : L"f   ";
+    for (const GonsCorner& c : face) {
+        AppendIndex(line, c.x, at.points);
+        line += L'/';
+        AppendIndex(line, c.z, at.texCoords);
+        line += L'/';
+        AppendIndex(line, c.y, at.normals);
+        line += L"    ";
+    }
+    TrimEnd(line);
+    out.Line(line);
+}
+
+// Every segment as its own pair of numbers.
+void WritePolyline(Utf8LinesWriter& out, std::wstring& line, const GonsLine& points, long long offset)
+{
+    line = L"l   ";
+    for (size_t k = 1; k < points.size(); ++k) {
+        AppendInt(line, points[k - 1] + offset + 1);
+        line += L"/   ";
+        AppendInt(line, points[k] + offset + 1);
+        line += L"/   ";
+    }
+    TrimEnd(line);
+    out.Line(line);
+}
+
+void WriteFaces(Utf8LinesWriter& out, const GonsA& model, std::wstring& line)
+{
+    out.Line(L"#\t-------------------- face -----------------------");
+    MessageMFC progress(L"Export OBJ ...", UINT(model.size()));
+    size_t total = model.size();
+    Offsets at;
+    for (const Gons1& set : model) {
+        const std::wstring name = set.GetName();
+        out.Line(L"#");
+        out.Line(L"usemtl  " + name);
+        out.Line(L"g       " + name);
+        CountLine(out, line, set.Faces().size(), name);
+        total += set.Faces().size();
+        if (total >= 10)
+            progress.SetTotal(UINT(total));
+        for (const GonsFaceCRef face : set.Faces()) {
+            WriteFaceLine(out, line, face, at);
+            progress.Step();
+        }
+        out.Line(L"g       " + name);
+        for (const GonsLine& polyline : set.Lines())
+            WritePolyline(out, line, polyline, at.points);
+        at.points += set.GetCountPoint();
+        at.texCoords += (long long)set.TexCoordList().size();
+        at.normals += set.GetCountNormal();
+    }
+}
+
+// The material list: the header block, "#" and one block per set.
+void WriteMaterials(Utf8LinesWriter& out, const std::wstring& header, const std::vector<std::wstring>& blocks)
+{
+    out.Line(header);
+    out.Line(L"#");
+    for (const std::wstring& block : blocks)
+        out.Line(block);
+}
+
+} // namespace
+
+std::wstring Material_ToMTL(Material material, const std::wstring& outputPath)
+{
+    const std::wstring name = material.GetName();
+    const std::wstring reference =
+        TextureRefForText(TexturePathForOutput(outputPath, material.GetTexture()), false, name);
+    const int color = material.GetColor();
+    const std::wstring hex = IntToWStrPad0(color, 16, 8);
+    const std::wstring rgb =
+        Double3Text({(color & 0xFF) / 255.0, (color >> 8 & 0xFF) / 255.0, (color >> 16 & 0xFF) / 255.0}, L" ");
+    std::vector<std::wstring> lines;
+    if (reference.empty())
+        lines = {L"newmtl " + name, L"Kd " + rgb + L" #" + hex, L"Ks 0.1 0.1 0.1", L"Ns 100", L"illum 2"};
+    else if (name == L"bg")
+        lines = {L"newmtl " + name, L"map_Kd " + reference, L"Ks 0.0 0.0 0.0", L"Ns 100", L"illum 2"};
+    else
+        lines = {L"newmtl " + name, L"map_Kd " + reference, L"#   Kd " + rgb + L" #" + hex, L"Ks 0.1 0.1 0.1",
+                 L"Ns 100", L"illum 2"};
+    lines.push_back(L"#\t");
+    std::wstring text;
+    for (const std::wstring& line : lines)
+        text += line + L"\r\n";
+    return text;
+}
+
+std::wstring ObjMaterialLibraryName(const std::wstring& outputPath)
+{
+    if (GetExtLower(outputPath) != L"obj")
+        return GetFileName(outputPath);
+    const std::wstring name = GetBaseName(outputPath) + L".mtl";
+    if (!HasWideChar(name))
+        return name;
+    // Another export of this minute may hold a name: move on past it.
+    const std::wstring time = HourMinute();
+    std::wstring numbered;
+    for (int tries = 0; tries < kMtlNamesPerMinute; ++tries) {
+        const unsigned n = g_mtlCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+        numbered = time + L"_" + IntToWStrPad0(int(n % kMtlNamesPerMinute), 10, 3) + L".mtl";
+        if (!FileExistsW(ObjMaterialLibraryPath(outputPath, numbered)))
+            break;
+    }
+    return numbered;
+}
+
+std::wstring ObjMaterialLibraryPath(const std::wstring& outputPath, const std::wstring& name)
+{
+    return AddLastSep(GetFolder(outputPath), L'\\') + name;
+}
+
+void ResetObjMaterialCounterForTests() { g_mtlCounter.store(0, std::memory_order_relaxed); }
+
+bool GonsA_ToOBJ(GonsA model, const std::wstring& outputPath)
+{
+    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
+    model = GonsA_UniqueName(GonsA_Rotate(std::move(model), {-std::numbers::pi / 2, 0, 0}));
+    const std::wstring header = ExportHeaderEntries(ExportWriter::GonsObj, sizes).front();
+    const std::wstring library = ObjMaterialLibraryName(outputPath);
+    std::vector<std::wstring> blocks;
+    for (const Gons1& set : model)
+        blocks.push_back(Material_ToMTL(set, outputPath));
+
+    bool written = true;
+    if (GetExtLower(outputPath) == L"obj") {
+        Utf8LinesWriter mtl;
+        if (mtl.Open(ObjMaterialLibraryPath(outputPath, library), true))
+            WriteMaterials(mtl, header, blocks);
+        written = mtl.Commit();
+    }
+    Utf8LinesWriter obj;
+    if (obj.Open(outputPath, true)) {
+        obj.Line(header);
+        obj.Line(L"#");
+        obj.Line(L"mtllib  " + library);
+        obj.Line(L"#");
+        std::wstring line;
+        WriteVertices(obj, model, line);
+        WriteTexCoords(obj, model, line);
+        WriteNormals(obj, model, line);
+        WriteFaces(obj, model, line);
+        WriteMaterials(obj, header, blocks);
+    }
+    return obj.Commit() && written;
+}

@@ -1,0 +1,41 @@
+// Polygon sets written as Wavefront OBJ with their MTL material library, and
+// as eqa (the same text with the material lines at its end, one file).
+#pragma once
+
+#include <string>
+
+#include "geometry/Gons.h"
+#include "geometry/Material.h"
+
+// The MTL lines of one material for a file written at the output path, each
+// followed by CR LF: "newmtl " name; with a texture reference
+// (TexturePathForOutput, refused by TextureRefForText when it holds a line
+// break) "map_Kd " reference and "#   Kd " colour, else "Kd " colour, where
+// colour is R G B (bytes / 255, DoubleToWStr 15, single blanks), " #" and
+// the colour as 8 lower-case hex digits; then "Ks 0.1 0.1 0.1", "Ns 100",
+// "illum 2". A textured material named exactly "bg": "newmtl", "map_Kd",
+// "Ks 0.0 0.0 0.0", "Ns 100", "illum 2". Last line "#\t".
+std::wstring Material_ToMTL(Material material, const std::wstring& outputPath);
+
+// The material library's file name for an OBJ writer's output path: for
+// "obj" the base name and ".mtl", or, when that holds a character above 127,
+// the first "%H%M_NNN.mtl" (local time, NNN the program-wide counter modulo
+// 1000, moved on past names that exist in the output's folder); for any
+// other extension the output's own file name.
+std::wstring ObjMaterialLibraryName(const std::wstring& outputPath);
+// The library's path: beside the output (in the current folder for an
+// output name without a folder).
+std::wstring ObjMaterialLibraryPath(const std::wstring& outputPath, const std::wstring& name);
+// Tests: the counter of ObjMaterialLibraryName back to 0.
+void ResetObjMaterialCounterForTests();
+
+// Writes the model as OBJ (lines of every set in the four sections vertex,
+// texture, normal and face, then the material lines) at the output path,
+// turned to Y-up ((x, y, z) as (x, z, -y)), every set one group with a
+// unique 7-bit material name, after the exporter header block. For "obj" the
+// material lines also go to their own library file; for every other
+// extension ("eqa") the file is its own library and is written once. UTF-8
+// with a byte-order mark, CR LF; streamed through the safe-replace writer.
+// False when the OBJ or the MTL file cannot be written (logged; the other
+// is still written).
+bool GonsA_ToOBJ(GonsA model, const std::wstring& outputPath);
