@@ -405,11 +405,10 @@ int d3D_PgonsA::Copy(const d3D_PgonsA& other)
     return 1;
 }
 
-d3D_PgonsA d3D_PgonsA::WithTexCoords(const d3D_PgonsA& source, bool force)
+d3D_PgonsA d3D_PgonsA::WithTexCoords(d3D_PgonsA source, bool force)
 {
-    d3D_PgonsA out(source);
-    for (d3D_Pgons1& s : out.m_sets)
+    for (d3D_Pgons1& s : source.m_sets)
         if (force || s.GetTexCoordCount() == 0)
             s.MakeTexCoords(P2(600, 600));
-    return out;
+    return source;
 }
