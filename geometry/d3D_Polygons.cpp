@@ -314,7 +314,10 @@ int d3D_Pgons1::Copy(const d3D_Pgons1& other)
 int d3D_PgonsA::Clear()
 {
     m_name.clear();
-    m_sets.RemoveAll();
+    // A fresh list, not an emptied one: a model's sets leave no room behind.
+    const int autoGrow = m_sets.GetAutoGrow();
+    m_sets = AutoGrowArray<d3D_Pgons1>(-1);
+    m_sets.SetAutoGrow(autoGrow);
     return 1;
 }
 
