@@ -16,8 +16,9 @@
 // Goals: the drop at most 8x the file, the export at most 16x.
 // Convert3D::Read's stages (the reader to the parts cache) are timed too,
 // against the reader alone: goal at most 2x.
-//   bench_DropMemoryBench [triangles, default 1000000] [stl|stln|obj|ply|random ...] [--stages]
-// (--stages: the stages alone, without the dialog and the export)
+//   bench_DropMemoryBench [triangles, default 1000000] [stl|stln|obj|ply|random ...] [--stages|--no-export]
+// (--stages: the stages alone, without the dialog and the export;
+// --no-export: the dialog without the export)
 #include <malloc.h>
 #include <unistd.h>
 
@@ -155,7 +156,8 @@ size_t RunStages(const std::wstring& path, double fileBytes)
 
 // The drop through the dialog, the forms it keeps, a small model dropped
 // after it, and "&TVK に" of the large one.
-void RunDialog(const std::wstring& path, const std::wstring& small, const std::wstring& tvk, double fileBytes)
+void RunDialog(const std::wstring& path, const std::wstring& small, const std::wstring& tvk, double fileBytes,
+               bool exporting)
 {
     CQueltDlg dialog;
     QTimer::singleShot(0, [&] {
@@ -172,13 +174,15 @@ void RunDialog(const std::wstring& path, const std::wstring& small, const std::w
             std::printf("    held by the dialog: polygon sets %.1f MB, parts %.1f MB, model %.1f MB, outlines %.1f MB\n",
                         Mb(HeldBy(dialog.m_convert.m_pgons)), Mb(HeldBy(dialog.m_convert.m_parts)),
                         Mb(HeldBy(dialog.m_model)), Mb(HeldBy(dialog.m_plf)));
-            t.Stage("\"&TVK に\": ScaledPattern and Export", [&] {
-                PartsA_C3M pattern = ScaledPattern(dialog.m_model);
-                std::wstring failure;
-                if (!pattern.Export(tvk.c_str(), &failure))
-                    std::printf("    export failed\n");
-            });
-            std::printf("    the export's peak %.2fx the file (goal 16x)\n", double(t.Top()) / fileBytes);
+            if (exporting) {
+                t.Stage("\"&TVK に\": ScaledPattern and Export", [&] {
+                    PartsA_C3M pattern = ScaledPattern(dialog.m_model);
+                    std::wstring failure;
+                    if (!pattern.Export(tvk.c_str(), &failure))
+                        std::printf("    export failed\n");
+                });
+                std::printf("    the export's peak %.2fx the file (goal 16x)\n", double(t.Top()) / fileBytes);
+            }
         }
         const size_t residentLarge = ResidentBytes(), heapLarge = InUse();
         dialog.OnDropFiles(MakeDropList({small}));
@@ -201,10 +205,12 @@ int main(int argc, char** argv)
 {
     const int triangles = argc > 1 ? std::atoi(argv[1]) : 1000000;
     std::vector<std::string> kinds;
-    bool stagesOnly = false;
+    bool stagesOnly = false, exporting = true;
     for (int i = 2; i < argc; ++i) {
         if (std::string(argv[i]) == "--stages")
             stagesOnly = true;
+        else if (std::string(argv[i]) == "--no-export")
+            exporting = false;
         else
             kinds.push_back(argv[i]);
     }
@@ -236,7 +242,7 @@ int main(int argc, char** argv)
         std::printf("%s, %d triangles, file %.1f MB\n", kind.c_str(), triangles, Mb(size_t(bytes)));
         RunStages(path, bytes);
         if (!stagesOnly)
-            RunDialog(path, small, tvk, bytes);
+            RunDialog(path, small, tvk, bytes, exporting);
     }
     RemovePrivateFolders(root);
     return 0;
