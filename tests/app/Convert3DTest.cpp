@@ -154,7 +154,8 @@ TEST_F(Convert3DRead, PartsAloneAsReadGivesThem)
         EXPECT_EQ(parts.m_parts.GetEdgeCount(), both.m_parts.GetEdgeCount()) << c.name;
         EXPECT_EQ(parts.m_parts.GetLineCount(), both.m_parts.GetLineCount()) << c.name;
         EXPECT_EQ(parts.m_parts.GetVertexCount(), both.m_parts.GetVertexCount()) << c.name;
-        EXPECT_EQ(parts.m_parts.GetExtent(), both.m_parts.GetExtent()) << c.name;
+        EXPECT_EQ(parts.m_parts.GetExtent().min, both.m_parts.GetExtent().min) << c.name;
+        EXPECT_EQ(parts.m_parts.GetExtent().max, both.m_parts.GetExtent().max) << c.name;
         EXPECT_EQ(ReadFileBytes(TitleName(path)), image) << c.name;
     }
     // The material file's picture is a copy of the model's.
