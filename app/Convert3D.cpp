@@ -1,6 +1,7 @@
 #include "app/Convert3D.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/PLFFileParts.h"
@@ -85,7 +86,11 @@ const PartsA_C3M& Convert3D::Parts()
 
 PartsA_C3M Convert3D::ToPartsA() { return Parts(); }
 
-bool Convert3D::Read(const std::wstring& path, bool complete)
+bool Convert3D::Read(const std::wstring& path, bool complete) { return ReadForms(path, complete, true); }
+
+bool Convert3D::ReadToParts(const std::wstring& path) { return ReadForms(path, false, false); }
+
+bool Convert3D::ReadForms(const std::wstring& path, bool complete, bool keepSets)
 {
     Clear();
     if (path.empty())
@@ -93,8 +98,12 @@ bool Convert3D::Read(const std::wstring& path, bool complete)
     TitleImages titles;
     const std::wstring ext = GetExtLower(path);
     const bool meshFound = ReadMesh(path, ext);
-    m_pgons = d3D_PgonsA::WithTexCoords(m_pgons, false);
+    m_pgons = d3D_PgonsA::WithTexCoords(std::move(m_pgons), false);
     const bool fromMesh = meshFound && m_pgons.GetCount() > 0;
+    if (fromMesh && !keepSets && !complete && HasPartFaces(m_pgons)) {
+        PartsGivingUpSets(path, ext, titles);
+        return true;
+    }
     if (fromMesh) {
         static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
         PartsA_CleanSolid(m_parts);
@@ -122,11 +131,27 @@ bool Convert3D::Read(const std::wstring& path, bool complete)
     } else {
         titles.Pgons(m_pgons, path, 1);
     }
+    MaterialTitleImages(path, ext, titles);
+    return true;
+}
+
+void Convert3D::PartsGivingUpSets(const std::wstring& path, const std::wstring& ext, TitleImages& titles)
+{
+    // Read draws every title image of such a model from the sets: drawn
+    // first, they let the sets go as the parts are made.
+    titles.Pgons(m_pgons, path, 1);
+    MaterialTitleImages(path, ext, titles);
+    static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(std::move(m_pgons));
+    PartsA_CleanSolid(m_parts);
+    KeepPartsCache(path, true, false, titles);
+}
+
+void Convert3D::MaterialTitleImages(const std::wstring& path, const std::wstring& ext, TitleImages& titles)
+{
     if (ext == L"obj")
         for (const std::wstring& mtl : {path + L".mtl", DelExt(path) + L".mtl"})
             if (FileExistsW(mtl))
                 titles.Pgons(m_pgons, mtl, 1);
-    return true;
 }
 
 bool Convert3D::ReadMesh(const std::wstring& path, const std::wstring& ext)
@@ -257,6 +282,15 @@ d3D_PgonsA Convert3D::ToPgonsA()
     if (m_pgons.GetCount() == 0)
         m_pgons = d3D_PgonsA::d3D_PgonsA_Parts(m_parts);
     return m_pgons;
+}
+
+bool HasPartFaces(const d3D_PgonsA& sets)
+{
+    for (int i = 0; i < sets.GetCount(); ++i)
+        for (const Pi3A& face : sets.ElementAt(i).Faces())
+            if (face.GetSize() >= 3)
+                return true;
+    return false;
 }
 
 bool PgonsA_HasFaces(const d3D_PgonsA& sets)

@@ -24,6 +24,10 @@ public:
     // other. True when the model read holds a face or a line; else both
     // forms are left empty.
     virtual bool Read(const std::wstring& path, bool complete);
+    // Read(path, false) for a caller that takes only the parts: a mesh whose
+    // sets give part faces has its title images drawn first and the sets
+    // let go as the parts are made, so the polygon sets are left empty.
+    bool ReadToParts(const std::wstring& path);
     // Writes the model by extension. Only the parts writers (the product's
     // formats and the rest of PartsA_C3M::Export) exist yet: the mesh
     // formats (html, htm, obj, eqa, 3ds, ply, ac, wrl, x3dv, mqo, x3d, dae,
@@ -49,6 +53,13 @@ public:
 
 private:
     class TitleImages;
+    // Read; with keepSets false, ReadToParts.
+    bool ReadForms(const std::wstring& path, bool complete, bool keepSets);
+    // Read's mesh road for ReadToParts: the title images from the sets,
+    // then the parts made as the sets are let go, cleaned and cached.
+    void PartsGivingUpSets(const std::wstring& path, const std::wstring& ext, TitleImages& titles);
+    // The title images of an OBJ model's material files, from the sets.
+    void MaterialTitleImages(const std::wstring& path, const std::wstring& ext, TitleImages& titles);
     // The mesh import and the direct polygon-set readers; true when a mesh
     // was found (also by a direct reader that read nothing).
     bool ReadMesh(const std::wstring& path, const std::wstring& ext);
@@ -60,6 +71,9 @@ private:
 
 // True when some set has at least one face.
 bool PgonsA_HasFaces(const d3D_PgonsA& sets);
+// True when some set has a face of three corners or more: a face that
+// PgonsA_ToPartsA makes a part face of.
+bool HasPartFaces(const d3D_PgonsA& sets);
 // True when the parts hold a face (of any kind), a line, a circle or an edge.
 bool PartsA_HasFacesOrLines(const PartsA& parts);
 // The kind of a text model file from its first 16384 bytes, decoded: "mqo",

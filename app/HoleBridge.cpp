@@ -115,19 +115,35 @@ std::vector<P2> MakeCounterClockwise(const std::vector<P2>& points)
 
 bool IsOutlineContour(const PLF_Rec& rec) { return rec.kind == 'L' && rec.points.size() >= 3; }
 
+namespace {
+
+// Whether the contour's normal (x, y, z 0) has z > 0.
+bool IsCounterClockwiseContour(const PLF_Rec& rec) { return NormalZ(XY(rec.points)) > 0; }
+
+} // namespace
+
 std::pair<PLF_List, PLF_List> SplitByOrientation(const PLF_List& list)
 {
     std::pair<PLF_List, PLF_List> out;
     for (const PLF_Rec& r : list)
         if (IsOutlineContour(r))
-            (NormalZ(XY(r.points)) > 0 ? out.first : out.second).push_back(r);
+            (IsCounterClockwiseContour(r) ? out.first : out.second).push_back(r);
+    return out;
+}
+
+std::pair<size_t, size_t> CountByOrientation(const PLF_List& list)
+{
+    std::pair<size_t, size_t> out;
+    for (const PLF_Rec& r : list)
+        if (IsOutlineContour(r))
+            ++(IsCounterClockwiseContour(r) ? out.first : out.second);
     return out;
 }
 
 bool IsSingleOrientation(const PLF_List& list)
 {
-    const auto [ccw, other] = SplitByOrientation(list);
-    return ccw.empty() != other.empty();
+    const auto [ccw, other] = CountByOrientation(list);
+    return (ccw == 0) != (other == 0);
 }
 
 HoleSegments::HoleSegments(std::vector<HoleSegment> segments, bool grid) : m_segments(std::move(segments))

@@ -4,6 +4,8 @@
 // identity, 1e-7 for position tests.
 #pragma once
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "geometry/PLF.h"
@@ -15,6 +17,8 @@ bool IsOutlineContour(const PLF_Rec& rec);
 // The contours whose normal (x, y, z 0) has z > 0 (counter-clockwise), and
 // all other outline contours.
 std::pair<PLF_List, PLF_List> SplitByOrientation(const PLF_List& list);
+// SplitByOrientation's two counts, without the copies.
+std::pair<size_t, size_t> CountByOrientation(const PLF_List& list);
 // Exactly one of SplitByOrientation's lists is empty.
 bool IsSingleOrientation(const PLF_List& list);
 

@@ -1,6 +1,8 @@
 #include "app/OutlineSets.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "app/HoleBridge.h"
 #include "parts/PartsA.h"
@@ -44,9 +46,17 @@ PLF_List PartOutlines(const Parts& part)
         points.push_back(std::move(all));
     }
     PLF_List out = std::move(points);
-    out.insert(out.end(), lines.begin(), lines.end());
-    out.insert(out.end(), faces.begin(), faces.end());
+    out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    out.insert(out.end(), std::make_move_iterator(faces.begin()), std::make_move_iterator(faces.end()));
     return out;
+}
+
+// The display form of one part: PartsA::ToDisplayPartsA of it alone.
+Parts1 DisplayPartOf(const Parts1& part)
+{
+    PartsA one;
+    one.Add(part);
+    return one.ToDisplayPartsA().GetAt(0);
 }
 
 bool IsTwoEqualPoints(const PLF_Rec& r) { return r.points.size() == 2 && SameDouble4(r.points[0], r.points[1]); }
@@ -84,32 +94,34 @@ bool IsClosedRecord(const PLF_Rec& rec)
 
 PLF_Sets PartsAToOutlineSets(const PartsA& model)
 {
-    const PartsA display = model.ToDisplayPartsA();
     PLF_Sets out;
-    for (int i = 0; i < display.GetSize(); ++i) {
-        PLF_List list = PartOutlines(display.GetAt(i));
+    for (int i = 0; i < model.GetSize(); ++i) {
+        const Parts1& part = std::as_const(model.m_parts).GetData()[i];
+        // Only a part shown by other parts needs its display copy: a model's
+        // part is too large to copy for nothing.
+        PLF_List list = part.m_displayMode == 1 ? PartOutlines(DisplayPartOf(part)) : PartOutlines(part);
         if (!list.empty())
             out.push_back(std::move(list));
     }
     return out;
 }
 
-PLF_List JoinChainsOfPLFList(const PLF_List& list)
+PLF_List JoinChainsOfPLFList(PLF_List list)
 {
     PLF_List out;
     Double4List chain;
-    for (const PLF_Rec& r : list) {
+    for (PLF_Rec& r : list) {
         if (r.points.empty())
             continue;
         if (r.kind != 'L') {
-            out.push_back(r);
+            out.push_back(std::move(r));
             continue;
         }
         if (r.points.size() == 1 || IsTwoEqualPoints(r))
             continue;
         if (IsClosedRecord(r)) {
             EmitChain(out, chain);
-            out.push_back(r);
+            out.push_back(std::move(r));
             continue;
         }
         if (!chain.empty() && !SameDouble4(chain.back(), r.points.front()))
@@ -124,12 +136,12 @@ PLF_List JoinChainsOfPLFList(const PLF_List& list)
     return out;
 }
 
-PLF_Sets JoinChainsOfSets(const PLF_Sets& sets)
+PLF_Sets JoinChainsOfSets(PLF_Sets sets)
 {
     PLF_Sets out;
-    for (const PLF_List& l : sets)
+    for (PLF_List& l : sets)
         if (!l.empty())
-            out.push_back(JoinChainsOfPLFList(l));
+            out.push_back(JoinChainsOfPLFList(std::move(l)));
     return out;
 }
 
@@ -148,8 +160,13 @@ std::pair<PLF_List, PLF_List> SplitSetsByOrientation(const PLF_Sets& sets)
 
 bool IsSingleOrientationSets(const PLF_Sets& sets)
 {
-    const auto [ccw, other] = SplitSetsByOrientation(sets);
-    return ccw.empty() != other.empty();
+    size_t ccw = 0, other = 0;
+    for (const PLF_List& l : sets) {
+        const auto [c, o] = CountByOrientation(l);
+        ccw += c;
+        other += o;
+    }
+    return (ccw == 0) != (other == 0);
 }
 
 PLF_List OrientPLFListCCW(const PLF_List& list)

@@ -23,8 +23,9 @@ PLF_Sets PartsAToOutlineSets(const PartsA& model);
 // Open 'L' records that continue one another in list order joined into one
 // chain; other kinds pass in place; closed records end the chain; empty
 // records and 'L' records of one point or two equal points are dropped.
-PLF_List JoinChainsOfPLFList(const PLF_List& list);
-PLF_Sets JoinChainsOfSets(const PLF_Sets& sets);
+// Taken by value: the records are moved over, not copied.
+PLF_List JoinChainsOfPLFList(PLF_List list);
+PLF_Sets JoinChainsOfSets(PLF_Sets sets);
 
 // The counter-clockwise outline contours of every list, and all others.
 std::pair<PLF_List, PLF_List> SplitSetsByOrientation(const PLF_Sets& sets);

@@ -3,6 +3,7 @@
 #include "geometry/Gons.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
+#include "parts/PartsTake.h"
 
 namespace {
 
@@ -72,10 +73,13 @@ PartsA OutlineSetsToPartsA(const PLF_Sets& sets)
     for (size_t i = 0; i < sets.size(); ++i) {
         if (sets[i].empty())
             continue;
-        Parts1 part(PLFToParts(sets[i]), 0, 2, L"");
+        // The lists are moved, never copied: a model's part is large.
+        Parts made = PLFToParts(sets[i]);
+        Parts1 part(Parts(), 0, 2, L"");
+        part.MoveFrom(made);
         part.SetPenStyle(0);
         part.SetPenColor(IndexToColor8(int(i)));
-        result.Add(part);
+        TakeParts1(result.At(result.GetCount()), part);
     }
     return result;
 }

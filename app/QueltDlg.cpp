@@ -389,7 +389,7 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
         PlayEMFInWindow(&m_view, cached.c_str());
     else
         DrawFilePreview(&m_view, path.c_str());
-    if (!m_convert.Read(path, false)) {
+    if (!m_convert.ReadToParts(path)) {
         LogMessageBox(DropFailureText(path).c_str(), MB_OK);
         // The preview drawn over the view goes: the view shows the model
         // that stays.
@@ -400,15 +400,18 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
     // The model is rebuilt from the outlines of the parts read, which stay
     // for its clean-up; the polygon sets serve no more.
     const PartsA_C3M& parts = m_convert.Parts();
+    m_convert.m_pgons.Clear();
     PLF_Sets plf = GetExtLower(path) == L"efk" ? EFK_Read(path) : JoinChainsOfSets(PartsAToOutlineSets(parts));
     // From here the model changes: a cancel no longer stops the drop.
     m_progress.ForbidCancel();
     // Named only once read: a refused file leaves the model's name alone.
     m_name = path;
-    m_convert.m_pgons.Clear();
     m_model.RemoveAll();
     m_plf = std::move(plf);
     RefreshModel();
+    // The parts read served the model's clean-up: a model changed later
+    // would not clean like them.
+    m_convert.Clear();
     // The previous model's memory goes back to the system.
     ReturnFreeHeap();
     // What a cut file held is shown, never as if it were whole.
@@ -519,11 +522,12 @@ BOOL CQueltDlg::RefreshModel()
     } rebuilt{m_rebuilding};
     if (m_eyeChg.GetEye().m_code == 'n')
         m_eyeChg.SetEye(EyeV::EyeV_Preset('R'));
-    PLF_Sets copy = m_plf;
-    const bool single = IsSingleOrientationSets(copy);
-    if (single && SizeOf(BoundsOfOutlineSets(copy)).z == 0)
-        copy = OrientOutlineSetsCCW(copy);
-    static_cast<PartsA_C3D&>(m_model) = OutlineSetsToPartsA(copy);
+    const bool single = IsSingleOrientationSets(m_plf);
+    // The outlines are copied only to be turned: a model's outlines are large.
+    const bool turn = single && SizeOf(BoundsOfOutlineSets(m_plf)).z == 0;
+    // The previous model goes before the new one is built.
+    m_model.RemoveAll();
+    static_cast<PartsA_C3D&>(m_model) = OutlineSetsToPartsA(turn ? OrientOutlineSetsCCW(m_plf) : m_plf);
     // A new model: its paints are timed afresh and its OpenGL drawing redone.
     ++m_generation;
     m_lastPaintMs = 0;
@@ -533,7 +537,7 @@ BOOL CQueltDlg::RefreshModel()
     // A model rebuilt from the outlines of the parts read (the faces the
     // same) takes their clean-up instead of doing it again.
     if (size.x != 0 && size.y != 0 && size.z != 0 && m_model.GetEdgeCount() == 0 && m_model.GetFaceCount() > 0)
-        PartsA_CleanSolidLike(m_model, m_convert.m_parts);
+        PartsA_CleanSolidLike(m_model, std::move(m_convert.m_parts));
     if (size.z == 0)
         m_eyeChg.SetEye(EyeV::EyeV_Preset('n'));
     m_eyeChg.SetBox(m_model.GetExtent());
@@ -543,7 +547,7 @@ BOOL CQueltDlg::RefreshModel()
     UpdateButtons();
     const bool flat = size.x == 0 || size.y == 0 || size.z == 0;
     if (m_model.GetCount() > 0 && flat && !single)
-        AddOtherOrientationPart(copy);
+        AddOtherOrientationPart(m_plf);
     return TRUE;
 }
 

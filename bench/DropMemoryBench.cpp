@@ -1,7 +1,7 @@
 // The heap the drop road holds against the size of the dropped file, for a
-// binary STL, a text OBJ and an ASCII PLY sheet made here in a private
-// temporary folder, and a file of random bytes named .stl (as large as the
-// binary STL). Peak heap (all allocations of the process counted) and
+// binary STL (every facet's normal up, or each its own: "stln"), a text OBJ
+// and an ASCII PLY sheet made here in a private temporary folder, and a file
+// of random bytes named .stl (as large as the binary STL). Peak heap (all allocations of the process counted) and
 // the heap held after each stage, as a ratio to the file's size:
 //   - the reader alone (GonsA_FromFile), its model then dropped;
 //   - the stages of the drop one by one as Convert3D::Read and
@@ -14,7 +14,11 @@
 //   - "&TVK に" of the dropped model (ScaledPattern and the export into a
 //     TVK file): peak heap and time.
 // Goals: the drop at most 8x the file, the export at most 16x.
-//   bench_DropMemoryBench [triangles, default 1000000] [stl|obj|ply|random ...]
+// Convert3D::Read's stages (the reader to the parts cache) are timed too,
+// against the reader alone: goal at most 2x.
+//   bench_DropMemoryBench [triangles, default 1000000] [stl|stln|obj|ply|random ...] [--stages|--no-export]
+// (--stages: the stages alone, without the dialog and the export;
+// --no-export: the dialog without the export)
 #include <malloc.h>
 #include <unistd.h>
 
@@ -74,19 +78,23 @@ public:
     void Stage(const char* name, const std::function<void()>& body)
     {
         heap_counter::g_peak.store(InUse());
-        const double t = Seconds(body);
+        const double t = ::Seconds(body);
         const size_t peak = heap_counter::g_peak.load() - m_base, held = InUse() - m_base;
         m_top = std::max(m_top, peak);
+        m_seconds += t;
         std::printf("    %-40s peak %8.1f (%5.2fx)  held after %8.1f (%5.2fx)  %7.2f s\n", name, Mb(peak),
                     double(peak) / m_file, Mb(held), double(held) / m_file, t);
         std::fflush(stdout);
     }
     size_t Top() const { return m_top; }
+    // The time of the stages run so far.
+    double Seconds() const { return m_seconds; }
 
 private:
     size_t m_base;
     double m_file;
     size_t m_top = 0;
+    double m_seconds = 0;
 };
 
 // The heap a copy of the form takes: what the form holds.
@@ -102,10 +110,12 @@ template <typename Form> size_t HeldBy(const Form& form)
 size_t RunStages(const std::wstring& path, double fileBytes)
 {
     size_t reader = 0;
+    double readerSeconds = 0;
     {
         StageTable alone("reader alone", fileBytes);
         alone.Stage("GonsA_FromFile", [&] { const GonsA model = GonsA_FromFile(path.c_str()); });
         reader = alone.Top();
+        readerSeconds = alone.Seconds();
     }
     StageTable t("the drop's stages", fileBytes);
     GonsA mesh;
@@ -117,34 +127,37 @@ size_t RunStages(const std::wstring& path, double fileBytes)
     t.Stage("polygon sets, mesh released", [&] {
         sets = d3D_PgonsA::d3D_PgonsA_Gons(mesh);
         mesh = GonsA();
-        sets = d3D_PgonsA::WithTexCoords(sets, false);
+        sets = d3D_PgonsA::WithTexCoords(std::move(sets), false);
     });
     t.Stage("title image", [&] { MakePgonsTitleImage(sets, path, 1); });
-    t.Stage("parts (PgonsA_ToPartsA, CleanSolid)", [&] {
-        static_cast<PartsA_C3D&>(parts) = PgonsA_ToPartsA(sets);
-        PartsA_CleanSolid(parts);
+    t.Stage("parts, sets let go (PgonsA_ToPartsA)", [&] {
+        static_cast<PartsA_C3D&>(parts) = PgonsA_ToPartsA(std::move(sets));
     });
+    t.Stage("clean-up (PartsA_CleanSolid)", [&] { PartsA_CleanSolid(parts); });
     t.Stage("parts cache (CleanFaces, StoreEfwCache)", [&] {
         parts.CleanFaces(false);
         parts.StoreEfwCache(path.c_str());
     });
-    t.Stage("polygon sets released", [&] { sets.Clear(); });
+    const double readSeconds = t.Seconds();
     t.Stage("outlines (PartsAToOutlineSets, joined)", [&] { outlines = JoinChainsOfSets(PartsAToOutlineSets(parts)); });
     t.Stage("model rebuilt from the outlines", [&] {
-        const PLF_Sets copy = outlines;
-        static_cast<PartsA_C3D&>(model) = OutlineSetsToPartsA(copy);
-        PartsA_CleanSolidLike(model, parts);
+        static_cast<PartsA_C3D&>(model) = OutlineSetsToPartsA(outlines);
+        PartsA_CleanSolidLike(model, std::move(parts));
     });
+    t.Stage("parts read released", [&] { parts.RemoveAll(); });
     std::printf("    held at the end: polygon sets %.1f MB, parts %.1f MB, model %.1f MB, outlines %.1f MB\n",
                 Mb(HeldBy(sets)), Mb(HeldBy(parts)), Mb(HeldBy(model)), Mb(HeldBy(outlines)));
     std::printf("    peak of the stages %.1f MB = %.2fx the file (goal 8x); the reader alone %.1f MB = %.2fx\n",
                 Mb(t.Top()), double(t.Top()) / fileBytes, Mb(reader), double(reader) / fileBytes);
+    std::printf("    Convert3D::Read's stages %.2f s = %.2fx the reader alone (%.2f s, goal 2x)\n", readSeconds,
+                readerSeconds > 0 ? readSeconds / readerSeconds : 0, readerSeconds);
     return t.Top();
 }
 
 // The drop through the dialog, the forms it keeps, a small model dropped
 // after it, and "&TVK に" of the large one.
-void RunDialog(const std::wstring& path, const std::wstring& small, const std::wstring& tvk, double fileBytes)
+void RunDialog(const std::wstring& path, const std::wstring& small, const std::wstring& tvk, double fileBytes,
+               bool exporting)
 {
     CQueltDlg dialog;
     QTimer::singleShot(0, [&] {
@@ -161,13 +174,15 @@ void RunDialog(const std::wstring& path, const std::wstring& small, const std::w
             std::printf("    held by the dialog: polygon sets %.1f MB, parts %.1f MB, model %.1f MB, outlines %.1f MB\n",
                         Mb(HeldBy(dialog.m_convert.m_pgons)), Mb(HeldBy(dialog.m_convert.m_parts)),
                         Mb(HeldBy(dialog.m_model)), Mb(HeldBy(dialog.m_plf)));
-            t.Stage("\"&TVK に\": ScaledPattern and Export", [&] {
-                PartsA_C3M pattern = ScaledPattern(dialog.m_model);
-                std::wstring failure;
-                if (!pattern.Export(tvk.c_str(), &failure))
-                    std::printf("    export failed\n");
-            });
-            std::printf("    the export's peak %.2fx the file (goal 16x)\n", double(t.Top()) / fileBytes);
+            if (exporting) {
+                t.Stage("\"&TVK に\": ScaledPattern and Export", [&] {
+                    PartsA_C3M pattern = ScaledPattern(dialog.m_model);
+                    std::wstring failure;
+                    if (!pattern.Export(tvk.c_str(), &failure))
+                        std::printf("    export failed\n");
+                });
+                std::printf("    the export's peak %.2fx the file (goal 16x)\n", double(t.Top()) / fileBytes);
+            }
         }
         const size_t residentLarge = ResidentBytes(), heapLarge = InUse();
         dialog.OnDropFiles(MakeDropList({small}));
@@ -190,8 +205,15 @@ int main(int argc, char** argv)
 {
     const int triangles = argc > 1 ? std::atoi(argv[1]) : 1000000;
     std::vector<std::string> kinds;
-    for (int i = 2; i < argc; ++i)
-        kinds.push_back(argv[i]);
+    bool stagesOnly = false, exporting = true;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string(argv[i]) == "--stages")
+            stagesOnly = true;
+        else if (std::string(argv[i]) == "--no-export")
+            exporting = false;
+        else
+            kinds.push_back(argv[i]);
+    }
     if (kinds.empty())
         kinds = {"stl", "obj", "ply"};
     const std::string root = UsePrivateFolders();
@@ -202,9 +224,12 @@ int main(int argc, char** argv)
     const std::wstring small = FromSysPath(root + "/small.stl"), tvk = FromSysPath(root + "/export.tvk");
     sheet_files::WriteStl(small, 200);
     for (const std::string& kind : kinds) {
-        const std::wstring path = FromSysPath(root + "/sheet." + (kind == "random" ? "stl" : kind));
+        const bool stl = kind == "random" || kind == "stln";
+        const std::wstring path = FromSysPath(root + "/sheet." + (stl ? "stl" : kind));
         if (kind == "stl")
             sheet_files::WriteStl(path, triangles);
+        else if (kind == "stln")
+            sheet_files::WriteStl(path, triangles, true);
         else if (kind == "obj")
             sheet_files::WriteObj(path, triangles);
         else if (kind == "ply")
@@ -216,7 +241,8 @@ int main(int argc, char** argv)
         const double bytes = double(F_Stat(path).GetSize());
         std::printf("%s, %d triangles, file %.1f MB\n", kind.c_str(), triangles, Mb(size_t(bytes)));
         RunStages(path, bytes);
-        RunDialog(path, small, tvk, bytes);
+        if (!stagesOnly)
+            RunDialog(path, small, tvk, bytes, exporting);
     }
     RemovePrivateFolders(root);
     return 0;

@@ -108,9 +108,13 @@ void RunDialog(const char* what, const std::wstring& path, int n)
         QWidget* view = WidgetFromHandle(dialog.m_view.GetSafeHwnd());
         drop = Seconds([&] { dialog.OnDropFiles(MakeDropList({path})); });
         paint = Seconds([&] { view->grab(); });
+        // The drop lets the parts read go once its model took them: read again
+        // for each refresh that takes them.
+        dialog.m_convert.ReadToParts(path);
         refreshTaking = Seconds([&] { dialog.RefreshModel(); });
         PartsA_C3M rebuilt;
         rebuild = Seconds([&] { static_cast<PartsA_C3D&>(rebuilt) = OutlineSetsToPartsA(dialog.m_plf); });
+        dialog.m_convert.ReadToParts(path);
         take = Seconds([&] { PartsA_CleanSolidLike(rebuilt, dialog.m_convert.m_parts); });
         const std::wstring taken = dialog.m_model.ToText();
         // A write access to the parts read drops their mark.

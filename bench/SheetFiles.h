@@ -75,8 +75,19 @@ inline void WritePly(const std::wstring& path, int n)
     WriteAll(path, text + vertices + faces);
 }
 
-// A binary STL sheet of n facets, 1000 squares a row.
-inline void WriteStl(const std::wstring& path, int n)
+// The unit normal of the triangle a, b, c (zero for a degenerate one).
+inline void FacetNormal(const float a[3], const float b[3], const float c[3], float normal[3])
+{
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int i = 0; i < 3; ++i)
+        normal[i] = length > 0 ? float(n[i] / length) : 0.0f;
+}
+
+// A binary STL sheet of n facets, 1000 squares a row; every facet's normal
+// (0, 0, 1), or with facetNormals its own, as real files have.
+inline void WriteStl(const std::wstring& path, int n, bool facetNormals = false)
 {
     std::string bytes(80, ' ');
     auto put = [&bytes](const void* p, size_t size) { bytes.append(static_cast<const char*>(p), size); };
@@ -86,12 +97,17 @@ inline void WriteStl(const std::wstring& path, int n)
     for (int t = 0; t < n; ++t) {
         const int square = t / 2, x = square % columns, y = square / columns;
         const int corners[2][3][2] = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}};
-        const float normal[3] = {0, 0, 1};
-        put(normal, sizeof normal);
-        for (const auto& c : corners[t % 2]) {
-            const float v[3] = {float(x + c[0]), float(y + c[1]), float(Height(x + c[0], y + c[1]))};
-            put(v, sizeof v);
+        float v[3][3], normal[3] = {0, 0, 1};
+        for (int k = 0; k < 3; ++k) {
+            const int* c = corners[t % 2][k];
+            v[k][0] = float(x + c[0]);
+            v[k][1] = float(y + c[1]);
+            v[k][2] = float(Height(x + c[0], y + c[1]));
         }
+        if (facetNormals)
+            FacetNormal(v[0], v[1], v[2], normal);
+        put(normal, sizeof normal);
+        put(v, sizeof v);
         const uint16_t attribute = 0;
         put(&attribute, 2);
     }

@@ -825,6 +825,9 @@ namespace {
 void CleanFaces(Parts1& part)
 {
     PolygonBlock polygons = FacePolygons(part, KeptCornerCount, true);
+    // The block holds every kept corner: the part's faces are read no more
+    // and go before the rebuilt ones are made.
+    part.m_faces = FaceA();
     UnifySignedZeros(polygons.corners);
     const int n = polygons.Count();
     const std::vector<P3> normals = BlockNormals(polygons);

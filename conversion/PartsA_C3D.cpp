@@ -77,21 +77,35 @@ bool CleansLike(const PartsA& model, const PartsA& cleaned)
     return true;
 }
 
-} // namespace
-
-bool PartsA_CleanSolidLike(PartsA& model, const PartsA& cleaned)
+// PartsA_CleanSolidLike, each part's contents taken by take(model's part, i).
+template <typename Take> bool CleanSolidLike(PartsA& model, const PartsA& cleaned, Take take)
 {
     if (&model == &cleaned || !CleansLike(model, cleaned)) {
         PartsA_CleanSolid(model);
         return false;
     }
-    const Parts1* theirs = std::as_const(cleaned.m_parts).GetData();
     // The clean-up keeps what Parts::Copy keeps: the marked lines and the
     // part's own pen, brush, hatch and name.
     for (int i = 0; i < model.GetCount(); ++i)
-        model.At(i).Parts::Copy(theirs[i]);
+        take(static_cast<Parts&>(model.At(i)), i);
     model.MarkCleaned();
     return true;
+}
+
+} // namespace
+
+bool PartsA_CleanSolidLike(PartsA& model, const PartsA& cleaned)
+{
+    const Parts1* theirs = std::as_const(cleaned.m_parts).GetData();
+    return CleanSolidLike(model, cleaned, [theirs](Parts& ours, int i) { ours.Parts::Copy(theirs[i]); });
+}
+
+bool PartsA_CleanSolidLike(PartsA& model, PartsA&& cleaned)
+{
+    return CleanSolidLike(model, cleaned, [&cleaned](Parts& ours, int i) {
+        // Non-const access only once taken: a cleaned list not taken keeps its mark.
+        ours.Parts::MoveFrom(cleaned.m_parts.GetData()[i]);
+    });
 }
 
 bool PartsA_C3D::CleanFaces(bool force)

@@ -22,6 +22,9 @@ void PartsA_CleanSolid(PartsA& model);
 // instead (each part's pen, brush, hatch, name, type and marked lines stay
 // model's) and model is marked cleaned. True when taken.
 bool PartsA_CleanSolidLike(PartsA& model, const PartsA& cleaned);
+// The same, cleaned's contents moved into model's parts when taken (cleaned
+// then keeps its parts, emptied); left as it was when not.
+bool PartsA_CleanSolidLike(PartsA& model, PartsA&& cleaned);
 // The OBJ or eqa file read the drawing side's way (PgonsA_FromOBJ) as
 // parts, given the solid clean-up when it has width, depth and height, no
 // edges and at least one face. No parts for a file that cannot be read or

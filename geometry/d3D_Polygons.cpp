@@ -314,7 +314,10 @@ int d3D_Pgons1::Copy(const d3D_Pgons1& other)
 int d3D_PgonsA::Clear()
 {
     m_name.clear();
-    m_sets.RemoveAll();
+    // A fresh list, not an emptied one: a model's sets leave no room behind.
+    const int autoGrow = m_sets.GetAutoGrow();
+    m_sets = AutoGrowArray<d3D_Pgons1>(-1);
+    m_sets.SetAutoGrow(autoGrow);
     return 1;
 }
 
@@ -405,11 +408,10 @@ int d3D_PgonsA::Copy(const d3D_PgonsA& other)
     return 1;
 }
 
-d3D_PgonsA d3D_PgonsA::WithTexCoords(const d3D_PgonsA& source, bool force)
+d3D_PgonsA d3D_PgonsA::WithTexCoords(d3D_PgonsA source, bool force)
 {
-    d3D_PgonsA out(source);
-    for (d3D_Pgons1& s : out.m_sets)
+    for (d3D_Pgons1& s : source.m_sets)
         if (force || s.GetTexCoordCount() == 0)
             s.MakeTexCoords(P2(600, 600));
-    return out;
+    return source;
 }

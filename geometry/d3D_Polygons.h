@@ -179,9 +179,10 @@ public:
     int NoOp() { return 1; }
     int Copy(const d3D_PgonsA& other);
 
-    // A copy in which every set without texture coordinates (every set when
-    // force is set) has them made at size (600, 600).
-    static d3D_PgonsA WithTexCoords(const d3D_PgonsA& source, bool force);
+    // The sets, every set without texture coordinates (every set when force
+    // is set) given them made at size (600, 600). Taken by value: a model
+    // moved in is not copied.
+    static d3D_PgonsA WithTexCoords(d3D_PgonsA source, bool force);
     static d3D_PgonsA d3D_PgonsA_Gons(const GonsA& source);
     // One set per part of the parts' display list (PartsA::ToDisplayPartsA):
     // its lines, plane-face chains and 3D faces (d3D_Polygons_Parts), named

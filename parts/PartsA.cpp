@@ -39,7 +39,10 @@ PartsA::~PartsA() { RemoveAll(); }
 
 bool PartsA::RemoveAll()
 {
-    m_parts.RemoveAll();
+    // A fresh list, not an emptied one: a model's parts leave no room behind.
+    const int autoGrow = m_parts.GetAutoGrow();
+    m_parts = AutoGrowArray<Parts1>();
+    m_parts.SetAutoGrow(autoGrow);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geometry/Normals.h"
@@ -42,8 +43,9 @@ void FillPartByFaces(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
 // The same part as FillPartByFaces when the vertex search sees the whole
 // table: then a position once added always answers its first index, so each
 // set vertex is searched once, and the faces are made in parallel from the
-// corners' indices.
-void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
+// corners' indices. With spent (the set's own faces), the set's faces are
+// let go once their corners are known, before the part's faces are made.
+void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArray* spent)
 {
     if (GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) >= 0) {
         FillPartByFaces(part, set, progress);
@@ -79,6 +81,8 @@ void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
         start.push_back(corners.size());
         progress.Step();
     }
+    if (spent)
+        *spent = Pi3AArray();
     const int first = part.m_faces.GetSize(), n = int(kept.size());
     part.m_faces.SetSize(first + n);
     Face* made = part.m_faces.GetData() + first;
@@ -100,7 +104,11 @@ void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
 
 } // namespace
 
-PartsA PgonsA_ToPartsA(const d3D_PgonsA& sets)
+namespace {
+
+// PgonsA_ToPartsA; with spent (the sets themselves), each set is let go
+// once its part is made.
+PartsA SetsToParts(const d3D_PgonsA& sets, d3D_PgonsA* spent)
 {
     PartsA out;
     MessageMFC progress(L"PgonsA_ToPartsA ...", UINT(sets.GetCount()));
@@ -110,16 +118,29 @@ PartsA PgonsA_ToPartsA(const d3D_PgonsA& sets)
         // Filled in place: a model's part is too large to copy for nothing.
         const int k = out.GetCount();
         Parts1& part = out.At(k);
-        FillPart(part, set, progress);
-        if (part.GetVertexCount() == 0) {
+        FillPart(part, set, progress, spent ? &spent->At(i).Faces() : nullptr);
+        if (part.GetVertexCount() == 0)
             out.m_parts.SetSize(k);
-            continue;
+        else {
+            part.SetName(set.GetName().c_str());
+            part.SetPenColor(COLORREF(set.GetColor()));
         }
-        part.SetName(set.GetName().c_str());
-        part.SetPenColor(COLORREF(set.GetColor()));
+        if (spent)
+            spent->At(i) = d3D_Pgons1();
     }
     out.SetName(sets.GetName().c_str());
     progress.Clear();
+    return out;
+}
+
+} // namespace
+
+PartsA PgonsA_ToPartsA(const d3D_PgonsA& sets) { return SetsToParts(sets, nullptr); }
+
+PartsA PgonsA_ToPartsA(d3D_PgonsA&& sets)
+{
+    PartsA out = SetsToParts(sets, &sets);
+    sets.Clear();
     return out;
 }
 
@@ -160,7 +181,7 @@ d3D_PgonsA d3D_PgonsA::d3D_PgonsA_Parts(const PartsA& parts)
         set.SetColor(int(pen != 0 ? pen : part.MetricB::GetColor()));
         sets.Add(set);
     }
-    sets = WithTexCoords(sets, false);
+    sets = WithTexCoords(std::move(sets), false);
     sets = PgonsA_CalcVertexNormal(sets, 30);
     sets.SetName(parts.GetName());
     return sets;

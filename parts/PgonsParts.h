@@ -11,3 +11,6 @@
 // zero point), each edge as a line; named after the set's material, pen
 // colour its colour. The list is named after the array.
 PartsA PgonsA_ToPartsA(const d3D_PgonsA& sets);
+// The same, each set let go as its part is made (sets is left empty): the
+// model is not held twice.
+PartsA PgonsA_ToPartsA(d3D_PgonsA&& sets);

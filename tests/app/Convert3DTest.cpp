@@ -4,6 +4,7 @@
 
 #include "app/Convert3D.h"
 #include "draw2d/TitleCache.h"
+#include "platform/FileApi.h"
 #include "system/TextFiles.h"
 #include "tests/system/SettingsFixture.h"
 #include "tests/system/TempEnv.h"
@@ -123,6 +124,42 @@ TEST_F(Convert3DRead, MeshFileGivesBothFormsAndOneTitleImageForItsMaterials)
     // The material file's picture is a copy of the model's.
     EXPECT_EQ(ReadFileBytes(TitleName(mtl)), image);
     EXPECT_FALSE(Exists(TitleName(obj + L".mtl")));
+}
+
+// Read for the parts alone gives the parts and the pictures Read gives, and
+// keeps no polygon sets where the sets make part faces; a model of lines
+// alone, or of faces of two corners, is read as Read reads it.
+TEST_F(Convert3DRead, PartsAloneAsReadGivesThem)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        bool setsLetGo;
+    } cases[] = {
+        {"/cube.obj", kCubeObj, true},
+        {"/lines.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n", false},
+        {"/pairs.obj", "v 0 0 0\nv 1 0 0\nv 1 1 1\nf 1 2\nf 2 3\n", false},
+    };
+    Write("/cube.mtl", "newmtl a\nKd 1 0 0\n");
+    for (const auto& c : cases) {
+        const std::wstring path = Write(c.name, c.text);
+        Convert3D both, parts;
+        const bool read = both.Read(path, false);
+        const ByteVec image = ReadFileBytes(TitleName(path));
+        DeleteFileW(TitleName(path).c_str());
+        EXPECT_EQ(parts.ReadToParts(path), read) << c.name;
+        EXPECT_EQ(parts.m_pgons.GetCount() == 0, c.setsLetGo) << c.name;
+        EXPECT_EQ(parts.m_parts.GetCount(), both.m_parts.GetCount()) << c.name;
+        EXPECT_EQ(parts.m_parts.GetFaceCount(), both.m_parts.GetFaceCount()) << c.name;
+        EXPECT_EQ(parts.m_parts.GetEdgeCount(), both.m_parts.GetEdgeCount()) << c.name;
+        EXPECT_EQ(parts.m_parts.GetLineCount(), both.m_parts.GetLineCount()) << c.name;
+        EXPECT_EQ(parts.m_parts.GetVertexCount(), both.m_parts.GetVertexCount()) << c.name;
+        EXPECT_EQ(parts.m_parts.GetExtent().min, both.m_parts.GetExtent().min) << c.name;
+        EXPECT_EQ(parts.m_parts.GetExtent().max, both.m_parts.GetExtent().max) << c.name;
+        EXPECT_EQ(ReadFileBytes(TitleName(path)), image) << c.name;
+    }
+    // The material file's picture is a copy of the model's.
+    EXPECT_EQ(ReadFileBytes(TitleName(m_env.Wide("/cube.mtl"))), ReadFileBytes(TitleName(m_env.Wide("/cube.obj"))));
 }
 
 TEST_F(Convert3DRead, LinesOnlyObjKeepsItsLines)

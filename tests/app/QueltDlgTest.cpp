@@ -585,7 +585,7 @@ std::string StlText(const Parts1& part)
 // the refresh rebuilds from its outlines reads the same to the clean-up and
 // takes the parts read. The model, and the pattern "&TVK に" exports from it,
 // are byte for byte those of the refresh that cleans the faces itself (the
-// parts read changed through the list, so unmarked).
+// parts read are let go once taken).
 TEST_F(QueltDropTest, DroppedModelIsCleanedOnceAndExportsAsWhenCleanedAgain)
 {
     std::mt19937 rng(7);
@@ -615,10 +615,11 @@ TEST_F(QueltDropTest, DroppedModelIsCleanedOnceAndExportsAsWhenCleanedAgain)
         Run(dlg, [&](CQueltDlg& d) {
             ASSERT_TRUE(d.OpenFile(path));
             ASSERT_GT(d.m_model.GetEdgeCount(), 0);
-            EXPECT_TRUE(d.m_convert.m_parts.IsCleaned());
+            EXPECT_TRUE(d.m_model.IsCleaned());
+            // Taken by the model, the parts read are let go.
+            EXPECT_EQ(d.m_convert.m_parts.GetCount(), 0);
             const std::wstring model = d.m_model.ToText();
             const std::string once = exported(d);
-            d.m_convert.m_parts.At(0);
             d.RefreshModel();
             EXPECT_EQ(d.m_model.ToText(), model);
             EXPECT_EQ(exported(d), once);
@@ -627,12 +628,14 @@ TEST_F(QueltDropTest, DroppedModelIsCleanedOnceAndExportsAsWhenCleanedAgain)
 }
 
 // The refresh takes the parts read while they are marked cleaned: edges
-// changed there (and the parts marked again) come over.
+// changed there (and the parts marked again) come over. The drop lets them
+// go once taken, so they are read again here.
 TEST_F(QueltDropTest, RefreshTakesThePartsReadWhileTheyAreMarkedCleaned)
 {
     CQueltDlg dlg;
     Run(dlg, [&](CQueltDlg& d) {
         ASSERT_TRUE(d.OpenFile(m_cube));
+        ASSERT_TRUE(d.m_convert.ReadToParts(m_cube));
         PartsA_C3M& read = d.m_convert.m_parts;
         for (Edge1& edge : read.At(0).m_edges)
             edge.m_kind = 'e';

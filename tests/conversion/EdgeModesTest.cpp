@@ -531,6 +531,18 @@ TEST(CleanSolid, LikeACleanedModelTakesItsPartsWhereTheyReadTheSame)
         EXPECT_TRUE(model.IsCleaned()) << c.name;
         EXPECT_EQ(model.GetAt(0).GetPenColor(), COLORREF(0x123456)) << c.name;
         EXPECT_EQ(model.GetAt(0).GetName(), L"mine") << c.name;
+        // Taken by moving: the same model, the cleaned list emptied only when taken.
+        PartsA_C3D moved = rebuilt(), given;
+        given = cleaned;
+        c.change(moved, given);
+        const int givenEdges = given.GetEdgeCount();
+        EXPECT_EQ(PartsA_CleanSolidLike(moved, std::move(given)), c.taken) << c.name;
+        EXPECT_EQ(AllEdgesOfKind(moved, 'h'), c.taken) << c.name;
+        EXPECT_EQ(moved.GetEdgeCount(), model.GetEdgeCount()) << c.name;
+        EXPECT_EQ(moved.GetFaceCount(), model.GetFaceCount()) << c.name;
+        EXPECT_EQ(moved.GetAt(0).GetName(), L"mine") << c.name;
+        EXPECT_EQ(moved.GetAt(0).GetPenColor(), COLORREF(0x123456)) << c.name;
+        EXPECT_EQ(given.GetEdgeCount(), c.taken ? 0 : givenEdges) << c.name;
     }
     SearchWindow window(1000);
     PartsA_C3D model = rebuilt();

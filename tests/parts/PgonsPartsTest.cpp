@@ -5,6 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <sstream>
+#include <string>
+#include <utility>
 
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
@@ -59,6 +62,49 @@ TEST(PgonsPartsTest, SetsBecomePartsAndEmptyOnesAreDropped)
     EXPECT_EQ(c.GetLineCount(), 1);
     EXPECT_EQ(c.GetFaceCount(), 0);
     EXPECT_TRUE(c.GetLineEnd(0) == P3(0, 0, 2));
+}
+
+// The elements of the parts in order, as text: name, pen, vertices, face
+// corners and lines of each part.
+std::wstring PartsText(const PartsA& parts)
+{
+    std::wostringstream out;
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        const Parts1 p = parts.GetAt(i);
+        out << static_cast<const wchar_t*>(p.GetName()) << ' ' << p.GetPenColor() << " v";
+        for (int v = 0; v < p.GetVertexCount(); ++v)
+            out << ' ' << p.GetVertex(v).x << ',' << p.GetVertex(v).y << ',' << p.GetVertex(v).z;
+        for (int f = 0; f < p.GetFaceCount(); ++f) {
+            out << " f";
+            for (int c : Corners(p.GetFace(f)))
+                out << ' ' << c;
+        }
+        for (int l = 0; l < p.GetLineCount(); ++l)
+            out << " l " << p.GetLine(l).m_vertex1 << ' ' << p.GetLine(l).m_vertex2;
+        out << '\n';
+    }
+    return out.str();
+}
+
+// Sets given up as their parts are made give the same parts, and are left
+// empty: faces of three corners or more, faces of two, edges, corners
+// outside the vertices, a set that makes no part.
+TEST(PgonsPartsTest, SetsLetGoGiveTheSameParts)
+{
+    d3D_PgonsA sets;
+    sets.SetName(L"model");
+    sets.Add(Set({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {9, 9, 9}}, {{0, 1, 2}, {2, 1, 3}}, L"first", 0x0000FF));
+    sets.Add(Set({{0, 0, 0}, {1, 0, 0}}, {{0, 1}}, L"second", 0x00FF00));
+    d3D_Pgons1 lines = Set({{1, 1, 1}, {2, 1, 1}}, {{0, 1, 99}, {-1, 0, 1}}, L"third", -1);
+    lines.Edges().Add(Pi2(0, 1));
+    sets.Add(lines);
+    const PartsA kept = PgonsA_ToPartsA(sets);
+    d3D_PgonsA given = sets;
+    const PartsA made = PgonsA_ToPartsA(std::move(given));
+    EXPECT_EQ(PartsText(made), PartsText(kept));
+    EXPECT_EQ(made.GetName(), L"model");
+    EXPECT_EQ(given.GetCount(), 0);
+    EXPECT_EQ(sets.GetCount(), 3);
 }
 
 TEST(PgonsPartsTest, CornersOutsideTheVerticesReadAsTheZeroPoint)
