@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "bench/Stopwatch.h"
 #include "import/MeshImport.h"
 #include "platform/MsvcFormat.h"
+#include "platform/SysPath.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
 #include "system/TempFolders.h"
@@ -54,8 +56,11 @@ int main()
     const std::string root = UsePrivateFolders();
     const std::wstring folder = Top();
     CreateFolders(folder);
+    // Made straight through the system: the layer's file creation takes
+    // its time for every file, the listing is what is measured.
+    const std::string sysFolder = ToSysPath(folder);
     for (int i = 0; i + 1 < entries; ++i)
-        CreateEmptyFile(folder + FormatText(L"\\entry%06d.txt", i));
+        std::ofstream(sysFolder + FormatText("/entry%06d.txt", i));
     const std::string stl = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
                             "endloop\nendfacet\nendsolid t\n";
     WriteFileBytes(folder + L"\\model.stl", ByteVec(stl.begin(), stl.end()));
