@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/HeapTuning.h"
 #include "bench/Stopwatch.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
@@ -103,7 +102,7 @@ void ConvertStages(int n, const PartsA& model)
 
 int main(int argc, char** argv)
 {
-    std::printf("heap settings %s, %d threads\n", TuneProcessHeap(argv) ? "tuned" : "plain", omp_get_max_threads());
+    std::printf("heap settings: the C library's defaults, %d threads\n", omp_get_max_threads());
     // A fixed clock: the texts compared carry the save time.
     SetWallClockSource([] { return int64_t(1767323045); });
     for (int n : SizesFromArgs(argc, argv, {100000, 1000000})) {

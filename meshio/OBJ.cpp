@@ -22,6 +22,7 @@
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "platform/CharClass.h"
 #include "productdata/iDocText.h"
@@ -1536,6 +1537,7 @@ T_Ary<Material> OBJ_ReadMaterialsPgons(const std::wstring& objPath)
 
 d3D_PgonsA PgonsA_FromOBJ(const wchar_t* pathSz)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     const PieceScan scan = ScanPieces(path);
     if (scan.count == 0)
@@ -1725,6 +1727,7 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
 
 GonsA OBJ_ReadGonsA(const wchar_t* pathSz, ObjRoad road, size_t pieceBytes, ObjRoad* taken)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     const bool rotate = !HasSignature(path);
     GonsA result;

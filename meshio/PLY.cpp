@@ -19,6 +19,7 @@
 #include "geometry/WindowedMerge.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "platform/CrtNumbers.h"
 #include "platform/MappedFile.h"
@@ -1427,12 +1428,14 @@ d3D_PgonsA Finished(d3D_PgonsA model, const std::wstring& path)
 
 template <typename Policy> typename Policy::Model ReadFinished(const wchar_t* pathSz, TextRoad road)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     return Finished(ReadModel<Policy>(path, road), path);
 }
 
 template <typename Policy> std::optional<typename Policy::Model> ReadFinishedInPieces(const wchar_t* pathSz)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     std::optional<typename Policy::Model> model = ReadInPieces<Policy>(path);
     if (model)

@@ -10,6 +10,7 @@
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/ReadThreads.h"
 #include "meshio/STLRecords.h"
 #include "platform/MappedFile.h"
 #include "productdata/iDocText.h"
@@ -1144,6 +1145,7 @@ STL_solid STL_Read_Binary(const wchar_t* path)
 
 STL_solid STL_Read(const wchar_t* path)
 {
+    const FileReadThreads threads(path);
     const BinarySize size = BinarySizeOf(path);
     if (!IsBinaryFile(path, size))
         return STL_Read_ASCII(path);
@@ -1173,6 +1175,7 @@ GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
     // quote-free ASCII file and binary records (read where they lie, a
     // window at a time) are merged all at once, other ASCII facets go
     // straight into the parts.
+    const FileReadThreads threads(path);
     GonsA result;
     AsciiFacets facets;
     const BinarySize size = BinarySizeOf(path);

@@ -8,6 +8,7 @@
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "platform/CharClass.h"
 #include "platform/File.h"
@@ -576,6 +577,7 @@ template <typename R> R CollectSource(WRL_Source& source, const std::wstring& pa
 
 GonsA GonsA_FromWRL(const wchar_t* pathSz)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     WRL_Source source = WRL_ReadSource(path);
     GonsA model = CollectSource<GonsResult>(source, path).list;
@@ -593,6 +595,7 @@ GonsA GonsA_FromWRL(const wchar_t* pathSz)
 
 d3D_PgonsA PgonsA_FromWRL(const wchar_t* pathSz)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     WRL_Source source = WRL_ReadSource(path);
     d3D_PgonsA model = CollectSource<PgonsResult>(source, path).list;

@@ -7,6 +7,7 @@
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
@@ -161,6 +162,7 @@ GonsA X3D_ReadScene(const Xml_E& root, std::vector<GonsA>* handedOut)
 
 GonsA GonsA_FromX3D(const wchar_t* pathSz)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     // Each Shape is read as soon as the walk has it; only names are kept
     // of the rest of the document.

@@ -2,6 +2,7 @@
 #include "system/TextDecodeInPlace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/CodePage.h"
@@ -361,10 +362,34 @@ int GuessEncoding(const ByteVec& bytes)
     return guess.Result();
 }
 
+// The text of bytes without a mark whose run before the first NUL is all
+// below 0x80: every encoding the guess can give decodes such a byte to
+// itself, and the text ends at that NUL. False for any other bytes.
+static bool PlainAsciiText(const ByteVec& bytes, std::wstring& text)
+{
+    size_t markLength = 0;
+    ByteOrderMark(bytes.data(), bytes.size(), markLength);
+    if (markLength != 0)
+        return false;
+    const auto* nul = static_cast<const BYTE*>(std::memchr(bytes.data(), 0, bytes.size()));
+    const size_t end = nul ? size_t(nul - bytes.data()) : bytes.size();
+    BYTE high = 0;
+    for (size_t i = 0; i < end; ++i)
+        high |= bytes[i];
+    if (high & 0x80)
+        return false;
+    text.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    return true;
+}
+
 std::wstring DecodeText(const ByteVec& bytes)
 {
     if (bytes.empty())
         return {};
+    // Most texts read are plain ASCII: no copy, no guess over every byte.
+    std::wstring plain;
+    if (PlainAsciiText(bytes, plain))
+        return plain;
     // With room for the terminator DetectEncoding appends.
     ByteVec copy;
     copy.reserve(bytes.size() + 4);

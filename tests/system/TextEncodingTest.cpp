@@ -76,6 +76,41 @@ TEST(TextEncoding, DetectsAndDecodesByMarkOrGuess)
     EXPECT_EQ(L"", DecodeTextTaken(none));
 }
 
+// DecodeText through the guess and the decoder of its answer (ASCII,
+// Shift-JIS or UTF-8), as it was before plain ASCII took its short road.
+std::wstring DecodedByGuess(const ByteVec& bytes)
+{
+    ByteVec b = bytes;
+    const int code = DetectEncoding(b);
+    const std::wstring text = code == ENC_UTF8 ? Utf8ToWide(Text(b)) : CodePageToWide(CP_SJIS, Text(b));
+    return text.substr(0, text.find(L'\0'));
+}
+
+TEST(TextEncoding, PlainAsciiDecodesAsTheGuessedEncodingDoes)
+{
+    std::string every;
+    for (int c = 1; c < 0x80; ++c)
+        every += char(c);
+    const ByteVec rows[] = {
+        Bytes(every),
+        Bytes("solid cube\r\n  facet normal 0 0 1\n"),
+        // High bytes after the NUL turn the guess; the text ends before them.
+        Bytes({0x41, 0x00, 0x82, 0xA0}),
+        Bytes({0x41, 0x42, 0x00, 0xE3, 0x81, 0x82}),
+        Bytes({0x00}),
+        Bytes({0x00, 0x41}),
+        // A high byte before the NUL, and a mark, leave the short road (the
+        // marks of UTF-16 and UTF-32 are in the table above).
+        Bytes({0x41, 0x82, 0xA0, 0x00}),
+        Bytes({0xEF, 0xBB, 0xBF, 0x41}),
+    };
+    for (const ByteVec& bytes : rows) {
+        SCOPED_TRACE(testing::Message() << "row " << (&bytes - rows));
+        EXPECT_EQ(DecodedByGuess(bytes), DecodeText(bytes));
+    }
+    EXPECT_EQ(std::wstring(every.begin(), every.end()), DecodeText(Bytes(every)));
+}
+
 TEST(TextEncoding, GuessNeedsTwoBytesAndValidUtf8)
 {
     EXPECT_EQ(ENC_ASCII, GuessEncoding({}));
