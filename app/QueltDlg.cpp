@@ -284,7 +284,7 @@ BOOL CQueltDlg::OnCommand(int id, int code)
     if (code != BN_CLICKED)
         return FALSE;
     switch (id) {
-    case IDC_QUELT_TO_TVK: RunAlone([this] { OnToTVK(); }, Work::Long); return TRUE;
+    case IDC_QUELT_TO_TVK: RunAlone([this] { OnToTVK(); }, Work::Cancellable); return TRUE;
     case IDC_QUELT_THICKNESS: RunAlone([this] { OnThickness(); }, Work::Long); return TRUE;
     case IDC_QUELT_ROTATE: RunAlone([this] { OnRotateX90(); }, Work::Long); return TRUE;
     case IDC_QUELT_TEXT: RunAlone([this] { OnTextInput(); }, Work::Modal); return TRUE;
@@ -317,8 +317,8 @@ LRESULT CQueltDlg::OnWindowMessage(const MSG& msg)
     case WM_QUERYDRAGICON:
         return LRESULT(reinterpret_cast<intptr_t>(OnQueryDragIcon()));
     case WM_CLOSE:
-        // While a command runs a close request stops a drop's read, and
-        // waits for the end of any other command.
+        // While a command runs a close request stops a drop's read or an
+        // export, and waits for the end of any other command.
         if (!m_running)
             return 0;
         if (!m_progress.RequestCancel())

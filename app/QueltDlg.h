@@ -31,6 +31,8 @@ constexpr UINT IDM_ABOUTBOX = 16;
 // What a drop or a command made while another one runs is told; it is
 // not run, neither now nor later.
 constexpr wchar_t kBusyText[] = L"処理中のため受け付けられません";
+// The log line of an export to a pattern stopped by the user.
+constexpr wchar_t kExportCancelledText[] = L"Export to a pattern cancelled: nothing written or handed over";
 // A model whose last CDC paint took longer (milliseconds) turns through
 // OpenGL frames.
 constexpr double kSlowPaintMs = 50;
@@ -123,7 +125,10 @@ public:
     // not be written (the work copy or the pattern), and hands nothing over.
     // Without the companion one message (CompanionMissingText of the path
     // the pattern would take) and nothing more: no code is drawn, nothing
-    // is written (no web page is written yet).
+    // is written (no web page is written yet). A cancel (OnCancel) before
+    // the work file is written whole stops it with the log line
+    // kExportCancelledText: nothing written or handed over (a code drawn
+    // stays used).
     void OnToTVK();
     void OnRotateX90();
     void OnThickness();

@@ -6,6 +6,7 @@
 #include "app/FaceLines.h"
 #include "app/OutputNames.h"
 #include "app/QueltDlg.h"
+#include "app/WorkProgress.h"
 #include "platform/Cursors.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
@@ -34,14 +35,21 @@ PartsA_C3M ScaledPattern(const PartsA_C3M& model)
 
 namespace {
 
-// The export into the work file and its copy at the output path. On failure
-// the message for the user: the export's own when it names the work file,
-// else the one of the output path. Empty on success.
-std::wstring SavePattern(PartsA_C3M& pattern, const std::wstring& workFile, const std::wstring& output)
+// The export into the work file. On failure the message for the user: the
+// export's own when it names the work file, else the one of the output
+// path. Empty on success.
+std::wstring ExportWorkFile(PartsA_C3M& pattern, const std::wstring& workFile, const std::wstring& output)
 {
     std::wstring failure;
     if (!pattern.Export(workFile.c_str(), &failure) || !FileExistsW(workFile))
         return failure.empty() ? CannotSaveText(output) : failure;
+    return {};
+}
+
+// The work file copied to the output path (its folder made as needed); on
+// failure the message for the user, else empty.
+std::wstring CopyToOutput(const std::wstring& workFile, const std::wstring& output)
+{
     const std::wstring folder = GetFolder(output);
     if ((!FolderExistsW(folder) && !CreateFolders(folder)) || !CopyFileMkDir(workFile, output, false))
         return CannotSaveText(output);
@@ -58,14 +66,25 @@ void CQueltDlg::OnToTVK()
         LogMessageBox(CompanionMissingText(NextOutputName(0, false)).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    const std::wstring output = NextOutputName(0, true);
-    const std::wstring workFile = GetDatedWorkFolder() + GetFileName(output);
-    PartsA_C3M pattern = ScaledPattern(m_model);
-    // A failed save hands nothing over and leaves nothing to delete.
-    if (const std::wstring failure = SavePattern(pattern, workFile, output); !failure.empty()) {
-        LogMessageBox(failure.c_str(), MB_OK);
-        return;
+    try {
+        // Made before a code is drawn: a cancel meanwhile uses none.
+        PartsA_C3M pattern = ScaledPattern(m_model);
+        const std::wstring output = NextOutputName(0, true);
+        const std::wstring workFile = GetDatedWorkFolder() + GetFileName(output);
+        std::wstring failure = ExportWorkFile(pattern, workFile, output);
+        // The work file is written whole or not at all (the export keeps it
+        // in memory up to one safe replace); from here it is handed over.
+        m_progress.ForbidCancel();
+        if (failure.empty())
+            failure = CopyToOutput(workFile, output);
+        // A failed save hands nothing over and leaves nothing to delete.
+        if (!failure.empty()) {
+            LogMessageBox(failure.c_str(), MB_OK);
+            return;
+        }
+        DelFF_E_DeleteShared(output);
+        HandOverToCompanion(GetBaseName(output));
+    } catch (const WorkCancelled&) {
+        LogLine(kExportCancelledText);
     }
-    DelFF_E_DeleteShared(output);
-    HandOverToCompanion(GetBaseName(output));
 }

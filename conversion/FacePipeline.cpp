@@ -17,6 +17,7 @@
 #include "geometry/PointIndex.h"
 #include "parts/PgonOutline.h"
 #include "system/Message.h"
+#include "system/TeamLoop.h"
 #include "system/Profile.h"
 
 namespace {
@@ -852,18 +853,17 @@ int PartsA_JoinFaces(PartsA& model)
     Parts1* parts = model.m_parts.GetData();
     // One part (the converter merges its parts into one) starts no team,
     // whose idle members would only spin beside the worker.
-#pragma omp parallel for schedule(static) if (n > 1)
-    for (int i = 0; i < n; ++i) {
+    ForEachOnTeam(n, [&](int i) {
         progress.Step();
         Parts1& work = parts[i];
         if (fused) {
             CleanFaces(work);
-            continue;
+            return;
         }
         Parts_DropDegenerateFaces(work);
         Parts_SortFacesByDirection(work);
         Parts_JoinCoplanarFaces(work);
-    }
+    });
     return 1;
 }
 

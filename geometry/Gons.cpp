@@ -1,6 +1,7 @@
 #include "geometry/Gons.h"
 
 #include "geometry/EdgePairs.h"
+#include "system/Message.h"
 
 namespace {
 
@@ -275,11 +276,13 @@ int FaceArrayFromFaceList(const GonsFaceList& faces, Pi3AArray* target)
     if (!target)
         return 0;
     target->RemoveAll();
+    MessageMFC progress(L"FaceArrayFromFaceList ...", UINT(faces.size()));
     for (const GonsFaceCRef f : faces) {
         Pi3A corners;
         for (const GonsCorner& c : f)
             corners.Add(Pi3(c.x, c.y, c.z));
         target->Add(corners);
+        progress.Step();
     }
     return 1;
 }

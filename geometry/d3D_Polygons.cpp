@@ -5,6 +5,7 @@
 
 #include "geometry/Eye.h"
 #include "platform/MsvcFormat.h"
+#include "system/Message.h"
 
 namespace {
 
@@ -230,10 +231,12 @@ int d3D_Polygons::MakeTexCoords(const P2& size)
         return 0;
     const P2 scale(1.0 / std::max(size.x, 1.0), 1.0 / std::max(size.y, 1.0));
     PlanarProjector projector;
+    MessageMFC progress(L"MakeTexCoords ...", UINT(GetCount()));
     for (int i = 0; i < GetCount(); ++i) {
         const P3 d = SnapToDirectionClass(UnitAreaNormal(GetFacePoints(i)));
         for (Pi3& c : m_faces[i])
             c.t = AddTexCoord(projector.Project(d, m_vertices.GetAt(c.v)).Mul(scale));
+        progress.Step();
     }
     return 1;
 }

@@ -18,6 +18,7 @@
 #include "system/AxisCode.h"
 #include "system/Message.h"
 #include "system/P3.h"
+#include "system/TeamLoop.h"
 
 namespace {
 
@@ -856,10 +857,9 @@ GonsA GonsA_CalcNormal(const GonsA& model, bool recomputeAll)
 GonsA GonsA_CalcNormal(GonsA&& model, bool recomputeAll)
 {
     GonsA sets = std::move(model);
-    const int n = int(sets.size());
-#pragma omp parallel for schedule(static)
-    for (int i = 0; i < n; ++i)
+    ForEachOnTeam(int(sets.size()), [&](int i) {
         if (recomputeAll || sets[size_t(i)].GetCountNormal() == 0)
             CalcNormal(sets[size_t(i)], 30);
+    });
     return sets;
 }

@@ -614,7 +614,8 @@ int GetCheckConvex();
 // ---- Edge generation: the parallel loop over the 3D faces ----
 // normals[i] becomes the unit normal of face i's polygon area vector (zero
 // for a face without area); the list is sized to the face count by the
-// caller. Each face steps progress.
+// caller. progress steps by each block of faces done, on the calling thread
+// outside the parallel loop, so its draws may run the window's events.
 void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& part);
 
 // A date or version text as a number: digits kept, the first ',', '-', '/'

@@ -26,6 +26,8 @@ constexpr int kSmoothJoint = 'h';
 constexpr int kCrease = 'N';
 
 constexpr int kParallelFacesFrom = 1000;
+// Faces per block of the normals loop: some milliseconds of work.
+constexpr int kNormalsBlock = 1 << 16;
 constexpr int kShowListAbove = 1000;
 constexpr int kShowWorkingAbove = 2000;
 
@@ -484,11 +486,16 @@ void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& p
 {
     const int n = part.GetFaceCount();
     P3* out = normals.GetData();
-    // A small part is not worth waking the team.
-#pragma omp parallel for schedule(static) if (n >= kParallelFacesFrom)
-    for (int i = 0; i < n; ++i) {
-        out[i] = FaceAreaVector(part, i).Unit();
-        progress.Step();
+    // Block by block: a step per face would have the team contend for one
+    // counter, and only between blocks, outside the parallel loop, may the
+    // progress draw run the window's events.
+    for (int from = 0; from < n; from += kNormalsBlock) {
+        const int to = std::min(n, from + kNormalsBlock);
+        // A small part is not worth waking the team.
+#pragma omp parallel for schedule(static) if (to - from >= kParallelFacesFrom)
+        for (int i = from; i < to; ++i)
+            out[i] = FaceAreaVector(part, i).Unit();
+        progress.StepBy(to - from);
     }
 }
 

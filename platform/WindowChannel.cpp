@@ -96,7 +96,14 @@ void Deliver(HWND hwnd, const ChannelRequest& request)
         w->window()->raise();
         w->window()->activateWindow();
         break;
-    case ChannelKind::Drop: DropFilesOnWindow(hwnd, request.files); break;
+    case ChannelKind::Drop:
+        // Queued, not run inside the read of the channel: the channel is
+        // read again while the drop runs, so a request sent meanwhile (a
+        // close) reaches the window at the drop's progress draws. Posted
+        // events keep their order.
+        QMetaObject::invokeMethod(
+            w, [hwnd, files = request.files] { DropFilesOnWindow(hwnd, files); }, Qt::QueuedConnection);
+        break;
     }
 }
 
@@ -125,8 +132,8 @@ bool ReceiveOne(int fd, std::vector<char>& data, bool& more, ChannelRequest& req
     return sameUser && ParseChannelDatagram(data.data(), size_t(n), request);
 }
 
-// The notifier is off while requests are delivered: a drop runs to its end
-// before the next request is read, and the requests keep their order.
+// The notifier is off while a batch of requests is delivered; a drop is
+// only queued there, so that requests sent while it runs are read.
 void Drain(HWND hwnd, int fd, QSocketNotifier* notifier)
 {
     const QPointer<QSocketNotifier> alive(notifier);

@@ -296,13 +296,18 @@ int Message::SetPos(int i)
 
 int Message::Step()
 {
+    return StepBy(1);
+}
+
+int Message::StepBy(int count)
+{
     const int total = m_total.load(kRelaxed);
-    if (total == 0)
+    if (total == 0 || count < 1)
         return 0;
     int pos = m_pos.load(kRelaxed);
     int next = 0;
     do {
-        next = pos < total ? pos + 1 : 0;
+        next = pos < total ? int(std::min<int64_t>(int64_t(pos) + count, total)) : 0;
     } while (!m_pos.compare_exchange_weak(pos, next, kRelaxed));
     if (next == 0)
         m_percent.store(0, kRelaxed);

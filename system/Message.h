@@ -47,6 +47,9 @@ public:
     virtual int SetTotal(int total);
     // One step; at the total the position wraps to 0.
     virtual int Step();
+    // count steps at once (a block of work done), the position stopping at
+    // the total; from the total it wraps to 0 as Step does. Below 1: 0.
+    int StepBy(int count);
     // position / total; 0 for a total of 0.
     virtual double GetRatio();
     virtual int GetPos();

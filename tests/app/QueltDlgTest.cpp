@@ -986,6 +986,48 @@ TEST_F(QueltToTVKTest, SecondPressDuringAnExportIsRefused)
     EXPECT_EQ(ReceivedMessages(), 1);
 }
 
+// Escape, or the close box, during an export stops it: nothing is written
+// (no pattern, no work copy) or handed over, a log line tells it, and the
+// next press exports as usual.
+TEST_F(QueltToTVKTest, CancelledExportWritesAndHandsOverNothing)
+{
+    StartCompanion();
+    const std::wstring big = m_env.Wide("/big.stl");
+    const std::string bytes = SheetStlBytes(kBusyFacets);
+    ASSERT_TRUE(WriteFileBytes(big, ByteVec(bytes.begin(), bytes.end())));
+    const std::string work = ToSysPath(GetDatedWorkFolder());
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "close box");
+        CQueltDlg dlg;
+        bool working = false;
+        Run(dlg, [&](CQueltDlg& d) {
+            MainWindowScope main(&d);
+            ASSERT_TRUE(d.OpenFile(big));
+            QTimer::singleShot(0, [&] {
+                working = d.m_progress.Working();
+                QWidget* window = WidgetFromHandle(d.GetSafeHwnd());
+                if (escape)
+                    QTest::keyClick(window, Qt::Key_Escape);
+                else
+                    window->close();
+            });
+            d.OnCommand(IDC_QUELT_TO_TVK, BN_CLICKED);
+            QApplication::processEvents();
+            EXPECT_TRUE(d.IsWindowVisible()) << "the dialog ended";
+        });
+        EXPECT_TRUE(working) << "no event ran during the export";
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ("", RunShOutput("find \"$0\" \"$1\" -iname '*.tvk' 2>/dev/null", {ToSysPath(m_user), work}));
+        EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
+        EXPECT_EQ(ReceivedMessages(), 0);
+        EXPECT_NE(ReadLog().find(kExportCancelledText), std::wstring::npos);
+    }
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(ReceivedMessages(), 1);
+}
+
 TEST(ScaledPattern, LargestSizeBecomes80InBu)
 {
     const struct {

@@ -26,7 +26,11 @@ using Clock = std::chrono::steady_clock;
 // not on the display.
 std::string ProgressInTitle()
 {
-    std::istringstream tree(RunShOutput("xwininfo -root -tree 2>/dev/null | grep -i '(\"quelt\" \"quelt\")'"));
+    // xwininfo writes a window's UTF-8 name in the caller's locale, and in a
+    // bare environment's (POSIX) it writes a conversion failure instead of
+    // any title that is not ASCII, as the program's is.
+    std::istringstream tree(
+        RunShOutput("LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null | grep -i '(\"quelt\" \"quelt\")'"));
     static const std::regex bar(R"(\"[^\"]*[*.]{25}[^\"]*\")");
     for (std::string line; std::getline(tree, line);) {
         std::smatch m;

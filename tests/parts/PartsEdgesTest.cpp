@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +14,10 @@
 
 #include "parts/FaceArea.h"
 #include "parts/Parts.h"
+#include "platform/MessageBox.h"
+#include "platform/SysTime.h"
 #include "system/Message.h"
+#include "tests/common/FakeProgressSink.h"
 #include "tests/common/PointLists.h"
 #include "tests/parts/EdgesByScan.h"
 #include "tests/parts/SearchWindow.h"
@@ -340,6 +344,50 @@ TEST(PartsEdgesTest, NormalLoopCountsEveryFaceOnEveryThread)
 
     EXPECT_EQ(progress.GetPos(), n);
     for (int i = 0; i < n; i += 97)
+        EXPECT_EQ(normals.GetAt(i), part.GetFacePolygon(i).GetAreaVector().Unit());
+}
+
+// A sink that counts the looks at the event queue made outside a parallel
+// region (where the window's events may run).
+struct LevelSink : FakeSink {
+    LevelSink() : FakeSink(false) {}
+    void PeekQueue() override
+    {
+        if (omp_get_level() == 0)
+            ++outside;
+    }
+    int outside = 0;
+};
+
+std::atomic<DWORD> g_tick{0};
+
+TEST(PartsEdgesTest, NormalLoopDrawsBetweenBlocksOutsideTheParallelLoop)
+{
+    Parts part;
+    const int n = 140000; // more than two of the loop's blocks
+    for (int i = 0; i < n; ++i)
+        part.AddFace(P3AOf({{double(i), 0, 0}, {double(i) + 1, 0, 0}, {double(i), 1, double(i % 3)}}), 1);
+    LevelSink sink;
+    int window = 0;
+    SetProgressSink(&sink);
+    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    // Every look at the clock finds a draw due.
+    SetTickSource([] { return g_tick += 1000; });
+    P3A normals;
+    normals.SetSize(n);
+    Message progress;
+    progress.SetRange(n);
+    const int before = sink.outside;
+    Parts_CalcFaceNormalsWorker(normals, progress, part);
+    const int during = sink.outside - before;
+    SetTickSource(nullptr);
+    SetThreadMainWnd(nullptr);
+    SetProgressSink(nullptr);
+
+    EXPECT_GE(during, 3) << "the loop drew no progress where the window's events may run";
+    EXPECT_EQ(progress.GetPos(), n);
+    EXPECT_EQ(sink.foreignCalls.load(), 0);
+    for (int i = 0; i < n; i += 997)
         EXPECT_EQ(normals.GetAt(i), part.GetFacePolygon(i).GetAreaVector().Unit());
 }
 

@@ -93,6 +93,26 @@ TEST_F(ProgressTest, MessagePercentagesAndWrap)
     EXPECT_EQ(m.GetTotal(), 10);
 }
 
+TEST_F(ProgressTest, StepByStopsAtTheTotalAndWrapsFromIt)
+{
+    FakeSink sink(true);
+    Attach(sink);
+    Message m(L"blocks");
+    m.SetRange(10);
+    // {count, position after, percentage after}: the position stops at the
+    // total and wraps from it as Step does; no count is no step.
+    const struct {
+        int count, pos, percent;
+    } steps[] = {{4, 4, 50}, {0, 4, 50}, {-3, 4, 50}, {5, 9, 100}, {5, 10, 100}, {3, 0, 10}, {1, 1, 20}};
+    for (const auto& s : steps) {
+        Later();
+        m.StepBy(s.count);
+        EXPECT_EQ(m.GetPos(), s.pos) << s.count;
+        EXPECT_EQ(m.GetPercent(), s.percent) << s.count;
+    }
+    EXPECT_EQ(m.Label(), L"blocks  (1/10)  ");
+}
+
 TEST_F(ProgressTest, MessageStatusBarDrawing)
 {
     FakeSink sink(true);

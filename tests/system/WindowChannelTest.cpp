@@ -2,6 +2,8 @@
 // through its channel socket.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QTimer>
 
@@ -185,6 +187,8 @@ public:
     explicit DropTarget(bool acceptFiles) : CDialog(Template(acceptFiles)) {}
     std::vector<std::string> events;
     std::vector<std::wstring> names;
+    // Called in the drop entry before it lets events run.
+    std::function<void()> duringDrop;
 
     BOOL OnInitDialog() override
     {
@@ -209,6 +213,8 @@ public:
             names.push_back(name);
         }
         DragFinish(drop);
+        if (duringDrop)
+            duringDrop();
         PumpFor(150);
         events.push_back("drop end");
     }
@@ -228,9 +234,10 @@ private:
 } // namespace
 
 // A drop request reaches the dialog's drop entry as the toolkit's drop
-// does: names in order, in program form, a link as its target. The request
-// after it is read only when the drop has run.
-TEST_F(GuiTest, ChannelDropRunsBeforeTheNextRequest)
+// does: names in order, in program form, a link as its target. A request
+// sent while the drop runs reaches the window at the events the drop lets
+// run (so a close stops a long read), not after the drop.
+TEST_F(GuiTest, ChannelRequestsReachTheWindowWhileADropRuns)
 {
     TempEnv env;
     RunSh("mkdir -p \"$0/d\" && : > \"$0/d/b.stl\" && : > \"$0/d/a.obj\" && ln -s a.obj \"$0/d/link.obj\"",
@@ -239,14 +246,21 @@ TEST_F(GuiTest, ChannelDropRunsBeforeTheNextRequest)
     for (const bool accepts : {true, false}) {
         SCOPED_TRACE(accepts);
         DropTarget dlg(accepts);
+        std::string sock;
+        const auto command = [&] {
+            EXPECT_TRUE(SendDatagram(folder, sock, FormatChannelDatagram({ChannelKind::Message, WM_COMMAND, 1003, 0})));
+        };
+        dlg.duringDrop = command;
         const auto send = [&] {
             const std::string name = RunShOutput("cd \"$0\" && ls | grep '\\.sock$'", {folder});
             ASSERT_FALSE(name.empty());
-            const std::string sock = name.substr(0, name.size() - 1);
+            sock = name.substr(0, name.size() - 1);
             ChannelRequest drop{ChannelKind::Drop};
             drop.files = {env.Sys() + "/d/b.stl", env.Sys() + "/d/link.obj"};
             ASSERT_TRUE(SendDatagram(folder, sock, FormatChannelDatagram(drop)));
-            ASSERT_TRUE(SendDatagram(folder, sock, FormatChannelDatagram({ChannelKind::Message, WM_COMMAND, 1003, 0})));
+            // Without a drop entry the request comes after the drop's.
+            if (!accepts)
+                command();
         };
         QTimer::singleShot(0, [&] {
             send();
@@ -255,7 +269,7 @@ TEST_F(GuiTest, ChannelDropRunsBeforeTheNextRequest)
         });
         dlg.DoModal();
         if (accepts) {
-            EXPECT_EQ(dlg.events, (std::vector<std::string>{"drop", "drop end", "command 1003"}));
+            EXPECT_EQ(dlg.events, (std::vector<std::string>{"drop", "command 1003", "drop end"}));
             EXPECT_EQ(dlg.names, (std::vector<std::wstring>{env.Wide("/d/b.stl"), env.Wide("/d/a.obj")}));
         } else {
             EXPECT_EQ(dlg.events, (std::vector<std::string>{"command 1003"})) << "no drop entry";
