@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "bench/HeapCounter.h"
-#include "bench/HeapTuning.h"
 #include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "cad/Chunk3DSToGons.h"
@@ -186,7 +185,6 @@ BENCHMARK(BM_3DS_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetiti
 
 int main(int argc, char** argv)
 {
-    std::printf("heap settings %s\n", TuneProcessHeap(argv) ? "tuned" : "plain");
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave.data());

@@ -194,6 +194,21 @@ Parts MaPat::MakeVertexParts()
     return result;
 }
 
+// Calls f(start, end) for every drawn line whose two ends exist, in edge order.
+template <class F>
+static void ForEachDrawnLine(const MaPat& pat, F f)
+{
+    for (int i = 0; i < pat.GetEdgeCount(); ++i) {
+        const MaEdge* edge = pat.GetEdge(i);
+        if (!edge || !edge->IsDrawnLine())
+            continue;
+        const MaVert* s = pat.GetVert(edge->GetStart());
+        const MaVert* e = pat.GetVert(edge->GetEnd());
+        if (s && e)
+            f(s->GetPosition(), e->GetPosition());
+    }
+}
+
 Parts MaPat::MakeLineParts()
 {
     Parts result;
@@ -204,15 +219,7 @@ Parts MaPat::MakeLineParts()
             result += comps.m_parts.GetData()[k].EdgeLinesToParts();
         return result;
     }
-    for (int i = 0; i < GetEdgeCount(); ++i) {
-        const MaEdge* edge = GetEdge(i);
-        if (!edge || !edge->IsDrawnLine())
-            continue;
-        const MaVert* s = GetVert(edge->GetStart());
-        const MaVert* e = GetVert(edge->GetEnd());
-        if (s && e)
-            result.AddLine(s->GetPosition(), e->GetPosition());
-    }
+    ForEachDrawnLine(*this, [&](const P3& s, const P3& e) { result.AddLine(s, e); });
     return result;
 }
 
@@ -224,19 +231,12 @@ Box3 MaPat::GetLineExtent()
     // on a tie, so taking every end in line order gives the same bits.
     Box3 box{};
     bool any = false;
-    for (int i = 0; i < GetEdgeCount(); ++i) {
-        const MaEdge* edge = GetEdge(i);
-        if (!edge || !edge->IsDrawnLine())
-            continue;
-        const MaVert* s = GetVert(edge->GetStart());
-        const MaVert* e = GetVert(edge->GetEnd());
-        if (!s || !e)
-            continue;
-        for (const P3& p : {s->GetPosition(), e->GetPosition()}) {
+    ForEachDrawnLine(*this, [&](const P3& s, const P3& e) {
+        for (const P3& p : {s, e}) {
             box = any ? Box3::Union(box, {p, p}) : Box3{p, p};
             any = true;
         }
-    }
+    });
     return box;
 }
 
