@@ -106,7 +106,9 @@ void AddObject(GonsA& result, const Chunk_3DS& object, const std::vector<Materia
         set.SetFaces(std::move(groupFaces));
         Gons1_Pack(set);
         CalcNormal(set, 30);
-        result.push_back(set);
+        result.push_back(std::move(set));
+        // The next group keeps this one's material unless it names its own.
+        static_cast<Material&>(set) = static_cast<const Material&>(result.back());
     }
 }
 
