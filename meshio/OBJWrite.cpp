@@ -14,6 +14,7 @@
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
+#include "system/StrTools.h"
 #include "system/TextFiles.h"
 #include "system/TimeText.h"
 
@@ -23,13 +24,6 @@ namespace {
 std::atomic<unsigned> g_mtlCounter{0};
 
 constexpr int kMtlNamesPerMinute = 1000;
-
-void AppendInt(std::wstring& out, long long value)
-{
-    char digits[24];
-    const auto r = std::to_chars(std::begin(digits), std::end(digits), value);
-    AppendAscii(out, digits, r.ptr);
-}
 
 void AppendHex(std::wstring& out, unsigned value)
 {
@@ -56,14 +50,6 @@ std::wstring HourMinute()
 {
     const std::wstring now = CurrentExportStamps().now;
     return now.size() >= 16 ? now.substr(11, 2) + now.substr(14, 2) : NowToText(L"%H%M");
-}
-
-bool HasWideChar(const std::wstring& text)
-{
-    for (wchar_t c : text)
-        if (unsigned(c) > 127)
-            return true;
-    return false;
 }
 
 // The count line that opens a set's part of a section.
@@ -232,7 +218,7 @@ std::wstring ObjMaterialLibraryName(const std::wstring& outputPath)
     if (GetExtLower(outputPath) != L"obj")
         return GetFileName(outputPath);
     const std::wstring name = GetBaseName(outputPath) + L".mtl";
-    if (!HasWideChar(name))
+    if (IsAscii(name))
         return name;
     // Another export of this minute may hold a name: move on past it.
     const std::wstring time = HourMinute();

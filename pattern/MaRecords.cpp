@@ -194,13 +194,6 @@ CString& ThreadLine()
     return line;
 }
 
-void AppendInt(std::wstring& out, int value)
-{
-    char digits[16];
-    const auto r = std::to_chars(std::begin(digits), std::end(digits), value);
-    AppendAscii(out, digits, r.ptr);
-}
-
 // index + 1 of each entry, separated by blanks (an index wraps as an int).
 void AppendNumberList(std::wstring& out, const CDWordArray& list)
 {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
+#include <iterator>
 #include <string>
 
 // The text of DoubleToCStr (NumberText.h).
@@ -18,4 +20,12 @@ inline void AppendAscii(std::wstring& out, const char* begin, const char* end)
     const size_t at = out.size();
     out.resize(at + size_t(end - begin));
     std::copy(begin, end, out.begin() + std::ptrdiff_t(at));
+}
+
+// The decimal text of value (a minus sign when negative).
+inline void AppendInt(std::wstring& out, long long value)
+{
+    char digits[24];
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), value);
+    AppendAscii(out, digits, r.ptr);
 }
