@@ -1,7 +1,6 @@
 #include "platform/GLContext.h"
 
-#include "platform/GL.h"
-#include "platform/GLLibrary.h"
+#include <GL/osmesa.h>
 
 namespace {
 
@@ -15,10 +14,7 @@ std::unique_ptr<GLContext> GLContext::Create(int depthBits)
 {
     if (depthBits != 16 && depthBits != 24 && depthBits != 32)
         return nullptr;
-    const OSMesaEntries* osmesa = OSMesaLibrary();
-    if (!osmesa)
-        return nullptr;
-    OSMesaContext context = osmesa->createContextExt(OSMESA_BGRA, depthBits, 0, 0, nullptr);
+    OSMesaContext context = OSMesaCreateContextExt(OSMESA_BGRA, depthBits, 0, 0, nullptr);
     if (!context)
         return nullptr;
     return std::unique_ptr<GLContext>(new GLContext(context));
@@ -28,7 +24,7 @@ GLContext::~GLContext()
 {
     if (Current() == this)
         ReleaseCurrent();
-    OSMesaLibrary()->destroyContext(m_context);
+    OSMesaDestroyContext(m_context);
 }
 
 bool GLContext::MakeCurrent(void* pixels, int width, int height, int rowBytes)
@@ -38,12 +34,11 @@ bool GLContext::MakeCurrent(void* pixels, int width, int height, int rowBytes)
         return false;
     if (rowBytes % 4 != 0 || rowBytes / 4 < width)
         return false;
-    const OSMesaEntries* osmesa = OSMesaLibrary();
-    if (!osmesa->makeCurrent(m_context, pixels, GL_UNSIGNED_BYTE, width, height))
+    if (!OSMesaMakeCurrent(m_context, pixels, GL_UNSIGNED_BYTE, width, height))
         return false;
     // Row 0 of a DIB section's bits is the top row of the picture.
-    osmesa->pixelStore(OSMESA_Y_UP, 0);
-    osmesa->pixelStore(OSMESA_ROW_LENGTH, rowBytes / 4);
+    OSMesaPixelStore(OSMESA_Y_UP, 0);
+    OSMesaPixelStore(OSMESA_ROW_LENGTH, rowBytes / 4);
     m_width = width;
     m_height = height;
     t_current = this;
@@ -56,14 +51,13 @@ void GLContext::ReleaseCurrent()
         return;
     // Mesa copies the picture into the caller's buffer only when asked.
     glFinish();
-    OSMesaLibrary()->makeCurrent(nullptr, nullptr, 0, 0, 0);
+    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
     t_current = nullptr;
 }
 
 GLContext* GLContext::Current()
 {
-    // A context of ours exists only once the library is open.
-    if (t_current && OSMesaLibrary()->getCurrentContext() != t_current->m_context)
+    if (t_current && OSMesaGetCurrentContext() != t_current->m_context)
         t_current = nullptr;
     return t_current;
 }
@@ -74,7 +68,7 @@ const void* GLContext::DepthBuffer(int* bytesPerValue) const
         return nullptr;
     GLint width = 0, height = 0, bytes = 0;
     void* buffer = nullptr;
-    if (!OSMesaLibrary()->getDepthBuffer(m_context, &width, &height, &bytes, &buffer) || width != m_width
+    if (!OSMesaGetDepthBuffer(m_context, &width, &height, &bytes, &buffer) || width != m_width
         || height != m_height)
         return nullptr;
     if (bytesPerValue)

@@ -1,20 +1,14 @@
 // The layer's off-screen OpenGL context: where its pixels land in the
-// caller's buffer, what it refuses, its release, that gl* and GLU calls
-// reach OSMesa rather than the GL dispatch library Qt brings along, and
-// that OSMesa is loaded by the first context, not at start.
+// caller's buffer, what it refuses, its release, and that gl* and GLU calls
+// reach OSMesa rather than the GL dispatch library Qt brings along.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "platform/GL.h"
 #include "platform/GLContext.h"
-#include "platform/Process.h"
-#include "platform/SysPath.h"
 
 namespace {
 
@@ -160,46 +154,4 @@ TEST(GLContextTest, ThreadsRenderIntoTheirOwnBuffers)
     EXPECT_EQ(GLContext::Current(), nullptr);
 }
 
-bool RendererLoaded()
-{
-    void* handle = dlopen("libOSMesa.so.8", RTLD_LAZY | RTLD_NOLOAD);
-    if (handle)
-        dlclose(handle);
-    return handle != nullptr;
-}
-
-constexpr const char* kLoadChildVar = "QUELT_GL_LOAD_CHILD";
-
 } // namespace
-
-// In a fresh process: gl* calls before any context do nothing and load
-// nothing; the first context loads the renderer.
-TEST(GLContextChild, RendererLoadsWithTheFirstContext)
-{
-    if (!std::getenv(kLoadChildVar))
-        return;
-    EXPECT_FALSE(RendererLoaded());
-    glEnable(GL_DEPTH_TEST);
-    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GLboolean(GL_FALSE));
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_EQ(glGetString(GL_VERSION), nullptr);
-    EXPECT_FALSE(RendererLoaded());
-    std::vector<uint32_t> buffer(4);
-    auto context = GLContext::Create();
-    ASSERT_TRUE(context && context->MakeCurrent(buffer.data(), 2, 2, 8));
-    EXPECT_TRUE(RendererLoaded());
-    glEnable(GL_DEPTH_TEST);
-    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), GLboolean(GL_TRUE));
-    GLContext::ReleaseCurrent();
-}
-
-TEST(GLContextTest, RendererIsNotLoadedAtStart)
-{
-    ChildProcess child;
-    ASSERT_TRUE(child.Start(FromSysPath(QUELT_TEST_BIN_DIR "/test_platform"),
-                            {L"--gtest_filter=GLContextChild.RendererLoadsWithTheFirstContext"},
-                            {std::wstring(L"QUELT_GL_LOAD_CHILD=1")}));
-    int code = -1;
-    ASSERT_TRUE(child.Wait(120000, &code));
-    EXPECT_EQ(code, 0);
-}
