@@ -1,10 +1,14 @@
 #include "cad/Chunk3DSToGons.h"
 
+#include <algorithm>
+
 #include "cad/Chunk3DSFile.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
+#include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "system/Message.h"
+#include "system/TeamLoop.h"
 
 std::vector<Material> Chunk3DS_ReadMaterials(const Chunk_3DS& edit)
 {
@@ -39,24 +43,6 @@ const Chunk_3DS* FirstChildOf(const Chunk_3DS& parent, uint16_t id)
     return nullptr;
 }
 
-// The object's faces as corner lists (a, -1, a); a face naming a point
-// outside the points becomes an empty face, dropped by the groups.
-GonsFaceList MeshFaces(const Chunk_3DS& faceList, size_t pointCount, Chunk3DSDrops& drops, MessageMFC& progress)
-{
-    GonsFaceList faces;
-    faces.reserve(faceList.Faces().size());
-    for (const Chunk_3DS::Face& f : faceList.Faces()) {
-        GonsFace face;
-        if (f[0] < pointCount && f[1] < pointCount && f[2] < pointCount)
-            face = {{f[0], -1, f[0]}, {f[1], -1, f[1]}, {f[2], -1, f[2]}};
-        else
-            ++drops.faces;
-        faces.push_back(std::move(face));
-        progress.Step();
-    }
-    return faces;
-}
-
 void Material_TakeFrom(Gons1& set, const std::vector<Material>& table, const std::wstring& name)
 {
     for (const Material& m : table)
@@ -68,71 +54,150 @@ void Material_TakeFrom(Gons1& set, const std::vector<Material>& table, const std
         }
 }
 
-void AddObject(GonsA& result, const Chunk_3DS& object, const std::vector<Material>& table, Chunk3DSDrops& drops,
-               MessageMFC& progress)
-{
-    const Chunk_3DS* mesh = object.FindChildPtr(0x4100);
-    if (!mesh)
-        return;
-    const Chunk_3DS* faceList = mesh->FindChildPtr(0x4120);
-    if (!faceList)
-        return;
-    const Chunk_3DS* pointList = mesh->FindChildPtr(0x4110);
-    const Chunk_3DS* texList = mesh->FindChildPtr(0x4140);
-    const Vector3List points = pointList ? Vector3ListFromFloat(pointList->Points()) : Vector3List();
-    const Vector2List texCoords = texList ? Vector2ListFromFloat(texList->TexCoords()) : Vector2List();
-    const size_t work = faceList->Faces().size() + faceList->Children().size();
-    if (work >= 10)
-        progress.SetTotal(UINT(work));
-    const GonsFaceList faces = MeshFaces(*faceList, points.size(), drops, progress);
+// The lists of one object's triangle mesh; null without a face list.
+struct ObjectMesh {
+    const Chunk_3DS* faces = nullptr;
+    const Chunk_3DS* points = nullptr;
+    const Chunk_3DS* texCoords = nullptr;
 
+    explicit ObjectMesh(const Chunk_3DS& object)
+    {
+        const Chunk_3DS* mesh = object.FindChildPtr(0x4100);
+        faces = mesh ? mesh->FindChildPtr(0x4120) : nullptr;
+        if (faces) {
+            points = mesh->FindChildPtr(0x4110);
+            texCoords = mesh->FindChildPtr(0x4140);
+        }
+    }
+};
+
+bool FaceInside(const Chunk_3DS::Face& f, size_t pointCount)
+{
+    return f[0] < pointCount && f[1] < pointCount && f[2] < pointCount;
+}
+
+// The faces the group lists that exist and name the object's points, as
+// corner lists (a, -1, a).
+GonsFaceList GroupFaces(const Chunk_3DS& group, const std::vector<Chunk_3DS::Face>& faces, size_t pointCount,
+                        Chunk3DSDrops& drops)
+{
+    GonsFaceList list;
+    list.reserve(group.IndexList().size(), 3 * group.IndexList().size());
+    for (uint16_t index : group.IndexList()) {
+        if (index >= faces.size()) {
+            ++drops.indices;
+            continue;
+        }
+        const Chunk_3DS::Face& f = faces[index];
+        if (FaceInside(f, pointCount))
+            list.push_back({{f[0], -1, f[0]}, {f[1], -1, f[1]}, {f[2], -1, f[2]}});
+    }
+    return list;
+}
+
+// The object's sets, one per 0x4130 group in order; each group keeps the
+// material of the one before unless it names its own.
+GonsA ObjectSets(const ObjectMesh& mesh, const std::vector<Material>& table, Chunk3DSDrops& drops)
+{
+    GonsA sets;
+    if (!mesh.faces)
+        return sets;
+    const std::vector<Chunk_3DS::Face>& faces = mesh.faces->Faces();
+    Vector3List points = mesh.points ? Vector3ListFromFloat(mesh.points->Points()) : Vector3List();
+    Vector2List texCoords = mesh.texCoords ? Vector2ListFromFloat(mesh.texCoords->TexCoords()) : Vector2List();
+    for (const Chunk_3DS::Face& f : faces)
+        drops.faces += !FaceInside(f, points.size());
+    const std::vector<Chunk_3DS>& children = mesh.faces->Children();
+    size_t lastGroup = children.size();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i].IsID(0x4130))
+            lastGroup = i;
     Gons1 set;
     set.SetColor(0xC0C0C0);
-    for (const Chunk_3DS& group : faceList->Children()) {
-        progress.Step();
+    for (size_t i = 0; i < children.size(); ++i) {
+        const Chunk_3DS& group = children[i];
         if (!group.IsID(0x4130))
             continue;
-        GonsFaceList groupFaces;
-        for (uint16_t index : group.IndexList()) {
-            if (index >= faces.size())
-                ++drops.indices;
-            else if (!faces[index].empty())
-                groupFaces.push_back(faces[index]);
-        }
+        GonsFaceList groupFaces = GroupFaces(group, faces, points.size(), drops);
         Material_TakeFrom(set, table, group.GetName());
-        set.SetPoints(points);
-        set.SetTexCoords(texCoords);
+        // The last group takes the object's lists; the others pack copies.
+        if (i == lastGroup) {
+            set.SetPoints(std::move(points));
+            set.SetTexCoords(std::move(texCoords));
+        } else {
+            set.SetPoints(points);
+            set.SetTexCoords(texCoords);
+        }
         set.SetNormals({});
         set.SetFaces(std::move(groupFaces));
         Gons1_Pack(set);
         CalcNormal(set, 30);
-        result.push_back(std::move(set));
-        // The next group keeps this one's material unless it names its own.
-        static_cast<Material&>(set) = static_cast<const Material&>(result.back());
+        sets.push_back(std::move(set));
+        static_cast<Material&>(set) = static_cast<const Material&>(sets.back());
     }
+    return sets;
 }
 
-} // namespace
-
-GonsA Chunk3DS_ToGonsA(const Chunk_3DS& tree, Chunk3DSDrops* drops)
+// The sets of the tree's objects; done(i) is called once the sets of the
+// edit's child i are made, on the thread that made them.
+template <typename Done> GonsA ToGonsA(const Chunk_3DS& tree, Chunk3DSDrops* drops, const Done& done)
 {
     GonsA result;
     Chunk3DSDrops counted;
     const Chunk_3DS* edit = tree.IsID(0x4D4D) ? FirstChildOf(tree, 0x3D3D) : nullptr;
     if (edit) {
         const std::vector<Material> table = Chunk3DS_ReadMaterials(*edit);
-        MessageMFC progress(L"3DS to GonsA ...", UINT(edit->Children().size()));
-        for (const Chunk_3DS& object : edit->Children())
-            if (object.IsID(0x4000))
-                AddObject(result, object, table, counted, progress);
+        std::vector<size_t> objects;
+        for (size_t c = 0; c < edit->Children().size(); ++c)
+            if (edit->Children()[c].IsID(0x4000))
+                objects.push_back(c);
+        // The threads step one counter, an object at a time.
+        MessageMFC progress(L"3DS to GonsA ...", UINT(objects.size()));
+        // An object holds at most 65,535 faces: the objects are shared out
+        // to the threads whole, rather than each small set's passes.
+        std::vector<GonsA> sets(objects.size());
+        std::vector<Chunk3DSDrops> objectDrops(objects.size());
+        ForEachOnTeam(int(objects.size()), [&](int i) {
+            const size_t c = objects[size_t(i)];
+            sets[size_t(i)] = ObjectSets(ObjectMesh(edit->Children()[c]), table, objectDrops[size_t(i)]);
+            done(c);
+            progress.Step();
+        });
+        size_t count = 0;
+        for (const GonsA& s : sets)
+            count += s.size();
+        result.reserve(count);
+        for (size_t i = 0; i < sets.size(); ++i) {
+            for (Gons1& s : sets[i])
+                result.push_back(std::move(s));
+            GonsA().swap(sets[i]);
+            counted.faces += objectDrops[i].faces;
+            counted.indices += objectDrops[i].indices;
+        }
     }
     if (drops)
         *drops = counted;
     return result;
 }
 
+} // namespace
+
+GonsA Chunk3DS_ToGonsA(const Chunk_3DS& tree, Chunk3DSDrops* drops)
+{
+    return ToGonsA(tree, drops, [](size_t) {});
+}
+
+GonsA Chunk3DS_ToGonsA(Chunk_3DS&& tree, Chunk3DSDrops* drops)
+{
+    // Each call lets go of another child: the edit's child list itself
+    // stays as it is while the threads read it.
+    const auto edit = std::find_if(tree.ChildrenRef().begin(), tree.ChildrenRef().end(), [](const Chunk_3DS& c) { return c.IsID(0x3D3D); });
+    return ToGonsA(tree, drops, [&edit](size_t c) { std::vector<Chunk_3DS>().swap(edit->ChildrenRef()[c].ChildrenRef()); });
+}
+
 GonsA GonsA_From3DS(const wchar_t* path)
 {
+    const FileReadThreads threads(path);
     GonsA model = Chunk3DS_ToGonsA(Chunk3DS_ReadFile(path));
     model.SetName(path ? path : L"");
     return GonsA_ResolveTextures(std::move(model));

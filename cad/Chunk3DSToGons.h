@@ -32,3 +32,6 @@ GonsA GonsA_From3DS(const wchar_t* path);
 // dropped, as is a group index outside the face list (counted in drops).
 // Progress "3DS to GonsA ...".
 GonsA Chunk3DS_ToGonsA(const Chunk_3DS& tree, Chunk3DSDrops* drops = nullptr);
+// The same from a tree handed over: each object's subtree is let go once
+// its sets are made, so the tree and the model are not held whole together.
+GonsA Chunk3DS_ToGonsA(Chunk_3DS&& tree, Chunk3DSDrops* drops = nullptr);

@@ -81,6 +81,7 @@ public:
     std::vector<Vector2<float>>& TexCoordsRef() { return m_texCoords; }
     std::vector<Face>& FacesRef() { return m_faces; }
     std::vector<uint16_t>& IndexListRef() { return m_indexList; }
+    std::vector<Chunk_3DS>& ChildrenRef() { return m_children; }
 
 private:
     template <class Chunk> static uint64_t SumLength(Chunk& chunk);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstring>
 
 #include "cad/Chunk3DSToGons.h"
 #include "cad/Chunk_3DS.h"
@@ -129,4 +132,66 @@ TEST(Chunk3DSTest, TreesThatGiveNothing)
     EXPECT_TRUE(Chunk3DS_ToGonsA(Chunk_3DS()).empty());
     EXPECT_TRUE(Chunk3DS_ToGonsA(Tree({Object(kTwoFaces, {})})).empty()) << "faces in no group";
     EXPECT_EQ(second.size(), 1u) << "an object without a mesh is passed over";
+}
+
+namespace {
+
+// The lists hold the same values bit for bit.
+template <typename List> bool SameBits(const List& a, const List& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+void ExpectSameSet(const Gons1& a, const Gons1& b)
+{
+    EXPECT_EQ(a.GetName(), b.GetName());
+    EXPECT_EQ(a.GetColor(), b.GetColor());
+    EXPECT_EQ(a.GetTexture(), b.GetTexture());
+    EXPECT_TRUE(SameBits(a.Points(), b.Points()));
+    EXPECT_TRUE(SameBits(a.NormalList(), b.NormalList()));
+    EXPECT_TRUE(SameBits(a.TexCoordList(), b.TexCoordList()));
+    ASSERT_EQ(a.Faces().size(), b.Faces().size());
+    for (size_t f = 0; f < a.Faces().size(); ++f)
+        EXPECT_TRUE(a.Faces()[f] == GonsFace(b.Faces()[f])) << "face " << f;
+}
+
+} // namespace
+
+// Objects are converted on several threads at once: the sets come in tree
+// order, a group's material never passes to the next object, the drops of
+// all objects add up, and a tree handed over gives the same model.
+TEST(Chunk3DSTest, ObjectsOnThreadsAsOnOne)
+{
+    const auto tree = [] {
+        std::vector<Chunk_3DS> children = {MaterialChunk(L"red", 0x0000FF, L"wood.png")};
+        for (int o = 0; o < 9; ++o)
+            children.push_back(Object({{0, 1, 2, 0}, {0, 2, uint16_t(3 + o % 2), 0}, {uint16_t(o), 2, 3, 0}},
+                                      {Group(o % 3 ? L"red" : L"none", {0, 2, 9}), Group(L"none", {1, 2})}));
+        return Tree(std::move(children));
+    };
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    Chunk3DSDrops oneDrops;
+    const GonsA one = Chunk3DS_ToGonsA(tree(), &oneDrops);
+    omp_set_num_threads(4);
+    const Chunk_3DS kept = tree();
+    Chunk3DSDrops keptDrops, movedDrops;
+    const GonsA fromKept = Chunk3DS_ToGonsA(kept, &keptDrops);
+    const GonsA fromMoved = Chunk3DS_ToGonsA(tree(), &movedDrops);
+    omp_set_num_threads(threads);
+
+    ASSERT_EQ(one.size(), 18u);
+    EXPECT_EQ(one[1].GetName(), L"") << "the first object's groups name no material";
+    EXPECT_EQ(one[3].GetName(), L"red") << "kept from the group before";
+    EXPECT_EQ(one[6].GetName(), L"") << "a new object starts without a material";
+    EXPECT_EQ(oneDrops.faces, 9);
+    EXPECT_EQ(oneDrops.indices, 9);
+    for (const GonsA* model : {&fromKept, &fromMoved}) {
+        ASSERT_EQ(model->size(), one.size());
+        for (size_t i = 0; i < one.size(); ++i)
+            ExpectSameSet((*model)[i], one[i]);
+    }
+    EXPECT_EQ(keptDrops.faces, oneDrops.faces);
+    EXPECT_EQ(movedDrops.indices, oneDrops.indices);
+    EXPECT_EQ(kept.TreeLength(), tree().TreeLength()) << "a kept tree is left whole";
 }
