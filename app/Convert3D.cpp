@@ -6,6 +6,7 @@
 
 #include "app/PLFFileParts.h"
 #include "app/PartsTitleEMF.h"
+#include "cad/D3dsIn.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "draw2d/TitleCache.h"
@@ -165,8 +166,7 @@ bool Convert3D::ReadMesh(const std::wstring& path, const std::wstring& ext)
     if (ext == L"obj" || ext == L"eqa")
         m_pgons = PgonsA_FromOBJ(path.c_str());
     else if (ext == L"3ds")
-        // No 3DS reader for polygon sets yet: mesh found, nothing read.
-        m_pgons.Clear();
+        m_pgons = PgonsA_From3DS(path.c_str());
     else if (ext == L"ac")
         m_pgons = PgonsA_FromAC3D(path.c_str());
     else if (ext == L"wrl" || ext == L"x3dv")
