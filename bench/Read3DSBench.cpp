@@ -1,9 +1,10 @@
 // The binary 3DS reader on a generated file of about a million triangles:
 // 16 objects (3DS counts are 16-bit), each a grid of 62,658 triangles with
-// texture coordinates and one material group. Read by GonsA_From3DS and, in
-// the same run, by assimp's importer without post-processing. Prints the
-// time ratio (assimp / program) and the peak heap of each against the
-// file's size, also less the finished model's own lists. Each reader runs
+// texture coordinates and one material group. Read by GonsA_From3DS, by
+// the drawing-side reader PgonsA_From3DS and, in the same run, by assimp's
+// importer without post-processing. Prints the time ratio (assimp / program)
+// and the peak heap of each against the file's size, also less the finished
+// model's own lists. Each reader runs
 // QUELT_MESH_BENCH_REPEATS times (3 unless set), in a random order; its
 // best run counts.
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "cad/Chunk3DSToGons.h"
+#include "cad/D3dsIn.h"
 #include "platform/SysPath.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
@@ -112,6 +114,7 @@ void WriteObject(ChunkBytes& out, int o)
 double g_fileMb = 0;
 std::map<std::string, double> g_peakMb;
 double g_modelMb = 0;
+double g_setsMb = 0;
 
 double ModelMb(const GonsA& model)
 {
@@ -162,6 +165,25 @@ void BM_3DS_Ours(benchmark::State& state)
     state.counters["faces"] = double(faces);
 }
 
+void BM_3DS_Pgons(benchmark::State& state)
+{
+    const std::wstring path = PathOf();
+    int faces = 0;
+    for (auto _ : state) {
+        PeakScope peak;
+        const size_t before = heap_counter::g_inUse.load();
+        const d3D_PgonsA sets = PgonsA_From3DS(path.c_str());
+        // The sets' arrays hold one small array a face: their size is the
+        // heap they keep.
+        g_setsMb = double(heap_counter::g_inUse.load() - before) / (1024.0 * 1024.0);
+        faces = 0;
+        for (int i = 0; i < sets.GetCount(); ++i)
+            faces += sets.ElementAt(i).GetCount();
+        g_peakMb["pgons"] = peak.Mb();
+    }
+    state.counters["faces"] = double(faces);
+}
+
 void BM_3DS_Assimp(benchmark::State& state)
 {
     const std::string path = ToSysPath(PathOf());
@@ -181,6 +203,7 @@ void BM_3DS_Assimp(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_3DS_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_3DS_Pgons)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 BENCHMARK(BM_3DS_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 
 int main(int argc, char** argv)
@@ -201,6 +224,12 @@ int main(int argc, char** argv)
                     " (%.2fx file); model %.0f MB, peak above the model %.2fx file\n",
                     theirs / ours, g_fileMb, g_peakMb["ours"], g_peakMb["ours"] / g_fileMb, g_peakMb["assimp"],
                     g_peakMb["assimp"] / g_fileMb, g_modelMb, (g_peakMb["ours"] - g_modelMb) / g_fileMb);
+    const double pgons = reporter.Time("BM_3DS_Pgons");
+    if (pgons > 0 && theirs > 0)
+        std::printf("3DS drawing-side sets: assimp / program time = %.2f; peak heap %.0f MB (%.2fx file); sets %.0f MB,"
+                    " peak above the sets %.2fx file\n",
+                    theirs / pgons, g_peakMb["pgons"], g_peakMb["pgons"] / g_fileMb, g_setsMb,
+                    (g_peakMb["pgons"] - g_setsMb) / g_fileMb);
     DeleteTree(Top());
     RemovePrivateFolders(root);
     benchmark::Shutdown();

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "draw2d/Color16.h"
+#include "meshio/ReadThreads.h"
 #include "platform/MappedFile.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
+#include "system/TeamLoop.h"
 #include "system/TextFiles.h"
 
 bool D3dsBytes::Read(void* out, uint64_t n)
@@ -133,33 +135,36 @@ void StartProgress(Message& progress, const wchar_t* text, COLORREF bar, uint64_
     progress.SetTextRange(text, int(std::min<uint64_t>(length, INT_MAX)), bar);
 }
 
-// Where a group's set takes each list entry: its place in the set, -1
+// The vertex each point of a mesh became in the set being built, -1
 // before its first use. One per thread, its used entries reset after each
 // set, so a set costs its own corners, not its mesh's lists.
-class FirstUse {
+class VertexOfPoint {
 public:
-    // The place of entry i (below 65,536) of a list of count entries,
-    // appended to the set's list by add(i) on first use; -1 outside.
-    template <typename Add> int Place(int i, int count, const Add& add)
+    // The set's vertex of point i (below 65,536): AddVertex on its first
+    // use, remembered unless the point has a NaN, which equals nothing and
+    // is added at each use.
+    int Get(d3D_Polygons& set, const P3A& points, int i)
     {
-        if (i >= count)
-            return -1;
-        int& at = m_place[size_t(i)];
-        if (at < 0) {
-            at = add(i);
+        int& at = m_vertex[size_t(i)];
+        if (at >= 0)
+            return at;
+        const P3 p = points.GetAt(i);
+        const int v = set.AddVertex(p);
+        if (p == p) {
+            at = v;
             m_used.push_back(i);
         }
-        return at;
+        return v;
     }
     void Reset()
     {
         for (int i : m_used)
-            m_place[size_t(i)] = -1;
+            m_vertex[size_t(i)] = -1;
         m_used.clear();
     }
 
 private:
-    std::vector<int> m_place = std::vector<int>(65536, -1);
+    std::vector<int> m_vertex = std::vector<int>(65536, -1);
     std::vector<int> m_used;
 };
 
@@ -167,26 +172,32 @@ private:
 
 d3D_Polygons D3ds_TrianglesSet(const P3A& points, const P2A& texCoords, const std::vector<std::array<uint16_t, 3>>& triangles)
 {
-    thread_local FirstUse vertices, coords;
+    // The corners are added in the order Compact adds them, each value
+    // through the same search: the set Compact would make of the whole
+    // lists, without copying them.
+    thread_local VertexOfPoint vertexOf;
     d3D_Polygons set;
-    P3A& v = set.Vertices();
-    P2A& t = set.TexCoords();
     Pi3AArray& faces = set.Faces();
-    faces.SetSize(0, INT_PTR(triangles.size()));
-    for (const std::array<uint16_t, 3>& tri : triangles) {
-        Pi3A face;
-        for (uint16_t a : tri) {
-            const int vi = vertices.Place(a, points.GetSize(), [&](int i) { return v.Add(points.GetAt(i)); });
-            const int ti = coords.Place(a, texCoords.GetSize(), [&](int i) { return t.Add(texCoords.GetAt(i)); });
-            face.Add(Pi3(vi, -1, ti));
+    faces.SetSize(INT_PTR(triangles.size()));
+    for (size_t f = 0; f < triangles.size(); ++f) {
+        // Grown by 3, a face holds room for its three corners alone.
+        Pi3A& face = faces[INT_PTR(f)];
+        face.SetSize(3, 3);
+        Pi3* corners = face.GetData();
+        for (int k = 0; k < 3; ++k) {
+            const int a = triangles[f][size_t(k)];
+            const int v = a < points.GetSize() ? vertexOf.Get(set, points, a) : -1;
+            // Texture coordinates are searched near the list's ends only, so
+            // a coordinate used again may be added again: no shortcut here.
+            const int t = a < texCoords.GetSize() ? set.AddTexCoord(texCoords.GetAt(a)) : -1;
+            corners[k] = Pi3(v, -1, t);
         }
-        faces.Add(std::move(face));
     }
-    vertices.Reset();
-    coords.Reset();
-    // The lists hold what the faces use in first use: merging equal values
-    // numbers them as the whole lists compacted would.
-    set.Compact();
+    vertexOf.Reset();
+    // The writable accessors let the adders' search indexes go: these lists
+    // are filled.
+    set.Vertices();
+    set.TexCoords();
     return set;
 }
 
@@ -208,6 +219,7 @@ bool D3dsIn::Read()
         LogMessageBox((L"ファイルを開くことができません......." + m_fileName).c_str(), MB_OK);
         return false;
     }
+    const FileReadThreads threads(m_fileName.c_str());
     D3dsBytes file(view.Data(), view.Size());
     m_file = &file;
     D3ds_Chunk main(file);
@@ -232,6 +244,7 @@ bool D3dsIn::Read()
             }
         }
     }
+    BuildSets();
     m_materials.clear();
     m_file = nullptr;
     return read;
@@ -385,13 +398,20 @@ bool D3dsIn::ReadTrimesh()
     return headerRead;
 }
 
+D3dsIn::Lists& D3dsIn::OwnLists(Mesh& mesh)
+{
+    if (mesh.lists.use_count() > 1)
+        mesh.lists = std::make_shared<Lists>(*mesh.lists);
+    return *mesh.lists;
+}
+
 void D3dsIn::ReadPoints(D3ds_Chunk& chunk, Mesh& mesh)
 {
     if (!chunk.ReadWord())
         return;
     for (int i = 0; i < chunk.GetWord(); ++i)
         if (chunk.ReadPoint())
-            mesh.points.Add(chunk.GetPoint());
+            OwnLists(mesh).points.Add(chunk.GetPoint());
 }
 
 void D3dsIn::ReadTexCoords(D3ds_Chunk& chunk, Mesh& mesh)
@@ -400,7 +420,7 @@ void D3dsIn::ReadTexCoords(D3ds_Chunk& chunk, Mesh& mesh)
         return;
     for (int i = 0; i < chunk.GetWord(); ++i)
         if (chunk.ReadTexCoord())
-            mesh.texCoords.Add(chunk.GetTexCoord());
+            OwnLists(mesh).texCoords.Add(chunk.GetTexCoord());
 }
 
 void D3dsIn::ReadFaces(D3ds_Chunk& chunk, Mesh& mesh)
@@ -434,33 +454,48 @@ void D3dsIn::ReadGroup(D3ds_Chunk& chunk, Mesh& mesh)
         }
     if (!chunk.ReadWord())
         return;
-    std::vector<std::array<uint16_t, 3>> triangles;
+    Triangles triangles;
     triangles.reserve(chunk.GetWord());
     for (int i = 0, count = chunk.GetWord(); i < count; ++i)
         if (chunk.ReadWord() && chunk.GetWord() < mesh.triangles.size())
             triangles.push_back(mesh.triangles[chunk.GetWord()]);
-    d3D_Pgons1 set;
-    static_cast<d3D_Polygons&>(set) = D3ds_TrianglesSet(mesh.points, mesh.texCoords, triangles);
-    static_cast<Material&>(set) = material;
-    Append(std::move(set), chunk.GetName());
+    m_jobs.push_back({mesh.lists, std::move(triangles), material, chunk.GetName()});
     mesh.grouped = true;
 }
 
-void D3dsIn::AddUngrouped(const Mesh& mesh)
+void D3dsIn::AddUngrouped(Mesh& mesh)
 {
-    d3D_Pgons1 set;
-    static_cast<d3D_Polygons&>(set) = D3ds_TrianglesSet(mesh.points, mesh.texCoords, mesh.triangles);
-    ColorHSV colour(Color16ToRGB(m_result.GetCount() % 16));
-    static_cast<Material&>(set) = Material(L"", L"", int(colour.AddValue(128).GetRGB()));
-    Append(std::move(set), m_objectName);
+    // The palette index counts the sets before this one.
+    ColorHSV colour(Color16ToRGB(int((size_t(m_result.GetCount()) + m_jobs.size()) % 16)));
+    m_jobs.push_back({mesh.lists, std::move(mesh.triangles), Material(L"", L"", int(colour.AddValue(128).GetRGB())),
+                      m_objectName});
 }
 
-void D3dsIn::Append(d3D_Pgons1 set, const std::wstring& partName)
+void D3dsIn::BuildSets()
 {
-    set.CalcFaceNormals();
-    // An index past the end grows the array: the set is moved in, not copied.
-    m_result.At(m_result.GetCount()) = std::move(set);
-    m_partNames.push_back(partName);
+    std::vector<d3D_Pgons1> sets(m_jobs.size());
+    ForEachOnTeam(int(m_jobs.size()), [&](int i) {
+        SetJob& job = m_jobs[size_t(i)];
+        d3D_Pgons1& set = sets[size_t(i)];
+        static_cast<d3D_Polygons&>(set) = D3ds_TrianglesSet(job.lists->points, job.lists->texCoords, job.triangles);
+        static_cast<Material&>(set) = job.material;
+        set.CalcFaceNormals();
+        // The normals' search index goes too: the set is filled.
+        set.Normals();
+        // What the set was made of goes as soon as it is made.
+        job.lists.reset();
+        Triangles().swap(job.triangles);
+    });
+    // The array grows once to take them all (growing set by set would copy
+    // the sets before), then each is moved in.
+    const int first = m_result.GetCount();
+    if (!sets.empty())
+        m_result.At(first + int(sets.size()) - 1);
+    for (size_t i = 0; i < sets.size(); ++i) {
+        m_result.At(first + int(i)) = std::move(sets[i]);
+        m_partNames.push_back(m_jobs[i].partName);
+    }
+    m_jobs.clear();
 }
 
 d3D_PgonsA D3dsIn::TakePgonsA()

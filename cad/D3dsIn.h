@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,12 +134,25 @@ public:
     virtual std::wstring GetFileName() const { return m_fileName; }
 
 private:
-    // The mesh of ReadTrimesh while it is read.
-    struct Mesh {
+    using Triangles = std::vector<std::array<uint16_t, 3>>;
+    // A mesh's point and texture-coordinate lists, shared by its groups'
+    // sets; a list read after a group goes to a copy of its own.
+    struct Lists {
         P3A points;
         P2A texCoords;
-        std::vector<std::array<uint16_t, 3>> triangles;
+    };
+    // The mesh of ReadTrimesh while it is read.
+    struct Mesh {
+        std::shared_ptr<Lists> lists = std::make_shared<Lists>();
+        Triangles triangles;
         bool grouped = false;
+    };
+    // A set to be built once the walk is done, each on a thread of its own.
+    struct SetJob {
+        std::shared_ptr<const Lists> lists;
+        Triangles triangles;
+        Material material;
+        std::wstring partName;
     };
 
     bool ReadHeaderShown(D3ds_Chunk& chunk, Message& progress);
@@ -148,8 +162,11 @@ private:
     void ReadTexCoords(D3ds_Chunk& chunk, Mesh& mesh);
     void ReadFaces(D3ds_Chunk& chunk, Mesh& mesh);
     void ReadGroup(D3ds_Chunk& chunk, Mesh& mesh);
-    void AddUngrouped(const Mesh& mesh);
-    void Append(d3D_Pgons1 set, const std::wstring& partName);
+    void AddUngrouped(Mesh& mesh);
+    // The lists of the mesh, copied first when a set shares them.
+    Lists& OwnLists(Mesh& mesh);
+    // The sets of the jobs, built on the team and appended in order.
+    void BuildSets();
 
     std::wstring m_fileName;
     d3D_PgonsA m_result;
@@ -157,6 +174,7 @@ private:
     std::vector<std::wstring> m_partNames;
     std::wstring m_objectName;
     std::vector<Material> m_materials;
+    std::vector<SetJob> m_jobs;
     D3dsBytes* m_file = nullptr;
 };
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "cad/Chunk3DSToGons.h"
 #include "cad/D3dsIn.h"
 #include "draw2d/Color16.h"
+#include "meshio/ReadThreads.h"
 #include "system/TextFiles.h"
 #include "tests/cad/Chunk3DSBytes.h"
 #include "tests/common/Scratch.h"
@@ -236,24 +238,31 @@ TEST(D3dsInTest, LoadAppendsAndNamesParts)
 }
 
 // A group's set made from the points its faces use equals the whole lists
-// copied and compacted, with equal values, -0, and indices beyond the
-// points and the texture coordinates.
+// copied and compacted: with equal values, -0, NaN (equal to nothing),
+// indices beyond the points and the texture coordinates, and texture
+// coordinates used again after more than a thousand others (searched near
+// the list's ends only).
 TEST(D3dsInTest, GroupSetEqualsCompactedCopy)
 {
     std::mt19937 random(7);
-    for (int round = 0; round < 50; ++round) {
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int round = 0; round < 53; ++round) {
+        const bool large = round >= 50;
         P3A points;
         P2A uvs;
-        const int count = 1 + int(random() % 40);
+        const int count = large ? 3000 : 1 + int(random() % 40);
         for (int i = 0; i < count; ++i) {
-            const double x = double(random() % 4) - 2, y = random() % 3 ? 0.0 : -0.0;
-            points.Add(P3(x, y, double(random() % 2)));
+            const double x = large ? i : double(random() % 4) - 2, y = random() % 3 ? 0.0 : -0.0;
+            points.Add(P3(x, random() % 17 ? y : NAN, double(random() % 2)));
             if (i < count - int(random() % 3))
-                uvs.Add(P2(double(random() % 3), y));
+                uvs.Add(P2(large ? i : double(random() % 3), y));
         }
         std::vector<std::array<uint16_t, 3>> triangles;
-        for (int f = 0, n = int(random() % 30); f < n; ++f)
-            triangles.push_back({uint16_t(random() % (count + 2)), uint16_t(random() % (count + 2)), uint16_t(random() % count)});
+        for (int f = 0, n = large ? 3000 : int(random() % 30); f < n; ++f) {
+            // The large rounds run through the list, then back to its start.
+            const int a = large ? (f < 2500 ? f : int(random() % 20)) : int(random() % (count + 2));
+            triangles.push_back({uint16_t(a), uint16_t(random() % (count + 2)), uint16_t(random() % count)});
+        }
 
         d3D_Polygons copy;
         copy.SetVertices(points);
@@ -268,14 +277,14 @@ TEST(D3dsInTest, GroupSetEqualsCompactedCopy)
         const d3D_Polygons built = D3ds_TrianglesSet(points, uvs, triangles);
         ASSERT_EQ(built.GetVertexCount(), copy.GetVertexCount()) << round;
         for (int i = 0; i < copy.GetVertexCount(); ++i) {
-            EXPECT_EQ(std::signbit(built.Vertices().GetAt(i).y), std::signbit(copy.Vertices().GetAt(i).y)) << round;
-            EXPECT_EQ(built.Vertices().GetAt(i), copy.Vertices().GetAt(i)) << round;
+            const P3 a = built.Vertices().GetAt(i), b = copy.Vertices().GetAt(i);
+            EXPECT_TRUE(same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z)) << round << " vertex " << i;
         }
         ASSERT_EQ(built.GetTexCoordCount(), copy.GetTexCoordCount()) << round;
-        for (int i = 0; i < copy.GetTexCoordCount(); ++i)
-            EXPECT_TRUE(built.TexCoords().GetAt(i).x == copy.TexCoords().GetAt(i).x &&
-                        built.TexCoords().GetAt(i).y == copy.TexCoords().GetAt(i).y)
-                << round;
+        for (int i = 0; i < copy.GetTexCoordCount(); ++i) {
+            const P2 a = built.TexCoords().GetAt(i), b = copy.TexCoords().GetAt(i);
+            EXPECT_TRUE(same(a.x, b.x) && same(a.y, b.y)) << round << " texture coordinate " << i;
+        }
         ASSERT_EQ(built.GetCount(), copy.GetCount());
         for (int f = 0; f < copy.GetCount(); ++f)
             for (int k = 0; k < 3; ++k)
@@ -302,5 +311,37 @@ TEST(D3dsInTest, SameTrianglesAsTheTreeReader)
         ASSERT_EQ(size_t(sets.GetCount()), tree.size());
         for (size_t i = 0; i < tree.size(); ++i)
             EXPECT_EQ(TrianglePoints(sets.ElementAt(int(i))), TrianglePoints(tree[i])) << "set " << i;
+    }
+}
+
+// The sets are built on a team once the walk is done: on the threaded road
+// (forced for a small file) they come in the walk's order with the same
+// lists, materials and palette colours as on one thread, and a list read
+// after a group does not reach that group's set.
+TEST(D3dsInTest, SetsOnThreadsAsOnOne)
+{
+    const ScratchFolder scratch;
+    const Bytes late = C(0x4000, {S("late"), C(0x4100, {kSquarePoints, C(0x4120, {kTwoFaces, Group("", {0})}), kSquareUvs})});
+    const Bytes bytes = Main({MaterialOf("w", {Diffuse(255, 255, 255)}), Square("a", {Group("w", {1, 0}), Group("x", {0})}),
+                              Square("b", {}), late, Square("c", {Group("", {1})}), Square("d", {})});
+    const uint64_t threadsFrom = ThreadsFromBytes();
+    const Read one = Load(scratch, bytes);
+    SetThreadsFromBytes(0);
+    const Read team = Load(scratch, bytes);
+    SetThreadsFromBytes(threadsFrom);
+    ASSERT_EQ(one.sets.GetCount(), 6);
+    EXPECT_EQ(one.sets.ElementAt(2).GetColor(), int(Palette(2)));
+    EXPECT_EQ(one.sets.ElementAt(5).GetColor(), int(Palette(5)));
+    EXPECT_EQ(one.sets.ElementAt(3).GetTexCoordCount(), 0);
+    EXPECT_EQ(one.sets.ElementAt(4).GetTexCoordCount(), 3);
+    ASSERT_EQ(team.sets.GetCount(), one.sets.GetCount());
+    for (int i = 0; i < one.sets.GetCount(); ++i) {
+        const d3D_Pgons1& a = team.sets.ElementAt(i);
+        const d3D_Pgons1& b = one.sets.ElementAt(i);
+        EXPECT_EQ(a.GetName(), b.GetName());
+        EXPECT_EQ(a.GetColor(), b.GetColor());
+        EXPECT_EQ(TrianglePoints(a), TrianglePoints(b)) << "set " << i;
+        EXPECT_EQ(a.GetTexCoordCount(), b.GetTexCoordCount()) << "set " << i;
+        EXPECT_EQ(a.GetNormalCount(), b.GetNormalCount()) << "set " << i;
     }
 }
