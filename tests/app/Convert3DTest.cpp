@@ -172,6 +172,25 @@ TEST_F(Convert3DRead, LinesOnlyObjKeepsItsLines)
     EXPECT_GT(convert.m_parts.GetLineCount() + convert.m_parts.GetEdgeCount(), 0);
 }
 
+// A 3DS mesh without face groups gives the mesh import nothing; the
+// drawing-side reader takes it as one set of its triangles.
+TEST_F(Convert3DRead, UngroupedThreeDSMeshReadAsOneSet)
+{
+    // Main, editor, object "o" with four points and two faces, no 0x4130.
+    const std::string bytes = std::string("\x4D\x4D\x6A\0\0\0" "\x3D\x3D\x64\0\0\0" "\x00\x40\x5E\0\0\0" "o\0"
+                                          "\x00\x41\x56\0\0\0" "\x10\x41\x38\0\0\0" "\x04\0", 34) +
+                              std::string(12, '\0') + std::string("\0\0\x80\x3F\0\0\0\0\0\0\0\0", 12) +
+                              std::string("\0\0\x80\x3F\0\0\x80\x3F\0\0\0\0", 12) +
+                              std::string("\0\0\0\0\0\0\x80\x3F\0\0\0\0", 12) +
+                              std::string("\x20\x41\x18\0\0\0" "\x02\0" "\0\0\x01\0\x02\0\0\0" "\0\0\x02\0\x03\0\0\0", 24);
+    const std::wstring path = Write("/square.3ds", bytes);
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(path, false));
+    ASSERT_EQ(convert.m_pgons.GetCount(), 1);
+    EXPECT_EQ(convert.m_pgons.ElementAt(0).GetCount(), 2);
+    EXPECT_GT(convert.m_parts.GetFaceCount(), 0);
+}
+
 TEST_F(Convert3DRead, RefusedFilesLeaveBothFormsEmpty)
 {
     Convert3D convert;
