@@ -26,6 +26,11 @@ const wchar_t kCore2013[] = L"http://schemas.microsoft.com/3dmanufacturing/2013/
 const wchar_t kMaterials[] = L"http://schemas.microsoft.com/3dmanufacturing/material/2015/02";
 const wchar_t kModelRelationship[] = L"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel";
 constexpr int kMaxComponentDepth = 32;
+// Items and components may name one object many times over: the copies a
+// document can ask for are bounded, so that a small file cannot demand
+// without end.
+constexpr size_t kMaxPlacements = size_t(1) << 20;
+constexpr size_t kMaxPlacedTriangles = size_t(1) << 26;
 
 // --- Attribute values -----------------------------------------------------------
 
@@ -287,6 +292,7 @@ private:
     std::vector<std::pair<size_t, std::vector<DoneObject>>> m_done;
     std::vector<Component> m_items;
     std::unordered_map<std::wstring, const DoneObject*> m_byId; // the first object of each id
+    size_t m_placements = 0, m_placedTriangles = 0;
     Problems m_problems;
     std::wstring m_pid, m_color, m_p2, m_p3;
 };
@@ -529,15 +535,18 @@ void ModelWalker::CloseResources()
 void ModelWalker::Place(const std::wstring& id, const tMF_Transform& t, int depth, std::vector<std::wstring>& path,
                         std::vector<Gons1>& out)
 {
-    if (depth > kMaxComponentDepth || std::find(path.begin(), path.end(), id) != path.end()) {
+    if (depth > kMaxComponentDepth || std::find(path.begin(), path.end(), id) != path.end() ||
+        m_placements >= kMaxPlacements || m_placedTriangles >= kMaxPlacedTriangles) {
         ++m_problems.refusedComponents;
         return;
     }
+    ++m_placements;
     const auto found = m_byId.find(id);
     const DoneObject* object = found == m_byId.end() ? nullptr : found->second;
     if (!object)
         return;
     for (const Gons1& source : object->sets) {
+        m_placedTriangles += source.Faces().size();
         Gons1 set = source;
         Vector3List points = set.TakePoints();
         for (Vector3<double>& p : points)
@@ -612,7 +621,7 @@ void LogProblems(const wchar_t* path, const Problems& p)
     WriteLogLine(std::wstring(L"3MF ") + path + L": " + std::to_wstring(p.droppedTriangles) +
                  L" triangles with a vertex outside dropped, " + std::to_wstring(p.texIndices) +
                  L" texture indices outside cleared, " + std::to_wstring(p.refusedComponents) +
-                 L" components in a cycle or too deep left out");
+                 L" components in a cycle, too deep or past the copies allowed left out");
 }
 
 // The model document read: base is the path the texture names are found

@@ -251,6 +251,47 @@ TEST_F(ThreeMFRead, BuildItemsAndComponents)
     EXPECT_EQ(1u, ReadDoc(Model(cycle)).size());
 }
 
+// Components that name the next object twice, 26 levels down, would ask for
+// 2^26 copies: the copies stop at the bound and the read ends.
+TEST_F(ThreeMFRead, ComponentFanOutIsBounded)
+{
+    std::string objects = "<object id=\"0\">" + TriangleMesh() + "<components><component objectid=\"1\"/></components></object>";
+    for (int i = 1; i < 26; ++i)
+        objects += "<object id=\"" + std::to_string(i) + "\"><components><component objectid=\"" +
+                   std::to_string(i + 1) + "\"/><component objectid=\"" + std::to_string(i + 1) +
+                   "\"/></components></object>";
+    const GonsA m = ReadDoc(Model("<resources>" + objects + "<object id=\"26\"/></resources><build><item objectid=\"0\"/></build>"));
+    EXPECT_EQ(1u, m.size());
+}
+
+// Literal rules kept: only the first triangles element of a mesh counts, a
+// resources element inside another is read on its own after the outer one,
+// and a document without a build reads as one with it.
+TEST_F(ThreeMFRead, LiteralRulesKept)
+{
+    const std::string twoTriangles = "<resources><object><mesh>" + Vertices(4) + Triangles({"", ""}) +
+                                     Triangles({""}) + "</mesh></object></resources>";
+    const std::string nested = "<resources><color id=\"1\" value=\"#010101\"/><resources><color id=\"1\" "
+                               "value=\"#020202\"/><object><mesh>" + Vertices(3) + Triangles({"colorid=\"1\""}) +
+                               "</mesh></object></resources><object><mesh>" + Vertices(3) +
+                               Triangles({"colorid=\"1\""}) + "</mesh></object></resources>";
+    const struct {
+        const char* what;
+        std::string doc;
+        std::vector<int> faces, colors;
+    } cases[] = {
+        {"two triangles elements", Model(twoTriangles, kOldNs), {2}, {0xFFFFFF}},
+        {"nested resources", Model(nested, kOldNs), {1, 1}, {0x010101, 0x020202}},
+        {"no build", Model(nested, kCoreNs), {1, 1}, {0x010101, 0x020202}},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = m_parts.Put("literal.model", c.doc);
+        const GonsA m = GonsA_From3MF(path.c_str());
+        EXPECT_EQ(c.faces, FaceCounts(m)) << c.what;
+        EXPECT_EQ(c.colors, Colors(m)) << c.what;
+    }
+}
+
 // The materials under another prefix are read by their namespace.
 TEST_F(ThreeMFRead, MaterialsUnderAnyPrefix)
 {
