@@ -27,6 +27,7 @@
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
+#include "system/Paths.h"
 #include "system/TempFolders.h"
 #include "tests/xmlformats/ThreeMFTreeOracle.h"
 #include "xmlformats/ThreeMFRead.h"
