@@ -278,8 +278,13 @@ private:
     void AddTriangle(const Xml_E& e);
     void CloseRun(ObjectData& o);
     void CloseResources();
+    struct Placement {
+        DoneObject* object;
+        tMF_Transform transform;
+    };
+    // Appends the placements of the object and its components, depth first.
     void Place(const std::wstring& id, const tMF_Transform& t, int depth, std::vector<std::wstring>& path,
-               std::vector<Gons1>& out);
+               std::vector<Placement>& out);
 
     tMF_Names m_names;
     std::vector<Role> m_roles;
@@ -291,7 +296,7 @@ private:
     std::vector<ObjectData> m_objects;
     std::vector<std::pair<size_t, std::vector<DoneObject>>> m_done;
     std::vector<Component> m_items;
-    std::unordered_map<std::wstring, const DoneObject*> m_byId; // the first object of each id
+    std::unordered_map<std::wstring, DoneObject*> m_byId; // the first object of each id
     size_t m_placements = 0, m_placedTriangles = 0;
     Problems m_problems;
     std::wstring m_pid, m_color, m_p2, m_p3;
@@ -533,7 +538,7 @@ void ModelWalker::CloseResources()
 }
 
 void ModelWalker::Place(const std::wstring& id, const tMF_Transform& t, int depth, std::vector<std::wstring>& path,
-                        std::vector<Gons1>& out)
+                        std::vector<Placement>& out)
 {
     if (depth > kMaxComponentDepth || std::find(path.begin(), path.end(), id) != path.end() ||
         m_placements >= kMaxPlacements || m_placedTriangles >= kMaxPlacedTriangles) {
@@ -542,18 +547,12 @@ void ModelWalker::Place(const std::wstring& id, const tMF_Transform& t, int dept
     }
     ++m_placements;
     const auto found = m_byId.find(id);
-    const DoneObject* object = found == m_byId.end() ? nullptr : found->second;
-    if (!object)
+    if (found == m_byId.end())
         return;
-    for (const Gons1& source : object->sets) {
-        m_placedTriangles += source.Faces().size();
-        Gons1 set = source;
-        Vector3List points = set.TakePoints();
-        for (Vector3<double>& p : points)
-            p = tMF_Apply(t, p);
-        set.SetPoints(std::move(points));
-        out.push_back(std::move(set));
-    }
+    DoneObject* object = found->second;
+    for (const Gons1& set : object->sets)
+        m_placedTriangles += set.Faces().size();
+    out.push_back({object, t});
     path.push_back(id);
     for (const Component& c : object->components)
         Place(c.objectId, tMF_Combine(c.transform, t), depth + 1, path, out);
@@ -565,12 +564,30 @@ std::vector<Gons1> ModelWalker::Placed()
     std::stable_sort(m_done.begin(), m_done.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Gons1> out;
     if (m_core2015 && m_build) {
-        for (const auto& [order, objects] : m_done)
-            for (const DoneObject& o : objects)
+        for (auto& [order, objects] : m_done)
+            for (DoneObject& o : objects)
                 m_byId.try_emplace(o.id, &o);
         std::vector<std::wstring> path;
+        std::vector<Placement> placements;
         for (const Component& item : m_items)
-            Place(item.objectId, item.transform, 0, path, out);
+            Place(item.objectId, item.transform, 0, path, placements);
+        // An object's last placement takes its sets over; earlier ones copy.
+        std::unordered_map<const DoneObject*, size_t> uses;
+        for (const Placement& p : placements)
+            ++uses[p.object];
+        for (const Placement& p : placements) {
+            const bool last = --uses[p.object] == 0;
+            for (Gons1& source : p.object->sets) {
+                Gons1 set = last ? std::move(source) : source;
+                if (p.transform != tMF_Identity()) {
+                    Vector3List points = set.TakePoints();
+                    for (Vector3<double>& v : points)
+                        v = tMF_Apply(p.transform, v);
+                    set.SetPoints(std::move(points));
+                }
+                out.push_back(std::move(set));
+            }
+        }
         return out;
     }
     for (auto& [order, objects] : m_done)
