@@ -132,6 +132,20 @@ void BM_3MF_Ours(benchmark::State& state)
     state.counters["faces"] = double(faces);
 }
 
+// The same model part read bare: the reader's time without the unpacking.
+void BM_3MF_OursBare(benchmark::State& state)
+{
+    const std::wstring path = Top() + L"\\parts\\3D\\3dmodel.model";
+    size_t faces = 0;
+    for (auto _ : state) {
+        const GonsA model = GonsA_From3MF(path.c_str());
+        faces = 0;
+        for (const Gons1& s : model)
+            faces += s.Faces().size();
+    }
+    state.counters["faces"] = double(faces);
+}
+
 void BM_3MF_Assimp(benchmark::State& state)
 {
     const std::string path = ToSysPath(PackagePath());
@@ -178,6 +192,7 @@ void BM_3MF_AlternatingLiteral(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_3MF_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_3MF_OursBare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 BENCHMARK(BM_3MF_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 BENCHMARK(BM_3MF_Alternating)->Arg(100000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_3MF_AlternatingLiteral)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -197,6 +212,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.Time("BM_3MF_Ours"), theirs = reporter.Time("BM_3MF_Assimp");
+    const double bare = reporter.Time("BM_3MF_OursBare");
+    if (ours > 0 && bare > 0)
+        std::printf("3MF: unpacking share of the program's read = %.2f\n", (ours - bare) / ours);
     if (ours > 0 && theirs > 0)
         std::printf("3MF: assimp / program time = %.2f; model part %.0f MB, peak heap program %.0f MB (%.2fx), "
                     "assimp %.0f MB (%.2fx)\n",
