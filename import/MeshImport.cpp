@@ -1,5 +1,6 @@
 #include "import/MeshImport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -24,6 +25,7 @@
 #include "system/TextFiles.h"
 #include "system/Xml_Read.h"
 #include "system/ZipFiles.h"
+#include "xmlformats/ThreeMFRead.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ GonsA EFKWithoutFill(const wchar_t* path)
 {
     return GonsA_FromEFK(path, false);
 }
+
+// The 3MF reader under the import's inflate budget.
+GonsA ThreeMFInBudget(const wchar_t* path);
 
 struct ReaderRow {
     const wchar_t* name;
@@ -48,8 +53,8 @@ const ReaderRow kReaders[] = {
     {L"ac", GonsA_FromAC3D},
     {L"dqv", GonsA_FromDQV},
     {L"amf", nullptr},
-    {L"3mf", nullptr},
-    {L"model", nullptr},
+    {L"3mf", ThreeMFInBudget},
+    {L"model", ThreeMFInBudget},
     {L"3ds", GonsA_From3DS},
     {L"ew7", GonsA_FromEW7},
     {L"dae", nullptr},
@@ -118,6 +123,16 @@ private:
     ImportBudget m_own;
     bool m_owner = false;
 };
+
+GonsA ThreeMFInBudget(const wchar_t* path)
+{
+    ImportScope scope;
+    ImportBudget& budget = scope.Budget();
+    uint64_t inflated = 0;
+    GonsA model = GonsA_From3MFBounded(path, budget.bytesLeft, &inflated);
+    budget.bytesLeft -= std::min(inflated, budget.bytesLeft);
+    return model;
+}
 
 // The root element's name from the first 65536 characters.
 std::wstring ReadXmlHead(const wchar_t* path)

@@ -18,6 +18,7 @@
 #include "system/Message.h"
 #include "system/TextFiles.h"
 #include "system/Xml_EncodingScan.h"
+#include "system/Xml_Walk.h"
 
 namespace {
 
@@ -260,13 +261,16 @@ public:
         m_handOutNames = names;
         m_take = std::move(take);
     }
+    // Tells the walker of every element met outside elements read whole;
+    // those it takes whole leave nothing in the document.
+    void Walk(Xml_Walker* walker) { m_walker = walker; }
 
     bool stopped = false;
     bool failed = false;
 
 private:
     // Outside the elements handed out whole, a walk keeps names only.
-    bool NamesOnly() const { return m_handOutNames && m_keeping == 0; }
+    bool NamesOnly() const { return (m_handOutNames || m_walker) && m_keeping == 0; }
     bool IsHandedOut(const std::wstring& name) const
     {
         return m_handOutNames && m_keeping == 0 && m_handOutNames->count(name) != 0;
@@ -304,6 +308,8 @@ private:
     const std::unordered_set<std::wstring>* m_handOutNames = nullptr;
     std::function<void(Xml_E&&)> m_take;
     int m_keeping = 0; // depth inside elements being read for a hand-out
+    Xml_Walker* m_walker = nullptr;
+    Xml_Name m_tagName; // the name of the tag ParseTag read last
     int m_handed = 0;
 };
 
@@ -455,7 +461,7 @@ Xml_E Reader<U>::ParseTag(size_t from, size_t to)
         if (first) {
             name = Intern(token);
             first = false;
-            keep = !NamesOnly() || IsHandedOut(name.Str());
+            keep = !NamesOnly() || IsHandedOut(name.Str()) || m_walker;
             return;
         }
         if (!keep)
@@ -468,6 +474,7 @@ Xml_E Reader<U>::ParseTag(size_t from, size_t to)
             value = value.substr(1, value.size() - 2);
         m_attributes.emplace_back(Intern(token.substr(0, eq)), MakeValue(value));
     });
+    m_tagName = name;
     return Xml_E(std::move(name), std::vector<Xml_Attribute>(std::make_move_iterator(m_attributes.begin()),
                                                              std::make_move_iterator(m_attributes.end())));
 }
@@ -548,11 +555,23 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
     size_t from = pos + 1, to = end;
     Trim(from, to);
     pos = end + 1;
-    const bool handOut = IsHandedOut(item.e.Name());
+    bool handOut = IsHandedOut(item.e.Name());
+    const bool walked = m_walker && m_keeping == 0 && !handOut && !item.e.Name().empty();
+    if (walked) {
+        handOut = m_walker->Start(item.e);
+        // The document keeps the names of the elements walked into.
+        if (!handOut)
+            item.e = Xml_E(m_tagName, {});
+    }
     m_keeping += handOut ? 1 : 0;
     if (from == to || m_text[to - 1] != U('/'))
         ReadContent(item, pos, depth);
-    if (handOut) {
+    if (walked && !handOut)
+        m_walker->End();
+    if (walked && handOut) {
+        --m_keeping;
+        m_walker->Take(std::exchange(item.e, Xml_E()));
+    } else if (handOut) {
         --m_keeping;
         Xml_E stand(item.e.Name().c_str());
         stand.AddAttribute(kHandOutAttribute, std::to_wstring(m_handed++));
@@ -675,10 +694,12 @@ Xml_E PickDocument(std::vector<Xml_E>& top, const std::vector<Item>& items)
     return result.TakeChild(inner >= 0 ? inner : result.GetChildCount() - 1);
 }
 
-// What a walk hands out (see Xml_WalkFile); none for a whole reading.
+// What a walk hands out (see Xml_WalkFile and Xml_WalkFileEvents); none for
+// a whole reading.
 struct HandOut {
     const std::unordered_set<std::wstring>* names = nullptr;
     std::function<void(Xml_E&&)> take;
+    Xml_Walker* walker = nullptr;
 };
 
 template <class U>
@@ -688,6 +709,7 @@ Xml_E ParseDocument(std::basic_string_view<U> text, const HandOut& handOut = {})
     Reader<U> reader(text, &progress);
     if (handOut.names)
         reader.HandOut(handOut.names, handOut.take);
+    reader.Walk(handOut.walker);
     std::vector<Xml_E> top;
     std::vector<Item> items; // kinds of the top-level items, elements moved out
     size_t pos = 0;
@@ -811,6 +833,11 @@ Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& na
 {
     const std::unordered_set<std::wstring> set(names.begin(), names.end());
     return ReadFileDocument(path, HandOut{&set, take});
+}
+
+Xml_E Xml_WalkFileEvents(const std::wstring& path, Xml_Walker& walker)
+{
+    return ReadFileDocument(path, HandOut{nullptr, {}, &walker});
 }
 
 int Xml_HandedOutIndex(const Xml_E& stand)

@@ -1,0 +1,50 @@
+// 3MF input on arbitrary bytes: read as the file itself (a package when it
+// starts with a ZIP signature, else a bare model document) and packed as the
+// model part of a package. Every index lies inside its list. The archive
+// bounds are lowered so that a package past them is refused quickly.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/common/MeshFuzz.h"
+#include "platform/FileApi.h"
+#include "platform/ZipEngine.h"
+#include "system/DelFiles.h"
+#include "system/Files.h"
+#include "system/ZipFiles.h"
+#include "xmlformats/ThreeMFRead.h"
+
+namespace {
+
+// The bytes as 3D/3dmodel.model of a package named by the root
+// relationship; the package's path, empty when it cannot be made.
+std::wstring PackAsModel(const uint8_t* data, size_t size)
+{
+    static const char kRels[] =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Target=\"/3D/3dmodel.model\" Id=\"r\" "
+        "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>";
+    const std::wstring folder = FuzzPath(L"pack");
+    DeleteTreeNow(folder);
+    const std::wstring archive = FuzzPath(L"pack.3mf");
+    DeleteFileW(archive.c_str());
+    if (!CreateFolders(folder + L"\\3D") || !CreateFolders(folder + L"\\_rels") ||
+        !WriteFileBytes(folder + L"\\3D\\3dmodel.model", ByteVec(data, data + size)) ||
+        !WriteFileBytes(folder + L"\\_rels\\.rels", ByteVec(kRels, kRels + sizeof kRels - 1)))
+        return {};
+    ZipWriter zip;
+    return zip.Open(archive) && zip.Add(folder, true) && zip.Commit() ? archive : std::wstring();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetZipLimits({uint64_t(1) << 20, 64});
+    ReadChecked(L"read.3mf", data, size, GonsA_From3MF);
+    const std::wstring package = PackAsModel(data, size);
+    if (!package.empty())
+        FuzzCheck(GonsA_IndicesInside(GonsA_From3MF(package.c_str())));
+    // Unpacked packages would pile up until exit.
+    DeleteTreeNow(ImportUnpackFolder());
+    return 0;
+}
