@@ -168,10 +168,10 @@ public:
     // Every LINE, CIRCLE, ARC, TEXT, POLYLINE and 3DFACE in that order into
     // one part (INSERTs add nothing). parts is replaced. True.
     bool GetParts(Parts& parts, const DxfBlocks& blocks) const;
-    // parts replaced by the LINE parts (consecutive LINEs of one colour and
-    // layer share one), then one part per CIRCLE, ARC, TEXT and POLYLINE,
-    // then the 3DFACE parts (merged like the LINEs). POINT, SOLID and
-    // INSERT give none. Returns parts.
+    // parts emptied and unnamed, then filled with the LINE parts
+    // (consecutive LINEs of one colour and layer share one), one part per
+    // CIRCLE, ARC, TEXT and POLYLINE, then the 3DFACE parts (merged like
+    // the LINEs). POINT, SOLID and INSERT give none. Returns parts.
     PartsA& GetPartsA(PartsA& parts, const DxfBlocks& blocks) const;
 
     std::vector<DxfLine> m_lines;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/CObject.h"
@@ -55,6 +56,23 @@ struct DxfRun {
     std::wstring layer;
 };
 
+class DxfCommon;
+
+// What one conversion into parts keeps between entities: the runs of LINEs
+// and of 3DFACEs, and the pen colour of each colour index met, so that the
+// palette settings are read once per index and not once per entity.
+class DxfPartsState {
+public:
+    // DxfCommon::GetColor of the entity.
+    COLORREF ColorOf(const DxfCommon& entity);
+
+    DxfRun lines;
+    DxfRun faces;
+
+private:
+    std::unordered_map<int, COLORREF> m_colors;
+};
+
 // The fields every entity has: layer ("0"), linetype, colour index (256),
 // handle, extrusion direction ((0, 0, 1)) and thickness.
 class DxfCommon : public CObject {
@@ -91,7 +109,7 @@ protected:
     // parts when it is set to this entity's colour and layer and parts is
     // not empty; else a new part appended (pen colour GetColor, name the
     // layer, its 3D faces not painted by GDI), which the run then names.
-    Parts& TargetPart(PartsA& parts, DxfRun* run) const;
+    Parts& TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const;
 };
 
 class DxfPoint : public DxfCommon {
@@ -115,7 +133,7 @@ class DxfCircle : public DxfPoint {
     virtual void SetRadiusText(const std::wstring& text) { m_radius = DxfRealOf(text); }
     virtual bool AddToParts(Parts& parts, const DxfInsert& transform) const;
     // A new part of its own holding AddToParts. True.
-    virtual bool AppendToPartsA(PartsA& parts, const DxfInsert& transform) const;
+    virtual bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const;
 
     double m_radius = 0;
 
@@ -136,7 +154,7 @@ class DxfArc : public DxfCircle {
     // 36 samples 10 degrees apart from the start; a sample past the end
     // (the end + 360 when the start is the greater) lies at the end.
     bool AddToParts(Parts& parts, const DxfInsert& transform) const override;
-    bool AppendToPartsA(PartsA& parts, const DxfInsert& transform) const override;
+    bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const override;
 
     double m_startAngle = 0;
     double m_endAngle = 0;
@@ -195,9 +213,9 @@ class DxfLine : public DxfCommon {
     // end + tN, on to start + tN and back to the start (N the extrusion as
     // stored, added to the untransformed points). True.
     virtual bool AddToParts(Parts& parts, const DxfInsert& transform) const;
-    // Into the last part when run matches this colour and layer, else into
-    // a new part (see DxfCommon::TargetPart). True.
-    virtual bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfRun* run) const;
+    // Into the last part when the state's LINE run has this colour and
+    // layer, else into a new part (see DxfCommon::TargetPart). True.
+    virtual bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const;
 
     P3 m_start;
     P3 m_end;
@@ -227,7 +245,7 @@ class Dxf3dface : public DxfSolid {
     // Parts::AddQuad of the four corners through the transform (edge flags
     // unused). True.
     bool AddToParts(Parts& parts, const DxfInsert& transform) const override;
-    bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfRun* run) const override;
+    bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const override;
 
     int m_edgeFlags = 0;
 };
@@ -249,7 +267,7 @@ class DxfText : public DxfLine {
     // h x-scale (the stored one), h, rotation, negated oblique angle. True.
     bool AddToParts(Parts& parts, const DxfInsert& transform) const override;
     // Always a new part. True.
-    bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfRun* run) const override;
+    bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const override;
 
     std::wstring m_text;
     int m_horzJust = 0;
@@ -297,7 +315,7 @@ class DxfPolyline : public DxfCommon {
     // columns, and a mesh larger than its vertex list stops at its end. True.
     virtual bool AddToParts(Parts& parts, const DxfInsert& transform) const;
     // A new part of its own holding AddToParts. True.
-    virtual bool AppendToPartsA(PartsA& parts, const DxfInsert& transform) const;
+    virtual bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const;
 
     P3 m_elev;
     int m_follow = 0;

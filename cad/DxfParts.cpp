@@ -47,9 +47,17 @@ void AddMesh(Parts& parts, const std::vector<DxfVertex>& vertices, int64_t m, in
 
 // ---- Target part ----
 
-Parts& DxfCommon::TargetPart(PartsA& parts, DxfRun* run) const
+COLORREF DxfPartsState::ColorOf(const DxfCommon& entity)
 {
-    const COLORREF color = GetColor();
+    const auto [at, added] = m_colors.try_emplace(entity.m_color, 0);
+    if (added)
+        at->second = entity.GetColor();
+    return at->second;
+}
+
+Parts& DxfCommon::TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const
+{
+    const COLORREF color = state.ColorOf(*this);
     if (run && run->set && run->color == color && run->layer == m_layer && parts.GetCount() > 0)
         return parts.At(parts.GetCount() - 1);
     if (run) {
@@ -80,9 +88,9 @@ bool DxfLine::AddToParts(Parts& parts, const DxfInsert& transform) const
     return true;
 }
 
-bool DxfLine::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfRun* run) const
+bool DxfLine::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, run), transform);
+    return AddToParts(TargetPart(parts, state, &state.lines), transform);
 }
 
 bool Dxf3dface::AddToParts(Parts& parts, const DxfInsert& transform) const
@@ -92,9 +100,9 @@ bool Dxf3dface::AddToParts(Parts& parts, const DxfInsert& transform) const
     return true;
 }
 
-bool Dxf3dface::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfRun* run) const
+bool Dxf3dface::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, run), transform);
+    return AddToParts(TargetPart(parts, state, &state.faces), transform);
 }
 
 void DxfCircle::AddSamples(Parts& parts, const std::array<double, 36>& degrees, bool close) const
@@ -135,9 +143,9 @@ bool DxfCircle::AddToParts(Parts& parts, const DxfInsert&) const
     return true;
 }
 
-bool DxfCircle::AppendToPartsA(PartsA& parts, const DxfInsert& transform) const
+bool DxfCircle::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, nullptr), transform);
+    return AddToParts(TargetPart(parts, state, nullptr), transform);
 }
 
 bool DxfArc::AddToParts(Parts& parts, const DxfInsert&) const
@@ -152,9 +160,9 @@ bool DxfArc::AddToParts(Parts& parts, const DxfInsert&) const
     return true;
 }
 
-bool DxfArc::AppendToPartsA(PartsA& parts, const DxfInsert& transform) const
+bool DxfArc::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, nullptr), transform);
+    return AddToParts(TargetPart(parts, state, nullptr), transform);
 }
 
 bool DxfText::AddToParts(Parts& parts, const DxfInsert& transform) const
@@ -169,9 +177,9 @@ bool DxfText::AddToParts(Parts& parts, const DxfInsert& transform) const
     return true;
 }
 
-bool DxfText::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfRun*) const
+bool DxfText::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, nullptr), transform);
+    return AddToParts(TargetPart(parts, state, nullptr), transform);
 }
 
 bool DxfPolyline::AddToParts(Parts& parts, const DxfInsert&) const
@@ -191,9 +199,9 @@ bool DxfPolyline::AddToParts(Parts& parts, const DxfInsert&) const
     return true;
 }
 
-bool DxfPolyline::AppendToPartsA(PartsA& parts, const DxfInsert& transform) const
+bool DxfPolyline::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, nullptr), transform);
+    return AddToParts(TargetPart(parts, state, nullptr), transform);
 }
 
 bool DxfInsert::AddToParts(Parts&, const DxfBlocks&) const
@@ -232,24 +240,25 @@ bool DxfEntities::GetParts(Parts& parts, const DxfBlocks& blocks) const
 PartsA& DxfEntities::GetPartsA(PartsA& parts, const DxfBlocks& blocks) const
 {
     parts.RemoveAll();
+    parts.SetName(L"");
     const DxfInsert identity;
     Message progress(L"");
     const size_t total = m_lines.size() + m_circles.size() + m_arcs.size() + m_texts.size() + m_polylines.size() +
                          m_3dfaces.size() + m_inserts.size();
     progress.SetTextRange(L"DxfEntities::GetPartsA ...", int(std::min<size_t>(total, INT32_MAX)), 0x008000);
-    DxfRun lines, faces;
+    DxfPartsState state;
     for (const DxfLine& e : m_lines)
-        e.AppendToPartsA(parts, identity, &lines);
+        e.AppendToPartsA(parts, identity, state);
     for (const DxfCircle& e : m_circles)
-        e.AppendToPartsA(parts, identity);
+        e.AppendToPartsA(parts, identity, state);
     for (const DxfArc& e : m_arcs)
-        e.AppendToPartsA(parts, identity);
+        e.AppendToPartsA(parts, identity, state);
     for (const DxfText& e : m_texts)
-        e.AppendToPartsA(parts, identity, nullptr);
+        e.AppendToPartsA(parts, identity, state);
     for (const DxfPolyline& e : m_polylines)
-        e.AppendToPartsA(parts, identity);
+        e.AppendToPartsA(parts, identity, state);
     for (const Dxf3dface& e : m_3dfaces)
-        e.AppendToPartsA(parts, identity, &faces);
+        e.AppendToPartsA(parts, identity, state);
     for (const DxfInsert& e : m_inserts)
         e.AppendToPartsA(parts, blocks);
     return parts;
