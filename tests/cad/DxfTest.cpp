@@ -287,9 +287,7 @@ TEST(DxfReader, LinesUpTo64KiBAreReadWhole)
     EXPECT_EQ(0, DxfIn().Read(Written(scratch, "long.dxf", file(65537)).c_str(), longer));
     EXPECT_TRUE(longer.m_entities.m_texts.empty());
     // A line split across the reader's buffer is one line.
-    const std::string big = file(60000);
-    std::string many;
-    many = "0\nSECTION\n2\nENTITIES\n";
+    std::string many = "0\nSECTION\n2\nENTITIES\n";
     for (int i = 0; i < 40; ++i)
         many += "0\nTEXT\n1\n" + std::string(60000, char('a' + i % 26)) + "\n";
     many += "0\nENDSEC\n0\nEOF";
@@ -309,6 +307,22 @@ TEST(DxfReader, MissingOrEmptyFileFails)
     EXPECT_EQ(0, DxfIn().Read(Written(scratch, "empty.dxf", "").c_str(), doc));
     EXPECT_EQ(0, DxfIn().Read(scratch.WidePath().c_str(), doc)) << "a folder";
     EXPECT_EQ(1, DxfIn().Read(Written(scratch, "eof.dxf", "  0\r\nEOF\r\n").c_str(), doc));
+}
+
+// A path of more than 1023 characters opens the file it names.
+TEST(DxfReader, LongPathIsOpenedWhole)
+{
+    ScratchFolder scratch;
+    std::string folder;
+    for (int i = 0; i < 5; ++i)
+        folder += "/" + std::string(240, char('a' + i));
+    ASSERT_EQ(0, RunSh("mkdir -p \"$0\"", {scratch.Path() + folder}));
+    const std::wstring path = Written(scratch, (folder.substr(1) + "/drawing.dxf").c_str(),
+                                      "0\nSECTION\n2\nENTITIES\n0\nPOINT\n0\nENDSEC\n0\nEOF\n");
+    ASSERT_GT(path.size(), 1200u);
+    Dxf doc;
+    EXPECT_EQ(1, DxfIn().Read(path.c_str(), doc));
+    EXPECT_EQ(1u, doc.m_entities.m_points.size());
 }
 
 // ---- Conversion ----
