@@ -80,6 +80,10 @@ public:
     virtual bool StoreEfwCache(const wchar_t* path);
 
     virtual bool ReadSTL(const wchar_t*) { return false; }
+    // The parts of a DXF drawing (DxfIn::Read, Dxf::GetPartsA), cleaned as
+    // an imported solid; false when the file was not read whole. A drawing
+    // read whole is taken even when it gives no part.
+    virtual bool ReadDXF(const wchar_t* path);
     virtual bool ReadWRL(const wchar_t*) { return false; }
     virtual bool Read3DS(const wchar_t*) { return false; }
     // The parts of OBJ_ToPartsA ("obj", "eqa", and "tej" through
@@ -107,7 +111,7 @@ public:
     virtual bool WriteEfw(const wchar_t* path);
 
     // The table entry of a format this program has no reader or writer for
-    // yet (OBJ, eqa and tej writing, DXF reading, X3D writing, tvr reading,
+    // yet (OBJ, eqa and tej writing, X3D writing, tvr reading,
     // t8q writing): false, nothing read or written.
     bool NotSupportedYet(const wchar_t*) { return false; }
 

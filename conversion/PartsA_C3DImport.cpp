@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "cad/DxfIn.h"
 #include "conversion/PartsA_C3D.h"
 #include "geometry/Gons.h"
 #include "geometry/LenUnit.h"
@@ -48,7 +49,7 @@ using C3DWriter = bool (PartsA_C3D::*)(const wchar_t*);
 using C3MReader = bool (PartsA_C3M::*)(const wchar_t*);
 
 const ExtRow<C3DReader> kReaders[] = {
-    {L"stl", &PartsA_C3D::ReadSTL}, {L"dxf", &PartsA_C3D::NotSupportedYet}, {L"wrl", &PartsA_C3D::ReadWRL},
+    {L"stl", &PartsA_C3D::ReadSTL}, {L"dxf", &PartsA_C3D::ReadDXF}, {L"wrl", &PartsA_C3D::ReadWRL},
     {L"3ds", &PartsA_C3D::Read3DS}, {L"obj", &PartsA_C3D::ReadOBJ}, {L"eqa", &PartsA_C3D::ReadOBJ},
     {L"off", &PartsA_C3D::ReadOFF}, {L"x3d", &PartsA_C3D::ReadX3D}, {L"dqv", &PartsA_C3D::ReadDQV},
     {L"dae", &PartsA_C3D::ReadDAE}, {L"svg", &PartsA_C3D::ReadSVG}, {L"ew7", &PartsA_C3D::ReadEw7},
@@ -84,6 +85,13 @@ bool ExtIn(const wchar_t* path, std::initializer_list<const wchar_t*> list)
         if (ext == e)
             return true;
     return false;
+}
+
+// The converter's clean-up of an imported model that is a solid not yet cleaned.
+void CleanImportedSolid(PartsA& model)
+{
+    if (IsUncleanedSolid(model) && model.GetFaceCount() > 0)
+        PartsA_CleanSolid(model);
 }
 
 // The build folders of the cache, deleted with their contents at exit.
@@ -217,8 +225,7 @@ bool PartsA_C3D::FromText(const wchar_t* path)
 PartsA OBJ_ToPartsA(const wchar_t* path)
 {
     PartsA model = PgonsA_ToPartsA(PgonsA_FromOBJ(path));
-    if (IsUncleanedSolid(model) && model.GetFaceCount() > 0)
-        PartsA_CleanSolid(model);
+    CleanImportedSolid(model);
     return model;
 }
 
@@ -228,6 +235,20 @@ bool PartsA_C3D::ReadOBJ(const wchar_t* path)
     // An unreadable file or one without faces is not taken for a model.
     if (read.GetCount() == 0)
         return false;
+    PartsA_C3D::operator=(std::move(read));
+    return true;
+}
+
+bool PartsA_C3D::ReadDXF(const wchar_t* path)
+{
+    PartsA read;
+    {
+        Dxf document;
+        if (!DxfIn().Read(path, document))
+            return false;
+        document.GetPartsA(read);
+    }
+    CleanImportedSolid(read);
     PartsA_C3D::operator=(std::move(read));
     return true;
 }

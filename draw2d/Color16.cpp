@@ -210,11 +210,12 @@ COLORREF AciToRGB(int16_t aci)
     static constexpr COLORREF kGreys[6] = {0x202020, 0x404040, 0x808080, 0xA0A0A0, 0xE0E0E0, 0xFFFFFF};
     if (aci >= 250 && aci <= 255)
         return kGreys[aci - 250];
-    const int group = aci / 10;
-    const int shade = aci % 10;
-    if (group < 1 || group > 24)
+    if (aci < 0)
         return 0xFFFFFF;
-    return ShadeOf(kAciGroups[group - 1], shade);
+    // An index in no hue group (0, 256...) darkens white by its shade.
+    const int group = aci / 10;
+    const COLORREF base = group >= 1 && group <= 24 ? kAciGroups[group - 1] : 0xFFFFFF;
+    return ShadeOf(base, aci % 10);
 }
 
 int RGBToColor16(COLORREF rgb)

@@ -35,6 +35,7 @@ TEST(ColorPalette, AciToRGB)
     } cases[] = {
         {7, 0x000000},  {255, 0xFFFFFF}, {15, 0x00007F}, {245, 0x20007F}, {0, 0xFFFFFF},
         {250, 0x202020}, {10, Color16ToRGB(9)}, {9, Color16ToRGB(7)}, {300, 0xFFFFFF},
+        {256, 0x666666}, {-5, 0xFFFFFF},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.rgb, AciToRGB(c.aci)) << c.aci;

@@ -1,0 +1,257 @@
+// The DXF document as the DXF reader keeps it: header values, tables,
+// block definitions and entity lists. Every list owns its records, in file
+// order; a second section of one kind replaces the first.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cad/DxfCommon.h"
+
+// The extent and limits of the HEADER section, all 0 in a new header.
+class DxfHeader {
+public:
+    void SetExtMinX(const std::wstring& text) { m_extMin.x = DxfRealOf(text); }
+    void SetExtMinY(const std::wstring& text) { m_extMin.y = DxfRealOf(text); }
+    void SetExtMinZ(const std::wstring& text) { m_extMin.z = DxfRealOf(text); }
+    void SetExtMaxX(const std::wstring& text) { m_extMax.x = DxfRealOf(text); }
+    void SetExtMaxY(const std::wstring& text) { m_extMax.y = DxfRealOf(text); }
+    void SetExtMaxZ(const std::wstring& text) { m_extMax.z = DxfRealOf(text); }
+    void SetLimMinX(const std::wstring& text) { m_limMin.x = DxfRealOf(text); }
+    void SetLimMinY(const std::wstring& text) { m_limMin.y = DxfRealOf(text); }
+    void SetLimMaxX(const std::wstring& text) { m_limMax.x = DxfRealOf(text); }
+    void SetLimMaxY(const std::wstring& text) { m_limMax.y = DxfRealOf(text); }
+    void SetExtMin(const P3& p) { m_extMin = p; }
+    void SetExtMax(const P3& p) { m_extMax = p; }
+    P3 GetExtMin() const { return m_extMin; }
+    P3 GetExtMax() const { return m_extMax; }
+
+    P3 m_extMin;
+    P3 m_extMax;
+    P2 m_limMin;
+    P2 m_limMax;
+};
+
+// A table entry: name (code 2) and flags (code 70).
+class DxfTCommon : public CObject {
+    DXF_RUNTIME_CLASS(DxfTCommon)
+    DxfTCommon() = default;
+    // Copies name and flags.
+    virtual void CopyFrom(const DxfTCommon& other);
+    virtual void SetName(const std::wstring& text) { m_name = text; }
+    virtual void SetFlagsText(const std::wstring& text) { m_flags = DxfIntOf(text); }
+    // Does nothing.
+    virtual void SetOtherText(const std::wstring&) {}
+    virtual std::wstring GetName() const { return m_name; }
+
+    std::wstring m_name;
+    int m_flags = 0;
+};
+
+class DxfAppid : public DxfTCommon {
+    DXF_RUNTIME_CLASS(DxfAppid)
+};
+class DxfDimstyle : public DxfTCommon {
+    DXF_RUNTIME_CLASS(DxfDimstyle)
+};
+class DxfLtype : public DxfTCommon {
+    DXF_RUNTIME_CLASS(DxfLtype)
+};
+class DxfStyle : public DxfTCommon {
+    DXF_RUNTIME_CLASS(DxfStyle)
+};
+class DxfUcs : public DxfTCommon {
+    DXF_RUNTIME_CLASS(DxfUcs)
+};
+class DxfView : public DxfTCommon {
+    DXF_RUNTIME_CLASS(DxfView)
+};
+
+class DxfLayer : public DxfTCommon {
+    DXF_RUNTIME_CLASS(DxfLayer)
+    virtual void SetLinetype(const std::wstring& text) { m_linetype = text; }
+    virtual void SetColorText(const std::wstring& text) { m_color = DxfIntOf(text); }
+
+    std::wstring m_linetype;
+    int m_color = 0;
+};
+
+class DxfVport : public DxfTCommon {
+    DXF_RUNTIME_CLASS(DxfVport)
+    virtual void SetViewDirX(const std::wstring& text) { m_viewDir.x = DxfRealOf(text); }
+    virtual void SetViewDirY(const std::wstring& text) { m_viewDir.y = DxfRealOf(text); }
+    virtual void SetViewDirZ(const std::wstring& text) { m_viewDir.z = DxfRealOf(text); }
+    virtual void SetTargetX(const std::wstring& text) { m_target.x = DxfRealOf(text); }
+    virtual void SetTargetY(const std::wstring& text) { m_target.y = DxfRealOf(text); }
+    virtual void SetTargetZ(const std::wstring& text) { m_target.z = DxfRealOf(text); }
+    virtual P3 GetViewDir() const { return m_viewDir; }
+    virtual P3 GetTarget() const { return m_target; }
+    void Assign(const DxfVport& other) { *this = other; }
+
+    P3 m_viewDir;
+    P3 m_target;
+};
+
+// One TABLE: its own name and flags, and eight entry lists. An entry goes
+// into the list of its own kind whatever the table's name.
+class DxfTable : public DxfTCommon {
+    DXF_RUNTIME_CLASS(DxfTable)
+    void Assign(const DxfTable& other);
+    void RemoveAll();
+    bool AddAppid(const DxfAppid& e) { return Push(m_appids, e); }
+    bool AddDimstyle(const DxfDimstyle& e) { return Push(m_dimstyles, e); }
+    bool AddLtype(const DxfLtype& e) { return Push(m_ltypes, e); }
+    bool AddLayer(const DxfLayer& e) { return Push(m_layers, e); }
+    bool AddStyle(const DxfStyle& e) { return Push(m_styles, e); }
+    bool AddUcs(const DxfUcs& e) { return Push(m_ucss, e); }
+    bool AddView(const DxfView& e) { return Push(m_views, e); }
+    bool AddVport(const DxfVport& e) { return Push(m_vports, e); }
+    int GetVportCount() const { return int(m_vports.size()); }
+    // The view direction (target) of the first VPORT named exactly
+    // "*ACTIVE"; (0, 0, 1) ((0, 0, 0)) when none is.
+    P3 GetActiveViewDir() const;
+    P3 GetActiveViewTarget() const;
+
+    std::vector<DxfAppid> m_appids;
+    std::vector<DxfDimstyle> m_dimstyles;
+    std::vector<DxfLtype> m_ltypes;
+    std::vector<DxfLayer> m_layers;
+    std::vector<DxfStyle> m_styles;
+    std::vector<DxfUcs> m_ucss;
+    std::vector<DxfView> m_views;
+    std::vector<DxfVport> m_vports;
+
+private:
+    template <typename T> static bool Push(std::vector<T>& list, const T& e)
+    {
+        list.push_back(e);
+        return true;
+    }
+};
+
+class DxfTables {
+public:
+    void Assign(const DxfTables& other) { m_tables = other.m_tables; }
+    void RemoveAll() { m_tables.clear(); }
+    bool AddTable(const DxfTable& table);
+    // Null when i is not a table's index.
+    const DxfTable* GetTable(int i) const;
+    // The answer of the first table with viewports (even without an
+    // "*ACTIVE" one); (0, 0, 1) and (0, 0, 0) when no table has any.
+    P3 GetActiveViewDir() const;
+    P3 GetActiveViewTarget() const;
+
+    std::vector<DxfTable> m_tables;
+};
+
+// The nine entity lists, and the counts of the entity kinds the reader
+// skipped (by name), which the conversion reports.
+class DxfEntities {
+public:
+    // Empties this, then copies every list of other.
+    void Assign(const DxfEntities& other);
+    void RemoveAll();
+    // Each appends a copy (or takes the record over). True.
+    bool AddLine(DxfLine e);
+    bool AddPoint(DxfPoint e);
+    bool AddCircle(DxfCircle e);
+    bool AddArc(DxfArc e);
+    bool AddSolid(DxfSolid e);
+    bool AddText(DxfText e);
+    bool AddPolyline(DxfPolyline e);
+    bool Add3dface(Dxf3dface e);
+    bool AddInsert(DxfInsert e);
+    // Counts one record of a kind that is not kept.
+    void CountSkipped(const std::wstring& kind) { ++m_skipped[kind]; }
+
+    // Every LINE, CIRCLE, ARC, TEXT, POLYLINE and 3DFACE in that order into
+    // one part (INSERTs add nothing). parts is replaced. True.
+    bool GetParts(Parts& parts, const DxfBlocks& blocks) const;
+    // parts emptied and unnamed, then filled with the LINE parts
+    // (consecutive LINEs of one colour and layer share one), one part per
+    // CIRCLE, ARC, TEXT and POLYLINE, then the 3DFACE parts (merged like
+    // the LINEs). POINT, SOLID and INSERT give none. Returns parts.
+    PartsA& GetPartsA(PartsA& parts, const DxfBlocks& blocks) const;
+
+    std::vector<DxfLine> m_lines;
+    std::vector<DxfPoint> m_points;
+    std::vector<DxfCircle> m_circles;
+    std::vector<DxfArc> m_arcs;
+    std::vector<DxfSolid> m_solids;
+    std::vector<DxfText> m_texts;
+    std::vector<DxfPolyline> m_polylines;
+    std::vector<Dxf3dface> m_3dfaces;
+    std::vector<DxfInsert> m_inserts;
+    std::map<std::wstring, int> m_skipped;
+};
+
+// A block definition: its entities, and its header record (the point the
+// base point).
+class DxfBlock : public DxfEntities, public DxfPoint {
+    DXF_RUNTIME_CLASS(DxfBlock)
+    DxfBlock() = default;
+    void SetName(const std::wstring& text) { m_name = text; }
+    void SetAltName(const std::wstring& text) { m_altName = text; }
+    void SetFlagsText(const std::wstring& text) { m_flags = DxfIntOf(text); }
+    // Copies the common fields of the ENDBLK record into the end record.
+    void SetEnd(const DxfEndblk& end) { m_end.CopyFrom(end); }
+    // The extent from (0.1, 0.1, 0.1) - (-0.1, -0.1, -0.1) merged with every
+    // LINE, SOLID (first two corners) and 3DFACE.
+    void CalcExtent();
+    std::wstring GetName() const { return m_name; }
+    P3 GetExtMin() const { return m_extMin; }
+    P3 GetExtMax() const { return m_extMax; }
+    void Assign(const DxfBlock& other) { *this = other; }
+
+    std::wstring m_name;
+    std::wstring m_altName;
+    int m_flags = 0;
+    DxfEndblk m_end;
+    P3 m_extMin{0.1, 0.1, 0.1};
+    P3 m_extMax{-0.1, -0.1, -0.1};
+};
+
+class DxfBlocks {
+public:
+    void Assign(const DxfBlocks& other) { m_blocks = other.m_blocks; }
+    void RemoveAll() { m_blocks.clear(); }
+    bool AddBlock(const DxfBlock& block);
+    // The first block named exactly text; null when none is.
+    const DxfBlock* FindBlock(const std::wstring& text) const;
+    // Null when i is not a block's index.
+    const DxfBlock* GetBlock(int i) const;
+    int GetCount() const { return int(m_blocks.size()); }
+
+    std::vector<DxfBlock> m_blocks;
+};
+
+class Dxf {
+public:
+    void SetHeader(const DxfHeader& header) { m_header = header; }
+    void SetTables(const DxfTables& tables) { m_tables.Assign(tables); }
+    void SetBlocks(const DxfBlocks& blocks) { m_blocks.Assign(blocks); }
+    void SetEntities(const DxfEntities& entities) { m_entities.Assign(entities); }
+    // EXTMIN (EXTMAX) of the header; when the two are equal they are first
+    // filled with the extent of GetParts.
+    P3 GetExtMin();
+    P3 GetExtMax();
+    P3 GetViewDir() const { return m_tables.GetActiveViewDir(); }
+    P3 GetViewTarget() const { return m_tables.GetActiveViewTarget(); }
+    P3 ViewDir() const { return GetViewDir(); }
+    P3 ViewTarget() const { return GetViewTarget(); }
+    // The geometry of all entities in one part, copied into parts.
+    bool GetParts(Parts& parts) const;
+    // parts replaced by the entities' parts (DxfEntities::GetPartsA) under
+    // a progress display. When INSERTs or skipped kinds were met, one log
+    // line counts them. Returns parts.
+    PartsA& GetPartsA(PartsA& parts) const;
+
+    DxfHeader m_header;
+    DxfTables m_tables;
+    DxfBlocks m_blocks;
+    DxfEntities m_entities;
+
+private:
+    void FillEmptyExtent();
+};

@@ -1,0 +1,686 @@
+// The ASCII DXF reader: pairs of a code line and a value line.
+#include "cad/DxfIn.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+// Long TEXT values are legal; a line beyond this fails the read.
+constexpr size_t kMaxLine = 64 * 1024;
+constexpr size_t kBufferSize = 1 << 20;
+
+// The codes every record keeps: handle, linetype, layer, colour index.
+bool KeepCommon(DxfCommon& r, int code, const std::wstring& v)
+{
+    switch (code) {
+    case 5: r.SetHandle(v); return true;
+    case 6: r.SetLinetype(v); return true;
+    case 8: r.SetLayer(v); return true;
+    case 62: r.SetColorText(v); return true;
+    default: return false;
+    }
+}
+
+// The common codes and thickness and extrusion (LINE, POINT, CIRCLE, ARC, SOLID).
+bool KeepExtruded(DxfCommon& r, int code, const std::wstring& v)
+{
+    switch (code) {
+    case 39: r.SetThicknessText(v); return true;
+    case 210: r.SetExtrusionX(v); return true;
+    case 220: r.SetExtrusionY(v); return true;
+    case 230: r.SetExtrusionZ(v); return true;
+    default: return KeepCommon(r, code, v);
+    }
+}
+
+// 10, 20, 30 into the point.
+bool KeepPoint(DxfPoint& r, int code, const std::wstring& v)
+{
+    switch (code) {
+    case 10: r.SetXText(v); return true;
+    case 20: r.SetYText(v); return true;
+    case 30: r.SetZText(v); return true;
+    default: return false;
+    }
+}
+
+// 10/20/30 start and 11/21/31 end.
+bool KeepStartEnd(DxfLine& r, int code, const std::wstring& v)
+{
+    switch (code) {
+    case 10: r.SetStartXText(v); return true;
+    case 20: r.SetStartYText(v); return true;
+    case 30: r.SetStartZText(v); return true;
+    case 11: r.SetEndXText(v); return true;
+    case 21: r.SetEndYText(v); return true;
+    case 31: r.SetEndZText(v); return true;
+    default: return false;
+    }
+}
+
+// 12/22/32 third and 13/23/33 fourth corner.
+bool KeepCorners(DxfSolid& r, int code, const std::wstring& v)
+{
+    switch (code) {
+    case 12: r.SetThirdXText(v); return true;
+    case 22: r.SetThirdYText(v); return true;
+    case 32: r.SetThirdZText(v); return true;
+    case 13: r.SetFourthXText(v); return true;
+    case 23: r.SetFourthYText(v); return true;
+    case 33: r.SetFourthZText(v); return true;
+    default: return KeepStartEnd(r, code, v);
+    }
+}
+
+// Name and flags of a table entry.
+bool KeepEntry(DxfTCommon& r, int code, const std::wstring& v)
+{
+    if (code == 2)
+        r.SetName(v);
+    else if (code == 70)
+        r.SetFlagsText(v);
+    else
+        return false;
+    return true;
+}
+
+// An $ACADVER of AC1021 or later: the file's texts are UTF-8.
+bool IsUtf8Version(const std::wstring& v)
+{
+    return v.size() >= 6 && v.compare(0, 2, L"AC") == 0 && DxfIntOf(std::wstring_view(v).substr(2)) >= 1021;
+}
+
+// The header value of a variable's pair.
+void KeepHeaderValue(DxfHeader& h, const std::wstring& name, int code, const std::wstring& v)
+{
+    if (name == L"$EXTMIN" || name == L"$EXTMAX") {
+        P3& p = name == L"$EXTMIN" ? h.m_extMin : h.m_extMax;
+        if (code == 10)
+            p.x = DxfRealOf(v);
+        else if (code == 20)
+            p.y = DxfRealOf(v);
+        else if (code == 30)
+            p.z = DxfRealOf(v);
+    } else if (name == L"$LIMMIN" || name == L"$LIMMAX") {
+        P2& p = name == L"$LIMMIN" ? h.m_limMin : h.m_limMax;
+        if (code == 10)
+            p.x = DxfRealOf(v);
+        else if (code == 20)
+            p.y = DxfRealOf(v);
+    }
+}
+
+} // namespace
+
+DxfIn::DxfIn() = default;
+
+DxfIn::~DxfIn()
+{
+    Close();
+}
+
+// ---- Lines and pairs ----
+
+int DxfIn::Open(const wchar_t* path)
+{
+    m_opened = path && m_file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary);
+    m_buf.resize(kBufferSize);
+    return 1;
+}
+
+void DxfIn::Close()
+{
+    if (m_opened)
+        m_file.Abort();
+    m_opened = false;
+}
+
+bool DxfIn::Refill()
+{
+    if (!m_opened || m_atEnd)
+        return false;
+    UINT got = 0;
+    try {
+        got = m_file.Read(m_buf.data(), UINT(m_buf.size()));
+    } catch (const CFileException&) {
+        got = 0;
+    }
+    m_pos = 0;
+    m_size = got;
+    m_atEnd = got == 0;
+    return got > 0;
+}
+
+bool DxfIn::NextLine(std::string_view& line)
+{
+    m_joined.clear();
+    bool any = false;
+    for (;;) {
+        if (m_tooLong)
+            return false;
+        if (m_pos == m_size && !Refill()) {
+            // The last line may end without a line feed.
+            line = m_joined;
+            return any;
+        }
+        any = true;
+        const char* start = m_buf.data() + m_pos;
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', m_size - m_pos));
+        const size_t n = lf ? size_t(lf - start) : m_size - m_pos;
+        m_pos += lf ? n + 1 : n;
+        if (lf && m_joined.empty())
+            line = std::string_view(start, n);
+        else {
+            m_joined.append(start, n);
+            line = m_joined;
+        }
+        if (lf && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        m_tooLong = line.size() > kMaxLine;
+        if (lf || m_tooLong)
+            return !m_tooLong;
+    }
+}
+
+void DxfIn::Decode(std::string_view bytes)
+{
+    m_value.resize(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80) {
+            m_value = CodePageToWide(m_utf8 ? CP_UTF8 : CP_ACP, bytes);
+            return;
+        }
+        m_value[i] = wchar_t(b);
+    }
+}
+
+bool DxfIn::ReadPair()
+{
+    std::string_view line;
+    if (!NextLine(line) || line.empty()) {
+        m_endFlag = 1;
+        return false;
+    }
+    // The code is ASCII in every code page, so it is read from the bytes.
+    m_code = DxfIntOf(line);
+    if (!NextLine(line)) {
+        if (m_tooLong) {
+            m_endFlag = 1;
+            return false;
+        }
+        line = {};
+    }
+    Decode(line);
+    return true;
+}
+
+bool DxfIn::IsKeyword(int code, std::wstring_view keyword) const
+{
+    return m_code == code && m_value == keyword;
+}
+
+// ---- The file and its sections ----
+
+int DxfIn::Read(const wchar_t* path, Dxf& document)
+{
+    Dxf local;
+    Open(path);
+    if (!ReadPair())
+        return 0;
+    for (;;) {
+        if (IsKeyword(0, L"EOF")) {
+            Close();
+            document = std::move(local);
+            return 1;
+        }
+        if (IsKeyword(0, L"SECTION")) {
+            if (!ReadPair())
+                return 0;
+            if (!IsKeyword(0, L"ENDSEC")) {
+                if (IsKeyword(2, L"HEADER")) {
+                    DxfHeader header;
+                    ReadHeader(header);
+                    local.SetHeader(header);
+                }
+                if (IsKeyword(2, L"TABLES"))
+                    ReadTables(local);
+                if (IsKeyword(2, L"BLOCKS"))
+                    ReadBlocks(local);
+                if (IsKeyword(2, L"ENTITIES"))
+                    ReadEntities(local);
+                if (m_endFlag)
+                    return 0;
+            }
+        }
+        if (!ReadPair())
+            return 0;
+    }
+}
+
+bool DxfIn::ReadHeader(DxfHeader& header)
+{
+    if (IsKeyword(2, L"HEADER") && !ReadPair())
+        return false;
+    DxfHeader local;
+    for (;;) {
+        if (IsKeyword(0, L"ENDSEC")) {
+            header = local;
+            return true;
+        }
+        if (m_code != 9) {
+            if (!ReadPair())
+                return false;
+            continue;
+        }
+        const std::wstring name = m_value;
+        if (!ReadPair())
+            return false;
+        // The variable's values run to the next name or record, however
+        // many there are, so no name or ENDSEC is ever taken for a value.
+        while (m_code != 9 && m_code != 0) {
+            if (name == L"$ACADVER" && m_code == 1)
+                m_utf8 = IsUtf8Version(m_value);
+            KeepHeaderValue(local, name, m_code, m_value);
+            if (!ReadPair())
+                return false;
+        }
+    }
+}
+
+bool DxfIn::ReadTables(Dxf& document)
+{
+    if (!ReadPair())
+        return false;
+    DxfTables tables;
+    while (!m_endFlag) {
+        if (IsKeyword(0, L"ENDSEC")) {
+            document.m_tables = std::move(tables);
+            return true;
+        }
+        if (IsKeyword(0, L"TABLE")) {
+            DxfTable table;
+            ReadTable(table);
+            tables.AddTable(table);
+        } else {
+            SkipPair();
+        }
+    }
+    return false;
+}
+
+bool DxfIn::ReadBlocks(Dxf& document)
+{
+    if (!ReadPair())
+        return false;
+    DxfBlocks blocks;
+    while (!m_endFlag) {
+        if (IsKeyword(0, L"ENDSEC")) {
+            document.m_blocks = std::move(blocks);
+            return true;
+        }
+        if (IsKeyword(0, L"BLOCK")) {
+            DxfBlock block;
+            ReadBlock(block);
+            blocks.m_blocks.push_back(std::move(block));
+        } else {
+            SkipPair();
+        }
+    }
+    return false;
+}
+
+bool DxfIn::ReadEntities(Dxf& document)
+{
+    if (!ReadPair())
+        return false;
+    DxfEntities entities;
+    while (!m_endFlag) {
+        if (IsKeyword(0, L"ENDSEC")) {
+            document.m_entities = std::move(entities);
+            return true;
+        }
+        if (ReadEntityInto(entities))
+            continue;
+        // ATTRIB and SEQEND close an INSERT, whose count is reported already.
+        if (m_code == 0 && m_value != L"ATTRIB" && m_value != L"SEQEND")
+            entities.CountSkipped(m_value);
+        SkipPair();
+    }
+    return false;
+}
+
+bool DxfIn::ReadEntityInto(DxfEntities& entities)
+{
+    if (m_code != 0)
+        return false;
+    // The reader's outcome does not matter here: a failure sets the end
+    // flag, which the section's loop sees.
+    const auto read = [this](auto reader, auto add, auto record) {
+        (this->*reader)(record);
+        add(std::move(record));
+        return true;
+    };
+    const std::wstring& v = m_value;
+    if (v == L"LINE")
+        return read(&DxfIn::ReadLine, [&](DxfLine&& e) { entities.AddLine(std::move(e)); }, DxfLine());
+    if (v == L"3DFACE")
+        return read(&DxfIn::Read3dface, [&](Dxf3dface&& e) { entities.Add3dface(std::move(e)); }, Dxf3dface());
+    if (v == L"POINT")
+        return read(&DxfIn::ReadPoint, [&](DxfPoint&& e) { entities.AddPoint(std::move(e)); }, DxfPoint());
+    if (v == L"CIRCLE")
+        return read(&DxfIn::ReadCircle, [&](DxfCircle&& e) { entities.AddCircle(std::move(e)); }, DxfCircle());
+    if (v == L"ARC")
+        return read(&DxfIn::ReadArc, [&](DxfArc&& e) { entities.AddArc(std::move(e)); }, DxfArc());
+    if (v == L"SOLID")
+        return read(&DxfIn::ReadSolid, [&](DxfSolid&& e) { entities.AddSolid(std::move(e)); }, DxfSolid());
+    if (v == L"TEXT")
+        return read(&DxfIn::ReadText, [&](DxfText&& e) { entities.AddText(std::move(e)); }, DxfText());
+    if (v == L"POLYLINE")
+        return read(&DxfIn::ReadPolyline, [&](DxfPolyline&& e) { entities.AddPolyline(std::move(e)); },
+                    DxfPolyline());
+    if (v == L"INSERT")
+        return read(&DxfIn::ReadInsert, [&](DxfInsert&& e) { entities.AddInsert(std::move(e)); }, DxfInsert());
+    return false;
+}
+
+// ---- Records ----
+
+template <typename Rec, typename Keep> bool DxfIn::ReadRecord(std::wstring_view keyword, Rec& target, Keep keep)
+{
+    if (IsKeyword(0, keyword) && !ReadPair())
+        return false;
+    Rec local;
+    while (m_code != 0) {
+        keep(local, m_code, m_value);
+        if (!ReadPair())
+            return false;
+    }
+    target = std::move(local);
+    return true;
+}
+
+bool DxfIn::ReadTable(DxfTable& table)
+{
+    if (IsKeyword(0, L"TABLE") && !ReadPair())
+        return false;
+    DxfTable local;
+    while (m_code != 0) {
+        KeepEntry(local, m_code, m_value);
+        if (!ReadPair())
+            return false;
+    }
+    while (!m_endFlag) {
+        if (IsKeyword(0, L"ENDTAB")) {
+            // The pair after ENDTAB is the caller's; its failure shows in the end flag.
+            ReadPair();
+            table = std::move(local);
+            return true;
+        }
+        if (m_code != 0) {
+            SkipPair();
+            continue;
+        }
+        const std::wstring& v = m_value;
+        if (v == L"APPID") {
+            DxfAppid e;
+            ReadAppid(e);
+            local.AddAppid(e);
+        } else if (v == L"DIMSTYLE") {
+            DxfDimstyle e;
+            ReadDimstyle(e);
+            local.AddDimstyle(e);
+        } else if (v == L"LTYPE") {
+            DxfLtype e;
+            ReadLtype(e);
+            local.AddLtype(e);
+        } else if (v == L"LAYER") {
+            DxfLayer e;
+            ReadLayer(e);
+            local.AddLayer(e);
+        } else if (v == L"STYLE") {
+            DxfStyle e;
+            ReadStyle(e);
+            local.AddStyle(e);
+        } else if (v == L"UCS") {
+            DxfUcs e;
+            ReadUcs(e);
+            local.AddUcs(e);
+        } else if (v == L"VIEW") {
+            DxfView e;
+            ReadView(e);
+            local.AddView(e);
+        } else if (v == L"VPORT") {
+            DxfVport e;
+            ReadVport(e);
+            local.AddVport(e);
+        } else {
+            SkipPair();
+        }
+    }
+    return false;
+}
+
+bool DxfIn::ReadAppid(DxfAppid& e) { return ReadRecord(L"APPID", e, KeepEntry); }
+bool DxfIn::ReadDimstyle(DxfDimstyle& e) { return ReadRecord(L"DIMSTYLE", e, KeepEntry); }
+bool DxfIn::ReadLtype(DxfLtype& e) { return ReadRecord(L"LTYPE", e, KeepEntry); }
+bool DxfIn::ReadStyle(DxfStyle& e) { return ReadRecord(L"STYLE", e, KeepEntry); }
+bool DxfIn::ReadUcs(DxfUcs& e) { return ReadRecord(L"UCS", e, KeepEntry); }
+bool DxfIn::ReadView(DxfView& e) { return ReadRecord(L"VIEW", e, KeepEntry); }
+
+bool DxfIn::ReadLayer(DxfLayer& e)
+{
+    return ReadRecord(L"LAYER", e, [](DxfLayer& r, int code, const std::wstring& v) {
+        if (code == 6)
+            r.SetLinetype(v);
+        else if (code == 62)
+            r.SetColorText(v);
+        else
+            KeepEntry(r, code, v);
+    });
+}
+
+bool DxfIn::ReadVport(DxfVport& e)
+{
+    return ReadRecord(L"VPORT", e, [](DxfVport& r, int code, const std::wstring& v) {
+        switch (code) {
+        case 16: r.SetViewDirX(v); break;
+        case 26: r.SetViewDirY(v); break;
+        case 36: r.SetViewDirZ(v); break;
+        case 17: r.SetTargetX(v); break;
+        case 27: r.SetTargetY(v); break;
+        case 37: r.SetTargetZ(v); break;
+        default: KeepEntry(r, code, v);
+        }
+    });
+}
+
+bool DxfIn::ReadBlock(DxfBlock& block)
+{
+    DxfBlock local;
+    const bool header = ReadRecord(L"BLOCK", local, [](DxfBlock& r, int code, const std::wstring& v) {
+        if (code == 2)
+            r.SetName(v);
+        else if (code == 3)
+            r.SetAltName(v);
+        else if (code == 70)
+            r.SetFlagsText(v);
+        else if (!KeepPoint(r, code, v))
+            KeepCommon(r, code, v);
+    });
+    if (!header)
+        return false;
+    while (!m_endFlag) {
+        if (IsKeyword(0, L"ENDBLK")) {
+            DxfEndblk end;
+            ReadEndblk(end);
+            local.SetEnd(end);
+            local.CalcExtent();
+            block = std::move(local);
+            return true;
+        }
+        if (!ReadEntityInto(local))
+            SkipPair();
+    }
+    return false;
+}
+
+bool DxfIn::ReadEndblk(DxfEndblk& end)
+{
+    return ReadRecord(L"ENDBLK", end, KeepCommon);
+}
+
+bool DxfIn::ReadLine(DxfLine& e)
+{
+    return ReadRecord(L"LINE", e, [](DxfLine& r, int code, const std::wstring& v) {
+        if (!KeepStartEnd(r, code, v))
+            KeepExtruded(r, code, v);
+    });
+}
+
+bool DxfIn::ReadPoint(DxfPoint& e)
+{
+    return ReadRecord(L"POINT", e, [](DxfPoint& r, int code, const std::wstring& v) {
+        if (!KeepPoint(r, code, v))
+            KeepExtruded(r, code, v);
+    });
+}
+
+bool DxfIn::ReadCircle(DxfCircle& e)
+{
+    return ReadRecord(L"CIRCLE", e, [](DxfCircle& r, int code, const std::wstring& v) {
+        if (code == 40)
+            r.SetRadiusText(v);
+        else if (!KeepPoint(r, code, v))
+            KeepExtruded(r, code, v);
+    });
+}
+
+bool DxfIn::ReadArc(DxfArc& e)
+{
+    return ReadRecord(L"ARC", e, [](DxfArc& r, int code, const std::wstring& v) {
+        if (code == 40)
+            r.SetRadiusText(v);
+        else if (code == 50)
+            r.SetStartAngleText(v);
+        else if (code == 51)
+            r.SetEndAngleText(v);
+        else if (!KeepPoint(r, code, v))
+            KeepExtruded(r, code, v);
+    });
+}
+
+bool DxfIn::ReadSolid(DxfSolid& e)
+{
+    return ReadRecord(L"SOLID", e, [](DxfSolid& r, int code, const std::wstring& v) {
+        if (!KeepCorners(r, code, v))
+            KeepExtruded(r, code, v);
+    });
+}
+
+bool DxfIn::Read3dface(Dxf3dface& e)
+{
+    return ReadRecord(L"3DFACE", e, [](Dxf3dface& r, int code, const std::wstring& v) {
+        if (code == 70)
+            r.SetEdgeFlagsText(v);
+        else if (!KeepCorners(r, code, v))
+            KeepCommon(r, code, v);
+    });
+}
+
+bool DxfIn::ReadText(DxfText& e)
+{
+    return ReadRecord(L"TEXT", e, [](DxfText& r, int code, const std::wstring& v) {
+        switch (code) {
+        case 1: r.SetText(v); break;
+        case 40: r.SetHeightText(v); break;
+        case 41: r.SetXScaleText(v); break;
+        case 50: r.SetRotationText(v); break;
+        case 51: r.SetObliqueText(v); break;
+        case 72: r.SetHorzJustText(v); break;
+        case 73: r.SetVertJustText(v); break;
+        default:
+            if (!KeepStartEnd(r, code, v))
+                KeepCommon(r, code, v);
+        }
+    });
+}
+
+bool DxfIn::ReadVertex(DxfVertex& e)
+{
+    return ReadRecord(L"VERTEX", e, [](DxfVertex& r, int code, const std::wstring& v) {
+        switch (code) {
+        case 70: r.SetFlagsText(v); break;
+        case 71: r.SetIndex1Text(v); break;
+        case 72: r.SetIndex2Text(v); break;
+        case 73: r.SetIndex3Text(v); break;
+        case 74: r.SetIndex4Text(v); break;
+        default:
+            if (!KeepPoint(r, code, v))
+                KeepCommon(r, code, v);
+        }
+    });
+}
+
+bool DxfIn::ReadSeqend(DxfSeqend& e)
+{
+    return ReadRecord(L"SEQEND", e, KeepCommon);
+}
+
+bool DxfIn::ReadInsert(DxfInsert& e)
+{
+    return ReadRecord(L"INSERT", e, [](DxfInsert& r, int code, const std::wstring& v) {
+        switch (code) {
+        case 2: r.SetBlockName(v); break;
+        case 41: r.SetXScaleText(v); break;
+        case 42: r.SetYScaleText(v); break;
+        case 43: r.SetZScaleText(v); break;
+        case 50: r.SetRotationText(v); break;
+        case 66: r.SetFollowText(v); break;
+        default:
+            if (!KeepPoint(r, code, v))
+                KeepCommon(r, code, v);
+        }
+    });
+}
+
+bool DxfIn::ReadPolyline(DxfPolyline& e)
+{
+    if (IsKeyword(0, L"POLYLINE") && !ReadPair())
+        return false;
+    DxfPolyline local;
+    while (m_code != 0) {
+        switch (m_code) {
+        case 10: local.SetElevXText(m_value); break;
+        case 20: local.SetElevYText(m_value); break;
+        case 30: local.SetElevZText(m_value); break;
+        case 66: local.SetFollowText(m_value); break;
+        case 70: local.SetFlagsText(m_value); break;
+        case 71: local.SetMCountText(m_value); break;
+        case 72: local.SetNCountText(m_value); break;
+        default: KeepCommon(local, m_code, m_value);
+        }
+        if (!ReadPair())
+            return false;
+    }
+    while (!m_endFlag) {
+        if (IsKeyword(0, L"SEQEND")) {
+            DxfSeqend end;
+            ReadSeqend(end);
+            local.SetSeqend(end);
+            e = std::move(local);
+            return true;
+        }
+        if (IsKeyword(0, L"VERTEX")) {
+            DxfVertex vertex;
+            ReadVertex(vertex);
+            local.AddVertex(vertex);
+        } else {
+            SkipPair();
+        }
+    }
+    return false;
+}

@@ -1,0 +1,304 @@
+// DXF entities into parts: lines, 3D faces and horizontal texts, one part
+// per entity or per run of LINEs (3DFACEs) of one colour and layer.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "cad/Dxf.h"
+#include "parts/PartsA.h"
+#include "system/LogMessage.h"
+#include "system/Message.h"
+#include "system/TextConv.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// A zero-length line at the first vertex, then a line from each vertex to
+// the next, over the vertices at first, first + step, ... (count of them).
+void AddRun(Parts& parts, const std::vector<DxfVertex>& vertices, int64_t first, int64_t step, int64_t count)
+{
+    if (count <= 0)
+        return;
+    P3 last = vertices[size_t(first)].GetPoint();
+    parts.AddLine(last, last);
+    for (int64_t k = 1; k < count; ++k) {
+        const P3 p = vertices[size_t(first + k * step)].GetPoint();
+        parts.AddLine(last, p);
+        last = p;
+    }
+}
+
+// The rows and then the columns of an M x N mesh, each cut to the vertices
+// that exist.
+void AddMesh(Parts& parts, const std::vector<DxfVertex>& vertices, int64_t m, int64_t n)
+{
+    const int64_t count = int64_t(vertices.size());
+    if (m < 1 || n < 1)
+        return;
+    for (int64_t i = 0; i < m && i * n < count; ++i)
+        AddRun(parts, vertices, i * n, 1, std::min(n, count - i * n));
+    for (int64_t j = 0; j < n && j < count; ++j)
+        AddRun(parts, vertices, j, n, std::min(m, (count - 1 - j) / n + 1));
+}
+
+} // namespace
+
+// ---- Target part ----
+
+COLORREF DxfPartsState::ColorOf(const DxfCommon& entity)
+{
+    const auto [at, added] = m_colors.try_emplace(entity.m_color, 0);
+    if (added)
+        at->second = entity.GetColor();
+    return at->second;
+}
+
+Parts& DxfCommon::TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const
+{
+    const COLORREF color = state.ColorOf(*this);
+    if (run && run->set && run->color == color && run->layer == m_layer && parts.GetCount() > 0)
+        return parts.At(parts.GetCount() - 1);
+    if (run) {
+        run->set = true;
+        run->color = color;
+        run->layer = m_layer;
+    }
+    // Built in place at the end rather than copied there: the same part.
+    Parts1& part = parts.At(parts.GetCount());
+    part.SetPenColor(color);
+    part.SetName(m_layer.c_str());
+    part.m_draw[Parts::kDrawFaces] = 0;
+    return part;
+}
+
+// ---- Entities ----
+
+bool DxfLine::AddToParts(Parts& parts, const DxfInsert& transform) const
+{
+    parts.AddLine(transform.TransformPoint(m_start), transform.TransformPoint(m_end));
+    if (m_thickness != 0) {
+        const P3 up = m_extrusion * m_thickness;
+        const P3 topStart = m_start + up, topEnd = m_end + up;
+        parts.AddLine(m_end, topEnd);
+        parts.AddLine(topEnd, topStart);
+        parts.AddLine(topStart, m_start);
+    }
+    return true;
+}
+
+bool DxfLine::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
+{
+    return AddToParts(TargetPart(parts, state, &state.lines), transform);
+}
+
+bool Dxf3dface::AddToParts(Parts& parts, const DxfInsert& transform) const
+{
+    parts.AddQuad(transform.TransformPoint(m_start), transform.TransformPoint(m_end),
+                  transform.TransformPoint(m_third), transform.TransformPoint(m_fourth));
+    return true;
+}
+
+bool Dxf3dface::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
+{
+    return AddToParts(TargetPart(parts, state, &state.faces), transform);
+}
+
+void DxfCircle::AddSamples(Parts& parts, const std::array<double, 36>& degrees, bool close) const
+{
+    P3 firstP, firstQ, lastP, lastQ;
+    for (size_t i = 0; i < degrees.size(); ++i) {
+        const double a = degrees[i] * kPi / 180;
+        const double x = m_point.x + m_radius * std::cos(a), y = m_point.y + m_radius * std::sin(a);
+        const P3 p = ToWorld(x, y, m_point.z);
+        if (i > 0)
+            parts.AddLine(lastP, p);
+        if (m_thickness != 0) {
+            const P3 q = ToWorld(x, y, m_point.z + m_thickness);
+            if (i > 0)
+                parts.AddLine(lastQ, q);
+            parts.AddLine(p, q);
+            lastQ = q;
+            firstQ = i == 0 ? q : firstQ;
+        }
+        lastP = p;
+        firstP = i == 0 ? p : firstP;
+    }
+    if (!close)
+        return;
+    parts.AddLine(lastP, firstP);
+    if (m_thickness != 0) {
+        parts.AddLine(lastQ, firstQ);
+        parts.AddLine(firstP, firstQ);
+    }
+}
+
+bool DxfCircle::AddToParts(Parts& parts, const DxfInsert&) const
+{
+    std::array<double, 36> degrees;
+    for (size_t i = 0; i < degrees.size(); ++i)
+        degrees[i] = double(i) * 10;
+    AddSamples(parts, degrees, true);
+    return true;
+}
+
+bool DxfCircle::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
+{
+    return AddToParts(TargetPart(parts, state, nullptr), transform);
+}
+
+bool DxfArc::AddToParts(Parts& parts, const DxfInsert&) const
+{
+    const double limit = m_startAngle > m_endAngle ? m_endAngle + 360 : m_endAngle;
+    std::array<double, 36> degrees;
+    for (size_t i = 0; i < degrees.size(); ++i) {
+        const double d = m_startAngle + 10 * double(i);
+        degrees[i] = d > limit ? m_endAngle : d;
+    }
+    AddSamples(parts, degrees, false);
+    return true;
+}
+
+bool DxfArc::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
+{
+    return AddToParts(TargetPart(parts, state, nullptr), transform);
+}
+
+bool DxfText::AddToParts(Parts& parts, const DxfInsert& transform) const
+{
+    const double h = m_height;
+    const double w = m_xScale == 0 ? 0.5 : m_xScale;
+    const double n = TextDisplayWidth(CString(m_text.c_str()));
+    const P2 insertion{m_start.x, m_start.y};
+    const P2 at = insertion.Rotate(P2{m_start.x + h * w * n / 2, m_start.y + h / 2}, m_rotation * kPi / 180);
+    parts.AddTextH(transform.TransformPoint(P3(at.x, at.y, 0)), m_text.c_str(), h * m_xScale, h, m_rotation,
+                   -m_oblique, L"", 1);
+    return true;
+}
+
+bool DxfText::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
+{
+    return AddToParts(TargetPart(parts, state, nullptr), transform);
+}
+
+bool DxfPolyline::AddToParts(Parts& parts, const DxfInsert&) const
+{
+    const int64_t count = int64_t(m_vertices.size());
+    if (count == 0)
+        return true;
+    if (m_flags & 16) {
+        AddMesh(parts, m_vertices, m_mCount, m_nCount);
+    } else if (m_flags & 64) {
+        AddRun(parts, m_vertices, 0, 1, std::min<int64_t>(std::max(m_mCount, 0), count));
+    } else {
+        AddRun(parts, m_vertices, 0, 1, count);
+        if (m_flags & 1)
+            parts.AddLine(m_vertices.back().GetPoint(), m_vertices.front().GetPoint());
+    }
+    return true;
+}
+
+bool DxfPolyline::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
+{
+    return AddToParts(TargetPart(parts, state, nullptr), transform);
+}
+
+bool DxfInsert::AddToParts(Parts&, const DxfBlocks&) const
+{
+    return true;
+}
+
+bool DxfInsert::AppendToPartsA(PartsA&, const DxfBlocks&) const
+{
+    return true;
+}
+
+// ---- Lists and document ----
+
+bool DxfEntities::GetParts(Parts& parts, const DxfBlocks& blocks) const
+{
+    parts.RemoveAll();
+    const DxfInsert identity;
+    for (const DxfLine& e : m_lines)
+        e.AddToParts(parts, identity);
+    for (const DxfCircle& e : m_circles)
+        e.AddToParts(parts, identity);
+    for (const DxfArc& e : m_arcs)
+        e.AddToParts(parts, identity);
+    for (const DxfText& e : m_texts)
+        e.AddToParts(parts, identity);
+    for (const DxfPolyline& e : m_polylines)
+        e.AddToParts(parts, identity);
+    for (const Dxf3dface& e : m_3dfaces)
+        e.AddToParts(parts, identity);
+    for (const DxfInsert& e : m_inserts)
+        e.AddToParts(parts, blocks);
+    return true;
+}
+
+PartsA& DxfEntities::GetPartsA(PartsA& parts, const DxfBlocks& blocks) const
+{
+    parts.RemoveAll();
+    parts.SetName(L"");
+    const DxfInsert identity;
+    Message progress(L"");
+    const size_t total = m_lines.size() + m_circles.size() + m_arcs.size() + m_texts.size() + m_polylines.size() +
+                         m_3dfaces.size() + m_inserts.size();
+    progress.SetTextRange(L"DxfEntities::GetPartsA ...", int(std::min<size_t>(total, INT32_MAX)), 0x008000);
+    DxfPartsState state;
+    for (const DxfLine& e : m_lines)
+        e.AppendToPartsA(parts, identity, state);
+    for (const DxfCircle& e : m_circles)
+        e.AppendToPartsA(parts, identity, state);
+    for (const DxfArc& e : m_arcs)
+        e.AppendToPartsA(parts, identity, state);
+    for (const DxfText& e : m_texts)
+        e.AppendToPartsA(parts, identity, state);
+    for (const DxfPolyline& e : m_polylines)
+        e.AppendToPartsA(parts, identity, state);
+    for (const Dxf3dface& e : m_3dfaces)
+        e.AppendToPartsA(parts, identity, state);
+    for (const DxfInsert& e : m_inserts)
+        e.AppendToPartsA(parts, blocks);
+    return parts;
+}
+
+bool Dxf::GetParts(Parts& parts) const
+{
+    Parts all;
+    m_entities.GetParts(all, m_blocks);
+    return parts.Copy(all);
+}
+
+namespace {
+
+// "INSERT n, KIND n, ..." of what the conversion leaves out; empty when
+// nothing is.
+std::wstring NotConvertedText(const DxfEntities& entities)
+{
+    std::wstring text;
+    const auto add = [&text](const std::wstring& kind, size_t n) {
+        if (n == 0)
+            return;
+        text += (text.empty() ? L"" : L", ") + kind + L" " + std::to_wstring(n);
+    };
+    add(L"INSERT", entities.m_inserts.size());
+    for (const auto& [kind, n] : entities.m_skipped)
+        add(kind, size_t(n));
+    return text;
+}
+
+} // namespace
+
+PartsA& Dxf::GetPartsA(PartsA& parts) const
+{
+    Message progress(L"");
+    progress.SetText(L"Dxf::GetPartsA ...");
+    m_entities.GetPartsA(parts, m_blocks);
+    const std::wstring left = NotConvertedText(m_entities);
+    if (!left.empty())
+        LogMessage((L"Dxf::GetPartsA: not converted: " + left).c_str());
+    progress.SetText(L"Dxf::GetPartsA return");
+    return parts;
+}
