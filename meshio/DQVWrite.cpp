@@ -7,6 +7,7 @@
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsOps.h"
 #include "meshio/TextureFiles.h"
+#include "meshio/UniqueNames.h"
 #include "system/DoubleChars.h"
 
 namespace {
@@ -178,24 +179,29 @@ Xml_E DQV_Group(const std::wstring& group, const std::wstring& model, const std:
 void GonsA_WriteDQV(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath)
 {
     const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
-    const GonsA copy = GonsA_UniqueName(GonsA_Rotate(model, {-std::numbers::pi / 2, 0, 0}));
+    const std::vector<std::wstring> names = GonsA_UniqueNames(model);
     out.OpenWith(DQV_Root());
     WriteHeaderComments(out, sizes);
     out.Open(L"geometries");
-    for (const Gons1& set : copy)
-        if (!set.Points().empty())
-            GonsA_ToDQV_Geometry(out, L"G_" + set.GetName(), set);
+    // One set turned at a time, so the model is not held twice.
+    for (size_t i = 0; i < model.size(); ++i) {
+        if (model[i].Points().empty())
+            continue;
+        Gons1 set = model[i];
+        Gons1_Rotate(set, {-std::numbers::pi / 2, 0, 0});
+        GonsA_ToDQV_Geometry(out, L"G_" + names[i], set);
+    }
     out.Close();
     out.Open(L"materials");
-    for (const Gons1& set : copy)
-        if (!set.Points().empty())
-            out.Element(DQV_Material(L"M_" + set.GetName(), TexturePathForOutput(outputPath, set.GetTexture()),
-                                     ColorTriple(set.GetColor())));
+    for (size_t i = 0; i < model.size(); ++i)
+        if (!model[i].Points().empty())
+            out.Element(DQV_Material(L"M_" + names[i], TexturePathForOutput(outputPath, model[i].GetTexture()),
+                                     ColorTriple(model[i].GetColor())));
     out.Close();
     out.Open(L"scene");
-    for (const Gons1& set : copy) {
-        const std::wstring n = set.GetName();
-        if (!set.Points().empty())
+    for (size_t i = 0; i < model.size(); ++i) {
+        const std::wstring& n = names[i];
+        if (!model[i].Points().empty())
             out.Element(DQV_Group(L"Group_" + n, L"Model_" + n, L"G_" + n, L"M_" + n));
     }
     out.Close();

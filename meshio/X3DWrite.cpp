@@ -6,6 +6,7 @@
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsOps.h"
 #include "meshio/TextureFiles.h"
+#include "meshio/UniqueNames.h"
 #include "system/DoubleChars.h"
 #include "system/Message.h"
 
@@ -258,8 +259,7 @@ Xml_E IndexedLineSet(const Vector3List& points, const GonsLineList& lines)
 void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath)
 {
     const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
-    const GonsA copy =
-        GonsA_UniqueName(GonsA_Scale(GonsA_Rotate(model, {-std::numbers::pi / 2, 0, 0}), {0.001, 0.001, 0.001}));
+    const std::vector<std::wstring> names = GonsA_UniqueNames(model);
     out.OpenWith(X3D_out::Root());
     WriteHeaderComments(out, sizes);
     out.Open(L"Scene");
@@ -267,10 +267,16 @@ void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outpu
     background.AddAttribute(L"groundColor", L"1.0 1.0 0.0 \t0.7 0.7 0.0 \t0.4 0.4 0.0");
     background.AddAttribute(L"groundAngle", L"0.7848\t1.3952");
     out.Element(background);
-    MessageMFC progress(L"Export X3D ...", UINT(copy.size()));
-    for (const Gons1& set : copy) {
+    MessageMFC progress(L"Export X3D ...", UINT(model.size()));
+    // One set turned, scaled and packed at a time, so the model is not
+    // held twice.
+    for (size_t i = 0; i < model.size(); ++i) {
         progress.Step();
-        WriteShape(out, set, outputPath);
+        Gons1 set = model[i];
+        Gons1_Rotate(set, {-std::numbers::pi / 2, 0, 0});
+        Gons1_Scale(set, {0.001, 0.001, 0.001});
+        set.SetName(names[i]);
+        WriteShape(out, std::move(set), outputPath);
     }
     out.Close();
     out.Close();
