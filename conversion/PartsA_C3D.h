@@ -102,6 +102,8 @@ public:
     virtual bool Write3DS(const wchar_t*) { return false; }
     virtual bool WriteOFF(const wchar_t*) { return false; }
     virtual bool WriteDQV(const wchar_t*) { return false; }
+    // The parts' polygon sets written by GonsA_ToX3D; its result.
+    virtual bool WriteX3D(const wchar_t* path);
     virtual bool WriteDAE(const wchar_t*) { return false; }
     // ExportSVG of the parts; false unless the extension is "svg".
     virtual bool WriteSVG(const wchar_t* path);
@@ -111,8 +113,8 @@ public:
     virtual bool WriteEfw(const wchar_t* path);
 
     // The table entry of a format this program has no reader or writer for
-    // yet (OBJ, eqa and tej writing, X3D writing, tvr reading,
-    // t8q writing): false, nothing read or written.
+    // yet (OBJ, eqa and tej writing, tvr reading, t8q writing): false,
+    // nothing read or written.
     bool NotSupportedYet(const wchar_t*) { return false; }
 
 protected:

@@ -16,7 +16,7 @@ const wchar_t* const kXmlDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-8\
 namespace {
 
 // Appends text with & < > and the characters of quotes as references.
-void AppendEscaped(std::wstring& out, const std::wstring& text, const wchar_t* quotes)
+void AppendEscaped(std::wstring& out, std::wstring_view text, const wchar_t* quotes)
 {
     for (wchar_t c : text) {
         switch (c) {
@@ -30,6 +30,26 @@ void AppendEscaped(std::wstring& out, const std::wstring& text, const wchar_t* q
         else
             out += c;
     }
+}
+
+void AppendReferences(std::wstring& out, std::wstring_view chars)
+{
+    for (wchar_t c : chars)
+        out += L"&#x" + FormatText(L"%X", unsigned(c)) + L";";
+}
+
+// The quote that delimits an attribute value in the file.
+wchar_t QuoteOf(std::wstring_view value) { return value.find(L'"') == std::wstring_view::npos ? L'"' : L'\''; }
+
+void AppendAttribute(std::wstring& line, std::wstring_view name, std::wstring_view value)
+{
+    const wchar_t quote = QuoteOf(value);
+    line += name;
+    line += L'=';
+    line += quote;
+    AppendEscaped(line, value, quote == L'"' ? L"\"" : L"'");
+    line += quote;
+    line += L'\t';
 }
 
 // White space at the ends of a text goes as references, which the reader
@@ -47,10 +67,9 @@ void AppendText(std::wstring& out, const Xml_E& e)
         ++from;
     while (to > from && Xml_IsSpace(text[to - 1]))
         --to;
-    const auto reference = [&out](wchar_t c) { out += L"&#x" + FormatText(L"%X", unsigned(c)) + L";"; };
-    std::for_each(text.begin(), text.begin() + from, reference);
-    AppendEscaped(out, text.substr(from, to - from), L"\"");
-    std::for_each(text.begin() + to, text.end(), reference);
+    AppendReferences(out, std::wstring_view(text).substr(0, from));
+    AppendEscaped(out, std::wstring_view(text).substr(from, to - from), L"\"");
+    AppendReferences(out, std::wstring_view(text).substr(to));
 }
 
 std::wstring Indent(int depth)
@@ -63,13 +82,8 @@ std::wstring Indent(int depth)
 std::wstring OpenTag(const Xml_E& e, int depth)
 {
     std::wstring line = Indent(depth) + L"<" + e.Name() + L"\t";
-    for (const Xml_Attribute& a : e.Attributes()) {
-        const wchar_t quote = a.Value().find(L'"') == std::wstring::npos ? L'"' : L'\'';
-        line += a.Name() + L"=" + quote;
-        AppendEscaped(line, a.Value(), quote == L'"' ? L"\"" : L"'");
-        line += quote;
-        line += L'\t';
-    }
+    for (const Xml_Attribute& a : e.Attributes())
+        AppendAttribute(line, a.Name(), a.Value());
     return line;
 }
 
@@ -251,4 +265,251 @@ std::wstring Xml_EscapeValue(const std::wstring& value, wchar_t quote)
     const wchar_t quotes[2] = {quote, 0};
     AppendEscaped(out, value, quotes);
     return out;
+}
+
+void Xml_Sink::OpenWith(const Xml_E& head)
+{
+    Open(head.Name());
+    for (const Xml_Attribute& a : head.Attributes())
+        Attribute(a.Name(), a.Value());
+}
+
+// ---- Xml_TreeSink ----
+
+void Xml_TreeSink::Open(std::wstring_view name)
+{
+    m_open.emplace_back(name);
+    m_texts.emplace_back();
+}
+
+void Xml_TreeSink::Attribute(std::wstring_view name, std::wstring_view value)
+{
+    if (!m_open.empty())
+        m_open.back().AddAttribute(std::wstring(name), std::wstring(value));
+}
+
+void Xml_TreeSink::AttributeBegin(std::wstring_view name)
+{
+    m_attributeName = name;
+    m_attributeValue.clear();
+}
+
+void Xml_TreeSink::AttributeMore(std::wstring_view piece) { m_attributeValue += piece; }
+
+void Xml_TreeSink::AttributeEnd()
+{
+    Attribute(m_attributeName, m_attributeValue);
+    m_attributeValue.clear();
+}
+
+void Xml_TreeSink::Text(std::wstring_view piece)
+{
+    if (!m_texts.empty())
+        m_texts.back() += piece;
+}
+
+void Xml_TreeSink::Element(const Xml_E& element) { Add(Xml_E(element)); }
+
+void Xml_TreeSink::Close()
+{
+    if (m_open.empty())
+        return;
+    Xml_E element = std::move(m_open.back());
+    m_open.pop_back();
+    if (!m_texts.back().empty())
+        element.SetText(m_texts.back());
+    m_texts.pop_back();
+    Add(std::move(element));
+}
+
+void Xml_TreeSink::Add(Xml_E&& element)
+{
+    if (!m_open.empty()) {
+        m_open.back().AddChild(std::move(element));
+    } else if (!element.Name().empty()) {
+        m_result = std::move(element);
+    } else if (element.GetChildCount() > 0) {
+        // A dissolved element at the top leaves what it held.
+        m_result = element.GetChild(element.GetChildCount() - 1);
+    }
+}
+
+// ---- Xml_OutStream ----
+
+namespace {
+
+constexpr size_t kWideChunk = size_t(1) << 15;
+constexpr size_t kByteChunk = size_t(1) << 20;
+
+bool IsSpaceChar(wchar_t c) { return Xml_IsSpace(uint32_t(c)); }
+
+} // namespace
+
+bool Xml_OutStream::Begin(const std::wstring& path)
+{
+    m_open = m_out.Open(path);
+    if (!m_open) {
+        LogLine((L"Can't open wb  " + path).c_str());
+        m_failed = true;
+        return false;
+    }
+    Put(kXmlDeclaration);
+    EndLine();
+    return true;
+}
+
+void Xml_OutStream::Open(std::wstring_view name)
+{
+    // A dissolved element leaves its parent's tag as it is until a real
+    // child comes.
+    if (!name.empty()) {
+        StartChild();
+        const int depth = int(std::count_if(m_names.begin(), m_names.end(), [](auto& n) { return !n.empty(); }));
+        Put(Indent(depth));
+        Put(L"<");
+        Put(name);
+        Put(L"\t");
+        m_tag = Tag::Attributes;
+        m_textStarted = false;
+    }
+    m_names.emplace_back(name);
+}
+
+void Xml_OutStream::Attribute(std::wstring_view name, std::wstring_view value)
+{
+    AppendAttribute(m_line, name, value);
+    Put({});
+}
+
+void Xml_OutStream::AttributeBegin(std::wstring_view name)
+{
+    Put(name);
+    Put(L"=\"");
+}
+
+void Xml_OutStream::AttributeMore(std::wstring_view piece)
+{
+    AppendEscaped(m_line, piece, L"\"");
+    Put({});
+}
+
+void Xml_OutStream::AttributeEnd() { Put(L"\"\t"); }
+
+// Ends of the whole text go as references (as the tree writer's AppendText
+// does), so white space is held back until it is known to be inner.
+void Xml_OutStream::Text(std::wstring_view piece)
+{
+    if (piece.empty())
+        return;
+    if (m_tag == Tag::Attributes) {
+        Put(L">");
+        m_tag = Tag::Text;
+    }
+    const auto first = std::find_if_not(piece.begin(), piece.end(), IsSpaceChar);
+    if (first == piece.end()) {
+        m_spaces += piece;
+        return;
+    }
+    const size_t from = size_t(first - piece.begin());
+    if (m_textStarted) {
+        m_line += m_spaces;
+        m_line += piece.substr(0, from);
+    } else {
+        AppendReferences(m_line, m_spaces);
+        AppendReferences(m_line, piece.substr(0, from));
+    }
+    m_spaces.clear();
+    m_textStarted = true;
+    size_t to = piece.size();
+    while (IsSpaceChar(piece[to - 1]))
+        --to;
+    AppendEscaped(m_line, piece.substr(from, to - from), L"\"");
+    m_spaces.assign(piece.substr(to));
+    Put({});
+}
+
+void Xml_OutStream::Element(const Xml_E& element)
+{
+    StartChild();
+    const int depth = int(std::count_if(m_names.begin(), m_names.end(), [](auto& n) { return !n.empty(); }));
+    auto emit = [this](std::wstring&& line) {
+        Put(line);
+        EndLine();
+    };
+    WriteElement(element, depth, emit);
+}
+
+void Xml_OutStream::Close()
+{
+    if (m_names.empty())
+        return;
+    const std::wstring name = std::move(m_names.back());
+    m_names.pop_back();
+    if (name.empty())
+        return;
+    if (m_tag == Tag::Attributes) {
+        Put(L"/>");
+    } else if (m_tag == Tag::Text) {
+        AppendReferences(m_line, m_spaces);
+        m_spaces.clear();
+        Put(L"</");
+        Put(name);
+        Put(L">");
+    } else {
+        const int depth = int(std::count_if(m_names.begin(), m_names.end(), [](auto& n) { return !n.empty(); }));
+        Put(Indent(depth + 1));
+        Put(L"</");
+        Put(name);
+        Put(L">");
+    }
+    EndLine();
+    m_tag = Tag::None;
+}
+
+bool Xml_OutStream::Commit()
+{
+    while (!m_names.empty())
+        Close();
+    Flush();
+    if (!m_open)
+        return false;
+    m_open = false;
+    return !m_failed && m_out.Commit();
+}
+
+// The open tag ends before a child's line.
+void Xml_OutStream::StartChild()
+{
+    if (m_tag == Tag::Attributes) {
+        Put(L">");
+    } else if (m_tag == Tag::Text) {
+        AppendReferences(m_line, m_spaces);
+        m_spaces.clear();
+    } else {
+        return;
+    }
+    EndLine();
+    m_tag = Tag::None;
+}
+
+void Xml_OutStream::Put(std::wstring_view text)
+{
+    m_line += text;
+    if (m_line.size() < kWideChunk)
+        return;
+    m_bytes += WideToUtf8(m_line);
+    m_line.clear();
+    if (m_bytes.size() >= kByteChunk)
+        Flush();
+}
+
+void Xml_OutStream::EndLine() { Put(L"\r\n"); }
+
+void Xml_OutStream::Flush()
+{
+    m_bytes += WideToUtf8(m_line);
+    m_line.clear();
+    if (m_open && !m_failed && !m_out.Write(m_bytes))
+        m_failed = true;
+    m_bytes.clear();
 }

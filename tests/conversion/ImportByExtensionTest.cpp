@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/PartsA_C3D.h"
+#include "meshio/X3D.h"
 #include "parts/Parts.h"
 #include "system/Files.h"
 #include "system/NumberText.h"
@@ -142,7 +143,7 @@ TEST(ImportByExtension, FailingWritersWriteNothing)
     PartsA_C3D m;
     m.Add(Line({0, 0, 0}, {1, 2, 3}));
     for (const char* name : {"/a.stl", "/a.dxf", "/a.wrl", "/a.3ds", "/a.off", "/a.dqv", "/a.dae", "/a.ew7",
-                             "/a.obj", "/a.eqa", "/a.x3d", "/a.txt", "/a"}) {
+                             "/a.obj", "/a.eqa", "/a.txt", "/a"}) {
         EXPECT_FALSE(m.Export(dir.WidePath(name).c_str())) << name;
         EXPECT_FALSE(SysFileExists(dir.Path() + name)) << name;
     }
@@ -150,6 +151,36 @@ TEST(ImportByExtension, FailingWritersWriteNothing)
     EXPECT_FALSE(m.WriteEfw(dir.WidePath("/a.txt").c_str()));
     EXPECT_TRUE(m.Export(dir.WidePath("/a.svg").c_str()));
     EXPECT_TRUE(SysFileExists(dir.Path() + "/a.svg"));
+}
+
+// The x3d row writes the parts' faces as X3D: the file reads back with the
+// face's corners.
+TEST(ImportByExtension, X3DWriterWritesTheFaces)
+{
+    ScratchFolder dir;
+    PartsA_C3D m;
+    Parts1 face;
+    P3A corners;
+    corners.Add(P3(0, 0, 0));
+    corners.Add(P3(4, 0, 0));
+    corners.Add(P3(4, 4, 1));
+    face.AddFace(corners, 0);
+    m.Add(face);
+    const std::wstring path = dir.WidePath("/m.x3d");
+    ASSERT_TRUE(m.Export(path.c_str()));
+    const GonsA back = GonsA_FromX3D(path.c_str());
+    ASSERT_EQ(1u, back.size());
+    ASSERT_EQ(1u, back[0].Faces().size());
+    const GonsFaceCRef read = back[0].Faces()[0];
+    ASSERT_EQ(3u, read.size());
+    const Vector3<double> expected[] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 1}};
+    for (size_t c = 0; c < 3; ++c) {
+        const Vector3<double> p = back[0].Points()[size_t(read[c].x)];
+        EXPECT_NEAR(expected[c].x, p.x, 1e-9);
+        EXPECT_NEAR(expected[c].y, p.y, 1e-9);
+        EXPECT_NEAR(expected[c].z, p.z, 1e-9);
+    }
+    EXPECT_FALSE(m.Export(dir.WidePath("/missing/m.x3d").c_str()));
 }
 
 TEST(ImportByExtension, EfwRoundTrip)
