@@ -147,7 +147,8 @@ int main(int argc, char** argv)
     }
     const double ply = reporter.Time("BM_Stream/3/1"), assimp = reporter.Time("BM_PlyAssimp");
     if (ply > 0 && assimp > 0)
-        std::printf("ply write: assimp / stream time = %.2f; assimp's peak heap %.0f MB; file %.0f MB (assimp's %.0f MB)\n",
+        std::printf("ply write: assimp / stream time = %.2f; assimp's peak heap %.0f MB; file %.0f MB (assimp's "
+                    "%.0f MB)\n",
                     assimp / ply, g_peakMb["assimp/ply/1M"], FileMb("stream.ply"), FileMb("assimp.ply"));
     DeleteTree(g_top);
     RemovePrivateFolders(root);

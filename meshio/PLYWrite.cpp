@@ -80,7 +80,11 @@ void AppendTriple(std::wstring& line, const Vector3<double>& v)
 
 void WriteVertices(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, bool textured, MessageMFC& progress)
 {
+    // One colour for the whole set: its bytes, each followed by a blank.
     const unsigned color = textured ? 0xFFFFFFFFu : unsigned(set.GetColor()) | 0xFF000000u;
+    std::wstring rgba;
+    for (int shift : {0, 8, 16, 24})
+        rgba += std::to_wstring(color >> shift & 0xFF) + L' ';
     for (const GonsFaceCRef face : set.Faces()) {
         if (!Written(face))
             continue;
@@ -90,10 +94,7 @@ void WriteVertices(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, b
             AppendTriple(line, Vector3At(set.NormalList(), c.y));
             line += L'0';
             line += kGap;
-            for (int shift : {0, 8, 16, 24}) {
-                AppendInt(line, color >> shift & 0xFF);
-                line += L' ';
-            }
+            line += rgba;
             out.Line(line);
             progress.Step();
         }

@@ -44,7 +44,8 @@ inline GonsA Turned(const GonsA& model)
 inline std::wstring Fractions(int color)
 {
     const unsigned c = unsigned(color);
-    return Num((c & 0xFF) / 255.0, 6) + L" " + Num((c >> 8 & 0xFF) / 255.0, 6) + L" " + Num((c >> 16 & 0xFF) / 255.0, 6);
+    return Num((c & 0xFF) / 255.0, 6) + L" " + Num((c >> 8 & 0xFF) / 255.0, 6) + L" " +
+           Num((c >> 16 & 0xFF) / 255.0, 6);
 }
 
 inline Lines Wrl(const GonsA& model, const std::wstring& path)
@@ -227,6 +228,9 @@ inline Lines Build(const GonsA& model, const std::wstring& path)
     return Wrl(model, path);
 }
 
-inline bool Save(const GonsA& model, const std::wstring& path) { return SaveLinesUTF8(path, Build(model, path), false); }
+inline bool Save(const GonsA& model, const std::wstring& path)
+{
+    return SaveLinesUTF8(path, Build(model, path), false);
+}
 
 } // namespace textref

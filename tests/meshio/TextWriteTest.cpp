@@ -84,7 +84,10 @@ std::string FileText(const std::wstring& path)
     return SysFileExists(sys) ? ReadSysFile(sys) : "<missing>";
 }
 
-std::string Golden(const char* name) { return ReadSysFile(std::string(QUELT_TEST_DATA) + "/meshio/textexport/" + name); }
+std::string Golden(const char* name)
+{
+    return ReadSysFile(std::string(QUELT_TEST_DATA) + "/meshio/textexport/" + name);
+}
 
 // Every occurrence of what replaced by by.
 std::string Replaced(std::string text, const std::string& what, const std::string& by)
@@ -101,8 +104,9 @@ protected:
 
 } // namespace
 
-// The fixture against the hand-checked files of every writer; the output
-// path of the Save line stands as @SAVE@ in them. QUELT_WRITE_GOLDEN=1
+// The fixture against the files of every writer, checked by hand against
+// the formats' layouts; the output path of the Save line stands as @SAVE@
+// in them. QUELT_WRITE_GOLDEN=1
 // rewrites them instead.
 TEST_F(TextWriteTest, GoldenFiles)
 {
@@ -125,7 +129,8 @@ TEST_F(TextWriteTest, GoldenFiles)
 TEST_F(TextWriteTest, AxesAndUnits)
 {
     GonsA model;
-    model.push_back(Set(L"p", 0, L"", {{1000, 2000, 3000}, {0, 0, 0}, {0, 0, 1}}, {}, {}, {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}}));
+    model.push_back(Set(L"p", 0, L"", {{1000, 2000, 3000}, {0, 0, 0}, {0, 0, 1}}, {}, {},
+                        {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}}));
     const struct {
         const wchar_t* ext;
         const char* line;
@@ -155,7 +160,7 @@ TEST_F(TextWriteTest, UnquotableTextureIsNotWritten)
     for (const std::wstring texture : {L"a\".png", L"a\r\n.png", L"a\n.png"})
         for (const wchar_t* ext : kExtensions) {
             SCOPED_TRACE(WideToUtf8(ext));
-            // One file name for both, so that the Save lines agree.
+            // The same name in both folders: the Save lines differ by the folder alone.
             ASSERT_TRUE(Write(Fixture(L""), plain + L"\\m." + ext));
             ASSERT_TRUE(Write(Fixture(texture), bad + L"\\m." + ext));
             EXPECT_EQ(Replaced(FileText(plain + L"\\m." + ext), "plain", "bad"), FileText(bad + L"\\m." + ext));
@@ -195,7 +200,8 @@ GonsA RandomModel(std::mt19937& rng, bool wild)
             for (int c = 0, corners = wild ? 1 + pick(rng) % 6 : 3 + pick(rng) % 4; c < corners; ++c) {
                 const int v = pick(rng) % points;
                 if (wild)
-                    face.push_back({pick(rng) % 20 == 0 ? points : v, pick(rng) % points - 1, pick(rng) % (points + 1) - 1});
+                    face.push_back({pick(rng) % 20 == 0 ? points : v, pick(rng) % points - 1,
+                                    pick(rng) % (points + 1) - 1});
                 else
                     face.push_back({v, n.empty() ? -1 : v % int(n.size()), hasUV ? v : -1});
             }
