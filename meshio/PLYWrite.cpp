@@ -1,0 +1,160 @@
+#include <string>
+
+#include "geometry/PointList.h"
+#include "meshio/ExportHeader.h"
+#include "meshio/TextWrite.h"
+#include "system/DoubleChars.h"
+#include "system/Message.h"
+#include "system/TextFiles.h"
+
+namespace {
+
+constexpr const wchar_t* kGap = L"     "; // a blank and four blanks
+
+// Faces of fewer than three corners are not written: viewers reject them.
+bool Written(GonsFaceCRef face) { return face.size() >= 3; }
+
+struct Counts {
+    size_t vertices = 0, faces = 0;
+};
+
+Counts CountWritten(const GonsA& model, MessageMFC& progress)
+{
+    Counts n;
+    for (const Gons1& set : model) {
+        progress.Step();
+        for (const GonsFaceCRef face : set.Faces())
+            if (Written(face)) {
+                n.vertices += face.size();
+                ++n.faces;
+            }
+    }
+    return n;
+}
+
+// Per set: the running number of the textured sets, else -(position + 1).
+std::vector<int> TextureNumbers(const std::vector<std::wstring>& textures)
+{
+    std::vector<int> numbers;
+    int next = 0;
+    for (size_t s = 0; s < textures.size(); ++s)
+        numbers.push_back(textures[s].empty() ? ~int(s) : next++);
+    return numbers;
+}
+
+void WriteHeader(Utf8LinesWriter& out, const GonsA& model, const std::wstring& outputPath,
+                 const std::vector<std::wstring>& textures, Counts n)
+{
+    out.Line(L"ply");
+    out.Line(L"format ascii 1.0");
+    WriteExportHeader(out, ExportWriter::GonsPly, model, outputPath);
+    for (const std::wstring& texture : textures)
+        if (!texture.empty())
+            out.Line(L"comment TextureFile " + texture);
+    out.Line(L"comment");
+    out.Line(L"element vertex " + std::to_wstring(n.vertices));
+    for (const wchar_t* property :
+         {L"property float x", L"property float y", L"property float z", L"property float nx", L"property float ny",
+          L"property float nz", L"property int flags", L"property uchar red", L"property uchar green",
+          L"property uchar blue", L"property uchar alpha"})
+        out.Line(property);
+    out.Line(L"comment");
+    out.Line(L"element face " + std::to_wstring(n.faces));
+    out.Line(L"property list uchar int vertex_indices");
+    out.Line(L"property int flags");
+    out.Line(L"property list uchar float texcoord");
+    out.Line(L"property int texnumber");
+    out.Line(L"comment");
+    out.Line(L"end_header");
+}
+
+void AppendTriple(std::wstring& line, const Vector3<double>& v)
+{
+    AppendDoubleWStr(line, v.x, 15);
+    line += L' ';
+    AppendDoubleWStr(line, v.y, 15);
+    line += L' ';
+    AppendDoubleWStr(line, v.z, 15);
+    line += kGap;
+}
+
+void WriteVertices(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, bool textured, MessageMFC& progress)
+{
+    // One colour for the whole set: its bytes, each followed by a blank.
+    const unsigned color = textured ? 0xFFFFFFFFu : unsigned(set.GetColor()) | 0xFF000000u;
+    std::wstring rgba;
+    for (int shift : {0, 8, 16, 24})
+        rgba += std::to_wstring(color >> shift & 0xFF) + L' ';
+    for (const GonsFaceCRef face : set.Faces()) {
+        if (!Written(face))
+            continue;
+        for (const GonsCorner& c : face) {
+            line.clear();
+            AppendTriple(line, Vector3At(set.Points(), c.x));
+            AppendTriple(line, Vector3At(set.NormalList(), c.y));
+            line += L'0';
+            line += kGap;
+            line += rgba;
+            out.Line(line);
+            progress.Step();
+        }
+    }
+}
+
+// first: the index of the set's first vertex, moved on past its faces.
+void WriteFaces(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, int textureNumber, size_t& first,
+                MessageMFC& progress)
+{
+    for (const GonsFaceCRef face : set.Faces()) {
+        if (!Written(face))
+            continue;
+        line.clear();
+        AppendInt(line, (long long)face.size());
+        line += L' ';
+        for (size_t k = 0; k < face.size(); ++k) {
+            AppendInt(line, (long long)(first + k));
+            line += L' ';
+        }
+        line += kGap;
+        line += L'0';
+        line += kGap;
+        AppendInt(line, 2 * (long long)face.size());
+        line += L' ';
+        for (const GonsCorner& c : face) {
+            const Vector2<double> t = Vector2At(set.TexCoordList(), c.z);
+            AppendDoubleWStr(line, t.x, 15);
+            line += L' ';
+            AppendDoubleWStr(line, t.y, 15);
+            line += L"  ";
+        }
+        line += kGap;
+        AppendInt(line, textureNumber);
+        line += L' ';
+        out.Line(line);
+        first += face.size();
+        progress.Step();
+    }
+}
+
+} // namespace
+
+bool GonsA_ToPLY(const GonsA& model, const std::wstring& outputPath)
+{
+    Utf8LinesWriter out;
+    if (out.Open(outputPath, false)) {
+        const std::vector<std::wstring> textures = GonsA_QuotedTextureRefs(model, outputPath);
+        const std::vector<int> numbers = TextureNumbers(textures);
+        MessageMFC progress(L"GonsA_ToPLY ...", UINT(model.size()));
+        const Counts n = CountWritten(model, progress);
+        if (n.vertices + n.faces >= 10)
+            progress.SetTotal(UINT(n.vertices + n.faces));
+        WriteHeader(out, model, outputPath, textures, n);
+        std::wstring line;
+        for (size_t s = 0; s < model.size(); ++s)
+            WriteVertices(out, line, model[s], !textures[s].empty(), progress);
+        size_t first = 0;
+        for (size_t s = 0; s < model.size(); ++s)
+            WriteFaces(out, line, model[s], numbers[s], first, progress);
+    }
+    return out.Commit();
+}
