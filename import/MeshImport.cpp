@@ -24,6 +24,7 @@
 #include "system/TextFiles.h"
 #include "system/Xml_Read.h"
 #include "system/ZipFiles.h"
+#include "xmlformats/AMF.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ GonsA EFKWithoutFill(const wchar_t* path)
 {
     return GonsA_FromEFK(path, false);
 }
+
+GonsA AMFInBudget(const wchar_t* path);
 
 struct ReaderRow {
     const wchar_t* name;
@@ -47,7 +50,7 @@ const ReaderRow kReaders[] = {
     {L"x3dv", GonsA_FromWRL},
     {L"ac", GonsA_FromAC3D},
     {L"dqv", GonsA_FromDQV},
-    {L"amf", nullptr},
+    {L"amf", AMFInBudget},
     {L"3mf", nullptr},
     {L"model", nullptr},
     {L"3ds", GonsA_From3DS},
@@ -118,6 +121,18 @@ private:
     ImportBudget m_own;
     bool m_owner = false;
 };
+
+// The AMF reader within the import's budget: its archive is one more level
+// on the road, its inflated bytes count against the bytes left.
+GonsA AMFInBudget(const wchar_t* path)
+{
+    ImportScope scope;
+    ImportBudget& budget = scope.Budget();
+    uint64_t inflated = 0;
+    GonsA model = GonsA_FromAMF(path, budget.depth >= kMaxArchiveDepth ? 0 : budget.bytesLeft, &inflated);
+    budget.bytesLeft -= std::min(inflated, budget.bytesLeft);
+    return model;
+}
 
 // The root element's name from the first 65536 characters.
 std::wstring ReadXmlHead(const wchar_t* path)
