@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -28,6 +29,7 @@ namespace {
 
 constexpr COLORREF kVolumeColor = 0xC0C0C0;
 constexpr int kCreaseAngle = 30;
+constexpr size_t kCountedChildren = 10;
 // A picture may always be this large; beyond it only up to 4 pixels a byte
 // of its red data.
 constexpr int64_t kPictureFreePixels = 1048576;
@@ -378,9 +380,15 @@ void CollectMeshes(GonsA& out, Node n, IndexCounts& counts)
     const std::vector<Xml_E>& children = n.e->Children();
     if (children.empty())
         return;
-    MessageMFC progress(L"AMF_ToGonsA ...", UINT(children.size()));
+    // The search visits every element: a counter for each small one (every
+    // vertex) would cost more than its walk, and below 10 steps a counter
+    // shows nothing.
+    std::optional<MessageMFC> progress;
+    if (children.size() >= kCountedChildren)
+        progress.emplace(L"AMF_ToGonsA ...", UINT(children.size()));
     for (const Xml_E& child : children) {
-        progress.Step();
+        if (progress)
+            progress->Step();
         CollectMeshes(out, Open(child, n.walk), counts);
     }
 }
