@@ -7,6 +7,7 @@
 #include "image/i_DIB.h"
 #include "meshio/CalcNormal.h"
 #include "platform/SysPath.h"
+#include "platform/UtfBytes.h"
 #include "platform/ZipEngine.h"
 #include "system/Files.h"
 #include "system/Paths.h"
@@ -211,6 +212,21 @@ TEST_F(AMFTest, TwoObjectsOfTwoVolumes)
     // The file's normals travel with their vertices.
     EXPECT_TRUE(Same(model[2].NormalList()[1], Vector3<double>{0, 1, 0}));
     EXPECT_TRUE(Same(model[2].NormalList()[2], Vector3<double>{1, 0, 0}));
+}
+
+// The triangles dropped for vertex numbers outside the list (9 and -1 of a
+// list of 4) are told in one log line for the file.
+TEST_F(AMFTest, DroppedTrianglesLoggedOnce)
+{
+    EnvOverride docs("QUELT_COMMON_DOCUMENTS", m_scratch.Path() + "/docs");
+    ASSERT_EQ(GonsA_FromAMF(Put("two.amf", ReadFixture("two_objects.amf")).c_str()).size(), 4u);
+    const std::string bytes = RunShOutput("cat \"$0\"/Temp/Temp/DbgDump/WC/*.txt", {m_scratch.Path() + "/docs"});
+    ASSERT_GT(bytes.size(), 2u);
+    const std::wstring log = Utf16ToWide(bytes.substr(2), ByteOrder::LittleEndian);
+    const size_t at = log.find(L"AMF: ");
+    ASSERT_NE(at, std::wstring::npos);
+    EXPECT_EQ(log.find(L"AMF: ", at + 1), std::wstring::npos);
+    EXPECT_NE(log.find(L"triangles dropped (vertex outside its list): 2 "), std::wstring::npos);
 }
 
 // Each volume equals the copy-per-volume form with its unused vertices
