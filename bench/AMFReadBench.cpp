@@ -160,11 +160,12 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.Time("BM_AMF_Ours"), theirs = reporter.Time("BM_AMF_Assimp");
+    if (ours > 0)
+        std::printf("AMF: file %.0f MB, peak heap program %.0f MB (%.2fx file)\n", fileMb, g_peakMb["ours"],
+                    g_peakMb["ours"] / fileMb);
     if (ours > 0 && theirs > 0)
-        std::printf("AMF: assimp / program time = %.2f; file %.0f MB, peak heap program %.0f MB (%.2fx file),"
-                    " assimp %.0f MB (%.2fx file)\n",
-                    theirs / ours, fileMb, g_peakMb["ours"], g_peakMb["ours"] / fileMb, g_peakMb["assimp"],
-                    g_peakMb["assimp"] / fileMb);
+        std::printf("AMF: assimp / program time = %.2f; peak heap assimp %.0f MB (%.2fx file)\n", theirs / ours,
+                    g_peakMb["assimp"], g_peakMb["assimp"] / fileMb);
     // 2 x 158 x 158 = 49,928 triangles over 25,281 vertices, twice over
     // (two meshes would split the list): a 225-side grid gives 100,352
     // triangles over 50,625 vertices.

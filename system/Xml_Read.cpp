@@ -305,6 +305,13 @@ private:
     std::function<void(Xml_E&&)> m_take;
     int m_keeping = 0; // depth inside elements being read for a hand-out
     int m_handed = 0;
+    std::unordered_map<std::wstring, Xml_Name> m_standNames;
+    Xml_Name m_handOutName{kHandOutAttribute};
+
+    const Xml_Name& StandName(const std::wstring& name)
+    {
+        return m_standNames.try_emplace(name, name).first->second;
+    }
 };
 
 template <class U>
@@ -554,8 +561,9 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
         ReadContent(item, pos, depth);
     if (handOut) {
         --m_keeping;
-        Xml_E stand(item.e.Name().c_str());
-        stand.AddAttribute(kHandOutAttribute, std::to_wstring(m_handed++));
+        // Stands share their names: a document may hand out millions.
+        Xml_E stand(StandName(item.e.Name()),
+                    {Xml_Attribute(m_handOutName, Xml_Text(std::to_wstring(m_handed++)))});
         m_take(std::exchange(item.e, std::move(stand)));
     }
     return item;

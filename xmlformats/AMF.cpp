@@ -85,10 +85,14 @@ TriangleRead ReadTriangle(const Xml_E& triangle)
     return t;
 }
 
-// What the reading of one file noticed in its indices (one log line).
-struct IndexCounts {
+// What the reading of one file noticed in its indices (one log line) and,
+// when the reader computes normals once the document is let go, the sets
+// that wait for them.
+struct ReadState {
     size_t droppedTriangles = 0;
     size_t normalsNone = 0;
+    bool deferNormals = false;
+    std::vector<size_t> pendingNormals;
 };
 
 // The sorted distinct values of the list.
@@ -121,7 +125,7 @@ public:
     void Color(COLORREF color) { m_set.SetColor(int(color)); }
     void Name(const std::wstring& name) { m_set.SetName(name); }
     // A triangle with a vertex number outside the points is dropped whole.
-    void Triangle(const int (&v)[3], const AMF_Texmap* texmap, IndexCounts& counts)
+    void Triangle(const int (&v)[3], const AMF_Texmap* texmap, ReadState& counts)
     {
         const size_t points = m_vertices.GetPoints().size();
         for (int k = 0; k < 3; ++k) {
@@ -130,13 +134,15 @@ public:
                 return;
             }
         }
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 3; ++k)
             m_corners.push_back(v[k]);
-            m_tex.push_back(-1);
-        }
+        // Texture indices are held from the first textured triangle on.
+        if (!m_tex.empty())
+            m_tex.resize(m_corners.size(), -1);
         if (!texmap)
             return;
         if (texmap->IsValid()) {
+            m_tex.resize(m_corners.size(), -1);
             const Vector2<double> uv[3] = {texmap->GetUV1(), texmap->GetUV2(), texmap->GetUV3()};
             for (int k = 0; k < 3; ++k) {
                 m_tex[m_tex.size() - 3 + size_t(k)] = int(m_uv.size());
@@ -149,7 +155,7 @@ public:
         }
     }
 
-    Gons1 Finish(bool onlyVolume, IndexCounts& counts)
+    Gons1 Finish(bool onlyVolume, ReadState& counts)
     {
         const Vector3List& normals = m_vertices.GetNormals();
         const bool hasNormals = !normals.empty();
@@ -175,7 +181,7 @@ public:
                 const int p = onlyVolume ? v : RankIn(used, v);
                 if (n >= 0 && !onlyVolume)
                     n = p;
-                c[k] = GonsCorner{p, n, m_tex[i + k]};
+                c[k] = GonsCorner{p, n, m_tex.empty() ? -1 : m_tex[i + k]};
             }
             faces.push_back(c, 3);
         }
@@ -183,7 +189,7 @@ public:
         m_set.SetFaces(std::move(faces));
         if (!m_uv.empty())
             m_set.SetTexCoords(std::move(m_uv));
-        if (!hasNormals)
+        if (!hasNormals && !counts.deferNormals)
             CalcNormal(m_set, kCreaseAngle);
         return std::move(m_set);
     }
@@ -327,7 +333,7 @@ AMF_Vertices VerticesOf(Node mesh)
     return out;
 }
 
-void AddTriangle(VolumeBuild& build, Node n, IndexCounts& counts)
+void AddTriangle(VolumeBuild& build, Node n, ReadState& counts)
 {
     const int64_t r = n.Record();
     if (r >= 0) {
@@ -339,7 +345,7 @@ void AddTriangle(VolumeBuild& build, Node n, IndexCounts& counts)
     build.Triangle(t.v, t.hasTexmap ? &t.texmap : nullptr, counts);
 }
 
-Gons1 VolumeOf(Node volume, const AMF_Vertices& vertices, bool onlyVolume, IndexCounts& counts)
+Gons1 VolumeOf(Node volume, const AMF_Vertices& vertices, bool onlyVolume, ReadState& counts)
 {
     VolumeBuild build(vertices);
     MessageMFC progress(L"AMF_volume_To ...", UINT(volume.e->Children().size()));
@@ -358,7 +364,7 @@ Gons1 VolumeOf(Node volume, const AMF_Vertices& vertices, bool onlyVolume, Index
     return build.Finish(onlyVolume, counts);
 }
 
-void MeshOf(GonsA& out, Node mesh, IndexCounts& counts)
+void MeshOf(GonsA& out, Node mesh, ReadState& counts)
 {
     const AMF_Vertices vertices = VerticesOf(mesh);
     size_t volumes = 0;
@@ -368,12 +374,15 @@ void MeshOf(GonsA& out, Node mesh, IndexCounts& counts)
     for (const Xml_E& child : mesh.e->Children()) {
         progress.Step();
         const Node c = Open(child, mesh.walk);
-        if (c.e->Name() == L"volume")
-            out.push_back(VolumeOf(c, vertices, volumes == 1, counts));
+        if (c.e->Name() != L"volume")
+            continue;
+        if (counts.deferNormals && vertices.GetNormals().empty())
+            counts.pendingNormals.push_back(out.size());
+        out.push_back(VolumeOf(c, vertices, volumes == 1, counts));
     }
 }
 
-void CollectMeshes(GonsA& out, Node n, IndexCounts& counts)
+void CollectMeshes(GonsA& out, Node n, ReadState& counts)
 {
     if (n.e->Name() == L"mesh")
         MeshOf(out, n, counts);
@@ -472,7 +481,7 @@ std::wstring DocumentPath(const std::wstring& path, uint64_t maxBytes, uint64_t*
     return FirstFileMatchDeep(folder, L"*.amf");
 }
 
-void LogIndexCounts(const std::wstring& path, const IndexCounts& counts)
+void LogIndexCounts(const std::wstring& path, const ReadState& counts)
 {
     if (counts.droppedTriangles == 0 && counts.normalsNone == 0)
         return;
@@ -633,7 +642,7 @@ std::wstring AMF_TexmapToBMP(const std::wstring& texmapText, const std::vector<A
 GonsA AMF_ToGonsA(const Xml_E& element)
 {
     GonsA out;
-    IndexCounts counts;
+    ReadState counts;
     CollectMeshes(out, Node{&element, nullptr}, counts);
     return out;
 }
@@ -641,7 +650,7 @@ GonsA AMF_ToGonsA(const Xml_E& element)
 GonsA AMF_mesh_To(const Xml_E& mesh)
 {
     GonsA out;
-    IndexCounts counts;
+    ReadState counts;
     if (mesh.Name() == L"mesh")
         MeshOf(out, Node{&mesh, nullptr}, counts);
     return out;
@@ -651,7 +660,7 @@ AMF_Vertices AMF_vertices_To(const Xml_E& mesh) { return VerticesOf(Node{&mesh, 
 
 Gons1 AMF_volume_To(const Xml_E& volume, const AMF_Vertices& vertices, bool onlyVolume)
 {
-    IndexCounts counts;
+    ReadState counts;
     return VolumeOf(Node{&volume, nullptr}, vertices, onlyVolume, counts);
 }
 
@@ -667,16 +676,22 @@ GonsA GonsA_FromAMF(const wchar_t* pathSz, uint64_t maxBytes, uint64_t* inflated
     // as the walk meets it; the document keeps names only.
     static const std::vector<std::wstring> names(std::begin(kHandedNames), std::end(kHandedNames));
     WalkRead read;
-    const Xml_E root = Xml_WalkFile(file, names, [&read](Xml_E&& e) { read.Take(std::move(e)); });
+    Xml_E root = Xml_WalkFile(file, names, [&read](Xml_E&& e) { read.Take(std::move(e)); });
     if (root.Name() != L"amf")
         return {};
-    const Node top{&root, &read};
     GonsA model;
-    IndexCounts counts;
+    ReadState state;
+    state.deferNormals = true;
     for (const Xml_E& child : root.Children())
-        CollectMeshes(model, Open(child, &read), counts);
-    LogIndexCounts(path, counts);
-    MakePictures(model, RootTextures(top));
+        CollectMeshes(model, Open(child, &read), state);
+    LogIndexCounts(path, state);
+    const std::vector<AMF_Texture> textures = RootTextures(Node{&root, &read});
+    // The document goes before the normals take their room.
+    root = Xml_E();
+    read = WalkRead();
+    for (size_t i : state.pendingNormals)
+        CalcNormal(model[i], kCreaseAngle);
+    MakePictures(model, textures);
     const double unit = UnitFactor(RootUnit(file));
     model = GonsA_Scale(std::move(model), {unit, unit, unit});
     model.SetName(path.c_str());
