@@ -25,6 +25,7 @@
 #include "system/TextFiles.h"
 #include "system/Xml_Read.h"
 #include "system/ZipFiles.h"
+#include "xmlformats/AMF.h"
 #include "xmlformats/ThreeMFRead.h"
 
 namespace {
@@ -34,8 +35,8 @@ GonsA EFKWithoutFill(const wchar_t* path)
     return GonsA_FromEFK(path, false);
 }
 
-// The 3MF reader under the import's inflate budget.
-GonsA ThreeMFInBudget(const wchar_t* path);
+using BoundedReader = GonsA (*)(const wchar_t* path, uint64_t maxBytes, uint64_t* inflated);
+template <BoundedReader read> GonsA InBudget(const wchar_t* path);
 
 struct ReaderRow {
     const wchar_t* name;
@@ -52,9 +53,9 @@ const ReaderRow kReaders[] = {
     {L"x3dv", GonsA_FromWRL},
     {L"ac", GonsA_FromAC3D},
     {L"dqv", GonsA_FromDQV},
-    {L"amf", nullptr},
-    {L"3mf", ThreeMFInBudget},
-    {L"model", ThreeMFInBudget},
+    {L"amf", InBudget<GonsA_FromAMF>},
+    {L"3mf", InBudget<GonsA_From3MFBounded>},
+    {L"model", InBudget<GonsA_From3MFBounded>},
     {L"3ds", GonsA_From3DS},
     {L"ew7", GonsA_FromEW7},
     {L"dae", nullptr},
@@ -124,12 +125,14 @@ private:
     bool m_owner = false;
 };
 
-GonsA ThreeMFInBudget(const wchar_t* path)
+// A reader of a zipped format within the import's budget: its archive is
+// one more level on the road, its inflated bytes count against the bytes left.
+template <BoundedReader read> GonsA InBudget(const wchar_t* path)
 {
     ImportScope scope;
     ImportBudget& budget = scope.Budget();
     uint64_t inflated = 0;
-    GonsA model = GonsA_From3MFBounded(path, budget.bytesLeft, &inflated);
+    GonsA model = read(path, budget.depth >= kMaxArchiveDepth ? 0 : budget.bytesLeft, &inflated);
     budget.bytesLeft -= std::min(inflated, budget.bytesLeft);
     return model;
 }

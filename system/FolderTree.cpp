@@ -1,5 +1,6 @@
 #include "system/FolderTree.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -150,4 +151,11 @@ WStrVec ListFilesMatchBounded(const std::wstring& folder, const std::wstring& pa
         }
     }
     return FilterFilesMatch(listed, pattern);
+}
+
+std::wstring FirstFileMatchDeep(const std::wstring& folder, const std::wstring& pattern)
+{
+    const WStrVec files = ListFilesMatchDeep(folder, pattern);
+    const auto first = std::min_element(files.begin(), files.end());
+    return first == files.end() ? std::wstring() : *first;
 }

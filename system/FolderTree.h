@@ -46,3 +46,9 @@ WStrVec ListSubfoldersDeep(const std::wstring& folder);
 // Whether the path itself is a folder, not a link to one (a trailing
 // separator changes nothing): where a walk that deletes may start.
 bool IsRealFolder(const std::wstring& path);
+
+// The file of ListFilesMatchDeep(folder, pattern) whose path comes first in
+// name order (code point by code point), so that "the first file found" of
+// an unpacked archive does not hang on the order of the listing; empty when
+// no file matches.
+std::wstring FirstFileMatchDeep(const std::wstring& folder, const std::wstring& pattern);

@@ -311,6 +311,13 @@ private:
     Xml_Walker* m_walker = nullptr;
     Xml_Name m_tagName; // the name of the tag ParseTag read last
     int m_handed = 0;
+    std::unordered_map<std::wstring, Xml_Name> m_standNames;
+    Xml_Name m_handOutName{kHandOutAttribute};
+
+    const Xml_Name& StandName(const std::wstring& name)
+    {
+        return m_standNames.try_emplace(name, name).first->second;
+    }
 };
 
 template <class U>
@@ -573,8 +580,9 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
         m_walker->Take(std::exchange(item.e, Xml_E()));
     } else if (handOut) {
         --m_keeping;
-        Xml_E stand(item.e.Name().c_str());
-        stand.AddAttribute(kHandOutAttribute, std::to_wstring(m_handed++));
+        // Stands share their names: a document may hand out millions.
+        Xml_E stand(StandName(item.e.Name()),
+                    {Xml_Attribute(m_handOutName, Xml_Text(std::to_wstring(m_handed++)))});
         m_take(std::exchange(item.e, std::move(stand)));
     }
     return item;

@@ -207,19 +207,6 @@ std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint
     return ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated);
 }
 
-std::wstring FirstFileMatchDeep(const std::wstring& folder, const std::wstring& pattern)
-{
-    const auto before = [](const std::wstring& a, const std::wstring& b) {
-        const std::wstring la = ToLower(a), lb = ToLower(b);
-        return la != lb ? la < lb : a < b;
-    };
-    std::wstring first;
-    for (const std::wstring& file : ListFilesMatchDeep(folder, pattern))
-        if (first.empty() || before(file, first))
-            first = file;
-    return first;
-}
-
 std::wstring ImportUnpackFolder()
 {
     const std::wstring folder = UnpackRoot() + std::to_wstring(CurrentProcessId());

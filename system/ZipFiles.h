@@ -21,11 +21,6 @@ std::wstring ExtractZipFile(const std::wstring& archive);
 // when the bound refused the archive.
 std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated);
 
-// The first file below the folder (at any depth) whose name matches the
-// wildcard pattern (MatchWildcard, without regard to case), in the order of
-// the paths below the folder compared without regard to case (then exactly);
-// empty when none matches. A link is never followed.
-std::wstring FirstFileMatchDeep(const std::wstring& folder, const std::wstring& pattern);
 
 // WORK\unpack\<process id>: the folder of this process's imports, made
 // when missing (empty when it cannot be made).

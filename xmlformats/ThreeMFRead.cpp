@@ -12,6 +12,7 @@
 #include "system/DelFiles.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
+#include "system/FolderTree.h"
 #include "system/LogMessage.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"

@@ -1,0 +1,188 @@
+// The AMF reader on a generated document of about a million triangles (a
+// grid of 501,264 vertices, its triangles in 4 volumes of one mesh), read by
+// GonsA_FromAMF and, in the same run, by assimp's importer without
+// post-processing. Prints the time ratio (assimp / program) and the peak
+// heap of each against the file's size. Then the memory of many volumes
+// over one vertex list: the program's peak on 100k triangles over 50k
+// vertices in 1000 volumes, and on 2k triangles over 1k vertices in 20
+// volumes against the form that copies the whole list into every volume.
+// Each reader runs QUELT_MESH_BENCH_REPEATS times (3 unless set), in a random
+// order; its best run counts.
+#include <benchmark/benchmark.h>
+
+#include <assimp/cimport.h>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/HeapCounter.h"
+#include "bench/PrivateFolders.h"
+#include "bench/RatioReporter.h"
+#include "platform/SysPath.h"
+#include "system/DelFiles.h"
+#include "system/Files.h"
+#include "system/TempFolders.h"
+#include "system/Xml_Read.h"
+#include "xmlformats/AMF.h"
+
+namespace {
+
+int Repeats()
+{
+    const char* env = std::getenv("QUELT_MESH_BENCH_REPEATS");
+    return env ? std::max(1, std::atoi(env)) : 3;
+}
+
+std::wstring Top() { return GetTempFolder() + L"AMFReadBench"; }
+std::wstring PathOf(const wchar_t* name) { return Top() + L"\\" + name; }
+
+// A side x side grid of vertices; its 2 (side - 1)^2 triangles cut into
+// volumes of consecutive triangles.
+void WriteGrid(const std::wstring& path, int side, int volumes)
+{
+    std::ofstream out(ToSysPath(path), std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<amf unit=\"millimeter\">\n<object id=\"1\">\n<mesh>\n<vertices>\n";
+    char line[256];
+    for (int k = 0; k < side * side; ++k) {
+        std::snprintf(line, sizeof line,
+                      "<vertex><coordinates><x>%.3f</x><y>%.3f</y><z>%.6f</z></coordinates></vertex>\n",
+                      (k % side) * 0.5, (k / side) * 0.25, std::sin(k * 0.001));
+        out << line;
+    }
+    out << "</vertices>\n";
+    const long long triangles = 2LL * (side - 1) * (side - 1);
+    const long long perVolume = (triangles + volumes - 1) / volumes;
+    long long t = 0;
+    for (int j = 0; j + 1 < side; ++j) {
+        for (int i = 0; i + 1 < side; ++i) {
+            const int a = j * side + i;
+            const int corners[2][3] = {{a, a + 1, a + side + 1}, {a, a + side + 1, a + side}};
+            for (const auto& c : corners) {
+                if (t % perVolume == 0)
+                    out << (t ? "</volume>\n" : "") << "<volume>\n<color><r>0.75</r><g>0.5</g><b>0.25</b></color>\n";
+                std::snprintf(line, sizeof line, "<triangle><v1>%d</v1><v2>%d</v2><v3>%d</v3></triangle>\n", c[0],
+                              c[1], c[2]);
+                out << line;
+                ++t;
+            }
+        }
+    }
+    out << "</volume>\n</mesh>\n</object>\n</amf>\n";
+}
+
+double FileMb(const std::wstring& path)
+{
+    std::ifstream in(ToSysPath(path), std::ios::binary | std::ios::ate);
+    return double(in.tellg()) / (1024.0 * 1024.0);
+}
+
+std::map<std::string, double> g_peakMb;
+
+void BM_AMF_Ours(benchmark::State& state)
+{
+    const std::wstring path = PathOf(L"grid.amf");
+    size_t faces = 0;
+    for (auto _ : state) {
+        PeakScope peak;
+        const GonsA model = GonsA_FromAMF(path.c_str());
+        faces = 0;
+        for (const Gons1& s : model)
+            faces += s.Faces().size();
+        g_peakMb["ours"] = peak.Mb();
+    }
+    state.counters["faces"] = double(faces);
+}
+
+void BM_AMF_Assimp(benchmark::State& state)
+{
+    const std::string path = ToSysPath(PathOf(L"grid.amf"));
+    size_t faces = 0;
+    for (auto _ : state) {
+        PeakScope peak;
+        const aiScene* scene = aiImportFile(path.c_str(), 0);
+        faces = 0;
+        for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
+            faces += scene->mMeshes[m]->mNumFaces;
+        aiReleaseImport(scene);
+        g_peakMb["assimp"] = peak.Mb();
+    }
+    state.counters["faces"] = double(faces);
+}
+
+// The peak of the reader on a document of many volumes.
+double ReaderPeakMb(const std::wstring& path)
+{
+    PeakScope peak;
+    const GonsA model = GonsA_FromAMF(path.c_str());
+    return peak.Mb();
+}
+
+// The peak of the sets of every volume of the document's one mesh, built
+// from its tree (read before the count starts): each with the vertices its
+// triangles use, or (wholeList) each with the whole list.
+double VolumeSetsPeakMb(const std::wstring& path, bool wholeList)
+{
+    const Xml_E root = Xml_ReadFile(path);
+    const Xml_E* mesh = root.FindElementRef(L"mesh");
+    if (!mesh)
+        return 0;
+    PeakScope peak;
+    const AMF_Vertices vertices = AMF_vertices_To(*mesh);
+    GonsA model;
+    for (const Xml_E& volume : mesh->Children())
+        if (volume.Name() == L"volume")
+            model.push_back(AMF_volume_To(volume, vertices, wholeList));
+    return peak.Mb();
+}
+
+} // namespace
+
+BENCHMARK(BM_AMF_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_AMF_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    const std::string root = UsePrivateFolders();
+    CreateFolders(Top());
+    WriteGrid(PathOf(L"grid.amf"), 709, 4);
+    const double fileMb = FileMb(PathOf(L"grid.amf"));
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours = reporter.Time("BM_AMF_Ours"), theirs = reporter.Time("BM_AMF_Assimp");
+    if (ours > 0)
+        std::printf("AMF: file %.0f MB, peak heap program %.0f MB (%.2fx file)\n", fileMb, g_peakMb["ours"],
+                    g_peakMb["ours"] / fileMb);
+    if (ours > 0 && theirs > 0)
+        std::printf("AMF: assimp / program time = %.2f; peak heap assimp %.0f MB (%.2fx file)\n", theirs / ours,
+                    g_peakMb["assimp"], g_peakMb["assimp"] / fileMb);
+    // 2 x 158 x 158 = 49,928 triangles over 25,281 vertices, twice over
+    // (two meshes would split the list): a 225-side grid gives 100,352
+    // triangles over 50,625 vertices.
+    WriteGrid(PathOf(L"many.amf"), 225, 1000);
+    const double manyMb = FileMb(PathOf(L"many.amf"));
+    const double many = ReaderPeakMb(PathOf(L"many.amf"));
+    std::printf("AMF many volumes: 100,352 triangles over 50,625 vertices in 1000 volumes: peak heap %.1f MB"
+                " (%.2fx file; the whole list in every volume would hold %.0f MB of points alone)\n",
+                many, many / manyMb, 1000 * 50625 * 24.0 / (1024 * 1024));
+    WriteGrid(PathOf(L"small.amf"), 33, 20);
+    const double used = VolumeSetsPeakMb(PathOf(L"small.amf"), false),
+                 whole = VolumeSetsPeakMb(PathOf(L"small.amf"), true);
+    std::printf("AMF small: 2,048 triangles over 1,089 vertices in 20 volumes: peak heap of the sets %.3f MB,"
+                " copy-per-volume form %.3f MB (%.2fx); the reader's whole peak %.2f MB\n",
+                used, whole, whole / used, ReaderPeakMb(PathOf(L"small.amf")));
+    DeleteTree(Top());
+    RemovePrivateFolders(root);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,46 @@
+// AMF input on arbitrary bytes, read as a bare document (or an archive, when
+// the bytes are one) and packed as the member of an archive, with the
+// archive bounds lowered. Every index lies inside its list; the pictures and
+// unpacked files of one input are removed before the next.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/common/MeshFuzz.h"
+#include "platform/FileApi.h"
+#include "platform/ZipEngine.h"
+#include "system/DelFiles.h"
+#include "system/Paths.h"
+#include "system/ZipFiles.h"
+#include "xmlformats/AMF.h"
+
+namespace {
+
+void ReadAndClean(const std::wstring& path)
+{
+    const GonsA model = GonsA_FromAMF(path.c_str());
+    FuzzCheck(GonsA_IndicesInside(model));
+    for (const Gons1& set : model) {
+        if (set.GetTexture().empty())
+            continue;
+        DeleteFileW(set.GetTexture().c_str());
+        RemoveDirectoryW(DelLastSep(GetFolder(set.GetTexture())).c_str());
+    }
+    DeleteTreeNow(ImportUnpackFolder());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SetZipLimits({1 << 20, 2000});
+    const std::wstring bare = WriteFuzzInput(L"read.amf", data, size);
+    if (bare.empty())
+        return 0;
+    ReadAndClean(bare);
+    const std::wstring archive = FuzzPath(L"packed.amf");
+    DeleteFileW(archive.c_str());
+    ZipWriter zip;
+    if (zip.Open(archive) && zip.Add(bare) && zip.Commit())
+        ReadAndClean(archive);
+    return 0;
+}
