@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "system/Xml_Read.h"
+#include "tests/meshio/MeshTestUtil.h"
 #include "xmlformats/DAEMesh.h"
 #include "xmlformats/DAERead.h"
 
@@ -191,4 +193,91 @@ TEST(DAEReadMeshTest, OtherChildrenAddNothing)
     ASSERT_EQ(model.size(), 1u);
     EXPECT_EQ(model[0].Faces().size(), 1u);
     EXPECT_TRUE(DAE_ReadMesh(Parse("<Mesh/>")).empty());
+}
+
+namespace {
+
+// The set the reader built before it kept only used entries: every point
+// and normal of the sources, the faces as p gives them; then the unused
+// entries dropped in ascending order and the corners renumbered.
+Gons1 FullThenCompacted(const Vector3List& points, const Vector3List& normals, const std::vector<GonsFace>& faces)
+{
+    std::vector<int> pointNumber(points.size(), -1), normalNumber(normals.size(), -1);
+    for (const GonsFace& f : faces)
+        for (const GonsCorner& c : f) {
+            pointNumber[size_t(c.x)] = 0;
+            normalNumber[size_t(c.y)] = 0;
+        }
+    Vector3List keptPoints, keptNormals;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (pointNumber[i] == 0) {
+            pointNumber[i] = int(keptPoints.size());
+            keptPoints.push_back(points[i]);
+        }
+    for (size_t i = 0; i < normals.size(); ++i)
+        if (normalNumber[i] == 0) {
+            normalNumber[i] = int(keptNormals.size());
+            keptNormals.push_back(normals[i]);
+        }
+    GonsFaceList renumbered;
+    for (GonsFace f : faces) {
+        for (GonsCorner& c : f)
+            c = {pointNumber[size_t(c.x)], normalNumber[size_t(c.y)], -1};
+        renumbered.push_back(f);
+    }
+    Gons1 set;
+    set.SetPoints(keptPoints);
+    set.SetNormals(keptNormals);
+    set.SetFaces(renumbered);
+    return set;
+}
+
+std::string Numbers(const Vector3List& list)
+{
+    std::string text;
+    for (const Vector3<double>& p : list)
+        text += std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + " ";
+    return text;
+}
+
+} // namespace
+
+TEST(DAEReadMeshTest, EachSetKeepsWhatItsFacesUse)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 20; ++round) {
+        Vector3List points(2 + random() % 40), normals(1 + random() % 10);
+        for (Vector3<double>& p : points)
+            p = {double(random() % 100) / 4, double(random() % 100) / 8, double(random() % 7)};
+        for (Vector3<double>& n : normals)
+            n = {0, double(random() % 3), 1};
+        std::vector<GonsFace> faces[2];
+        std::string primitives;
+        for (int k = 0; k < 2; ++k) {
+            std::string p;
+            for (int t = 1 + int(random() % 6); t > 0; --t) {
+                GonsFace f;
+                for (int c = 0; c < 3; ++c) {
+                    f.push_back({int(random() % points.size()), int(random() % normals.size()), -1});
+                    p += std::to_string(f.back().x) + " " + std::to_string(f.back().y) + " ";
+                }
+                faces[k].push_back(f);
+            }
+            primitives += R"(<triangles count="9" material="m)" + std::to_string(k) +
+                          R"("><input semantic="VERTEX" offset="0"/><input semantic="NORMAL" source="#nrm" offset="1"/><p>)" +
+                          p + "</p></triangles>";
+        }
+        const GonsA model =
+            DAE_ReadMesh(Parse(Mesh(Source("pos", 3, Numbers(points)) + Source("nrm", 3, Numbers(normals)), primitives)));
+        ASSERT_EQ(model.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            const Gons1 expected = FullThenCompacted(DAE_ReadSource(Parse(Source("pos", 3, Numbers(points)))).values3,
+                                                     DAE_ReadSource(Parse(Source("nrm", 3, Numbers(normals)))).values3,
+                                                     faces[k]);
+            EXPECT_TRUE(meshtest::SameList3(model[size_t(k)].Points(), expected.Points()));
+            EXPECT_TRUE(meshtest::SameList3(model[size_t(k)].NormalList(), expected.NormalList()));
+            EXPECT_EQ(Corners(model[size_t(k)].Faces(), &GonsCorner::x), Corners(expected.Faces(), &GonsCorner::x));
+            EXPECT_EQ(Corners(model[size_t(k)].Faces(), &GonsCorner::y), Corners(expected.Faces(), &GonsCorner::y));
+        }
+    }
 }

@@ -170,6 +170,21 @@ TEST(DAEReadNodeTest, InstanceNodesFollowTheLibraryAndStopAtCycles)
     EXPECT_EQ(Move(placed[0]), (std::vector<double>{10, 0, 5}));
 }
 
+TEST(DAEReadNodeTest, InstanceNodesNestAtMost32Deep)
+{
+    std::string chain = "<library_nodes>";
+    for (int i = 0; i < 40; ++i)
+        chain += R"(<node id="n)" + std::to_string(i) + R"("><translate>1 0 0</translate><instance_node url="#n)" +
+                 std::to_string(i + 1) + R"("/>)" + Instance("g") + "</node>";
+    const Xml_E library = Parse(chain + "</library_nodes>");
+    const DaeNodeIndex index = DAE_IndexLibraryNodes(library);
+    const std::vector<dae_node> records = DAE_ReadNode(Parse(R"(<node><instance_node url="#n0"/></node>)"), &index);
+    ASSERT_EQ(records.size(), size_t(kDaeMaxInstanceLevels));
+    // Document order: the deepest instance comes first.
+    EXPECT_EQ(records.front().id, L"n31");
+    EXPECT_EQ(records.front().matrix[3], 32);
+}
+
 TEST(DAEReadNodeTest, ADeepNestIsWalkedWithoutRecursion)
 {
     // Deeper than a stack of recursive calls in an instrumented build takes

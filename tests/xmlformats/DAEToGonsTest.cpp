@@ -283,11 +283,16 @@ TEST_F(DAEDumpTest, ReadsDumpOnlyWhileTheDebugDumpIsOn)
     ResetEqaDumpCounterForTests();
     const std::string doc =
         Plain(R"(<node id="n"><translate>1 0 0</translate>)" + Instance("g") + "</node>");
+    testing::internal::CaptureStderr();
     ASSERT_EQ(Read(doc).size(), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(EqaFiles(), 0u);
     EXPECT_EQ(EqaDumpCounter(), 0);
     ASSERT_EQ(1, m_reg.SetInt(HKEY_CURRENT_USER, AppKey(L"Debug").c_str(), L"DbgDump", 1));
+    testing::internal::CaptureStderr();
     ASSERT_EQ(Read(doc).size(), 1u);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("visual_scene\t\nn\tg\tm\r\n"), std::string::npos) << told;
     // The mesh, the placement and the result.
     EXPECT_EQ(EqaFiles(), 3u);
     EXPECT_EQ(EqaDumpCounter(), 3);
