@@ -25,6 +25,7 @@
 #include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "import/ZAE.h"
+#include "meshio/GonsOps.h"
 #include "platform/SysPath.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
@@ -50,23 +51,29 @@ double ModelMb(const GonsA& model)
     return double(bytes) / (1024.0 * 1024.0);
 }
 
+const char* const kXYZ = "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+                         "<param name=\"Z\" type=\"float\"/>";
+const char* const kST = "<param name=\"S\" type=\"float\"/><param name=\"T\" type=\"float\"/>";
+
 // A grid geometry of side x side points, 2 (side - 1)^2 triangles; odd ones
 // as a polylist.
 void WriteGeometry(std::FILE* f, int g, int side)
 {
     const int points = side * side, cells = (side - 1) * (side - 1);
-    std::fprintf(f, "<geometry id=\"g%d\"><mesh>\n<source id=\"g%d-p\"><float_array count=\"%d\">", g, g, points * 3);
+    std::fprintf(f, "<geometry id=\"g%d\"><mesh>\n<source id=\"g%d-p\"><float_array id=\"g%d-pa\" count=\"%d\">", g, g, g,
+                 points * 3);
     for (int k = 0; k < points; ++k)
         std::fprintf(f, "%.6g %.6g %.6g ", (k % side) * 0.01 + g, (k / side) * 0.01, std::sin(k * 0.01) * 0.1);
-    std::fprintf(f, "</float_array><technique_common><accessor count=\"%d\" stride=\"3\"/></technique_common></source>\n",
-                 points);
-    std::fprintf(f, "<source id=\"g%d-n\"><float_array count=\"3\">0 0 1</float_array><technique_common><accessor "
-                    "count=\"1\" stride=\"3\"/></technique_common></source>\n", g);
-    std::fprintf(f, "<source id=\"g%d-t\"><float_array count=\"%d\">", g, points * 2);
+    std::fprintf(f, "</float_array><technique_common><accessor source=\"#g%d-pa\" count=\"%d\" stride=\"3\">%s</accessor>"
+                    "</technique_common></source>\n", g, points, kXYZ);
+    std::fprintf(f, "<source id=\"g%d-n\"><float_array id=\"g%d-na\" count=\"3\">0 0 1</float_array><technique_common>"
+                    "<accessor source=\"#g%d-na\" count=\"1\" stride=\"3\">%s</accessor></technique_common></source>\n",
+                 g, g, g, kXYZ);
+    std::fprintf(f, "<source id=\"g%d-t\"><float_array id=\"g%d-ta\" count=\"%d\">", g, g, points * 2);
     for (int k = 0; k < points; ++k)
         std::fprintf(f, "%.6g %.6g ", double(k % side) / side, double(k / side) / side);
-    std::fprintf(f, "</float_array><technique_common><accessor count=\"%d\" stride=\"2\"/></technique_common></source>\n",
-                 points);
+    std::fprintf(f, "</float_array><technique_common><accessor source=\"#g%d-ta\" count=\"%d\" stride=\"2\">%s</accessor>"
+                    "</technique_common></source>\n", g, points, kST);
     std::fprintf(f, "<vertices id=\"g%d-v\"><input semantic=\"POSITION\" source=\"#g%d-p\"/></vertices>\n", g, g);
     const bool poly = g % 2;
     std::fprintf(f, "<%s count=\"%d\" material=\"s\"><input semantic=\"VERTEX\" source=\"#g%d-v\" offset=\"0\"/>"

@@ -20,6 +20,12 @@ inline constexpr DaeMatrix kDaeIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0
 
 class dae_ID {
 public:
+    dae_ID() = default;
+    // Copied and moved member by member (a geometry moves its sets).
+    dae_ID(const dae_ID&) = default;
+    dae_ID(dae_ID&&) noexcept = default;
+    dae_ID& operator=(const dae_ID&) = default;
+    dae_ID& operator=(dae_ID&&) noexcept = default;
     virtual ~dae_ID() = default;
     virtual std::wstring GetID() const { return id; }
     // Assigns the id; true.
