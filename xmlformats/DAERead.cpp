@@ -361,8 +361,11 @@ DaeNodeIndex DAE_IndexLibraryNodes(const Xml_E& libraryNodes)
     return index;
 }
 
-std::vector<dae_node> DAE_ReadNode(const Xml_E& node, const DaeNodeIndex* libraryNodes, const DaeMatrix& parent)
+std::vector<dae_node> DAE_ReadNode(const Xml_E& node, const DaeNodeIndex* libraryNodes, const DaeMatrix& parent,
+                                   size_t* instancesLeft)
 {
+    size_t ownBudget = kDaeMaxInstances;
+    size_t& left = instancesLeft ? *instancesLeft : ownBudget;
     std::vector<dae_node> records;
     if (node.Name() != L"node")
         return records;
@@ -392,9 +395,10 @@ std::vector<dae_node> DAE_ReadNode(const Xml_E& node, const DaeNodeIndex* librar
         } else if (name == L"instance_node") {
             const std::wstring url = DAE_ReadInstanceNode(child).url;
             const auto found = libraryNodes ? libraryNodes->find(url) : DaeNodeIndex::const_iterator();
-            if (!libraryNodes || found == libraryNodes->end() || level >= kDaeMaxInstanceLevels ||
+            if (!libraryNodes || found == libraryNodes->end() || level >= kDaeMaxInstanceLevels || left == 0 ||
                 OnStack(stack, found->second))
                 continue;
+            --left;
             stack.push_back({found->second, Composed(*found->second, matrix), 0, level + 1});
         }
     }
@@ -406,11 +410,12 @@ std::vector<dae_node> DAE_ReadVisualScenes(const Xml_E& library, const DaeNodeIn
     std::vector<dae_node> records;
     if (library.Name() != L"library_visual_scenes")
         return records;
+    size_t instancesLeft = kDaeMaxInstances;
     for (const Xml_E& scene : library.Children()) {
         if (scene.Name() != L"visual_scene")
             continue;
         for (const Xml_E& node : scene.Children()) {
-            std::vector<dae_node> read = DAE_ReadNode(node, libraryNodes);
+            std::vector<dae_node> read = DAE_ReadNode(node, libraryNodes, kDaeIdentity, &instancesLeft);
             records.insert(records.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         }
     }
@@ -423,8 +428,9 @@ std::vector<dae_node> DAE_ReadLibraryNodes(const Xml_E& library, const DaeNodeIn
     std::vector<dae_node> records;
     if (library.Name() != L"library_nodes")
         return records;
+    size_t instancesLeft = kDaeMaxInstances;
     for (const Xml_E& node : library.Children()) {
-        std::vector<dae_node> read = DAE_ReadNode(node, libraryNodes);
+        std::vector<dae_node> read = DAE_ReadNode(node, libraryNodes, kDaeIdentity, &instancesLeft);
         records.insert(records.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     }
     Report(DAE_ListToText(records));

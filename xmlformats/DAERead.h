@@ -22,6 +22,9 @@
 #include "xmlformats/DAE.h"
 
 inline constexpr int kDaeMaxInstanceLevels = 32;
+// instance_node elements followed for one library's nodes together; beyond
+// it an instance_node places nothing (nesting fans out exponentially).
+inline constexpr size_t kDaeMaxInstances = 1000000;
 
 // The nodes of library_nodes by id, at every depth; the first of an id wins.
 using DaeNodeIndex = std::unordered_map<std::wstring, const Xml_E*>;
@@ -60,9 +63,10 @@ std::vector<dae_node> DAE_ReadVisualScenes(const Xml_E& library, const DaeNodeIn
 // The records of each top-level node of library_nodes.
 std::vector<dae_node> DAE_ReadLibraryNodes(const Xml_E& library, const DaeNodeIndex* libraryNodes = nullptr);
 // The node's records in document order, under the parent transform;
-// instance_node followed through the index (none without one).
+// instance_node followed through the index (none without one) while
+// instancesLeft (kDaeMaxInstances when null) lasts; it is counted down.
 std::vector<dae_node> DAE_ReadNode(const Xml_E& node, const DaeNodeIndex* libraryNodes = nullptr,
-                                   const DaeMatrix& parent = kDaeIdentity);
+                                   const DaeMatrix& parent = kDaeIdentity, size_t* instancesLeft = nullptr);
 // The first 16 numbers row by row, missing ones 0; the identity for another
 // element.
 DaeMatrix DAE_ReadMatrix(const Xml_E& matrix);

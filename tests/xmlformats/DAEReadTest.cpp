@@ -185,6 +185,25 @@ TEST(DAEReadNodeTest, InstanceNodesNestAtMost32Deep)
     EXPECT_EQ(records.front().matrix[3], 32);
 }
 
+TEST(DAEReadNodeTest, InstanceFanOutIsBounded)
+{
+    // Each level names the next twice: 2^31 paths, of which the budget
+    // follows its count; the last level places one record each.
+    std::string chain = "<library_nodes>";
+    for (int i = 0; i < 31; ++i)
+        chain += R"(<node id="n)" + std::to_string(i) + R"("><instance_node url="#n)" + std::to_string(i + 1) +
+                 R"("/><instance_node url="#n)" + std::to_string(i + 1) + R"("/></node>)";
+    chain += R"(<node id="n31">)" + Instance("g") + "</node></library_nodes>";
+    const Xml_E library = Parse(chain);
+    const DaeNodeIndex index = DAE_IndexLibraryNodes(library);
+    size_t left = 5000;
+    const std::vector<dae_node> records =
+        DAE_ReadNode(Parse(R"(<node><instance_node url="#n0"/></node>)"), &index, kDaeIdentity, &left);
+    EXPECT_EQ(left, 0u);
+    EXPECT_LT(records.size(), 5000u);
+    EXPECT_GT(records.size(), 0u);
+}
+
 TEST(DAEReadNodeTest, ADeepNestIsWalkedWithoutRecursion)
 {
     // Deeper than a stack of recursive calls in an instrumented build takes
