@@ -6,6 +6,7 @@
 
 #include "cad/Chunk3DSToGons.h"
 #include "cad/EW7.h"
+#include "import/ZAE.h"
 #include "meshio/AC3D.h"
 #include "meshio/DQV.h"
 #include "meshio/EFK.h"
@@ -27,6 +28,7 @@
 #include "system/ZipFiles.h"
 #include "xmlformats/AMF.h"
 #include "xmlformats/ThreeMFRead.h"
+#include "xmlformats/DAEToGons.h"
 
 namespace {
 
@@ -58,8 +60,8 @@ const ReaderRow kReaders[] = {
     {L"model", InBudget<GonsA_From3MFBounded>},
     {L"3ds", GonsA_From3DS},
     {L"ew7", GonsA_FromEW7},
-    {L"dae", nullptr},
-    {L"zae", nullptr},
+    {L"dae", GonsA_FromDAE},
+    {L"zae", GonsA_FromZAE},
     {L"stl", GonsA_FromSTL},
     {L"efk", EFKWithoutFill},
     {L"ply", GonsA_FromPLY},
@@ -265,11 +267,16 @@ bool HasMeshReader(const wchar_t* path)
 
 GonsA GonsA_FromArchive(const wchar_t* path)
 {
+    return GonsA_FromArchiveWith(path, GonsA_FromFirstModel);
+}
+
+GonsA GonsA_FromArchiveWith(const wchar_t* path, FolderReader readFolder)
+{
     if (!path)
         return {};
     ImportScope scope;
     if (IsFolderW(path))
-        return GonsA_FromFirstModel(path);
+        return readFolder(path);
     if (!FileExistsW(path))
         return {};
     ImportBudget& budget = scope.Budget();
@@ -282,7 +289,7 @@ GonsA GonsA_FromArchive(const wchar_t* path)
         return {};
     DeleteTree(folder);
     ++budget.depth;
-    GonsA model = GonsA_FromFirstModel(folder);
+    GonsA model = readFolder(folder);
     --budget.depth;
     return model;
 }

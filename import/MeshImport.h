@@ -34,6 +34,9 @@ std::wstring SniffMeshText(const wchar_t* path);
 // A file is unpacked into a fresh temporary folder, a folder used as it is;
 // then GonsA_FromFirstModel. Empty for a missing path.
 GonsA GonsA_FromArchive(const wchar_t* path);
+// The same with the folder read by readFolder instead.
+using FolderReader = GonsA (*)(const std::wstring& folder);
+GonsA GonsA_FromArchiveWith(const wchar_t* path, FolderReader readFolder);
 // For each extension of the priority list in order, the first file of the
 // folder (the folder alone) matching "*.<ext>" read with GonsA_FromFile;
 // the first result with a Gons1.

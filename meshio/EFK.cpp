@@ -203,6 +203,13 @@ std::wstring Double4x4Text(const double (&rows)[4][4])
     return Double4ListText(Double4ListOf4(row(0), row(1), row(2), row(3)), L"\t", L"\r\n");
 }
 
+std::wstring Matrix4x4ToText(const std::array<double, 16>& m)
+{
+    const double rows[4][4] = {
+        {m[0], m[1], m[2], m[3]}, {m[4], m[5], m[6], m[7]}, {m[8], m[9], m[10], m[11]}, {m[12], m[13], m[14], m[15]}};
+    return Double4x4Text(rows);
+}
+
 // ---- Polygon sets ----
 
 Gons PLFRec_ToGons(const PLF_Rec& rec, bool fill)

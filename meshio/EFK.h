@@ -4,6 +4,7 @@
 // sets. The file is read as a stream: only the records are held.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ PLF_Sets EFK_Read(const std::wstring& path);
 PLF_List BSP_RecToPLF(const BSP_Rec& rec);
 // Four rows of four values, a tab between values and CR LF after each row.
 std::wstring Double4x4Text(const double (&rows)[4][4]);
+// The same text of a row-major matrix of 16 values.
+std::wstring Matrix4x4ToText(const std::array<double, 16>& m);
 
 // OutlineSetsToGonsA of EFK_Read, named with the path (flag set).
 GonsA GonsA_FromEFK(const wchar_t* path, bool fill);

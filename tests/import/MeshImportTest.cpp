@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "import/MeshImport.h"
+#include "import/ZAE.h"
 #include "meshio/MQO.h"
 #include "meshio/PLY.h"
 #include "meshio/WRL.h"
@@ -10,6 +11,7 @@
 #include "system/Paths.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
+#include "tests/xmlformats/DAEFixtures.h"
 
 namespace {
 
@@ -267,4 +269,75 @@ TEST_F(MeshImportTest, HasMeshReaderByRowArchiveOrText)
     for (const auto& c : cases)
         EXPECT_EQ(HasMeshReader(c.path.c_str()), c.reader) << ToSysPath(c.path);
     EXPECT_FALSE(HasMeshReader(nullptr));
+}
+
+namespace {
+
+// A zae archive of (member name, bytes) written by Python's zipfile, which
+// takes any member name.
+class ZAETest : public MeshImportTest {
+protected:
+    std::wstring Zae(const std::string& rel, const std::vector<std::pair<std::string, std::string>>& members)
+    {
+        std::vector<std::string> args{m_scratch.Path() + rel};
+        for (const auto& [name, bytes] : members) {
+            const std::string file = m_scratch.Path() + "/member" + std::to_string(args.size());
+            WriteSysFile(file, bytes);
+            args.push_back(name);
+            args.push_back(file);
+        }
+        RunSh("python3 -c 'import sys, zipfile\n"
+              "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+              "for i in range(2, len(sys.argv), 2): z.write(sys.argv[i + 1], sys.argv[i])\n"
+              "z.close()' \"$0\" \"$@\"",
+              args);
+        return m_scratch.WidePath(rel);
+    }
+};
+
+const std::string kDae = daefix::Plain(R"(<node id="n">)" + daefix::Instance("g", "s", "mt") + "</node>");
+const std::string kManifest = "<?xml version=\"1.0\"?><dae_root>./m.dae</dae_root>";
+
+} // namespace
+
+TEST_F(ZAETest, TheFirstTopLevelDaeInNameOrder)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> members;
+        std::wstring read; // the member read, empty for an empty model
+    } cases[] = {
+        {"an upper-case extension", {{"manifest.xml", kManifest}, {"M.DAE", kDae}}, L"M.DAE"},
+        {"only in a subfolder", {{"sub/m.dae", kDae}}, L""},
+        {"of two, the first only", {{"b.dae", kDae}, {"A.dae", "<COLLADA/>"}}, L""},
+        {"of two, the first", {{"b.dae", "<COLLADA/>"}, {"A.dae", kDae}}, L"A.dae"},
+        {"a member climbing out", {{"../evil.dae", kDae}}, L""},
+        {"no archive", {}, L""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = c.members.empty() ? Put("/plain" + std::to_string(n) + ".zae", "not a zip")
+                                                    : Zae("/z" + std::to_string(n) + ".zae", c.members);
+        ++n;
+        const GonsA model = GonsA_FromFile(path.c_str());
+        EXPECT_EQ(GetFileName(model.GetName()), c.read);
+        EXPECT_EQ(model.size(), c.read.empty() ? 0u : 1u);
+    }
+    EXPECT_FALSE(SysFileExists(m_scratch.Path() + "/evil.dae"));
+}
+
+TEST_F(ZAETest, AFolderIsReadAsItStandsAndTexturesResolveInside)
+{
+    Put("/unpacked/m.dae", kDae);
+    Put("/unpacked/a.png", "png");
+    Put("/a.png", "outside");
+    const GonsA model = GonsA_FromZAE(m_scratch.WidePath("/unpacked").c_str());
+    ASSERT_EQ(model.size(), 1u);
+    EXPECT_EQ(model[0].GetTexture(), m_scratch.WidePath("/unpacked/a.png"));
+    EXPECT_TRUE(GonsA_FromZAE(m_scratch.WidePath("/missing").c_str()).empty());
+    // A ".dae" that is a ZIP is no COLLADA text: its row decides, nothing
+    // is unpacked.
+    const std::wstring inner = Zae("/inner.dae", {{"m.dae", kDae}});
+    EXPECT_TRUE(GonsA_FromFile(inner.c_str()).empty());
 }

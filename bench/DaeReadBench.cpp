@@ -1,0 +1,279 @@
+// The COLLADA reader on generated documents, against assimp's importer
+// without post-processing in the same run:
+// - "file": 1,000,000 triangles in the file, 100 geometries (polylists and
+//   triangles, with normals and texture coordinates), each placed once;
+// - "scene": 100 geometries of 500 triangles placed by 2,000 node records
+//   (20 each, nested two deep under a translate), 1,000,000 placed
+//   triangles, so the model is larger than the file;
+// - "zae": the "file" document zipped with its manifest;
+// - to_GonsA of 2,000 one-triangle geometries x 2,000 records through its
+//   index, against the scan of every geometry for every record.
+// Prints time ratios and the peak heap against the document's size, also
+// less the finished model's own lists.
+#include <benchmark/benchmark.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "bench/HeapCounter.h"
+#include "bench/PrivateFolders.h"
+#include "bench/RatioReporter.h"
+#include "import/ZAE.h"
+#include "meshio/GonsOps.h"
+#include "platform/SysPath.h"
+#include "platform/ZipEngine.h"
+#include "system/DelFiles.h"
+#include "system/Files.h"
+#include "system/TempFolders.h"
+#include "xmlformats/DAEToGons.h"
+
+namespace {
+
+std::wstring Top() { return GetTempFolder() + L"DaeReadBench"; }
+std::wstring FilePath() { return Top() + L"\\file.dae"; }
+std::wstring ScenePath() { return Top() + L"\\scene.dae"; }
+std::wstring ZaePath() { return Top() + L"\\file.zae"; }
+
+std::map<std::string, double> g_docMb, g_peakMb, g_modelMb;
+
+double ModelMb(const GonsA& model)
+{
+    size_t bytes = model.capacity() * sizeof(Gons1);
+    for (const Gons1& s : model)
+        bytes += s.Points().capacity() * sizeof(Vector3<double>) + s.NormalList().capacity() * sizeof(Vector3<double>) +
+                 s.TexCoordList().capacity() * sizeof(Vector2<double>) + s.Faces().HeapBytes();
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+const char* const kXYZ = "<param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
+                         "<param name=\"Z\" type=\"float\"/>";
+const char* const kST = "<param name=\"S\" type=\"float\"/><param name=\"T\" type=\"float\"/>";
+
+// A grid geometry of side x side points, 2 (side - 1)^2 triangles; odd ones
+// as a polylist.
+void WriteGeometry(std::FILE* f, int g, int side)
+{
+    const int points = side * side, cells = (side - 1) * (side - 1);
+    std::fprintf(f, "<geometry id=\"g%d\"><mesh>\n<source id=\"g%d-p\"><float_array id=\"g%d-pa\" count=\"%d\">", g, g, g,
+                 points * 3);
+    for (int k = 0; k < points; ++k)
+        std::fprintf(f, "%.6g %.6g %.6g ", (k % side) * 0.01 + g, (k / side) * 0.01, std::sin(k * 0.01) * 0.1);
+    std::fprintf(f, "</float_array><technique_common><accessor source=\"#g%d-pa\" count=\"%d\" stride=\"3\">%s</accessor>"
+                    "</technique_common></source>\n", g, points, kXYZ);
+    std::fprintf(f, "<source id=\"g%d-n\"><float_array id=\"g%d-na\" count=\"3\">0 0 1</float_array><technique_common>"
+                    "<accessor source=\"#g%d-na\" count=\"1\" stride=\"3\">%s</accessor></technique_common></source>\n",
+                 g, g, g, kXYZ);
+    std::fprintf(f, "<source id=\"g%d-t\"><float_array id=\"g%d-ta\" count=\"%d\">", g, g, points * 2);
+    for (int k = 0; k < points; ++k)
+        std::fprintf(f, "%.6g %.6g ", double(k % side) / side, double(k / side) / side);
+    std::fprintf(f, "</float_array><technique_common><accessor source=\"#g%d-ta\" count=\"%d\" stride=\"2\">%s</accessor>"
+                    "</technique_common></source>\n", g, points, kST);
+    std::fprintf(f, "<vertices id=\"g%d-v\"><input semantic=\"POSITION\" source=\"#g%d-p\"/></vertices>\n", g, g);
+    const bool poly = g % 2;
+    std::fprintf(f, "<%s count=\"%d\" material=\"s\"><input semantic=\"VERTEX\" source=\"#g%d-v\" offset=\"0\"/>"
+                    "<input semantic=\"NORMAL\" source=\"#g%d-n\" offset=\"1\"/>"
+                    "<input semantic=\"TEXCOORD\" source=\"#g%d-t\" offset=\"2\" set=\"0\"/>",
+                 poly ? "polylist" : "triangles", cells * 2, g, g, g);
+    if (poly) {
+        std::fprintf(f, "<vcount>");
+        for (int c = 0; c < cells * 2; ++c)
+            std::fputs("3 ", f);
+        std::fprintf(f, "</vcount>");
+    }
+    std::fprintf(f, "<p>");
+    for (int j = 0; j + 1 < side; ++j)
+        for (int i = 0; i + 1 < side; ++i) {
+            const int a = j * side + i, b = a + 1, c = a + side + 1, d = a + side;
+            std::fprintf(f, "%d 0 %d %d 0 %d %d 0 %d %d 0 %d %d 0 %d %d 0 %d ", a, a, b, b, c, c, a, a, c, c, d, d);
+        }
+    std::fprintf(f, "</p></%s>\n</mesh></geometry>\n", poly ? "polylist" : "triangles");
+}
+
+double WriteDocument(const std::wstring& path, int side, int records)
+{
+    std::FILE* f = std::fopen(ToSysPath(path).c_str(), "wb");
+    std::fprintf(f, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA "
+                    "xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+                    "<asset><unit meter=\"0.01\"/><up_axis>Z_UP</up_axis></asset>\n"
+                    "<library_effects><effect id=\"e\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse>"
+                    "<color>1 0 0 1</color></diffuse></lambert></technique></profile_COMMON></effect></library_effects>\n"
+                    "<library_materials><material id=\"m\"><instance_effect url=\"#e\"/></material></library_materials>\n"
+                    "<library_geometries>\n");
+    for (int g = 0; g < 100; ++g)
+        WriteGeometry(f, g, side);
+    std::fprintf(f, "</library_geometries>\n<library_visual_scenes><visual_scene id=\"s\">\n");
+    for (int r = 0; r < records; ++r)
+        std::fprintf(f, "<node id=\"r%d\"><translate>%d 0 0</translate><node id=\"r%d-in\"><rotate>0 0 1 %d</rotate>"
+                        "<instance_geometry url=\"#g%d\"><bind_material><technique_common><instance_material "
+                        "symbol=\"s\" target=\"#m\"/></technique_common></bind_material></instance_geometry></node></node>\n",
+                     r, r / 100, r, r % 360, r % 100);
+    std::fprintf(f, "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#s\"/></scene>\n"
+                    "</COLLADA>\n");
+    const double mb = double(std::ftell(f)) / (1024.0 * 1024.0);
+    std::fclose(f);
+    return mb;
+}
+
+void MakeZae()
+{
+    const std::wstring manifest = Top() + L"\\manifest.xml";
+    std::FILE* f = std::fopen(ToSysPath(manifest).c_str(), "wb");
+    std::fputs("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dae_root>./file.dae</dae_root>\n", f);
+    std::fclose(f);
+    ZipWriter zip;
+    zip.Open(ZaePath());
+    zip.Add(manifest);
+    zip.Add(FilePath());
+    zip.Commit();
+}
+
+void Ours(benchmark::State& state, const std::string& name, const std::wstring& path, GonsA (*read)(const wchar_t*))
+{
+    size_t faces = 0;
+    for (auto _ : state) {
+        PeakScope peak;
+        const GonsA model = read(path.c_str());
+        faces = 0;
+        for (const Gons1& s : model)
+            faces += s.Faces().size();
+        g_peakMb[name] = peak.Mb();
+        g_modelMb[name] = ModelMb(model);
+    }
+    state.counters["faces"] = double(faces);
+}
+
+void Peer(benchmark::State& state, const std::string& name, const std::wstring& path)
+{
+    const std::string sys = ToSysPath(path);
+    size_t faces = 0;
+    for (auto _ : state) {
+        PeakScope peak;
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(sys, 0);
+        faces = 0;
+        for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
+            faces += scene->mMeshes[m]->mNumFaces;
+        g_peakMb[name] = peak.Mb();
+    }
+    state.counters["faces"] = double(faces);
+}
+
+void BM_File_Ours(benchmark::State& s) { Ours(s, "file", FilePath(), GonsA_FromDAE); }
+void BM_File_Assimp(benchmark::State& s) { Peer(s, "file assimp", FilePath()); }
+void BM_Scene_Ours(benchmark::State& s) { Ours(s, "scene", ScenePath(), GonsA_FromDAE); }
+void BM_Scene_Assimp(benchmark::State& s) { Peer(s, "scene assimp", ScenePath()); }
+void BM_Zae_Ours(benchmark::State& s) { Ours(s, "zae", ZaePath(), GonsA_FromZAE); }
+void BM_Zae_Assimp(benchmark::State& s) { Peer(s, "zae assimp", ZaePath()); }
+
+dae_COLLADA ManyRecords()
+{
+    dae_COLLADA doc;
+    doc.asset.up = L'Z';
+    doc.asset.y_up = 0;
+    for (int g = 0; g < 2000; ++g) {
+        dae_geometry geometry;
+        geometry.id = L"g" + std::to_wstring(g);
+        Gons1 set;
+        set.SetName(L"s");
+        set.SetPoints({{double(g), 0, 0}, {0, 1, 0}, {0, 0, 1}});
+        set.SetFaces({{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}});
+        geometry.gons.push_back(set);
+        doc.geometries.push_back(std::move(geometry));
+    }
+    for (int r = 0; r < 2000; ++r) {
+        dae_node record;
+        record.url = L"g" + std::to_wstring((r * 7919) % 2000);
+        record.symbol = L"s";
+        doc.visual_scenes.push_back(record);
+    }
+    return doc;
+}
+
+// The straightforward placement: every geometry compared with every
+// record, the geometry's whole set copied for a match.
+GonsA ScanPlacement(const dae_COLLADA& doc)
+{
+    GonsA result;
+    for (const dae_node& record : doc.visual_scenes)
+        for (const dae_geometry& geometry : doc.geometries) {
+            if (record.url.empty() || geometry.id != record.url)
+                continue;
+            const GonsA copy = geometry.gons;
+            for (const Gons1& part : copy)
+                if (part.GetName() == record.symbol)
+                    result.push_back(part);
+        }
+    return GonsA_Scale(std::move(result), {1000, 1000, 1000});
+}
+
+void BM_Place_Indexed(benchmark::State& state)
+{
+    const dae_COLLADA doc = ManyRecords();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(to_GonsA(doc).size());
+}
+
+void BM_Place_Scan(benchmark::State& state)
+{
+    const dae_COLLADA doc = ManyRecords();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScanPlacement(doc).size());
+}
+
+int Repeats()
+{
+    const char* env = std::getenv("QUELT_MESH_BENCH_REPEATS");
+    return env ? std::max(1, std::atoi(env)) : 3;
+}
+
+} // namespace
+
+BENCHMARK(BM_File_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_File_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_Scene_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_Scene_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_Zae_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_Zae_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_Place_Indexed)->Unit(benchmark::kMillisecond)->Repetitions(Repeats());
+BENCHMARK(BM_Place_Scan)->Unit(benchmark::kMillisecond)->Repetitions(Repeats());
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    const std::string root = UsePrivateFolders();
+    CreateFolders(Top());
+    // 100 grids of 71 x 71 points: 980,000 triangles; 100 of 16 x 16: 450 each.
+    g_docMb["file"] = g_docMb["zae"] = WriteDocument(FilePath(), 71, 100);
+    g_docMb["scene"] = WriteDocument(ScenePath(), 16, 2000);
+    MakeZae();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* name : {"file", "scene", "zae"}) {
+        std::string prefix = std::string("BM_") + char(std::toupper(name[0])) + (name + 1);
+        const double ours = reporter.Time(prefix + "_Ours"), theirs = reporter.Time(prefix + "_Assimp");
+        if (ours <= 0 || theirs <= 0)
+            continue;
+        const double doc = g_docMb[name];
+        std::printf("%s: assimp / program time = %.2f; document %.1f MB, peak heap program %.1f MB (%.2fx), "
+                    "assimp %.1f MB (%.2fx); model %.1f MB, peak above the model %.2fx document\n",
+                    name, theirs / ours, doc, g_peakMb[name], g_peakMb[name] / doc, g_peakMb[std::string(name) + " assimp"],
+                    g_peakMb[std::string(name) + " assimp"] / doc, g_modelMb[name], (g_peakMb[name] - g_modelMb[name]) / doc);
+    }
+    const double indexed = reporter.Time("BM_Place_Indexed"), scan = reporter.Time("BM_Place_Scan");
+    if (indexed > 0 && scan > 0)
+        std::printf("to_GonsA 2000 x 2000: scan / indexed time = %.2f\n", scan / indexed);
+    DeleteTree(Top());
+    RemovePrivateFolders(root);
+    benchmark::Shutdown();
+    return 0;
+}

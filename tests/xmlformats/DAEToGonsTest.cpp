@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "meshio/EqaDump.h"
+#include "system/TextFiles.h"
+#include "system/Xml_Read.h"
+#include "tests/common/Scratch.h"
+#include "tests/meshio/MeshTestUtil.h"
+#include "tests/system/SettingsFixture.h"
+#include "tests/xmlformats/DAEFixtures.h"
+#include "xmlformats/DAERead.h"
+#include "xmlformats/DAEToGons.h"
+
+using namespace daefix;
+
+namespace {
+
+std::wstring Write(const TempFolder& dir, const wchar_t* name, const std::string& text)
+{
+    const std::wstring path = dir / name;
+    WriteFileBytes(path, ByteVec(text.begin(), text.end()));
+    return path;
+}
+
+GonsA Read(const std::string& document)
+{
+    const TempFolder dir;
+    return GonsA_FromDAE(Write(dir, L"m.dae", document).c_str());
+}
+
+void ExpectNear(const Vector3<double>& a, const Vector3<double>& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-9);
+    EXPECT_NEAR(a.y, b.y, 1e-9);
+    EXPECT_NEAR(a.z, b.z, 1e-9);
+}
+
+} // namespace
+
+TEST(DAEToGonsTest, BoundMaterials)
+{
+    const struct {
+        const char* name;
+        std::string node;
+        size_t sets;
+        std::wstring setName;
+        int color;
+        std::wstring texture;
+    } cases[] = {
+        {"red effect", R"(<node id="n">)" + Instance("g") + "</node>", 1, L"g", int(0xFF0000FF), L""},
+        {"textured effect", R"(<node id="n">)" + Instance("g", "s", "mt") + "</node>", 1, L"g", int(0xFFC0C0C0),
+         L"a.png"},
+        {"unknown target", R"(<node id="n">)" + Instance("g", "s", "nothing") + "</node>", 1, L"s", 0xC0C0C0, L""},
+        {"symbol mismatch", R"(<node id="n">)" + Instance("g", "other") + "</node>", 0, L"", 0, L""},
+        {"url naming no geometry", R"(<node id="n">)" + Instance("h") + "</node>", 0, L"", 0, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GonsA model = Read(Plain(c.node));
+        EXPECT_TRUE(model.GetFlag());
+        ASSERT_EQ(model.size(), c.sets);
+        if (!c.sets)
+            continue;
+        EXPECT_EQ(model[0].GetName(), c.setName);
+        EXPECT_EQ(model[0].GetColor(), c.color);
+        // Resolved beside the file.
+        EXPECT_TRUE(c.texture.empty() ? model[0].GetTexture().empty() : model[0].GetTexture().ends_with(c.texture));
+    }
+}
+
+TEST(DAEToGonsTest, UpAxesAndUnits)
+{
+    const std::string node = R"(<node id="n">)" + Instance("g") + "</node>";
+    const struct {
+        const char* name;
+        std::string asset;
+        Vector3<double> x, y, normal;
+    } cases[] = {
+        {"Y up without a unit", Asset("", ""), {1000, 0, 0}, {0, 0, 1000}, {0, -1, 0}},
+        {"Z up in millimetres", Asset("Z_UP", "0.001"), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"X up in centimetres", Asset("X_UP", "0.01"), {0, 0, 10}, {-10, 0, 0}, {0, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GonsA model = Read(Document(c.asset, node));
+        ASSERT_EQ(model.size(), 1u);
+        ASSERT_EQ(model[0].Points().size(), 3u);
+        ExpectNear(model[0].Points()[1], c.x);
+        ExpectNear(model[0].Points()[2], c.y);
+        ASSERT_EQ(model[0].NormalList().size(), 1u);
+        ExpectNear(model[0].NormalList()[0], c.normal);
+    }
+}
+
+TEST(DAEToGonsTest, NodesPlacePointsAndTurnNormals)
+{
+    const struct {
+        const char* name;
+        std::string scene;
+        std::string library;
+        std::vector<Vector3<double>> secondPoints; // the point (1,0,0) of each placed set
+        Vector3<double> normal;                    // of the last set
+    } cases[] = {
+        {"a translation moves points, not normals",
+         R"(<node id="n"><matrix>1 0 0 10 0 1 0 0 0 0 1 0 0 0 0 1</matrix>)" + Instance("g") + "</node>", "",
+         {{11, 0, 0}}, {0, 0, 1}},
+        {"a rotated and scaled parent",
+         R"(<node id="p"><rotate>1 0 0 90</rotate><scale>3 3 3</scale><node id="c">)" + Instance("g") +
+             "</node></node>",
+         "", {{3, 0, 0}}, {0, -1, 0}},
+        {"a non-uniform scale turns the normal by the inverse transpose",
+         R"(<node id="p"><rotate>0 1 0 45</rotate><scale>1 1 4</scale>)" + Instance("g") + "</node>", "",
+         {{std::sqrt(0.5), 0, -std::sqrt(0.5)}}, {std::sqrt(0.5), 0, std::sqrt(0.5)}},
+        {"two records, two copies",
+         R"(<node id="a"><translate>5 0 0</translate>)" + Instance("g") + R"(</node><node id="b">)" + Instance("g") +
+             "</node>",
+         "", {{6, 0, 0}, {1, 0, 0}}, {0, 0, 1}},
+        {"an instance_node into library_nodes",
+         R"(<node id="n"><translate>0 0 7</translate><instance_node url="#lib"/></node>)",
+         R"(<node id="lib"><translate>1 0 0</translate>)" + Instance("g") + "</node>", {{2, 0, 7}}, {0, 0, 1}},
+        {"a node naming itself places its geometry once",
+         R"(<node id="n"><instance_node url="#self"/></node>)",
+         R"(<node id="self"><instance_node url="#self"/>)" + Instance("g") + "</node>", {{1, 0, 0}}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GonsA model = Read(Plain(c.scene, c.library));
+        ASSERT_EQ(model.size(), c.secondPoints.size());
+        for (size_t i = 0; i < model.size(); ++i)
+            ExpectNear(model[i].Points()[1], c.secondPoints[i]);
+        ExpectNear(model.back().NormalList()[0], c.normal);
+    }
+}
+
+TEST(DAEToGonsTest, AMatrixOfSevenNumbersIsPaddedWithZeros)
+{
+    const GonsA model = Read(Plain(R"(<node id="n"><matrix>2 0 0 1 0 1 0</matrix>)" + Instance("g") + "</node>"));
+    ASSERT_EQ(model.size(), 1u);
+    ExpectNear(model[0].Points()[1], {3, 0, 0});
+    ExpectNear(model[0].Points()[2], {1, 1, 0});
+}
+
+TEST(DAEToGonsTest, IndexedPlacementMatchesTheScan)
+{
+    // Documents whose records and geometries share ids, in a shuffled order:
+    // the placement through the index equals the scan of every geometry.
+    std::mt19937 random(7);
+    dae_COLLADA doc;
+    doc.asset.up = L'Z';
+    doc.asset.y_up = 0;
+    for (int g = 0; g < 12; ++g) {
+        dae_geometry geometry;
+        geometry.id = L"g" + std::to_wstring(random() % 6); // repeated ids: the first wins
+        Gons1 set;
+        set.SetName(g % 2 ? L"s" : L"t");
+        set.SetPoints({{double(g), 0, 0}, {0, 1, 0}, {0, 0, 1}});
+        set.SetFaces({{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}});
+        geometry.gons.push_back(set);
+        doc.geometries.push_back(geometry);
+    }
+    for (int r = 0; r < 30; ++r) {
+        dae_node record;
+        record.url = L"g" + std::to_wstring(random() % 8);
+        record.symbol = r % 3 ? L"s" : L"t";
+        record.matrix[3] = r;
+        doc.visual_scenes.push_back(record);
+    }
+    GonsA scan;
+    for (const dae_node& record : doc.visual_scenes)
+        for (const dae_geometry& geometry : doc.geometries)
+            if (geometry.id == record.url) {
+                for (const Gons1& part : geometry.gons)
+                    if (part.GetName() == record.symbol) {
+                        Gons1 placed = part;
+                        DAE_TransformSet(placed, record.matrix);
+                        scan.push_back(placed);
+                    }
+                break;
+            }
+    const GonsA indexed = to_GonsA(doc);
+    ASSERT_EQ(indexed.size(), scan.size());
+    for (size_t i = 0; i < scan.size(); ++i)
+        for (size_t k = 0; k < 3; ++k)
+        {
+            const Vector3<double>& p = scan[i].Points()[k];
+            ExpectNear(indexed[i].Points()[k], {p.x * 1000, p.y * 1000, p.z * 1000});
+        }
+}
+
+namespace {
+
+// Every list of two documents, by their texts and the sets' contents.
+void ExpectSameDocument(const dae_COLLADA& a, const dae_COLLADA& b)
+{
+    EXPECT_EQ(a.asset.ToText(), b.asset.ToText());
+    EXPECT_EQ(a.asset.up, b.asset.up);
+    EXPECT_EQ(DAE_ListToText(a.images), DAE_ListToText(b.images));
+    EXPECT_EQ(DAE_ListToText(a.effects), DAE_ListToText(b.effects));
+    EXPECT_EQ(DAE_ListToText(a.materials), DAE_ListToText(b.materials));
+    EXPECT_EQ(DAE_ListToText(a.geometries), DAE_ListToText(b.geometries));
+    EXPECT_EQ(DAE_ListToText(a.nodes), DAE_ListToText(b.nodes));
+    EXPECT_EQ(DAE_ListToText(a.visual_scenes), DAE_ListToText(b.visual_scenes));
+    for (size_t i = 0; i < a.visual_scenes.size() && i < b.visual_scenes.size(); ++i)
+        EXPECT_EQ(a.visual_scenes[i].matrix, b.visual_scenes[i].matrix);
+    ASSERT_EQ(a.geometries.size(), b.geometries.size());
+    for (size_t i = 0; i < a.geometries.size(); ++i) {
+        ASSERT_EQ(a.geometries[i].gons.size(), b.geometries[i].gons.size());
+        for (size_t k = 0; k < a.geometries[i].gons.size(); ++k) {
+            const Gons1 &x = a.geometries[i].gons[k], &y = b.geometries[i].gons[k];
+            EXPECT_TRUE(meshtest::SameList3(x.Points(), y.Points()));
+            EXPECT_TRUE(meshtest::SameList3(x.NormalList(), y.NormalList()));
+            EXPECT_EQ(x.Faces().size(), y.Faces().size());
+        }
+    }
+}
+
+// A document of fragments drawn at random: libraries twice, geometries
+// outside their library, nodes in nodes, unknown elements.
+std::string RandomDocument(std::mt19937& random)
+{
+    const std::string pieces[] = {
+        Asset("Y_UP", "0.5"),
+        Asset("X_UP", ""),
+        R"(<library_geometries><geometry id="g"><mesh><source id="p"><float_array>0 0 0 2 0 0 0 2 0 1 1 1</float_array>)"
+        R"(<technique_common><accessor stride="3"/></technique_common></source><vertices id="v"><input semantic="POSITION" source="#p"/></vertices>)"
+        R"(<polylist material="s" count="1"><input semantic="VERTEX" offset="0"/><vcount>4</vcount><p>0 1 3 2</p></polylist></mesh></geometry></library_geometries>)",
+        R"(<library_geometries><geometry id="g"><mesh><source id="p"><float_array>0 0 0 3 0 0 0 3 0</float_array>)"
+        R"(<technique_common><accessor stride="3"/></technique_common></source><vertices id="v"><input semantic="POSITION" source="#p"/></vertices>)"
+        R"(<triangles material="s" count="1"><input semantic="VERTEX" offset="0"/><p>0 1 2</p></triangles></mesh></geometry>)"
+        R"(<geometry id="e"><mesh/></geometry></library_geometries>)",
+        R"(<geometry id="stray"><mesh/></geometry>)",
+        R"(<library_visual_scenes><visual_scene><node id="a"><translate>1 2 3</translate><node id="b"><scale>2 2 2</scale>)" +
+            Instance("g") + R"(<instance_node url="#ln"/></node></node></visual_scene></library_visual_scenes>)",
+        R"(<library_nodes><node id="ln"><rotate>0 0 1 30</rotate>)" + Instance("g") + "</node></library_nodes>",
+        R"(<library_materials><material id="m"><instance_effect url="#red"/></material></library_materials>)",
+        R"(<library_effects><effect id="red"><profile_COMMON><technique><phong><diffuse><color>1 0 0 1</color></diffuse></phong></technique></profile_COMMON></effect></library_effects>)",
+        R"(<library_images><image id="i"><init_from>t.png</init_from></image></library_images>)",
+        R"(<extra><asset/></extra>)",
+    };
+    std::string body;
+    const int count = int(random() % 9);
+    for (int i = 0; i < count; ++i)
+        body += pieces[random() % std::size(pieces)];
+    return "<?xml version=\"1.0\"?><COLLADA>" + body + "</COLLADA>";
+}
+
+} // namespace
+
+TEST(DAEParseFileTest, TheWalkEqualsTheTree)
+{
+    const TempFolder dir;
+    std::vector<std::string> documents = {
+        Plain(R"(<node id="n">)" + Instance("g") + "</node>"),
+        Plain(R"(<node id="n"><instance_node url="#lib"/></node>)",
+              R"(<node id="lib"><translate>1 0 0</translate>)" + Instance("g", "s", "mt") + "</node>"),
+        Document(Asset("", ""), R"(<node id="n"><matrix>1 0 0 10 0 1 0 0 0 0 1 0 0 0 0 1</matrix>)" + Instance("g") + "</node>"),
+    };
+    std::mt19937 random(11);
+    for (int i = 0; i < 60; ++i)
+        documents.push_back(RandomDocument(random));
+    for (size_t i = 0; i < documents.size(); ++i) {
+        SCOPED_TRACE(documents[i]);
+        const std::wstring path = Write(dir, L"d.dae", documents[i]);
+        ExpectSameDocument(DAE_ParseFile(path), DAE_Parse(Xml_ReadFile(path)));
+    }
+}
+
+class DAEDumpTest : public SettingsFixture {
+protected:
+    size_t EqaFiles() const
+    {
+        const std::string listed = RunShOutput("find \"$0\" -name '*.eqa' | wc -l", {m_env.Sys()});
+        return size_t(std::stoul(listed));
+    }
+};
+
+TEST_F(DAEDumpTest, ReadsDumpOnlyWhileTheDebugDumpIsOn)
+{
+    ResetEqaDumpCounterForTests();
+    const std::string doc =
+        Plain(R"(<node id="n"><translate>1 0 0</translate>)" + Instance("g") + "</node>");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Read(doc).size(), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(EqaFiles(), 0u);
+    EXPECT_EQ(EqaDumpCounter(), 0);
+    ASSERT_EQ(1, m_reg.SetInt(HKEY_CURRENT_USER, AppKey(L"Debug").c_str(), L"DbgDump", 1));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Read(doc).size(), 1u);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("visual_scene\t\nn\tg\tm\r\n"), std::string::npos) << told;
+    // The mesh, the placement and the result.
+    EXPECT_EQ(EqaFiles(), 3u);
+    EXPECT_EQ(EqaDumpCounter(), 3);
+}
+
+TEST_F(DAEDumpTest, DumpNamesCountTheSets)
+{
+    ResetEqaDumpCounterForTests();
+    EXPECT_FALSE(open_dump_eqa(GonsA()));
+    EXPECT_EQ(EqaDumpCounter(), 0);
+    Gons1 set;
+    set.SetPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    set.SetFaces({{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}});
+    EXPECT_TRUE(DumpGonsToEQA({set}));
+    EXPECT_TRUE(DumpGonsToEQA({set, set, set, set, set}));
+    const std::string names = RunShOutput("find \"$0\" -name '*.eqa' -printf '%f\\n' | sort", {m_env.Sys()});
+    ASSERT_EQ(names.size(), std::string("0000_0000.eqa\n0000_0001.5.eqa\n").size()) << names;
+    EXPECT_NE(names.find("_0000.eqa\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("_0001.5.eqa\n"), std::string::npos) << names;
+}

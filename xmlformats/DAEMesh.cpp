@@ -1,0 +1,369 @@
+#include "xmlformats/DAEMesh.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "meshio/EqaDump.h"
+#include "meshio/RangeNumbers.h"
+#include "system/NumberText.h"
+#include "xmlformats/DAEDiag.h"
+
+namespace {
+
+const char* const kSpaces = " \t\r\n";
+
+// A reference attribute without its first character; empty when shorter
+// than two characters.
+std::wstring Reference(const Xml_E& e, const wchar_t* attribute)
+{
+    const std::wstring value = e.GetAttributeValue(attribute);
+    return value.size() >= 2 ? value.substr(1) : std::wstring();
+}
+
+int IntAttribute(const Xml_E& e, const wchar_t* attribute)
+{
+    return ToInt(e.GetAttributeValue(attribute));
+}
+
+// A text's numbers read where they stand, without a copy of the text.
+template <typename Read> auto FromText(const Xml_E& e, Read read)
+{
+    const std::wstring text = e.Text();
+    return read(std::wstring_view(text));
+}
+
+template <typename Read> auto FromElementText(const Xml_E* e, Read read)
+{
+    if (!e)
+        return read(std::wstring_view());
+    return FromText(*e, read);
+}
+
+std::vector<int> Ints(const Xml_E& e)
+{
+    return FromText(e, [](auto text) { return TextToIntArray(text, kSpaces); });
+}
+
+// The sources of a mesh by stride, in document order.
+struct MeshSources {
+    std::vector<dae_V3A> threes;
+    std::vector<dae_V2A> twos;
+
+    const Vector3List* Three(const std::wstring& id) const
+    {
+        for (const dae_V3A& s : threes)
+            if (!id.empty() && s.id == id)
+                return &s;
+        return nullptr;
+    }
+    const Vector2List* Two(const std::wstring& id) const
+    {
+        for (const dae_V2A& s : twos)
+            if (!id.empty() && s.id == id)
+                return &s;
+        return nullptr;
+    }
+};
+
+// The lists by order and count: the first two three-component sources,
+// split by the POSITION id (a later one on the same side wins); the single
+// two-component source.
+struct ListsByOrder {
+    const Vector3List* points = nullptr;
+    const Vector3List* normals = nullptr;
+    const Vector2List* texCoords = nullptr;
+};
+
+ListsByOrder ChooseByOrder(const MeshSources& sources, const DaeVertices& vertices)
+{
+    ListsByOrder lists;
+    for (size_t i = 0; i < sources.threes.size() && i < 2; ++i)
+        (sources.threes[i].id == vertices.position ? lists.points : lists.normals) = &sources.threes[i];
+    if (sources.twos.size() == 1)
+        lists.texCoords = &sources.twos[0];
+    return lists;
+}
+
+// The lists of one primitive: those its references name, else by order.
+ListsByOrder ChooseLists(const MeshSources& sources, const DaeVertices& vertices, const DaePrimitive& primitive,
+                         const ListsByOrder& byOrder)
+{
+    ListsByOrder lists;
+    const Vector3List* points = sources.Three(vertices.position);
+    lists.points = points ? points : byOrder.points;
+    const std::wstring& normalId = primitive.normalOffset >= 0 ? primitive.normalSource : vertices.normalSource;
+    const Vector3List* normals = sources.Three(normalId);
+    lists.normals = normals ? normals : byOrder.normals;
+    const std::wstring& texId = primitive.texOffset >= 0 ? primitive.texSource : vertices.texSource;
+    const Vector2List* texCoords = sources.Two(texId);
+    lists.texCoords = texCoords ? texCoords : byOrder.texCoords;
+    return lists;
+}
+
+// The entries the faces use, in ascending index order, and each index
+// renumbered into that list. Indices are known to lie inside the list.
+template <typename List> List KeepUsed(const List& all, GonsFaceList& faces, int GonsCorner::*field)
+{
+    std::vector<int> renumber(all.size(), -1);
+    for (const GonsFaceCRef face : std::as_const(faces))
+        for (const GonsCorner& c : face)
+            if (c.*field >= 0)
+                renumber[size_t(c.*field)] = 0;
+    List kept;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (renumber[i] == 0) {
+            renumber[i] = int(kept.size());
+            kept.push_back(all[i]);
+        }
+    for (const GonsFaceRef face : faces)
+        for (GonsCorner& c : face)
+            if (c.*field >= 0)
+                c.*field = renumber[size_t(c.*field)];
+    return kept;
+}
+
+// Faces whose points all lie in the points; normal and texture indices
+// outside their lists cleared.
+GonsFaceList CheckedFaces(const GonsFaceList& faces, size_t points, size_t normals, size_t texCoords)
+{
+    DaeIndexCounts none;
+    DaeIndexCounts& counts = DaeCounts() ? *DaeCounts() : none;
+    const auto inside = [](int i, size_t n) { return i >= 0 && size_t(i) < n; };
+    GonsFaceList kept;
+    kept.reserve(faces.size());
+    GonsFace corners;
+    for (const GonsFaceCRef face : faces) {
+        corners.assign(face.begin(), face.end());
+        bool whole = true;
+        for (GonsCorner& c : corners) {
+            whole = whole && inside(c.x, points);
+            if (c.y != -1 && !inside(c.y, normals)) {
+                c.y = -1;
+                ++counts.clearedNormals;
+            }
+            if (c.z != -1 && !inside(c.z, texCoords)) {
+                c.z = -1;
+                ++counts.clearedTexCoords;
+            }
+        }
+        if (whole)
+            kept.push_back(corners);
+        else
+            ++counts.droppedFaces;
+    }
+    return kept;
+}
+
+Gons1 PrimitiveSet(GonsFaceList faces, const ListsByOrder& lists, const std::wstring& material)
+{
+    static const Vector3List noPoints;
+    static const Vector2List noTexCoords;
+    const Vector3List& points = lists.points ? *lists.points : noPoints;
+    const Vector3List& normals = lists.normals ? *lists.normals : noPoints;
+    const Vector2List& texCoords = lists.texCoords ? *lists.texCoords : noTexCoords;
+    faces = CheckedFaces(faces, points.size(), normals.size(), texCoords.size());
+    Gons1 set;
+    set.SetName(material);
+    set.SetPoints(KeepUsed(points, faces, &GonsCorner::x));
+    set.SetNormals(KeepUsed(normals, faces, &GonsCorner::y));
+    set.SetTexCoords(KeepUsed(texCoords, faces, &GonsCorner::z));
+    set.SetFaces(std::move(faces));
+    return set;
+}
+
+MeshSources ReadSources(const Xml_E& mesh, DaeVertices& vertices)
+{
+    MeshSources sources;
+    for (const Xml_E& child : mesh.Children()) {
+        if (child.Name() == L"source") {
+            const int stride = DAE_ReadStride(child);
+            if (stride != 3 && stride != 2)
+                continue;
+            dae_VxA read = DAE_ReadSource(child);
+            if (stride == 3) {
+                dae_V3A s;
+                s.id = read.id;
+                static_cast<Vector3List&>(s) = std::move(read.values3);
+                sources.threes.push_back(std::move(s));
+            } else {
+                dae_V2A s;
+                s.id = read.id;
+                static_cast<Vector2List&>(s) = std::move(read.values2);
+                sources.twos.push_back(std::move(s));
+            }
+        } else if (child.Name() == L"vertices") {
+            vertices = DAE_ReadVertices(child);
+        }
+    }
+    return sources;
+}
+
+int At(const std::vector<int>& p, int offset, size_t k, size_t w)
+{
+    if (offset < 0)
+        return -1;
+    const size_t i = size_t(offset) + k * w;
+    return i < p.size() ? p[i] : -1;
+}
+
+} // namespace
+
+int DAE_ReadStride(const Xml_E& element)
+{
+    const Xml_E* accessor = element.FindElementRef(L"accessor");
+    if (!accessor)
+        return 1;
+    const std::wstring stride = accessor->GetAttributeValue(L"stride");
+    return stride.empty() ? 1 : ToInt(stride);
+}
+
+dae_VxA DAE_ReadSource(const Xml_E& source)
+{
+    dae_VxA read;
+    read.id = source.GetAttributeValue(L"id");
+    if (source.Name() != L"source")
+        return read;
+    const Xml_E* array = source.FindElementRef(L"float_array");
+    const Xml_E* technique = source.FindElementRef(L"technique_common");
+    if (!array || !technique)
+        return read;
+    const int stride = DAE_ReadStride(*technique);
+    if (stride == 3)
+        read.values3 = FromText(*array, [](auto text) { return TextToDouble3Array(text, kSpaces); });
+    else if (stride == 2)
+        read.values2 = FromText(*array, [](auto text) { return TextToDouble2Array(text, kSpaces); });
+    return read;
+}
+
+DaeVertices DAE_ReadVertices(const Xml_E& vertices)
+{
+    DaeVertices record;
+    for (const Xml_E& input : vertices.Children()) {
+        if (input.Name() != L"input")
+            continue;
+        const std::wstring semantic = input.GetAttributeValue(L"semantic");
+        const std::wstring source = input.GetAttributeValue(L"source");
+        const std::wstring id = source.empty() ? std::wstring() : source.substr(1);
+        if (semantic == L"POSITION") {
+            record.position = id;
+            record.positionFlag = 0;
+        } else if (semantic == L"NORMAL") {
+            record.normalSource = id;
+            record.normalFlag = 0;
+        } else if (semantic == L"TEXCOORD") {
+            record.texSource = id;
+            record.texFlag = 0;
+        }
+    }
+    return record;
+}
+
+DaePrimitive DAE_ReadPrimitive(const Xml_E& primitive)
+{
+    DaePrimitive record;
+    record.count = IntAttribute(primitive, L"count");
+    int texSet = 0;
+    for (const Xml_E& child : primitive.Children()) {
+        const std::wstring& name = child.Name();
+        if (name == L"input") {
+            const std::wstring semantic = child.GetAttributeValue(L"semantic");
+            const int offset = IntAttribute(child, L"offset");
+            if (semantic == L"VERTEX") {
+                record.vertexOffset = offset;
+            } else if (semantic == L"NORMAL") {
+                record.normalOffset = offset;
+                record.normalSource = Reference(child, L"source");
+            } else if (semantic == L"TEXCOORD") {
+                // The offset is the last input's; the source the lowest set's.
+                const int set = IntAttribute(child, L"set");
+                if (record.texOffset < 0 || set < texSet) {
+                    record.texSource = Reference(child, L"source");
+                    texSet = set;
+                }
+                record.texOffset = offset;
+            }
+        } else if (name == L"vcount") {
+            record.vcount = Ints(child);
+        } else if (name == L"p") {
+            record.p = Ints(child);
+        }
+    }
+    return record;
+}
+
+GonsFaceList DAE_BuildFaces(const Xml_E& primitive, const DaeVertices& vertices)
+{
+    return DAE_FacesOf(DAE_ReadPrimitive(primitive), primitive.Name() == L"triangles", vertices);
+}
+
+GonsFaceList DAE_FacesOf(const DaePrimitive& record, bool triangles, const DaeVertices& vertices)
+{
+    GonsFaceList faces;
+    if (record.p.empty() || record.vertexOffset < 0)
+        return faces;
+    const int v = record.vertexOffset;
+    const int n = record.normalOffset >= 0 ? record.normalOffset : vertices.normalFlag;
+    const int t = record.texOffset >= 0 ? record.texOffset : vertices.texFlag;
+    const size_t w = 1 + (record.normalOffset > 0 ? 1 : 0) + (record.texOffset > 0 ? 1 : 0);
+    const size_t tuples = (record.p.size() + w - 1) / w;
+    GonsFace face;
+    size_t next = 0;
+    const auto take = [&](int count) {
+        face.clear();
+        for (int c = 0; c < count && next < tuples; ++c, ++next)
+            face.push_back({At(record.p, v, next, w), At(record.p, n, next, w), At(record.p, t, next, w)});
+        if (face.size() >= 3)
+            faces.push_back(face.data(), face.size());
+    };
+    if (triangles && record.vcount.empty()) {
+        // The count from the file is bounded by the tuples p holds.
+        const size_t count = std::min(size_t(std::max(record.count, 0)), tuples / 3);
+        faces.reserve(count, count * 3);
+        for (size_t i = 0; i < count; ++i)
+            take(3);
+        return faces;
+    }
+    for (size_t i = 0; i < record.vcount.size() && next < tuples; ++i)
+        take(record.vcount[i]);
+    return faces;
+}
+
+GonsFaceList DAE_ReadPolylist(const Xml_E& polylist, const DaeVertices& vertices)
+{
+    return polylist.Name() == L"polylist" ? DAE_BuildFaces(polylist, vertices) : GonsFaceList();
+}
+
+GonsFaceList DAE_ReadTriangles(const Xml_E& triangles, const DaeVertices& vertices)
+{
+    return triangles.Name() == L"triangles" ? DAE_BuildFaces(triangles, vertices) : GonsFaceList();
+}
+
+GonsA DAE_ReadMesh(const Xml_E& mesh)
+{
+    GonsA model;
+    if (mesh.Name() != L"mesh")
+        return model;
+    DaeVertices vertices;
+    const MeshSources sources = ReadSources(mesh, vertices);
+    const ListsByOrder byOrder = ChooseByOrder(sources, vertices);
+    for (const Xml_E& child : mesh.Children()) {
+        const std::wstring& name = child.Name();
+        if (name == L"source" || name == L"vertices")
+            continue;
+        if (name != L"polylist" && name != L"triangles") {
+            DAE_ReportElement(child);
+            continue;
+        }
+        const DaePrimitive record = DAE_ReadPrimitive(child);
+        GonsFaceList faces = DAE_FacesOf(record, name == L"triangles", vertices);
+        if (faces.empty())
+            continue;
+        const ListsByOrder lists = ChooseLists(sources, vertices, record, byOrder);
+        Gons1 set = PrimitiveSet(std::move(faces), lists, child.GetAttributeValue(L"material"));
+        if (!set.Faces().empty())
+            model.push_back(std::move(set));
+    }
+    if (DaeDiagnosticsOn())
+        open_dump_eqa(model);
+    return model;
+}

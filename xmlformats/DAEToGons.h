@@ -1,0 +1,30 @@
+// COLLADA documents into one polygon set list: every part of every
+// instanced geometry, placed by its node record and dressed in its bound
+// material, then turned to Z up and scaled to millimetres.
+#pragma once
+
+#include <vector>
+
+#include "geometry/Gons.h"
+#include "geometry/Material.h"
+#include "xmlformats/DAE.h"
+
+// The file's document as polygon sets, named after the path (flag set),
+// texture names resolved beside it. A file that holds no COLLADA document
+// gives an empty model that still carries the name.
+GonsA GonsA_FromDAE(const wchar_t* path);
+// For each record of the visual scenes in order, each geometry of its url
+// (the first of that id), each part whose material name is the record's
+// symbol: named after the geometry and coloured by the record's target
+// material when there is one, points placed by the matrix (normals by the
+// inverse transpose of its 3 x 3 part, made unit again). Then X up turned by
+// (x, y, z) -> (-y, -z, x), Y up by +90 degrees about X, and the unit scaled
+// to millimetres (a unit that is not finite and above 0 counts as metres).
+GonsA to_GonsA(const dae_COLLADA& document);
+// One material per dae_material in order: its id, the colour of the first
+// effect of its url (0xFF4080C0 when none), the init_from of the first image
+// of that effect's image id (empty when none).
+std::vector<Material> DAE_BuildMaterials(const dae_COLLADA& document);
+// The set's points by the row-major matrix, its normals by the inverse
+// transpose of the 3 x 3 part, unit again (a null normal stays null).
+void DAE_TransformSet(Gons1& set, const DaeMatrix& matrix);
