@@ -13,51 +13,10 @@
 #include "cad/Chunk3DSToGons.h"
 #include "platform/SafeReplace.h"
 #include "system/TextFiles.h"
+#include "tests/cad/ChunkBytes.h"
 #include "tests/common/Scratch.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-// A chunk header: id and length, little-endian.
-Bytes H(uint16_t id, uint32_t length)
-{
-    return {uint8_t(id), uint8_t(id >> 8), uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
-            uint8_t(length >> 24)};
-}
-
-Bytes W(std::initializer_list<uint16_t> words)
-{
-    Bytes b;
-    for (uint16_t w : words)
-        b.insert(b.end(), {uint8_t(w), uint8_t(w >> 8)});
-    return b;
-}
-
-Bytes F(std::initializer_list<float> values)
-{
-    Bytes b;
-    for (float v : values) {
-        uint8_t bytes[4];
-        std::memcpy(bytes, &v, 4);
-        b.insert(b.end(), bytes, bytes + 4);
-    }
-    return b;
-}
-
-// The name's bytes and its zero.
-Bytes S(const char* name)
-{
-    return Bytes(name, name + std::strlen(name) + 1);
-}
 
 // Two materials (the first with a texture), two objects and a keyframer:
 // "box" has five faces in a group "red" listing face 7 and an unnamed group
