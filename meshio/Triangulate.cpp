@@ -58,12 +58,26 @@ void AppendFaceTriangles(const Vector3List& points, GonsFaceCRef face, EndsIndex
         kept.Add(h, c);
     }
     kept.Seal();
-    for (const std::vector<int>& t : TriangulatePolygon(points, outline)) {
+    // The outline is cut on its own points, renumbered in the order of their
+    // indices (the cut never sees the rest of a large list).
+    IndexList distinct = outline;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    Vector3List own;
+    own.reserve(distinct.size());
+    for (int h : distinct)
+        own.push_back(points[size_t(h)]);
+    for (int& h : outline)
+        h = int(std::lower_bound(distinct.begin(), distinct.end(), h) - distinct.begin());
+    for (const std::vector<int>& t : TriangulatePolygon(own, outline)) {
         if (t.size() != 3)
             continue;
-        const GonsCorner* a = kept.Of(t[0]);
-        const GonsCorner* b = kept.Of(t[1]);
-        const GonsCorner* c = kept.Of(t[2]);
+        const auto cornerOf = [&](int local) {
+            return local >= 0 && size_t(local) < distinct.size() ? kept.Of(distinct[size_t(local)]) : nullptr;
+        };
+        const GonsCorner* a = cornerOf(t[0]);
+        const GonsCorner* b = cornerOf(t[1]);
+        const GonsCorner* c = cornerOf(t[2]);
         if (a && b && c)
             out.push_back({*a, *b, *c});
     }
