@@ -335,16 +335,18 @@ Chunk_3DS Chunk3DS_MakeKeyNode(const std::wstring& name)
 
 Chunk_3DS GonsA_To3DS(const GonsA& model, const std::wstring& outputPath)
 {
-    const GonsA sets = To_Triangulate(model);
+    GonsA sets = To_Triangulate(model);
     std::vector<MeshPiece> pieces;
     GonsA materials; // one material per piece, no geometry: what the names are made from
-    for (const Gons1& set : sets)
+    for (Gons1& set : sets) {
         for (MeshPiece& piece : MeshPieces(set)) {
             pieces.push_back(std::move(piece));
             Gons1 material;
             static_cast<Material&>(material) = static_cast<const Material&>(set);
             materials.push_back(std::move(material));
         }
+        set = Gons1(); // its lists live in the pieces now
+    }
     materials = PieceNames(std::move(materials));
 
     Chunk_3DS main(0x4D4D), edit(0x3D3D), keyframer(0xB000);
