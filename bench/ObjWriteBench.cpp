@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <assimp/cexport.h>
-#include <assimp/material.h>
 #include <assimp/scene.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "bench/ExportModel.h"
 #include "bench/HeapCounter.h"
 #include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
@@ -23,105 +23,10 @@
 
 namespace {
 
-constexpr int kSets = 20;
-constexpr int kSide = 159; // quads per side: 2 * 158 * 158 triangles, about 50k a set
-
 std::map<std::string, double> g_peakMb;
 std::wstring g_top;
 
 std::wstring PathOf(const wchar_t* name) { return g_top + L"\\" + name; }
-
-// A wavy grid per set: points with a normal and a texture coordinate each,
-// two triangles per quad, every corner with all three indices.
-GonsA MakeModel()
-{
-    GonsA model;
-    model.SetName(L"bench.3ds");
-    for (int s = 0; s < kSets; ++s) {
-        Vector3List points, normals;
-        Vector2List uvs;
-        GonsFaceList faces;
-        for (int j = 0; j < kSide; ++j)
-            for (int i = 0; i < kSide; ++i) {
-                points.push_back({i * 1.25 + s * 300.0, j * 0.75, 0.001 * ((i * 37 + j * 11) % 101)});
-                normals.push_back({0.01 * (i % 7), 0.02 * (j % 5), 0.99});
-                uvs.push_back({i / double(kSide - 1), j / double(kSide - 1)});
-            }
-        faces.reserve(size_t(2 * (kSide - 1) * (kSide - 1)), size_t(6 * (kSide - 1) * (kSide - 1)));
-        for (int j = 0; j + 1 < kSide; ++j)
-            for (int i = 0; i + 1 < kSide; ++i) {
-                const int a = j * kSide + i, b = a + 1, c = a + kSide, d = c + 1;
-                faces.push_back({{a, a, a}, {b, b, b}, {d, d, d}});
-                faces.push_back({{a, a, a}, {d, d, d}, {c, c, c}});
-            }
-        Gons1 set;
-        set.SetPoints(std::move(points));
-        set.SetNormals(std::move(normals));
-        set.SetTexCoords(std::move(uvs));
-        set.SetFaces(std::move(faces));
-        set.SetName(L"mat" + std::to_wstring(s));
-        set.SetColor(0x102030 * s);
-        model.push_back(std::move(set));
-    }
-    return model;
-}
-
-const GonsA& Model()
-{
-    static const GonsA model = MakeModel();
-    return model;
-}
-
-// The model as an assimp scene: one mesh and one material per set.
-aiScene* MakeScene(const GonsA& model)
-{
-    auto* scene = new aiScene();
-    scene->mRootNode = new aiNode();
-    scene->mNumMeshes = scene->mNumMaterials = unsigned(model.size());
-    scene->mMeshes = new aiMesh*[model.size()];
-    scene->mMaterials = new aiMaterial*[model.size()];
-    scene->mRootNode->mNumMeshes = unsigned(model.size());
-    scene->mRootNode->mMeshes = new unsigned[model.size()];
-    for (size_t s = 0; s < model.size(); ++s) {
-        const Gons1& set = model[s];
-        auto* mesh = new aiMesh();
-        mesh->mMaterialIndex = unsigned(s);
-        mesh->mNumVertices = unsigned(set.Points().size());
-        mesh->mVertices = new aiVector3D[mesh->mNumVertices];
-        mesh->mNormals = new aiVector3D[mesh->mNumVertices];
-        mesh->mTextureCoords[0] = new aiVector3D[mesh->mNumVertices];
-        mesh->mNumUVComponents[0] = 2;
-        for (unsigned i = 0; i < mesh->mNumVertices; ++i) {
-            const auto& p = set.Points()[i];
-            const auto& n = set.NormalList()[i];
-            const auto& t = set.TexCoordList()[i];
-            mesh->mVertices[i] = aiVector3D(float(p.x), float(p.y), float(p.z));
-            mesh->mNormals[i] = aiVector3D(float(n.x), float(n.y), float(n.z));
-            mesh->mTextureCoords[0][i] = aiVector3D(float(t.x), float(t.y), 0);
-        }
-        mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-        mesh->mNumFaces = unsigned(set.Faces().size());
-        mesh->mFaces = new aiFace[mesh->mNumFaces];
-        unsigned f = 0;
-        for (const GonsFaceCRef face : set.Faces()) {
-            aiFace& out = mesh->mFaces[f++];
-            out.mNumIndices = unsigned(face.size());
-            out.mIndices = new unsigned[face.size()];
-            for (size_t c = 0; c < face.size(); ++c)
-                out.mIndices[c] = unsigned(face[c].x);
-        }
-        scene->mMeshes[s] = mesh;
-        scene->mRootNode->mMeshes[s] = unsigned(s);
-        auto* material = new aiMaterial();
-        const aiString name(std::string("mat") + std::to_string(s));
-        material->AddProperty(&name, AI_MATKEY_NAME);
-        const int c = set.GetColor();
-        const aiColor3D kd((c & 0xFF) / 255.f, (c >> 8 & 0xFF) / 255.f, (c >> 16 & 0xFF) / 255.f);
-        material->AddProperty(&kd, 1, AI_MATKEY_COLOR_DIFFUSE);
-        scene->mMaterials[s] = material;
-    }
-    return scene;
-}
 
 void BM_OBJ_Stream(benchmark::State& state)
 {
