@@ -1,5 +1,6 @@
 #include "app/FaceLines.h"
 
+#include "meshio/Triangulate.h"
 #include "parts/PartsA.h"
 #include "system/Message.h"
 
@@ -14,6 +15,15 @@ void AddFace0Lines(Parts1& part)
         for (int k = 1; k < points.GetSize(); ++k)
             part.AddLine(points.GetAt(k - 1), points.GetAt(k));
     }
+}
+
+GonsLine VertexLine(const SmallIntArray& vertices)
+{
+    GonsLine line;
+    line.reserve(size_t(vertices.GetSize()));
+    for (INT_PTR k = 0; k < vertices.GetSize(); ++k)
+        line.push_back(vertices[k]);
+    return line;
 }
 
 } // namespace
@@ -34,4 +44,49 @@ int RegisterFaceLines(PartsA& model)
         model.At(i) = copy;
     }
     return 1;
+}
+
+Gons1 Parts1_ToGons1(const Parts1& part)
+{
+    Gons1 set; // light grey
+    Vector3List points;
+    points.reserve(size_t(part.GetVertexCount()));
+    for (int i = 0; i < part.GetVertexCount(); ++i) {
+        const P3 v = part.GetVertex(i);
+        points.push_back({v.x, v.y, v.z});
+    }
+    GonsLineList lines;
+    for (int i = 0; i < part.GetLineCount(); ++i) {
+        const Line1 l = part.GetLine(i);
+        lines.push_back({l.m_vertex1, l.m_vertex2});
+    }
+    for (int i = 0; i < part.GetFace0Count(); ++i)
+        lines.push_back(VertexLine(part.GetFace0(i).m_vertices));
+    GonsFaceList faces;
+    for (int i = 0; i < part.GetFaceCount(); ++i) {
+        const Face f = part.GetFace(i);
+        if (f.m_vertices.GetSize() <= 2)
+            continue;
+        faces.StartFace();
+        for (INT_PTR k = 0; k < f.m_vertices.GetSize(); ++k)
+            faces.AddCorner({f.m_vertices[k], -1, -1});
+    }
+    set.SetPoints(std::move(points));
+    set.SetLines(std::move(lines));
+    set.SetFaces(std::move(faces));
+    return Gons1_Triangulate(std::move(set));
+}
+
+GonsA PartsA_ToGonsA(const PartsA& model)
+{
+    GonsA sets;
+    sets.reserve(size_t(model.GetCount()));
+    for (int i = 0; i < model.GetCount(); ++i) {
+        const Parts1 part = model.GetAt(i);
+        Gons1 set = Parts1_ToGons1(part);
+        set.SetColor(int(part.GetPenColor()));
+        sets.push_back(std::move(set));
+    }
+    sets.SetName(model.GetName());
+    return sets;
 }

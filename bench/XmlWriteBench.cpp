@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/HeapCounter.h"
+#include "bench/MeshWriteModel.h"
 #include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "meshio/DQVWrite.h"
@@ -33,38 +34,12 @@ std::wstring g_top;
 
 std::wstring PathOf(const wchar_t* name) { return g_top + L"\\" + name; }
 
-// A wavy grid per set, every point with a normal and a texture coordinate,
-// two triangles per quad; every other set textured.
+// The writers' benchmark model with every other set textured.
 GonsA MakeModel(int side)
 {
-    GonsA model;
-    model.SetName(L"bench.3ds");
-    for (int s = 0; s < kSets; ++s) {
-        Vector3List points, normals;
-        Vector2List uvs;
-        GonsFaceList faces;
-        for (int j = 0; j < side; ++j)
-            for (int i = 0; i < side; ++i) {
-                points.push_back({i * 1.25 + s * 300.0, j * 0.75, 0.001 * ((i * 37 + j * 11) % 101)});
-                normals.push_back({0.01 * (i % 7), 0.02 * (j % 5), 0.99});
-                uvs.push_back({i / double(side - 1), j / double(side - 1)});
-            }
-        for (int j = 0; j + 1 < side; ++j)
-            for (int i = 0; i + 1 < side; ++i) {
-                const int a = j * side + i, b = a + 1, c = a + side, d = c + 1;
-                faces.push_back({{a, a, a}, {b, b, b}, {d, d, d}});
-                faces.push_back({{a, a, a}, {d, d, d}, {c, c, c}});
-            }
-        Gons1 set;
-        set.SetPoints(std::move(points));
-        set.SetNormals(std::move(normals));
-        set.SetTexCoords(std::move(uvs));
-        set.SetFaces(std::move(faces));
-        set.SetName(L"mat" + std::to_wstring(s));
-        set.SetColor(0x102030 * s);
-        set.SetTexture(s % 2 ? L"\\maps\\t.png" : L"");
-        model.push_back(std::move(set));
-    }
+    GonsA model = MeshWriteModel(kSets, side);
+    for (size_t s = 0; s < model.size(); ++s)
+        model[s].SetTexture(s % 2 ? L"\\maps\\t.png" : L"");
     return model;
 }
 
@@ -72,49 +47,6 @@ const GonsA& Model(int side)
 {
     static const GonsA large = MakeModel(kSideLarge), small = MakeModel(kSideSmall);
     return side == kSideLarge ? large : small;
-}
-
-// The model as an assimp scene: one mesh (points and faces) and one
-// diffuse material per set.
-aiScene* MakeScene(const GonsA& model)
-{
-    auto* scene = new aiScene();
-    scene->mRootNode = new aiNode();
-    scene->mNumMeshes = scene->mNumMaterials = unsigned(model.size());
-    scene->mMeshes = new aiMesh*[model.size()];
-    scene->mMaterials = new aiMaterial*[model.size()];
-    scene->mRootNode->mNumMeshes = unsigned(model.size());
-    scene->mRootNode->mMeshes = new unsigned[model.size()];
-    for (size_t s = 0; s < model.size(); ++s) {
-        const Gons1& set = model[s];
-        auto* mesh = new aiMesh();
-        mesh->mMaterialIndex = unsigned(s);
-        mesh->mNumVertices = unsigned(set.Points().size());
-        mesh->mVertices = new aiVector3D[mesh->mNumVertices];
-        for (unsigned i = 0; i < mesh->mNumVertices; ++i) {
-            const auto& p = set.Points()[i];
-            mesh->mVertices[i] = aiVector3D(float(p.x), float(p.y), float(p.z));
-        }
-        mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
-        mesh->mNumFaces = unsigned(set.Faces().size());
-        mesh->mFaces = new aiFace[mesh->mNumFaces];
-        unsigned f = 0;
-        for (const GonsFaceCRef face : set.Faces()) {
-            aiFace& out = mesh->mFaces[f++];
-            out.mNumIndices = unsigned(face.size());
-            out.mIndices = new unsigned[face.size()];
-            for (size_t c = 0; c < face.size(); ++c)
-                out.mIndices[c] = unsigned(face[c].x);
-        }
-        scene->mMeshes[s] = mesh;
-        scene->mRootNode->mMeshes[s] = unsigned(s);
-        auto* material = new aiMaterial();
-        const int c = set.GetColor();
-        const aiColor3D kd((c & 0xFF) / 255.f, (c >> 8 & 0xFF) / 255.f, (c >> 16 & 0xFF) / 255.f);
-        material->AddProperty(&kd, 1, AI_MATKEY_COLOR_DIFFUSE);
-        scene->mMaterials[s] = material;
-    }
-    return scene;
 }
 
 using WriteFn = void (*)(Xml_Sink&, const GonsA&, const std::wstring&);
@@ -153,7 +85,7 @@ void BM_X3D_Assimp(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        aiScene* scene = MakeScene(Model(kSideLarge));
+        aiScene* scene = MeshWriteScene(Model(kSideLarge));
         state.ResumeTiming();
         PeakScope peak;
         if (aiExportScene(scene, "x3d", ToSysPath(PathOf(L"assimp.x3d")).c_str(), 0) != AI_SUCCESS)
