@@ -7,6 +7,7 @@
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsOps.h"
 #include "meshio/TextureFiles.h"
+#include "meshio/Triangulate.h"
 #include "meshio/UniqueNames.h"
 #include "system/DoubleChars.h"
 
@@ -189,7 +190,7 @@ void GonsA_WriteDQV(Xml_Sink& out, const GonsA& model, const std::wstring& outpu
             continue;
         Gons1 set = model[i];
         Gons1_Rotate(set, {-std::numbers::pi / 2, 0, 0});
-        GonsA_ToDQV_Geometry(out, L"G_" + names[i], set);
+        GonsA_ToDQV_Geometry(out, L"G_" + names[i], Gons1_Triangulate(std::move(set)));
     }
     out.Close();
     out.Open(L"materials");

@@ -3,6 +3,7 @@
 #include "geometry/PointList.h"
 #include "meshio/ExportHeader.h"
 #include "meshio/TextWrite.h"
+#include "meshio/Triangulate.h"
 #include "system/DoubleChars.h"
 #include "system/Message.h"
 #include "system/TextFiles.h"
@@ -11,8 +12,26 @@ namespace {
 
 constexpr const wchar_t* kGap = L"     "; // a blank and four blanks
 
-// Faces of fewer than three corners are not written: viewers reject them.
-bool Written(GonsFaceCRef face) { return face.size() >= 3; }
+// PLY's corner count is a uchar.
+constexpr size_t kMaxCorners = 255;
+
+// Calls visit(face) for each face the file holds, in order: faces of fewer
+// than three corners are left out (viewers reject them), a face of more
+// than 255 corners goes in as its triangles.
+template <typename Visit> void ForEachWrittenFace(const Gons1& set, Visit&& visit)
+{
+    EndsIndex<Vector3<double>> index; // shared by the cut faces of the set
+    for (const GonsFaceCRef face : set.Faces()) {
+        if (face.size() < 3)
+            continue;
+        if (face.size() <= kMaxCorners) {
+            visit(face);
+            continue;
+        }
+        for (const GonsFaceCRef triangle : Face_Triangulate(set.Points(), face, &index))
+            visit(triangle);
+    }
+}
 
 struct Counts {
     size_t vertices = 0, faces = 0;
@@ -23,11 +42,10 @@ Counts CountWritten(const GonsA& model, MessageMFC& progress)
     Counts n;
     for (const Gons1& set : model) {
         progress.Step();
-        for (const GonsFaceCRef face : set.Faces())
-            if (Written(face)) {
-                n.vertices += face.size();
-                ++n.faces;
-            }
+        ForEachWrittenFace(set, [&](GonsFaceCRef face) {
+            n.vertices += face.size();
+            ++n.faces;
+        });
     }
     return n;
 }
@@ -85,9 +103,7 @@ void WriteVertices(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, b
     std::wstring rgba;
     for (int shift : {0, 8, 16, 24})
         rgba += std::to_wstring(color >> shift & 0xFF) + L' ';
-    for (const GonsFaceCRef face : set.Faces()) {
-        if (!Written(face))
-            continue;
+    ForEachWrittenFace(set, [&](GonsFaceCRef face) {
         for (const GonsCorner& c : face) {
             line.clear();
             AppendTriple(line, Vector3At(set.Points(), c.x));
@@ -98,16 +114,14 @@ void WriteVertices(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, b
             out.Line(line);
             progress.Step();
         }
-    }
+    });
 }
 
 // first: the index of the set's first vertex, moved on past its faces.
 void WriteFaces(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, int textureNumber, size_t& first,
                 MessageMFC& progress)
 {
-    for (const GonsFaceCRef face : set.Faces()) {
-        if (!Written(face))
-            continue;
+    ForEachWrittenFace(set, [&](GonsFaceCRef face) {
         line.clear();
         AppendInt(line, (long long)face.size());
         line += L' ';
@@ -133,7 +147,7 @@ void WriteFaces(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, int 
         out.Line(line);
         first += face.size();
         progress.Step();
-    }
+    });
 }
 
 } // namespace

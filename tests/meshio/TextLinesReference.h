@@ -12,6 +12,7 @@
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsOps.h"
 #include "meshio/TextureFiles.h"
+#include "meshio/Triangulate.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/TextFiles.h"
@@ -182,9 +183,7 @@ inline Lines Ply(const GonsA& model, const std::wstring& path)
         std::wstring rgba;
         for (int shift : {0, 8, 16, 24})
             rgba += Int(color >> shift & 0xFF) + L" ";
-        for (const GonsFaceCRef face : set.Faces()) {
-            if (face.size() < 3)
-                continue;
+        const auto write = [&](GonsFaceCRef face) {
             std::wstring indices, uvs;
             for (const GonsCorner& k : face) {
                 const auto p = Vector3At(set.Points(), k.x);
@@ -197,7 +196,14 @@ inline Lines Ply(const GonsA& model, const std::wstring& path)
             }
             faces.push_back(Int((long long)face.size()) + L" " + indices + L"     0     " +
                             Int(2 * (long long)face.size()) + L" " + uvs + L"     " + Int(number) + L" ");
-        }
+        };
+        // Faces of under 3 corners left out, of over 255 (a uchar count) cut.
+        for (const GonsFaceCRef face : set.Faces())
+            if (face.size() > 255)
+                for (const GonsFaceCRef triangle : Face_Triangulate(set.Points(), face))
+                    write(triangle);
+            else if (face.size() >= 3)
+                write(face);
     }
     Lines out = {L"ply", L"format ascii 1.0"};
     Append(out, Header(ExportWriter::GonsPly, model, path));
