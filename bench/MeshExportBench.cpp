@@ -98,18 +98,8 @@ void BM_3DS_Ours(benchmark::State& state)
 
 void BM_3DS_Assimp(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        aiScene* scene = MeshWriteScene(Model());
-        state.ResumeTiming();
-        PeakScope peak;
-        if (aiExportScene(scene, "3ds", ToSysPath(PathOf(L"assimp.3ds")).c_str(), 0) != AI_SUCCESS)
-            state.SkipWithError("not exported");
-        g_peakMb["assimp"] = peak.Mb();
-        state.PauseTiming();
-        delete scene;
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        g_peakMb["assimp"] = AssimpExportIteration(state, Model(), "3ds", ToSysPath(PathOf(L"assimp.3ds")));
 }
 
 void BM_Triangulate_Hashed(benchmark::State& state)

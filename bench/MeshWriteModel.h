@@ -2,11 +2,15 @@
 // assimp scene for assimp's exporters.
 #pragma once
 
+#include <assimp/cexport.h>
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 
+#include "bench/HeapCounter.h"
 #include "geometry/Gons.h"
 
 // One wavy grid of side x side points per set, each point with a normal
@@ -94,4 +98,22 @@ inline aiScene* MeshWriteScene(const GonsA& model)
         scene->mMaterials[s] = material;
     }
     return scene;
+}
+
+// One timed iteration of assimp's exporter of the format on the model's
+// scene (made and freed outside the timing): its peak heap in MB.
+inline double AssimpExportIteration(benchmark::State& state, const GonsA& model, const char* format,
+                                    const std::string& path)
+{
+    state.PauseTiming();
+    aiScene* scene = MeshWriteScene(model);
+    state.ResumeTiming();
+    PeakScope peak;
+    if (aiExportScene(scene, format, path.c_str(), 0) != AI_SUCCESS)
+        state.SkipWithError("not exported");
+    const double mb = peak.Mb();
+    state.PauseTiming();
+    delete scene;
+    state.ResumeTiming();
+    return mb;
 }

@@ -63,18 +63,8 @@ void BM_OBJ_LineLists(benchmark::State& state)
 
 void BM_OBJ_Assimp(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        aiScene* scene = MeshWriteScene(Model());
-        state.ResumeTiming();
-        PeakScope peak;
-        if (aiExportScene(scene, "obj", ToSysPath(PathOf(L"assimp.obj")).c_str(), 0) != AI_SUCCESS)
-            state.SkipWithError("not exported");
-        g_peakMb["assimp"] = peak.Mb();
-        state.PauseTiming();
-        delete scene;
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        g_peakMb["assimp"] = AssimpExportIteration(state, Model(), "obj", ToSysPath(PathOf(L"assimp.obj")));
 }
 
 double FileMb(const wchar_t* name) { return double(F_Stat(PathOf(name)).GetSize()) / (1024.0 * 1024.0); }

@@ -88,18 +88,8 @@ void BM_LineLists(benchmark::State& state)
 
 void BM_PlyAssimp(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        aiScene* scene = MeshWriteScene(Model(true));
-        state.ResumeTiming();
-        PeakScope peak;
-        if (aiExportScene(scene, "ply", ToSysPath(PathOf("assimp.ply")).c_str(), 0) != AI_SUCCESS)
-            state.SkipWithError("not exported");
-        g_peakMb["assimp/ply/1M"] = peak.Mb();
-        state.PauseTiming();
-        delete scene;
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        g_peakMb["assimp/ply/1M"] = AssimpExportIteration(state, Model(true), "ply", ToSysPath(PathOf("assimp.ply")));
 }
 
 double FileMb(const std::string& name) { return double(F_Stat(PathOf(name)).GetSize()) / (1024.0 * 1024.0); }

@@ -83,18 +83,8 @@ void BM_DQV_Tree(benchmark::State& state) { Tree(state, GonsA_WriteDQV, "dqvtree
 
 void BM_X3D_Assimp(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        aiScene* scene = MeshWriteScene(Model(kSideLarge));
-        state.ResumeTiming();
-        PeakScope peak;
-        if (aiExportScene(scene, "x3d", ToSysPath(PathOf(L"assimp.x3d")).c_str(), 0) != AI_SUCCESS)
-            state.SkipWithError("not exported");
-        g_peakMb["assimp"] = peak.Mb();
-        state.PauseTiming();
-        delete scene;
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        g_peakMb["assimp"] = AssimpExportIteration(state, Model(kSideLarge), "x3d", ToSysPath(PathOf(L"assimp.x3d")));
 }
 
 double FileMb(const wchar_t* name) { return double(F_Stat(PathOf(name)).GetSize()) / (1024.0 * 1024.0); }

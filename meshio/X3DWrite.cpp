@@ -33,6 +33,42 @@ void EndLine(Xml_Pieces& value)
     value.Pass();
 }
 
+void AppendCoords(std::wstring& line, const Vector3<double>& p)
+{
+    AppendDoubleWStr(line, p.x, 15);
+    line += L'\t';
+    AppendDoubleWStr(line, p.y, 15);
+    line += L'\t';
+    AppendDoubleWStr(line, p.z, 15);
+}
+
+void AppendCoords(std::wstring& line, const Vector2<double>& t)
+{
+    AppendDoubleWStr(line, t.x, 15);
+    line += L'\t';
+    AppendDoubleWStr(line, t.y, 15);
+}
+
+// The element with its list attribute "point": one point a line, its
+// numbers tab-separated; an empty list still gives its CR LF pair.
+template <typename List>
+void PointListElement(Xml_Sink& out, const wchar_t* element, const wchar_t* title, const List& list)
+{
+    MessageMFC progress(title, UINT(list.size()));
+    out.Open(element);
+    Xml_Pieces value(out, Xml_Pieces::AttributeValue);
+    OpenList(out, L"point", value);
+    for (const auto& point : list) {
+        AppendCoords(value.Buffer(), point);
+        EndLine(value);
+        progress.Step();
+    }
+    if (list.empty())
+        value.Buffer() += L"\r\n";
+    value.End();
+    out.Close();
+}
+
 bool IsWrittenFace(const GonsFaceCRef& face) { return face.size() >= 3; }
 
 // One index line: every index followed by a tab, then -1 and a tab.
@@ -157,24 +193,7 @@ Xml_E ColorAppearance(const Vector3<float>& color)
 
 void Coordinate(Xml_Sink& out, const Vector3List& points)
 {
-    MessageMFC progress(L"X3D_out::Coordinate ...", UINT(points.size()));
-    out.Open(L"Coordinate");
-    Xml_Pieces value(out, Xml_Pieces::AttributeValue);
-    OpenList(out, L"point", value);
-    for (const Vector3<double>& p : points) {
-        std::wstring& line = value.Buffer();
-        AppendDoubleWStr(line, p.x, 15);
-        line += L'\t';
-        AppendDoubleWStr(line, p.y, 15);
-        line += L'\t';
-        AppendDoubleWStr(line, p.z, 15);
-        EndLine(value);
-        progress.Step();
-    }
-    if (points.empty())
-        value.Buffer() += L"\r\n";
-    value.End();
-    out.Close();
+    PointListElement(out, L"Coordinate", L"X3D_out::Coordinate ...", points);
 }
 
 Xml_E Coordinate(const Vector3List& points)
@@ -184,22 +203,7 @@ Xml_E Coordinate(const Vector3List& points)
 
 void TextureCoordinate(Xml_Sink& out, const Vector2List& texCoords)
 {
-    MessageMFC progress(L"X3D_out::TextureCoordinate ...", UINT(texCoords.size()));
-    out.Open(L"TextureCoordinate");
-    Xml_Pieces value(out, Xml_Pieces::AttributeValue);
-    OpenList(out, L"point", value);
-    for (const Vector2<double>& t : texCoords) {
-        std::wstring& line = value.Buffer();
-        AppendDoubleWStr(line, t.x, 15);
-        line += L'\t';
-        AppendDoubleWStr(line, t.y, 15);
-        EndLine(value);
-        progress.Step();
-    }
-    if (texCoords.empty())
-        value.Buffer() += L"\r\n";
-    value.End();
-    out.Close();
+    PointListElement(out, L"TextureCoordinate", L"X3D_out::TextureCoordinate ...", texCoords);
 }
 
 Xml_E TextureCoordinate(const Vector2List& texCoords)
