@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <utility>
 #include <map>
 #include <string>
 
@@ -47,7 +48,8 @@ const GonsA& Model()
 bool TreePackage(const GonsA& source, const std::wstring& output)
 {
     const GonsA model = GonsA_UniqueName(source);
-    const tMF_Package package = tMF_StartPackage(PathOf(L"treework"));
+    static int run = 0;
+    const tMF_Package package = tMF_StartPackage(PathOf((L"treework" + std::to_wstring(++run)).c_str()));
     const tMF_TextureList textures(model);
     Xml_TreeSink tree;
     GonsA_WriteModel(tree, model, output, textures);
@@ -82,10 +84,26 @@ void BM_3MF_PackageTree(benchmark::State& state) { Measure(state, "packagetree",
 void BM_3MF_Part(benchmark::State& state) { Measure(state, "part", StreamPart, L"stream.model"); }
 void BM_3MF_PartTree(benchmark::State& state) { Measure(state, "parttree", TreePart, L"tree.model"); }
 
+// assimp's 3MF exporter writes only the meshes of the root's children, so
+// the scene's meshes move to one child node (made outside the timing).
 void BM_3MF_Assimp(benchmark::State& state)
 {
-    for (auto _ : state)
-        g_peakMb["assimp"] = AssimpExportIteration(state, Model(), "3mf", ToSysPath(PathOf(L"assimp.3mf")));
+    for (auto _ : state) {
+        state.PauseTiming();
+        aiScene* scene = MeshWriteScene(Model());
+        auto* child = new aiNode("sets");
+        std::swap(child->mNumMeshes, scene->mRootNode->mNumMeshes);
+        std::swap(child->mMeshes, scene->mRootNode->mMeshes);
+        scene->mRootNode->addChildren(1, &child);
+        state.ResumeTiming();
+        PeakScope peak;
+        if (aiExportScene(scene, "3mf", ToSysPath(PathOf(L"assimp.3mf")).c_str(), 0) != AI_SUCCESS)
+            state.SkipWithError("not exported");
+        g_peakMb["assimp"] = peak.Mb();
+        state.PauseTiming();
+        delete scene;
+        state.ResumeTiming();
+    }
 }
 
 void BM_3MF_Lib3mf(benchmark::State& state)
