@@ -2,9 +2,11 @@
 // parser never reads past its bound and takes only GET and HEAD; a target
 // it accepts resolves, below a fixed folder, only to a file inside it.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 

@@ -358,3 +358,27 @@ TEST_F(ThreeJsPageTest, GonsPage)
     EXPECT_FALSE(GonsA_ToHTML(model, m_site + L"\\held.htm"));
     EXPECT_EQ("<missing>", FileBytes(m_site + L"\\held.htm"));
 }
+
+// With no script server the page library's files are copied beside the
+// page, never over a file that is there; with a server nothing is copied.
+TEST_F(ThreeJsPageTest, PageLibraryBesideThePage)
+{
+    const std::wstring lib = m_site + L"\\_lib\\js\\";
+    ASSERT_TRUE(CreateFolders(lib + L"e_lib\\2021.07"));
+    ASSERT_TRUE(SaveTextUTF8(lib + L"e_lib\\2021.07\\filePath.js", L"mine", false));
+    ASSERT_TRUE(WriteThreeJsPageFiles(m_site + L"\\model.eqa", Box3{}));
+    EXPECT_EQ("mine", FileBytes(lib + L"e_lib\\2021.07\\filePath.js"));
+    for (const std::wstring& file : PageLibraryFiles()) {
+        const std::wstring source = GetPageLibraryFolder() + L"\\" + file;
+        if (FileExistsW(source) && file != L"js\\e_lib\\2021.07\\filePath.js") {
+            EXPECT_EQ(FileBytes(source), FileBytes(m_site + L"\\_lib\\" + file)) << WideToUtf8(file);
+        }
+    }
+    EXPECT_NE("<missing>", FileBytes(lib + L"e_lib\\threejs\\r131\\c_3js_10.js"));
+
+    const std::wstring other = m_env.Wide("/site/www/b");
+    ASSERT_TRUE(CreateFolders(other));
+    Preferences({L"server_2019_10=//127.0.0.1:8080"});
+    ASSERT_TRUE(WriteThreeJsPageFiles(other + L"\\model.eqa", Box3{}));
+    EXPECT_EQ("<missing>", FileBytes(other + L"\\_lib\\js\\e_lib\\threejs\\r131\\c_3js_10.js"));
+}
