@@ -213,7 +213,7 @@ protected:
         ResetLocalServerStartForTests();
         m_system = m_env.Wide("/sys");
         m_note = m_env.Sys() + "/started.txt";
-        RunSh("mkdir -p \"$0/sys\" \"$0/pages\"", {m_env.Sys()});
+        RunSh("mkdir -p \"$0/sys\" \"$0/pages\" \"$0/my pages \\\"q\\\"\"", {m_env.Sys()});
         Stand("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + m_note + "'\n", 0755);
         ASSERT_TRUE(CreateFolders(GetPrefFolder()));
         ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\npath_system=" + m_system + L"\r\n"));
@@ -247,16 +247,16 @@ protected:
 } // namespace
 
 // Found through path_system; started once per run with the folder as one
-// argument (a trailing separator dropped, blanks unquoted); a second call
-// starts nothing.
+// argument in the system's form (a trailing separator dropped, blanks and
+// quotes as they stand); a second call starts nothing.
 TEST_F(LocalRoadTest, StartsOncePerRun)
 {
     EXPECT_EQ(m_system + L"\\q_hub_6", FindLocalServerExe());
-    const std::wstring pages = m_env.Wide("/pages");
+    const std::wstring pages = m_env.Wide("/my pages \"q\"");
     EXPECT_TRUE(OpenWithLocalServer(pages + L"\\"));
-    EXPECT_EQ(m_env.Sys() + "/pages\n", Noted());
-    EXPECT_TRUE(OpenWithLocalServer(pages));
-    EXPECT_EQ(m_env.Sys() + "/pages\n", Noted());
+    EXPECT_EQ(m_env.Sys() + "/my pages \"q\"\n", Noted());
+    EXPECT_TRUE(OpenWithLocalServer(m_env.Wide("/pages")));
+    EXPECT_EQ(m_env.Sys() + "/my pages \"q\"\n", Noted());
     EXPECT_FALSE(OpenWithLocalServer(m_env.Wide("/missing")));
 }
 
