@@ -1,0 +1,49 @@
+// The upload component's settings: one INI file of its own that configures
+// the upload server for every program of the tool family, and the addresses
+// derived from it under which uploaded files are reached. Read anew on every
+// call; nothing here writes the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// <common documents>\Temp\Wrenkit\_Setting\UpFile.ini
+std::wstring GetUpFileIniPath();
+// The key's value in section "Preference_202206", or the default. A file in
+// a common-documents folder set apart from the user's own (the environment
+// names it) counts only when no other user could have written it; otherwise
+// the defaults apply and the log says why.
+std::wstring GetUpFileSetting(const std::wstring& key, const std::wstring& def);
+
+std::wstring GetNameTo7Bit();     // "name_to_7bit", "1"
+std::wstring GetOpenHttp();       // "open_http", "https"
+std::wstring GetPathLinkHtml();   // "path_link_html", empty
+std::wstring GetSelfCertificate(); // "self_certificate", empty
+// "server"; empty by default (nothing is uploaded then). A value carrying
+// user information ("name:secret@host") is refused: empty, one log line.
+std::wstring GetUploadServer();
+// "php_fn"; an empty value gives "/Wrenkit/upload/share/upload.php".
+std::wstring GetPhpFn();
+// "up_max_file_size" (default "10M"): its leading digits' low 16 bits, 0 as
+// 1 and above 32 as 32, in MiB.
+uint32_t GetUpMaxFileSize();
+
+// "//" server php_fn's folder, then the name after "User=" in its file part
+// (any case) and "/", else "data/".
+std::wstring GetLinkFolder();
+// open_http, ":" when that is not empty, GetLinkFolder ending with "/".
+std::wstring GetLinkBase();
+// The name, else GetUserName7Bit() + "_index.htm".
+std::wstring GetIndexPageName(const std::wstring& name);
+// The log-on name made 7-bit and file-name safe.
+std::wstring GetUserName7Bit();
+
+// A server text split into host and port: "[v6-address]:port" at "]:" (the
+// brackets stay with the host), any other text at its first ":". The port is
+// the leading digits' low 16 bits, 0 when there are none.
+struct UploadServer {
+    std::wstring host;
+    std::wstring portText;
+    uint16_t port = 0;
+};
+UploadServer SplitUploadServer(const std::wstring& server);
