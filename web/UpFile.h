@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // <common documents>\Temp\Wrenkit\_Setting\UpFile.ini
 std::wstring GetUpFileIniPath();
@@ -47,3 +48,36 @@ struct UploadServer {
     uint16_t port = 0;
 };
 UploadServer SplitUploadServer(const std::wstring& server);
+
+// A multipart boundary: "-----UpFile__" + local "%H%M%S" + "_" + 16 random
+// hex digits.
+std::string MakeUploadBoundary();
+// Tests: fixes the 16 hex digits (null returns to random ones).
+void SetUploadBoundaryRandomForTests(const char* hex16);
+// The POST body: the boundary line, the part's head naming "file_img" and
+// the file's name (with '"', CR and LF as %22, %0D, %0A), the file's bytes
+// and the closing line. With the "Debug" setting the body is also written
+// to the dated work folder as <name>.txt.
+std::string MakeMultipartBody(const std::wstring& file, const std::string& boundary);
+// The boundary and MakeMultipartBody of the file, the boundary drawn again
+// while it occurs in the file's bytes.
+struct UploadBody {
+    std::string boundary;
+    std::string body;
+};
+UploadBody MakeUploadBody(const std::wstring& file);
+// The bytes written whole to <dated work folder>\<name>.
+bool WriteBytesToDatedWorkFolder(const std::string& bytes, const std::wstring& name);
+
+// One POST of the file to the server's script. True only for a 2xx answer.
+// False without a request for a missing file, a folder, or one above the
+// size limit; a server text with user information is never used. An empty
+// scheme takes the "open_http" setting; "https" or port 443 go secure.
+bool UploadFile(const std::wstring& scheme, const std::wstring& server, const std::wstring& object,
+                const std::wstring& file);
+// Every regular file of the list in turn (others skipped); a file that
+// fails stops the list with false. Empty server and object take the
+// settings. After a failed plain-HTTP attempt the file is sent again, then
+// to the host without its port; a secure attempt is never repeated in clear.
+bool UploadFiles(const std::vector<std::wstring>& files, const std::wstring& scheme, const std::wstring& server,
+                 const std::wstring& object);

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/HttpClient.h"
+#include "platform/SysPath.h"
+#include "platform/SysTime.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "system/TextFiles.h"
+#include "tests/common/Scratch.h"
+#include "web/UpFile.h"
+#include "web/VersionTexts.h"
+
+namespace {
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The number in "key": n of a one-line JSON object.
+int JsonInt(const std::string& json, const std::string& key)
+{
+    const size_t at = json.find("\"" + key + "\":");
+    return at == std::string::npos ? 0 : std::atoi(json.c_str() + at + key.size() + 3);
+}
+
+// The string of "key": "..." in one log line (hex and plain values only).
+std::string JsonText(const std::string& line, const std::string& key)
+{
+    const std::string marker = "\"" + key + "\": \"";
+    const size_t at = line.find(marker);
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + marker.size();
+    return line.substr(from, line.find('"', from) - from);
+}
+
+int64_t FixedClock() { return 1700000000; } // 2023-11-14 22:13:20 UTC
+
+// The loopback server of tests/web/upload_server.py with a certificate made
+// for the run: a plain port, a TLS port and a closed port.
+class UploadServerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new ScratchFolder;
+        const std::string d = s_dir->Path();
+        ASSERT_EQ(0, RunSh("openssl req -x509 -newkey rsa:2048 -nodes -keyout \"$0/key.pem\" -out \"$0/cert.pem\" "
+                           "-days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1 && "
+                           "openssl req -x509 -newkey rsa:2048 -nodes -keyout \"$0/other.key\" -out \"$0/other.pem\" "
+                           "-days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1",
+                           {d}));
+        const std::string pid = RunShOutput(
+            "python3 \"$1\" --root \"$0/root\" --ports \"$0/ports.json\" --log \"$0/log.jsonl\" "
+            "--cert \"$0/cert.pem\" --key \"$0/key.pem\" >/dev/null 2>&1 & echo $!",
+            {d, std::string(QUELT_TEST_DATA) + "/../web/upload_server.py"});
+        s_pid = std::atoi(pid.c_str());
+        for (int i = 0; i < 200 && !FileExistsW(FromSysPath(d + "/ports.json")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string ports = ReadAll(d + "/ports.json");
+        s_http = JsonInt(ports, "http");
+        s_https = JsonInt(ports, "https");
+        s_closed = JsonInt(ports, "closed");
+        ASSERT_GT(s_http, 0) << "the upload server did not start";
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_pid > 0) {
+            kill(s_pid, SIGTERM);
+            waitpid(s_pid, nullptr, 0);
+        }
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    UploadServerTest()
+    {
+        HttpClientSettings quick;
+        quick.connectSeconds = 2;
+        quick.lowSpeedSeconds = 1;
+        quick.plainHttpPort = uint16_t(s_closed);
+        SetHttpClientSettings(quick);
+        std::remove((s_dir->Path() + "/log.jsonl").c_str());
+    }
+    ~UploadServerTest() override
+    {
+        SetHttpClientSettings(HttpClientSettings());
+        SetWallClockSource(nullptr);
+        SetUploadBoundaryRandomForTests(nullptr);
+        DeleteFileW(GetUpFileIniPath().c_str());
+    }
+
+    static void Settings(const std::wstring& lines)
+    {
+        CreateFolders(GetFolder(GetUpFileIniPath()));
+        ASSERT_TRUE(SaveTextUTF8(GetUpFileIniPath(), L"[Preference_202206]\r\n" + lines, false));
+    }
+    std::wstring File(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(m_files.Path() + "/" + name, std::ios::binary) << bytes;
+        return FromSysPath(m_files.Path() + "/" + name);
+    }
+    static std::vector<std::string> Log()
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadAll(s_dir->Path() + "/log.jsonl"));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    static std::wstring Plain() { return L"127.0.0.1:" + std::to_wstring(s_http); }
+    static std::wstring Secure() { return L"127.0.0.1:" + std::to_wstring(s_https); }
+    static std::string CertFile() { return s_dir->Path() + "/cert.pem"; }
+
+    ScratchFolder m_files;
+    static inline ScratchFolder* s_dir = nullptr;
+    static inline int s_pid = 0, s_http = 0, s_https = 0, s_closed = 0;
+};
+
+const wchar_t kScript[] = L"/Wrenkit/upload/share/upload.php";
+
+} // namespace
+
+// Header, agent and body byte for byte, with the clock and the boundary's
+// random part fixed; the server stores the part as sent.
+TEST_F(UploadServerTest, RequestBytesForAFileAndAnEmptyFile)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SetWallClockSource(FixedClock);
+    SetUploadBoundaryRandomForTests("0123456789abcdef");
+    const std::string boundary = "-----UpFile__221320_0123456789abcdef";
+    for (const std::string bytes : {std::string("abc"), std::string()}) {
+        std::remove((s_dir->Path() + "/log.jsonl").c_str());
+        const std::wstring file = File("m.obj", bytes);
+        ASSERT_TRUE(UploadFile(L"http", Plain(), kScript, file));
+        const std::vector<std::string> log = Log();
+        ASSERT_EQ(1u, log.size());
+        const std::string body = "--" + boundary + "\r\n" +
+                                 "Content-Disposition: form-data; name=\"file_img\"; filename=\"m.obj\"\r\n" +
+                                 "Content-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--" + boundary +
+                                 "--\r\n";
+        EXPECT_EQ(Hex(body), JsonText(log[0], "body"));
+        EXPECT_NE(std::string::npos,
+                  log[0].find("[\"Content-Type\", \"multipart/form-data; boundary=" + boundary + "\"]"));
+        const std::wstring agent = AgentText() + L" ";
+        EXPECT_NE(std::string::npos, log[0].find("[\"User-Agent\", \"" + std::string(agent.begin(), agent.end()) + "\"]"))
+            << log[0];
+        EXPECT_EQ(bytes, ReadAll(s_dir->Path() + "/root/Wrenkit/upload/share/data/m.obj"));
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
+// A boundary whose random part occurs in the file is drawn again; the
+// file's name cannot break the part's head.
+TEST_F(UploadServerTest, BodyKeepsBoundaryAndHeadApart)
+{
+    SetUploadBoundaryRandomForTests("0123456789abcdef");
+    const std::string taken = MakeUploadBoundary();
+    const std::wstring file = File("q\"a\r\nb.bin", "x" + taken + "y");
+    const UploadBody made = MakeUploadBody(file);
+    EXPECT_NE(taken, made.boundary);
+    size_t count = 0;
+    for (size_t at = made.body.find(made.boundary); at != std::string::npos;
+         at = made.body.find(made.boundary, at + 1))
+        ++count;
+    EXPECT_EQ(2u, count) << "the opening and the closing line only";
+    EXPECT_NE(std::string::npos, made.body.find("filename=\"q%22a%0D%0Ab.bin\"\r\n"));
+}
+
+TEST_F(UploadServerTest, SizeLimitRefusesWithoutAConnection)
+{
+    const std::wstring exact = File("ten.bin", std::string(10u << 20, 'a'));
+    const std::wstring over = File("over.bin", std::string((10u << 20) + 1, 'a'));
+    EXPECT_FALSE(UploadFile(L"http", Plain(), kScript, over));
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(UploadFile(L"http", Plain(), kScript, exact));
+    EXPECT_EQ(1u, Log().size());
+    EXPECT_FALSE(UploadFile(L"http", Plain(), kScript, FromSysPath(m_files.Path()))) << "a folder";
+    EXPECT_EQ(1u, Log().size());
+}
+
+// Only a 2xx answer counts; a server that never answers gives up within the
+// test's time-outs.
+TEST_F(UploadServerTest, AnswersOtherThan2xxAndSilenceFail)
+{
+    const std::wstring file = File("a.txt", "a");
+    EXPECT_FALSE(UploadFile(L"http", Plain(), L"/x/500", file));
+    EXPECT_FALSE(UploadFile(L"http", Plain(), L"/x/redirect", file));
+    EXPECT_FALSE(UploadFile(L"http", Plain(), L"/x/hang", file));
+    EXPECT_EQ(3u, Log().size());
+    EXPECT_FALSE(UploadFile(L"http", L"name:secret@127.0.0.1:" + std::to_wstring(s_http), kScript, file));
+    EXPECT_EQ(3u, Log().size()) << "credentials never go out";
+}
+
+TEST_F(UploadServerTest, CertificatesAreChecked)
+{
+    const std::wstring file = File("a.txt", "a");
+    EXPECT_FALSE(UploadFile(L"https", Secure(), kScript, file)) << "unknown issuer";
+    EXPECT_TRUE(Log().empty());
+    Settings(L"self_certificate=" + FromSysPath(CertFile()) + L"\r\n");
+    EXPECT_TRUE(UploadFile(L"https", Secure(), kScript, file)) << "the named certificate";
+    Settings(L"self_certificate=" + FromSysPath(s_dir->Path() + "/other.pem") + L"\r\n");
+    EXPECT_FALSE(UploadFile(L"https", Secure(), kScript, file)) << "another certificate";
+    Settings(L"self_certificate=1\r\n");
+    EXPECT_TRUE(UploadFile(L"https", Secure(), kScript, file)) << "the old switch: checks off";
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(2u, log.size());
+    EXPECT_NE(std::string::npos, log[0].find("\"secure\": true"));
+}
+
+// A secure upload that fails is never repeated in clear; a plain one is
+// sent again, then to the host alone on the default port (here closed).
+TEST_F(UploadServerTest, RetriesNeverDowngrade)
+{
+    const std::wstring file = File("a.txt", "a");
+    EXPECT_FALSE(UploadFiles({file}, L"https", Plain(), kScript));
+    EXPECT_TRUE(Log().empty()) << "no plain retry after https";
+
+    EXPECT_FALSE(UploadFiles({file}, L"http", Plain(), L"/x/500"));
+    EXPECT_EQ(2u, Log().size()) << "the same request once more, then the closed port";
+
+    const std::wstring missing = FromSysPath(m_files.Path() + "/missing.txt");
+    EXPECT_TRUE(UploadFiles({missing, FromSysPath(m_files.Path()), file}, L"http", Plain(), kScript));
+    EXPECT_EQ(3u, Log().size()) << "missing files and folders are skipped";
+    EXPECT_TRUE(UploadFiles({}, L"", L"", L""));
+}
+
+TEST_F(UploadServerTest, HostsBeyondLoopbackAreRefusedInTests)
+{
+    HttpRequest request;
+    request.host = "192.0.2.1";
+    const HttpResult result = HttpPost(request, "x");
+    EXPECT_FALSE(result.answered);
+    EXPECT_NE(std::string::npos, result.error.find("loopback only"));
+}
