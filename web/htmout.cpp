@@ -108,9 +108,14 @@ Xml_E HT_a_img(const std::wstring& cls, const std::wstring& src, const std::wstr
 {
     if (src.empty())
         return HT_a(href, L"");
+    return HT_a_markup(href, HT_img_alt(cls, src, href).ToText());
+}
+
+Xml_E HT_a_markup(const std::wstring& href, const std::wstring& markup)
+{
     Xml_E a(L"a");
     a.AddAttribute(L"href", href);
-    a.SetRawText(HT_img_alt(cls, src, href).ToText());
+    a.SetRawText(markup);
     return a;
 }
 

@@ -61,6 +61,8 @@ std::wstring StyleTextRight();
 
 // "a" with href; an empty text becomes one blank, so the link keeps its end tag.
 Xml_E HT_a(const std::wstring& href, const std::wstring& text);
+// "a" with href holding markup made by a builder, written as it stands.
+Xml_E HT_a_markup(const std::wstring& href, const std::wstring& markup);
 // "a" with href holding HT_img_alt(cls, src, href) as markup; HT_a(href, "")
 // when src is empty.
 Xml_E HT_a_img(const std::wstring& cls, const std::wstring& src, const std::wstring& href);

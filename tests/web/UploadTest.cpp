@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 #include "web/UpFile.h"
+#include "web/UploadFolder.h"
 #include "web/VersionTexts.h"
 
 namespace {
@@ -257,4 +259,28 @@ TEST_F(UploadServerTest, HostsBeyondLoopbackAreRefusedInTests)
     const HttpResult result = HttpPost(request, "x");
     EXPECT_FALSE(result.answered);
     EXPECT_NE(std::string::npos, result.error.find("loopback only"));
+}
+
+// Five files go up as one folder with its index page; names become 7-bit,
+// and two names that meet in 7 bits stay two files.
+TEST_F(UploadServerTest, FolderWithItsIndexPage)
+{
+    Settings(L"server=" + Plain() + L"\r\nopen_http=http\r\n");
+    const std::vector<std::wstring> files = {File("a.png", "p"), File("b.txt", "b"), File("m.eqa", "e"),
+                                             File("\xc3\xa9.txt", "1"), File("\xc3\xa8.txt", "2")};
+    ASSERT_TRUE(UploadWithIndex(files, L"", L"", L"", L""));
+    const std::vector<std::wstring> stored =
+        ListFolder(FromSysPath(s_dir->Path() + "/root/Wrenkit/upload/share/data/"), true);
+    EXPECT_EQ(6u, Log().size());
+    std::vector<std::wstring> storedNames;
+    for (const std::wstring& path : stored)
+        storedNames.push_back(GetFileName(path));
+    std::sort(storedNames.begin(), storedNames.end());
+    EXPECT_NE(storedNames.end(), std::find(storedNames.begin(), storedNames.end(), GetIndexPageName(L"")));
+    for (const std::wstring& name : storedNames)
+        for (wchar_t c : name)
+            EXPECT_LT(unsigned(c), 128u) << "7-bit names";
+    const size_t txt = std::count_if(storedNames.begin(), storedNames.end(),
+                                     [](const std::wstring& n) { return n.ends_with(L".txt"); });
+    EXPECT_EQ(3u, txt) << "b.txt and the two accented names";
 }
