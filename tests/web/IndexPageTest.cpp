@@ -217,3 +217,23 @@ TEST(FileSplits, PicturesAndNameEnds)
     EXPECT_EQ((std::vector<std::wstring>{}), FilesMatching({L"\\f\\ab"}, L"abc", L""));
     EXPECT_EQ((std::vector<std::wstring>{L"\\f\\ab"}), FilesMatching({L"\\f\\ab"}, L"", L""));
 }
+
+// Within a scope the site roots are found once per folder; the thumbnail
+// paths and links are those found without it.
+TEST_F(WebSite, SiteRootScopeGivesTheSameAnswers)
+{
+    std::vector<std::wstring> files;
+    for (const wchar_t* name : {L"\\a.obj", L"\\sub\\b.obj", L"\\sub\\deep\\c.obj", L"\\d.png"}) {
+        files.push_back(Site() + name);
+        Touch(files.back());
+        Touch(MakeThumbImagePath(files.back()));
+    }
+    files.push_back(Site() + L"\\sub\\");
+    std::vector<std::wstring> plain;
+    for (const std::wstring& f : files)
+        plain.push_back(MakeThumbImagePath(f) + L"|" + ThumbLinkOf(f, L"") + L"|" + UpToSiteRoot(f));
+    const SiteRootScope scope;
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(plain[i], MakeThumbImagePath(files[i]) + L"|" + ThumbLinkOf(files[i], L"") + L"|" +
+                                UpToSiteRoot(files[i]));
+}
