@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,9 @@ void GlobalInitOnce()
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// The shorter of two bounds, 0 meaning none.
+long Shorter(long a, long b) { return a <= 0 ? b : b <= 0 ? a : std::min(a, b); }
 
 bool LoopbackOnly() { return std::getenv("QUELT_NET_LOOPBACK_ONLY") != nullptr; }
 
@@ -85,9 +89,20 @@ HttpResult Perform(const HttpRequest& r, const std::string* body, Sink& sink)
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, s.connectSeconds);
+    if (r.httpsRedirects > 0) {
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, long(r.httpsRedirects));
+        curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    } else {
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    }
+    if (r.decodeCompressed)
+        curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, Shorter(r.connectSeconds, s.connectSeconds));
+    const long total = Shorter(r.totalSeconds, s.totalSeconds);
+    if (total > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, total);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedBytes);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, s.lowSpeedSeconds);
     if (loopback)

@@ -24,6 +24,10 @@ struct HttpRequest {
     std::string agent;
     std::string caFile;          // not empty: trust exactly this certificate
     bool skipChecks = false;     // no peer or host check
+    long connectSeconds = 0;     // a bound of its own (the settings' bound holds
+    long totalSeconds = 0;       //   when shorter); 0: the settings' alone
+    int httpsRedirects = 0;      // redirects followed, each only to https
+    bool decodeCompressed = false; // ask for and decode compressed answers
 };
 
 struct HttpResult {
@@ -38,6 +42,7 @@ struct HttpClientSettings {
     long connectSeconds = 10;
     long lowSpeedBytes = 1024;   // a transfer slower than this ...
     long lowSpeedSeconds = 30;   // ... for this long is ended
+    long totalSeconds = 0;       // a whole request at most (0: no bound)
     uint16_t plainHttpPort = 80; // the default port of "http"
     uint16_t secureHttpPort = 443;
 };
@@ -47,6 +52,6 @@ void SetHttpClientSettings(const HttpClientSettings& settings);
 // Sends the body as it stands; follows no redirect.
 HttpResult HttpPost(const HttpRequest& request, const std::string& body);
 // Hands the answer's body to the sink (false stops); more than maxBytes
-// ends the request with an error. Follows no redirect.
+// ends the request with an error.
 HttpResult HttpGet(const HttpRequest& request, size_t maxBytes,
                    const std::function<bool(const char*, size_t)>& sink);
