@@ -102,6 +102,9 @@ public:
     virtual bool Write3DS(const wchar_t*) { return false; }
     virtual bool WriteOFF(const wchar_t*) { return false; }
     virtual bool WriteDQV(const wchar_t*) { return false; }
+    // The parts' drawing-side polygon sets written by PgonsA_ToOBJ ("obj"
+    // with its MTL file; "eqa" and "tej" as one file); its result.
+    virtual bool WriteOBJ(const wchar_t* path);
     // The parts' polygon sets written by GonsA_ToX3D; its result.
     virtual bool WriteX3D(const wchar_t* path);
     virtual bool WriteDAE(const wchar_t*) { return false; }
@@ -113,7 +116,7 @@ public:
     virtual bool WriteEfw(const wchar_t* path);
 
     // The table entry of a format this program has no reader or writer for
-    // yet (OBJ, eqa and tej writing, tvr reading, t8q writing): false,
+    // yet (tvr reading, t8q writing): false,
     // nothing read or written.
     bool NotSupportedYet(const wchar_t*) { return false; }
 
@@ -186,9 +189,9 @@ public:
     virtual bool ReadTWN(const wchar_t*) { return false; }
 
     // Saves the model by the lower-case extension: "tvk" ExportTVK, "upt"
-    // WriteUPT; "tvr", "t8q" and "tej" false (no writers for them yet); any
+    // WriteUPT; "tvr" and "t8q" false (no writers for them yet); any
     // other from a copy scaled into millimetres: "tqz" WriteDQV, "tjr" and
-    // "ey7" WriteEw7, else PartsA_C3D::Export. The writer's result. Shows
+    // "ey7" WriteEw7, "tej" WriteOBJ, else PartsA_C3D::Export. The writer's result. Shows
     // nothing.
     bool Export(const wchar_t* path) override;
     // Export, with the message for the user of a pattern file that could not

@@ -10,6 +10,7 @@
 #include "geometry/d3D_Polygons.h"
 #include "import/MeshImport.h"
 #include "meshio/OBJ.h"
+#include "meshio/OBJWrite.h"
 #include "meshio/X3DWrite.h"
 #include "parts/P_A_SVG.h"
 #include "parts/Parts.h"
@@ -63,7 +64,7 @@ const ExtRow<C3DReader> kRootReaders[] = {
 
 const ExtRow<C3DWriter> kWriters[] = {
     {L"stl", &PartsA_C3D::WriteSTL}, {L"dxf", &PartsA_C3D::WriteDXF}, {L"wrl", &PartsA_C3D::WriteWRL},
-    {L"3ds", &PartsA_C3D::Write3DS}, {L"obj", &PartsA_C3D::NotSupportedYet}, {L"eqa", &PartsA_C3D::NotSupportedYet},
+    {L"3ds", &PartsA_C3D::Write3DS}, {L"obj", &PartsA_C3D::WriteOBJ},        {L"eqa", &PartsA_C3D::WriteOBJ},
     {L"off", &PartsA_C3D::WriteOFF}, {L"x3d", &PartsA_C3D::WriteX3D},        {L"dqv", &PartsA_C3D::WriteDQV},
     {L"dae", &PartsA_C3D::WriteDAE}, {L"svg", &PartsA_C3D::WriteSVG}, {L"ew7", &PartsA_C3D::WriteEw7},
 };
@@ -284,6 +285,11 @@ bool PartsA_C3D::WriteSVG(const wchar_t* path)
 bool PartsA_C3D::WriteX3D(const wchar_t* path)
 {
     return GonsA_ToX3D(GonsA::GonsA_Pgons(d3D_PgonsA::d3D_PgonsA_Parts(*this)), path ? path : L"");
+}
+
+bool PartsA_C3D::WriteOBJ(const wchar_t* path)
+{
+    return PgonsA_ToOBJ(d3D_PgonsA::d3D_PgonsA_Parts(*this), path ? path : L"");
 }
 
 bool PartsA_C3D::WriteEfw(const wchar_t* path)

@@ -37,9 +37,9 @@ bool PartsA_C3M::Export(const wchar_t* path) { return Export(path, nullptr); }
 bool PartsA_C3M::Export(const wchar_t* path, std::wstring* failure)
 {
     const CString ext = GetExtLowerCS(path);
-    // No writers yet for "tvr" (the layout document), "t8q" (the exchange
-    // mesh) and "tej" (OBJ).
-    if (ext == L"tvr" || ext == L"t8q" || ext == L"tej")
+    // No writers yet for "tvr" (the layout document) and "t8q" (the exchange
+    // mesh).
+    if (ext == L"tvr" || ext == L"t8q")
         return false;
     if (ext == L"upt")
         return WriteUPT(path);
@@ -54,6 +54,8 @@ bool PartsA_C3M::Export(const wchar_t* path, std::wstring* failure)
         return copy.WriteDQV(path);
     if (ext == L"tjr" || ext == L"ey7")
         return copy.WriteEw7(path);
+    if (ext == L"tej")
+        return copy.WriteOBJ(path);
     return copy.PartsA_C3D::Export(path);
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "meshio/TextureFiles.h"
 #include "system/DoubleChars.h"
 #include "system/Files.h"
+#include "system/FolderTree.h"
+#include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
@@ -239,21 +242,16 @@ std::wstring ObjMaterialLibraryPath(const std::wstring& outputPath, const std::w
 
 void ResetObjMaterialCounterForTests() { g_mtlCounter.store(0, std::memory_order_relaxed); }
 
-bool GonsA_ToOBJ(GonsA model, const std::wstring& outputPath)
+bool WriteObjWithLibrary(const std::wstring& outputPath, const std::wstring& header,
+                         const std::vector<std::wstring>& materials,
+                         const std::function<void(Utf8LinesWriter&)>& sections)
 {
-    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
-    model = GonsA_UniqueName(GonsA_Rotate(std::move(model), {-std::numbers::pi / 2, 0, 0}));
-    const std::wstring header = ExportHeaderEntries(ExportWriter::GonsObj, sizes).front();
     const std::wstring library = ObjMaterialLibraryName(outputPath);
-    std::vector<std::wstring> blocks;
-    for (const Gons1& set : model)
-        blocks.push_back(Material_ToMTL(set, outputPath));
-
     bool written = true;
     if (GetExtLower(outputPath) == L"obj") {
         Utf8LinesWriter mtl;
         if (mtl.Open(ObjMaterialLibraryPath(outputPath, library), true))
-            WriteMaterials(mtl, header, blocks);
+            WriteMaterials(mtl, header, materials);
         written = mtl.Commit();
     }
     Utf8LinesWriter obj;
@@ -262,12 +260,173 @@ bool GonsA_ToOBJ(GonsA model, const std::wstring& outputPath)
         obj.Line(L"#");
         obj.Line(L"mtllib  " + library);
         obj.Line(L"#");
+        sections(obj);
+        WriteMaterials(obj, header, materials);
+    }
+    return obj.Commit() && written;
+}
+
+bool GonsA_ToOBJ(GonsA model, const std::wstring& outputPath)
+{
+    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
+    model = GonsA_UniqueName(GonsA_Rotate(std::move(model), {-std::numbers::pi / 2, 0, 0}));
+    const std::wstring header = ExportHeaderEntries(ExportWriter::GonsObj, sizes).front();
+    std::vector<std::wstring> blocks;
+    for (const Gons1& set : model)
+        blocks.push_back(Material_ToMTL(set, outputPath));
+    return WriteObjWithLibrary(outputPath, header, blocks, [&model](Utf8LinesWriter& obj) {
         std::wstring line;
         WriteVertices(obj, model, line);
         WriteTexCoords(obj, model, line);
         WriteNormals(obj, model, line);
         WriteFaces(obj, model, line);
-        WriteMaterials(obj, header, blocks);
+    });
+}
+
+// The drawing-side writer: numbers with 15 significant digits, "vn" with its
+// direction class, every face as "f" whatever its corner count.
+namespace {
+
+void AppendPoint(std::wstring& line, const P3& p)
+{
+    AppendDoubleText(line, p.x, 15);
+    line += L"    ";
+    AppendDoubleText(line, p.y, 15);
+    line += L"    ";
+    AppendDoubleText(line, p.z, 15);
+}
+
+void WritePgonsVertices(Utf8LinesWriter& out, const d3D_PgonsA& model, std::wstring& line)
+{
+    out.Line(L"#\t-------------------- vertex ---------------------");
+    for (int i = 0; i < model.GetCount(); ++i) {
+        const d3D_Pgons1& set = model.ElementAt(i);
+        CountLine(out, line, size_t(set.Vertices().GetSize()), set.GetName());
+        for (const P3& p : set.Vertices()) {
+            line = L"v   ";
+            AppendPoint(line, p);
+            out.Line(line);
+        }
+        out.Line(L"#");
     }
-    return obj.Commit() && written;
+}
+
+void WritePgonsTexCoords(Utf8LinesWriter& out, const d3D_PgonsA& model, std::wstring& line)
+{
+    out.Line(L"#\t-------------------- texture --------------------");
+    for (int i = 0; i < model.GetCount(); ++i) {
+        const d3D_Pgons1& set = model.ElementAt(i);
+        CountLine(out, line, size_t(set.TexCoords().GetSize()), set.GetName());
+        for (const P2& t : set.TexCoords()) {
+            line = L"vt  ";
+            AppendDoubleText(line, t.x, 15);
+            line += L"    ";
+            AppendDoubleText(line, t.y, 15);
+            out.Line(line);
+        }
+        out.Line(L"#");
+    }
+}
+
+void WritePgonsNormals(Utf8LinesWriter& out, const d3D_PgonsA& model, std::wstring& line)
+{
+    out.Line(L"#\t-------------------- normal ---------------------");
+    for (int i = 0; i < model.GetCount(); ++i) {
+        const d3D_Pgons1& set = model.ElementAt(i);
+        CountLine(out, line, size_t(set.Normals().GetSize()), set.GetName());
+        for (const P3& n : set.Normals()) {
+            line = L"vn  ";
+            AppendPoint(line, n);
+            line += L"   # ";
+            AppendHex(line, unsigned(n.DirectionClass()));
+            out.Line(line);
+        }
+        out.Line(L"#");
+    }
+}
+
+void WritePgonsFaces(Utf8LinesWriter& out, const d3D_PgonsA& model, std::wstring& line)
+{
+    out.Line(L"#\t-------------------- face -----------------------");
+    Message progress(L"Export OBJ ...");
+    int total = model.GetCount();
+    progress.SetRange(total, 0xC0C000);
+    Offsets at;
+    for (int i = 0; i < model.GetCount(); ++i) {
+        const d3D_Pgons1& set = model.ElementAt(i);
+        const std::wstring name = set.GetName();
+        out.Line(L"#");
+        out.Line(L"usemtl  " + name);
+        out.Line(L"g       " + name);
+        CountLine(out, line, size_t(set.GetCount()), name);
+        total += set.GetCount();
+        progress.SetTotal(total);
+        for (const Pi3A& face : set.Faces()) {
+            line = L"f   ";
+            for (const Pi3& c : face) {
+                AppendIndex(line, c.v, at.points);
+                line += L'/';
+                AppendIndex(line, c.t, at.texCoords);
+                line += L'/';
+                AppendIndex(line, c.n, at.normals);
+                line += L"    ";
+            }
+            TrimEnd(line);
+            out.Line(line);
+            progress.Step();
+        }
+        // Every item written counts, used or not.
+        at.points += set.GetVertexCount();
+        at.texCoords += set.GetTexCoordCount();
+        at.normals += set.GetNormalCount();
+    }
+}
+
+} // namespace
+
+std::wstring PgonsA_ToMTL(const d3D_Pgons1& set, const std::wstring& outputPath)
+{
+    const std::wstring texture = set.GetTexture();
+    const std::wstring reference = TextureRefForText(
+        texture.empty() ? std::wstring() : MakeRelativeName(outputPath.c_str(), texture.c_str()).Std(), false,
+        set.GetName());
+    const int color = set.GetColor();
+    CString rgb;
+    rgb.Format(L"%f %f %f", (color & 0xFF) / 255.0, (color >> 8 & 0xFF) / 255.0, (color >> 16 & 0xFF) / 255.0);
+    std::vector<std::wstring> lines = {L"newmtl " + set.GetName()};
+    if (reference.empty())
+        lines.push_back(L"Kd " + rgb.Std());
+    else
+        lines.insert(lines.end(),
+                     {L"map_Kd " + reference, L"#   Kd " + rgb.Std() + L" #" + IntToWStrPad0(color, 16, 8)});
+    lines.insert(lines.end(), {L"Ks 0.1 0.1 0.1", L"Ns 100", L"illum 2", L"#\t"});
+    std::wstring text;
+    for (const std::wstring& line : lines)
+        text += line + L"\r\n";
+    return text;
+}
+
+bool PgonsA_ToOBJ(d3D_PgonsA model, const std::wstring& outputPath)
+{
+    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+    model.Rotate(P3(-std::numbers::pi / 2, 0, 0));
+    model.MakeMaterialNamesUnique();
+    const std::wstring header = ExportHeaderEntries(ExportWriter::PgonsObj, sizes).front();
+    std::vector<std::wstring> blocks;
+    for (int i = 0; i < model.GetCount(); ++i) {
+        d3D_Pgons1& set = model.At(i);
+        // GetAll gives a set without texture coordinates planar ones first.
+        set.GetAll();
+        blocks.push_back(PgonsA_ToMTL(set, outputPath));
+    }
+    const bool written = WriteObjWithLibrary(outputPath, header, blocks, [&model](Utf8LinesWriter& obj) {
+        std::wstring line;
+        WritePgonsVertices(obj, model, line);
+        WritePgonsTexCoords(obj, model, line);
+        WritePgonsNormals(obj, model, line);
+        WritePgonsFaces(obj, model, line);
+    });
+    WriteLogLine(L"objAry に連結");
+    WriteLogLine(L"新しい SaveUTF8");
+    return written;
 }

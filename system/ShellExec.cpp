@@ -131,11 +131,19 @@ bool S_Exec::SetParam(const wchar_t* text)
     return true;
 }
 
+bool S_Exec::SetArgument(const wchar_t* text)
+{
+    m_oneArgument = true;
+    return SetParam(text);
+}
+
 bool S_Exec::Execute()
 {
     const std::wstring& file = m_hasFile ? m_file : m_params;
     const std::wstring params = m_hasFile ? m_params : std::wstring();
-    const int result = StartRequest(m_hasVerb ? m_verb.c_str() : nullptr, file, SplitCommandArgs(params), m_folder);
+    const std::vector<std::wstring> args =
+        m_oneArgument && m_hasFile ? std::vector<std::wstring>{params} : SplitCommandArgs(params);
+    const int result = StartRequest(m_hasVerb ? m_verb.c_str() : nullptr, file, args, m_folder);
     if (result > 32)
         return true;
     std::wstring text = ShellErrorText(result);

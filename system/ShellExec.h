@@ -29,6 +29,9 @@ public:
     // program lookup (FindProgramPath).
     virtual bool SetFile(const wchar_t* text);
     virtual bool SetParam(const wchar_t* text);
+    // The parameters as one argument handed over as it stands: no splitting
+    // by the command-line rules, no quoting.
+    virtual bool SetArgument(const wchar_t* text);
     // Starts the request (without a file, the parameters are the file); on
     // failure shows the reason and the Operation, File and "Paramaters" lines
     // and returns false.
@@ -39,7 +42,7 @@ public:
 private:
     CWnd* m_owner;
     int m_show = 1;
-    bool m_hasVerb = false, m_hasFile = false, m_hasParams = false, m_hasFolder = false;
+    bool m_hasVerb = false, m_hasFile = false, m_hasParams = false, m_hasFolder = false, m_oneArgument = false;
     std::wstring m_verb, m_file, m_params, m_folder;
 };
 
@@ -105,7 +108,7 @@ private:
     bool StartPlain() const;
 
     CWnd* m_owner;
-    bool m_hasVerb = false, m_hasFile = false, m_hasParams = false, m_hasFolder = false;
+    bool m_hasVerb = false, m_hasFile = false, m_hasParams = false, m_hasFolder = false, m_oneArgument = false;
     std::wstring m_verb, m_file, m_params, m_folder;
     int m_show = 1;
     int m_lastResult = 0;

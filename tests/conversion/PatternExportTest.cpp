@@ -293,7 +293,7 @@ TEST(PatternExport, ExportByExtension)
     EXPECT_FALSE(SysFileExists(ToSysPath(missing)));
     // Only "tvk" takes the pattern road.
     EXPECT_FALSE(CubeModel().ExportTVK((folder / L"cube.tvkx").c_str(), nullptr));
-    for (const wchar_t* name : {L"plan.tvr", L"a.upt", L"a.t8q", L"a.tej", L"a.tvkx"}) {
+    for (const wchar_t* name : {L"plan.tvr", L"a.upt", L"a.t8q", L"a.tvkx"}) {
         EXPECT_FALSE(CubeModel().Export((folder / name).c_str())) << name;
         EXPECT_FALSE(SysFileExists(ToSysPath(folder / name))) << name;
     }

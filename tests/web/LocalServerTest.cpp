@@ -1,0 +1,374 @@
+// The local web server spoken to over a loopback socket, and the road that
+// finds and starts it once per run.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/LocalHttpServer.h"
+#include "platform/SysPath.h"
+#include "platform/Utf8.h"
+#include "system/Files.h"
+#include "system/SmallUtils.h"
+#include "system/StrTools.h"
+#include "system/TextFiles.h"
+#include "system/ToolPreferences.h"
+#include "tests/common/Scratch.h"
+#include "tests/system/SettingsFixture.h"
+#include "web/LocalServer.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// q_hub_6 started on a folder, its output read through a pipe; ended by its
+// process id.
+class Hub {
+public:
+    Hub(const std::string& folder, const std::vector<std::string>& options)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        std::vector<std::string> args = {std::string(QUELT_TEST_BIN_DIR) + "/hub/q_hub_6", "--no-browser"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(folder);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_out = out[0];
+        m_address = Line(10000);
+    }
+    ~Hub()
+    {
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0)
+            close(m_out);
+    }
+    // The next output line, waiting up to ms; empty when none came.
+    std::string Line(int ms)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const size_t at = m_buffer.find('\n');
+            if (at != std::string::npos) {
+                std::string line = m_buffer.substr(0, at);
+                m_buffer.erase(0, at + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            pollfd p{m_out, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, int(left)) <= 0)
+                return {};
+            char chunk[4096];
+            const ssize_t n = read(m_out, chunk, sizeof chunk);
+            if (n <= 0)
+                return {};
+            m_buffer.append(chunk, size_t(n));
+        }
+    }
+    // True when the program ended within ms.
+    bool EndsWithin(int ms)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                return m_ended = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    const std::string& Address() const { return m_address; }
+    int Port() const { return std::stoi(m_address.substr(17, m_address.find('/', 17) - 17)); }
+    std::string Token() const
+    {
+        const size_t start = m_address.find('/', 17) + 1;
+        return m_address.substr(start, m_address.size() - start - 1);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    bool m_ended = false;
+    std::string m_buffer, m_address;
+};
+
+int Connect(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char chunk[4096];
+    for (ssize_t n; (n = recv(fd, chunk, sizeof chunk, 0)) > 0;)
+        text.append(chunk, size_t(n));
+    return text;
+}
+
+// The whole answer to the raw request.
+std::string Ask(int port, const std::string& request)
+{
+    const int fd = Connect(port);
+    if (fd < 0)
+        return "<no connection>";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer = ReadAll(fd);
+    close(fd);
+    return answer;
+}
+
+int StatusOf(const std::string& answer)
+{
+    return answer.size() > 12 && answer.compare(0, 9, "HTTP/1.1 ") == 0 ? std::stoi(answer.substr(9, 3)) : -1;
+}
+
+std::string Body(const std::string& answer)
+{
+    const size_t at = answer.find("\r\n\r\n");
+    return at == std::string::npos ? std::string() : answer.substr(at + 4);
+}
+
+class LocalServerTest : public testing::Test {
+protected:
+    LocalServerTest()
+    {
+        m_dir = m_scratch.Path() + "/pages";
+        RunSh("mkdir -p \"$0\" && printf old > \"$0/old.html\" && touch -d 2020-01-01 \"$0/old.html\" && "
+              "printf '<p>a</p>' > \"$0/a.html\" && printf v > \"$0/m.eqa\" && printf s > \"$1/secret.txt\" && "
+              "ln -s ../secret.txt \"$0/out.txt\" && mkdir -p \"$0/sub\" && printf j > \"$0/sub/x.js\"",
+              {m_dir, m_scratch.Path()});
+    }
+    ScratchFolder m_scratch;
+    std::string m_dir;
+};
+
+} // namespace
+
+// Only the token's tree is served, read-only, and nothing outside the
+// folder; the root lists the pages newest first.
+TEST_F(LocalServerTest, ServesOnlyTheFolderBelowTheToken)
+{
+    Hub hub(m_dir, {});
+    ASSERT_EQ(0u, hub.Address().rfind("http://127.0.0.1:", 0)) << hub.Address();
+    ASSERT_EQ(32u, hub.Token().size());
+    const std::string t = "/" + hub.Token();
+    struct Case {
+        std::string request;
+        int status;
+        std::string body; // part of the body, when not empty
+    } const cases[] = {
+        {"GET " + t + "/a.html HTTP/1.1\r\nHost: x\r\n\r\n", 200, "<p>a</p>"},
+        {"GET " + t + "/sub/x.js?v=1 HTTP/1.0\r\n\r\n", 200, "j"},
+        {"GET " + t + "/m.eqa HTTP/1.1\r\n\r\n", 200, "v"},
+        {"GET / HTTP/1.1\r\n\r\n", 404, ""},
+        {"GET /a.html HTTP/1.1\r\n\r\n", 404, ""},
+        {"GET /0123456789abcdef0123456789abcdef/a.html HTTP/1.1\r\n\r\n", 404, ""},
+        {"GET " + t + "/../secret.txt HTTP/1.1\r\n\r\n", 403, ""},
+        {"GET " + t + "/%2e%2e/secret.txt HTTP/1.1\r\n\r\n", 403, ""},
+        {"GET " + t + "/sub/%2E%2E/%2E%2E/secret.txt HTTP/1.1\r\n\r\n", 403, ""},
+        {"GET " + t + "//etc/passwd HTTP/1.1\r\n\r\n", 403, ""},
+        {"GET " + t + "/%2Fetc%2Fpasswd HTTP/1.1\r\n\r\n", 403, ""},
+        {"GET " + t + "/out.txt HTTP/1.1\r\n\r\n", 403, ""},
+        {"GET " + t + "/sub%5C..%5Csecret.txt HTTP/1.1\r\n\r\n", 403, ""},
+        {"GET " + t + "/missing.html HTTP/1.1\r\n\r\n", 404, ""},
+        {"GET " + t + "/sub HTTP/1.1\r\n\r\n", 404, ""},
+        {"POST " + t + "/a.html HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405, ""},
+        {"PUT " + t + "/a.html HTTP/1.1\r\n\r\n", 405, ""},
+        {"GET\r\n\r\n", 400, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = Ask(hub.Port(), c.request);
+        EXPECT_EQ(c.status, StatusOf(answer)) << c.request;
+        if (!c.body.empty()) {
+            EXPECT_EQ(c.body, Body(answer)) << c.request;
+        }
+    }
+
+    const std::string head = Ask(hub.Port(), "HEAD " + t + "/a.html HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(200, StatusOf(head));
+    EXPECT_NE(std::string::npos, head.find("Content-Type: text/html; charset=utf-8\r\n"));
+    EXPECT_NE(std::string::npos, head.find("Content-Length: 8\r\n"));
+    EXPECT_EQ("", Body(head));
+    EXPECT_NE(std::string::npos, Ask(hub.Port(), "GET " + t + "/m.eqa HTTP/1.1\r\n\r\n").find("text/plain"));
+
+    const std::string list = Body(Ask(hub.Port(), "GET " + t + "/ HTTP/1.1\r\n\r\n"));
+    const size_t a = list.find("href=\"" + t + "/a.html\""), old = list.find("href=\"" + t + "/old.html\"");
+    EXPECT_NE(std::string::npos, a) << list;
+    EXPECT_LT(a, old) << list;
+    EXPECT_EQ(std::string::npos, list.find("m.eqa"));
+    // The log names what was served.
+    EXPECT_EQ("GET " + t + "/a.html 200", hub.Line(2000));
+}
+
+// A head over 16 KiB gets 431; a client that sends nothing is dropped at
+// the read time-out; without requests the server ends.
+TEST_F(LocalServerTest, BoundsAndIdleEnd)
+{
+    Hub hub(m_dir, {"--read-timeout-ms", "300", "--idle-ms", "2500"});
+    const std::string big = "GET /" + hub.Token() + "/a.html HTTP/1.1\r\nX: " + std::string(17000, 'a') + "\r\n\r\n";
+    EXPECT_EQ(431, StatusOf(Ask(hub.Port(), big)));
+
+    const int silent = Connect(hub.Port());
+    ASSERT_GE(silent, 0);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ("", ReadAll(silent)); // closed by the server, not by the 10 s receive limit
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    close(silent);
+    // Meanwhile it still answered others.
+    EXPECT_EQ(200, StatusOf(Ask(hub.Port(), "GET /" + hub.Token() + "/a.html HTTP/1.1\r\n\r\n")));
+    EXPECT_TRUE(hub.EndsWithin(10000));
+}
+
+// The parser and resolver alone: tables of heads and targets.
+TEST(LocalServerParts, HeadsAndTargets)
+{
+    struct Head {
+        std::string bytes;
+        HttpHeadStatus status;
+    } const heads[] = {
+        {"GET /a HTTP/1.1\r\n", HttpHeadStatus::Incomplete},
+        {"GET /a HTTP/1.1\r\n\r\n", HttpHeadStatus::Ok},
+        {"HEAD /a HTTP/1.0\n\n", HttpHeadStatus::Ok},
+        {"GET  /a HTTP/1.1\r\n\r\n", HttpHeadStatus::BadRequest},
+        {"GET a HTTP/1.1\r\n\r\n", HttpHeadStatus::BadRequest},
+        {"GET /a\x01 HTTP/1.1\r\n\r\n", HttpHeadStatus::BadRequest},
+        {"GET /a FTP/1.1\r\n\r\n", HttpHeadStatus::BadRequest},
+        {"DELETE /a HTTP/1.1\r\n\r\n", HttpHeadStatus::MethodNotAllowed},
+        {std::string(64, 'x'), HttpHeadStatus::TooLarge},
+    };
+    for (const Head& h : heads)
+        EXPECT_EQ(h.status, ParseHttpRequestHead(h.bytes, 64, nullptr)) << h.bytes;
+    EXPECT_EQ(HttpHeadStatus::TooLarge, ParseHttpRequestHead(std::string(70, 'x') + "\r\n\r\n", 64, nullptr));
+    EXPECT_EQ(403, ResolveServedTarget("/nonexistent-root", "t", "/t/%zz").status);
+    EXPECT_EQ(403, ResolveServedTarget("/nonexistent-root", "t", "/t/a%00b").status);
+    EXPECT_EQ(404, ResolveServedTarget("/nonexistent-root", "", "/").status);
+    EXPECT_TRUE(ResolveServedTarget("/nonexistent-root", "t", "/t").listing);
+    EXPECT_STREQ("image/png", ContentTypeOf("A.PNG"));
+    EXPECT_STREQ("application/octet-stream", ContentTypeOf("x.exe"));
+}
+
+namespace {
+
+// A stand-in server program in path_system: a script that notes its
+// argument; the program folder holds none.
+class LocalRoadTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        ResetPreferenceReadMode();
+        ResetLocalServerStartForTests();
+        m_system = m_env.Wide("/sys");
+        m_note = m_env.Sys() + "/started.txt";
+        RunSh("mkdir -p \"$0/sys\" \"$0/pages\"", {m_env.Sys()});
+        Stand("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + m_note + "'\n", 0755);
+        ASSERT_TRUE(CreateFolders(GetPrefFolder()));
+        ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\npath_system=" + m_system + L"\r\n"));
+        ResetPreferenceReadMode();
+    }
+    void TearDown() override
+    {
+        ResetLocalServerStartForTests();
+        ResetPreferenceReadMode();
+        SettingsFixture::TearDown();
+    }
+    // The stand-in program with the text and mode.
+    void Stand(const std::string& text, mode_t mode)
+    {
+        const std::string path = m_env.Sys() + "/sys/q_hub_6";
+        WriteSysFile(path, text);
+        chmod(path.c_str(), mode);
+    }
+    // The lines the stand-in noted, after a moment for it to run.
+    std::string Noted()
+    {
+        for (int i = 0; i < 100 && !SysFileExists(m_note); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return SysFileExists(m_note) ? ReadSysFile(m_note) : "";
+    }
+    std::wstring m_system;
+    std::string m_note;
+};
+
+} // namespace
+
+// Found through path_system; started once per run with the folder as one
+// argument (a trailing separator dropped, blanks unquoted); a second call
+// starts nothing.
+TEST_F(LocalRoadTest, StartsOncePerRun)
+{
+    EXPECT_EQ(m_system + L"\\q_hub_6", FindLocalServerExe());
+    const std::wstring pages = m_env.Wide("/pages");
+    EXPECT_TRUE(OpenWithLocalServer(pages + L"\\"));
+    EXPECT_EQ(m_env.Sys() + "/pages\n", Noted());
+    EXPECT_TRUE(OpenWithLocalServer(pages));
+    EXPECT_EQ(m_env.Sys() + "/pages\n", Noted());
+    EXPECT_FALSE(OpenWithLocalServer(m_env.Wide("/missing")));
+}
+
+// A program others may write, or not executable, is refused; a failed
+// start is reported and leaves the next call its chance; a missing program
+// is named on the error stream at every call.
+TEST_F(LocalRoadTest, RefusedAndFailedStarts)
+{
+    const std::wstring pages = m_env.Wide("/pages");
+    const std::string script = ReadSysFile(m_env.Sys() + "/sys/q_hub_6");
+    Stand(script, 0775);
+    EXPECT_EQ(L"", FindLocalServerExe());
+    EXPECT_FALSE(OpenWithLocalServer(pages));
+    Stand(script, 0644);
+    EXPECT_FALSE(OpenWithLocalServer(pages));
+
+    // Not a program the system can start: reported, and not counted as started.
+    Stand("no program\n", 0755);
+    EXPECT_FALSE(OpenWithLocalServer(pages));
+    Stand(script, 0755);
+    EXPECT_TRUE(OpenWithLocalServer(pages));
+    EXPECT_EQ(m_env.Sys() + "/pages\n", Noted());
+
+    ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\npath_system=" + m_env.Wide("/none") + L"\r\n"));
+    ResetPreferenceReadMode();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(L"", FindLocalServerExe());
+    EXPECT_EQ(L"", FindLocalServerExe());
+    EXPECT_EQ("not found ... q_hub_6.exe\nnot found ... q_hub_6.exe\n", testing::internal::GetCapturedStderr());
+}

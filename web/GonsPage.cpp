@@ -1,0 +1,19 @@
+#include "web/GonsPage.h"
+
+#include "meshio/GonsOps.h"
+#include "meshio/OBJWrite.h"
+#include "system/Paths.h"
+#include "web/ThreeJsPage.h"
+
+bool GonsA_ToHTML(const GonsA& model, const std::wstring& pagePath)
+{
+    const Box3 box = GonsA_GetExtent(model);
+    if (box.min == box.max)
+        return false;
+    const std::wstring ext = GetExtLower(pagePath);
+    const std::wstring page = ext == L"html" || ext == L"htm" ? pagePath : ChangeExt(pagePath, L"html");
+    // A page whose model file is missing shows nothing: no page then.
+    if (!GonsA_ToOBJ(model, ChangeExt(page, L"eqa")))
+        return false;
+    return WriteThreeJsPageFiles(page, box);
+}
