@@ -3,7 +3,9 @@
 // form in the same run; and the worst case of an upload list against a
 // server that never answers, with the real time-outs (seconds).
 //
-// bench_UploadBench [--silent]   (--silent adds the worst case, about 60 s)
+// bench_UploadBench [--silent]   (--silent adds the worst cases: the upload
+// list and the start-up's update check against a silent server, with the
+// real time-outs)
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -20,7 +22,10 @@
 #include "platform/HttpClient.h"
 #include "platform/SysPath.h"
 #include "system/Files.h"
+#include "system/EnvKAVO.h"
+#include "system/SettingsLocations.h"
 #include "web/UpFile.h"
+#include "web/UpdateCheck.h"
 
 namespace {
 
@@ -106,6 +111,13 @@ int main(int argc, char** argv)
         const auto t = Clock::now();
         const bool ok = UploadFiles({FromSysPath(file)}, L"http", server, L"/x/hang");
         std::printf("never-answering server, real time-outs: %s after %.1f s\n", ok ? "sent" : "false", Seconds(t));
+        EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"server_name", server.c_str());
+        EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"path_name", L"x/hang");
+        const auto u = Clock::now();
+        CheckUpdateDaily();
+        std::printf("start-up update check against it: %.1f s\n", Seconds(u));
+        EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"server_name", nullptr);
+        EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"path_name", nullptr);
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
