@@ -54,6 +54,10 @@ int main(int argc, char** argv)
     const bool silent = argc > 1 && std::string(argv[1]) == "--silent";
     char tmpl[] = "/tmp/quelt-upload-bench-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
+    // The settings this run writes stay in a home of its own.
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        setenv(name, (dir + "/home").c_str(), 1);
+    unsetenv("QUELT_COMMON_DOCUMENTS");
     std::system(("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + dir + "/key.pem -out " + dir +
                  "/cert.pem -days 1 -subj /CN=127.0.0.1 >/dev/null 2>&1")
                     .c_str());
