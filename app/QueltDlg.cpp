@@ -27,6 +27,7 @@
 #include "system/Paths.h"
 #include "system/Profile.h"
 #include "system/SysInfo.h"
+#include "web/UpdateCheck.h"
 #include "web/VersionTexts.h"
 
 namespace {
@@ -219,6 +220,8 @@ BOOL CQueltDlg::OnInitDialog()
     RegisterPeerWindow(GetSafeHwnd());
     SetProgressSink(&m_progress);
     PlaceView();
+    // Once a day, before the dialog shows: a look at the update page.
+    CheckUpdateDaily();
     SetWindowText((std::wstring(GetWindowText()) + VersionInfoTextWithDpi()).c_str());
     RefreshModel();
     Profile(L"").RestoreDialogPosition(this, L"CQueltDlg");

@@ -123,9 +123,9 @@ public:
     // folder) and handed to the companion program. A failed save shows one
     // message, "ファイルに保存できません\n" and the path of the file that could
     // not be written (the work copy or the pattern), and hands nothing over.
-    // Without the companion one message (CompanionMissingText of the path
-    // the pattern would take) and nothing more: no code is drawn, nothing
-    // is written (no web page is written yet). A cancel (OnCancel) before
+    // Without the companion the model is shown as a web page (ShowModelPage
+    // of the work file the pattern would take; the code drawn stays used).
+    // A cancel (OnCancel) before
     // the work file is written whole stops it with the log line
     // kExportCancelledText: nothing written or handed over (a code drawn
     // stays used).
@@ -221,6 +221,14 @@ public:
 // 80 when it has no size), in bu (unit 5), with its outline faces
 // registered as lines.
 PartsA_C3M ScaledPattern(const PartsA_C3M& model);
+// The scaled model shown as a web page when no companion runs: written at
+// the work file's path with extension htm and handed to the local page
+// server when it is installed; else, when an upload server is configured
+// and the user says Yes (No is the default), published; else written and
+// named in a message, so the press never ends in silence.
+void ShowModelPage(const PartsA_C3M& pattern, const std::wstring& workFile);
+// The message naming a page no server could show.
+std::wstring PageNotShownText(const std::wstring& page);
 
 // The names of a drop, in order.
 std::vector<std::wstring> GetDroppedFiles(HDROP drop);

@@ -8,15 +8,22 @@
 #include "app/QueltDlg.h"
 #include "app/WorkProgress.h"
 #include "platform/Cursors.h"
+#include "platform/SysPath.h"
+#include "platform/Utf8.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/TempFolders.h"
+#include "web/GonsPage.h"
+#include "web/LocalServer.h"
+#include "web/Publish.h"
+#include "web/UpFile.h"
 
 namespace {
 
 constexpr WORD kUnitBu = 5;
+constexpr wchar_t kPublishQuestion[] = L"モデルのページをアップロードして公開しますか";
 
 } // namespace
 
@@ -58,12 +65,42 @@ std::wstring CopyToOutput(const std::wstring& workFile, const std::wstring& outp
 
 } // namespace
 
+std::wstring PageNotShownText(const std::wstring& page)
+{
+    return L"モデルのページを書き出しました\n" + Utf8ToWide(ToSysPath(page)) +
+           L"\nローカルのページサーバーもアップロードサーバーもないため、表示できません";
+}
+
+void ShowModelPage(const PartsA_C3M& pattern, const std::wstring& workFile)
+{
+    const GonsA model = PartsA_ToGonsA(pattern);
+    const std::wstring page = ChangeExt(workFile, L"htm");
+    if (!FindLocalServerExe().empty()) {
+        if (GonsA_ToHTML(model, page))
+            OpenWithLocalServer(GetFolder(workFile));
+        return;
+    }
+    // Nothing leaves the machine unasked: publishing needs a Yes.
+    if (!GetUploadServer().empty()) {
+        const std::wstring question = std::wstring(kPublishQuestion) + L"\n" + GetLinkBase();
+        if (LogMessageBox(question.c_str(), MB_YESNO | MB_DEFBUTTON2) == IDYES) {
+            PublishPageAndOpen(workFile, model, L"");
+            return;
+        }
+    }
+    GonsA_ToHTML(model, page);
+    LogMessageBox(PageNotShownText(page).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 void CQueltDlg::OnToTVK()
 {
     CWaitCursor wait;
-    // Without the companion nothing is written, so no code is drawn for it.
     if (!FindCompanionWindow()) {
-        LogMessageBox(CompanionMissingText(NextOutputName(0, false)).c_str(), MB_OK | MB_ICONWARNING);
+        // Without the companion the model is shown as a web page; the code
+        // drawn for it stays used.
+        const PartsA_C3M pattern = ScaledPattern(m_model);
+        const std::wstring output = NextOutputName(0, true);
+        ShowModelPage(pattern, GetDatedWorkFolder() + GetFileName(output));
         return;
     }
     try {

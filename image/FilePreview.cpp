@@ -311,6 +311,27 @@ bool MakeThumbImage(const wchar_t* source, const wchar_t* output, int size)
     return FileExistsW(output);
 }
 
+bool DeleteIfTimeDiffers(const std::wstring& thumbnail, const std::wstring& source)
+{
+    const auto timeOf = [](const std::wstring& path) {
+        const F_Stat st(path);
+        return st.IsError() ? int64_t(0) : st.GetMTime();
+    };
+    const int64_t made = timeOf(thumbnail);
+    const int64_t from = timeOf(source);
+    if (made != from && made / 4 != from / 4)
+        DeleteFileW(thumbnail.c_str());
+    return true;
+}
+
+bool EnsureThumbImageAt(const std::wstring& source, const std::wstring& thumbnail, int size)
+{
+    DeleteIfTimeDiffers(thumbnail, source);
+    if (!FileExistsW(thumbnail))
+        MakeThumbImage(source.c_str(), thumbnail.c_str(), size);
+    return FileExistsW(thumbnail);
+}
+
 CString MakeImageCacheEMF(const wchar_t* source, const Image& image)
 {
     const CString cache = TitleMFCacheNameImage(source, 0);

@@ -90,6 +90,17 @@ HICON ShellIcon(const wchar_t* path);
 // the output file exists afterwards.
 bool MakeThumbImage(const wchar_t* source, const wchar_t* output, int size);
 
+// Removes the thumbnail when its modification time and the source's (0 for
+// a missing file) fall into different four-second steps: 12 and 15 keep it,
+// 15 and 16 remove it. True.
+bool DeleteIfTimeDiffers(const std::wstring& thumbnail, const std::wstring& source);
+// The thumbnail at its path kept current: an outdated one is removed, a
+// missing one made (MakeThumbImage). Whether it exists afterwards. A shell
+// thumbnail carries the source's time and stays; an icon picture is made
+// again at the next call. The web pages' form, which finds the path, is
+// EnsureThumbImage.
+bool EnsureThumbImageAt(const std::wstring& source, const std::wstring& thumbnail, int size);
+
 // Writes the image as the source's preview EMF into the cache (its
 // title-image cache name of the default size), read-only, hidden and system
 // bits cleared for the write and put back, and gives it the source's

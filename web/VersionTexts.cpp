@@ -4,9 +4,15 @@
 #include "platform/Monitors.h"
 #include "platform/Wnd.h"
 #include "system/FVersion.h"
+#include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/SysInfo.h"
 #include "system/TempFolders.h"
+
+#include <sys/utsname.h>
+
+#include <cctype>
+#include <cwchar>
 
 namespace {
 
@@ -83,4 +89,44 @@ std::wstring GetFileVersionText(const std::wstring& path)
 std::wstring GetProductVersionText(const std::wstring& path)
 {
     return FVersion(path.c_str()).GetProductVersion().GetString();
+}
+
+std::wstring WindowsVersionNumberOf(const std::string& release)
+{
+    // Digits and the points between them, up to the first other character.
+    size_t end = 0;
+    while (end < release.size() && (std::isdigit(static_cast<unsigned char>(release[end])) ||
+                                    (release[end] == '.' && end > 0 && end + 1 < release.size() &&
+                                     std::isdigit(static_cast<unsigned char>(release[end + 1])))))
+        ++end;
+    return std::wstring(release.begin(), release.begin() + std::ptrdiff_t(end));
+}
+
+std::wstring WindowsVersionNumber()
+{
+    utsname names{};
+    if (uname(&names) != 0)
+        return {};
+    return WindowsVersionNumberOf(names.release);
+}
+
+std::wstring WindowsVersionTextOf(const std::wstring& number)
+{
+    const double leading = std::wcstod(number.c_str(), nullptr);
+    return L"Linux " + TrimZeros(DoubleToWStrFixed(leading, 0, 6), 0) + L" (" + number + L")";
+}
+
+std::wstring WindowsVersionText() { return WindowsVersionTextOf(WindowsVersionNumber()); }
+
+std::wstring AgentText()
+{
+    static const std::wstring agent = [] {
+        std::wstring name = GetProgramName();
+        if (name.empty())
+            name = GetFileName(GetModulePathW());
+        return name + L" " + WindowsVersionText() + L" " + ProgramVersionText() +
+               std::wstring(BuildInfoText().GetString()) + std::wstring(MfcVersionText().GetString()) +
+               CompilerVersionText() + DpiText() + L" ";
+    }();
+    return agent;
 }

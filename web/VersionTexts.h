@@ -25,3 +25,17 @@ std::wstring NormalizeVersionText(const std::wstring& version);
 // The "FileVersion" / "ProductVersion" of the file's version texts.
 std::wstring GetFileVersionText(const std::wstring& path);
 std::wstring GetProductVersionText(const std::wstring& path);
+
+// The system's version: the kernel release cut to its leading dotted numbers
+// ("6.1.0" of "6.1.0-18-amd64"); the Of form takes the release as given.
+std::wstring WindowsVersionNumber();
+std::wstring WindowsVersionNumberOf(const std::string& release);
+// "Linux " + the leading number of the version read as a decimal ("6.1" of
+// "6.1.0", "10" of "10.0.1") + " (" + the version + ")".
+std::wstring WindowsVersionText();
+std::wstring WindowsVersionTextOf(const std::wstring& number);
+// What every HTTP request names as its agent: the program's name, the
+// system's version text, the program's version, build, framework and
+// compiler pieces, the scale, and a closing blank. The log-on name is left
+// out: the text leaves the machine unasked. Built once per process.
+std::wstring AgentText();

@@ -41,6 +41,7 @@ std::wstring MakeHome()
     setenv("XDG_DATA_HOME", (sys + "/.local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (sys + "/.cache").c_str(), 1);
     unsetenv("QUELT_COMMON_DOCUMENTS");
+    setenv("QUELT_NET_LOOPBACK_ONLY", "1", 1);
     // Code page 932 is the ANSI code page the targets expect.
     unsetenv("QUELT_ACP");
     HomeSysPath() = sys;

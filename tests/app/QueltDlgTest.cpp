@@ -25,6 +25,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 #include <utility>
 
 #include "app/CompanionWindow.h"
@@ -47,6 +48,10 @@
 #include "platform/ZipEngine.h"
 #include "platform/WindowChannel.h"
 #include "system/EnvKAVO.h"
+#include "system/SmallUtils.h"
+#include "system/ToolPreferences.h"
+#include "web/UpFile.h"
+#include "web/LocalServer.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/SettingsLocations.h"
@@ -878,18 +883,61 @@ protected:
     }
 };
 
-// Without the companion the press says so once, with the path the pattern
-// would have gone to, writes nothing and draws no code.
-TEST_F(QueltToTVKTest, WithoutCompanionOneMessageAndNoCodeDrawn)
+// Without the companion, the local page server or an upload server, the
+// press writes the page in the work folder and names it in one message; no
+// question is asked, nothing is sent, and the code drawn stays used.
+TEST_F(QueltToTVKTest, WithoutCompanionThePageIsWrittenAndNamed)
 {
     CQueltDlg dlg;
     PressOnSquare(dlg);
+    const std::wstring page = GetDatedWorkFolder() + L"-000.htm";
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0], CompanionMissingText(m_user + L"\\-000.tvk"));
-    EXPECT_NE(m_boxes[0].find(Utf8ToWide(m_env.Sys() + "/user/-000.tvk")), std::wstring::npos);
+    EXPECT_EQ(m_boxes[0], PageNotShownText(page));
+    EXPECT_TRUE(FileExistsW(page));
+    EXPECT_TRUE(FileExistsW(ChangeExt(page, L"eqa")));
     EXPECT_FALSE(FileExistsW(m_user + L"\\-000.tvk"));
     EXPECT_FALSE(FileExistsW(GetHandOverFilePath()));
-    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-000.tvk");
+    EXPECT_EQ(GetFileName(NextOutputName(0, false)), L"-001.tvk");
+}
+
+// With the local page server installed (a stand-in in path_system) the page
+// and its eqa file lie in the work folder, which the server receives.
+TEST_F(QueltToTVKTest, WithoutCompanionTheLocalServerShowsThePage)
+{
+    const std::string note = m_env.Sys() + "/started.txt";
+    RunSh("mkdir -p \"$0/sys\"", {m_env.Sys()});
+    WriteSysFile(m_env.Sys() + "/sys/q_hub_6", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + note + "'\n");
+    chmod((m_env.Sys() + "/sys/q_hub_6").c_str(), 0755);
+    ASSERT_TRUE(CreateFolders(GetPrefFolder()));
+    ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\npath_system=" + m_env.Wide("/sys") + L"\r\n"));
+    ResetPreferenceReadMode();
+    ResetLocalServerStartForTests();
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    const std::wstring page = GetDatedWorkFolder() + L"-000.htm";
+    EXPECT_TRUE(FileExistsW(page));
+    EXPECT_TRUE(FileExistsW(ChangeExt(page, L"eqa")));
+    EXPECT_TRUE(m_boxes.empty());
+    for (int i = 0; i < 100 && !SysFileExists(note); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ToSysPath(DelLastSep(GetDatedWorkFolder())) + "\n", ReadSysFile(note));
+    DeleteFileW(GetPrefFilePath().c_str());
+    ResetPreferenceReadMode();
+    ResetLocalServerStartForTests();
+}
+
+// With an upload server configured the press asks first; the answer No
+// (the default, and a headless run's) sends nothing and names the page.
+TEST_F(QueltToTVKTest, WithoutCompanionPublishingWaitsForYes)
+{
+    CreateFolders(GetFolder(GetUpFileIniPath()));
+    ASSERT_TRUE(SaveTextUTF8(GetUpFileIniPath(), L"[Preference_202206]\r\nserver=127.0.0.1:9\r\n", false));
+    CQueltDlg dlg;
+    PressOnSquare(dlg);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0], L"モデルのページをアップロードして公開しますか\n" + GetLinkBase());
+    EXPECT_EQ(m_boxes[1], PageNotShownText(GetDatedWorkFolder() + L"-000.htm"));
+    DeleteFileW(GetUpFileIniPath().c_str());
 }
 
 // With no user pattern folder set the pattern goes to the program's own

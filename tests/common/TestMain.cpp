@@ -112,6 +112,8 @@ int main(int argc, char** argv)
 {
     InitProcessLocale();
     PrivateHome() = MakePrivateHome();
+    // No test reaches beyond this machine.
+    setenv("QUELT_NET_LOOPBACK_ONLY", "1", 1);
     std::atexit(RemovePrivateHome);
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new WidgetEnvironment(argc, argv));

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "image/FilePreview.h"
+#include "platform/SysPath.h"
+#include "platform/SysTime.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "system/Profile.h"
+#include "system/SettingsLocations.h"
+#include "system/TextFiles.h"
+#include "system/TimeText.h"
+#include "tests/common/Scratch.h"
+#include "tests/meshio/ExportStampsFixture.h"
+#include "web/IndexPage.h"
+#include "web/ThumbLinks.h"
+#include "web/UploadFolder.h"
+
+namespace {
+
+void Touch(const std::wstring& path, int64_t time = 0)
+{
+    CreateFolders(GetFolder(path));
+    std::ofstream(ToSysPath(path)) << "x";
+    if (time)
+        TouchFile(path, time);
+}
+
+// A value of the product profile; null removes the key.
+void ProductSetting(const wchar_t* section, const wchar_t* key, const wchar_t* value)
+{
+    Env(KAVO_ProfileName()).WriteString(section, key, value);
+}
+
+std::vector<std::wstring> Cells(int n)
+{
+    std::vector<std::wstring> cells;
+    for (int i = 0; i < n; ++i)
+        cells.push_back(L"<td>" + std::to_wstring(i) + L"</td>");
+    return cells;
+}
+
+// A site below a web folder: <scratch>\www\site.
+class WebSite : public testing::Test {
+protected:
+    ~WebSite() override
+    {
+        ProductSetting(L"FilePath", L"htm_out_thumb_ext", nullptr);
+        ProductSetting(L"Preference", L"other_tr_count", nullptr);
+        ProductSetting(L"Preference", L"other_tr_is_Tile", nullptr);
+    }
+    std::wstring Site() const { return m_scratch.WidePath("/www/site"); }
+    ScratchFolder m_scratch;
+};
+
+} // namespace
+
+TEST_F(WebSite, ThumbnailPathsAndLinks)
+{
+    const std::wstring file = Site() + L"\\sub\\model.png";
+    Touch(file);
+    EXPECT_EQ(Site() + L"\\images\\sub\\model.png.jpg", MakeThumbImagePath(file));
+    EXPECT_TRUE(IsFolderW(Site() + L"\\images\\sub"));
+    EXPECT_EQ(L"../", UpToSiteRoot(file));
+    EXPECT_EQ(L"", ThumbLinkOf(file, L"")) << "no thumbnail yet";
+    Touch(Site() + L"\\images\\sub\\model.png.jpg");
+    EXPECT_EQ(L"../images/sub/model.png.jpg", ThumbLinkOf(file, L""));
+
+    const std::wstring top = Site() + L"\\a b#c.obj";
+    Touch(top);
+    EXPECT_EQ(Site() + L"\\images\\a_b-c.obj.jpg", MakeThumbImagePath(top));
+    EXPECT_EQ(L"./", UpToSiteRoot(top));
+    // The png form is found when the jpg form is missing.
+    Touch(Site() + L"\\images\\a_b-c.obj.png");
+    EXPECT_EQ(Site() + L"\\images\\a_b-c.obj.png", FindThumbImage(top));
+    EXPECT_EQ(L"./images/a_b-c.obj.png", ThumbLinkOf(top, L""));
+
+    ProductSetting(L"FilePath", L"htm_out_thumb_ext", L"png");
+    EXPECT_EQ(Site() + L"\\images\\a.jpg.png", MakeThumbImagePath(Site() + L"\\a.jpg"));
+}
+
+// Thumbnail and file times in one four-second step keep the thumbnail.
+TEST_F(WebSite, OutdatedThumbnailsGo)
+{
+    const struct {
+        int64_t thumb, file;
+        bool kept;
+    } cases[] = {{12, 15, true}, {15, 16, false}, {20, 20, true}, {100, 4, false}};
+    for (const auto& c : cases) {
+        const std::wstring file = Site() + L"\\f.txt";
+        const std::wstring thumb = Site() + L"\\images\\f.txt.jpg";
+        Touch(file, 1700000000 + c.file);
+        Touch(thumb, 1700000000 + c.thumb);
+        EXPECT_TRUE(DeleteIfTimeDiffers(thumb, file));
+        EXPECT_EQ(c.kept, FileExistsW(thumb)) << c.thumb << " " << c.file;
+    }
+}
+
+TEST_F(WebSite, RowsOfCells)
+{
+    const struct {
+        const wchar_t* count;
+        int cells;
+        std::vector<size_t> rows; // cells per row
+    } cases[] = {
+        {nullptr, 7, {3, 3, 1}}, {L"3", 7, {3, 3, 1}}, {L"0", 2, {1, 1}}, {L"9", 6, {5, 1}}, {L"-1", 6, {5, 1}}, {L"2", 0, {}},
+    };
+    for (const auto& c : cases) {
+        ProductSetting(L"Preference", L"other_tr_count", c.count);
+        const std::vector<std::wstring> rows = HT_Make_tr(Cells(c.cells));
+        ASSERT_EQ(c.rows.size(), rows.size()) << (c.count ? c.count : L"none");
+        for (size_t i = 0; i < rows.size(); ++i) {
+            size_t n = 0;
+            for (size_t at = rows[i].find(L"<td>"); at != std::wstring::npos; at = rows[i].find(L"<td>", at + 1))
+                ++n;
+            EXPECT_EQ(c.rows[i], n) << (c.count ? c.count : L"none");
+        }
+    }
+    ProductSetting(L"Preference", L"other_tr_count", L"0");
+    EXPECT_EQ(L"<tr\t><td>0</td>\r\n</tr>", HT_Make_tr(Cells(1))[0]) << "one cell: no leading line end";
+    ProductSetting(L"Preference", L"other_tr_count", L"2");
+    EXPECT_EQ(L"<tr\t>\r\n<td>0</td>\r\n<td>1</td>\r\n</tr>", HT_Make_tr(Cells(2))[0]);
+}
+
+TEST_F(WebSite, TilesOrPairsAndThumbnailedFilesFirst)
+{
+    const std::wstring plain = Site() + L"\\b.eqa";
+    const std::wstring shown = Site() + L"\\c.emf";
+    Touch(plain);
+    Touch(shown);
+    Touch(MakeThumbImagePath(shown));
+    TouchFile(MakeThumbImagePath(shown), F_Stat(shown).GetMTime());
+    ProductSetting(L"Preference", L"other_tr_count", L"1");
+    const std::wstring rows = HT_Make_other_tr({plain, shown});
+    EXPECT_LT(rows.find(L"c.emf"), rows.find(L"b.eqa")) << rows;
+    EXPECT_NE(std::wstring::npos, rows.find(L"src=\"./images/c.emf.jpg\"")) << rows;
+    EXPECT_NE(std::wstring::npos, HT_Make_other_td(plain).find(L"<br")) << "a tile";
+    for (const wchar_t* off : {L"0", L"2"}) {
+        ProductSetting(L"Preference", L"other_tr_is_Tile", off);
+        const std::wstring pair = HT_Make_other_td(plain);
+        EXPECT_EQ(std::wstring::npos, pair.find(L"<br")) << pair;
+        EXPECT_NE(std::wstring::npos, pair.find(L"\t<td")) << "two cells: " << pair;
+    }
+}
+
+TEST(IndexPageParts, StyleSheetAndDefaultMainLink)
+{
+    const std::wstring sheet = HT_StyleSheetText();
+    EXPECT_TRUE(sheet.starts_with(L"\r\n\t\t\timg\t{\r\n\t\t\t\tborder-width\t:\tthin\t;\r\n"));
+    EXPECT_NE(std::wstring::npos, sheet.find(L"\t\t\t.slider\t{\r\n\t\t\t\twidth\t\t\t:\t100%\t;\r\n"
+                                             L"\t\t\t\tborder-style\t:\thidden\t;\r\n\t\t\t\t}\r\n"));
+    EXPECT_TRUE(sheet.ends_with(L"\t\t\t.index\t{\r\n\t\t\t\twidth\t\t\t:\t200px\t;\r\n\t\t\t\t}\r\n"));
+    EXPECT_EQ(L"<div\tstyle=\"text-align : center ;\tfont-size : 300% ;\"\t>\r\n"
+              L"\t<a\thref=\"/\"\t><img\tsrc=\"/favicon.ico\"\talt=\"favicon\"\ttitle=\"favicon\"\t/></a>\r\n"
+              L"\t<a\thref=\"/\"\t><script\ttype=\"text/javascript\"\t>\tdocument.write (location.hostname) ;\t"
+              L"</script></a>\r\n"
+              L"\t<hr\t/>\r\n"
+              L"\t</div>\r\n",
+              DefaultMainLinkText());
+    // The file is written once; an edited file is used as it stands.
+    DeleteFileW(MainLinkPath().c_str());
+    EXPECT_EQ(DefaultMainLinkText(), MainLinkText());
+    ASSERT_TRUE(SaveTextUTF8(MainLinkPath(), L"<b>mine</b>", false));
+    EXPECT_EQ(L"<b>mine</b>", MainLinkText());
+    DeleteFileW(MainLinkPath().c_str());
+}
+
+// The page of a folder of two pictures, a page, an eqa and an emf file,
+// without a script host: no slider, the tables in their order.
+class IndexPageFile : public ExportStampsFixture {
+protected:
+    ~IndexPageFile() override { SetWallClockSource(nullptr); }
+    ScratchFolder m_scratch;
+};
+
+TEST_F(IndexPageFile, FolderListingWithoutScriptHost)
+{
+    SetWallClockSource([] { return int64_t(1700000000); });
+    const std::wstring folder = m_scratch.WidePath("/pub");
+    for (const wchar_t* name : {L"b.png", L"a.jpg", L"page.htm", L"m.eqa", L"m.emf", L"x<y>.bmp"})
+        Touch(folder + L"\\" + name);
+    ASSERT_TRUE(HT_MakeIndexPage(folder, L"u_index.htm"));
+    const std::wstring page = LoadText(folder + L"\\u_index.htm");
+    EXPECT_TRUE(page.starts_with(L"<!DOCTYPE html>\r\n<html\tlang=\"ja\"\t>\r\n")) << page;
+    EXPECT_NE(std::wstring::npos, page.find(L"<title\t>u_index</title>"));
+    EXPECT_EQ(std::wstring::npos, page.find(L"bxslider")) << "no script host, no slider";
+    EXPECT_EQ(std::wstring::npos, page.find(L"jquery"));
+    EXPECT_NE(std::wstring::npos, page.find(L"<!--\tEH_mark\t-->"));
+    // Pictures (sorted), then pages, then the other files, the index page itself among them.
+    const size_t pictures = page.find(L">a.jpg<");
+    const size_t pages = page.find(L">page.htm<");
+    const size_t others = page.find(L">m.emf<");
+    EXPECT_LT(page.find(L">b.png<"), pages);
+    EXPECT_LT(pictures, page.find(L">b.png<"));
+    EXPECT_LT(pages, others);
+    EXPECT_LT(others, page.find(L">m.eqa<"));
+    // A name from the folder stays text.
+    EXPECT_NE(std::wstring::npos, page.find(L"x&lt;y&gt;.bmp")) << page;
+    EXPECT_EQ(std::wstring::npos, page.find(L"<y>"));
+    // An existing page is rescued before it is written again.
+    ASSERT_TRUE(HT_MakeIndexPage(folder, L"u_index.htm"));
+}
+
+TEST(FileSplits, PicturesAndNameEnds)
+{
+    const std::vector<std::wstring> entries = {L"\\f\\a.PNG", L"\\f\\b.svg", L"\\f\\c.gif", L"\\f\\pa.jpg",
+                                               L"\\f\\x.html", L"\\f\\yhtm", L"\\f\\z.htm", L"\\f\\sub\\"};
+    const FileSplit pictures = SplitImageFiles(entries, L"");
+    EXPECT_EQ((std::vector<std::wstring>{L"\\f\\a.PNG", L"\\f\\b.svg", L"\\f\\pa.jpg"}), pictures.matching);
+    EXPECT_EQ(5u, pictures.others.size());
+    EXPECT_EQ((std::vector<std::wstring>{L"\\f\\pa.jpg"}), SplitImageFiles(entries, L"p").matching);
+    // "yhtm" ends in "htm" without a dot: a page, and not dropped as ".htm".
+    EXPECT_EQ((std::vector<std::wstring>{L"\\f\\yhtm", L"\\f\\z.htm"}), FilesMatching(entries, L"", L"htm"));
+    const std::vector<std::wstring> rest = FilesNotMatching(FilesNotMatching(entries, L"", L".html"), L"", L".htm");
+    EXPECT_NE(rest.end(), std::find(rest.begin(), rest.end(), L"\\f\\yhtm"));
+    EXPECT_EQ((std::vector<std::wstring>{}), FilesMatching({L"\\f\\ab"}, L"abc", L""));
+    EXPECT_EQ((std::vector<std::wstring>{L"\\f\\ab"}), FilesMatching({L"\\f\\ab"}, L"", L""));
+}
+
+// Within a scope the site roots are found once per folder; the thumbnail
+// paths and links are those found without it.
+TEST_F(WebSite, SiteRootScopeGivesTheSameAnswers)
+{
+    std::vector<std::wstring> files;
+    for (const wchar_t* name : {L"\\a.obj", L"\\sub\\b.obj", L"\\sub\\deep\\c.obj", L"\\d.png"}) {
+        files.push_back(Site() + name);
+        Touch(files.back());
+        Touch(MakeThumbImagePath(files.back()));
+    }
+    files.push_back(Site() + L"\\sub\\");
+    std::vector<std::wstring> plain;
+    for (const std::wstring& f : files)
+        plain.push_back(MakeThumbImagePath(f) + L"|" + ThumbLinkOf(f, L"") + L"|" + UpToSiteRoot(f));
+    const SiteRootScope scope;
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(plain[i], MakeThumbImagePath(files[i]) + L"|" + ThumbLinkOf(files[i], L"") + L"|" +
+                                UpToSiteRoot(files[i]));
+}

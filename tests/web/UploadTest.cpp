@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/HttpClient.h"
+#include "platform/SysPath.h"
+#include "platform/SysTime.h"
+#include "system/Files.h"
+#include "system/Paths.h"
+#include "system/TextFiles.h"
+#include "tests/common/Scratch.h"
+#include "tests/web/UploadServerFixture.h"
+#include "web/UpFile.h"
+#include "web/UploadFolder.h"
+#include "web/VersionTexts.h"
+
+using namespace upload_server;
+
+namespace {
+
+const wchar_t kScript[] = L"/Wrenkit/upload/share/upload.php";
+
+} // namespace
+
+// Header, agent and body byte for byte, with the clock and the boundary's
+// random part fixed; the server stores the part as sent.
+TEST_F(UploadServerTest, RequestBytesForAFileAndAnEmptyFile)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SetWallClockSource(FixedClock);
+    SetUploadBoundaryRandomForTests("0123456789abcdef");
+    const std::string boundary = "-----UpFile__221320_0123456789abcdef";
+    for (const std::string bytes : {std::string("abc"), std::string()}) {
+        std::remove((s_dir->Path() + "/log.jsonl").c_str());
+        const std::wstring file = File("m.obj", bytes);
+        ASSERT_TRUE(UploadFile(L"http", Plain(), kScript, file));
+        const std::vector<std::string> log = Log();
+        ASSERT_EQ(1u, log.size());
+        const std::string body = "--" + boundary + "\r\n" +
+                                 "Content-Disposition: form-data; name=\"file_img\"; filename=\"m.obj\"\r\n" +
+                                 "Content-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--" + boundary +
+                                 "--\r\n";
+        EXPECT_EQ(Hex(body), JsonText(log[0], "body"));
+        EXPECT_NE(std::string::npos,
+                  log[0].find("[\"Content-Type\", \"multipart/form-data; boundary=" + boundary + "\"]"));
+        const std::wstring agent = AgentText() + L" ";
+        EXPECT_NE(std::string::npos, log[0].find("[\"User-Agent\", \"" + std::string(agent.begin(), agent.end()) + "\"]"))
+            << log[0];
+        EXPECT_EQ(bytes, ReadAll(s_dir->Path() + "/root/Wrenkit/upload/share/data/m.obj"));
+    }
+    unsetenv("TZ");
+    tzset();
+}
+
+// A boundary whose random part occurs in the file is drawn again; the
+// file's name cannot break the part's head.
+TEST_F(UploadServerTest, BodyKeepsBoundaryAndHeadApart)
+{
+    SetUploadBoundaryRandomForTests("0123456789abcdef");
+    const std::string taken = MakeUploadBoundary();
+    const std::wstring file = File("q\"a\r\nb.bin", "x" + taken + "y");
+    const UploadBody made = MakeUploadBody(file);
+    EXPECT_NE(taken, made.boundary);
+    size_t count = 0;
+    for (size_t at = made.body.find(made.boundary); at != std::string::npos;
+         at = made.body.find(made.boundary, at + 1))
+        ++count;
+    EXPECT_EQ(2u, count) << "the opening and the closing line only";
+    EXPECT_NE(std::string::npos, made.body.find("filename=\"q%22a%0D%0Ab.bin\"\r\n"));
+}
+
+TEST_F(UploadServerTest, SizeLimitRefusesWithoutAConnection)
+{
+    const std::wstring exact = File("ten.bin", std::string(10u << 20, 'a'));
+    const std::wstring over = File("over.bin", std::string((10u << 20) + 1, 'a'));
+    EXPECT_FALSE(UploadFile(L"http", Plain(), kScript, over));
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(UploadFile(L"http", Plain(), kScript, exact));
+    EXPECT_EQ(1u, Log().size());
+    EXPECT_FALSE(UploadFile(L"http", Plain(), kScript, FromSysPath(m_files.Path()))) << "a folder";
+    EXPECT_EQ(1u, Log().size());
+}
+
+// Only a 2xx answer counts; a server that never answers gives up within the
+// test's time-outs.
+TEST_F(UploadServerTest, AnswersOtherThan2xxAndSilenceFail)
+{
+    const std::wstring file = File("a.txt", "a");
+    EXPECT_FALSE(UploadFile(L"http", Plain(), L"/x/500", file));
+    EXPECT_FALSE(UploadFile(L"http", Plain(), L"/x/redirect", file));
+    EXPECT_FALSE(UploadFile(L"http", Plain(), L"/x/hang", file));
+    EXPECT_EQ(3u, Log().size());
+    EXPECT_FALSE(UploadFile(L"http", L"name:secret@127.0.0.1:" + std::to_wstring(s_http), kScript, file));
+    EXPECT_EQ(3u, Log().size()) << "credentials never go out";
+}
+
+TEST_F(UploadServerTest, CertificatesAreChecked)
+{
+    const std::wstring file = File("a.txt", "a");
+    EXPECT_FALSE(UploadFile(L"https", Secure(), kScript, file)) << "unknown issuer";
+    EXPECT_TRUE(Log().empty());
+    Settings(L"self_certificate=" + FromSysPath(CertFile()) + L"\r\n");
+    EXPECT_TRUE(UploadFile(L"https", Secure(), kScript, file)) << "the named certificate";
+    Settings(L"self_certificate=" + FromSysPath(s_dir->Path() + "/other.pem") + L"\r\n");
+    EXPECT_FALSE(UploadFile(L"https", Secure(), kScript, file)) << "another certificate";
+    Settings(L"self_certificate=1\r\n");
+    EXPECT_TRUE(UploadFile(L"https", Secure(), kScript, file)) << "the old switch: checks off";
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(2u, log.size());
+    EXPECT_NE(std::string::npos, log[0].find("\"secure\": true"));
+}
+
+// A secure upload that fails is never repeated in clear; a plain one is
+// sent again, then to the host alone on the default port (here closed).
+TEST_F(UploadServerTest, RetriesNeverDowngrade)
+{
+    const std::wstring file = File("a.txt", "a");
+    EXPECT_FALSE(UploadFiles({file}, L"https", Plain(), kScript));
+    EXPECT_TRUE(Log().empty()) << "no plain retry after https";
+
+    EXPECT_FALSE(UploadFiles({file}, L"http", Plain(), L"/x/500"));
+    EXPECT_EQ(2u, Log().size()) << "the same request once more, then the closed port";
+
+    const std::wstring missing = FromSysPath(m_files.Path() + "/missing.txt");
+    EXPECT_TRUE(UploadFiles({missing, FromSysPath(m_files.Path()), file}, L"http", Plain(), kScript));
+    EXPECT_EQ(3u, Log().size()) << "missing files and folders are skipped";
+    EXPECT_TRUE(UploadFiles({}, L"", L"", L""));
+}
+
+TEST_F(UploadServerTest, HostsBeyondLoopbackAreRefusedInTests)
+{
+    HttpRequest request;
+    request.host = "192.0.2.1";
+    const HttpResult result = HttpPost(request, "x");
+    EXPECT_FALSE(result.answered);
+    EXPECT_NE(std::string::npos, result.error.find("loopback only"));
+}
+
+// Five files go up as one folder with its index page; names become 7-bit,
+// and two names that meet in 7 bits stay two files.
+TEST_F(UploadServerTest, FolderWithItsIndexPage)
+{
+    Settings(L"server=" + Plain() + L"\r\nopen_http=http\r\n");
+    const std::vector<std::wstring> files = {File("a.png", "p"), File("b.txt", "b"), File("m.eqa", "e"),
+                                             File("\xc3\xa9.txt", "1"), File("\xc3\xa8.txt", "2")};
+    ASSERT_TRUE(UploadWithIndex(files, L"", L"", L"", L""));
+    const std::vector<std::wstring> stored =
+        ListFolder(FromSysPath(s_dir->Path() + "/root/Wrenkit/upload/share/data/"), true);
+    EXPECT_EQ(6u, Log().size());
+    std::vector<std::wstring> storedNames;
+    for (const std::wstring& path : stored)
+        storedNames.push_back(GetFileName(path));
+    std::sort(storedNames.begin(), storedNames.end());
+    EXPECT_NE(storedNames.end(), std::find(storedNames.begin(), storedNames.end(), GetIndexPageName(L"")));
+    for (const std::wstring& name : storedNames)
+        for (wchar_t c : name)
+            EXPECT_LT(unsigned(c), 128u) << "7-bit names";
+    const size_t txt = std::count_if(storedNames.begin(), storedNames.end(),
+                                     [](const std::wstring& n) { return n.ends_with(L".txt"); });
+    EXPECT_EQ(3u, txt) << "b.txt and the two accented names";
+}

@@ -1,0 +1,181 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <mutex>
+#include <random>
+#include <string_view>
+
+#include "platform/HttpClient.h"
+#include "platform/SysPath.h"
+#include "system/LogMessage.h"
+#include "system/Paths.h"
+#include "system/TempFolders.h"
+#include "system/TextEncoding.h"
+#include "system/TextFiles.h"
+#include "system/TimeText.h"
+#include "web/UpFile.h"
+#include "web/VersionTexts.h"
+
+namespace {
+
+std::mutex g_fixedLock;
+std::string g_fixedRandom;
+
+std::string RandomHex16()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_fixedLock);
+        if (!g_fixedRandom.empty())
+            return g_fixedRandom;
+    }
+    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(engine()));
+    return text;
+}
+
+std::string Utf8(const std::wstring& text) { return ToUtf8(text.c_str()); }
+
+// The file name as the HTML form sends it: '"', CR and LF as references.
+std::string FormFileName(const std::wstring& name)
+{
+    std::string out;
+    for (const char c : Utf8(name)) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The size of a regular file, or -1.
+long long RegularFileSize(const std::wstring& file)
+{
+    struct stat st {};
+    if (stat(ToSysPath(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return st.st_size;
+}
+
+bool IsReadableFile(const std::wstring& path) { return RegularFileSize(path) >= 0; }
+
+// The certificate rule of a secure request: a named certificate file is
+// trusted alone with the checks on; any other value turns them off.
+void ApplyCertificateSetting(HttpRequest& request)
+{
+    const std::wstring setting = GetSelfCertificate();
+    if (setting.empty())
+        return;
+    if (IsReadableFile(setting)) {
+        request.caFile = ToSysPath(setting);
+        return;
+    }
+    request.skipChecks = true;
+    WriteLogLine(L"UpFile: certificate checks off (self_certificate)\t" + std::wstring(request.host.begin(), request.host.end()));
+}
+
+} // namespace
+
+void SetUploadBoundaryRandomForTests(const char* hex16)
+{
+    std::lock_guard<std::mutex> lock(g_fixedLock);
+    g_fixedRandom = hex16 ? hex16 : "";
+}
+
+std::string MakeUploadBoundary() { return "-----UpFile__" + Utf8(NowToText(L"%H%M%S")) + "_" + RandomHex16(); }
+
+UploadBody MakeUploadBody(const std::wstring& file)
+{
+    for (;;) {
+        UploadBody made;
+        made.boundary = MakeUploadBoundary();
+        made.body = MakeMultipartBody(file, made.boundary);
+        // The file's bytes lie between the part's head and the closing line.
+        const size_t from = made.body.find("\r\n\r\n") + 4;
+        const size_t tail = made.boundary.size() + 8;
+        const std::string_view data = std::string_view(made.body).substr(from, made.body.size() - from - tail);
+        if (data.find(made.boundary) == std::string_view::npos)
+            return made;
+        std::lock_guard<std::mutex> lock(g_fixedLock);
+        g_fixedRandom.clear(); // a fixed part that occurs gives way
+    }
+}
+
+bool WriteBytesToDatedWorkFolder(const std::string& bytes, const std::wstring& name)
+{
+    const std::wstring path = AddLastSep(GetDatedWorkFolder(), L'\\') + name;
+    return WriteFileBytes(path, ByteVec(bytes.begin(), bytes.end()));
+}
+
+std::string MakeMultipartBody(const std::wstring& file, const std::string& boundary)
+{
+    const ByteVec bytes = ReadFileBytes(file);
+    const std::wstring name = GetFileName(file);
+    std::string body = "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"file_img\"; filename=\"" + FormFileName(name) + "\"\r\n";
+    body += "Content-Type: application/octet-stream\r\n\r\n";
+    body.append(bytes.begin(), bytes.end());
+    body += "\r\n--" + boundary + "--\r\n";
+    if (!GetUpFileSetting(L"Debug", L"").empty())
+        WriteBytesToDatedWorkFolder(body, name + L".txt");
+    return body;
+}
+
+bool UploadFile(const std::wstring& scheme, const std::wstring& server, const std::wstring& object,
+                const std::wstring& file)
+{
+    const std::wstring how = scheme.empty() ? GetOpenHttp() : scheme;
+    const long long size = RegularFileSize(file);
+    if (size < 0 || size > 0xFFFFFFFFLL || size > static_cast<long long>(GetUpMaxFileSize()))
+        return false;
+    const UploadServer parts = SplitUploadServer(server);
+    if (server.find(L'@') != std::wstring::npos || parts.host.empty())
+        return false;
+    const UploadBody made = MakeUploadBody(file);
+
+    HttpRequest request;
+    request.host = Utf8(parts.host);
+    request.port = parts.port;
+    const bool secure = how == L"https" || parts.port == 443;
+    request.scheme = secure ? "https" : "http";
+    request.object = Utf8(object);
+    request.agent = Utf8(AgentText() + L" ");
+    request.headers = {"Content-Type: multipart/form-data; boundary=" + made.boundary};
+    if (secure)
+        ApplyCertificateSetting(request);
+    const HttpResult result = HttpPost(request, made.body);
+    const std::string where = request.host + "\t" + std::to_string(request.port) + "\t";
+    if (!result.answered) {
+        std::fprintf(stdout, "%s\n", where.c_str());
+        std::fprintf(stderr, "%s\n", result.error.c_str());
+        return false;
+    }
+    std::fprintf(stdout, "%s%s\t%s\n", where.c_str(), request.object.c_str(), Utf8(GetFileName(file)).c_str());
+    return result.Ok();
+}
+
+bool UploadFiles(const std::vector<std::wstring>& files, const std::wstring& scheme, const std::wstring& server,
+                 const std::wstring& object)
+{
+    const std::wstring target = server.empty() ? GetUploadServer() : server;
+    const std::wstring script = object.empty() ? GetPhpFn() : object;
+    const std::wstring hostOnly = SplitUploadServer(target).host;
+    const bool secureFirst = (scheme.empty() ? GetOpenHttp() : scheme) == L"https";
+    for (const std::wstring& file : files) {
+        if (RegularFileSize(file) < 0)
+            continue;
+        if (UploadFile(scheme, target, script, file))
+            continue;
+        // A file asked to go secure is never sent again in clear.
+        if (secureFirst)
+            return false;
+        if (!UploadFile(L"http", target, script, file) && !UploadFile(L"http", hostOnly, script, file))
+            return false;
+    }
+    return true;
+}
