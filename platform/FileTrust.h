@@ -7,3 +7,6 @@
 // True for a regular file (links followed) owned by this user or by root and
 // writable by neither its group nor others. The path is in program form.
 bool IsTrustedFile(const std::wstring& path);
+// IsTrustedFile, and executable by its owner: a program found through a
+// shared setting that may be started.
+bool IsTrustedProgramFile(const std::wstring& path);

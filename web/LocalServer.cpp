@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/SysPath.h"
-#include "platform/TrustedProgram.h"
+#include "platform/FileTrust.h"
 #include "platform/Utf8.h"
 #include "system/Files.h"
 #include "system/Paths.h"
