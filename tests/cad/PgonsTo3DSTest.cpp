@@ -220,3 +220,23 @@ TEST(PgonsTo3DSTest, FailedSaveKeepsOldFile)
     }
     EXPECT_EQ(PgonsA_To3DS(model, scratch.WidePath("/out.3ds"), false), 1);
 }
+
+// 70,000 faces over three points: the merged face count passes 16 bits
+// though the points do not, so one object would cut it; per-set mode
+// writes two objects of 65,535 and 4,465 faces instead.
+TEST(PgonsTo3DSTest, FacesPast16BitsLeaveSingleObjectMode)
+{
+    const ScratchFolder scratch;
+    d3D_Pgons1 s = Strip(L"same", 0, L"", 1);
+    const Pi3A face = s.Faces()[0];
+    for (int k = 1; k < 70000; ++k)
+        s.Faces().Add(face);
+    const Chunk_3DS tree = PgonsA_To3DSTree(Model({s}), scratch.WidePath("/out.3ds"), true, L"20261215");
+    EXPECT_EQ(tree.FindChildPtr(0xB000), nullptr);
+    std::vector<size_t> faces;
+    const Chunk_3DS edit = tree.FindChild(0x3D3D);
+    for (const Chunk_3DS& object : edit.Children())
+        if (object.IsID(0x4000))
+            faces.push_back(object.FindChild(0x4120).GetValue16());
+    EXPECT_EQ(faces, (std::vector<size_t>{65535, 4465}));
+}
