@@ -1,6 +1,7 @@
 #include "meshio/PolygonsTriangulate.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "parts/Pgon.h"
 #include "system/LogMessage.h"
@@ -158,7 +159,7 @@ bool TriangulateFaceCorners(const P3A& points, const P3A& normals, const P2A& te
         Pi3A triangle;
         for (int i : corners)
             triangle.Add(Pi3(i, hasNormals ? i : -1, hasTexCoords ? i : -1));
-        triangles.Add(triangle);
+        triangles.Add(std::move(triangle));
     };
     if (count == 3 || (count == 4 && points.GetAt(3) == points.GetAt(0))) {
         add({0, 1, 2});
@@ -276,7 +277,7 @@ struct SharedArrays {
             Pi3A shared;
             for (const Pi3& c : triangles[k])
                 shared.Add(Corner(f, c));
-            F.Add(shared);
+            F.Add(std::move(shared));
         }
     }
 };
