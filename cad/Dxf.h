@@ -44,6 +44,8 @@ class DxfTCommon : public CObject {
     // Does nothing.
     virtual void SetOtherText(const std::wstring&) {}
     virtual std::wstring GetName() const { return m_name; }
+    // Draws nothing. True.
+    virtual bool Draw(CDC* dc) const;
 
     std::wstring m_name;
     int m_flags = 0;
@@ -99,6 +101,8 @@ class DxfTable : public DxfTCommon {
     DXF_RUNTIME_CLASS(DxfTable)
     void Assign(const DxfTable& other);
     void RemoveAll();
+    // Draw of every entry, list by list; nothing is drawn. True.
+    bool Draw(CDC* dc) const override;
     bool AddAppid(const DxfAppid& e) { return Push(m_appids, e); }
     bool AddDimstyle(const DxfDimstyle& e) { return Push(m_dimstyles, e); }
     bool AddLtype(const DxfLtype& e) { return Push(m_ltypes, e); }
@@ -141,6 +145,8 @@ public:
     // "*ACTIVE" one); (0, 0, 1) and (0, 0, 0) when no table has any.
     P3 GetActiveViewDir() const;
     P3 GetActiveViewTarget() const;
+    // DxfTable::Draw of every table. True.
+    bool Draw(CDC* dc) const;
 
     std::vector<DxfTable> m_tables;
 };
@@ -173,6 +179,10 @@ public:
     // CIRCLE, ARC, TEXT and POLYLINE, then the 3DFACE parts (merged like
     // the LINEs). POINT, SOLID and INSERT give none. Returns parts.
     PartsA& GetPartsA(PartsA& parts, const DxfBlocks& blocks) const;
+    // Every entity drawn on dc (DrawView through the identity transform),
+    // list by list in the order LINE, POINT, CIRCLE, ARC, SOLID, TEXT,
+    // POLYLINE, 3DFACE, then the INSERTs' DrawBlock. True.
+    bool Draw(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfBlocks& blocks) const;
 
     std::vector<DxfLine> m_lines;
     std::vector<DxfPoint> m_points;
@@ -184,6 +194,11 @@ public:
     std::vector<Dxf3dface> m_3dfaces;
     std::vector<DxfInsert> m_inserts;
     std::map<std::wstring, int> m_skipped;
+
+protected:
+    // The lists drawn as Draw draws them, through the transform.
+    void DrawLists(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfBlocks& blocks,
+                   const DxfInsert& transform) const;
 };
 
 // A block definition: its entities, and its header record (the point the
@@ -202,6 +217,12 @@ class DxfBlock : public DxfEntities, public DxfPoint {
     std::wstring GetName() const { return m_name; }
     P3 GetExtMin() const { return m_extMin; }
     P3 GetExtMax() const { return m_extMax; }
+    // The block's entities drawn as DxfEntities::Draw draws them, through
+    // the transform, then the end record's DrawSimple. True.
+    bool DrawEntities(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfBlocks& blocks,
+                      const DxfInsert& transform) const;
+    // Draws nothing. True.
+    bool Draw(CDC* dc) const override;
     void Assign(const DxfBlock& other) { *this = other; }
 
     std::wstring m_name;
@@ -222,6 +243,10 @@ public:
     // Null when i is not a block's index.
     const DxfBlock* GetBlock(int i) const;
     int GetCount() const { return int(m_blocks.size()); }
+    // DrawEntities of every block through the identity transform. True.
+    bool DrawBlocks(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen) const;
+    // Draws nothing. True.
+    bool Draw(CDC* dc) const;
 
     std::vector<DxfBlock> m_blocks;
 };
@@ -246,6 +271,9 @@ public:
     // a progress display. When INSERTs or skipped kinds were met, one log
     // line counts them. Returns parts.
     PartsA& GetPartsA(PartsA& parts) const;
+    // The tables' and blocks' Draw, then the entities drawn on dc
+    // (DxfEntities::Draw; the blocks are not expanded). Its result.
+    bool Draw(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen) const;
 
     DxfHeader m_header;
     DxfTables m_tables;

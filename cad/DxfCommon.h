@@ -14,8 +14,11 @@
 #include "platform/WinGdiTypes.h"
 #include "system/P3.h"
 
+class CDC;
 class DxfBlocks;
 class DxfInsert;
+class EyeM;
+class Map2D;
 class Parts;
 class PartsA;
 
@@ -96,6 +99,8 @@ class DxfCommon : public CObject {
     // arbitrary axis algorithm, the extrusion used as stored (not
     // normalised); unchanged for an extrusion of exactly (0, 0, 1).
     virtual P3 ToWorld(double x, double y, double z) const;
+    // Draws nothing. True.
+    virtual bool Draw(CDC* dc) const;
 
     std::wstring m_layer = L"0";
     std::wstring m_linetype;
@@ -121,6 +126,13 @@ class DxfPoint : public DxfCommon {
     virtual P3 GetPoint() const { return m_point; }
     // Both corners the point. True.
     virtual bool GetMinMax(P3& min, P3& max) const;
+    // Each entity's drawing on dc: a world point goes through the eye's
+    // projection and the mapping to device pixels. Lines are drawn with a
+    // solid pen of width 1 in GetColor when keepPen is 0 (the previous pen
+    // selected back afterwards), else with the pen dc holds. True.
+    // A POINT draws one line from the point along its extrusion times its
+    // thickness, nothing without a thickness (the transform unused).
+    virtual bool DrawView(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfInsert& transform) const;
 
     P3 m_point;
 };
@@ -134,15 +146,29 @@ class DxfCircle : public DxfPoint {
     virtual bool AddToParts(Parts& parts, const DxfInsert& transform) const;
     // A new part of its own holding AddToParts. True.
     virtual bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const;
+    // The ring through the samples of AddToParts, closed; with a thickness
+    // also the top ring, closed too, and a line from each sample up to it
+    // (the transform unused).
+    bool DrawView(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfInsert& transform) const override;
 
     double m_radius = 0;
 
 protected:
-    // The 36 samples at the angles in degrees: P(i) on the centre's plane
-    // and, with a thickness, Q(i) raised by it, both by ToWorld; a line
-    // between consecutive samples and from each P(i) to Q(i); closed: also
-    // the last P to the first, the last Q to the first and P(0) to Q(0).
-    void AddSamples(Parts& parts, const std::array<double, 36>& degrees, bool close) const;
+    using Degrees = std::array<double, 36>;
+    // 0, 10, ..., 350.
+    static Degrees RingDegrees();
+    // The 36 sample points at the angles in degrees: ring[i] on the
+    // centre's plane and, with a thickness, top[i] raised by it, both by
+    // ToWorld (top left as it is without one).
+    void Samples(const Degrees& degrees, std::array<P3, 36>& ring, std::array<P3, 36>& top) const;
+    // A line between consecutive samples and from each ring sample to its
+    // top one; closed: also the last P to the first, the last Q to the
+    // first and P(0) to Q(0).
+    void AddSamples(Parts& parts, const Degrees& degrees, bool close) const;
+    // The drawing of DrawView over the samples; without close the rings
+    // stay open.
+    void DrawSamples(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const Degrees& degrees,
+                     bool close) const;
 };
 
 // An arc from the start to the end angle (degrees, counter-clockwise).
@@ -155,9 +181,14 @@ class DxfArc : public DxfCircle {
     // (the end + 360 when the start is the greater) lies at the end.
     bool AddToParts(Parts& parts, const DxfInsert& transform) const override;
     bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const override;
+    // As a CIRCLE over the samples of AddToParts, without closing lines.
+    bool DrawView(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfInsert& transform) const override;
 
     double m_startAngle = 0;
     double m_endAngle = 0;
+
+private:
+    Degrees SampleDegrees() const;
 };
 
 class DxfVertex : public DxfPoint {
@@ -168,6 +199,8 @@ class DxfVertex : public DxfPoint {
     virtual void SetIndex2Text(const std::wstring& text) { m_index[1] = DxfIntOf(text); }
     virtual void SetIndex3Text(const std::wstring& text) { m_index[2] = DxfIntOf(text); }
     virtual void SetIndex4Text(const std::wstring& text) { m_index[3] = DxfIntOf(text); }
+    // Draws nothing. True.
+    virtual bool DrawSimple(CDC* dc, const EyeM& eye, const Map2D& map) const;
 
     int m_flags = 0;
     int m_index[4] = {0, 0, 0, 0};
@@ -191,6 +224,8 @@ class DxfInsert : public DxfPoint {
     // INSERTs in its log line instead). True.
     virtual bool AddToParts(Parts& parts, const DxfBlocks& blocks) const;
     virtual bool AppendToPartsA(PartsA& parts, const DxfBlocks& blocks) const;
+    // Blocks are not drawn either. True.
+    virtual bool DrawBlock(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfBlocks& blocks) const;
 
     std::wstring m_blockName;
     int m_follow = 0;
@@ -216,6 +251,9 @@ class DxfLine : public DxfCommon {
     // Into the last part when the state's LINE run has this colour and
     // layer, else into a new part (see DxfCommon::TargetPart). True.
     virtual bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const;
+    // The line through the transform; with a thickness t on from the end
+    // to end + tN, start + tN and back to the start, as AddToParts.
+    virtual bool DrawView(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfInsert& transform) const;
 
     P3 m_start;
     P3 m_end;
@@ -231,6 +269,8 @@ class DxfSolid : public DxfLine {
     virtual void SetFourthXText(const std::wstring& text) { m_fourth.x = DxfRealOf(text); }
     virtual void SetFourthYText(const std::wstring& text) { m_fourth.y = DxfRealOf(text); }
     virtual void SetFourthZText(const std::wstring& text) { m_fourth.z = DxfRealOf(text); }
+    // Draws nothing. True.
+    bool DrawView(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfInsert& transform) const override;
 
     P3 m_third;
     P3 m_fourth;
@@ -246,6 +286,9 @@ class Dxf3dface : public DxfSolid {
     // unused). True.
     bool AddToParts(Parts& parts, const DxfInsert& transform) const override;
     bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const override;
+    // The outline through the four corners through the transform and back
+    // to the first (edge flags unused).
+    bool DrawView(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfInsert& transform) const override;
 
     int m_edgeFlags = 0;
 };
@@ -268,6 +311,14 @@ class DxfText : public DxfLine {
     bool AddToParts(Parts& parts, const DxfInsert& transform) const override;
     // Always a new part. True.
     bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const override;
+    // The text in a font of the height h times the mapping's scale in
+    // pixels (width x-scale times that, 0 the face's own width), turned by
+    // the rotation, the lightest weight of the Japanese face; its cell's
+    // top left is the projected insertion point raised by h in view units
+    // and turned about it by the rotation. The text colour is GetColor
+    // unless keepPen (set back afterwards); the cells are left unfilled,
+    // and dc keeps that background mode.
+    bool DrawView(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfInsert& transform) const override;
 
     std::wstring m_text;
     int m_horzJust = 0;
@@ -281,11 +332,15 @@ class DxfText : public DxfLine {
 class DxfSeqend : public DxfCommon {
     DXF_RUNTIME_CLASS(DxfSeqend)
     DxfSeqend() = default;
+    // Draws nothing. True.
+    virtual bool DrawSimple(CDC* dc, const EyeM& eye, const Map2D& map) const;
 };
 
 class DxfEndblk : public DxfCommon {
     DXF_RUNTIME_CLASS(DxfEndblk)
     DxfEndblk() = default;
+    // Draws nothing. True.
+    virtual bool DrawSimple(CDC* dc, const EyeM& eye, const Map2D& map) const;
 };
 
 // A POLYLINE with its vertices (in file order) and its SEQEND record.
@@ -316,6 +371,8 @@ class DxfPolyline : public DxfCommon {
     virtual bool AddToParts(Parts& parts, const DxfInsert& transform) const;
     // A new part of its own holding AddToParts. True.
     virtual bool AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const;
+    // Draws nothing. True.
+    virtual bool DrawView(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfInsert& transform) const;
 
     P3 m_elev;
     int m_follow = 0;

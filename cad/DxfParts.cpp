@@ -105,41 +105,50 @@ bool Dxf3dface::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPar
     return AddToParts(TargetPart(parts, state, &state.faces), transform);
 }
 
-void DxfCircle::AddSamples(Parts& parts, const std::array<double, 36>& degrees, bool close) const
+void DxfCircle::Samples(const Degrees& degrees, std::array<P3, 36>& ring, std::array<P3, 36>& top) const
 {
-    P3 firstP, firstQ, lastP, lastQ;
     for (size_t i = 0; i < degrees.size(); ++i) {
         const double a = degrees[i] * kPi / 180;
         const double x = m_point.x + m_radius * std::cos(a), y = m_point.y + m_radius * std::sin(a);
-        const P3 p = ToWorld(x, y, m_point.z);
+        ring[i] = ToWorld(x, y, m_point.z);
+        if (m_thickness != 0)
+            top[i] = ToWorld(x, y, m_point.z + m_thickness);
+    }
+}
+
+void DxfCircle::AddSamples(Parts& parts, const Degrees& degrees, bool close) const
+{
+    std::array<P3, 36> ring, top;
+    Samples(degrees, ring, top);
+    for (size_t i = 0; i < ring.size(); ++i) {
         if (i > 0)
-            parts.AddLine(lastP, p);
+            parts.AddLine(ring[i - 1], ring[i]);
         if (m_thickness != 0) {
-            const P3 q = ToWorld(x, y, m_point.z + m_thickness);
             if (i > 0)
-                parts.AddLine(lastQ, q);
-            parts.AddLine(p, q);
-            lastQ = q;
-            firstQ = i == 0 ? q : firstQ;
+                parts.AddLine(top[i - 1], top[i]);
+            parts.AddLine(ring[i], top[i]);
         }
-        lastP = p;
-        firstP = i == 0 ? p : firstP;
     }
     if (!close)
         return;
-    parts.AddLine(lastP, firstP);
+    parts.AddLine(ring.back(), ring.front());
     if (m_thickness != 0) {
-        parts.AddLine(lastQ, firstQ);
-        parts.AddLine(firstP, firstQ);
+        parts.AddLine(top.back(), top.front());
+        parts.AddLine(ring.front(), top.front());
     }
+}
+
+DxfCircle::Degrees DxfCircle::RingDegrees()
+{
+    Degrees degrees;
+    for (size_t i = 0; i < degrees.size(); ++i)
+        degrees[i] = double(i) * 10;
+    return degrees;
 }
 
 bool DxfCircle::AddToParts(Parts& parts, const DxfInsert&) const
 {
-    std::array<double, 36> degrees;
-    for (size_t i = 0; i < degrees.size(); ++i)
-        degrees[i] = double(i) * 10;
-    AddSamples(parts, degrees, true);
+    AddSamples(parts, RingDegrees(), true);
     return true;
 }
 
@@ -148,15 +157,20 @@ bool DxfCircle::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPar
     return AddToParts(TargetPart(parts, state, nullptr), transform);
 }
 
-bool DxfArc::AddToParts(Parts& parts, const DxfInsert&) const
+DxfCircle::Degrees DxfArc::SampleDegrees() const
 {
     const double limit = m_startAngle > m_endAngle ? m_endAngle + 360 : m_endAngle;
-    std::array<double, 36> degrees;
+    Degrees degrees;
     for (size_t i = 0; i < degrees.size(); ++i) {
         const double d = m_startAngle + 10 * double(i);
         degrees[i] = d > limit ? m_endAngle : d;
     }
-    AddSamples(parts, degrees, false);
+    return degrees;
+}
+
+bool DxfArc::AddToParts(Parts& parts, const DxfInsert&) const
+{
+    AddSamples(parts, SampleDegrees(), false);
     return true;
 }
 
