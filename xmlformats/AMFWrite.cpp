@@ -2,6 +2,7 @@
 
 #include "image/TextureBMP.h"
 #include "meshio/GonsOps.h"
+#include "meshio/PolygonsTriangulate.h"
 #include "meshio/TextureFiles.h"
 #include "meshio/Triangulate.h"
 #include "system/DelFiles.h"
@@ -36,6 +37,22 @@ template <class Visit> void ForEachFace(const Gons1& set, Visit visit)
         for (size_t k = 0; k < face.size(); ++k)
             corners.push_back({EntryOrZero(set.Points(), face[k].x), EntryOrZero(set.NormalList(), face[k].y),
                                EntryOrZero(set.TexCoordList(), face[k].z)});
+        visit(corners);
+    }
+}
+
+Vector3<double> Vector(const P3& p) { return {p.x, p.y, p.z}; }
+Vector2<double> Vector(const P2& p) { return {p.x, p.y}; }
+
+// The same for a drawing-side set; an index outside its list reads zero.
+template <class Visit> void ForEachFace(const d3D_Polygons& set, Visit visit)
+{
+    std::vector<AMF_Corner> corners;
+    for (const Pi3A& face : set.Faces()) {
+        corners.clear();
+        for (const Pi3& corner : face)
+            corners.push_back({Vector(set.Vertices().GetAt(corner.v)), Vector(set.Normals().GetAt(corner.n)),
+                               Vector(set.TexCoords().GetAt(corner.t))});
         visit(corners);
     }
 }
@@ -300,5 +317,52 @@ bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath)
     if (!out.Begin(outputPath))
         return false;
     GonsA_WriteAMF(out, std::move(prepared));
+    return out.Commit();
+}
+
+void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath)
+{
+    const std::vector<AMF_Textures> tables = PgonsA_ToAMF_Textures(model);
+    d3D_PgonsA copy;
+    copy.Copy(model);
+    copy.MakeMaterialNamesUnique();
+    OpenDocument(out, ExportWriter::PgonsAmf,
+                 {model.GetExtent(), size_t(copy.GetCount()), copy.GetName(), outputPath});
+    const AMF_TextureLookup lookup(tables);
+    unsigned long long next = 0;
+    MessageMFC progress(L"PgonsA_ToAMF ...", UINT(copy.GetCount()));
+    for (int i = 0; i < copy.GetCount(); ++i) {
+        progress.Step();
+        d3D_Pgons1& set = copy.At(i);
+        // The triangles replace the set's own lists, which the vertex pass
+        // reads again; GetAll gives them texture coordinates when they lack
+        // them.
+        static_cast<d3D_Polygons&>(set) = Polygons_Triangulate(std::move(static_cast<d3D_Polygons&>(set)));
+        set.GetAll();
+        if (set.GetVertexCount() == 0) {
+            WriteNameComments(out, set.GetName());
+            continue;
+        }
+        WriteVolume(out, set.GetName(), set.GetColor(), lookup.Find(set.GetTexture()),
+                    [&set](auto visit) { ForEachFace(static_cast<const d3D_Polygons&>(set), visit); }, next);
+        WriteLogLine(L"add volume\t" + std::to_wstring(i + 1));
+    }
+    out.Open(L"vertices");
+    for (int i = 0; i < copy.GetCount(); ++i) {
+        const d3D_Polygons& set = copy.ElementAt(i);
+        WriteVertices(out, [&set](auto visit) { ForEachFace(set, visit); });
+    }
+    out.Close();
+    WriteLogLine(L"free d3D_PgonsA");
+    copy.Clear();
+    CloseDocument(out, tables);
+}
+
+bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath)
+{
+    Xml_OutStream out;
+    if (!out.Begin(outputPath))
+        return false;
+    PgonsA_WriteAMF(out, model, outputPath);
     return out.Commit();
 }

@@ -61,3 +61,14 @@ void GonsA_WriteAMF(Xml_Sink& out, AMF_Prepared prepared);
 // GonsA_PrepareAMF and GonsA_WriteAMF streamed into the file; false, the
 // old file whole, when it cannot be written.
 bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath);
+
+// The drawing-side sets in the same layout: the tables of their textures
+// (PgonsA_ToAMF_Textures) drawn first; a copy with unique material names
+// (d3D_PgonsA::MakeMaterialNamesUnique) whose sets are triangulated by
+// Polygons_Triangulate (texture coordinates made at 100 x 100 where the
+// first corner has none) and written, a set left without vertices as its
+// name in comments. The header's size is the model's extent as handed in.
+void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);
+// PgonsA_WriteAMF streamed into the file; false, the old file whole, when it
+// cannot be written.
+bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath);

@@ -297,3 +297,107 @@ TEST_F(AMFWriteTest, AssimpReadsTheDocument)
     EXPECT_EQ(20, maxY);
     aiReleaseImport(scene);
 }
+
+namespace {
+
+// A drawing-side set of the faces (point lists) with their flat normals.
+d3D_Pgons1 PgonsSet(const std::wstring& name, int color, const std::wstring& texture,
+                    const std::vector<std::vector<P3>>& faces)
+{
+    d3D_Polygons polygons;
+    for (const auto& face : faces) {
+        P3A points;
+        for (const P3& p : face)
+            points.Add(p);
+        polygons.AddFacePoints(points);
+    }
+    return d3D_Pgons1::d3D_Pgons1_Set(polygons, color, texture, name);
+}
+
+class PgonsAMFTest : public AMFWriteTest {
+protected:
+    // A textured quad without texture coordinates, an untextured triangle
+    // named like the quad, a set without faces, a set of another texture
+    // that is no BMP.
+    d3D_PgonsA Model()
+    {
+        d3D_PgonsA model;
+        model.SetName(L"in.3ds");
+        const std::wstring wood = WritePicture(m_dir / L"wood.bmp", kAlpha);
+        WriteSysFile(ToSysPath(m_dir / L"photo.png"), "\x89PNG");
+        model.Add(PgonsSet(L"wood", 0xC0C0C0, wood, {{{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}}}));
+        model.Add(PgonsSet(L"wood", 0x00FF8000, L"", {{{0, 0, 10}, {10, 0, 10}, {0, 20, 10}}}));
+        d3D_Pgons1 bare;
+        bare.SetName(L"bare");
+        bare.Vertices().Add(P3(1, 2, 3));
+        model.Add(bare);
+        model.Add(PgonsSet(L"", 0x102030, m_dir / L"photo.png", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}));
+        return model;
+    }
+};
+
+} // namespace
+
+// The drawing-side document: generated texture coordinates in the texmaps
+// of the textured quad, unique names, the unused texture without table or
+// texmap, the set without faces as a comment. Streamed bytes equal the tree
+// form. QUELT_UPDATE_GOLDEN=1 rewrites the golden file.
+TEST_F(PgonsAMFTest, GoldenFileAndStreamedBytes)
+{
+    const d3D_PgonsA model = Model();
+    Xml_TreeSink tree;
+    PgonsA_WriteAMF(tree, model, L"\\out\\model.amf");
+    const std::string bytes = Xml_Out::DocumentUtf8(tree.Result());
+    const std::string golden = std::string(QUELT_TEST_DATA) + "/amf/written/pgons.amf";
+    if (std::getenv("QUELT_UPDATE_GOLDEN"))
+        WriteSysFile(golden, bytes);
+    EXPECT_EQ(ReadSysFile(golden), bytes);
+
+    const std::wstring path = m_dir / L"streamed.amf";
+    for (bool streamed : {false, true}) {
+        AMF_ResetIdsForTests();
+        if (streamed) {
+            ASSERT_TRUE(PgonsA_ToAMF(model, path));
+        } else {
+            Xml_TreeSink again;
+            PgonsA_WriteAMF(again, model, path);
+            WriteSysFile(ToSysPath(path) + ".tree", Xml_Out::DocumentUtf8(again.Result()));
+        }
+    }
+    EXPECT_EQ(ReadSysFile(ToSysPath(path) + ".tree"), ReadSysFile(ToSysPath(path)));
+}
+
+// Back through the program's reader and assimp's importer; names holding
+// "&", "<", a double quote and non-ASCII letters stay well-formed.
+TEST_F(PgonsAMFTest, ReadsBackAndStaysWellFormed)
+{
+    d3D_PgonsA model = Model();
+    model.At(1).SetName(L"a&b<c\"d\u6728");
+    const std::wstring path = m_dir / L"back.amf";
+    ASSERT_TRUE(PgonsA_ToAMF(model, path));
+    EXPECT_TRUE(ParseWithExpat(ReadSysFile(ToSysPath(path))).ok);
+    const GonsA back = GonsA_FromAMF(path.c_str());
+    ASSERT_EQ(3u, back.size());
+    EXPECT_EQ(L"wood", back[0].GetName());
+    EXPECT_EQ(L"a&b<c\"d\u6728", back[1].GetName());
+    EXPECT_EQ(L"Pgons1_004", back[2].GetName());
+    const int colors[] = {0xC0C0C0, 0x00FF8000, 0x102030};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(colors[i], back[i].GetColor()) << i;
+    EXPECT_EQ(2u, back[0].Faces().size());
+    EXPECT_EQ(6u, back[0].TexCoordList().size());
+    EXPECT_FALSE(back[0].GetTexture().empty());
+    EXPECT_TRUE(back[2].GetTexture().empty());
+
+    // assimp refuses texture elements without "type" (and leaks then): an
+    // untextured model is its to judge.
+    d3D_PgonsA plain;
+    plain.Add(PgonsSet(L"x&<\"", 0xC0C0C0, L"", {{{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}}}));
+    ASSERT_TRUE(PgonsA_ToAMF(plain, path));
+    const aiScene* scene = aiImportFile(ToSysPath(path).c_str(), 0);
+    ASSERT_NE(nullptr, scene) << aiGetErrorString();
+    ASSERT_EQ(1u, scene->mNumMeshes);
+    EXPECT_EQ(2u, scene->mMeshes[0]->mNumFaces);
+    aiReleaseImport(scene);
+    EXPECT_FALSE(PgonsA_ToAMF(plain, m_dir / L"missing\\x.amf"));
+}
