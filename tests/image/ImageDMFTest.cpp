@@ -158,8 +158,9 @@ TEST(FilePreview, IconsFitOrKeepTheirSize)
         ASSERT_TRUE(memory.Create(512, 512, 32));
         EXPECT_TRUE(DrawIconFit(memory.GetCDC(), 0, 0, 512, 512, icon, c.fit, 0));
         EXPECT_EQ(0x00FF00u, At(memory, c.inside, c.inside)) << c.fit;
-        if (c.outside >= 0)
+        if (c.outside >= 0) {
             EXPECT_EQ(0u, At(memory, c.outside, c.outside)) << c.fit;
+        }
     }
     EXPECT_FALSE(DrawIconFit(nullptr, 0, 0, 1, 1, nullptr, 1, 0));
     DestroyIcon(icon);

@@ -364,10 +364,12 @@ TEST_F(ThreeMFWriteTest, MarkupInNamesAndPaths)
             continue;
         const ExpatRead read = ParseWithExpat(u.Part(f));
         EXPECT_TRUE(read.ok) << f << ": " << read.error;
-        if (f.rfind("_rels/_3MF", 0) == 0)
+        if (f.rfind("_rels/_3MF", 0) == 0) {
             EXPECT_EQ(name, read.values.at("Relationship@Target").at(0));
-        if (f == ModelPartOf(u))
+        }
+        if (f == ModelPartOf(u)) {
             EXPECT_EQ("/" + name, read.values.at("texture@path").at(0));
+        }
     }
     EXPECT_EQ("png", u.Part(name));
 }
