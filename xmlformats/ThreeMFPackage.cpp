@@ -9,6 +9,7 @@
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
+#include "system/NewWorkFolder.h"
 #include "system/Paths.h"
 #include "system/SafeCopy.h"
 #include "system/TempFolders.h"
@@ -189,9 +190,8 @@ bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath)
     model.MakeMaterialNamesUnique();
     // A second export within the same second gets a folder of its own, so
     // nothing of the first is packed again.
-    const std::wstring folder = FreeNumberedName(
-        AddLastSep(GetWorkFolder(), L'\\') + L"Export.3MF\\" + NowToText(L"%y%m%d\\%H%M%S"), false);
-    if (folder.empty() || !CreateFolders(folder))
+    const std::wstring folder = NewWorkTimeFolder(L"Export.3MF", L"%y%m%d\\%H%M%S");
+    if (folder.empty())
         return false;
     const tMF_Package package = tMF_StartPackage(folder);
     const tMF_TextureList textures(model);
