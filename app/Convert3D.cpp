@@ -11,12 +11,14 @@
 #include "conversion/FacePipeline.h"
 #include "draw2d/TitleCache.h"
 #include "image/ImageAlpha.h"
+#include "import/MeshExport.h"
 #include "import/MeshImport.h"
 #include "meshio/AC3D.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/MQO.h"
 #include "meshio/OBJ.h"
 #include "meshio/PLY.h"
+#include "meshio/Triangulate.h"
 #include "meshio/WRL.h"
 #include "parts/PgonsParts.h"
 #include "system/FileContents.h"
@@ -244,13 +246,53 @@ void Convert3D::KeepPartsCache(const std::wstring& path, bool meshFound, bool co
     }
 }
 
-bool Convert3D::Write(const std::wstring& path, bool)
+namespace {
+
+// A writer of the polygon sets by extension.
+using PgonsWriter = bool (*)(const d3D_PgonsA& sets, const std::wstring& path);
+
+struct PgonsRow {
+    const wchar_t* ext;
+    // Null while the writer is not built: the row gives false.
+    PgonsWriter write;
+};
+
+// The extensions the polygon-set writers own; every other goes to the parts
+// writers. html and htm lead: they write a page.
+const PgonsRow kPgonsRows[] = {
+    {L"html", nullptr}, {L"htm", nullptr}, {L"obj", nullptr}, {L"eqa", nullptr}, {L"3ds", nullptr}, {L"ply", nullptr},
+    {L"ac", nullptr},   {L"wrl", nullptr}, {L"x3dv", nullptr}, {L"mqo", nullptr}, {L"x3d", nullptr}, {L"dae", nullptr},
+    {L"dqv", nullptr},  {L"ew7", nullptr}, {L"amf", nullptr}, {L"3mf", nullptr},
+};
+
+const PgonsRow* PgonsRowOf(const std::wstring& ext)
 {
-    static const wchar_t* const meshWriters[] = {L"html", L"htm", L"obj", L"eqa", L"3ds", L"ply", L"ac", L"wrl",
-                                                 L"x3dv", L"mqo", L"x3d", L"dae", L"dqv", L"ew7", L"amf", L"3mf"};
+    for (const PgonsRow& row : kPgonsRows)
+        if (ext == row.ext)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+bool Convert3D::Write(const std::wstring& path, bool meshRoute)
+{
     const std::wstring ext = GetExtLower(path);
-    if (std::find(std::begin(meshWriters), std::end(meshWriters), ext) != std::end(meshWriters))
+    const PgonsRow* row = PgonsRowOf(ext);
+    if (ext == L"html" || ext == L"htm")
         return false;
+    if (meshRoute && IsGonsAExportType(path) && GonsA_Save(To_Triangulate(GonsA::GonsA_Pgons(m_pgons)), path)) {
+        MakePgonsTitleImage(m_pgons, path, 1);
+        return true;
+    }
+    if (row) {
+        if (!row->write || !row->write(m_pgons, path))
+            return false;
+        TitleImages titles;
+        MaterialTitleImages(path, ext, titles);
+        titles.Pgons(m_pgons, path, 1);
+        return true;
+    }
     std::wstring failure;
     if (!m_parts.Export(path.c_str(), &failure)) {
         // The parts writers leave telling the user to their caller.

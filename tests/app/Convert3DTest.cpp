@@ -4,6 +4,7 @@
 
 #include "app/Convert3D.h"
 #include "draw2d/TitleCache.h"
+#include "import/MeshImport.h"
 #include "platform/FileApi.h"
 #include "system/TextFiles.h"
 #include "tests/system/SettingsFixture.h"
@@ -253,6 +254,43 @@ TEST_F(Convert3DRead, AnUnwritablePatternIsToldOnce)
     // The log writes the line break as a tab.
     EXPECT_EQ(log.substr(at, word.size() + 1 + path.size()), word + L"\t" + path);
     EXPECT_EQ(log.find(word, at + 1), std::wstring::npos);
+}
+
+// Faces of every set of the file as the mesh import reads it.
+size_t FacesReadBack(const std::wstring& path)
+{
+    size_t faces = 0;
+    for (const Gons1& set : GonsA_FromFile(path.c_str()))
+        faces += set.Faces().size();
+    return faces;
+}
+
+// With the mesh route every extension the polygon-set save writes gives a
+// file the mesh import reads back whole (the cube's six quads as twelve
+// triangles) and its title image. Without it the drawing-side writers not
+// built yet give false and write nothing.
+TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
+{
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
+    for (const char* ext : {"obj", "eqa", "wrl", "x3dv", "ey7", "x3d", "ac", "ply", "dqv", "mqo", "3ds", "ew7"}) {
+        SCOPED_TRACE(ext);
+        const std::wstring path = m_env.Wide(std::string("/mesh.") + ext);
+        ASSERT_TRUE(convert.Write(path, true));
+        EXPECT_EQ(FacesReadBack(path), 12u);
+        EXPECT_TRUE(Exists(TitleName(path)));
+    }
+    for (const char* ext : {"obj", "eqa", "ply", "ac", "wrl", "x3dv", "mqo", "x3d", "dqv", "ew7", "html", "htm"}) {
+        SCOPED_TRACE(ext);
+        const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
+        EXPECT_FALSE(convert.Write(path, false));
+        EXPECT_FALSE(Exists(path));
+    }
+    for (const char* ext : {"html", "htm"}) {
+        const std::wstring path = m_env.Wide(std::string("/page.") + ext);
+        EXPECT_FALSE(convert.Write(path, true));
+        EXPECT_FALSE(Exists(path));
+    }
 }
 
 } // namespace
