@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "draw2d/Color16.h"
+#include "geometry/BoxViewAngle.h"
 #include "parts/Parts.h"
 #include "platform/CDC.h"
 #include "system/Profile.h"
@@ -85,22 +86,6 @@ int Axis::Draw(CDC* dc, const EyeM& eye, const Map2D& map)
 
 double V_eye::ViewAngleOfBox(const Box3& box) const
 {
-    const P3& a = box.min;
-    const P3& b = box.max;
-    const P3 corners[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {a.x, b.y, a.z}, {b.x, b.y, a.z},
-                           {a.x, a.y, b.z}, {b.x, a.y, b.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}};
-    double m = -1;
-    int k = 0;
-    for (int i = 0; i < 8; ++i) {
-        const double d = m_center.Distance(corners[i]);
-        if (d > m) {
-            m = d;
-            k = i;
-        }
-    }
     // From the eye's real point: the position is relative to the centre.
-    double r = EyePoint().Distance(corners[k]);
-    if (r == 0)
-        r = 1;
-    return 2 * std::atan2(m, r);
+    return BoxViewAngle(m_center, EyePoint(), box);
 }
