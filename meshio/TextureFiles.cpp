@@ -110,10 +110,9 @@ GonsA GonsA_ResolveTextures(GonsA model)
     return model;
 }
 
-namespace {
-
-// A file an export may copy: regular, with an image extension.
 bool IsCopyableTexture(const std::wstring& path) { return IsImageExt(path.c_str()) && F_Stat(path).IsFile(); }
+
+namespace {
 
 // The first existing png, jpg or bmp beside a tga texture, else the name.
 std::wstring CopySource(const std::wstring& name)

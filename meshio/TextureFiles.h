@@ -52,6 +52,9 @@ GonsA GonsA_ResolveTextures(GonsA model);
 // The same on the model itself; true.
 bool GonsA_ResolveTexturesInPlace(GonsA& model);
 
+// A file an export may copy: a regular file (not a folder, device or FIFO)
+// with an image extension (IsImageExt).
+bool IsCopyableTexture(const std::wstring& path);
 // The texture names of the model's sets that name a regular file (not a
 // folder, device or FIFO) with an image extension (IsImageExt), each once,
 // in the order of first use. A name that names anything else is left out.

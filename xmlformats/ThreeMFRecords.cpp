@@ -1,5 +1,7 @@
 #include "xmlformats/ThreeMFRecords.h"
 
+#include <atomic>
+
 #include "platform/CrtNumbers.h"
 #include "system/Brackets.h"
 #include "system/NumberText.h"
@@ -16,7 +18,7 @@ template <class R> std::unordered_map<std::wstring, size_t> FirstOfEachId(const 
     return first;
 }
 
-uint32_t g_lastId = 0;
+std::atomic<uint32_t> g_lastId{0};
 
 } // namespace
 
@@ -46,7 +48,12 @@ tMF_Color tMF_Materials::ColorOfMaterial(std::wstring id) const
 
 std::wstring tMF_NextId()
 {
-    return UIntToWStr(++g_lastId);
+    return UIntToWStr(g_lastId.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
+void tMF_ResetIdForTests()
+{
+    g_lastId.store(0, std::memory_order_relaxed);
 }
 
 uint32_t tMF_HexToColor(const std::wstring& hex)
@@ -70,6 +77,13 @@ std::wstring tMF_ColorToHex(uint32_t color)
     for (int pair = 0; pair < 4; ++pair)
         text += IntToWStrPad0(int((color >> (8 * pair)) & 0xFF), 16, 2);
     return text;
+}
+
+std::wstring tMF_ColorValue(uint32_t color)
+{
+    // A COLORREF's top byte 00 is an ordinary colour, which readers take as
+    // opaque only with the alpha pair "ff".
+    return tMF_ColorToHex((color >> 24) == 0 ? color | 0xFF000000 : color);
 }
 
 std::wstring tMF_TextureRef(const std::wstring& id)

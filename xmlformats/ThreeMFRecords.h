@@ -110,9 +110,11 @@ private:
     std::unordered_map<std::wstring, size_t> m_materialOfId;
 };
 
-// Adds one to the run-wide counter (0 at start, never reset, no lock: only
-// the main thread writes 3MF files) and gives the new value as decimal text.
+// Adds one to the run-wide counter (0 at start, a relaxed atomic) and gives
+// the new value as decimal text: "1", "2"...
 std::wstring tMF_NextId();
+// Tests that pin ids: the next tMF_NextId gives "1" again.
+void tMF_ResetIdForTests();
 
 // The colour of a hex text without its "#": four pairs of characters at 0, 2,
 // 4 and 6, each read in base 16 as wcstoul reads (a pair starting with a
@@ -122,6 +124,10 @@ uint32_t tMF_HexToColor(const std::wstring& hex);
 // "#" and the four bytes of the colour, lowest first, as two lower-case hex
 // digits each: 0x00C0C0C0 gives "#c0c0c000".
 std::wstring tMF_ColorToHex(uint32_t color);
+// The value a writer gives a material colour (a COLORREF): tMF_ColorToHex
+// with the alpha pair "ff" for a top byte 00 (0x00C0C0C0 gives
+// "#c0c0c0ff"); any other top byte as it stands (-1 gives "#ffffffff").
+std::wstring tMF_ColorValue(uint32_t color);
 // The written texture reference "tex(" + id + ")".
 std::wstring tMF_TextureRef(const std::wstring& id);
 // The texture id a reference names: the first three characters dropped, the

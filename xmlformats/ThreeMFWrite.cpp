@@ -1,0 +1,290 @@
+#include "xmlformats/ThreeMFWrite.h"
+
+#include "meshio/ExportHeader.h"
+#include "meshio/GonsOps.h"
+#include "meshio/TextureFiles.h"
+#include "meshio/Triangulate.h"
+#include "meshio/UniqueNames.h"
+#include "system/DoubleChars.h"
+#include "system/LogMessage.h"
+#include "system/Message.h"
+#include "system/Paths.h"
+
+const wchar_t tMF_kModelRelationship[] = L"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel";
+
+namespace {
+
+
+std::wstring ContentTypeOf(const std::wstring& name, bool pngOnly)
+{
+    if (pngOnly)
+        return L"image/png";
+    const std::wstring ext = GetExtLower(name);
+    if (ext == L"png")
+        return L"image/png";
+    if (ext == L"jpg")
+        return L"image/jpeg";
+    if (ext == L"bmp")
+        return L"image/bmp";
+    return L"";
+}
+
+Xml_E TextureElement(const std::wstring& id, const std::wstring& name, bool pngOnly)
+{
+    const std::wstring path = !name.empty() && name[0] == L'/' ? name : L"/" + name;
+    Xml_E texture(L"texture");
+    texture.AddAttribute(L"id", id);
+    texture.AddAttribute(L"path", path);
+    texture.AddAttribute(L"contenttype", ContentTypeOf(path, pngOnly));
+    return texture;
+}
+
+Xml_E ColorElement(const tMF_Color& color)
+{
+    Xml_E element(L"color");
+    element.AddAttribute(L"id", color.GetId());
+    element.AddAttribute(L"value", color.GetText().empty() ? tMF_ColorValue(color.GetColor()) : color.GetText());
+    return element;
+}
+
+std::vector<tMF_SetLook> LooksOf(const GonsA& model)
+{
+    std::vector<tMF_SetLook> looks;
+    looks.reserve(model.size());
+    for (const Gons1& set : model)
+        looks.push_back({set.GetTexture(), set.GetColor()});
+    return looks;
+}
+
+std::vector<std::wstring> TexturesOf(const GonsA& model)
+{
+    std::vector<std::wstring> textures;
+    textures.reserve(model.size());
+    for (const Gons1& set : model)
+        textures.push_back(set.GetTexture());
+    return textures;
+}
+
+void AppendNumber(std::wstring& text, double value)
+{
+    text.clear();
+    AppendDoubleWStr(text, value, 6);
+}
+
+void AppendIndex(std::wstring& text, long long value)
+{
+    text.clear();
+    AppendInt(text, value);
+}
+
+// The root "model" with its header comments; left open.
+void OpenModel(Xml_Sink& out, ExportWriter writer, const ExportHeaderModel& sizes)
+{
+    out.Open(L"model");
+    out.Attribute(L"unit", L"millimeter");
+    std::wstring ns = tMF_kModelRelationship;
+    out.Attribute(L"xmlns", ns.substr(0, ns.rfind(L'/')));
+    Xml_E holder;
+    for (const std::wstring& entry : ExportHeaderEntries(writer, sizes))
+        Xml_AddCommentText(holder, entry);
+    for (const Xml_E& comment : holder.Children())
+        out.Element(comment);
+}
+
+void WriteResourceElements(Xml_Sink& out, const tMF_Resources& resources)
+{
+    for (const Xml_E& element : resources.elements)
+        out.Element(element);
+}
+
+void WriteComment(Xml_Sink& out, const std::wstring& text)
+{
+    Xml_E holder;
+    Xml_AddCommentText(holder, text);
+    for (const Xml_E& comment : holder.Children())
+        out.Element(comment);
+}
+
+void WriteBuild(Xml_Sink& out, const std::vector<std::wstring>& objectIds)
+{
+    out.Open(L"build");
+    for (const std::wstring& id : objectIds) {
+        out.Open(L"item");
+        out.Attribute(L"objectid", id);
+        out.Close();
+    }
+    out.Close();
+}
+
+// Reads of one set's triangulated mesh, whichever side it comes from.
+struct GonsMesh {
+    const Gons1& set;
+    size_t VertexCount() const { return set.Points().size(); }
+    Vector3<double> Vertex(size_t i) const { return set.Points()[i]; }
+    size_t TexCount() const { return set.TexCoordList().size(); }
+    Vector2<double> Tex(size_t i) const { return set.TexCoordList()[i]; }
+    size_t FaceCount() const { return set.Faces().size(); }
+    size_t CornerCount(size_t f) const { return set.Faces()[f].size(); }
+    int CornerVertex(size_t f, int k) const { return set.Faces()[f][k].x; }
+    int CornerTex(size_t f, int k) const { return set.Faces()[f][k].z; }
+};
+
+// One "object" with its "mesh", streamed.
+template <class Mesh> void WriteObject(Xml_Sink& out, const Mesh& mesh, const std::wstring& id, const std::wstring& colorId)
+{
+    std::wstring text;
+    out.Open(L"object");
+    out.Attribute(L"id", id);
+    out.Attribute(L"colorid", colorId);
+    out.Open(L"mesh");
+    out.Open(L"vertices");
+    static const wchar_t* const kAxes[] = {L"x", L"y", L"z"};
+    for (size_t i = 0; i < mesh.VertexCount(); ++i) {
+        const auto p = mesh.Vertex(i);
+        const double coords[] = {p.x, p.y, p.z};
+        out.Open(L"vertex");
+        for (int a = 0; a < 3; ++a) {
+            AppendNumber(text, coords[a]);
+            out.Attribute(kAxes[a], text);
+        }
+        out.Close();
+    }
+    out.Close();
+    out.Open(L"texturevertices");
+    for (size_t i = 0; i < mesh.TexCount(); ++i) {
+        const auto t = mesh.Tex(i);
+        out.Open(L"texturevertex");
+        AppendNumber(text, t.x);
+        out.Attribute(L"u", text);
+        AppendNumber(text, t.y);
+        out.Attribute(L"v", text);
+        out.Close();
+    }
+    out.Close();
+    out.Open(L"triangles");
+    static const wchar_t* const kVertex[] = {L"v1", L"v2", L"v3"};
+    static const wchar_t* const kTex[] = {L"cv1", L"cv2", L"cv3"};
+    for (size_t f = 0; f < mesh.FaceCount(); ++f) {
+        if (mesh.CornerCount(f) < 3)
+            continue;
+        out.Open(L"triangle");
+        for (int k = 0; k < 3; ++k) {
+            AppendIndex(text, mesh.CornerVertex(f, k));
+            out.Attribute(kVertex[k], text);
+        }
+        out.Attribute(L"colorid", colorId);
+        for (int k = 0; k < 3; ++k) {
+            const int t = mesh.CornerTex(f, k);
+            if (t < 0)
+                continue;
+            AppendIndex(text, t);
+            out.Attribute(kTex[k], text);
+        }
+        out.Close();
+    }
+    out.Close();
+    out.Close();
+    out.Close();
+}
+
+// Streams the document through its writer into the file.
+template <class Write> bool StreamTo(const std::wstring& path, Write write)
+{
+    Xml_OutStream out;
+    if (!out.Begin(path))
+        return false;
+    write(out);
+    return out.Commit();
+}
+
+} // namespace
+
+tMF_TextureList::tMF_TextureList(const std::vector<std::wstring>& textures)
+{
+    for (const std::wstring& texture : textures)
+        if (!texture.empty() && m_index.try_emplace(texture, m_sources.size()).second)
+            m_sources.push_back(texture);
+    m_names = TextureCopyNames(m_sources);
+}
+
+tMF_TextureList::tMF_TextureList(const GonsA& model) : tMF_TextureList(TexturesOf(model)) {}
+
+size_t tMF_TextureList::Find(const std::wstring& texture) const
+{
+    const auto it = m_index.find(texture);
+    return it == m_index.end() ? m_sources.size() : it->second;
+}
+
+tMF_Resources tMF_MakeResources(const std::vector<tMF_SetLook>& looks, const tMF_TextureList& textures, bool pngOnly)
+{
+    tMF_Resources r;
+    std::vector<std::wstring> textureIds(textures.Size());
+    for (const tMF_SetLook& look : looks) {
+        tMF_Color color;
+        const size_t t = look.texture.empty() ? textures.Size() : textures.Find(look.texture);
+        if (t < textures.Size()) {
+            if (textureIds[t].empty()) {
+                textureIds[t] = tMF_NextId();
+                r.elements.push_back(TextureElement(textureIds[t], textures.Name(t), pngOnly));
+            }
+            color.SetText(tMF_TextureRef(textureIds[t]));
+        } else {
+            color.SetColor(uint32_t(look.color));
+        }
+        color.SetId(tMF_NextId());
+        r.colors.push_back(std::move(color));
+    }
+    for (const tMF_Color& color : r.colors)
+        r.elements.push_back(ColorElement(color));
+    return r;
+}
+
+std::vector<tMF_Color> GonsA_To_model_Resources(Xml_E& resources, const GonsA& model)
+{
+    tMF_Resources r = tMF_MakeResources(LooksOf(model), tMF_TextureList(model), false);
+    for (Xml_E& element : r.elements)
+        resources.AddChild(std::move(element));
+    return std::move(r.colors);
+}
+
+void GonsA_WriteModel(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
+                      const tMF_TextureList& textures)
+{
+    const std::vector<std::wstring> names = GonsA_UniqueNames(model);
+    OpenModel(out, ExportWriter::Gons3mf, {GonsA_GetExtent(model), model.size(), model.GetName(), outputPath});
+    out.Open(L"resources");
+    const tMF_Resources resources = tMF_MakeResources(LooksOf(model), textures, false);
+    WriteResourceElements(out, resources);
+    std::vector<std::wstring> objectIds;
+    {
+        MessageMFC progress(L"PgonsA_To_model ...", UINT(model.size()));
+        for (size_t i = 0; i < model.size(); ++i) {
+            progress.Step();
+            // One set cut at a time, so the model is never held twice.
+            const Gons1 set = Gons1_Triangulate(model[i]);
+            if (set.Points().empty()) {
+                WriteComment(out, names[i]);
+                continue;
+            }
+            objectIds.push_back(tMF_NextId());
+            WriteObject(out, GonsMesh{set}, objectIds.back(), resources.colors[i].GetId());
+            WriteLogLine(L"add object\t" + std::to_wstring(i + 1));
+        }
+    }
+    out.Close();
+    WriteBuild(out, objectIds);
+    out.Close();
+    WriteLogLine(L"free GonsA");
+}
+
+bool GonsA_To_model(const GonsA& model, const std::wstring& path)
+{
+    return GonsA_To_model(model, path, path, tMF_TextureList(model));
+}
+
+bool GonsA_To_model(const GonsA& model, const std::wstring& path, const std::wstring& outputPath,
+                    const tMF_TextureList& textures)
+{
+    return StreamTo(path, [&](Xml_Sink& out) { GonsA_WriteModel(out, model, outputPath, textures); });
+}
+
