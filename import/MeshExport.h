@@ -21,3 +21,18 @@ bool IsGonsAExportType(const std::wstring& outputPath);
 // The model's 3DS chunk tree (GonsA_To3DS) written through the safe-replace
 // writer; false, the old file whole, when it cannot be written.
 bool GonsA_Save3DS(GonsA model, const std::wstring& outputPath);
+
+// The COLLADA document of the model with its texture names made relative to
+// the output's folder (GonsA_TexturePathsForOutput) and the exporter header
+// for the output path as its comments; false, the old file whole, when it
+// cannot be written.
+bool GonsA_SaveDAE(GonsA model, const std::wstring& outputPath);
+
+// The model as a zae archive: in a new conversion folder (handed to the
+// deletion at exit) the triangulated model with its normals as the COLLADA
+// file <output base>.dae (through GonsA_Save), "manifest.xml" naming it and
+// the copies of its texture files that are regular image files (7-bit
+// names); the folder is packed into an archive there, which replaces the
+// output through the safe-replace writer. False, the output as it was, when
+// the COLLADA file, the manifest, the archive or the replacement fails.
+bool GonsA_ToZAE(GonsA model, const std::wstring& outputPath);

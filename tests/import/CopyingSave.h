@@ -11,8 +11,19 @@
 #include "meshio/DQVWrite.h"
 #include "meshio/OBJWrite.h"
 #include "meshio/TextWrite.h"
+#include "meshio/TextureFiles.h"
+#include "meshio/Triangulate.h"
 #include "meshio/X3DWrite.h"
+#include "system/DelFiles.h"
 #include "system/Paths.h"
+#include "system/StrTools.h"
+#include "system/TempFolders.h"
+#include "system/ZipFiles.h"
+#include "xmlformats/DAEWrite.h"
+#include "xmlformats/ThreeMFPackage.h"
+#include "xmlformats/ZAEManifest.h"
+
+inline bool GonsA_ToZAECopying(const GonsA& model, const std::wstring& path);
 
 inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path)
 {
@@ -37,5 +48,27 @@ inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path)
         return GonsA_Save3DS(prepared, path);
     if (ext == L"ew7")
         return GonsA_ToEW7(prepared, path);
+    if (ext == L"3mf")
+        return GonsA_To3MF(prepared, path);
+    if (ext == L"dae") {
+        const GonsA relative = GonsA_TexturePathsForOutput(prepared, path);
+        return GonsA_SaveDAEFile(relative, SplitLines(GonsA_ToDAE_Header(relative, path), true), path);
+    }
+    if (ext == L"zae")
+        return GonsA_ToZAECopying(prepared, path);
     return false;
+}
+
+inline bool GonsA_ToZAECopying(const GonsA& model, const std::wstring& path)
+{
+    const std::wstring folder = GetConvertFolder(path);
+    const GonsA copy(model);
+    const GonsA triangles = To_Triangulate(copy);
+    const GonsA normals = GonsA_CalcNormal(triangles, false);
+    const GonsA copies = GonsA_CopyTextures(normals, folder + L"\\tmp.eqa");
+    const std::wstring dae = folder + L"\\" + ChangeExt(GetFileName(path), L"dae");
+    const bool written = GonsA_SaveCopying(copies, dae) && ZAE_WriteManifest(dae) &&
+                         PackFolderOnto(folder, L"package.zae", path);
+    DeleteTree(folder);
+    return written;
 }

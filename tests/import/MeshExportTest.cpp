@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <assimp/cimport.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <tuple>
 
 #include "import/MeshExport.h"
+#include "import/ZAE.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
+#include "platform/ZipEngine.h"
+#include "xmlformats/ThreeMFRecords.h"
 #include "tests/common/Scratch.h"
 #include "tests/import/CopyingSave.h"
 #include "tests/meshio/ExportStampsFixture.h"
@@ -36,12 +45,57 @@ GonsA FoldAndGivenNormal()
     return model;
 }
 
+// The clock's COLLADA times, the 3MF model part's time name and the dated
+// conversion folder made fixed.
+std::string FixedTimes(std::string bytes)
+{
+    static const std::regex time("<(created|modified)\t>[^<]*<"), part("_3MF_[0-9]{6}"),
+        folder("\\\\[0-9]{6}\\\\[0-9]{6}(\\.[0-9]{3})?\\\\");
+    bytes = std::regex_replace(bytes, time, "<$1\t>T<");
+    bytes = std::regex_replace(bytes, part, "_3MF_T");
+    return std::regex_replace(bytes, folder, "\\D\\T\\");
+}
+
+// Unpacked archives and work folders go below the scratch folder.
 class MeshExportTest : public ExportStampsFixture {
 protected:
+    ScratchFolder m_scratch;
+    EnvOverride m_tmp{"TMP", m_scratch.Path()};
     TempFolder m_dir;
 
     static std::string Bytes(const std::wstring& path) { return ReadSysFile(ToSysPath(path)); }
     static bool Exists(const std::wstring& path) { return SysFileExists(ToSysPath(path)); }
+
+    // The entry names of an archive in name order.
+    static std::vector<std::wstring> Entries(const std::wstring& archive)
+    {
+        std::vector<std::wstring> names;
+        EXPECT_TRUE(ZipEntryNames(archive, names));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // What two saves of one model agree on: the file's bytes, or an
+    // archive's entry names and bytes in name order, with FixedTimes.
+    std::string Comparable(const std::wstring& path) const
+    {
+        if (!IsArchive(path))
+            return FixedTimes(Bytes(path));
+        const ZipUnpackResult unpacked = ZipUnpack(path, m_dir.Path());
+        EXPECT_TRUE(unpacked.ok);
+        std::string all;
+        for (std::wstring name : Entries(path)) {
+            all += WideToUtf8(name) + "\n";
+            std::replace(name.begin(), name.end(), L'/', L'\\');
+            if (name.back() != L'\\')
+                all += Bytes(unpacked.folder + L"\\" + name) + "\n";
+        }
+        return FixedTimes(all);
+    }
+    static bool IsArchive(const std::wstring& path)
+    {
+        const std::wstring ext = GetExtLower(path);
+        return ext == L"3mf" || ext == L"zae";
+    }
 };
 
 // The distinct "vn" triples of an OBJ text, -0 read as 0.
@@ -73,17 +127,20 @@ TEST_F(MeshExportTest, ExtensionChoosesTheWriter)
         {L"m.wrl", "#VRML V2.0 utf8"}, {L"m.x3dv", "#X3D V3.0 utf8"}, {L"m.ey7", "#VRML V2.0 utf8"},
         {L"m.x3d", "<X3D"},            {L"m.ac", "AC3Db"},          {L"m.ply", "ply\r\nformat ascii"},
         {L"m.dqv", "<dqv"},            {L"m.mqo", "Metasequoia"},   {L"m.3ds", "MM"},
-        {L"m.ew7", "<e_xml_3DS"},      {L"m.eqa", "newmtl"},
+        {L"m.ew7", "<e_xml_3DS"},      {L"m.eqa", "newmtl"},        {L"m.dae", "<COLLADA"},
+        {L"m.3mf", "[Content_Types].xml"}, {L"m.zae", "m.dae\n<?xml"},
     };
     const GonsA model = FoldAndGivenNormal();
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.name));
         const std::wstring path = m_dir / c.name;
+        tMF_ResetIdForTests();
         ASSERT_TRUE(GonsA_Save(model, path));
-        const std::string saved = Bytes(path);
+        const std::string saved = Comparable(path);
         EXPECT_NE(saved.find(c.mark), std::string::npos);
+        tMF_ResetIdForTests();
         ASSERT_TRUE(GonsA_SaveCopying(model, path));
-        EXPECT_EQ(saved, Bytes(path));
+        EXPECT_EQ(saved, Comparable(path));
     }
     EXPECT_EQ(model.size(), FoldAndGivenNormal().size());
     EXPECT_TRUE(model[0].NormalList().empty()) << "the caller's model is left as it was";
@@ -139,4 +196,69 @@ TEST_F(MeshExportTest, ThreeDSFailureKeepsTheOldFile)
     EXPECT_FALSE(GonsA_Save(FoldAndGivenNormal(), path));
     EXPECT_EQ(Bytes(path), "old bytes");
     EXPECT_FALSE(GonsA_Save3DS(FoldAndGivenNormal(), m_dir / L"no\\such\\m.3ds"));
+}
+
+// A textured quad and an untextured triangle as zae: the archive holds the
+// COLLADA file named after it, the manifest and the one texture that is a
+// regular image file, copied under a 7-bit name; this program's zae reader
+// and assimp's, which finds the COLLADA file by the manifest, read the sets
+// back.
+TEST_F(MeshExportTest, ZaeHoldsItsDocumentManifestAndTextures)
+{
+    const std::wstring texture = m_dir / L"木目.png";
+    WriteSysFile(ToSysPath(texture), "not decoded here");
+    RunSh("mkdir \"$0\"", {ToSysPath(m_dir / L"folder.png")});
+    Gons1 quad;
+    quad.SetPoints({{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}});
+    quad.SetTexCoords({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    quad.SetFaces({{{0, -1, 0}, {1, -1, 1}, {2, -1, 2}, {3, -1, 3}}});
+    quad.SetName(L"quad");
+    quad.SetTexture(texture);
+    Gons1 folderTextured = quad, passwd = quad;
+    folderTextured.SetName(L"dir");
+    folderTextured.SetTexture(m_dir / L"folder.png");
+    passwd.SetName(L"pw");
+    passwd.SetTexture(L"\\etc\\passwd");
+    GonsA model = FoldAndGivenNormal();
+    model.insert(model.begin(), {quad, folderTextured, passwd});
+
+    const std::wstring path = m_dir / L"n.zae";
+    ASSERT_TRUE(GonsA_Save(model, path));
+    std::vector<std::wstring> entries = Entries(path);
+    ASSERT_EQ(entries.size(), 3u) << testing::PrintToString(entries);
+    for (const wchar_t* name : {L"manifest.xml", L"n.dae"})
+        entries.erase(std::remove(entries.begin(), entries.end(), name), entries.end());
+    ASSERT_EQ(entries.size(), 1u) << testing::PrintToString(entries);
+    const std::wstring copy = entries[0];
+    EXPECT_EQ(GetExtLower(copy), L"png");
+    EXPECT_TRUE(std::all_of(copy.begin(), copy.end(), [](wchar_t ch) { return ch < 128; }));
+
+    const GonsA back = GonsA_FromZAE(path.c_str());
+    ASSERT_EQ(back.size(), model.size());
+    const size_t faces[] = {2, 2, 2, 2, 1};
+    for (size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].Faces().size(), faces[i]);
+        EXPECT_EQ(back[i].GetName(), model[i].GetName());
+    }
+    EXPECT_EQ(GetFileName(back[0].GetTexture()), copy);
+    EXPECT_EQ(back[3].GetColor() & 0xFFFFFF, model[3].GetColor() & 0xFFFFFF);
+
+    const aiScene* scene = aiImportFile(ToSysPath(path).c_str(), aiProcess_Triangulate);
+    ASSERT_NE(scene, nullptr) << aiGetErrorString();
+    unsigned triangles = 0;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+        triangles += scene->mMeshes[m]->mNumFaces;
+    EXPECT_EQ(triangles, 9u);
+    aiReleaseImport(scene);
+}
+
+// A save that cannot replace the output leaves the old file as it was.
+TEST_F(MeshExportTest, ZaeCommitFailureKeepsTheOldOutput)
+{
+    const std::wstring path = m_dir / L"old.zae";
+    WriteSysFile(ToSysPath(path), "old archive");
+    RunSh("chmod 444 \"$0\"", {ToSysPath(path)});
+    EXPECT_FALSE(GonsA_Save(FoldAndGivenNormal(), path));
+    EXPECT_EQ(Bytes(path), "old archive");
 }
