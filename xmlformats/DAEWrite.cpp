@@ -1,5 +1,6 @@
 #include "xmlformats/DAEWrite.h"
 
+#include <algorithm>
 #include <numbers>
 #include <unordered_set>
 

@@ -2,6 +2,8 @@
 // records of the 32-colour palette.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "draw2d/Color32.h"
 #include "draw2d/Color4M.h"
 #include "platform/SysColors.h"
@@ -125,8 +127,11 @@ TEST(Color32, NamesDefaultsAndCadColours)
         EXPECT_EQ(0x00007Fu, Color32(1).GetRGB());
         EXPECT_EQ(0x7F1F7Fu, Color32(255).GetRGB());
     }
-    // Without an application object the highlight is Windows' default.
-    EXPECT_EQ(0xD77800u, Color32(300).GetRGB());
+    // An unknown index takes the system's highlight: Windows' default
+    // without an application object, the palette's once one exists.
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), Color32(300).GetRGB());
+    if (!QCoreApplication::instance())
+        EXPECT_EQ(0xD77800u, Color32(300).GetRGB());
     EnvKAVO(KAVO_ProfileName()).WriteInt(L"Color", L"Col_Sel ", 0x010203);
     EXPECT_EQ(0x010203u, Color32(300).GetRGB());
     EnvKAVO(KAVO_ProfileName()).WriteInt(L"Color", L"Other", 0x040506);

@@ -265,3 +265,22 @@ TEST_F(DAEWriteTest, ManifestBytes)
         EXPECT_TRUE(ParseWithExpat(bytes).ok);
     }
 }
+
+// Names whose ids meet ids given before take "_" and their set number;
+// names apart stay.
+TEST(DAEUniqueIdNamesTest, Table)
+{
+    const struct {
+        std::vector<std::wstring> in;
+        std::vector<std::wstring> out;
+    } cases[] = {
+        {{L"A", L"B"}, {L"A", L"B"}},
+        {{L"A", L"A_P"}, {L"A", L"A_P_002"}},
+        {{L"A_P", L"A"}, {L"A_P", L"A_002"}},
+        {{L"x", L"E_x", L"M_S_x"}, {L"x", L"E_x_002", L"M_S_x_003"}},
+        {{L"ID_visual_scene"}, {L"ID_visual_scene_001"}},
+        {{L"A", L"A_002", L"A"}, {L"A", L"A_002", L"A_003"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.out, DAE_UniqueIdNames(c.in));
+}
