@@ -1,5 +1,7 @@
 #include "xmlformats/ThreeMFPackage.h"
 
+#include <unordered_set>
+
 #include "image/ImageAlpha.h"
 #include "image/ImageDMF.h"
 #include "meshio/GonsOps.h"
@@ -39,6 +41,17 @@ void AddRelationship(Xml_E& root, const std::wstring& target, const wchar_t* typ
 std::wstring RelsFolder(const std::wstring& folder)
 {
     return AddLastSep(tMF_PrepareFolder(folder), L'\\') + L"_rels";
+}
+
+std::vector<tMF_PackageFile> PackageFiles(const std::vector<std::wstring>& sources, const tMF_TextureList& textures)
+{
+    std::vector<tMF_PackageFile> files;
+    for (const std::wstring& source : sources) {
+        const size_t t = textures.Find(source);
+        if (t < textures.Size() && IsCopyableTexture(source))
+            files.push_back({source, textures.Name(t)});
+    }
+    return files;
 }
 
 } // namespace
@@ -103,12 +116,7 @@ bool GonsA_To3MF(GonsA model, const std::wstring& outputPath)
     if (!GonsA_To_model(model, package.modelPart, outputPath, textures))
         return false;
     const std::wstring thumbnail = tMF_WriteThumbnail(package, d3D_PgonsA::d3D_PgonsA_Gons(model));
-    std::vector<tMF_PackageFile> files;
-    for (const std::wstring& source : GonsA_GetTextureFiles(model)) {
-        const size_t t = textures.Find(source);
-        if (t < textures.Size())
-            files.push_back({source, textures.Name(t)});
-    }
+    const std::vector<tMF_PackageFile> files = PackageFiles(GonsA_GetTextureFiles(model), textures);
     model.clear();
     const bool ok = tMF_FinishPackage(package, thumbnail, files, outputPath);
     DeleteTree(folder);
@@ -155,4 +163,38 @@ bool tMF_FinishPackage(const tMF_Package& package, const std::wstring& thumbnail
     if (!zip.Open(archive) || !zip.Add(package.folder, true) || !zip.Commit())
         return false;
     return CopyFileSafe(archive, outputPath);
+}
+
+std::vector<std::wstring> PgonsA_ListTextureFiles(const d3D_PgonsA& model)
+{
+    std::vector<std::wstring> files;
+    std::unordered_set<std::wstring> listed;
+    for (int i = 0; i < model.GetCount(); ++i) {
+        const d3D_Pgons1& set = model.ElementAt(i);
+        const std::wstring texture = set.GetTexture();
+        if (set.GetCount() > 0 && !texture.empty() && !listed.count(texture) && FileExistsW(texture)) {
+            listed.insert(texture);
+            files.push_back(texture);
+        }
+    }
+    return files;
+}
+
+bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath)
+{
+    model.MakeMaterialNamesUnique();
+    // A second export within the same second gets a folder of its own, so
+    // nothing of the first is packed again.
+    const std::wstring folder = FreeNumberedName(
+        AddLastSep(GetWorkFolder(), L'\\') + L"Export.3MF\\" + NowToText(L"%y%m%d\\%H%M%S"), false);
+    if (folder.empty() || !CreateFolders(folder))
+        return false;
+    const tMF_Package package = tMF_StartPackage(folder);
+    const tMF_TextureList textures(model);
+    if (!PgonsA_To_model(model, package.modelPart, outputPath, textures))
+        return false;
+    const std::wstring thumbnail = tMF_WriteThumbnail(package, model);
+    const std::vector<tMF_PackageFile> files = PackageFiles(PgonsA_ListTextureFiles(model), textures);
+    model.Clear();
+    return tMF_FinishPackage(package, thumbnail, files, outputPath);
 }

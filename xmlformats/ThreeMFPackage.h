@@ -58,3 +58,16 @@ bool tMF_FinishPackage(const tMF_Package& package, const std::wstring& thumbnail
 // through the safe-replace writer. False, the output as it was, when a
 // part, the archive or the replacement fails.
 bool GonsA_To3MF(GonsA model, const std::wstring& outputPath);
+
+// The drawing side's texture files: for every set with a face, in order,
+// its texture name when it names an existing file and is not listed yet
+// (exact comparison); names are not resolved.
+std::vector<std::wstring> PgonsA_ListTextureFiles(const d3D_PgonsA& model);
+
+// The package of the drawing-side model as GonsA_To3MF makes it, laid out
+// in a new time folder WORK\Export.3MF\<%y%m%d>\<%H%M%S> (numbered when it
+// exists; kept after the export), the model part by PgonsA_To_model of a
+// copy with unique material names, the textures those that
+// PgonsA_ListTextureFiles lists and that are regular image files. False,
+// the output as it was, when a part, the archive or the replacement fails.
+bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath);

@@ -2,6 +2,7 @@
 
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsOps.h"
+#include "meshio/PolygonsTriangulate.h"
 #include "meshio/TextureFiles.h"
 #include "meshio/Triangulate.h"
 #include "meshio/UniqueNames.h"
@@ -65,6 +66,30 @@ std::vector<std::wstring> TexturesOf(const GonsA& model)
     return textures;
 }
 
+std::vector<tMF_SetLook> LooksOf(const d3D_PgonsA& model)
+{
+    std::vector<tMF_SetLook> looks;
+    for (int i = 0; i < model.GetCount(); ++i)
+        looks.push_back({model.ElementAt(i).GetTexture(), model.ElementAt(i).GetColor()});
+    return looks;
+}
+
+std::vector<std::wstring> TexturesOf(const d3D_PgonsA& model)
+{
+    std::vector<std::wstring> textures;
+    for (int i = 0; i < model.GetCount(); ++i)
+        textures.push_back(model.ElementAt(i).GetTexture());
+    return textures;
+}
+
+std::vector<std::wstring> NamesOf(const d3D_PgonsA& model)
+{
+    std::vector<std::wstring> names;
+    for (int i = 0; i < model.GetCount(); ++i)
+        names.push_back(model.ElementAt(i).GetName());
+    return names;
+}
+
 void AppendNumber(std::wstring& text, double value)
 {
     text.clear();
@@ -118,7 +143,7 @@ void WriteBuild(Xml_Sink& out, const std::vector<std::wstring>& objectIds)
 
 // Reads of one set's triangulated mesh, whichever side it comes from.
 struct GonsMesh {
-    const Gons1& set;
+    Gons1 set;
     size_t VertexCount() const { return set.Points().size(); }
     Vector3<double> Vertex(size_t i) const { return set.Points()[i]; }
     size_t TexCount() const { return set.TexCoordList().size(); }
@@ -187,6 +212,67 @@ template <class Mesh> void WriteObject(Xml_Sink& out, const Mesh& mesh, const st
     out.Close();
 }
 
+struct PgonsMesh {
+    P3A vertices;
+    P2A texCoords;
+    Pi3AArray faces;
+    size_t VertexCount() const { return size_t(vertices.GetSize()); }
+    P3 Vertex(size_t i) const { return vertices.GetAt(int(i)); }
+    size_t TexCount() const { return size_t(texCoords.GetSize()); }
+    P2 Tex(size_t i) const { return texCoords.GetAt(int(i)); }
+    size_t FaceCount() const { return size_t(faces.GetSize()); }
+    size_t CornerCount(size_t f) const { return size_t(faces[INT_PTR(f)].GetSize()); }
+    int CornerVertex(size_t f, int k) const { return faces[INT_PTR(f)].GetAt(k).v; }
+    int CornerTex(size_t f, int k) const { return faces[INT_PTR(f)].GetAt(k).t; }
+};
+
+PgonsMesh PgonsMeshOf(d3D_Pgons1 set)
+{
+    d3D_Polygons triangles = Polygons_Triangulate(std::move(set));
+    PgonsMesh mesh;
+    mesh.vertices = triangles.GetAll(&mesh.faces, nullptr, nullptr, &mesh.texCoords);
+    return mesh;
+}
+
+// What differs between the two sides' documents.
+struct ModelText {
+    ExportWriter writer;
+    const wchar_t* freeLine;
+    bool pngOnly;
+};
+
+// The document: root and header, resources with each set's object (or the
+// comment of its name when it has no vertex), build.
+template <class MeshOf>
+void WriteModelDocument(Xml_Sink& out, const ModelText& text, const ExportHeaderModel& sizes,
+                        const std::vector<tMF_SetLook>& looks, const tMF_TextureList& textures,
+                        const std::vector<std::wstring>& names, MeshOf meshOf)
+{
+    OpenModel(out, text.writer, sizes);
+    out.Open(L"resources");
+    const tMF_Resources resources = tMF_MakeResources(looks, textures, text.pngOnly);
+    WriteResourceElements(out, resources);
+    std::vector<std::wstring> objectIds;
+    {
+        MessageMFC progress(L"PgonsA_To_model ...", UINT(looks.size()));
+        for (size_t i = 0; i < looks.size(); ++i) {
+            progress.Step();
+            const auto mesh = meshOf(i);
+            if (mesh.VertexCount() == 0) {
+                WriteComment(out, names[i]);
+                continue;
+            }
+            objectIds.push_back(tMF_NextId());
+            WriteObject(out, mesh, objectIds.back(), resources.colors[i].GetId());
+            WriteLogLine(L"add object\t" + std::to_wstring(i + 1));
+        }
+    }
+    out.Close();
+    WriteBuild(out, objectIds);
+    out.Close();
+    WriteLogLine(text.freeLine);
+}
+
 // Streams the document through its writer into the file.
 template <class Write> bool StreamTo(const std::wstring& path, Write write)
 {
@@ -208,6 +294,8 @@ tMF_TextureList::tMF_TextureList(const std::vector<std::wstring>& textures)
 }
 
 tMF_TextureList::tMF_TextureList(const GonsA& model) : tMF_TextureList(TexturesOf(model)) {}
+
+tMF_TextureList::tMF_TextureList(const d3D_PgonsA& model) : tMF_TextureList(TexturesOf(model)) {}
 
 size_t tMF_TextureList::Find(const std::wstring& texture) const
 {
@@ -250,31 +338,12 @@ std::vector<tMF_Color> GonsA_To_model_Resources(Xml_E& resources, const GonsA& m
 void GonsA_WriteModel(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
                       const tMF_TextureList& textures)
 {
-    const std::vector<std::wstring> names = GonsA_UniqueNames(model);
-    OpenModel(out, ExportWriter::Gons3mf, {GonsA_GetExtent(model), model.size(), model.GetName(), outputPath});
-    out.Open(L"resources");
-    const tMF_Resources resources = tMF_MakeResources(LooksOf(model), textures, false);
-    WriteResourceElements(out, resources);
-    std::vector<std::wstring> objectIds;
-    {
-        MessageMFC progress(L"PgonsA_To_model ...", UINT(model.size()));
-        for (size_t i = 0; i < model.size(); ++i) {
-            progress.Step();
-            // One set cut at a time, so the model is never held twice.
-            const Gons1 set = Gons1_Triangulate(model[i]);
-            if (set.Points().empty()) {
-                WriteComment(out, names[i]);
-                continue;
-            }
-            objectIds.push_back(tMF_NextId());
-            WriteObject(out, GonsMesh{set}, objectIds.back(), resources.colors[i].GetId());
-            WriteLogLine(L"add object\t" + std::to_wstring(i + 1));
-        }
-    }
-    out.Close();
-    WriteBuild(out, objectIds);
-    out.Close();
-    WriteLogLine(L"free GonsA");
+    const ModelText text{ExportWriter::Gons3mf, L"free GonsA", false};
+    WriteModelDocument(out, text, {GonsA_GetExtent(model), model.size(), model.GetName(), outputPath},
+                       LooksOf(model), textures, GonsA_UniqueNames(model), [&](size_t i) {
+                           // One set cut at a time, so the model is never held twice.
+                           return GonsMesh{Gons1_Triangulate(model[i])};
+                       });
 }
 
 bool GonsA_To_model(const GonsA& model, const std::wstring& path)
@@ -288,3 +357,32 @@ bool GonsA_To_model(const GonsA& model, const std::wstring& path, const std::wst
     return StreamTo(path, [&](Xml_Sink& out) { GonsA_WriteModel(out, model, outputPath, textures); });
 }
 
+
+std::vector<tMF_Color> PgonsA_To_model_Resources(Xml_E& resources, const d3D_PgonsA& model)
+{
+    tMF_Resources r = tMF_MakeResources(LooksOf(model), tMF_TextureList(model), true);
+    for (Xml_E& element : r.elements)
+        resources.AddChild(std::move(element));
+    return std::move(r.colors);
+}
+
+void PgonsA_WriteModel(Xml_Sink& out, d3D_PgonsA model, const std::wstring& outputPath,
+                       const tMF_TextureList& textures)
+{
+    const Box3 extent = model.GetExtent();
+    model.MakeMaterialNamesUnique();
+    const ModelText text{ExportWriter::Pgons3mf, L"free d3D_PgonsA", true};
+    WriteModelDocument(out, text, {extent, size_t(model.GetCount()), model.GetName(), outputPath}, LooksOf(model),
+                       textures, NamesOf(model), [&](size_t i) { return PgonsMeshOf(model.GetCopy(int(i))); });
+}
+
+bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path)
+{
+    return PgonsA_To_model(model, path, path, tMF_TextureList(model));
+}
+
+bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, const std::wstring& outputPath,
+                     const tMF_TextureList& textures)
+{
+    return StreamTo(path, [&](Xml_Sink& out) { PgonsA_WriteModel(out, model, outputPath, textures); });
+}

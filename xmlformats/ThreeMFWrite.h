@@ -28,6 +28,7 @@ public:
     explicit tMF_TextureList(const std::vector<std::wstring>& textures);
     // The list of the model's sets.
     explicit tMF_TextureList(const GonsA& model);
+    explicit tMF_TextureList(const d3D_PgonsA& model);
     size_t Size() const { return m_sources.size(); }
     const std::wstring& Source(size_t i) const { return m_sources[i]; }
     const std::wstring& Name(size_t i) const { return m_names[i]; }
@@ -81,3 +82,20 @@ bool GonsA_To_model(const GonsA& model, const std::wstring& path);
 // The same with the package's texture list; the header names outputPath.
 bool GonsA_To_model(const GonsA& model, const std::wstring& path, const std::wstring& outputPath,
                     const tMF_TextureList& textures);
+
+// The drawing side. The texture and colour elements of the sets appended to
+// resources, every "contenttype" "image/png"; the colour list.
+std::vector<tMF_Color> PgonsA_To_model_Resources(Xml_E& resources, const d3D_PgonsA& model);
+// The model part as GonsA_WriteModel writes it, from a copy whose material
+// names are made unique (MakeMaterialNamesUnique): the drawing-side header
+// (the model's extent, its name on the Read line), every texture "image/png",
+// each set through Polygons_Triangulate and GetAll (planar texture
+// coordinates for a set without them), "free d3D_PgonsA" logged.
+void PgonsA_WriteModel(Xml_Sink& out, d3D_PgonsA model, const std::wstring& outputPath,
+                       const tMF_TextureList& textures);
+// PgonsA_WriteModel streamed to the path, textures listed from the model;
+// false (the old file whole) when the file cannot be written.
+bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path);
+// The same with the package's texture list; the header names outputPath.
+bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, const std::wstring& outputPath,
+                     const tMF_TextureList& textures);

@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <random>
 #include <regex>
 
 #include "platform/SysPath.h"
 #include "platform/ZipEngine.h"
 #include "meshio/GonsOps.h"
 #include "meshio/TextureFiles.h"
+#include "system/Files.h"
 #include "system/Paths.h"
+#include "system/TempFolders.h"
+#include "system/TimeText.h"
 #include "tests/common/ExpatJudge.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/ExportStampsFixture.h"
@@ -379,6 +384,100 @@ TEST_F(ThreeMFWriteTest, FailureLeavesTheOutput)
     const std::wstring folder = m_dir / L"folder.3mf";
     RunSh("mkdir \"$0\"", {ToSysPath(folder)});
     EXPECT_FALSE(GonsA_To3MF(Example(L""), folder));
+}
+
+// The drawing-side package of the example: the same files, the
+// relationships naming "Thumb.png"; every texture "image/png"; a set
+// without texture coordinates written with made ones; an empty set's
+// comment holds its unique name; the streamed part has the tree's bytes.
+TEST_F(ThreeMFWriteTest, DrawingSidePackage)
+{
+    const std::wstring wood = m_dir / L"wood.jpg";
+    WriteSysFile(ToSysPath(wood), "jpg");
+    GonsA gons = Example(wood);
+    gons.push_back(Set(L"", 0, L"", {}, {}, {}));
+    const d3D_PgonsA model = d3D_PgonsA::d3D_PgonsA_Gons(gons);
+    const std::wstring output = m_dir / L"drawing.3mf";
+    ASSERT_TRUE(PgonsA_Save3MF(model, output));
+
+    ScratchFolder into;
+    const Unpacked u = Unpack(output, into);
+    std::vector<std::string> files = u.files;
+    for (std::string& f : files)
+        f = WithoutTime(f);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ((std::vector<std::string>{"Thumb.emf", "Thumb.png", "[Content_Types].xml", "_3MF_hhmmss.model",
+                                        "_rels/.rels", "_rels/_3MF_hhmmss.model.rels", "wood.jpg"}),
+              files);
+    const ExpatRead rels = ParseWithExpat(u.Part("_rels/.rels"));
+    EXPECT_EQ("Thumb.png", rels.values.at("Relationship@Target").at(1));
+
+    const std::string part = u.Part(ModelPartOf(u));
+    const ExpatRead read = ParseWithExpat(part);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ((std::vector<std::string>{"image/png"}), read.values.at("texture@contenttype"));
+    EXPECT_EQ(3u, read.values.at("triangle@cv1").size());
+    EXPECT_NE(std::string::npos, part.find("<!--\tPgons1_003\t-->"));
+
+    Xml_TreeSink tree;
+    tMF_ResetIdForTests();
+    PgonsA_WriteModel(tree, model, output, tMF_TextureList(model));
+    EXPECT_EQ(WithoutTime(Xml_Out::DocumentUtf8(tree.Result())), WithoutTime(part));
+}
+
+// A drawing-side export whose time folder exists already (an export of the
+// same second) packs nothing of what lies there.
+TEST_F(ThreeMFWriteTest, DrawingSideExportTakesAFreshFolder)
+{
+    std::vector<std::string> stale;
+    const int64_t now = int64_t(std::time(nullptr));
+    for (int64_t t = now; t < now + 20; ++t) {
+        const std::wstring folder =
+            AddLastSep(GetWorkFolder(), L'\\') + L"Export.3MF\\" + TimeToText(t, L"%y%m%d\\%H%M%S");
+        ASSERT_TRUE(CreateFolders(folder));
+        stale.push_back(ToSysPath(folder));
+        WriteSysFile(stale.back() + "/stale.png", "old");
+    }
+    GonsA gons;
+    gons.push_back(Triangle(L"t", 0));
+    const std::wstring output = m_dir / L"fresh.3mf";
+    ASSERT_TRUE(PgonsA_Save3MF(d3D_PgonsA::d3D_PgonsA_Gons(gons), output));
+    ScratchFolder into;
+    const Unpacked u = Unpack(output, into);
+    EXPECT_EQ(0, std::count(u.files.begin(), u.files.end(), "stale.png"));
+    EXPECT_EQ(6u, u.files.size());
+    for (const std::string& folder : stale)
+        RunSh("rm -rf \"$0\"", {folder});
+}
+
+// The listed texture files are those of the straightforward scan: sets
+// with faces, existing files, each once in order of first use.
+TEST_F(ThreeMFWriteTest, ListedTextureFilesMatchTheScan)
+{
+    std::vector<std::wstring> pool{L""};
+    for (int i = 0; i < 8; ++i) {
+        pool.push_back(m_dir / (L"t" + std::to_wstring(i) + L".png"));
+        if (i % 3)
+            WriteSysFile(ToSysPath(pool.back()), "png");
+    }
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20; ++round) {
+        GonsA gons;
+        const int sets = int(rng() % 30);
+        for (int i = 0; i < sets; ++i) {
+            const std::wstring& texture = pool[rng() % pool.size()];
+            gons.push_back(rng() % 5 ? Triangle(L"s", 0, texture) : Set(L"e", 0, texture, {{0, 0, 0}}, {}, {}));
+        }
+        const d3D_PgonsA model = d3D_PgonsA::d3D_PgonsA_Gons(gons);
+        std::vector<std::wstring> scan;
+        for (int i = 0; i < model.GetCount(); ++i) {
+            const std::wstring t = model.ElementAt(i).GetTexture();
+            if (model.ElementAt(i).GetCount() > 0 && !t.empty() && FileExistsW(t) &&
+                std::find(scan.begin(), scan.end(), t) == scan.end())
+                scan.push_back(t);
+        }
+        EXPECT_EQ(scan, PgonsA_ListTextureFiles(model)) << "round " << round;
+    }
 }
 
 } // namespace
