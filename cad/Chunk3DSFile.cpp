@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/SafeReplace.h"
+#include "system/FileWait.h"
 #include "system/Files.h"
 #include "system/NumberText.h"
 #include "system/TextFiles.h"
@@ -322,17 +323,20 @@ Chunk_3DS Chunk3DS_ReadFile(const wchar_t* path)
 
 namespace {
 
-bool WriteChunk(SafeReplaceFile& file, const Chunk_3DS& c)
+std::string_view Bytes(const void* data, size_t size) { return {static_cast<const char*>(data), size}; }
+
+// Sink: the safe-replace writer or its waiting stream.
+template <typename Sink> bool WriteChunk(Sink& file, const Chunk_3DS& c)
 {
     uint8_t header[6];
     const uint16_t id = c.GetID();
     const uint32_t length = c.GetLength();
     std::memcpy(header, &id, 2);
     std::memcpy(header + 2, &length, 4);
-    bool ok = file.Write(header, 6);
+    bool ok = file.Write(Bytes(header, 6));
     const std::vector<uint8_t>& data = c.Data();
     if (length > 6 && !data.empty())
-        ok = ok && file.Write(data.data(), data.size());
+        ok = ok && file.Write(Bytes(data.data(), data.size()));
     for (const Chunk_3DS& child : c.Children())
         ok = ok && WriteChunk(file, child);
     return ok;
@@ -345,6 +349,14 @@ bool Chunk3DS_Write(SafeReplaceFile* file, const Chunk_3DS& chunk)
     if (!file || chunk.TreeLength() > UINT32_MAX)
         return false;
     return WriteChunk(*file, chunk);
+}
+
+int Chunk3DS_SaveFile(Chunk_3DS& chunk, const std::wstring& path)
+{
+    if (chunk.CalcLength() > UINT32_MAX)
+        return 0;
+    ReplaceFileWaitingStream stream;
+    return stream.Open(path) && WriteChunk(stream, chunk) && stream.Commit() ? 1 : 0;
 }
 
 Xml_E Chunk3DS_ToXmlElement(const Chunk_3DS& c)

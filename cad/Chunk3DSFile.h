@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "cad/Chunk_3DS.h"
 #include "system/Xml_E.h"
@@ -32,6 +33,13 @@ Chunk_3DS Chunk3DS_FromBytes(const uint8_t* data, size_t size);
 // written, for a null file or a tree whose length (TreeLength) does not fit
 // 32 bits; false when a write fails. The caller commits the file.
 bool Chunk3DS_Write(SafeReplaceFile* file, const Chunk_3DS& chunk);
+
+// The drawing side's save of a chunk tree: lengths computed (CalcLength),
+// then the tree written as Chunk3DS_Write does, waiting while another
+// program holds the file and through the safe-replace writer
+// (ReplaceFileWaitingStream). 1 when written; 0, with nothing written and an
+// old file left whole, for a tree over 32 bits or a failed wait or write.
+int Chunk3DS_SaveFile(Chunk_3DS& chunk, const std::wstring& path);
 
 // The chunk's element without its children: named by its id ("ew7_unk"
 // for ids without a name), "ew7_id" (4 hex digits) and "ew7_len", then the

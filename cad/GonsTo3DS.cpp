@@ -54,13 +54,6 @@ Chunk_3DS NamedChunk(uint16_t id, const std::wstring& name)
     return c;
 }
 
-// One mesh's index-aligned lists and faces, under its set's material.
-struct MeshPiece {
-    Vector3List points;
-    Vector2List texCoords;
-    std::vector<PntUvFace> faces;
-};
-
 // The piece's lists hold the entries its faces use, in first use; a face
 // goes to a new piece when the current one would pass the 3DS limits.
 class PieceCutter {
@@ -121,12 +114,7 @@ std::vector<MeshPiece> MeshPieces(const Gons1& set)
 {
     MeshPiece whole;
     whole.faces = to_pnt_uv(set, whole.points, whole.texCoords);
-    if (whole.points.size() <= k3DSListMax && whole.faces.size() <= k3DSListMax) {
-        std::vector<MeshPiece> one;
-        one.push_back(std::move(whole));
-        return one;
-    }
-    return PieceCutter(whole).Cut();
+    return Cut3DSPieces(std::move(whole));
 }
 
 // The 3DS names of the pieces' materials: unique, at most 10 characters.
@@ -145,6 +133,16 @@ GonsA PieceNames(GonsA&& materials)
 }
 
 } // namespace
+
+std::vector<MeshPiece> Cut3DSPieces(MeshPiece whole)
+{
+    if (whole.points.size() <= k3DSListMax && whole.faces.size() <= k3DSListMax) {
+        std::vector<MeshPiece> one;
+        one.push_back(std::move(whole));
+        return one;
+    }
+    return PieceCutter(whole).Cut();
+}
 
 std::vector<PntUvFace> to_pnt_uv(const Gons1& set, Vector3List& points, Vector2List& texCoords)
 {
@@ -279,7 +277,7 @@ Chunk_3DS Chunk3DS_MakeFaceGroup(const std::vector<uint16_t>& indices, const std
     return chunk;
 }
 
-Chunk_3DS Chunk3DS_MakeFaces(const std::vector<PntUvFace>& faces, const std::wstring& name)
+Chunk_3DS Chunk3DS_MakeFaceList(const std::vector<PntUvFace>& faces)
 {
     Bytes payload;
     payload.reserve(2 + 8 * faces.size());
@@ -297,6 +295,12 @@ Chunk_3DS Chunk3DS_MakeFaces(const std::vector<PntUvFace>& faces, const std::wst
     Chunk_3DS chunk = WithPayload(0x4120, std::move(payload));
     chunk.SetValue16(uint16_t(faces.size()));
     chunk.SetFaces(std::move(decoded));
+    return chunk;
+}
+
+Chunk_3DS Chunk3DS_MakeFaces(const std::vector<PntUvFace>& faces, const std::wstring& name)
+{
+    Chunk_3DS chunk = Chunk3DS_MakeFaceList(faces);
     std::vector<uint16_t> all(faces.size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = uint16_t(i);

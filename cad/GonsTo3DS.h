@@ -20,6 +20,18 @@ using PntUvFace = std::array<int, 4>;
 // The most points, or faces, one 3DS mesh can count.
 inline constexpr size_t k3DSListMax = 65535;
 
+// One mesh's index-aligned lists and faces.
+struct MeshPiece {
+    Vector3List points;
+    Vector2List texCoords;
+    std::vector<PntUvFace> faces;
+};
+
+// The mesh as it is when it is within the 3DS limits; else cut, in face
+// order, into pieces of at most 65535 points and faces, each holding the
+// entries its faces use in first use (texCoords as long as points).
+std::vector<MeshPiece> Cut3DSPieces(MeshPiece whole);
+
 // The tree of the model for a file written at outputPath (texture names
 // inside the output's folder become relative): main chunk 0x4D4D with the
 // editor 0x3D3D and the keyframer 0xB000, lengths computed. The model is
@@ -68,6 +80,8 @@ Chunk_3DS Chunk3DS_MakeTexCoords(const Vector2List& texCoords);
 // 0x4120: the count's low 16 bits, every face with each number cut to 16
 // bits, and the group of faces 0 to count - 1 named name.
 Chunk_3DS Chunk3DS_MakeFaces(const std::vector<PntUvFace>& faces, const std::wstring& name);
+// The same without a group; the caller adds its groups.
+Chunk_3DS Chunk3DS_MakeFaceList(const std::vector<PntUvFace>& faces);
 // 0x4130: the name, the count's low 16 bits, then the indices.
 Chunk_3DS Chunk3DS_MakeFaceGroup(const std::vector<uint16_t>& indices, const std::wstring& name);
 // 0xB002 holding the 0xB010 of the name.
