@@ -7,6 +7,7 @@
 #include "app/PLFFileParts.h"
 #include "app/PartsTitleEMF.h"
 #include "cad/D3dsIn.h"
+#include "cad/PgonsTo3DS.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "draw2d/TitleCache.h"
@@ -26,6 +27,9 @@
 #include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/Profile.h"
+#include "xmlformats/AMFWrite.h"
+#include "xmlformats/DAEWriteCS.h"
+#include "xmlformats/ThreeMFPackage.h"
 
 // The title images of one read: an image the read already made from the
 // same form of the same model with the same flag is not rendered again;
@@ -251,6 +255,10 @@ namespace {
 // A writer of the polygon sets by extension.
 using PgonsWriter = bool (*)(const d3D_PgonsA& sets, const std::wstring& path);
 
+bool ToDAE(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToDAE(sets, path); }
+bool To3DS(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_To3DS(sets, path, true) != 0; }
+bool To3MF(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_Save3MF(sets, path); }
+
 struct PgonsRow {
     const wchar_t* ext;
     // Null while the writer is not built: the row gives false.
@@ -260,9 +268,9 @@ struct PgonsRow {
 // The extensions the polygon-set writers own; every other goes to the parts
 // writers. html and htm lead: they write a page.
 const PgonsRow kPgonsRows[] = {
-    {L"html", nullptr}, {L"htm", nullptr}, {L"obj", nullptr}, {L"eqa", nullptr}, {L"3ds", nullptr}, {L"ply", nullptr},
-    {L"ac", nullptr},   {L"wrl", nullptr}, {L"x3dv", nullptr}, {L"mqo", nullptr}, {L"x3d", nullptr}, {L"dae", nullptr},
-    {L"dqv", nullptr},  {L"ew7", nullptr}, {L"amf", nullptr}, {L"3mf", nullptr},
+    {L"html", nullptr}, {L"htm", nullptr}, {L"obj", nullptr}, {L"eqa", nullptr}, {L"3ds", To3DS}, {L"ply", nullptr},
+    {L"ac", nullptr},   {L"wrl", nullptr}, {L"x3dv", nullptr}, {L"mqo", nullptr}, {L"x3d", nullptr}, {L"dae", ToDAE},
+    {L"dqv", nullptr},  {L"ew7", nullptr}, {L"amf", PgonsA_ToAMF}, {L"3mf", To3MF},
 };
 
 const PgonsRow* PgonsRowOf(const std::wstring& ext)

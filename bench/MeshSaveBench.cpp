@@ -27,7 +27,7 @@ const GonsA& Model()
     return model;
 }
 
-const char* const kExtensions[] = {"3ds"};
+const char* const kExtensions[] = {"zae", "3mf", "amf", "3ds"};
 
 std::map<std::string, double> g_peakMb;
 std::wstring g_top;

@@ -19,6 +19,7 @@
 #include "system/StrTools.h"
 #include "system/TempFolders.h"
 #include "system/ZipFiles.h"
+#include "xmlformats/AMFWrite.h"
 #include "xmlformats/DAEWrite.h"
 #include "xmlformats/ThreeMFPackage.h"
 #include "xmlformats/ZAEManifest.h"
@@ -37,6 +38,7 @@ bool ToDQV(GonsA&& m, const std::wstring& p) { return GonsA_ToDQV(m, p); }
 bool ToMQO(GonsA&& m, const std::wstring& p) { return GonsA_ToMQO(std::move(m), p); }
 bool To3DS(GonsA&& m, const std::wstring& p) { return GonsA_Save3DS(std::move(m), p); }
 bool ToEW7(GonsA&& m, const std::wstring& p) { return GonsA_ToEW7(std::move(m), p); }
+bool ToAMF(GonsA&& m, const std::wstring& p) { return GonsA_ToAMF(std::move(m), p); }
 bool To3MF(GonsA&& m, const std::wstring& p) { return GonsA_To3MF(std::move(m), p); }
 bool ToDAE(GonsA&& m, const std::wstring& p) { return GonsA_SaveDAE(std::move(m), p); }
 bool ToZAE(GonsA&& m, const std::wstring& p) { return GonsA_ToZAE(std::move(m), p); }
@@ -50,7 +52,7 @@ struct Row {
 // The dispatch table in its order; the first equal extension decides.
 const Row kRows[] = {
     {L"obj", ToOBJ},  {L"wrl", ToWRL},  {L"x3d", ToX3D},   {L"x3dv", ToWRL}, {L"ac", ToAC3D},
-    {L"ply", ToPLY},  {L"dqv", ToDQV},  {L"amf", nullptr}, {L"3mf", To3MF},   {L"mqo", ToMQO},
+    {L"ply", ToPLY},  {L"dqv", ToDQV},  {L"amf", ToAMF},   {L"3mf", To3MF},   {L"mqo", ToMQO},
     {L"3ds", To3DS},  {L"dae", ToDAE},  {L"zae", ToZAE},   {L"stl", nullptr}, {L"ew7", ToEW7},
     {L"efk", nullptr}, {L"eqa", ToOBJ}, {L"ey7", ToWRL},    {L"htm", nullptr}, {L"html", nullptr},
 };

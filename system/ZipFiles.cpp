@@ -162,7 +162,7 @@ std::wstring MakeZipFile(const std::wstring& source)
 
 bool PackFolderOnto(const std::wstring& folder, const std::wstring& archiveName, const std::wstring& outputPath)
 {
-    const std::wstring archive = folder + L"\\" + archiveName;
+    const std::wstring archive = AddLastSep(folder, L'\\') + archiveName;
     return PackInto(folder, archive) && CopyFileSafe(archive, outputPath);
 }
 

@@ -267,17 +267,28 @@ size_t FacesReadBack(const std::wstring& path)
 
 // With the mesh route every extension the polygon-set save writes gives a
 // file the mesh import reads back whole (the cube's six quads as twelve
-// triangles) and its title image. Without it the drawing-side writers not
-// built yet give false and write nothing.
+// triangles) and its title image; so does every drawing-side writer built.
+// Without the route the drawing-side writers not built yet give false and
+// write nothing.
 TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
 {
     Convert3D convert;
     ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
-    for (const char* ext : {"obj", "eqa", "wrl", "x3dv", "ey7", "x3d", "ac", "ply", "dqv", "mqo", "3ds", "ew7"}) {
+    for (const char* ext :
+         {"obj", "eqa", "wrl", "x3dv", "ey7", "x3d", "ac", "ply", "dqv", "mqo", "3ds", "ew7", "dae", "zae", "3mf", "amf"}) {
         SCOPED_TRACE(ext);
         const std::wstring path = m_env.Wide(std::string("/mesh.") + ext);
         ASSERT_TRUE(convert.Write(path, true));
         EXPECT_EQ(FacesReadBack(path), 12u);
+        EXPECT_TRUE(Exists(TitleName(path)));
+    }
+    // The drawing-side COLLADA writer keeps the quads.
+    const std::pair<const char*, size_t> written[] = {{"dae", 6}, {"amf", 12}, {"3ds", 12}, {"3mf", 12}};
+    for (const auto& [ext, faces] : written) {
+        SCOPED_TRACE(ext);
+        const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
+        ASSERT_TRUE(convert.Write(path, false));
+        EXPECT_EQ(FacesReadBack(path), faces);
         EXPECT_TRUE(Exists(TitleName(path)));
     }
     for (const char* ext : {"obj", "eqa", "ply", "ac", "wrl", "x3dv", "mqo", "x3d", "dqv", "ew7", "html", "htm"}) {

@@ -19,6 +19,7 @@
 #include "system/StrTools.h"
 #include "system/TempFolders.h"
 #include "system/ZipFiles.h"
+#include "xmlformats/AMFWrite.h"
 #include "xmlformats/DAEWrite.h"
 #include "xmlformats/ThreeMFPackage.h"
 #include "xmlformats/ZAEManifest.h"
@@ -48,6 +49,8 @@ inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path)
         return GonsA_Save3DS(prepared, path);
     if (ext == L"ew7")
         return GonsA_ToEW7(prepared, path);
+    if (ext == L"amf")
+        return GonsA_ToAMF(prepared, path);
     if (ext == L"3mf")
         return GonsA_To3MF(prepared, path);
     if (ext == L"dae") {

@@ -15,6 +15,7 @@
 #include "import/ZAE.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
+#include "meshio/AMFTextures.h"
 #include "platform/ZipEngine.h"
 #include "xmlformats/ThreeMFRecords.h"
 #include "tests/common/Scratch.h"
@@ -128,17 +129,19 @@ TEST_F(MeshExportTest, ExtensionChoosesTheWriter)
         {L"m.x3d", "<X3D"},            {L"m.ac", "AC3Db"},          {L"m.ply", "ply\r\nformat ascii"},
         {L"m.dqv", "<dqv"},            {L"m.mqo", "Metasequoia"},   {L"m.3ds", "MM"},
         {L"m.ew7", "<e_xml_3DS"},      {L"m.eqa", "newmtl"},        {L"m.dae", "<COLLADA"},
-        {L"m.3mf", "[Content_Types].xml"}, {L"m.zae", "m.dae\n<?xml"},
+        {L"m.3mf", "[Content_Types].xml"}, {L"m.zae", "m.dae\n<?xml"}, {L"m.amf", "<amf"},
     };
     const GonsA model = FoldAndGivenNormal();
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.name));
         const std::wstring path = m_dir / c.name;
         tMF_ResetIdForTests();
+        AMF_ResetIdsForTests();
         ASSERT_TRUE(GonsA_Save(model, path));
         const std::string saved = Comparable(path);
         EXPECT_NE(saved.find(c.mark), std::string::npos);
         tMF_ResetIdForTests();
+        AMF_ResetIdsForTests();
         ASSERT_TRUE(GonsA_SaveCopying(model, path));
         EXPECT_EQ(saved, Comparable(path));
     }
