@@ -110,6 +110,12 @@ bool GonsA_To3MF(GonsA model, const std::wstring& outputPath)
     const std::wstring folder = GetConvertFolder(outputPath);
     if (folder.empty())
         return false;
+    // Whatever the export leaves there goes at exit, also after a failure
+    // (the tree is listed when the guard ends).
+    const struct DeleteAtExit {
+        const std::wstring& folder;
+        ~DeleteAtExit() { DeleteTree(folder); }
+    } guard{folder};
     const tMF_Package package = tMF_StartPackage(folder);
     const tMF_TextureList textures(model);
     if (!GonsA_To_model(model, package.modelPart, outputPath, textures))
@@ -117,9 +123,7 @@ bool GonsA_To3MF(GonsA model, const std::wstring& outputPath)
     const std::wstring thumbnail = tMF_WriteThumbnail(package, d3D_PgonsA::d3D_PgonsA_Gons(model));
     const std::vector<tMF_PackageFile> files = PackageFiles(GonsA_GetTextureFiles(model), textures);
     model.clear();
-    const bool ok = tMF_FinishPackage(package, thumbnail, files, outputPath);
-    DeleteTree(folder);
-    return ok;
+    return tMF_FinishPackage(package, thumbnail, files, outputPath);
 }
 
 tMF_Package tMF_StartPackage(const std::wstring& folder)

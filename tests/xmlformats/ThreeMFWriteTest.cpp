@@ -372,7 +372,8 @@ TEST_F(ThreeMFWriteTest, MarkupInNamesAndPaths)
     EXPECT_EQ("png", u.Part(name));
 }
 
-// A package that cannot be committed leaves the output as it was.
+// A package or model part that cannot be written is reported, and the
+// output stays as it was.
 TEST_F(ThreeMFWriteTest, FailureLeavesTheOutput)
 {
     const std::wstring output = m_dir / L"kept.3mf";
@@ -384,6 +385,9 @@ TEST_F(ThreeMFWriteTest, FailureLeavesTheOutput)
     const std::wstring folder = m_dir / L"folder.3mf";
     RunSh("mkdir \"$0\"", {ToSysPath(folder)});
     EXPECT_FALSE(GonsA_To3MF(Example(L""), folder));
+    EXPECT_FALSE(PgonsA_Save3MF(d3D_PgonsA::d3D_PgonsA_Gons(Example(L"")), folder));
+    EXPECT_FALSE(GonsA_To_model(Example(L""), folder));
+    EXPECT_FALSE(PgonsA_To_model(d3D_PgonsA::d3D_PgonsA_Gons(Example(L"")), folder));
 }
 
 // The drawing-side package of the example: the same files, the
