@@ -148,7 +148,7 @@ std::vector<std::wstring> GonsA_GetTextureFiles(const GonsA& model)
     return files;
 }
 
-std::vector<std::wstring> TextureCopyNames(const std::vector<std::wstring>& sources)
+std::vector<std::wstring> TextureCopyNames(const std::vector<std::wstring>& sources, const std::wstring& ext)
 {
     std::vector<std::wstring> names;
     std::unordered_map<std::wstring, std::wstring> bySource;
@@ -156,7 +156,9 @@ std::vector<std::wstring> TextureCopyNames(const std::vector<std::wstring>& sour
     for (const std::wstring& source : sources) {
         auto [it, added] = bySource.try_emplace(source);
         if (added) {
-            const std::wstring seven = NameTo7Bit(GetFileName(source));
+            std::wstring seven = NameTo7Bit(GetFileName(source));
+            if (!ext.empty() && GetExtLower(seven) != ToLower(ext))
+                seven = ChangeExt(seven, ext);
             std::wstring name = seven;
             for (int k = 2; !taken.insert(name).second; ++k)
                 name = NumberedName(seven, k);

@@ -59,11 +59,15 @@ bool IsCopyableTexture(const std::wstring& path);
 // folder, device or FIFO) with an image extension (IsImageExt), each once,
 // in the order of first use. A name that names anything else is left out.
 std::vector<std::wstring> GonsA_GetTextureFiles(const GonsA& model);
+// A file an export may copy: a regular file (not a folder, device or FIFO)
+// with an image extension (IsImageExt).
+bool IsCopyableTexture(const std::wstring& path);
 // The file names under which the sources are copied into one folder: the
-// 7-bit form of each source's file name (NameTo7Bit); a distinct source
-// whose name another already took gets "_2", "_3"... before its extension
-// (the first free one), an equal source the same name again.
-std::vector<std::wstring> TextureCopyNames(const std::vector<std::wstring>& sources);
+// 7-bit form of each source's file name (NameTo7Bit), its extension made ext
+// when ext is given and differs in lower case; a distinct source whose name
+// another already took gets "_2", "_3"... before its extension (the first
+// free one), an equal source the same name again.
+std::vector<std::wstring> TextureCopyNames(const std::vector<std::wstring>& sources, const std::wstring& ext = {});
 // The model's texture files (GonsA_GetTextureFiles) copied into the output
 // path's folder (made when missing, existing files overwritten; a failed
 // copy is not noticed) under TextureCopyNames; a "tga" texture is copied
