@@ -29,6 +29,7 @@
 #include "system/Profile.h"
 #include "xmlformats/AMFWrite.h"
 #include "xmlformats/DAEWriteCS.h"
+#include "xmlformats/TexturePrep.h"
 #include "xmlformats/ThreeMFPackage.h"
 
 // The title images of one read: an image the read already made from the
@@ -266,7 +267,7 @@ struct PgonsRow {
 };
 
 // The extensions the polygon-set writers own; every other goes to the parts
-// writers. html and htm lead: they write a page.
+// writers.
 const PgonsRow kPgonsRows[] = {
     {L"html", nullptr}, {L"htm", nullptr}, {L"obj", nullptr}, {L"eqa", nullptr}, {L"3ds", To3DS}, {L"ply", nullptr},
     {L"ac", nullptr},   {L"wrl", nullptr}, {L"x3dv", nullptr}, {L"mqo", nullptr}, {L"x3d", nullptr}, {L"dae", ToDAE},
@@ -281,14 +282,28 @@ const PgonsRow* PgonsRowOf(const std::wstring& ext)
     return nullptr;
 }
 
+// The textures made ready where the written model looks for them, the sets
+// pointed at them. Their results are not used: a texture that could not be
+// prepared is left as it was named.
+void PrepareTextures(d3D_PgonsA& sets, const std::wstring& ext, const std::wstring& path)
+{
+    static const wchar_t* const copied[] = {L"3ds", L"obj", L"ply", L"ac", L"wrl", L"x3dv", L"mqo", L"eqa"};
+    if (ext == L"amf" || ext == L"3mf")
+        PgonsA_PrepareTextures(sets, path);
+    else if (std::find(std::begin(copied), std::end(copied), ext) != std::end(copied))
+        PgonsA_CopyTexture(sets, path, L"png");
+}
+
 } // namespace
 
 bool Convert3D::Write(const std::wstring& path, bool meshRoute)
 {
     const std::wstring ext = GetExtLower(path);
-    const PgonsRow* row = PgonsRowOf(ext);
+    // The page writer (the page with its eqa model) is not built yet.
     if (ext == L"html" || ext == L"htm")
         return false;
+    PrepareTextures(m_pgons, ext, path);
+    const PgonsRow* row = PgonsRowOf(ext);
     if (meshRoute && IsGonsAExportType(path) && GonsA_Save(To_Triangulate(GonsA::GonsA_Pgons(m_pgons)), path)) {
         MakePgonsTitleImage(m_pgons, path, 1);
         return true;

@@ -6,6 +6,9 @@
 #include "draw2d/TitleCache.h"
 #include "import/MeshImport.h"
 #include "platform/FileApi.h"
+#include "platform/Utf8.h"
+#include "system/Files.h"
+#include "system/Paths.h"
 #include "system/TextFiles.h"
 #include "tests/system/SettingsFixture.h"
 #include "tests/system/TempEnv.h"
@@ -302,6 +305,25 @@ TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
         EXPECT_FALSE(convert.Write(path, true));
         EXPECT_FALSE(Exists(path));
     }
+}
+
+// The texture step runs before a drawing-side writer: a texture in another
+// folder is copied beside a 3DS file, which names the copy.
+TEST_F(Convert3DRead, TexturesTravelWithTheWrittenModel)
+{
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
+    const std::wstring texture = m_env.Wide("/textures/alpha.png");
+    ASSERT_TRUE(CopyFileMkDir(Utf8ToWide(QUELT_TEST_DATA "/image/codecs/alpha.png"), texture, false));
+    for (int i = 0; i < convert.m_pgons.GetCount(); ++i)
+        convert.m_pgons.At(i).SetTexture(texture);
+    const std::wstring path = m_env.Wide("/out/m.3ds");
+    ASSERT_TRUE(CreateFolders(m_env.Wide("/out")));
+    ASSERT_TRUE(convert.Write(path, false));
+    EXPECT_TRUE(Exists(m_env.Wide("/out/alpha.png")));
+    const GonsA back = GonsA_FromFile(path.c_str());
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(GetFileName(back[0].GetTexture()), L"alpha.png");
 }
 
 } // namespace
