@@ -7,16 +7,19 @@
 #include "app/PLFFileParts.h"
 #include "app/PartsTitleEMF.h"
 #include "cad/D3dsIn.h"
+#include "cad/PgonsTo3DS.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "draw2d/TitleCache.h"
 #include "image/ImageAlpha.h"
+#include "import/MeshExport.h"
 #include "import/MeshImport.h"
 #include "meshio/AC3D.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/MQO.h"
 #include "meshio/OBJ.h"
 #include "meshio/PLY.h"
+#include "meshio/Triangulate.h"
 #include "meshio/WRL.h"
 #include "parts/PgonsParts.h"
 #include "system/FileContents.h"
@@ -24,6 +27,10 @@
 #include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/Profile.h"
+#include "xmlformats/AMFWrite.h"
+#include "xmlformats/DAEWriteCS.h"
+#include "xmlformats/TexturePrep.h"
+#include "xmlformats/ThreeMFPackage.h"
 
 // The title images of one read: an image the read already made from the
 // same form of the same model with the same flag is not rendered again;
@@ -244,13 +251,71 @@ void Convert3D::KeepPartsCache(const std::wstring& path, bool meshFound, bool co
     }
 }
 
-bool Convert3D::Write(const std::wstring& path, bool)
+namespace {
+
+// A writer of the polygon sets by extension.
+using PgonsWriter = bool (*)(const d3D_PgonsA& sets, const std::wstring& path);
+
+bool ToDAE(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToDAE(sets, path); }
+bool To3DS(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_To3DS(sets, path, true) != 0; }
+bool To3MF(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_Save3MF(sets, path); }
+
+struct PgonsRow {
+    const wchar_t* ext;
+    // Null while the writer is not built: the row gives false.
+    PgonsWriter write;
+};
+
+// The extensions the polygon-set writers own; every other goes to the parts
+// writers.
+const PgonsRow kPgonsRows[] = {
+    {L"html", nullptr}, {L"htm", nullptr}, {L"obj", nullptr}, {L"eqa", nullptr}, {L"3ds", To3DS}, {L"ply", nullptr},
+    {L"ac", nullptr},   {L"wrl", nullptr}, {L"x3dv", nullptr}, {L"mqo", nullptr}, {L"x3d", nullptr}, {L"dae", ToDAE},
+    {L"dqv", nullptr},  {L"ew7", nullptr}, {L"amf", PgonsA_ToAMF}, {L"3mf", To3MF},
+};
+
+const PgonsRow* PgonsRowOf(const std::wstring& ext)
 {
-    static const wchar_t* const meshWriters[] = {L"html", L"htm", L"obj", L"eqa", L"3ds", L"ply", L"ac", L"wrl",
-                                                 L"x3dv", L"mqo", L"x3d", L"dae", L"dqv", L"ew7", L"amf", L"3mf"};
+    for (const PgonsRow& row : kPgonsRows)
+        if (ext == row.ext)
+            return &row;
+    return nullptr;
+}
+
+// The textures made ready where the written model looks for them, the sets
+// pointed at them. Their results are not used: a texture that could not be
+// prepared is left as it was named.
+void PrepareTextures(d3D_PgonsA& sets, const std::wstring& ext, const std::wstring& path)
+{
+    static const wchar_t* const copied[] = {L"3ds", L"obj", L"ply", L"ac", L"wrl", L"x3dv", L"mqo", L"eqa"};
+    if (ext == L"amf" || ext == L"3mf")
+        PgonsA_PrepareTextures(sets, path);
+    else if (std::find(std::begin(copied), std::end(copied), ext) != std::end(copied))
+        PgonsA_CopyTexture(sets, path, L"png");
+}
+
+} // namespace
+
+bool Convert3D::Write(const std::wstring& path, bool meshRoute)
+{
     const std::wstring ext = GetExtLower(path);
-    if (std::find(std::begin(meshWriters), std::end(meshWriters), ext) != std::end(meshWriters))
+    // The page writer (the page with its eqa model) is not built yet.
+    if (ext == L"html" || ext == L"htm")
         return false;
+    PrepareTextures(m_pgons, ext, path);
+    const PgonsRow* row = PgonsRowOf(ext);
+    if (meshRoute && IsGonsAExportType(path) && GonsA_Save(To_Triangulate(GonsA::GonsA_Pgons(m_pgons)), path)) {
+        MakePgonsTitleImage(m_pgons, path, 1);
+        return true;
+    }
+    if (row) {
+        if (!row->write || !row->write(m_pgons, path))
+            return false;
+        TitleImages titles;
+        MaterialTitleImages(path, ext, titles);
+        titles.Pgons(m_pgons, path, 1);
+        return true;
+    }
     std::wstring failure;
     if (!m_parts.Export(path.c_str(), &failure)) {
         // The parts writers leave telling the user to their caller.

@@ -28,13 +28,15 @@ public:
     // sets give part faces has its title images drawn first and the sets
     // let go as the parts are made, so the polygon sets are left empty.
     bool ReadToParts(const std::wstring& path);
-    // Writes the model by extension. Only the parts writers (the product's
-    // formats and the rest of PartsA_C3M::Export) exist yet: the mesh
-    // formats (html, htm, obj, eqa, 3ds, ply, ac, wrl, x3dv, mqo, x3d, dae,
-    // dqv, ew7, amf, 3mf) give false, with or without the mesh route. A
-    // pattern file that cannot be written shows its message
-    // ("ファイルに保存できません\n" and the path). On success the title
-    // image is made and the parts cached.
+    // Writes the model by extension. With the mesh route, an extension
+    // GonsA_Save takes is written from the triangulated polygon sets through
+    // it first; when that fails, or without the route, the polygon-set writer
+    // of the extension writes (html, htm and the writers not built yet give
+    // false), and any other extension goes to the parts writers. A pattern
+    // file that cannot be written shows its message ("ファイルに保存できません\n"
+    // and the path). On success the title image is made (from the polygon
+    // sets, with those of an OBJ file's material files, or from the parts,
+    // which are then cached).
     virtual bool Write(const std::wstring& path, bool meshRoute);
     // The parts, made from the polygon sets first when there are none; a
     // solid model without edges but with faces gets its faces joined and

@@ -1,15 +1,17 @@
 #include "cad/EW7Write.h"
 
+#include <utility>
+
 #include "cad/Chunk3DSXml.h"
 #include "cad/GonsTo3DS.h"
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsOps.h"
 #include "system/Xml_Out.h"
 
-bool GonsA_ToEW7(const GonsA& model, const std::wstring& outputPath)
+bool GonsA_ToEW7(GonsA model, const std::wstring& outputPath)
 {
     const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
-    const Chunk_3DS tree = GonsA_To3DS(model, outputPath);
+    const Chunk_3DS tree = GonsA_To3DS(std::move(model), outputPath);
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;

@@ -337,9 +337,9 @@ Chunk_3DS Chunk3DS_MakeKeyNode(const std::wstring& name)
     return chunk;
 }
 
-Chunk_3DS GonsA_To3DS(const GonsA& model, const std::wstring& outputPath)
+Chunk_3DS GonsA_To3DS(GonsA model, const std::wstring& outputPath)
 {
-    GonsA sets = To_Triangulate(model);
+    GonsA sets = To_Triangulate(std::move(model));
     std::vector<MeshPiece> pieces;
     GonsA materials; // one material per piece, no geometry: what the names are made from
     for (Gons1& set : sets) {

@@ -40,8 +40,9 @@ std::vector<MeshPiece> Cut3DSPieces(MeshPiece whole);
 // order, into sets of at most 65535 of each. Then names are made unique
 // (GonsA_UniqueName), names longer than 10 characters cut to their last 10
 // and, when any was, made unique again. An empty model gives 18 bytes.
-// Progress "GonsA to 3DS ...". The model is not changed.
-Chunk_3DS GonsA_To3DS(const GonsA& model, const std::wstring& outputPath);
+// Progress "GonsA to 3DS ...". The model handed over is triangulated in
+// place.
+Chunk_3DS GonsA_To3DS(GonsA model, const std::wstring& outputPath);
 
 // The set's faces as triangles over index-aligned lists, which it fills
 // (replacing what they held): each face of three corners or more gives its

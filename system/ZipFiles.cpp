@@ -15,6 +15,7 @@
 #include "system/FolderTree.h"
 #include "system/LogMessage.h"
 #include "system/Paths.h"
+#include "system/SafeCopy.h"
 #include "system/ShellFolder.h"
 #include "system/StrTools.h"
 #include "system/TempFolders.h"
@@ -157,6 +158,12 @@ std::wstring MakeZipFile(const std::wstring& source)
     if (archive.empty() || !CreateFolders(folder))
         return {};
     return PackInto(source, archive) ? archive : std::wstring();
+}
+
+bool PackFolderOnto(const std::wstring& folder, const std::wstring& archiveName, const std::wstring& outputPath)
+{
+    const std::wstring archive = AddLastSep(folder, L'\\') + archiveName;
+    return PackInto(folder, archive) && CopyFileSafe(archive, outputPath);
 }
 
 namespace {

@@ -11,6 +11,11 @@
 // WORK\<%Y%m%d>\<%H%M%S>\<source base name or the time>.zip, numbered when
 // taken. The archive's path, or empty.
 std::wstring MakeZipFile(const std::wstring& source);
+// Packs the folder's contents into the archive folder\archiveName (listed
+// before the archive exists, so it never packs itself) and replaces the
+// output with it through the safe-replace writer (its folder made). False,
+// the output as it was, when the packing or the replacement fails.
+bool PackFolderOnto(const std::wstring& folder, const std::wstring& archiveName, const std::wstring& outputPath);
 // Unpacks the archive into WORK\<%Y%m%d>\<%H%M%S>\<archive file name>,
 // numbered when taken. The folder's path, or empty for a file that is no
 // ZIP archive by its signature and for an archive the engine refuses.

@@ -6,14 +6,13 @@
 #include "image/ImageDMF.h"
 #include "meshio/GonsOps.h"
 #include "meshio/TextureFiles.h"
-#include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
 #include "system/NewWorkFolder.h"
 #include "system/Paths.h"
-#include "system/SafeCopy.h"
 #include "system/TempFolders.h"
 #include "system/TimeText.h"
+#include "system/ZipFiles.h"
 
 namespace {
 
@@ -162,12 +161,7 @@ bool tMF_FinishPackage(const tMF_Package& package, const std::wstring& thumbnail
     for (const tMF_PackageFile& file : files)
         if (!CopyFileMkDir(file.source, base + file.name, false))
             return false;
-    // The archive is listed before it exists, so it never packs itself.
-    const std::wstring archive = base + L"package.3mf";
-    ZipWriter zip;
-    if (!zip.Open(archive) || !zip.Add(package.folder, true) || !zip.Commit())
-        return false;
-    return CopyFileSafe(archive, outputPath);
+    return PackFolderOnto(package.folder, L"package.3mf", outputPath);
 }
 
 std::vector<std::wstring> PgonsA_ListTextureFiles(const d3D_PgonsA& model)

@@ -4,7 +4,11 @@
 
 #include "app/Convert3D.h"
 #include "draw2d/TitleCache.h"
+#include "import/MeshImport.h"
 #include "platform/FileApi.h"
+#include "platform/Utf8.h"
+#include "system/Files.h"
+#include "system/Paths.h"
 #include "system/TextFiles.h"
 #include "tests/system/SettingsFixture.h"
 #include "tests/system/TempEnv.h"
@@ -253,6 +257,73 @@ TEST_F(Convert3DRead, AnUnwritablePatternIsToldOnce)
     // The log writes the line break as a tab.
     EXPECT_EQ(log.substr(at, word.size() + 1 + path.size()), word + L"\t" + path);
     EXPECT_EQ(log.find(word, at + 1), std::wstring::npos);
+}
+
+// Faces of every set of the file as the mesh import reads it.
+size_t FacesReadBack(const std::wstring& path)
+{
+    size_t faces = 0;
+    for (const Gons1& set : GonsA_FromFile(path.c_str()))
+        faces += set.Faces().size();
+    return faces;
+}
+
+// With the mesh route every extension the polygon-set save writes gives a
+// file the mesh import reads back whole (the cube's six quads as twelve
+// triangles) and its title image; so does every drawing-side writer built.
+// Without the route the drawing-side writers not built yet give false and
+// write nothing.
+TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
+{
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
+    for (const char* ext :
+         {"obj", "eqa", "wrl", "x3dv", "ey7", "x3d", "ac", "ply", "dqv", "mqo", "3ds", "ew7", "dae", "zae", "3mf", "amf"}) {
+        SCOPED_TRACE(ext);
+        const std::wstring path = m_env.Wide(std::string("/mesh.") + ext);
+        ASSERT_TRUE(convert.Write(path, true));
+        EXPECT_EQ(FacesReadBack(path), 12u);
+        EXPECT_TRUE(Exists(TitleName(path)));
+    }
+    // The drawing-side COLLADA writer keeps the quads.
+    const std::pair<const char*, size_t> written[] = {{"dae", 6}, {"amf", 12}, {"3ds", 12}, {"3mf", 12}};
+    for (const auto& [ext, faces] : written) {
+        SCOPED_TRACE(ext);
+        const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
+        ASSERT_TRUE(convert.Write(path, false));
+        EXPECT_EQ(FacesReadBack(path), faces);
+        EXPECT_TRUE(Exists(TitleName(path)));
+    }
+    for (const char* ext : {"obj", "eqa", "ply", "ac", "wrl", "x3dv", "mqo", "x3d", "dqv", "ew7", "html", "htm"}) {
+        SCOPED_TRACE(ext);
+        const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
+        EXPECT_FALSE(convert.Write(path, false));
+        EXPECT_FALSE(Exists(path));
+    }
+    for (const char* ext : {"html", "htm"}) {
+        const std::wstring path = m_env.Wide(std::string("/page.") + ext);
+        EXPECT_FALSE(convert.Write(path, true));
+        EXPECT_FALSE(Exists(path));
+    }
+}
+
+// The texture step runs before a drawing-side writer: a texture in another
+// folder is copied beside a 3DS file, which names the copy.
+TEST_F(Convert3DRead, TexturesTravelWithTheWrittenModel)
+{
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
+    const std::wstring texture = m_env.Wide("/textures/alpha.png");
+    ASSERT_TRUE(CopyFileMkDir(Utf8ToWide(QUELT_TEST_DATA "/image/codecs/alpha.png"), texture, false));
+    for (int i = 0; i < convert.m_pgons.GetCount(); ++i)
+        convert.m_pgons.At(i).SetTexture(texture);
+    const std::wstring path = m_env.Wide("/out/m.3ds");
+    ASSERT_TRUE(CreateFolders(m_env.Wide("/out")));
+    ASSERT_TRUE(convert.Write(path, false));
+    EXPECT_TRUE(Exists(m_env.Wide("/out/alpha.png")));
+    const GonsA back = GonsA_FromFile(path.c_str());
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(GetFileName(back[0].GetTexture()), L"alpha.png");
 }
 
 } // namespace

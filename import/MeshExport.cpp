@@ -1,0 +1,110 @@
+#include "import/MeshExport.h"
+
+#include <iterator>
+#include <utility>
+
+#include "cad/Chunk3DSFile.h"
+#include "cad/EW7Write.h"
+#include "cad/GonsTo3DS.h"
+#include "meshio/CalcNormal.h"
+#include "meshio/DQVWrite.h"
+#include "meshio/OBJWrite.h"
+#include "meshio/TextWrite.h"
+#include "meshio/TextureFiles.h"
+#include "meshio/Triangulate.h"
+#include "meshio/X3DWrite.h"
+#include "platform/SafeReplace.h"
+#include "system/DelFiles.h"
+#include "system/Paths.h"
+#include "system/StrTools.h"
+#include "system/TempFolders.h"
+#include "system/ZipFiles.h"
+#include "xmlformats/AMFWrite.h"
+#include "xmlformats/DAEWrite.h"
+#include "xmlformats/ThreeMFPackage.h"
+#include "xmlformats/ZAEManifest.h"
+
+namespace {
+
+// A row's writer takes the working copy over.
+using RowWriter = bool (*)(GonsA&& model, const std::wstring& outputPath);
+
+bool ToOBJ(GonsA&& m, const std::wstring& p) { return GonsA_ToOBJ(std::move(m), p); }
+bool ToWRL(GonsA&& m, const std::wstring& p) { return GonsA_ToWRL(std::move(m), p); }
+bool ToX3D(GonsA&& m, const std::wstring& p) { return GonsA_ToX3D(m, p); }
+bool ToAC3D(GonsA&& m, const std::wstring& p) { return GonsA_ToAC3D(std::move(m), p); }
+bool ToPLY(GonsA&& m, const std::wstring& p) { return GonsA_ToPLY(m, p); }
+bool ToDQV(GonsA&& m, const std::wstring& p) { return GonsA_ToDQV(m, p); }
+bool ToMQO(GonsA&& m, const std::wstring& p) { return GonsA_ToMQO(std::move(m), p); }
+bool To3DS(GonsA&& m, const std::wstring& p) { return GonsA_Save3DS(std::move(m), p); }
+bool ToEW7(GonsA&& m, const std::wstring& p) { return GonsA_ToEW7(std::move(m), p); }
+bool ToAMF(GonsA&& m, const std::wstring& p) { return GonsA_ToAMF(std::move(m), p); }
+bool To3MF(GonsA&& m, const std::wstring& p) { return GonsA_To3MF(std::move(m), p); }
+bool ToDAE(GonsA&& m, const std::wstring& p) { return GonsA_SaveDAE(std::move(m), p); }
+bool ToZAE(GonsA&& m, const std::wstring& p) { return GonsA_ToZAE(std::move(m), p); }
+
+struct Row {
+    const wchar_t* ext;
+    // Null for a row whose writer is not built yet: it gives false.
+    RowWriter write;
+};
+
+// The dispatch table in its order; the first equal extension decides.
+const Row kRows[] = {
+    {L"obj", ToOBJ},  {L"wrl", ToWRL},  {L"x3d", ToX3D},   {L"x3dv", ToWRL}, {L"ac", ToAC3D},
+    {L"ply", ToPLY},  {L"dqv", ToDQV},  {L"amf", ToAMF},   {L"3mf", To3MF},   {L"mqo", ToMQO},
+    {L"3ds", To3DS},  {L"dae", ToDAE},  {L"zae", ToZAE},   {L"stl", nullptr}, {L"ew7", ToEW7},
+    {L"efk", nullptr}, {L"eqa", ToOBJ}, {L"ey7", ToWRL},    {L"htm", nullptr}, {L"html", nullptr},
+};
+static_assert(std::size(kRows) == 20);
+
+const Row* RowOf(const std::wstring& outputPath)
+{
+    const std::wstring ext = GetExtLower(outputPath);
+    for (const Row& row : kRows)
+        if (ext == row.ext)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+bool GonsA_Save(GonsA model, const std::wstring& outputPath)
+{
+    const Row* row = RowOf(outputPath);
+    if (!row || !row->write)
+        return false;
+    return row->write(GonsA_CalcNormal(std::move(model), false), outputPath);
+}
+
+bool IsGonsAExportType(const std::wstring& outputPath) { return RowOf(outputPath) != nullptr; }
+
+bool GonsA_Save3DS(GonsA model, const std::wstring& outputPath)
+{
+    const Chunk_3DS tree = GonsA_To3DS(std::move(model), outputPath);
+    SafeReplaceFile file;
+    return file.Open(outputPath) && Chunk3DS_Write(&file, tree) && file.Commit();
+}
+
+bool GonsA_SaveDAE(GonsA model, const std::wstring& outputPath)
+{
+    model = GonsA_TexturePathsForOutput(std::move(model), outputPath);
+    const std::vector<std::wstring> header = SplitLines(GonsA_ToDAE_Header(model, outputPath), true);
+    return GonsA_SaveDAEFile(std::move(model), header, outputPath);
+}
+
+bool GonsA_ToZAE(GonsA model, const std::wstring& outputPath)
+{
+    const std::wstring folder = GetConvertFolder(outputPath);
+    if (folder.empty())
+        return false;
+    model = GonsA_CalcNormal(To_Triangulate(std::move(model)), false);
+    // Only the folder of the path counts: the copies go beside the COLLADA file.
+    model = GonsA_CopyTextures(std::move(model), folder + L"\\tmp.eqa");
+    const std::wstring dae = folder + L"\\" + ChangeExt(GetFileName(outputPath), L"dae");
+    // No texture copy, COLLADA file or manifest takes the archive's name.
+    const bool written = GonsA_Save(std::move(model), dae) && ZAE_WriteManifest(dae) &&
+                         PackFolderOnto(folder, L"package.zae", outputPath);
+    DeleteTree(folder);
+    return written;
+}

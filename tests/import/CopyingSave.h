@@ -1,0 +1,77 @@
+// The straightforward save by extension the tests and benchmarks compare
+// GonsA_Save with: the model copied, its normals made on a second copy, and
+// every writer handed a copy of its own.
+#pragma once
+
+#include <string>
+
+#include "cad/EW7Write.h"
+#include "import/MeshExport.h"
+#include "meshio/CalcNormal.h"
+#include "meshio/DQVWrite.h"
+#include "meshio/OBJWrite.h"
+#include "meshio/TextWrite.h"
+#include "meshio/TextureFiles.h"
+#include "meshio/Triangulate.h"
+#include "meshio/X3DWrite.h"
+#include "system/DelFiles.h"
+#include "system/Paths.h"
+#include "system/StrTools.h"
+#include "system/TempFolders.h"
+#include "system/ZipFiles.h"
+#include "xmlformats/AMFWrite.h"
+#include "xmlformats/DAEWrite.h"
+#include "xmlformats/ThreeMFPackage.h"
+#include "xmlformats/ZAEManifest.h"
+
+inline bool GonsA_ToZAECopying(const GonsA& model, const std::wstring& path);
+
+inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path)
+{
+    const GonsA copy(model);
+    const GonsA prepared = GonsA_CalcNormal(copy, false);
+    const std::wstring ext = GetExtLower(path);
+    if (ext == L"obj" || ext == L"eqa")
+        return GonsA_ToOBJ(prepared, path);
+    if (ext == L"wrl" || ext == L"x3dv" || ext == L"ey7")
+        return GonsA_ToWRL(prepared, path);
+    if (ext == L"x3d")
+        return GonsA_ToX3D(GonsA(prepared), path);
+    if (ext == L"ac")
+        return GonsA_ToAC3D(prepared, path);
+    if (ext == L"ply")
+        return GonsA_ToPLY(GonsA(prepared), path);
+    if (ext == L"dqv")
+        return GonsA_ToDQV(GonsA(prepared), path);
+    if (ext == L"mqo")
+        return GonsA_ToMQO(prepared, path);
+    if (ext == L"3ds")
+        return GonsA_Save3DS(prepared, path);
+    if (ext == L"ew7")
+        return GonsA_ToEW7(prepared, path);
+    if (ext == L"amf")
+        return GonsA_ToAMF(prepared, path);
+    if (ext == L"3mf")
+        return GonsA_To3MF(prepared, path);
+    if (ext == L"dae") {
+        const GonsA relative = GonsA_TexturePathsForOutput(prepared, path);
+        return GonsA_SaveDAEFile(relative, SplitLines(GonsA_ToDAE_Header(relative, path), true), path);
+    }
+    if (ext == L"zae")
+        return GonsA_ToZAECopying(prepared, path);
+    return false;
+}
+
+inline bool GonsA_ToZAECopying(const GonsA& model, const std::wstring& path)
+{
+    const std::wstring folder = GetConvertFolder(path);
+    const GonsA copy(model);
+    const GonsA triangles = To_Triangulate(copy);
+    const GonsA normals = GonsA_CalcNormal(triangles, false);
+    const GonsA copies = GonsA_CopyTextures(normals, folder + L"\\tmp.eqa");
+    const std::wstring dae = folder + L"\\" + ChangeExt(GetFileName(path), L"dae");
+    const bool written = GonsA_SaveCopying(copies, dae) && ZAE_WriteManifest(dae) &&
+                         PackFolderOnto(folder, L"package.zae", path);
+    DeleteTree(folder);
+    return written;
+}
