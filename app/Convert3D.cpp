@@ -18,6 +18,7 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/MQO.h"
 #include "meshio/OBJ.h"
+#include "meshio/OBJWrite.h"
 #include "meshio/PLY.h"
 #include "meshio/Triangulate.h"
 #include "meshio/WRL.h"
@@ -257,6 +258,7 @@ namespace {
 using PgonsWriter = bool (*)(const d3D_PgonsA& sets, const std::wstring& path);
 
 bool ToDAE(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToDAE(sets, path); }
+bool ToOBJ(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToOBJ(sets, path); }
 bool To3DS(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_To3DS(sets, path, true) != 0; }
 bool To3MF(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_Save3MF(sets, path); }
 
@@ -269,7 +271,7 @@ struct PgonsRow {
 // The extensions the polygon-set writers own; every other goes to the parts
 // writers.
 const PgonsRow kPgonsRows[] = {
-    {L"html", nullptr}, {L"htm", nullptr}, {L"obj", nullptr}, {L"eqa", nullptr}, {L"3ds", To3DS}, {L"ply", nullptr},
+    {L"html", nullptr}, {L"htm", nullptr}, {L"obj", ToOBJ},   {L"eqa", ToOBJ}, {L"3ds", To3DS}, {L"ply", nullptr},
     {L"ac", nullptr},   {L"wrl", nullptr}, {L"x3dv", nullptr}, {L"mqo", nullptr}, {L"x3d", nullptr}, {L"dae", ToDAE},
     {L"dqv", nullptr},  {L"ew7", nullptr}, {L"amf", PgonsA_ToAMF}, {L"3mf", To3MF},
 };

@@ -2,9 +2,11 @@
 
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
+#include "import/MeshExport.h"
 #include "platform/MessageBox.h"
 #include "system/AppContext.h"
 #include "system/ZipFiles.h"
+#include "web/GonsPage.h"
 
 std::wstring AddPathSeparator(const std::wstring& text, wchar_t separator)
 {
@@ -33,6 +35,8 @@ BOOL CQueltApp::InitInstance()
     RegisterQueltIcon();
     // An import killed midway left its unpacked archive behind.
     RemoveStaleUnpackFolders();
+    // The save by extension writes web pages through the page writer.
+    SetGonsPageWriter(GonsA_ToHTML);
     CQueltDlg dlg;
     SetThreadMainWnd(&dlg);
     dlg.DoModal();

@@ -1,5 +1,6 @@
 #include "import/MeshExport.h"
 
+#include <atomic>
 #include <iterator>
 #include <utility>
 
@@ -43,6 +44,14 @@ bool To3MF(GonsA&& m, const std::wstring& p) { return GonsA_To3MF(std::move(m), 
 bool ToDAE(GonsA&& m, const std::wstring& p) { return GonsA_SaveDAE(std::move(m), p); }
 bool ToZAE(GonsA&& m, const std::wstring& p) { return GonsA_ToZAE(std::move(m), p); }
 
+std::atomic<GonsPageWriter> g_pageWriter{nullptr};
+
+bool ToHTML(GonsA&& m, const std::wstring& p)
+{
+    const GonsPageWriter write = g_pageWriter.load();
+    return write && write(m, p);
+}
+
 struct Row {
     const wchar_t* ext;
     // Null for a row whose writer is not built yet: it gives false.
@@ -54,7 +63,7 @@ const Row kRows[] = {
     {L"obj", ToOBJ},  {L"wrl", ToWRL},  {L"x3d", ToX3D},   {L"x3dv", ToWRL}, {L"ac", ToAC3D},
     {L"ply", ToPLY},  {L"dqv", ToDQV},  {L"amf", ToAMF},   {L"3mf", To3MF},   {L"mqo", ToMQO},
     {L"3ds", To3DS},  {L"dae", ToDAE},  {L"zae", ToZAE},   {L"stl", nullptr}, {L"ew7", ToEW7},
-    {L"efk", nullptr}, {L"eqa", ToOBJ}, {L"ey7", ToWRL},    {L"htm", nullptr}, {L"html", nullptr},
+    {L"efk", nullptr}, {L"eqa", ToOBJ}, {L"ey7", ToWRL},    {L"htm", ToHTML},   {L"html", ToHTML},
 };
 static_assert(std::size(kRows) == 20);
 
@@ -76,6 +85,8 @@ bool GonsA_Save(GonsA model, const std::wstring& outputPath)
         return false;
     return row->write(GonsA_CalcNormal(std::move(model), false), outputPath);
 }
+
+void SetGonsPageWriter(GonsPageWriter writer) { g_pageWriter.store(writer); }
 
 bool IsGonsAExportType(const std::wstring& outputPath) { return RowOf(outputPath) != nullptr; }
 

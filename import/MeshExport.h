@@ -12,8 +12,14 @@
 // working copy: sets without normals get 30-degree normals, then it moves
 // on into the writer. True when the writer reports its file written; false,
 // nothing written and no message, for any other extension and for the rows
-// whose writers are not built (stl, efk, htm, html).
+// whose writers are not built (stl, efk) or not handed over (htm, html).
 bool GonsA_Save(GonsA model, const std::wstring& outputPath);
+
+// The writer of the htm and html rows (the model's web page with its eqa
+// file), which lives in a folder above this one: the program hands it over
+// at start (null takes it back). Without it those rows give false.
+using GonsPageWriter = bool (*)(const GonsA& model, const std::wstring& pagePath);
+void SetGonsPageWriter(GonsPageWriter writer);
 
 // True for exactly the 20 extensions of GonsA_Save, in any case.
 bool IsGonsAExportType(const std::wstring& outputPath);

@@ -209,8 +209,8 @@ TEST_F(Convert3DRead, WritesPartsFormatsOnlyUntilTheMeshWritersExist)
 {
     Convert3D convert;
     ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
-    EXPECT_FALSE(convert.Write(m_env.Wide("/out.obj"), false));
-    EXPECT_FALSE(Exists(m_env.Wide("/out.obj")));
+    EXPECT_FALSE(convert.Write(m_env.Wide("/out.ply"), false));
+    EXPECT_FALSE(Exists(m_env.Wide("/out.ply")));
     const std::wstring efw = m_env.Wide("/out.efw");
     ASSERT_TRUE(convert.Write(efw, false));
     Convert3D back;
@@ -285,8 +285,9 @@ TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
         EXPECT_EQ(FacesReadBack(path), 12u);
         EXPECT_TRUE(Exists(TitleName(path)));
     }
-    // The drawing-side COLLADA writer keeps the quads.
-    const std::pair<const char*, size_t> written[] = {{"dae", 6}, {"amf", 12}, {"3ds", 12}, {"3mf", 12}};
+    // The drawing-side COLLADA and OBJ writers keep the quads.
+    const std::pair<const char*, size_t> written[] = {{"dae", 6}, {"amf", 12}, {"3ds", 12}, {"3mf", 12},
+                                                      {"obj", 6},  {"eqa", 6}};
     for (const auto& [ext, faces] : written) {
         SCOPED_TRACE(ext);
         const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
@@ -294,7 +295,7 @@ TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
         EXPECT_EQ(FacesReadBack(path), faces);
         EXPECT_TRUE(Exists(TitleName(path)));
     }
-    for (const char* ext : {"obj", "eqa", "ply", "ac", "wrl", "x3dv", "mqo", "x3d", "dqv", "ew7", "html", "htm"}) {
+    for (const char* ext : {"ply", "ac", "wrl", "x3dv", "mqo", "x3d", "dqv", "ew7", "html", "htm"}) {
         SCOPED_TRACE(ext);
         const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
         EXPECT_FALSE(convert.Write(path, false));

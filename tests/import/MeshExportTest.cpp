@@ -17,6 +17,7 @@
 #include "platform/Utf8.h"
 #include "meshio/AMFTextures.h"
 #include "platform/ZipEngine.h"
+#include "system/TextFiles.h"
 #include "xmlformats/ThreeMFRecords.h"
 #include "tests/common/Scratch.h"
 #include "tests/import/CopyingSave.h"
@@ -152,13 +153,41 @@ TEST_F(MeshExportTest, ExtensionChoosesTheWriter)
 TEST_F(MeshExportTest, OtherNamesWriteNothing)
 {
     const GonsA model = FoldAndGivenNormal();
-    // stl and efk wait for their writers, htm and html for the page writer.
+    // stl and efk wait for their writers; htm and html without the page
+    // writer handed over.
     for (const wchar_t* name :
          {L"m.objx", L"m", L"obj", L"m.obj.bak", L"m.", L"m.stl", L"m.efk", L"m.htm", L"m.html"}) {
         SCOPED_TRACE(WideToUtf8(name));
         EXPECT_FALSE(GonsA_Save(model, m_dir / name));
         EXPECT_FALSE(Exists(m_dir / name));
     }
+}
+
+namespace {
+
+size_t g_pageSets = 0;
+bool RecordPage(const GonsA& model, const std::wstring& path)
+{
+    g_pageSets = model.size();
+    return WriteFileBytes(path, ByteVec{'p'});
+}
+
+} // namespace
+
+// The htm and html rows go to the page writer the program hands over, with
+// the working copy.
+TEST_F(MeshExportTest, PageRowsGoToTheHandedPageWriter)
+{
+    const GonsA model = FoldAndGivenNormal();
+    SetGonsPageWriter(RecordPage);
+    for (const wchar_t* name : {L"m.htm", L"m.HTML"}) {
+        g_pageSets = 0;
+        EXPECT_TRUE(GonsA_Save(model, m_dir / name));
+        EXPECT_TRUE(Exists(m_dir / name));
+        EXPECT_EQ(model.size(), g_pageSets);
+    }
+    SetGonsPageWriter(nullptr);
+    EXPECT_FALSE(GonsA_Save(model, m_dir / L"n.htm"));
 }
 
 TEST(MeshExportTypes, ExactlyTheTwentyExtensions)
