@@ -23,12 +23,15 @@ std::string MakePrivateHome()
         return {};
     std::random_device rd;
     const std::string home = std::string(QUELT_TEST_BIN_DIR) + "/test-home/" + std::to_string(rd()) + std::to_string(rd());
-    RunSh("mkdir -p \"$0/.config\" \"$0/.local/share\" \"$0/.cache\"", {home});
+    RunSh("mkdir -p \"$0/.config\" \"$0/.local/share\" \"$0/.cache\" \"$0/tmp\"", {home});
     setenv("QUELT_TEST_HOME", home.c_str(), 1);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+    // The temporary and work folders too: test programs run side by side.
+    for (const char* name : {"TMP", "TMPDIR", "TEMP"})
+        setenv(name, (home + "/tmp").c_str(), 1);
     unsetenv("QUELT_COMMON_DOCUMENTS");
     return home;
 }

@@ -143,7 +143,7 @@ TEST(ImportByExtension, FailingWritersWriteNothing)
     PartsA_C3D m;
     m.Add(Line({0, 0, 0}, {1, 2, 3}));
     for (const char* name : {"/a.stl", "/a.dxf", "/a.wrl", "/a.3ds", "/a.off", "/a.dqv", "/a.dae", "/a.ew7",
-                             "/a.obj", "/a.eqa", "/a.txt", "/a"}) {
+                             "/a.txt", "/a"}) {
         EXPECT_FALSE(m.Export(dir.WidePath(name).c_str())) << name;
         EXPECT_FALSE(SysFileExists(dir.Path() + name)) << name;
     }

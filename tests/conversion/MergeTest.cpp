@@ -17,6 +17,7 @@
 
 #include "conversion/MaPatMerge.h"
 #include "conversion/PartsA_CTVK.h"
+#include "platform/SysTime.h"
 #include "tests/common/Scratch.h"
 #include "tests/conversion/ConvertModels.h"
 #include "tests/conversion/MergeOracle.h"
@@ -238,9 +239,12 @@ TEST(Merge, APointOfAnyBitsEndsTheFastMatch)
     const std::wstring path = folder / L"bits.tvh";
     ASSERT_TRUE(first.Save(path.c_str()));
     const MaPatE N = Converted(models::OneCube(P3(0, 0, 0)));
+    // One clock for both texts: their save times may not fall apart.
+    SetWallClockSource([] { return int64_t(1700000000); });
     MaPatE fast = MaPat_MergePrevious(N, path.c_str());
     MaPatE straight = oracle::MergePrevious(N, path.c_str());
     EXPECT_EQ(models::TvkText(straight), models::TvkText(fast));
+    SetWallClockSource(nullptr);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 
 #include "image/FilePreview.h"
@@ -11,6 +12,8 @@
 #include "system/SettingsLocations.h"
 #include "system/TextFiles.h"
 #include "system/TimeText.h"
+#include "system/SmallUtils.h"
+#include "system/ToolPreferences.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/ExportStampsFixture.h"
 #include "web/IndexPage.h"
@@ -236,4 +239,120 @@ TEST_F(WebSite, SiteRootScopeGivesTheSameAnswers)
     for (size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ(plain[i], MakeThumbImagePath(files[i]) + L"|" + ThumbLinkOf(files[i], L"") + L"|" +
                                 UpToSiteRoot(files[i]));
+}
+
+namespace {
+
+// The page's parts as written by hand for a folder of a.png, b.png,
+// page.htm, m.eqa and m.emf without thumbnails, at 2023/11/14 22:13:20 UTC.
+const std::wstring kHead = L"<!DOCTYPE html>\r\n"
+                           L"<html\tlang=\"ja\"\t>\r\n"
+                           L"\t<head\t>\r\n"
+                           L"\t\t<meta\tcharset=\"UTF-8\"\t/>\r\n"
+                           L"\t\t<meta\tname=\"viewport\"\tcontent=\"width=device-width,initial-scale=1.0\"\t/>\r\n"
+                           L"\t\t<title\t>u_index</title>\r\n";
+const std::wstring kSliderHead =
+    L"\t\t<script\ttype=\"text/javascript\"\tsrc=\"https://scripts.example/_lib/js/jquery/jquery/1.9.1/jquery.min.js\"\t>"
+    L"\t</script>\r\n"
+    L"\t\t<script\ttype=\"text/javascript\"\t"
+    L"src=\"https://scripts.example/_lib/js/jquery/bxslider/4.1.2/jquery.bxslider.min.js\"\t>\t</script>\r\n"
+    L"\t\t<link\trel=\"stylesheet\"\thref=\"https://scripts.example/_lib/js/jquery/bxslider/4.1.2/jquery.bxslider.css\"\t/>"
+    L"\r\n"
+    L"\t\t<script\ttype=\"text/javascript\"\t>\t\r\n$(document).ready(\tfunction()\t{\t\r\n\t$('.bxslider').bxSlider(\t{\t"
+    L"\r\n\t\tmode      \t:\t'fade'  ,\t\r\n\t\tauto      \t:\ttrue    , \t\r\n\t\tcaption   \t:\ttrue    ,\t\r\n"
+    L"\t\tslideWidth\t:\t500     ,\t\r\n\t//\tcontrols  \t:\tfalse   \t\r\n\t\t}\t) ;\t\r\n\t}\t) ;\t\t\r\n</script>\r\n";
+const std::wstring kHeadEnd =
+    L"\t\t<!--\t\r\nHTML Exporter\t1.02\t2021/07/07 16:51:38\thtmout.cpp\r\n"
+    L"EXE          \t    \t2023/11/01 13:18:33\t/opt/quelt/bin/quelt\r\n"
+    L"Time         \t    \t2026/12/14 14:20:05\r\n \t    \t\r\n\t-->\r\n"
+    L"\t\t<!--\thttps:///Wrenkit/upload/share/data/\t-->\r\n"
+    L"\t\t<style\t>\r\n"
+    L"\t\t\timg\t{\r\n\t\t\t\tborder-width\t:\tthin\t;\r\n\t\t\t\tborder-style\t:\tsolid\t;\r\n\t\t\t\t}\r\n"
+    L"\t\t\t.slider\t{\r\n\t\t\t\twidth\t\t\t:\t100%\t;\r\n\t\t\t\tborder-style\t:\thidden\t;\r\n\t\t\t\t}\r\n"
+    L"\t\t\t.n_view\t{\r\n\t\t\t\twidth\t\t\t:\t600px\t;\r\n\t\t\t\t}\r\n"
+    L"\t\t\t.data_3d\t{\r\n\t\t\t\twidth\t\t\t:\t600px\t;\r\n\t\t\t\t}\r\n"
+    L"\t\t\t.data_br\t{\r\n\t\t\t\twidth\t\t\t:\t300px\t;\r\n\t\t\t\t}\r\n"
+    L"\t\t\t.data_ia\t{\r\n\t\t\t\twidth\t\t\t:\t100px\t;\r\n\t\t\t\t}\r\n"
+    L"\t\t\t.index\t{\r\n\t\t\t\twidth\t\t\t:\t200px\t;\r\n\t\t\t\t}\r\n"
+    L"</style>\r\n"
+    L"\t\t</head>\r\n"
+    L"\t<body\t>\r\n"
+    L"\t\t<div\t><div\tstyle=\"text-align : center ;\tfont-size : 300% ;\"\t>\r\n"
+    L"\t<a\thref=\"/\"\t><img\tsrc=\"/favicon.ico\"\talt=\"favicon\"\ttitle=\"favicon\"\t/></a>\r\n"
+    L"\t<a\thref=\"/\"\t><script\ttype=\"text/javascript\"\t>\tdocument.write (location.hostname) ;\t</script></a>\r\n"
+    L"\t<hr\t/>\r\n"
+    L"\t</div>\r\n"
+    L"</div>\r\n";
+const std::wstring kSlider = L"\t\t<div\tclass=\"bxslider\"\t>\r\n"
+                             L"\t\t\t<div\t><a\thref=\"a.png\"\t><img\tclass=\"slider\"\tsrc=\"a.png\"\talt=\"a.png\"\t"
+                             L"title=\"a.png\"\t/></a></div>\r\n"
+                             L"\t\t\t<div\t><a\thref=\"b.png\"\t><img\tclass=\"slider\"\tsrc=\"b.png\"\talt=\"b.png\"\t"
+                             L"title=\"b.png\"\t/></a></div>\r\n"
+                             L"\t\t\t</div>\r\n";
+
+// One tile cell of a file without a thumbnail.
+std::wstring Tile(const std::wstring& name)
+{
+    return L"<td\tstyle=\"text-align : center ;\"\t>\t\t<a\thref=\"" + name + L"\"\t>" + name + L"</a>\t<br\t/>\t<a\thref=\"" +
+           name + L"\"\t> </a>\t</td>";
+}
+
+// A table of rows, each row's cells given.
+std::wstring Table(const std::vector<std::vector<std::wstring>>& rows, bool oneCellRows)
+{
+    std::wstring text = L"\t\t<div\tstyle=\"text-align : center ;\"\t>\r\n"
+                        L"\t\t\t<table\tstyle=\"margin-left : auto ;\tmargin-right : auto ;\"\t>\r\n\r\n";
+    for (const auto& cells : rows) {
+        text += L"<tr\t>" + std::wstring(oneCellRows ? L"" : L"\r\n");
+        for (const std::wstring& cell : cells)
+            text += Tile(cell) + L"\r\n";
+        text += L"</tr>\r\n";
+    }
+    return text + L"\r\n\r\n</table>\r\n\t\t\t</div>\r\n";
+}
+
+const std::wstring kTail = L"\t\t<hr\t/>\r\n"
+                           L"\t\t<div\tstyle=\"text-align : right ;\"\t>2023/11/14 22:13:20</div>\r\n"
+                           L"\t\t<!--\tEH_mark\t-->\r\n"
+                           L"\t\t</body>\r\n"
+                           L"\t</html>\r\n";
+
+} // namespace
+
+// The whole page, byte for byte: without a script host (no slider) at 3
+// cells a row; with one (the slider's head and block) at 0 and at 9.
+TEST_F(IndexPageFile, PageBytesWithAndWithoutScriptHost)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SetWallClockSource([] { return int64_t(1700000000); });
+    const std::wstring folder = m_scratch.WidePath("/pub");
+    for (const wchar_t* name : {L"b.png", L"a.png", L"page.htm", L"m.eqa", L"m.emf"})
+        Touch(folder + L"\\" + name);
+    const auto page = [&] {
+        DeleteFileW((folder + L"\\u_index.htm").c_str());
+        EXPECT_TRUE(HT_MakeIndexPage(folder, L"u_index.htm"));
+        return LoadText(folder + L"\\u_index.htm");
+    };
+    const auto body = [](bool one, const std::vector<std::vector<std::wstring>>& pictures,
+                         const std::vector<std::vector<std::wstring>>& others) {
+        return Table(pictures, one) + L"\t\t<hr\t/>\r\n" + Table({{L"page.htm"}}, one) + L"\t\t<hr\t/>\r\n" +
+               Table(others, one) + kTail;
+    };
+    EXPECT_EQ(kHead + kHeadEnd + body(false, {{L"a.png", L"b.png"}}, {{L"m.emf", L"m.eqa"}}), page());
+
+    ASSERT_TRUE(CreateFolders(GetPrefFolder()));
+    ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\nserver_2019_10=//scripts.example\r\n"));
+    ResetPreferenceReadMode();
+    Env(KAVO_ProfileName()).WriteString(L"Preference", L"other_tr_count", L"0");
+    EXPECT_EQ(kHead + kSliderHead + kHeadEnd + kSlider + body(true, {{L"a.png"}, {L"b.png"}}, {{L"m.emf"}, {L"m.eqa"}}),
+              page());
+    Env(KAVO_ProfileName()).WriteString(L"Preference", L"other_tr_count", L"9");
+    EXPECT_EQ(kHead + kSliderHead + kHeadEnd + kSlider + body(false, {{L"a.png", L"b.png"}}, {{L"m.emf", L"m.eqa"}}),
+              page());
+    Env(KAVO_ProfileName()).WriteString(L"Preference", L"other_tr_count", nullptr);
+    DeleteFileW(GetPrefFilePath().c_str());
+    ResetPreferenceReadMode();
+    unsetenv("TZ");
+    tzset();
 }
