@@ -30,8 +30,9 @@ std::string MakePrivateHome()
     setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
     // The temporary and work folders too: test programs run side by side.
-    for (const char* name : {"TMP", "TMPDIR", "TEMP"})
-        setenv(name, (home + "/tmp").c_str(), 1);
+    setenv("TMPDIR", (home + "/tmp").c_str(), 1);
+    unsetenv("TMP");
+    unsetenv("TEMP");
     unsetenv("QUELT_COMMON_DOCUMENTS");
     return home;
 }
