@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     // The upload's own limit is 32 MiB at most: the settings say so.
     const std::wstring ini = GetUpFileIniPath();
     CreateFolders(ini.substr(0, ini.rfind(L'\\')));
-    std::ofstream(ToSysPath(ini)) << "[Preference_202206]\nup_max_file_size=32\n";
+    std::ofstream(ToSysPath(ini)) << "[Preference_202206]\r\nup_max_file_size=32\r\n";
 
     const std::wstring server = L"127.0.0.1:" + std::to_wstring(port);
     const std::wstring object = L"/Wrenkit/upload/share/upload.php";

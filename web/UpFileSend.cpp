@@ -116,11 +116,15 @@ std::string MakeMultipartBody(const std::wstring& file, const std::string& bound
 {
     const ByteVec bytes = ReadFileBytes(file);
     const std::wstring name = GetFileName(file);
-    std::string body = "--" + boundary + "\r\n";
-    body += "Content-Disposition: form-data; name=\"file_img\"; filename=\"" + FormFileName(name) + "\"\r\n";
-    body += "Content-Type: application/octet-stream\r\n\r\n";
+    const std::string head = "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"file_img\"; filename=\"" +
+                             FormFileName(name) + "\"\r\n" + "Content-Type: application/octet-stream\r\n\r\n";
+    const std::string tail = "\r\n--" + boundary + "--\r\n";
+    // One allocation: the file and its body are held together once, no more.
+    std::string body;
+    body.reserve(head.size() + bytes.size() + tail.size());
+    body += head;
     body.append(bytes.begin(), bytes.end());
-    body += "\r\n--" + boundary + "--\r\n";
+    body += tail;
     if (!GetUpFileSetting(L"Debug", L"").empty())
         WriteBytesToDatedWorkFolder(body, name + L".txt");
     return body;
