@@ -54,10 +54,10 @@ class ChromiumPageTest : public SettingsFixture {};
 // from the page library.
 TEST_F(ChromiumPageTest, RedCubeOverTheLoopbackServer)
 {
-    if (!SysFileExists(kChromium))
-        GTEST_SKIP() << "no chromium (scripts/setup installs it)";
-    if (!SysFileExists(std::string(QUELT_TEST_BIN_DIR) + "/_lib/js/webgl/threejs/r131/build/three.min.js"))
-        GTEST_SKIP() << "no page library (scripts/setup fetches it)";
+    // scripts/setup installs both: a missing one is a failed set-up.
+    ASSERT_TRUE(SysFileExists(kChromium)) << "no chromium";
+    ASSERT_TRUE(SysFileExists(std::string(QUELT_TEST_BIN_DIR) + "/_lib/js/webgl/threejs/r131/build/three.min.js"))
+        << "no page library";
     const std::wstring folder = m_env.Wide("/pages");
     ASSERT_TRUE(CreateFolders(folder));
     ASSERT_TRUE(GonsA_ToHTML(RedCube(), folder + L"\\cube.htm"));
