@@ -88,9 +88,10 @@ bool ThumbImageExists(const std::wstring& file) { return FileExistsW(FindThumbIm
 
 std::wstring ThumbLinkOf(const std::wstring& file, const std::wstring& base)
 {
-    if (!ThumbImageExists(file))
+    const std::wstring thumb = FindThumbImage(file);
+    if (!FileExistsW(thumb))
         return L"";
-    return RelativeLink(base.empty() ? file : base, FindThumbImage(file));
+    return RelativeLink(base.empty() ? file : base, thumb);
 }
 
 std::wstring UpToSiteRoot(const std::wstring& path)

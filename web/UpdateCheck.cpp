@@ -390,17 +390,7 @@ bool WriteComparableText(const std::wstring& path, const std::wstring& text)
     return SaveTextUTF16(path, DropEmptyLines(LoadText(wide)));
 }
 
-std::wstring DropEmptyLines(const std::wstring& text)
-{
-    std::vector<std::wstring> kept;
-    for (std::wstring& line : Lines(text))
-        if (!line.empty())
-            kept.push_back(std::move(line));
-    std::wstring out;
-    for (size_t i = 0; i < kept.size(); ++i)
-        out += (i ? L"\r\n" : L"") + kept[i];
-    return out;
-}
+std::wstring DropEmptyLines(const std::wstring& text) { return JoinText(DropEmpty(Lines(text)), L"\r\n"); }
 
 bool TextFilesEqual(const std::wstring& p, const std::wstring& q)
 {
