@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(LineDiff(ba, ba).empty());
     const std::wstring diff = LineDiff(ba, bb);
     // No difference lines exactly when the texts hold the same lines (a last
-    // line end counts for nothing).
+    // line end counts for nothing, but "\r\n" is one empty line and "" none).
     const auto trimmed = [](std::wstring t) { return t.ends_with(L"\r\n") ? t.substr(0, t.size() - 2) : t; };
-    FuzzCheck(diff.empty() == (trimmed(ba) == trimmed(bb)));
+    FuzzCheck(diff.empty() == (trimmed(ba) == trimmed(bb) && ba.empty() == bb.empty()));
     return 0;
 }

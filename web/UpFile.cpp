@@ -107,9 +107,12 @@ uint32_t GetUpMaxFileSize()
 std::wstring GetLinkFolder()
 {
     const std::wstring address = L"//" + GetUploadServer() + GetPhpFn();
-    const size_t sep = LastSeparator(address);
+    // A script name without a folder leaves the host's root, never a cut
+    // into the leading "//".
+    const size_t found = LastSeparator(address);
+    const size_t sep = found < 2 ? address.size() : found;
     const std::wstring folder = address.substr(0, sep);
-    const std::wstring name = address.substr(sep + 1);
+    const std::wstring name = sep < address.size() ? address.substr(sep + 1) : std::wstring();
     const size_t user = FindUserKey(name);
     if (user != std::wstring::npos)
         return WithSlash(folder) + name.substr(user + 5) + L"/";

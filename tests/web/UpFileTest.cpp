@@ -84,6 +84,9 @@ TEST_F(UpFileSettings, LinkFolderAndBase)
          L"//up.example/Wrenkit/upload/share/data/"},
         {L"server=up.example\r\nopen_http=http\r\nphp_fn=\r\n", L"//up.example/Wrenkit/upload/share/data/",
          L"http://up.example/Wrenkit/upload/share/data/"},
+        // A script name without a folder: the link stays protocol-relative.
+        {L"server=up.example\r\nphp_fn=upload.php\r\n", L"//up.exampleupload.php/data/",
+         L"https://up.exampleupload.php/data/"},
     };
     for (const auto& c : cases) {
         Write(c.lines);
