@@ -14,7 +14,6 @@
 #include "system/NumberText.h"
 #include "system/SettingsLocations.h"
 #include "system/ShellExec.h"
-#include "system/TextArchive.h"
 #include "system/TimeText.h"
 
 namespace {
