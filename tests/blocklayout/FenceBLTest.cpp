@@ -194,6 +194,9 @@ TEST_F(FenceBLTest, ReadsOldHeadersOtherColumnsAndShortRows)
          Lines({kHeaderLine, L"名称,Ｗ,配置部材数,\u3000", L"短"}), 2, L"短", 0, 100},
         {"no header: the rows start at the line itself",
          Lines({L"名称,配置部材数,\u3000", L"裸,3, "}), 2, L"裸", 3, 100},
+        {"three lines counted: the third is skipped unread",
+         Lines({L"CInf_U2 FenceBL 1.1     0       3", L"名称,\u3000", L"二行目", L"三行目"}), 3, L"二行目", 0, 100},
+        {"a header alone reads nothing", Lines({kHeaderLine}), 2, L"", 0, 100},
     };
     for (const Case& c : cases) {
         FenceBL f;
