@@ -1,5 +1,6 @@
 #include "meshio/WRLWrite.h"
 
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -143,11 +144,9 @@ void WritePgonsShape(Out& out, std::wstring& line, d3D_Pgons1 set, const std::ws
     set.Rotate(P3(-std::numbers::pi / 2, 0, 0));
     set.Scale(P3(0.001, 0.001, 0.001));
     const std::wstring texture = set.GetTexture();
-    const std::wstring reference = texture.empty() ? std::wstring()
-                                                   : TextureRefForText(MakeRelativeName(outputPath.c_str(),
-                                                                                        texture.c_str())
-                                                                           .Std(),
-                                                                       true, name);
+    std::wstring reference;
+    if (!texture.empty())
+        reference = TextureRefForText(MakeRelativeName(outputPath.c_str(), texture.c_str()).Std(), true, name);
     Pi3AArray faces;
     P2A texCoords;
     const P3A vertices = set.GetAll(&faces, nullptr, nullptr, &texCoords);

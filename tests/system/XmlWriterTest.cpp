@@ -89,7 +89,7 @@ TEST(XmlWriter, ForbiddenCharactersBecomeReplacementCharacters)
         std::wstring value;
         std::wstring written;
     } rows[] = {
-        {std::wstring(L"a\x01b", 3), L"a\uFFFDb"},
+        {std::wstring(L"a\x01" L"b", 3), L"a\uFFFDb"},
         {std::wstring(L"n\0l", 3), L"n\uFFFDl"},
         {L"\x1F\x7F\x85", L"\uFFFD\x7F\x85"},
         {L"x\uFFFEy\uFFFF", L"x\uFFFDy\uFFFD"},
