@@ -7,6 +7,7 @@
 #include "app/PLFFileParts.h"
 #include "app/PartsTitleEMF.h"
 #include "cad/D3dsIn.h"
+#include "cad/EW7Write.h"
 #include "cad/PgonsTo3DS.h"
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
@@ -16,12 +17,15 @@
 #include "import/MeshImport.h"
 #include "meshio/AC3D.h"
 #include "meshio/CalcNormal.h"
+#include "meshio/DQVWrite.h"
 #include "meshio/MQO.h"
 #include "meshio/OBJ.h"
 #include "meshio/OBJWrite.h"
 #include "meshio/PLY.h"
 #include "meshio/Triangulate.h"
 #include "meshio/WRL.h"
+#include "meshio/WRLWrite.h"
+#include "meshio/X3DWrite.h"
 #include "parts/PgonsParts.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
@@ -272,8 +276,8 @@ struct PgonsRow {
 // writers.
 const PgonsRow kPgonsRows[] = {
     {L"html", nullptr}, {L"htm", nullptr}, {L"obj", ToOBJ},   {L"eqa", ToOBJ}, {L"3ds", To3DS}, {L"ply", nullptr},
-    {L"ac", nullptr},   {L"wrl", nullptr}, {L"x3dv", nullptr}, {L"mqo", nullptr}, {L"x3d", nullptr}, {L"dae", ToDAE},
-    {L"dqv", nullptr},  {L"ew7", nullptr}, {L"amf", PgonsA_ToAMF}, {L"3mf", To3MF},
+    {L"ac", nullptr},   {L"wrl", PgonsA_ToWRL}, {L"x3dv", PgonsA_ToWRL}, {L"mqo", nullptr}, {L"x3d", PgonsA_ToX3D}, {L"dae", ToDAE},
+    {L"dqv", PgonsA_ToDQV},  {L"ew7", PgonsA_ToEW7}, {L"amf", PgonsA_ToAMF}, {L"3mf", To3MF},
 };
 
 const PgonsRow* PgonsRowOf(const std::wstring& ext)

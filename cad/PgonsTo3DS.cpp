@@ -10,6 +10,20 @@
 #include "meshio/TextureFiles.h"
 #include "system/TimeText.h"
 
+void PgonsA_CutNamesTo10(d3D_PgonsA& sets)
+{
+    bool cut = false;
+    for (int i = 0; i < sets.GetCount(); ++i) {
+        const std::wstring name = sets.At(i).GetName();
+        if (name.size() > 10) {
+            sets.At(i).SetName(name.substr(name.size() - 10));
+            cut = true;
+        }
+    }
+    if (cut)
+        sets.MakeMaterialNamesUnique();
+}
+
 namespace {
 
 // The set's triangles as index-aligned lists: the points and texture
@@ -37,22 +51,6 @@ MeshPiece SetMesh(const d3D_Pgons1& set)
             mesh.faces.push_back({face.GetAt(0).v, face.GetAt(1).v, face.GetAt(2).v, 0});
     }
     return mesh;
-}
-
-// Names longer than 10 characters cut to their last 10, then made unique
-// again when any was cut.
-void CutNames(d3D_PgonsA& sets)
-{
-    bool cut = false;
-    for (int i = 0; i < sets.GetCount(); ++i) {
-        const std::wstring name = sets.At(i).GetName();
-        if (name.size() > 10) {
-            sets.At(i).SetName(name.substr(name.size() - 10));
-            cut = true;
-        }
-    }
-    if (cut)
-        sets.MakeMaterialNamesUnique();
 }
 
 void AddMaterials(Chunk_3DS& edit, const d3D_PgonsA& sets, const std::wstring& outputPath)
@@ -90,7 +88,7 @@ Chunk_3DS PerSetTree(const d3D_PgonsA& model, const std::wstring& outputPath)
     d3D_PgonsA sets;
     sets.Copy(model);
     sets.MakeMaterialNamesUnique();
-    CutNames(sets);
+    PgonsA_CutNamesTo10(sets);
     Chunk_3DS main(0x4D4D), edit(0x3D3D);
     AddMaterials(edit, sets, outputPath);
     // Each piece's mesh and the material its group names; then the pieces'
@@ -110,7 +108,7 @@ Chunk_3DS PerSetTree(const d3D_PgonsA& model, const std::wstring& outputPath)
         sets.At(i) = d3D_Pgons1(); // its lists live in the pieces now
     }
     names.MakeMaterialNamesUnique();
-    CutNames(names);
+    PgonsA_CutNamesTo10(names);
     for (size_t k = 0; k < pieces.size(); ++k) {
         std::vector<uint16_t> all(pieces[k].faces.size());
         for (size_t j = 0; j < all.size(); ++j)

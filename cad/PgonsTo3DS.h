@@ -22,6 +22,10 @@
 Chunk_3DS PgonsA_To3DSTree(const d3D_PgonsA& model, const std::wstring& outputPath, bool singleObject,
                            const std::wstring& dateName);
 
+// Names longer than 10 characters cut to their last 10, then made unique
+// again (MakeMaterialNamesUnique) when any was cut.
+void PgonsA_CutNamesTo10(d3D_PgonsA& sets);
+
 // Writes the tree (dateName the local date "%Y%m%d") with Chunk3DS_SaveFile;
 // 1 when written, else 0 with an old file left whole.
 int PgonsA_To3DS(const d3D_PgonsA& model, const std::wstring& outputPath, bool singleObject);

@@ -8,8 +8,11 @@
 #include "meshio/GonsOps.h"
 #include "meshio/TextureFiles.h"
 #include "meshio/Triangulate.h"
+#include "meshio/PolygonsTriangulate.h"
 #include "meshio/UniqueNames.h"
+#include "meshio/X3DWrite.h"
 #include "system/DoubleChars.h"
+#include "system/FolderTree.h"
 
 namespace {
 
@@ -21,16 +24,21 @@ void AppendFloat(std::wstring& line, double value)
     AppendDoubleWStr(line, double(float(value)), 7);
 }
 
+// Which index of a corner picks its normal and texture coordinate: its own
+// (c.y, c.z) or its vertex index (c.x), for arrays parallel to the points.
+enum class CornerIndex { Own, Vertex };
+
 void AppendCorner(std::wstring& line, DQV_Text kind, const GonsCorner& c, const Vector3List& points,
-                  const Vector3List& normals, const Vector2List& texCoords)
+                  const Vector3List& normals, const Vector2List& texCoords, CornerIndex by)
 {
     if (kind == DQV_Text::TexCoords) {
-        const Vector2<double> t = Vector2At(texCoords, c.z);
+        const Vector2<double> t = Vector2At(texCoords, by == CornerIndex::Vertex ? c.x : c.z);
         AppendFloat(line, t.x);
         AppendFloat(line, t.y);
         return;
     }
-    const Vector3<double> v = Vector3At(kind == DQV_Text::Coords ? points : normals, kind == DQV_Text::Coords ? c.x : c.y);
+    const bool point = kind == DQV_Text::Coords;
+    const Vector3<double> v = Vector3At(point ? points : normals, point || by == CornerIndex::Vertex ? c.x : c.y);
     AppendFloat(line, v.x);
     AppendFloat(line, v.y);
     AppendFloat(line, v.z);
@@ -41,7 +49,7 @@ void AppendCorner(std::wstring& line, DQV_Text kind, const GonsCorner& c, const 
 // over the faces.
 template <typename Emit>
 void GeometryText(DQV_Text kind, const Vector3List& points, const Vector3List& normals, const Vector2List& texCoords,
-                  const GonsFaceList& faces, std::wstring& buffer, Emit emit)
+                  const GonsFaceList& faces, CornerIndex by, std::wstring& buffer, Emit emit)
 {
     buffer += L"\r\n";
     long long corner = 0;
@@ -54,7 +62,7 @@ void GeometryText(DQV_Text kind, const Vector3List& points, const Vector3List& n
                 AppendInt(buffer, ++corner);
                 buffer += L'\t';
             } else {
-                AppendCorner(buffer, kind, face[i], points, normals, texCoords);
+                AppendCorner(buffer, kind, face[i], points, normals, texCoords, by);
             }
         }
         buffer += L"\r\n";
@@ -64,13 +72,35 @@ void GeometryText(DQV_Text kind, const Vector3List& points, const Vector3List& n
     emit(buffer);
 }
 
-void WriteHeaderComments(Xml_Sink& out, const ExportHeaderModel& sizes)
+std::array<std::wstring, 4> GeometryTexts(const Vector3List& points, const Vector3List& normals,
+                                          const Vector2List& texCoords, const GonsFaceList& faces, CornerIndex by)
 {
-    Xml_E holder;
-    for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::GonsDqv, sizes))
-        Xml_AddCommentText(holder, entry);
-    for (const Xml_E& comment : holder.Children())
-        out.Element(comment);
+    std::array<std::wstring, 4> texts;
+    for (int k = 0; k < 4; ++k) {
+        std::wstring buffer;
+        GeometryText(DQV_Text(k), points, normals, texCoords, faces, by, buffer,
+                     [&](std::wstring& piece) { texts[size_t(k)] += std::exchange(piece, {}); });
+    }
+    return texts;
+}
+
+// "geometry" with the four texts streamed into the sink.
+void GeometryElement(Xml_Sink& out, const std::wstring& name, const Vector3List& points, const Vector3List& normals,
+                     const Vector2List& texCoords, const GonsFaceList& faces, CornerIndex by)
+{
+    out.Open(L"geometry");
+    out.Attribute(L"name", name);
+    out.Attribute(L"type", L"polymesh");
+    std::wstring buffer;
+    for (int k = 0; k < 4; ++k) {
+        out.Open(kTextNames[k]);
+        GeometryText(DQV_Text(k), points, normals, texCoords, faces, by, buffer, [&](std::wstring& piece) {
+            out.Text(piece);
+            piece.clear();
+        });
+        out.Close();
+    }
+    out.Close();
 }
 
 Xml_E WithText(const wchar_t* name, const std::wstring& text) { return Xml_E(std::wstring_view(name), text); }
@@ -92,13 +122,13 @@ Vector3<float> ColorTriple(int color)
 std::array<std::wstring, 4> GonsA_DQV_GeometryTexts(const Vector3List& points, const Vector3List& normals,
                                                     const Vector2List& texCoords, const GonsFaceList& faces)
 {
-    std::array<std::wstring, 4> texts;
-    for (int k = 0; k < 4; ++k) {
-        std::wstring buffer;
-        GeometryText(DQV_Text(k), points, normals, texCoords, faces, buffer,
-                     [&](std::wstring& piece) { texts[size_t(k)] += std::exchange(piece, {}); });
-    }
-    return texts;
+    return GeometryTexts(points, normals, texCoords, faces, CornerIndex::Own);
+}
+
+std::array<std::wstring, 4> DQV_GeometryTexts(const Vector3List& points, const Vector3List& normals,
+                                              const Vector2List& texCoords, const GonsFaceList& faces)
+{
+    return GeometryTexts(points, normals, texCoords, faces, CornerIndex::Vertex);
 }
 
 Xml_E DQV_Root()
@@ -111,20 +141,7 @@ Xml_E DQV_Root()
 
 void GonsA_ToDQV_Geometry(Xml_Sink& out, const std::wstring& name, const Gons1& set)
 {
-    out.Open(L"geometry");
-    out.Attribute(L"name", name);
-    out.Attribute(L"type", L"polymesh");
-    std::wstring buffer;
-    for (int k = 0; k < 4; ++k) {
-        out.Open(kTextNames[k]);
-        GeometryText(DQV_Text(k), set.Points(), set.NormalList(), set.TexCoordList(), set.Faces(), buffer,
-                     [&](std::wstring& piece) {
-                         out.Text(piece);
-                         piece.clear();
-                     });
-        out.Close();
-    }
-    out.Close();
+    GeometryElement(out, name, set.Points(), set.NormalList(), set.TexCoordList(), set.Faces(), CornerIndex::Own);
 }
 
 Xml_E GonsA_ToDQV_Geometry(const std::wstring& name, const Gons1& set)
@@ -182,7 +199,7 @@ void GonsA_WriteDQV(Xml_Sink& out, const GonsA& model, const std::wstring& outpu
     const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
     const std::vector<std::wstring> names = GonsA_UniqueNames(model);
     out.OpenWith(DQV_Root());
-    WriteHeaderComments(out, sizes);
+    Xml_WriteHeaderComments(out, ExportWriter::GonsDqv, sizes);
     out.Open(L"geometries");
     // One set turned at a time, so the model is not held twice.
     for (size_t i = 0; i < model.size(); ++i) {
@@ -215,5 +232,71 @@ bool GonsA_ToDQV(const GonsA& model, const std::wstring& outputPath)
     if (!out.Begin(outputPath))
         return false;
     GonsA_WriteDQV(out, model, outputPath);
+    return out.Commit();
+}
+
+void PgonsA_ToDQV_Geometry(Xml_Sink& out, const std::wstring& name, d3D_Pgons1 set)
+{
+    Pi3AArray faces;
+    P3A normals;
+    P2A texCoords;
+    const P3A vertices = set.GetAll(&faces, nullptr, &normals, &texCoords);
+    GeometryElement(out, name, Vector3ListFromP3A(vertices), Vector3ListFromP3A(normals),
+                    Vector2ListFromP2A(texCoords), FaceListFromPi3AArray(faces), CornerIndex::Vertex);
+}
+
+Xml_E PgonsA_ToDQV_Geometry(const std::wstring& name, const d3D_Pgons1& set)
+{
+    Xml_TreeSink tree;
+    PgonsA_ToDQV_Geometry(tree, name, set);
+    return tree.Result();
+}
+
+void PgonsA_WriteDQV(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath)
+{
+    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+    const std::vector<std::wstring> names = PgonsA_UniqueNames(model);
+    const auto written = [&model](int i) { return model.ElementAt(i).GetCount() > 0; };
+    out.OpenWith(DQV_Root());
+    Xml_WriteHeaderComments(out, ExportWriter::PgonsDqv, sizes);
+    out.Open(L"geometries");
+    // One set copied at a time, so the model is not held twice.
+    for (int i = 0; i < model.GetCount(); ++i) {
+        if (!written(i))
+            continue;
+        d3D_Polygons set = model.ElementAt(i);
+        set.Rotate(P3(-std::numbers::pi / 2, 0, 0));
+        PgonsA_ToDQV_Geometry(out, L"G_" + names[size_t(i)],
+                              d3D_Pgons1::d3D_Pgons1_Set(Polygons_Triangulate(std::move(set)), 0, L"", L""));
+    }
+    out.Close();
+    out.Open(L"materials");
+    for (int i = 0; i < model.GetCount(); ++i) {
+        if (!written(i))
+            continue;
+        const d3D_Pgons1& set = model.ElementAt(i);
+        const std::wstring texture = set.GetTexture();
+        out.Element(DQV_Material(
+            L"M_" + names[size_t(i)],
+            texture.empty() ? std::wstring() : MakeRelativeName(outputPath.c_str(), texture.c_str()).Std(),
+            ColorTriple(set.GetColor())));
+    }
+    out.Close();
+    out.Open(L"scene");
+    for (int i = 0; i < model.GetCount(); ++i) {
+        const std::wstring& n = names[size_t(i)];
+        if (written(i))
+            out.Element(DQV_Group(L"Group_" + n, L"Model_" + n, L"G_" + n, L"M_" + n));
+    }
+    out.Close();
+    out.Close();
+}
+
+bool PgonsA_ToDQV(const d3D_PgonsA& model, const std::wstring& outputPath)
+{
+    Xml_OutStream out;
+    if (!out.Begin(outputPath))
+        return false;
+    PgonsA_WriteDQV(out, model, outputPath);
     return out.Commit();
 }

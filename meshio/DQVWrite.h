@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geometry/Gons.h"
+#include "geometry/d3D_Polygons.h"
 #include "system/Xml_Out.h"
 
 // The texts of a geometry, each CR LF followed by one line per face of at
@@ -19,6 +20,12 @@
 enum class DQV_Text { Coords, Normals, TexCoords, Indices };
 std::array<std::wstring, 4> GonsA_DQV_GeometryTexts(const Vector3List& points, const Vector3List& normals,
                                                     const Vector2List& texCoords, const GonsFaceList& faces);
+
+// The same texts for arrays parallel to the points: each corner's normal
+// and texture coordinate taken at its vertex index (a zero normal and 0 0
+// when the list has none there).
+std::array<std::wstring, 4> DQV_GeometryTexts(const Vector3List& points, const Vector3List& normals,
+                                              const Vector2List& texCoords, const GonsFaceList& faces);
 
 // "dqv" with "version" = "1.0" and "type" = "scene".
 Xml_E DQV_Root();
@@ -55,3 +62,21 @@ void GonsA_WriteDQV(Xml_Sink& out, const GonsA& model, const std::wstring& outpu
 
 // GonsA_WriteDQV streamed into the file; true when the file was written.
 bool GonsA_ToDQV(const GonsA& model, const std::wstring& outputPath);
+
+// "geometry" of a triangulated drawing-side set: GonsA_ToDQV_Geometry's
+// element with the texts of DQV_GeometryTexts over its arrays (GetAll: planar
+// texture coordinates made when its first corner has none).
+void PgonsA_ToDQV_Geometry(Xml_Sink& out, const std::wstring& name, d3D_Pgons1 set);
+Xml_E PgonsA_ToDQV_Geometry(const std::wstring& name, const d3D_Pgons1& set);
+
+// The document of the drawing-side sets for the output path, into the sink:
+// the root with the exporter header block (sizes of the sets as handed
+// over) as comments, then "geometries", "materials" and "scene" with one
+// entry each per set that has a face, named by MakeMaterialNamesUnique (G_n,
+// M_n, Group_n, Model_n): the set turned to Y-up in model units and
+// triangulated (Polygons_Triangulate); its texture through MakeRelativeName.
+// The caller's sets stay as they are.
+void PgonsA_WriteDQV(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);
+// PgonsA_WriteDQV streamed into the file; false (the old file whole) when it
+// cannot be written.
+bool PgonsA_ToDQV(const d3D_PgonsA& model, const std::wstring& outputPath);

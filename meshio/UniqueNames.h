@@ -5,6 +5,16 @@
 #include <vector>
 
 #include "geometry/Gons.h"
+#include "geometry/d3D_Polygons.h"
 
 // The material names of GonsA_UniqueName(model), in set order.
 std::vector<std::wstring> GonsA_UniqueNames(const GonsA& model);
+
+// The sets' materials alone (no lists), in set order, for naming rules that
+// read nothing else.
+d3D_PgonsA PgonsA_Materials(const d3D_PgonsA& model);
+// The material names of d3D_PgonsA::MakeMaterialNamesUnique, in set order,
+// without copying the sets' lists.
+std::vector<std::wstring> PgonsA_UniqueNames(const d3D_PgonsA& model);
+// The names of a model of materials alone, in set order.
+std::vector<std::wstring> PgonsA_Names(const d3D_PgonsA& materials);

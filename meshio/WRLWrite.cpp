@@ -1,24 +1,37 @@
+#include "meshio/WRLWrite.h"
+
+#include <functional>
+#include <numbers>
 #include <string>
 
 #include "geometry/PointText.h"
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsOps.h"
 #include "meshio/TextWrite.h"
+#include "meshio/TextureFiles.h"
+#include "meshio/UniqueNames.h"
 #include "system/DoubleChars.h"
+#include "system/FolderTree.h"
 #include "system/Message.h"
 #include "system/Paths.h"
 #include "system/TextFiles.h"
 
 namespace {
 
-void WriteAppearance(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, const std::wstring& texture)
+// Writes each line handed over to the function.
+struct FunctionLines {
+    const std::function<void(std::wstring_view)>& line;
+    void Line(std::wstring_view text) { line(text); }
+};
+
+template <typename Out> void WriteAppearance(Out& out, std::wstring& line, int color, const std::wstring& texture)
 {
     if (!texture.empty()) {
         line = L"\t\ttexture\tImageTexture\t{\t\turl\t\"";
         line += texture;
         line += L"\"\t\t}";
     } else {
-        const unsigned c = unsigned(set.GetColor());
+        const unsigned c = unsigned(color);
         line = L"\t\tmaterial\tMaterial\t{\t\tdiffuseColor\t";
         line += Float3Text({float((c & 0xFF) / 255.0), float((c >> 8 & 0xFF) / 255.0), float((c >> 16 & 0xFF) / 255.0)},
                            L" ");
@@ -27,7 +40,7 @@ void WriteAppearance(Utf8LinesWriter& out, std::wstring& line, const Gons1& set,
     out.Line(line);
 }
 
-void WritePoints(Utf8LinesWriter& out, std::wstring& line, const Vector3List& points)
+template <typename Out> void WritePoints(Out& out, std::wstring& line, const Vector3List& points)
 {
     out.Line(L"\t\tcoord\tCoordinate\t{");
     out.Line(L"\t\t\tpoint\t[");
@@ -45,7 +58,7 @@ void WritePoints(Utf8LinesWriter& out, std::wstring& line, const Vector3List& po
     out.Line(L"\t\t\t}");
 }
 
-void WriteTexCoords(Utf8LinesWriter& out, std::wstring& line, const Vector2List& uvs)
+template <typename Out> void WriteTexCoords(Out& out, std::wstring& line, const Vector2List& uvs)
 {
     out.Line(L"\t\ttexCoord\tTextureCoordinate\t{");
     out.Line(L"\t\t\tpoint\t[");
@@ -64,7 +77,7 @@ void WriteTexCoords(Utf8LinesWriter& out, std::wstring& line, const Vector2List&
 // One index line per face of three corners or more (viewers reject the
 // others). texCoords: the corners' texture-coordinate indices, a missing one
 // as 0 so that the list keeps the faces of coordIndex.
-void WriteIndices(Utf8LinesWriter& out, std::wstring& line, const GonsFaceList& faces, bool texCoords)
+template <typename Out> void WriteIndices(Out& out, std::wstring& line, const GonsFaceList& faces, bool texCoords)
 {
     out.Line(texCoords ? L"\t\ttexCoordIndex\t[" : L"\t\tcoordIndex\t[");
     for (const GonsFaceCRef face : faces) {
@@ -81,22 +94,77 @@ void WriteIndices(Utf8LinesWriter& out, std::wstring& line, const GonsFaceList& 
     out.Line(L"\t\t\t]");
 }
 
-void WriteShape(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, const std::wstring& texture)
+// One DEF Shape block. The texture-coordinate node and index list come
+// with texture coordinates, or always (an empty list then) with
+// alwaysTexCoords.
+template <typename Out>
+void WriteShapeBlock(Out& out, std::wstring& line, const std::wstring& name, int color, const std::wstring& texture,
+                     const Vector3List& points, const Vector2List& uvs, const GonsFaceList& faces,
+                     bool alwaysTexCoords)
 {
-    out.Line(L"DEF\t" + set.GetName() + L"\tShape\t{");
+    out.Line(L"DEF\t" + name + L"\tShape\t{");
     out.Line(L"\tappearance\tAppearance\t{");
-    WriteAppearance(out, line, set, texture);
+    WriteAppearance(out, line, color, texture);
     out.Line(L"\t\t}");
     out.Line(L"\tgeometry\tIndexedFaceSet\t{");
-    WritePoints(out, line, set.Points());
-    const bool textured = !set.TexCoordList().empty();
+    WritePoints(out, line, points);
+    const bool textured = alwaysTexCoords || !uvs.empty();
     if (textured)
-        WriteTexCoords(out, line, set.TexCoordList());
-    WriteIndices(out, line, set.Faces(), false);
+        WriteTexCoords(out, line, uvs);
+    WriteIndices(out, line, faces, false);
     if (textured)
-        WriteIndices(out, line, set.Faces(), true);
+        WriteIndices(out, line, faces, true);
     out.Line(L"\t\t}");
     out.Line(L"\t}");
+}
+
+void WriteShape(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, const std::wstring& texture)
+{
+    WriteShapeBlock(out, line, set.GetName(), set.GetColor(), texture, set.Points(), set.TexCoordList(), set.Faces(),
+                    false);
+}
+
+const wchar_t* FirstLine(const std::wstring& outputPath)
+{
+    return GetExtLower(outputPath) == L"x3dv" ? L"#X3D V3.0 utf8" : L"#VRML V2.0 utf8";
+}
+
+// Characters VRML allows nowhere in a name, and those it allows only after
+// the first.
+bool IsIdBanned(wchar_t c)
+{
+    return c <= 0x20 || c == 0x7F || std::wstring_view(L"\"'#,.[\\]{}").find(c) != std::wstring_view::npos;
+}
+bool IsIdRestOnly(wchar_t c) { return (c >= L'0' && c <= L'9') || c == L'+' || c == L'-'; }
+
+template <typename Out>
+void WritePgonsShape(Out& out, std::wstring& line, d3D_Pgons1 set, const std::wstring& name,
+                     const std::wstring& outputPath)
+{
+    set.Rotate(P3(-std::numbers::pi / 2, 0, 0));
+    set.Scale(P3(0.001, 0.001, 0.001));
+    const std::wstring texture = set.GetTexture();
+    std::wstring reference;
+    if (!texture.empty())
+        reference = TextureRefForText(MakeRelativeName(outputPath.c_str(), texture.c_str()).Std(), true, name);
+    Pi3AArray faces;
+    P2A texCoords;
+    const P3A vertices = set.GetAll(&faces, nullptr, nullptr, &texCoords);
+    WriteShapeBlock(out, line, name, set.GetColor(), reference, Vector3ListFromP3A(vertices),
+                    Vector2ListFromP2A(texCoords), FaceListFromPi3AArray(faces), true);
+}
+
+template <typename Out> void WritePgonsWRL(Out& out, const d3D_PgonsA& model, const std::wstring& outputPath)
+{
+    out.Line(FirstLine(outputPath));
+    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+    for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::PgonsWrl, sizes))
+        out.Line(entry);
+    const std::vector<std::wstring> names = PgonsA_WRLNames(model);
+    std::wstring line;
+    // One set copied at a time, so the model is not held twice.
+    for (int i = 0; i < model.GetCount(); ++i)
+        WritePgonsShape(out, line, model.GetAt(i), names[size_t(i)], outputPath);
 }
 
 } // namespace
@@ -105,7 +173,7 @@ bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
-        out.Line(GetExtLower(outputPath) == L"x3dv" ? L"#X3D V3.0 utf8" : L"#VRML V2.0 utf8");
+        out.Line(FirstLine(outputPath));
         WriteExportHeader(out, ExportWriter::GonsWrl, model, outputPath);
         model = GonsA_Scale(GonsA_TurnedYUpNamed(std::move(model)), {0.001, 0.001, 0.001});
         const std::vector<std::wstring> textures = GonsA_QuotedTextureRefs(model, outputPath);
@@ -117,5 +185,49 @@ bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath)
                 WriteShape(out, line, model[s], textures[s]);
         }
     }
+    return out.Commit();
+}
+
+std::wstring WRL_DefName(const std::wstring& name)
+{
+    std::wstring id;
+    id.reserve(name.size() + 1);
+    if (name.empty() || IsIdRestOnly(name.front()))
+        id += L'_';
+    for (const wchar_t c : name)
+        id += IsIdBanned(c) ? L'_' : c;
+    return id;
+}
+
+std::vector<std::wstring> PgonsA_WRLNames(const d3D_PgonsA& model)
+{
+    d3D_PgonsA materials = PgonsA_Materials(model);
+    materials.MakeMaterialNamesUnique();
+    bool changed = false;
+    for (int i = 0; i < materials.GetCount(); ++i) {
+        const std::wstring id = WRL_DefName(materials.ElementAt(i).GetName());
+        if (id != materials.ElementAt(i).GetName()) {
+            materials.At(i).SetName(id.c_str());
+            changed = true;
+        }
+    }
+    // Two names may have met in one identifier.
+    if (changed)
+        materials.MakeMaterialNamesUnique();
+    return PgonsA_Names(materials);
+}
+
+void PgonsA_WriteWRL(const std::function<void(std::wstring_view)>& line, const d3D_PgonsA& model,
+                     const std::wstring& outputPath)
+{
+    FunctionLines out{line};
+    WritePgonsWRL(out, model, outputPath);
+}
+
+bool PgonsA_ToWRL(const d3D_PgonsA& model, const std::wstring& outputPath)
+{
+    Utf8LinesWriter out;
+    if (out.Open(outputPath, false))
+        WritePgonsWRL(out, model, outputPath);
     return out.Commit();
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geometry/Gons.h"
+#include "geometry/d3D_Polygons.h"
 #include "system/Xml_Out.h"
 
 // The three numbers with 7 decimals (trailing zeros dropped), single blanks.
@@ -53,7 +54,47 @@ Xml_E IndexedFaceSet(const Vector3List& points, const GonsFaceList& faces, const
 void IndexedLineSet(Xml_Sink& out, const Vector3List& points, const GonsLineList& lines);
 Xml_E IndexedLineSet(const Vector3List& points, const GonsLineList& lines);
 
+// Background(205/255, 230/255, 1) with "groundColor" "1.0 1.0 0.0 \t0.7
+// 0.7 0.0 \t0.4 0.4 0.0" and "groundAngle" "0.7848\t1.3952" after it, as
+// every document has it.
+Xml_E SceneBackground();
+
 } // namespace X3D_out
+
+// The geometry builders of the drawing-side writer: the same elements from
+// plain lists, no progress, and always an element.
+namespace PgA_X3D {
+
+// "Coordinate" / "TextureCoordinate" as X3D_out's.
+void Coordinate(Xml_Sink& out, const Vector3List& points);
+Xml_E Coordinate(const Vector3List& points);
+void TextureCoordinate(Xml_Sink& out, const Vector2List& texCoords);
+Xml_E TextureCoordinate(const Vector2List& texCoords);
+// "IndexedFaceSet" as X3D_out's, also when no face has three corners
+// ("coordIndex" then CR LF alone).
+void IndexedFaceSet(Xml_Sink& out, const Vector3List& points, const GonsFaceList& faces,
+                    const Vector2List& texCoords);
+Xml_E IndexedFaceSet(const Vector3List& points, const GonsFaceList& faces, const Vector2List& texCoords);
+// "IndexedLineSet": "coordIndex" = CR LF and one line per edge (first, tab,
+// second, tab, -1, tab, CR LF), child Coordinate; also without edges.
+void IndexedLineSet(Xml_Sink& out, const Vector3List& points, const Int2List& edges);
+Xml_E IndexedLineSet(const Vector3List& points, const Int2List& edges);
+// The arrays of a set as lists into IndexedFaceSet (without texture
+// coordinates: none) and IndexedLineSet.
+void FaceSet(Xml_Sink& out, const P3A& vertices, const Pi3AArray& faces, const P2A& texCoords);
+void FaceSet(Xml_Sink& out, const P3A& vertices, const Pi3AArray& faces);
+Xml_E FaceSet(const P3A& vertices, const Pi3AArray& faces, const P2A& texCoords);
+Xml_E FaceSet(const P3A& vertices, const Pi3AArray& faces);
+void LineSet(Xml_Sink& out, const P3A& vertices, const Pi2A& edges);
+Xml_E LineSet(const P3A& vertices, const Pi2A& edges);
+
+} // namespace PgA_X3D
+
+struct ExportHeaderModel;
+enum class ExportWriter;
+// The writer's exporter header block as comment children of the open
+// element, one per line.
+void Xml_WriteHeaderComments(Xml_Sink& out, ExportWriter writer, const ExportHeaderModel& sizes);
 
 // The document of the model for the output path, into the sink: the root
 // with the exporter header block as comments, then "Scene" with the
@@ -68,3 +109,16 @@ void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outpu
 // GonsA_WriteX3D streamed into the file; true when the file was written
 // (false, the old file whole, when it cannot be written).
 bool GonsA_ToX3D(const GonsA& model, const std::wstring& outputPath);
+
+// The document of the drawing-side sets for the output path, into the sink:
+// the root with the exporter header block (sizes of the sets as handed
+// over) as comments, "Scene" with SceneBackground and one "Shape" per set,
+// also without faces, DEF = its name by MakeMaterialNamesUnique. Each set is
+// copied, turned to Y-up and scaled to metres in turn (the caller's sets
+// stay). A textured set (its texture through MakeRelativeName) gets
+// ImageAppearance and its face set with texture coordinates; an untextured
+// one the colour, its edges' line set, then its face set without them.
+void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);
+// PgonsA_WriteX3D streamed into the file through the safe-replace writer;
+// false (the old file whole) when it cannot be written.
+bool PgonsA_ToX3D(const d3D_PgonsA& model, const std::wstring& outputPath);

@@ -1,6 +1,7 @@
 #include "system/Xml_Out.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 
@@ -15,10 +16,24 @@ const wchar_t* const kXmlDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-8\
 
 namespace {
 
-// Appends text with & < > and the characters of quotes as references.
+// Characters an XML 1.0 document cannot hold, not even as references.
+bool IsXmlForbidden(wchar_t c)
+{
+    const auto u = uint32_t(c);
+    return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE ||
+           u == 0xFFFF || u > 0x10FFFF;
+}
+
+// Appends text with & < > and the characters of quotes as references; a
+// character XML forbids (a control character in a name read from a file)
+// becomes U+FFFD, so that the document stays well-formed.
 void AppendEscaped(std::wstring& out, std::wstring_view text, const wchar_t* quotes)
 {
     for (wchar_t c : text) {
+        if (IsXmlForbidden(c)) {
+            out += L'\uFFFD';
+            continue;
+        }
         switch (c) {
         case L'&': out += L"&amp;"; continue;
         case L'<': out += L"&lt;"; continue;
@@ -35,7 +50,7 @@ void AppendEscaped(std::wstring& out, std::wstring_view text, const wchar_t* quo
 void AppendReferences(std::wstring& out, std::wstring_view chars)
 {
     for (wchar_t c : chars)
-        out += L"&#x" + FormatText(L"%X", unsigned(c)) + L";";
+        out += IsXmlForbidden(c) ? std::wstring(1, L'\uFFFD') : L"&#x" + FormatText(L"%X", unsigned(c)) + L";";
 }
 
 // The quote that delimits an attribute value in the file.

@@ -285,9 +285,10 @@ TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
         EXPECT_EQ(FacesReadBack(path), 12u);
         EXPECT_TRUE(Exists(TitleName(path)));
     }
-    // The drawing-side COLLADA and OBJ writers keep the quads.
+    // The drawing-side COLLADA, OBJ, VRML and X3D writers keep the quads.
     const std::pair<const char*, size_t> written[] = {{"dae", 6}, {"amf", 12}, {"3ds", 12}, {"3mf", 12},
-                                                      {"obj", 6},  {"eqa", 6}};
+                                                      {"obj", 6},  {"eqa", 6},  {"wrl", 6},  {"x3dv", 6},
+                                                      {"x3d", 6},  {"dqv", 12}, {"ew7", 12}};
     for (const auto& [ext, faces] : written) {
         SCOPED_TRACE(ext);
         const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
@@ -295,7 +296,7 @@ TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
         EXPECT_EQ(FacesReadBack(path), faces);
         EXPECT_TRUE(Exists(TitleName(path)));
     }
-    for (const char* ext : {"ply", "ac", "wrl", "x3dv", "mqo", "x3d", "dqv", "ew7", "html", "htm"}) {
+    for (const char* ext : {"ply", "ac", "mqo", "html", "htm"}) {
         SCOPED_TRACE(ext);
         const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
         EXPECT_FALSE(convert.Write(path, false));

@@ -79,6 +79,37 @@ TEST(XmlWriter, TextAndValuesAreEscaped)
     EXPECT_EQ(Xml_EscapeValue(L"x'y\"", L'\''), L"x&apos;y\"");
 }
 
+// Characters XML 1.0 forbids even as references (control characters of a
+// name read from a model file) become U+FFFD in values, texts and at the
+// ends of a text, in the tree form and the stream form alike; tab, CR and
+// LF stay.
+TEST(XmlWriter, ForbiddenCharactersBecomeReplacementCharacters)
+{
+    const struct {
+        std::wstring value;
+        std::wstring written;
+    } rows[] = {
+        {std::wstring(L"a\x01" L"b", 3), L"a\uFFFDb"},
+        {std::wstring(L"n\0l", 3), L"n\uFFFDl"},
+        {L"\x1F\x7F\x85", L"\uFFFD\x7F\x85"},
+        {L"x\uFFFEy\uFFFF", L"x\uFFFDy\uFFFD"},
+        {L"t\tc\rl\n", L"t\tc\rl\n"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(Xml_EscapeText(r.value), r.written);
+        EXPECT_EQ(Xml_EscapeValue(r.value, L'"'), r.written);
+    }
+    // At the ends of a text: vertical tab and form feed count as white
+    // space there, and a reference to them is no better.
+    EXPECT_EQ(Xml_E(L"t", L"\va\f").ToText(), L"<t\t>\uFFFDa\uFFFD</t>");
+    Xml_TreeSink tree;
+    tree.Open(L"t");
+    tree.Attribute(L"a", L"\x02");
+    tree.Text(L"\x03");
+    tree.Close();
+    EXPECT_EQ(Xml_Out::DocumentLines(tree.Result()).back(), L"<t\ta=\"\uFFFD\"\t>\uFFFD</t>");
+}
+
 TEST(XmlWriter, WhiteSpaceAtTheEndsOfATextReadsBack)
 {
     // The reader trims white space around a text; written as references it
