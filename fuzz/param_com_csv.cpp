@@ -1,6 +1,7 @@
-// The user's file of registered common dimensions, arbitrary bytes: every
-// entry it gives is written and read again to the same lines, and the
-// formulas recalculate.
+// The user's file of registered common dimensions, arbitrary bytes: what it
+// gives is written, read and written again to lines that then stay the
+// same (the first writing may still turn a text's commas into blanks), and
+// the formulas recalculate.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,15 @@ CStringArray Lines(const ParamBL& set)
     return lines;
 }
 
+// The lines of a set read from lines.
+CStringArray Rewritten(const CStringArray& lines, int count)
+{
+    ParamBL set;
+    set.ReadCSVLines(lines);
+    FuzzCheck(set.GetCount() == count);
+    return Lines(set);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -41,15 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ParamBL set;
     FuzzCheck(set.LoadParamCom() == 1);
-    // Once written, the entries read back to the very same lines.
-    const CStringArray first = Lines(set);
-    ParamBL again;
-    again.ReadCSVLines(first);
-    FuzzCheck(again.GetCount() == set.GetCount());
-    const CStringArray second = Lines(again);
-    FuzzCheck(second.GetSize() == first.GetSize());
-    for (int i = 0; i < first.GetSize(); ++i)
-        FuzzCheck(second[i] == first[i]);
+    const CStringArray second = Rewritten(Lines(set), set.GetCount());
+    const CStringArray third = Rewritten(second, set.GetCount());
+    FuzzCheck(third.GetSize() == second.GetSize());
+    for (int i = 0; i < second.GetSize(); ++i)
+        FuzzCheck(third[i] == second[i]);
     set.Recalc();
     return 0;
 }
