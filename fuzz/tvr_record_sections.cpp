@@ -10,6 +10,7 @@
 #include "blocklayout/Comment.h"
 #include "blocklayout/EyeBL.h"
 #include "blocklayout/FenceBL.h"
+#include "blocklayout/ParamBL.h"
 #include "fuzz/common/FuzzEnv.h"
 #include "platform/Utf8.h"
 #include "system/StrToolsCS.h"
@@ -73,6 +74,17 @@ void EyeCase(const CStringArray& lines)
         [](const EyeBL& r, CStringArray& l) { r.ExportCSV(l); });
 }
 
+void ParamCase(const CStringArray& lines)
+{
+    RoundTrip<ParamBL>(
+        lines,
+        [](ParamBL& r, const CStringArray& l) {
+            const int count = r.ImportCSV(l, 0);
+            FuzzCheck(count >= 0 && r.GetCount() <= count);
+        },
+        [](const ParamBL& r, CStringArray& l) { r.ExportCSV(l); });
+}
+
 void CommentCase(const CStringArray& lines)
 {
     Comment comment;
@@ -103,7 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
         CommentCase(lines);
         break;
-    // 3: common dimensions (ParamBL), 4: a 3D dimension row (Size3D),
+    case 3:
+        ParamCase(lines);
+        break;
+    // 4: a 3D dimension row (Size3D),
     // 5: a 3D dimension group (Size3A), 6: the 3D dimension set (Size3BL).
     default:
         break;
