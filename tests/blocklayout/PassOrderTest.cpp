@@ -24,7 +24,7 @@ std::vector<PassNode> RandomGraph(std::mt19937& rng, int n)
 {
     std::uniform_int_distribution<int> ref(-3, n + 2);
     std::uniform_int_distribution<int> coin(0, 9);
-    std::vector<PassNode> nodes(size_t(n));
+    std::vector<PassNode> nodes(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         auto& node = nodes[size_t(i)];
         node.eligible = coin(rng) != 0;
