@@ -5,6 +5,9 @@
 
 #include "blocklayout/BLInf.h"
 #include "draw2d/FileInf.h"
+#include "draw2d/Layer.h"
+#include "tests/common/AppSetting.h"
+#include "tests/common/MemoryPicture.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 #include "system/TextArchive.h"
@@ -284,5 +287,39 @@ TEST(BLInfSection, MemberFormCountsAreBoundedByTheData)
     for (const auto& c : cases) {
         const BLInf back = Loaded(MemberForm(c.version, c.stored, lines));
         EXPECT_EQ(c.parts, back.GetPartCount()) << c.version << " " << c.stored;
+    }
+}
+
+TEST(BLInf, DisplayDataOfShownPartsAndWithLinksOfIncompleteOnes)
+{
+    // Members of a composite build a box of their sizes whatever their
+    // pattern, so whether a part was drawn shows in its first drawn layer.
+    const struct {
+        SHORT colour;
+        int place1Vertex;
+    } records[] = {{3, 0}, {5, 0}, {5, -1}};
+    const struct {
+        int link;
+        bool drawn[3];
+    } cases[] = {{0, {true, false, false}}, {1, {true, false, true}}};
+    for (const auto& c : cases) {
+        AppSetting link(L"BlockLay\\2006_08_16", L"Link", c.link);
+        BLInf list;
+        for (const auto& r : records) {
+            auto part = Part(r.colour);
+            part->SetCompoundNo(0);
+            part->SetPlace1(-1, r.place1Vertex);
+            part->SetPlace2(-1, 0);
+            part->SetPartVertices(0, 0);
+            part->DimValues = {100, 50, 20};
+            list.AddPart(std::move(part));
+        }
+        list.AddPart(nullptr);
+        LayerCol layers;
+        layers.HideColor(5);
+        MemoryPicture picture(64, 64);
+        EXPECT_EQ(1, list.MakeDisplayData(&picture.dc, EyeM(), Map2D(), layers));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.drawn[i], list.GetPart(i)->HasFirstDrawnParts()) << "link " << c.link << " part " << i;
     }
 }
