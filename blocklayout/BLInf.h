@@ -43,9 +43,10 @@ public:
     // one, the lines from index on are read as a section of their own
     // (line index is then the title row). The section's line count, clamped
     // to the lines that remain.
-    virtual int ImportCSV(const CStringArray& lines, int index);
+    virtual int ImportCSV(const CStringArray& lines, INT_PTR index);
     // Appends the whole section: the padded class-information line (count =
-    // records + 1, comment "配置部材"), the title row and the rows. 1.
+    // rows + 1, comment "配置部材"), the title row and a row per non-null
+    // record. 1.
     virtual int ExportCSV(CStringArray& lines) const;
     // The title row and rows of MakeCSVLines joined with CR LF; 1 (0 when
     // nothing was made).

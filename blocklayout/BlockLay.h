@@ -168,6 +168,15 @@ public:
     // Builds the display data of the parts that lack it in parallel (value
     // passed to each part's build); display data ready is not set. 1.
     int MakeDisplayDataParallel(int value);
+    // The pattern codes of the valid placed parts outside a composite in
+    // their four classes, each without repeats; each non-null list is
+    // replaced by its class. 1.
+    int ClassifyPatternCodes(CStringArray* class1, CStringArray* class2, CStringArray* class3,
+                             CStringArray* class4);
+    // Appends the codes of classes 3 and 4. 1.
+    int GetPatternCodes34(CStringArray& codes);
+    // Removes repeated texts, keeping the first of each in order. 1.
+    int UniqueStrings(CStringArray& list);
 
 private:
     // Reads the body that follows the file information.
