@@ -76,8 +76,12 @@ public:
     // Deletes every entry. 1.
     int RemoveAll();
 
+    // Rows a section holds: the non-null entries.
+    int RowCount() const;
+
 private:
     void CopyItems(const Size3A& other);
+    CStringArray RowLines() const;
 
     CString m_name;
     std::vector<std::unique_ptr<Size3D>> m_items;
@@ -139,6 +143,10 @@ public:
     int RemoveAll();
 
 private:
+    // The set header's line count: the rows, four group headers and four
+    // column headers.
+    int LineCount() const;
+
     Size3A m_groups[kGroupCount];
 };
 
