@@ -9,6 +9,7 @@
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
 #include "pattern/DaverErf.h"
+#include "pattern/MaPat.h"
 #include "platform/CrtNumbers.h"
 #include "tests/blocklayout/Size3Settings.h"
 #include "tests/common/MemoryPicture.h"
@@ -57,6 +58,23 @@ DaverErf BoxPart(double w, double d, double h)
     part.DimValues[1] = d;
     part.DimValues[2] = h;
     part.PlacePoint1 = part.PlacePoint2 = {10, 0, 0};
+    return part;
+}
+
+// BoxPart whose pattern has the unit cube's corners and two more points
+// as vertices (placed at (10, 0, 0) on) and the cube's top as face 0.
+DaverErf PartWithVertices()
+{
+    DaverErf part = BoxPart(2, 3, 4);
+    MaPat& p = part.GetPattern().GetMaPat();
+    const P3 at[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1},
+                     {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {5, 0, 0}, {5, 5, 5}};
+    for (int i = 0; i < 10; ++i) {
+        auto v = std::make_unique<MaVert>(L"1 1 1 1 1 0");
+        v->SetPosition(at[i]);
+        p.AppendVert(std::move(v));
+    }
+    p.AppendFace(std::make_unique<MaFace>(L"1 0 0 \"5 6 7 8\",1"));
     return part;
 }
 
@@ -428,6 +446,54 @@ TEST(Size3DAttach, NumbersPastThePointElements)
     EXPECT_EQ(geometry.GetPointPos(99), d.GetPoint2());
     d.AttachPoints(part, 0, -1, 99);
     EXPECT_EQ(geometry.GetPointPos(-1), d.GetPoint1());
+}
+
+TEST(Size3DAttach, NumbersPastThePointElementsTakePlacedVertices)
+{
+    DaverErf part = PartWithVertices();
+    ASSERT_EQ(8, part.GetParts().GetPointCount());
+    S3Line d(N, N, N);
+    // Number 9 is past the eight point elements: both points are re-read
+    // from the placed vertices.
+    d.AttachPoints(part, 0, 1, 9);
+    EXPECT_EQ(P3(11, 0, 0), d.GetPoint1());
+    EXPECT_EQ(P3(15, 5, 5), d.GetPoint2());
+    EXPECT_EQ(P3(13, 2.5, 2.5), d.GetTextPos());
+    EXPECT_EQ(1, d.GetPoint1Number());
+    EXPECT_EQ(9, d.GetPoint2Number());
+    // A negative number has no vertex: its point stays the point element's.
+    d.AttachPoints(part, 0, -1, 9);
+    EXPECT_EQ(part.GetParts().GetPointPos(-1), d.GetPoint1());
+    EXPECT_EQ(P3(15, 5, 5), d.GetPoint2());
+}
+
+TEST(Size3DAttach, MarkOnAFace)
+{
+    DaverErf part = PartWithVertices();
+    S3Mark m(N, N, N);
+    m.SetViews(0, 0, 0, 0);
+    EXPECT_EQ(1, m.AttachFace(part, 2, 0, 17));
+    EXPECT_EQ(P3(10, 0, 1), m.GetPoint1());
+    EXPECT_EQ(P3(11, 1, 1), m.GetPoint2());
+    EXPECT_EQ(4, m.GetPoint1Number());
+    EXPECT_EQ(6, m.GetPoint2Number());
+    EXPECT_EQ(P3(0, 0, 1), m.GetDirection());
+    // Off the face by 0.3 times the distance of the part's centre (11, 1.5,
+    // 2) from the origin.
+    EXPECT_TRUE(m.GetTextPos().IsNear({10.5, 0.5, 1 + 0.3 * P3(11, 1.5, 2).Length()}, 1e-12));
+    EXPECT_EQ(CString(L"∵"), m.GetText());
+    EXPECT_EQ(2, m.GetPartIndex());
+    EXPECT_EQ(2, m.GetPart1());
+    EXPECT_EQ(2, m.GetPart2());
+    EXPECT_EQ(0, m.GetFaceNumber());
+    EXPECT_EQ(17, m.GetMarkShape());
+    EXPECT_EQ(1, m.GetFront());
+    // The direction is kept for PlaceText but not by a copy.
+    m.PlaceText({0, 0, 10});
+    EXPECT_EQ(P3(10.5, 0.5, 4), m.GetTextPos());
+    S3Mark copy(m);
+    copy.PlaceText({0, 0, 10});
+    EXPECT_EQ(P3(10.5, 0.5, 1), copy.GetTextPos());
 }
 
 TEST(Size3DAttach, TwoPartsGiveAParallelDimensionWithoutPartIndex)
