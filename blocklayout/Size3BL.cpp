@@ -1,5 +1,9 @@
 #include "blocklayout/Size3BL.h"
 
+#include <map>
+#include <type_traits>
+#include <typeinfo>
+
 #include "blocklayout/RecordSection.h"
 #include "blocklayout/Size3D.h"
 #include "draw2d/Layer.h"
@@ -21,6 +25,35 @@ const SectionColumn kColumns[] = {
     {L"配置１Ｘ", 16},  {L"配置１Ｙ", 17},  {L"配置１Ｚ", 18},  {L"配置２Ｘ", 19},  {L"配置２Ｙ", 20},
     {L"配置２Ｚ", 21},  {L"配置１部材", 22}, {L"配置２部材", 23}, {L"配置１頂点", 24}, {L"配置２頂点", 25},
     {L"面番号", 26},    {L"面形状", 27}};
+
+// The concrete class of a kind, as NewSize3DOfKind makes it.
+template <typename Make> std::unique_ptr<Size3D> OfKindClass(int kind, Make make)
+{
+    switch (kind) {
+    case 0: return make(static_cast<S3Expr*>(nullptr));
+    case 1: return make(static_cast<S3Line*>(nullptr));
+    case 2: return make(static_cast<S3Para*>(nullptr));
+    case 3: return make(static_cast<S3Site*>(nullptr));
+    case 4: return make(static_cast<S3Mark*>(nullptr));
+    default: return make(static_cast<Size3D*>(nullptr));
+    }
+}
+
+// A new dimension of the source's kind assigned from it. When the source is
+// of that kind's class the copy constructor gives the same fields without
+// reading the settings a new dimension starts from (a mark's direction and
+// the display geometry are copied by neither).
+std::unique_ptr<Size3D> CopyOfKind(const Size3D& source)
+{
+    return OfKindClass(source.GetKind(), [&source](auto* tag) -> std::unique_ptr<Size3D> {
+        using Class = std::remove_pointer_t<decltype(tag)>;
+        if (typeid(source) == typeid(Class))
+            return std::make_unique<Class>(static_cast<const Class&>(source));
+        std::unique_ptr<Size3D> copy(NewSize3DOfKind(source.GetKind()));
+        *copy = source;
+        return copy;
+    });
+}
 
 } // namespace
 
@@ -73,9 +106,7 @@ void Size3A::CopyItems(const Size3A& other)
             items.push_back(nullptr);
             continue;
         }
-        std::unique_ptr<Size3D> copy(NewSize3DOfKind(item->GetKind()));
-        *copy = *item;
-        items.push_back(std::move(copy));
+        items.push_back(CopyOfKind(*item));
     }
     m_items = std::move(items);
 }
@@ -327,9 +358,16 @@ int Size3A::TakeRows(const CStringArray& lines)
         return 0;
     CWordArray codes;
     ParseSize3Columns(lines[0], codes);
+    // One new dimension per kind is made from the settings; the rows start
+    // from copies of it.
+    std::map<int, std::unique_ptr<Size3D>> fresh;
     for (INT_PTR i = 1; i < lines.GetSize(); ++i) {
         // The kind always comes from the first field, whatever the columns.
-        std::unique_ptr<Size3D> item(NewSize3DOfKind(WinWtoi(lines[i])));
+        const int kind = WinWtoi(lines[i]);
+        std::unique_ptr<Size3D>& prototype = fresh[kind >= 0 && kind <= 4 ? kind : -1];
+        if (!prototype)
+            prototype.reset(NewSize3DOfKind(kind));
+        std::unique_ptr<Size3D> item = CopyOfKind(*prototype);
         item->ImportRow(lines[i], codes);
         m_items.push_back(std::move(item));
     }
