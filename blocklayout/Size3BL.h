@@ -5,9 +5,11 @@
 // section (text form) or its archive form.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "blocklayout/LayoutPoints.h"
 #include "parts/Parts.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
@@ -18,10 +20,21 @@ class BlockLay;
 class CArchive;
 class CDC;
 class ClassInf;
+class DaverErf;
 class EyeM;
 class Layer;
 class Map2D;
 class Size3D;
+
+// What refreshing a dimension reads of its layout.
+struct Size3Layout {
+    Box3 partBox;            // the management information's part box
+    int partUnit = 0x7FFF;   // 部材単位
+    int joint = 0;           // 目地
+    int partCount = 0;
+    LayoutPointLookup find;  // point elements of parts and of the drawing geometry
+    std::function<DaverErf*(int)> part; // placed part i, null when none
+};
 
 class Size3A final : public CObject {
 public:
@@ -127,6 +140,7 @@ public:
     // layout. A reference to a missing part or point keeps its stored
     // point. 1.
     int Refresh(BlockLay& layout, Size3D& dimension);
+    int Refresh(const Size3Layout& layout, Size3D& dimension);
     bool HasSiteDimensions() const;
     int CountOfColour(int colour) const;
     int GetCount() const;

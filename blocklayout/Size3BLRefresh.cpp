@@ -1,6 +1,4 @@
 // A 3D dimension brought up to date with its layout.
-#include "blocklayout/BlockLay.h"
-#include "blocklayout/FenceBL.h"
 #include "blocklayout/Size3BL.h"
 #include "blocklayout/Size3D.h"
 #include "pattern/DaverErf.h"
@@ -27,15 +25,14 @@ bool TakeVertex(DaverErf& part, int number, P3* point)
 
 } // namespace
 
-int Size3BL::Refresh(BlockLay& layout, Size3D& d)
+int Size3BL::Refresh(const Size3Layout& layout, Size3D& d)
 {
-    const FenceBL fence = layout.GetFenceBL();
-    const P3 centre = Centre(fence.GetPartBox());
+    const P3 centre = Centre(layout.partBox);
     P3 p1, p2;
-    bool found1 = layout.FindPointPos(d.GetPart1(), d.GetPoint1Number(), p1);
-    bool found2 = layout.FindPointPos(d.GetPart2(), d.GetPoint2Number(), p2);
-    DaverErf* part1 = layout.GetPart(d.GetPart1());
-    DaverErf* part2 = layout.GetPart(d.GetPart2());
+    bool found1 = layout.find(d.GetPart1(), d.GetPoint1Number(), p1);
+    bool found2 = layout.find(d.GetPart2(), d.GetPoint2Number(), p2);
+    DaverErf* part1 = layout.part(d.GetPart1());
+    DaverErf* part2 = layout.part(d.GetPart2());
     const int n1 = d.GetPoint1Number();
     const int n2 = d.GetPoint2Number();
     if (part1 && part2 && n1 >= 0 && n2 >= 0 &&
@@ -49,7 +46,7 @@ int Size3BL::Refresh(BlockLay& layout, Size3D& d)
     if (!found2)
         p2 = d.GetPoint2();
     P3 m = (p1 + p2).Scale(0.5);
-    const int partUnit = fence.GetPartUnit();
+    const int partUnit = layout.partUnit;
     switch (d.GetKind()) {
     case 0:
         if (d.GetPart1() >= 0 && part1) {
@@ -75,9 +72,10 @@ int Size3BL::Refresh(BlockLay& layout, Size3D& d)
     }
     d.PlaceText(centre);
     const int index = d.GetPartIndex();
-    if (index >= 0 && index < layout.GetPartCount()) {
-        DaverErf copy(*layout.GetPart(index));
-        d.Recalculate(copy, fence.GetJoint(), partUnit);
+    DaverErf* own = index >= 0 && index < layout.partCount ? layout.part(index) : nullptr;
+    if (own) {
+        const DaverErf copy(*own);
+        d.Recalculate(copy, layout.joint, partUnit);
     }
     return 1;
 }

@@ -1,6 +1,4 @@
-// The join points' recalculation against their layout.
-#include "blocklayout/BlockLay.h"
-#include "blocklayout/ParamBL.h"
+// The join points' recalculation.
 #include "blocklayout/VertBL.h"
 #include "calc/VarCnv.h"
 
@@ -22,14 +20,11 @@ const FormulaSlot kFormulas[] = {
     {&VertS1::GetRotateFormula2Y, &VertS1::SetRotate2Y}, {&VertS1::GetRotateFormula2Z, &VertS1::SetRotate2Z},
 };
 
-int (VertS1::*const kPositionSetters[4])(const P3&) = {&VertS1::SetPosition11, &VertS1::SetPosition12,
-                                                         &VertS1::SetPosition21, &VertS1::SetPosition22};
-
 } // namespace
 
-int VertBL::Recalc(BlockLay& layout)
+int VertBL::Recalc(const VarCnv& calculator, const LayoutPointLookup& find)
 {
-    VarCnv calc(layout.GetParamBL().GetVarCnv());
+    VarCnv calc(calculator);
     for (const auto& item : m_items) {
         if (!item)
             continue;
@@ -37,8 +32,8 @@ int VertBL::Recalc(BlockLay& layout)
         for (int entry = 0; entry < 4; ++entry) {
             P3 position;
             // A missing part or vertex keeps the position last computed.
-            if (layout.FindPointPos(point.GetPartAt(entry), point.GetVertexAt(entry), position))
-                (point.*kPositionSetters[entry])(position);
+            if (find(point.GetPartAt(entry), point.GetVertexAt(entry), position))
+                point.SetPositionAt(entry, position);
         }
         for (const FormulaSlot& slot : kFormulas) {
             const CString formula = (point.*slot.get)();
