@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "blocklayout/MemberLines.h"
 #include "blocklayout/RecordSection.h"
 #include "blocklayout/Size3D.h"
 #include "draw2d/Layer.h"
@@ -398,7 +399,7 @@ int Size3A::Serialize(CArchive& ar)
         return 0;
     if (!IsSize3AHeader(header) || (!IsVersion(header, L"1.0") && !IsVersion(header, L"0.1")))
         return LeaveForNextReader(ar, header);
-    TakeRows(LoadMemberLines(ar, SectionLineCount(header)));
+    TakeRows(LoadStoredMemberLines(ar, SectionLineCount(header)));
     return 1;
 }
 
@@ -492,7 +493,7 @@ int Size3BL::Serialize(CArchive& ar)
         header.SeekBack(ar);
         return 0;
     }
-    TakeRows(LoadMemberLines(ar, SectionLineCount(header, kSetExtraLines)));
+    TakeRows(LoadStoredMemberLines(ar, SectionLineCount(header, kSetExtraLines)));
     return 1;
 }
 

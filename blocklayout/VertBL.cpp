@@ -1,5 +1,6 @@
 #include "blocklayout/VertBL.h"
 
+#include "blocklayout/MemberLines.h"
 #include "blocklayout/RecordSection.h"
 
 #include <cmath>
@@ -770,6 +771,6 @@ int VertBL::Serialize(CArchive& ar)
         header.SeekBack(ar);
         return 0;
     }
-    ImportCSV(LoadMemberLines(ar, header.GetLineCount()));
+    ImportCSV(LoadStoredMemberLines(ar, header.GetLineCount()));
     return 1;
 }

@@ -444,3 +444,23 @@ TEST_F(VertBLSectionTest, MemberFormReadsBackAndLeavesOtherRecords)
     ASSERT_EQ(1, next.Serialize(ar)) << "left for the next reader";
     EXPECT_EQ(CString(L"Size3BL"), next.GetName());
 }
+
+TEST_F(VertBLSectionTest, MemberCountPastTheDataAddsNoBlankPoints)
+{
+    VertBL one;
+    one.Add(std::make_unique<VertS1>(SamplePoint()));
+    CStringArray lines;
+    one.MakeCSVLines(lines);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        StoreMemberSection(ar, SectionHeader(L"VertBL", L"1.0", 50, L"結合基準点"), lines);
+        ar.Close();
+    }
+    CMemFile in(file.Bytes());
+    CArchive ar(&in, CArchive::load);
+    VertBL read;
+    EXPECT_EQ(1, read.Serialize(ar));
+    ASSERT_EQ(1, read.GetCount());
+    EXPECT_EQ(one.GetAt(0)->MakeCsvRow(), read.GetAt(0)->MakeCsvRow());
+}
