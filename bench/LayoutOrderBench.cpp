@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         const std::string fast = std::string("BM_") + name;
         const double t = reporter.Time(fast), loops = reporter.Time(fast + "Loops");
         if (t > 0 && loops > 0)
-            std::printf("%s: pass loops / scheduler = %.1f\n", name, loops / t);
+            std::printf("%s: pass loops / scheduler = %.2f\n", name, loops / t);
     }
     benchmark::Shutdown();
     return 0;
