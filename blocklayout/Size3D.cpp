@@ -1,6 +1,8 @@
 // The 3D dimension record: construction, copying, setters and its row.
 #include "blocklayout/Size3D.h"
 
+#include <algorithm>
+
 #include "blocklayout/EnvSize3.h"
 #include "draw2d/Color16.h"
 #include "platform/CrtNumbers.h"
