@@ -33,29 +33,6 @@ bool AddQuotes()
     return value != 0;
 }
 
-bool Contains(const CString& text, const wchar_t* chars)
-{
-    return text.Std().find_first_of(chars) != std::wstring::npos;
-}
-
-CString Replaced(CString text, const wchar_t* chars, wchar_t by)
-{
-    for (wchar_t& c : text.Std())
-        if (std::wcschr(chars, c))
-            c = by;
-    return text;
-}
-
-// Whether the reader's split gives the field back as one piece.
-bool ReadsWhole(const CString& field)
-{
-    if (!Contains(field, L",\t\"'"))
-        return true;
-    CStringArray pieces;
-    SplitCS(field + L",", pieces, kRowDelimiters);
-    return pieces.GetSize() == 1 && pieces[0] == field;
-}
-
 CString Quoted(const CString& text)
 {
     return CString(QuoteText(text.Std(), L'"'));
@@ -74,21 +51,6 @@ CString Plain(const CString& text)
 CString QuotedIfComma(const CString& text)
 {
     return text.Find(L',') >= 0 ? Quoted(text) : text;
-}
-
-// A text field: CR and LF as blanks, then the writer's own form of it when
-// that reads back whole, else the text quoted so that it does.
-CString Field(const CString& given, CString (*form)(const CString&))
-{
-    const CString text = Replaced(given, L"\r\n", L' ');
-    const CString written = form(text);
-    if (ReadsWhole(written))
-        return written;
-    if (text.Find(L'"') < 0)
-        return Quoted(text);
-    if (text.Find(L'\'') < 0)
-        return CString(QuoteText(text.Std(), L'\''));
-    return Quoted(Replaced(text, L",\t", L' '));
 }
 
 CString Real(double value)
@@ -117,8 +79,8 @@ void PutItems(CString& row, const CString* names, const CString* formulas, const
 {
     for (int i = 0; i < kCsvItems; ++i) {
         if (i < count) {
-            Put(row, Field(names[i], Plain));
-            Put(row, Field(formulas[i], Spaced));
+            Put(row, CsvCellCS(names[i], Plain));
+            Put(row, CsvCellCS(formulas[i], Spaced));
             Put(row, Real(values[i]));
         } else {
             row += L",,,";
@@ -142,7 +104,7 @@ void PutPlacement(CString& row, const CString& formula, double value, bool zero)
         row += L",,";
         return;
     }
-    Put(row, Field(formula, Spaced));
+    Put(row, CsvCellCS(formula, Spaced));
     Put(row, Real(value));
 }
 
@@ -155,7 +117,7 @@ void PutPoint(CString& row, const P3& p)
 
 CString QuotedIf(const CString& text, bool quote)
 {
-    return Field(text, quote ? Quoted : Plain);
+    return CsvCellCS(text, quote ? Quoted : Plain);
 }
 
 // The colour code of a letter of the "色" column, 0 for another character.
@@ -185,17 +147,17 @@ CString BInf::ExportCsvRow() const
     const int dims = ClampCount(DimCount);
     const int joints = ClampCount(JointCount);
     CString row;
-    Put(row, Field(Name, QuotedIfComma));
+    Put(row, CsvCellCS(Name, QuotedIfComma));
     Put(row, Int(UseTVK));
     Put(row, QuotedIf(Shape, quote));
-    Put(row, Field(Int(Color32ToColorCode(Color)) + Color32ToName(Color), Plain));
+    Put(row, CsvCellCS(Int(Color32ToColorCode(Color)) + Color32ToName(Color), Plain));
     Put(row, Int(InputUnit));
     PutCount(row, DimCount, 10, L"__Max");
     PutCount(row, JointCount, 4, L"___Max");
-    Put(row, Field(Int(Color) + Color32ToName(Color), Plain));
-    Put(row, Field(CutFormula, Spaced));
+    Put(row, CsvCellCS(Int(Color) + Color32ToName(Color), Plain));
+    Put(row, CsvCellCS(CutFormula, Spaced));
     Put(row, Real(CutValue));
-    Put(row, Field(VolumeFormula, Spaced));
+    Put(row, CsvCellCS(VolumeFormula, Spaced));
     Put(row, Real(VolumeValue));
     Put(row, Int(PartUnit));
     Put(row, Int(InputUnit));
@@ -216,7 +178,7 @@ CString BInf::ExportCsvRow() const
     Put(row, Int(Tally));
     Put(row, Int(CostPrice));
     Put(row, Int(ProcessingFee));
-    Put(row, Field(Polish, QuotedIfComma));
+    Put(row, CsvCellCS(Polish, QuotedIfComma));
     for (const P3* p : {&PlacePoint1, &PlacePoint2, &PartPoint1, &PartPoint2})
         PutPoint(row, *p);
     for (int v : {Place1Part, Place2Part, Place1Vertex, Place2Vertex, Part1Vertex, Part2Vertex})

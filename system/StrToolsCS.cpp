@@ -1,11 +1,13 @@
 #include "system/StrToolsCS.h"
 
+#include <cwchar>
 #include <string_view>
 
 #include "platform/LCMap.h"
 #include "platform/CharClass.h"
 #include "platform/SzView.h"
 #include "system/StrTools.h"
+#include "system/ValueText.h"
 
 namespace {
 
@@ -171,6 +173,54 @@ CString CleanCellTextCS(const CString& text, int* hadControl, int* sawControl)
     if (out == L"\u3000")
         out.Empty();
     return out;
+}
+
+// --- Cells of CSV record rows -------------------------------------------------------
+
+namespace {
+
+const wchar_t* const kRowDelimiters = L"\n\r,\t";
+
+CString Replaced(CString text, const wchar_t* chars, wchar_t by)
+{
+    for (wchar_t& c : text.Std())
+        if (std::wcschr(chars, c))
+            c = by;
+    return text;
+}
+
+// Whether the row splitter gives the written cell back as the text.
+bool ReadsBack(const CString& written, const CString& text)
+{
+    CStringArray cells;
+    SplitCsvCellsCS(written + L",", cells);
+    return cells.GetSize() == 1 && cells[0] == text;
+}
+
+} // namespace
+
+CString CsvCellCS(const CString& given, CString (*form)(const CString&))
+{
+    const CString text = Replaced(given, L"\r\n", L' ');
+    const CString written = form ? form(text) : text;
+    // A form's own quotes are the reader's to remove, so a form keeps its
+    // bytes whenever the cell stays one piece; without a form the text
+    // itself must come back (a text in quotes of its own gets more).
+    if (ReadsBack(written, form ? CString(Unquote(written.Std())) : text))
+        return written;
+    if (text.Find(L'"') < 0)
+        return CString(QuoteText(text.Std(), L'"'));
+    if (text.Find(L'\'') < 0)
+        return CString(QuoteText(text.Std(), L'\''));
+    return CString(QuoteText(Replaced(text, L",\t", L' ').Std(), L'"'));
+}
+
+int SplitCsvCellsCS(const CString& row, CStringArray& cells)
+{
+    SplitCS(row, cells, kRowDelimiters);
+    for (INT_PTR i = 0; i < cells.GetSize(); ++i)
+        cells[i] = CString(Unquote(cells[i].Std()));
+    return 1;
 }
 
 // --- Escape language and mappings ------------------------------------------------------

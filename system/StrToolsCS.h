@@ -52,6 +52,19 @@ CString RemoveSpacesCS(const CString& text);
 // *sawControl when there were any.
 CString CleanCellTextCS(const CString& text, int* hadControl = nullptr, int* sawControl = nullptr);
 
+// --- Cells of CSV record rows ----------------------------------------------
+
+// A cell that SplitCsvCellsCS gives back as the text: CR and LF become
+// blanks; then form's text when that stays one cell (without a form: the
+// text itself when it comes back unchanged); else the text in double quotes, or in single quotes when it
+// holds a double quote; a text with both kinds goes in double quotes with
+// its commas and tabs made blanks (the only case that changes it further).
+CString CsvCellCS(const CString& text, CString (*form)(const CString&) = nullptr);
+// Empties cells and fills it with the fields of a record row: the pieces
+// between LF, CR, comma and TAB with SplitCS's quote rule, each without its
+// enclosing quotes. A delimiter at the very end gives no empty last field.
+int SplitCsvCellsCS(const CString& row, CStringArray& cells);
+
 // --- Escape language and mappings --------------------------------------------
 
 // The decoder of the escape language (as UnescapeTextW).
