@@ -664,3 +664,22 @@ TEST(Size3DDraw, DrawsInTheColourOfItsPaletteIndex)
     const POINT mid = DrawMap().ToDevice(-1, 0);
     EXPECT_EQ(Color32ToRGB(11), pic.dc.GetPixel(mid.x, mid.y));
 }
+
+TEST(Size3DRow, FormulasWithCommasAndTabsComeBack)
+{
+    const wchar_t* formulas[] = {L"max(W,S)", L"W\t+ 1", L"IF(\"a\",1,2)", L"'x',y"};
+    for (const wchar_t* formula : formulas) {
+        S3Expr e(N, N, N);
+        e.SetFormula(formula);
+        const CString row = e.MakeRow();
+        const std::unique_ptr<Size3D> back = ReadRow(row);
+        EXPECT_EQ(CString(formula), back->GetFormula()) << row.GetString();
+        EXPECT_EQ(-1, back->GetPart2()) << "the columns after it stay in place";
+        EXPECT_EQ(row, back->MakeRow());
+    }
+    // A quoted comma inside the formula cell of a hand-written row.
+    S3Expr e(N, N, N);
+    e.ImportRow(L"0,,,,,,,,,,,,,,\"min(A,B)\",7,", RowCodes());
+    EXPECT_EQ(CString(L"min(A,B)"), e.GetFormula());
+    EXPECT_EQ(7, e.GetPoint1X());
+}
