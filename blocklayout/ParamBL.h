@@ -96,7 +96,7 @@ public:
     // Stores the row's fields by the column codes of the title row; fields
     // past the codes and empty fields are skipped, so missing columns keep
     // their values. 1.
-    virtual int ReadCsvRow(const CString& row, const std::vector<int>& codes);
+    virtual int ReadCsvRow(const CString& row, const CWordArray& codes);
     // Stores one field by column code (ParamColumn): texts as they stand,
     // the value as a decimal text, the three integers by the 32-bit leading
     // integer read; any other code ignored. 1.

@@ -5,9 +5,11 @@
 // section (text form) or its archive form.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "blocklayout/LayoutPoints.h"
 #include "parts/Parts.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
@@ -18,10 +20,21 @@ class BlockLay;
 class CArchive;
 class CDC;
 class ClassInf;
+class DaverErf;
 class EyeM;
 class Layer;
 class Map2D;
 class Size3D;
+
+// What refreshing a dimension reads of its layout.
+struct Size3Layout {
+    Box3 partBox;            // the management information's part box
+    int partUnit = 0x7FFF;   // 部材単位
+    int joint = 0;           // 目地
+    int partCount = 0;
+    LayoutPointLookup find;  // point elements of parts and of the drawing geometry
+    std::function<DaverErf*(int)> part; // placed part i, null when none
+};
 
 class Size3A final : public CObject {
 public:
@@ -76,8 +89,12 @@ public:
     // Deletes every entry. 1.
     int RemoveAll();
 
+    // Rows a section holds: the non-null entries.
+    int RowCount() const;
+
 private:
     void CopyItems(const Size3A& other);
+    CStringArray RowLines() const;
 
     CString m_name;
     std::vector<std::unique_ptr<Size3D>> m_items;
@@ -123,6 +140,7 @@ public:
     // layout. A reference to a missing part or point keeps its stored
     // point. 1.
     int Refresh(BlockLay& layout, Size3D& dimension);
+    int Refresh(const Size3Layout& layout, Size3D& dimension);
     bool HasSiteDimensions() const;
     int CountOfColour(int colour) const;
     int GetCount() const;
@@ -139,6 +157,10 @@ public:
     int RemoveAll();
 
 private:
+    // The set header's line count: the rows, four group headers and four
+    // column headers.
+    int LineCount() const;
+
     Size3A m_groups[kGroupCount];
 };
 

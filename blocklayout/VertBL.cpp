@@ -1,5 +1,8 @@
 #include "blocklayout/VertBL.h"
 
+#include "blocklayout/MemberLines.h"
+#include "blocklayout/RecordSection.h"
+
 #include <cmath>
 #include <string>
 
@@ -12,11 +15,15 @@
 #include "platform/GdiObjects.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
+#include "system/ShellExec.h"
 
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr COLORREF kBarColor = RGB(128, 255, 128);
+const wchar_t* const kSectionName = L"VertBL";
+const wchar_t* const kSectionVersion = L"1.0";
+const wchar_t* const kSectionComment = L"結合基準点";
 
 const wchar_t* const kKindCsv[] = {L"TypeInvalid", L"TypeSrc____", L"TypeDst____", L"TypeSrc_1_1",
                                    L"TypeDst_1_1", L"TypeSrc_1_2", L"TypeDst_1_2", L"TypeSrc_2_1",
@@ -32,18 +39,33 @@ const wchar_t* const kTitles[VertS1::kColumnCount] = {
     L"回転１Ｘ値", L"回転１Ｙ式", L"回転１Ｙ値", L"回転１Ｚ式", L"回転１Ｚ値", L"回転２Ｘ式", L"回転２Ｘ値",
     L"回転２Ｙ式", L"回転２Ｙ値", L"回転２Ｚ式", L"回転２Ｚ値"};
 
-// Column codes 1..68 by name (index + 1 is the code).
-const wchar_t* const kCodeNames[] = {
-    L"頂点種別",   L"頂点名称",   L"移動１Ｘ式", L"移動１Ｘ値", L"移動１Ｙ式", L"移動１Ｙ値", L"移動１Ｚ式",
-    L"移動１Ｚ値", L"移動２Ｘ式", L"移動２Ｘ値", L"移動２Ｙ式", L"移動２Ｙ値", L"移動２Ｚ式", L"移動２Ｚ値",
-    L"回転１Ｘ式", L"回転１Ｘ値", L"回転１Ｙ式", L"回転１Ｙ値", L"回転１Ｚ式", L"回転１Ｚ値", L"回転２Ｘ式",
-    L"回転２Ｘ値", L"回転２Ｙ式", L"回転２Ｙ値", L"回転２Ｚ式", L"回転２Ｚ値", L"配置１１Ｘ", L"配置１１Ｙ",
-    L"配置１１Ｚ", L"配置１２Ｘ", L"配置１２Ｙ", L"配置１２Ｚ", L"配置２１Ｘ", L"配置２１Ｙ", L"配置２１Ｚ",
-    L"配置２２Ｘ", L"配置２２Ｙ", L"配置２２Ｚ", L"部材１１",   L"部材１２",   L"部材２１",   L"部材２２",
-    L"頂点１１",   L"頂点１２",   L"頂点２１",   L"頂点２２",   L"移動Ｘ式",   L"移動Ｘ値",   L"移動Ｙ式",
-    L"移動Ｙ値",   L"移動Ｚ式",   L"移動Ｚ値",   L"回転Ｘ式",   L"回転Ｘ値",   L"回転Ｙ式",   L"回転Ｙ値",
-    L"回転Ｚ式",   L"回転Ｚ値",   L"配置１Ｘ",   L"配置１Ｙ",   L"配置１Ｚ",   L"配置２Ｘ",   L"配置２Ｙ",
-    L"配置２Ｚ",   L"配置１部材", L"配置２部材", L"配置１頂点", L"配置２頂点"};
+// Column codes by name: the 46 of the title row, then the single
+// columns of older files.
+const SectionColumn kColumns[] = {
+    {L"頂点種別", 1}, {L"頂点名称", 2}, {L"移動１Ｘ式", 3}, {L"移動１Ｘ値", 4},
+    {L"移動１Ｙ式", 5}, {L"移動１Ｙ値", 6}, {L"移動１Ｚ式", 7}, {L"移動１Ｚ値", 8},
+    {L"移動２Ｘ式", 9}, {L"移動２Ｘ値", 10}, {L"移動２Ｙ式", 11}, {L"移動２Ｙ値", 12},
+    {L"移動２Ｚ式", 13}, {L"移動２Ｚ値", 14}, {L"回転１Ｘ式", 15}, {L"回転１Ｘ値", 16},
+    {L"回転１Ｙ式", 17}, {L"回転１Ｙ値", 18}, {L"回転１Ｚ式", 19}, {L"回転１Ｚ値", 20},
+    {L"回転２Ｘ式", 21}, {L"回転２Ｘ値", 22}, {L"回転２Ｙ式", 23}, {L"回転２Ｙ値", 24},
+    {L"回転２Ｚ式", 25}, {L"回転２Ｚ値", 26}, {L"配置１１Ｘ", 27}, {L"配置１１Ｙ", 28},
+    {L"配置１１Ｚ", 29}, {L"配置１２Ｘ", 30}, {L"配置１２Ｙ", 31}, {L"配置１２Ｚ", 32},
+    {L"配置２１Ｘ", 33}, {L"配置２１Ｙ", 34}, {L"配置２１Ｚ", 35}, {L"配置２２Ｘ", 36},
+    {L"配置２２Ｙ", 37}, {L"配置２２Ｚ", 38}, {L"部材１１", 39}, {L"部材１２", 40},
+    {L"部材２１", 41}, {L"部材２２", 42}, {L"頂点１１", 43}, {L"頂点１２", 44},
+    {L"頂点２１", 45}, {L"頂点２２", 46}, {L"移動Ｘ式", 47}, {L"移動Ｘ値", 48},
+    {L"移動Ｙ式", 49}, {L"移動Ｙ値", 50}, {L"移動Ｚ式", 51}, {L"移動Ｚ値", 52},
+    {L"回転Ｘ式", 53}, {L"回転Ｘ値", 54}, {L"回転Ｙ式", 55}, {L"回転Ｙ値", 56},
+    {L"回転Ｚ式", 57}, {L"回転Ｚ値", 58}, {L"配置１Ｘ", 59}, {L"配置１Ｙ", 60},
+    {L"配置１Ｚ", 61}, {L"配置２Ｘ", 62}, {L"配置２Ｙ", 63}, {L"配置２Ｚ", 64},
+    {L"配置１部材", 65}, {L"配置２部材", 66}, {L"配置１頂点", 67}, {L"配置２頂点", 68},
+};
+
+const wchar_t* const kPartTags[4] = {L"lb11", L"lb12", L"lb21", L"lb22"};
+const wchar_t* const kVertexTags[4] = {L"lv11", L"lv12", L"lv21", L"lv22"};
+const wchar_t* const kPositionTags[4] = {L"p11", L"p12", L"p21", L"p22"};
+const wchar_t* const kMoveTags[3] = {L"mx", L"my", L"mz"};
+const wchar_t* const kRotateTags[3] = {L"rx", L"ry", L"rz"};
 
 double& Axis(P3& p, int axis)
 {
@@ -90,6 +112,18 @@ void AddSidePath(Parts& parts, const P3& a, const P3& b, const P3& move, const P
     parts.AddPoint(end);
 }
 
+// Formula and tagged value of each axis of both sides.
+void PutFormulaCells(CString& row, const CString (&formulas)[6], const P3 (&values)[2],
+                     const wchar_t* const (&tags)[3])
+{
+    for (int side = 0; side < 2; ++side)
+        for (int axis = 0; axis < 3; ++axis) {
+            PutTextCell(row, formulas[side * 3 + axis]);
+            P3 value = values[side];
+            PutCell(row, DoubleToCStr(Axis(value, axis), 15) + tags[axis]);
+        }
+}
+
 } // namespace
 
 CString VertKindCsvText(int kind)
@@ -108,20 +142,14 @@ CString VertKindListText(int kind)
 
 CString VertTitleRow()
 {
-    CString row;
-    for (const wchar_t* title : kTitles) {
-        row += title;
-        row += L",";
-    }
-    row += L"\u3000";
-    return row;
+    return TitleRow(kTitles, std::size(kTitles));
 }
 
 int VertColumnCode(const CString& name)
 {
-    for (size_t i = 0; i < std::size(kCodeNames); ++i)
-        if (name == kCodeNames[i])
-            return static_cast<int>(i) + 1;
+    for (const SectionColumn& column : kColumns)
+        if (name == column.name)
+            return column.code;
     return 0;
 }
 
@@ -525,6 +553,33 @@ int VertS1::SetColumn(const wchar_t* text, int code)
     return 1;
 }
 
+// ---------------------------------------------------------------- rows
+
+CString VertS1::MakeCsvRow() const
+{
+    CString row;
+    PutCell(row, Int(m_kind) + VertKindCsvText(m_kind));
+    PutTextCell(row, m_name);
+    for (int entry = 0; entry < 4; ++entry)
+        PutCell(row, Int(m_part[entry]) + kPartTags[entry]);
+    for (int entry = 0; entry < 4; ++entry)
+        PutCell(row, Int(m_vertex[entry]) + kVertexTags[entry]);
+    for (int entry = 0; entry < 4; ++entry) {
+        PutCell(row, DoubleToCStr(m_position[entry].x, 15) + kPositionTags[entry]);
+        PutRealCell(row, m_position[entry].y);
+        PutRealCell(row, m_position[entry].z);
+    }
+    PutFormulaCells(row, m_moveFormula, m_move, kMoveTags);
+    PutFormulaCells(row, m_rotateFormula, m_rotate, kRotateTags);
+    return EndRow(row);
+}
+
+int VertS1::ReadCsvRow(const wchar_t* row, const CWordArray& codes)
+{
+    ReadRowCells(row ? row : L"", codes, [this](const CString& cell, WORD code) { SetColumn(cell, code); });
+    return 1;
+}
+
 // ---------------------------------------------------------------- VertBL
 
 VertBL::VertBL() = default;
@@ -646,4 +701,76 @@ bool VertBL::AddListTexts(List& list)
         if (item)
             item->AddListTexts(list);
     return true;
+}
+
+// ---------------------------------------------------------------- sections
+
+CString VertBL::SectionHeader() const
+{
+    return SectionHeaderLine(kSectionName, kSectionVersion, GetCount() + 1, kSectionComment);
+}
+
+int VertBL::MakeCSVLines(CStringArray& lines) const
+{
+    Message progress;
+    progress.SetTextRange(L"VertBL::ExportCSV", GetCount(), kBarColor);
+    lines.Add(VertTitleRow() + L"\r\n");
+    for (const auto& item : m_items) {
+        lines.Add((item ? item->MakeCsvRow() : CString()) + L"\r\n");
+        progress.Step();
+    }
+    return 1;
+}
+
+bool VertBL::ExportCSV(CStringArray& lines) const
+{
+    lines.Add(SectionHeader());
+    MakeCSVLines(lines);
+    return true;
+}
+
+bool VertBL::ImportCSV(const CStringArray& rows)
+{
+    if (rows.GetSize() == 0)
+        return false;
+    const CWordArray codes = ColumnCodes(rows[0], kColumns, std::size(kColumns));
+    for (INT_PTR i = 1; i < rows.GetSize(); ++i) {
+        auto point = std::make_unique<VertS1>();
+        point->ReadCsvRow(rows[i], codes);
+        m_items.push_back(std::move(point));
+    }
+    return true;
+}
+
+int VertBL::ImportCSV(const CStringArray& lines, int index)
+{
+    TextSection section;
+    if (!ReadTextSection(lines, index, L"VertBL::ImportCSV", section))
+        return 0;
+    ImportCSV(section.rows);
+    // Never more than the lines that follow: the caller steps on by it.
+    return static_cast<int>(section.rows.GetSize());
+}
+
+int VertBL::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        if (m_items.empty())
+            return 0;
+        CStringArray lines;
+        MakeCSVLines(lines);
+        return StoreMemberSection(
+            ar, ::SectionHeader(kSectionName, kSectionVersion, GetCount() + 1, kSectionComment), lines);
+    }
+    RemoveAll();
+    ClassInf header;
+    if (!header.Serialize(ar))
+        return 0;
+    if (header.GetName() != kSectionName || header.GetVersion() != kSectionVersion) {
+        // Another record: the next reader takes it.
+        header.SeekBack(ar);
+        return 0;
+    }
+    ImportCSV(LoadStoredMemberLines(ar, header.GetLineCount()));
+    return 1;
 }

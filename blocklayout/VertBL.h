@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "blocklayout/LayoutPoints.h"
 #include "parts/Parts.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
@@ -21,6 +22,7 @@ class EyeM;
 class List;
 class Map2D;
 class OpGL;
+class VarCnv;
 
 class VertS1 final : public CObject {
 public:
@@ -139,6 +141,7 @@ public:
     int GetPartAt(int entry) const { return m_part[entry]; }
     int GetVertexAt(int entry) const { return m_vertex[entry]; }
     const P3& GetPositionAt(int entry) const { return m_position[entry]; }
+    void SetPositionAt(int entry, const P3& p) { m_position[entry] = p; }
 
     // ---- Display ----
     // Builds the display geometry (points, side paths, rotation marks) from
@@ -243,6 +246,8 @@ public:
     // dimensions' calculator, display geometry rebuilt. A reference to a
     // missing part or vertex keeps its stored position. 1.
     int Recalc(BlockLay& layout);
+    // Recalc with a copy of the calculator and the layout's point lookup.
+    int Recalc(const VarCnv& calculator, const LayoutPointLookup& find);
     // Every point drawn (progress shown). 1.
     int DrawDC(CDC* dc, const EyeM& eye, const Map2D& map);
     // Lighting off, every point drawn, then palette colour 15. 1.

@@ -83,7 +83,10 @@ int List::AddItem(const wchar_t* text)
             m_rows[0] = fresh;
         else
             m_rows.Add(fresh);
-    } else if (m_row < m_rows.GetSize() && m_rows[m_row].GetSize() < GetCellCount()) {
+    } else if (m_row >= m_rows.GetSize()) {
+        // The row a caller's NewRow began.
+        m_rows.SetAtGrow(m_row, fresh);
+    } else if (m_rows[m_row].GetSize() < GetCellCount()) {
         m_rows[m_row].Add(text ? text : L"");
     } else {
         NewRow();
@@ -94,8 +97,29 @@ int List::AddItem(const wchar_t* text)
 
 int List::NewRow()
 {
-    ++m_row;
+    if (m_column > 0) {
+        ++m_row;
+        m_column = 0;
+    }
+    return 1;
+}
+
+int List::OpenBlock(const wchar_t* name)
+{
+    if (!Select(name))
+        return 0;
+    m_rows.RemoveAll();
+    m_row = 0;
     m_column = 0;
+    return 1;
+}
+
+int List::AppendToCell(const wchar_t* text)
+{
+    if (m_column == 0 || m_row >= m_rows.GetSize() || m_rows[m_row].GetSize() == 0)
+        return AddItem(text);
+    LStrAry& row = m_rows[m_row];
+    row[row.GetSize() - 1] += (text ? text : L"");
     return 1;
 }
 

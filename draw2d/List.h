@@ -164,8 +164,18 @@ public:
 
     virtual int GetRow() const { return m_row; }
     virtual int GetColumn() const { return m_column; }
+    // Ends the current row: the next cell starts a new one. A row without a
+    // cell yet stays current. 1.
     virtual int NewRow();
     virtual int NextColumn();
+
+    // A report's named block: the definition of the name becomes current
+    // (as Select) and the rows start empty. 0, with nothing changed, when no
+    // definition has the name (the block is not wanted).
+    virtual int OpenBlock(const wchar_t* name);
+    // Appends the text to the current cell, the last one of the current
+    // row; a row without a cell gets one as AddItem makes it. 1.
+    virtual int AppendToCell(const wchar_t* text);
 
     // The rows and field values (read access for the outputs and tests).
     const CArray<LStrAry>& Rows() const { return m_rows; }

@@ -193,6 +193,40 @@ TEST(List, RowsSplitByTheCellCount)
     EXPECT_EQ(0, bare.Select(L"NoSuchList"));
 }
 
+// The receiver of a report's block: a row of one appended cell, then rows
+// begun by NewRow that the cell count still splits.
+TEST(List, ReportBlockRowsAndAppendedCell)
+{
+    DefineSample(L"BlockSample");
+    List list;
+    list.AddItem(L"stale");
+    EXPECT_EQ(0, list.OpenBlock(L"NoSuchBlock"));
+    EXPECT_EQ(1, list.Rows().GetSize()) << "a declined block changes nothing";
+
+    ASSERT_EQ(1, list.OpenBlock(L"BlockSample"));
+    EXPECT_EQ(0, list.Rows().GetSize());
+    list.NewRow(); // nothing to end yet: the block starts in row 0
+    for (const wchar_t* s : {L"1", L" ", L"2", L" "})
+        list.AppendToCell(s);
+    list.NewRow();
+    for (const wchar_t* s : {L"a", L"b"})
+        list.AddItem(s);
+    list.NewRow();
+    list.NewRow(); // an empty row is not left behind
+    for (const wchar_t* s : {L"c", L"d", L"e", L"f"})
+        list.AddItem(s);
+    list.AppendToCell(L"+");
+
+    const std::vector<std::vector<std::wstring>> want = {{L"1 2 "}, {L"a", L"b"}, {L"c", L"d", L"e"}, {L"f+"}};
+    ASSERT_EQ(int(want.size()), list.Rows().GetSize());
+    for (size_t r = 0; r < want.size(); ++r) {
+        std::vector<std::wstring> got;
+        for (const CString& cell : list.Rows()[int(r)])
+            got.push_back(cell.GetString());
+        EXPECT_EQ(want[r], got) << "row " << r;
+    }
+}
+
 TEST(List, PageMetricsAndCharacterCells)
 {
     DefineSample(L"MetricsSample");
