@@ -2,6 +2,7 @@
 
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
+#include "blocklayout/TvrLayoutBuilder.h"
 #include "import/MeshExport.h"
 #include "platform/MessageBox.h"
 #include "system/AppContext.h"
@@ -37,6 +38,8 @@ BOOL CQueltApp::InitInstance()
     RemoveStaleUnpackFolders();
     // The save by extension writes web pages through the page writer.
     SetGonsPageWriter(GonsA_ToHTML);
+    // The converter's TVR export fills a layout document.
+    SetTvrLayoutMaker(MakeBlockLayBuilder);
     CQueltDlg dlg;
     SetThreadMainWnd(&dlg);
     dlg.DoModal();

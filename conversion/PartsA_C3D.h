@@ -188,8 +188,8 @@ public:
     virtual bool ReadTVQ(const wchar_t* path);
     virtual bool ReadTWN(const wchar_t*) { return false; }
 
-    // Saves the model by the lower-case extension: "tvk" ExportTVK, "upt"
-    // WriteUPT; "tvr" and "t8q" false (no writers for them yet); any
+    // Saves the model by the lower-case extension: "tvr" ExportTVR, "tvk"
+    // ExportTVK, "upt" WriteUPT; "t8q" false (no writer for it yet); any
     // other from a copy scaled into millimetres: "tqz" WriteDQV, "tjr" and
     // "ey7" WriteEw7, "tej" WriteOBJ, else PartsA_C3D::Export. The writer's result. Shows
     // nothing.
@@ -209,6 +209,15 @@ public:
     // written; then failure, when given, gets the message for the user
     // (SaveTvkWithComment's). Shows nothing.
     virtual bool ExportTVK(const wchar_t* path, std::wstring* failure);
+    // The block-layout road: false for another extension than "tvr" or
+    // without a layout maker (SetTvrLayoutMaker). Every usable part of the
+    // model, moved to the origin and scaled into the layout's part unit,
+    // becomes a pattern file beside the layout under the next free code
+    // (a box part the standard box pattern "0101" when it exists) and a
+    // placed part whose sizes are formulas over "LW", "LD" and "LH". The
+    // code counter is written back after the patterns whatever the layout
+    // save does. False when a pattern or the layout could not be saved.
+    virtual bool ExportTVR(const wchar_t* path);
     // Never written: false.
     virtual bool WriteUPT(const wchar_t*) { return false; }
 

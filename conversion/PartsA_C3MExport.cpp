@@ -37,9 +37,10 @@ bool PartsA_C3M::Export(const wchar_t* path) { return Export(path, nullptr); }
 bool PartsA_C3M::Export(const wchar_t* path, std::wstring* failure)
 {
     const CString ext = GetExtLowerCS(path);
-    // No writers yet for "tvr" (the layout document) and "t8q" (the exchange
-    // mesh).
-    if (ext == L"tvr" || ext == L"t8q")
+    if (ext == L"tvr")
+        return ExportTVR(path);
+    // No writer yet for "t8q" (the exchange mesh).
+    if (ext == L"t8q")
         return false;
     if (ext == L"upt")
         return WriteUPT(path);

@@ -4,10 +4,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+#include "calc/VarCnv.h"
 #include "parts/Parts.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "system/P3.h"
+
+class DaverErf;
 
 // Codes are taken modulo this value ("zzz" in base 36), so "zzy" is the last.
 constexpr int kTvrCodeLimit = 46655;
@@ -63,3 +68,27 @@ CString TvrPartPattern(const Parts& part, const CString& boxFile, int& code, con
 // converter of this part alone converted, the pattern given the unit and
 // saved to the path. The save's result.
 bool SaveTvrPattern(const Parts& part, WORD unit, const CString& path);
+
+// The layout document the TVR export fills. The document lives in a folder
+// above this one, so the program hands its maker in at start.
+class TvrLayoutBuilder {
+public:
+    virtual ~TvrLayoutBuilder() = default;
+    // The part unit of the layout's management information.
+    virtual WORD PartUnit() const = 0;
+    // The model's width, depth and height (in the part unit) as the part
+    // size of the management information.
+    virtual void SetModelSize(double w, double d, double h) = 0;
+    // The common dimensions: the model's box as the site box, then "LW",
+    // "LD" and "LH" with the sizes, recalculated. A copy of their calculator.
+    virtual VarCnv CommonDims(const Box3& box, double w, double d, double h) = 0;
+    // Appends a placed part, which the layout owns from then on.
+    virtual void AddPart(std::unique_ptr<DaverErf> part) = 0;
+    // Writes the layout file; false when it could not be written.
+    virtual bool Save(const wchar_t* path) = 0;
+};
+
+using TvrLayoutMaker = std::unique_ptr<TvrLayoutBuilder> (*)();
+// The maker of a new, empty layout (nullptr: none, the export fails).
+void SetTvrLayoutMaker(TvrLayoutMaker maker);
+TvrLayoutMaker GetTvrLayoutMaker();

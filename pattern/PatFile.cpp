@@ -226,7 +226,9 @@ long long GetPatFolderCalls()
     return g_patFolderCalls.load(std::memory_order_relaxed);
 }
 
-bool AddOncePatPath(const wchar_t* folder)
+namespace {
+
+bool AddPatPathOnce(const wchar_t* folder, bool first)
 {
     const CString f(folder ? folder : L"");
     if (!IsFolderCS(f))
@@ -234,8 +236,20 @@ bool AddOncePatPath(const wchar_t* folder)
     PatPathList& list = PatPaths();
     std::unique_lock<std::shared_mutex> guard(list.lock);
     if (std::find(list.folders.begin(), list.folders.end(), f) == list.folders.end())
-        list.folders.insert(list.folders.begin(), f);
+        list.folders.insert(first ? list.folders.begin() : list.folders.end(), f);
     return true;
+}
+
+} // namespace
+
+bool AddOncePatPath(const wchar_t* folder)
+{
+    return AddPatPathOnce(folder, true);
+}
+
+bool AppendOncePatPath(const wchar_t* folder)
+{
+    return AddPatPathOnce(folder, false);
 }
 
 std::vector<CString> GetPatPaths()

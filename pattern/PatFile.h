@@ -56,7 +56,11 @@ CString GetUserPatPath(const wchar_t* path);
 // Adds an existing folder to the front of the layout folders unless it is
 // listed (exact compare); false only when the path is not a folder.
 bool AddOncePatPath(const wchar_t* folder);
-// The layout folders, most recent first.
+// The same at the end of the layout folders, so that it never shadows the
+// folders listed before it.
+bool AppendOncePatPath(const wchar_t* folder);
+// The layout folders in lookup order: those put first, most recent first,
+// then those appended, oldest first.
 std::vector<CString> GetPatPaths();
 
 // --- Legacy pattern-block area ------------------------------------------------------

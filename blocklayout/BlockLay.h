@@ -1,0 +1,222 @@
+// The block-layout document: product parts (patterns) placed on a grave
+// site, with the site's management information, ten stored eyes, the
+// common dimensions, the join reference points between placed parts and
+// the 3D dimension annotations. It is what a TVR file holds. The layout owns
+// its records by value; the placed-part list owns its records.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "blocklayout/BLInf.h"
+#include "blocklayout/EyeBL.h"
+#include "blocklayout/FenceBL.h"
+#include "blocklayout/ParamBL.h"
+#include "blocklayout/Size3BL.h"
+#include "blocklayout/Size3D.h"
+#include "blocklayout/VertBL.h"
+#include "draw2d/FileInf.h"
+#include "geometry/Eye.h"
+#include "parts/Parts.h"
+#include "parts/PartsA.h"
+#include "platform/CObject.h"
+#include "platform/CString.h"
+#include "platform/Collections.h"
+#include "system/P3.h"
+
+class CArchive;
+
+class BlockLay : public CObject {
+public:
+    // Every record empty, the eyes at the scale of the part box (the unit
+    // eyes stay when that box is zero).
+    BlockLay();
+    // Copies every record (placed parts deeply); display data not ready.
+    BlockLay(const BlockLay& other);
+    BlockLay& operator=(const BlockLay& other);
+    ~BlockLay() override;
+    const char* GetClassName() const override { return "BlockLay"; }
+
+    // --- the TVR file ---
+    // Loading: Clear, the file information, the records in the version's
+    // form, the messages once, then FreeDeletedParts. Storing:
+    // FreeDeletedParts, RefreshFenceBL, the chosen version's header and
+    // body. Both hand the archive to CopyPatternsOnce first.
+    virtual void Serialize(CArchive& ar);
+    // Reads the file; 0 (the layout unchanged) when it is missing (logged)
+    // or cannot be opened ("ファイルを読み込むことができません").
+    int Open(const wchar_t* path);
+    // Writes the file through the safe-replace writer: the old file stays
+    // whole unless the new bytes are complete. 0 with "ファイルに保存できません".
+    int Save(const wchar_t* path);
+    // Appends the text-form lines of the whole layout: the sections of the
+    // management information, eyes, common dimensions, join points, 3D
+    // dimensions, placed parts and the comment. 1.
+    int MakeTextLines(CStringArray& lines);
+    // Explains the file information of the layout just read in the
+    // long-text box; 0 when loading already showed a message, else 1.
+    int CheckFileInf();
+
+    // --- life cycle and records ---
+    // Empties the common dimensions, join points, 3D dimensions and placed
+    // parts, both flags and the drawing geometry; the management
+    // information and eyes stay. 1.
+    int Clear();
+    // Takes a copy of the fence and scales the eyes by the ratio of the new
+    // part box's diagonal to the old one's (unchanged when the old is 0). 1.
+    int SetFenceBL(const FenceBL& fence);
+    // Identification (when negative), totals, update time and counts of the
+    // management information brought up to date. 1.
+    int RefreshFenceBL();
+    FenceBL GetFenceBL() const { return m_fence; }
+    // A copy of eye i (the record's rule for an index out of range).
+    EyeV GetEye(int i) const;
+    // Replaces eye i; the record's result.
+    int SetEye(int i, const EyeV& eye);
+    ParamBL& GetParamBL() { return m_params; }
+    VertBL& GetVertBL() { return m_verts; }
+    Size3BL& GetSize3BL() { return m_size3; }
+    BLInf& GetBLInf() { return m_parts; }
+    const ParamBL& GetParamBL() const { return m_params; }
+    const VertBL& GetVertBL() const { return m_verts; }
+    const Size3BL& GetSize3BL() const { return m_size3; }
+    const BLInf& GetBLInf() const { return m_parts; }
+    // Replaces the 3D dimensions by a copy. 1.
+    int SetSize3BL(const Size3BL& size3);
+    const FileInf& GetFileInf() const { return m_fileInf; }
+    const CString& GetFilePath() const { return m_filePath; }
+    int GetMessagesShown() const { return m_messagesShown; }
+    Parts& GetSiteParts() { return m_siteParts; }
+    const Parts& GetSiteParts() const { return m_siteParts; }
+    // Sets the display-data-ready flag to 0; 1.
+    int ResetDisplayData();
+    // 1 when the display data is not built.
+    int IsDisplayDataStale() const { return m_displayReady == 0 ? 1 : 0; }
+    void SetDisplayDataReady() { m_displayReady = 1; }
+
+    // --- placed parts (forwarded to the list) ---
+    int UsesPattern2007() const;
+    int CountPartsOfColour(int colour) const;
+    int GetPartCount() const;
+    int GetPartCountAll() const { return GetPartCount(); }
+    DaverErf* GetPart(int i) const;
+    DaverErf* FindCompositeHead(int id) const;
+    int SetPartAtGrow(int i, std::unique_ptr<DaverErf> part);
+    int AddPart(std::unique_ptr<DaverErf> part);
+    Parts GetPartParts(int i) const;
+    int SetPartParts(int i, const Parts& parts);
+    // Box of placed part i when in range and valid, else six zeros.
+    Box3 GetPartExtent(int i) const;
+    int CountSize3OfColour(int colour) const;
+    int CountSize3() const;
+    // 3D dimension i counted through the four groups; null out of range.
+    Size3D* GetSize3(int i) const;
+
+    // --- totals ---
+    // Sums over the valid placed parts (0 without parts).
+    int TotalCost() const;
+    int TotalEstimate() const;
+    int CountValidParts() const;
+    // Cut counts and volumes of the valid placed parts, only those listed
+    // when the list is given and not empty.
+    double TotalCutCount(const std::vector<int>* list = nullptr) const;
+    double TotalVolume(const std::vector<int>* list = nullptr) const;
+    // Every placed part recomputes its prices from the management
+    // information and the master tables, in parallel over the parts. 1.
+    int UpdatePrices();
+
+    // --- queries ---
+    // True for a layout that holds nothing yet (no path or a "tvr" one, no
+    // placed part, no 3D dimension, only the default common dimensions).
+    bool IsNewAndEmpty() const;
+    // The first placed part (valid, in order) and then the drawing geometry
+    // with a point within 1e-7 of the point: part (-1 for the drawing
+    // geometry) and vertex; both -2 and false when none.
+    bool FindVertexAt(const P3& point, int* part, int* vertex);
+    // Point element k of placed part i, or of the drawing geometry for
+    // i < 0; (-100, -100, -100) when i is not below the count, the zero
+    // point for a point the geometry lacks. The geometry is read in place.
+    P3 GetPointPos(int i, int k) const;
+    // As GetPointPos, but says whether the part and its point exist; out is
+    // set only then.
+    bool FindPointPos(int i, int k, P3& out) const;
+    // Sets the site box from the placed parts (x and y from the part box
+    // when keepWidthDepth); 0 and no change when the part box is zero.
+    int FitSiteToParts(int keepWidthDepth);
+    // An empty parts list.
+    PartsA MakeEmptyPartsA() const { return PartsA(); }
+
+    // --- orders ---
+    // Reorders the placed parts so that each comes after the parts it refers
+    // to, and renumbers every reference. 1.
+    int SortByLink();
+    // Drops the placed parts that are not valid, renumbers the others and
+    // every reference ("FreeDeleted", "CallSortLink"). 1.
+    int FreeDeletedParts();
+
+    // --- defined with the display and pattern handling ---
+    // Every valid placed part takes the part unit of the management
+    // information, in parallel over the parts. 1.
+    int CheckPatUnit();
+    // The user patterns of the placed parts travel with the layout file:
+    // copied beside it on storing, taken in on loading. 1.
+    int CopyPatternsOnce(CArchive& ar);
+    // Builds every placed part's display data on the calling thread and
+    // sets display data ready. 1.
+    int MakeDisplayData();
+    // Builds the display data of the parts that lack it in parallel (value
+    // passed to each part's build); display data ready is not set. 1.
+    int MakeDisplayDataParallel(int value);
+    // The pattern codes of the valid placed parts outside a composite in
+    // their four classes, each without repeats; each non-null list is
+    // replaced by its class. 1.
+    int ClassifyPatternCodes(CStringArray* class1, CStringArray* class2, CStringArray* class3,
+                             CStringArray* class4);
+    // Appends the codes of classes 3 and 4. 1.
+    int GetPatternCodes34(CStringArray& codes);
+    // Removes repeated texts, keeping the first of each in order. 1.
+    int UniqueStrings(CStringArray& list);
+
+private:
+    // Reads the body that follows the file information.
+    void LoadBody(CArchive& ar, CString& message);
+    void StoreBody(CArchive& ar);
+    // Member form of the old versions, by the version read.
+    void LoadMembers(CArchive& ar, const FileInf& inf);
+    // Every record's member form in the order the writer keeps.
+    void SerializeMembers(CArchive& ar);
+    // Text form: the rest of the file as one text, its sections dispatched.
+    void LoadText(CArchive& ar, const FileInf& inf, CString& message, const CString& pathLine,
+                  const CString& headerLine);
+
+    // The placed part's geometry in place, built once when still empty.
+    static const Parts& PlacedGeometry(DaverErf& part);
+    // Sum of calc(part, joint, conversion, part unit) over the valid placed
+    // parts (only the listed ones when the list is given and not empty).
+    template <typename Calc> double SumOverValidParts(const std::vector<int>* list, Calc calc) const;
+    // Every valid 3D dimension brought up to date with the layout.
+    void RefreshDimensions();
+    // Calls fn for every valid 3D dimension of the four groups.
+    void ForEachValidDimension(const std::function<void(Size3D&)>& fn);
+    // The valid 3D dimensions made anew with their end parts through the
+    // map; the others dropped.
+    void RebuildDimensions(const std::vector<int>& map);
+    // The join points' part indices through the map.
+    void MapJoinPoints(const std::vector<int>& map);
+    // As MapJoinPoints, then the points left without a sound reference are
+    // deleted, the last first.
+    void MapJoinPointsDropping(const std::vector<int>& map);
+
+    FenceBL m_fence;
+    EyeBL m_eyes;
+    ParamBL m_params;
+    VertBL m_verts;
+    Size3BL m_size3;
+    BLInf m_parts;
+    FileInf m_fileInf;
+    CString m_filePath;
+    int m_messagesShown = 0;
+    Parts m_siteParts;
+    int m_displayReady = 0;
+};
