@@ -189,7 +189,7 @@ public:
     virtual bool ReadTWN(const wchar_t*) { return false; }
 
     // Saves the model by the lower-case extension: "tvk" ExportTVK, "upt"
-    // WriteUPT; "tvr" and "t8q" false (no writers for them yet); any
+    // WriteUPT, "t8q" WriteT8Q; "tvr" false (no writer for it yet); any
     // other from a copy scaled into millimetres: "tqz" WriteDQV, "tjr" and
     // "ey7" WriteEw7, "tej" WriteOBJ, else PartsA_C3D::Export. The writer's result. Shows
     // nothing.
@@ -211,6 +211,10 @@ public:
     virtual bool ExportTVK(const wchar_t* path, std::wstring* failure);
     // Never written: false.
     virtual bool WriteUPT(const wchar_t*) { return false; }
+    // The parts' polygon sets saved as a product exchange file in the
+    // model's unit (millimetres without one) by GonsA_SaveProductExchange;
+    // its result.
+    virtual bool WriteT8Q(const wchar_t* path);
 
 private:
     // A length unit code of the model; kNoUnit for none.
