@@ -211,6 +211,7 @@ TEST_F(PgonsTextWriteTest, HostileNames)
         {L"a\"b", "a'b"}, {L"line\r\nbreak", "line__break"}, {L"tab\tx", "tab_x"}, {L"x_", "x_"}, {L"x\n", "x__005"},
     };
     d3D_PgonsA model;
+    model.SetName(L"model \"n\"\r\n<&>.3ds");
     for (const Case& c : cases)
         model.Add(Set(c.name, 0, L"", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0}, {1, 0}, {0, 1}}, {{0, 1, 2}}));
     for (const wchar_t* ext : {L"ac", L"mqo"}) {
@@ -221,6 +222,8 @@ TEST_F(PgonsTextWriteTest, HostileNames)
             EXPECT_TRUE(HasLine(path, ext == std::wstring(L"ac") ? "name \"" + std::string(c.written) + "\""
                                                                  : "Object \"" + std::string(c.written) + "\" {"))
                 << c.written;
+        // The model's name stays on its comment line too.
+        EXPECT_TRUE(HasLine(path, "#\t\tRead         \tmodel \"n\"__<&>.3ds"));
         const GonsA back = ext == std::wstring(L"ac") ? GonsA_FromAC3D(path.c_str()) : GonsA_FromMQO(path.c_str());
         EXPECT_EQ(std::size(cases), back.size());
     }
