@@ -152,8 +152,14 @@ void BM_Stream(benchmark::State& state)
 {
     const Writer w = Writer(state.range(0));
     for (auto _ : state) {
+        // The STL save takes the working copy over, as the save by extension
+        // hands it.
+        state.PauseTiming();
+        GonsA copy = w == kStlBinary || w == kStlAscii ? GonsModel() : GonsA();
+        state.ResumeTiming();
         PeakScope peak;
-        if (!Stream(w, PathOf(std::string("stream_") + kFiles[w])))
+        const std::wstring path = PathOf(std::string("stream_") + kFiles[w]);
+        if (!(copy.empty() ? Stream(w, path) : GonsA_SaveSTL(std::move(copy), path)))
             state.SkipWithError("not written");
         g_peakMb[std::string("stream/") + kFiles[w]] = peak.Mb();
     }

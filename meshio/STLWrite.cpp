@@ -86,7 +86,12 @@ uint16_t STL_PartAttribute(int color, size_t position)
     return uint16_t(attribute ^ (position & 1));
 }
 
-STL_solid GonsA_ToSTL(const GonsA& model)
+namespace {
+
+// The facets of every part; given the model itself as owned, each part is
+// let go once its facets are made, so the model and the solid are never
+// held whole together.
+STL_solid PartsToSTL(const GonsA& model, GonsA* owned)
 {
     STL_solid solid;
     MessageMFC progress(L"GonsA_ToSTL ...", UINT(model.size()));
@@ -112,9 +117,18 @@ STL_solid GonsA_ToSTL(const GonsA& model)
             facet.SetAttribute(attribute);
             solid.push_back(facet);
         }
+        if (owned)
+            (*owned)[i] = Gons1();
         progress.Step();
     }
     return solid;
+}
+
+} // namespace
+
+STL_solid GonsA_ToSTL(const GonsA& model)
+{
+    return PartsToSTL(model, nullptr);
 }
 
 bool STL_IsAsciiName(const std::wstring& path)
@@ -175,5 +189,7 @@ bool STL_Write_Binary(const STL_solid& solid, const std::wstring& path)
 
 bool GonsA_SaveSTL(GonsA model, const std::wstring& path)
 {
-    return STL_Save(GonsA_ToSTL(To_Triangulate(std::move(model))), path);
+    model = To_Triangulate(std::move(model));
+    const STL_solid solid = PartsToSTL(model, &model);
+    return STL_Save(solid, path);
 }
