@@ -22,6 +22,7 @@
 #include "meshio/OBJ.h"
 #include "meshio/OBJWrite.h"
 #include "meshio/PLY.h"
+#include "meshio/PgonsTextWrite.h"
 #include "meshio/Triangulate.h"
 #include "meshio/WRL.h"
 #include "meshio/WRLWrite.h"
@@ -32,6 +33,7 @@
 #include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/Profile.h"
+#include "web/PgonsPage.h"
 #include "xmlformats/AMFWrite.h"
 #include "xmlformats/DAEWriteCS.h"
 #include "xmlformats/TexturePrep.h"
@@ -265,6 +267,10 @@ bool ToDAE(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToD
 bool ToOBJ(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToOBJ(sets, path); }
 bool To3DS(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_To3DS(sets, path, true) != 0; }
 bool To3MF(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_Save3MF(sets, path); }
+bool ToPLY(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToPLY(sets, path); }
+bool ToAC3D(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToAC3D(sets, path); }
+bool ToMQO(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToMQO(sets, path); }
+bool ToHTML(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToHTML(path, sets); }
 
 struct PgonsRow {
     const wchar_t* ext;
@@ -275,8 +281,8 @@ struct PgonsRow {
 // The extensions the polygon-set writers own; every other goes to the parts
 // writers.
 const PgonsRow kPgonsRows[] = {
-    {L"html", nullptr}, {L"htm", nullptr}, {L"obj", ToOBJ},   {L"eqa", ToOBJ}, {L"3ds", To3DS}, {L"ply", nullptr},
-    {L"ac", nullptr},   {L"wrl", PgonsA_ToWRL}, {L"x3dv", PgonsA_ToWRL}, {L"mqo", nullptr}, {L"x3d", PgonsA_ToX3D}, {L"dae", ToDAE},
+    {L"html", ToHTML}, {L"htm", ToHTML}, {L"obj", ToOBJ},   {L"eqa", ToOBJ}, {L"3ds", To3DS}, {L"ply", ToPLY},
+    {L"ac", ToAC3D},   {L"wrl", PgonsA_ToWRL}, {L"x3dv", PgonsA_ToWRL}, {L"mqo", ToMQO}, {L"x3d", PgonsA_ToX3D}, {L"dae", ToDAE},
     {L"dqv", PgonsA_ToDQV},  {L"ew7", PgonsA_ToEW7}, {L"amf", PgonsA_ToAMF}, {L"3mf", To3MF},
 };
 
@@ -305,15 +311,15 @@ void PrepareTextures(d3D_PgonsA& sets, const std::wstring& ext, const std::wstri
 bool Convert3D::Write(const std::wstring& path, bool meshRoute)
 {
     const std::wstring ext = GetExtLower(path);
-    // The page writer (the page with its eqa model) is not built yet.
-    if (ext == L"html" || ext == L"htm")
-        return false;
     PrepareTextures(m_pgons, ext, path);
     const PgonsRow* row = PgonsRowOf(ext);
     if (meshRoute && IsGonsAExportType(path) && GonsA_Save(To_Triangulate(GonsA::GonsA_Pgons(m_pgons)), path)) {
         MakePgonsTitleImage(m_pgons, path, 1);
         return true;
     }
+    // The page writer makes the page's title image itself.
+    if (ext == L"html" || ext == L"htm")
+        return row->write(m_pgons, path);
     if (row) {
         if (!row->write || !row->write(m_pgons, path))
             return false;

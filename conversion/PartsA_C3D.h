@@ -189,7 +189,7 @@ public:
     virtual bool ReadTWN(const wchar_t*) { return false; }
 
     // Saves the model by the lower-case extension: "tvr" ExportTVR, "tvk"
-    // ExportTVK, "upt" WriteUPT; "t8q" false (no writer for it yet); any
+    // ExportTVK, "upt" WriteUPT, "t8q" WriteT8Q; any
     // other from a copy scaled into millimetres: "tqz" WriteDQV, "tjr" and
     // "ey7" WriteEw7, "tej" WriteOBJ, else PartsA_C3D::Export. The writer's result. Shows
     // nothing.
@@ -220,6 +220,10 @@ public:
     virtual bool ExportTVR(const wchar_t* path);
     // Never written: false.
     virtual bool WriteUPT(const wchar_t*) { return false; }
+    // The parts' polygon sets saved as a product exchange file in the
+    // model's unit (millimetres without one) by GonsA_SaveProductExchange;
+    // its result.
+    virtual bool WriteT8Q(const wchar_t* path);
 
 private:
     // A length unit code of the model; kNoUnit for none.

@@ -6,6 +6,7 @@
 #include "conversion/PartsA_CTVK.h"
 #include "conversion/PatternExport.h"
 #include "geometry/LenUnit.h"
+#include "import/ProductExchange.h"
 #include "pattern/PatFile.h"
 #include "system/EnvKAVO.h"
 #include "system/Paths.h"
@@ -39,9 +40,9 @@ bool PartsA_C3M::Export(const wchar_t* path, std::wstring* failure)
     const CString ext = GetExtLowerCS(path);
     if (ext == L"tvr")
         return ExportTVR(path);
-    // No writer yet for "t8q" (the exchange mesh).
+    // The exchange file scales for its unit item itself.
     if (ext == L"t8q")
-        return false;
+        return WriteT8Q(path);
     if (ext == L"upt")
         return WriteUPT(path);
     if (ext == L"tvk")
@@ -58,6 +59,13 @@ bool PartsA_C3M::Export(const wchar_t* path, std::wstring* failure)
     if (ext == L"tej")
         return copy.WriteOBJ(path);
     return copy.PartsA_C3D::Export(path);
+}
+
+bool PartsA_C3M::WriteT8Q(const wchar_t* path)
+{
+    const WORD unit = GetUnit() == kNoUnit ? WORD(2) : GetUnit();
+    return GonsA_SaveProductExchange(GonsA::GonsA_Pgons(d3D_PgonsA::d3D_PgonsA_Parts(*this)), path ? path : L"",
+                                     unit);
 }
 
 bool PartsA_C3M::ExportTVK(const wchar_t* path, std::wstring* failure)

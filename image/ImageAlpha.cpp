@@ -171,7 +171,8 @@ constexpr DWORD kProtectedBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN
 
 } // namespace
 
-std::wstring MakeThumbnailEMF(const std::wstring& source, const std::wstring& emfPath, const d3D_PgonsA& sets)
+std::wstring MakeThumbnailEMF(const std::wstring& source, const std::wstring& emfPath, const d3D_PgonsA& sets,
+                              const P3& direction)
 {
     UndoAttribute attributes(emfPath);
     if (!attributes.IsError() && attributes.Has(kProtectedBits)) {
@@ -184,7 +185,7 @@ std::wstring MakeThumbnailEMF(const std::wstring& source, const std::wstring& em
     const P3 diagonal = box.max - box.min;
     const double d = std::sqrt(diagonal.x * diagonal.x + diagonal.y * diagonal.y + diagonal.z * diagonal.z);
     const P3 center((box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2);
-    const EyeM eye = EyeM::EyeM_Pos(P3(-600 * d, -1000 * d, 700 * d), 'P', center);
+    const EyeM eye = EyeM::EyeM_Pos(P3(direction.x * d, direction.y * d, direction.z * d), 'P', center);
     const i_DIB image = i_DIB::RenderPgons(sets, rect, eye);
     if (!WriteImageEMF(image, emfPath))
         return std::wstring();

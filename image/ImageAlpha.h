@@ -13,6 +13,7 @@
 #include "draw2d/MemoryDC.h"
 #include "image/i_DIB.h"
 #include "platform/CDC.h"
+#include "system/P3.h"
 
 class d3D_PgonsA;
 
@@ -69,13 +70,15 @@ private:
 };
 
 // The model's thumbnail beside it: the sets rendered at 500 x 500 from a
-// parallel eye at (-600, -1000, 700) times the box's diagonal off its centre,
+// parallel eye at the direction (-600, -1000, 700 unless given) times the
+// box's diagonal off its centre,
 // trimmed, written with WriteImageEMF and given the source's modification
 // time. The EMF path; empty when the file cannot be written, or when an
 // existing target is read-only, hidden or system outside the program's
 // temporary and cache folders (inside them those bits are cleared for the
 // write and put back after it).
-std::wstring MakeThumbnailEMF(const std::wstring& source, const std::wstring& emfPath, const d3D_PgonsA& sets);
+std::wstring MakeThumbnailEMF(const std::wstring& source, const std::wstring& emfPath, const d3D_PgonsA& sets,
+                              const P3& direction = P3(-600, -1000, 700));
 // The image into a new EMF file of its size (folders made as needed): one
 // blended picture when it carries alpha, else a stretched one; nothing
 // drawn for an empty image. False, and no file left, when the folder or the

@@ -9,7 +9,9 @@
 #include "cad/GonsTo3DS.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/DQVWrite.h"
+#include "meshio/EFKWrite.h"
 #include "meshio/OBJWrite.h"
+#include "meshio/STLWrite.h"
 #include "meshio/TextWrite.h"
 #include "meshio/TextureFiles.h"
 #include "meshio/Triangulate.h"
@@ -43,6 +45,8 @@ bool ToAMF(GonsA&& m, const std::wstring& p) { return GonsA_ToAMF(std::move(m), 
 bool To3MF(GonsA&& m, const std::wstring& p) { return GonsA_To3MF(std::move(m), p); }
 bool ToDAE(GonsA&& m, const std::wstring& p) { return GonsA_SaveDAE(std::move(m), p); }
 bool ToZAE(GonsA&& m, const std::wstring& p) { return GonsA_ToZAE(std::move(m), p); }
+bool ToSTL(GonsA&& m, const std::wstring& p) { return GonsA_SaveSTL(std::move(m), p); }
+bool ToEFK(GonsA&& m, const std::wstring& p) { return GonsA_ToEFK(m, p); }
 
 std::atomic<GonsPageWriter> g_pageWriter{nullptr};
 
@@ -62,8 +66,8 @@ struct Row {
 const Row kRows[] = {
     {L"obj", ToOBJ},  {L"wrl", ToWRL},  {L"x3d", ToX3D},   {L"x3dv", ToWRL}, {L"ac", ToAC3D},
     {L"ply", ToPLY},  {L"dqv", ToDQV},  {L"amf", ToAMF},   {L"3mf", To3MF},   {L"mqo", ToMQO},
-    {L"3ds", To3DS},  {L"dae", ToDAE},  {L"zae", ToZAE},   {L"stl", nullptr}, {L"ew7", ToEW7},
-    {L"efk", nullptr}, {L"eqa", ToOBJ}, {L"ey7", ToWRL},    {L"htm", ToHTML},   {L"html", ToHTML},
+    {L"3ds", To3DS},  {L"dae", ToDAE},  {L"zae", ToZAE},   {L"stl", ToSTL}, {L"ew7", ToEW7},
+    {L"efk", ToEFK}, {L"eqa", ToOBJ}, {L"ey7", ToWRL},    {L"htm", ToHTML},   {L"html", ToHTML},
 };
 static_assert(std::size(kRows) == 20);
 

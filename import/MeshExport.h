@@ -11,8 +11,8 @@
 // ew7, efk, eqa, ey7 (VRML), htm, html. The model handed over is the one
 // working copy: sets without normals get 30-degree normals, then it moves
 // on into the writer. True when the writer reports its file written; false,
-// nothing written and no message, for any other extension and for the rows
-// whose writers are not built (stl, efk) or not handed over (htm, html).
+// nothing written and no message, for any other extension and for the page
+// rows (htm, html) while their writer is not handed over.
 bool GonsA_Save(GonsA model, const std::wstring& outputPath);
 
 // The writer of the htm and html rows (the model's web page with its eqa

@@ -3,43 +3,27 @@
 #include "geometry/PointList.h"
 #include "meshio/ExportHeader.h"
 #include "meshio/TextWrite.h"
+#include "meshio/TextWriteParts.h"
 #include "system/DoubleChars.h"
 #include "system/TextFiles.h"
 
 namespace {
 
-constexpr const wchar_t* kMaterialTail = L"amb 0.2 0.2 0.2  emis 0 0 0  spec 0.2 0.2 0.2  shi 128  trans 0";
-
 void WriteMaterials(Utf8LinesWriter& out, std::wstring& line, const GonsA& model,
                     const std::vector<std::wstring>& textures)
 {
-    out.Line(std::wstring(L"MATERIAL \"White\" rgb 1 1 1 ") + kMaterialTail);
+    out.Line(kAc3dWhiteMaterial);
     for (size_t s = 0; s < model.size(); ++s) {
-        line = L"MATERIAL \"" + model[s].GetName() + L"\" rgb  ";
-        AppendColorFractions(line, textures[s].empty() ? model[s].GetColor() : -1, L" ");
-        line += L' ';
-        line += kMaterialTail;
+        AC3D_MaterialLine(line, model[s].GetName(), textures[s].empty() ? model[s].GetColor() : -1);
         out.Line(line);
     }
 }
 
 void WriteSurface(Utf8LinesWriter& out, std::wstring& line, GonsFaceCRef face, const Vector2List& uvs, int material)
 {
-    out.Line(L"SURF 0x30");
-    line = L"mat ";
-    AppendInt(line, material);
-    out.Line(line);
-    line = L"refs ";
-    AppendInt(line, (long long)face.size());
-    out.Line(line);
+    AC3D_WriteSurfaceHead(out, line, material, face.size());
     for (const GonsCorner& c : face) {
-        const Vector2<double> t = Vector2At(uvs, c.z);
-        line.clear();
-        AppendInt(line, c.x);
-        line += L' ';
-        AppendDoubleWStr(line, t.x, 15);
-        line += L' ';
-        AppendDoubleWStr(line, t.y, 15);
+        AC3D_CornerLine(line, c.x, Vector2At(uvs, c.z));
         out.Line(line);
     }
 }
@@ -54,11 +38,7 @@ void WriteObject(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, con
     out.Line(line);
     for (const Vector3<double>& p : set.Points()) {
         line.clear();
-        AppendDoubleWStr(line, p.x, 15);
-        line += L'\t';
-        AppendDoubleWStr(line, p.y, 15);
-        line += L'\t';
-        AppendDoubleWStr(line, p.z, 15);
+        AppendPoint15(line, p, L'\t');
         out.Line(line);
     }
     line = L"numsurf ";
@@ -91,4 +71,63 @@ bool GonsA_ToAC3D(GonsA model, const std::wstring& outputPath)
             WriteObject(out, line, model[s], textures[s], textures[s].empty() ? int(s) + 1 : 0);
     }
     return out.Commit();
+}
+
+namespace {
+
+constexpr const wchar_t* kMaterialTail = L"amb 0.2 0.2 0.2  emis 0 0 0  spec 0.2 0.2 0.2  shi 128  trans 0";
+
+} // namespace
+
+const wchar_t* const kAc3dWhiteMaterial =
+    L"MATERIAL \"White\" rgb 1 1 1 amb 0.2 0.2 0.2  emis 0 0 0  spec 0.2 0.2 0.2  shi 128  trans 0";
+
+void AC3D_MaterialLine(std::wstring& line, const std::wstring& name, int color)
+{
+    line = L"MATERIAL \"" + name + L"\" rgb  ";
+    AppendColorFractions(line, color, L" ");
+    line += L' ';
+    line += kMaterialTail;
+}
+
+void AC3D_WriteSurfaceHead(Utf8LinesWriter& out, std::wstring& line, int material, size_t corners)
+{
+    out.Line(L"SURF 0x30");
+    line = L"mat ";
+    AppendInt(line, material);
+    out.Line(line);
+    line = L"refs ";
+    AppendInt(line, (long long)corners);
+    out.Line(line);
+}
+
+void AC3D_CornerLine(std::wstring& line, int vertex, const Vector2<double>& uv)
+{
+    line.clear();
+    AppendInt(line, vertex);
+    line += L' ';
+    AppendDoubleWStr(line, uv.x, 15);
+    line += L' ';
+    AppendDoubleWStr(line, uv.y, 15);
+}
+
+std::wstring LineSafeName(const std::wstring& name, bool quoted)
+{
+    std::wstring safe = name;
+    for (wchar_t& c : safe) {
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029)
+            c = L'_';
+        else if (quoted && c == L'"')
+            c = L'\'';
+    }
+    return safe;
+}
+
+void AppendPoint15(std::wstring& line, const Vector3<double>& p, wchar_t sep)
+{
+    AppendDoubleWStr(line, p.x, 15);
+    line += sep;
+    AppendDoubleWStr(line, p.y, 15);
+    line += sep;
+    AppendDoubleWStr(line, p.z, 15);
 }

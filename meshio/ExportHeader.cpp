@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "geometry/PointText.h"
+#include "meshio/TextWriteParts.h"
 #include "system/NumberText.h"
 #include "system/SysInfo.h"
 #include "system/TimeText.h"
@@ -94,14 +95,18 @@ std::vector<std::wstring> BlockLines(const ExportHeaderRow& row, const ExportHea
 {
     const std::wstring p = PrefixOf(row.form);
     const std::wstring pad = row.paddedLabels ? L"\t    \t" : L"\t";
+    // A name or path that holds a line break would end the comment line.
+    const bool lineForm = row.form != Form::Xml && row.form != Form::Ew7;
+    const std::wstring read = lineForm ? LineSafeName(model.read, false) : model.read;
+    const std::wstring save = lineForm ? LineSafeName(model.save, false) : model.save;
     const ExportStamps stamps = CurrentExportStamps();
     std::vector<std::wstring> lines = {
         p + row.label + row.revision + L"\t" + row.source,
         p + L"EXE          \t    \t" + stamps.build + L"\t" + stamps.program,
         p + L"Time         \t    \t" + stamps.now,
         p + L"Size         " + pad + ExportSizeText(row, model),
-        p + L"Read         " + pad + model.read,
-        p + L"Save         " + pad + model.save,
+        p + L"Read         " + pad + read,
+        p + L"Save         " + pad + save,
     };
     if (row.contact)
         lines.push_back(p);

@@ -76,7 +76,9 @@ struct ExportHeaderModel {
 // The size text: "W = " w "\tD = " d "\tH = " h and the row's tail (metres
 // for T2 and T3).
 std::wstring ExportSizeText(const ExportHeaderRow& row, const ExportHeaderModel& model);
-// The block as the row's form hands it over (see ExportHeaderForm).
+// The block as the row's form hands it over (see ExportHeaderForm). In the
+// line forms the Read and Save texts have their control characters made "_"
+// (LineSafeName), so no comment line breaks.
 std::vector<std::wstring> ExportHeaderEntries(const ExportHeaderRow& row, const ExportHeaderModel& model);
 // The same for a writer's row.
 std::vector<std::wstring> ExportHeaderEntries(ExportWriter writer, const ExportHeaderModel& model);

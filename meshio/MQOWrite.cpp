@@ -3,55 +3,33 @@
 #include "geometry/PointList.h"
 #include "meshio/ExportHeader.h"
 #include "meshio/TextWrite.h"
+#include "meshio/TextWriteParts.h"
 #include "system/DoubleChars.h"
 #include "system/TextFiles.h"
 
 namespace {
-
-// The opacity of col: the material record holds none, so every material is
-// opaque.
-constexpr const wchar_t* kOpacity = L"1";
 
 void WriteMaterials(Utf8LinesWriter& out, std::wstring& line, const GonsA& model,
                     const std::vector<std::wstring>& textures)
 {
     out.Line(L"Material " + std::to_wstring(model.size()) + L" {");
     for (size_t s = 0; s < model.size(); ++s) {
-        line = L"\t\"" + model[s].GetName() + L"\" col(";
-        AppendColorFractions(line, textures[s].empty() ? model[s].GetColor() : -1, L" ");
-        line += L' ';
-        line += kOpacity;
-        line += L") dif(1.0) ";
-        if (!textures[s].empty())
-            line += L"tex(\"" + textures[s] + L"\")";
+        MQO_MaterialLine(line, model[s].GetName(), textures[s].empty() ? model[s].GetColor() : -1, textures[s]);
         out.Line(line);
     }
     out.Line(L"}");
 }
 
-// Corners in reverse order, v as 1 - v.
-void WriteFace(Utf8LinesWriter& out, std::wstring& line, GonsFaceCRef face, const Vector2List& uvs, size_t material)
+void WriteFace(Utf8LinesWriter& out, std::wstring& line, GonsFaceCRef face, const Vector2List& uvs, size_t material,
+               std::vector<int>& vertices, std::vector<Vector2<double>>& corners)
 {
-    line = L"\t\t";
-    AppendInt(line, (long long)face.size());
-    line += L"  V(";
-    for (size_t k = face.size(); k-- > 0;) {
-        AppendInt(line, face[k].x);
-        if (k)
-            line += L' ';
+    vertices.clear();
+    corners.clear();
+    for (const GonsCorner& c : face) {
+        vertices.push_back(c.x);
+        corners.push_back(Vector2At(uvs, c.z));
     }
-    line += L") M(";
-    AppendInt(line, (long long)material);
-    line += L") UV(";
-    for (size_t k = face.size(); k-- > 0;) {
-        const Vector2<double> t = Vector2At(uvs, face[k].z);
-        AppendDoubleWStr(line, t.x, 15);
-        line += L' ';
-        AppendDoubleWStr(line, 1 - t.y, 15);
-        if (k)
-            line += L' ';
-    }
-    line += L')';
+    MQO_FaceLine(line, vertices, corners, material, 15);
     out.Line(line);
 }
 
@@ -61,17 +39,15 @@ void WriteObject(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, siz
     out.Line(L"\tvertex " + std::to_wstring(set.Points().size()) + L" {");
     for (const Vector3<double>& p : set.Points()) {
         line = L"\t\t";
-        AppendDoubleWStr(line, p.x, 15);
-        line += L' ';
-        AppendDoubleWStr(line, p.y, 15);
-        line += L' ';
-        AppendDoubleWStr(line, p.z, 15);
+        AppendPoint15(line, p, L' ');
         out.Line(line);
     }
     out.Line(L"\t}");
     out.Line(L"\tface " + std::to_wstring(set.Faces().size()) + L" {");
+    std::vector<int> vertices;
+    std::vector<Vector2<double>> corners;
     for (const GonsFaceCRef face : set.Faces())
-        WriteFace(out, line, face, set.TexCoordList(), material);
+        WriteFace(out, line, face, set.TexCoordList(), material, vertices, corners);
     out.Line(L"\t}");
     out.Line(L"}");
 }
@@ -92,4 +68,38 @@ bool GonsA_ToMQO(GonsA model, const std::wstring& outputPath)
             WriteObject(out, line, model[s], s);
     }
     return out.Commit();
+}
+
+void MQO_MaterialLine(std::wstring& line, const std::wstring& name, int color, const std::wstring& texture)
+{
+    line = L"\t\"" + name + L"\" col(";
+    AppendColorFractions(line, color, L" ");
+    // The opacity: the material record holds none, so every material is opaque.
+    line += L" 1) dif(1.0) ";
+    if (!texture.empty())
+        line += L"tex(\"" + texture + L"\")";
+}
+
+void MQO_FaceLine(std::wstring& line, const std::vector<int>& vertices, const std::vector<Vector2<double>>& uvs,
+                  size_t material, int precision)
+{
+    line = L"\t\t";
+    AppendInt(line, (long long)vertices.size());
+    line += L"  V(";
+    for (size_t k = vertices.size(); k-- > 0;) {
+        AppendInt(line, vertices[k]);
+        if (k)
+            line += L' ';
+    }
+    line += L") M(";
+    AppendInt(line, (long long)material);
+    line += L") UV(";
+    for (size_t k = uvs.size(); k-- > 0;) {
+        AppendDoubleWStr(line, uvs[k].x, precision);
+        line += L' ';
+        AppendDoubleWStr(line, 1 - uvs[k].y, precision);
+        if (k)
+            line += L' ';
+    }
+    line += L')';
 }

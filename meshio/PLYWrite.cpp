@@ -2,15 +2,15 @@
 
 #include "geometry/PointList.h"
 #include "meshio/ExportHeader.h"
+#include "meshio/GonsOps.h"
 #include "meshio/TextWrite.h"
+#include "meshio/TextWriteParts.h"
 #include "meshio/Triangulate.h"
 #include "system/DoubleChars.h"
 #include "system/Message.h"
 #include "system/TextFiles.h"
 
 namespace {
-
-constexpr const wchar_t* kGap = L"     "; // a blank and four blanks
 
 // PLY's corner count is a uchar.
 constexpr size_t kMaxCorners = 255;
@@ -50,67 +50,12 @@ Counts CountWritten(const GonsA& model, MessageMFC& progress)
     return n;
 }
 
-// Per set: the running number of the textured sets, else -(position + 1).
-std::vector<int> TextureNumbers(const std::vector<std::wstring>& textures)
-{
-    std::vector<int> numbers;
-    int next = 0;
-    for (size_t s = 0; s < textures.size(); ++s)
-        numbers.push_back(textures[s].empty() ? ~int(s) : next++);
-    return numbers;
-}
-
-void WriteHeader(Utf8LinesWriter& out, const GonsA& model, const std::wstring& outputPath,
-                 const std::vector<std::wstring>& textures, Counts n)
-{
-    out.Line(L"ply");
-    out.Line(L"format ascii 1.0");
-    WriteExportHeader(out, ExportWriter::GonsPly, model, outputPath);
-    for (const std::wstring& texture : textures)
-        if (!texture.empty())
-            out.Line(L"comment TextureFile " + texture);
-    out.Line(L"comment");
-    out.Line(L"element vertex " + std::to_wstring(n.vertices));
-    for (const wchar_t* property :
-         {L"property float x", L"property float y", L"property float z", L"property float nx", L"property float ny",
-          L"property float nz", L"property int flags", L"property uchar red", L"property uchar green",
-          L"property uchar blue", L"property uchar alpha"})
-        out.Line(property);
-    out.Line(L"comment");
-    out.Line(L"element face " + std::to_wstring(n.faces));
-    out.Line(L"property list uchar int vertex_indices");
-    out.Line(L"property int flags");
-    out.Line(L"property list uchar float texcoord");
-    out.Line(L"property int texnumber");
-    out.Line(L"comment");
-    out.Line(L"end_header");
-}
-
-void AppendTriple(std::wstring& line, const Vector3<double>& v)
-{
-    AppendDoubleWStr(line, v.x, 15);
-    line += L' ';
-    AppendDoubleWStr(line, v.y, 15);
-    line += L' ';
-    AppendDoubleWStr(line, v.z, 15);
-    line += kGap;
-}
-
 void WriteVertices(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, bool textured, MessageMFC& progress)
 {
-    // One colour for the whole set: its bytes, each followed by a blank.
-    const unsigned color = textured ? 0xFFFFFFFFu : unsigned(set.GetColor()) | 0xFF000000u;
-    std::wstring rgba;
-    for (int shift : {0, 8, 16, 24})
-        rgba += std::to_wstring(color >> shift & 0xFF) + L' ';
+    const std::wstring rgba = PLY_ColorText(set.GetColor(), textured);
     ForEachWrittenFace(set, [&](GonsFaceCRef face) {
         for (const GonsCorner& c : face) {
-            line.clear();
-            AppendTriple(line, Vector3At(set.Points(), c.x));
-            AppendTriple(line, Vector3At(set.NormalList(), c.y));
-            line += L'0';
-            line += kGap;
-            line += rgba;
+            PLY_VertexLine(line, Vector3At(set.Points(), c.x), Vector3At(set.NormalList(), c.y), rgba);
             out.Line(line);
             progress.Step();
         }
@@ -121,29 +66,12 @@ void WriteVertices(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, b
 void WriteFaces(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, int textureNumber, size_t& first,
                 MessageMFC& progress)
 {
+    std::vector<Vector2<double>> uvs;
     ForEachWrittenFace(set, [&](GonsFaceCRef face) {
-        line.clear();
-        AppendInt(line, (long long)face.size());
-        line += L' ';
-        for (size_t k = 0; k < face.size(); ++k) {
-            AppendInt(line, (long long)(first + k));
-            line += L' ';
-        }
-        line += kGap;
-        line += L'0';
-        line += kGap;
-        AppendInt(line, 2 * (long long)face.size());
-        line += L' ';
-        for (const GonsCorner& c : face) {
-            const Vector2<double> t = Vector2At(set.TexCoordList(), c.z);
-            AppendDoubleWStr(line, t.x, 15);
-            line += L' ';
-            AppendDoubleWStr(line, t.y, 15);
-            line += L"  ";
-        }
-        line += kGap;
-        AppendInt(line, textureNumber);
-        line += L' ';
+        uvs.clear();
+        for (const GonsCorner& c : face)
+            uvs.push_back(Vector2At(set.TexCoordList(), c.z));
+        PLY_FaceLine(line, first, uvs, textureNumber);
         out.Line(line);
         first += face.size();
         progress.Step();
@@ -157,12 +85,13 @@ bool GonsA_ToPLY(const GonsA& model, const std::wstring& outputPath)
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
         const std::vector<std::wstring> textures = GonsA_QuotedTextureRefs(model, outputPath);
-        const std::vector<int> numbers = TextureNumbers(textures);
+        const std::vector<int> numbers = PLY_TextureNumbers(textures);
         MessageMFC progress(L"GonsA_ToPLY ...", UINT(model.size()));
         const Counts n = CountWritten(model, progress);
         if (n.vertices + n.faces >= 10)
             progress.SetTotal(UINT(n.vertices + n.faces));
-        WriteHeader(out, model, outputPath, textures, n);
+        const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
+        PLY_WriteHeader(out, ExportHeaderEntries(ExportWriter::GonsPly, sizes), textures, n.vertices, n.faces);
         std::wstring line;
         for (size_t s = 0; s < model.size(); ++s)
             WriteVertices(out, line, model[s], !textures[s].empty(), progress);
@@ -171,4 +100,97 @@ bool GonsA_ToPLY(const GonsA& model, const std::wstring& outputPath)
             WriteFaces(out, line, model[s], numbers[s], first, progress);
     }
     return out.Commit();
+}
+
+namespace {
+
+constexpr const wchar_t* kGap = L"     "; // a blank and four blanks
+
+void AppendTriple(std::wstring& line, const Vector3<double>& v)
+{
+    AppendPoint15(line, v, L' ');
+    line += kGap;
+}
+
+} // namespace
+
+void PLY_WriteHeader(Utf8LinesWriter& out, const std::vector<std::wstring>& exportBlock,
+                     const std::vector<std::wstring>& textures, size_t vertices, size_t faces)
+{
+    out.Line(L"ply");
+    out.Line(L"format ascii 1.0");
+    for (const std::wstring& entry : exportBlock)
+        out.Line(entry);
+    for (const std::wstring& texture : textures)
+        if (!texture.empty())
+            out.Line(L"comment TextureFile " + texture);
+    out.Line(L"comment");
+    out.Line(L"element vertex " + std::to_wstring(vertices));
+    for (const wchar_t* property :
+         {L"property float x", L"property float y", L"property float z", L"property float nx", L"property float ny",
+          L"property float nz", L"property int flags", L"property uchar red", L"property uchar green",
+          L"property uchar blue", L"property uchar alpha"})
+        out.Line(property);
+    out.Line(L"comment");
+    out.Line(L"element face " + std::to_wstring(faces));
+    out.Line(L"property list uchar int vertex_indices");
+    out.Line(L"property int flags");
+    out.Line(L"property list uchar float texcoord");
+    out.Line(L"property int texnumber");
+    out.Line(L"comment");
+    out.Line(L"end_header");
+}
+
+std::vector<int> PLY_TextureNumbers(const std::vector<std::wstring>& textures)
+{
+    std::vector<int> numbers;
+    int next = 0;
+    for (size_t s = 0; s < textures.size(); ++s)
+        numbers.push_back(textures[s].empty() ? ~int(s) : next++);
+    return numbers;
+}
+
+std::wstring PLY_ColorText(int color, bool textured)
+{
+    const unsigned rgba = textured ? 0xFFFFFFFFu : unsigned(color) | 0xFF000000u;
+    std::wstring text;
+    for (int shift : {0, 8, 16, 24})
+        text += std::to_wstring(rgba >> shift & 0xFF) + L' ';
+    return text;
+}
+
+void PLY_VertexLine(std::wstring& line, const Vector3<double>& position, const Vector3<double>& normal,
+                    const std::wstring& colorText)
+{
+    line.clear();
+    AppendTriple(line, position);
+    AppendTriple(line, normal);
+    line += L'0';
+    line += kGap;
+    line += colorText;
+}
+
+void PLY_FaceLine(std::wstring& line, size_t first, const std::vector<Vector2<double>>& uvs, int textureNumber)
+{
+    line.clear();
+    AppendInt(line, (long long)uvs.size());
+    line += L' ';
+    for (size_t k = 0; k < uvs.size(); ++k) {
+        AppendInt(line, (long long)(first + k));
+        line += L' ';
+    }
+    line += kGap;
+    line += L'0';
+    line += kGap;
+    AppendInt(line, 2 * (long long)uvs.size());
+    line += L' ';
+    for (const Vector2<double>& t : uvs) {
+        AppendDoubleWStr(line, t.x, 15);
+        line += L' ';
+        AppendDoubleWStr(line, t.y, 15);
+        line += L"  ";
+    }
+    line += kGap;
+    AppendInt(line, textureNumber);
+    line += L' ';
 }

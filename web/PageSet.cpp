@@ -109,13 +109,18 @@ GonsA CopyTexturesForPage(const GonsA& model, const std::wstring& eqaPath)
     return copy;
 }
 
+GonsA GonsA_PrepareForPage(GonsA model)
+{
+    return GonsA_PackParallel(GonsA_CalcNormalParallel(GonsA_PackParallel(std::move(model)), 30));
+}
+
 std::vector<std::wstring> MakeModelPageSet(const GonsA& model, const std::wstring& modelPath,
                                            const std::wstring& pageName, bool* texturesSent)
 {
     const std::wstring page = PageNameOr(pageName);
     const bool named = !pageName.empty();
     std::vector<std::wstring> list;
-    GonsA m = GonsA_PackParallel(GonsA_CalcNormalParallel(GonsA_PackParallel(model), 30));
+    GonsA m = GonsA_PrepareForPage(model);
     const std::wstring eqa = NameTo7Bit(ChangeExt(GetFileName(modelPath), L"eqa"));
     const std::wstring htm = ChangeExt(GetFileName(modelPath), L"htm");
     const std::wstring dated = DelLastSep(GetDatedWorkFolder());

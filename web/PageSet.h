@@ -28,3 +28,6 @@ GonsA CopyTexturesForPage(const GonsA& model, const std::wstring& eqaPath);
 // threads; the same result on one thread or many.
 GonsA GonsA_PackParallel(GonsA model);
 GonsA GonsA_CalcNormalParallel(GonsA model, uint16_t angle);
+// The model as a page shows it: packed, given normals at 30 degrees, packed
+// again.
+GonsA GonsA_PrepareForPage(GonsA model);

@@ -205,12 +205,12 @@ TEST_F(Convert3DRead, RefusedFilesLeaveBothFormsEmpty)
     }
 }
 
-TEST_F(Convert3DRead, WritesPartsFormatsOnlyUntilTheMeshWritersExist)
+TEST_F(Convert3DRead, WritesMeshAndPartsFormats)
 {
     Convert3D convert;
     ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
-    EXPECT_FALSE(convert.Write(m_env.Wide("/out.ply"), false));
-    EXPECT_FALSE(Exists(m_env.Wide("/out.ply")));
+    EXPECT_TRUE(convert.Write(m_env.Wide("/out.ply"), false));
+    EXPECT_TRUE(Exists(m_env.Wide("/out.ply")));
     const std::wstring efw = m_env.Wide("/out.efw");
     ASSERT_TRUE(convert.Write(efw, false));
     Convert3D back;
@@ -270,9 +270,7 @@ size_t FacesReadBack(const std::wstring& path)
 
 // With the mesh route every extension the polygon-set save writes gives a
 // file the mesh import reads back whole (the cube's six quads as twelve
-// triangles) and its title image; so does every drawing-side writer built.
-// Without the route the drawing-side writers not built yet give false and
-// write nothing.
+// triangles) and its title image; so does every drawing-side writer.
 TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
 {
     Convert3D convert;
@@ -285,10 +283,12 @@ TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
         EXPECT_EQ(FacesReadBack(path), 12u);
         EXPECT_TRUE(Exists(TitleName(path)));
     }
-    // The drawing-side COLLADA, OBJ, VRML and X3D writers keep the quads.
+    // The drawing-side writers of COLLADA, OBJ, VRML, X3D, AC3D and Metasequoia keep
+    // the quads.
     const std::pair<const char*, size_t> written[] = {{"dae", 6}, {"amf", 12}, {"3ds", 12}, {"3mf", 12},
                                                       {"obj", 6},  {"eqa", 6},  {"wrl", 6},  {"x3dv", 6},
-                                                      {"x3d", 6},  {"dqv", 12}, {"ew7", 12}};
+                                                      {"x3d", 6},  {"dqv", 12}, {"ew7", 12}, {"ply", 12},
+                                                      {"ac", 6},   {"mqo", 6}};
     for (const auto& [ext, faces] : written) {
         SCOPED_TRACE(ext);
         const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
@@ -296,16 +296,15 @@ TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
         EXPECT_EQ(FacesReadBack(path), faces);
         EXPECT_TRUE(Exists(TitleName(path)));
     }
-    for (const char* ext : {"ply", "ac", "mqo", "html", "htm"}) {
-        SCOPED_TRACE(ext);
-        const std::wstring path = m_env.Wide(std::string("/sets.") + ext);
-        EXPECT_FALSE(convert.Write(path, false));
-        EXPECT_FALSE(Exists(path));
-    }
+    // Without the polygon-set page writer handed over, the page comes from
+    // the drawing-side sets: the page, its eqa model and both title images.
     for (const char* ext : {"html", "htm"}) {
         const std::wstring path = m_env.Wide(std::string("/page.") + ext);
-        EXPECT_FALSE(convert.Write(path, true));
-        EXPECT_FALSE(Exists(path));
+        EXPECT_TRUE(convert.Write(path, true));
+        EXPECT_TRUE(Exists(path));
+        EXPECT_TRUE(Exists(TitleName(path)));
+        EXPECT_EQ(FacesReadBack(m_env.Wide("/page.eqa")), 6u);
+        EXPECT_TRUE(Exists(TitleName(m_env.Wide("/page.eqa"))));
     }
 }
 

@@ -293,10 +293,30 @@ TEST(PatternExport, ExportByExtension)
     EXPECT_FALSE(SysFileExists(ToSysPath(missing)));
     // Only "tvk" takes the pattern road.
     EXPECT_FALSE(CubeModel().ExportTVK((folder / L"cube.tvkx").c_str(), nullptr));
-    for (const wchar_t* name : {L"plan.tvr", L"a.upt", L"a.t8q", L"a.tvkx"}) {
+    for (const wchar_t* name : {L"plan.tvr", L"a.upt", L"a.tvkx"}) {
         EXPECT_FALSE(CubeModel().Export((folder / name).c_str())) << name;
         EXPECT_FALSE(SysFileExists(ToSysPath(folder / name))) << name;
     }
+}
+
+// A product exchange file of the parts: VRML under the t8q name, the
+// geometry in millimetres without the item file beside it; in the model's
+// unit, recorded in the item file, with it.
+TEST(PatternExport, ExchangeFileOfTheParts)
+{
+    TempFolder folder;
+    PartsA_C3M cm = CubeModel();
+    cm.SetUnit(3);
+    const std::wstring bare = folder / L"bare.t8q";
+    ASSERT_TRUE(cm.Export(bare.c_str()));
+    EXPECT_EQ("#VRML V2.0 utf8", ReadSysFile(ToSysPath(bare)).substr(0, 15));
+    const std::wstring kept = folder / L"kept.t8q";
+    WriteSysFile(ToSysPath(folder / L"kept.tpg"), "IN_G3toM_P_unit\t2 mm\r\n");
+    ASSERT_TRUE(cm.Export(kept.c_str()));
+    EXPECT_EQ(3, GetT8qUnit(kept.c_str(), 2));
+    // The cube's unit side: 10 mm (0.01 m) without the item, 1 cm with it.
+    EXPECT_NE(std::string::npos, ReadSysFile(ToSysPath(bare)).find("0.01"));
+    EXPECT_EQ(std::string::npos, ReadSysFile(ToSysPath(kept)).find("0.01"));
 }
 
 // Only the pattern road has a message to hand back; a format without a

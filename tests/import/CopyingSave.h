@@ -9,6 +9,8 @@
 #include "import/MeshExport.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/DQVWrite.h"
+#include "meshio/EFKWrite.h"
+#include "meshio/STLWrite.h"
 #include "meshio/OBJWrite.h"
 #include "meshio/TextWrite.h"
 #include "meshio/TextureFiles.h"
@@ -45,6 +47,10 @@ inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path)
         return GonsA_ToDQV(GonsA(prepared), path);
     if (ext == L"mqo")
         return GonsA_ToMQO(prepared, path);
+    if (ext == L"stl")
+        return GonsA_SaveSTL(prepared, path);
+    if (ext == L"efk")
+        return GonsA_ToEFK(prepared, path);
     if (ext == L"3ds")
         return GonsA_Save3DS(prepared, path);
     if (ext == L"ew7")

@@ -131,6 +131,7 @@ TEST_F(MeshExportTest, ExtensionChoosesTheWriter)
         {L"m.dqv", "<dqv"},            {L"m.mqo", "Metasequoia"},   {L"m.3ds", "MM"},
         {L"m.ew7", "<e_xml_3DS"},      {L"m.eqa", "newmtl"},        {L"m.dae", "<COLLADA"},
         {L"m.3mf", "[Content_Types].xml"}, {L"m.zae", "m.dae\n<?xml"}, {L"m.amf", "<amf"},
+        {L"m.a.stl", "solid \r\n facet normal"}, {L"m.efk", "#\t\tEFK exporter"},
     };
     const GonsA model = FoldAndGivenNormal();
     for (const Case& c : cases) {
@@ -153,10 +154,8 @@ TEST_F(MeshExportTest, ExtensionChoosesTheWriter)
 TEST_F(MeshExportTest, OtherNamesWriteNothing)
 {
     const GonsA model = FoldAndGivenNormal();
-    // stl and efk wait for their writers; htm and html without the page
-    // writer handed over.
-    for (const wchar_t* name :
-         {L"m.objx", L"m", L"obj", L"m.obj.bak", L"m.", L"m.stl", L"m.efk", L"m.htm", L"m.html"}) {
+    // htm and html without the page writer handed over.
+    for (const wchar_t* name : {L"m.objx", L"m", L"obj", L"m.obj.bak", L"m.", L"m.htm", L"m.html"}) {
         SCOPED_TRACE(WideToUtf8(name));
         EXPECT_FALSE(GonsA_Save(model, m_dir / name));
         EXPECT_FALSE(Exists(m_dir / name));
