@@ -145,3 +145,41 @@ CString EnvKAVO::ExpCloseText() { return GetString(L"Draw", L"Exp_)", L")"); }
 CString EnvKAVO::ExpPointText() { return GetString(L"Draw", L"Exp_．", L"."); }
 int EnvKAVO::ExpOtherFullWidth() { return GetInt(L"Draw", L"Exp他を全角", 0); }
 CString EnvKAVO::SaiUnitText() { return GetString(L"Draw", L"さい", L"切"); }
+
+// --- Writers of sections "Dec" and "Draw", sections "Operation" and "BlockLay\List" ---
+
+int EnvKAVO::SetDecAngle(int value) { return WriteInt(L"Dec", L"角度", value); }
+int EnvKAVO::SetDecCutCount(int value) { return WriteInt(L"Dec", L"切数", value); }
+int EnvKAVO::SetDecSite(int value) { return WriteInt(L"Dec", L"敷地", value); }
+int EnvKAVO::SetDecSize(int value) { return WriteInt(L"Dec", L"寸法", value); }
+int EnvKAVO::SetDecVolume(int value) { return WriteInt(L"Dec", L"体積", value); }
+int EnvKAVO::SetExpPlusText(const wchar_t* text) { return WriteString(L"Draw", L"Exp_たす", text); }
+int EnvKAVO::SetExpMinusText(const wchar_t* text) { return WriteString(L"Draw", L"Exp_ひく", text); }
+int EnvKAVO::SetExpTimesText(const wchar_t* text) { return WriteString(L"Draw", L"Exp_かける", text); }
+int EnvKAVO::SetExpDivideText(const wchar_t* text) { return WriteString(L"Draw", L"Exp_わる", text); }
+int EnvKAVO::SetExpOpenText(const wchar_t* text) { return WriteString(L"Draw", L"Exp_(", text); }
+int EnvKAVO::SetExpCloseText(const wchar_t* text) { return WriteString(L"Draw", L"Exp_)", text); }
+int EnvKAVO::SetExpPointText(const wchar_t* text) { return WriteString(L"Draw", L"Exp_．", text); }
+int EnvKAVO::SetExpOtherFullWidth(int value) { return WriteInt(L"Draw", L"Exp他を全角", value); }
+int EnvKAVO::SetInCnv3MMode(int value) { return WriteInt(L"Draw", L"InCnv3_M法", value); }
+int EnvKAVO::SetCountJoint(int value) { return WriteInt(L"Draw", L"Count_目地", value); }
+int EnvKAVO::SetCountSize(int value) { return WriteInt(L"Draw", L"Count_寸法", value); }
+int EnvKAVO::SetSaiUnitText(const wchar_t* text) { return WriteString(L"Draw", L"さい", text); }
+CString EnvKAVO::SaiCountText() { return SaiUnitText() + L"数"; }
+int EnvKAVO::OperationExtend() { return GetInt(L"Operation", L"拡張するか", 0); }
+int EnvKAVO::SetOperationExtend(int value) { return WriteInt(L"Operation", L"拡張するか", value); }
+
+int EnvKAVO::GetListInt(const wchar_t* key, int def)
+{
+    return EnvKAVO(KAVO_ProfileName()).GetInt(L"BlockLay\\List", key, def);
+}
+
+int EnvKAVO::SetListInt(const wchar_t* key, int value)
+{
+    return EnvKAVO(KAVO_ProfileName()).WriteInt(L"BlockLay\\List", key, value);
+}
+
+int EnvKAVO::ListCost() { return GetListInt(L"原価", 1); }
+int EnvKAVO::SetListCost(int value) { return SetListInt(L"原価", value); }
+int EnvKAVO::ListEstimate() { return GetListInt(L"積算", 1); }
+int EnvKAVO::SetListEstimate(int value) { return SetListInt(L"積算", value); }

@@ -51,6 +51,37 @@ public:
     int ExpOtherFullWidth();
     // "Draw"/"さい" ("切"): the word written behind a cut count.
     CString SaiUnitText();
+    // Writers of the keys above, each giving the profile's result.
+    int SetDecAngle(int value);
+    int SetDecCutCount(int value);
+    int SetDecSite(int value);
+    int SetDecSize(int value);
+    int SetDecVolume(int value);
+    int SetExpPlusText(const wchar_t* text);
+    int SetExpMinusText(const wchar_t* text);
+    int SetExpTimesText(const wchar_t* text);
+    int SetExpDivideText(const wchar_t* text);
+    int SetExpOpenText(const wchar_t* text);
+    int SetExpCloseText(const wchar_t* text);
+    int SetExpPointText(const wchar_t* text);
+    int SetExpOtherFullWidth(int value);
+    int SetInCnv3MMode(int value);
+    int SetCountJoint(int value);
+    int SetCountSize(int value);
+    int SetSaiUnitText(const wchar_t* text);
+    // SaiUnitText followed by "数" ("切数" by default).
+    CString SaiCountText();
+    // "Operation"/"拡張するか" (0); read by nobody in this program.
+    int OperationExtend();
+    int SetOperationExtend(int value);
+    // An integer of section "BlockLay\List", through a profile of its own.
+    static int GetListInt(const wchar_t* key, int def);
+    static int SetListInt(const wchar_t* key, int value);
+    // "BlockLay\List"/"原価" (1) and "積算" (1), through GetListInt/SetListInt.
+    int ListCost();
+    int SetListCost(int value);
+    int ListEstimate();
+    int SetListEstimate(int value);
 };
 
 // The cached readers behind the getters: the store is read when the cache

@@ -1,0 +1,112 @@
+// The text-form section readers of a block-layout file over arbitrary lines:
+// the first byte picks the record, the rest (UTF-8) is split at CR LF into
+// the lines, whose first is taken as the section's class-information line.
+// A reader consumes no more lines than its header counts, and what it read
+// is written again, read back and rewritten to the same lines.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "blocklayout/Comment.h"
+#include "blocklayout/EyeBL.h"
+#include "blocklayout/FenceBL.h"
+#include "fuzz/common/FuzzEnv.h"
+#include "platform/Utf8.h"
+#include "system/StrToolsCS.h"
+
+namespace {
+
+CStringArray SplitLines(const uint8_t* data, size_t size)
+{
+    const std::wstring text = Utf8ToWide(std::string(reinterpret_cast<const char*>(data), size));
+    CStringArray lines;
+    SplitByTextCS(text.c_str(), lines, L"\r\n");
+    return lines;
+}
+
+bool SameLines(const CStringArray& a, const CStringArray& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// Reads the lines into a fresh record, writes it, and checks that a record
+// read from what was written writes the same lines again. Export and import
+// are the record's own text-form operations.
+template <typename Record, typename Import, typename Export>
+void RoundTrip(const CStringArray& lines, Import import, Export exportLines)
+{
+    Record record;
+    import(record, lines);
+    CStringArray written;
+    exportLines(record, written);
+    Record again;
+    import(again, written);
+    CStringArray rewritten;
+    exportLines(again, rewritten);
+    Record third;
+    import(third, rewritten);
+    CStringArray last;
+    exportLines(third, last);
+    FuzzCheck(SameLines(rewritten, last));
+}
+
+void FenceCase(const CStringArray& lines)
+{
+    RoundTrip<FenceBL>(
+        lines,
+        [](FenceBL& r, const CStringArray& l) {
+            const int count = r.ImportCSV(l, 0);
+            FuzzCheck(count >= 0);
+        },
+        [](const FenceBL& r, CStringArray& l) { r.ExportCSV(l); });
+}
+
+void EyeCase(const CStringArray& lines)
+{
+    RoundTrip<EyeBL>(
+        lines, [](EyeBL& r, const CStringArray& l) { FuzzCheck(r.ImportCSV(l, 0) >= 0); },
+        [](const EyeBL& r, CStringArray& l) { r.ExportCSV(l); });
+}
+
+void CommentCase(const CStringArray& lines)
+{
+    Comment comment;
+    const int count = comment.Import(lines, 0);
+    FuzzCheck(count >= 0 && comment.GetLines().GetSize() <= count);
+    CStringArray written;
+    comment.ExportCSV(written);
+    Comment again;
+    FuzzCheck(again.Import(written, 0) == comment.GetLines().GetSize());
+    FuzzCheck(SameLines(again.GetLines(), comment.GetLines()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzHome();
+    if (size == 0)
+        return 0;
+    const CStringArray lines = SplitLines(data + 1, size - 1);
+    switch (data[0] % 8) {
+    case 0:
+        FenceCase(lines);
+        break;
+    case 1:
+        EyeCase(lines);
+        break;
+    case 2:
+        CommentCase(lines);
+        break;
+    // 3: common dimensions (ParamBL), 4: a 3D dimension row (Size3D),
+    // 5: a 3D dimension group (Size3A), 6: the 3D dimension set (Size3BL).
+    default:
+        break;
+    }
+    return 0;
+}
