@@ -2,6 +2,7 @@
 #include "blocklayout/Size3D.h"
 
 #include "blocklayout/EnvSize3.h"
+#include "blocklayout/RecordSection.h"
 #include "draw2d/Color16.h"
 #include "platform/CrtNumbers.h"
 #include "system/NumberText.h"
@@ -180,17 +181,11 @@ CString UnsignedShort(int value)
     return IntToCStr(WORD(value));
 }
 
-void Put(CString& row, const CString& cell)
-{
-    row += cell;
-    row += L",";
-}
-
 void PutPoint(CString& row, const P3& p)
 {
-    Put(row, DoubleToCStr(p.x, 15));
-    Put(row, DoubleToCStr(p.y, 15));
-    Put(row, DoubleToCStr(p.z, 15));
+    PutRealCell(row, p.x);
+    PutRealCell(row, p.y);
+    PutRealCell(row, p.z);
 }
 
 } // namespace
@@ -198,40 +193,26 @@ void PutPoint(CString& row, const P3& p)
 CString Size3D::MakeRow() const
 {
     CString row;
-    Put(row, UnsignedShort(m_kind));
-    Put(row, UnsignedShort(Color32ToColorCode(m_colour)) + Color32ToName(m_colour));
-    Put(row, IntToCStr(m_colour) + Color32ToName(m_colour));
-    Put(row, UnsignedShort(m_unit));
-    Put(row, UnsignedShort(m_decimals));
-    Put(row, IntToCStr(m_external));
-    Put(row, IntToCStr(m_plan));
-    Put(row, IntToCStr(m_front));
-    Put(row, IntToCStr(m_side));
-    Put(row, IntToCStr(m_partIndex));
-    Put(row, m_text);
+    PutCell(row, UnsignedShort(m_kind));
+    PutCell(row, UnsignedShort(Color32ToColorCode(m_colour)) + Color32ToName(m_colour));
+    PutCell(row, IntToCStr(m_colour) + Color32ToName(m_colour));
+    PutCell(row, UnsignedShort(m_unit));
+    PutCell(row, UnsignedShort(m_decimals));
+    for (int value : {m_external, m_plan, m_front, m_side, m_partIndex})
+        PutIntCell(row, value);
+    PutTextCell(row, m_text);
     PutPoint(row, m_textPos);
-    Put(row, GetFormula());
+    PutTextCell(row, GetFormula());
     PutPoint(row, m_point1);
     PutPoint(row, m_point2);
-    Put(row, IntToCStr(m_part1));
-    Put(row, IntToCStr(m_part2));
-    Put(row, IntToCStr(m_point1Number));
-    Put(row, IntToCStr(m_point2Number));
-    Put(row, IntToCStr(m_faceNumber));
-    Put(row, IntToCStr(m_markShape));
-    row += L" ";
-    return row;
+    for (int value : {m_part1, m_part2, m_point1Number, m_point2Number, m_faceNumber, m_markShape})
+        PutIntCell(row, value);
+    return EndRow(row);
 }
 
 int Size3D::ImportRow(const CString& row, const CWordArray& codes)
 {
-    CStringArray fields;
-    SplitCS(row, fields, L"\n\r,\t");
-    // A short row leaves the later columns as they are.
-    const INT_PTR count = std::min(fields.GetSize(), codes.GetSize());
-    for (INT_PTR i = 0; i < count; ++i)
-        if (!fields[i].IsEmpty())
-            SetField(fields[i], codes[i]);
+    ReadRowCells(row, codes, [this](const CString& cell, WORD code) { SetField(cell, code); });
     return 1;
 }
 

@@ -1,4 +1,6 @@
 // 3D dimensions: attaching to placed parts, value texts and text placement.
+#include <algorithm>
+
 #include "blocklayout/EnvSize3.h"
 #include "blocklayout/Size3D.h"
 #include "pattern/DaverErf.h"

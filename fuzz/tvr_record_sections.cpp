@@ -1,17 +1,21 @@
 // The text-form section readers of a block-layout file over arbitrary lines:
 // the first byte picks the record, the rest (UTF-8) is split at CR LF into
-// the lines, whose first is taken as the section's class-information line.
+// the lines, whose first is taken as the section's class-information line
+// (3D dimension rows: every line a row).
 // A reader consumes no more lines than its header counts, and what it read
 // is written again, read back and rewritten to the same lines.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "blocklayout/Comment.h"
 #include "blocklayout/EyeBL.h"
 #include "blocklayout/FenceBL.h"
 #include "blocklayout/Size3BL.h"
+#include "blocklayout/Size3D.h"
 #include "fuzz/common/FuzzEnv.h"
+#include "platform/CrtNumbers.h"
 #include "platform/Utf8.h"
 #include "system/StrToolsCS.h"
 
@@ -113,6 +117,32 @@ void Size3BLCase(const CStringArray& lines)
         [](const Size3BL& r, CStringArray& l) { r.ExportCSV(l); });
 }
 
+// Each line a 3D dimension row in the written column order: a dimension
+// of the kind its first field names reads it; the row it writes, read by a
+// dimension of that row's kind, gives a row that comes back unchanged (the
+// first pass may clean the text and settle the kind).
+CString Size3DRowPass(const CString& row)
+{
+    static const CWordArray codes = [] {
+        CWordArray c;
+        for (int code = 1; code <= 27; ++code)
+            c.Add(WORD(code == 2 ? 3 : code == 3 ? 2 : code));
+        c.Add(0);
+        return c;
+    }();
+    const std::unique_ptr<Size3D> d(NewSize3DOfKind(WinWtoi(row)));
+    FuzzCheck(d->ImportRow(row, codes) == 1);
+    return d->MakeRow();
+}
+
+void Size3DCase(const CStringArray& lines)
+{
+    for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
+        const CString settled = Size3DRowPass(Size3DRowPass(lines[i]));
+        FuzzCheck(Size3DRowPass(settled) == settled);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -131,7 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
         CommentCase(lines);
         break;
-    // 3: common dimensions (ParamBL), 4: a 3D dimension row (Size3D).
+    case 4:
+        Size3DCase(lines);
+        break;
+    // 3: common dimensions (ParamBL).
     case 5:
         Size3ACase(lines);
         break;

@@ -664,3 +664,68 @@ TEST(Size3DDraw, DrawsInTheColourOfItsPaletteIndex)
     const POINT mid = DrawMap().ToDevice(-1, 0);
     EXPECT_EQ(Color32ToRGB(11), pic.dc.GetPixel(mid.x, mid.y));
 }
+
+TEST(Size3DRow, FormulasWithCommasAndTabsComeBack)
+{
+    const wchar_t* formulas[] = {L"max(W,S)", L"W\t+ 1", L"IF(\"a\",1,2)", L"'x',y"};
+    for (const wchar_t* formula : formulas) {
+        S3Expr e(N, N, N);
+        e.SetFormula(formula);
+        const CString row = e.MakeRow();
+        const std::unique_ptr<Size3D> back = ReadRow(row);
+        EXPECT_EQ(CString(formula), back->GetFormula()) << row.GetString();
+        EXPECT_EQ(-1, back->GetPart2()) << "the columns after it stay in place";
+        EXPECT_EQ(row, back->MakeRow());
+    }
+    // A quoted comma inside the formula cell of a hand-written row.
+    S3Expr e(N, N, N);
+    e.ImportRow(L"0,,,,,,,,,,,,,,\"min(A,B)\",7,", RowCodes());
+    EXPECT_EQ(CString(L"min(A,B)"), e.GetFormula());
+    EXPECT_EQ(7, e.GetPoint1X());
+}
+
+TEST(Size3DRecalculate, CalculationTextCutCountOrVolumeFirst)
+{
+    DaverErf part = BoxPart(200, 300, 400);
+    part.DimNames[0] = L"A";
+    part.DimNames[1] = L"B";
+    part.DimNames[2] = L"H";
+    part.VolumeFormula = L"A*B*H";
+    const auto text = [&part](bool cut) {
+        CString t;
+        if (cut)
+            part.CalcCutCount(0, 0, 2, &t, 3, -1, 0, 0);
+        else
+            part.CalcVolume(0, 0, 2, &t, 3, -1, 0, 0);
+        return t;
+    };
+    part.CutFormula = L"A*B";
+    ASSERT_NE(text(true), text(false));
+    struct Case {
+        const wchar_t* cutFormula;
+        int cutFirst;
+        bool cutText;
+    };
+    const Case cases[] = {
+        {L"A*B", 1, true},
+        {L"A*B", 0, false},
+        {L"", 1, false}, // a cut count of 0 gives way to the volume
+        {L"0", 1, false},
+    };
+    for (const Case& c : cases) {
+        Size3Settings s;
+        s.Int(L"計算種類", c.cutFirst);
+        part.CutFormula = c.cutFormula;
+        S3Expr e(3, 3, 3);
+        EXPECT_EQ(1, e.Recalculate(part, 0, 2));
+        const CString expected = text(c.cutText);
+        ASSERT_FALSE(expected.IsEmpty());
+        EXPECT_EQ(expected, e.GetText()) << c.cutFormula << " " << c.cutFirst;
+    }
+    Size3Settings s;
+    s.Int(L"単位付加", 1);
+    part.CutFormula = L"A*B";
+    S3Expr e(3, 3, 3);
+    e.Recalculate(part, 0, 2);
+    EXPECT_EQ(text(true) + L"cm", e.GetText());
+}
