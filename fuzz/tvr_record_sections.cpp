@@ -13,6 +13,7 @@
 #include "blocklayout/EyeBL.h"
 #include "blocklayout/FenceBL.h"
 #include "blocklayout/ParamBL.h"
+#include "blocklayout/Size3BL.h"
 #include "blocklayout/Size3D.h"
 #include "fuzz/common/FuzzEnv.h"
 #include "platform/CrtNumbers.h"
@@ -101,6 +102,33 @@ void CommentCase(const CStringArray& lines)
     FuzzCheck(SameLines(again.GetLines(), comment.GetLines()));
 }
 
+// A section reader steps on by its count: never past the lines there are.
+bool CountFits(int count, const CStringArray& lines)
+{
+    return count >= 0 && count <= (lines.GetSize() > 0 ? lines.GetSize() - 1 : 0);
+}
+
+void Size3ACase(const CStringArray& lines)
+{
+    RoundTrip<Size3A>(
+        lines, [](Size3A& r, const CStringArray& l) { FuzzCheck(CountFits(r.ImportCSV(l, 0), l)); },
+        [](const Size3A& r, CStringArray& l) { r.ExportCSV(l); });
+}
+
+void Size3BLCase(const CStringArray& lines)
+{
+    RoundTrip<Size3BL>(
+        lines,
+        [](Size3BL& r, const CStringArray& l) {
+            FuzzCheck(CountFits(r.ImportCSV(l, 0), l));
+            int sum = 0;
+            for (int g = 0; g < Size3BL::kGroupCount; ++g)
+                sum += r.GetGroup(g)->GetCount();
+            FuzzCheck(sum == r.GetCount() && r.GetAt(sum) == nullptr && (sum == 0 || r.GetAt(sum - 1)));
+        },
+        [](const Size3BL& r, CStringArray& l) { r.ExportCSV(l); });
+}
+
 // Each line a 3D dimension row in the written column order: a dimension
 // of the kind its first field names reads it; the row it writes, read by a
 // dimension of that row's kind, gives a row that comes back unchanged (the
@@ -151,7 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 4:
         Size3DCase(lines);
         break;
-    // 5: a 3D dimension group (Size3A), 6: the 3D dimension set (Size3BL).
+    case 5:
+        Size3ACase(lines);
+        break;
+    case 6:
+        Size3BLCase(lines);
+        break;
     default:
         break;
     }
