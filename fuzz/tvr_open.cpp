@@ -1,0 +1,22 @@
+// Layout files of any bytes through the layout's loader, both forms: the
+// load ends with its messages, never with a crash, a hang or an allocation
+// a count from the file sized.
+#include <cstddef>
+#include <cstdint>
+
+#include "blocklayout/BlockLay.h"
+#include "fuzz/common/FuzzEnv.h"
+#include "system/TextFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzHome();
+    static const std::wstring path = FuzzPath(L"fuzz.tvr");
+    if (!WriteFileBytes(path, ByteVec(data, data + size)))
+        return 0;
+    BlockLay layout;
+    if (layout.Open(path.c_str()))
+        layout.CheckFileInf();
+    FuzzCheck(layout.GetPartCount() >= 0);
+    return 0;
+}
