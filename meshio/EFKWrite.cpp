@@ -1,5 +1,7 @@
 #include "meshio/EFKWrite.h"
 
+#include <functional>
+
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsToPLF.h"
 #include "system/DoubleChars.h"
@@ -50,28 +52,72 @@ void WriteGroup(Utf8LinesWriter& out, std::wstring& line, const PLF_List& group)
     }
 }
 
+// Hands every group to the visitor, in order.
+using EachGroup = std::function<void(const std::function<void(const PLF_List&)>&)>;
+
+// The header for the box and the group count, then every group.
+bool WriteEfk(const Box3& box, size_t groups, const EachGroup& each, const std::wstring& path,
+              const std::wstring& sourceName)
+{
+    Utf8LinesWriter out;
+    if (out.Open(path, false)) {
+        const ExportHeaderModel sizes{box, groups, sourceName, path};
+        for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::Efk, sizes))
+            out.Line(entry);
+        MessageMFC progress(L"To efk ...", UINT(groups));
+        std::wstring line;
+        each([&](const PLF_List& group) {
+            WriteGroup(out, line, group);
+            progress.Step();
+        });
+    }
+    return out.Commit();
+}
+
+// A box as one record of its two corners: the bounds of such records are
+// the merge of the boxes by the rule of BoundsOfOutlineSets (all-zero boxes
+// left out).
+PLF_List BoxCorners(const Box3& box)
+{
+    return {PLF_Rec(L'L', Double4ListFromVector3({{box.min.x, box.min.y, box.min.z}, {box.max.x, box.max.y, box.max.z}}))};
+}
+
 } // namespace
 
 bool PLF_ToEFK(const PLF_Sets& records, const std::wstring& path, const std::wstring& sourceName)
 {
     if (!HasPoint(records))
         return false;
-    Utf8LinesWriter out;
-    if (out.Open(path, false)) {
-        const ExportHeaderModel sizes{BoundsOfOutlineSets(records), records.size(), sourceName, path};
-        for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::Efk, sizes))
-            out.Line(entry);
-        MessageMFC progress(L"To efk ...", UINT(records.size()));
-        std::wstring line;
-        for (const PLF_List& group : records) {
-            WriteGroup(out, line, group);
-            progress.Step();
-        }
-    }
-    return out.Commit();
+    const EachGroup each = [&records](const std::function<void(const PLF_List&)>& visit) {
+        for (const PLF_List& group : records)
+            visit(group);
+    };
+    return WriteEfk(BoundsOfOutlineSets(records), records.size(), each, path, sourceName);
 }
 
 bool GonsA_ToEFK(const GonsA& model, const std::wstring& path)
 {
-    return PLF_ToEFK(GonsA_ToPLF(model, false), path, model.GetName());
+    // One set's records at a time: a first pass for the header's box and
+    // count, a second for the lines, so the records of the whole model are
+    // never held.
+    PLF_Sets boxes;
+    bool hasPoint = false;
+    for (const Gons1& set : model) {
+        PLF_Sets one;
+        one.push_back(Gons1_ToPLF(set, false));
+        if (one.front().empty())
+            continue;
+        hasPoint = hasPoint || HasPoint(one);
+        boxes.push_back(BoxCorners(BoundsOfOutlineSets(one)));
+    }
+    if (!hasPoint)
+        return false;
+    const EachGroup each = [&model](const std::function<void(const PLF_List&)>& visit) {
+        for (const Gons1& set : model) {
+            const PLF_List group = Gons1_ToPLF(set, false);
+            if (!group.empty())
+                visit(group);
+        }
+    };
+    return WriteEfk(BoundsOfOutlineSets(boxes), boxes.size(), each, path, model.GetName());
 }

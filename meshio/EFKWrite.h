@@ -20,5 +20,7 @@
 bool PLF_ToEFK(const PLF_Sets& records, const std::wstring& path, const std::wstring& sourceName);
 
 // The model's faces and lines as polyline records (GonsA_ToPLF without
-// outlines) written by PLF_ToEFK with the model's name as the source name.
+// outlines) written by PLF_ToEFK with the model's name as the source name,
+// the bytes alike; the records are made one set at a time (twice: for the
+// header's box, then for the lines), never for the whole model at once.
 bool GonsA_ToEFK(const GonsA& model, const std::wstring& path);
