@@ -18,7 +18,7 @@ std::vector<std::wstring> GonsA_QuotedTextureRefs(const GonsA& model, const std:
 
 // VRML 2: the model turned to Y-up ((x, y, z) as (x, z, -y)) and scaled to
 // metres, every set with points one DEF Shape named by its unique 7-bit
-// material name, with an ImageTexture or a diffuse colour, its points, its
+// material name made a VRML identifier (WRL_DefNames), with an ImageTexture or a diffuse colour, its points, its
 // texture coordinates and index lists. The first line is "#X3D V3.0 utf8"
 // for an "x3dv" output (any case), else "#VRML V2.0 utf8". Faces of fewer
 // than three corners are left out; in a set with texture coordinates a

@@ -118,9 +118,10 @@ void WriteShapeBlock(Out& out, std::wstring& line, const std::wstring& name, int
     out.Line(L"\t}");
 }
 
-void WriteShape(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, const std::wstring& texture)
+void WriteShape(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, const std::wstring& name,
+                const std::wstring& texture)
 {
-    WriteShapeBlock(out, line, set.GetName(), set.GetColor(), texture, set.Points(), set.TexCoordList(), set.Faces(),
+    WriteShapeBlock(out, line, name, set.GetColor(), texture, set.Points(), set.TexCoordList(), set.Faces(),
                     false);
 }
 
@@ -175,6 +176,7 @@ bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath)
     if (out.Open(outputPath, false)) {
         out.Line(FirstLine(outputPath));
         WriteExportHeader(out, ExportWriter::GonsWrl, model, outputPath);
+        const std::vector<std::wstring> names = WRL_DefNames(GonsA_UniqueNames(model));
         model = GonsA_Scale(GonsA_TurnedYUpNamed(std::move(model)), {0.001, 0.001, 0.001});
         const std::vector<std::wstring> textures = GonsA_QuotedTextureRefs(model, outputPath);
         MessageMFC progress(L"Export WRL ...", UINT(model.size()));
@@ -182,7 +184,7 @@ bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath)
         for (size_t s = 0; s < model.size(); ++s) {
             progress.Step();
             if (!model[s].Points().empty())
-                WriteShape(out, line, model[s], textures[s]);
+                WriteShape(out, line, model[s], names[s], textures[s]);
         }
     }
     return out.Commit();
@@ -199,23 +201,25 @@ std::wstring WRL_DefName(const std::wstring& name)
     return id;
 }
 
-std::vector<std::wstring> PgonsA_WRLNames(const d3D_PgonsA& model)
+std::vector<std::wstring> WRL_DefNames(std::vector<std::wstring> names)
 {
-    d3D_PgonsA materials = PgonsA_Materials(model);
-    materials.MakeMaterialNamesUnique();
     bool changed = false;
-    for (int i = 0; i < materials.GetCount(); ++i) {
-        const std::wstring id = WRL_DefName(materials.ElementAt(i).GetName());
-        if (id != materials.ElementAt(i).GetName()) {
-            materials.At(i).SetName(id.c_str());
-            changed = true;
-        }
+    for (std::wstring& name : names) {
+        std::wstring id = WRL_DefName(name);
+        changed = changed || id != name;
+        name = std::move(id);
     }
+    if (!changed)
+        return names;
     // Two names may have met in one identifier.
-    if (changed)
-        materials.MakeMaterialNamesUnique();
+    d3D_PgonsA materials;
+    for (const std::wstring& name : names)
+        materials.Add(d3D_Pgons1::d3D_Pgons1_Set({}, 0, L"", name));
+    materials.MakeMaterialNamesUnique();
     return PgonsA_Names(materials);
 }
+
+std::vector<std::wstring> PgonsA_WRLNames(const d3D_PgonsA& model) { return WRL_DefNames(PgonsA_UniqueNames(model)); }
 
 void PgonsA_WriteWRL(const std::function<void(std::wstring_view)>& line, const d3D_PgonsA& model,
                      const std::wstring& outputPath)

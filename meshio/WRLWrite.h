@@ -14,8 +14,12 @@
 // starts with a digit, "+" or "-" (or is empty) gets "_" before it. A valid
 // name stays as it is.
 std::wstring WRL_DefName(const std::wstring& name);
-// The DEF names of the sets, in set order: MakeMaterialNamesUnique, then
-// WRL_DefName, then unique again when any name changed.
+// Unique names as DEF names, in order: WRL_DefName of each, then unique
+// again by d3D_PgonsA::MakeMaterialNamesUnique when any name changed (valid
+// names come back as they are).
+std::vector<std::wstring> WRL_DefNames(std::vector<std::wstring> names);
+// The DEF names of the sets, in set order: WRL_DefNames of the names of
+// MakeMaterialNamesUnique.
 std::vector<std::wstring> PgonsA_WRLNames(const d3D_PgonsA& model);
 
 // The lines of the file, in order, each handed to line (without its CR LF):

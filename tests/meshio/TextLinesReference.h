@@ -13,6 +13,8 @@
 #include "meshio/GonsOps.h"
 #include "meshio/TextureFiles.h"
 #include "meshio/Triangulate.h"
+#include "meshio/UniqueNames.h"
+#include "meshio/WRLWrite.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/TextFiles.h"
@@ -54,7 +56,9 @@ inline Lines Wrl(const GonsA& model, const std::wstring& path)
     Lines out = {GetExtLower(path) == L"x3dv" ? L"#X3D V3.0 utf8" : L"#VRML V2.0 utf8"};
     Append(out, Header(ExportWriter::GonsWrl, model, path));
     const GonsA copy = GonsA_Scale(Turned(model), {0.001, 0.001, 0.001});
-    for (const Gons1& set : copy) {
+    const std::vector<std::wstring> names = WRL_DefNames(GonsA_UniqueNames(model));
+    for (size_t s = 0; s < copy.size(); ++s) {
+        const Gons1& set = copy[s];
         GonsFaceList faces;
         Vector2List uvs;
         const Vector3List points = set.GetAll(&faces, nullptr, nullptr, &uvs);
@@ -69,7 +73,7 @@ inline Lines Wrl(const GonsA& model, const std::wstring& path)
                                          L" ") +
                               L"\t\t}"
                         : L"\t\ttexture\tImageTexture\t{\t\turl\t\"" + ref + L"\"\t\t}";
-        Append(out, {L"DEF\t" + set.GetName() + L"\tShape\t{", L"\tappearance\tAppearance\t{", look, L"\t\t}",
+        Append(out, {L"DEF\t" + names[s] + L"\tShape\t{", L"\tappearance\tAppearance\t{", look, L"\t\t}",
                      L"\tgeometry\tIndexedFaceSet\t{", L"\t\tcoord\tCoordinate\t{", L"\t\t\tpoint\t["});
         for (const auto& p : points)
             out.push_back(L"\t\t\t\t" + Num(p.x, 15) + L"\t" + Num(p.y, 15) + L"\t" + Num(p.z, 15) + L",");

@@ -322,6 +322,35 @@ TEST_F(TextWriteTest, ReadBack)
     }
 }
 
+// A set name that is no VRML identifier (a blank ends the name for every
+// reader, a leading digit is refused) is written as one, unique again, so
+// the file reads back whole; valid names keep their bytes.
+TEST_F(TextWriteTest, VrmlDefNamesAreIdentifiers)
+{
+    const struct {
+        std::vector<const wchar_t*> names, ids;
+    } cases[] = {
+        {{L"2 Granite"}, {L"_2_Granite"}},
+        {{L"2 Granite", L"_2_Granite", L"Stone-2"}, {L"_2_Granite", L"_2_Granite_002", L"Stone-2"}},
+        {{L"a.b", L"a_b", L"ok"}, {L"a_b", L"a_b_002", L"ok"}},
+    };
+    for (const auto& c : cases) {
+        GonsA model;
+        for (size_t s = 0; s < c.names.size(); ++s)
+            model.push_back(Set(c.names[s], 0x00FF8000, L"", {{0, 0, double(s)}, {30, 0, 20}, {0, 40, 25}}, {}, {},
+                                {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}}));
+        GonsA expected = model;
+        for (size_t s = 0; s < c.ids.size(); ++s)
+            expected[s].SetName(c.ids[s]);
+        for (const wchar_t* ext : {L"wrl", L"x3dv"}) {
+            SCOPED_TRACE(WideToUtf8(c.names.front()) + " ." + WideToUtf8(ext));
+            const std::wstring out = m_dir / (std::wstring(L"n.") + ext);
+            ASSERT_TRUE(Write(model, out));
+            ExpectSameModel(expected, Read(out), ext);
+        }
+    }
+}
+
 namespace {
 
 // Two untextured sets: a red quad and a green triangle.
