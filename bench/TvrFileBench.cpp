@@ -1,6 +1,6 @@
 // Save and Open of a layout with 10,000 placed parts, 10,000 3D dimensions
 // and 2,000 join points; prints the Open/Save time ratio and each one's peak
-// heap against the file size.
+// heap against the file size, and the heap the opened layout keeps.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +20,8 @@ constexpr int kDims = 10000;
 constexpr int kPoints = 2000;
 
 double g_saveMb = 0, g_openMb = 0, g_fileMb = 0;
+// Heap the opened layout keeps, in MB.
+double g_residentMb = 0;
 std::wstring g_path;
 
 void Fill(BlockLay& layout)
@@ -56,11 +58,13 @@ void BM_Save(benchmark::State& state)
 void BM_Open(benchmark::State& state)
 {
     for (auto _ : state) {
+        const size_t before = heap_counter::g_inUse.load();
         PeakScope peak;
         BlockLay layout;
         if (!layout.Open(g_path.c_str()) || layout.GetPartCount() != kParts)
             state.SkipWithError("not read back");
         g_openMb = peak.Mb();
+        g_residentMb = double(heap_counter::g_inUse.load() - before) / (1024.0 * 1024.0);
     }
 }
 
@@ -85,8 +89,8 @@ int main(int argc, char** argv)
     if (save > 0 && open > 0)
         std::printf("open / save time = %.2f\n", open / save);
     if (g_fileMb > 0)
-        std::printf("file %.1f MB; peak heap / file: save %.1f, open %.1f\n", g_fileMb, g_saveMb / g_fileMb,
-                    g_openMb / g_fileMb);
+        std::printf("file %.1f MB; peak heap / file: save %.1f, open %.1f; opened layout / file %.1f\n", g_fileMb,
+                    g_saveMb / g_fileMb, g_openMb / g_fileMb, g_residentMb / g_fileMb);
     benchmark::Shutdown();
     RemovePrivateFolders(root);
     return 0;

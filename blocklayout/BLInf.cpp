@@ -1,6 +1,7 @@
 #include "blocklayout/BLInf.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "blocklayout/BlockLayer.h"
 #include "blocklayout/RecordSection.h"
@@ -69,13 +70,18 @@ int BLInf::SetCSVText(const CString& text)
 
 int BLInf::ReadCSVLines(const CStringArray& lines)
 {
-    if (lines.GetSize() == 0)
+    return ReadCSVRange(lines, 0, lines.GetSize());
+}
+
+int BLInf::ReadCSVRange(const CStringArray& lines, INT_PTR first, INT_PTR end)
+{
+    if (first >= end)
         return 0;
     CWordArray codes;
-    BInfCsvColumnCodes(lines[0], codes);
+    BInfCsvColumnCodes(lines[first], codes);
     Message progress;
-    progress.SetTextRange(L"配置データ取り込み中．．．", int(lines.GetSize()), kRowsBarColor);
-    for (INT_PTR i = 1; i < lines.GetSize(); ++i) {
+    progress.SetTextRange(L"配置データ取り込み中．．．", int(end - first), kRowsBarColor);
+    for (INT_PTR i = first + 1; i < end; ++i) {
         progress.Step();
         auto record = std::make_unique<DaverErf>();
         record->ImportCsvRow(lines[i], codes);
@@ -225,9 +231,13 @@ int BLInf::ImportCSV(const CStringArray& lines, INT_PTR index)
                                L"部材情報 Dummy");
         first = index;
     }
-    const CStringArray rows = SectionRows(lines, first, SectionLineCount(header));
-    ReadCSVLines(rows);
-    return int(rows.GetSize());
+    if (first < 0 || first >= lines.GetSize())
+        return 0;
+    // The rows are read where they lie: a copy of the largest section would
+    // double its memory while the records are built.
+    const INT_PTR count = std::min<INT_PTR>(SectionLineCount(header), lines.GetSize() - first);
+    ReadCSVRange(lines, first, first + count);
+    return int(count);
 }
 
 int BLInf::ExportCSV(CStringArray& lines) const
@@ -235,7 +245,10 @@ int BLInf::ExportCSV(CStringArray& lines) const
     CStringArray rows;
     MakeCSVLines(rows);
     lines.Add(SectionHeaderLine(kClass, kVersion, int(rows.GetSize()), kComment));
-    lines.Append(rows);
+    // Moved, not copied: the rows are the largest part of a saved file.
+    std::vector<CString>& out = lines.Vector();
+    out.insert(out.end(), std::make_move_iterator(rows.Vector().begin()),
+               std::make_move_iterator(rows.Vector().end()));
     return 1;
 }
 

@@ -101,5 +101,7 @@ public:
     virtual int MakeDisplayData(CDC* dc, const EyeM& eye, const Map2D& map, Layer& layers);
 
 private:
+    // ReadCSVLines over lines[first, end) (title row at first); no copy.
+    int ReadCSVRange(const CStringArray& lines, INT_PTR first, INT_PTR end);
     Records m_parts;
 };

@@ -18,6 +18,15 @@ const TvrSection* FindReader(const std::vector<TvrSection>& readers, const CStri
     return nullptr;
 }
 
+// Frees lines[from, to): the records hold what a section's reader took,
+// and the lines of a large file would otherwise stay until the last
+// section is read.
+void ReleaseLines(CStringArray& lines, INT_PTR from, INT_PTR to)
+{
+    for (INT_PTR k = from; k < to; ++k)
+        CString().Std().swap(lines[k].Std());
+}
+
 } // namespace
 
 TvrSectionReport ReadTvrSections(CStringArray& lines, const std::vector<TvrSection>& readers)
@@ -32,7 +41,8 @@ TvrSectionReport ReadTvrSections(CStringArray& lines, const std::vector<TvrSecti
         if (ReadSectionHeader(padded, header)) {
             lines[i] = padded;
             if (const TvrSection* reader = FindReader(readers, header.GetName())) {
-                count = reader->read(lines, int(i));
+                count = std::clamp<INT_PTR>(reader->read(lines, int(i)), 0, remaining);
+                ReleaseLines(lines, i, i + 1 + count);
             } else {
                 count = header.GetLineCount();
                 report.newer += padded;

@@ -30,5 +30,6 @@ struct TvrSectionReport {
 // blanks appended, which is then its text) is handed to the reader of its
 // class name, or skipped by its stored line count when none has that name;
 // any other line is reported and skipped alone. Every count is clamped to
-// the lines that remain, so each step moves forward.
+// the lines that remain, so each step moves forward. The lines a reader took
+// (its header and counted rows) are emptied afterwards to free their memory.
 TvrSectionReport ReadTvrSections(CStringArray& lines, const std::vector<TvrSection>& readers);

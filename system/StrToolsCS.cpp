@@ -120,6 +120,11 @@ int SplitByTextCS(const wchar_t* text, CStringArray& pieces, const wchar_t* deli
 int JoinArrayCS(const CStringArray& items, CString& text, const wchar_t* separator)
 {
     const std::wstring_view sep = ViewSz(separator);
+    // Sized once: a large text regrown by doubling holds two copies at a time.
+    size_t total = text.Std().size();
+    for (const CString& item : items)
+        total += item.Std().size() + sep.size();
+    text.Std().reserve(total);
     for (const CString& item : items) {
         text += item;
         if (!text.Std().ends_with(sep))

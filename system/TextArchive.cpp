@@ -74,6 +74,26 @@ bool HasMark(const std::string& b)
     return b.starts_with("\xFF\xFE") || b.starts_with("\xFE\xFF") || b.starts_with("\xEF\xBB\xBF");
 }
 
+// The bytes of JoinArrayCS(lines, CR LF) in UTF-16LE, written line by line:
+// a large file's text is never held whole, nor its bytes. 1.
+int WriteLinesUtf16(CArchive& ar, const CStringArray& lines)
+{
+    const std::wstring_view sep = L"\r\n";
+    // The end of what was written, for the joiner's rule that a line already
+    // ending in CR LF (also across lines) gets none added.
+    std::wstring tail;
+    for (const CString& line : lines) {
+        WriteBytes(ar, Utf16Le(line));
+        tail += line.Std().substr(line.Std().size() - std::min(line.Std().size(), sep.size()));
+        if (!tail.ends_with(sep)) {
+            WriteBytes(ar, std::string("\r\0\n\0", 4));
+            tail = sep;
+        }
+        tail.erase(0, tail.size() - std::min(tail.size(), sep.size()));
+    }
+    return 1;
+}
+
 } // namespace
 
 int ReadTextCS(CArchive& ar, CString& text, bool raw)
@@ -136,6 +156,8 @@ int SerializeLinesCS(CArchive& ar, CStringArray& lines, bool raw)
         SplitByTextCS(text, lines, L"\r\n");
         return 1;
     }
+    if (raw)
+        return WriteLinesUtf16(ar, lines);
     JoinArrayCS(lines, text, L"\r\n");
     return WriteTextCS(ar, text, raw);
 }

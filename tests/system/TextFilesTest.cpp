@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/File.h"
+#include "platform/MemFile.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
+#include "platform/UtfBytes.h"
 #include "system/TextArchive.h"
 #include "system/TextFiles.h"
 #include "system/Xml_Out.h"
@@ -257,6 +261,40 @@ TEST_F(TextFilesTest, SerializedLines)
     EXPECT_EQ(L"a", rest[0].Std());
     EXPECT_EQ(L"no break", rest[3].Std());
     EXPECT_EQ(L"", rest[4].Std());
+}
+
+// Unmarked UTF-16 lines are stored line by line; the bytes must stay those of
+// the lines joined by the CR LF rule (a line, or the text so far, already
+// ending in CR LF gets none).
+TEST(SerializedLinesStore, WideLinesEndOnceInCrLf)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> lines;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"plain lines", {L"a", L"b"}, L"a\r\nb\r\n"},
+        {"own break kept single", {L"a\r\n", L"b"}, L"a\r\nb\r\n"},
+        {"empty line after a break adds none", {L"a\r\n", L""}, L"a\r\n"},
+        {"empty first line", {L"", L"b"}, L"\r\nb\r\n"},
+        {"lone CR and LF are no break", {L"x\r", L"\n"}, L"x\r\r\n\n\r\n"},
+        {"no lines", {}, L""},
+        {"outside the BMP", {L"\U0001F600"}, L"\U0001F600\r\n"},
+    };
+    for (const auto& c : cases) {
+        CStringArray lines;
+        for (const std::wstring& l : c.lines)
+            lines.Add(l.c_str());
+        CMemFile memory;
+        {
+            CArchive ar(&memory, CArchive::store);
+            SerializeLinesCS(ar, lines, true);
+            ar.Close();
+        }
+        const std::string want = WideToUtf16(c.text, ByteOrder::LittleEndian);
+        EXPECT_EQ(want, std::string(memory.Bytes().begin(), memory.Bytes().end())) << c.name;
+    }
 }
 
 TEST_F(TextFilesTest, NarrowLineChars)
