@@ -3,6 +3,7 @@
 // of range, and the title row and part rows read back.
 #include <gtest/gtest.h>
 
+#include "tests/blocklayout/StoredBytes.h"
 #include "blocklayout/BLInf.h"
 #include "draw2d/FileInf.h"
 #include "draw2d/Layer.h"
@@ -226,15 +227,6 @@ TEST(BLInfSection, LinesWithoutAHeaderAreASectionOfTheirOwn)
 }
 
 namespace {
-
-std::vector<BYTE> Stored(BLInf& list)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    list.Serialize(ar);
-    ar.Close();
-    return file.Bytes();
-}
 
 BLInf Loaded(std::vector<BYTE> bytes)
 {

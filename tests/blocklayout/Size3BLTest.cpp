@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/blocklayout/StoredBytes.h"
 #include "blocklayout/RecordSection.h"
 #include "blocklayout/Size3BL.h"
 #include "blocklayout/Size3D.h"
@@ -181,17 +182,6 @@ void ExpectSameRows(const Size3BL& a, const Size3BL& b)
         for (int i = 0; i < a.GetGroup(g)->GetCount(); ++i)
             EXPECT_EQ(a.GetGroup(g)->GetAt(i)->MakeRow(), b.GetGroup(g)->GetAt(i)->MakeRow()) << g << " " << i;
     }
-}
-
-std::vector<BYTE> Stored(Size3BL& set)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        set.Serialize(ar);
-        ar.Close();
-    }
-    return file.Bytes();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "tests/blocklayout/StoredBytes.h"
 #include "blocklayout/VertBL.h"
 #include "blocklayout/RecordSection.h"
 #include "draw2d/List.h"
@@ -284,17 +285,6 @@ VertS1 SamplePoint()
 
 // Settings, log and messages in a scratch home.
 class VertBLSectionTest : public SettingsFixture {};
-
-std::vector<BYTE> Stored(VertBL& list)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        list.Serialize(ar);
-        ar.Close();
-    }
-    return file.Bytes();
-}
 
 } // namespace
 
