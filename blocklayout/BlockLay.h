@@ -178,6 +178,20 @@ public:
     // Removes repeated texts, keeping the first of each in order. 1.
     int UniqueStrings(CStringArray& list);
 
+    // --- drawing geometry, site, axis, links and the GDI drawing ---
+
+    // --- extent, export parts, OpenGL drawing and the layout image ---
+
+    // --- consistency checks ---
+
+    // --- part lists and pattern files ---
+
+    // --- making and editing common dimensions ---
+
+    // --- unit change, site size and positions; debug copies ---
+
+    // --- creating 3D dimensions ---
+
 private:
     // Reads the body that follows the file information.
     void LoadBody(CArchive& ar, CString& message);
