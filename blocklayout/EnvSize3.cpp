@@ -1,5 +1,9 @@
 #include "blocklayout/EnvSize3.h"
 
+#include <deque>
+#include <mutex>
+
+#include "system/AppContext.h"
 #include "system/SettingsLocations.h"
 
 namespace {
@@ -86,6 +90,15 @@ int EnvSize3::SetSiteNotInSiteUnit(int value) { return SetSiteInSiteUnit(value =
 
 EnvSize3& TheEnvSize3()
 {
-    static EnvSize3 env(KAVO_ProfileName());
-    return env;
+    static std::mutex mutex;
+    // Never destroyed, never shrunk: callers may hold a reference.
+    static std::deque<EnvSize3>& made = *new std::deque<EnvSize3>;
+    static unsigned madeFor = 0;
+    std::lock_guard<std::mutex> lock(mutex);
+    const unsigned now = AppContextGeneration();
+    if (made.empty() || madeFor != now) {
+        made.emplace_back(KAVO_ProfileName());
+        madeFor = now;
+    }
+    return made.back();
 }

@@ -86,5 +86,7 @@ private:
     int PutInt(const wchar_t* key, int value);
 };
 
-// The process's one accessor, made on first use.
+// The accessor of the current settings store: made on first use and again
+// after the application context changed (the store is chosen when a profile
+// is made). Accessors handed out earlier stay valid.
 EnvSize3& TheEnvSize3();

@@ -17,6 +17,8 @@ AppContext& Context()
     return context;
 }
 
+unsigned g_generation = 0;
+
 } // namespace
 
 AppContext GetAppContext()
@@ -29,6 +31,7 @@ void SetAppContext(const AppContext& context)
 {
     std::lock_guard<std::mutex> lock(ContextMutex());
     Context() = context;
+    ++g_generation;
 }
 
 bool AppObjectExists()
@@ -47,6 +50,13 @@ void SetAppProfileName(const std::wstring& name)
 {
     std::lock_guard<std::mutex> lock(ContextMutex());
     Context().profileName = name;
+    ++g_generation;
+}
+
+unsigned AppContextGeneration()
+{
+    std::lock_guard<std::mutex> lock(ContextMutex());
+    return g_generation;
 }
 
 AppContext QueltAppContext()

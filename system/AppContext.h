@@ -22,5 +22,8 @@ bool AppObjectExists();
 bool AppUsesRegistry();
 // Replaces the profile name alone (an application object must exist).
 void SetAppProfileName(const std::wstring& name);
+// Counts the changes of the state; an object that chose its store from the
+// state (registry or INI file) is stale once this moved.
+unsigned AppContextGeneration();
 // The program's own state: registry key "GorvaIT\KAVO", profile "Quelt".
 AppContext QueltAppContext();

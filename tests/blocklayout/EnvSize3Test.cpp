@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "blocklayout/EnvSize3.h"
+#include "system/AppContext.h"
+#include "system/SettingsLocations.h"
 #include "tests/blocklayout/Size3Settings.h"
 
 namespace {
@@ -103,4 +105,21 @@ TEST(EnvSize3, ParallelGapKeepsValuesBeyondSixteenBits)
     env.SetSiteGap(65536 + 20);
     EXPECT_EQ(70000, env.ParaGap());
     EXPECT_EQ(65556, env.SiteGap());
+}
+
+// The accessor follows the application context: made under a registry
+// context and used after the context went back to INI files, it must not
+// keep the registry's store name (which, as an INI path, is a file "KAVO"
+// in the current folder).
+TEST(EnvSize3, FollowsTheStoreOfTheCurrentContext)
+{
+    const AppContext before = GetAppContext();
+    SetAppContext(QueltAppContext());
+    EnvSize3& underRegistry = TheEnvSize3();
+    EXPECT_EQ(EnvKAVO(KAVO_ProfileName()).GetStoreName(), underRegistry.GetStoreName());
+    SetAppContext(AppContext{});
+    EXPECT_EQ(EnvKAVO(KAVO_ProfileName()).GetStoreName(), TheEnvSize3().GetStoreName());
+    EXPECT_NE(underRegistry.GetStoreName(), TheEnvSize3().GetStoreName());
+    EXPECT_EQ(&TheEnvSize3(), &TheEnvSize3()); // made once per context
+    SetAppContext(before);
 }

@@ -13,6 +13,7 @@
 #include "platform/MemFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SysTime.h"
+#include "platform/Wnd.h"
 #include "tests/common/FakeProgressSink.h"
 
 namespace {
@@ -339,9 +340,9 @@ TEST(LayerC, UpdatesColourMenuItemsAndReportsUnknownCommands)
 TEST(LayerC, UnknownCommandShowsItsIdWhiteOnRed)
 {
     FakeSink sink(true);
-    int window = 0;
+    CWnd window; // no window behind it
     SetProgressSink(&sink);
-    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    SetThreadMainWnd(&window);
     SetTickSource(LaterTick);
     LayerC table;
     CCmdUI unknown(0x8001, nullptr);

@@ -16,6 +16,7 @@
 #include "parts/Parts.h"
 #include "platform/MessageBox.h"
 #include "platform/SysTime.h"
+#include "platform/Wnd.h"
 #include "system/Message.h"
 #include "tests/common/FakeProgressSink.h"
 #include "tests/common/PointLists.h"
@@ -368,9 +369,9 @@ TEST(PartsEdgesTest, NormalLoopDrawsBetweenBlocksOutsideTheParallelLoop)
     for (int i = 0; i < n; ++i)
         part.AddFace(P3AOf({{double(i), 0, 0}, {double(i) + 1, 0, 0}, {double(i), 1, double(i % 3)}}), 1);
     LevelSink sink;
-    int window = 0;
+    CWnd window; // no window behind it
     SetProgressSink(&sink);
-    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    SetThreadMainWnd(&window);
     // Every look at the clock finds a draw due.
     SetTickSource([] { return g_tick += 1000; });
     P3A normals;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/MessageBox.h"
+#include "platform/Wnd.h"
 
 TEST(MessageBox, HeadlessAnswersTheDefaultButton)
 {
@@ -60,8 +61,8 @@ TEST(MessageBox, ShownOnlyOnAThreadWithAMainWindow)
 {
     RecordingPresenter presenter;
     SetMessageBoxPresenter(&presenter);
-    char marker = 0;
-    CWnd* window = reinterpret_cast<CWnd*>(&marker);
+    CWnd marker; // no window behind it
+    CWnd* window = &marker;
 
     EXPECT_EQ(IDNO, AfxMessageBox(L"q", MB_YESNO | MB_DEFBUTTON2));
     EXPECT_EQ(0, presenter.calls);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageBox.h"
+#include "platform/Wnd.h"
 #include "productdata/BDocCSV.h"
 #include "tests/productdata/DocFixture.h"
 
@@ -115,8 +116,8 @@ TEST_F(BDocCSVTest, SaveModifiedAsksWithTheFileNameAndFollowsTheAnswer)
 {
     Presenter presenter;
     SetMessageBoxPresenter(&presenter);
-    char marker = 0;
-    SetThreadMainWnd(reinterpret_cast<CWnd*>(&marker));
+    CWnd marker; // no window behind it
+    SetThreadMainWnd(&marker);
     SavingDoc doc;
     EXPECT_TRUE(doc.SaveModified());
     EXPECT_EQ(0, presenter.calls);

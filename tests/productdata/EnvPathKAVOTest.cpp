@@ -6,6 +6,7 @@
 
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/Wnd.h"
 #include "productdata/EnvPathKAVO.h"
 #include "system/EnvKAVO.h"
 #include "system/Files.h"
@@ -34,7 +35,7 @@ protected:
     EnvOverride m_public{"QUELT_COMMON_DOCUMENTS", m_dir.Path() + "/public"};
     EnvOverride m_personal{"QUELT_PERSONAL", m_dir.Path() + "/home"};
     EnvOverride m_programs{"QUELT_PROGRAM_FILES", m_dir.Path() + "/pf"};
-    int m_window = 0;
+    CWnd m_window; // no window behind it
     Questions m_questions;
     std::vector<FileDialogRequest> shown;
     // Answers of the browser in turn; cancel when none is left.
@@ -49,7 +50,7 @@ protected:
         Make("/public");
         Make("/home");
         Make("/pf");
-        SetThreadMainWnd(reinterpret_cast<CWnd*>(&m_window));
+        SetThreadMainWnd(&m_window);
         SetMessageBoxPresenter(&m_questions);
         SetFileDialogHook([this](const FileDialogRequest& r) {
             shown.push_back(r);

@@ -6,6 +6,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/SysTime.h"
+#include "platform/Wnd.h"
 #include "system/ArrayPasses.h"
 #include "system/Message.h"
 #include "tests/system/ArrayPassReference.h"
@@ -140,9 +141,9 @@ TEST(ArrayPasses, ProgressLabels)
         {UniqueArrayCS, 999, nullptr},       {UniqueArrayCS, 1000, L"1000 個をチェック中..."},
         {ReverseArrayCS, 9999, nullptr},     {ReverseArrayCS, 10000, L"10000 個を反転中..."},
     };
-    int window = 0;
+    CWnd window; // no window behind it
     SetTickSource(FakeTick);
-    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    SetThreadMainWnd(&window);
     for (const Case& c : cases) {
         LabelSink sink;
         SetProgressSink(&sink);

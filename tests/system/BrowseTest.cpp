@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "platform/Wnd.h"
 #include "system/Browse.h"
 #include "system/EnvKAVO.h"
 #include "system/SysInfo.h"
@@ -16,12 +17,12 @@ class BrowseTest : public testing::Test {
 protected:
     std::vector<FileDialogRequest> shown;
     FileDialogAnswer answer;
-    int m_window = 0;
+    CWnd m_window; // no window behind it
     ScratchFolder m_dir;
 
     void SetUp() override
     {
-        SetThreadMainWnd(reinterpret_cast<CWnd*>(&m_window));
+        SetThreadMainWnd(&m_window);
         SetFileDialogHook([this](const FileDialogRequest& r) {
             shown.push_back(r);
             return answer;
@@ -69,8 +70,8 @@ TEST(BrowseFilterTest, ProductFilters)
         {&BrowseFileKAVO::SetFilterDimensionMaster, L"ＫＡＶＯ寸法マスタ (*.tnk)|*.tnk|すべてのファイル (*.*)|*.*||"},
         {&BrowseFileKAVO::SetFilterPartMaster, L"ＫＡＶＯ部材マスタ (*.tn?)|*.tn?|すべてのファイル (*.*)|*.*||"},
     };
-    int window = 0;
-    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    CWnd window; // no window behind it
+    SetThreadMainWnd(&window);
     std::vector<std::wstring> filters;
     SetFileDialogHook([&](const FileDialogRequest& r) {
         filters = r.nameFilters;

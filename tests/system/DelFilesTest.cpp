@@ -7,6 +7,7 @@
 #include "platform/SpecialFolders.h"
 #include "platform/SysTime.h"
 #include "platform/Utf8.h"
+#include "platform/Wnd.h"
 #include "system/DelFiles.h"
 #include "system/FolderTree.h"
 #include "system/Message.h"
@@ -298,9 +299,9 @@ public:
 TEST(DelFiles, DeletionTouchesNoWindow)
 {
     TempEnv env;
-    int window = 0;
+    CWnd window; // no window behind it
     CountingSink sink;
-    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    SetThreadMainWnd(&window);
     SetProgressSink(&sink);
     {
         DelFileE list;

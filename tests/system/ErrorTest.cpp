@@ -7,6 +7,7 @@
 #include "platform/LastError.h"
 #include "platform/MessageBox.h"
 #include "platform/SpecialFolders.h"
+#include "platform/Wnd.h"
 #include "system/Abort.h"
 #include "system/Error.h"
 #include "system/Files.h"
@@ -58,7 +59,7 @@ public:
     explicit ShownBoxes(FixedAnswer& presenter)
     {
         SetMessageBoxPresenter(&presenter);
-        SetThreadMainWnd(reinterpret_cast<CWnd*>(&m_window));
+        SetThreadMainWnd(&m_window);
     }
     ~ShownBoxes()
     {
@@ -67,7 +68,7 @@ public:
     }
 
 private:
-    int m_window = 0;
+    CWnd m_window; // no window behind it
 };
 
 size_t Count(const std::wstring& text, const std::wstring& part)

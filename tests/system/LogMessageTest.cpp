@@ -12,6 +12,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/SpecialFolders.h"
 #include "platform/UtfBytes.h"
+#include "platform/Wnd.h"
 #include "system/LogMessage.h"
 #include "system/MutexS.h"
 #include "system/Files.h"
@@ -261,9 +262,9 @@ TEST_F(LogMessageTest, AShownBoxLogsWhatItAnswered)
 {
     FakePresenter presenter;
     presenter.answer = 42;
-    int window = 0;
+    CWnd window; // no window behind it
     SetMessageBoxPresenter(&presenter);
-    SetThreadMainWnd(reinterpret_cast<CWnd*>(&window));
+    SetThreadMainWnd(&window);
     EXPECT_EQ(42, LogMessageBox(L"odd", MB_YESNO, 77));
     presenter.answer = IDYES;
     EXPECT_EQ(IDYES, LogMessageBox(L"fine", MB_YESNO | MB_DEFBUTTON2, 0));

@@ -9,6 +9,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/SysTime.h"
+#include "platform/Wnd.h"
 #include "system/Message.h"
 #include "tests/common/FakeProgressSink.h"
 
@@ -26,7 +27,7 @@ protected:
     void Attach(FakeSink& sink)
     {
         SetProgressSink(&sink);
-        SetThreadMainWnd(reinterpret_cast<CWnd*>(&m_window));
+        SetThreadMainWnd(&m_window);
     }
     void SetUp() override
     {
@@ -43,7 +44,7 @@ protected:
     static void Later() { g_tick += 1000; }
 
 private:
-    int m_window = 0;
+    CWnd m_window; // no window behind it
 };
 
 TEST_F(ProgressTest, HeadlessCountsWithoutDrawing)
