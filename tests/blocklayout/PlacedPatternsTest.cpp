@@ -4,6 +4,8 @@
 // climbing code) and the message naming the missing ones.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,28 @@ std::string Listing(const std::string& folder)
     return RunShOutput("cd \"$0\" && find . -type f -exec md5sum {} + | sort", {folder});
 }
 
+// The lines of one listing missing from the other: "-" gone or changed, "+"
+// new or changed; empty when equal.
+std::string Changes(const std::string& before, const std::string& after)
+{
+    auto lines = [](const std::string& text) {
+        std::set<std::string> set;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            set.insert(line);
+        return set;
+    };
+    const std::set<std::string> a = lines(before), b = lines(after);
+    std::string changes;
+    for (const std::string& line : a)
+        if (!b.count(line))
+            changes += "-" + line + "\n";
+    for (const std::string& line : b)
+        if (!a.count(line))
+            changes += "+" + line + "\n";
+    return changes;
+}
+
 class PlacedPatterns : public SettingsFixture {
 protected:
     void SetUp() override
@@ -99,7 +123,7 @@ TEST_F(PlacedPatterns, MissingPatternsInClassOrderHostileCodesNeverLookedUp)
     // A path to a pattern that loads: no bare title, so listed as missing
     // without being read.
     const auto layout = LayoutOf({L"0034_NON", L"3600", L"0123", L"0034_BAS", L"0124", L"4500", userFile,
-                                  L"..\\..\\ab", L"0123"});
+                                  L"..\\..\\ab", L"0123", L"4500"});
     CStringArray missing;
     missing.Add(L"kept");
     ASSERT_EQ(1, layout->GetMissingPatterns(missing));
@@ -146,7 +170,7 @@ TEST_F(PlacedPatterns, PrivateCopiesTakeTheNextFreeNumbers)
         // The copies are no user pattern names to copy again.
         const std::string before = Listing(folders.Scratch().Path());
         ASSERT_EQ(1, layout->CopyPlacedPatterns());
-        EXPECT_EQ(before, Listing(folders.Scratch().Path())) << label;
+        EXPECT_EQ("", Changes(before, Listing(folders.Scratch().Path()))) << label;
         EXPECT_EQ(c.base, Shapes(*layout)[1]) << label;
     }
 }
@@ -162,7 +186,7 @@ TEST_F(PlacedPatterns, AllNumbersTakenCopiesNothing)
     const auto layout = LayoutOf({L"0034_BAS"});
 
     ASSERT_EQ(1, layout->CopyPlacedPatterns());
-    EXPECT_EQ(before, Listing(folders.Scratch().Path())) << "no file replaced or made";
+    EXPECT_EQ("", Changes(before, Listing(folders.Scratch().Path()))) << "no file replaced or made";
     EXPECT_EQ((std::vector<std::wstring>{L"0034_BAS"}), Shapes(*layout)) << "the part keeps its pattern";
     const std::wstring log = ReadLog();
     const std::wstring line = L"空き番号がないため複写しません: 0034_BAS";
@@ -182,7 +206,7 @@ TEST_F(PlacedPatterns, CodesThatAreNoBareTitleAreNeverCopied)
     const auto layout = LayoutOf({L"1\\..\\..\\0034_BAS", L"1/../../0034_BAS"});
 
     ASSERT_EQ(1, layout->CopyPlacedPatterns());
-    EXPECT_EQ(before, Listing(folders.Scratch().Path())) << "nothing written anywhere";
+    EXPECT_EQ("", Changes(before, Listing(folders.Scratch().Path()))) << "nothing written anywhere";
     EXPECT_EQ((std::vector<std::wstring>{L"1\\..\\..\\0034_BAS", L"1/../../0034_BAS"}), Shapes(*layout));
 }
 
@@ -198,9 +222,11 @@ TEST_F(PlacedPatterns, MissingPartsNamedFiveToALine)
     ASSERT_EQ(1, LayoutOf({L"0123"})->ShowMissingParts());
     EXPECT_TRUE(boxes.Texts().empty()) << "nothing missing, nothing shown";
 
-    ASSERT_EQ(1, LayoutOf({L"4001", L"4002", L"0123", L"4003", L"4004", L"4005", L"4006", L"4007"})->ShowMissingParts());
+    // A path to a pattern that loads is named as missing too.
+    const std::wstring path = folders.Make("/user/0034_BAS.tvk", LoadablePattern());
+    ASSERT_EQ(1, LayoutOf({L"4001", L"4002", L"0123", path, L"4004", L"4005", L"4006", L"4007"})->ShowMissingParts());
     ASSERT_FALSE(boxes.Texts().empty());
     EXPECT_EQ(L"この環境には，以下の部材が存在しないため正しく表示できません\n\n"
-              L"4001     4002     4003     4004     4005\n4006     4007     ",
+              L"4001     4002     " + path + L"     4004     4005\n4006     4007     ",
               boxes.Texts().back());
 }
