@@ -171,7 +171,9 @@ CString MakePrivateCopy(const CString& code, const CString& folder)
 }
 
 // A code whose parts get a private copy: a bare user pattern name that is
-// not a private copy already.
+// not a private copy already. IsUserPatName takes "#" in fifth place as a
+// user pattern mark, so the copies are told apart here: a copy copied again
+// would take a new number on every run.
 bool IsCopiedCode(const CString& code)
 {
     if (!IsBareFileTitle(code)) {
