@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "blocklayout/BlockLay.h"
@@ -448,4 +449,76 @@ TEST_F(LayoutDrawTest, DrawFitAimsAtTheLayoutNotAtTheStoredTarget)
         EXPECT_GT(CountColour(pic.dc, Color32ToRGB(1)), 50) << k;
     }
     EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
+TEST_F(LayoutDrawTest, SymmetryGroupsGiveTheLinesOfTheScanInItsOrder)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; ++round) {
+        BlockLay layout;
+        const int n = 1 + int(rng() % 40);
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 10 == 0) {
+                layout.AddPart(nullptr);
+                continue;
+            }
+            auto p = SquarePart({double(rng() % 500), double(rng() % 500), 0}, 10 + rng() % 30, 1 + int(rng() % 3));
+            if (rng() % 8 == 0)
+                p->Color = 255;
+            p->SetSymmetryId(int(rng() % 6) - 1);
+            layout.AddPart(std::move(p));
+        }
+        BlockLyL layers;
+        layers.HideColor(3);
+        // The scan: every shown part with a group against every valid part.
+        Parts scan;
+        for (int i = 0; i < n; ++i) {
+            DaverErf* p = layout.GetPart(i);
+            if (!p || !p->HasColorAndSizes() || p->GetColor() == 3 || p->GetSymmetryId() < 0)
+                continue;
+            for (int j = 0; j < n; ++j) {
+                DaverErf* q = layout.GetPart(j);
+                if (q && q->HasColorAndSizes() && q->GetSymmetryId() == p->GetSymmetryId())
+                    scan.AddLine((p->DrawBox.min + p->DrawBox.max) * 0.5, (q->DrawBox.min + q->DrawBox.max) * 0.5);
+            }
+        }
+        const Parts grouped = MakeSymmetryLines(layout, layers);
+        ASSERT_EQ(scan.GetLineCount(), grouped.GetLineCount()) << round;
+        for (int i = 0; i < scan.GetLineCount(); ++i) {
+            EXPECT_EQ(scan.GetLineStart(i), grouped.GetLineStart(i)) << round << ": " << i;
+            EXPECT_EQ(scan.GetLineEnd(i), grouped.GetLineEnd(i)) << round << ": " << i;
+        }
+    }
+}
+
+TEST_F(LayoutDrawTest, TotalsOverTheListedValidParts)
+{
+    BlockLay layout;
+    const wchar_t* cuts[] = {L"2", L"3", L"100"};
+    const wchar_t* volumes[] = {L"0.5", L"0.25", L"100"};
+    for (int i = 0; i < 3; ++i) {
+        auto p = Part({{0, 0, 0}});
+        p->CutFormula = cuts[i];
+        p->VolumeFormula = volumes[i];
+        if (i == 2)
+            p->Color = 255;
+        layout.AddPart(std::move(p));
+    }
+    layout.AddPart(nullptr);
+    struct Case {
+        const char* what;
+        std::vector<int> list;
+        bool given;
+        double cut, volume;
+    };
+    const Case cases[] = {
+        {"no list", {}, false, 5, 0.75},        {"empty list: all", {}, true, 5, 0.75},
+        {"one part", {1}, true, 3, 0.25},       {"a deleted part counts nothing", {0, 2}, true, 2, 0.5},
+        {"the null entry and beyond", {3, 9}, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int>* list = c.given ? &c.list : nullptr;
+        EXPECT_DOUBLE_EQ(c.cut, layout.TotalCutCount(list)) << c.what;
+        EXPECT_DOUBLE_EQ(c.volume, layout.TotalVolume(list)) << c.what;
+    }
 }
