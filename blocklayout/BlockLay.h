@@ -189,6 +189,18 @@ public:
     // --- making and editing common dimensions ---
 
     // --- unit change, site size and positions; debug copies ---
+    // A copy of the layout saved into the dated Debug work folder as
+    // "%H%M_NN.tvr" (the first free counter NN after the last one used),
+    // without moving user patterns and without the save question; its path
+    // noted in the preview cache's other-files list. With removeAfterwards
+    // the copy, its cached title picture and the Debug work folder are
+    // deleted. The result of the save; 0 when every counter of the minute is
+    // taken.
+    virtual int DumpDebugFile(int removeAfterwards);
+    // Writes the layout to the path as Save does, but keeps the user
+    // patterns where they are and never asks which version to write (the
+    // run's answer, else the newest). 0 with "ファイルに保存できません".
+    int SaveQuietCopy(const wchar_t* path);
 
     // --- creating 3D dimensions ---
 
