@@ -277,6 +277,39 @@ public:
     // --- part lists and pattern files ---
 
     // --- making and editing common dimensions ---
+    // The positive literal numbers outside a multiplication in every placed
+    // part's dimension and move formulas, then in the common dimensions,
+    // become constant entries (ExtractConstants, RegisterConstants) and the
+    // formulas name them. True when a constant was registered.
+    bool ConstantsToCommonDims();
+    // A common dimension for every dimension and move of every valid placed
+    // part (grouped by balloon number and symmetry ID), the part formulas
+    // pointed at them; see the source for the steps. The set stays
+    // recalculated after every entry. 1.
+    int MakeCommonDims();
+    // Every part formula back to its value as a plain number (in the part's
+    // input unit), the set cleared and "W", "S", "M" made from the extent,
+    // then recalculated. 1.
+    int DeleteCommonDims();
+    // The first placed part with a dimension (its index in *dim) or a move
+    // whose whole formula is the entry's name; -1 when none or when the
+    // name does not begin with "L" (*dim -1 then, and for a move).
+    int FindCommonDimUse(const Param1& entry, int* dim = nullptr);
+    // The entry's formula put in place of its name in every part's
+    // dimension and move formulas; the entry stays. False when the name does
+    // not begin with "L", else true.
+    bool ExpandCommonDim(const Param1& entry);
+    // Renames every entry that begins with the old prefix ("L" when empty)
+    // to the new one ("L_" when empty; both empty: "L" to "L<n>_", n the
+    // application profile's "BlockLay\2006_08_16"/"ParamCounter" + 1,
+    // cycling 1 to 99); coefficient names keep their first three
+    // characters. Formulas are found through one token index per call. The
+    // set is recalculated at the end. 1.
+    int RenameCommonDims(const wchar_t* oldPrefix, const wchar_t* newPrefix);
+    // The name changed in the set and every token of it in the part and
+    // set formulas, then recalculated. 1; 0 when old is not in the set
+    // (1 at once when the names are equal).
+    int RenameCommonDim(const wchar_t* oldName, const wchar_t* newName);
 
     // --- unit change, site size and positions; debug copies ---
     // A copy of the layout saved into the dated Debug work folder as
