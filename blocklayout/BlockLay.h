@@ -312,6 +312,30 @@ public:
     int RenameCommonDim(const wchar_t* oldName, const wchar_t* newName);
 
     // --- unit change, site size and positions; debug copies ---
+    // After the layout's length unit changed from oldUnit to newUnit: the
+    // common dimensions converted (plain-number formulas rewritten,
+    // coefficients kept) and recalculated, every placed part brought to the
+    // management information's part unit (its input unit too unless keep)
+    // and re-evaluated, display data, site box, 3D dimensions and join
+    // points brought up to date. Values that moved although they should not
+    // have are listed in one box per phase. 1.
+    virtual int RecalcUnits(int oldUnit, int newUnit, int keep);
+    // The site takes the size (width, depth, height) in the unit (the
+    // management information's site unit when not a unit code); the common
+    // dimensions, the positions and the prices follow. 1.
+    virtual int SetSiteSize(const P3& size, int unit);
+    // Every placed part re-evaluated and placed on its reference parts in
+    // dependency order (passes in index order; with the setting
+    // "敷地展開頂点ＮＧの再計算" a pass that computes nothing is followed by
+    // one that computes the first open part anyway); broken references are
+    // reported and listed in one box. Display data, site box, 3D dimensions
+    // and join points follow. 1.
+    virtual int CalcPositions();
+    // An outside site size (in the unit when it is a unit code, else in the
+    // layout's unit) into the management information's width and depth and
+    // the common dimensions "LW", "LD", "LH" (remark: the path's base name);
+    // no recalculation. 0 for an all-zero size, else 1.
+    virtual int ImportSiteSize(const P3& size, int unit, const wchar_t* path);
     // A copy of the layout saved into the dated Debug work folder as
     // "%H%M_NN.tvr" (the first free counter NN after the last one used),
     // without moving user patterns and without the save question; its path
