@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <unordered_map>
 #include <vector>
 
 #include "blocklayout/BlockLay.h"
@@ -397,6 +398,13 @@ int BlockLay::CalcPositions()
         if (DaverErf* part = GetPart(i); part && part->GetPartUnit() != unit)
             part->SetPartUnit(unit);
 
+    // The composite heads by identifier, the first of each, found once
+    // instead of a search of the list per linked copy.
+    std::unordered_map<int, DaverErf*> heads;
+    for (int i = 0; i < n; ++i)
+        if (DaverErf* part = GetPart(i); part && part->HasCompoundId())
+            heads.emplace(part->GetCompoundId(), part);
+
     std::vector<char> done(size_t(n) + kPositionSlack, 0);
     CString messages;
     for (int s : PositionOrder(PositionSlots(*this), force)) {
@@ -414,10 +422,10 @@ int BlockLay::CalcPositions()
         // The geometry is built once, here: from the composite's head for a
         // linked copy that has one, else from the part itself.
         part.SetParts(Parts());
-        DaverErf* head = part.InCompound() ? FindCompositeHead(part.GetCompoundNo()) : nullptr;
-        if (head) {
+        const auto head = part.InCompound() ? heads.find(part.GetCompoundNo()) : heads.end();
+        if (head != heads.end()) {
             part.LoadPattern(unit);
-            BuildFromSource(part, *head);
+            BuildFromSource(part, *head->second);
         } else {
             part.GetParts();
         }
