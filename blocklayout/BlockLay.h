@@ -184,6 +184,42 @@ public:
     int UniqueStrings(CStringArray& list);
 
     // --- drawing geometry, site, axis, links and the GDI drawing ---
+    // The drawing geometry made anew. With a site (the management
+    // information's part box has a size): the ground face of the box, its
+    // eight corners as point elements 0..7 (the site dimensions measure
+    // between them) and the four ground edges. Without: one point element
+    // at the origin and, when "DrawExtent" is set, the extent lines of the
+    // layout's box. 1.
+    int MakeSiteGeometry();
+    // The drawing geometry made anew and drawn: its points under
+    // "LayerSvtx", its ground face filled (the complement of palette colour
+    // 7 halved) except on plotters and raster printers. The DC's brush is
+    // restored. 1.
+    int DrawSite(CDC* dc, const EyeM& eye, const Map2D& map, Layer& layers);
+    // The axis cross near the origin with its "X", "Y", "Z" labels and the
+    // site's x edge, in colour code 6; 0 (nothing drawn) when "DrawAxis" is
+    // 0, else 1. The DC's pen is restored.
+    int DrawAxis(CDC* dc, const EyeM& eye, const Map2D& map);
+    // The setting "DrawAxis" of the product profile (default 0).
+    int IsAxisDrawn() const;
+    // Writes "DrawAxis"; the write's result.
+    int SetAxisDrawn(int value);
+    // The lines that show how the placed parts are joined, by the link
+    // layers: matching joins, joins that do not match (with the marks of
+    // MakeLinkErrorMarks) and joins of linked copies, each in its layer's
+    // colour, and the lines between the members of a symmetry group. The
+    // parts' geometry is read in place. The DC's text colour, pen and brush
+    // are restored. 0 for a DC without device handle, else 1.
+    int DrawLinks(CDC* dc, const EyeM& eye, const Map2D& map, Layer& layers);
+    // The whole layout through the eye and map: site, placed parts (by
+    // their colour layers; with "Link" set a part whose layer is off is
+    // still drawn, in colour 0xFFFF, while a join number is unset), 3D
+    // dimensions, links and, under "LayerSvtx", the join points. Builds the
+    // display data when stale. 1.
+    int Draw(CDC* dc, const EyeM& eye, const Map2D& map, Layer& layers);
+    // Draw fitted into the rectangle with stored eye 0 aimed at the centre
+    // of the layout's box and the default layers; Draw's result.
+    int DrawFit(CDC* dc, const RECT& rect);
 
     // --- extent, export parts, OpenGL drawing and the layout image ---
     // The part box of the management information when it has a size;
