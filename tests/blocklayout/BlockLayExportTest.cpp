@@ -140,7 +140,7 @@ TEST_F(LayoutExportTest, DisplayPartsShowTheLayersColoursAndEndWithTheOutline)
         EXPECT_EQ(c.names, Names(parts));
         const Parts1 outline = parts.GetAt(parts.GetCount() - 1);
         const Box3 box = layout.GetExtent();
-        EXPECT_TRUE(HasPoint(outline, box.min) || outline.GetExtent().min.IsNear(box.min, 1e-9));
+        EXPECT_TRUE(outline.GetExtent().min.IsNear(box.min, 1e-9));
         EXPECT_TRUE(outline.GetExtent().max.IsNear(box.max, 1e-9));
     }
 }
