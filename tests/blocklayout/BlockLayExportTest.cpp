@@ -116,6 +116,8 @@ TEST_F(LayoutExportTest, ExportGeometryAndColours)
         EXPECT_EQ(Color32ToRGB(4), a.GetPenColor());
         EXPECT_EQ(Color16ToRGB(8), joint.GetPenColor());
         EXPECT_DOUBLE_EQ(0.3, a.Pen().GetWidth());
+        EXPECT_EQ(0, a.GetPenStyle()) << "solid lines";
+        EXPECT_EQ(0, joint.GetPenStyle());
     }
 }
 
