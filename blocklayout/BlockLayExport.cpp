@@ -55,12 +55,14 @@ namespace {
 const wchar_t* const kBuildingText = L"表示データを生成しています";
 
 // A part of the export: the geometry as a plain part with the name and the
-// line colour; the display metrics all 0.
+// line colour; the pen style (which would stipple its lines) and the two
+// header integers 0.
 Parts1 ExportPart(const Parts& geometry, const CString& name, COLORREF color)
 {
     Parts1 part(geometry, 0, 2, L"");
     part.SetName(name);
     part.SetPenColor(color);
+    part.SetPenStyle(0);
     part.m_type = 0;
     part.m_param = 0;
     return part;

@@ -116,6 +116,8 @@ TEST_F(LayoutExportTest, ExportGeometryAndColours)
         EXPECT_EQ(Color32ToRGB(4), a.GetPenColor());
         EXPECT_EQ(Color16ToRGB(8), joint.GetPenColor());
         EXPECT_DOUBLE_EQ(0.3, a.Pen().GetWidth());
+        EXPECT_EQ(0, a.GetPenStyle()) << "solid lines";
+        EXPECT_EQ(0, joint.GetPenStyle());
     }
 }
 
@@ -140,7 +142,7 @@ TEST_F(LayoutExportTest, DisplayPartsShowTheLayersColoursAndEndWithTheOutline)
         EXPECT_EQ(c.names, Names(parts));
         const Parts1 outline = parts.GetAt(parts.GetCount() - 1);
         const Box3 box = layout.GetExtent();
-        EXPECT_TRUE(HasPoint(outline, box.min) || outline.GetExtent().min.IsNear(box.min, 1e-9));
+        EXPECT_TRUE(outline.GetExtent().min.IsNear(box.min, 1e-9));
         EXPECT_TRUE(outline.GetExtent().max.IsNear(box.max, 1e-9));
     }
 }
