@@ -196,6 +196,51 @@ public:
     int CheckVertices();
 
     // --- part lists and pattern files ---
+    // The lists read the valid placed parts (colour neither 255 nor 240 and
+    // at least one dimension) in list order and change nothing.
+    // The colour numbers in use (as 16-bit numbers), ascending, each once;
+    // the list is replaced. 1, also for a null list.
+    int GetPartColors(CWordArray* colours);
+    // The kind texts (empty ones too) in order of first appearance, each
+    // once; the list is replaced. 1, also for a null list.
+    int GetPartKinds(CStringArray* kinds);
+    // The material texts, as GetPartKinds.
+    int GetPartMaterials(CStringArray* materials);
+    // The indices of the valid parts of the colour (compared as 16-bit
+    // numbers), kind text or material text (exact comparison), after the
+    // list is emptied. 0 for a null list, else 1.
+    int FindPartsByColor(WORD colour, CUIntArray* indices);
+    int FindPartsByKind(const CString& kind, CUIntArray* indices);
+    int FindPartsByMaterial(const CString& material, CUIntArray* indices);
+    // Appends the codes of classes 1, 2, 3 and 4 (ClassifyPatternCodes). 1.
+    int GetPatternCodes(CStringArray& codes);
+    // Appends the codes of classes 1 and 2. 1.
+    int GetPatternCodes12(CStringArray& codes);
+    // ClassifyPatternCodes with only the one list, which is replaced. 1.
+    int GetPatternClass1(CStringArray& codes);
+    int GetPatternClass2(CStringArray& codes);
+    int GetPatternClass3(CStringArray& codes);
+    int GetPatternClass4(CStringArray& codes);
+    // Appends the codes of classes 1, 2, 4 and 3, in that order, whose
+    // pattern does not load (BAPat::LoadByName in unit 5 through the
+    // pattern folders); a code that is no bare file title is appended
+    // without being looked up. 1.
+    int GetMissingPatterns(CStringArray& codes);
+    // Gives every used user pattern (classes 3 and 4, a bare file title, a
+    // user pattern name, not already a private copy) a private copy in the
+    // user pattern folder named by its first four characters, "#" and the
+    // next free number of a run-wide counter ("%03d"; it starts from the
+    // setting "CopyPatBAPOnce" of section "BlockLay\2006_08_16", 500, and
+    // is written back), registered for deletion at exit, and points the
+    // placed parts of that code at it.
+    // Never copies over a file: when all 900 numbers tried are taken, or
+    // the pattern file is not found, the parts keep their code and the
+    // log says why. A copy that fails points them at the source file. 1.
+    int CopyPlacedPatterns();
+    // Names the patterns GetMissingPatterns finds in the long-text box (five
+    // to a line, each followed by five blanks, the fifth by a line feed);
+    // nothing shown when none is missing. 1.
+    int ShowMissingParts();
 
     // --- making and editing common dimensions ---
 

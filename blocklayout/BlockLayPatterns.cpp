@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "system/ArrayPasses.h"
+#include "system/ShellExec.h"
 
 int BlockLay::UniqueStrings(CStringArray& list)
 {
@@ -27,4 +28,23 @@ int BlockLay::CopyPatternsOnce(CArchive& ar)
 {
     const CFile* file = ar.GetFile();
     return CopyLayoutPatterns(GetBLInf(), file ? file->GetFilePath() : CString(), ar.IsStoring());
+}
+
+int BlockLay::GetMissingPatterns(CStringArray& codes)
+{
+    return AppendMissingPatterns(GetBLInf(), codes);
+}
+
+int BlockLay::CopyPlacedPatterns()
+{
+    return CopyPlacedPatternFiles(GetBLInf());
+}
+
+int BlockLay::ShowMissingParts()
+{
+    CStringArray missing;
+    GetMissingPatterns(missing);
+    if (missing.GetSize() > 0)
+        ShowLessMsgBox(MissingPartsText(missing));
+    return 1;
 }

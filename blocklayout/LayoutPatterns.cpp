@@ -1,7 +1,10 @@
 #include "blocklayout/LayoutPatterns.h"
 
+#include <memory>
+
 #include "blocklayout/BLInf.h"
 #include "blocklayout/PatternCodes.h"
+#include "pattern/BAPat.h"
 #include "pattern/PatFile.h"
 #include "pattern/UserPatCopy.h"
 #include "platform/SysTime.h"
@@ -13,6 +16,7 @@
 #include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/Paths.h"
+#include "system/SettingsLocations.h"
 #include "system/StrToolsCS.h"
 #include "system/SysInfo.h"
 #include "system/TempFolders.h"
@@ -98,6 +102,92 @@ void TakeInOnLoad(const CString& folder, const CString& layoutPath)
         WriteCopyLog(temp, layoutPath, found);
 }
 
+DelFileE& PlacedPatternCopies()
+{
+    static DelFileE list;
+    return list;
+}
+
+constexpr const wchar_t* kCounterSection = L"BlockLay\\2006_08_16";
+constexpr const wchar_t* kCounterKey = L"CopyPatBAPOnce";
+// The numbers a copy may take: the counter runs through 000..999, and at
+// most this many are tried for one pattern.
+constexpr int kCopyNumbers = 1000;
+constexpr int kCopyTries = 900;
+
+struct CopyCounter {
+    bool read = false;
+    int value = 0;
+};
+
+CopyCounter& PlacedCopyCounter()
+{
+    static CopyCounter counter;
+    return counter;
+}
+
+// The next private copy name of the code that names no file yet, the
+// counter written back; empty when every number tried is taken.
+CString NextFreeCopyName(const CString& folder, const CString& code)
+{
+    CopyCounter& counter = PlacedCopyCounter();
+    if (!counter.read) {
+        counter.value = EnvKAVO_GetInt(kCounterSection, kCounterKey, 500);
+        counter.read = true;
+    }
+    for (int k = 0; k < kCopyTries; ++k) {
+        // Any stored value, negative or huge, steps into 000..999.
+        counter.value = (counter.value % kCopyNumbers + kCopyNumbers + 1) % kCopyNumbers;
+        CString number;
+        number.Format(L"%03d", counter.value);
+        const CString candidate = folder + code.Left(4) + L"#" + number + L".tvk";
+        if (!FileExists(candidate)) {
+            EnvKAVO(KAVO_ProfileName()).WriteInt(kCounterSection, kCounterKey, counter.value);
+            return candidate;
+        }
+    }
+    return CString();
+}
+
+// The private copy of one user pattern: the name its parts take, or empty
+// when they keep their code.
+CString MakePrivateCopy(const CString& code, const CString& folder)
+{
+    const CString source = FindPatFile(code);
+    if (source.IsEmpty()) {
+        LogMessage(CString(L"CopyPlacedPatterns: 部材ファイルが見つかりません: ") + code);
+        return CString();
+    }
+    const CString target = NextFreeCopyName(folder, code);
+    if (target.IsEmpty()) {
+        LogMessage(CString(L"CopyPlacedPatterns: 空き番号がないため複写しません: ") + code);
+        return CString();
+    }
+    // Never over a file, even one made since the look.
+    if (!CopyFileMkDir(source.Std(), target.Std(), true))
+        return source;
+    PlacedPatternCopies().Add(target);
+    return GetBaseNameCS(target);
+}
+
+// A code whose parts get a private copy: a bare user pattern name that is
+// not a private copy already.
+bool IsCopiedCode(const CString& code)
+{
+    if (!IsBareFileTitle(code)) {
+        LogMessage(CString(L"CopyPlacedPatterns: 部材コードがファイル名になりません: ") + code);
+        return false;
+    }
+    return IsUserPatName(code) && code[4] != L'#';
+}
+
+void RenameParts(BLInf& parts, const CString& from, const CString& to)
+{
+    for (auto& record : parts.GetArray())
+        if (record && record->GetShape() == from)
+            record->SetShape(to);
+}
+
 } // namespace
 
 int LayoutUserNumber()
@@ -118,4 +208,55 @@ int CopyLayoutPatterns(const BLInf& parts, const CString& layoutPath, bool stori
     else
         TakeInOnLoad(folder, layoutPath);
     return 1;
+}
+
+int AppendMissingPatterns(const BLInf& parts, CStringArray& missing)
+{
+    CStringArray c1, c2, c3, c4;
+    ClassifyPatternCodes(parts, &c1, &c2, &c3, &c4);
+    for (const CStringArray* list : {&c1, &c2, &c4, &c3}) {
+        for (INT_PTR i = 0; i < list->GetSize(); ++i) {
+            const CString& code = (*list)[i];
+            if (!IsBareFileTitle(code) || !std::make_unique<BAPat>()->LoadByName(code, 5, 0))
+                missing.Add(code);
+        }
+    }
+    return 1;
+}
+
+int CopyPlacedPatternFiles(BLInf& parts)
+{
+    CStringArray used;
+    GetPatternCodes34(parts, used);
+    const CString user = GetUser_PatData();
+    if (user.IsEmpty()) {
+        LogMessage(L"CopyPlacedPatterns: 部材フォルダがありません");
+        return 1;
+    }
+    const CString folder = AddLastSepCS(user);
+    for (INT_PTR i = 0; i < used.GetSize(); ++i) {
+        const CString code = used[i];
+        if (!IsCopiedCode(code))
+            continue;
+        const CString name = MakePrivateCopy(code, folder);
+        if (!name.IsEmpty())
+            RenameParts(parts, code, name);
+    }
+    return 1;
+}
+
+void ResetPlacedCopyCounter()
+{
+    PlacedCopyCounter() = CopyCounter();
+}
+
+CString MissingPartsText(const CStringArray& names)
+{
+    CString text = L"この環境には，以下の部材が存在しないため正しく表示できません";
+    text += L"\n\n";
+    for (INT_PTR i = 0; i < names.GetSize(); ++i) {
+        text += names[i];
+        text += (i + 1) % 5 == 0 ? L"\n" : L"     ";
+    }
+    return text;
 }
