@@ -1,6 +1,8 @@
 // Layout files of any bytes through the layout's loader, both forms: the
 // load ends with its messages, never with a crash, a hang or an allocation
-// a count from the file sized.
+// a count from the file sized. The layout read then goes through the
+// operations that follow its references and codes: the reference check and
+// repair, the display data and the look-up of the parts' patterns.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,5 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (layout.Open(path.c_str()))
         layout.CheckFileInf();
     FuzzCheck(layout.GetPartCount() >= 0);
+    const int checked = layout.CheckVertices();
+    FuzzCheck(checked == 0 || checked == 1);
+    FuzzCheck(layout.MakeDisplayData() == 1);
+    // Codes from the file are looked up as patterns, never used as paths.
+    CStringArray missing;
+    FuzzCheck(layout.GetMissingPatterns(missing) == 1);
     return 0;
 }
