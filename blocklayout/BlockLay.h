@@ -26,6 +26,11 @@
 #include "system/P3.h"
 
 class CArchive;
+class CDC;
+class Layer;
+class Map2D;
+class OpGL;
+class CRect;
 
 class BlockLay : public CObject {
 public:
@@ -179,8 +184,93 @@ public:
     int UniqueStrings(CStringArray& list);
 
     // --- drawing geometry, site, axis, links and the GDI drawing ---
+    // The drawing geometry made anew. With a site (the management
+    // information's part box has a size): the ground face of the box, its
+    // eight corners as point elements 0..7 (the site dimensions measure
+    // between them) and the four ground edges. Without: one point element
+    // at the origin and, when "DrawExtent" is set, the extent lines of the
+    // layout's box. 1.
+    int MakeSiteGeometry();
+    // The drawing geometry made anew and drawn: its points under
+    // "LayerSvtx", its ground face filled (the complement of palette colour
+    // 7 halved) except on plotters and raster printers. The DC's brush is
+    // restored. 1.
+    int DrawSite(CDC* dc, const EyeM& eye, const Map2D& map, Layer& layers);
+    // The axis cross near the origin with its "X", "Y", "Z" labels and the
+    // site's x edge, in colour code 6; 0 (nothing drawn) when "DrawAxis" is
+    // 0, else 1. The DC's pen is restored.
+    int DrawAxis(CDC* dc, const EyeM& eye, const Map2D& map);
+    // The setting "DrawAxis" of the product profile (default 0).
+    int IsAxisDrawn() const;
+    // Writes "DrawAxis"; the write's result.
+    int SetAxisDrawn(int value);
+    // The lines that show how the placed parts are joined, by the link
+    // layers: matching joins, joins that do not match (with the marks of
+    // MakeLinkErrorMarks) and joins of linked copies, each in its layer's
+    // colour, and the lines between the members of a symmetry group. The
+    // parts' geometry is read in place. The DC's text colour, pen and brush
+    // are restored. 0 for a DC without device handle, else 1.
+    int DrawLinks(CDC* dc, const EyeM& eye, const Map2D& map, Layer& layers);
+    // The whole layout through the eye and map: site, placed parts (by
+    // their colour layers; with "Link" set a part whose layer is off is
+    // still drawn, in colour 0xFFFF, while a join number is unset), 3D
+    // dimensions, links and, under "LayerSvtx", the join points. Builds the
+    // display data when stale. 1.
+    int Draw(CDC* dc, const EyeM& eye, const Map2D& map, Layer& layers);
+    // Draw fitted into the rectangle with stored eye 0 aimed at the centre
+    // of the layout's box and the default layers; Draw's result.
+    int DrawFit(CDC* dc, const RECT& rect);
 
     // --- extent, export parts, OpenGL drawing and the layout image ---
+    // The part box of the management information when it has a size;
+    // else the boxes of the valid placed parts joined (invalid ones left
+    // out), (0, 0, 0)-(7, 9, 0) when none is valid. Progress
+    // "BlockLay::GetExtent" while the parts are walked.
+    Box3 GetExtent() const;
+    // Every valid placed part as one part (its geometry, with the first
+    // derived geometry merged in when mergeDerived), named by its display
+    // name or, with colourNames, by its colour's palette name without
+    // blanks; with withJoints its joint part follows, named "MEJI" (setting
+    // "DaverErf\Export"/"LayerMeji1" non-zero) or "MEJI_" + the name. The
+    // display data is built first when a valid part lacks a derived
+    // geometry. The parts.
+    PartsA& MakeExportParts(PartsA& parts, int mergeDerived, int withJoints, int colourNames);
+    // The valid placed parts whose colour layer is on (and their first
+    // derived geometry with withDerived), then one part holding the eight
+    // corners of GetExtent. The parts.
+    PartsA& MakeParts(PartsA& parts, Layer& layers, int withDerived);
+    // The geometry of every valid placed part merged into one.
+    Parts MakeDisplayParts();
+    // The next function number: "BlockLay\2006_08_16"/"FunctionID" read on
+    // the first call of the run, then one more on each call (back to 1 past
+    // 0x70000000), written back.
+    static int NextFunctionID();
+    // NextFunctionID combined with the local time: + hour * 10000 +
+    // month * 100000000 + day * 1000000 + minute * 100, as an absolute value.
+    static int MakeFunctionIDMonthDay();
+    // NextFunctionID + day * 10000 + month * 1000000 + hour * 100, as an
+    // absolute value.
+    static int MakeFunctionIDDayHour();
+    // The layout through OpenGL: the drawing geometry's lines, the display
+    // data (built when stale, then the parallel build with 0), every placed
+    // part whose colour layer is on, and with "LayerSvtx" the parts with a
+    // broken join reference thick in palette colour 9 and the join points.
+    // 0 when the clear fails (that call only; the next call tries again),
+    // else 1.
+    int DrawGL(OpGL& gl, const EyeV& eye, const Map2D& map, Layer& layers, int value);
+    // An off-screen OpenGL picture of the layout in the rectangle of the
+    // memory DC on the background colour. 1 when drawn, 0 when no context
+    // could be made.
+    static int RenderLayoutGL(BlockLay& layout, CDC* memDC, const EyeV& eye, const Map2D& map, Layer& layers,
+                              const CRect& rect, COLORREF background);
+    // The layout's image as an EMF of "BlockLay"/"EMFImageSize" (700, 700):
+    // kind 2 an OpenGL picture with alpha, any other kind the GDI drawing
+    // as vector records. 0 when the file cannot be created (no file left),
+    // else 1.
+    int SaveImage(const wchar_t* path, int kind);
+    // The export parts built and dropped, then "UNICODE 版ではサポートしていません"
+    // in a message box. 0.
+    int ExportUnsupported();
 
     // --- consistency checks ---
     // After CheckPatUnit, checks both references of every valid placed part
