@@ -333,8 +333,77 @@ public:
     int ShowMissingParts();
 
     // --- making and editing common dimensions ---
+    // The positive literal numbers outside a multiplication in every placed
+    // part's dimension and move formulas, then in the common dimensions,
+    // become constant entries (ExtractConstants, RegisterConstants) and the
+    // formulas name them. True when a constant was registered.
+    bool ConstantsToCommonDims();
+    // A common dimension for every dimension and move of every valid placed
+    // part (grouped by balloon number and symmetry ID), the part formulas
+    // pointed at them; see the source for the steps. The set stays
+    // recalculated after every entry. 1.
+    int MakeCommonDims();
+    // Every part formula back to its value as a plain number (in the part's
+    // input unit), the set cleared and "W", "S", "M" made from the extent,
+    // then recalculated. 1.
+    int DeleteCommonDims();
+    // The first placed part with a dimension (its index in *dim) or a move
+    // whose whole formula is the entry's name; -1 when none or when the
+    // name does not begin with "L" (*dim -1 then, and for a move).
+    int FindCommonDimUse(const Param1& entry, int* dim = nullptr);
+    // The entry's formula put in place of its name in every part's
+    // dimension and move formulas; the entry stays. False when the name does
+    // not begin with "L", else true.
+    bool ExpandCommonDim(const Param1& entry);
+    // Renames every entry that begins with the old prefix ("L" when empty)
+    // to the new one ("L_" when empty; both empty: "L" to "L<n>_", n the
+    // application profile's "BlockLay\2006_08_16"/"ParamCounter" + 1,
+    // cycling 1 to 99); coefficient names keep their first three
+    // characters. Formulas are found through one token index per call. The
+    // set is recalculated at the end. 1.
+    int RenameCommonDims(const wchar_t* oldPrefix, const wchar_t* newPrefix);
+    // The name changed in the set and every token of it in the part and
+    // set formulas, then recalculated. 1; 0 when old is not in the set
+    // (1 at once when the names are equal).
+    int RenameCommonDim(const wchar_t* oldName, const wchar_t* newName);
 
     // --- unit change, site size and positions; debug copies ---
+    // After the layout's length unit changed from oldUnit to newUnit: the
+    // common dimensions converted (plain-number formulas rewritten,
+    // coefficients kept) and recalculated, every placed part brought to the
+    // management information's part unit (its input unit too unless keep)
+    // and re-evaluated, display data, site box, 3D dimensions and join
+    // points brought up to date. Values that moved although they should not
+    // have are listed in one box per phase. 1.
+    virtual int RecalcUnits(int oldUnit, int newUnit, int keep);
+    // The site takes the size (width, depth, height) in the unit (the
+    // management information's site unit when not a unit code); the common
+    // dimensions, the positions and the prices follow. 1.
+    virtual int SetSiteSize(const P3& size, int unit);
+    // Every placed part re-evaluated and placed on its reference parts in
+    // dependency order (passes in index order; with the setting
+    // "敷地展開頂点ＮＧの再計算" a pass that computes nothing is followed by
+    // one that computes the first open part anyway); broken references are
+    // reported and listed in one box. Display data, site box, 3D dimensions
+    // and join points follow. 1.
+    virtual int CalcPositions();
+    // An outside site size (in the unit when it is a unit code, else in the
+    // layout's unit) into the management information's width and depth and
+    // the common dimensions "LW", "LD", "LH" (remark: the path's base name);
+    // no recalculation. 0 for an all-zero size, else 1.
+    virtual int ImportSiteSize(const P3& size, int unit, const wchar_t* path);
+    // A copy of the layout saved into the dated Debug work folder as
+    // "%H%M_NN.tvr" (the first free counter NN after the last one used),
+    // without moving user patterns and without the save question; its path
+    // noted in the preview cache's other-files list. With removeAfterwards
+    // the copy, its cached title picture and the Debug work folder are
+    // deleted. The result of the save; 0 when every counter of the minute is
+    // taken.
+    virtual int DumpDebugFile(int removeAfterwards);
+    // Writes the layout to the path as Save does, but keeps the user
+    // patterns where they are and never asks which version to write (the
+    // run's answer, else the newest). 0 with "ファイルに保存できません".
+    int SaveQuietCopy(const wchar_t* path);
 
     // --- creating 3D dimensions ---
 

@@ -96,6 +96,8 @@ private:
     bool Fallback()
     {
         const int64_t emptyPass = m_lastPass + 1;
+        if (m_rules.fallback == PassRules::Fallback::None)
+            return false;
         if (m_rules.fallback == PassRules::Fallback::PlaceAllRemaining) {
             if (!WithinLimit(emptyPass))
                 return false;

@@ -24,6 +24,8 @@ struct PassRules {
         // places the first eligible entry not yet placed, whatever it waits
         // for; normal passes follow it. Ineligible entries are never placed.
         PlaceFirstEligible,
+        // A pass that places nothing ends the run.
+        None,
     };
     Fallback fallback = Fallback::PlaceAllRemaining;
     // Passes counted from 1; no entry is placed in a later pass. Negative:

@@ -156,6 +156,26 @@ public:
     // Deletes the entries of every group. 1.
     int RemoveAll();
 
+    // New dimensions of a layout, each brought up to date and filed. Unit
+    // candidates: the layout's part unit, the placed part's unit, the site
+    // unit. A part index is in range when 0 <= i < the part count.
+    // A calculation dimension of placed part i in the one-part group; 0 when
+    // i is out of range, else 1.
+    int AddCalculation(BlockLay& layout, int i);
+    // A line dimension between point elements e1 and e2 of placed part i in
+    // the one-part group; 0 when i is out of range, else 1.
+    int AddLineDimension(BlockLay& layout, int i, int e1, int e2);
+    // A parallel dimension from point ea of part ia to point eb of part ib
+    // (second unit candidate: the parts' unit when they share it, else the
+    // layout's part unit); in the one-part group when ia = ib, else in the
+    // several-parts group. 0 when either index is out of range, else 1.
+    int AddParallel(BlockLay& layout, int ia, int ea, int ib, int eb);
+    // Deletes the site dimensions when there are any; else makes the eight
+    // edges of the site box on the layout's drawing geometry (bottom edges,
+    // then vertical edges, the last four with their own views) and files
+    // them in the order 1, 3, 4, 2, 5, 6, 7, 8. 1.
+    int ToggleSiteDimensions(BlockLay& layout);
+
 private:
     // The set header's line count: the rows, four group headers and four
     // column headers.

@@ -82,6 +82,13 @@ int RunAnswer()
     return *run.answer;
 }
 
+// The version the answer to the question picks: Yes newest, No older,
+// anything else 2.4.
+const wchar_t* ByAnswer(const TvrCandidates& candidates, int answer)
+{
+    return answer == IDYES ? candidates.newest : answer == IDNO ? candidates.older : L"2.4";
+}
+
 } // namespace
 
 const std::vector<FileInf>& TvrVersionHistory()
@@ -127,8 +134,7 @@ const wchar_t* ChooseTvrVersion(const TvrCandidates& candidates, int saveTypeNew
 {
     if (!askSaveNewType)
         return saveTypeNewest ? candidates.newest : candidates.older;
-    const int answer = RunAnswer();
-    return answer == IDYES ? candidates.newest : answer == IDNO ? candidates.older : L"2.4";
+    return ByAnswer(candidates, RunAnswer());
 }
 
 const wchar_t* ChooseTvrVersionNow(bool usesPattern2007, bool firstSize3GroupEmpty)
@@ -143,6 +149,30 @@ const wchar_t* ChooseTvrVersionNow(bool usesPattern2007, bool firstSize3GroupEmp
     const int newest = EnvKAVO_GetInt(kSection, L"SaveTypeNewest", 1);
     const int ask = EnvKAVO_GetInt(kSection, L"AskSaveNewType", 0);
     return ChooseTvrVersion(ChooseTvrCandidates(in), newest, ask);
+}
+
+const wchar_t* ChooseTvrVersionQuiet(bool usesPattern2007, bool firstSize3GroupEmpty)
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    TvrChoiceInput in;
+    in.year = now.wYear;
+    in.addQuotM = RunAddQuotM() != 0;
+    in.usesPattern2007 = usesPattern2007;
+    in.firstSize3GroupEmpty = firstSize3GroupEmpty;
+    const TvrCandidates candidates = ChooseTvrCandidates(in);
+    const int newest = EnvKAVO_GetInt(kSection, L"SaveTypeNewest", 1);
+    if (!EnvKAVO_GetInt(kSection, L"AskSaveNewType", 0))
+        return ChooseTvrVersion(candidates, newest, 0);
+    std::optional<int> answer;
+    {
+        RunSettings& run = Run();
+        std::lock_guard<std::mutex> hold(run.lock);
+        answer = run.answer;
+    }
+    if (!answer)
+        return candidates.newest;
+    return ByAnswer(candidates, *answer);
 }
 
 bool IsTvrTextForm(const FileInf& version) { return version.MajorVersion() >= 1; }

@@ -38,6 +38,10 @@ const wchar_t* ChooseTvrVersion(const TvrCandidates& candidates, int saveTypeNew
 // wall clock (platform/SysTime.h).
 const wchar_t* ChooseTvrVersionNow(bool usesPattern2007, bool firstSize3GroupEmpty);
 
+// The same choice without the question: when the settings ask, the run's
+// answer decides if it was given, else the newest candidate.
+const wchar_t* ChooseTvrVersionQuiet(bool usesPattern2007, bool firstSize3GroupEmpty);
+
 // Versions of major 1 or more are written and read in the text form.
 bool IsTvrTextForm(const FileInf& version);
 

@@ -8,3 +8,8 @@
 std::wstring MakeKAVOTmpPath(const std::wstring& name);
 // The same path, created with every missing folder above it.
 std::wstring MakeKAVOTmpFolder(const std::wstring& name);
+// Hands the work folder of the name (file or folder tree) to the deletion
+// at program end; when the folder still exists, each folder below it too,
+// else each folder below the "Dump", "Debug" and "Work" work folders. No
+// symbolic link is followed: a link is removed itself. true.
+bool ClearKAVOTmpFolder(const std::wstring& name);
