@@ -273,6 +273,17 @@ public:
     int ExportUnsupported();
 
     // --- consistency checks ---
+    // After CheckPatUnit, checks both references of every valid placed part
+    // against their stored positions; a broken one (its point elsewhere or
+    // missing, or for a composite's member a part outside the composite) is
+    // re-attached to the first vertex at the stored position: of another
+    // valid part in part and vertex order (the composite's rules and the
+    // part's box scaled by 1.1 deciding which parts are searched), else of
+    // the drawing geometry as part -1. Own vertices that are not set are
+    // found at the reference positions, else at the own offsets from the
+    // first point. 1 when every reference and own vertex was found, else 0
+    // (what was not found is -1); all parts are visited either way.
+    int CheckVertices();
 
     // --- part lists and pattern files ---
     // The lists read the valid placed parts (colour neither 255 nor 240 and

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "blocklayout/BlockLay.h"
@@ -174,14 +177,52 @@ TEST_F(TvrFileTest, UnwritableTargetIsReported)
     EXPECT_NE(std::wstring::npos, ReadLog().find(L"ファイルに保存できません"));
 }
 
+// While it lives, no write of this process takes a file past `bytes`:
+// the write fails (EFBIG) instead of raising SIGXFSZ. The limit holds for
+// root too.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = nullptr;
+};
+
 TEST_F(TvrFileTest, FailedSaveKeepsTheOldFile)
 {
+    BlockLay layout;
+    Fill(layout, true);
+    Write("keep.tvr", "old bytes");
+    {
+        // The new file's bytes stop arriving half way, as on a full disk.
+        FileSizeLimit limit(64);
+        EXPECT_EQ(0, layout.Save(Path("keep.tvr").c_str()));
+    }
+    EXPECT_EQ("old bytes", Read("keep.tvr"));
+    EXPECT_EQ(1, layout.Save(Path("keep.tvr").c_str())) << "without the limit the same save goes through";
+    EXPECT_NE("old bytes", Read("keep.tvr"));
+
     if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
+        return; // the folder's permission bits do not stop root
     Write("keep.tvr", "old bytes");
     RunSh("chmod a-w \"$0\"", {m_env.Sys()});
-    BlockLay layout;
-    EXPECT_EQ(0, layout.Save(Path("keep.tvr").c_str()));
+    BlockLay empty;
+    EXPECT_EQ(0, empty.Save(Path("keep.tvr").c_str())) << "a folder that takes no new file";
     RunSh("chmod u+w \"$0\"", {m_env.Sys()});
     EXPECT_EQ("old bytes", Read("keep.tvr"));
 }
