@@ -28,7 +28,8 @@ BAPat& BAPat::Assign(const BAPat& other)
 {
     if (&other == this)
         return *this;
-    PatM.CopyFrom(other.PatM);
+    if (PatM.Made() || other.PatM.Made())
+        PatM->CopyFrom(*other.PatM);
     Legacy = other.Legacy;
     Title = other.Title;
     Unit = other.Unit;
@@ -46,11 +47,13 @@ BAPat& BAPat::Assign(const BAPat& other)
 
 int BAPat::Reset()
 {
-    PatM.RemoveAll();
-    Legacy = Pat();
+    if (PatM.Made())
+        PatM->RemoveAll();
+    if (Legacy.Made())
+        *Legacy = Pat();
     for (LayerPair& pair : Layers) {
-        pair.local.RemoveAll();
-        pair.placed.RemoveAll();
+        EmptyLayer(pair.local);
+        EmptyLayer(pair.placed);
     }
     Box = Box3();
     Kind = 0;
@@ -61,12 +64,12 @@ int BAPat::Reset()
 
 bool BAPat::NeedsFormat2007() const
 {
-    return IsMaPat() && PatM.NeedsFormat2007();
+    return IsMaPat() && PatM->NeedsFormat2007();
 }
 
 WORD BAPat::GetPatternUnit() const
 {
-    return IsMaPat() ? PatM.GetUnit() : WORD(5);
+    return IsMaPat() ? PatM->GetUnit() : WORD(5);
 }
 
 // The size-line layer is cleared too, so that size lines follow a change of
@@ -74,7 +77,7 @@ WORD BAPat::GetPatternUnit() const
 int BAPat::ClearPlacedParts()
 {
     for (LayerPair& pair : Layers)
-        pair.placed.RemoveAll();
+        EmptyLayer(pair.placed);
     return 1;
 }
 

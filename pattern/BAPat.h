@@ -13,6 +13,7 @@
 #include "parts/PartsA.h"
 #include "parts/Pgon.h"
 #include "pattern/MaPat.h"
+#include "pattern/OnDemand.h"
 #include "pattern/Pat.h"
 #include "platform/Archive.h"
 #include "platform/CObject.h"
@@ -145,18 +146,20 @@ public:
     virtual int DrawOffScreen(CDC* target, const EyeM& eye, const CRect& rect, COLORREF background);
 
     // The patterns and layers, for the loaders and geometry builders.
-    MaPat& GetMaPat() { return PatM; }
-    const MaPat& GetMaPat() const { return PatM; }
-    Pat& GetPat() { return Legacy; }
-    const Pat& GetPat() const { return Legacy; }
+    MaPat& GetMaPat() { return *PatM; }
+    const MaPat& GetMaPat() const { return *PatM; }
+    Pat& GetPat() { return *Legacy; }
+    const Pat& GetPat() const { return *Legacy; }
 
     // The layers in pattern coordinates and placed.
     // kFaceEdge holds the faces built with edges, kFace those built without.
     enum Layer { kBody, kFaceEdge, kSizeLine, kJoint, kFace, kLayerKinds };
-    Parts& GetLayer(Layer kind) { return Layers[size_t(kind)].local; }
-    Parts& GetPlacedLayer(Layer kind) { return Layers[size_t(kind)].placed; }
-    const Parts& GetLayer(Layer kind) const { return Layers[size_t(kind)].local; }
-    const Parts& GetPlacedLayer(Layer kind) const { return Layers[size_t(kind)].placed; }
+    // A layer is made on the first non-const access; an absent one reads as
+    // the shared empty part.
+    Parts& GetLayer(Layer kind) { return *Layers[size_t(kind)].local; }
+    Parts& GetPlacedLayer(Layer kind) { return *Layers[size_t(kind)].placed; }
+    const Parts& GetLayer(Layer kind) const { return *Layers[size_t(kind)].local; }
+    const Parts& GetPlacedLayer(Layer kind) const { return *Layers[size_t(kind)].placed; }
 
     // --- Loading by name and by file --------------------------------------------
 
@@ -259,6 +262,12 @@ protected:
     bool LoadLegacy(const CString& path, WORD unit, int option);
     Parts& CachedLayer(Layer kind, const std::function<Parts()>& make);
     void ClearBuiltLayers();
+    // RemoveAll on a layer that was made; an absent one stays absent.
+    static void EmptyLayer(OnDemand<Parts>& layer)
+    {
+        if (layer.Made())
+            layer->RemoveAll();
+    }
     Parts LegacyFaceEdges();
     void DumpFace(int i, const P3A& points) const;
 
@@ -267,8 +276,10 @@ protected:
     // legacy reader instead of back to LoadByName.
     int ByNameDepth = 0;
     int Builds = 0;
-    MaPat PatM;
-    Pat Legacy;
+    // The two pattern kinds, made when first used (a placed part holds at
+    // most one of them, and many hold none).
+    OnDemand<MaPat> PatM;
+    OnDemand<Pat> Legacy;
     CString Title;
     WORD Unit = 0x7FFF;
     int Kind = 0;
@@ -276,8 +287,8 @@ protected:
     CString FoundPath;
     Box3 Box;
     struct LayerPair {
-        Parts local;
-        Parts placed;
+        OnDemand<Parts> local;
+        OnDemand<Parts> placed;
     };
     std::array<LayerPair, kLayerKinds> Layers;
     P3 Rotation;

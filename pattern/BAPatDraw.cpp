@@ -32,7 +32,7 @@ EdgeGroup GroupOf(const PatEdge& e)
 int BAPat::DrawGL(OpGL& gl, const EyeV& eye, int view)
 {
     if (IsMaPat())
-        return PatM.DrawGL(gl, eye, view);
+        return PatM->DrawGL(gl, eye, view);
     const PatDrawFlags flags = BAPatDrawFlags();
     gl.ClearBack(nullptr);
     DrawPatternScene(gl, eye, GetBox(), flags.lighting != 0,
@@ -55,7 +55,7 @@ int BAPat::Draw(CDC* dc, const EyeM* eye, const Map2D* map)
 int BAPat::DrawFacesGL(OpGL& gl, const EyeV& eye, int view)
 {
     if (IsMaPat())
-        return PatM.DrawFacesGL(gl, eye, view);
+        return PatM->DrawFacesGL(gl, eye, view);
     const PatDrawFlags flags = BAPatDrawFlags();
     if (!flags.faceA)
         return 1;
@@ -78,13 +78,13 @@ int BAPat::DrawFacesGL(OpGL& gl, const EyeV& eye, int view)
 int BAPat::DrawJointsGL(OpGL& gl, const EyeV& eye, int view)
 {
     if (IsMaPat())
-        return PatM.DrawJointsGL(gl, eye, view);
+        return PatM->DrawJointsGL(gl, eye, view);
     if (!BAPatDrawFlags().mejiA)
         return 1;
     Parts part;
     P3A points, piece;
-    for (int i = 0; i < Legacy.Joints.GetCount(); ++i) {
-        if (!GetFaceOutline(Legacy.Joints.GetFaceIndex(i), points) || points.GetSize() < 3)
+    for (int i = 0; i < Legacy->Joints.GetCount(); ++i) {
+        if (!GetFaceOutline(Legacy->Joints.GetFaceIndex(i), points) || points.GetSize() < 3)
             continue;
         Pgon polygon(points);
         StartAfterBridge(points, polygon);
@@ -108,7 +108,7 @@ int BAPat::DrawJointsGL(OpGL& gl, const EyeV& eye, int view)
 int BAPat::DrawLinesGL(OpGL& gl, const EyeV& eye, int view)
 {
     if (IsMaPat())
-        return PatM.DrawLinesGL(gl, eye, view);
+        return PatM->DrawLinesGL(gl, eye, view);
     const PatDrawFlags f = BAPatDrawFlags();
     const float width = EdgeLineWidth(f);
     if (width == 0)
@@ -122,11 +122,11 @@ int BAPat::DrawLinesGL(OpGL& gl, const EyeV& eye, int view)
         glColor3d(1, 1, 1);
     Parts groups[kGroups];
     std::vector<P3> points(kPatEdgePoints);
-    for (int i = 0; i < Legacy.Edges.GetCount(); ++i) {
+    for (int i = 0; i < Legacy->Edges.GetCount(); ++i) {
         int n = 0;
-        if (!Legacy.EdgePointsOf(n, points.data(), kPatEdgePoints, i))
+        if (!Legacy->EdgePointsOf(n, points.data(), kPatEdgePoints, i))
             continue;
-        Parts& group = groups[GroupOf(Legacy.Edges.GetAt(i))];
+        Parts& group = groups[GroupOf(Legacy->Edges.GetAt(i))];
         for (int k = 0; k + 1 < n; k += 2)
             group.AddLine(points[size_t(k)], points[size_t(k + 1)]);
     }
@@ -155,7 +155,7 @@ int BAPat::DrawLinesGL(OpGL& gl, const EyeV& eye, int view)
 int BAPat::DrawSizesGL(OpGL& gl, const EyeV& eye, int view)
 {
     if (IsMaPat())
-        return PatM.DrawSizesGL(gl, eye, view);
+        return PatM->DrawSizesGL(gl, eye, view);
     if (!BAPatDrawFlags().sizPA)
         return 1;
     const double d = BoxDiagonal(GetBox());
@@ -170,20 +170,20 @@ int BAPat::DrawSizesGL(OpGL& gl, const EyeV& eye, int view)
 int BAPat::DrawVertsGL(OpGL& gl, const EyeV& eye, int view)
 {
     if (IsMaPat())
-        return PatM.DrawVertsGL(gl, eye, view);
+        return PatM->DrawVertsGL(gl, eye, view);
     if (!BAPatDrawFlags().vertA)
         return 1;
     const double d = BoxDiagonal(GetBox());
     const PointColours colours{P3(1, 0, 0), P3(1, 1, 0), -1, -1};
-    for (size_t i = 0; i < Legacy.Points.Points.size(); ++i)
-        DrawNumberedPoint(gl, int(i), Legacy.Points.Points[i], d / 20, colours);
+    for (size_t i = 0; i < Legacy->Points.Points.size(); ++i)
+        DrawNumberedPoint(gl, int(i), Legacy->Points.Points[i], d / 20, colours);
     return 1;
 }
 
 int BAPat::DrawExtraGL(OpGL& gl, const EyeV& eye, int view)
 {
     if (IsMaPat())
-        return PatM.DrawExtraGL(gl, eye, view);
+        return PatM->DrawExtraGL(gl, eye, view);
     return 1;
 }
 

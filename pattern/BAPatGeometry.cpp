@@ -58,7 +58,7 @@ bool BAPat::PlacePoints(P3A& points) const
 int BAPat::OnPlacementChanged()
 {
     for (Layer kind : {kBody, kFaceEdge, kJoint, kFace})
-        GetPlacedLayer(kind).RemoveAll();
+        EmptyLayer(Layers[size_t(kind)].placed);
     return 1;
 }
 
@@ -110,7 +110,7 @@ Parts BAPat::GetJointParts()
 Parts BAPat::MakeParts()
 {
     if (IsMaPat())
-        return PatM.MakeParts();
+        return PatM->MakeParts();
     return BuildBodyParts({[this] { return MakeLineParts(); }, [this] { return MakeVertexParts(); },
                            [this] { return MakeJointParts(); }, [this] { return MakeSizeParts(); },
                            [this] { return MakeFaceParts(false); }});
@@ -119,9 +119,9 @@ Parts BAPat::MakeParts()
 Parts BAPat::MakeLineParts()
 {
     if (IsMaPat())
-        return PatM.MakeLineParts();
+        return PatM->MakeLineParts();
     Parts result;
-    const std::vector<P3>& p = Legacy.Segments.Points;
+    const std::vector<P3>& p = Legacy->Segments.Points;
     for (size_t i = 0; i + 1 < p.size(); i += 2)
         result.AddLine(p[i], p[i + 1]);
     return result;
@@ -130,9 +130,9 @@ Parts BAPat::MakeLineParts()
 Parts BAPat::MakeVertexParts()
 {
     if (IsMaPat())
-        return PatM.MakeVertexParts();
+        return PatM->MakeVertexParts();
     Parts result;
-    for (const P3& p : Legacy.Points.Points)
+    for (const P3& p : Legacy->Points.Points)
         result.AddPoint(p);
     return result;
 }
@@ -140,14 +140,14 @@ Parts BAPat::MakeVertexParts()
 Parts BAPat::LegacyFaceEdges()
 {
     Parts result;
-    const int count = Legacy.Edges.GetCount();
+    const int count = Legacy->Edges.GetCount();
     Message progress;
     progress.SetTextRangeMin(L"部材稜線生成中.....", count, 200);
     std::vector<P3> points(kPatEdgePoints);
     for (int i = 0; i < count; ++i) {
         int n = 0;
-        const int kind = EdgeKind(Legacy.Edges.GetAt(i));
-        if (kind != 0 && Legacy.EdgePointsOf(n, points.data(), kPatEdgePoints, i))
+        const int kind = EdgeKind(Legacy->Edges.GetAt(i));
+        if (kind != 0 && Legacy->EdgePointsOf(n, points.data(), kPatEdgePoints, i))
             for (int k = 0; k + 1 < n; k += 2)
                 result.AddEdge(points[size_t(k)], points[size_t(k + 1)], kind, -1, -1, 0);
         progress.Step();
@@ -158,9 +158,9 @@ Parts BAPat::LegacyFaceEdges()
 Parts BAPat::MakeFaceParts(bool withEdges)
 {
     if (IsMaPat())
-        return PatM.MakePartsFace(withEdges);
+        return PatM->MakePartsFace(withEdges);
     Parts result;
-    for (int i = 0; i < Legacy.Faces.GetCount(); ++i)
+    for (int i = 0; i < Legacy->Faces.GetCount(); ++i)
         result += MakeFacePart(i, 0);
     if (withEdges)
         result += LegacyFaceEdges();
@@ -170,9 +170,9 @@ Parts BAPat::MakeFaceParts(bool withEdges)
 Parts BAPat::MakeSizeParts()
 {
     if (IsMaPat())
-        return PatM.MakeSizeParts();
+        return PatM->MakeSizeParts();
     Parts result;
-    for (int i = 0; i < Legacy.SizeLines.GetCount(); ++i)
+    for (int i = 0; i < Legacy->SizeLines.GetCount(); ++i)
         result += MakeSizePart(i, false);
     return result;
 }
@@ -180,10 +180,10 @@ Parts BAPat::MakeSizeParts()
 Parts BAPat::MakeJointParts()
 {
     if (IsMaPat())
-        return PatM.MakeJointParts();
+        return PatM->MakeJointParts();
     Parts result;
-    for (int i = 0; i < Legacy.Joints.GetCount(); ++i)
-        if (Legacy.Joints.GetAt(i).Value > 0)
+    for (int i = 0; i < Legacy->Joints.GetCount(); ++i)
+        if (Legacy->Joints.GetAt(i).Value > 0)
             result += MakeJointPart(i, false);
     return result;
 }
@@ -191,7 +191,7 @@ Parts BAPat::MakeJointParts()
 Parts BAPat::MakeFacePart(int i, int unused)
 {
     if (IsMaPat())
-        return PatM.MakeFacePart(i, unused);
+        return PatM->MakeFacePart(i, unused);
     Parts result;
     P3A points;
     if (!GetFaceOutline(i, points) || points.GetSize() == 0)
@@ -212,17 +212,17 @@ Parts BAPat::MakeFacePart(int i, int unused)
 Parts BAPat::MakeJointPart(int i, bool outline)
 {
     if (IsMaPat())
-        return PatM.MakeJointPart(i, outline);
+        return PatM->MakeJointPart(i, outline);
     Parts result;
     P3A points;
-    if (!Legacy.Joints.Has(i) || !GetFaceOutline(Legacy.Joints.GetFaceIndex(i), points))
+    if (!Legacy->Joints.Has(i) || !GetFaceOutline(Legacy->Joints.GetFaceIndex(i), points))
         return result;
     if (outline) {
         for (int k = 0; k + 1 < points.GetSize(); ++k)
             result.AddLine(points.GetAt(k), points.GetAt(k + 1));
         return result;
     }
-    const double w = Legacy.Joints.GetAt(i).Value;
+    const double w = Legacy->Joints.GetAt(i).Value;
     if (w == 0 || points.GetSize() < 3)
         return result;
     Pgon polygon(points);
@@ -239,12 +239,12 @@ Parts BAPat::MakeJointPart(int i, bool outline)
 bool BAPat::GetSizeLine(int i, P3& start, P3& end, CString& name) const
 {
     if (IsMaPat())
-        return PatM.GetSizeLine(i, start, end, name);
-    if (i < 0 || i >= Legacy.SizeLines.GetCount())
+        return PatM->GetSizeLine(i, start, end, name);
+    if (i < 0 || i >= Legacy->SizeLines.GetCount())
         return false;
-    start = Legacy.SizeLines.Starts[size_t(i)];
-    end = Legacy.SizeLines.Ends[size_t(i)];
-    name = Legacy.SizeLines.Names[size_t(i)];
+    start = Legacy->SizeLines.Starts[size_t(i)];
+    end = Legacy->SizeLines.Ends[size_t(i)];
+    name = Legacy->SizeLines.Names[size_t(i)];
     return true;
 }
 
@@ -344,13 +344,13 @@ void BAPat::TwoEdgeCells(const P3A& w, int p, int q, P3A& out)
 bool BAPat::GetFaceOutline(int i, P3A& out)
 {
     if (IsMaPat())
-        return PatM.GetFacePoints(i, out);
+        return PatM->GetFacePoints(i, out);
     if (!GetFacePoints(i, out))
         return false;
-    if (out.GetSize() < 4 || !Legacy.OutlineIsTwoEdge() || Pgon(out).m_planar)
+    if (out.GetSize() < 4 || !Legacy->OutlineIsTwoEdge() || Pgon(out).m_planar)
         return true;
     const P3A w = out;
-    TwoEdgeCells(w, Legacy.OutlineSplit(0), Legacy.OutlineSplit(1), out);
+    TwoEdgeCells(w, Legacy->OutlineSplit(0), Legacy->OutlineSplit(1), out);
     return true;
 }
 
@@ -365,7 +365,7 @@ void BAPat::DumpFace(int i, const P3A& points) const
     if (!CreateFoldersCS(folder))
         return;
     CString text = L"PatCode  =" + GetName() + L"\r\n";
-    text += L"FaceCount=" + LongToCStr(Legacy.Faces.GetCount()) + L"\r\n";
+    text += L"FaceCount=" + LongToCStr(Legacy->Faces.GetCount()) + L"\r\n";
     text += L"FaceNo   =" + LongToCStr(i) + L"\r\n";
     text += L"FACE \r\n";
     for (int k = 0; k < points.GetSize(); ++k)

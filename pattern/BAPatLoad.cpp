@@ -121,7 +121,7 @@ bool BAPat::LoadByName(const CString& name, WORD unit, int option)
         return false;
     }
     if (IsMaPat())
-        PatM.ConvertUnit(unit, option);
+        PatM->ConvertUnit(unit, option);
     Unit = unit;
     Name = name;
     return true;
@@ -138,7 +138,7 @@ bool BAPat::LoadCandidate(const CString& path, WORD unit, int option)
 bool BAPat::LoadLegacy(const CString& path, WORD unit, int option)
 {
     Kind = 1;
-    return Legacy.Load(path, unit, option);
+    return Legacy->Load(path, unit, option);
 }
 
 bool BAPat::Load(const CString& path, WORD unit, int option)
@@ -147,7 +147,7 @@ bool BAPat::Load(const CString& path, WORD unit, int option)
     if (ext == L"tvk" || ext == L"tvh") {
         if (!FileExists(path, true) || GetBaseNameCS(path).Left(3) == L"???")
             return false;
-        if (!PatM.Load(path))
+        if (!PatM->Load(path))
             return false;
         Kind = 0;
         AfterLoad();
@@ -174,8 +174,8 @@ bool BAPat::Load(const CString& path, WORD unit, int option)
 void BAPat::ClearBuiltLayers()
 {
     for (Layer kind : {kBody, kFaceEdge, kJoint, kFace}) {
-        GetLayer(kind).RemoveAll();
-        GetPlacedLayer(kind).RemoveAll();
+        EmptyLayer(Layers[size_t(kind)].local);
+        EmptyLayer(Layers[size_t(kind)].placed);
     }
 }
 
@@ -183,8 +183,8 @@ bool BAPat::AfterLoad()
 {
     ClearBuiltLayers();
     if (IsMaPat())
-        return PatM.Recalc() != 0;
-    Legacy.SetMirror(Legacy.Mirror, true);
+        return PatM->Recalc() != 0;
+    Legacy->SetMirror(Legacy->Mirror, true);
     return true;
 }
 
@@ -198,7 +198,7 @@ int BAPat::Serialize(CArchive& ar)
 {
     const CString path = ar.GetFile() ? ar.GetFile()->GetFilePath() : CString();
     if (CanSerializeTo(path))
-        return PatM.Serialize(ar);
+        return PatM->Serialize(ar);
     LogMessageBox(L"この形式のシリアライズはサポートしていません\n書込み時はファイルサイズが０になります");
     return 0;
 }
@@ -208,11 +208,11 @@ int BAPat::Serialize(CArchive& ar)
 bool BAPat::GetVertexPoints(P3A& out) const
 {
     if (IsMaPat()) {
-        out = PatM.GetVertPoints();
+        out = PatM->GetVertPoints();
         return true;
     }
     out.RemoveAll();
-    for (const PatVItem& v : Legacy.Verts.Items())
+    for (const PatVItem& v : Legacy->Verts.Items())
         out.Add(v.Position);
     return true;
 }
@@ -220,11 +220,11 @@ bool BAPat::GetVertexPoints(P3A& out) const
 bool BAPat::GetFacePoints(int i, P3A& out)
 {
     if (IsMaPat())
-        return PatM.GetFacePoints(i, out);
+        return PatM->GetFacePoints(i, out);
     out.RemoveAll();
-    if (!Legacy.MakeFaceOutline(i) || Legacy.Outline.GetCount() <= 5)
+    if (!Legacy->MakeFaceOutline(i) || Legacy->Outline.GetCount() <= 5)
         return false;
-    for (const P3& p : Legacy.Outline.Points)
+    for (const P3& p : Legacy->Outline.Points)
         if (out.GetSize() == 0 || !Near(p, out.GetAt(out.GetSize() - 1)))
             out.Add(p);
     return true;
@@ -232,25 +232,25 @@ bool BAPat::GetFacePoints(int i, P3A& out)
 
 int BAPat::GetFaceCount() const
 {
-    return IsMaPat() ? PatM.GetFaceCount() : Legacy.Faces.GetCount();
+    return IsMaPat() ? PatM->GetFaceCount() : Legacy->Faces.GetCount();
 }
 
 int BAPat::CountSizes() const
 {
-    return IsMaPat() ? PatM.CountInputSizes() : Legacy.Sizes.GetCount();
+    return IsMaPat() ? PatM->CountInputSizes() : Legacy->Sizes.GetCount();
 }
 
 int BAPat::CountJoints() const
 {
-    return IsMaPat() ? PatM.CountMeji() : Legacy.Joints.GetCount();
+    return IsMaPat() ? PatM->CountMeji() : Legacy->Joints.GetCount();
 }
 
 int BAPat::FindSize(const CString& name) const
 {
     if (IsMaPat())
-        return PatM.FindSizP(name);
-    for (int i = 0; i < Legacy.Sizes.GetCount(); ++i)
-        if (Trimmed(Legacy.Sizes.GetAt(i).Name) == Trimmed(name))
+        return PatM->FindSizP(name);
+    for (int i = 0; i < Legacy->Sizes.GetCount(); ++i)
+        if (Trimmed(Legacy->Sizes.GetAt(i).Name) == Trimmed(name))
             return i;
     return -1;
 }
@@ -258,9 +258,9 @@ int BAPat::FindSize(const CString& name) const
 int BAPat::FindJoint(const CString& name) const
 {
     if (IsMaPat())
-        return PatM.FindMeji(name);
-    for (int i = 0; i < Legacy.Joints.GetCount(); ++i)
-        if (Trimmed(Legacy.Joints.GetAt(i).Name) == Trimmed(name))
+        return PatM->FindMeji(name);
+    for (int i = 0; i < Legacy->Joints.GetCount(); ++i)
+        if (Trimmed(Legacy->Joints.GetAt(i).Name) == Trimmed(name))
             return i;
     return -1;
 }
@@ -268,73 +268,73 @@ int BAPat::FindJoint(const CString& name) const
 int BAPat::GetJointFace(int i) const
 {
     if (IsMaPat()) {
-        const MaMeji* joint = PatM.GetMeji(i);
+        const MaMeji* joint = PatM->GetMeji(i);
         return joint ? joint->GetLastFace() : -1;
     }
-    return Legacy.Joints.Has(i) ? Legacy.Joints.GetFaceIndex(i) : -1;
+    return Legacy->Joints.Has(i) ? Legacy->Joints.GetFaceIndex(i) : -1;
 }
 
 CString BAPat::GetSizeName(int i) const
 {
-    return IsMaPat() ? PatM.GetSizPVarName(i) : Legacy.Sizes.GetAt(i).Name;
+    return IsMaPat() ? PatM->GetSizPVarName(i) : Legacy->Sizes.GetAt(i).Name;
 }
 
 double BAPat::GetSizeValue(int i) const
 {
-    return IsMaPat() ? PatM.GetSizPValue(i) : Legacy.Sizes.GetAt(i).Value;
+    return IsMaPat() ? PatM->GetSizPValue(i) : Legacy->Sizes.GetAt(i).Value;
 }
 
 CString BAPat::GetSizeValueText(int i) const
 {
     if (IsMaPat())
-        return PatM.GetSizPFormula(i);
-    return Legacy.Sizes.Has(i) ? DoubleToCStr(Legacy.Sizes.GetAt(i).Value, 15) : CString();
+        return PatM->GetSizPFormula(i);
+    return Legacy->Sizes.Has(i) ? DoubleToCStr(Legacy->Sizes.GetAt(i).Value, 15) : CString();
 }
 
 CString BAPat::GetJointName(int i) const
 {
-    return IsMaPat() ? PatM.GetMejiVarName(i) : Legacy.Joints.GetAt(i).Name;
+    return IsMaPat() ? PatM->GetMejiVarName(i) : Legacy->Joints.GetAt(i).Name;
 }
 
 double BAPat::GetJointValue(int i) const
 {
-    return IsMaPat() ? PatM.GetMejiValue(i) : Legacy.Joints.GetAt(i).Value;
+    return IsMaPat() ? PatM->GetMejiValue(i) : Legacy->Joints.GetAt(i).Value;
 }
 
 CString BAPat::GetJointValueText(int i) const
 {
     if (IsMaPat())
-        return PatM.GetMejiFormula(i);
-    return Legacy.Joints.Has(i) ? DoubleToCStr(Legacy.Joints.GetAt(i).Value, 15) : CString();
+        return PatM->GetMejiFormula(i);
+    return Legacy->Joints.Has(i) ? DoubleToCStr(Legacy->Joints.GetAt(i).Value, 15) : CString();
 }
 
 CString BAPat::GetPartName() const
 {
-    return IsMaPat() ? PatM.GetPartName() : Legacy.GetKey();
+    return IsMaPat() ? PatM->GetPartName() : Legacy->GetKey();
 }
 
 CString BAPat::GetCutFormula() const
 {
-    return IsMaPat() ? PatM.GetCutFormula() : Legacy.GetKey();
+    return IsMaPat() ? PatM->GetCutFormula() : Legacy->GetKey();
 }
 
 CString BAPat::GetVolumeFormula() const
 {
-    return IsMaPat() ? PatM.GetVolumeFormula() : Legacy.GetKey();
+    return IsMaPat() ? PatM->GetVolumeFormula() : Legacy->GetKey();
 }
 
 bool BAPat::SetSizeValue(int i, double value)
 {
     ClearBuiltLayers();
     if (IsMaPat())
-        return PatM.SetSizPValue(SHORT(i), value);
+        return PatM->SetSizPValue(SHORT(i), value);
     PatS sizes;
-    Legacy.GetSizes(sizes);
+    Legacy->GetSizes(sizes);
     bool changed = false;
     if (!WithValue(sizes, uint16_t(i), value, changed))
         return false;
     if (changed) {
-        Legacy.SetSizeValues(sizes);
+        Legacy->SetSizeValues(sizes);
         AfterLoad();
     }
     return true;
@@ -343,36 +343,36 @@ bool BAPat::SetSizeValue(int i, double value)
 bool BAPat::SetSizeValueByName(const CString& name, double value)
 {
     if (IsMaPat())
-        return PatM.SetVarValueByName(name, value, true);
+        return PatM->SetVarValueByName(name, value, true);
     return SetSizeValue(uint16_t(FindSize(name)), value);
 }
 
 bool BAPat::SetSizeFormula(int i, const CString& text)
 {
     if (IsMaPat())
-        return PatM.SetSizPFormula(i, text);
+        return PatM->SetSizPFormula(i, text);
     PatS sizes;
-    Legacy.GetSizes(sizes);
+    Legacy->GetSizes(sizes);
     bool changed = false;
-    return WithValue(sizes, i, double(WinWtoi(text)), changed) && (Legacy.SetSizeValues(sizes), true);
+    return WithValue(sizes, i, double(WinWtoi(text)), changed) && (Legacy->SetSizeValues(sizes), true);
 }
 
 bool BAPat::SetSizeFormulaByName(const CString& name, const CString& text)
 {
-    return IsMaPat() ? PatM.SetVarFormulaByName(name, text) : SetSizeFormula(FindSize(name), text);
+    return IsMaPat() ? PatM->SetVarFormulaByName(name, text) : SetSizeFormula(FindSize(name), text);
 }
 
 bool BAPat::SetJointValue(int i, double value)
 {
     if (IsMaPat())
-        return PatM.SetMejiValue(i, value);
+        return PatM->SetMejiValue(i, value);
     ::PatM joints;
-    Legacy.GetJoints(joints);
+    Legacy->GetJoints(joints);
     bool changed = false;
     if (!WithValue(joints, i, value, changed))
         return false;
     if (changed) {
-        Legacy.SetJointValues(joints);
+        Legacy->SetJointValues(joints);
         AfterLoad();
     }
     return true;
@@ -380,35 +380,35 @@ bool BAPat::SetJointValue(int i, double value)
 
 bool BAPat::SetJointValueByName(const CString& name, double value)
 {
-    return IsMaPat() ? PatM.SetMejiValueByName(name, value, true) : SetJointValue(FindJoint(name), value);
+    return IsMaPat() ? PatM->SetMejiValueByName(name, value, true) : SetJointValue(FindJoint(name), value);
 }
 
 bool BAPat::SetJointFormula(int i, const CString& text)
 {
     if (IsMaPat())
-        return PatM.SetMejiFormula(i, text);
+        return PatM->SetMejiFormula(i, text);
     ::PatM joints;
-    Legacy.GetJoints(joints);
+    Legacy->GetJoints(joints);
     bool changed = false;
-    return WithValue(joints, i, double(WinWtoi(text)), changed) && (Legacy.SetJointValues(joints), true);
+    return WithValue(joints, i, double(WinWtoi(text)), changed) && (Legacy->SetJointValues(joints), true);
 }
 
 bool BAPat::SetJointFormulaByName(const CString& name, const CString& text)
 {
-    return IsMaPat() ? PatM.SetMejiFormulaByName(name, text) : SetJointFormula(FindJoint(name), text);
+    return IsMaPat() ? PatM->SetMejiFormulaByName(name, text) : SetJointFormula(FindJoint(name), text);
 }
 
 bool BAPat::SetPartName(const CString& text)
 {
-    return IsMaPat() && PatM.SetName(text) != 0;
+    return IsMaPat() && PatM->SetName(text) != 0;
 }
 
 bool BAPat::SetCutFormula(const CString& text)
 {
-    return IsMaPat() && PatM.SetCutFormula(text) != 0;
+    return IsMaPat() && PatM->SetCutFormula(text) != 0;
 }
 
 bool BAPat::SetVolumeFormula(const CString& text)
 {
-    return IsMaPat() && PatM.SetVolumeFormula(text) != 0;
+    return IsMaPat() && PatM->SetVolumeFormula(text) != 0;
 }

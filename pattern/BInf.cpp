@@ -42,17 +42,15 @@ void BInf::CopyFields(const BInf& other)
     CutValue = other.CutValue;
     VolumeValue = other.VolumeValue;
     DimCount = other.DimCount;
-    for (size_t k = 0; k < size_t(ClampCount(other.DimCount)); ++k) {
-        DimNames[k] = other.DimNames[k];
-        DimFormulas[k] = other.DimFormulas[k];
-        DimValues[k] = other.DimValues[k];
-    }
+    const size_t dims = size_t(ClampCount(other.DimCount));
+    DimNames.AssignFirst(other.DimNames, dims);
+    DimFormulas.AssignFirst(other.DimFormulas, dims);
+    DimValues.AssignFirst(other.DimValues, dims);
     JointCount = other.JointCount;
-    for (size_t k = 0; k < size_t(ClampCount(other.JointCount)); ++k) {
-        JointNames[k] = other.JointNames[k];
-        JointFormulas[k] = other.JointFormulas[k];
-        JointValues[k] = other.JointValues[k];
-    }
+    const size_t joints = size_t(ClampCount(other.JointCount));
+    JointNames.AssignFirst(other.JointNames, joints);
+    JointFormulas.AssignFirst(other.JointFormulas, joints);
+    JointValues.AssignFirst(other.JointValues, joints);
     RotXFormula = other.RotXFormula;
     RotX = other.RotX;
     RotYFormula = other.RotYFormula;

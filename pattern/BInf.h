@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "pattern/BAPat.h"
+#include "pattern/OnDemand.h"
 #include "pattern/PartsSel1.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -336,13 +337,15 @@ public:
     double CutValue = 0.0;
     double VolumeValue = 0.0;
     WORD DimCount = 0;
-    std::array<CString, kBInfMaxItems> DimNames;
-    std::array<CString, kBInfMaxItems> DimFormulas;
-    std::array<double, kBInfMaxItems> DimValues{};
+    // Dimensions and joints: indexed as arrays of 100, stored as written
+    // (most parts use a few of them).
+    ItemSlots<CString, kBInfMaxItems> DimNames;
+    ItemSlots<CString, kBInfMaxItems> DimFormulas;
+    ItemSlots<double, kBInfMaxItems> DimValues;
     WORD JointCount = 0;
-    std::array<CString, kBInfMaxItems> JointNames;
-    std::array<CString, kBInfMaxItems> JointFormulas;
-    std::array<double, kBInfMaxItems> JointValues{};
+    ItemSlots<CString, kBInfMaxItems> JointNames;
+    ItemSlots<CString, kBInfMaxItems> JointFormulas;
+    ItemSlots<double, kBInfMaxItems> JointValues;
     CString RotXFormula;
     double RotX = 0.0;
     CString RotYFormula;

@@ -75,13 +75,15 @@ void PutCount(CString& row, int count, int limit, const wchar_t* over)
     Put(row, count <= limit ? Int(count) : Int(limit) + over);
 }
 
-void PutItems(CString& row, const CString* names, const CString* formulas, const double* values, int count)
+void PutItems(CString& row, const ItemSlots<CString, kBInfMaxItems>& names,
+              const ItemSlots<CString, kBInfMaxItems>& formulas, const ItemSlots<double, kBInfMaxItems>& values,
+              int count)
 {
     for (int i = 0; i < kCsvItems; ++i) {
         if (i < count) {
-            Put(row, CsvCellCS(names[i], Plain));
-            Put(row, CsvCellCS(formulas[i], Spaced));
-            Put(row, Real(values[i]));
+            Put(row, CsvCellCS(names[size_t(i)], Plain));
+            Put(row, CsvCellCS(formulas[size_t(i)], Spaced));
+            Put(row, Real(values[size_t(i)]));
         } else {
             row += L",,,";
         }
@@ -162,9 +164,9 @@ CString BInf::ExportCsvRow() const
     Put(row, Int(PartUnit));
     Put(row, Int(InputUnit));
     PutCount(row, DimCount, kCsvItems, L"_Max_CanSaveSSCount");
-    PutItems(row, DimNames.data(), DimFormulas.data(), DimValues.data(), dims);
+    PutItems(row, DimNames, DimFormulas, DimValues, dims);
     PutCount(row, JointCount, kCsvItems, L"_Max_CanSaveMSCount");
-    PutItems(row, JointNames.data(), JointFormulas.data(), JointValues.data(), joints);
+    PutItems(row, JointNames, JointFormulas, JointValues, joints);
     PutPlacement(row, RotXFormula, RotX, IsZeroTurn(RotXFormula));
     PutPlacement(row, RotYFormula, RotY, IsZeroTurn(RotYFormula));
     PutPlacement(row, RotZFormula, RotZ, IsZeroTurn(RotZFormula));
@@ -222,9 +224,9 @@ CString* BInf::TextField(WORD code)
     default: break;
     }
     if (InRange(code, 13, 102) && (code - 13) % 3 < 2)
-        return ((code - 13) % 3 == 0 ? DimNames : DimFormulas).data() + (code - 13) / 3;
+        return &((code - 13) % 3 == 0 ? DimNames : DimFormulas)[size_t(code - 13) / 3];
     if (InRange(code, 104, 193) && (code - 104) % 3 < 2)
-        return ((code - 104) % 3 == 0 ? JointNames : JointFormulas).data() + (code - 104) / 3;
+        return &((code - 104) % 3 == 0 ? JointNames : JointFormulas)[size_t(code - 104) / 3];
     CString* const formulas[] = {&RotXFormula, &RotYFormula, &RotZFormula,
                                  &MoveXFormula, &MoveYFormula, &MoveZFormula};
     if (InRange(code, 194, 205) && (code - 194) % 2 == 0)

@@ -186,12 +186,12 @@ int BInf::TakeOverPattern(const CString& shape, WORD unit)
         Pattern.Reset();
         Pattern.LoadByName(shape, unit, 0);
     }
-    DimNames.fill(CString());
-    DimFormulas.fill(CString());
-    DimValues.fill(0.0);
-    JointNames.fill(CString());
-    JointFormulas.fill(CString());
-    JointValues.fill(0.0);
+    DimNames.clear();
+    DimFormulas.clear();
+    DimValues.clear();
+    JointNames.clear();
+    JointFormulas.clear();
+    JointValues.clear();
     Shape = shape;
     const LenUnit toInput = LenUnit::LenUnit_Flag(unit, InputUnit, 0);
     const bool ownInput = InputUnit != PartUnit;

@@ -91,7 +91,8 @@ double BInf::SumJointWidths(wchar_t axis) const
 void BInf::GetSizeValues(int jointFlag, std::array<double, kBInfMaxItems>& values) const
 {
     const int count = ClampCount(DimCount);
-    std::copy(DimValues.begin(), DimValues.begin() + count, values.begin());
+    for (size_t k = 0; k < size_t(count); ++k)
+        values[k] = DimValues[k];
     if (!jointFlag)
         return;
     const double a = SumJointWidths(L'A');

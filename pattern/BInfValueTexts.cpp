@@ -27,14 +27,17 @@ CString OnOff(int flag)
     return flag ? L"ON" : L"OFF";
 }
 
-void AddTriples(CStringArray& row, int count, int shown, const CString* names, const CString* formulas,
-                const double* values)
+using TextSlots = ItemSlots<CString, kBInfMaxItems>;
+using ValueSlots = ItemSlots<double, kBInfMaxItems>;
+
+void AddTriples(CStringArray& row, int count, int shown, const TextSlots& names, const TextSlots& formulas,
+                const ValueSlots& values)
 {
     for (int i = 0; i < shown; ++i) {
         const bool present = i < count;
-        row.Add(present ? names[i] : CString());
-        row.Add(present ? formulas[i] : CString());
-        row.Add(present ? FormatSizeValue(values[i]) : CString());
+        row.Add(present ? names[size_t(i)] : CString());
+        row.Add(present ? formulas[size_t(i)] : CString());
+        row.Add(present ? FormatSizeValue(values[size_t(i)]) : CString());
     }
 }
 
@@ -85,13 +88,13 @@ int BInf::AddValueTexts(CStringArray& row) const
 
 int BInf::AddSizeTexts(CStringArray& row) const
 {
-    AddTriples(row, ClampCount(DimCount), kRowSizes, DimNames.data(), DimFormulas.data(), DimValues.data());
+    AddTriples(row, ClampCount(DimCount), kRowSizes, DimNames, DimFormulas, DimValues);
     return 1;
 }
 
 int BInf::AddJointTexts(CStringArray& row) const
 {
-    AddTriples(row, ClampCount(JointCount), kRowJoints, JointNames.data(), JointFormulas.data(), JointValues.data());
+    AddTriples(row, ClampCount(JointCount), kRowJoints, JointNames, JointFormulas, JointValues);
     return 1;
 }
 

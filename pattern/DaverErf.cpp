@@ -61,12 +61,12 @@ CString DaverErf::GetNameText(int i) const
 
 bool DaverErf::HasFirstDrawnParts() const
 {
-    return Drawn[0].GetVertexCount() > 0;
+    return Drawn[0]->GetVertexCount() > 0;
 }
 
 bool DaverErf::HasDrawnParts() const
 {
-    return Drawn[1].GetVertexCount() > 0;
+    return Drawn[1]->GetVertexCount() > 0;
 }
 
 int DaverErf::TurnWithCompound(const DaverErf& compound, Parts& parts) const

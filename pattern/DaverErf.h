@@ -9,6 +9,7 @@
 #include "draw2d/Color4M.h"
 #include "parts/Parts.h"
 #include "pattern/BInf.h"
+#include "pattern/OnDemand.h"
 
 class CDC;
 class MastersC;
@@ -31,7 +32,7 @@ public:
     // The palette colour of Color and its name; the first drawn layer.
     COLORREF GetColorRGB() const override;
     CString GetColorName() const override;
-    const Parts* GetSelParts() const override { return &Drawn[0]; }
+    const Parts* GetSelParts() const override { return &*Drawn[0]; }
 
     virtual int SetPartNo(int v) { PartNo = v; return 1; }
     virtual int SetCompoundNo(int v) { CompoundNo = v; return 1; }
@@ -218,8 +219,10 @@ public:
     int SetCompoundNumber(int v) { return SetCompoundNo(v); }
     int SetBalloonNumber(int v) { return SetBalloon(v); }
 
-    Parts& GetDrawnLayer(int i) { return Drawn[size_t(i)]; }
-    const Parts& GetDrawnLayer(int i) const { return Drawn[size_t(i)]; }
+    // A drawn layer is made on the first non-const access; an absent one
+    // reads as the shared empty part.
+    Parts& GetDrawnLayer(int i) { return *Drawn[size_t(i)]; }
+    const Parts& GetDrawnLayer(int i) const { return *Drawn[size_t(i)]; }
 
     int PartNo = 0;
     int CompoundNo = -1;
@@ -235,7 +238,7 @@ public:
     Color4M Colors{-1, -1, -1, -1};
     CString TextureName;
     Box3 DrawBox;
-    std::array<Parts, 3> Drawn;
+    std::array<OnDemand<Parts>, 3> Drawn;
 
 private:
     void CopyLinks(const DaverErf& other);

@@ -54,9 +54,9 @@ void DaverErf::DrawLayersDC(CDC* dc, const EyeM& eye, const Map2D& map, int penS
 {
     CPen pen(penStyle, PenWidthPixels(dc), color);
     CPen* previous = dc->SelectObject(&pen);
-    Drawn[0].DrawDC(dc, eye, map, -1);
+    Drawn[0]->DrawDC(dc, eye, map, -1);
     if (joints)
-        Drawn[2].DrawDC(dc, eye, map, -1);
+        Drawn[2]->DrawDC(dc, eye, map, -1);
     dc->SelectObject(previous);
 }
 
@@ -73,18 +73,18 @@ int DaverErf::DrawDC(CDC* dc, const EyeM& eye, const Map2D& map, int names, int 
 
 int DaverErf::DrawOutlineDC(CDC* dc, const EyeM& eye, const Map2D& map)
 {
-    if (Drawn[0].GetVertexCount() == 0)
+    if (Drawn[0]->GetVertexCount() == 0)
         GetParts();
-    Drawn[0].ClearDrawState();
+    Drawn[0]->ClearDrawState();
     DrawLayersDC(dc, eye, map, PS_SOLID, ColorForOutput(dc, Color32ToRGB(Color)), 0);
     return 1;
 }
 
 int DaverErf::DrawGL(OpGL& gl, const EyeV&, int value)
 {
-    if (Drawn[0].GetVertexCount() == 0)
+    if (Drawn[0]->GetVertexCount() == 0)
         GetParts();
-    if (Drawn[1].GetVertexCount() == 0)
+    if (Drawn[1]->GetVertexCount() == 0)
         GetFaceEdgeParts();
     EnvOpenGL& openGL = TheEnvOpenGL();
     const int faceSetting = openGL.DrawFaceColor();
@@ -102,19 +102,19 @@ int DaverErf::DrawGL(OpGL& gl, const EyeV&, int value)
     if (EnvKAVO_GetInt(kOpenGLSection, L"DrawLine", 0) || lineColor1) {
         SetMaterialRGB(gl, lines);
         SetLighting(false);
-        Drawn[0].DrawGL(gl, 0, value);
+        Drawn[0]->DrawGL(gl, 0, value);
     } else {
         glLineWidth(0.1f);
     }
     if (EnvKAVO_GetInt(kOpenGLSection, L"DrawFace", 1)) {
         SetMaterialRGB(gl, faces);
         SetLighting(EnvKAVO_GetInt(kOpenGLSection, L"Lighting", 1) != 0);
-        Drawn[1].DrawGL(gl, 0, value);
+        Drawn[1]->DrawGL(gl, 0, value);
     }
     if (EnvKAVO_GetInt(kOpenGLSection, L"DrawMeji", 1)) {
         gl.SetPaletteColor(EnvKAVO_GetInt(kOpenGLSection, L"MejiColor", 0));
         SetLighting(false);
-        Drawn[2].DrawGL(gl, 0, value);
+        Drawn[2]->DrawGL(gl, 0, value);
     }
     gl.SetPaletteColor(15);
     return 1;

@@ -16,6 +16,13 @@
 
 namespace {
 
+// Emptying a drawn layer that was never made leaves it absent.
+void EmptyIfMade(OnDemand<Parts>& layer)
+{
+    if (layer.Made())
+        layer->RemoveAll();
+}
+
 const wchar_t* const kUnregistered = L"未登録";
 
 P3 Centre(const Box3& box)
@@ -72,10 +79,10 @@ MColorToTexture& MasterColorTextures()
 
 Parts DaverErf::MakeParts()
 {
-    Parts& body = Drawn[0];
+    Parts& body = *Drawn[0];
     if (!InCompound()) {
         body = Pattern.GetParts();
-        Drawn[2] = Pattern.GetJointParts();
+        *Drawn[2] = Pattern.GetJointParts();
     } else {
         Parts box;
         const P3 reference = GetPartMid();
@@ -95,10 +102,10 @@ Parts DaverErf::MakeParts()
 
 bool DaverErf::SetParts(const Parts& parts)
 {
-    Drawn[0] = parts;
+    *Drawn[0] = parts;
     DrawBox = parts.GetExtent();
-    Drawn[1].RemoveAll();
-    Drawn[2].RemoveAll();
+    EmptyIfMade(Drawn[1]);
+    EmptyIfMade(Drawn[2]);
     return true;
 }
 
@@ -226,7 +233,7 @@ bool DaverErf::GetTexture(CString& texture, Color4M& colors, SHORT t)
 
 Parts DaverErf::GetParts()
 {
-    Parts& body = Drawn[0];
+    Parts& body = *Drawn[0];
     // The labels go on once, when the layer is built (not on every call).
     if (body.GetVertexCount() == 0) {
         if (!InCompound())
@@ -241,7 +248,7 @@ Parts DaverErf::GetParts()
 
 Box3 DaverErf::GetExtent()
 {
-    if (Drawn[0].GetVertexCount() == 0)
+    if (Drawn[0]->GetVertexCount() == 0)
         GetParts();
     return DrawBox;
 }
@@ -276,8 +283,8 @@ bool DaverErf::ReapplyFormulas(const VarCnv* variables, int unit)
     const int shaku = EnvKAVO_GetInt(L"DaverErf\\BlockBAPat", L"UnitCnv3Input", 0);
     SetCutFormula(CString(CutFormula), 1, shaku, unit);
     SetVolumeFormula(CString(VolumeFormula), 1, shaku, unit);
-    for (Parts& layer : Drawn)
-        layer.RemoveAll();
+    for (OnDemand<Parts>& layer : Drawn)
+        EmptyIfMade(layer);
     return true;
 }
 
@@ -291,7 +298,7 @@ bool DaverErf::LookUpMasters(int jointFlag, int shakuFlag, int unit, const Maste
 
 Parts DaverErf::GetEdgeParts(bool withEdges)
 {
-    Parts& edges = Drawn[1];
+    Parts& edges = *Drawn[1];
     if (InCompound()) {
         edges = MakeParts();
         return edges;
@@ -304,27 +311,27 @@ Parts DaverErf::GetEdgeParts(bool withEdges)
             return edges;
     }
     edges = Pattern.GetEdgeParts(withEdges);
-    Drawn[2] = Pattern.GetJointParts();
+    *Drawn[2] = Pattern.GetJointParts();
     return edges;
 }
 
 Parts DaverErf::GetFaceEdgeParts()
 {
-    if (Drawn[1].GetVertexCount() == 0)
+    if (Drawn[1]->GetVertexCount() == 0)
         GetEdgeParts(true);
-    return Drawn[1];
+    return *Drawn[1];
 }
 
 Parts DaverErf::GetJointParts()
 {
-    if (Drawn[1].GetVertexCount() == 0)
+    if (Drawn[1]->GetVertexCount() == 0)
         GetEdgeParts(false);
-    return Drawn[2];
+    return *Drawn[2];
 }
 
 bool DaverErf::SetDrawParams(const EyeM& eye, int names, int points)
 {
-    if (Drawn[0].GetVertexCount() == 0)
+    if (Drawn[0]->GetVertexCount() == 0)
         GetParts();
-    return Drawn[0].SetDrawState(eye, names, points);
+    return Drawn[0]->SetDrawState(eye, names, points);
 }

@@ -125,9 +125,9 @@ void MaPat::MoveContents(MaPat& o)
     Version = o.Version;
     Box = o.Box;
     GeomUnit = o.GeomUnit;
-    m_parts = std::move(o.m_parts);
-    m_partsA = std::move(o.m_partsA);
-    m_parts1 = std::move(o.m_parts1);
+    m_parts.MoveFrom(o.m_parts);
+    m_partsA.MoveFrom(o.m_partsA);
+    m_parts1.MoveFrom(o.m_parts1);
     m_autoVars = {};
     o.RemoveAll();
 }
@@ -144,10 +144,13 @@ MaPat& MaPat::CopyFrom(const MaPat& other)
 void MaPat::ClearCaches()
 {
     ++m_displayGeneration;
-    m_parts.RemoveAll();
+    if (m_parts.Made())
+        m_parts->RemoveAll();
     m_pgons = PgonA();
-    m_partsA.RemoveAll();
-    m_parts1 = Parts1();
+    if (m_partsA.Made())
+        m_partsA->RemoveAll();
+    if (m_parts1.Made())
+        *m_parts1 = Parts1();
 }
 
 int MaPat::RemoveAll()

@@ -13,6 +13,7 @@
 #include "parts/PartsA.h"
 #include "parts/Pgon.h"
 #include "pattern/MaRecords.h"
+#include "pattern/OnDemand.h"
 #include "platform/Archive.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
@@ -283,7 +284,7 @@ public:
     // (tests and benchmarks compare the two).
     int DrawGLReference(OpGL& gl, const EyeV& eye, int view);
     // The component parts list as cached (empty until built).
-    const PartsA& GetCachedPartsA() const { return m_partsA; }
+    const PartsA& GetCachedPartsA() const { return *m_partsA; }
 
     // --- Joints of faces (conversion/PartsA_CTVK.cpp) ---------------------------
 
@@ -728,10 +729,12 @@ private:
     int Version = 0;
     Box3 Box;
     WORD GeomUnit = 0x7FFF;
-    Parts m_parts;
+    // The built display geometry, made when first built (a placed part's
+    // pattern is often never drawn).
+    OnDemand<Parts> m_parts;
     PgonA m_pgons;
-    PartsA m_partsA;
-    Parts1 m_parts1;
+    OnDemand<PartsA> m_partsA;
+    OnDemand<Parts1> m_parts1;
     CString Path;
     unsigned m_displayGeneration = 0;
     // Set while DrawGLReference draws.

@@ -387,14 +387,14 @@ Parts1 MaPat::MakeCompParts(int i)
     if (i >= GetCompCount())
         return Parts1();
     if (i < 0) {
-        if (!IsBuilt(m_parts1))
-            m_parts1 = MakeBaseParts1(-1);
-        return m_parts1;
+        if (!IsBuilt(*m_parts1))
+            *m_parts1 = MakeBaseParts1(-1);
+        return *m_parts1;
     }
-    if (i < m_partsA.GetSize() && IsBuilt(m_partsA.m_parts.GetData()[i]))
-        return m_partsA.m_parts.GetData()[i];
-    m_partsA.At(i) = MakeBaseParts1(i);
-    return m_partsA.m_parts.GetData()[i];
+    if (i < m_partsA->GetSize() && IsBuilt(m_partsA->m_parts.GetData()[i]))
+        return m_partsA->m_parts.GetData()[i];
+    m_partsA->At(i) = MakeBaseParts1(i);
+    return m_partsA->m_parts.GetData()[i];
 }
 
 PartsA MaPat::MakePartsA()
@@ -402,20 +402,20 @@ PartsA MaPat::MakePartsA()
     MakeCompParts(-1);
     for (int i = 0; i < GetCompCount(); ++i)
         MakeCompParts(i);
-    PartsA result = m_partsA;
-    if (IsBuilt(m_parts1))
-        result.Add(m_parts1);
+    PartsA result = *m_partsA;
+    if (IsBuilt(*m_parts1))
+        result.Add(*m_parts1);
     return result;
 }
 
 Parts MaPat::GetDisplayParts()
 {
     MakePartsA();
-    if (!IsBuilt(m_parts)) {
-        m_parts = MakeParts();
-        Box = m_parts.GetExtent();
+    if (!IsBuilt(*m_parts)) {
+        *m_parts = MakeParts();
+        Box = m_parts->GetExtent();
     }
-    return m_parts;
+    return *m_parts;
 }
 
 bool MaPat::GetSizeLine(int k, P3& start, P3& end, CString& name) const

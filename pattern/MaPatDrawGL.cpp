@@ -172,9 +172,9 @@ int MaPat::DrawGL(OpGL& gl, const EyeV& eye, int view)
                      {[&] { DrawFacesGL(gl, eye, view); }, [&] { DrawJointsGL(gl, eye, view); },
                       [&] { DrawLinesGL(gl, eye, view); }, [&] { DrawSizesGL(gl, eye, view); },
                       [&] { DrawVertsGL(gl, eye, view); }, [&] { DrawExtraGL(gl, eye, view); }});
-    if (m_partsA.GetSize() == 0 && m_parts1.GetVertexCount() == 0)
+    if (m_partsA->GetSize() == 0 && m_parts1->GetVertexCount() == 0)
         MakePartsA();
-    m_partsA.MakeDisplayData2(gl, view, 0);
+    m_partsA->MakeDisplayData2(gl, view, 0);
     return 1;
 }
 
@@ -190,12 +190,12 @@ int MaPat::Draw(CDC* dc, const EyeM* eye, const Map2D* map)
 {
     if (!dc || !eye || !map)
         return 1;
-    if (m_partsA.GetSize() == 0 && m_parts1.GetVertexCount() == 0)
+    if (m_partsA->GetSize() == 0 && m_parts1->GetVertexCount() == 0)
         MakePartsA();
-    m_partsA.MakeDisplayData(dc, *eye, *map);
-    if (m_parts.GetVertexCount() == 0)
+    m_partsA->MakeDisplayData(dc, *eye, *map);
+    if (m_parts->GetVertexCount() == 0)
         GetDisplayParts();
-    m_parts.DrawDC(dc, *eye, *map, 0);
+    m_parts->DrawDC(dc, *eye, *map, 0);
     return 1;
 }
 

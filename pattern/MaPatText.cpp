@@ -559,7 +559,7 @@ Box3 MaPat::MeasuredBox() const
         return Box;
     const MakePartsSwitches& on = GetMakePartsSwitches();
     // Parts built before would be measured as they stand.
-    const bool cached = m_parts.GetVertexCount() > 0 || m_partsA.GetSize() > 0 || m_parts1.GetVertexCount() > 0;
+    const bool cached = m_parts->GetVertexCount() > 0 || m_partsA->GetSize() > 0 || m_parts1->GetVertexCount() > 0;
     const bool whole = AllPresent(Comps) && AllPresent(Faces) && AllPresent(Vars) && AllPresent(SizPs) &&
                        AllPresent(Verts) && AllPresent(Edges);
     if (!cached && whole && !on.meji && !on.size && !on.face) {
