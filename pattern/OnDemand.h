@@ -2,8 +2,8 @@
 // record of many rarely used members stays small.
 //
 // Both read through const access without allocating: an absent value reads as
-// one shared, never modified default (made once, thread-safe, never freed),
-// so several threads may read absent members of shared records at once. A
+// the thread's own default, so several threads may read absent members of
+// shared records at once. A
 // non-const access makes the value; callers that only reset a member test
 // Made() first, so that resetting never allocates.
 #pragma once
@@ -14,11 +14,13 @@
 #include <memory>
 #include <stdexcept>
 
-// The one shared default of T, for reads of absent values.
+// The default of T for reads of absent values: one per thread, because some
+// const lookups of T build a search index on first use, and every absent
+// member of every record reads this one object.
 template <typename T> const T& SharedDefault()
 {
-    static const T* const value = new T();
-    return *value;
+    static thread_local const T value{};
+    return value;
 }
 
 // One T, made on first non-const access. Copies are deep; a copy of an absent
