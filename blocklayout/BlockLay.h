@@ -26,6 +26,11 @@
 #include "system/P3.h"
 
 class CArchive;
+class CDC;
+class Layer;
+class Map2D;
+class OpGL;
+class CRect;
 
 class BlockLay : public CObject {
 public:
@@ -181,6 +186,55 @@ public:
     // --- drawing geometry, site, axis, links and the GDI drawing ---
 
     // --- extent, export parts, OpenGL drawing and the layout image ---
+    // The part box of the management information when it has a size;
+    // else the boxes of the valid placed parts joined (invalid ones left
+    // out), (0, 0, 0)-(7, 9, 0) when none is valid. Progress
+    // "BlockLay::GetExtent" while the parts are walked.
+    Box3 GetExtent() const;
+    // Every valid placed part as one part (its geometry, with the first
+    // derived geometry merged in when mergeDerived), named by its display
+    // name or, with colourNames, by its colour's palette name without
+    // blanks; with withJoints its joint part follows, named "MEJI" (setting
+    // "DaverErf\Export"/"LayerMeji1" non-zero) or "MEJI_" + the name. The
+    // display data is built first when a valid part lacks a derived
+    // geometry. The parts.
+    PartsA& MakeExportParts(PartsA& parts, int mergeDerived, int withJoints, int colourNames);
+    // The valid placed parts whose colour layer is on (and their first
+    // derived geometry with withDerived), then one part holding the eight
+    // corners of GetExtent. The parts.
+    PartsA& MakeParts(PartsA& parts, Layer& layers, int withDerived);
+    // The geometry of every valid placed part merged into one.
+    Parts MakeDisplayParts();
+    // The next function number: "BlockLay\2006_08_16"/"FunctionID" read on
+    // the first call of the run, then one more on each call (back to 1 past
+    // 0x70000000), written back.
+    static int NextFunctionID();
+    // NextFunctionID combined with the local time: + hour * 10000 +
+    // month * 100000000 + day * 1000000 + minute * 100, as an absolute value.
+    static int MakeFunctionIDMonthDay();
+    // NextFunctionID + day * 10000 + month * 1000000 + hour * 100, as an
+    // absolute value.
+    static int MakeFunctionIDDayHour();
+    // The layout through OpenGL: the drawing geometry's lines, the display
+    // data (built when stale, then the parallel build with 0), every placed
+    // part whose colour layer is on, and with "LayerSvtx" the parts with a
+    // broken join reference thick in palette colour 9 and the join points.
+    // 0 when the clear fails (that call only; the next call tries again),
+    // else 1.
+    int DrawGL(OpGL& gl, const EyeV& eye, const Map2D& map, Layer& layers, int value);
+    // An off-screen OpenGL picture of the layout in the rectangle of the
+    // memory DC on the background colour. 1 when drawn, 0 when no context
+    // could be made.
+    static int RenderLayoutGL(BlockLay& layout, CDC* memDC, const EyeV& eye, const Map2D& map, Layer& layers,
+                              const CRect& rect, COLORREF background);
+    // The layout's image as an EMF of "BlockLay"/"EMFImageSize" (700, 700):
+    // kind 2 an OpenGL picture with alpha, any other kind the GDI drawing
+    // as vector records. 0 when the file cannot be created (no file left),
+    // else 1.
+    int SaveImage(const wchar_t* path, int kind);
+    // The export parts built and dropped, then "UNICODE 版ではサポートしていません"
+    // in a message box. 0.
+    int ExportUnsupported();
 
     // --- consistency checks ---
 

@@ -31,6 +31,15 @@ public:
 
     bool Save(const wchar_t* path) override { return m_layout.Save(path) != 0; }
 
+    bool Open(const wchar_t* path) override { return m_layout.Open(path) != 0; }
+
+    PartsA ExportParts() override
+    {
+        PartsA parts;
+        m_layout.MakeExportParts(parts, 1, 0, 0);
+        return parts;
+    }
+
 private:
     static std::unique_ptr<Param1> Dimension(const CString& name, double value, const wchar_t* label)
     {

@@ -116,8 +116,7 @@ public:
     virtual bool WriteEfw(const wchar_t* path);
 
     // The table entry of a format this program has no reader or writer for
-    // yet (tvr reading, t8q writing): false,
-    // nothing read or written.
+    // yet: false, nothing read or written.
     bool NotSupportedYet(const wchar_t*) { return false; }
 
 protected:
@@ -179,6 +178,12 @@ public:
     // false when the mesh reader gave nothing.
     virtual bool ReadT8Q(const wchar_t* path);
     virtual bool ReadUPT(const wchar_t*) { return false; }
+    // A block layout through the program's layout maker
+    // (SetTvrLayoutMaker): the parts become the layout's export parts (every
+    // valid placed part, its derived geometry merged in) and the unit the
+    // layout's part unit. False, the parts unchanged, for another extension
+    // than "tvr", without a maker or when the file cannot be read.
+    virtual bool ReadTVR(const wchar_t* path);
     // A pattern: its display parts (without the empty ones) when it needs
     // the 2007 format, else its faces as one part; the unit the pattern's.
     // False, nothing added, when the pattern cannot be loaded.

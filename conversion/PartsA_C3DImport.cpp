@@ -70,7 +70,7 @@ const ExtRow<C3DWriter> kWriters[] = {
 };
 
 const ExtRow<C3MReader> kProductReaders[] = {
-    {L"tvr", &PartsA_C3D::NotSupportedYet}, {L"upt", &PartsA_C3M::ReadUPT}, {L"tvk", &PartsA_C3M::ReadTVK},
+    {L"tvr", &PartsA_C3M::ReadTVR}, {L"upt", &PartsA_C3M::ReadUPT}, {L"tvk", &PartsA_C3M::ReadTVK},
     {L"tvq", &PartsA_C3M::ReadTVQ}, {L"twn", &PartsA_C3M::ReadTWN}, {L"tej", &PartsA_C3D::ReadOBJ},
     {L"t8q", &PartsA_C3M::ReadT8Q},
 };

@@ -1,5 +1,6 @@
 // The block-layout road of the converter: patterns beside the layout file
-// and one placed part per usable part.
+// and one placed part per usable part; and back, a layout file read as its
+// export parts.
 #include <atomic>
 
 #include "conversion/FacePipeline.h"
@@ -117,4 +118,19 @@ bool PartsA_C3M::ExportTVR(const wchar_t* path)
     WriteTvrCounter(code);
     const bool layoutSaved = layout->Save(path);
     return patternsSaved && layoutSaved;
+}
+
+bool PartsA_C3M::ReadTVR(const wchar_t* path)
+{
+    const TvrLayoutMaker maker = GetTvrLayoutMaker();
+    if (GetExtLowerCS(path) != L"tvr" || !maker)
+        return false;
+    std::unique_ptr<TvrLayoutBuilder> layout = maker();
+    if (!layout->Open(path))
+        return false;
+    const PartsA parts = layout->ExportParts();
+    RemoveAll();
+    Append(parts);
+    SetUnit(layout->PartUnit());
+    return true;
 }

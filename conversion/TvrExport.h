@@ -8,6 +8,7 @@
 
 #include "calc/VarCnv.h"
 #include "parts/Parts.h"
+#include "parts/PartsA.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "system/P3.h"
@@ -69,8 +70,9 @@ CString TvrPartPattern(const Parts& part, const CString& boxFile, int& code, con
 // saved to the path. The save's result.
 bool SaveTvrPattern(const Parts& part, WORD unit, const CString& path);
 
-// The layout document the TVR export fills. The document lives in a folder
-// above this one, so the program hands its maker in at start.
+// The layout document the TVR export fills and the TVR reader opens. The
+// document lives in a folder above this one, so the program hands its
+// maker in at start.
 class TvrLayoutBuilder {
 public:
     virtual ~TvrLayoutBuilder() = default;
@@ -86,9 +88,16 @@ public:
     virtual void AddPart(std::unique_ptr<DaverErf> part) = 0;
     // Writes the layout file; false when it could not be written.
     virtual bool Save(const wchar_t* path) = 0;
+    // Reads a layout file in place of this layout; false (nothing read)
+    // when it cannot be read.
+    virtual bool Open(const wchar_t* path) = 0;
+    // Every valid placed part as one part, its derived geometry merged in,
+    // without joint parts, named by its display name.
+    virtual PartsA ExportParts() = 0;
 };
 
 using TvrLayoutMaker = std::unique_ptr<TvrLayoutBuilder> (*)();
-// The maker of a new, empty layout (nullptr: none, the export fails).
+// The maker of a new, empty layout (nullptr: none, the export and the
+// reading of TVR files fail).
 void SetTvrLayoutMaker(TvrLayoutMaker maker);
 TvrLayoutMaker GetTvrLayoutMaker();
