@@ -2,6 +2,7 @@
 // for every dimension and move of every valid placed part, grouped by
 // balloon number and symmetry ID, and the part formulas pointed at them.
 // Deleting: every part formula back to a plain number.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -77,6 +78,7 @@ private:
     void MakeMoves(DaverErf& part, const CString& label);
     CString RewriteFormula(DaverErf& part, const CString& key, const CString& formula);
     double EvaluateWithPartNames(const DaverErf& part, const CString& key, const CString& formula);
+    const VarCnv* PartCalc(const DaverErf& part, const CString& formula);
 
     BlockLay& m_layout;
     ParamBL& m_set;
@@ -85,6 +87,7 @@ private:
     int m_unit;
     CString m_preName;
     SiteNames m_names;
+    VarCnv m_small;
     Box3 m_extent;
 };
 
@@ -202,10 +205,36 @@ double CommonDimsMaker::EvaluateWithPartNames(const DaverErf& part, const CStrin
     return result;
 }
 
+// The part's setters copy the calculator they are given for every formula
+// they evaluate. While the set is settled its calculator holds exactly the
+// entries' values, so a calculator of the entries that the part's formulas
+// (and the new one) name evaluates them alike at a fraction of the copying.
+const VarCnv* CommonDimsMaker::PartCalc(const DaverErf& part, const CString& formula)
+{
+    if (!m_incremental || !m_recalc.Settled())
+        return &m_set.GetVarCnv();
+    m_small = VarCnv();
+    std::vector<int> added;
+    auto addNames = [&](const CString& text) {
+        CStringArray tokens;
+        SplitExpTokens(text, tokens);
+        for (int t = 0; t < tokens.GetSize(); ++t) {
+            const int e = m_recalc.FindKey(CommonDimKey(tokens[t]));
+            if (e < 0 || std::find(added.begin(), added.end(), e) != added.end())
+                continue;
+            added.push_back(e);
+            m_small.Reg(m_set.GetAt(e)->GetName(), m_set.GetAt(e)->GetValue(), 0);
+        }
+    };
+    addNames(formula);
+    ForEachSlot(part, [&](FormulaSlot slot) { addNames(SlotFormula(part, slot)); });
+    return &m_small;
+}
+
 CString CommonDimsMaker::RewriteFormula(DaverErf& part, const CString& key, const CString& formula)
 {
     auto taken = [&](const CString& name, double value) {
-        const int i = m_set.Find(name);
+        const int i = m_recalc.Find(name);
         return i >= 0 && !Near(m_set.GetAt(i)->GetValue(), value);
     };
     auto number = [&](const CString&, double value) {
@@ -286,7 +315,7 @@ void CommonDimsMaker::MakeDim(DaverErf& part, const CString& key, const CString&
     }
     entry.SetFormula(formula);
 
-    const int found = m_set.Find(entry.GetName());
+    const int found = m_recalc.Find(entry.GetName());
     if (found < 0) {
         m_recalc.UpdateOrAdd(entry);
     } else {
@@ -299,7 +328,7 @@ void CommonDimsMaker::MakeDim(DaverErf& part, const CString& key, const CString&
             m_recalc.UpdateOrAdd(entry);
         }
     }
-    part.SetSizeFormula(dim, entry.GetName(), &m_set.GetVarCnv(), m_unit);
+    part.SetSizeFormula(dim, entry.GetName(), PartCalc(part, entry.GetName()), m_unit);
 }
 
 void CommonDimsMaker::MakeMoves(DaverErf& part, const CString& label)
@@ -319,7 +348,7 @@ void CommonDimsMaker::MakeMoves(DaverErf& part, const CString& label)
         entry.SetDirection(CString(L"移動") + kAxes[axis]);
         entry.SetPartIndex(part.GetPartNo() - 1);
         m_recalc.UpdateOrAdd(entry);
-        part.SetMoveFormula(axis, entry.GetName(), &m_set.GetVarCnv(), m_unit);
+        part.SetMoveFormula(axis, entry.GetName(), PartCalc(part, entry.GetName()), m_unit);
     }
 }
 
@@ -336,6 +365,10 @@ void CommonDimsMaker::MakePart(DaverErf& part, const CString& key)
     DaverErf bare(part);
     for (int j = 0; j < BInf::ClampCount(bare.GetJointCount()); ++j)
         bare.SetJointFormula(j, L"0", &m_set.GetVarCnv(), m_unit);
+    // A copy starts without its pattern: load it with the joints at 0 (a
+    // part in a compound is drawn from its dimensions alone).
+    if (!bare.InCompound())
+        bare.SyncPattern();
     const Box3 box = bare.GetExtent();
     for (int d = 0; d < DimCount(part); ++d)
         MakeDim(part, key, label, d, box);
