@@ -178,6 +178,15 @@ int CommonDimsRecalc::FindKey(const std::wstring& key) const
     return it == m_names.end() ? -1 : it->second;
 }
 
+int CommonDimsRecalc::Find(const CString& name) const
+{
+    if (!m_incremental || !m_settled)
+        return m_set.Find(name);
+    // Keys are unique while settled: no other entry can have the name.
+    const int i = FindKey(CommonDimKey(name));
+    return i >= 0 && m_set.GetAt(i)->GetName() == name ? i : -1;
+}
+
 void CommonDimsRecalc::IndexFormula(int i)
 {
     CStringArray tokens;
@@ -211,12 +220,22 @@ void CommonDimsRecalc::Rebuild()
 void CommonDimsRecalc::UpdateOrAdd(const Param1& entry)
 {
     const int before = m_set.GetCount();
+    // An update that leaves formula and value as they are changes no value:
+    // the full recalculation would only return the marks to "　".
+    const int existing = m_incremental && m_settled ? Find(entry.GetName()) : -1;
+    const bool same = existing >= 0 && m_set.GetAt(existing)->GetFormula() == entry.GetFormula() &&
+                      m_set.GetAt(existing)->GetValue() == entry.GetValue();
     m_set.UpdateOrAdd(entry);
     if (!m_incremental || !m_settled) {
         Full();
         return;
     }
-    const int i = m_set.Find(entry.GetName());
+    if (same) {
+        Recalc();
+        ++m_incrementalRuns;
+        return;
+    }
+    const int i = m_set.GetCount() > before ? m_set.GetCount() - 1 : existing;
     const std::wstring key = CommonDimKey(entry.GetName());
     const int known = FindKey(key);
     const bool added = m_set.GetCount() > before;

@@ -86,6 +86,8 @@ public:
     // Index of the entry whose name has this calculator key, -1 when none
     // (valid only while settled).
     int FindKey(const std::wstring& key) const;
+    // ParamBL::Find, through the name index while settled.
+    int Find(const CString& name) const;
     int FullRuns() const { return m_fullRuns; }
     int IncrementalRuns() const { return m_incrementalRuns; }
 

@@ -77,11 +77,14 @@ inline void AddEntry(ParamBL& set, const wchar_t* name, const std::wstring& form
     set.Add(std::move(p));
 }
 
-// A layout in the unit with the entries and parts given.
+// The layout's unit; the part box of its management information emptied,
+// so that its extent is that of its parts.
 inline void SetUnit(BlockLay& layout, int unit)
 {
     FenceBL fence = layout.GetFenceBL();
     fence.SetPartUnit(unit);
+    fence.SetSizeWDH(0, 0, 0);
+    fence.SetSiteBox(Box3{});
     layout.SetFenceBL(fence);
 }
 
