@@ -2,6 +2,7 @@
 #include "system/TextDecodeInPlace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -516,6 +517,9 @@ void EncodingGuess::Feed(const BYTE* bytes, size_t count)
     for (size_t i = 0; i < count && !m_sjis; ++i) {
         // Between sequences a byte below 0x80 changes neither guess.
         if (m_sjisState == Sjis::Lead && m_utf8State != Utf8::Continue) {
+            // Eight bytes at a time while none is high.
+            for (uint64_t w; i + 8 <= count && (std::memcpy(&w, bytes + i, 8), (w & 0x8080808080808080ull) == 0);)
+                i += 8;
             while (i < count && !IsHigh(bytes[i]))
                 ++i;
             if (i == count)

@@ -173,6 +173,8 @@ public:
     // Read access without copies (the text, held compactly, as a copy).
     const std::wstring& Name() const { return m_name.Str(); }
     std::wstring Text() const { return m_text.Str(); }
+    // The text itself, for readers that take it without a copy.
+    const Xml_Text& TextRef() const { return m_text; }
     const std::vector<Xml_Attribute>& Attributes() const { return m_attributes; }
     const std::vector<Xml_E>& Children() const;
 

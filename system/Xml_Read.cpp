@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -113,6 +115,27 @@ struct Units<char> {
         return std::all_of(run.begin(), run.end(), [](char c) { return Code(c) < 0x80; });
     }
 };
+
+// ASCII without a reference: the text's characters are its bytes.
+inline bool IsPlainAscii(std::string_view run)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(run.data());
+    const size_t n = run.size();
+    size_t i = 0;
+    // Eight bytes at a time: no high bit and no "&" (0x26) among them.
+    constexpr uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t amp = w ^ (kOnes * 0x26);
+        if ((w & kHigh) != 0 || ((amp - kOnes) & ~amp & kHigh) != 0)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (p[i] >= 0x80 || p[i] == '&')
+            return false;
+    return true;
+}
 
 // The character of a reference's body (between "&" and ";"), or 0.
 template <class U>
@@ -286,7 +309,13 @@ private:
     bool ReadEndTag(size_t p, const std::wstring& name, size_t& pos);
     size_t FindTagEnd(size_t p);
     size_t FindQuote(U quote, size_t from);
-    void AppendRun(std::wstring& text, size_t from, size_t to) const;
+    // The text of an element being read as bytes while it is all ASCII
+    // without references (UTF-8 documents only); bytes is null once it is
+    // held wide.
+    struct NarrowText {
+        std::string* bytes = nullptr;
+    };
+    void AppendRun(std::wstring& text, NarrowText& narrow, size_t from, size_t to) const;
     void Trim(size_t& from, size_t& to) const;
     const Xml_Name& Intern(View name);
     Xml_Text MakeValue(View value);
@@ -300,6 +329,7 @@ private:
     std::unordered_map<View, Xml_Name> m_names;
     ElementStack m_pending;
     std::deque<std::wstring> m_texts;
+    std::deque<std::string> m_narrowTexts;
     std::vector<Xml_Attribute> m_attributes;
     std::wstring m_scratch;
     // Positions from which no double quote / apostrophe follows (searches
@@ -412,14 +442,27 @@ void Reader<U>::Trim(size_t& from, size_t& to) const
 // Appends the trimmed, decoded characters [from, to) to the element's text,
 // after a blank when it already holds some.
 template <class U>
-void Reader<U>::AppendRun(std::wstring& text, size_t from, size_t to) const
+void Reader<U>::AppendRun(std::wstring& text, NarrowText& narrow, size_t from, size_t to) const
 {
     Trim(from, to);
     if (from == to)
         return;
+    const View run = m_text.substr(from, to - from);
+    if constexpr (std::is_same_v<U, char>) {
+        if (narrow.bytes) {
+            if (IsPlainAscii(run)) {
+                if (!narrow.bytes->empty())
+                    *narrow.bytes += ' ';
+                narrow.bytes->append(run);
+                return;
+            }
+            text.assign(narrow.bytes->begin(), narrow.bytes->end());
+            narrow.bytes = nullptr;
+        }
+    }
     if (!text.empty())
         text += L' ';
-    AppendDecoded(text, m_text.substr(from, to - from));
+    AppendDecoded(text, run);
 }
 
 template <class U>
@@ -651,10 +694,19 @@ void Reader<U>::ReadContent(Item& item, size_t& pos, int depth)
         m_texts.resize(size_t(depth) + 1);
     std::wstring& text = m_texts[size_t(depth)];
     text.clear();
+    // UTF-8 texts of ASCII without references are gathered as bytes, and
+    // become wide only when a run of another kind joins them.
+    NarrowText narrow;
+    if constexpr (std::is_same_v<U, char>) {
+        if (m_narrowTexts.size() <= size_t(depth))
+            m_narrowTexts.resize(size_t(depth) + 1);
+        narrow.bytes = &m_narrowTexts[size_t(depth)];
+        narrow.bytes->clear();
+    }
     while (!stopped) {
         const size_t p = NextTagStart(pos);
         if (!NamesOnly())
-            AppendRun(text, pos, p == npos ? m_text.size() : p);
+            AppendRun(text, narrow, pos, p == npos ? m_text.size() : p);
         if (p == npos) {
             pos = m_text.size();
             break;
@@ -679,7 +731,10 @@ void Reader<U>::ReadContent(Item& item, size_t& pos, int depth)
     }
     if (m_pending.Size() > first)
         item.e.SetChildren(m_pending.TakeFrom(first));
-    item.e.SetText(text);
+    if (narrow.bytes)
+        item.e.SetText(Xml_Text::FromLatin1(*narrow.bytes));
+    else
+        item.e.SetText(text);
 }
 
 // The result among the top-level items (see Xml_ParseDocument).

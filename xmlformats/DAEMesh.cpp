@@ -28,8 +28,8 @@ int IntAttribute(const Xml_E& e, const wchar_t* attribute)
 // A text's numbers read where they stand, without a copy of the text.
 template <typename Read> auto FromText(const Xml_E& e, Read read)
 {
-    const std::wstring text = e.Text();
-    return read(std::wstring_view(text));
+    const Xml_Text& text = e.TextRef();
+    return text.IsWide() ? read(text.Wide()) : read(text.Narrow());
 }
 
 template <typename Read> auto FromElementText(const Xml_E* e, Read read)

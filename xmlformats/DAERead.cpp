@@ -23,8 +23,8 @@ std::wstring Reference(const std::wstring& value)
 
 std::vector<double> Doubles(const Xml_E& e)
 {
-    const std::wstring text = e.Text();
-    return RangeToDoubles(std::wstring_view(text), kSpaces);
+    const Xml_Text& text = e.TextRef();
+    return text.IsWide() ? RangeToDoubles(text.Wide(), kSpaces) : RangeToDoubles(text.Narrow(), kSpaces);
 }
 
 std::wstring TextOf(const Xml_E* e)

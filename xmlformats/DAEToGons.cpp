@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 #include <unordered_map>
 
 #include "geometry/Triangulation.h"
@@ -100,28 +101,54 @@ std::vector<Material> DAE_BuildMaterials(const dae_COLLADA& doc)
     return materials;
 }
 
-GonsA to_GonsA(const dae_COLLADA& doc)
+namespace {
+
+// to_GonsA over a document that may give up its parts (Doc not const): the
+// last placement of each part takes it over, earlier ones copy it. The
+// diagnostics, which show the part beside its placement, always copy.
+template <typename Doc> GonsA PlaceRecords(Doc& doc)
 {
+    constexpr bool owned = !std::is_const_v<Doc>;
     const std::vector<Material> materials = DAE_BuildMaterials(doc);
-    const auto geometries = FirstOfEachId(doc.geometries);
+    std::unordered_map<std::wstring, decltype(&doc.geometries[0])> geometries;
+    geometries.reserve(doc.geometries.size());
+    for (auto& geometry : doc.geometries)
+        geometries.try_emplace(geometry.id, &geometry);
     std::unordered_map<std::wstring, const Material*> materialOf;
     for (const Material& m : materials)
         materialOf.try_emplace(m.GetName(), &m);
     const bool diagnostics = DaeDiagnosticsOn();
+    // The placements still to come of each part.
+    const bool moving = owned && !diagnostics;
+    std::unordered_map<const Gons1*, size_t> usesLeft;
+    if (moving)
+        for (const dae_node& record : doc.visual_scenes)
+            if (const auto* geometry = record.url.empty() ? nullptr : Lookup(geometries, record.url))
+                for (const Gons1& part : geometry->gons)
+                    if (part.GetName() == record.symbol)
+                        ++usesLeft[&part];
     GonsA result;
     {
         MessageMFC progress(L"to_GonsA ...", UINT(doc.visual_scenes.size()));
         for (const dae_node& record : doc.visual_scenes) {
             progress.Step();
-            const dae_geometry* geometry = record.url.empty() ? nullptr : Lookup(geometries, record.url);
+            auto* geometry = record.url.empty() ? nullptr : Lookup(geometries, record.url);
             if (!geometry)
                 continue;
             const Material* material = Lookup(materialOf, record.target);
             const bool identity = record.matrix == kDaeIdentity;
-            for (const Gons1& part : geometry->gons) {
+            for (auto& part : geometry->gons) {
                 if (part.GetName() != record.symbol)
                     continue;
-                Gons1 placed = part;
+                bool last = false;
+                if (moving) {
+                    // A part given up already (its name may now match) is gone.
+                    const auto left = usesLeft.find(&part);
+                    if (left == usesLeft.end() || left->second == 0)
+                        continue;
+                    last = --left->second == 0;
+                }
+                Gons1 placed = last ? std::move(part) : Gons1(part);
                 if (material) {
                     placed.SetName(geometry->id);
                     placed.SetTexture(material->GetTexture());
@@ -151,6 +178,18 @@ GonsA to_GonsA(const dae_COLLADA& doc)
     if (diagnostics)
         open_dump_eqa(result);
     return result;
+}
+
+} // namespace
+
+GonsA to_GonsA(const dae_COLLADA& doc)
+{
+    return PlaceRecords(doc);
+}
+
+GonsA to_GonsA(dae_COLLADA&& doc)
+{
+    return PlaceRecords(doc);
 }
 
 GonsA GonsA_FromDAE(const wchar_t* pathSz)

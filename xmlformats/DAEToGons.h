@@ -21,6 +21,9 @@ GonsA GonsA_FromDAE(const wchar_t* path);
 // (x, y, z) -> (-y, -z, x), Y up by +90 degrees about X, and the unit scaled
 // to millimetres (a unit that is not finite and above 0 counts as metres).
 GonsA to_GonsA(const dae_COLLADA& document);
+// The same from a document given up: each part moves into its last
+// placement instead of being copied.
+GonsA to_GonsA(dae_COLLADA&& document);
 // One material per dae_material in order: its id, the colour of the first
 // effect of its url (0xFF4080C0 when none), the init_from of the first image
 // of that effect's image id (empty when none).

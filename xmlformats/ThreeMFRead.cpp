@@ -81,12 +81,37 @@ double UnitFactor(const std::wstring& unit)
 
 // --- What the walk collects -----------------------------------------------------------
 
+// Triangle corners gathered as they are read: the first block grows as a
+// vector does, later ones are made whole, so that growing never moves the
+// corners already held (a run may hold millions).
+class CornerBlocks {
+public:
+    void PushTriangle(const GonsCorner (&c)[3])
+    {
+        if (m_blocks.empty() || m_blocks.back().size() == kBlock) {
+            m_blocks.emplace_back();
+            if (m_blocks.size() > 1)
+                m_blocks.back().reserve(kBlock);
+        }
+        m_blocks.back().insert(m_blocks.back().end(), c, c + 3);
+        m_size += 3;
+    }
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    std::vector<std::vector<GonsCorner>>& Blocks() { return m_blocks; }
+
+private:
+    static constexpr size_t kBlock = 3 << 13; // whole triangles
+    std::vector<std::vector<GonsCorner>> m_blocks;
+    size_t m_size = 0;
+};
+
 // One run of triangles: its colour id, whether it carries "p2", and its
 // corners (three a face; vertex, -1, texture-coordinate index).
 struct Run {
     std::wstring colorId;
     bool textured = false;
-    std::vector<GonsCorner> corners;
+    CornerBlocks corners;
 };
 
 struct Component {
@@ -104,7 +129,7 @@ struct ObjectData {
     std::vector<Component> components;
     // The run being read: the previous triangle's texts and pending corners.
     std::wstring prevPid, prevColor, prevP2;
-    std::vector<GonsCorner> pending;
+    CornerBlocks pending;
 };
 
 // An object with its sets made.
@@ -143,31 +168,42 @@ void ApplyColor(Gons1& set, const tMF_Color& color)
     set.SetTexture(color.GetText());
 }
 
-// The run's corners without triangles whose vertex lies outside the list,
-// texture indices outside theirs made -1.
-std::vector<GonsCorner> CheckedCorners(std::vector<GonsCorner> corners, size_t points, size_t texCoords,
-                                       Problems& problems)
+// The run's triangles as faces, without those whose vertex lies outside
+// the list, texture indices outside theirs made -1. The blocks are freed as
+// they are read.
+GonsFaceList CheckedTriangles(CornerBlocks& corners, size_t points, size_t texCoords, Problems& problems)
 {
+    const auto inside = [points](const GonsCorner* t) {
+        return IndexOrNone(t[0].x, points) >= 0 && IndexOrNone(t[1].x, points) >= 0 && IndexOrNone(t[2].x, points) >= 0;
+    };
     size_t kept = 0;
-    for (size_t f = 0; f + 3 <= corners.size(); f += 3) {
-        bool inside = true;
-        for (size_t k = f; k < f + 3; ++k)
-            inside = inside && IndexOrNone(corners[k].x, points) >= 0;
-        if (!inside) {
-            ++problems.droppedTriangles;
-            continue;
-        }
-        for (size_t k = f; k < f + 3; ++k) {
-            GonsCorner c = corners[k];
-            if (c.z != -1 && IndexOrNone(c.z, texCoords) < 0) {
-                ++problems.texIndices;
-                c.z = -1;
-            }
-            corners[kept++] = c;
-        }
+    for (const std::vector<GonsCorner>& block : corners.Blocks())
+        for (size_t f = 0; f + 3 <= block.size(); f += 3)
+            kept += inside(&block[f]) ? 1 : 0;
+    problems.droppedTriangles += corners.size() / 3 - kept;
+    GonsFaceList faces;
+    if (kept == 0) {
+        corners = CornerBlocks();
+        return faces;
     }
-    corners.resize(kept);
-    return corners;
+    GonsCorner* out = faces.AppendFaces(kept, 3);
+    for (std::vector<GonsCorner>& block : corners.Blocks()) {
+        for (size_t f = 0; f + 3 <= block.size(); f += 3) {
+            if (!inside(&block[f]))
+                continue;
+            for (size_t k = f; k < f + 3; ++k) {
+                GonsCorner c = block[k];
+                if (c.z != -1 && IndexOrNone(c.z, texCoords) < 0) {
+                    ++problems.texIndices;
+                    c.z = -1;
+                }
+                *out++ = c;
+            }
+        }
+        std::vector<GonsCorner>().swap(block);
+    }
+    corners = CornerBlocks();
+    return faces;
 }
 
 // Renumbers one kind of index (member) of the corners to the items they use,
@@ -197,14 +233,6 @@ std::vector<T> KeepUsed(std::vector<GonsCorner>& corners, const std::vector<T>& 
     return kept;
 }
 
-GonsFaceList Triangles(const std::vector<GonsCorner>& corners)
-{
-    GonsFaceList faces;
-    if (!corners.empty())
-        std::copy(corners.begin(), corners.end(), faces.AppendFaces(corners.size() / 3, 3));
-    return faces;
-}
-
 // The sets of an object: one a run, coloured (and textured) by the run; a
 // single set takes the object's own colour.
 std::vector<Gons1> ObjectSets(ObjectData& o, const tMF_Materials& materials, Problems& problems)
@@ -224,17 +252,16 @@ std::vector<Gons1> ObjectSets(ObjectData& o, const tMF_Materials& materials, Pro
             groupCoords = groupCoords || !group.Coords().empty();
         }
         const Vector2List& tex = groupCoords ? group.Coords() : o.texVerts;
-        std::vector<GonsCorner> corners =
-            CheckedCorners(std::move(run.corners), o.points.size(), tex.size(), problems);
+        GonsFaceList faces = CheckedTriangles(run.corners, o.points.size(), tex.size(), problems);
         if (several) {
             texSlot.assign(tex.size(), -1);
-            set.SetPoints(KeepUsed<Vector3<double>, &GonsCorner::x>(corners, o.points, pointSlot));
-            set.SetTexCoords(KeepUsed<Vector2<double>, &GonsCorner::z>(corners, tex, texSlot));
+            set.SetPoints(KeepUsed<Vector3<double>, &GonsCorner::x>(faces.Corners(), o.points, pointSlot));
+            set.SetTexCoords(KeepUsed<Vector2<double>, &GonsCorner::z>(faces.Corners(), tex, texSlot));
         } else {
             set.SetPoints(std::move(o.points));
             set.SetTexCoords(tex);
         }
-        set.SetFaces(Triangles(corners));
+        set.SetFaces(std::move(faces));
         sets.push_back(std::move(set));
     }
     if (sets.size() == 1) {
@@ -435,11 +462,13 @@ void ModelWalker::Take(Xml_E&& e)
         Vector3<double> p{0, 0, 0};
         for (const Xml_Attribute& a : e.Attributes()) {
             const std::wstring& n = a.Name();
-            if (n == L"x")
+            if (n.size() != 1)
+                continue;
+            if (n[0] == L'x')
                 p.x = ValueDouble(a);
-            else if (n == L"y")
+            else if (n[0] == L'y')
                 p.y = ValueDouble(a);
-            else if (n == L"z")
+            else if (n[0] == L'z')
                 p.z = ValueDouble(a);
         }
         m_objects.back().points.push_back(p);
@@ -448,9 +477,12 @@ void ModelWalker::Take(Xml_E&& e)
     case Kind::TexVert: {
         Vector2<double> p{0, 0};
         for (const Xml_Attribute& a : e.Attributes()) {
-            if (a.Name() == L"u")
+            const std::wstring& n = a.Name();
+            if (n.size() != 1)
+                continue;
+            if (n[0] == L'u')
                 p.x = ValueDouble(a);
-            else if (a.Name() == L"v")
+            else if (n[0] == L'v')
                 p.y = ValueDouble(a);
         }
         m_objects.back().texVerts.push_back(p);
@@ -482,13 +514,13 @@ void ModelWalker::AddTriangle(const Xml_E& e)
             v[n[1] - L'1'] = empty ? -1 : ValueInt(a);
         else if (n.size() == 3 && n[0] == L'c' && n[1] == L'v' && n[2] >= L'1' && n[2] <= L'3')
             cv[n[2] - L'1'] = empty ? -1 : ValueInt(a);
-        else if (n == L"pid")
+        else if (std::wstring_view(n) == L"pid")
             AssignValue(m_pid, a.ValueText());
-        else if (n == L"colorid" || n == L"p1")
+        else if (std::wstring_view(n) == L"colorid" || std::wstring_view(n) == L"p1")
             AssignValue(m_color, a.ValueText());
-        else if (n == L"p2")
+        else if (std::wstring_view(n) == L"p2")
             AssignValue(m_p2, a.ValueText());
-        else if (n == L"p3")
+        else if (std::wstring_view(n) == L"p3")
             AssignValue(m_p3, a.ValueText());
     }
     ObjectData& o = m_objects.back();
@@ -505,8 +537,8 @@ void ModelWalker::AddTriangle(const Xml_E& e)
         if (!m_p3.empty())
             cv[2] = ToInt(m_p3);
     }
-    for (int k = 0; k < 3; ++k)
-        o.pending.push_back(GonsCorner{v[k], -1, cv[k]});
+    const GonsCorner corners[3] = {{v[0], -1, cv[0]}, {v[1], -1, cv[1]}, {v[2], -1, cv[2]}};
+    o.pending.PushTriangle(corners);
 }
 
 void ModelWalker::CloseRun(ObjectData& o)
@@ -517,7 +549,7 @@ void ModelWalker::CloseRun(ObjectData& o)
     run.colorId = o.prevColor;
     run.textured = !o.prevP2.empty();
     run.corners = std::move(o.pending);
-    o.pending.clear();
+    o.pending = CornerBlocks();
     o.runs.push_back(std::move(run));
 }
 
@@ -674,7 +706,9 @@ void tMF_Names::Enter(const Xml_E& tag)
     ++m_depth;
     for (const Xml_Attribute& a : tag.Attributes()) {
         const std::wstring& n = a.Name();
-        if (n == L"xmlns")
+        if (n.size() < 5 || n[0] != L'x' || n.compare(0, 5, L"xmlns") != 0)
+            continue;
+        if (n.size() == 5)
             m_bindings.push_back({L"", a.Value(), m_depth});
         else if (n.compare(0, 6, L"xmlns:") == 0)
             m_bindings.push_back({n.substr(6), a.Value(), m_depth});
@@ -709,17 +743,20 @@ tMF_Names::Space tMF_Names::SpaceOf(const std::wstring& qname, std::wstring_view
     const std::wstring_view prefix = colon == std::wstring::npos ? std::wstring_view() : std::wstring_view(qname).substr(0, colon);
     if (local)
         *local = colon == std::wstring::npos ? std::wstring_view(qname) : std::wstring_view(qname).substr(colon + 1);
+    static const std::wstring none;
+    const std::wstring* found = &none;
     bool bound = false;
-    std::wstring uri;
     for (size_t i = m_bindings.size(); i-- > 0;)
         if (m_bindings[i].prefix == prefix) {
-            uri = m_bindings[i].uri;
+            found = &m_bindings[i].uri;
             bound = true;
             break;
         }
-    if (uri == kMaterials)
+    const std::wstring_view uri = *found;
+    const auto is = [&uri](const auto& name) { return uri == std::wstring_view(name, std::size(name) - 1); };
+    if (is(kMaterials))
         return kMaterial;
-    if (uri == kCore2015 || uri == kCore2013)
+    if (is(kCore2015) || is(kCore2013))
         return kCore;
     if (prefix.empty())
         return kCore;

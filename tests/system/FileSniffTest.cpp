@@ -132,6 +132,31 @@ TEST(FileSniff, GuessAndDecodeInPartsMatchTheWholeWay)
     }
 }
 
+TEST(FileSniff, GuessOverLongAsciiStretchesMatchesTheWholeWay)
+{
+    // Mostly ASCII, a few high bytes anywhere within or across eight-byte
+    // words: fed whole and in uneven parts, the guess is the whole way's.
+    static const BYTE high[] = {0x80, 0x82, 0xA0, 0xC3, 0xA9, 0xE3, 0xEF, 0xFF};
+    std::mt19937 random(65);
+    for (int n = 0; n < 4000; ++n) {
+        ByteVec b(random() % 70);
+        for (BYTE& x : b)
+            x = BYTE(0x20 + random() % 0x5F);
+        for (int k = int(random() % 4); k > 0 && !b.empty(); --k)
+            b[random() % b.size()] = high[random() % std::size(high)];
+        const int whole = WholeGuess(b);
+        EXPECT_EQ(GuessEncoding(b), whole);
+        for (size_t part : {size_t(3), size_t(9), size_t(17)}) {
+            EncodingGuess guess;
+            for (size_t at = 0; at < b.size(); at += part)
+                guess.Feed(b.data() + at, std::min(part, b.size() - at));
+            EXPECT_EQ(guess.Result(), whole);
+        }
+        if (HasFailure())
+            break;
+    }
+}
+
 TEST(FileSniff, DeclaredEncodingInPiecesMatchesTheWholeText)
 {
     const std::wstring texts[] = {

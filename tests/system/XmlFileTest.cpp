@@ -115,6 +115,10 @@ TEST(XmlFile, ReadFileInPlaceMatchesTheDecodedText)
         "<r x=\"\xE3\x80\x80\xE3\x80\x80\" y=\xE3\x80\x80v\xE3\x80\x80/>",
         "<!DOCTYPE r><r><!--\t\xC3\xA9\t--><?p q=\"\xC3\xA9\"?></r>",
         "<r><a>",
+        // Texts that begin as plain ASCII and go on with other runs.
+        "<r>ascii first<c/>then \xC3\xA9<d/>&amp; last</r>",
+        "<r>one <c/> two<c/>&lt;three<c/>four</r>",
+        "<r>a long run of plain characters, past eight<c/>\xE3\x80\x80</r>",
         "",
     };
     std::vector<std::string> docs(std::begin(rows), std::end(rows));

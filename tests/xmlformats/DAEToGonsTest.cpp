@@ -313,3 +313,53 @@ TEST_F(DAEDumpTest, DumpNamesCountTheSets)
     EXPECT_NE(names.find("_0000.eqa\n"), std::string::npos) << names;
     EXPECT_NE(names.find("_0001.5.eqa\n"), std::string::npos) << names;
 }
+
+TEST(DAEToGonsTest, ADocumentGivenUpPlacesAsItsCopy)
+{
+    // Random documents whose parts are placed zero to many times, by records
+    // with and without a transform and a material, parts and symbols empty
+    // among them: a document handed over (its parts moved into their last
+    // placement) gives exactly what the document kept gives.
+    std::mt19937 random(11);
+    const std::wstring names[] = {L"s", L"t", L""};
+    for (int round = 0; round < 40; ++round) {
+        dae_COLLADA doc;
+        doc.asset.up = random() % 2 ? L'Z' : L'X';
+        dae_effect effect;
+        effect.id = L"e";
+        effect.color = 0xFF0000FF;
+        doc.effects.push_back(effect);
+        dae_material material;
+        material.id = L"m";
+        material.url = L"e";
+        doc.materials.push_back(material);
+        for (int g = 0, n = int(random() % 5); g < n; ++g) {
+            dae_geometry geometry;
+            geometry.id = L"g" + std::to_wstring(random() % 3);
+            for (int k = 0, parts = 1 + int(random() % 3); k < parts; ++k) {
+                Gons1 set;
+                set.SetName(names[random() % 3]);
+                set.SetPoints({{double(g), double(k), 0}, {1, 0, 0}, {0, 1, 0}});
+                set.SetNormals({{0, 0, 1}});
+                set.SetFaces({{{0, 0, -1}, {1, 0, -1}, {2, 0, -1}}});
+                geometry.gons.push_back(set);
+            }
+            doc.geometries.push_back(geometry);
+        }
+        for (int r = 0, n = int(random() % 8); r < n; ++r) {
+            dae_node record;
+            record.url = L"g" + std::to_wstring(random() % 4);
+            record.symbol = names[random() % 3];
+            record.target = random() % 2 ? L"m" : L"";
+            if (random() % 2)
+                record.matrix[3] = r + 1;
+            doc.visual_scenes.push_back(record);
+        }
+        const GonsA kept = to_GonsA(doc);
+        dae_COLLADA copy = doc;
+        const GonsA moved = to_GonsA(std::move(copy));
+        ASSERT_EQ(moved.size(), kept.size()) << "round " << round;
+        for (size_t i = 0; i < kept.size(); ++i)
+            meshtest::ExpectSameSet(moved[i], kept[i]);
+    }
+}

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -451,6 +452,59 @@ TEST_F(ThreeMFRead, StreamingEqualsTheTreeForm)
         const std::string doc = RandomDocument(rng);
         const std::wstring path = m_parts.Put("random" + std::to_string(round) + ".model", doc);
         ExpectSameModel(threemf_oracle::Normalised(path), GonsA_From3MF(path.c_str()), doc);
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST_F(ThreeMFRead, LongRunsWithIndicesOutsideEqualTheTreeFormOfTheCleanDocument)
+{
+    // Runs of thousands of triangles (the reader gathers them in blocks of
+    // 8192), some with a vertex or a texture index outside its list near the
+    // block edges. The reader's model equals the tree form's model of the
+    // same document with those triangles left out and those indices -1.
+    const int kVerts = 300, kTex = 3;
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> runs; // colour id, triangles
+        std::vector<int> badVertex, badTex;    // triangle numbers in the document
+    } cases[] = {
+        {"one run over three blocks", {{1, 20000}}, {0, 8191, 8192, 16383, 16384, 19999}, {8190, 8193, 12000}},
+        {"runs of two colours, each past a block", {{1, 9000}, {2, 9000}, {1, 8300}}, {8191, 9000, 17999, 26299},
+         {4, 8192, 17000}},
+        {"a run of exactly one block", {{2, 8192}, {1, 5}}, {8191, 8192}, {0, 8196}},
+    };
+    for (const auto& c : cases) {
+        std::string head = "<resources><color id=\"1\" value=\"#ff0000\"/><color id=\"2\" value=\"#00ff00\"/>"
+                           "<object><mesh><vertices>";
+        for (int v = 0; v < kVerts; ++v)
+            head += "<vertex x=\"" + std::to_string(v) + "\" y=\"" + std::to_string(v % 17) + "\" z=\"0.5\"/>";
+        head += "</vertices><texturevertices>";
+        for (int k = 0; k < kTex; ++k)
+            head += "<texturevertex u=\"0." + std::to_string(k) + "\" v=\"1\"/>";
+        head += "</texturevertices><triangles>";
+        std::string read = head, clean = head;
+        int t = 0;
+        for (const auto& [color, count] : c.runs)
+            for (int i = 0; i < count; ++i, ++t) {
+                const bool badV = std::count(c.badVertex.begin(), c.badVertex.end(), t) != 0;
+                const bool badT = std::count(c.badTex.begin(), c.badTex.end(), t) != 0;
+                const int a = (t * 7) % kVerts, b = (t * 13 + 1) % kVerts, d = (t * 29 + 2) % kVerts;
+                const auto triangle = [&](int v1, int cv2) {
+                    return "<triangle v1=\"" + std::to_string(v1) + "\" v2=\"" + std::to_string(b) + "\" v3=\"" +
+                           std::to_string(d) + "\" cv1=\"" + std::to_string(t % kTex) + "\" cv2=\"" +
+                           std::to_string(cv2) + "\" colorid=\"" + std::to_string(color) + "\"/>";
+                };
+                read += triangle(badV ? (t % 2 ? kVerts + t : -1 - t) : a, badT ? kTex + t % 5 : 1);
+                if (!badV)
+                    clean += triangle(a, badT ? -1 : 1);
+            }
+        const std::string tail = "</triangles></mesh></object></resources>";
+        const std::wstring readPath = m_parts.Put("long.model", Model(read + tail, kOldNs));
+        const std::wstring cleanPath = m_parts.Put("clean.model", Model(clean + tail, kOldNs));
+        GonsA expected = threemf_oracle::Normalised(cleanPath);
+        expected.SetName(readPath.c_str());
+        ExpectSameModel(expected, GonsA_From3MF(readPath.c_str()), c.name);
         if (HasFailure())
             break;
     }
