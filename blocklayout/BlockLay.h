@@ -405,8 +405,6 @@ public:
     // run's answer, else the newest). 0 with "ファイルに保存できません".
     int SaveQuietCopy(const wchar_t* path);
 
-    // --- creating 3D dimensions ---
-
 private:
     // Reads the body that follows the file information.
     void LoadBody(CArchive& ar, CString& message);
