@@ -413,6 +413,10 @@ private:
     void LoadMembers(CArchive& ar, const FileInf& inf);
     // Every record's member form in the order the writer keeps.
     void SerializeMembers(CArchive& ar);
+    // Writes through an archive on memory, then replaces the file at path
+    // whole; 0 and the message "ファイルに保存できません" when writing or
+    // replacing failed. 1.
+    int StoreThroughMemory(const wchar_t* path, const std::function<void(CArchive&)>& write);
     // Text form: the rest of the file as one text, its sections dispatched.
     void LoadText(CArchive& ar, const FileInf& inf, CString& message, const CString& pathLine,
                   const CString& headerLine);

@@ -7,9 +7,7 @@
 #include "draw2d/TitleCache.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
-#include "platform/MemFile.h"
 #include "system/DelFiles.h"
-#include "system/FileWait.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
 #include "system/TextArchive.h"
@@ -47,12 +45,7 @@ int BlockLay::SaveQuietCopy(const wchar_t* path)
     // into the copy's folder.
     FreeDeletedParts();
     RefreshFenceBL();
-    CMemFile memory;
-    memory.SetFilePath(path);
-    bool written = false;
-    try {
-        CArchive ar(&memory, CArchive::store, 4096);
-        ar.m_strFileName = path;
+    return StoreThroughMemory(path, [this](CArchive& ar) {
         FileInf inf = TvrVersionRow(
             ChooseTvrVersionQuiet(UsesPattern2007() != 0, m_size3.GetGroup(Size3BL::kSite)->GetCount() == 0));
         inf.SetPadded(1);
@@ -65,18 +58,7 @@ int BlockLay::SaveQuietCopy(const wchar_t* path)
         } else {
             SerializeMembers(ar);
         }
-        ar.Close();
-        written = true;
-    } catch (const CException&) {
-        written = false;
-    }
-    const auto& bytes = memory.Bytes();
-    if (!written
-        || !ReplaceFileWaiting(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        LogMessageBox((CString(L"ファイルに保存できません\n") + path).GetString());
-        return 0;
-    }
-    return 1;
+    });
 }
 
 int BlockLay::DumpDebugFile(int removeAfterwards)

@@ -115,13 +115,18 @@ int BlockLay::Open(const wchar_t* path)
 
 int BlockLay::Save(const wchar_t* path)
 {
+    return StoreThroughMemory(path, [this](CArchive& ar) { Serialize(ar); });
+}
+
+int BlockLay::StoreThroughMemory(const wchar_t* path, const std::function<void(CArchive&)>& write)
+{
     CMemFile memory;
     memory.SetFilePath(path);
     bool written = false;
     try {
         CArchive ar(&memory, CArchive::store, 4096);
         ar.m_strFileName = path;
-        Serialize(ar);
+        write(ar);
         ar.Close();
         written = true;
     } catch (const CException&) {

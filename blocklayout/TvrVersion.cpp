@@ -137,7 +137,10 @@ const wchar_t* ChooseTvrVersion(const TvrCandidates& candidates, int saveTypeNew
     return ByAnswer(candidates, RunAnswer());
 }
 
-const wchar_t* ChooseTvrVersionNow(bool usesPattern2007, bool firstSize3GroupEmpty)
+namespace {
+
+// The choice's input for a save now.
+TvrChoiceInput ChoiceInputNow(bool usesPattern2007, bool firstSize3GroupEmpty)
 {
     SYSTEMTIME now{};
     GetLocalTime(&now);
@@ -146,6 +149,14 @@ const wchar_t* ChooseTvrVersionNow(bool usesPattern2007, bool firstSize3GroupEmp
     in.addQuotM = RunAddQuotM() != 0;
     in.usesPattern2007 = usesPattern2007;
     in.firstSize3GroupEmpty = firstSize3GroupEmpty;
+    return in;
+}
+
+} // namespace
+
+const wchar_t* ChooseTvrVersionNow(bool usesPattern2007, bool firstSize3GroupEmpty)
+{
+    const TvrChoiceInput in = ChoiceInputNow(usesPattern2007, firstSize3GroupEmpty);
     const int newest = EnvKAVO_GetInt(kSection, L"SaveTypeNewest", 1);
     const int ask = EnvKAVO_GetInt(kSection, L"AskSaveNewType", 0);
     return ChooseTvrVersion(ChooseTvrCandidates(in), newest, ask);
@@ -153,13 +164,7 @@ const wchar_t* ChooseTvrVersionNow(bool usesPattern2007, bool firstSize3GroupEmp
 
 const wchar_t* ChooseTvrVersionQuiet(bool usesPattern2007, bool firstSize3GroupEmpty)
 {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
-    TvrChoiceInput in;
-    in.year = now.wYear;
-    in.addQuotM = RunAddQuotM() != 0;
-    in.usesPattern2007 = usesPattern2007;
-    in.firstSize3GroupEmpty = firstSize3GroupEmpty;
+    const TvrChoiceInput in = ChoiceInputNow(usesPattern2007, firstSize3GroupEmpty);
     const TvrCandidates candidates = ChooseTvrCandidates(in);
     const int newest = EnvKAVO_GetInt(kSection, L"SaveTypeNewest", 1);
     if (!EnvKAVO_GetInt(kSection, L"AskSaveNewType", 0))
