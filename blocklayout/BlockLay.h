@@ -408,7 +408,10 @@ public:
 private:
     // Reads the body that follows the file information.
     void LoadBody(CArchive& ar, CString& message);
-    void StoreBody(CArchive& ar);
+    // The file information of the version choose picks, then the body in
+    // that version's form.
+    using TvrVersionChooser = const wchar_t* (*)(bool usesPattern2007, bool firstSize3GroupEmpty);
+    void StoreBody(CArchive& ar, TvrVersionChooser choose);
     // Member form of the old versions, by the version read.
     void LoadMembers(CArchive& ar, const FileInf& inf);
     // Every record's member form in the order the writer keeps.

@@ -10,7 +10,6 @@
 #include "system/DelFiles.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
-#include "system/TextArchive.h"
 
 namespace {
 
@@ -45,20 +44,7 @@ int BlockLay::SaveQuietCopy(const wchar_t* path)
     // into the copy's folder.
     FreeDeletedParts();
     RefreshFenceBL();
-    return StoreThroughMemory(path, [this](CArchive& ar) {
-        FileInf inf = TvrVersionRow(
-            ChooseTvrVersionQuiet(UsesPattern2007() != 0, m_size3.GetGroup(Size3BL::kSite)->GetCount() == 0));
-        inf.SetPadded(1);
-        if (!inf.Serialize(ar))
-            throw CFileException(CFileException::genericException);
-        if (IsTvrTextForm(inf)) {
-            CStringArray lines;
-            MakeTextLines(lines);
-            SerializeLinesCS(ar, lines, true);
-        } else {
-            SerializeMembers(ar);
-        }
-    });
+    return StoreThroughMemory(path, [this](CArchive& ar) { StoreBody(ar, ChooseTvrVersionQuiet); });
 }
 
 int BlockLay::DumpDebugFile(int removeAfterwards)

@@ -151,7 +151,7 @@ void BlockLay::Serialize(CArchive& ar)
     }
     CopyPatternsOnce(ar);
     if (ar.IsStoring()) {
-        StoreBody(ar);
+        StoreBody(ar, ChooseTvrVersionNow);
         return;
     }
     CString message;
@@ -163,9 +163,9 @@ void BlockLay::Serialize(CArchive& ar)
     FreeDeletedParts();
 }
 
-void BlockLay::StoreBody(CArchive& ar)
+void BlockLay::StoreBody(CArchive& ar, TvrVersionChooser choose)
 {
-    FileInf inf = TvrVersionRow(ChooseTvrVersionNow(UsesPattern2007() != 0, m_size3.GetGroup(Size3BL::kSite)->GetCount() == 0));
+    FileInf inf = TvrVersionRow(choose(UsesPattern2007() != 0, m_size3.GetGroup(Size3BL::kSite)->GetCount() == 0));
     inf.SetPadded(1);
     if (!inf.Serialize(ar))
         throw CFileException(CFileException::genericException);

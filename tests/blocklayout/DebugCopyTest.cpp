@@ -149,7 +149,7 @@ TEST(DebugCopyChild, ClearsOrDumpsWhenAsked)
     const char* clear = std::getenv("QUELT_TEST_CLEAR_WORK");
     const char* dump = std::getenv("QUELT_TEST_DUMP_REMOVE");
     if (!clear && !dump)
-        GTEST_SKIP() << "a child step of DebugCopyTest";
+        return; // not started as a child step
     if (clear)
         ClearKAVOTmpFolder(Utf8ToWide(clear));
     if (dump) {
