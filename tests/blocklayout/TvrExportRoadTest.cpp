@@ -9,26 +9,14 @@
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
 #include "tests/common/FaceMeshes.h"
-#include "tests/system/SettingsFixture.h"
+#include "tests/blocklayout/TvrRoadFixture.h"
 
 using namespace meshes;
 
 namespace {
 
-class TvrExportRoadTest : public SettingsFixture {
+class TvrExportRoadTest : public TvrRoadFixture {
 protected:
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        ResetTvrRunSettings();
-        SetTvrLayoutMaker(MakeBlockLayBuilder);
-    }
-    void TearDown() override
-    {
-        SetTvrLayoutMaker(nullptr);
-        ResetTvrRunSettings();
-        SettingsFixture::TearDown();
-    }
     // Two solid parts side by side, in millimetres.
     static PartsA_C3M Model()
     {

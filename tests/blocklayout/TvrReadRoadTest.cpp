@@ -13,26 +13,14 @@
 #include "platform/SysPath.h"
 #include "system/Files.h"
 #include "tests/common/FaceMeshes.h"
-#include "tests/system/SettingsFixture.h"
+#include "tests/blocklayout/TvrRoadFixture.h"
 
 using namespace meshes;
 
 namespace {
 
-class TvrReadRoadTest : public SettingsFixture {
+class TvrReadRoadTest : public TvrRoadFixture {
 protected:
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        ResetTvrRunSettings();
-        SetTvrLayoutMaker(MakeBlockLayBuilder);
-    }
-    void TearDown() override
-    {
-        SetTvrLayoutMaker(nullptr);
-        ResetTvrRunSettings();
-        SettingsFixture::TearDown();
-    }
     // A layout file of two cubes side by side (with their patterns beside
     // it), written by the converter's own export.
     std::wstring TwoCubeLayout()
