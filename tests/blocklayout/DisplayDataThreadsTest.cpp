@@ -13,46 +13,36 @@
 #include "conversion/PartsA_C3D.h"
 #include "conversion/TvrExport.h"
 #include "tests/common/FaceMeshes.h"
-#include "tests/system/SettingsFixture.h"
+#include "tests/blocklayout/TvrRoadFixture.h"
 
 using namespace meshes;
 
 namespace {
 
-class DisplayDataThreadsTest : public SettingsFixture {
+class DisplayDataThreadsTest : public TvrRoadFixture {
 protected:
     void SetUp() override
     {
-        SettingsFixture::SetUp();
-        ResetTvrRunSettings();
-        SetTvrLayoutMaker(MakeBlockLayBuilder);
+        TvrRoadFixture::SetUp();
         m_threads = omp_get_max_threads();
     }
     void TearDown() override
     {
         omp_set_num_threads(m_threads);
-        SetTvrLayoutMaker(nullptr);
-        ResetTvrRunSettings();
-        SettingsFixture::TearDown();
+        TvrRoadFixture::TearDown();
     }
 
     // A layout file of two placed patterns (a cube and a flat box), written
     // by the converter's export with the patterns beside it.
     std::wstring PatternLayout()
     {
-        PartsA_C3M model;
         Parts1 a = CubeTriangles();
         a.SetName(L"cube");
         Parts1 b = CubeTriangles();
         b.Scale3(P3(2, 1, 0.5));
         b.Move({3, 0, 0});
         b.SetName(L"slab");
-        model.Add(a);
-        model.Add(b);
-        model.SetUnit(2);
-        const std::wstring path = m_env.Wide("/parts.tvr");
-        EXPECT_TRUE(model.Export(path.c_str()));
-        return path;
+        return ExportTwoParts(a, b, "/parts.tvr");
     }
 
     // The layout read again and grown to n parts: copies of the two placed

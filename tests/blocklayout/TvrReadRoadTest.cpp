@@ -25,18 +25,12 @@ protected:
     // it), written by the converter's own export.
     std::wstring TwoCubeLayout()
     {
-        PartsA_C3M model;
         Parts1 a = CubeTriangles();
         a.SetName(L"left");
         Parts1 b = CubeTriangles();
         b.Move({2, 0, 0});
         b.SetName(L"right");
-        model.Add(a);
-        model.Add(b);
-        model.SetUnit(2);
-        const std::wstring path = m_env.Wide("/two.tvr");
-        EXPECT_TRUE(model.Export(path.c_str()));
-        return path;
+        return ExportTwoParts(a, b, "/two.tvr");
     }
 };
 
