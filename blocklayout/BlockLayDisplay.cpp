@@ -2,6 +2,7 @@
 #include "blocklayout/BlockLay.h"
 
 #include "blocklayout/PartsDisplay.h"
+#include "platform/SettingsSnapshot.h"
 
 int BlockLay::CheckPatUnit()
 {
@@ -10,6 +11,8 @@ int BlockLay::CheckPatUnit()
 
 int BlockLay::MakeDisplayData()
 {
+    // Every placed part reads the same settings again.
+    const SettingsSnapshot settings;
     CheckPatUnit();
     BuildDisplayData(GetBLInf(), GetFilePath());
     SetDisplayDataReady();
@@ -18,6 +21,7 @@ int BlockLay::MakeDisplayData()
 
 int BlockLay::MakeDisplayDataParallel(int value)
 {
+    const SettingsSnapshot settings;
     CheckPatUnit();
     return BuildDisplayDataParallel(GetBLInf(), value);
 }

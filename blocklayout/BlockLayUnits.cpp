@@ -15,6 +15,7 @@
 #include "platform/Beep.h"
 #include "platform/MessageBox.h"
 #include "platform/SysTime.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/EnvKAVO.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
@@ -96,6 +97,7 @@ P3 Converted(const P3& p, int from, int to)
 // brought up to date with the layout.
 void RefreshAllSize3(BlockLay& layout)
 {
+    const SettingsSnapshot settings;
     for (int i = 0; i < layout.CountSize3(); ++i)
         if (Size3D* d = layout.GetSize3(i)) {
             d->SetDisplayGeometry(Parts());
@@ -384,6 +386,8 @@ int BlockLay::SetSiteSize(const P3& size, int unit)
 
 int BlockLay::CalcPositions()
 {
+    // Every placed part reads the same settings again.
+    const SettingsSnapshot settings;
     const bool force = EnvKAVO_GetInt(L"BlockLE\\990304", L"敷地展開頂点ＮＧの再計算", 1) != 0;
     const int n = GetPartCount();
     Message progress;

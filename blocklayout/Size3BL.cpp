@@ -9,6 +9,7 @@
 #include "blocklayout/Size3D.h"
 #include "draw2d/Layer.h"
 #include "platform/CrtNumbers.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/ShellExec.h"
 
 namespace {
@@ -282,6 +283,8 @@ const Size3A* Size3BL::GetGroup(int group) const
 
 int Size3BL::Draw(CDC* dc, const EyeM& eye, const Map2D& map, Layer& layers)
 {
+    // Every dimension reads the same settings again.
+    const SettingsSnapshot settings;
     for (Size3A& group : m_groups)
         group.Draw(dc, eye, map, layers);
     return 1;

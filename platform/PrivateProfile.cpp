@@ -22,6 +22,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileStamp.h"
 #include "platform/RegularFile.h"
+#include "platform/SettingsSnapshot.h"
 #include "platform/SysPath.h"
 #include "platform/SzView.h"
 #include "platform/Utf8.h"
@@ -200,15 +201,19 @@ IniFile LoadIni(const std::string& sysPath)
 
 // Parsed files by program path, each with the identity of the file it was
 // read from: a read checks the identity with one stat and parses again only
-// when the file changed. A file is kept only when its times lie a second
-// before the read, so a change within the file system's time granularity
-// cannot hide behind an equal identity.
+// when the file changed. A file's identity stands for its contents only when
+// its times lie a second before the read, so a change within the file
+// system's time granularity cannot hide behind an equal identity. Inside a
+// settings snapshot a file is checked once: what was read then, a missing
+// or young file too, stands until the snapshot closes.
 using SharedLines = std::shared_ptr<const Lines>;
 
 struct CachedIni {
     std::string sysPath;
-    SysStamp identity;
+    std::optional<SysStamp> identity;
     SharedLines lines;
+    bool settled = false;
+    uint64_t checkedIn = 0; // the settings snapshot of the last check
 };
 
 class IniReadCache {
@@ -219,9 +224,14 @@ public:
         const auto it = m_files.find(file);
         if (it == m_files.end())
             return nullptr;
-        const auto now = SysStampOf(it->second.sysPath);
-        if (now && *now == it->second.identity)
-            return it->second.lines;
+        CachedIni& kept = it->second;
+        const uint64_t snapshot = OpenSettingsSnapshot();
+        if (snapshot && kept.checkedIn == snapshot)
+            return kept.lines;
+        if (kept.settled && SysStampOf(kept.sysPath) == kept.identity) {
+            kept.checkedIn = snapshot;
+            return kept.lines;
+        }
         m_files.erase(it);
         return nullptr;
     }
@@ -258,6 +268,7 @@ SharedLines ReadLines(LPCWSTR file)
     const std::wstring key(file);
     if (SharedLines cached = ReadCache().Find(key))
         return cached;
+    const uint64_t snapshot = OpenSettingsSnapshot();
     // Opening follows links itself; only writers need the link's target.
     const std::string sysPath = ResolvePathForCreate(key);
     const auto before = SysStampOf(sysPath);
@@ -265,9 +276,11 @@ SharedLines ReadLines(LPCWSTR file)
     auto lines = std::make_shared<const Lines>(std::move(ini.lines));
     // Only a file found under its exact name is kept: a later file of that
     // exact name would take the place of a case-insensitive match.
-    if (ini.state == FileState::Loaded && before && before->IsFile() && SysStampOf(sysPath) == before && IsSettled(*before) &&
-        sysPath == ToSysPath(key))
-        ReadCache().Keep(key, {sysPath, *before, lines});
+    if (ini.state == FileState::Failed || SysStampOf(sysPath) != before || sysPath != ToSysPath(key))
+        return lines;
+    const bool settled = ini.state == FileState::Loaded && before && before->IsFile() && IsSettled(*before);
+    if (settled || snapshot)
+        ReadCache().Keep(key, {sysPath, before, lines, settled, snapshot});
     return lines;
 }
 
@@ -604,5 +617,9 @@ BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCW
     const bool changed = !key ? DeleteSection(ini.lines, name)
                        : !value ? DeleteKey(ini.lines, name, TrimBlanks(key))
                                 : SetValue(ini.lines, name, TrimBlanks(key), value);
-    return (!changed || SaveIni(target, ini.lines)) ? TRUE : FALSE;
+    const bool saved = !changed || SaveIni(target, ini.lines);
+    // A reader between the clearing above and the rename may have kept the
+    // old text for a snapshot.
+    ReadCache().Clear();
+    return saved ? TRUE : FALSE;
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/RegularFile.h"
+#include "platform/SettingsSnapshot.h"
 #include "platform/Utf8.h"
 #include "platform/WinError.h"
 
@@ -275,9 +276,20 @@ private:
         m_loaded = true;
     }
 
-    // Brings the tree up to the file. False when the file exists but cannot
+    // Brings the tree up to the file, once per open settings snapshot for
+    // reads and always under the lock. False when the file exists but cannot
     // be read. A corrupt file is set aside, under the lock.
     bool Refresh(const std::string& path, bool locked)
+    {
+        const uint64_t snapshot = locked ? 0 : OpenSettingsSnapshot();
+        if (snapshot && snapshot == m_checkedIn && m_loaded && path == m_path)
+            return true;
+        const bool ok = CheckFile(path, locked);
+        m_checkedIn = ok ? snapshot : 0;
+        return ok;
+    }
+
+    bool CheckFile(const std::string& path, bool locked)
     {
         if (m_loaded && path == m_path && m_id.exists && m_id.Settled()) {
             struct stat st {};
@@ -375,6 +387,8 @@ private:
     std::string m_path;
     bool m_loaded = false;
     FileId m_id;
+    // The settings snapshot the file was last checked in.
+    uint64_t m_checkedIn = 0;
     std::string m_text;
     RegNode m_root;
 };

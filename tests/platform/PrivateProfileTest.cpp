@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SettingsSnapshot.h"
 #include "platform/SysPath.h"
 #include "platform/UtfBytes.h"
 #include "tests/common/FifoGuard.h"
@@ -365,4 +366,40 @@ TEST(PrivateProfile, ReadsFollowEveryChangeOfAKeptFile)
     EXPECT_EQ(4u, value());
     ASSERT_TRUE(WritePrivateProfileString(L"S", L"k", L"5", file.c_str()));
     EXPECT_EQ(5u, value());
+}
+
+// Inside a settings snapshot a file is read once, a missing or young one
+// too: another process's change shows at the first read after the last
+// snapshot closed, a write of this process at once.
+TEST(PrivateProfile, SnapshotReadsEachFileOnceAndOwnWritesAtOnce)
+{
+    IniFolder dir;
+    const std::wstring file = dir.Path("snap.ini");
+    const std::string sys = dir.Sys("snap.ini");
+    auto value = [&] { return GetPrivateProfileInt(L"S", L"k", -1, file.c_str()); };
+    auto replace = [&](int k) {
+        RunSh("printf '[S]\\r\\nk=%s\\r\\n' \"$1\" > \"$0.new\" && mv \"$0.new\" \"$0\"", {sys, std::to_string(k)});
+    };
+    {
+        const SettingsSnapshot snapshot;
+        EXPECT_EQ(static_cast<UINT>(-1), value());
+        replace(1);
+        EXPECT_EQ(static_cast<UINT>(-1), value());
+    }
+    EXPECT_EQ(1u, value());
+    {
+        const SettingsSnapshot snapshot;
+        EXPECT_EQ(1u, value());
+        replace(2);
+        {
+            const SettingsSnapshot nested;
+            EXPECT_EQ(1u, value());
+        }
+        EXPECT_EQ(1u, value()); // an inner close does not end the outer snapshot
+        ASSERT_TRUE(WritePrivateProfileString(L"S", L"k", L"3", file.c_str()));
+        EXPECT_EQ(3u, value());
+        replace(4);
+        EXPECT_EQ(3u, value());
+    }
+    EXPECT_EQ(4u, value());
 }

@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryTree.h"
+#include "platform/SettingsSnapshot.h"
 #include "platform/Utf8.h"
 #include "tests/common/Scratch.h"
 
@@ -203,6 +204,36 @@ TEST_F(RegistryTest, SeesAChangeMadeByAnotherProcess)
     ChildProcess child = StartChild("C:1");
     ExpectEnds(child);
     EXPECT_EQ(0u, GetDword(key, L"C_0"));
+    RegCloseKey(key);
+}
+
+// Inside a settings snapshot the store file is read once: another process's
+// write shows at the first read after the last snapshot closed. A write of
+// this process reads the file under its lock first, so it keeps the other
+// process's value, and reads back at once.
+TEST_F(RegistryTest, SnapshotReadsTheStoreOnceAndOwnWritesAtOnce)
+{
+    HKEY key = Create(kSharedKey);
+    ASSERT_EQ(ERROR_SUCCESS, SetDword(key, L"S_0", 999));
+    {
+        const SettingsSnapshot snapshot;
+        EXPECT_EQ(999u, GetDword(key, L"S_0"));
+        ChildProcess child = StartChild("S:1");
+        ExpectEnds(child);
+        EXPECT_EQ(999u, GetDword(key, L"S_0"));
+        {
+            const SettingsSnapshot nested;
+        }
+        EXPECT_EQ(999u, GetDword(key, L"S_0")); // an inner close does not end the outer snapshot
+        ASSERT_EQ(ERROR_SUCCESS, SetDword(key, L"Own", 5));
+        EXPECT_EQ(5u, GetDword(key, L"Own"));
+        EXPECT_EQ(0u, GetDword(key, L"S_0"));
+        ChildProcess second = StartChild("T:1");
+        ExpectEnds(second);
+        EXPECT_FALSE(GetDword(key, L"T_0"));
+    }
+    EXPECT_EQ(0u, GetDword(key, L"T_0"));
+    EXPECT_EQ(5u, GetDword(key, L"Own"));
     RegCloseKey(key);
 }
 
