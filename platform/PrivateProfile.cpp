@@ -276,11 +276,11 @@ SharedLines ReadLines(LPCWSTR file)
     auto lines = std::make_shared<const Lines>(std::move(ini.lines));
     // Only a file found under its exact name is kept: a later file of that
     // exact name would take the place of a case-insensitive match.
-    if (ini.state == FileState::Failed || SysStampOf(sysPath) != before || sysPath != ToSysPath(key))
-        return lines;
     const bool settled = ini.state == FileState::Loaded && before && before->IsFile() && IsSettled(*before);
-    if (settled || snapshot)
-        ReadCache().Keep(key, {sysPath, before, lines, settled, snapshot});
+    if (ini.state == FileState::Failed || (!settled && !snapshot) || SysStampOf(sysPath) != before ||
+        sysPath != ToSysPath(key))
+        return lines;
+    ReadCache().Keep(key, {sysPath, before, lines, settled, snapshot});
     return lines;
 }
 
