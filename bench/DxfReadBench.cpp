@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/HeapCounter.h"
@@ -133,7 +134,7 @@ void BM_Dxf_Ours(benchmark::State& state)
             Dxf doc;
             if (!DxfIn().Read(path.c_str(), doc))
                 state.SkipWithError("not read");
-            doc.GetPartsA(read);
+            std::move(doc).GetPartsA(read);
         }
         parts = read.GetCount();
         g_peakMb["ours"] = peak.Mb();

@@ -3,11 +3,17 @@
 // order; a second section of one kind replaces the first.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "cad/DxfCommon.h"
+
+// An entity list: records appended in file order stay where they are (no
+// copying as it grows), and a conversion that consumes the document frees
+// them from the front as it goes.
+template <typename T> using DxfList = std::deque<T>;
 
 // The extent and limits of the HEADER section, all 0 in a new header.
 class DxfHeader {
@@ -178,21 +184,25 @@ public:
     // (consecutive LINEs of one colour and layer share one), one part per
     // CIRCLE, ARC, TEXT and POLYLINE, then the 3DFACE parts (merged like
     // the LINEs). POINT, SOLID and INSERT give none. Returns parts.
-    PartsA& GetPartsA(PartsA& parts, const DxfBlocks& blocks) const;
+    PartsA& GetPartsA(PartsA& parts, const DxfBlocks& blocks) const&;
+    // The same parts from lists that are used up: each record goes once it
+    // is converted, so a large drawing is not held beside its parts. The
+    // lists are left empty, the skipped counts stay.
+    PartsA& GetPartsA(PartsA& parts, const DxfBlocks& blocks) &&;
     // Every entity drawn on dc (DrawView through the identity transform),
     // list by list in the order LINE, POINT, CIRCLE, ARC, SOLID, TEXT,
     // POLYLINE, 3DFACE, then the INSERTs' DrawBlock. True.
     bool Draw(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const DxfBlocks& blocks) const;
 
-    std::vector<DxfLine> m_lines;
-    std::vector<DxfPoint> m_points;
-    std::vector<DxfCircle> m_circles;
-    std::vector<DxfArc> m_arcs;
-    std::vector<DxfSolid> m_solids;
-    std::vector<DxfText> m_texts;
-    std::vector<DxfPolyline> m_polylines;
-    std::vector<Dxf3dface> m_3dfaces;
-    std::vector<DxfInsert> m_inserts;
+    DxfList<DxfLine> m_lines;
+    DxfList<DxfPoint> m_points;
+    DxfList<DxfCircle> m_circles;
+    DxfList<DxfArc> m_arcs;
+    DxfList<DxfSolid> m_solids;
+    DxfList<DxfText> m_texts;
+    DxfList<DxfPolyline> m_polylines;
+    DxfList<Dxf3dface> m_3dfaces;
+    DxfList<DxfInsert> m_inserts;
     std::map<std::wstring, int> m_skipped;
 
 protected:
@@ -270,7 +280,9 @@ public:
     // parts replaced by the entities' parts (DxfEntities::GetPartsA) under
     // a progress display. When INSERTs or skipped kinds were met, one log
     // line counts them. Returns parts.
-    PartsA& GetPartsA(PartsA& parts) const;
+    PartsA& GetPartsA(PartsA& parts) const&;
+    // The same, using the entity lists up as it goes (they are left empty).
+    PartsA& GetPartsA(PartsA& parts) &&;
     // The tables' and blocks' Draw, then the entities drawn on dc
     // (DxfEntities::Draw; the blocks are not expanded). Its result.
     bool Draw(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen) const;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "cad/Dxf.h"
 #include "parts/PartsA.h"
@@ -43,6 +44,18 @@ void AddMesh(Parts& parts, const std::vector<DxfVertex>& vertices, int64_t m, in
         AddRun(parts, vertices, j, n, std::min(m, (count - 1 - j) / n + 1));
 }
 
+// The vertex search index of the last part freed: it is larger than the
+// part's vertices and is rebuilt when a search needs it. A copied table
+// starts without one, so the copy moved in lets it go (and the room the
+// table grew into).
+void ReleaseLastIndex(PartsA& parts)
+{
+    if (parts.GetCount() > 0) {
+        P3A& vertices = parts.At(parts.GetCount() - 1).m_vertices;
+        vertices = P3A(vertices);
+    }
+}
+
 } // namespace
 
 // ---- Target part ----
@@ -65,6 +78,8 @@ Parts& DxfCommon::TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) c
         run->color = color;
         run->layer = m_layer;
     }
+    // No entity adds to the last part any more: its vertex search index goes.
+    ReleaseLastIndex(parts);
     // Built in place at the end rather than copied there: the same part.
     Parts1& part = parts.At(parts.GetCount());
     part.SetPenColor(color);
@@ -251,30 +266,60 @@ bool DxfEntities::GetParts(Parts& parts, const DxfBlocks& blocks) const
     return true;
 }
 
-PartsA& DxfEntities::GetPartsA(PartsA& parts, const DxfBlocks& blocks) const
+namespace {
+
+// Each record of the list given to convert, in order.
+template <typename T, typename Convert> void EachOf(const DxfList<T>& list, Convert convert)
+{
+    for (const T& e : list)
+        convert(e);
+}
+
+// The same for a list used up: each record goes once converted.
+template <typename T, typename Convert> void EachOf(DxfList<T>&& list, Convert convert)
+{
+    for (; !list.empty(); list.pop_front())
+        convert(list.front());
+    DxfList<T>().swap(list);
+}
+
+// DxfEntities::GetPartsA over the lists of entities, a const or an rvalue
+// reference.
+template <typename Entities> void AppendEntities(Entities&& entities, PartsA& parts, const DxfBlocks& blocks)
 {
     parts.RemoveAll();
     parts.SetName(L"");
     const DxfInsert identity;
     Message progress(L"");
-    const size_t total = m_lines.size() + m_circles.size() + m_arcs.size() + m_texts.size() + m_polylines.size() +
-                         m_3dfaces.size() + m_inserts.size();
+    const size_t total = entities.m_lines.size() + entities.m_circles.size() + entities.m_arcs.size() +
+                         entities.m_texts.size() + entities.m_polylines.size() + entities.m_3dfaces.size() +
+                         entities.m_inserts.size();
     progress.SetTextRange(L"DxfEntities::GetPartsA ...", int(std::min<size_t>(total, INT32_MAX)), 0x008000);
     DxfPartsState state;
-    for (const DxfLine& e : m_lines)
-        e.AppendToPartsA(parts, identity, state);
-    for (const DxfCircle& e : m_circles)
-        e.AppendToPartsA(parts, identity, state);
-    for (const DxfArc& e : m_arcs)
-        e.AppendToPartsA(parts, identity, state);
-    for (const DxfText& e : m_texts)
-        e.AppendToPartsA(parts, identity, state);
-    for (const DxfPolyline& e : m_polylines)
-        e.AppendToPartsA(parts, identity, state);
-    for (const Dxf3dface& e : m_3dfaces)
-        e.AppendToPartsA(parts, identity, state);
-    for (const DxfInsert& e : m_inserts)
-        e.AppendToPartsA(parts, blocks);
+    const auto append = [&](const auto& e) { e.AppendToPartsA(parts, identity, state); };
+    EachOf(std::forward<Entities>(entities).m_lines, append);
+    EachOf(std::forward<Entities>(entities).m_circles, append);
+    EachOf(std::forward<Entities>(entities).m_arcs, append);
+    EachOf(std::forward<Entities>(entities).m_texts, append);
+    EachOf(std::forward<Entities>(entities).m_polylines, append);
+    EachOf(std::forward<Entities>(entities).m_3dfaces, append);
+    EachOf(std::forward<Entities>(entities).m_inserts, [&](const DxfInsert& e) { e.AppendToPartsA(parts, blocks); });
+    ReleaseLastIndex(parts);
+}
+
+} // namespace
+
+PartsA& DxfEntities::GetPartsA(PartsA& parts, const DxfBlocks& blocks) const&
+{
+    AppendEntities(*this, parts, blocks);
+    return parts;
+}
+
+PartsA& DxfEntities::GetPartsA(PartsA& parts, const DxfBlocks& blocks) &&
+{
+    AppendEntities(std::move(*this), parts, blocks);
+    DxfList<DxfPoint>().swap(m_points);
+    DxfList<DxfSolid>().swap(m_solids);
     return parts;
 }
 
@@ -303,16 +348,28 @@ std::wstring NotConvertedText(const DxfEntities& entities)
     return text;
 }
 
-} // namespace
-
-PartsA& Dxf::GetPartsA(PartsA& parts) const
+// Dxf::GetPartsA of a const document or of one used up.
+template <typename Document> PartsA& DxfPartsOf(Document&& document, PartsA& parts)
 {
     Message progress(L"");
     progress.SetText(L"Dxf::GetPartsA ...");
-    m_entities.GetPartsA(parts, m_blocks);
-    const std::wstring left = NotConvertedText(m_entities);
+    // Counted first: a document used up has no INSERTs left afterwards.
+    const std::wstring left = NotConvertedText(document.m_entities);
+    std::forward<Document>(document).m_entities.GetPartsA(parts, document.m_blocks);
     if (!left.empty())
         LogMessage((L"Dxf::GetPartsA: not converted: " + left).c_str());
     progress.SetText(L"Dxf::GetPartsA return");
     return parts;
+}
+
+} // namespace
+
+PartsA& Dxf::GetPartsA(PartsA& parts) const&
+{
+    return DxfPartsOf(*this, parts);
+}
+
+PartsA& Dxf::GetPartsA(PartsA& parts) &&
+{
+    return DxfPartsOf(std::move(*this), parts);
 }

@@ -248,7 +248,7 @@ bool PartsA_C3D::ReadDXF(const wchar_t* path)
         Dxf document;
         if (!DxfIn().Read(path, document))
             return false;
-        document.GetPartsA(read);
+        std::move(document).GetPartsA(read);
     }
     CleanImportedSolid(read);
     PartsA_C3D::operator=(std::move(read));

@@ -434,3 +434,36 @@ TEST(DxfToParts, WhatIsNotConvertedIsLoggedOnce)
     EXPECT_NE(std::wstring::npos, text.find(L"\tDxf::GetPartsA: not converted: INSERT 2, LWPOLYLINE 1\r\n"))
         << std::string(text.begin(), text.end());
 }
+
+TEST(DxfToParts, UsedUpDocumentGivesTheSamePartsAndEmptyLists)
+{
+    // Every kind that makes parts, and the runs that merge into one part.
+    for (const char* name : {"line_runs.dxf", "circles.dxf", "arcs.dxf", "polylines.dxf", "text_ab.dxf",
+                             "colours.dxf", "mesh_overrun.dxf", "lwpolyline.dxf"}) {
+        SCOPED_TRACE(name);
+        const PartsA kept = PartsOf(name);
+        Dxf doc = ReadFixture(name);
+        PartsA used;
+        std::move(doc).GetPartsA(used);
+        EXPECT_EQ(kept.ToText(), used.ToText());
+        const DxfEntities& e = doc.m_entities;
+        EXPECT_EQ(0u, e.m_lines.size() + e.m_points.size() + e.m_circles.size() + e.m_arcs.size() +
+                          e.m_solids.size() + e.m_texts.size() + e.m_polylines.size() + e.m_3dfaces.size() +
+                          e.m_inserts.size());
+    }
+}
+
+TEST(DxfToParts, FinishedPartsStillFindTheirVertices)
+{
+    // Each part's search index is let go once the conversion leaves it; a
+    // later search builds it again and finds the same vertices.
+    PartsA parts = PartsOf("line_runs.dxf");
+    ASSERT_EQ(3, parts.GetCount());
+    for (int i = 0; i < parts.GetCount(); ++i) {
+        Parts1& part = parts.At(i);
+        const int vertices = part.m_vertices.GetSize();
+        for (int v = 0; v < vertices; ++v)
+            EXPECT_EQ(v, part.AddVertex(part.m_vertices.GetAt(v))) << "part " << i;
+        EXPECT_EQ(vertices, part.m_vertices.GetSize());
+    }
+}
