@@ -37,14 +37,27 @@ bool IsPlainName(const std::wstring& name)
     return true;
 }
 
-// Comments, processing instructions, DOCTYPE and odd names have no faithful
-// one-line form; everything else does.
+// A character XML 1.0 cannot hold: the writer puts U+FFFD in its place.
+bool HasForbidden(const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        const auto u = uint32_t(c);
+        if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE ||
+            u == 0xFFFF || u > 0x10FFFF)
+            return true;
+    }
+    return false;
+}
+
+// Comments, processing instructions, DOCTYPE, odd names and texts or values
+// with characters XML forbids have no faithful one-line form; everything
+// else does.
 bool Writable(const Xml_E& e)
 {
-    if (!IsPlainName(e.Name()))
+    if (!IsPlainName(e.Name()) || HasForbidden(e.Text()))
         return false;
     for (const Xml_Attribute& a : e.Attributes()) {
-        if (!IsPlainName(a.Name()))
+        if (!IsPlainName(a.Name()) || HasForbidden(a.Value()))
             return false;
     }
     for (const Xml_E& c : e.Children()) {

@@ -139,12 +139,16 @@ TriangleList TriangulatePolygon(const Vector3List& points, const IndexList& outl
 
 Vector3List TransformVector3List(const std::array<double, 16>& m, const Vector3List& points)
 {
-    Vector3List out;
-    out.reserve(points.size());
-    for (const auto& p : points)
-        out.push_back({m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                       m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]});
+    Vector3List out = points;
+    TransformVector3ListInPlace(m, out);
     return out;
+}
+
+void TransformVector3ListInPlace(const std::array<double, 16>& m, Vector3List& points)
+{
+    for (auto& p : points)
+        p = {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
+             m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
 }
 
 namespace {

@@ -70,6 +70,8 @@ TriangleList TriangulatePolygon(const Vector3List& points, const IndexList& outl
 // Every point as the column (x, y, z, 1) times the row-major 4 x 4 matrix;
 // the first three results.
 Vector3List TransformVector3List(const std::array<double, 16>& matrix, const Vector3List& points);
+// The same, each point replaced where it stands.
+void TransformVector3ListInPlace(const std::array<double, 16>& matrix, Vector3List& points);
 
 // True when p lies strictly inside the triangle (not on a side or corner,
 // 1e-7 tolerance); false for a degenerate triangle.

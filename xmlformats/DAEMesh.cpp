@@ -122,21 +122,19 @@ template <typename List> List KeepUsed(const List& all, GonsFaceList& faces, int
     return kept;
 }
 
-// Faces whose points all lie in the points; normal and texture indices
-// outside their lists cleared.
-GonsFaceList CheckedFaces(const GonsFaceList& faces, size_t points, size_t normals, size_t texCoords)
+// Faces whose points all lie in the points kept, in place; normal and
+// texture indices outside their lists cleared.
+void CheckFaces(GonsFaceList& faces, size_t points, size_t normals, size_t texCoords)
 {
     DaeIndexCounts none;
     DaeIndexCounts& counts = DaeCounts() ? *DaeCounts() : none;
     const auto inside = [](int i, size_t n) { return i >= 0 && size_t(i) < n; };
-    GonsFaceList kept;
-    kept.reserve(faces.size());
-    GonsFace corners;
-    for (const GonsFaceCRef face : faces) {
-        corners.assign(face.begin(), face.end());
-        bool whole = true;
-        for (GonsCorner& c : corners) {
-            whole = whole && inside(c.x, points);
+    const auto whole = [&](GonsFaceCRef face) {
+        return std::all_of(face.begin(), face.end(), [&](const GonsCorner& c) { return inside(c.x, points); });
+    };
+    const size_t before = counts.droppedFaces;
+    for (const GonsFaceRef face : faces) {
+        for (GonsCorner& c : face) {
             if (c.y != -1 && !inside(c.y, normals)) {
                 c.y = -1;
                 ++counts.clearedNormals;
@@ -146,12 +144,17 @@ GonsFaceList CheckedFaces(const GonsFaceList& faces, size_t points, size_t norma
                 ++counts.clearedTexCoords;
             }
         }
-        if (whole)
-            kept.push_back(corners);
-        else
-            ++counts.droppedFaces;
+        counts.droppedFaces += whole(face) ? 0 : 1;
     }
-    return kept;
+    // Most files drop nothing: the list is then kept as it stands.
+    if (counts.droppedFaces == before)
+        return;
+    GonsFaceList kept;
+    kept.reserve(faces.size(), faces.CornerCount());
+    for (const GonsFaceCRef face : std::as_const(faces))
+        if (whole(face))
+            kept.push_back(face);
+    faces = std::move(kept);
 }
 
 Gons1 PrimitiveSet(GonsFaceList faces, const ListsByOrder& lists, const std::wstring& material)
@@ -161,7 +164,7 @@ Gons1 PrimitiveSet(GonsFaceList faces, const ListsByOrder& lists, const std::wst
     const Vector3List& points = lists.points ? *lists.points : noPoints;
     const Vector3List& normals = lists.normals ? *lists.normals : noPoints;
     const Vector2List& texCoords = lists.texCoords ? *lists.texCoords : noTexCoords;
-    faces = CheckedFaces(faces, points.size(), normals.size(), texCoords.size());
+    CheckFaces(faces, points.size(), normals.size(), texCoords.size());
     Gons1 set;
     set.SetName(material);
     set.SetPoints(KeepUsed(points, faces, &GonsCorner::x));
@@ -306,25 +309,37 @@ GonsFaceList DAE_FacesOf(const DaePrimitive& record, bool triangles, const DaeVe
     const int t = record.texOffset >= 0 ? record.texOffset : vertices.texFlag;
     const size_t w = 1 + (record.normalOffset > 0 ? 1 : 0) + (record.texOffset > 0 ? 1 : 0);
     const size_t tuples = (record.p.size() + w - 1) / w;
-    GonsFace face;
-    size_t next = 0;
-    const auto take = [&](int count) {
-        face.clear();
-        for (int c = 0; c < count && next < tuples; ++c, ++next)
-            face.push_back({At(record.p, v, next, w), At(record.p, n, next, w), At(record.p, t, next, w)});
-        if (face.size() >= 3)
-            faces.push_back(face.data(), face.size());
+    const auto corner = [&](size_t k) -> GonsCorner {
+        return {At(record.p, v, k, w), At(record.p, n, k, w), At(record.p, t, k, w)};
     };
     if (triangles && record.vcount.empty()) {
         // The count from the file is bounded by the tuples p holds.
         const size_t count = std::min(size_t(std::max(record.count, 0)), tuples / 3);
-        faces.reserve(count, count * 3);
-        for (size_t i = 0; i < count; ++i)
-            take(3);
+        GonsCorner* out = faces.AppendFaces(count, 3);
+        for (size_t k = 0; k < count * 3; ++k)
+            out[k] = corner(k);
         return faces;
     }
-    for (size_t i = 0; i < record.vcount.size() && next < tuples; ++i)
-        take(record.vcount[i]);
+    // Each count takes the tuples that remain of it; a face of fewer than
+    // three corners is discarded, its tuples used up all the same.
+    const auto taken = [&](int count, size_t next) { return std::min(size_t(std::max(count, 0)), tuples - next); };
+    size_t corners = 0, faceCount = 0;
+    for (size_t i = 0, next = 0; i < record.vcount.size() && next < tuples; ++i) {
+        const size_t k = taken(record.vcount[i], next);
+        next += k;
+        corners += k >= 3 ? k : 0;
+        faceCount += k >= 3 ? 1 : 0;
+    }
+    faces.reserve(faceCount, corners);
+    for (size_t i = 0, next = 0; i < record.vcount.size() && next < tuples; ++i) {
+        const size_t k = taken(record.vcount[i], next);
+        if (k >= 3) {
+            faces.StartFace();
+            for (size_t c = 0; c < k; ++c)
+                faces.AddCorner(corner(next + c));
+        }
+        next += k;
+    }
     return faces;
 }
 

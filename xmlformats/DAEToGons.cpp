@@ -74,7 +74,10 @@ void ReportLists(const dae_COLLADA& doc, const std::vector<Material>& materials)
 
 void DAE_TransformSet(Gons1& set, const DaeMatrix& m)
 {
-    set.SetPoints(TransformVector3List(m, set.Points()));
+    // In place: a placement already holds its own copy of the points.
+    Vector3List points = set.TakePoints();
+    TransformVector3ListInPlace(m, points);
+    set.SetPoints(std::move(points));
     const std::array<double, 9> n = NormalMatrix(m);
     Vector3List normals = set.TakeNormals();
     for (Vector3<double>& v : normals) {

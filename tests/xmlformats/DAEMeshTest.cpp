@@ -67,6 +67,14 @@ TEST(DAEBuildFacesTest, TuplesAndFacesAsTheInputsGiveThem)
          R"(<polylist count="2"><input semantic="VERTEX" offset="0"/><vcount>2 3</vcount>)"
          R"(<p>0 1 2 3 4</p></polylist>)",
          {{2, 3, 4}}, {{-1, -1, -1}}, {{-1, -1, -1}}},
+        {"vcount 3 0 -2 3: counts of none take no tuples", plain,
+         R"(<polylist count="4"><input semantic="VERTEX" offset="0"/><vcount>3 0 -2 3</vcount>)"
+         R"(<p>0 1 2 3 4 5</p></polylist>)",
+         {{0, 1, 2}, {3, 4, 5}}, {{-1, -1, -1}, {-1, -1, -1}}, {{-1, -1, -1}, {-1, -1, -1}}},
+        {"vcount 3 6 3: the face past the end takes what remains, then none", plain,
+         R"(<polylist count="3"><input semantic="VERTEX" offset="0"/><vcount>3 6 3</vcount>)"
+         R"(<p>0 1 2 3 4 5 6</p></polylist>)",
+         {{0, 1, 2}, {3, 4, 5, 6}}, {{-1, -1, -1}, {-1, -1, -1, -1}}, {{-1, -1, -1}, {-1, -1, -1, -1}}},
         {"polylist without vcount", plain,
          R"(<polylist count="1"><input semantic="VERTEX" offset="0"/><p>0 1 2</p></polylist>)", {}, {}, {}},
         {"triangles without count or vcount", plain,
