@@ -1,7 +1,8 @@
 // The XML reader on arbitrary bytes, decoded as a file's text is (byte-order
 // mark, else the guess: UTF-8, UTF-16 and Shift-JIS inputs). A tree whose
 // names the one-line form can carry must read back from that form unchanged.
-// The same bytes read as a file (UTF-8 is parsed in place there) give the
+// Characters XML forbids in texts and values come back as U+FFFD, which the
+// writer puts in their place. The same bytes read as a file (UTF-8 is parsed in place there) give the
 // tree of the decoded text, unless their first bytes name UTF-16 or UTF-32
 // without a mark, which only the file reader detects.
 #include <cstddef>
@@ -67,18 +68,33 @@ bool Writable(const Xml_E& e)
     return true;
 }
 
-bool SameTree(const Xml_E& a, const Xml_E& b)
+// The text as the writer puts it: a character XML 1.0 cannot hold, not even
+// as a reference, becomes U+FFFD.
+std::wstring AsWritten(std::wstring text)
 {
-    if (a.Name() != b.Name() || a.Text() != b.Text() || a.Attributes().size() != b.Attributes().size() ||
+    for (wchar_t& c : text) {
+        const auto u = uint32_t(c);
+        if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE ||
+            u == 0xFFFF || u > 0x10FFFF)
+            c = L'\uFFFD';
+    }
+    return text;
+}
+
+// b equals a, or (written) a as the writer puts it.
+bool SameTree(const Xml_E& a, const Xml_E& b, bool written = false)
+{
+    const auto value = [written](std::wstring text) { return written ? AsWritten(std::move(text)) : text; };
+    if (a.Name() != b.Name() || value(a.Text()) != b.Text() || a.Attributes().size() != b.Attributes().size() ||
         a.Children().size() != b.Children().size())
         return false;
     for (size_t i = 0; i < a.Attributes().size(); ++i) {
         if (a.Attributes()[i].Name() != b.Attributes()[i].Name() ||
-            a.Attributes()[i].Value() != b.Attributes()[i].Value())
+            value(a.Attributes()[i].Value()) != b.Attributes()[i].Value())
             return false;
     }
     for (size_t i = 0; i < a.Children().size(); ++i) {
-        if (!SameTree(a.Children()[i], b.Children()[i]))
+        if (!SameTree(a.Children()[i], b.Children()[i], written))
             return false;
     }
     return true;
@@ -103,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Xml_E first = Xml_ParseDocument(text);
     const std::wstring line = first.ToText();
     const Xml_E second = Xml_ParseDocument(line);
-    FuzzCheck(!Writable(first) || SameTree(first, second));
+    FuzzCheck(!Writable(first) || SameTree(first, second, true));
 
     static const std::wstring path = FuzzPath(L"read.xml");
     if (WriteFileBytes(path, ByteVec(data, data + size))) {
