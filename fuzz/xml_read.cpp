@@ -2,9 +2,10 @@
 // mark, else the guess: UTF-8, UTF-16 and Shift-JIS inputs). A tree whose
 // names the one-line form can carry must read back from that form unchanged.
 // Characters XML forbids in texts and values come back as U+FFFD, which the
-// writer puts in their place. The same bytes read as a file (UTF-8 is parsed in place there) give the
-// tree of the decoded text, unless their first bytes name UTF-16 or UTF-32
-// without a mark, which only the file reader detects.
+// writer puts in their place. The same bytes read as a file (UTF-8 is parsed
+// in place there) give the tree of the decoded text, unless their first
+// bytes name UTF-16 or UTF-32 without a mark, which only the file reader
+// detects.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,27 +39,22 @@ bool IsPlainName(const std::wstring& name)
     return true;
 }
 
-// A character XML 1.0 cannot hold: the writer puts U+FFFD in its place.
-bool HasForbidden(const std::wstring& text)
+// A character XML 1.0 cannot hold, not even as a reference.
+bool IsForbidden(wchar_t c)
 {
-    for (wchar_t c : text) {
-        const auto u = uint32_t(c);
-        if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE ||
-            u == 0xFFFF || u > 0x10FFFF)
-            return true;
-    }
-    return false;
+    const auto u = uint32_t(c);
+    return (u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE ||
+           u == 0xFFFF || u > 0x10FFFF;
 }
 
-// Comments, processing instructions, DOCTYPE, odd names and texts or values
-// with characters XML forbids have no faithful one-line form; everything
-// else does.
+// Comments, processing instructions, DOCTYPE and odd names have no faithful
+// one-line form; everything else does.
 bool Writable(const Xml_E& e)
 {
-    if (!IsPlainName(e.Name()) || HasForbidden(e.Text()))
+    if (!IsPlainName(e.Name()))
         return false;
     for (const Xml_Attribute& a : e.Attributes()) {
-        if (!IsPlainName(a.Name()) || HasForbidden(a.Value()))
+        if (!IsPlainName(a.Name()))
             return false;
     }
     for (const Xml_E& c : e.Children()) {
@@ -68,16 +64,12 @@ bool Writable(const Xml_E& e)
     return true;
 }
 
-// The text as the writer puts it: a character XML 1.0 cannot hold, not even
-// as a reference, becomes U+FFFD.
+// The text as the writer puts it: a forbidden character becomes U+FFFD.
 std::wstring AsWritten(std::wstring text)
 {
-    for (wchar_t& c : text) {
-        const auto u = uint32_t(c);
-        if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFFFE ||
-            u == 0xFFFF || u > 0x10FFFF)
+    for (wchar_t& c : text)
+        if (IsForbidden(c))
             c = L'\uFFFD';
-    }
     return text;
 }
 
