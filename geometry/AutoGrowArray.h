@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/Collections.h"
 #include "platform/Exceptions.h"
@@ -38,14 +39,18 @@ public:
             throw CInvalidArgException(L"negative array size");
         m_items.SetSize(count, growBy);
     }
-    AutoGrowArray(const AutoGrowArray&) = default;
+    // The element of a negative index is reset on every access, so a copy
+    // need not carry it.
+    AutoGrowArray(const AutoGrowArray& other)
+        : m_autoGrow(other.m_autoGrow), m_items(other.m_items), m_changes(other.m_changes)
+    {
+    }
     AutoGrowArray(AutoGrowArray&&) noexcept = default;
     AutoGrowArray& operator=(const AutoGrowArray& other)
     {
         const uint64_t stamp = NextStamp(other);
         m_autoGrow = other.m_autoGrow;
         m_items = other.m_items;
-        m_negative = other.m_negative;
         m_changes = stamp;
         return *this;
     }
@@ -54,7 +59,6 @@ public:
         const uint64_t stamp = NextStamp(other);
         m_autoGrow = other.m_autoGrow;
         m_items = std::move(other.m_items);
-        m_negative = std::move(other.m_negative);
         m_changes = stamp;
         return *this;
     }
@@ -68,8 +72,11 @@ public:
         if (i < 0) {
             if constexpr (Traits::kNegativeThrows)
                 throw CInvalidArgException(L"negative array index");
-            m_negative = Traits::Default();
-            return m_negative;
+            if (!m_negative)
+                m_negative = std::make_unique<T>(Traits::Default());
+            else
+                *m_negative = Traits::Default();
+            return *m_negative;
         }
         if (i >= GetSize()) {
             if (!m_autoGrow)
@@ -147,6 +154,8 @@ private:
 
     int m_autoGrow = 1;
     CArray<T> m_items;
-    T m_negative = Traits::Default();
+    // Made on the first negative index: most lists never see one, and a
+    // part holds a dozen lists.
+    std::unique_ptr<T> m_negative;
     uint64_t m_changes = 0;
 };

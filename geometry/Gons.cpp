@@ -277,8 +277,10 @@ int FaceArrayFromFaceList(const GonsFaceList& faces, Pi3AArray* target)
         return 0;
     target->RemoveAll();
     MessageMFC progress(L"FaceArrayFromFaceList ...", UINT(faces.size()));
+    // One list gathers every face's corners; each face keeps a copy sized to them.
+    Pi3A corners;
     for (const GonsFaceCRef f : faces) {
-        Pi3A corners;
+        corners.RemoveAll();
         for (const GonsCorner& c : f)
             corners.Add(Pi3(c.x, c.y, c.z));
         target->Add(corners);

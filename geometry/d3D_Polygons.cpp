@@ -146,11 +146,17 @@ int d3D_Polygons::AddVertex(const P3& p) { return AddUnique(m_vertices, m_vertex
 P3A d3D_Polygons::GetFacePoints(int i) const
 {
     P3A points;
+    FacePointsInto(i, points);
+    return points;
+}
+
+void d3D_Polygons::FacePointsInto(int i, P3A& points) const
+{
+    points.RemoveAll();
     if (i < 0 || i >= GetCount())
-        return points;
+        return;
     for (const Pi3& c : m_faces[i])
         points.Add(m_vertices.GetAt(c.v));
-    return points;
 }
 
 P3A d3D_Polygons::GetAll(Pi3AArray* faces, Pi2A* edges, P3A* normals, P2A* texCoords)
@@ -232,8 +238,11 @@ int d3D_Polygons::MakeTexCoords(const P2& size)
     const P2 scale(1.0 / std::max(size.x, 1.0), 1.0 / std::max(size.y, 1.0));
     PlanarProjector projector;
     MessageMFC progress(L"MakeTexCoords ...", UINT(GetCount()));
+    // One list for every face's points: a model has a million faces.
+    P3A points;
     for (int i = 0; i < GetCount(); ++i) {
-        const P3 d = SnapToDirectionClass(UnitAreaNormal(GetFacePoints(i)));
+        FacePointsInto(i, points);
+        const P3 d = SnapToDirectionClass(UnitAreaNormal(points));
         for (Pi3& c : m_faces[i])
             c.t = AddTexCoord(projector.Project(d, m_vertices.GetAt(c.v)).Mul(scale));
         progress.Step();

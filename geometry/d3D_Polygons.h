@@ -71,6 +71,8 @@ public:
     // The vertex of each corner of face i (the zero point for an index
     // outside the vertices); empty for i outside the faces.
     P3A GetFacePoints(int i) const;
+    // The same into points, emptied first.
+    void FacePointsInto(int i, P3A& points) const;
     // Copy of the vertices; each output given receives a copy of its array.
     // First makes texture coordinates at size (100, 100) when the first
     // corner of the first face has none.

@@ -63,6 +63,16 @@ TEST(P3ATest, AccessRulesGrowAndDefaults)
     EXPECT_TRUE(a.At(-1).IsEqual(P2()));
     P2A other;
     EXPECT_TRUE(other.At(-1).IsEqual(P2()));
+    // Copies and moves of a list written through a negative index: each
+    // reads the default there, and the elements come along.
+    a.At(-1) = P2(5, 5);
+    P2A copied(a), assigned;
+    assigned = a;
+    P2A moved(std::move(a));
+    for (P2A* list : {&copied, &assigned, &moved}) {
+        EXPECT_TRUE(list->At(-1).IsEqual(P2()));
+        EXPECT_EQ(list->GetSize(), 6);
+    }
 
     P2A fixed(2, 0);
     EXPECT_EQ(fixed.GetAutoGrow(), 0);
