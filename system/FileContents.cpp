@@ -74,7 +74,7 @@ using PartSource = std::function<bool(const PartSink&)>;
 // The file read a part at a time.
 PartSource FileParts(const wchar_t* path)
 {
-    return [file = std::wstring(path)](const PartSink& sink) { return ReadFileParts(file, kPart, sink); };
+    return [file = std::wstring(path ? path : L"")](const PartSink& sink) { return ReadFileParts(file, kPart, sink); };
 }
 
 // Bytes held in memory, in the parts a file of them would be read in.
