@@ -1,8 +1,11 @@
-// The import dispatcher on arbitrary file bytes saved under every extension
-// of its table, as "txt" and as "zip": whatever reader or archive road the
-// bytes take, every set indexes only its own lists.
+// The import dispatcher on arbitrary file bytes: the first byte picks the
+// extension of its table the rest is saved under (one of the reader rows,
+// "txt" or "zip"), so the fuzzer walks every reader and archive road one
+// input at a time; whichever the bytes take, every set indexes only its
+// own lists.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "fuzz/common/MeshFuzz.h"
 #include "import/MeshImport.h"
@@ -12,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const wchar_t* const exts[] = {L"obj", L"eqa", L"x3d", L"wrl", L"x3dv", L"ac",  L"dqv",
                                           L"amf", L"3mf", L"model", L"3ds", L"ew7", L"dae", L"zae",
                                           L"stl", L"efk", L"mqo", L"ply", L"txt", L"zip"};
-    for (const wchar_t* ext : exts) {
-        const std::wstring path = WriteFuzzInput((std::wstring(L"import.") + ext).c_str(), data, size);
-        if (path.empty())
-            return 0;
+    if (size == 0)
+        return 0;
+    const wchar_t* ext = exts[data[0] % std::size(exts)];
+    const std::wstring path = WriteFuzzInput((std::wstring(L"import.") + ext).c_str(), data + 1, size - 1);
+    if (!path.empty())
         FuzzCheck(GonsA_IndicesInside(GonsA_FromFile(path.c_str())));
-    }
     return 0;
 }

@@ -66,10 +66,31 @@ std::wstring AsUtf16(const ByteVec& head)
 
 constexpr size_t kPart = 256 * 1024;
 
-// The encoding LoadText reads the file's bytes in and its mark's length,
-// in one pass that ends as soon as they are known. False when the file
-// cannot be read or is empty (LoadText gives no text).
-bool TextEncodingOf(const std::wstring& path, int& code, size_t& markLength)
+// Bytes handed to a sink in parts until it answers false; a source answers
+// false when its bytes cannot be read.
+using PartSink = std::function<bool(const BYTE*, size_t)>;
+using PartSource = std::function<bool(const PartSink&)>;
+
+// The file read a part at a time.
+PartSource FileParts(const wchar_t* path)
+{
+    return [file = std::wstring(path ? path : L"")](const PartSink& sink) { return ReadFileParts(file, kPart, sink); };
+}
+
+// Bytes held in memory, in the parts a file of them would be read in.
+PartSource HeldParts(const ByteVec& bytes)
+{
+    return [&bytes](const PartSink& sink) {
+        for (size_t at = 0; at < bytes.size() && sink(bytes.data() + at, std::min(kPart, bytes.size() - at));)
+            at += kPart;
+        return true;
+    };
+}
+
+// The encoding LoadText reads the bytes in and its mark's length, in one
+// pass that ends as soon as they are known. False when they cannot be read
+// or there are none (LoadText gives no text).
+bool TextEncodingOf(const PartSource& parts, int& code, size_t& markLength)
 {
     BYTE head[4];
     size_t headSize = 0;
@@ -77,7 +98,7 @@ bool TextEncodingOf(const std::wstring& path, int& code, size_t& markLength)
     EncodingGuess guess;
     code = ENC_UNKNOWN;
     markLength = 0;
-    const bool read = ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+    const bool read = parts([&](const BYTE* bytes, size_t count) {
         for (size_t i = 0; headSize < 4 && i < count; ++i)
             head[headSize++] = bytes[i];
         total += count;
@@ -95,10 +116,10 @@ bool TextEncodingOf(const std::wstring& path, int& code, size_t& markLength)
     return true;
 }
 
-// LoadText's text of the file in the encoding found, handed to sink in
+// LoadText's text of the bytes in the encoding found, handed to sink in
 // pieces until sink answers false or the text ends (at its first NUL);
 // memory stays within one part.
-void ScanTextAs(const wchar_t* path, int code, size_t skip, const std::function<bool(std::wstring_view)>& sink)
+void ScanTextAs(const PartSource& parts, int code, size_t skip, const std::function<bool(std::wstring_view)>& sink)
 {
     TextDecoder decoder(code);
     // A piece with a NUL ends the text.
@@ -107,7 +128,7 @@ void ScanTextAs(const wchar_t* path, int code, size_t skip, const std::function<
         return sink(std::wstring_view(piece).substr(0, nul)) && nul == std::wstring::npos;
     };
     bool more = true;
-    ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+    parts([&](const BYTE* bytes, size_t count) {
         const size_t dropped = std::min(skip, count);
         skip -= dropped;
         return more = give(decoder.Decode(bytes + dropped, count - dropped));
@@ -120,26 +141,66 @@ bool EncodingOfExisting(const wchar_t* path, int& code, size_t& markLength)
 {
     code = ENC_UNKNOWN;
     markLength = 0;
-    return FileExistsW(path) && TextEncodingOf(path, code, markLength);
+    return FileExistsW(path) && TextEncodingOf(FileParts(path), code, markLength);
+}
+
+// The text of bytes that exist, LoadText's.
+void ScanTextOf(const PartSource& parts, const std::function<bool(std::wstring_view)>& sink)
+{
+    int code = ENC_UNKNOWN;
+    size_t skip = 0;
+    if (TextEncodingOf(parts, code, skip))
+        ScanTextAs(parts, code, skip, sink);
 }
 
 void ScanText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink)
 {
-    int code = ENC_UNKNOWN;
-    size_t skip = 0;
-    if (EncodingOfExisting(path, code, skip))
-        ScanTextAs(path, code, skip, sink);
+    if (FileExistsW(path))
+        ScanTextOf(FileParts(path), sink);
 }
 
-// Any byte of the file is zero; false also when it cannot be read.
-bool HasZeroByte(const wchar_t* path)
+// Any byte is zero; false also when they cannot be read.
+bool HasZeroByte(const PartSource& parts)
 {
     bool zero = false;
-    ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+    parts([&](const BYTE* bytes, size_t count) {
         zero = std::memchr(bytes, 0, count) != nullptr;
         return !zero;
     });
     return zero;
+}
+
+// "P" "K" and then 3 4, 5 6 or 7 8 in the first four bytes (the padding
+// zeros of a shorter head never match).
+bool IsZipHead(const ByteVec& head)
+{
+    if (head.size() < 4 || head[0] != 'P' || head[1] != 'K')
+        return false;
+    return (head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6) || (head[2] == 7 && head[3] == 8);
+}
+
+// IsTextFile's test past the archive test, on size bytes: no zero byte, or
+// a decoded text with an XML declaration or a declared encoding, or with at
+// least one character for every eight bytes.
+bool IsTextOf(const PartSource& parts, uint64_t size)
+{
+    // The decoded text ends at its first NUL, so the tests on it each
+    // suffice: the cheapest, on the bytes, goes first.
+    if (!HasZeroByte(parts))
+        return true;
+    // size / 4 <= 2 * chars; size == chars needs at least as many.
+    const uint64_t enough = (size / 4 + 1) / 2;
+    uint64_t chars = 0;
+    bool declared = false;
+    StreamFind declaration(L"<?xml");
+    Xml_EncodingScan encoding;
+    ScanTextOf(parts, [&](std::wstring_view piece) {
+        chars += piece.size();
+        declared = declaration.Find(piece) != std::wstring_view::npos;
+        encoding.Feed(piece);
+        return !declared && chars < enough;
+    });
+    return declared || chars >= enough || encoding.Result() != ENC_UNKNOWN;
 }
 
 template <class Body>
@@ -182,7 +243,7 @@ bool FileTextEncoding(const wchar_t* path, int& code, size_t& markLength)
 void ScanFileTextAs(const wchar_t* path, int code, size_t markLength,
                     const std::function<bool(std::wstring_view)>& sink)
 {
-    ScanTextAs(path, code, markLength, sink);
+    ScanTextAs(FileParts(path), code, markLength, sink);
 }
 
 bool FileTextMayHoldCr(const wchar_t* path, int code)
@@ -224,11 +285,7 @@ int GetFileBomCS(const wchar_t* path)
 
 bool IsZipFile(const wchar_t* path)
 {
-    const ByteVec head = HeadOfNonEmpty(path, 10);
-    // The padding zeros of a shorter head never match.
-    if (head.size() < 4 || head[0] != 'P' || head[1] != 'K')
-        return false;
-    return (head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6) || (head[2] == 7 && head[3] == 8);
+    return IsZipHead(HeadOfNonEmpty(path, 10));
 }
 
 bool IsXmlFile(const wchar_t* path)
@@ -261,7 +318,7 @@ int DetectFileEncodingParts(const wchar_t* path)
 {
     int code = ENC_UNKNOWN;
     size_t markLength = 0;
-    if (!path || !FileExistsW(path) || !TextEncodingOf(path, code, markLength))
+    if (!path || !FileExistsW(path) || !TextEncodingOf(FileParts(path), code, markLength))
         return ENC_UNKNOWN;
     return code;
 }
@@ -310,27 +367,15 @@ std::wstring GetXmlRootName(const wchar_t* path)
 
 bool IsTextFile(const wchar_t* path)
 {
-    if (!IsNonEmptyFile(path) || IsZipFile(path))
+    if (!IsNonEmptyFile(path))
         return false;
-    // The decoded text ends at its first NUL, so the tests on it (an XML
-    // declaration, a declared encoding, one character for every eight
-    // bytes) and the one on the bytes (no zero) each suffice: the cheapest
-    // goes first.
-    if (!HasZeroByte(path))
-        return true;
-    // size / 4 <= 2 * chars; size == chars needs at least as many.
-    const uint64_t enough = (F_Stat(path).GetSize() / 4 + 1) / 2;
-    uint64_t chars = 0;
-    bool declared = false;
-    StreamFind declaration(L"<?xml");
-    Xml_EncodingScan encoding;
-    ScanText(path, [&](std::wstring_view piece) {
-        chars += piece.size();
-        declared = declaration.Find(piece) != std::wstring_view::npos;
-        encoding.Feed(piece);
-        return !declared && chars < enough;
-    });
-    return declared || chars >= enough || encoding.Result() != ENC_UNKNOWN;
+    // A file of one part is read once and its bytes tested in memory.
+    const uint64_t size = F_Stat(path).GetSize();
+    if (size <= kPart) {
+        const ByteVec bytes = ReadFileBytes(path);
+        return !IsZipHead(bytes) && IsTextOf(HeldParts(bytes), bytes.size());
+    }
+    return !IsZipFile(path) && IsTextOf(FileParts(path), size);
 }
 
 bool ReadFileBytesCS(const wchar_t* path, CByteArray* out)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/SysTime.h"
 #include "platform/UtfBytes.h"
@@ -62,10 +63,19 @@ void AppendUtf8(std::string& out, std::wstring_view text)
 
 ByteVec Utf16LeBytes(const std::wstring& text) { return ToByteVec(WideToUtf16(text, ByteOrder::LittleEndian)); }
 
+// Reads go straight into the caller's memory: the stream's own buffer
+// would be one more allocation and copy for every open.
+FILE* Unbuffered(FILE* stream)
+{
+    if (stream)
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
 // Opened for a whole read; null after the failure line.
 FILE* OpenWholeRead(const std::wstring& path)
 {
-    FILE* stream = OpenFileRetry(path, L"rb", kOpenSeconds);
+    FILE* stream = Unbuffered(OpenFileRetry(path, L"rb", kOpenSeconds));
     if (!stream)
         LogLine((L"Can't open rb  " + path).c_str());
     return stream;
@@ -114,12 +124,13 @@ bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<b
     if (!stream)
         return false;
     uint64_t left = F_Stat(path).GetSize();
-    // A small file takes a part of its own size: the buffer is filled with
-    // zeros before the first read.
-    ByteVec part(static_cast<size_t>(std::clamp<uint64_t>(left, 1, std::max<size_t>(chunk, 1))));
+    // A small file takes a part of its own size; the part is not cleared,
+    // the sink sees only bytes read into it.
+    const size_t size = static_cast<size_t>(std::clamp<uint64_t>(left, 1, std::max<size_t>(chunk, 1)));
+    const std::unique_ptr<BYTE[]> part = std::make_unique_for_overwrite<BYTE[]>(size);
     while (left > 0) {
-        const size_t got = std::fread(part.data(), 1, static_cast<size_t>(std::min<uint64_t>(left, part.size())), stream);
-        if (got == 0 || !sink(part.data(), got))
+        const size_t got = std::fread(part.get(), 1, static_cast<size_t>(std::min<uint64_t>(left, size)), stream);
+        if (got == 0 || !sink(part.get(), got))
             break;
         left -= got;
     }
@@ -142,7 +153,7 @@ bool WriteFileBytes(const std::wstring& path, const ByteVec& bytes, int retry)
 
 ByteVec ReadHead(const std::wstring& path, int n)
 {
-    FILE* stream = OpenFileRetry(path, L"rb", 0);
+    FILE* stream = Unbuffered(OpenFileRetry(path, L"rb", 0));
     if (!stream) {
         LogLine((L"::ReadHead   Can't open   " + path).c_str());
         return {};

@@ -182,6 +182,34 @@ TEST(FileContents, TextOrBinary)
     EXPECT_FALSE(IsTextFile(env.Wide("/missing").c_str()));
 }
 
+TEST(FileContents, TextOrBinaryOnEitherSideOfOnePart)
+{
+    // A file of one part (256 KiB) is tested in memory, a longer one read in
+    // parts: the same kinds of bytes give the same answer at every length.
+    TempEnv env;
+    const struct {
+        const char* kind;
+        std::string head;
+        char fill;
+        std::string tail;
+        bool text;
+    } cases[] = {
+        {"no zero byte", "", 'a', "", true},
+        {"zero at the end", "", 'a', std::string(1, '\0'), true},
+        {"zero near the start", std::string("ab\0", 3), 'a', "", false},
+        {"archive", "PK\x03\x04", 'a', "", false},
+        {"declaration before a zero", std::string("<?xml?>\0", 8), '\x01', "", true},
+        {"UTF-16 text", "\xFF\xFE", 'a', std::string("\0b", 2), true},
+    };
+    for (const size_t length : {size_t(1000), size_t(256 * 1024), size_t(256 * 1024 + 1), size_t(600 * 1024)}) {
+        for (const auto& c : cases) {
+            std::string bytes = c.head + std::string(length - c.head.size() - c.tail.size(), c.fill) + c.tail;
+            const std::wstring path = Write(env, "p", bytes);
+            EXPECT_EQ(IsTextFile(path.c_str()), c.text) << c.kind << ", " << length << " bytes";
+        }
+    }
+}
+
 TEST(FileContents, WholeFilesAndUtf16Rewrite)
 {
     TempEnv env;
