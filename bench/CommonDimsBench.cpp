@@ -1,19 +1,28 @@
 // Making and renaming the common dimensions of a layout. MakeCommonDims with
 // the recalculation one entry at a time against the straightforward full
-// recalculation after every entry: 200 parts x 10 dimensions, and 1k and
+// recalculation after every entry: 200 parts x 10 dimensions, and 1k, 3k and
 // 10k parts x 3 dimensions (the straightforward run only at 1k, since it
 // grows with the square). RenameCommonDims through the token index against
-// renaming name by name over 1k and 10k entries (name by name only at 1k).
-// The runs at 1k and 10k parts use the second calculator alone: the first
+// renaming name by name over 1k and 10k entries; at 10k the name-by-name way
+// is sampled: the first kRenameSample names renamed through RenameCommonDim
+// as RenameCommonDimsWith does, the time scaled to every name (each name
+// costs alike: a full recalculation and a scan of every formula).
+// Every run is repeated (QUELT_COMMONDIMS_REPEATS, default 3) with the runs
+// interleaved at random; the medians are compared.
+// The runs at 1k parts and more use the second calculator alone: the first
 // holds at most 20000 names, fewer than 10k x 3 entries.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/PrivateFolders.h"
-#include "bench/RatioReporter.h"
 #include "blocklayout/BlockLay.h"
 #include "blocklayout/CommonDims.h"
 #include "calc/VarCnv.h"
@@ -134,33 +143,129 @@ void RunRename(benchmark::State& state, bool indexed)
     UseCalculators(false);
 }
 
+constexpr int kRenameSample = 300;
+
+// The name-by-name rename of the first kRenameSample entries; the time
+// reported is scaled to all n.
+void RunRenameSampled(benchmark::State& state)
+{
+    UseCalculators(true);
+    const int n = int(state.range(0));
+    const auto model = MakeRenameLayout(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        BlockLay layout(*model);
+        const auto start = std::chrono::steady_clock::now();
+        for (int e = 0; e < kRenameSample; ++e) {
+            const CString name = layout.GetParamBL().GetAt(e)->GetName();
+            layout.RenameCommonDim(name, RenamedCommonName(name, L"LP", L"LQ_"));
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds * n / kRenameSample);
+        state.ResumeTiming();
+    }
+    UseCalculators(false);
+}
+
 void BM_RenameIndexed(benchmark::State& s) { RunRename(s, true); }
 void BM_RenameByName(benchmark::State& s) { RunRename(s, false); }
+void BM_RenameByNameSampled(benchmark::State& s) { RunRenameSampled(s); }
+
+int Repeats()
+{
+    const char* text = std::getenv("QUELT_COMMONDIMS_REPEATS");
+    return text && std::atoi(text) > 0 ? std::atoi(text) : 3;
+}
+
+// Keeps every repetition's time per benchmark; medians and ratios of them.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                m_times[r.run_name.function_name + "/" + r.run_name.args].push_back(r.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The median time in milliseconds of a benchmark ("name/argument"); 0
+    // when it did not run.
+    double Median(const std::string& name) const
+    {
+        const auto it = m_times.find(name);
+        if (it == m_times.end() || it->second.empty())
+            return 0;
+        std::vector<double> t = it->second;
+        std::sort(t.begin(), t.end());
+        return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+    }
+
+    void PrintRatio(const char* what, const std::string& baseline, const std::string& candidate) const
+    {
+        const double b = Median(baseline), c = Median(candidate);
+        if (b > 0 && c > 0)
+            std::printf("%s: straightforward %.0f ms / new %.0f ms = %.1f (medians)\n", what, b, c, b / c);
+    }
+
+    void PrintGrowth(const char* what, const std::string& small, const std::string& large, double sizeRatio) const
+    {
+        const double a = Median(small), b = Median(large);
+        if (a > 0 && b > 0)
+            std::printf("%s: %.0f ms -> %.0f ms = %.1fx (linear: %.0fx)\n", what, a, b, b / a, sizeRatio);
+    }
+
+private:
+    std::map<std::string, std::vector<double>> m_times;
+};
 
 } // namespace
 
-BENCHMARK(BM_MakeIncremental10)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MakeFull10)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MakeIncremental3)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MakeFull3)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenameIndexed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenameByName)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeIncremental10)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_MakeFull10)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_MakeIncremental3)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Repeats());
+BENCHMARK(BM_MakeFull3)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_RenameIndexed)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Repeats());
+BENCHMARK(BM_RenameByName)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_RenameByNameSampled)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(Repeats())
+    ->UseManualTime();
 
 int main(int argc, char** argv)
 {
     const std::string root = UsePrivateFolders();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("MakeCommonDims 200 x 10", "BM_MakeFull10/200", "BM_MakeIncremental10/200");
     reporter.PrintRatio("MakeCommonDims 1k x 3", "BM_MakeFull3/1000", "BM_MakeIncremental3/1000");
-    reporter.PrintRatio("RenameCommonDims 1k entries", "BM_RenameByName/1000", "BM_RenameIndexed/1000");
-    const double inc1 = reporter.Time("BM_MakeIncremental3/1000"), inc10 = reporter.Time("BM_MakeIncremental3/10000");
-    if (inc1 > 0 && inc10 > 0)
-        std::printf("MakeCommonDims incremental: 10k / 1k parts = %.1f (linear: 10)\n", inc10 / inc1);
-    const double ren1 = reporter.Time("BM_RenameIndexed/1000"), ren10 = reporter.Time("BM_RenameIndexed/10000");
-    if (ren1 > 0 && ren10 > 0)
-        std::printf("RenameCommonDims indexed: 10k / 1k entries = %.1f (linear: 10)\n", ren10 / ren1);
+    reporter.PrintGrowth("MakeCommonDims incremental 1k -> 3k parts", "BM_MakeIncremental3/1000",
+                         "BM_MakeIncremental3/3000", 3);
+    reporter.PrintGrowth("MakeCommonDims incremental 1k -> 10k parts", "BM_MakeIncremental3/1000",
+                         "BM_MakeIncremental3/10000", 10);
+    reporter.PrintRatio("RenameCommonDims 1k entries", "BM_RenameByName/1000",
+                        "BM_RenameIndexed/1000");
+    reporter.PrintRatio("RenameCommonDims 10k entries (name by name sampled)",
+                        "BM_RenameByNameSampled/10000", "BM_RenameIndexed/10000");
+    reporter.PrintGrowth("RenameCommonDims indexed 1k -> 10k entries", "BM_RenameIndexed/1000",
+                         "BM_RenameIndexed/10000", 10);
     RemovePrivateFolders(root);
     benchmark::Shutdown();
     return 0;

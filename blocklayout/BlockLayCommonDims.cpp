@@ -23,16 +23,18 @@ bool BeginsWithL(const CString& name)
     return name.GetLength() > 0 && name[0] == L'L';
 }
 
-// Sets the slot to the formula with every token old replaced by new; true
-// when something was replaced.
-bool RenameInSlot(DaverErf& part, FormulaSlot slot, const CString& oldName, const CString& newName,
-                  const VarCnv* calc, int unit)
+// Sets the slot to the formula with every token old replaced by new, with
+// the calculator calcFor(new formula) gives; true when something was
+// replaced.
+template <typename CalcFor>
+bool RenameInSlot(DaverErf& part, FormulaSlot slot, const CString& oldName, const CString& newName, CalcFor calcFor,
+                  int unit)
 {
     const CString formula = SlotFormula(part, slot);
     CString out;
     if (formula.IsEmpty() || !ExpReplaceToken(formula, oldName, newName, out))
         return false;
-    SetSlotFormula(part, slot, out, calc, unit);
+    SetSlotFormula(part, slot, out, calcFor(out), unit);
     return true;
 }
 
@@ -144,19 +146,55 @@ bool IndexedRenameApplies(const ParamBL& set, const std::vector<CString>& newNam
     return true;
 }
 
+// The names the working calculator of the rename holds, by calculator key:
+// the entry and the spelling, old or new.
+class RenameNames {
+public:
+    explicit RenameNames(const ParamBL& set) : m_set(set)
+    {
+        for (int e = 0; e < set.GetCount(); ++e)
+            Put(set.GetAt(e)->GetName(), e);
+    }
+    void Put(const CString& name, int e) { m_names[CommonDimKey(name)] = {e, name}; }
+    void Remove(const CString& name) { m_names.erase(CommonDimKey(name)); }
+    // A calculator of the names the part's formulas and the text use, as
+    // the working copy would give them.
+    const VarCnv* PartCalc(const DaverErf& part, const CString& text)
+    {
+        m_calc = VarCnv();
+        RegisterPartNames(m_calc, part, text, [this](const std::wstring& key, CString& name, double& value) {
+            const auto it = m_names.find(key);
+            if (it == m_names.end())
+                return false;
+            name = it->second.second;
+            value = m_set.GetAt(it->second.first)->GetValue();
+            return true;
+        });
+        return &m_calc;
+    }
+
+private:
+    const ParamBL& m_set;
+    std::unordered_map<std::wstring, std::pair<int, CString>> m_names;
+    VarCnv m_calc;
+};
+
+// The names are distinct to the calculator (IndexedRenameApplies), so the
+// working copy, which holds every entry's value, can be stood in for by the
+// names each part uses.
 int RenameIndexed(BlockLay& layout, const std::vector<CString>& newNames, MessageMFC& progress)
 {
     ParamBL& set = layout.GetParamBL();
     const int unit = layout.GetFenceBL().GetPartUnit();
     TokenIndex index = BuildTokenIndex(layout);
-    VarCnv calc = set.GetVarCnv();
+    RenameNames names(set);
     for (int e = 0; e < set.GetCount(); ++e) {
         progress.Step();
         const CString oldName = set.GetAt(e)->GetName();
         const CString& newName = newNames[size_t(e)];
         if (oldName == newName)
             continue;
-        calc.Reg(newName, set.GetAt(e)->GetValue(), 0);
+        names.Put(newName, e);
         auto it = index.find(oldName.Std());
         std::vector<FormulaRef> refs;
         if (it != index.end()) {
@@ -167,7 +205,9 @@ int RenameIndexed(BlockLay& layout, const std::vector<CString>& newNames, Messag
         for (const FormulaRef& ref : refs) {
             if (ref.part >= 0) {
                 if (DaverErf* part = layout.GetPart(ref.part))
-                    RenameInSlot(*part, ref.slot, oldName, newName, &calc, unit);
+                    RenameInSlot(
+                        *part, ref.slot, oldName, newName,
+                        [&](const CString& out) { return names.PartCalc(*part, out); }, unit);
             } else {
                 CString out;
                 if (ExpReplaceToken(set.GetAt(ref.entry)->GetFormula(), oldName, newName, out))
@@ -177,7 +217,7 @@ int RenameIndexed(BlockLay& layout, const std::vector<CString>& newNames, Messag
         set.GetAt(e)->SetName(newName);
         // The name-by-name rename recalculates before the next name, which
         // drops the old name from its working copy.
-        calc.Remove(oldName);
+        names.Remove(oldName);
         auto& into = index[newName.Std()];
         into.insert(into.end(), refs.begin(), refs.end());
     }
@@ -203,7 +243,9 @@ int BlockLay::RenameCommonDim(const wchar_t* oldName, const wchar_t* newName)
         DaverErf* part = GetPart(i);
         if (!part)
             continue;
-        ForEachSlot(*part, [&](FormulaSlot slot) { RenameInSlot(*part, slot, from, to, &calc, unit); });
+        ForEachSlot(*part, [&](FormulaSlot slot) {
+            RenameInSlot(*part, slot, from, to, [&](const CString&) { return &calc; }, unit);
+        });
     }
     RenameInEntries(m_params, from, to);
     m_params.GetAt(e)->SetName(to);

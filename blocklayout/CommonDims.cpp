@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cwchar>
 #include <cwctype>
 
@@ -12,6 +13,7 @@
 #include "pattern/BInf.h"
 #include "system/NumberText.h"
 #include "system/ShellExec.h"
+#include "system/StrTools.h"
 #include "system/StrToolsCS.h"
 
 namespace {
@@ -122,12 +124,17 @@ bool RegisterConstants(BlockLay& layout, const CStringArray& names, const CStrin
     return true;
 }
 
+CString CommonNameText(const CString& text)
+{
+    return CString(RemoveSpaces(text.Std()));
+}
+
 CString MakeCommonName(const CString& key, const CString& dimName)
 {
-    const CString dim = RemoveSpacesCS(dimName);
+    const CString dim = CommonNameText(dimName);
     if (IsCoefficientVarName(dim) && key.GetLength() > 0 && key[0] == L'L' && dim.GetLength() > 0)
-        return RemoveSpacesCS(CString(L"L") + dim.Left(1) + L"_" + key.Mid(1) + dim);
-    return RemoveSpacesCS(key + dim);
+        return CommonNameText(CString(L"L") + dim.Left(1) + L"_" + key.Mid(1) + dim);
+    return CommonNameText(key + dim);
 }
 
 CString RenamedCommonName(const CString& e, const CString& oldPrefix, const CString& newPrefix)
@@ -180,11 +187,36 @@ int CommonDimsRecalc::FindKey(const std::wstring& key) const
 
 int CommonDimsRecalc::Find(const CString& name) const
 {
-    if (!m_incremental || !m_settled)
+    if (!m_incremental || !m_indexed)
         return m_set.Find(name);
-    // Keys are unique while settled: no other entry can have the name.
-    const int i = FindKey(CommonDimKey(name));
-    return i >= 0 && m_set.GetAt(i)->GetName() == name ? i : -1;
+    const auto it = m_exact.find(name.Std());
+    return it == m_exact.end() ? -1 : it->second;
+}
+
+bool CommonDimsRecalc::FindEntry(const std::wstring& key, CString& name, double& value) const
+{
+    const Param1* entry = m_set.GetAt(FindKey(key));
+    if (!entry)
+        return false;
+    name = entry->GetName();
+    value = entry->GetValue();
+    return true;
+}
+
+int CommonDimsRecalc::Put(const Param1& entry)
+{
+    if (!m_indexed) {
+        m_set.UpdateOrAdd(entry);
+        return m_set.Find(entry.GetName());
+    }
+    const int i = Find(entry.GetName());
+    if (i >= 0) {
+        *m_set.GetAt(i) = entry;
+        return i;
+    }
+    m_set.Add(std::make_unique<Param1>(entry));
+    m_exact.emplace(entry.GetName().Std(), m_set.GetCount() - 1);
+    return m_set.GetCount() - 1;
 }
 
 void CommonDimsRecalc::IndexFormula(int i)
@@ -201,9 +233,11 @@ void CommonDimsRecalc::IndexFormula(int i)
 void CommonDimsRecalc::Rebuild()
 {
     m_names.clear();
+    m_exact.clear();
     m_users.clear();
     m_marked.clear();
     m_settled = true;
+    m_indexed = true;
     for (int i = 0; i < m_set.GetCount(); ++i) {
         const Param1* entry = m_set.GetAt(i);
         const CString mark = entry->GetMark();
@@ -213,20 +247,26 @@ void CommonDimsRecalc::Rebuild()
             m_marked.push_back(i);
         if (!m_names.emplace(CommonDimKey(entry->GetName()), i).second)
             m_settled = false;
+        m_exact.emplace(entry->GetName().Std(), i);
         IndexFormula(i);
     }
 }
 
 void CommonDimsRecalc::UpdateOrAdd(const Param1& entry)
 {
+    if (!m_incremental) {
+        m_set.UpdateOrAdd(entry);
+        Full();
+        return;
+    }
     const int before = m_set.GetCount();
     // An update that leaves formula and value as they are changes no value:
     // the full recalculation would only return the marks to "　".
-    const int existing = m_incremental && m_settled ? Find(entry.GetName()) : -1;
+    const int existing = m_settled ? Find(entry.GetName()) : -1;
     const bool same = existing >= 0 && m_set.GetAt(existing)->GetFormula() == entry.GetFormula() &&
                       m_set.GetAt(existing)->GetValue() == entry.GetValue();
-    m_set.UpdateOrAdd(entry);
-    if (!m_incremental || !m_settled) {
+    const int i = Put(entry);
+    if (!m_settled) {
         Full();
         return;
     }
@@ -235,13 +275,12 @@ void CommonDimsRecalc::UpdateOrAdd(const Param1& entry)
         ++m_incrementalRuns;
         return;
     }
-    const int i = m_set.GetCount() > before ? m_set.GetCount() - 1 : existing;
     const std::wstring key = CommonDimKey(entry.GetName());
     const int known = FindKey(key);
     const bool added = m_set.GetCount() > before;
     // A new name that the calculator cannot tell from another, or an
     // update of a name that shares its key: the full recalculation.
-    if ((added && known >= 0) || (!added && known != i) || i < 0) {
+    if ((added && known >= 0) || (!added && known != i)) {
         Full();
         return;
     }

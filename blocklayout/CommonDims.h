@@ -6,10 +6,14 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "blocklayout/CommonDimSlots.h"
 #include "blocklayout/ParamBL.h"
+#include "calc/Exp20Token.h"
 #include "calc/ExpText.h"
+#include "calc/VarCnv.h"
 #include "platform/CString.h"
 #include "platform/Collections.h"
 
@@ -52,9 +56,13 @@ CString ExtractConstants(const CString& formula, CStringArray& names, CStringArr
 // in length, "定数の寸法数が合わない" and false after the common part; else,
 // when something was registered, Recalc and true; else false.
 bool RegisterConstants(BlockLay& layout, const CStringArray& names, const CStringArray& values, int unit);
+// The text without any white space (blanks, tabs, line breaks, U+3000):
+// the calculators skip white space inside a formula, so a generated name
+// that held some could not be named by one.
+CString CommonNameText(const CString& text);
 // key + dimension name, or for a coefficient name and a key beginning with
 // "L": "L" + the name's first letter + "_" + key without its "L" + name;
-// blanks removed from the result.
+// white space removed (CommonNameText) from the name and the result.
 CString MakeCommonName(const CString& key, const CString& dimName);
 // The new name of entry e under a prefix rename (e unchanged when it does
 // not begin with the old prefix): coefficient names keep their first three
@@ -65,6 +73,16 @@ CString RenamedCommonName(const CString& e, const CString& oldPrefix, const CStr
 // registers (16 characters at most), upper-cased, so that every way the
 // two calculators could match a token is covered.
 std::wstring CommonDimKey(const wchar_t* name);
+
+// Registers in calc, once per key, the names that the tokens of the text
+// (as either calculator splits it) find: find(key, name, value) gives the
+// name spelt as the full calculator holds it and its value, or false. While
+// keys are unique, such a calculator evaluates the text as the full one does.
+template <typename Find>
+void RegisterUsedNames(VarCnv& calc, const CString& text, std::unordered_set<std::wstring>& added, Find find);
+// The same over the text and every slot formula of the part, which the
+// part's setters evaluate.
+template <typename Find> void RegisterPartNames(VarCnv& calc, const DaverErf& part, const CString& text, Find find);
 
 // Keeps a set recalculated while entries are put in one at a time. While
 // the set is settled (the last recalculation left no "×" and no "－", names
@@ -86,22 +104,32 @@ public:
     // Index of the entry whose name has this calculator key, -1 when none
     // (valid only while settled).
     int FindKey(const std::wstring& key) const;
-    // ParamBL::Find, through the name index while settled.
+    // ParamBL::Find, through the name indexes.
     int Find(const CString& name) const;
+    // find(key, name, value) of RegisterUsedNames over the entries (valid
+    // only while settled).
+    bool FindEntry(const std::wstring& key, CString& name, double& value) const;
     int FullRuns() const { return m_fullRuns; }
     int IncrementalRuns() const { return m_incrementalRuns; }
 
 private:
     void Rebuild();
     void IndexFormula(int i);
+    // ParamBL::UpdateOrAdd through the exact-name index; the entry's index.
+    int Put(const Param1& entry);
     bool TryIncremental(int i, const std::wstring& key);
 
     ParamBL& m_set;
     bool m_incremental;
     bool m_settled = false;
+    // The name indexes have been built (by the first full recalculation).
+    bool m_indexed = false;
     int m_fullRuns = 0;
     int m_incrementalRuns = 0;
+    // Calculator key -> entry (unique while settled), and exact name ->
+    // first entry of that name (always), in step with the set.
     std::unordered_map<std::wstring, int> m_names;
+    std::unordered_map<std::wstring, int> m_exact;
     std::unordered_map<std::wstring, std::vector<int>> m_users;
     std::vector<int> m_marked;
 };
@@ -141,6 +169,33 @@ CString RewriteConstants(const CString& formula, Number number, Other other)
         }
     }
     return out;
+}
+
+template <typename Find>
+void RegisterUsedNames(VarCnv& calc, const CString& text, std::unordered_set<std::wstring>& added, Find find)
+{
+    auto put = [&](const wchar_t* token) {
+        std::wstring key = CommonDimKey(token);
+        CString name;
+        double value = 0;
+        if (key.empty() || added.count(key) || !find(key, name, value))
+            return;
+        added.insert(std::move(key));
+        calc.Reg(name, value, 0);
+    };
+    CStringArray tokens;
+    SplitExpTokens(text, tokens);
+    for (int t = 0; t < tokens.GetSize(); ++t)
+        put(tokens[t]);
+    for (const std::wstring& token : Exp_Tokenize(Exp_Normalize(text.Std())))
+        put(token.c_str());
+}
+
+template <typename Find> void RegisterPartNames(VarCnv& calc, const DaverErf& part, const CString& text, Find find)
+{
+    std::unordered_set<std::wstring> added;
+    RegisterUsedNames(calc, text, added, find);
+    ForEachSlot(part, [&](FormulaSlot slot) { RegisterUsedNames(calc, SlotFormula(part, slot), added, find); });
 }
 
 template <typename Taken> CString ConstantName(double value, Taken taken)

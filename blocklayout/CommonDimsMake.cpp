@@ -4,6 +4,8 @@
 // Deleting: every part formula back to a plain number.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,12 @@ private:
     CString RewriteFormula(DaverErf& part, const CString& key, const CString& formula);
     double EvaluateWithPartNames(const DaverErf& part, const CString& key, const CString& formula);
     const VarCnv* PartCalc(const DaverErf& part, const CString& formula);
+    auto FindEntry() const
+    {
+        return [this](const std::wstring& key, CString& name, double& value) {
+            return m_recalc.FindEntry(key, name, value);
+        };
+    }
 
     BlockLay& m_layout;
     ParamBL& m_set;
@@ -113,36 +121,29 @@ bool CommonDimsMaker::Survey(bool has) const
 std::vector<Group> CommonDimsMaker::MakeGroups()
 {
     std::vector<Group> groups;
+    std::unordered_map<std::wstring, size_t> byKey;
+    // The first valid part (its index) of each balloon number and symmetry
+    // ID above 0 met so far.
+    std::unordered_map<int, int> firstBalloon;
+    std::unordered_map<int, int> firstSymmetry;
     const int n = m_layout.GetPartCount();
     for (int i = 0; i < n; ++i) {
         DaverErf* part = m_layout.GetPart(i);
         if (!part || !part->HasColorAndSizes())
             continue;
         part->SetPartNo(i + 1);
-        int number = i + 1;
         const int balloon = part->GetBalloon();
         const int symmetry = part->GetSymmetryId();
-        if (balloon > 0 || symmetry > 0) {
-            for (int j = 0; j <= i; ++j) {
-                const DaverErf* rep = m_layout.GetPart(j);
-                if (!rep || !rep->HasColorAndSizes())
-                    continue;
-                if ((balloon > 0 && rep->GetBalloon() == balloon) || (symmetry > 0 && rep->GetSymmetryId() == symmetry)) {
-                    number = rep->GetPartNo();
-                    break;
-                }
-            }
-        }
-        const CString key = PartKey(m_preName, number);
-        Group* found = nullptr;
-        for (Group& g : groups)
-            if (g.key == key)
-                found = &g;
-        if (!found) {
+        int rep = i;
+        if (balloon > 0)
+            rep = std::min(rep, firstBalloon.emplace(balloon, i).first->second);
+        if (symmetry > 0)
+            rep = std::min(rep, firstSymmetry.emplace(symmetry, i).first->second);
+        const CString key = PartKey(m_preName, m_layout.GetPart(rep)->GetPartNo());
+        const auto [at, added] = byKey.emplace(key.Std(), groups.size());
+        if (added)
             groups.push_back({key, {}});
-            found = &groups.back();
-        }
-        found->parts.push_back(i);
+        groups[at->second].parts.push_back(i);
     }
     return groups;
 }
@@ -162,47 +163,18 @@ SiteNames CommonDimsMaker::MakeSiteNames()
 
 double CommonDimsMaker::EvaluateWithPartNames(const DaverErf& part, const CString& key, const CString& formula)
 {
-    const int n = DimCount(part);
-    std::vector<std::pair<CString, double>> overrides;
-    for (int d = 0; d < n; ++d)
-        overrides.emplace_back(MakeCommonName(key, part.GetDimName(d)), part.GetDimValue(d));
-    bool inPlace = m_incremental && m_recalc.Settled();
-    // Restoring a name needs it clean and, when the set has it, spelt as
-    // the entry is.
-    for (const auto& o : overrides) {
-        if (o.first.IsEmpty() || CleanVarName(o.first) != o.first.Std()) {
-            inPlace = false;
-            break;
-        }
-        if (!inPlace)
-            break;
-        const int e = m_recalc.FindKey(CommonDimKey(o.first));
-        if (e >= 0 && m_set.GetAt(e)->GetName() != o.first)
-            inPlace = false;
+    // While the set is settled, the entries the formula names stand in for
+    // a copy of the whole calculator.
+    const bool settled = m_incremental && m_recalc.Settled();
+    VarCnv work = settled ? VarCnv() : m_set.GetVarCnv();
+    if (settled) {
+        std::unordered_set<std::wstring> added;
+        RegisterUsedNames(work, formula, added, FindEntry());
     }
-    if (!inPlace) {
-        VarCnv work = m_set.GetVarCnv();
-        for (const auto& [name, value] : overrides)
-            work.Reg(name, value, 0);
-        work.Exp(formula, 0, 1);
-        return work.Calc();
-    }
-    // The set's own calculator holds the entries' values while the set is
-    // settled: the part's names go in for this evaluation and come out
-    // again, which leaves it as a fresh copy would be.
-    VarCnv& calc = m_set.GetVarCnv();
-    for (const auto& [name, value] : overrides)
-        calc.Reg(name, value, 0);
-    calc.Exp(formula, 0, 1);
-    const double result = calc.Calc();
-    for (auto it = overrides.rbegin(); it != overrides.rend(); ++it) {
-        const int e = m_recalc.FindKey(CommonDimKey(it->first));
-        if (e >= 0)
-            calc.Reg(it->first, m_set.GetAt(e)->GetValue(), 0);
-        else
-            calc.Remove(it->first);
-    }
-    return result;
+    for (int d = 0; d < DimCount(part); ++d)
+        work.Reg(MakeCommonName(key, part.GetDimName(d)), part.GetDimValue(d), 0);
+    work.Exp(formula, 0, 1);
+    return work.Calc();
 }
 
 // The part's setters copy the calculator they are given for every formula
@@ -214,20 +186,7 @@ const VarCnv* CommonDimsMaker::PartCalc(const DaverErf& part, const CString& for
     if (!m_incremental || !m_recalc.Settled())
         return &m_set.GetVarCnv();
     m_small = VarCnv();
-    std::vector<int> added;
-    auto addNames = [&](const CString& text) {
-        CStringArray tokens;
-        SplitExpTokens(text, tokens);
-        for (int t = 0; t < tokens.GetSize(); ++t) {
-            const int e = m_recalc.FindKey(CommonDimKey(tokens[t]));
-            if (e < 0 || std::find(added.begin(), added.end(), e) != added.end())
-                continue;
-            added.push_back(e);
-            m_small.Reg(m_set.GetAt(e)->GetName(), m_set.GetAt(e)->GetValue(), 0);
-        }
-    };
-    addNames(formula);
-    ForEachSlot(part, [&](FormulaSlot slot) { addNames(SlotFormula(part, slot)); });
+    RegisterPartNames(m_small, part, formula, FindEntry());
     return &m_small;
 }
 
@@ -323,7 +282,7 @@ void CommonDimsMaker::MakeDim(DaverErf& part, const CString& key, const CString&
         if (existing->GetFormula() != formula || !Near(existing->GetValue(), v)) {
             CString own;
             own.Format(L"L%s%02d%s", m_preName.GetString(), part.GetPartNo(), r.GetString());
-            entry.SetName(RemoveSpacesCS(own));
+            entry.SetName(CommonNameText(own));
             entry.SetRemark(label + L"　対称位置と不一致");
             m_recalc.UpdateOrAdd(entry);
         }
@@ -341,7 +300,7 @@ void CommonDimsMaker::MakeMoves(DaverErf& part, const CString& label)
         CString name;
         name.Format(L"L%s%02dM%s", m_preName.GetString(), part.GetPartNo(), kAxes[axis]);
         Param1 entry;
-        entry.SetName(RemoveSpacesCS(name));
+        entry.SetName(CommonNameText(name));
         entry.SetFormula(formula);
         entry.SetValue(part.GetMoveValue(axis));
         entry.SetRemark(label);
@@ -357,14 +316,15 @@ void CommonDimsMaker::MakePart(DaverErf& part, const CString& key)
     if (part.GetInputUnit() != m_unit) {
         part.SetInputUnit(WORD(m_unit), WORD(m_unit));
         part.SetPartUnit(WORD(m_unit));
-        part.ReapplyFormulas(&m_set.GetVarCnv(), m_unit);
+        part.ReapplyFormulas(PartCalc(part, L""), m_unit);
         part.SetParts(Parts());
     }
     const CString label = IsBlankLabel(part) ? CString(L"---") : part.DisplayName();
     // The part measured without its joints.
     DaverErf bare(part);
+    const VarCnv* calc = PartCalc(bare, L"0");
     for (int j = 0; j < BInf::ClampCount(bare.GetJointCount()); ++j)
-        bare.SetJointFormula(j, L"0", &m_set.GetVarCnv(), m_unit);
+        bare.SetJointFormula(j, L"0", calc, m_unit);
     // A copy starts without its pattern: load it with the joints at 0 (a
     // part in a compound is drawn from its dimensions alone).
     if (!bare.InCompound())

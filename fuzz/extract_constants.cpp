@@ -1,8 +1,8 @@
 // A formula typed by a user through the constants of the common dimensions,
 // the generated names and the rename's token replacement. The name and
 // value lists stay of equal length, names stay within the calculator's 16
-// characters and are unique per value, generated names hold no blank, and
-// a rename leaves no entry under its old name.
+// characters and are unique per value, generated names hold no white
+// space, and a rename leaves no entry under its old name.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "blocklayout/CommonDims.h"
 #include "calc/VarCnv.h"
 #include "fuzz/common/FuzzEnv.h"
+#include "platform/CharClass.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -63,7 +64,8 @@ void CheckNames(const CString& text)
     const int half = text.GetLength() / 2;
     const CString key = L"L" + text.Left(half);
     const CString name = MakeCommonName(key, text.Mid(half));
-    FuzzCheck(name.Find(L' ') < 0 && name.Find(L'\t') < 0 && name.Find(L'\u3000') < 0);
+    for (wchar_t c : name.Std())
+        FuzzCheck(!IsSpaceW(c));
     const CString renamed = RenamedCommonName(text, L"L", L"L7_");
     if (text.Left(1) != L"L")
         FuzzCheck(renamed == text);

@@ -121,6 +121,11 @@ TEST(CommonDimsNames, MakeCommonNameJoinsKeyAndNameAndMovesCoefficientLetters)
         {L"LX12", L"T1", L"LT_X12T1"},
         {L"L01", L"K", L"LK_01K"},
         {L"Q01", L"T1", L"Q01T1"},
+        // White space of any kind goes: the calculators skip it in formulas.
+        {L"L01", L"A\tB", L"L01AB"},
+        {L"L01", L"B\u3000C", L"L01BC"},
+        {L"L\t01", L"\u3000A\n", L"L01A"},
+        {L"L01", L"T\t1", L"LT_01T1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeCommonName(c.key, c.dim).Std(), c.name) << c.key << " " << c.dim;
@@ -306,6 +311,12 @@ TEST(CommonDimsRecalcTest, EveryStepEqualsTheFullRecalculation)
             reference.UpdateOrAdd(entry);
             reference.Recalc();
             ExpectSameSet(set, reference, "seed " + std::to_string(seed) + " step " + std::to_string(step));
+            // The name indexes follow the set, duplicates and clashes included.
+            for (const wchar_t* name : kNames)
+                EXPECT_EQ(recalc.Find(name), reference.Find(name)) << "seed " << seed << " " << name;
+            for (const wchar_t* name : kClashes)
+                EXPECT_EQ(recalc.Find(name), reference.Find(name)) << "seed " << seed << " " << name;
+            EXPECT_EQ(recalc.Find(entry.GetName()), reference.Find(entry.GetName())) << "seed " << seed;
             if (step % 7 == 3) {
                 recalc.Recalc();
                 reference.Recalc();

@@ -87,6 +87,55 @@ TEST_F(CommonDimsMake, GroupsShareEntriesAndMismatchesGetTheirOwn)
     EXPECT_EQ(l01a, 1);
 }
 
+TEST_F(CommonDimsMake, AGroupIsTheFirstValidPartOfItsBalloonOrSymmetryID)
+{
+    struct Case {
+        int balloon;
+        int symmetry;
+        bool valid;
+        const wchar_t* name; // of dimension A afterwards
+    };
+    const Case cases[] = {
+        {7, -1, true, L"L01A"},
+        {-1, 4, true, L"L02A"},
+        {7, 4, true, L"L01A"},   // the balloon's first part comes before the ID's
+        {9, 4, true, L"L02A"},   // the ID's first part comes before the balloon's
+        {5, -1, false, L"600"},  // not coloured: neither grouped nor changed
+        {5, -1, true, L"L06A"},  // the first valid part of balloon 5
+        {9, -1, true, L"L04A"},  // balloon 9 began with the fourth part
+        {-1, -1, true, L"L08A"},
+    };
+    BlockLay layout;
+    SetUnit(layout, 2);
+    for (const Case& c : cases) {
+        auto part = Box(600, L"300", 300, 100, c.balloon, c.symmetry);
+        if (!c.valid)
+            part->SetByColumnCode(L"240", kColorCode);
+        layout.AddPart(std::move(part));
+    }
+    ASSERT_EQ(layout.MakeCommonDims(), 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(layout.GetPart(int(i))->GetDimFormula(0).Std(), cases[i].name) << i;
+}
+
+// A dimension name with white space inside: the part's formula names an
+// entry that the calculators can read, so its value stays.
+TEST_F(CommonDimsMake, NamesMadeFromSpacedDimensionNamesStayReadable)
+{
+    for (const wchar_t* name : {L"B\u3000C", L"B\tC"}) {
+        BlockLay layout;
+        SetUnit(layout, 2);
+        layout.AddPart(MakePart({{L"A", L"600", 600}, {name, L"300", 300}, {L"H", L"100", 100}}));
+        layout.AddPart(MakePart({{L"A", L"500", 500}, {L"B", L"200", 200}, {L"H", L"100", 100}}));
+        ASSERT_EQ(layout.MakeCommonDims(), 1);
+        const DaverErf& part = *layout.GetPart(0);
+        EXPECT_EQ(part.GetDimFormula(1), L"L01BC");
+        EXPECT_EQ(part.GetDimValue(1), 300.0);
+        ASSERT_NE(Entry(layout, L"L01BC"), nullptr);
+        EXPECT_EQ(CalcName(layout.GetParamBL().GetVarCnv(), part.GetDimFormula(1)), std::make_pair(300.0, 0));
+    }
+}
+
 TEST_F(CommonDimsMake, ParallelAxesAndDirectionsFollowTheMeasuredBox)
 {
     BlockLay layout;
