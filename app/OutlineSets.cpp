@@ -24,7 +24,7 @@ Vector4<double> Point4(const P3& p) { return {p.x, p.y, p.z, 1}; }
 
 PLF_List PartOutlines(const Parts& part)
 {
-    PLF_List points, lines, faces;
+    PLF_List points, lines;
     for (int i = 0; i < part.GetLineCount(); ++i) {
         const P3 a = part.GetLineStart(i), b = part.GetLineEnd(i);
         if (a == b)
@@ -36,8 +36,6 @@ PLF_List PartOutlines(const Parts& part)
         lines.emplace_back('L', Points4(part.GetFace0Polygon(i)));
     for (int i = 0; i < part.GetFace1Count(); ++i)
         lines.emplace_back('L', Points4(part.GetFace1Polygon(i)));
-    for (int i = 0; i < part.GetFaceCount(); ++i)
-        faces.emplace_back('F', Points4(part.GetFacePolygon(i)));
     if (part.GetPointCount() > 0) {
         PLF_Rec all;
         all.kind = 'P';
@@ -45,9 +43,16 @@ PLF_List PartOutlines(const Parts& part)
             all.points.push_back(Point4(part.GetPointPos(i)));
         points.push_back(std::move(all));
     }
+    // The faces, a model's most records, go straight into the one list,
+    // sized once: no second list of them, no slack kept with the outlines.
     PLF_List out = std::move(points);
+    out.reserve(out.size() + lines.size() + size_t(part.GetFaceCount()));
     out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-    out.insert(out.end(), std::make_move_iterator(faces.begin()), std::make_move_iterator(faces.end()));
+    for (int i = 0; i < part.GetFaceCount(); ++i) {
+        PLF_Rec& face = out.emplace_back();
+        face.kind = 'F';
+        face.points = Points4(part.GetFacePolygon(i));
+    }
     return out;
 }
 
@@ -108,7 +113,9 @@ PLF_Sets PartsAToOutlineSets(const PartsA& model)
 
 PLF_List JoinChainsOfPLFList(PLF_List list)
 {
+    // Sized once: the records of a model's faces pass one for one.
     PLF_List out;
+    out.reserve(list.size());
     Double4List chain;
     for (PLF_Rec& r : list) {
         if (r.points.empty())
@@ -133,6 +140,9 @@ PLF_List JoinChainsOfPLFList(PLF_List list)
     }
     if (!chain.empty())
         EmitChain(out, chain);
+    // Lines joined into few chains keep no room for the records they were.
+    if (out.size() < out.capacity() / 2)
+        out.shrink_to_fit();
     return out;
 }
 

@@ -1,5 +1,11 @@
 #include "app/PLFParts.h"
 
+#include <cstring>
+#include <utility>
+
+#include "calc/ExpText.h"
+#include "conversion/FacePipeline.h"
+#include "conversion/PartsA_C3D.h"
 #include "geometry/Gons.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
@@ -28,6 +34,15 @@ void AddGrid(const PLF_List& list, Parts& parts)
 bool IsPLFKind(uint16_t kind)
 {
     return kind == 'F' || kind == 'L' || kind == 'P';
+}
+
+// The pen OutlineSetsToPartsA gives the part of list index.
+Parts1 OutlinePartPen(int index)
+{
+    Parts1 part(Parts(), 0, 2, L"");
+    part.SetPenStyle(0);
+    part.SetPenColor(IndexToColor8(index));
+    return part;
 }
 
 } // namespace
@@ -75,13 +90,137 @@ PartsA OutlineSetsToPartsA(const PLF_Sets& sets)
             continue;
         // The lists are moved, never copied: a model's part is large.
         Parts made = PLFToParts(sets[i]);
-        Parts1 part(Parts(), 0, 2, L"");
+        Parts1 part = OutlinePartPen(int(i));
         part.MoveFrom(made);
-        part.SetPenStyle(0);
-        part.SetPenColor(IndexToColor8(int(i)));
         TakeParts1(result.At(result.GetCount()), part);
     }
     return result;
+}
+
+namespace {
+
+// What decides the clean-up of parts never held in one list: their extent
+// (as PartsA::GetExtent gathers it), edges and faces.
+struct MadeParts {
+    Box3 box{};
+    int faces = 0;
+
+    void Add(const Parts& part, int partFaces)
+    {
+        faces += partFaces;
+        if (part.GetVertexCount() == 0)
+            return;
+        const Box3 b = part.GetExtent();
+        if (!IsZeroBox(b))
+            box = IsZeroBox(box) ? b : Box3::Union(box, b);
+    }
+    Box3 Extent() const { return IsZeroBox(box) ? Box3{P3(0, 0, 0), P3(1, 1, 0)} : box; }
+};
+
+bool IsUncleanedSolid(const Box3& box, int edges, int faces)
+{
+    return box.max.x - box.min.x != 0 && box.max.y - box.min.y != 0 && box.max.z - box.min.z != 0 && edges == 0 &&
+           faces > 0;
+}
+
+// Face f of part, as the clean-up reads its corners (an index outside the
+// vertex table reads the origin): the corners added to probe, bit for bit.
+bool FaceIsMadeOf(const Parts& part, int f, const P3A& corners, Parts& probe)
+{
+    const SmallIntArray& ids = std::as_const(part.m_faces).GetData()[f].m_vertices;
+    if (int(ids.GetSize()) != corners.GetSize())
+        return false;
+    const P3* table = std::as_const(part.m_vertices).GetData();
+    const int count = part.m_vertices.GetSize();
+    for (int k = 0; k < corners.GetSize(); ++k) {
+        const int v = ids.GetData()[k];
+        const P3 theirs = v >= 0 && v < count ? table[v] : P3();
+        const P3 ours = probe.GetVertex(probe.AddVertex(corners.GetAt(k), 1));
+        if (std::memcmp(&ours, &theirs, sizeof(P3)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether PLFToParts(list) reads the same to the clean-up as cleaned
+// (Parts_SameCleanupInput), without making it: the list's positions go into
+// probe's vertex table in the order PLFToParts adds them, so each corner is
+// the vertex the part would find. The part's face count into faces.
+bool ListMakesFacesOf(const PLF_List& list, const Parts& cleaned, Parts& probe, int& faces)
+{
+    if (cleaned.GetText0Count() != 0)
+        return false;
+    faces = 0;
+    for (const PLF_Rec& rec : list) {
+        if (rec.points.size() < 2)
+            continue;
+        if (!IsPLFKind(rec.kind))
+            return false;
+        const P3A points = P3AOfRec(rec);
+        if (rec.kind != 'F') {
+            for (int k = 0; k < points.GetSize(); ++k)
+                probe.AddVertex(points.GetAt(k), 1);
+        } else if (faces >= cleaned.GetFaceCount() || !FaceIsMadeOf(cleaned, faces++, points, probe)) {
+            return false;
+        }
+    }
+    return faces == cleaned.GetFaceCount();
+}
+
+// The indices of the non-empty lists.
+std::vector<int> NonEmptySets(const PLF_Sets& sets)
+{
+    std::vector<int> used;
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (!sets[i].empty())
+            used.push_back(int(i));
+    return used;
+}
+
+// The parts the lists would make, when each reads the same to the clean-up
+// as its twin in cleaned and together they are an uncleaned solid: their
+// extent into made.
+bool MakesCleanedTwins(const PLF_Sets& sets, const std::vector<int>& used, const PartsA& cleaned, MadeParts& made)
+{
+    if (!cleaned.IsCleaned() || !FaceCleanupReadsCornersAlone() || cleaned.GetCount() != int(used.size()))
+        return false;
+    const Parts1* twins = std::as_const(cleaned.m_parts).GetData();
+    for (size_t k = 0; k < used.size(); ++k) {
+        Parts probe;
+        int faces = 0;
+        if (!ListMakesFacesOf(sets[size_t(used[k])], twins[k], probe, faces))
+            return false;
+        made.Add(probe, faces);
+    }
+    return IsUncleanedSolid(made.Extent(), 0, made.faces);
+}
+
+} // namespace
+
+Box3 OutlineSetsToCleanedParts(PartsA_C3D& model, const PLF_Sets& sets, PartsA&& cleaned)
+{
+    model.RemoveAll();
+    const std::vector<int> used = NonEmptySets(sets);
+    MadeParts made;
+    if (MakesCleanedTwins(sets, used, cleaned, made)) {
+        // Each twin takes its list's pen in its place: the list of twins is the model.
+        for (size_t k = 0; k < used.size(); ++k) {
+            Parts1 part = OutlinePartPen(used[k]);
+            Parts1& twin = cleaned.m_parts.GetData()[k];
+            part.Parts::MoveFrom(twin);
+            TakeParts1(twin, part);
+        }
+        const int autoGrow = model.GetAutoGrow();
+        model.m_parts = std::move(cleaned.m_parts);
+        model.SetAutoGrow(autoGrow);
+        model.MarkCleaned();
+        return made.Extent();
+    }
+    model = OutlineSetsToPartsA(sets);
+    const Box3 box = model.GetExtent();
+    if (IsUncleanedSolid(box, model.GetEdgeCount(), model.GetFaceCount()))
+        PartsA_CleanSolidLike(model, std::move(cleaned));
+    return box;
 }
 
 bool AddFacesToParts(const Vector3Lists& rows, Parts& parts)

@@ -8,9 +8,11 @@
 
 #include "geometry/CurveSampling.h"
 #include "geometry/PLF.h"
+#include "system/P3.h"
 
 class Parts;
 class PartsA;
+class PartsA_C3D;
 
 // 'P' the points, 'L' one face of the first face list, 'F' one 3D face
 // (attribute 0); false, adding nothing, for any other kind.
@@ -23,6 +25,16 @@ Parts PLFToParts(const PLF_List& list);
 // One part per non-empty list: PLFToParts, pen style 0, pen colour
 // IndexToColor8 of the list's index (empty lists keep their index).
 PartsA OutlineSetsToPartsA(const PLF_Sets& sets);
+// model = OutlineSetsToPartsA(sets), given the solid clean-up when it has
+// width, depth and height, no edges and a face, through
+// PartsA_CleanSolidLike(model, cleaned): the model rebuilt from the outlines
+// of the cleaned parts read. Where every list would make a part that reads
+// the same to the clean-up as its cleaned twin, no part is made: each
+// twin's contents go into a part of the list's pen in the twin's place and
+// that list becomes the model (cleaned left empty); else cleaned is left
+// as PartsA_CleanSolidLike leaves it. The extent of the parts as the lists
+// make them (PartsA::GetExtent before the clean-up).
+Box3 OutlineSetsToCleanedParts(PartsA_C3D& model, const PLF_Sets& sets, PartsA&& cleaned);
 
 // Each row one 3D face (attribute 0); true.
 bool AddFacesToParts(const Vector3Lists& rows, Parts& parts);

@@ -528,19 +528,17 @@ BOOL CQueltDlg::RefreshModel()
     const bool single = IsSingleOrientationSets(m_plf);
     // The outlines are copied only to be turned: a model's outlines are large.
     const bool turn = single && SizeOf(BoundsOfOutlineSets(m_plf)).z == 0;
-    // The previous model goes before the new one is built.
+    const PLF_Sets turned = turn ? OrientOutlineSetsCCW(m_plf) : PLF_Sets();
+    // The previous model goes before the new one is built. A model rebuilt
+    // from the outlines of the parts read (the faces the same) takes their
+    // clean-up instead of doing it again, part by part.
     m_model.RemoveAll();
-    static_cast<PartsA_C3D&>(m_model) = OutlineSetsToPartsA(turn ? OrientOutlineSetsCCW(m_plf) : m_plf);
+    const P3 size = SizeOf(OutlineSetsToCleanedParts(m_model, turn ? turned : m_plf, std::move(m_convert.m_parts)));
     // A new model: its paints are timed afresh and its OpenGL drawing redone.
     ++m_generation;
     m_lastPaintMs = 0;
     m_model.SetUnit(PartsA_C3M::kNoUnit);
     m_model.SetName(m_name.c_str());
-    const P3 size = SizeOf(m_model.GetExtent());
-    // A model rebuilt from the outlines of the parts read (the faces the
-    // same) takes their clean-up instead of doing it again.
-    if (size.x != 0 && size.y != 0 && size.z != 0 && m_model.GetEdgeCount() == 0 && m_model.GetFaceCount() > 0)
-        PartsA_CleanSolidLike(m_model, std::move(m_convert.m_parts));
     if (size.z == 0)
         m_eyeChg.SetEye(EyeV::EyeV_Preset('n'));
     m_eyeChg.SetBox(m_model.GetExtent());

@@ -140,9 +140,8 @@ size_t RunStages(const std::wstring& path, double fileBytes)
     });
     const double readSeconds = t.Seconds();
     t.Stage("outlines (PartsAToOutlineSets, joined)", [&] { outlines = JoinChainsOfSets(PartsAToOutlineSets(parts)); });
-    t.Stage("model rebuilt from the outlines", [&] {
-        static_cast<PartsA_C3D&>(model) = OutlineSetsToPartsA(outlines);
-        PartsA_CleanSolidLike(model, std::move(parts));
+    t.Stage("model rebuilt (OutlineSetsToCleanedParts)", [&] {
+        OutlineSetsToCleanedParts(model, outlines, std::move(parts));
     });
     t.Stage("parts read released", [&] { parts.RemoveAll(); });
     std::printf("    held at the end: polygon sets %.1f MB, parts %.1f MB, model %.1f MB, outlines %.1f MB\n",

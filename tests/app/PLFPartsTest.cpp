@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "app/OutlineSets.h"
 #include "app/PLFParts.h"
+#include "conversion/PartsA_C3D.h"
 #include "parts/Parts.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
@@ -122,4 +128,108 @@ TEST(PLFPartsTest, Conversions)
     EXPECT_EQ(flat[1].x, 3.0);
     EXPECT_EQ(flat[1].y, 4.0);
     EXPECT_EQ(flat[1].z, 0.0);
+}
+
+namespace {
+
+using Corners = std::vector<P3>;
+
+// A cleaned model as the drop reads it: one part per face list.
+PartsA_C3D CleanedModel(const std::vector<std::vector<Corners>>& parts)
+{
+    PartsA_C3D model;
+    for (const std::vector<Corners>& faces : parts) {
+        Parts1 part;
+        for (const Corners& corners : faces) {
+            P3A polygon;
+            for (const P3& p : corners)
+                polygon.Add(p);
+            part.AddFace(polygon, 0);
+        }
+        model.Add(part);
+    }
+    PartsA_CleanSolid(model);
+    return model;
+}
+
+// The faces of a tetrahedron of corner a.
+std::vector<Corners> Tetrahedron(const P3& a)
+{
+    const P3 b = a + P3(1, 0, 0), c = a + P3(0, 1, 0), d = a + P3(0, 0, 1);
+    return {{a, c, b}, {a, b, d}, {a, d, c}, {b, c, d}};
+}
+
+// Every point at the origin after the first written with x -0.
+void NegativeZeroAfterFirst(PLF_List& list)
+{
+    bool seen = false;
+    for (PLF_Rec& rec : list)
+        for (Vector4<double>& p : rec.points)
+            if (p.x == 0 && p.y == 0 && p.z == 0) {
+                if (seen)
+                    p.x = std::copysign(0.0, -1.0);
+                seen = true;
+            }
+}
+
+bool SameBox(const Box3& a, const Box3& b) { return std::memcmp(&a, &b, sizeof(Box3)) == 0; }
+
+} // namespace
+
+// The model rebuilt from the outlines of the cleaned parts read is the one
+// made from the outlines and cleaned like the parts read, whether the parts
+// read are taken in place (no part made) or the model is made and cleaned.
+TEST(PLFPartsTest, CleanedPartsTakenAsTheOutlinesWouldMakeThem)
+{
+    const P3 origin(0, 0, 0), other(5, 0, 0), negZero(std::copysign(0.0, -1.0), 0, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Corners>> parts;
+        // Changes the outlines or the parts read after the outlines are taken.
+        std::function<void(PLF_Sets&, PartsA_C3D&)> change;
+        bool taken;
+    } cases[] = {
+        {"two solids", {Tetrahedron(origin), Tetrahedron(other)}, [](PLF_Sets&, PartsA_C3D&) {}, true},
+        {"an empty list keeps its colour index", {Tetrahedron(origin), Tetrahedron(other)},
+         [](PLF_Sets& sets, PartsA_C3D&) { sets.insert(sets.begin() + 1, PLF_List()); }, true},
+        {"-0 corners found as the +0 vertex", {Tetrahedron(origin)},
+         [](PLF_Sets& sets, PartsA_C3D&) { NegativeZeroAfterFirst(sets[0]); }, true},
+        {"a -0 vertex", {Tetrahedron(negZero)}, [](PLF_Sets&, PartsA_C3D&) {}, true},
+        {"points and lines beside the faces", {Tetrahedron(origin)},
+         [](PLF_Sets& sets, PartsA_C3D&) {
+             sets[0].insert(sets[0].begin(), PLF_Rec('P', Row({{7, 7, 7}, {0, 0, 0}})));
+             sets[0].push_back(PLF_Rec('L', Row({{-3, 0, 0}, {0, 0, 9}})));
+         },
+         true},
+        {"a corner moved", {Tetrahedron(origin)}, [](PLF_Sets& sets, PartsA_C3D&) { sets[0][1].points[1].z = 2; }, false},
+        {"a face more", {Tetrahedron(origin)},
+         [](PLF_Sets& sets, PartsA_C3D&) { sets[0].push_back(sets[0].front()); }, false},
+        {"a grid record", {Tetrahedron(origin)},
+         [](PLF_Sets& sets, PartsA_C3D&) { sets[0].push_back(PLF_Rec('C', Row({{0, 0, 0}, {1, 1, 1}}))); }, false},
+        {"parts read changed after their clean-up", {Tetrahedron(origin)},
+         [](PLF_Sets&, PartsA_C3D& read) { read.At(0).SetPenColor(0x123456); }, false},
+        {"a part more read", {Tetrahedron(origin), Tetrahedron(other)},
+         [](PLF_Sets& sets, PartsA_C3D&) { sets.pop_back(); }, false},
+        {"a flat model is not cleaned", {{{P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0)}}},
+         [](PLF_Sets&, PartsA_C3D&) {}, false},
+    };
+    for (const Case& c : cases) {
+        PartsA_C3D read = CleanedModel(c.parts);
+        PLF_Sets sets = JoinChainsOfSets(PartsAToOutlineSets(read));
+        c.change(sets, read);
+        // The straightforward form: every part made, then cleaned like the parts read.
+        PartsA_C3D made;
+        made = OutlineSetsToPartsA(sets);
+        const Box3 box = made.GetExtent();
+        const P3 size = SizeOf(box);
+        if (size.x != 0 && size.y != 0 && size.z != 0 && made.GetEdgeCount() == 0 && made.GetFaceCount() > 0)
+            PartsA_CleanSolidLike(made, static_cast<const PartsA&>(read));
+        PartsA_C3D model;
+        const int readCount = read.GetCount();
+        const Box3 got = OutlineSetsToCleanedParts(model, sets, std::move(read));
+        EXPECT_EQ(model.ToText(), made.ToText()) << c.name;
+        EXPECT_EQ(model.IsCleaned(), made.IsCleaned()) << c.name;
+        EXPECT_TRUE(SameBox(got, box)) << c.name;
+        EXPECT_EQ(read.GetCount() == 0, c.taken && readCount > 0) << c.name;
+    }
 }
