@@ -823,6 +823,16 @@ namespace {
 // which UnifySignedZeros does here; so the result is the steps' own. The
 // last rebuild numbers the vertices by a hash (the search has no window
 // here).
+// The polygons in direction order, every attribute 0; their normals and
+// order, copied into the list's slots, go before the joining.
+JoinList SortedJoinList(PolygonBlock&& polygons)
+{
+    const int n = polygons.Count();
+    const std::vector<P3> normals = BlockNormals(polygons);
+    const std::vector<int> order = DirectionOrder(normals.data(), n);
+    return JoinList(std::move(polygons), normals, order, std::vector<int>(size_t(n), 0));
+}
+
 void CleanFaces(Parts1& part)
 {
     PolygonBlock polygons = FacePolygons(part, KeptCornerCount, true);
@@ -830,10 +840,7 @@ void CleanFaces(Parts1& part)
     // and go before the rebuilt ones are made.
     part.m_faces = FaceA();
     UnifySignedZeros(polygons.corners);
-    const int n = polygons.Count();
-    const std::vector<P3> normals = BlockNormals(polygons);
-    const std::vector<int> order = DirectionOrder(normals.data(), n);
-    JoinList list(std::move(polygons), normals, order, std::vector<int>(size_t(n), 0));
+    JoinList list = SortedJoinList(std::move(polygons));
     list.Runs();
     list.RebuildNumbered(part);
 }

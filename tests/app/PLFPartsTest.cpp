@@ -203,7 +203,8 @@ TEST(PLFPartsTest, CleanedPartsTakenAsTheOutlinesWouldMakeThem)
          true},
         {"a corner moved", {Tetrahedron(origin)}, [](PLF_Sets& sets, PartsA_C3D&) { sets[0][1].points[1].z = 2; }, false},
         {"a face more", {Tetrahedron(origin)},
-         [](PLF_Sets& sets, PartsA_C3D&) { sets[0].push_back(sets[0].front()); }, false},
+         [](PLF_Sets& sets, PartsA_C3D&) { sets[0].push_back(PLF_Rec('F', Row({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}))); },
+         false},
         {"a grid record", {Tetrahedron(origin)},
          [](PLF_Sets& sets, PartsA_C3D&) { sets[0].push_back(PLF_Rec('C', Row({{0, 0, 0}, {1, 1, 1}}))); }, false},
         {"parts read changed after their clean-up", {Tetrahedron(origin)},
@@ -221,7 +222,7 @@ TEST(PLFPartsTest, CleanedPartsTakenAsTheOutlinesWouldMakeThem)
         PartsA_C3D made;
         made = OutlineSetsToPartsA(sets);
         const Box3 box = made.GetExtent();
-        const P3 size = SizeOf(box);
+        const P3 size = box.max - box.min;
         if (size.x != 0 && size.y != 0 && size.z != 0 && made.GetEdgeCount() == 0 && made.GetFaceCount() > 0)
             PartsA_CleanSolidLike(made, static_cast<const PartsA&>(read));
         PartsA_C3D model;
