@@ -901,7 +901,7 @@ constexpr size_t kFirstWindow = size_t(1) << 12, kLastWindow = size_t(1) << 20;
 // bytes: after a CR LF, or with anyBreak after a CR or an LF (and after the
 // LF of a CR LF, which keeps the pair in one piece); size when none is left
 // (or the file shrank). Read in windows, each after the one before.
-size_t LineEndAfter(const FileAt& file, size_t from, size_t size, bool anyBreak, std::vector<char>& window)
+size_t LineEndAfter(const FileAt& file, size_t from, size_t size, bool anyBreak, ReadBuffer& window)
 {
     for (size_t want = kFirstWindow; from < size; want = std::min(2 * want, kLastWindow)) {
         const size_t n = std::min(want, size - from);
@@ -928,7 +928,7 @@ std::vector<ObjPiece> CutPieces(const FileAt& file, size_t begin, size_t size, b
     const size_t length = size - begin;
     const size_t wanted = std::min(length / pieceBytes + 1, size_t(4 * std::max(1, omp_get_max_threads())));
     std::vector<ObjPiece> pieces(wanted);
-    std::vector<char> window;
+    ReadBuffer window;
     size_t start = begin;
     for (size_t k = 1; k <= wanted; ++k) {
         const size_t end = k < wanted ? LineEndAfter(file, std::max(start, begin + length / wanted * k), size, anyBreak, window) : size;
@@ -941,7 +941,7 @@ std::vector<ObjPiece> CutPieces(const FileAt& file, size_t begin, size_t size, b
 
 // The first pass over a piece, read from the file into buffer: the text
 // ends at a zero byte; with anyBreak the first CR LF before that is noted.
-void CountPieceAt(const FileAt& file, bool anyBreak, ObjPiece& piece, std::vector<char>& buffer)
+void CountPieceAt(const FileAt& file, bool anyBreak, ObjPiece& piece, ReadBuffer& buffer)
 {
     std::optional<std::string_view> text = file.ReadExactly(piece.from, piece.Size(), buffer);
     if (!text) {
@@ -979,7 +979,7 @@ constexpr size_t kHeadBytes = size_t(1) << 16;
 // shrank).
 bool ReadHead(const FileAt& file, PieceText& text)
 {
-    std::vector<char> buffer;
+    ReadBuffer buffer;
     const std::optional<std::string_view> head = file.ReadExactly(0, size_t(std::min<uint64_t>(file.Size(), kHeadBytes)), buffer);
     if (!head)
         return false;
@@ -1610,7 +1610,7 @@ bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteLineDecoder& decode
 // its thread's (buffers, one for each thread), up to the piece where the
 // text ends; a text read with lines ending at every break that turns out to
 // hold CR LF lines is cut and counted again. False for a file that shrank.
-bool CountPieces(const FileAt& file, PieceText& text, size_t pieceBytes, std::vector<std::vector<char>>& buffers,
+bool CountPieces(const FileAt& file, PieceText& text, size_t pieceBytes, std::vector<ReadBuffer>& buffers,
                  std::vector<ObjPiece>& pieces)
 {
     for (;;) {
@@ -1642,7 +1642,7 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
     PieceText text;
     if (!FileExistsW(path) || !OpenFileAt(path, file) || file.Size() == 0 || !ReadHead(file, text))
         return false;
-    std::vector<std::vector<char>> buffers(size_t(std::max(1, omp_get_max_threads())));
+    std::vector<ReadBuffer> buffers(size_t(std::max(1, omp_get_max_threads())));
     std::vector<ObjPiece> pieces;
     if (!CountPieces(file, text, pieceBytes ? pieceBytes : kPieceBytes, buffers, pieces))
         return false;
@@ -1695,7 +1695,8 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
                        cornerBase, cornerBase + piece.corners});
         misplaced = misplaced || !bytes || piece.misplaced;
     }
-    buffers = {};
+    buffers.clear();
+    buffers.shrink_to_fit();
     if (misplaced)
         return false;
     ObjReader reader(path, materials ? OBJ_ReadMaterials(path) : std::vector<Material>());
