@@ -273,15 +273,18 @@ void SmoothPairs(PointCorners& pc, double limit, const std::vector<uint32_t>& li
     }
 }
 
+// The bits of a normal with -0 made +0: sums that start at +0 take either
+// zero alike, and so do the dot products and codes.
 std::array<uint64_t, 3> Bits(const Vector3<double>& v)
 {
-    return {std::bit_cast<uint64_t>(v.x), std::bit_cast<uint64_t>(v.y), std::bit_cast<uint64_t>(v.z)};
+    return {std::bit_cast<uint64_t>(v.x + 0.0), std::bit_cast<uint64_t>(v.y + 0.0), std::bit_cast<uint64_t>(v.z + 0.0)};
 }
 
-// The sums of the corners whose face normal (bit for bit) meets itself and
-// no other normal at the point: every term of such a sum is that normal, so
-// corner j's sum is it added to itself N times, N being the class's size
-// times j's run plus the sum of the class's runs (what the pairs give).
+// The sums of the corners whose face normal (bit for bit, but for the sign
+// of a zero) meets itself and no other normal at the point: every term of
+// such a sum is that normal, so corner j's sum is it added to itself N
+// times, N being the class's size times j's run plus the sum of the class's
+// runs (what the pairs give).
 // The other corners are left in pc.paired, ascending. False, nothing done,
 // when the corners fall into more classes than half their count.
 bool SmoothLoneClasses(PointCorners& pc, double limit)
