@@ -22,6 +22,7 @@
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/ReadBuffer.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "platform/CharClass.h"
@@ -905,7 +906,7 @@ size_t LineEndAfter(const FileAt& file, size_t from, size_t size, bool anyBreak,
 {
     for (size_t want = kFirstWindow; from < size; want = std::min(2 * want, kLastWindow)) {
         const size_t n = std::min(want, size - from);
-        const std::optional<std::string_view> w = file.ReadExactly(from, n, window);
+        const std::optional<std::string_view> w = window.Read(file, from, n);
         if (!w)
             return size;
         const bool last = from + n == size;
@@ -943,7 +944,7 @@ std::vector<ObjPiece> CutPieces(const FileAt& file, size_t begin, size_t size, b
 // ends at a zero byte; with anyBreak the first CR LF before that is noted.
 void CountPieceAt(const FileAt& file, bool anyBreak, ObjPiece& piece, ReadBuffer& buffer)
 {
-    std::optional<std::string_view> text = file.ReadExactly(piece.from, piece.Size(), buffer);
+    std::optional<std::string_view> text = buffer.Read(file, piece.from, piece.Size());
     if (!text) {
         piece.shrunk = true;
         return;
@@ -980,7 +981,7 @@ constexpr size_t kHeadBytes = size_t(1) << 16;
 bool ReadHead(const FileAt& file, PieceText& text)
 {
     ReadBuffer buffer;
-    const std::optional<std::string_view> head = file.ReadExactly(0, size_t(std::min<uint64_t>(file.Size(), kHeadBytes)), buffer);
+    const std::optional<std::string_view> head = buffer.Read(file, 0, size_t(std::min<uint64_t>(file.Size(), kHeadBytes)));
     if (!head)
         return false;
     size_t markLength = 0;
@@ -1688,7 +1689,7 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
         const size_t cornerBase = events ? 0 : cornerBases[size_t(i)];
         const PieceMarks& base = bases[size_t(i)];
         const std::optional<std::string_view> bytes =
-            file.ReadExactly(piece.from, piece.Size(), buffers[size_t(omp_get_thread_num())]);
+            buffers[size_t(omp_get_thread_num())].Read(file, piece.from, piece.Size());
         if (bytes)
             FillPiece(*bytes, text.anyBreak, piece,
                       {points.data(), normals.data(), tex.data(), faces.Corners().data(), base, base + piece.counts,

@@ -10,6 +10,7 @@
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/ReadBuffer.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/STLRecords.h"
 #include "platform/MappedFile.h"
@@ -667,8 +668,8 @@ public:
     {
         if (Size() > kWholeTextBytes)
             return true;
-        m_held = m_file.ReadExactly(0, Size(), m_whole).has_value();
-        return m_held;
+        m_held = m_whole.Read(m_file, 0, Size());
+        return m_held.has_value();
     }
 
     // Exactly n bytes from offset on, where they are held or read into
@@ -676,8 +677,9 @@ public:
     const char* At(size_t offset, size_t n, ReadBuffer& buffer) const
     {
         if (m_held)
-            return offset + n <= Size() ? m_whole.Data() + offset : nullptr;
-        return m_file.ReadExactly(offset, n, buffer) ? buffer.Data() : nullptr;
+            return offset + n <= Size() ? m_held->data() + offset : nullptr;
+        const std::optional<std::string_view> bytes = buffer.Read(m_file, offset, n);
+        return bytes ? bytes->data() : nullptr;
     }
 
     // The piece's bytes, or none.
@@ -689,7 +691,7 @@ public:
 private:
     const FileAt& m_file;
     ReadBuffer m_whole;
-    bool m_held = false;
+    std::optional<std::string_view> m_held;
 };
 
 // After the last line end of the text (as LineEndFrom ends lines); 0 when

@@ -126,10 +126,11 @@ size_t FileAt::Read(uint64_t offset, void* out, size_t n) const
     return ReadAt(m_fd, static_cast<BYTE*>(out), size_t(std::min<uint64_t>(n, m_size - offset)), offset);
 }
 
-std::optional<std::string_view> FileAt::ReadExactly(uint64_t offset, size_t n, ReadBuffer& buffer) const
+std::optional<std::string_view> FileAt::ReadExactly(uint64_t offset, size_t n, std::vector<char>& buffer) const
 {
-    char* const room = buffer.Room(n);
-    if (Read(offset, room, n) != n)
+    if (buffer.size() < n)
+        buffer.resize(n);
+    if (Read(offset, buffer.data(), n) != n)
         return std::nullopt;
-    return std::string_view(room, n);
+    return std::string_view(buffer.data(), n);
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -40,26 +39,6 @@ private:
     std::vector<BYTE> m_copy;
 };
 
-// Room for bytes read from a file, grown as asked without being cleared:
-// only bytes read into it are looked at.
-class ReadBuffer {
-public:
-    // At least n bytes; what it held is lost when it grows.
-    char* Room(size_t n)
-    {
-        if (n > m_size) {
-            m_data = std::make_unique_for_overwrite<char[]>(n);
-            m_size = n;
-        }
-        return m_data.get();
-    }
-    char* Data() const { return m_data.get(); }
-
-private:
-    std::unique_ptr<char[]> m_data;
-    size_t m_size = 0;
-};
-
 // A regular file open for reads at any offset, from several threads at once.
 class FileAt {
 public:
@@ -79,7 +58,7 @@ public:
     size_t Read(uint64_t offset, void* out, size_t n) const;
     // Exactly n bytes from offset on, in buffer (grown to hold them); none
     // when the file gives fewer.
-    std::optional<std::string_view> ReadExactly(uint64_t offset, size_t n, ReadBuffer& buffer) const;
+    std::optional<std::string_view> ReadExactly(uint64_t offset, size_t n, std::vector<char>& buffer) const;
 
 private:
     FILE* m_stream = nullptr;
