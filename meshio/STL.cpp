@@ -650,23 +650,20 @@ bool SameAfter(AsciiState s, const AsciiLine& l, const AsciiState& to)
     return s.Same(to);
 }
 
-// Files of at most this many bytes are read whole at once, each byte once.
-constexpr size_t kWholeTextBytes = size_t(16) << 20;
-
 // The bytes of an open file for the reading in pieces: held whole when the
-// file is small, else read a piece at a time into the reading thread's
-// buffer.
+// file is read on one thread (below ThreadsFromBytes()), each byte read
+// once, else read a piece at a time into the reading thread's buffer.
 class TextBytes {
 public:
     explicit TextBytes(const FileAt& file) : m_file(file) {}
 
     size_t Size() const { return size_t(m_file.Size()); }
 
-    // The whole file read once when it is at most kWholeTextBytes; false
+    // The whole file read once when it is below ThreadsFromBytes(); false
     // when it gives fewer bytes than its size (it shrank).
     bool HoldWhenSmall()
     {
-        if (Size() > kWholeTextBytes)
+        if (Size() >= ThreadsFromBytes())
             return true;
         m_held = m_whole.Read(m_file, 0, Size());
         return m_held.has_value();
