@@ -4,7 +4,7 @@
 // best of the imports after it the warm time, and the first import's peak
 // heap (operator new, both sides alike) is set against the file's size.
 // Each file is read on all cores and on one (the child pinned with taskset,
-// our threads at 1) by three sides alternating: our reader, assimp's raw
+// our threads at 1), the OpenMP threads waiting as the program's do by three sides alternating: our reader, assimp's raw
 // import (aiImportFile(path, 0)) and assimp doing the work our reader does
 // (equal vertices joined, plus smooth normals at our crease angle where our
 // reader computes normals). Printed: ours / assimp for time and the peak heap
@@ -54,6 +54,7 @@
 #include "meshio/X3D.h"
 #include "platform/SysPath.h"
 #include "platform/FileApi.h"
+#include "platform/ThreadWait.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
 #include "system/TempFolders.h"
@@ -497,6 +498,9 @@ int main(int argc, char** argv)
     const bool sweepOnly = sweep != only.end();
     if (sweepOnly)
         only.erase(sweep);
+    // The children's OpenMP threads wait as the program's do (assimp's
+    // import starts none).
+    SetSleepingThreadWait();
     // Runs side by side must not delete each other's files.
     const std::string root = UsePrivateFolders();
     CreateFolders(Top());

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -205,6 +206,9 @@ struct PointCorners {
     std::vector<Corner> corners;
     std::vector<Vector3<double>> acc;
     FaceCache cache;
+    // SmoothPoint's scratch: corner numbers by class, and those it smooths
+    // pair by pair.
+    std::vector<uint32_t> byClass, paired;
 
     explicit PointCorners(size_t faceCount) : cache(faceCount) {}
 
@@ -238,19 +242,22 @@ bool Meets(const PointCorners::Corner& a, const PointCorners::Corner& g, double 
     return g.codes.Compatible(a.codes) && Dot(g.unit, a.unit) >= limit;
 }
 
-// The normals of the corners at one point: every pair of corners there,
-// corner i against each corner of the face of every corner listed, in the
-// order the corners are visited, so each sum takes its terms in the order of
-// the whole-model loop. A sum still zero after its own corner's turn takes
-// its face's normal.
-void SmoothPoint(PointCorners& pc, double limit)
+// Points of this many corners look first for classes of corners that no
+// other corner meets.
+constexpr size_t kClassesFrom = 16;
+
+// The normals of the listed corners (ascending; every corner they meet is
+// listed too): every pair of them, corner i against each corner of the face
+// of every corner listed, in the order the corners are visited, so each sum
+// takes its terms in the order of the whole-model loop. A sum still zero
+// after its own corner's turn takes its face's normal.
+void SmoothPairs(PointCorners& pc, double limit, const std::vector<uint32_t>& listed)
 {
-    const size_t n = pc.corners.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (const uint32_t i : listed) {
         const PointCorners::Corner& a = pc.corners[i];
         // Corner i's own sum is held apart while its turn adds to it.
         Vector3<double> own = pc.acc[i];
-        for (size_t e = 0; e < n; ++e) {
+        for (const uint32_t e : listed) {
             const PointCorners::Corner& g = pc.corners[e];
             if (!Meets(a, g, limit))
                 continue;
@@ -264,6 +271,88 @@ void SmoothPoint(PointCorners& pc, double limit)
         }
         pc.acc[i] = IsZero(own) ? a.unit : own;
     }
+}
+
+// The bits of a normal with -0 made +0: sums that start at +0 take either
+// zero alike, and so do the dot products and codes.
+std::array<uint64_t, 3> Bits(const Vector3<double>& v)
+{
+    return {std::bit_cast<uint64_t>(v.x + 0.0), std::bit_cast<uint64_t>(v.y + 0.0), std::bit_cast<uint64_t>(v.z + 0.0)};
+}
+
+// The sums of the corners whose face normal (bit for bit, but for the sign
+// of a zero) meets itself and no other normal at the point: every term of
+// such a sum is that normal, so corner j's sum is it added to itself N
+// times, N being the class's size times j's run plus the sum of the class's
+// runs (what the pairs give).
+// The other corners are left in pc.paired, ascending. False, nothing done,
+// when the corners fall into more classes than half their count.
+bool SmoothLoneClasses(PointCorners& pc, double limit)
+{
+    const std::vector<PointCorners::Corner>& cs = pc.corners;
+    const size_t n = cs.size();
+    std::vector<uint32_t>& order = pc.byClass;
+    order.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(), [&cs](uint32_t a, uint32_t b) {
+        const auto ka = Bits(cs[a].unit), kb = Bits(cs[b].unit);
+        return ka != kb ? ka < kb : a < b;
+    });
+    // Each class's first place in order, then n.
+    std::vector<uint32_t> starts;
+    for (size_t k = 0; k < n; ++k)
+        if (k == 0 || Bits(cs[order[k]].unit) != Bits(cs[order[k - 1]].unit))
+            starts.push_back(uint32_t(k));
+    if (starts.size() > n / 2)
+        return false;
+    starts.push_back(uint32_t(n));
+    const size_t classes = starts.size() - 1;
+    const auto rep = [&](size_t c) -> const PointCorners::Corner& { return cs[order[starts[c]]]; };
+    std::vector<bool> lone(classes);
+    for (size_t c = 0; c < classes; ++c) {
+        lone[c] = Meets(rep(c), rep(c), limit);
+        for (size_t d = 0; d < classes && lone[c]; ++d)
+            lone[c] = d == c || !Meets(rep(c), rep(d), limit);
+    }
+    pc.paired.clear();
+    std::vector<bool> isLone(n);
+    for (size_t c = 0; c < classes; ++c) {
+        if (!lone[c])
+            continue;
+        size_t runs = 0;
+        for (uint32_t k = starts[c]; k < starts[c + 1]; ++k)
+            runs += cs[order[k]].runEnd - cs[order[k]].runBegin;
+        const size_t size = starts[c + 1] - starts[c];
+        size_t done = 0;
+        Vector3<double> sum{};
+        for (uint32_t k = starts[c]; k < starts[c + 1]; ++k) {
+            const PointCorners::Corner& j = cs[order[k]];
+            const size_t terms = size * (j.runEnd - j.runBegin) + runs;
+            if (terms != done)
+                for (sum = {}, done = 0; done < terms; ++done)
+                    Add(sum, j.unit);
+            pc.acc[order[k]] = sum;
+            isLone[order[k]] = true;
+        }
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (!isLone[i])
+            pc.paired.push_back(i);
+    return true;
+}
+
+// The normals of the corners at one point, as SmoothPairs gives them for
+// all of its corners.
+void SmoothPoint(PointCorners& pc, double limit)
+{
+    const size_t n = pc.corners.size();
+    if (n < kClassesFrom || !SmoothLoneClasses(pc, limit)) {
+        pc.paired.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            pc.paired[i] = uint32_t(i);
+    }
+    SmoothPairs(pc, limit, pc.paired);
 }
 
 // The sum SmoothPoint gives corner j, made alone: the terms the other

@@ -22,6 +22,7 @@
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/ReadBuffer.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "platform/CharClass.h"
@@ -901,11 +902,11 @@ constexpr size_t kFirstWindow = size_t(1) << 12, kLastWindow = size_t(1) << 20;
 // bytes: after a CR LF, or with anyBreak after a CR or an LF (and after the
 // LF of a CR LF, which keeps the pair in one piece); size when none is left
 // (or the file shrank). Read in windows, each after the one before.
-size_t LineEndAfter(const FileAt& file, size_t from, size_t size, bool anyBreak, std::vector<char>& window)
+size_t LineEndAfter(const FileAt& file, size_t from, size_t size, bool anyBreak, ReadBuffer& window)
 {
     for (size_t want = kFirstWindow; from < size; want = std::min(2 * want, kLastWindow)) {
         const size_t n = std::min(want, size - from);
-        const std::optional<std::string_view> w = file.ReadExactly(from, n, window);
+        const std::optional<std::string_view> w = window.Read(file, from, n);
         if (!w)
             return size;
         const bool last = from + n == size;
@@ -928,7 +929,7 @@ std::vector<ObjPiece> CutPieces(const FileAt& file, size_t begin, size_t size, b
     const size_t length = size - begin;
     const size_t wanted = std::min(length / pieceBytes + 1, size_t(4 * std::max(1, omp_get_max_threads())));
     std::vector<ObjPiece> pieces(wanted);
-    std::vector<char> window;
+    ReadBuffer window;
     size_t start = begin;
     for (size_t k = 1; k <= wanted; ++k) {
         const size_t end = k < wanted ? LineEndAfter(file, std::max(start, begin + length / wanted * k), size, anyBreak, window) : size;
@@ -941,9 +942,9 @@ std::vector<ObjPiece> CutPieces(const FileAt& file, size_t begin, size_t size, b
 
 // The first pass over a piece, read from the file into buffer: the text
 // ends at a zero byte; with anyBreak the first CR LF before that is noted.
-void CountPieceAt(const FileAt& file, bool anyBreak, ObjPiece& piece, std::vector<char>& buffer)
+void CountPieceAt(const FileAt& file, bool anyBreak, ObjPiece& piece, ReadBuffer& buffer)
 {
-    std::optional<std::string_view> text = file.ReadExactly(piece.from, piece.Size(), buffer);
+    std::optional<std::string_view> text = buffer.Read(file, piece.from, piece.Size());
     if (!text) {
         piece.shrunk = true;
         return;
@@ -979,8 +980,8 @@ constexpr size_t kHeadBytes = size_t(1) << 16;
 // shrank).
 bool ReadHead(const FileAt& file, PieceText& text)
 {
-    std::vector<char> buffer;
-    const std::optional<std::string_view> head = file.ReadExactly(0, size_t(std::min<uint64_t>(file.Size(), kHeadBytes)), buffer);
+    ReadBuffer buffer;
+    const std::optional<std::string_view> head = buffer.Read(file, 0, size_t(std::min<uint64_t>(file.Size(), kHeadBytes)));
     if (!head)
         return false;
     size_t markLength = 0;
@@ -1610,7 +1611,7 @@ bool PiecesReadable(const std::vector<ObjPiece>& pieces, ByteLineDecoder& decode
 // its thread's (buffers, one for each thread), up to the piece where the
 // text ends; a text read with lines ending at every break that turns out to
 // hold CR LF lines is cut and counted again. False for a file that shrank.
-bool CountPieces(const FileAt& file, PieceText& text, size_t pieceBytes, std::vector<std::vector<char>>& buffers,
+bool CountPieces(const FileAt& file, PieceText& text, size_t pieceBytes, std::vector<ReadBuffer>& buffers,
                  std::vector<ObjPiece>& pieces)
 {
     for (;;) {
@@ -1642,7 +1643,7 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
     PieceText text;
     if (!FileExistsW(path) || !OpenFileAt(path, file) || file.Size() == 0 || !ReadHead(file, text))
         return false;
-    std::vector<std::vector<char>> buffers(size_t(std::max(1, omp_get_max_threads())));
+    std::vector<ReadBuffer> buffers(size_t(std::max(1, omp_get_max_threads())));
     std::vector<ObjPiece> pieces;
     if (!CountPieces(file, text, pieceBytes ? pieceBytes : kPieceBytes, buffers, pieces))
         return false;
@@ -1688,14 +1689,15 @@ bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size
         const size_t cornerBase = events ? 0 : cornerBases[size_t(i)];
         const PieceMarks& base = bases[size_t(i)];
         const std::optional<std::string_view> bytes =
-            file.ReadExactly(piece.from, piece.Size(), buffers[size_t(omp_get_thread_num())]);
+            buffers[size_t(omp_get_thread_num())].Read(file, piece.from, piece.Size());
         if (bytes)
             FillPiece(*bytes, text.anyBreak, piece,
                       {points.data(), normals.data(), tex.data(), faces.Corners().data(), base, base + piece.counts,
                        cornerBase, cornerBase + piece.corners});
         misplaced = misplaced || !bytes || piece.misplaced;
     }
-    buffers = {};
+    buffers.clear();
+    buffers.shrink_to_fit();
     if (misplaced)
         return false;
     ObjReader reader(path, materials ? OBJ_ReadMaterials(path) : std::vector<Material>());

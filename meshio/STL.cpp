@@ -10,6 +10,7 @@
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
 #include "meshio/RangeNumbers.h"
+#include "meshio/ReadBuffer.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/STLRecords.h"
 #include "platform/MappedFile.h"
@@ -649,12 +650,46 @@ bool SameAfter(AsciiState s, const AsciiLine& l, const AsciiState& to)
     return s.Same(to);
 }
 
-// The piece's bytes at the front of buffer, which grows to hold them;
-// false when the file gives fewer (it shrank).
-bool ReadPieceBytes(const FileAt& file, const AsciiPiece& piece, std::vector<char>& buffer)
-{
-    return file.ReadExactly(piece.begin, piece.end - piece.begin, buffer).has_value();
-}
+// The bytes of an open file for the reading in pieces: held whole when the
+// file is read on one thread (below ThreadsFromBytes()), each byte read
+// once, else read a piece at a time into the reading thread's buffer.
+class TextBytes {
+public:
+    explicit TextBytes(const FileAt& file) : m_file(file) {}
+
+    size_t Size() const { return size_t(m_file.Size()); }
+
+    // The whole file read once when it is below ThreadsFromBytes(); false
+    // when it gives fewer bytes than its size (it shrank).
+    bool HoldWhenSmall()
+    {
+        if (Size() >= ThreadsFromBytes())
+            return true;
+        m_held = m_whole.Read(m_file, 0, Size());
+        return m_held.has_value();
+    }
+
+    // Exactly n bytes from offset on, where they are held or read into
+    // buffer; none when the file gives fewer (it shrank).
+    const char* At(size_t offset, size_t n, ReadBuffer& buffer) const
+    {
+        if (m_held)
+            return offset + n <= Size() ? m_held->data() + offset : nullptr;
+        const std::optional<std::string_view> bytes = buffer.Read(m_file, offset, n);
+        return bytes ? bytes->data() : nullptr;
+    }
+
+    // The piece's bytes, or none.
+    const char* Piece(const AsciiPiece& piece, ReadBuffer& buffer) const
+    {
+        return At(piece.begin, piece.end - piece.begin, buffer);
+    }
+
+private:
+    const FileAt& m_file;
+    ReadBuffer m_whole;
+    std::optional<std::string_view> m_held;
+};
 
 // After the last line end of the text (as LineEndFrom ends lines); 0 when
 // it has none.
@@ -676,18 +711,19 @@ constexpr size_t kFirstWindow = size_t(1) << 12;
 // Where the piece after byte from starts: at the first line that opens a
 // facet after the line that holds byte from (or the break before it);
 // size when none is left (or the file shrank).
-size_t FacetLineAfter(const FileAt& file, size_t size, size_t from, bool anyBreak, std::vector<char>& window)
+size_t FacetLineAfter(const TextBytes& text, size_t from, bool anyBreak, ReadBuffer& window)
 {
+    const size_t size = text.Size();
     if (from >= size)
         return size;
     // LineEndFrom looks at the byte before from.
     const size_t start = from - 1;
     for (size_t want = kFirstWindow;; want *= 2) {
         const size_t n = std::min(want, size - start);
-        if (!file.ReadExactly(start, n, window))
+        const char* const w = text.At(start, n, window);
+        if (!w)
             return size;
         const bool whole = start + n == size;
-        const char* const w = window.data();
         // Only lines that end inside the window are looked at.
         const size_t cut = whole ? n : LastLineEnd(w, n, anyBreak);
         size_t at = LineEndFrom(w, cut, 1, anyBreak);
@@ -704,12 +740,12 @@ size_t FacetLineAfter(const FileAt& file, size_t size, size_t from, bool anyBrea
 
 // Pieces of about kAsciiPiece bytes; each but the first starts at a line
 // that opens a facet (the last piece takes the rest when none is left).
-std::vector<AsciiPiece> FacetPieces(const FileAt& file, size_t size, bool anyBreak)
+std::vector<AsciiPiece> FacetPieces(const TextBytes& text, bool anyBreak)
 {
     std::vector<AsciiPiece> pieces;
-    std::vector<char> window;
-    for (size_t begin = 0; begin < size;) {
-        const size_t at = FacetLineAfter(file, size, begin + kAsciiPiece, anyBreak, window);
+    ReadBuffer window;
+    for (size_t begin = 0; begin < text.Size();) {
+        const size_t at = FacetLineAfter(text, begin + kAsciiPiece, anyBreak, window);
         pieces.push_back({begin, at, {}, {}, {}, {}, {}});
         // Room for about a facet in 100 bytes, taken here on one thread
         // from the heap that keeps freed memory; a piece stretched by lines
@@ -733,26 +769,26 @@ enum class PiecesRead { Done, NotPlain, Cr };
 // ends in unless its first line (a facet's, which adds no facet) brings
 // that state where it brought the guess. crSeen: the text is known to hold
 // a CR, else it is read as one without.
-PiecesRead ReadQuoteFreeFacets(const FileAt& file, size_t size, bool anyBreak, bool crSeen, AsciiFacets& all)
+PiecesRead ReadQuoteFreeFacets(const TextBytes& text, bool anyBreak, bool crSeen, AsciiFacets& all)
 {
-    std::vector<AsciiPiece> pieces = FacetPieces(file, size, anyBreak);
+    std::vector<AsciiPiece> pieces = FacetPieces(text, anyBreak);
     const int count = int(pieces.size());
     const AsciiState guess = BeforeFacet();
     const auto ends = [crSeen](const AsciiBytes& b) { return !b.plain || (b.cr && !crSeen); };
     std::atomic<bool> stop{false};
 #pragma omp parallel if (count > 1)
     {
-        std::vector<char> bytes;
+        ReadBuffer buffer;
 #pragma omp for schedule(dynamic, 1)
         for (int k = 0; k < count; ++k) {
             AsciiPiece& piece = pieces[size_t(k)];
-            piece.bytes = ReadPieceBytes(file, piece, bytes)
-                              ? ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes.data()), piece.end - piece.begin)
-                              : AsciiBytes{false, false};
+            const char* const bytes = text.Piece(piece, buffer);
+            piece.bytes = bytes ? ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes), piece.end - piece.begin)
+                                : AsciiBytes{false, false};
             if (ends(piece.bytes))
                 stop.store(true, std::memory_order_relaxed);
             if (!stop.load(std::memory_order_relaxed))
-                ReadPiece(bytes.data(), anyBreak, k ? guess : AsciiState(), piece);
+                ReadPiece(bytes, anyBreak, k ? guess : AsciiState(), piece);
         }
     }
     if (stop.load()) {
@@ -760,12 +796,13 @@ PiecesRead ReadQuoteFreeFacets(const FileAt& file, size_t size, bool anyBreak, b
         return plain ? PiecesRead::Cr : PiecesRead::NotPlain;
     }
     all = AsciiFacets();
-    std::vector<char> bytes;
+    ReadBuffer buffer;
     for (size_t k = 0; k < pieces.size(); ++k) {
         if (k && !SameAfter(pieces[k - 1].last, pieces[k].first, pieces[k].afterFirst)) {
-            if (!ReadPieceBytes(file, pieces[k], bytes))
+            const char* const bytes = text.Piece(pieces[k], buffer);
+            if (!bytes)
                 return PiecesRead::NotPlain;
-            ReadPiece(bytes.data(), anyBreak, pieces[k - 1].last, pieces[k]);
+            ReadPiece(bytes, anyBreak, pieces[k - 1].last, pieces[k]);
         }
         all.Add(std::move(pieces[k].facets));
     }
@@ -782,24 +819,26 @@ bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
     const std::wstring name = path ? path : L"";
     if (road != TextRoad::Auto || !OpenFileAt(name, file) || file.Size() == 0)
         return false;
-    const size_t size = size_t(file.Size());
-    const size_t head = std::min(size, kAsciiPiece);
+    TextBytes text(file);
+    const size_t head = std::min(text.Size(), kAsciiPiece);
     // A head that is not plain (a binary file's, or one with a quote or a
     // byte above ASCII) ends the reading before the pieces; the first bytes
-    // are looked at first, which tell most binary files.
-    std::vector<char> bytes;
+    // are looked at first, which tell most binary files, before a small
+    // file is read whole.
+    ReadBuffer buffer;
     AsciiBytes headBytes;
     for (const size_t n : {std::min(head, kFirstWindow), head}) {
-        if (!file.ReadExactly(0, n, bytes))
+        const char* const bytes = text.At(0, n, buffer);
+        if (!bytes)
             return false;
-        headBytes = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes.data()), n);
-        if (!headBytes.plain)
+        headBytes = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes), n);
+        if (!headBytes.plain || (n < head && !text.HoldWhenSmall()))
             return false;
     }
     const bool crSeen = headBytes.cr;
-    PiecesRead read = ReadQuoteFreeFacets(file, size, SplitsAtAnyBreak(name, crSeen), crSeen, facets);
+    PiecesRead read = ReadQuoteFreeFacets(text, SplitsAtAnyBreak(name, crSeen), crSeen, facets);
     if (read == PiecesRead::Cr)
-        read = ReadQuoteFreeFacets(file, size, SplitsAtAnyBreak(name, true), true, facets);
+        read = ReadQuoteFreeFacets(text, SplitsAtAnyBreak(name, true), true, facets);
     return read == PiecesRead::Done;
 }
 

@@ -121,6 +121,40 @@ Mesh DoubledFan(int n)
     return m;
 }
 
+// Fans around the origin in planes that lie on no axis: strips of
+// triangles (0, s(i, h, w), s(i + 1, h, w)) on either side of it, s an
+// integer shear, so that every face of a strip has the very same normal
+// (a sum of such normals rounds), and faces of a strip that hold the
+// centre twice (a run of two corners there). Strips h = 1 and h = 10 (w = 1)
+// meet at 7.5 degrees, strip w = 1 (h = 0) meets them at 62 and 69 degrees
+// only, strip h = -1 faces the other way; the faces come in shuffled order.
+Mesh ShearedFans(std::mt19937& rng, int n)
+{
+    Mesh m;
+    const auto point = [&m](double x, double y, double z) {
+        m.points.push_back({x + 2 * y, y + 3 * z, 2 * x + z});
+        return int(m.points.size()) - 1;
+    };
+    const int centre = point(0, 0, 0);
+    std::vector<GonsFace> faces;
+    const auto strip = [&](double h, double w, bool twice) {
+        std::vector<int> at;
+        for (int i = 0; i <= n + 1; ++i)
+            at.push_back(point(i - n / 2, h, w));
+        for (int i = 0; i < n; ++i)
+            faces.push_back(twice && i % 3 == 0 ? Face({centre, at[size_t(i)], at[size_t(i) + 1], centre, at[size_t(i) + 2]})
+                                                : Face({centre, at[size_t(i)], at[size_t(i) + 1]}));
+    };
+    strip(1, 0, true);
+    strip(-1, 0, false);
+    strip(10, 1, false);
+    strip(0, 1, false);
+    std::shuffle(faces.begin(), faces.end(), rng);
+    for (const GonsFace& f : faces)
+        m.faces.push_back(f);
+    return m;
+}
+
 // Separate triangles in the plane z = 0 (given as 0 or -0), their points
 // shuffled: every normal is (0, 0, 1) or (0, 0, -1), so nearly every value
 // merges with one of another point.
@@ -200,6 +234,15 @@ const Case kCases[] = {
          m.Append(DoubledFan(1200));
          m.Append(Fan(600, 0.0));
          return Dressed(m, r);
+     }},
+    // Points whose faces fall into few classes of equal normals, some of
+    // them met by no other; the second centre smoothed on all threads.
+    {"sheared level fans",
+     [](std::mt19937& r) {
+         Mesh m = Grid(r, 100, Smooth, 0);
+         m.Append(ShearedFans(r, 60));
+         m.Append(ShearedFans(r, 160));
+         return Bare(m);
      }},
     {"level triangles", [](std::mt19937& r) { return Bare(LevelTriangles(r, 12000)); }},
     {"level triangles led by strays", [](std::mt19937& r) { return Bare(LedByStrays(LevelTriangles(r, 12000))); }},

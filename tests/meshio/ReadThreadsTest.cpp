@@ -4,8 +4,13 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
+#include "meshio/STL.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
+#include "tests/meshio/MeshTestUtil.h"
 
 namespace {
 
@@ -66,4 +71,37 @@ TEST(FileReadThreads, LargeFileKeepsTheThreads)
         EXPECT_FALSE(threads.OneThread());
         EXPECT_EQ(omp_get_max_threads(), 4);
     });
+}
+
+// A small ASCII STL is read whole on one thread, a large one piece by piece
+// on several: both give the same model, over several pieces, with LF and
+// with CR LF lines.
+TEST(FileReadThreads, SmallAsciiStlReadWholeGivesThePiecesModel)
+{
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(std::string(end) == "\n" ? "LF" : "CR LF");
+        std::string text = "solid s" + std::string(end);
+        char line[160];
+        for (int f = 0; text.size() < (size_t(5) << 19); ++f) {
+            std::snprintf(line, sizeof line, "facet normal 0 %d -1%s outer loop%s", f % 3, end, end);
+            text += line;
+            for (int c = 0; c < 3; ++c) {
+                std::snprintf(line, sizeof line, "  vertex %.6g %d %.3f%s", f * 0.37 + c, (f + c) % 50, -0.125 * c, end);
+                text += line;
+            }
+            text += "endloop" + std::string(end) + "endfacet" + std::string(end);
+        }
+        text += "endsolid s" + std::string(end);
+        const ScratchFolder folder;
+        const std::wstring path = folder.WidePath("/gear.stl");
+        ASSERT_TRUE(WriteFileBytes(path, ByteVec(text.begin(), text.end())));
+        const GonsA pieces = STL_ReadGonsA(path.c_str(), TextRoad::Auto);
+        GonsA whole;
+        WithFourThreads([&] { whole = STL_ReadGonsA(path.c_str(), TextRoad::Auto); });
+        ASSERT_EQ(whole.size(), pieces.size());
+        ASSERT_GT(whole.size(), 0u);
+        EXPECT_GT(whole[0].Faces().size(), 10000u);
+        for (size_t i = 0; i < whole.size(); ++i)
+            meshtest::ExpectSameSet(whole[i], pieces[i]);
+    }
 }
