@@ -10,6 +10,7 @@
 #include "meshio/EFK.h"
 #include "meshio/EqaDump.h"
 #include "meshio/GonsOps.h"
+#include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "system/Message.h"
 #include "system/TeamLoop.h"
@@ -187,11 +188,23 @@ template <typename Part> Gons1 Place(const Placement<Part>& p, const dae_asset& 
     return placed;
 }
 
+// The bytes of the lists the placements copy or take.
+template <typename Part> uint64_t PlacedBytes(const std::vector<Placement<Part>>& placements)
+{
+    uint64_t bytes = 0;
+    for (const Placement<Part>& p : placements)
+        bytes += p.part->Points().size() * sizeof(Vector3<double>) +
+                 p.part->NormalList().size() * sizeof(Vector3<double>) +
+                 p.part->TexCoordList().size() * sizeof(Vector2<double>) + p.part->Faces().HeapBytes();
+    return bytes;
+}
+
 // to_GonsA over a document that may give up its parts (Doc not const). The
-// placements are independent and shared out to the threads, copies first:
-// a part is taken over only once every copy of it is made. The
-// diagnostics, which show each part beside its placement in order, place
-// one at a time and always copy.
+// placements are independent: from ThreadsFromBytes() of lists on they are
+// shared out to the threads, copies first, as a part is taken over only
+// once every copy of it is made (in order, the last placement of a part
+// comes after its copies). The diagnostics, which show each part beside its
+// placement in order, place one at a time and always copy.
 template <typename Doc> GonsA PlaceRecords(Doc& doc)
 {
     const std::vector<Material> materials = DAE_BuildMaterials(doc);
@@ -205,7 +218,7 @@ template <typename Doc> GonsA PlaceRecords(Doc& doc)
             result[i] = Place(placements[i], doc.asset, diagnostics);
             progress.Step();
         };
-        if (diagnostics) {
+        if (diagnostics || PlacedBytes(placements) < ThreadsFromBytes()) {
             for (size_t i = 0; i < placements.size(); ++i)
                 place(i);
         } else {

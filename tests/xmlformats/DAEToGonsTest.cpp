@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "meshio/EqaDump.h"
+#include "meshio/ReadThreads.h"
 #include "system/TextFiles.h"
 #include "system/Xml_Read.h"
 #include "tests/common/Scratch.h"
@@ -366,6 +367,15 @@ void ExpectSameModel(const GonsA& a, const GonsA& b)
         meshtest::ExpectSameSet(a[i], b[i]);
 }
 
+class TeamFromAnySize {
+public:
+    TeamFromAnySize() { SetThreadsFromBytes(0); }
+    ~TeamFromAnySize() { SetThreadsFromBytes(m_before); }
+
+private:
+    uint64_t m_before = ThreadsFromBytes();
+};
+
 class ThreadCount {
 public:
     explicit ThreadCount(int n) : m_old(omp_get_max_threads()) { omp_set_num_threads(n); }
@@ -425,6 +435,8 @@ TEST(DAEToGonsTest, PlacementOnATeamEqualsOneThread)
             moved = to_GonsA(dae_COLLADA(doc));
         }
         ExpectSameModel(kept, moved);
+        // Small documents place on the calling thread: the team from any size.
+        const TeamFromAnySize anySize;
         for (const int threads : {3, 8}) {
             SCOPED_TRACE(threads);
             const ThreadCount team(threads);
