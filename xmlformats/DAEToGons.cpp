@@ -4,13 +4,16 @@
 #include <numbers>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "geometry/Triangulation.h"
 #include "meshio/EFK.h"
 #include "meshio/EqaDump.h"
 #include "meshio/GonsOps.h"
+#include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "system/Message.h"
+#include "system/TeamLoop.h"
 #include "xmlformats/DAEDiag.h"
 #include "xmlformats/DAERead.h"
 
@@ -106,13 +109,22 @@ std::vector<Material> DAE_BuildMaterials(const dae_COLLADA& doc)
 
 namespace {
 
-// to_GonsA over a document that may give up its parts (Doc not const): the
-// last placement of each part takes it over, earlier ones copy it. The
-// diagnostics, which show the part beside its placement, always copy.
-template <typename Doc> GonsA PlaceRecords(Doc& doc)
+// One part placed by one record. take: the part's last placement, which
+// takes the part over instead of copying it.
+template <typename Part> struct Placement {
+    Part* part;
+    const dae_node* record;
+    const std::wstring* geometryId;
+    const Material* material;
+    bool take;
+};
+
+// The placements in the result's order: records in order, for each the
+// parts of the first geometry of its url whose name is its symbol. With
+// moving, the last placement of each part takes it.
+template <typename Doc> auto Placements(Doc& doc, const std::vector<Material>& materials, bool moving)
 {
-    constexpr bool owned = !std::is_const_v<Doc>;
-    const std::vector<Material> materials = DAE_BuildMaterials(doc);
+    using Part = std::remove_reference_t<decltype(doc.geometries[0].gons[0])>;
     std::unordered_map<std::wstring, decltype(&doc.geometries[0])> geometries;
     geometries.reserve(doc.geometries.size());
     for (auto& geometry : doc.geometries)
@@ -120,63 +132,106 @@ template <typename Doc> GonsA PlaceRecords(Doc& doc)
     std::unordered_map<std::wstring, const Material*> materialOf;
     for (const Material& m : materials)
         materialOf.try_emplace(m.GetName(), &m);
+    std::vector<Placement<Part>> placements;
+    for (const dae_node& record : doc.visual_scenes) {
+        auto* geometry = record.url.empty() ? nullptr : Lookup(geometries, record.url);
+        if (!geometry)
+            continue;
+        const Material* material = Lookup(materialOf, record.target);
+        for (Part& part : geometry->gons)
+            if (part.GetName() == record.symbol)
+                placements.push_back({&part, &record, &geometry->id, material, false});
+    }
+    if (moving) {
+        std::unordered_set<const Gons1*> later;
+        for (size_t i = placements.size(); i-- > 0;)
+            placements[i].take = later.insert(placements[i].part).second;
+    }
+    return placements;
+}
+
+// The turn to Z up and the scale to millimetres of one placed set.
+void ToZUpMillimetres(Gons1& set, const dae_asset& asset)
+{
+    if (asset.up == L'X')
+        DAE_TransformSet(set, kXUpToZUp);
+    else if (asset.y_up == 1)
+        Gons1_Rotate(set, {std::numbers::pi / 2, 0, 0});
+    const double meter = asset.meter > 0 && std::isfinite(asset.meter) ? asset.meter : 1.0;
+    Gons1_Scale(set, {meter * 1000, meter * 1000, meter * 1000});
+}
+
+template <typename Part> Gons1 CopyOrTake(Part& part, bool take)
+{
+    if constexpr (std::is_const_v<Part>)
+        return part;
+    else
+        return take ? std::move(part) : Gons1(part);
+}
+
+template <typename Part> Gons1 Place(const Placement<Part>& p, const dae_asset& asset, bool diagnostics)
+{
+    Gons1 placed = CopyOrTake(*p.part, p.take);
+    if (p.material) {
+        placed.SetName(*p.geometryId);
+        placed.SetTexture(p.material->GetTexture());
+        placed.SetColor(p.material->GetColor());
+    }
+    if (p.record->matrix != kDaeIdentity) {
+        DAE_TransformSet(placed, p.record->matrix);
+        if (diagnostics) {
+            DaeErrText(Matrix4x4ToText(p.record->matrix) + L"\n");
+            DumpGonsToEQA({*p.part, placed});
+        }
+    }
+    ToZUpMillimetres(placed, asset);
+    return placed;
+}
+
+// The bytes of the lists the placements copy or take.
+template <typename Part> uint64_t PlacedBytes(const std::vector<Placement<Part>>& placements)
+{
+    uint64_t bytes = 0;
+    for (const Placement<Part>& p : placements)
+        bytes += p.part->Points().size() * sizeof(Vector3<double>) +
+                 p.part->NormalList().size() * sizeof(Vector3<double>) +
+                 p.part->TexCoordList().size() * sizeof(Vector2<double>) + p.part->Faces().HeapBytes();
+    return bytes;
+}
+
+// to_GonsA over a document that may give up its parts (Doc not const). The
+// placements are independent: from ThreadsFromBytes() of lists on they are
+// shared out to the threads, copies first, as a part is taken over only
+// once every copy of it is made (in order, the last placement of a part
+// comes after its copies). The diagnostics, which show each part beside its
+// placement in order, place one at a time and always copy.
+template <typename Doc> GonsA PlaceRecords(Doc& doc)
+{
+    const std::vector<Material> materials = DAE_BuildMaterials(doc);
     const bool diagnostics = DaeDiagnosticsOn();
-    // The placements still to come of each part.
-    const bool moving = owned && !diagnostics;
-    std::unordered_map<const Gons1*, size_t> usesLeft;
-    if (moving)
-        for (const dae_node& record : doc.visual_scenes)
-            if (const auto* geometry = record.url.empty() ? nullptr : Lookup(geometries, record.url))
-                for (const Gons1& part : geometry->gons)
-                    if (part.GetName() == record.symbol)
-                        ++usesLeft[&part];
+    const auto placements = Placements(doc, materials, !std::is_const_v<Doc> && !diagnostics);
     GonsA result;
+    result.resize(placements.size());
     {
-        MessageMFC progress(L"to_GonsA ...", UINT(doc.visual_scenes.size()));
-        for (const dae_node& record : doc.visual_scenes) {
+        MessageMFC progress(L"to_GonsA ...", UINT(placements.size()));
+        const auto place = [&](size_t i) {
+            result[i] = Place(placements[i], doc.asset, diagnostics);
             progress.Step();
-            auto* geometry = record.url.empty() ? nullptr : Lookup(geometries, record.url);
-            if (!geometry)
-                continue;
-            const Material* material = Lookup(materialOf, record.target);
-            const bool identity = record.matrix == kDaeIdentity;
-            for (auto& part : geometry->gons) {
-                if (part.GetName() != record.symbol)
-                    continue;
-                bool last = false;
-                if (moving) {
-                    // A part given up already (its name may now match) is gone.
-                    const auto left = usesLeft.find(&part);
-                    if (left == usesLeft.end() || left->second == 0)
-                        continue;
-                    last = --left->second == 0;
-                }
-                Gons1 placed = last ? std::move(part) : Gons1(part);
-                if (material) {
-                    placed.SetName(geometry->id);
-                    placed.SetTexture(material->GetTexture());
-                    placed.SetColor(material->GetColor());
-                }
-                if (!identity) {
-                    DAE_TransformSet(placed, record.matrix);
-                    if (diagnostics) {
-                        DaeErrText(Matrix4x4ToText(record.matrix) + L"\n");
-                        DumpGonsToEQA({part, placed});
-                    }
-                }
-                result.push_back(std::move(placed));
+        };
+        if (diagnostics || PlacedBytes(placements) < ThreadsFromBytes()) {
+            for (size_t i = 0; i < placements.size(); ++i)
+                place(i);
+        } else {
+            for (const bool take : {false, true}) {
+                std::vector<size_t> chosen;
+                for (size_t i = 0; i < placements.size(); ++i)
+                    if (placements[i].take == take)
+                        chosen.push_back(i);
+                ForEachOnTeam(int(chosen.size()), [&](int k) { place(chosen[size_t(k)]); });
             }
         }
         progress.Clear();
     }
-    if (doc.asset.up == L'X') {
-        for (Gons1& set : result)
-            DAE_TransformSet(set, kXUpToZUp);
-    } else if (doc.asset.y_up == 1) {
-        result = GonsA_Rotate(std::move(result), {std::numbers::pi / 2, 0, 0});
-    }
-    const double meter = doc.asset.meter > 0 && std::isfinite(doc.asset.meter) ? doc.asset.meter : 1.0;
-    result = GonsA_Scale(std::move(result), {meter * 1000, meter * 1000, meter * 1000});
     ReportLists(doc, materials);
     if (diagnostics)
         open_dump_eqa(result);

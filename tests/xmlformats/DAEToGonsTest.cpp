@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "meshio/EqaDump.h"
+#include "meshio/ReadThreads.h"
 #include "system/TextFiles.h"
 #include "system/Xml_Read.h"
 #include "tests/common/Scratch.h"
@@ -314,6 +317,76 @@ TEST_F(DAEDumpTest, DumpNamesCountTheSets)
     EXPECT_NE(names.find("_0001.5.eqa\n"), std::string::npos) << names;
 }
 
+namespace {
+
+// A document of random geometries (ids drawn from ids names, parts named
+// "s", "t" or "") placed by random records, with and without a translation
+// and a material, some naming no geometry.
+dae_COLLADA RandomPlacements(std::mt19937& random, int maxGeometries, int maxRecords, int ids)
+{
+    const std::wstring names[] = {L"s", L"t", L""};
+    dae_COLLADA doc;
+    doc.asset.up = random() % 2 ? L'Z' : L'X';
+    dae_effect effect;
+    effect.id = L"e";
+    effect.color = 0xFF0000FF;
+    doc.effects.push_back(effect);
+    dae_material material;
+    material.id = L"m";
+    material.url = L"e";
+    doc.materials.push_back(material);
+    for (int g = 0, n = int(random() % unsigned(maxGeometries)); g < n; ++g) {
+        dae_geometry geometry;
+        geometry.id = L"g" + std::to_wstring(random() % unsigned(ids));
+        for (int k = 0, parts = 1 + int(random() % 3); k < parts; ++k) {
+            Gons1 set;
+            set.SetName(names[random() % 3]);
+            set.SetPoints({{double(g), double(k), 0}, {1, 0, 0}, {0, 1, 0}});
+            set.SetNormals({{0, 0, 1}});
+            set.SetFaces({{{0, 0, -1}, {1, 0, -1}, {2, 0, -1}}});
+            geometry.gons.push_back(set);
+        }
+        doc.geometries.push_back(geometry);
+    }
+    for (int r = 0, n = int(random() % unsigned(maxRecords)); r < n; ++r) {
+        dae_node record;
+        record.url = L"g" + std::to_wstring(random() % unsigned(ids + 1));
+        record.symbol = names[random() % 3];
+        record.target = random() % 2 ? L"m" : L"";
+        if (random() % 2)
+            record.matrix[3] = r + 1;
+        doc.visual_scenes.push_back(record);
+    }
+    return doc;
+}
+
+void ExpectSameModel(const GonsA& a, const GonsA& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        meshtest::ExpectSameSet(a[i], b[i]);
+}
+
+class TeamFromAnySize {
+public:
+    TeamFromAnySize() { SetThreadsFromBytes(0); }
+    ~TeamFromAnySize() { SetThreadsFromBytes(m_before); }
+
+private:
+    uint64_t m_before = ThreadsFromBytes();
+};
+
+class ThreadCount {
+public:
+    explicit ThreadCount(int n) : m_old(omp_get_max_threads()) { omp_set_num_threads(n); }
+    ~ThreadCount() { omp_set_num_threads(m_old); }
+
+private:
+    int m_old;
+};
+
+} // namespace
+
 TEST(DAEToGonsTest, ADocumentGivenUpPlacesAsItsCopy)
 {
     // Random documents whose parts are placed zero to many times, by records
@@ -321,45 +394,54 @@ TEST(DAEToGonsTest, ADocumentGivenUpPlacesAsItsCopy)
     // among them: a document handed over (its parts moved into their last
     // placement) gives exactly what the document kept gives.
     std::mt19937 random(11);
-    const std::wstring names[] = {L"s", L"t", L""};
     for (int round = 0; round < 40; ++round) {
-        dae_COLLADA doc;
-        doc.asset.up = random() % 2 ? L'Z' : L'X';
-        dae_effect effect;
-        effect.id = L"e";
-        effect.color = 0xFF0000FF;
-        doc.effects.push_back(effect);
-        dae_material material;
-        material.id = L"m";
-        material.url = L"e";
-        doc.materials.push_back(material);
-        for (int g = 0, n = int(random() % 5); g < n; ++g) {
-            dae_geometry geometry;
-            geometry.id = L"g" + std::to_wstring(random() % 3);
-            for (int k = 0, parts = 1 + int(random() % 3); k < parts; ++k) {
-                Gons1 set;
-                set.SetName(names[random() % 3]);
-                set.SetPoints({{double(g), double(k), 0}, {1, 0, 0}, {0, 1, 0}});
-                set.SetNormals({{0, 0, 1}});
-                set.SetFaces({{{0, 0, -1}, {1, 0, -1}, {2, 0, -1}}});
-                geometry.gons.push_back(set);
-            }
-            doc.geometries.push_back(geometry);
-        }
-        for (int r = 0, n = int(random() % 8); r < n; ++r) {
-            dae_node record;
-            record.url = L"g" + std::to_wstring(random() % 4);
-            record.symbol = names[random() % 3];
-            record.target = random() % 2 ? L"m" : L"";
-            if (random() % 2)
-                record.matrix[3] = r + 1;
-            doc.visual_scenes.push_back(record);
-        }
+        const dae_COLLADA doc = RandomPlacements(random, 5, 8, 3);
         const GonsA kept = to_GonsA(doc);
         dae_COLLADA copy = doc;
         const GonsA moved = to_GonsA(std::move(copy));
         ASSERT_EQ(moved.size(), kept.size()) << "round " << round;
         for (size_t i = 0; i < kept.size(); ++i)
             meshtest::ExpectSameSet(moved[i], kept[i]);
+    }
+}
+
+TEST(DAEToGonsTest, PlacementOnATeamEqualsOneThread)
+{
+    // Many records share few parts, turned and scaled, each up axis and unit:
+    // the sets placed by a team, kept or handed over, are those of one
+    // thread, bit for bit and in order.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> value(-2, 2);
+    const struct {
+        wchar_t up;
+        int32_t y_up;
+        double meter;
+    } assets[] = {{L'Y', 1, 1}, {L'Z', 0, 0.01}, {L'X', 0, 0.0254}};
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        dae_COLLADA doc = RandomPlacements(random, 40, 400, 12);
+        const auto& asset = assets[round % 3];
+        doc.asset.up = asset.up;
+        doc.asset.y_up = asset.y_up;
+        doc.asset.meter = asset.meter;
+        for (dae_node& record : doc.visual_scenes)
+            if (random() % 2)
+                for (size_t k = 0; k < 12; ++k)
+                    record.matrix[k] = value(random);
+        GonsA kept, moved;
+        {
+            const ThreadCount one(1);
+            kept = to_GonsA(doc);
+            moved = to_GonsA(dae_COLLADA(doc));
+        }
+        ExpectSameModel(kept, moved);
+        // Small documents place on the calling thread: the team from any size.
+        const TeamFromAnySize anySize;
+        for (const int threads : {3, 8}) {
+            SCOPED_TRACE(threads);
+            const ThreadCount team(threads);
+            ExpectSameModel(to_GonsA(doc), kept);
+            ExpectSameModel(to_GonsA(dae_COLLADA(doc)), kept);
+        }
     }
 }
