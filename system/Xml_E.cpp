@@ -179,6 +179,9 @@ Xml_Name::Xml_Name(const Xml_Name& other) : m_rep(other.m_rep)
 
 Xml_Name& Xml_Name::operator=(const Xml_Name& other)
 {
+    // A reader assigns the same shared name over and over: no count then.
+    if (m_rep == other.m_rep)
+        return *this;
     Xml_Name copy(other);
     std::swap(m_rep, copy.m_rep);
     return *this;

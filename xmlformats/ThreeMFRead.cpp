@@ -709,9 +709,12 @@ void tMF_Names::Enter(const Xml_E& tag)
         if (n.size() < 5 || n[0] != L'x' || n.compare(0, 5, L"xmlns") != 0)
             continue;
         if (n.size() == 5)
-            m_bindings.push_back({L"", a.Value(), m_depth});
+            m_bindings.push_back({L"", a.Value(), m_depth, kOther});
         else if (n.compare(0, 6, L"xmlns:") == 0)
-            m_bindings.push_back({n.substr(6), a.Value(), m_depth});
+            m_bindings.push_back({n.substr(6), a.Value(), m_depth, kOther});
+        else
+            continue;
+        m_bindings.back().space = SpaceOfUri(m_bindings.back().uri);
     }
 }
 
@@ -737,27 +740,30 @@ std::wstring tMF_Names::UriOf(std::wstring_view prefix) const
     return {};
 }
 
+tMF_Names::Space tMF_Names::SpaceOfUri(std::wstring_view uri)
+{
+    const auto is = [&uri](const auto& name) { return uri == std::wstring_view(name, std::size(name) - 1); };
+    if (is(kMaterials))
+        return kMaterial;
+    if (is(kCore2015) || is(kCore2013))
+        return kCore;
+    return kOther;
+}
+
 tMF_Names::Space tMF_Names::SpaceOf(const std::wstring& qname, std::wstring_view* local) const
 {
     const size_t colon = qname.find(L':');
     const std::wstring_view prefix = colon == std::wstring::npos ? std::wstring_view() : std::wstring_view(qname).substr(0, colon);
     if (local)
         *local = colon == std::wstring::npos ? std::wstring_view(qname) : std::wstring_view(qname).substr(colon + 1);
-    static const std::wstring none;
-    const std::wstring* found = &none;
-    bool bound = false;
-    for (size_t i = m_bindings.size(); i-- > 0;)
-        if (m_bindings[i].prefix == prefix) {
-            found = &m_bindings[i].uri;
-            bound = true;
-            break;
-        }
-    const std::wstring_view uri = *found;
-    const auto is = [&uri](const auto& name) { return uri == std::wstring_view(name, std::size(name) - 1); };
-    if (is(kMaterials))
-        return kMaterial;
-    if (is(kCore2015) || is(kCore2013))
-        return kCore;
+    // Each binding's namespace was classified when it came into scope: no
+    // namespace texts are compared for every element.
+    const Binding* bound = nullptr;
+    for (size_t i = m_bindings.size(); i-- > 0 && !bound;)
+        if (m_bindings[i].prefix == prefix)
+            bound = &m_bindings[i];
+    if (bound && bound->space != kOther)
+        return bound->space;
     if (prefix.empty())
         return kCore;
     // Earlier files of this program write the materials under "m" undeclared.

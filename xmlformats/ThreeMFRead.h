@@ -48,9 +48,12 @@ public:
     std::wstring UriOfName(const std::wstring& qname) const;
 
 private:
+    // The space a namespace names by itself.
+    static Space SpaceOfUri(std::wstring_view uri);
     struct Binding {
         std::wstring prefix, uri;
         size_t depth;
+        Space space; // of the namespace alone (kOther when neither)
     };
     std::vector<Binding> m_bindings;
     size_t m_depth = 0;

@@ -309,6 +309,59 @@ TEST_F(ThreeMFRead, MaterialsUnderAnyPrefix)
     EXPECT_EQ(0xFFFFFF, m[0].GetColor());
 }
 
+// The space of a name follows the bindings in scope: a bound prefix takes
+// its namespace's space, or none when that namespace is foreign (the
+// default prefix then stays core); an undeclared "m" is the materials
+// extension. Inner scopes shadow outer ones until they are left.
+TEST(ThreeMFNames, SpacesFollowTheBindingsInScope)
+{
+    const wchar_t core[] = L"http://schemas.microsoft.com/3dmanufacturing/core/2015/02";
+    const wchar_t core2013[] = L"http://schemas.microsoft.com/3dmanufacturing/2013/01";
+    const wchar_t materials[] = L"http://schemas.microsoft.com/3dmanufacturing/material/2015/02";
+    using S = tMF_Names::Space;
+    struct Row {
+        const wchar_t* name;
+        S space;
+    };
+    const auto check = [](const tMF_Names& names, std::initializer_list<Row> rows, const char* where) {
+        for (const Row& r : rows)
+            EXPECT_EQ(r.space, names.SpaceOf(r.name)) << where << " " << testing::PrintToString(std::wstring(r.name));
+    };
+    const std::initializer_list<Row> none = {
+        {L"object", S::kCore}, {L"m:color", S::kMaterial}, {L"x:color", S::kOther}, {L"c:object", S::kOther}};
+    Xml_E outer(L"model");
+    outer.AddAttribute(L"xmlns", L"urn:foreign");
+    outer.AddAttribute(L"xmlns:x", materials);
+    outer.AddAttribute(L"xmlns:c", core2013);
+    outer.AddAttribute(L"xmlns:m", L"urn:foreign");
+    outer.AddAttribute(L"xmlnsx", core);
+    const std::initializer_list<Row> inOuter = {{L"object", S::kCore},  {L"x:color", S::kMaterial},
+                                                {L"c:object", S::kCore}, {L"m:color", S::kOther},
+                                                {L"q:object", S::kOther}};
+    Xml_E inner(L"resources");
+    inner.AddAttribute(L"xmlns", materials);
+    inner.AddAttribute(L"xmlns:x", core);
+    inner.AddAttribute(L"xmlns:m", materials);
+    const std::initializer_list<Row> inInner = {{L"object", S::kMaterial}, {L"x:object", S::kCore},
+                                                {L"c:object", S::kCore},   {L"m:color", S::kMaterial}};
+    tMF_Names names;
+    check(names, none, "none");
+    names.Enter(outer);
+    check(names, inOuter, "outer");
+    names.Enter(inner);
+    check(names, inInner, "inner");
+    names.Enter(Xml_E(L"mesh"));
+    check(names, inInner, "no bindings of its own");
+    names.Leave();
+    names.Leave();
+    check(names, inOuter, "outer again");
+    names.Leave();
+    check(names, none, "none again");
+    std::wstring_view local;
+    EXPECT_EQ(S::kOther, names.SpaceOf(L"x:tex2coord", &local));
+    EXPECT_EQ(L"tex2coord", local);
+}
+
 // Triangles with a vertex outside the list are dropped, texture indices
 // outside become -1.
 TEST_F(ThreeMFRead, IndicesFromTheFile)
