@@ -4,7 +4,8 @@
 // best of the imports after it the warm time, and the first import's peak
 // heap (operator new, both sides alike) is set against the file's size.
 // Each file is read on all cores and on one (the child pinned with taskset,
-// our threads at 1), the OpenMP threads waiting as the program's do by three sides alternating: our reader, assimp's raw
+// our threads at 1; OpenMP threads sleep while they wait, as the program's
+// do) by three sides alternating: our reader, assimp's raw
 // import (aiImportFile(path, 0)) and assimp doing the work our reader does
 // (equal vertices joined, plus smooth normals at our crease angle where our
 // reader computes normals). Printed: ours / assimp for time and the peak heap
