@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "draw2d/Color16.h"
+#include "geometry/EndsWindow.h"
 #include "meshio/ReadThreads.h"
 #include "platform/MappedFile.h"
 #include "system/Files.h"
@@ -168,6 +169,19 @@ private:
     std::vector<int> m_used;
 };
 
+// The limit of d3D_Polygons::AddTexCoord's search from both ends.
+constexpr int kTexCoordReach = 1000;
+
+// d3D_Polygons::AddTexCoord of t into list, searched through the window.
+int AddTexCoordNear(P2A& list, EndsWindow<P2>& window, const P2& t)
+{
+    const int found = window.Find(t);
+    if (found >= 0)
+        return found;
+    window.Added(t);
+    return list.Add(t);
+}
+
 } // namespace
 
 d3D_Polygons D3ds_TrianglesSet(const P3A& points, const P2A& texCoords, const std::vector<std::array<uint16_t, 3>>& triangles)
@@ -177,6 +191,10 @@ d3D_Polygons D3ds_TrianglesSet(const P3A& points, const P2A& texCoords, const st
     // lists, without copying them.
     thread_local VertexOfPoint vertexOf;
     d3D_Polygons set;
+    // AddTexCoord's search through the reach of its limit alone, without an
+    // index over every coordinate of the set.
+    EndsWindow<P2> texWindow(nullptr, 0, kTexCoordReach);
+    P2A& texList = set.TexCoords();
     Pi3AArray& faces = set.Faces();
     faces.SetSize(INT_PTR(triangles.size()));
     for (size_t f = 0; f < triangles.size(); ++f) {
@@ -189,15 +207,13 @@ d3D_Polygons D3ds_TrianglesSet(const P3A& points, const P2A& texCoords, const st
             const int v = a < points.GetSize() ? vertexOf.Get(set, points, a) : -1;
             // Texture coordinates are searched near the list's ends only, so
             // a coordinate used again may be added again: no shortcut here.
-            const int t = a < texCoords.GetSize() ? set.AddTexCoord(texCoords.GetAt(a)) : -1;
+            const int t = a < texCoords.GetSize() ? AddTexCoordNear(texList, texWindow, texCoords.GetAt(a)) : -1;
             corners[k] = Pi3(v, -1, t);
         }
     }
     vertexOf.Reset();
-    // The writable accessors let the adders' search indexes go: these lists
-    // are filled.
+    // The writable accessor lets the vertex search index go: the list is filled.
     set.Vertices();
-    set.TexCoords();
     return set;
 }
 

@@ -45,26 +45,29 @@ template <typename C> int IntOf(std::basic_string_view<C> text)
     return int(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-size_t Digits(std::wstring_view text, size_t i)
+template <typename C> size_t Digits(std::basic_string_view<C> text, size_t i)
 {
     while (i < text.size() && IsDigit(text[i]))
         ++i;
     return i;
 }
 
-} // namespace
-
-int DxfIntOf(std::wstring_view text)
+// std::from_chars over the matched span, which is ASCII: bytes are read in
+// place, wide text narrows one unit per character.
+bool FromChars(std::string_view span, double& value)
 {
-    return IntOf(text);
+    const auto [end, error] = std::from_chars(span.data(), span.data() + span.size(), value);
+    return error == std::errc();
 }
 
-int DxfIntOf(std::string_view text)
+bool FromChars(std::wstring_view span, double& value)
 {
-    return IntOf(text);
+    std::string narrow(span.size(), '0');
+    std::transform(span.begin(), span.end(), narrow.begin(), [](wchar_t c) { return char(c); });
+    return FromChars(std::string_view(narrow), value);
 }
 
-double DxfRealOf(std::wstring_view text)
+template <typename C> double RealOf(std::basic_string_view<C> text)
 {
     bool negative = false;
     const size_t start = SkipLead(text, negative);
@@ -85,14 +88,32 @@ double DxfRealOf(std::wstring_view text)
         if (end > e)
             i = end;
     }
-    // The matched span is ASCII, so it narrows one unit per character.
-    std::string narrow(i - start, '0');
-    std::transform(text.begin() + start, text.begin() + i, narrow.begin(), [](wchar_t c) { return char(c); });
     double value = 0;
-    const auto [end, error] = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
-    if (error != std::errc() || !std::isfinite(value))
+    if (!FromChars(text.substr(start, i - start), value) || !std::isfinite(value))
         return 0;
     return negative ? -value : value;
+}
+
+} // namespace
+
+int DxfIntOf(std::wstring_view text)
+{
+    return IntOf(text);
+}
+
+int DxfIntOf(std::string_view text)
+{
+    return IntOf(text);
+}
+
+double DxfRealOf(std::wstring_view text)
+{
+    return RealOf(text);
+}
+
+double DxfRealOf(std::string_view text)
+{
+    return RealOf(text);
 }
 
 // ---- Run-time classes ----

@@ -34,6 +34,7 @@ int DxfIntOf(std::string_view text);
 // 0 without a leading digit, and 0 for "nan", "inf", a hexadecimal float and
 // a value out of range, so the result is always finite.
 double DxfRealOf(std::wstring_view text);
+double DxfRealOf(std::string_view text);
 
 // The registered run-time class of a DXF class T named name on base (null
 // for a direct CObject); no serialisation, created by T's default
@@ -54,6 +55,10 @@ public:                                                                         
 // The colour and layer of the part that consecutive LINE (or 3DFACE)
 // entities of one conversion merge into; unset at its start.
 struct DxfRun {
+    // Whether an entity of this colour and layer starts a new part: the
+    // run is unset or set to others; the run takes them then.
+    bool Starts(COLORREF c, const std::wstring& l);
+
     bool set = false;
     COLORREF color = 0;
     std::wstring layer;
@@ -71,6 +76,8 @@ public:
 
     DxfRun lines;
     DxfRun faces;
+    // The parts made so far; the list is sized for all of them first.
+    int made = 0;
 
 private:
     std::unordered_map<int, COLORREF> m_colors;
@@ -110,10 +117,10 @@ class DxfCommon : public CObject {
     double m_thickness = 0;
 
 protected:
-    // The part an entity's elements go to: with a run, the last part of
-    // parts when it is set to this entity's colour and layer and parts is
-    // not empty; else a new part appended (pen colour GetColor, name the
-    // layer, its 3D faces not painted by GDI), which the run then names.
+    // The part an entity's elements go to: with a run, the last part made
+    // when the run is set to this entity's colour and layer and a part was
+    // made; else the next part (pen colour GetColor, name the layer, its 3D
+    // faces not painted by GDI), which the run then names.
     Parts& TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const;
 };
 

@@ -1,6 +1,7 @@
 // The ASCII DXF reader: pairs of a code line and a value line.
 #include "cad/DxfIn.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -13,75 +14,75 @@ constexpr size_t kMaxLine = 64 * 1024;
 constexpr size_t kBufferSize = 1 << 20;
 
 // The codes every record keeps: handle, linetype, layer, colour index.
-bool KeepCommon(DxfCommon& r, int code, const std::wstring& v)
+bool KeepCommon(DxfCommon& r, int code, const DxfIn& v)
 {
     switch (code) {
-    case 5: r.SetHandle(v); return true;
-    case 6: r.SetLinetype(v); return true;
-    case 8: r.SetLayer(v); return true;
-    case 62: r.SetColorText(v); return true;
+    case 5: r.SetHandle(v.Value()); return true;
+    case 6: r.SetLinetype(v.Value()); return true;
+    case 8: r.SetLayer(v.Value()); return true;
+    case 62: r.m_color = v.Int(); return true;
     default: return false;
     }
 }
 
 // The common codes and thickness and extrusion (LINE, POINT, CIRCLE, ARC, SOLID).
-bool KeepExtruded(DxfCommon& r, int code, const std::wstring& v)
+bool KeepExtruded(DxfCommon& r, int code, const DxfIn& v)
 {
     switch (code) {
-    case 39: r.SetThicknessText(v); return true;
-    case 210: r.SetExtrusionX(v); return true;
-    case 220: r.SetExtrusionY(v); return true;
-    case 230: r.SetExtrusionZ(v); return true;
+    case 39: r.m_thickness = v.Real(); return true;
+    case 210: r.m_extrusion.x = v.Real(); return true;
+    case 220: r.m_extrusion.y = v.Real(); return true;
+    case 230: r.m_extrusion.z = v.Real(); return true;
     default: return KeepCommon(r, code, v);
     }
 }
 
 // 10, 20, 30 into the point.
-bool KeepPoint(DxfPoint& r, int code, const std::wstring& v)
+bool KeepPoint(DxfPoint& r, int code, const DxfIn& v)
 {
     switch (code) {
-    case 10: r.SetXText(v); return true;
-    case 20: r.SetYText(v); return true;
-    case 30: r.SetZText(v); return true;
+    case 10: r.m_point.x = v.Real(); return true;
+    case 20: r.m_point.y = v.Real(); return true;
+    case 30: r.m_point.z = v.Real(); return true;
     default: return false;
     }
 }
 
 // 10/20/30 start and 11/21/31 end.
-bool KeepStartEnd(DxfLine& r, int code, const std::wstring& v)
+bool KeepStartEnd(DxfLine& r, int code, const DxfIn& v)
 {
     switch (code) {
-    case 10: r.SetStartXText(v); return true;
-    case 20: r.SetStartYText(v); return true;
-    case 30: r.SetStartZText(v); return true;
-    case 11: r.SetEndXText(v); return true;
-    case 21: r.SetEndYText(v); return true;
-    case 31: r.SetEndZText(v); return true;
+    case 10: r.m_start.x = v.Real(); return true;
+    case 20: r.m_start.y = v.Real(); return true;
+    case 30: r.m_start.z = v.Real(); return true;
+    case 11: r.m_end.x = v.Real(); return true;
+    case 21: r.m_end.y = v.Real(); return true;
+    case 31: r.m_end.z = v.Real(); return true;
     default: return false;
     }
 }
 
 // 12/22/32 third and 13/23/33 fourth corner.
-bool KeepCorners(DxfSolid& r, int code, const std::wstring& v)
+bool KeepCorners(DxfSolid& r, int code, const DxfIn& v)
 {
     switch (code) {
-    case 12: r.SetThirdXText(v); return true;
-    case 22: r.SetThirdYText(v); return true;
-    case 32: r.SetThirdZText(v); return true;
-    case 13: r.SetFourthXText(v); return true;
-    case 23: r.SetFourthYText(v); return true;
-    case 33: r.SetFourthZText(v); return true;
+    case 12: r.m_third.x = v.Real(); return true;
+    case 22: r.m_third.y = v.Real(); return true;
+    case 32: r.m_third.z = v.Real(); return true;
+    case 13: r.m_fourth.x = v.Real(); return true;
+    case 23: r.m_fourth.y = v.Real(); return true;
+    case 33: r.m_fourth.z = v.Real(); return true;
     default: return KeepStartEnd(r, code, v);
     }
 }
 
 // Name and flags of a table entry.
-bool KeepEntry(DxfTCommon& r, int code, const std::wstring& v)
+bool KeepEntry(DxfTCommon& r, int code, const DxfIn& v)
 {
     if (code == 2)
-        r.SetName(v);
+        r.SetName(v.Value());
     else if (code == 70)
-        r.SetFlagsText(v);
+        r.SetFlagsText(v.Value());
     else
         return false;
     return true;
@@ -94,22 +95,22 @@ bool IsUtf8Version(const std::wstring& v)
 }
 
 // The header value of a variable's pair.
-void KeepHeaderValue(DxfHeader& h, const std::wstring& name, int code, const std::wstring& v)
+void KeepHeaderValue(DxfHeader& h, const std::wstring& name, int code, const DxfIn& v)
 {
     if (name == L"$EXTMIN" || name == L"$EXTMAX") {
         P3& p = name == L"$EXTMIN" ? h.m_extMin : h.m_extMax;
         if (code == 10)
-            p.x = DxfRealOf(v);
+            p.x = v.Real();
         else if (code == 20)
-            p.y = DxfRealOf(v);
+            p.y = v.Real();
         else if (code == 30)
-            p.z = DxfRealOf(v);
+            p.z = v.Real();
     } else if (name == L"$LIMMIN" || name == L"$LIMMAX") {
         P2& p = name == L"$LIMMIN" ? h.m_limMin : h.m_limMax;
         if (code == 10)
-            p.x = DxfRealOf(v);
+            p.x = v.Real();
         else if (code == 20)
-            p.y = DxfRealOf(v);
+            p.y = v.Real();
     }
 }
 
@@ -185,17 +186,18 @@ bool DxfIn::NextLine(std::string_view& line)
     }
 }
 
-void DxfIn::Decode(std::string_view bytes)
+const std::wstring& DxfIn::Value() const
 {
-    m_value.resize(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b >= 0x80) {
-            m_value = CodePageToWide(m_utf8 ? CP_UTF8 : CP_ACP, bytes);
-            return;
-        }
-        m_value[i] = wchar_t(b);
+    if (m_decoded)
+        return m_value;
+    m_decoded = true;
+    if (m_high) {
+        m_value = CodePageToWide(m_pairUtf8 ? CP_UTF8 : CP_ACP, m_bytes);
+        return m_value;
     }
+    m_value.resize(m_bytes.size());
+    std::copy(m_bytes.begin(), m_bytes.end(), m_value.begin());
+    return m_value;
 }
 
 bool DxfIn::ReadPair()
@@ -214,13 +216,22 @@ bool DxfIn::ReadPair()
         }
         line = {};
     }
-    Decode(line);
+    // Decoded only when asked for: numbers are read from the bytes, and
+    // bytes below 0x80 stand for themselves in either code page.
+    m_bytes = line;
+    m_high = std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    m_pairUtf8 = m_utf8;
+    m_decoded = false;
     return true;
 }
 
 bool DxfIn::IsKeyword(int code, std::wstring_view keyword) const
 {
-    return m_code == code && m_value == keyword;
+    if (m_code != code)
+        return false;
+    if (m_high)
+        return Value() == keyword;
+    return m_bytes.size() == keyword.size() && std::equal(m_bytes.begin(), m_bytes.end(), keyword.begin());
 }
 
 // ---- The file and its sections ----
@@ -276,15 +287,15 @@ bool DxfIn::ReadHeader(DxfHeader& header)
                 return false;
             continue;
         }
-        const std::wstring name = m_value;
+        const std::wstring name = Value();
         if (!ReadPair())
             return false;
         // The variable's values run to the next name or record, however
         // many there are, so no name or ENDSEC is ever taken for a value.
         while (m_code != 9 && m_code != 0) {
             if (name == L"$ACADVER" && m_code == 1)
-                m_utf8 = IsUtf8Version(m_value);
-            KeepHeaderValue(local, name, m_code, m_value);
+                m_utf8 = IsUtf8Version(Value());
+            KeepHeaderValue(local, name, m_code, *this);
             if (!ReadPair())
                 return false;
         }
@@ -346,8 +357,8 @@ bool DxfIn::ReadEntities(Dxf& document)
         if (ReadEntityInto(entities))
             continue;
         // ATTRIB and SEQEND close an INSERT, whose count is reported already.
-        if (m_code == 0 && m_value != L"ATTRIB" && m_value != L"SEQEND")
-            entities.CountSkipped(m_value);
+        if (m_code == 0 && !IsKeyword(0, L"ATTRIB") && !IsKeyword(0, L"SEQEND"))
+            entities.CountSkipped(Value());
         SkipPair();
     }
     return false;
@@ -364,25 +375,25 @@ bool DxfIn::ReadEntityInto(DxfEntities& entities)
         add(std::move(record));
         return true;
     };
-    const std::wstring& v = m_value;
-    if (v == L"LINE")
+    const auto is = [this](std::wstring_view keyword) { return IsKeyword(0, keyword); };
+    if (is(L"LINE"))
         return read(&DxfIn::ReadLine, [&](DxfLine&& e) { entities.AddLine(std::move(e)); }, DxfLine());
-    if (v == L"3DFACE")
+    if (is(L"3DFACE"))
         return read(&DxfIn::Read3dface, [&](Dxf3dface&& e) { entities.Add3dface(std::move(e)); }, Dxf3dface());
-    if (v == L"POINT")
+    if (is(L"POINT"))
         return read(&DxfIn::ReadPoint, [&](DxfPoint&& e) { entities.AddPoint(std::move(e)); }, DxfPoint());
-    if (v == L"CIRCLE")
+    if (is(L"CIRCLE"))
         return read(&DxfIn::ReadCircle, [&](DxfCircle&& e) { entities.AddCircle(std::move(e)); }, DxfCircle());
-    if (v == L"ARC")
+    if (is(L"ARC"))
         return read(&DxfIn::ReadArc, [&](DxfArc&& e) { entities.AddArc(std::move(e)); }, DxfArc());
-    if (v == L"SOLID")
+    if (is(L"SOLID"))
         return read(&DxfIn::ReadSolid, [&](DxfSolid&& e) { entities.AddSolid(std::move(e)); }, DxfSolid());
-    if (v == L"TEXT")
+    if (is(L"TEXT"))
         return read(&DxfIn::ReadText, [&](DxfText&& e) { entities.AddText(std::move(e)); }, DxfText());
-    if (v == L"POLYLINE")
+    if (is(L"POLYLINE"))
         return read(&DxfIn::ReadPolyline, [&](DxfPolyline&& e) { entities.AddPolyline(std::move(e)); },
                     DxfPolyline());
-    if (v == L"INSERT")
+    if (is(L"INSERT"))
         return read(&DxfIn::ReadInsert, [&](DxfInsert&& e) { entities.AddInsert(std::move(e)); }, DxfInsert());
     return false;
 }
@@ -395,7 +406,7 @@ template <typename Rec, typename Keep> bool DxfIn::ReadRecord(std::wstring_view 
         return false;
     Rec local;
     while (m_code != 0) {
-        keep(local, m_code, m_value);
+        keep(local, m_code, *this);
         if (!ReadPair())
             return false;
     }
@@ -409,7 +420,7 @@ bool DxfIn::ReadTable(DxfTable& table)
         return false;
     DxfTable local;
     while (m_code != 0) {
-        KeepEntry(local, m_code, m_value);
+        KeepEntry(local, m_code, *this);
         if (!ReadPair())
             return false;
     }
@@ -424,7 +435,7 @@ bool DxfIn::ReadTable(DxfTable& table)
             SkipPair();
             continue;
         }
-        const std::wstring& v = m_value;
+        const std::wstring& v = Value();
         if (v == L"APPID") {
             DxfAppid e;
             ReadAppid(e);
@@ -473,11 +484,11 @@ bool DxfIn::ReadView(DxfView& e) { return ReadRecord(L"VIEW", e, KeepEntry); }
 
 bool DxfIn::ReadLayer(DxfLayer& e)
 {
-    return ReadRecord(L"LAYER", e, [](DxfLayer& r, int code, const std::wstring& v) {
+    return ReadRecord(L"LAYER", e, [](DxfLayer& r, int code, const DxfIn& v) {
         if (code == 6)
-            r.SetLinetype(v);
+            r.SetLinetype(v.Value());
         else if (code == 62)
-            r.SetColorText(v);
+            r.m_color = v.Int();
         else
             KeepEntry(r, code, v);
     });
@@ -485,14 +496,14 @@ bool DxfIn::ReadLayer(DxfLayer& e)
 
 bool DxfIn::ReadVport(DxfVport& e)
 {
-    return ReadRecord(L"VPORT", e, [](DxfVport& r, int code, const std::wstring& v) {
+    return ReadRecord(L"VPORT", e, [](DxfVport& r, int code, const DxfIn& v) {
         switch (code) {
-        case 16: r.SetViewDirX(v); break;
-        case 26: r.SetViewDirY(v); break;
-        case 36: r.SetViewDirZ(v); break;
-        case 17: r.SetTargetX(v); break;
-        case 27: r.SetTargetY(v); break;
-        case 37: r.SetTargetZ(v); break;
+        case 16: r.SetViewDirX(v.Value()); break;
+        case 26: r.SetViewDirY(v.Value()); break;
+        case 36: r.SetViewDirZ(v.Value()); break;
+        case 17: r.SetTargetX(v.Value()); break;
+        case 27: r.SetTargetY(v.Value()); break;
+        case 37: r.SetTargetZ(v.Value()); break;
         default: KeepEntry(r, code, v);
         }
     });
@@ -501,13 +512,13 @@ bool DxfIn::ReadVport(DxfVport& e)
 bool DxfIn::ReadBlock(DxfBlock& block)
 {
     DxfBlock local;
-    const bool header = ReadRecord(L"BLOCK", local, [](DxfBlock& r, int code, const std::wstring& v) {
+    const bool header = ReadRecord(L"BLOCK", local, [](DxfBlock& r, int code, const DxfIn& v) {
         if (code == 2)
-            r.SetName(v);
+            r.SetName(v.Value());
         else if (code == 3)
-            r.SetAltName(v);
+            r.SetAltName(v.Value());
         else if (code == 70)
-            r.SetFlagsText(v);
+            r.SetFlagsText(v.Value());
         else if (!KeepPoint(r, code, v))
             KeepCommon(r, code, v);
     });
@@ -535,7 +546,7 @@ bool DxfIn::ReadEndblk(DxfEndblk& end)
 
 bool DxfIn::ReadLine(DxfLine& e)
 {
-    return ReadRecord(L"LINE", e, [](DxfLine& r, int code, const std::wstring& v) {
+    return ReadRecord(L"LINE", e, [](DxfLine& r, int code, const DxfIn& v) {
         if (!KeepStartEnd(r, code, v))
             KeepExtruded(r, code, v);
     });
@@ -543,7 +554,7 @@ bool DxfIn::ReadLine(DxfLine& e)
 
 bool DxfIn::ReadPoint(DxfPoint& e)
 {
-    return ReadRecord(L"POINT", e, [](DxfPoint& r, int code, const std::wstring& v) {
+    return ReadRecord(L"POINT", e, [](DxfPoint& r, int code, const DxfIn& v) {
         if (!KeepPoint(r, code, v))
             KeepExtruded(r, code, v);
     });
@@ -551,9 +562,9 @@ bool DxfIn::ReadPoint(DxfPoint& e)
 
 bool DxfIn::ReadCircle(DxfCircle& e)
 {
-    return ReadRecord(L"CIRCLE", e, [](DxfCircle& r, int code, const std::wstring& v) {
+    return ReadRecord(L"CIRCLE", e, [](DxfCircle& r, int code, const DxfIn& v) {
         if (code == 40)
-            r.SetRadiusText(v);
+            r.m_radius = v.Real();
         else if (!KeepPoint(r, code, v))
             KeepExtruded(r, code, v);
     });
@@ -561,13 +572,13 @@ bool DxfIn::ReadCircle(DxfCircle& e)
 
 bool DxfIn::ReadArc(DxfArc& e)
 {
-    return ReadRecord(L"ARC", e, [](DxfArc& r, int code, const std::wstring& v) {
+    return ReadRecord(L"ARC", e, [](DxfArc& r, int code, const DxfIn& v) {
         if (code == 40)
-            r.SetRadiusText(v);
+            r.m_radius = v.Real();
         else if (code == 50)
-            r.SetStartAngleText(v);
+            r.m_startAngle = v.Real();
         else if (code == 51)
-            r.SetEndAngleText(v);
+            r.m_endAngle = v.Real();
         else if (!KeepPoint(r, code, v))
             KeepExtruded(r, code, v);
     });
@@ -575,7 +586,7 @@ bool DxfIn::ReadArc(DxfArc& e)
 
 bool DxfIn::ReadSolid(DxfSolid& e)
 {
-    return ReadRecord(L"SOLID", e, [](DxfSolid& r, int code, const std::wstring& v) {
+    return ReadRecord(L"SOLID", e, [](DxfSolid& r, int code, const DxfIn& v) {
         if (!KeepCorners(r, code, v))
             KeepExtruded(r, code, v);
     });
@@ -583,9 +594,9 @@ bool DxfIn::ReadSolid(DxfSolid& e)
 
 bool DxfIn::Read3dface(Dxf3dface& e)
 {
-    return ReadRecord(L"3DFACE", e, [](Dxf3dface& r, int code, const std::wstring& v) {
+    return ReadRecord(L"3DFACE", e, [](Dxf3dface& r, int code, const DxfIn& v) {
         if (code == 70)
-            r.SetEdgeFlagsText(v);
+            r.m_edgeFlags = v.Int();
         else if (!KeepCorners(r, code, v))
             KeepCommon(r, code, v);
     });
@@ -593,15 +604,15 @@ bool DxfIn::Read3dface(Dxf3dface& e)
 
 bool DxfIn::ReadText(DxfText& e)
 {
-    return ReadRecord(L"TEXT", e, [](DxfText& r, int code, const std::wstring& v) {
+    return ReadRecord(L"TEXT", e, [](DxfText& r, int code, const DxfIn& v) {
         switch (code) {
-        case 1: r.SetText(v); break;
-        case 40: r.SetHeightText(v); break;
-        case 41: r.SetXScaleText(v); break;
-        case 50: r.SetRotationText(v); break;
-        case 51: r.SetObliqueText(v); break;
-        case 72: r.SetHorzJustText(v); break;
-        case 73: r.SetVertJustText(v); break;
+        case 1: r.SetText(v.Value()); break;
+        case 40: r.SetHeightText(v.Value()); break;
+        case 41: r.SetXScaleText(v.Value()); break;
+        case 50: r.SetRotationText(v.Value()); break;
+        case 51: r.SetObliqueText(v.Value()); break;
+        case 72: r.SetHorzJustText(v.Value()); break;
+        case 73: r.SetVertJustText(v.Value()); break;
         default:
             if (!KeepStartEnd(r, code, v))
                 KeepCommon(r, code, v);
@@ -611,13 +622,13 @@ bool DxfIn::ReadText(DxfText& e)
 
 bool DxfIn::ReadVertex(DxfVertex& e)
 {
-    return ReadRecord(L"VERTEX", e, [](DxfVertex& r, int code, const std::wstring& v) {
+    return ReadRecord(L"VERTEX", e, [](DxfVertex& r, int code, const DxfIn& v) {
         switch (code) {
-        case 70: r.SetFlagsText(v); break;
-        case 71: r.SetIndex1Text(v); break;
-        case 72: r.SetIndex2Text(v); break;
-        case 73: r.SetIndex3Text(v); break;
-        case 74: r.SetIndex4Text(v); break;
+        case 70: r.m_flags = v.Int(); break;
+        case 71: r.m_index[0] = v.Int(); break;
+        case 72: r.m_index[1] = v.Int(); break;
+        case 73: r.m_index[2] = v.Int(); break;
+        case 74: r.m_index[3] = v.Int(); break;
         default:
             if (!KeepPoint(r, code, v))
                 KeepCommon(r, code, v);
@@ -632,14 +643,14 @@ bool DxfIn::ReadSeqend(DxfSeqend& e)
 
 bool DxfIn::ReadInsert(DxfInsert& e)
 {
-    return ReadRecord(L"INSERT", e, [](DxfInsert& r, int code, const std::wstring& v) {
+    return ReadRecord(L"INSERT", e, [](DxfInsert& r, int code, const DxfIn& v) {
         switch (code) {
-        case 2: r.SetBlockName(v); break;
-        case 41: r.SetXScaleText(v); break;
-        case 42: r.SetYScaleText(v); break;
-        case 43: r.SetZScaleText(v); break;
-        case 50: r.SetRotationText(v); break;
-        case 66: r.SetFollowText(v); break;
+        case 2: r.SetBlockName(v.Value()); break;
+        case 41: r.SetXScaleText(v.Value()); break;
+        case 42: r.SetYScaleText(v.Value()); break;
+        case 43: r.SetZScaleText(v.Value()); break;
+        case 50: r.SetRotationText(v.Value()); break;
+        case 66: r.SetFollowText(v.Value()); break;
         default:
             if (!KeepPoint(r, code, v))
                 KeepCommon(r, code, v);
@@ -654,14 +665,14 @@ bool DxfIn::ReadPolyline(DxfPolyline& e)
     DxfPolyline local;
     while (m_code != 0) {
         switch (m_code) {
-        case 10: local.SetElevXText(m_value); break;
-        case 20: local.SetElevYText(m_value); break;
-        case 30: local.SetElevZText(m_value); break;
-        case 66: local.SetFollowText(m_value); break;
-        case 70: local.SetFlagsText(m_value); break;
-        case 71: local.SetMCountText(m_value); break;
-        case 72: local.SetNCountText(m_value); break;
-        default: KeepCommon(local, m_code, m_value);
+        case 10: local.m_elev.x = Real(); break;
+        case 20: local.m_elev.y = Real(); break;
+        case 30: local.m_elev.z = Real(); break;
+        case 66: local.m_follow = Int(); break;
+        case 70: local.m_flags = Int(); break;
+        case 71: local.m_mCount = Int(); break;
+        case 72: local.m_nCount = Int(); break;
+        default: KeepCommon(local, m_code, *this);
         }
         if (!ReadPair())
             return false;

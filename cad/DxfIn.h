@@ -30,9 +30,9 @@ public:
     void Close();
 
     // The next pair into the cursor: the group code (the integer at the
-    // start of its line) and the value line decoded (from the ANSI code
-    // page, or UTF-8 after an $ACADVER of AC1021 or later; bad bytes become
-    // U+FFFD), a CR before each LF dropped. False, setting the end flag, when
+    // start of its line) and the value line, decoded when Value asks (from
+    // the ANSI code page, or UTF-8 after an $ACADVER of AC1021 or later; bad
+    // bytes become U+FFFD), a CR before each LF dropped. False, setting the end flag, when
     // the code line is empty or missing, or a line is too long.
     bool ReadPair();
     bool SkipPair() { return ReadPair(); }
@@ -81,7 +81,13 @@ public:
     bool ReadInsert(DxfInsert& e);
 
     int Code() const { return m_code; }
-    const std::wstring& Value() const { return m_value; }
+    // The value line decoded (on first use).
+    const std::wstring& Value() const;
+    // DxfRealOf and DxfIntOf of the value line, read from its bytes: the
+    // same numbers as from the decoded text, whose leading ASCII part the
+    // bytes are.
+    double Real() const { return DxfRealOf(m_bytes); }
+    int Int() const { return DxfIntOf(m_bytes); }
 
 private:
     // The record rule: past the keyword, the pairs up to code 0 given to
@@ -94,7 +100,6 @@ private:
     // or after a line longer than the limit.
     bool NextLine(std::string_view& line);
     bool Refill();
-    void Decode(std::string_view bytes);
 
     CFile m_file;
     bool m_opened = false;
@@ -107,6 +112,12 @@ private:
     bool m_utf8 = false;
 
     int m_code = 0;
-    std::wstring m_value;
+    // The value line's bytes, valid up to the next pair; whether one is
+    // 0x80 or above, and the code page it is decoded from.
+    std::string_view m_bytes;
+    bool m_high = false;
+    bool m_pairUtf8 = false;
+    mutable bool m_decoded = true;
+    mutable std::wstring m_value;
     int m_endFlag = 0;
 };

@@ -44,14 +44,14 @@ void AddMesh(Parts& parts, const std::vector<DxfVertex>& vertices, int64_t m, in
         AddRun(parts, vertices, j, n, std::min(m, (count - 1 - j) / n + 1));
 }
 
-// The vertex search index of the last part freed: it is larger than the
-// part's vertices and is rebuilt when a search needs it. A copied table
-// starts without one, so the copy moved in lets it go (and the room the
-// table grew into).
-void ReleaseLastIndex(PartsA& parts)
+// The vertex search index of part i (none below 0) freed: it is larger
+// than the part's vertices and is rebuilt when a search needs it. A copied
+// table starts without one, so the copy moved in lets it go (and the room
+// the table grew into).
+void ReleaseIndex(PartsA& parts, int i)
 {
-    if (parts.GetCount() > 0) {
-        P3A& vertices = parts.At(parts.GetCount() - 1).m_vertices;
+    if (i >= 0) {
+        P3A& vertices = parts.At(i).m_vertices;
         vertices = P3A(vertices);
     }
 }
@@ -68,20 +68,27 @@ COLORREF DxfPartsState::ColorOf(const DxfCommon& entity)
     return at->second;
 }
 
+bool DxfRun::Starts(COLORREF c, const std::wstring& l)
+{
+    if (set && color == c && layer == l)
+        return false;
+    set = true;
+    color = c;
+    layer = l;
+    return true;
+}
+
 Parts& DxfCommon::TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const
 {
     const COLORREF color = state.ColorOf(*this);
-    if (run && run->set && run->color == color && run->layer == m_layer && parts.GetCount() > 0)
-        return parts.At(parts.GetCount() - 1);
-    if (run) {
-        run->set = true;
-        run->color = color;
-        run->layer = m_layer;
-    }
+    const bool starts = !run || run->Starts(color, m_layer);
+    if (!starts && state.made > 0)
+        return parts.At(state.made - 1);
     // No entity adds to the last part any more: its vertex search index goes.
-    ReleaseLastIndex(parts);
-    // Built in place at the end rather than copied there: the same part.
-    Parts1& part = parts.At(parts.GetCount());
+    ReleaseIndex(parts, state.made - 1);
+    // Filled in place in the list sized for every part: no part is copied
+    // as the list grows.
+    Parts1& part = parts.At(state.made++);
     part.SetPenColor(color);
     part.SetName(m_layer.c_str());
     part.m_draw[Parts::kDrawFaces] = 0;
@@ -283,6 +290,22 @@ template <typename T, typename Convert> void EachOf(DxfList<T>&& list, Convert c
     DxfList<T>().swap(list);
 }
 
+// The parts the conversion makes: one per run of LINEs and one per run of
+// 3DFACEs of one colour and layer, one per CIRCLE, ARC, TEXT and POLYLINE.
+// The colours met are noted in the state.
+template <typename Entities> size_t PartCount(const Entities& entities, DxfPartsState& state)
+{
+    const auto runs = [&state](const auto& list) {
+        DxfRun run;
+        size_t n = 0;
+        for (const auto& e : list)
+            n += run.Starts(state.ColorOf(e), e.m_layer);
+        return n;
+    };
+    return runs(entities.m_lines) + entities.m_circles.size() + entities.m_arcs.size() + entities.m_texts.size() +
+           entities.m_polylines.size() + runs(entities.m_3dfaces);
+}
+
 // DxfEntities::GetPartsA over the lists of entities, a const or an rvalue
 // reference.
 template <typename Entities> void AppendEntities(Entities&& entities, PartsA& parts, const DxfBlocks& blocks)
@@ -296,6 +319,10 @@ template <typename Entities> void AppendEntities(Entities&& entities, PartsA& pa
                          entities.m_inserts.size();
     progress.SetTextRange(L"DxfEntities::GetPartsA ...", int(std::min<size_t>(total, INT32_MAX)), 0x008000);
     DxfPartsState state;
+    // Sized once: growing part by part would copy every part made before.
+    const size_t count = PartCount(entities, state);
+    if (count > 0)
+        parts.At(int(std::min<size_t>(count, INT32_MAX)) - 1);
     const auto append = [&](const auto& e) { e.AppendToPartsA(parts, identity, state); };
     EachOf(std::forward<Entities>(entities).m_lines, append);
     EachOf(std::forward<Entities>(entities).m_circles, append);
@@ -304,7 +331,7 @@ template <typename Entities> void AppendEntities(Entities&& entities, PartsA& pa
     EachOf(std::forward<Entities>(entities).m_polylines, append);
     EachOf(std::forward<Entities>(entities).m_3dfaces, append);
     EachOf(std::forward<Entities>(entities).m_inserts, [&](const DxfInsert& e) { e.AppendToPartsA(parts, blocks); });
-    ReleaseLastIndex(parts);
+    ReleaseIndex(parts, state.made - 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "geometry/EndsWindow.h"
 #include "geometry/Eye.h"
 #include "platform/MsvcFormat.h"
 #include "system/Message.h"
@@ -194,14 +195,25 @@ int d3D_Polygons::SetNormals(const P3A& normals)
     return 1;
 }
 
+namespace {
+
+// The flat normal of face i, made from the corners whose vertex exists
+// (points: room for them, reused from face to face).
+P3 FaceNormalOf(const d3D_Polygons& set, int i, P3A& points)
+{
+    points.RemoveAll();
+    for (const Pi3& c : set.Faces()[i])
+        if (c.v >= 0 && c.v < set.GetVertexCount())
+            points.Add(set.Vertices().GetAt(c.v));
+    return UnitAreaNormal(points);
+}
+
+} // namespace
+
 void d3D_Polygons::SetFaceNormal(int i)
 {
-    // A corner outside the vertices adds no point to the face's normal.
     P3A points;
-    for (const Pi3& c : m_faces[i])
-        if (c.v >= 0 && c.v < GetVertexCount())
-            points.Add(m_vertices.GetAt(c.v));
-    const int k = AddNormal(UnitAreaNormal(points));
+    const int k = AddNormal(FaceNormalOf(*this, i, points));
     for (Pi3& c : m_faces[i])
         c.n = k;
 }
@@ -210,8 +222,20 @@ int d3D_Polygons::CalcFaceNormals()
 {
     if (GetCount() == 0)
         return 0;
-    for (int i = 0; i < GetCount(); ++i)
-        SetFaceNormal(i);
+    // AddNormal's search through the reach of its limit alone: the same
+    // answers without an index over every normal of a large set.
+    EndsWindow<P3> window(m_normals.GetData(), m_normals.GetSize(), kNearWindow);
+    P3A points;
+    for (int i = 0; i < GetCount(); ++i) {
+        const P3 n = FaceNormalOf(*this, i, points);
+        int k = window.Find(n);
+        if (k < 0) {
+            k = m_normals.Add(n);
+            window.Added(n);
+        }
+        for (Pi3& c : m_faces[i])
+            c.n = k;
+    }
     return 1;
 }
 

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <string>
 
 #include "cad/DxfIn.h"
 #include "draw2d/Color16.h"
 #include "parts/PartsA.h"
+#include "platform/CodePage.h"
 #include "platform/UtfBytes.h"
 #include "platform/SysPath.h"
 #include "system/LogMessage.h"
@@ -82,6 +84,36 @@ TEST(DxfRecords, ValueTextsAreReadFromTheirStartWithoutLocaleOrSpecials)
     for (const Case& c : cases) {
         EXPECT_EQ(c.integer, DxfIntOf(std::wstring_view(c.text))) << c.text;
         EXPECT_EQ(c.real, DxfRealOf(c.text)) << c.text;
+        // The reader parses the value line's bytes: the same numbers.
+        const std::string bytes(c.text, c.text + std::wcslen(c.text));
+        EXPECT_EQ(c.integer, DxfIntOf(std::string_view(bytes))) << c.text;
+        EXPECT_EQ(c.real, DxfRealOf(std::string_view(bytes))) << c.text;
+    }
+}
+
+// Bytes of 0x80 and above end a number read from bytes where their decoded
+// characters end it in the text, in either code page: full-width digits and
+// blanks are no digits or blanks.
+TEST(DxfRecords, NumbersFromBytesEqualNumbersFromDecodedText)
+{
+    const char* const values[] = {
+        "\x82\x50",          // CP932 full-width 1
+        "\xef\xbc\x91",     // UTF-8 full-width 1
+        "\x81\x40" "5",      // CP932 ideographic space, then 5
+        "\xe3\x80\x80" "5", // UTF-8 ideographic space, then 5
+        "12\x82\x50",        // 12, then a full-width 1
+        " -2.5\x81\x40" "e3", // -2.5; the exponent lies past a space
+        "1.5e\xef\xbc\x92",    // 1.5; no exponent digit
+        "\xff\xfe" "7",        // invalid bytes
+        "7\xc0\xb1",           // 7, then an overlong form
+    };
+    for (const char* v : values) {
+        const std::string_view bytes(v);
+        for (UINT codePage : {UINT(CP_UTF8), UINT(932)}) {
+            const std::wstring text = CodePageToWide(codePage, bytes);
+            EXPECT_EQ(DxfIntOf(std::wstring_view(text)), DxfIntOf(bytes)) << v << " " << codePage;
+            EXPECT_EQ(DxfRealOf(text), DxfRealOf(bytes)) << v << " " << codePage;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "geometry/EndsWindow.h"
 #include "geometry/Eye.h"
 #include "geometry/d3D_Polygons.h"
 #include "tests/common/PlainPolygons.h"
@@ -464,4 +465,72 @@ TEST(d3D_PolygonsTest, ArrayOperationsAndTextureCopies)
     EXPECT_TRUE(a.IsEmpty());
     EXPECT_EQ(a.GetName(), L"");
     EXPECT_EQ(b.GetCount(), 2);
+}
+
+// The window over a list's ends answers what the search from both ends
+// with the same limit answers, for lists shorter and far longer than twice
+// the limit, values coming back near and far, -0 and NaN.
+TEST(d3D_PolygonsTest, EndsWindowAnswersTheSearchFromBothEnds)
+{
+    for (int limit : {1, 2, 5, 40}) {
+        std::mt19937 rng{unsigned(limit)};
+        std::uniform_int_distribution<int> coord(-4, 4);
+        P3A list3;
+        P2A list2;
+        EndsWindow<P3> window3(nullptr, 0, limit);
+        EndsWindow<P2> window2(nullptr, 0, limit);
+        for (int step = 0; step < 3000; ++step) {
+            const double x = step % 7 == 0 ? -0.0 : (step % 101 == 0 ? NAN : double(coord(rng)));
+            const P3 p(x, double(coord(rng)), double(coord(rng) % 2));
+            const int found3 = window3.Find(p);
+            ASSERT_EQ(found3, P3A::FindFromEnds(list3, p, limit)) << limit << " " << step;
+            if (found3 < 0) {
+                list3.Add(p);
+                window3.Added(p);
+            }
+            const P2 q(p.x, p.y);
+            const int found2 = window2.Find(q);
+            ASSERT_EQ(found2, P2A::FindFromEnds(list2, q, limit)) << limit << " " << step;
+            if (found2 < 0) {
+                list2.Add(q);
+                window2.Added(q);
+            }
+        }
+        EXPECT_GT(list3.GetSize(), 4 * limit); // the limit lets repeats in
+    }
+    // Built over a list given whole, it answers as if fed point by point.
+    P3A given;
+    for (int i = 0; i < 50; ++i)
+        given.Add(P3(i % 9, 0, 0));
+    const EndsWindow<P3> whole(given.GetData(), given.GetSize(), 5);
+    for (int v = 0; v < 10; ++v)
+        EXPECT_EQ(whole.Find(P3(v, 0, 0)), P3A::FindFromEnds(given, P3(v, 0, 0), 5)) << v;
+}
+
+// All normals at once give what the normal of each face added in turn
+// gives: equal normals found only within the search's reach of the ends.
+TEST(d3D_PolygonsTest, FaceNormalsAllAtOnceEqualFaceByFace)
+{
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> pick(0, 63);
+    P3A grid;
+    for (int i = 0; i < 64; ++i)
+        grid.Add(P3(i % 8, i / 8, (i * 7) % 5));
+    d3D_Polygons all, each;
+    all.SetVertices(grid);
+    each.SetVertices(grid);
+    // A few normals already there, then 6,000 faces: far beyond twice the reach.
+    for (d3D_Polygons* s : {&all, &each})
+        s->SetNormals(Points({{0, 0, 1}, {1, 0, 0}}));
+    for (int f = 0; f < 6000; ++f) {
+        const Pi3A face = Corners({{pick(rng), -1, -1}, {pick(rng), -1, -1}, {pick(rng), -1, -1}});
+        all.AddFace(face);
+        each.AddFace(face);
+        each.CalcLastFaceNormal();
+    }
+    all.CalcFaceNormals();
+    EXPECT_TRUE(SameArray(all.Normals(), each.Normals()));
+    EXPECT_GT(all.GetNormalCount(), 1000);
+    for (int f = 0; f < all.GetCount(); ++f)
+        ASSERT_EQ(CornerList(all.GetFace(f)), CornerList(each.GetFace(f))) << f;
 }
