@@ -4,6 +4,7 @@
 
 #include "draw2d/Color16.h"
 #include "draw2d/Color32.h"
+#include "platform/PrivateProfile.h"
 #include "platform/SettingsSnapshot.h"
 #include "platform/SysColors.h"
 #include "platform/SysPath.h"
@@ -35,20 +36,25 @@ TEST(ColorPalette, DefaultsAndSettingsOfThe16Colours)
 // writes at once.
 TEST(ColorPalette, EntriesAreReadOncePerSnapshot)
 {
-    EnvKAVO env(KAVO_ProfileName());
-    const std::string ini = ToSysPath(env.GetStoreName().Std());
+    // Written beside the process-wide profile cache, which keeps what a
+    // profile writes for some seconds.
+    const CString file = EnvKAVO(KAVO_ProfileName()).GetStoreName();
+    const std::string ini = ToSysPath(file.Std());
+    auto writeHere = [&](int navy) {
+        return WritePrivateProfileString(L"Color", L"_Navy", std::to_wstring(navy).c_str(), file);
+    };
     auto writeElsewhere = [&](int navy) {
         RunSh("printf '[Color]\\r\\n_Navy=%s\\r\\n' \"$1\" > \"$0.new\" && mv \"$0.new\" \"$0\"",
               {ini, std::to_string(navy)});
     };
-    ASSERT_EQ(1, env.WriteInt(L"Color", L"_Navy", 0x010101));
+    ASSERT_TRUE(writeHere(0x010101));
     {
         const SettingsSnapshot snapshot;
         EXPECT_EQ(0x010101u, Color16ToRGB(5));
         writeElsewhere(0x020202);
         EXPECT_EQ(0x010101u, Color16ToRGB(5));
         EXPECT_EQ(0x010101u, AciToRGB(5)); // the same entry by its ACI
-        ASSERT_EQ(1, env.WriteInt(L"Color", L"_Navy", 0x030303));
+        ASSERT_TRUE(writeHere(0x030303));
         EXPECT_EQ(0x030303u, Color16ToRGB(5));
         writeElsewhere(0x040404);
         EXPECT_EQ(0x030303u, Color16ToRGB(5));

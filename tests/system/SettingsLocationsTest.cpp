@@ -117,6 +117,8 @@ TEST_F(SettingsLocationsTest, SnapshotChecksAnIniPathOnce)
     const std::wstring temp = m_env.Wide("/docs/Temp/GorvaIT/KAVO/_Setting");
     {
         const SettingsSnapshot snapshot;
+        // Making the folder is a write of this process: the second call checks again.
+        ASSERT_EQ(path, IniPathForName(path.c_str()));
         ASSERT_EQ(path, IniPathForName(path.c_str()));
         ASSERT_TRUE(Exists(m_env.Wide("/snap")));
         RunSh("rm -r \"$0/snap\"", {m_env.Sys()});
