@@ -1,14 +1,16 @@
 // The positions of a layout's placed parts at 10,000 parts: the order of
 // computation by the pass scheduler against the straightforward pass loop
 // (a reverse chain, one part per pass, and random references), and the whole
-// CalcPositions with the share the pass loop would add. The ratios are
-// printed at the end of the run.
+// CalcPositions at 1,000 and 10,000 parts with the share the pass loop would
+// add. The ratios and the time per placed part are printed at the end of the
+// run. Settings are read and written in a private home.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <random>
 #include <string>
 
+#include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "blocklayout/BlockLay.h"
 #include "blocklayout/PositionOrder.h"
@@ -76,9 +78,9 @@ template <typename Order> void RunOrder(benchmark::State& state, const std::vect
     }
 }
 
-void RunWhole(benchmark::State& state, const std::vector<PositionSlot>& slots)
+template <typename Slots> void RunWhole(benchmark::State& state, Slots slots)
 {
-    const BlockLay model = LayoutOf(slots);
+    const BlockLay model = LayoutOf(slots(int(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
         BlockLay layout(model);
@@ -92,8 +94,8 @@ void BM_OrderChain(benchmark::State& s) { RunOrder(s, ReverseChain(kParts), Posi
 void BM_OrderChainLoop(benchmark::State& s) { RunOrder(s, ReverseChain(kParts), passloops::PositionPasses); }
 void BM_OrderRandom(benchmark::State& s) { RunOrder(s, RandomRefs(kParts), PositionOrder); }
 void BM_OrderRandomLoop(benchmark::State& s) { RunOrder(s, RandomRefs(kParts), passloops::PositionPasses); }
-void BM_WholeChain(benchmark::State& s) { RunWhole(s, ReverseChain(kParts)); }
-void BM_WholeRandom(benchmark::State& s) { RunWhole(s, RandomRefs(kParts)); }
+void BM_WholeChain(benchmark::State& s) { RunWhole(s, ReverseChain); }
+void BM_WholeRandom(benchmark::State& s) { RunWhole(s, RandomRefs); }
 
 } // namespace
 
@@ -101,23 +103,30 @@ BENCHMARK(BM_OrderChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderChainLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderRandomLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeChain)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_WholeRandom)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WholeChain)->Arg(1000)->Arg(kParts)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WholeRandom)->Arg(1000)->Arg(kParts)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
+    const std::string root = UsePrivateFolders();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* name : {"Chain", "Random"}) {
+        for (const int n : {1000, kParts}) {
+            const double ms = reporter.Time(std::string("BM_Whole") + name + "/" + std::to_string(n) + "/");
+            if (ms > 0)
+                std::printf("%s CalcPositions at %d parts: %.3f ms a part\n", name, n, ms / n);
+        }
         const double order = reporter.Time(std::string("BM_Order") + name);
         const double loop = reporter.Time(std::string("BM_Order") + name + "Loop");
-        const double whole = reporter.Time(std::string("BM_Whole") + name);
+        const double whole = reporter.Time(std::string("BM_Whole") + name + "/" + std::to_string(kParts) + "/");
         if (order > 0 && loop > 0)
             std::printf("%s order: pass loop / scheduler = %.1f\n", name, loop / order);
         if (order > 0 && loop > 0 && whole > 0)
             std::printf("%s CalcPositions: with the pass loop / as built = %.2f\n", name, (whole - order + loop) / whole);
     }
     benchmark::Shutdown();
+    RemovePrivateFolders(root);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "draw2d/Color32.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/EnvKAVO.h"
 #include "system/SettingsLocations.h"
 #include "system/StrToolsCS.h"
@@ -139,7 +140,14 @@ int Color16::WriteTexture(const wchar_t* name) const
 // ---- index functions -------------------------------------------------------------
 
 CString Color16ToName(int index) { return Color16(int16_t(index)).GetName(); }
-COLORREF Color16ToRGB(int index) { return Color16(int16_t(index)).GetRGB(); }
+COLORREF Color16ToRGB(int index)
+{
+    // Readers and drawings ask for the palette part by part: inside a
+    // settings snapshot each entry is read once.
+    static auto& kept = *new SnapshotMemo<int, COLORREF>;
+    const int16_t entry = int16_t(index);
+    return kept.Get(entry >= 0 && entry < 16 ? entry : -1, [entry] { return Color16(entry).GetRGB(); });
+}
 int Color16ToAci(int index) { return Color16(int16_t(index)).GetAci(); }
 Color4M Color16ToColor4M(int index) { return Color16(int16_t(index)).GetColor4M(); }
 int Color16WriteColor4M(int index, const Color4M& colors) { return Color16(int16_t(index)).WriteColor4M(colors); }

@@ -26,6 +26,7 @@
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "platform/CharClass.h"
+#include "platform/SettingsSnapshot.h"
 #include "productdata/iDocText.h"
 #include "system/Files.h"
 #include "system/Message.h"
@@ -1538,6 +1539,8 @@ T_Ary<Material> OBJ_ReadMaterialsPgons(const std::wstring& objPath)
 
 d3D_PgonsA PgonsA_FromOBJ(const wchar_t* pathSz)
 {
+    // Parts without a material take palette colours, read once.
+    const SettingsSnapshot settings;
     const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     const PieceScan scan = ScanPieces(path);

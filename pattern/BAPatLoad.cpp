@@ -5,6 +5,7 @@
 #include "pattern/BAPat.h"
 #include "platform/CrtNumbers.h"
 #include "platform/File.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/EnvKAVO.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
@@ -73,6 +74,30 @@ template <typename Table> bool WithValue(Table& table, int i, double value, bool
     return true;
 }
 
+// The file of a pattern name: the pattern folders' candidates of a bare
+// name, then the layout's folder; empty when none exists.
+CString SearchPatFile(const CString& name, const CString& layoutFolder, bool bare)
+{
+    if (!bare)
+        return FirstExisting({name});
+    const CString f1 = name.GetLength() > 6 ? GetUser_PatData() : GetKAVO_PatData();
+    const CString found = FirstExisting({FindPatFile(name), f1 + name + L".tvk",
+                                         name.GetLength() > 4 ? f1 + name + L".tvq" : GetPatTVQPath(name),
+                                         f1 + name + L".tvq", name, f1 + name + L".tvh"});
+    if (!found.IsEmpty() || layoutFolder.IsEmpty())
+        return found;
+    return FirstExisting({layoutFolder + name + L".tvk", layoutFolder + name + L".tvh", layoutFolder + name + L".tvq"});
+}
+
+// SearchPatFile, once per name inside a settings snapshot: the parts of a
+// layout name the same few patterns, each tried in up to nine places.
+CString FoundPatFile(const CString& name, const CString& layoutFolder, bool bare)
+{
+    static auto& kept = *new SnapshotMemo<std::wstring, std::wstring>;
+    const std::wstring key = name.Std() + L'\x1' + layoutFolder.Std();
+    return CString(kept.Get(key, [&] { return SearchPatFile(name, layoutFolder, bare).Std(); }));
+}
+
 CString Trimmed(CString s)
 {
     s.TrimRight();
@@ -96,17 +121,7 @@ bool BAPat::LoadByName(const CString& name, WORD unit, int option)
     if (!bare && !IsInside(name, {layoutFolder, GetKAVO_PatData(), GetUser_PatData()}))
         return false;
 
-    const CString f1 = name.GetLength() > 6 ? GetUser_PatData() : GetKAVO_PatData();
-    CString found;
-    if (bare)
-        found = FirstExisting({FindPatFile(name), f1 + name + L".tvk",
-                               name.GetLength() > 4 ? f1 + name + L".tvq" : GetPatTVQPath(name), f1 + name + L".tvq",
-                               name, f1 + name + L".tvh"});
-    else
-        found = FirstExisting({name});
-    if (found.IsEmpty() && bare && !layoutFolder.IsEmpty())
-        found = FirstExisting({layoutFolder + name + L".tvk", layoutFolder + name + L".tvh", layoutFolder + name + L".tvq"});
-
+    const CString found = FoundPatFile(name, layoutFolder, bare);
     FoundPath = found;
     bool ok;
     if (!found.IsEmpty()) {

@@ -16,6 +16,7 @@
 #include "platform/MemFile.h"
 #include "platform/MsvcFormat.h"
 #include "platform/SafeReplace.h"
+#include "platform/SettingsSnapshot.h"
 #include "platform/SysTime.h"
 #include "system/EnvKAVO.h"
 #include "system/Files.h"
@@ -235,8 +236,11 @@ bool AddPatPathOnce(const wchar_t* folder, bool first)
         return false;
     PatPathList& list = PatPaths();
     std::unique_lock<std::shared_mutex> guard(list.lock);
-    if (std::find(list.folders.begin(), list.folders.end(), f) == list.folders.end())
+    if (std::find(list.folders.begin(), list.folders.end(), f) == list.folders.end()) {
         list.folders.insert(first ? list.folders.begin() : list.folders.end(), f);
+        // Pattern lookups kept for an open snapshot search the new folder too.
+        NoteOwnWrite();
+    }
     return true;
 }
 

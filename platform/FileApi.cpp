@@ -11,6 +11,7 @@
 
 #include "platform/FileShare.h"
 #include "platform/PathResolve.h"
+#include "platform/SettingsSnapshot.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
 
@@ -224,6 +225,7 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
 
 BOOL CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists)
 {
+    const OwnWriteNote note;
     if (!target || !*target)
         return Fail(ERROR_PATH_NOT_FOUND);
     std::string srcSys;
@@ -251,6 +253,7 @@ BOOL CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists)
 
 BOOL MoveFileW(LPCWSTR source, LPCWSTR target)
 {
+    const OwnWriteNote note;
     std::string srcSys;
     if (!Existing(source, srcSys))
         return FALSE;
@@ -277,6 +280,7 @@ BOOL MoveFileW(LPCWSTR source, LPCWSTR target)
 
 BOOL DeleteFileW(LPCWSTR path)
 {
+    const OwnWriteNote note;
     std::string sys;
     if (!Existing(path, sys))
         return FALSE;
@@ -292,6 +296,7 @@ BOOL DeleteFileW(LPCWSTR path)
 
 BOOL CreateDirectoryW(LPCWSTR path, void*)
 {
+    const OwnWriteNote note;
     if (!path || !*path)
         return Fail(ERROR_PATH_NOT_FOUND);
     const std::string sys = ResolvePathForCreate(path);
@@ -304,6 +309,7 @@ BOOL CreateDirectoryW(LPCWSTR path, void*)
 
 BOOL RemoveDirectoryW(LPCWSTR path)
 {
+    const OwnWriteNote note;
     std::string sys;
     if (!Existing(path, sys))
         return FALSE;

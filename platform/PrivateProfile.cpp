@@ -621,5 +621,7 @@ BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCW
     // A reader between the clearing above and the rename may have kept the
     // old text for a snapshot.
     ReadCache().Clear();
+    if (changed)
+        NoteOwnWrite();
     return saved ? TRUE : FALSE;
 }

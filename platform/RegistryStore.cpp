@@ -259,6 +259,7 @@ public:
         if (!changed)
             return rc;
         const LONG saved = Save(path);
+        NoteOwnWrite();
         if (saved != ERROR_SUCCESS) {
             m_loaded = false;
             return saved;

@@ -10,6 +10,7 @@
 
 #include "platform/LastError.h"
 #include "platform/PathResolve.h"
+#include "platform/SettingsSnapshot.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ bool SafeReplaceFile::Write(const void* data, size_t size)
 
 bool SafeReplaceFile::Commit()
 {
+    const OwnWriteNote note;
     if (m_fd < 0)
         return Fail(EBADF);
     bool ok = !m_failed && FlushBuffer();

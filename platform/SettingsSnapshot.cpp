@@ -37,6 +37,14 @@ SettingsSnapshot::~SettingsSnapshot()
         s.open.store(0, std::memory_order_release);
 }
 
+void NoteOwnWrite()
+{
+    SnapshotState& s = State();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    if (s.depth > 0)
+        s.open.store(++s.last, std::memory_order_release);
+}
+
 uint64_t OpenSettingsSnapshot()
 {
     return State().open.load(std::memory_order_acquire);

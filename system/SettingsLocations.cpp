@@ -4,6 +4,7 @@
 
 #include "platform/FileStamp.h"
 #include "platform/Registry.h"
+#include "platform/SettingsSnapshot.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
 #include "system/AppContext.h"
@@ -220,7 +221,9 @@ CString GetIniBaseFolder()
     return folder;
 }
 
-CString IniPathForName(const wchar_t* name)
+namespace {
+
+CString CheckedIniPath(const wchar_t* name)
 {
     const CString given = name && *name ? CString(name) : ProgramBaseName();
     CString path = given.Find(L'\\') < 0 ? AddLastSepCS(GetIniBaseFolder()) + given : given;
@@ -242,6 +245,16 @@ CString IniPathForName(const wchar_t* name)
     else if (utf16 && before && before->IsFile() && IsSettled(*before) && SysStampOf(sysPath) == before)
         CheckedInis().Keep(path.Std(), *before, true);
     return path;
+}
+
+} // namespace
+
+CString IniPathForName(const wchar_t* name)
+{
+    // Profiles are made again and again in one stretch of work: inside a
+    // settings snapshot a name's folder and file are checked once.
+    static auto& kept = *new SnapshotMemo<std::wstring, std::wstring>;
+    return CString(kept.Get(name ? name : L"", [name] { return CheckedIniPath(name).Std(); }));
 }
 
 CString IniPathByDrive(const wchar_t* folder, const wchar_t* name)

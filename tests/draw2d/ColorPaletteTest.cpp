@@ -4,9 +4,13 @@
 
 #include "draw2d/Color16.h"
 #include "draw2d/Color32.h"
+#include "platform/PrivateProfile.h"
+#include "platform/SettingsSnapshot.h"
 #include "platform/SysColors.h"
+#include "platform/SysPath.h"
 #include "system/EnvKAVO.h"
 #include "system/SettingsLocations.h"
+#include "tests/common/Scratch.h"
 
 TEST(ColorPalette, DefaultsAndSettingsOfThe16Colours)
 {
@@ -25,6 +29,40 @@ TEST(ColorPalette, DefaultsAndSettingsOfThe16Colours)
     EXPECT_TRUE(Color16ToColor4M(4).IsSame(Color4M(1, 2, 3, 4)));
     EXPECT_EQ(1, Color16WriteTexture(4, L"teal.png"));
     EXPECT_EQ(CString(L"teal.png"), Color16(4).GetTextureName());
+}
+
+// Inside a settings snapshot each palette entry is read once: a value
+// another process writes shows in the next snapshot, one this process
+// writes at once.
+TEST(ColorPalette, EntriesAreReadOncePerSnapshot)
+{
+    // Written beside the process-wide profile cache, which keeps what a
+    // profile writes for some seconds.
+    const CString file = EnvKAVO(KAVO_ProfileName()).GetStoreName();
+    const std::string ini = ToSysPath(file.Std());
+    auto writeHere = [&](int navy) {
+        return WritePrivateProfileString(L"Color", L"_Navy", std::to_wstring(navy).c_str(), file);
+    };
+    auto writeElsewhere = [&](int navy) {
+        RunSh("printf '[Color]\\r\\n_Navy=%s\\r\\n' \"$1\" > \"$0.new\" && mv \"$0.new\" \"$0\"",
+              {ini, std::to_string(navy)});
+    };
+    ASSERT_TRUE(writeHere(0x010101));
+    {
+        const SettingsSnapshot snapshot;
+        EXPECT_EQ(0x010101u, Color16ToRGB(5));
+        writeElsewhere(0x020202);
+        EXPECT_EQ(0x010101u, Color16ToRGB(5));
+        EXPECT_EQ(0x010101u, AciToRGB(5)); // the same entry by its ACI
+        ASSERT_TRUE(writeHere(0x030303));
+        EXPECT_EQ(0x030303u, Color16ToRGB(5));
+        writeElsewhere(0x040404);
+        EXPECT_EQ(0x030303u, Color16ToRGB(5));
+    }
+    EXPECT_EQ(0x040404u, Color16ToRGB(5));
+    writeElsewhere(0x050505);
+    EXPECT_EQ(0x050505u, Color16ToRGB(5)); // outside a snapshot every question reads
+    EXPECT_EQ(0x7F007Fu, Color16ToRGB(6)); // other entries keep their defaults
 }
 
 TEST(ColorPalette, AciToRGB)

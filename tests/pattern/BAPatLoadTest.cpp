@@ -9,7 +9,10 @@
 
 #include "pattern/BAPat.h"
 #include "pattern/PatFile.h"
+#include "platform/FileApi.h"
 #include "platform/MemFile.h"
+#include "platform/SettingsSnapshot.h"
+#include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "system/Profile.h"
 #include "system/TempFolders.h"
@@ -84,6 +87,35 @@ TEST(BAPatLoad, NamesThatAreNoNames)
     // A bare name is found in the layout's folder after the pattern folders.
     folders.Make("/layout/77x.tvq", valid);
     ASSERT_TRUE(b.LoadByName(L"77x", 5, 0));
+}
+
+// Inside a settings snapshot each name is looked up once: a pattern file
+// another process adds is found in the next snapshot, one this process
+// writes at once.
+TEST(BAPatLoad, SnapshotLooksUpEachNameOnce)
+{
+    PatternFolders folders;
+    const std::wstring layoutFile = folders.Make("/layout/plan.tvr", "x");
+    const std::wstring source = folders.Make("/elsewhere/src.tvq", Tables().Tvq());
+    const std::wstring added = folders.Scratch().WidePath("/layout/77x.tvq");
+    const std::wstring own = folders.Scratch().WidePath("/layout/78x.tvq");
+    auto found = [&](const wchar_t* name) {
+        BAPat b;
+        b.SetLayoutPath(layoutFile.c_str());
+        b.LoadByName(name, 5, 0);
+        return b.GetFoundPath().Std();
+    };
+    {
+        const SettingsSnapshot snapshot;
+        EXPECT_EQ(L"", found(L"77x"));
+        RunSh("cp \"$0\" \"$1\"", {ToSysPath(source), ToSysPath(added)});
+        EXPECT_EQ(L"", found(L"77x"));
+        EXPECT_EQ(L"", found(L"78x"));
+        ASSERT_TRUE(CopyFileW(source.c_str(), own.c_str(), TRUE));
+        EXPECT_EQ(own, found(L"78x"));
+    }
+    EXPECT_EQ(added, found(L"77x"));
+    EXPECT_EQ(own, found(L"78x"));
 }
 
 TEST(BAPatLoad, LegacyReaderIsSkippedForUserAndWideNames)

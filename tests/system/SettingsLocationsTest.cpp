@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/PrivateProfile.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/Profile.h"
 #include "system/ProfileINI.h"
 #include "tests/system/SettingsFixture.h"
@@ -105,6 +106,31 @@ TEST_F(SettingsLocationsTest, IniPathsAndTheSettingsFolder)
     EXPECT_EQ(m_env.Wide("/docs/GorvaIT/KAVO/_Setting"), GetSettingsFolder());
     m_reg.SetString(HKEY_CURRENT_USER, L"Software\\GorvaIT\\KAVO\\KAVO", L"IniFullBase", m_env.Wide("/base").c_str());
     EXPECT_EQ(m_env.Wide("/base\\KAVO.ini"), IniPathForName(L"KAVO"));
+}
+
+// Inside a settings snapshot a name's folder and file are checked once: a
+// folder another process removes is made again in the next snapshot; an
+// "IniFullBase" this process writes counts at once.
+TEST_F(SettingsLocationsTest, SnapshotChecksAnIniPathOnce)
+{
+    const std::wstring path = m_env.Wide("/snap/a.ini");
+    const std::wstring temp = m_env.Wide("/docs/Temp/GorvaIT/KAVO/_Setting");
+    {
+        const SettingsSnapshot snapshot;
+        // Making the folder is a write of this process: the second call checks again.
+        ASSERT_EQ(path, IniPathForName(path.c_str()));
+        ASSERT_EQ(path, IniPathForName(path.c_str()));
+        ASSERT_TRUE(Exists(m_env.Wide("/snap")));
+        RunSh("rm -r \"$0/snap\"", {m_env.Sys()});
+        EXPECT_EQ(path, IniPathForName(path.c_str()));
+        EXPECT_FALSE(Exists(m_env.Wide("/snap")));
+        EXPECT_EQ(temp + L"\\KAVO.ini", IniPathForName(L"KAVO"));
+        m_reg.SetString(HKEY_CURRENT_USER, L"Software\\GorvaIT\\KAVO\\KAVO", L"IniFullBase",
+                        m_env.Wide("/base").c_str());
+        EXPECT_EQ(m_env.Wide("/base\\KAVO.ini"), IniPathForName(L"KAVO"));
+    }
+    EXPECT_EQ(path, IniPathForName(path.c_str()));
+    EXPECT_TRUE(Exists(m_env.Wide("/snap")));
 }
 
 TEST_F(SettingsLocationsTest, AnsiIniConvertsOnceWithAHeader)
