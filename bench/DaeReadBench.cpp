@@ -7,13 +7,17 @@
 //   triangles, so the model is larger than the file;
 // - "zae": the "file" document zipped with its manifest;
 // - to_GonsA of 2,000 one-triangle geometries x 2,000 records through its
-//   index, against the scan of every geometry for every record.
+//   index, against the scan of every geometry for every record;
+// - a p text of 16K to 16M characters read in pieces on the team against
+//   the serial reader (where the pieces start to pay).
 // Prints time ratios and the peak heap against the document's size, also
 // less the finished model's own lists.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+
+#include <omp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -25,6 +29,7 @@
 #include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "import/ZAE.h"
+#include "meshio/RangeNumbersTeam.h"
 #include "meshio/GonsOps.h"
 #include "platform/SysPath.h"
 #include "platform/ZipEngine.h"
@@ -226,6 +231,30 @@ void BM_Place_Scan(benchmark::State& state)
         benchmark::DoNotOptimize(ScanPlacement(doc).size());
 }
 
+// A p text of about the given length: index triples of a grid.
+std::string IndexText(int64_t length)
+{
+    std::string text;
+    for (int k = 0; int64_t(text.size()) < length; ++k)
+        text += std::to_string(k % 70000) + " 0 " + std::to_string(k % 5000) + " ";
+    return text;
+}
+
+void BM_Text_Serial(benchmark::State& state)
+{
+    const std::string text = IndexText(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextToIntArray(std::string_view(text), " ").size());
+}
+
+void BM_Text_Pieces(benchmark::State& state)
+{
+    const std::string text = IndexText(state.range(0));
+    const size_t pieces = size_t(std::max(1, omp_get_max_threads()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextToIntArrayInPieces(std::string_view(text), " ", pieces).size());
+}
+
 int Repeats()
 {
     const char* env = std::getenv("QUELT_MESH_BENCH_REPEATS");
@@ -242,6 +271,8 @@ BENCHMARK(BM_Zae_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetition
 BENCHMARK(BM_Zae_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 BENCHMARK(BM_Place_Indexed)->Unit(benchmark::kMillisecond)->Repetitions(Repeats());
 BENCHMARK(BM_Place_Scan)->Unit(benchmark::kMillisecond)->Repetitions(Repeats());
+BENCHMARK(BM_Text_Serial)->RangeMultiplier(4)->Range(16 << 10, 16 << 20)->Unit(benchmark::kMicrosecond)->Repetitions(Repeats());
+BENCHMARK(BM_Text_Pieces)->RangeMultiplier(4)->Range(16 << 10, 16 << 20)->Unit(benchmark::kMicrosecond)->Repetitions(Repeats());
 
 int main(int argc, char** argv)
 {
@@ -272,6 +303,12 @@ int main(int argc, char** argv)
     const double indexed = reporter.Time("BM_Place_Indexed"), scan = reporter.Time("BM_Place_Scan");
     if (indexed > 0 && scan > 0)
         std::printf("to_GonsA 2000 x 2000: scan / indexed time = %.2f\n", scan / indexed);
+    for (const int length : {16 << 10, 64 << 10, 256 << 10, 1 << 20, 4 << 20, 16 << 20}) {
+        const std::string arg = "/" + std::to_string(length);
+        const double serial = reporter.Time("BM_Text_Serial" + arg), pieces = reporter.Time("BM_Text_Pieces" + arg);
+        if (serial > 0 && pieces > 0)
+            std::printf("p text of %d characters: serial / pieces time = %.2f\n", length, serial / pieces);
+    }
     DeleteTree(Top());
     RemovePrivateFolders(root);
     benchmark::Shutdown();

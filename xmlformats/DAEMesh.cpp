@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "meshio/EqaDump.h"
-#include "meshio/RangeNumbers.h"
+#include "meshio/RangeNumbersTeam.h"
 #include "system/NumberText.h"
 #include "xmlformats/DAEDiag.h"
 
@@ -41,7 +41,7 @@ template <typename Read> auto FromElementText(const Xml_E* e, Read read)
 
 std::vector<int> Ints(const Xml_E& e)
 {
-    return FromText(e, [](auto text) { return TextToIntArray(text, kSpaces); });
+    return FromText(e, [](auto text) { return TeamTextToIntArray(text, kSpaces); });
 }
 
 // The sources of a mesh by stride, in document order.
@@ -232,9 +232,9 @@ dae_VxA DAE_ReadSource(const Xml_E& source)
         return read;
     const int stride = DAE_ReadStride(*technique);
     if (stride == 3)
-        read.values3 = FromText(*array, [](auto text) { return TextToDouble3Array(text, kSpaces); });
+        read.values3 = FromText(*array, [](auto text) { return TeamTextToDouble3Array(text, kSpaces); });
     else if (stride == 2)
-        read.values2 = FromText(*array, [](auto text) { return TextToDouble2Array(text, kSpaces); });
+        read.values2 = FromText(*array, [](auto text) { return TeamTextToDouble2Array(text, kSpaces); });
     return read;
 }
 

@@ -70,6 +70,13 @@ void Report(const std::wstring& text)
     DaeErrText(text);
 }
 
+// The records' list on stderr; built only while the diagnostics are on.
+void ReportRecords(const std::vector<dae_node>& records)
+{
+    if (DaeDiagnosticsOn())
+        Report(DAE_ListToText(records));
+}
+
 // A walk frame: the node, its composed transform, the next child to visit.
 struct NodeFrame {
     const Xml_E* node;
@@ -382,14 +389,13 @@ std::vector<dae_node> DAE_ReadNode(const Xml_E& node, const DaeNodeIndex* librar
         // Copies: a push below moves the frames.
         const DaeMatrix matrix = top.matrix;
         const int level = top.instanceLevel;
-        const std::wstring id = top.node->GetAttributeValue(L"id");
         if (name == L"node") {
             stack.push_back({&child, Composed(child, matrix), 0, level});
         } else if (name == L"instance_geometry") {
             dae_node record = DAE_ReadInstanceGeometry(child);
             if (record.IsNull())
                 continue;
-            record.id = id;
+            record.id = top.node->GetAttributeValue(L"id");
             record.matrix = matrix;
             records.push_back(std::move(record));
         } else if (name == L"instance_node") {
@@ -419,7 +425,7 @@ std::vector<dae_node> DAE_ReadVisualScenes(const Xml_E& library, const DaeNodeIn
             records.insert(records.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
         }
     }
-    Report(DAE_ListToText(records));
+    ReportRecords(records);
     return records;
 }
 
@@ -433,7 +439,7 @@ std::vector<dae_node> DAE_ReadLibraryNodes(const Xml_E& library, const DaeNodeIn
         std::vector<dae_node> read = DAE_ReadNode(node, libraryNodes, kDaeIdentity, &instancesLeft);
         records.insert(records.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     }
-    Report(DAE_ListToText(records));
+    ReportRecords(records);
     return records;
 }
 

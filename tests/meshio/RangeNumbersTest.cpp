@@ -2,12 +2,15 @@
 // for bytes and for wide characters alike.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "meshio/RangeNumbers.h"
+#include "meshio/RangeNumbersTeam.h"
 #include "platform/CrtNumbers.h"
 
 namespace {
@@ -47,5 +50,140 @@ TEST(RangeNumbers, TokensReadAsTheRunTimeReaders)
         EXPECT_TRUE(SameBits(RangeTokenToDouble(std::wstring_view(wide)), expectedReal));
         if (HasFailure())
             break;
+    }
+}
+
+namespace {
+
+template <typename Pt> bool SameGroups(const std::vector<Pt>& a, const std::vector<Pt>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Pt)) == 0);
+}
+
+// The lists read in pieces equal the serial readers', bit for bit, for
+// bytes and wide characters, for 1 to 12 pieces.
+template <typename Ch> void ExpectPiecesAsSerial(std::basic_string_view<Ch> text)
+{
+    const char* const spaces = " \t\r\n";
+    const std::vector<int> ints = TextToIntArray(text, spaces);
+    const auto twos = TextToDouble2Array(text, spaces);
+    const auto threes = TextToDouble3Array(text, spaces);
+    for (size_t pieces = 1; pieces <= 12; ++pieces) {
+        SCOPED_TRACE(pieces);
+        EXPECT_EQ(TextToIntArrayInPieces(text, spaces, pieces), ints);
+        EXPECT_TRUE(SameGroups(TextToDouble2ArrayInPieces(text, spaces, pieces), twos));
+        EXPECT_TRUE(SameGroups(TextToDouble3ArrayInPieces(text, spaces, pieces), threes));
+    }
+}
+
+void ExpectPiecesAsSerial(const std::string& text)
+{
+    ExpectPiecesAsSerial(std::string_view(text));
+    const std::wstring wide(text.begin(), text.end());
+    ExpectPiecesAsSerial(std::wstring_view(wide));
+}
+
+// The team's size for a scope. The pieces do not depend on the threads
+// that read them: the many small texts are read on one thread, which keeps
+// them quick on a loaded machine; one large text is read by a team.
+class TeamSize {
+public:
+    explicit TeamSize(int n) : m_before(omp_get_max_threads()) { omp_set_num_threads(n); }
+    ~TeamSize() { omp_set_num_threads(m_before); }
+
+private:
+    int m_before;
+};
+
+} // namespace
+
+// Piece boundaries inside runs of blanks, at the text's ends and inside
+// long tokens; bad and out-of-range tokens in later pieces; token counts
+// that leave an incomplete group (dropped) or fewer tokens than pieces; a
+// quote in a later piece (the serial road reads the whole text).
+TEST(RangeNumbers, PiecesReadAsTheSerialReaders)
+{
+    const std::string cases[] = {
+        "",
+        "   \t\r\n   ",
+        "7",
+        "  -7  ",
+        "1 2 3 4 5 6",
+        "1 2 3 4 5 6 7",
+        "1 2 3 4 5 6 7 8",
+        "1          2          3          4          5          6",
+        "\n\n\n1.5 -2.25e3 3\t\t\t4 5 6\r\n",
+        "1 2 3 4 5 6 7 8 9 10 11 abc 13 14 15",
+        "1 2 3 4 5 6 7 8 9 10 11 1e400 13 99999999999 15 -2147483649 17 0x1F",
+        "1 2 3 4 5 6 7 8 9 10 11 12 \"13 14\" 15 16 17 18",
+        "123456789012345678901234567890 1 2.0000000000000000000000000000000000000000000001 3",
+    };
+    const TeamSize one(1);
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        ExpectPiecesAsSerial(text);
+    }
+}
+
+TEST(RangeNumbers, PiecesOfRandomTextsReadAsTheSerialReaders)
+{
+    std::mt19937 rng(66);
+    const char blanks[] = " \t\r\n";
+    const TeamSize one(1);
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        for (size_t k = 0, n = rng() % 200; k < n; ++k) {
+            text.append(rng() % 5, blanks[rng() % 4]);
+            text += std::to_string(int(rng() % 20001) - 10000);
+            if (rng() % 3 == 0)
+                text += "." + std::to_string(rng() % 1000);
+            if (rng() % 50 == 0)
+                text += "x";
+            text += blanks[rng() % 4];
+        }
+        SCOPED_TRACE(text);
+        ExpectPiecesAsSerial(text);
+        if (HasFailure())
+            break;
+    }
+}
+
+TEST(RangeNumbers, ALargeTextReadByATeamAsSerially)
+{
+    std::mt19937 rng(7);
+    std::string text;
+    while (text.size() < (300u << 10))
+        text += std::to_string(rng() % 100000) + (rng() % 7 ? " " : " \r\n\t ") + std::to_string(rng() % 1000) + ".25 ";
+    const std::string_view view(text);
+    const std::vector<int> ints = TextToIntArray(view, " \t\r\n");
+    const auto threes = TextToDouble3Array(view, " \t\r\n");
+    const TeamSize team(4);
+    for (const size_t pieces : {2, 4, 7}) {
+        SCOPED_TRACE(pieces);
+        EXPECT_EQ(TextToIntArrayInPieces(view, " \t\r\n", pieces), ints);
+        EXPECT_TRUE(SameGroups(TextToDouble3ArrayInPieces(view, " \t\r\n", pieces), threes));
+    }
+    // One piece per thread from the threads' size on.
+    const uint64_t before = ThreadsFromBytes();
+    SetThreadsFromBytes(1000);
+    EXPECT_EQ(TeamTextPieces(1000), 4u);
+    EXPECT_EQ(TeamTextPieces(999), 1u);
+    SetThreadsFromBytes(before);
+}
+
+// Every cut lies at the text's end or on a delimiter, in order.
+TEST(RangeNumbers, PieceCutsFallOnDelimiters)
+{
+    const std::string text = "12345 6    789 1011121314151617 18";
+    const range_numbers::DelimiterSet isDelimiter(" ");
+    for (size_t pieces = 1; pieces <= 40; ++pieces) {
+        const std::vector<size_t> cuts = range_numbers::PieceCuts(std::string_view(text), isDelimiter, pieces);
+        ASSERT_EQ(cuts.size(), pieces + 1);
+        EXPECT_EQ(cuts.front(), 0u);
+        EXPECT_EQ(cuts.back(), text.size());
+        for (size_t k = 1; k < pieces; ++k) {
+            EXPECT_LE(cuts[k - 1], cuts[k]);
+            EXPECT_TRUE(cuts[k] == text.size() || text[cuts[k]] == ' ') << pieces << " " << cuts[k];
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -443,5 +444,70 @@ TEST(DAEToGonsTest, PlacementOnATeamEqualsOneThread)
             ExpectSameModel(to_GonsA(doc), kept);
             ExpectSameModel(to_GonsA(dae_COLLADA(doc)), kept);
         }
+    }
+}
+
+namespace {
+
+// A grid of side x side points as triangles or a polylist, with normals and
+// texture coordinates: large float_array and p texts.
+std::string LargeGeometry(const std::string& id, int side, bool polylist)
+{
+    std::string points, uvs, p, vcount;
+    char buf[96];
+    for (int k = 0; k < side * side; ++k) {
+        std::snprintf(buf, sizeof buf, "%.9g\t%.9g  %.9g\n", (k % side) * 0.1, (k / side) * 0.3, std::sin(k * 0.01));
+        points += buf;
+        std::snprintf(buf, sizeof buf, "%.9g %.9g ", double(k % side) / side, double(k / side) / side);
+        uvs += buf;
+    }
+    for (int j = 0; j + 1 < side; ++j)
+        for (int i = 0; i + 1 < side; ++i) {
+            const int a = j * side + i, b = a + 1, c = a + side + 1, d = a + side;
+            for (const int corner : {a, b, c, a, c, d}) {
+                std::snprintf(buf, sizeof buf, "%d %d %d  ", corner, corner % 2, corner);
+                p += buf;
+            }
+            vcount += "3 3 ";
+        }
+    const std::string faces = std::to_string(2 * (side - 1) * (side - 1));
+    const std::string inputs = R"(<input semantic="VERTEX" source="#)" + id + R"(-v" offset="0"/>)" +
+                               R"(<input semantic="NORMAL" source="#)" + id + R"(-n" offset="1"/>)" +
+                               R"(<input semantic="TEXCOORD" source="#)" + id + R"(-t" offset="2" set="0"/>)";
+    const std::string element = polylist ? "polylist" : "triangles";
+    return R"(<geometry id=")" + id + R"("><mesh><source id=")" + id + R"(-p"><float_array>)" + points +
+           R"(</float_array><technique_common><accessor stride="3"/></technique_common></source><source id=")" + id +
+           R"(-n"><float_array>0 0 1 0 1 0</float_array><technique_common><accessor stride="3"/></technique_common>)"
+           R"(</source><source id=")" + id + R"(-t"><float_array>)" + uvs +
+           R"(</float_array><technique_common><accessor stride="2"/></technique_common></source><vertices id=")" + id +
+           R"(-v"><input semantic="POSITION" source="#)" + id + R"(-p"/></vertices><)" + element + R"( material="s" count=")" +
+           faces + R"(">)" + inputs + (polylist ? "<vcount>" + vcount + "</vcount>" : "") + "<p>" + p + "</p></" +
+           element + "></mesh></geometry>";
+}
+
+} // namespace
+
+TEST(DAEToGonsTest, LargeNumberTextsReadOnATeamAsOnOneThread)
+{
+    // Texts from ThreadsFromBytes() on are read in pieces on a team: the
+    // model equals the one read on one thread, bit for bit.
+    const std::string library = "<library_geometries>";
+    std::string document = Plain(R"(<node id="a">)" + Instance("big") + R"(</node><node id="b">)" + Instance("poly") +
+                                 "</node>");
+    document.replace(document.find(library), library.size(),
+                     library + LargeGeometry("big", 40, false) + LargeGeometry("poly", 40, true));
+    GonsA one;
+    {
+        const ThreadCount single(1);
+        one = Read(document);
+    }
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[0].Faces().size(), 2u * 39 * 39);
+    EXPECT_EQ(one[1].Faces().size(), 2u * 39 * 39);
+    const TeamFromAnySize anySize;
+    for (const int threads : {2, 5}) {
+        SCOPED_TRACE(threads);
+        const ThreadCount team(threads);
+        ExpectSameModel(Read(document), one);
     }
 }
