@@ -130,7 +130,8 @@ protected:
     // The part an entity's elements go to: with a run, the last part made
     // when the run is set to this entity's colour and layer and a part was
     // made; else the next part (pen colour GetColor, name the layer, its 3D
-    // faces not painted by GDI), which the run then names.
+    // faces not painted by GDI), which the run then names. Its lines and
+    // faces are added through the state's DxfPartOut.
     DxfPartOut& TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const;
 };
 

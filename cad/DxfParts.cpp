@@ -78,6 +78,9 @@ public:
         Finish();
         m_part = &part;
         m_direct = !m_numbered;
+        // A CIRCLE's ring without growing; longer runs grow as they go.
+        if (!m_direct)
+            m_index.Reserve(36);
     }
 
     void Finish()
