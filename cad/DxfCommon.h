@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -65,12 +66,19 @@ struct DxfRun {
 };
 
 class DxfCommon;
+class DxfPartOut;
 
 // What one conversion into parts keeps between entities: the runs of LINEs
-// and of 3DFACEs, and the pen colour of each colour index met, so that the
-// palette settings are read once per index and not once per entity.
+// and of 3DFACEs, the pen colour of each colour index met, so that the
+// palette settings are read once per index and not once per entity, and
+// the part being filled.
 class DxfPartsState {
 public:
+    DxfPartsState();
+    ~DxfPartsState();
+    DxfPartsState(const DxfPartsState&) = delete;
+    DxfPartsState& operator=(const DxfPartsState&) = delete;
+
     // DxfCommon::GetColor of the entity.
     COLORREF ColorOf(const DxfCommon& entity);
 
@@ -78,6 +86,8 @@ public:
     DxfRun faces;
     // The parts made so far; the list is sized for all of them first.
     int made = 0;
+    // The last part made, while entities add to it (see DxfParts.cpp).
+    std::unique_ptr<DxfPartOut> out;
 
 private:
     std::unordered_map<int, COLORREF> m_colors;
@@ -120,8 +130,9 @@ protected:
     // The part an entity's elements go to: with a run, the last part made
     // when the run is set to this entity's colour and layer and a part was
     // made; else the next part (pen colour GetColor, name the layer, its 3D
-    // faces not painted by GDI), which the run then names.
-    Parts& TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const;
+    // faces not painted by GDI), which the run then names. Its lines and
+    // faces are added through the state's DxfPartOut.
+    DxfPartOut& TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const;
 };
 
 class DxfPoint : public DxfCommon {
@@ -171,7 +182,7 @@ protected:
     // A line between consecutive samples and from each ring sample to its
     // top one; closed: also the last P to the first, the last Q to the
     // first and P(0) to Q(0).
-    void AddSamples(Parts& parts, const Degrees& degrees, bool close) const;
+    template <typename Out> void AddSamples(Out& out, const Degrees& degrees, bool close) const;
     // The drawing of DrawView over the samples; without close the rings
     // stay open.
     void DrawSamples(CDC* dc, const EyeM& eye, const Map2D& map, int keepPen, const Degrees& degrees,

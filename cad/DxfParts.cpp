@@ -7,7 +7,11 @@
 #include <utility>
 
 #include "cad/Dxf.h"
+#include "geometry/P3ASearch.h"
+#include "geometry/PointIndex.h"
 #include "parts/PartsA.h"
+#include "parts/QuadCorners.h"
+#include "system/Profile.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/TextConv.h"
@@ -18,47 +22,156 @@ constexpr double kPi = 3.141592653589793;
 
 // A zero-length line at the first vertex, then a line from each vertex to
 // the next, over the vertices at first, first + step, ... (count of them).
-void AddRun(Parts& parts, const std::vector<DxfVertex>& vertices, int64_t first, int64_t step, int64_t count)
+template <typename Out>
+void AddRun(Out& out, const std::vector<DxfVertex>& vertices, int64_t first, int64_t step, int64_t count)
 {
     if (count <= 0)
         return;
     P3 last = vertices[size_t(first)].GetPoint();
-    parts.AddLine(last, last);
+    out.AddLine(last, last);
     for (int64_t k = 1; k < count; ++k) {
         const P3 p = vertices[size_t(first + k * step)].GetPoint();
-        parts.AddLine(last, p);
+        out.AddLine(last, p);
         last = p;
     }
 }
 
 // The rows and then the columns of an M x N mesh, each cut to the vertices
 // that exist.
-void AddMesh(Parts& parts, const std::vector<DxfVertex>& vertices, int64_t m, int64_t n)
+template <typename Out> void AddMesh(Out& out, const std::vector<DxfVertex>& vertices, int64_t m, int64_t n)
 {
     const int64_t count = int64_t(vertices.size());
     if (m < 1 || n < 1)
         return;
     for (int64_t i = 0; i < m && i * n < count; ++i)
-        AddRun(parts, vertices, i * n, 1, std::min(n, count - i * n));
+        AddRun(out, vertices, i * n, 1, std::min(n, count - i * n));
     for (int64_t j = 0; j < n && j < count; ++j)
-        AddRun(parts, vertices, j, n, std::min(m, (count - 1 - j) / n + 1));
+        AddRun(out, vertices, j, n, std::min(m, (count - 1 - j) / n + 1));
 }
 
-// The vertex search index of part i (none below 0) freed: it is larger
-// than the part's vertices and is rebuilt when a search needs it. A copied
-// table starts without one, so the copy moved in lets it go (and the room
-// the table grew into).
-void ReleaseIndex(PartsA& parts, int i)
+// Whether the vertex searches of this thread look through no window now and
+// after the next reading of the setting.
+bool SearchesWithoutWindow()
 {
-    if (i >= 0) {
-        P3A& vertices = parts.At(i).m_vertices;
-        vertices = P3A(vertices);
-    }
+    return CurrentP3ASearchState().window < 0 && GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) < 0;
 }
 
 } // namespace
 
 // ---- Target part ----
+
+// The part the conversion fills. Numbered, its vertices are numbered
+// through an exact-match hash and written to the part's table when it is
+// finished: the answers of AddVertex's searches on a table that starts
+// empty and is searched without a window, whose points therefore all
+// differ (NaN ones apart, which match nothing). The calling thread's
+// search state moves as those searches move it. Otherwise each vertex goes
+// through AddVertex, and the part's search index, larger than its
+// vertices, is let go when it is finished.
+class DxfPartOut {
+public:
+    explicit DxfPartOut(bool numbered) : m_numbered(numbered) {}
+
+    // The part before finished; part filled from here on.
+    void Start(Parts& part)
+    {
+        Finish();
+        m_part = &part;
+        m_direct = !m_numbered;
+        // A CIRCLE's ring without growing; longer runs grow as they go.
+        if (!m_direct)
+            m_index.Reserve(36);
+    }
+
+    void Finish()
+    {
+        if (!m_part)
+            return;
+        if (m_direct)
+            ReleaseIndex();
+        else
+            WriteTable();
+        m_part = nullptr;
+    }
+
+    // The part itself, for elements added through its own operations; only
+    // before a vertex was added here.
+    Parts& Direct()
+    {
+        m_direct = true;
+        return *m_part;
+    }
+
+    int AddVertex(const P3& p)
+    {
+        if (m_direct)
+            return m_part->AddVertex(p, 1);
+        const int before = int(m_points.size());
+        const int v = m_index.Add(m_points, p);
+        FollowP3ASearch(before, v < before ? v : -1);
+        return v;
+    }
+
+    // Parts::AddLine.
+    bool AddLine(const P3& start, const P3& end)
+    {
+        Line1 line;
+        line.m_vertex1 = AddVertex(start);
+        line.m_vertex2 = AddVertex(end);
+        m_part->m_lines.Add(line);
+        return true;
+    }
+
+    // Parts::AddQuad.
+    bool AddQuad(const P3& p0, const P3& p1, const P3& p2, const P3& p3)
+    {
+        P3 corners[4];
+        const int c = QuadCorners(p0, p1, p2, p3, corners);
+        if (c < 3)
+            return false;
+        Face face;
+        face.m_attr = 1;
+        face.m_vertices.SetSize(c);
+        face.m_edges.SetSize(c);
+        for (int i = 0; i < c; ++i) {
+            face.m_vertices[i] = AddVertex(corners[i]);
+            face.m_edges[i] = -1;
+        }
+        m_part->m_faces.Add(std::move(face));
+        return true;
+    }
+
+private:
+    // A copied table starts without a search index, so the copy moved in
+    // lets it go (and the room the table grew into).
+    void ReleaseIndex()
+    {
+        P3A& vertices = m_part->m_vertices;
+        vertices = P3A(vertices);
+    }
+
+    // The numbered vertices into the part's empty table, flag 1 each.
+    void WriteTable()
+    {
+        const int n = int(m_points.size());
+        m_part->m_vertices.SetSize(n);
+        std::copy(m_points.begin(), m_points.end(), m_part->m_vertices.GetData());
+        m_part->m_vertexFlags.SetSize(n);
+        std::fill_n(m_part->m_vertexFlags.GetData(), n, DWORD(1));
+        m_points.clear();
+        m_index = UniqueIndex<P3>();
+    }
+
+    bool m_numbered;
+    bool m_direct = true;
+    Parts* m_part = nullptr;
+    std::vector<P3> m_points;
+    UniqueIndex<P3> m_index;
+};
+
+DxfPartsState::DxfPartsState() : out(std::make_unique<DxfPartOut>(SearchesWithoutWindow())) {}
+
+DxfPartsState::~DxfPartsState() = default;
 
 COLORREF DxfPartsState::ColorOf(const DxfCommon& entity)
 {
@@ -78,53 +191,86 @@ bool DxfRun::Starts(COLORREF c, const std::wstring& l)
     return true;
 }
 
-Parts& DxfCommon::TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const
+DxfPartOut& DxfCommon::TargetPart(PartsA& parts, DxfPartsState& state, DxfRun* run) const
 {
     const COLORREF color = state.ColorOf(*this);
     const bool starts = !run || run->Starts(color, m_layer);
     if (!starts && state.made > 0)
-        return parts.At(state.made - 1);
-    // No entity adds to the last part any more: its vertex search index goes.
-    ReleaseIndex(parts, state.made - 1);
+        return *state.out;
     // Filled in place in the list sized for every part: no part is copied
     // as the list grows.
     Parts1& part = parts.At(state.made++);
     part.SetPenColor(color);
     part.SetName(m_layer.c_str());
     part.m_draw[Parts::kDrawFaces] = 0;
-    return part;
+    state.out->Start(part);
+    return *state.out;
 }
 
 // ---- Entities ----
 
-bool DxfLine::AddToParts(Parts& parts, const DxfInsert& transform) const
+namespace {
+
+// DxfLine::AddToParts into out.
+template <typename Out> bool AddLineTo(Out& out, const DxfLine& e, const DxfInsert& transform)
 {
-    parts.AddLine(transform.TransformPoint(m_start), transform.TransformPoint(m_end));
-    if (m_thickness != 0) {
-        const P3 up = m_extrusion * m_thickness;
-        const P3 topStart = m_start + up, topEnd = m_end + up;
-        parts.AddLine(m_end, topEnd);
-        parts.AddLine(topEnd, topStart);
-        parts.AddLine(topStart, m_start);
+    out.AddLine(transform.TransformPoint(e.m_start), transform.TransformPoint(e.m_end));
+    if (e.m_thickness != 0) {
+        const P3 up = e.m_extrusion * e.m_thickness;
+        const P3 topStart = e.m_start + up, topEnd = e.m_end + up;
+        out.AddLine(e.m_end, topEnd);
+        out.AddLine(topEnd, topStart);
+        out.AddLine(topStart, e.m_start);
     }
     return true;
 }
 
+// Dxf3dface::AddToParts into out.
+template <typename Out> bool AddFaceTo(Out& out, const Dxf3dface& e, const DxfInsert& transform)
+{
+    out.AddQuad(transform.TransformPoint(e.m_start), transform.TransformPoint(e.m_end),
+                transform.TransformPoint(e.m_third), transform.TransformPoint(e.m_fourth));
+    return true;
+}
+
+// DxfPolyline::AddToParts into out.
+template <typename Out> bool AddPolylineTo(Out& out, const DxfPolyline& e)
+{
+    const int64_t count = int64_t(e.m_vertices.size());
+    if (count == 0)
+        return true;
+    if (e.m_flags & 16) {
+        AddMesh(out, e.m_vertices, e.m_mCount, e.m_nCount);
+    } else if (e.m_flags & 64) {
+        AddRun(out, e.m_vertices, 0, 1, std::min<int64_t>(std::max(e.m_mCount, 0), count));
+    } else {
+        AddRun(out, e.m_vertices, 0, 1, count);
+        if (e.m_flags & 1)
+            out.AddLine(e.m_vertices.back().GetPoint(), e.m_vertices.front().GetPoint());
+    }
+    return true;
+}
+
+} // namespace
+
+bool DxfLine::AddToParts(Parts& parts, const DxfInsert& transform) const
+{
+    return AddLineTo(parts, *this, transform);
+}
+
 bool DxfLine::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, state, &state.lines), transform);
+    return AddLineTo(TargetPart(parts, state, &state.lines), *this, transform);
 }
 
 bool Dxf3dface::AddToParts(Parts& parts, const DxfInsert& transform) const
 {
-    parts.AddQuad(transform.TransformPoint(m_start), transform.TransformPoint(m_end),
-                  transform.TransformPoint(m_third), transform.TransformPoint(m_fourth));
-    return true;
+    return AddFaceTo(parts, *this, transform);
 }
 
 bool Dxf3dface::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, state, &state.faces), transform);
+    return AddFaceTo(TargetPart(parts, state, &state.faces), *this, transform);
 }
 
 void DxfCircle::Samples(const Degrees& degrees, std::array<P3, 36>& ring, std::array<P3, 36>& top) const
@@ -138,25 +284,25 @@ void DxfCircle::Samples(const Degrees& degrees, std::array<P3, 36>& ring, std::a
     }
 }
 
-void DxfCircle::AddSamples(Parts& parts, const Degrees& degrees, bool close) const
+template <typename Out> void DxfCircle::AddSamples(Out& out, const Degrees& degrees, bool close) const
 {
     std::array<P3, 36> ring, top;
     Samples(degrees, ring, top);
     for (size_t i = 0; i < ring.size(); ++i) {
         if (i > 0)
-            parts.AddLine(ring[i - 1], ring[i]);
+            out.AddLine(ring[i - 1], ring[i]);
         if (m_thickness != 0) {
             if (i > 0)
-                parts.AddLine(top[i - 1], top[i]);
-            parts.AddLine(ring[i], top[i]);
+                out.AddLine(top[i - 1], top[i]);
+            out.AddLine(ring[i], top[i]);
         }
     }
     if (!close)
         return;
-    parts.AddLine(ring.back(), ring.front());
+    out.AddLine(ring.back(), ring.front());
     if (m_thickness != 0) {
-        parts.AddLine(top.back(), top.front());
-        parts.AddLine(ring.front(), top.front());
+        out.AddLine(top.back(), top.front());
+        out.AddLine(ring.front(), top.front());
     }
 }
 
@@ -174,9 +320,10 @@ bool DxfCircle::AddToParts(Parts& parts, const DxfInsert&) const
     return true;
 }
 
-bool DxfCircle::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
+bool DxfCircle::AppendToPartsA(PartsA& parts, const DxfInsert&, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, state, nullptr), transform);
+    AddSamples(TargetPart(parts, state, nullptr), RingDegrees(), true);
+    return true;
 }
 
 DxfCircle::Degrees DxfArc::SampleDegrees() const
@@ -196,9 +343,10 @@ bool DxfArc::AddToParts(Parts& parts, const DxfInsert&) const
     return true;
 }
 
-bool DxfArc::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
+bool DxfArc::AppendToPartsA(PartsA& parts, const DxfInsert&, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, state, nullptr), transform);
+    AddSamples(TargetPart(parts, state, nullptr), SampleDegrees(), false);
+    return true;
 }
 
 bool DxfText::AddToParts(Parts& parts, const DxfInsert& transform) const
@@ -215,29 +363,17 @@ bool DxfText::AddToParts(Parts& parts, const DxfInsert& transform) const
 
 bool DxfText::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, state, nullptr), transform);
+    return AddToParts(TargetPart(parts, state, nullptr).Direct(), transform);
 }
 
 bool DxfPolyline::AddToParts(Parts& parts, const DxfInsert&) const
 {
-    const int64_t count = int64_t(m_vertices.size());
-    if (count == 0)
-        return true;
-    if (m_flags & 16) {
-        AddMesh(parts, m_vertices, m_mCount, m_nCount);
-    } else if (m_flags & 64) {
-        AddRun(parts, m_vertices, 0, 1, std::min<int64_t>(std::max(m_mCount, 0), count));
-    } else {
-        AddRun(parts, m_vertices, 0, 1, count);
-        if (m_flags & 1)
-            parts.AddLine(m_vertices.back().GetPoint(), m_vertices.front().GetPoint());
-    }
-    return true;
+    return AddPolylineTo(parts, *this);
 }
 
-bool DxfPolyline::AppendToPartsA(PartsA& parts, const DxfInsert& transform, DxfPartsState& state) const
+bool DxfPolyline::AppendToPartsA(PartsA& parts, const DxfInsert&, DxfPartsState& state) const
 {
-    return AddToParts(TargetPart(parts, state, nullptr), transform);
+    return AddPolylineTo(TargetPart(parts, state, nullptr), *this);
 }
 
 bool DxfInsert::AddToParts(Parts&, const DxfBlocks&) const
@@ -331,7 +467,7 @@ template <typename Entities> void AppendEntities(Entities&& entities, PartsA& pa
     EachOf(std::forward<Entities>(entities).m_polylines, append);
     EachOf(std::forward<Entities>(entities).m_3dfaces, append);
     EachOf(std::forward<Entities>(entities).m_inserts, [&](const DxfInsert& e) { e.AppendToPartsA(parts, blocks); });
-    ReleaseIndex(parts, state.made - 1);
+    state.out->Finish();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "parts/Parts.h"
+#include "parts/QuadCorners.h"
 #include "system/Profile.h"
 
 int Parts::AddVertex(const P3& p, DWORD flag)
@@ -93,20 +94,8 @@ bool Parts::AddFace(const P3A& polygon, int attr)
 
 bool Parts::AddQuad(const P3& p0, const P3& p1, const P3& p2, const P3& p3)
 {
-    // The corners kept, in order; a dropped slot is gone, not a marker
-    // position that a real corner could equal.
-    P3 corners[4] = {p0, p1, p2, p3};
-    int c = 4;
-    auto drop = [&](int slot) {
-        std::move(corners + slot + 1, corners + c, corners + slot);
-        --c;
-    };
-    if (p0 == p3)
-        drop(0);
-    // Each step compares the slots as they stand after the steps before.
-    for (int slot : {1, 2, 3})
-        if (slot < c && corners[slot] == corners[slot - 1])
-            drop(slot);
+    P3 corners[4];
+    const int c = QuadCorners(p0, p1, p2, p3, corners);
     if (c < 3)
         return false;
     m_faces.Add(MakeFace(corners, c, 1));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@
 #include "system/LogMessage.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
+#include "tests/parts/SearchWindow.h"
 
 namespace {
 
@@ -498,4 +501,178 @@ TEST(DxfToParts, FinishedPartsStillFindTheirVertices)
             EXPECT_EQ(v, part.AddVertex(part.m_vertices.GetAt(v))) << "part " << i;
         EXPECT_EQ(vertices, part.m_vertices.GetSize());
     }
+}
+
+namespace {
+
+// A drawing for the vertex numbering of the conversion: long LINE and
+// 3DFACE runs (tables past 100 points, more than 1000 searches), layers
+// coming back, faces whose corners another part holds, repeated corners,
+// -0 beside 0, and parts of every other kind between.
+std::string NumberingDrawing()
+{
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    const auto pair = [&text](int code, const std::string& value) {
+        text += std::to_string(code) + "\n" + value + "\n";
+    };
+    const auto point = [&pair](int code, const std::string& x, const std::string& y, const std::string& z) {
+        pair(code, x);
+        pair(code + 10, y);
+        pair(code + 20, z);
+    };
+    const auto num = [](double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", v);
+        return std::string(buf);
+    };
+    const auto line = [&](const char* layer, const std::string& x0, const std::string& y0, const std::string& x1,
+                          const std::string& y1, const char* thickness) {
+        pair(0, "LINE");
+        pair(8, layer);
+        if (thickness)
+            pair(39, thickness);
+        point(10, x0, y0, "0");
+        point(11, x1, y1, "0");
+    };
+    const auto face = [&](const char* layer, const std::array<std::string, 8>& xy) {
+        pair(0, "3DFACE");
+        pair(8, layer);
+        for (int k = 0; k < 4; ++k)
+            point(10 + k, xy[size_t(2 * k)], xy[size_t(2 * k + 1)], "1");
+    };
+    // LINEs: a chain of 1500 back and forth over itself, then short runs.
+    for (int i = 0; i < 1500; ++i)
+        line("A", num(i % 700), "0", num((i + 1) % 700), "0", nullptr);
+    line("A", "0", "0", "-0", "-0", nullptr);
+    line("A", "nan", "1", "nan", "1", "2");
+    line("B", "5", "5", "6", "6", nullptr);
+    line("A", "-0", "0", "1", "0", nullptr);
+    line("C", "-0", "0", "0", "0", nullptr);
+    pair(0, "CIRCLE");
+    point(10, "1", "2", "0");
+    pair(40, "3");
+    pair(0, "TEXT");
+    point(10, "1", "1", "0");
+    pair(40, "2");
+    pair(1, "T");
+    pair(0, "CIRCLE");
+    pair(39, "1");
+    point(10, "-0", "0", "0");
+    pair(40, "0");
+    pair(0, "ARC");
+    point(10, "0", "0", "0");
+    pair(40, "1");
+    pair(50, "0");
+    pair(51, "45");
+    pair(0, "POLYLINE");
+    pair(70, "1");
+    for (const char* x : {"-0", "1", "1", "0"}) {
+        pair(0, "VERTEX");
+        point(10, x, "0", "0");
+    }
+    pair(0, "SEQEND");
+    // 3DFACEs: a 30 x 30 grid on F1, its last rows again on F2 (corners
+    // another part holds), then F1 again, with degenerate faces between.
+    const auto grid = [&](const char* layer, int rows) {
+        for (int j = 30 - rows; j < 30; ++j)
+            for (int i = 0; i < 30; ++i)
+                face(layer, {num(i), num(j), num(i + 1), num(j), num(i + 1), num(j + 1), num(i), num(j + 1)});
+    };
+    grid("F1", 30);
+    grid("F2", 4);
+    face("F2", {"0", "0", "1", "0", "1", "1", "0", "0"});     // last = first: a triangle
+    face("F2", {"0", "0", "1", "0", "1", "0", "0", "1"});     // two equal in the middle
+    face("F2", {"2", "2", "2", "2", "2", "2", "2", "2"});     // one point: dropped
+    face("F2", {"0", "0", "-0", "0", "1", "1", "1", "-0"});   // -0 equals 0: a triangle
+    face("F1", {"-0", "-0", "1", "0", "1", "1", "0", "1"});
+    grid("F1", 2);
+    pair(0, "ENDSEC");
+    pair(0, "EOF");
+    return text;
+}
+
+// Every field of the parts, compared by bits where they are numbers.
+void ExpectSameParts(PartsA& expected, PartsA& got)
+{
+    ASSERT_EQ(expected.GetCount(), got.GetCount());
+    EXPECT_EQ(expected.ToText(), got.ToText());
+    for (int i = 0; i < expected.GetCount(); ++i) {
+        SCOPED_TRACE("part " + std::to_string(i));
+        const Parts1& e = expected.At(i);
+        const Parts1& g = got.At(i);
+        EXPECT_EQ(e.GetName(), g.GetName());
+        EXPECT_EQ(e.GetPenColor(), g.GetPenColor());
+        ASSERT_EQ(e.m_vertices.GetSize(), g.m_vertices.GetSize());
+        EXPECT_EQ(0, std::memcmp(e.m_vertices.GetData(), g.m_vertices.GetData(),
+                                 sizeof(P3) * size_t(e.m_vertices.GetSize())));
+        ASSERT_EQ(e.m_vertexFlags.GetSize(), g.m_vertexFlags.GetSize());
+        for (int v = 0; v < e.m_vertexFlags.GetSize(); ++v)
+            EXPECT_EQ(e.m_vertexFlags[v], g.m_vertexFlags[v]);
+        ASSERT_EQ(e.GetLineCount(), g.GetLineCount());
+        for (int l = 0; l < e.GetLineCount(); ++l) {
+            EXPECT_EQ(e.GetLine(l).m_vertex1, g.GetLine(l).m_vertex1);
+            EXPECT_EQ(e.GetLine(l).m_vertex2, g.GetLine(l).m_vertex2);
+        }
+        ASSERT_EQ(e.GetFaceCount(), g.GetFaceCount());
+        for (int f = 0; f < e.GetFaceCount(); ++f) {
+            const Face a = e.GetFace(f), b = g.GetFace(f);
+            EXPECT_EQ(a.m_attr, b.m_attr);
+            ASSERT_EQ(a.m_vertices.GetSize(), b.m_vertices.GetSize());
+            for (int k = 0; k < a.m_vertices.GetSize(); ++k) {
+                EXPECT_EQ(a.m_vertices[k], b.m_vertices[k]);
+                EXPECT_EQ(a.m_edges[k], b.m_edges[k]);
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(DxfToParts, NumberedVerticesEqualTheSearchedOnes)
+{
+    // Without a search window the conversion numbers each part's vertices
+    // through a hash; a window wider than any table gives the same answers
+    // through the part's own search. Parts, bits and the thread's search
+    // state must agree.
+    ScratchFolder scratch;
+    Dxf doc;
+    ASSERT_EQ(1, DxfIn().Read(Written(scratch, "numbering.dxf", NumberingDrawing()).c_str(), doc));
+    // NaN reads as 0 from a file; entities may hold it all the same. Each
+    // NaN is a vertex of its own.
+    const double nan = std::nan("");
+    DxfLine nanLine = doc.m_entities.m_lines.back();
+    nanLine.m_start = {nan, 1, 0};
+    nanLine.m_end = {nan, 1, 0};
+    doc.m_entities.m_lines.push_back(nanLine);
+    Dxf3dface nanFace = doc.m_entities.m_3dfaces.back();
+    nanFace.m_start = nanFace.m_end = {nan, 0, 1};
+    doc.m_entities.m_3dfaces.push_back(nanFace);
+    ResetSearchState();
+    PartsA numbered;
+    doc.GetPartsA(numbered);
+    const P3ASearchState after = CurrentP3ASearchState();
+    PartsA searched;
+    {
+        SearchWindow wide(1 << 30);
+        doc.GetPartsA(searched);
+        EXPECT_EQ(after.direction, CurrentP3ASearchState().direction);
+        EXPECT_EQ(after.count, CurrentP3ASearchState().count);
+    }
+    ASSERT_EQ(12, numbered.GetCount()) << "lines A, B, A, C; 2 circles, arc, text, polyline; faces F1, F2, F1";
+    ExpectSameParts(searched, numbered);
+    // The drawing does hold what the test is about.
+    int nans = 0, negativeZeros = 0;
+    for (int i = 0; i < numbered.GetCount(); ++i)
+        for (const P3& p : numbered.At(i).m_vertices) {
+            nans += std::isnan(p.x);
+            negativeZeros += p.x == 0 && std::signbit(p.x);
+        }
+    EXPECT_GE(nans, 3);
+    EXPECT_GE(negativeZeros, 1);
+    EXPECT_GT(numbered.At(0).m_vertices.GetSize(), 100);
+    // The used-up document converts the same.
+    ResetSearchState();
+    PartsA used;
+    std::move(doc).GetPartsA(used);
+    ExpectSameParts(searched, used);
 }
