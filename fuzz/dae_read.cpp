@@ -9,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    HoldSettingsSnapshot();
     ReadChecked(L"read.dae", data, size, GonsA_FromDAE);
     return 0;
 }

@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHome();
+    HoldSettingsSnapshot();
     static const std::wstring path = FuzzPath(L"read.dxf");
     if (!WriteFileBytes(path, ByteVec(data, data + size)))
         return 0;

@@ -13,6 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    HoldSettingsSnapshot();
     const std::wstring path = WriteFuzzInput(L"read.stl", data, size);
     if (path.empty())
         return 0;

@@ -39,6 +39,7 @@ std::wstring PackAsModel(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    HoldSettingsSnapshot();
     SetZipLimits({uint64_t(1) << 20, 64});
     ReadChecked(L"read.3mf", data, size, GonsA_From3MF);
     const std::wstring package = PackAsModel(data, size);
