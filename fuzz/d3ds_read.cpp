@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cad/D3dsIn.h"
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "xmlformats/DAEToGons.h"
 

@@ -7,6 +7,7 @@
 
 #include "cad/DxfIn.h"
 #include "fuzz/common/FuzzEnv.h"
+#include "fuzz/common/FuzzSettings.h"
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
 #include "parts/PartsA.h"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "import/MeshImport.h"
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "fuzz/common/FuzzEnv.h"
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "meshio/OBJ.h"
 #include "system/TextFiles.h"

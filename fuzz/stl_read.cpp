@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "meshio/STL.h"
 

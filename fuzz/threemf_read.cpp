@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "platform/FileApi.h"
 #include "platform/ZipEngine.h"

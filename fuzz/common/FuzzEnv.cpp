@@ -6,7 +6,6 @@
 #include "platform/FileApi.h"
 #include "platform/Locale.h"
 #include "platform/Process.h"
-#include "platform/SettingsSnapshot.h"
 #include "platform/SysPath.h"
 
 namespace {
@@ -61,14 +60,6 @@ const std::wstring& FuzzHome()
 std::wstring FuzzPath(const std::wstring& name)
 {
     return FuzzHome() + L"\\" + name;
-}
-
-void HoldSettingsSnapshot()
-{
-    // Never destroyed: it stays open while static destructors run.
-    FuzzHome();
-    static const SettingsSnapshot* held = new SettingsSnapshot;
-    (void)held;
 }
 
 void FuzzCheck(bool ok)

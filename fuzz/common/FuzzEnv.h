@@ -13,11 +13,5 @@ const std::wstring& FuzzHome();
 // A program path below the scratch home.
 std::wstring FuzzPath(const std::wstring& name);
 
-// Keeps one settings snapshot open until the process ends, so that the
-// palette and INI values a reader looks up are read once, not every run.
-// Only for targets whose runs write no settings file (a write through the
-// plain file writer does not renew the snapshot).
-void HoldSettingsSnapshot();
-
 // A target's check: a failure aborts, which the fuzzer reports as a crash.
 void FuzzCheck(bool ok);
