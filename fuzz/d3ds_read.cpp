@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cad/D3dsIn.h"
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 
 namespace {
@@ -25,6 +26,7 @@ bool CornersInside(const d3D_PgonsA& sets)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    HoldSettingsSnapshot();
     const std::wstring path = WriteFuzzInput(L"read.3ds", data, size);
     if (path.empty())
         return 0;

@@ -7,6 +7,7 @@
 
 #include "cad/DxfIn.h"
 #include "fuzz/common/FuzzEnv.h"
+#include "fuzz/common/FuzzSettings.h"
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
 #include "parts/PartsA.h"
@@ -15,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHome();
+    HoldSettingsSnapshot();
     static const std::wstring path = FuzzPath(L"read.dxf");
     if (!WriteFileBytes(path, ByteVec(data, data + size)))
         return 0;

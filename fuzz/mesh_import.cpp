@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <iterator>
 
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "import/MeshImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    HoldSettingsSnapshot();
     static const wchar_t* const exts[] = {L"obj", L"eqa", L"x3d", L"wrl", L"x3dv", L"ac",  L"dqv",
                                           L"amf", L"3mf", L"model", L"3ds", L"ew7", L"dae", L"zae",
                                           L"stl", L"efk", L"mqo", L"ply", L"txt", L"zip"};

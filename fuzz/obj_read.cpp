@@ -7,13 +7,14 @@
 #include <cstdint>
 
 #include "fuzz/common/FuzzEnv.h"
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "meshio/OBJ.h"
 #include "system/TextFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzHome();
+    HoldSettingsSnapshot();
     static const std::wstring obj = FuzzPath(L"read.obj");
     static const std::wstring mtl = FuzzPath(L"read.mtl");
     const uint8_t* cut = std::find(data, data + size, uint8_t(0));

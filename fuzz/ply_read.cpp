@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "meshio/PLY.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    HoldSettingsSnapshot();
     ReadInBothForms(L"read.ply", data, size, GonsA_FromPLY, PgonsA_FromPLY);
     const std::wstring path = FuzzPath(L"read.ply");
     FuzzCheck(SameModel(PLY_ReadGonsA(path.c_str(), TextRoad::Auto), PLY_ReadGonsA(path.c_str(), TextRoad::Decoded)));

@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "meshio/STL.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    HoldSettingsSnapshot();
     const std::wstring path = WriteFuzzInput(L"read.stl", data, size);
     if (path.empty())
         return 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "platform/FileApi.h"
 #include "platform/ZipEngine.h"
@@ -39,6 +40,7 @@ std::wstring PackAsModel(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    HoldSettingsSnapshot();
     SetZipLimits({uint64_t(1) << 20, 64});
     ReadChecked(L"read.3mf", data, size, GonsA_From3MF);
     const std::wstring package = PackAsModel(data, size);
