@@ -19,6 +19,7 @@
 #include "conversion/DigitMatch.h"
 #include "conversion/PatternExport.h"
 #include "pattern/MaPatLoadParts.h"
+#include "pattern/MaVertLinker.h"
 #include "platform/Exceptions.h"
 #include "system/EnvKAVO.h"
 #include "system/LogMessage.h"
@@ -330,6 +331,77 @@ private:
     PointIndex m_index;
 };
 
+// The previous file's vertices as the merge reads them: their lines kept
+// as read (no record each) and linked once the previous pattern is
+// evaluated, or the pattern's own records when the file is read whole.
+class PreviousVertices {
+public:
+    void AddLine(std::wstring_view line)
+    {
+        m_text.append(line);
+        m_ends.push_back(m_text.size());
+    }
+
+    bool HasLines() const { return !m_ends.empty(); }
+
+    // Every vertex's position and indexes as O's Relink gives them (call
+    // after O.Recalc): each line read into a record that lives only while
+    // it is linked as O links its own vertices (on the threads); the lines
+    // are then dropped.
+    void Link(const MaPat& O)
+    {
+        if (!HasLines()) {
+            TakeRecords(O);
+            return;
+        }
+        const int n = int(m_ends.size());
+        m_points.assign(size_t(n), P3());
+        m_indices.assign(size_t(n), Vector3<int>());
+        m_present.assign(size_t(n), 1);
+        const MaVertLinker linker(O.GetVersion(), O.GetVarArray());
+        ForBlocks(n, BlockCount(n), [&](int, int from, int to) {
+            for (int i = from; i < to; ++i) {
+                const size_t begin = i == 0 ? 0 : m_ends[size_t(i) - 1];
+                MaVert v{CString(std::wstring_view(m_text).substr(begin, m_ends[size_t(i)] - begin))};
+                linker.Link(v);
+                m_points[size_t(i)] = v.GetPosition();
+                m_indices[size_t(i)] = v.GetIndices();
+            }
+        });
+        std::wstring().swap(m_text);
+        std::vector<size_t>().swap(m_ends);
+    }
+
+    int Count() const { return int(m_points.size()); }
+    // Vertex i's position, null when there is no vertex i.
+    const P3* Position(int i) const
+    {
+        return i >= 0 && i < Count() && m_present[size_t(i)] ? &m_points[size_t(i)] : nullptr;
+    }
+    const Vector3<int>& Indices(int i) const { return m_indices[size_t(i)]; }
+
+private:
+    void TakeRecords(const MaPat& O)
+    {
+        const int n = O.GetVertCount();
+        m_points.assign(size_t(n), P3());
+        m_indices.assign(size_t(n), Vector3<int>());
+        m_present.assign(size_t(n), 0);
+        for (int i = 0; i < n; ++i)
+            if (const MaVert* v = O.GetVert(i)) {
+                m_points[size_t(i)] = v->GetPosition();
+                m_indices[size_t(i)] = v->GetIndices();
+                m_present[size_t(i)] = 1;
+            }
+    }
+
+    std::wstring m_text;
+    std::vector<size_t> m_ends;
+    std::vector<P3> m_points;
+    std::vector<Vector3<int>> m_indices;
+    std::vector<char> m_present;
+};
+
 // An edge of the previous pattern that carries its display to P's edges.
 struct PreviousEdge {
     int start;
@@ -346,19 +418,20 @@ void KeepEdge(const MaEdge& e, std::vector<PreviousEdge>& edges)
 
 // A file that is not a pattern (no variables and no vertices read) counts
 // as not loaded. The merge reads no face of O and only O's edges that carry
-// a display: those are read into edges, not into O (the stage dumps read
-// the whole file).
-bool LoadPrevious(MaPatE& O, const wchar_t* path, std::vector<PreviousEdge>& edges)
+// a display: those are read into edges, not into O, and the vertex lines
+// into vertices (the stage dumps read the whole file).
+bool LoadPrevious(MaPatE& O, const wchar_t* path, PreviousVertices& vertices, std::vector<PreviousEdge>& edges)
 {
     edges.clear();
     const bool whole = StageDumpsOn();
     MaPatLoadParts parts;
     parts.faces = false;
     parts.edge = [&edges](const MaEdge& e) { KeepEdge(e, edges); };
+    parts.vertLine = [&vertices](std::wstring_view line) { vertices.AddLine(line); };
     bool loaded = false;
     try {
         loaded = (whole ? O.Load(path) : MaPat_LoadParts(O, path, parts)) &&
-                 (O.GetVarCount() > 0 || O.GetVertCount() > 0);
+                 (O.GetVarCount() > 0 || O.GetVertCount() > 0 || vertices.HasLines());
     } catch (const CException& e) {
         WriteLogLine(L"MaPat_MergePrevious: the previous pattern cannot be read: " + e.GetErrorText());
     }
@@ -394,7 +467,7 @@ int FirstMatch(const MaPat& P, const P3& q)
 // Step 6: P's vertices at O's reference points become reference vertices.
 // The few reference points of a converted pattern are looked up by a scan;
 // an index is built only for many.
-void CarryReferenceVertices(const MaPatE& O, MaPatE& P)
+void CarryReferenceVertices(const MaPatE& O, const PreviousVertices& previous, MaPatE& P)
 {
     constexpr int kScannedRefs = 64;
     P3A list;
@@ -405,15 +478,15 @@ void CarryReferenceVertices(const MaPatE& O, MaPatE& P)
         if (refs > kScannedRefs)
             match = std::make_unique<VertexMatcher>(P);
         for (int i = 0; i < refs; ++i) {
-            const MaVert* v = O.GetVert(i);
+            const P3* v = previous.Position(i);
             if (!v)
                 continue;
             int found = -1;
             if (match) {
-                const std::vector<int> all = match->All(v->GetPosition());
+                const std::vector<int> all = match->All(*v);
                 found = all.empty() ? -1 : all.front();
             } else {
-                found = FirstMatch(P, v->GetPosition());
+                found = FirstMatch(P, *v);
             }
             if (found >= 0)
                 list.Add(P.GetVert(found)->GetPosition());
@@ -460,12 +533,14 @@ int Shifted(int index, double coordinate, int k)
     return index + k;
 }
 
-// index + 1 in decimal (without the wide printf of std::to_wstring).
-CString RefText(int index)
+// index + 1 in decimal (without the wide printf of std::to_wstring), into
+// text's own buffer: one text serves every reference of the bindings.
+const CString& RefText(int index, CString& text)
 {
     char digits[16];
     char* const end = std::to_chars(digits, digits + sizeof digits, index + 1).ptr;
-    return CString(std::wstring(digits, end));
+    text.Std().assign(digits, end);
+    return text;
 }
 
 // The vertices of P that match each vertex of O, as lists one after the
@@ -473,9 +548,9 @@ CString RefText(int index)
 class PreviousMatches {
 public:
     // Blocks of O's vertices are matched on the threads and joined in order.
-    PreviousMatches(const MaPat& O, const VertexMatcher& match) : m_first(size_t(O.GetVertCount()) + 1, 0)
+    PreviousMatches(const PreviousVertices& O, const VertexMatcher& match) : m_first(size_t(O.Count()) + 1, 0)
     {
-        const int n = O.GetVertCount();
+        const int n = O.Count();
         std::vector<std::vector<int>> found(size_t(BlockCount(n)));
         // Mostly one match each: the lists are made here, not on the threads.
         for (size_t b = 0; b < found.size(); ++b)
@@ -483,8 +558,8 @@ public:
         ForBlocks(n, int(found.size()), [&](int b, int from, int to) {
             std::vector<int> one;
             for (int i = from; i < to; ++i)
-                if (const MaVert* v = O.GetVert(i)) {
-                    match.All(v->GetPosition(), one);
+                if (const P3* v = O.Position(i)) {
+                    match.All(*v, one);
                     found[size_t(b)].insert(found[size_t(b)].end(), one.begin(), one.end());
                     m_first[size_t(i) + 1] = int(one.size());
                 }
@@ -509,28 +584,27 @@ private:
     std::vector<int> m_all;
 };
 
-// O's vertex v's bindings, moved behind P's first k variables, given to
-// P's vertex target.
-void Bind(const MaVert& v, int k, MaVert& target)
+// The bindings r of O's vertex at p, moved behind P's first k variables,
+// given to P's vertex target (ref: a text to build the references in).
+void Bind(const P3& p, const Vector3<int>& r, int k, MaVert& target, CString& ref)
 {
-    const P3 p = v.GetPosition();
-    const Vector3<int> r = v.GetIndices();
     const Vector3<int> s{Shifted(r.x, p.x, k), Shifted(r.y, p.y, k), Shifted(r.z, p.z, k)};
     target.SetIndices(s);
-    target.SetRefX(RefText(s.x));
-    target.SetRefY(RefText(s.y));
-    target.SetRefZ(RefText(s.z));
+    target.SetRefX(RefText(s.x, ref));
+    target.SetRefY(RefText(s.y, ref));
+    target.SetRefZ(RefText(s.z, ref));
     target.MakeText();
 }
 
 // Step 8: P's vertices at O's vertices take O's (shifted) bindings, O's
 // vertices in order (the last that matches a vertex of P stays).
-void CarryVertexBindings(const MaPatE& O, MaPatE& P, const PreviousMatches& matches, int k)
+void CarryVertexBindings(const PreviousVertices& O, MaPatE& P, const PreviousMatches& matches, int k)
 {
-    for (int i = 0; i < O.GetVertCount(); ++i)
-        if (const MaVert* v = O.GetVert(i))
+    CString ref;
+    for (int i = 0; i < O.Count(); ++i)
+        if (const P3* v = O.Position(i))
             for (auto [j, end] = matches.Of(i); j != end; ++j)
-                Bind(*v, k, *P.GetVert(*j));
+                Bind(*v, O.Indices(i), k, *P.GetVert(*j), ref);
 }
 
 // The indexes the walk over P's vertices gives one end of a size line: it
@@ -585,14 +659,14 @@ void CarrySizeLines(const MaPatE& O, MaPatE& P, const VertexMatcher& match, int 
     }
 }
 
-bool EdgeEnds(const MaPat& p, int start, int end, P3& s, P3& t)
+bool EdgeEnds(const PreviousVertices& O, int start, int end, P3& s, P3& t)
 {
-    const MaVert* a = p.GetVert(start);
-    const MaVert* b = p.GetVert(end);
+    const P3* a = O.Position(start);
+    const P3* b = O.Position(end);
     if (!a || !b)
         return false;
-    s = a->GetPosition();
-    t = b->GetPosition();
+    s = *a;
+    t = *b;
     return true;
 }
 
@@ -678,7 +752,7 @@ private:
 // Step 10: P's edges at O's edges take O's display characters, in the
 // order of O's edges; the candidates of an edge of O are P's edges at the
 // vertices its start matches.
-void CarryEdgeDisplays(const MaPatE& O, const std::vector<PreviousEdge>& edges, MaPatE& P,
+void CarryEdgeDisplays(const PreviousVertices& O, const std::vector<PreviousEdge>& edges, MaPatE& P,
                        const VertexMatcher& match, const PreviousMatches& matches)
 {
     EdgeTable table(P, match.Points());
@@ -734,8 +808,9 @@ MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path, const StageSink& sta
     const auto lap = [&stages](const char* stage) { EndStage(stages, stage); };
     MaPatE P(std::move(N));
     MaPatE O;
+    PreviousVertices previous;
     std::vector<PreviousEdge> edges;
-    if (!LoadPrevious(O, path, edges))
+    if (!LoadPrevious(O, path, previous, edges))
         return P;
     lap("load previous");
     StageDump(O, L"OrgMP");
@@ -746,9 +821,10 @@ MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path, const StageSink& sta
     lap("clean up new");
     const int k = P.GetVarCount();
     CarryInputSizes(O, P);
+    previous.Link(O);
     StageDump(P, L"Size_");
     lap("input sizes");
-    CarryReferenceVertices(O, P);
+    CarryReferenceVertices(O, previous, P);
     StageDump(P, L"SVrt_");
     lap("reference vertices");
     AppendPreviousVars(O, P);
@@ -757,16 +833,16 @@ MaPatE MaPat_MergePrevious(MaPatE&& N, const wchar_t* path, const StageSink& sta
     {
         const VertexMatcher match(P);
         lap("vertex index");
-        const PreviousMatches matches(O, match);
+        const PreviousMatches matches(previous, match);
         lap("vertex matches");
-        CarryVertexBindings(O, P, matches, k);
+        CarryVertexBindings(previous, P, matches, k);
         StageDump(P, L"Vert_");
         lap("vertex bindings");
         CarrySizeLines(O, P, match, k);
         StageDump(P, L"SizP_");
         StageDump(P, L"EdgC_");
         lap("size lines");
-        CarryEdgeDisplays(O, edges, P, match, matches);
+        CarryEdgeDisplays(previous, edges, P, match, matches);
         StageDump(P, L"Edge_");
         lap("edge displays");
     }

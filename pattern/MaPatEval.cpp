@@ -8,6 +8,7 @@
 #include "calc/VarCnv.h"
 #include "geometry/LenUnit.h"
 #include "pattern/MaPat.h"
+#include "pattern/MaVertLinker.h"
 #include "platform/CrtNumbers.h"
 #include "system/Dbg.h"
 #include "system/EnvKAVO.h"
@@ -145,16 +146,10 @@ int MaPat::Relink()
         DbgOut(L"■■　ERROR　■■ Recalc..............Unknown Version");
         return 0;
     }
-    if (Version == 19970620) {
-        const VarNameIndex index(Vars, false);
-        for (const auto& v : Verts)
-            if (v)
-                v->LinkByName(Vars, index);
-    } else {
-        for (const auto& v : Verts)
-            if (v)
-                v->LinkByNumber(Vars);
-    }
+    const MaVertLinker linker(Version, Vars);
+    for (const auto& v : Verts)
+        if (v)
+            linker.Link(*v);
     if (Version != 19970620 && Version != 19970720)
         for (const auto& s : SizPs)
             if (s)

@@ -66,7 +66,7 @@ int ReadTextForm(MaPat& pattern, CArchive& ar, const MaPatLoadParts& parts)
     CString text;
     // A partial load reads the lines as they are decoded: a large text is
     // never whole in memory.
-    const bool partial = !parts.records || !parts.faces || parts.edge;
+    const bool partial = !parts.records || !parts.faces || parts.edge || parts.vertLine;
     std::unique_ptr<MaPatLineImport> import;
     const bool read = partial && ReadTextLinesCS(
                                      ar, text,

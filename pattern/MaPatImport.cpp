@@ -112,6 +112,13 @@ private:
         const MaEdge edge{CString(line)};
         m_parts.edge(edge);
     }
+    void Vert(std::wstring_view line)
+    {
+        if (m_parts.vertLine)
+            m_parts.vertLine(line);
+        else
+            m_pat.AppendVert(std::make_unique<MaVert>(CString(line)));
+    }
 
     MaPat& m_pat;
     const MaPatLoadParts& m_parts;
@@ -156,7 +163,7 @@ void TvkReader::Record(std::wstring_view line)
     case Mode::Vars: m_pat.AppendVarS(std::make_unique<MaVarS>(CString(line))); break;
     case Mode::SizPs: m_pat.AppendSizP(std::make_unique<MaSizP>(CString(line))); break;
     case Mode::Mejis: m_pat.AppendMeji(std::make_unique<MaMeji>(CString(line))); break;
-    case Mode::Verts: m_pat.AppendVert(std::make_unique<MaVert>(CString(line))); break;
+    case Mode::Verts: Vert(line); break;
     case Mode::Edges: Edge(line); break;
     default: break;
     }

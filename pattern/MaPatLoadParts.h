@@ -1,6 +1,6 @@
 // Loading part of a pattern file: a reader that needs only part of a
-// pattern drops the face lines and takes each edge as it is read instead of
-// in the edge table.
+// pattern drops the face lines and takes each vertex line and each edge as
+// it is read instead of in the tables.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,12 @@ struct MaPatLoadParts {
     // false: only the head values, history and comment; no record is kept.
     bool records = true;
     bool faces = true;
-    // Receives each edge record (null: the edges go to the table).
+    // Receives each edge record, valid during the call (null: the edges go
+    // to the table).
     std::function<void(const MaEdge&)> edge;
+    // Receives each vertex line of the text form, valid during the call
+    // (null: the vertices go to the table).
+    std::function<void(std::wstring_view)> vertLine;
 };
 
 // MaPat::ImportTextLines keeping only the parts given.

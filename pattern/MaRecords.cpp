@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "pattern/MaPat.h"
+#include "pattern/MaVertLinker.h"
 #include "platform/CharClass.h"
 #include "platform/CrtNumbers.h"
 #include "platform/MsvcFormat.h"
@@ -778,6 +779,22 @@ int MaVert::LinkByNumber(const MaVarSArray& vars)
     LinkOneNumber(vars, RefY, Index.y, Position.y);
     LinkOneNumber(vars, RefZ, Index.z, Position.z);
     return 1;
+}
+
+MaVertLinker::MaVertLinker(int version, const MaVarSArray& vars) : m_version(version), m_vars(vars)
+{
+    if (version == 19970620)
+        m_names = std::make_unique<VarNameIndex>(vars, false);
+}
+
+void MaVertLinker::Link(MaVert& v) const
+{
+    if (m_version == 0)
+        return;
+    if (m_names)
+        v.LinkByName(m_vars, *m_names);
+    else
+        v.LinkByNumber(m_vars);
 }
 
 // --- MaEdge --------------------------------------------------------------------

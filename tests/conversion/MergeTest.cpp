@@ -247,6 +247,43 @@ TEST(Merge, APointOfAnyBitsEndsTheFastMatch)
     SetWallClockSource(nullptr);
 }
 
+// Previous files of every layout and encoding (vertices bound by name in
+// the oldest layout and by number in the others; Shift-JIS, UTF-16, lines
+// ended by LF), one of no known version whose vertices stay unbound, and
+// an archive: the merge, which takes the vertex lines as they are read
+// and binds them itself, writes the text of the straightforward merge,
+// which reads the whole file.
+TEST(Merge, PreviousFilesOfEveryLayoutMergeAsTheWholeLoadReadsThem)
+{
+    PinnedSaveInfo pinned;
+    TempFolder folder;
+    std::vector<std::wstring> paths;
+    for (const char* name : {"ABCD_001_1997_sjis.tvk", "ABCD_001_2005_utf16.tvk", "ABCD_001_2010_sjis.tvk",
+                             "read_19970620.tvk", "read_lf.tvk", "read_2005_sjis.tvk", "read_2010_utf16.tvk"})
+        paths.push_back(FromSysPath(std::string(QUELT_TEST_DATA) + "/pattern/" + name));
+    // Variables of two fields: no version, so no vertex is bound and all
+    // lie at the origin, where the new cube has a corner.
+    const std::wstring unknown = folder / L"unknown.tvk";
+    WriteSysFile(ToSysPath(unknown), "\xEF\xBB\xBF;\xE5\xA4\x89\xE6\x95\xB0\r\n1 A\r\n2 B\r\n"
+                                     ";\xE9\xA0\x82\xE7\x82\xB9\r\n1 1 2 2 0 0\r\n2 2 1 1 0 0\r\n");
+    paths.push_back(unknown);
+    const std::wstring archive = folder / L"cube.tvh";
+    {
+        MaPat cube;
+        ASSERT_TRUE(cube.Load(SaveWorkedCube(folder).c_str()));
+        ASSERT_TRUE(cube.Save(archive.c_str()));
+    }
+    paths.push_back(archive);
+    MaPatE N = Converted(models::OneCube(P3(0, 0, 0)));
+    const std::wstring unmerged = models::TvkText(N);
+    for (const std::wstring& path : paths) {
+        MaPatE straight = oracle::MergePrevious(N, path.c_str());
+        MaPatE fast = MaPat_MergePrevious(N, path.c_str());
+        EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << ToSysPath(path);
+        EXPECT_NE(unmerged, models::TvkText(fast)) << ToSysPath(path);
+    }
+}
+
 namespace {
 
 // A sphere of about n triangles, 80 units across, moved by d on each axis.

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pattern/MaPat.h"
@@ -364,6 +365,17 @@ TEST(MaPatFile, LoadingPartsKeepsWhatTheWholeLoadReads)
             EXPECT_EQ(Contents(whole), Contents(part));
             EXPECT_TRUE(edges.empty());
         }
+        // The vertex lines handed over as read: the records built from them
+        // put back, the pattern is the one read with its vertex table.
+        MaPat withoutVerts;
+        std::vector<std::wstring> vertLines;
+        keep.vertLine = [&vertLines](std::wstring_view line) { vertLines.emplace_back(line); };
+        ASSERT_TRUE(MaPat_LoadParts(withoutVerts, path, keep));
+        EXPECT_EQ(row.text ? 0 : whole.GetVertCount(), withoutVerts.GetVertCount());
+        EXPECT_EQ(row.text ? size_t(whole.GetVertCount()) : 0u, vertLines.size());
+        for (const std::wstring& line : vertLines)
+            withoutVerts.AppendVert(std::make_unique<MaVert>(CString(line)));
+        EXPECT_EQ(Contents(part, false), Contents(withoutVerts, false));
     }
     // A file the whole load refuses (an archive cut short) is refused and
     // leaves the pattern empty.

@@ -1,0 +1,22 @@
+// Linking vertex records outside a pattern's table as the pattern links
+// its own.
+#pragma once
+
+#include <memory>
+
+#include "pattern/MaRecords.h"
+
+// Links vertex records to a variable table as MaPat::Relink links a
+// pattern's vertices for its version: by name for 19970620, not at all for
+// version 0, else by number.
+class MaVertLinker {
+public:
+    // vars must outlive the linker and keep its names.
+    MaVertLinker(int version, const MaVarSArray& vars);
+    void Link(MaVert& v) const;
+
+private:
+    int m_version;
+    const MaVarSArray& m_vars;
+    std::unique_ptr<VarNameIndex> m_names;
+};
