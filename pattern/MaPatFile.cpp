@@ -350,8 +350,10 @@ int MaPat::SerializeText(CArchive& ar)
         // The bytes WriteTextCS writes: 932 when the text fits it losslessly.
         if (!text.inCp932)
             WriteTextCS(ar, CString(std::move(text.wide)), false);
-        else if (!text.cp932.empty())
-            ar.Write(text.cp932.data(), static_cast<UINT>(text.cp932.size()));
+        else
+            for (const std::string& piece : text.cp932)
+                if (!piece.empty())
+                    ar.Write(piece.data(), static_cast<UINT>(piece.size()));
         // The version the text carries (never one the lines were not built for).
         Version = version;
         return 1;
@@ -422,9 +424,50 @@ bool MaPat::StoreReadBack(const wchar_t* path, std::string& utf16)
     return true;
 }
 
+namespace {
+
+// The file a text save's archive writes to: the bytes go straight on to the
+// replacement of the file at its path, opened at the first write, instead
+// of a copy of the whole text held in memory first.
+class ReplacingFile : public CFile {
+public:
+    explicit ReplacingFile(const CString& path) { m_strFileName = path; }
+
+    void Write(const void* buffer, UINT count) override { m_ok = Opened() && m_file.Write(buffer, count); }
+    void Flush() override {}
+    void Close() override {}
+    void Abort() override {}
+    // The target replaced by what was written (nothing: an empty file);
+    // false when it could not be.
+    bool Commit() { return Opened() && m_file.Commit(); }
+
+private:
+    bool Opened()
+    {
+        if (m_ok && !m_file.IsOpen())
+            m_ok = m_file.Open(m_strFileName.Std());
+        return m_ok;
+    }
+
+    SafeReplaceFile m_file;
+    bool m_ok = true;
+};
+
+} // namespace
+
 bool MaPat::StoreFile(const wchar_t* path)
 {
     const CString name(path ? path : L"");
+    if (GetExtLowerCS(name.GetString()) != L"tvh") {
+        ReplacingFile file(name);
+        int written = 0;
+        {
+            CArchive ar(&file, CArchive::store, 4096);
+            written = Serialize(ar);
+            ar.Close();
+        }
+        return written != 0 && file.Commit();
+    }
     std::vector<BYTE> bytes;
     return StoreBytes(path, bytes) &&
            SafeReplace(name.Std(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

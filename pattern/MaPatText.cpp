@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "parts/BuildStamp.h"
@@ -133,12 +134,14 @@ private:
             return;
         std::string bytes;
         if (EncodeCp932Lossless(m_chunk, bytes)) {
-            m_save->cp932 += bytes;
+            m_save->cp932.push_back(std::move(bytes));
         } else {
+            std::string all;
+            for (const std::string& piece : m_save->cp932)
+                all += piece;
             // What was encoded decodes back to its text exactly.
-            m_save->wide = CodePageToWide(CP_SJIS, m_save->cp932) + m_chunk;
-            m_save->cp932.clear();
-            m_save->cp932.shrink_to_fit();
+            m_save->wide = CodePageToWide(CP_SJIS, all) + m_chunk;
+            m_save->cp932 = {};
             m_save->inCp932 = false;
         }
         m_chunk.clear();

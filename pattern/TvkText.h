@@ -3,15 +3,18 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pattern/MaPat.h"
 #include "system/TextEncoding.h"
 
 // The text a save writes: in code page 932 while it converts losslessly
-// (EncodeCp932Lossless), else as wide text.
+// (EncodeCp932Lossless), else as wide text. The 932 bytes are kept in the
+// pieces they were encoded in, in order: a large text is never copied as it
+// grows.
 struct TvkSaveText {
     bool inCp932 = true;
-    std::string cp932;
+    std::vector<std::string> cp932;
     std::wstring wide;
 };
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,14 @@
 #include "pattern/TvkText.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
+#include "platform/SysPath.h"
 #include "platform/SysInfo.h"
 #include "platform/SysTime.h"
 #include "platform/UtfBytes.h"
 #include "system/StrToolsCS.h"
 #include "system/TextArchive.h"
 #include "system/TextEncoding.h"
+#include "tests/common/Scratch.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
 
@@ -237,5 +240,36 @@ TEST(TvkWriter, ReadBackOfChunksFollowsTheReadersGuess)
             back.Add(chunk);
         back.Finish();
         EXPECT_EQ(WideToUtf16(c.read, ByteOrder::LittleEndian), utf16) << c.chunks.size();
+    }
+}
+
+// A save writes the bytes the archive form stores, also for a text of many
+// encoded pieces that turns to UTF-16 at its first piece, at its last, or
+// never; the pattern keeps the same path and version.
+TEST(TvkWriter, SaveWritesTheStoredBytesOfALargeText)
+{
+    PinnedSaveInfo pinned;
+    TempFolder folder;
+    const std::wstring path = folder / L"large.tvk";
+    const struct {
+        const wchar_t* name;
+        const wchar_t* comment;
+    } cases[] = {{L"竿石", L";メモ\r\n"}, {L"竿石é", L";メモ\r\n"}, {L"竿石", L";メモ é\r\n"}, {L"竿石", L""}};
+    for (const auto& c : cases) {
+        MaPat saved, stored;
+        for (MaPat* p : {&saved, &stored}) {
+            BuildSample(*p, c.name);
+            p->SetComment(c.comment);
+            // Some 40,000 vertex lines: several of the writer's pieces.
+            for (int i = 7; i < 40000; ++i)
+                p->AppendVert(std::make_unique<MaVert>(CString(std::to_wstring(i) + L" 1 2 4 1 0")));
+        }
+        std::vector<BYTE> bytes;
+        ASSERT_TRUE(stored.StoreBytes(path.c_str(), bytes));
+        ASSERT_TRUE(saved.Save(path.c_str()));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ReadSysFile(ToSysPath(path))) << c.name << c.comment;
+        EXPECT_GT(bytes.size(), size_t(1) << 18);
+        EXPECT_EQ(stored.GetVersion(), saved.GetVersion());
+        EXPECT_EQ(stored.GetPath(), saved.GetPath());
     }
 }
