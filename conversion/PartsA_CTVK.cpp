@@ -14,6 +14,7 @@
 #include "geometry/FlatMap.h"
 #include "geometry/PointIndex.h"
 #include "parts/PartsTake.h"
+#include "system/DoubleChars.h"
 #include "system/EnvKAVO.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
@@ -83,12 +84,19 @@ MaFace MaFace_FromFace(int i, const Face& face, const std::vector<int>& map, int
 // The vertex, face and edge records as reading their lines gives them,
 // built from their fields without a line to parse.
 
+CString IntText(int n)
+{
+    std::wstring s;
+    AppendInt(s, n);
+    return CString(std::move(s));
+}
+
 std::unique_ptr<MaVert> VertRecord(int no, const Refs& refs, int sharp, int component)
 {
-    auto r = std::make_unique<MaVert>();
+    // From an empty line, as the edges: every field is set below.
+    auto r = std::make_unique<MaVert>(CString());
     r->SetNo(no);
-    r->SetRefs(CString(std::to_wstring(refs.x + 1)), CString(std::to_wstring(refs.y + 1)),
-               CString(std::to_wstring(refs.z + 1)));
+    r->SetRefs(IntText(refs.x + 1), IntText(refs.y + 1), IntText(refs.z + 1));
     r->SetComp(component);
     r->SetSharp(sharp);
     r->SetIndices(refs);
@@ -139,13 +147,20 @@ std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int lef
     return r;
 }
 
-// The n records built and appended one by one, the progress stepped for
-// each. One thread: records built by several waited for the allocator and
-// for page faults of fresh memory, and were slower on a busy machine.
+// Below this many records they are built on the calling thread.
+constexpr int kParallelFrom = 32768;
+
+// The n records built (on the thread team for many: each reads only its
+// own fields, and each thread allocates from its own heap), then appended
+// in order, the progress stepped for each.
 template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
 {
-    for (int k = 0; k < n; ++k) {
-        append(build(k));
+    std::vector<decltype(build(0))> built(size_t(std::max(n, 0)));
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
+    for (int k = 0; k < n; ++k)
+        built[size_t(k)] = build(k);
+    for (auto& record : built) {
+        append(std::move(record));
         progress.Step();
     }
 }

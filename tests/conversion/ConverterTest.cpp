@@ -4,10 +4,12 @@
 // parts only, the straightforward form (the oracle) and the converter
 // giving the same text and records, and the stages told to a listener.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -415,6 +417,26 @@ TEST(Converter, LargePartsConvertAsTheStraightforwardConverter)
         EXPECT_EQ(models::TvkText(straight), models::TvkText(fast)) << c;
         ExpectSameRecords(straight, fast, c);
     }
+}
+
+// Records of many vertices, faces and edges are built on the thread team:
+// the same text and records on one thread and on eight.
+TEST(Converter, ManyRecordsAreTheSameOnAnyThreadCount)
+{
+    PinnedSaveInfo pinned;
+    // Over 32768 vertices, faces and edges.
+    const PartsA_CTVK model = models::FromPart(meshes::UVSphere(130, 260));
+    ASSERT_GT(model.GetAt(0).GetVertexCount(), 32768);
+    const int before = omp_get_max_threads();
+    const auto convertOn = [&model](int threads) {
+        omp_set_num_threads(threads);
+        PartsA_CTVK copy = model;
+        return std::make_unique<MaPatE>(copy.Convert());
+    };
+    const auto one = convertOn(1), eight = convertOn(8);
+    omp_set_num_threads(before);
+    EXPECT_EQ(models::TvkText(*one), models::TvkText(*eight));
+    ExpectSameRecords(*one, *eight, 0);
 }
 
 // A listener hears the stages in their order, a part's stages once per
