@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "cad/Chunk3DSToGons.h"
+#include "meshio/ReadThreads.h"
 #include "platform/CrtNumbers.h"
 #include "system/LogMessage.h"
 #include "system/StrTools.h"
@@ -279,6 +280,7 @@ Chunk_3DS EW7_ReadChunks(const wchar_t* path, EW7_Cuts* cuts)
 
 GonsA GonsA_FromEW7(const wchar_t* path)
 {
+    const FileReadThreads threads(path);
     EW7_Cuts cuts;
     Chunk3DSDrops drops;
     GonsA result = Chunk3DS_ToGonsA(EW7_ReadChunks(path, &cuts), &drops);

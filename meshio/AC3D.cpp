@@ -6,6 +6,7 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "productdata/iDocText.h"
 #include "system/NumberText.h"
@@ -272,6 +273,7 @@ AC3D_File AC3D_Read(const wchar_t* path)
 
 GonsA GonsA_FromAC3D(const wchar_t* path)
 {
+    const FileReadThreads threads(path);
     const AC3D_File file = AC3D_Read(path);
     GonsA model;
     TextureFinder textures;
@@ -291,6 +293,7 @@ GonsA GonsA_FromAC3D(const wchar_t* path)
 
 d3D_PgonsA PgonsA_FromAC3D(const wchar_t* path)
 {
+    const FileReadThreads threads(path);
     const AC3D_File file = AC3D_Read(path);
     d3D_PgonsA model;
     for (const AC3D_Object& object : file.objects) {

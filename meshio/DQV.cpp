@@ -7,6 +7,7 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/ReadThreads.h"
 #include "system/NumberText.h"
 #include "system/Xml_Read.h"
 
@@ -76,6 +77,7 @@ void DQV_CollectGeometry(GonsA& result, const Xml_E& element, const std::wstring
 
 GonsA GonsA_FromDQV(const wchar_t* pathSz)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     // Each geometry is read as soon as the walk has it; only names are kept
     // of the rest of the document.

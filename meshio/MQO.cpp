@@ -6,6 +6,7 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/ReadThreads.h"
 #include "productdata/iDocText.h"
 #include "system/NumberText.h"
 #include "system/StrTools.h"
@@ -264,6 +265,7 @@ d3D_PgonsA MQO_ReadObjectPgons(const Nst_E& head, const std::vector<Material>& m
 
 GonsA GonsA_FromMQO(const wchar_t* pathSz)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     GonsA model = ReadModel<GonsA>(path, [](GonsA& m, const Nst_E& head, const std::vector<Material>& mats) {
         for (Gons1& g : MQO_ReadObject(head, mats))
@@ -278,6 +280,7 @@ GonsA GonsA_FromMQO(const wchar_t* pathSz)
 
 d3D_PgonsA PgonsA_FromMQO(const wchar_t* pathSz)
 {
+    const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
     d3D_PgonsA model =
         ReadModel<d3D_PgonsA>(path, [](d3D_PgonsA& m, const Nst_E& head, const std::vector<Material>& mats) {

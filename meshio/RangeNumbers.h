@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
@@ -74,6 +75,37 @@ template <typename Ch> bool ShortInt(std::basic_string_view<Ch> token, int& v)
     return true;
 }
 
+// A token of digits with at most one point among them, at most 15 digits in
+// all and a minus or not, as its value in v: the digits make an exact
+// integer and a power of ten up to 1e15 is exact, so their one rounded
+// quotient is the correctly rounded value from_chars gives.
+template <typename Ch> bool ShortDecimal(std::basic_string_view<Ch> token, double& v)
+{
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool minus = !token.empty() && token[0] == Ch('-');
+    if (token.size() - minus > 16)
+        return false;
+    uint64_t digits = 0;
+    size_t count = 0, point = SIZE_MAX;
+    for (size_t i = minus; i < token.size(); ++i) {
+        const unsigned d = unsigned(token[i]) - unsigned('0');
+        if (d <= 9) {
+            digits = digits * 10 + d;
+            ++count;
+        } else if (token[i] == Ch('.') && point == SIZE_MAX) {
+            point = count;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 15)
+        return false;
+    const double q = double(digits) / kTens[point == SIZE_MAX ? 0 : count - point];
+    v = minus ? -q : q;
+    return true;
+}
+
 template <typename Ch> std::wstring Wide(std::basic_string_view<Ch> token)
 {
     return std::wstring(token.begin(), token.end());
@@ -89,6 +121,9 @@ inline const char* SkipPlus(const char* b, const char* e)
 
 template <typename Ch> double RangeTokenToDouble(std::basic_string_view<Ch> token)
 {
+    double decimal = 0;
+    if (range_numbers::ShortDecimal(token, decimal))
+        return decimal;
     char buf[range_numbers::kShort];
     if (const char* chars = range_numbers::PlainAscii(token, buf, true)) {
         const char* const end = chars + token.size();

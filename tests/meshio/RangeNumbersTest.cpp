@@ -187,3 +187,35 @@ TEST(RangeNumbers, PieceCutsFallOnDelimiters)
         }
     }
 }
+
+// Decimals of 14 to 17 digits (around the most read by division), with a
+// point anywhere or none, leading and trailing zeros, signed zeros and the
+// largest digit strings, against the run time reader bit for bit.
+TEST(RangeNumbers, DecimalsReadAsTheRunTimeReader)
+{
+    std::vector<std::string> tokens{"999999999999999",  "-999999999999999", "9999999999999999", "0.00000000000001",
+                                    ".000000000000001", "-.0000000000000001", "123456789012345.", "1234567890123456.",
+                                    "0.1",  "0.3", "-0.0", "-.0", "-0.", "0.", "5.", "00000000000000000.5",
+                                    "9007199254740993", "900719925474099.3", "1.5.2", "-", ".", "-.", "1..5"};
+    std::mt19937 rng(71);
+    for (int i = 0; i < 20000; ++i) {
+        std::string t;
+        const size_t n = 1 + rng() % 17;
+        for (size_t k = 0; k < n; ++k)
+            t += char('0' + (k < rng() % 4 ? 0 : rng() % 10));
+        if (rng() % 5 != 0)
+            t.insert(rng() % (t.size() + 1), ".");
+        if (rng() % 2 == 0)
+            t.insert(0, "-");
+        tokens.push_back(t);
+    }
+    for (const std::string& t : tokens) {
+        SCOPED_TRACE(t);
+        const std::wstring wide(t.begin(), t.end());
+        const double expected = WinWcstod(wide.c_str());
+        EXPECT_TRUE(SameBits(RangeTokenToDouble(std::string_view(t)), expected));
+        EXPECT_TRUE(SameBits(RangeTokenToDouble(std::wstring_view(wide)), expected));
+        if (HasFailure())
+            break;
+    }
+}
