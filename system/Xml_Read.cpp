@@ -324,6 +324,10 @@ private:
     void AppendRun(std::wstring& text, NarrowText& narrow, size_t from, size_t to) const;
     void Trim(size_t& from, size_t& to) const;
     const Xml_Name& Intern(View name);
+    // Intern of the name at place k of a tag (0 the element's name, then its
+    // attributes): tags of a run tend to repeat the names of the last one,
+    // which are found without hashing.
+    const Xml_Name& InternAt(size_t k, View name);
     Xml_Text MakeValue(View value);
     void ShowProgress(size_t pos);
     void Stop() { stopped = true; }
@@ -333,6 +337,7 @@ private:
     size_t m_shown = 0;
     std::unordered_map<std::wstring_view, int> m_open;
     std::unordered_map<View, Xml_Name> m_names;
+    std::vector<std::pair<View, const Xml_Name*>> m_lastNames; // by place in the tag
     ElementStack m_pending;
     std::deque<std::wstring> m_texts;
     std::deque<std::string> m_narrowTexts;
@@ -486,6 +491,18 @@ const Xml_Name& Reader<U>::Intern(View name)
 }
 
 template <class U>
+const Xml_Name& Reader<U>::InternAt(size_t k, View name)
+{
+    if (k < m_lastNames.size() && m_lastNames[k].first == name)
+        return *m_lastNames[k].second;
+    const Xml_Name& interned = Intern(name);
+    if (k >= m_lastNames.size())
+        m_lastNames.resize(k + 1);
+    m_lastNames[k] = {name, &interned};
+    return interned;
+}
+
+template <class U>
 Xml_Text Reader<U>::MakeValue(View value)
 {
     if (value.find(U('&')) == npos) {
@@ -519,7 +536,7 @@ void Reader<U>::ParseTagInto(size_t from, size_t to)
     ForEachToken(t, [&](size_t b, size_t e) {
         const View token = t.substr(b, e - b);
         if (!list) {
-            m_tagName = Intern(token);
+            m_tagName = InternAt(0, token);
             list = &m_tag.RefillTag(m_tagName);
             keep = !NamesOnly() || IsHandedOut(m_tagName.Str()) || m_walker;
             return;
@@ -534,10 +551,11 @@ void Reader<U>::ParseTagInto(size_t from, size_t to)
             value = value.substr(1, value.size() - 2);
         // Slots already held are assigned over: no allocation, and no count
         // for a name that stands where it stood in the last tag.
+        const Xml_Name& attribute = InternAt(count + 1, token.substr(0, eq));
         if (count < list->size())
-            (*list)[count].Assign(Intern(token.substr(0, eq)), MakeValue(value));
+            (*list)[count].Assign(attribute, MakeValue(value));
         else
-            list->emplace_back(Intern(token.substr(0, eq)), MakeValue(value));
+            list->emplace_back(attribute, MakeValue(value));
         ++count;
     });
     if (!list) {
