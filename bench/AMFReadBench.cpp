@@ -1,11 +1,14 @@
 // The AMF reader on a generated document of about a million triangles (a
 // grid of 501,264 vertices, its triangles in 4 volumes of one mesh), read by
-// GonsA_FromAMF and, in the same run, by assimp's importer without
-// post-processing. Prints the time ratio (assimp / program) and the peak
-// heap of each against the file's size. Then the memory of many volumes
-// over one vertex list: the program's peak on 100k triangles over 50k
-// vertices in 1000 volumes, and on 2k triangles over 1k vertices in 20
-// volumes against the form that copies the whole list into every volume.
+// GonsA_FromAMF: time and peak heap against the file's size. assimp's
+// importer grows about as n^1.45 and takes minutes on that file, so the
+// time ratio (assimp / program, no post-processing) is taken on the same
+// generator's grid of 100,352 triangles, both readers in the same run; the
+// faces assimp returns are counted against the document's (it keeps one
+// volume of each mesh). Then the memory of many volumes over one vertex
+// list: the program's peak on 100k triangles over 50k vertices in 1000
+// volumes, and on 2k triangles over 1k vertices in 20 volumes against the
+// form that copies the whole list into every volume.
 // Each reader runs QUELT_MESH_BENCH_REPEATS times (3 unless set), in a random
 // order; its best run counts.
 #include <benchmark/benchmark.h>
@@ -83,36 +86,47 @@ double FileMb(const std::wstring& path)
 }
 
 std::map<std::string, double> g_peakMb;
+std::map<std::string, size_t> g_faces;
 
-void BM_AMF_Ours(benchmark::State& state)
+// The large grid and the one assimp can read.
+constexpr int kLargeSide = 709, kSmallSide = 225;
+
+long long GridTriangles(int side) { return 2LL * (side - 1) * (side - 1); }
+
+std::wstring GridPath(int side) { return PathOf(side == kLargeSide ? L"grid.amf" : L"grid100k.amf"); }
+
+void ReadOurs(benchmark::State& state, int side, const char* key)
 {
-    const std::wstring path = PathOf(L"grid.amf");
-    size_t faces = 0;
+    const std::wstring path = GridPath(side);
     for (auto _ : state) {
         PeakScope peak;
         const GonsA model = GonsA_FromAMF(path.c_str());
-        faces = 0;
+        size_t faces = 0;
         for (const Gons1& s : model)
             faces += s.Faces().size();
-        g_peakMb["ours"] = peak.Mb();
+        g_faces[key] = faces;
+        g_peakMb[key] = peak.Mb();
     }
-    state.counters["faces"] = double(faces);
+    state.counters["faces"] = double(g_faces[key]);
 }
 
-void BM_AMF_Assimp(benchmark::State& state)
+void BM_AMF_Ours(benchmark::State& state) { ReadOurs(state, kLargeSide, "ours"); }
+void BM_AMF_Ours100k(benchmark::State& state) { ReadOurs(state, kSmallSide, "ours100k"); }
+
+void BM_AMF_Assimp100k(benchmark::State& state)
 {
-    const std::string path = ToSysPath(PathOf(L"grid.amf"));
-    size_t faces = 0;
+    const std::string path = ToSysPath(GridPath(kSmallSide));
     for (auto _ : state) {
         PeakScope peak;
         const aiScene* scene = aiImportFile(path.c_str(), 0);
-        faces = 0;
+        size_t faces = 0;
         for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
             faces += scene->mMeshes[m]->mNumFaces;
         aiReleaseImport(scene);
-        g_peakMb["assimp"] = peak.Mb();
+        g_faces["assimp100k"] = faces;
+        g_peakMb["assimp100k"] = peak.Mb();
     }
-    state.counters["faces"] = double(faces);
+    state.counters["faces"] = double(g_faces["assimp100k"]);
 }
 
 // The peak of the reader on a document of many volumes.
@@ -144,7 +158,8 @@ double VolumeSetsPeakMb(const std::wstring& path, bool wholeList)
 } // namespace
 
 BENCHMARK(BM_AMF_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_AMF_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_AMF_Ours100k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
+BENCHMARK(BM_AMF_Assimp100k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 
 int main(int argc, char** argv)
 {
@@ -155,17 +170,28 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     const std::string root = UsePrivateFolders();
     CreateFolders(Top());
-    WriteGrid(PathOf(L"grid.amf"), 709, 4);
-    const double fileMb = FileMb(PathOf(L"grid.amf"));
+    WriteGrid(GridPath(kLargeSide), kLargeSide, 4);
+    WriteGrid(GridPath(kSmallSide), kSmallSide, 4);
+    const double fileMb = FileMb(GridPath(kLargeSide)), smallMb = FileMb(GridPath(kSmallSide));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.Time("BM_AMF_Ours"), theirs = reporter.Time("BM_AMF_Assimp");
+    const double ours = reporter.Time("BM_AMF_Ours/"), ours100k = reporter.Time("BM_AMF_Ours100k"),
+                 theirs = reporter.Time("BM_AMF_Assimp100k");
     if (ours > 0)
-        std::printf("AMF: file %.0f MB, peak heap program %.0f MB (%.2fx file)\n", fileMb, g_peakMb["ours"],
+        std::printf("AMF %lld triangles: file %.0f MB, program %.0f ms, %zu faces, peak heap %.0f MB (%.2fx file)\n",
+                    GridTriangles(kLargeSide), fileMb, ours, g_faces["ours"], g_peakMb["ours"],
                     g_peakMb["ours"] / fileMb);
-    if (ours > 0 && theirs > 0)
-        std::printf("AMF: assimp / program time = %.2f; peak heap assimp %.0f MB (%.2fx file)\n", theirs / ours,
-                    g_peakMb["assimp"], g_peakMb["assimp"] / fileMb);
+    if (ours100k > 0 && theirs > 0) {
+        std::printf("AMF %lld triangles: file %.1f MB, assimp / program time = %.2f (%.0f / %.0f ms); peak heap"
+                    " program %.1f MB (%.2fx file), assimp %.1f MB (%.2fx file)\n",
+                    GridTriangles(kSmallSide), smallMb, theirs / ours100k, theirs, ours100k, g_peakMb["ours100k"],
+                    g_peakMb["ours100k"] / smallMb, g_peakMb["assimp100k"], g_peakMb["assimp100k"] / smallMb);
+        const size_t kept = g_faces["assimp100k"];
+        std::printf("AMF faces of the 4 volumes: program %zu, assimp %zu of %lld%s\n", g_faces["ours100k"], kept,
+                    GridTriangles(kSmallSide),
+                    kept * 4 <= size_t(GridTriangles(kSmallSide)) + 4 ? ": assimp drops the faces of all volumes but one"
+                                                                       : "");
+    }
     // 2 x 158 x 158 = 49,928 triangles over 25,281 vertices, twice over
     // (two meshes would split the list): a 225-side grid gives 100,352
     // triangles over 50,625 vertices.

@@ -256,6 +256,15 @@ bool Xml_E::Clear()
     return true;
 }
 
+std::vector<Xml_Attribute>& Xml_E::RefillTag(const Xml_Name& name)
+{
+    m_name = name;
+    m_text = Xml_Text();
+    m_children.reset();
+    m_rawText = false;
+    return m_attributes;
+}
+
 bool Xml_E::IsEmpty() const
 {
     return m_name.Str().empty() && m_text.Empty() && m_attributes.empty() && !m_children;

@@ -82,6 +82,12 @@ public:
     const std::wstring& Name() const { return m_name.Str(); }
     std::wstring Value() const { return m_value.Str(); }
     const Xml_Text& ValueText() const { return m_value; }
+    // Sets both in place; no reference count when the name is the one held.
+    void Assign(const Xml_Name& name, Xml_Text value)
+    {
+        m_name = name;
+        m_value = std::move(value);
+    }
 
 private:
     Xml_Name m_name;
@@ -104,6 +110,11 @@ public:
 
     // Resets name, text, attributes and children; true.
     bool Clear();
+    // Makes this a start tag of the name (no text, no children) and hands
+    // over its attribute list to be refilled in place: an element reused tag
+    // after tag keeps the list's storage, and a slot assigned the name it
+    // holds costs no reference count.
+    std::vector<Xml_Attribute>& RefillTag(const Xml_Name& name);
     // Name, text, attributes and children all empty.
     bool IsEmpty() const;
 

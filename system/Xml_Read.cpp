@@ -273,7 +273,11 @@ public:
     // (unchanged when the result has no kind).
     Item ReadItem(size_t& pos, int depth);
     // Xml_ParseTag of the characters [from, to).
-    Xml_E ParseTag(size_t from, size_t to);
+    Xml_E ParseTag(size_t from, size_t to)
+    {
+        ParseTagInto(from, to);
+        return m_tag;
+    }
     size_t Size() const { return m_text.size(); }
 
     // Hands each outermost element of one of the names to take() as soon as
@@ -304,6 +308,8 @@ private:
     Item ReadComment(size_t& pos);
     Item ReadInstruction(size_t& pos);
     Item ReadElement(size_t& pos, int depth);
+    // Reads the tag of the characters [from, to) into m_tag.
+    void ParseTagInto(size_t from, size_t to);
     void ReadContent(Item& item, size_t& pos, int depth);
     bool AddPending(Xml_E&& child);
     bool ReadEndTag(size_t p, const std::wstring& name, size_t& pos);
@@ -318,6 +324,10 @@ private:
     void AppendRun(std::wstring& text, NarrowText& narrow, size_t from, size_t to) const;
     void Trim(size_t& from, size_t& to) const;
     const Xml_Name& Intern(View name);
+    // Intern of the name at place k of a tag (0 the element's name, then its
+    // attributes): tags of a run tend to repeat the names of the last one,
+    // which are found without hashing.
+    const Xml_Name& InternAt(size_t k, View name);
     Xml_Text MakeValue(View value);
     void ShowProgress(size_t pos);
     void Stop() { stopped = true; }
@@ -327,10 +337,10 @@ private:
     size_t m_shown = 0;
     std::unordered_map<std::wstring_view, int> m_open;
     std::unordered_map<View, Xml_Name> m_names;
+    std::vector<std::pair<View, const Xml_Name*>> m_lastNames; // by place in the tag
     ElementStack m_pending;
     std::deque<std::wstring> m_texts;
     std::deque<std::string> m_narrowTexts;
-    std::vector<Xml_Attribute> m_attributes;
     std::wstring m_scratch;
     // Positions from which no double quote / apostrophe follows (searches
     // that failed once are not repeated).
@@ -339,7 +349,10 @@ private:
     std::function<void(Xml_E&&)> m_take;
     int m_keeping = 0; // depth inside elements being read for a hand-out
     Xml_Walker* m_walker = nullptr;
-    Xml_Name m_tagName; // the name of the tag ParseTag read last
+    // The tag read last: one element refilled tag after tag, so that a walk
+    // makes no element and no attribute list per tag it only looks at.
+    Xml_E m_tag;
+    Xml_Name m_tagName; // its name
     int m_handed = 0;
     std::unordered_map<std::wstring, Xml_Name> m_standNames;
     Xml_Name m_handOutName{kHandOutAttribute};
@@ -478,6 +491,18 @@ const Xml_Name& Reader<U>::Intern(View name)
 }
 
 template <class U>
+const Xml_Name& Reader<U>::InternAt(size_t k, View name)
+{
+    if (k < m_lastNames.size() && m_lastNames[k].first == name)
+        return *m_lastNames[k].second;
+    const Xml_Name& interned = Intern(name);
+    if (k >= m_lastNames.size())
+        m_lastNames.resize(k + 1);
+    m_lastNames[k] = {name, &interned};
+    return interned;
+}
+
+template <class U>
 Xml_Text Reader<U>::MakeValue(View value)
 {
     if (value.find(U('&')) == npos) {
@@ -494,24 +519,26 @@ Xml_Text Reader<U>::MakeValue(View value)
 }
 
 template <class U>
-Xml_E Reader<U>::ParseTag(size_t from, size_t to)
+void Reader<U>::ParseTagInto(size_t from, size_t to)
 {
     Trim(from, to);
     const View t = m_text.substr(from, to - from);
     const auto code = [&](size_t i) { return Units<U>::Code(t[i]); };
     const bool instruction = t.size() >= 2 && code(0) == '?' && code(t.size() - 1) == '?';
     const bool comment = t.size() >= 5 && StartsWith(from, "!--") && StartsWith(to - 2, "--");
-    if (t.empty() || instruction || comment)
-        return Xml_E();
-    Xml_Name name;
-    bool first = true, keep = true;
-    m_attributes.clear();
+    if (t.empty() || instruction || comment) {
+        m_tag.RefillTag(Xml_Name()).clear();
+        return;
+    }
+    std::vector<Xml_Attribute>* list = nullptr;
+    size_t count = 0;
+    bool keep = true;
     ForEachToken(t, [&](size_t b, size_t e) {
         const View token = t.substr(b, e - b);
-        if (first) {
-            name = Intern(token);
-            first = false;
-            keep = !NamesOnly() || IsHandedOut(name.Str()) || m_walker;
+        if (!list) {
+            m_tagName = InternAt(0, token);
+            list = &m_tag.RefillTag(m_tagName);
+            keep = !NamesOnly() || IsHandedOut(m_tagName.Str()) || m_walker;
             return;
         }
         if (!keep)
@@ -522,11 +549,20 @@ Xml_E Reader<U>::ParseTag(size_t from, size_t to)
         View value = token.substr(eq + 1);
         if (value.size() >= 2 && IsQuote(Units<U>::Code(value.front())) && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        m_attributes.emplace_back(Intern(token.substr(0, eq)), MakeValue(value));
+        // Slots already held are assigned over: no allocation, and no count
+        // for a name that stands where it stood in the last tag.
+        const Xml_Name& attribute = InternAt(count + 1, token.substr(0, eq));
+        if (count < list->size())
+            (*list)[count].Assign(attribute, MakeValue(value));
+        else
+            list->emplace_back(attribute, MakeValue(value));
+        ++count;
     });
-    m_tagName = name;
-    return Xml_E(std::move(name), std::vector<Xml_Attribute>(std::make_move_iterator(m_attributes.begin()),
-                                                             std::make_move_iterator(m_attributes.end())));
+    if (!list) {
+        m_tagName = Xml_Name();
+        list = &m_tag.RefillTag(m_tagName);
+    }
+    list->resize(count);
 }
 
 template <class U>
@@ -599,22 +635,28 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
         Stop();
         return Item();
     }
+    ParseTagInto(pos + 1, end);
     Item item;
-    item.e = ParseTag(pos + 1, end);
     item.kind = Kind::Element;
     size_t from = pos + 1, to = end;
     Trim(from, to);
     pos = end + 1;
-    bool handOut = IsHandedOut(item.e.Name());
-    const bool walked = m_walker && m_keeping == 0 && !handOut && !item.e.Name().empty();
+    const bool hasContent = from == to || m_text[to - 1] != U('/');
+    bool handOut = IsHandedOut(m_tag.Name());
+    const bool walked = m_walker && m_keeping == 0 && !handOut && !m_tag.Name().empty();
     if (walked) {
-        handOut = m_walker->Start(item.e);
-        // The document keeps the names of the elements walked into.
-        if (!handOut)
-            item.e = Xml_E(m_tagName, {});
+        handOut = m_walker->Start(m_tag);
+        // An empty element taken whole is the tag itself: handed over as it
+        // stands, without a copy.
+        if (handOut && !hasContent) {
+            m_walker->Take(std::move(m_tag));
+            return item;
+        }
     }
+    // The document keeps the names of the elements walked into.
+    item.e = walked && !handOut ? Xml_E(m_tagName, {}) : Xml_E(m_tag);
     m_keeping += handOut ? 1 : 0;
-    if (from == to || m_text[to - 1] != U('/'))
+    if (hasContent)
         ReadContent(item, pos, depth);
     if (walked && !handOut)
         m_walker->End();

@@ -7,6 +7,7 @@
 #include "system/TextFiles.h"
 #include "system/Xml_Out.h"
 #include "system/Xml_Read.h"
+#include "system/Xml_Walk.h"
 #include "tests/system/TempEnv.h"
 
 namespace {
@@ -185,6 +186,65 @@ TEST(XmlFile, WalkHandsOutWhatTheReadingHolds)
     ASSERT_EQ(handed.size(), 2u);
     EXPECT_EQ(Outline(handed[0]), L"<a k=v 'in'<a 'nested'><b ''>>");
     EXPECT_EQ(Xml_HandedOutIndex(walked), -1);
+}
+
+// Takes the elements named "a" whole (moving them away, as a reader that
+// keeps them does) and walks into the others, noting each start tag.
+class TakeA : public Xml_Walker {
+public:
+    bool Start(const Xml_E& tag) override
+    {
+        if (tag.Name() == L"a")
+            return true;
+        starts.push_back(Outline(tag));
+        return false;
+    }
+    void End() override {}
+    void Take(Xml_E&& element) override { taken.push_back(std::move(element)); }
+    std::vector<std::wstring> starts;
+    std::vector<Xml_E> taken;
+};
+
+std::vector<std::wstring> Outlines(const std::vector<Xml_E>& list)
+{
+    std::vector<std::wstring> out;
+    for (const Xml_E& e : list)
+        out.push_back(Outline(e));
+    return out;
+}
+
+TEST(XmlFile, WalkEventsHandOverEachTagWhole)
+{
+    // The walk reads every tag into one element it reuses: empty elements
+    // taken whole are handed over as that element and moved away, tags with
+    // fewer, more or other attributes follow. Each must arrive as the
+    // hand-out walk (a fresh element a tag) gives it.
+    TempEnv env;
+    const std::wstring path = env.Wide("/events.xml");
+    std::vector<std::string> docs = {
+        "<r k=\"0\"><b p=\"1\" q=\"2\"/><a x=\"1\" y=\"2\" z=\"3\"/><b p=\"3\"/><a/><b/><a w='4'/>"
+        "<b q=\"4\" r=\"5\" s=\"&amp;6\">t</b><a x=\"5\">in<c/></a><a x=\"a long value past fifteen\" y=\"\xC3\xA9\"/></r>",
+    };
+    static const char* const pieces[] = {"<a/>", "<a x=\"1\"/>", "<a y='2' z=\"3\"/>", "<a w=\"&lt;\" x=\"\xC3\xA9\"/>",
+                                         "<b/>", "<b p=\"1\">", "</b>", "<a>", "</a>", "<!--c-->", " ", "t", "<a"};
+    AppendStrungDocuments(docs, pieces, 13);
+    for (const std::string& doc : docs) {
+        ASSERT_TRUE(WriteFileBytes(path, Bytes(doc)));
+        std::vector<Xml_E> handed;
+        Xml_WalkFile(path, {L"a"}, [&](Xml_E&& e) { handed.push_back(std::move(e)); });
+        TakeA walker;
+        Xml_WalkFileEvents(path, walker);
+        EXPECT_EQ(Outlines(walker.taken), Outlines(handed)) << doc;
+    }
+    ASSERT_TRUE(WriteFileBytes(path, Bytes(docs[0])));
+    TakeA walker;
+    Xml_WalkFileEvents(path, walker);
+    const std::vector<std::wstring> starts = {L"<r k=0 ''>", L"<b p=1 q=2 ''>", L"<b p=3 ''>", L"<b ''>",
+                                              L"<b q=4 r=5 s=&6 ''>"};
+    EXPECT_EQ(walker.starts, starts);
+    const std::vector<std::wstring> taken = {L"<a x=1 y=2 z=3 ''>", L"<a ''>", L"<a w=4 ''>", L"<a x=5 'in'<c ''>>",
+                                             L"<a x=a long value past fifteen y=\u00E9 ''>"};
+    EXPECT_EQ(Outlines(walker.taken), taken);
 }
 
 } // namespace
