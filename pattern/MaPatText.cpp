@@ -12,6 +12,7 @@
 #include "parts/BuildStamp.h"
 #include "pattern/DisplayPieces.h"
 #include "pattern/MaPat.h"
+#include "pattern/MaVertLinker.h"
 #include "pattern/TvkText.h"
 #include "platform/CodePage.h"
 #include "platform/UtfBytes.h"
@@ -475,28 +476,20 @@ struct PointBox {
 // not linked).
 class Relinked {
 public:
-    Relinked(int version, const MaVarSArray& vars) : m_version(version), m_vars(vars)
-    {
-        if (version == 19970620)
-            m_names = std::make_unique<VarNameIndex>(vars, false);
-    }
+    Relinked(int version, const MaVarSArray& vars) : m_version(version), m_linker(version, vars) {}
     P3 Position(const MaVert& v) const
     {
         if (m_version == 0)
             return v.GetPosition();
         MaVert copy;
         copy.CopyFrom(v);
-        if (m_names)
-            copy.LinkByName(m_vars, *m_names);
-        else
-            copy.LinkByNumber(m_vars);
+        m_linker.Link(copy);
         return copy.GetPosition();
     }
 
 private:
     int m_version;
-    const MaVarSArray& m_vars;
-    std::unique_ptr<VarNameIndex> m_names;
+    MaVertLinker m_linker;
 };
 
 // An edge that the line geometry shows. Without components: 'N', 'w' and
