@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include <omp.h>
+
 #include "platform/CharClass.h"
 #include "platform/MappedFile.h"
 #include "platform/SzView.h"
@@ -218,6 +220,99 @@ void ForEachToken(std::basic_string_view<U> text, F&& token)
         token(start, text.size());
 }
 
+// --- Runs of plain empty elements (see Xml_Walker::RunTaker) ---------------
+
+bool IsPlainSpace(char c) { return static_cast<unsigned char>(c) < 0x80 && Xml_IsSpace(static_cast<unsigned char>(c)); }
+
+bool IsPlainNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+           c == '.';
+}
+
+bool IsPlainValueChar(char c)
+{
+    return c > ' ' && c < 0x7F && c != '"' && c != '\'' && c != '&' && c != '<' && c != '>' && c != '/' && c != '=';
+}
+
+// The end (after "/>") of the plain empty element of that name at p, its
+// attributes in out; npos when what stands at p is anything else.
+size_t PlainElementEnd(std::string_view text, size_t p, std::string_view name, std::vector<Xml_PlainAttribute>& out)
+{
+    out.clear();
+    const size_t n = text.size();
+    if (n - p < name.size() + 3 || text[p] != '<' || text.compare(p + 1, name.size(), name) != 0)
+        return npos;
+    size_t i = p + 1 + name.size();
+    while (true) {
+        const size_t spaced = i;
+        while (i < n && IsPlainSpace(text[i]))
+            ++i;
+        if (i + 1 < n && text[i] == '/' && text[i + 1] == '>')
+            return i + 2;
+        const size_t nameFrom = i;
+        while (i < n && IsPlainNameChar(text[i]))
+            ++i;
+        const std::string_view attribute = text.substr(nameFrom, i - nameFrom);
+        const bool quoted = i + 1 < n && text[i] == '=' && (text[i + 1] == '"' || text[i + 1] == '\'');
+        if (nameFrom == spaced || attribute.empty() || attribute.substr(0, 5) == "xmlns" || !quoted)
+            return npos;
+        const char quote = text[i + 1];
+        const size_t valueFrom = i += 2;
+        while (i < n && IsPlainValueChar(text[i]))
+            ++i;
+        if (i >= n || text[i] != quote)
+            return npos;
+        out.push_back({attribute, text.substr(valueFrom, i - valueFrom)});
+        ++i;
+    }
+}
+
+// Parses the plain elements that begin in [from, to) into the piece: where
+// it stopped, to when at all of them.
+size_t ParsePiece(std::string_view text, size_t from, size_t to, std::string_view name, size_t piece,
+                  Xml_RunTaker& taker)
+{
+    std::vector<Xml_PlainAttribute> attributes;
+    for (size_t p = from;;) {
+        while (p < to && IsPlainSpace(text[p]))
+            ++p;
+        if (p >= to)
+            return to;
+        const size_t end = PlainElementEnd(text, p, name, attributes);
+        if (end == npos || !taker.Parse(piece, attributes.data(), attributes.size()))
+            return p;
+        p = end;
+    }
+}
+
+// One try at the run that follows pos: [pos, pos + span) cut into pieces
+// at "<", parsed on the team and joined while each piece reached the next.
+// The position after what was joined; complete when that is the span's end.
+size_t TakeRunSpan(std::string_view text, size_t pos, size_t span, std::string_view name, Xml_RunTaker& taker,
+                   bool& complete)
+{
+    constexpr size_t kPieceBytes = size_t(1) << 15;
+    const size_t threads = size_t(std::max(1, omp_get_max_threads()));
+    const size_t pieces = std::clamp<size_t>(span / kPieceBytes, 1, 16 * threads);
+    std::vector<size_t> starts(pieces + 1), stops(pieces);
+    starts[0] = pos;
+    for (size_t k = 1; k <= pieces; ++k) {
+        const size_t at = text.find('<', pos + span * k / pieces);
+        starts[k] = std::max(starts[k - 1], at == npos ? text.size() : at);
+    }
+    taker.Begin(pieces);
+#pragma omp parallel for schedule(dynamic, 1) if (pieces > 1)
+    for (long long k = 0; k < (long long)pieces; ++k)
+        stops[size_t(k)] = ParsePiece(text, starts[size_t(k)], starts[size_t(k) + 1], name, size_t(k), taker);
+    size_t whole = 0;
+    while (whole < pieces && stops[whole] == starts[whole + 1])
+        ++whole;
+    complete = whole == pieces;
+    taker.Join(complete ? pieces : whole + 1);
+    return complete ? starts[pieces] : stops[whole];
+}
+
 // The children of the elements being read, innermost last, in blocks of
 // fixed size: pushing never moves what the stack holds, and the blocks above
 // the top (but one) are freed, so gathering costs about one allocation per
@@ -331,6 +426,10 @@ private:
     Xml_Text MakeValue(View value);
     void ShowProgress(size_t pos);
     void Stop() { stopped = true; }
+    // After the empty element at start was taken whole (pos after it): the
+    // plain siblings of its name that follow, when the walker has a taker
+    // for them and the run has gone on long enough; pos then after them.
+    void FollowRun(size_t start, size_t& pos);
 
     View m_text;
     MessageBase* m_progress;
@@ -356,6 +455,13 @@ private:
     int m_handed = 0;
     std::unordered_map<std::wstring, Xml_Name> m_standNames;
     Xml_Name m_handOutName{kHandOutAttribute};
+    // The run of empty elements taken whole: their name, where the first
+    // stood, how many, and how many a try on the team waits for (more after
+    // a try that took less than half of its span, so that failing tries cost
+    // little).
+    View m_runName;
+    size_t m_runFrom = 0, m_runCount = 0, m_runWait = kRunFirstTry;
+    static constexpr size_t kRunFirstTry = 64;
 
     const Xml_Name& StandName(const std::wstring& name)
     {
@@ -630,7 +736,7 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
         Stop();
         return Item();
     }
-    const size_t end = FindTagEnd(pos);
+    const size_t start = pos, end = FindTagEnd(pos);
     if (end == npos) {
         Stop();
         return Item();
@@ -650,6 +756,7 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
         // stands, without a copy.
         if (handOut && !hasContent) {
             m_walker->Take(std::move(m_tag));
+            FollowRun(start, pos);
             return item;
         }
     }
@@ -671,6 +778,43 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
         m_take(std::exchange(item.e, std::move(stand)));
     }
     return item;
+}
+
+template <class U>
+void Reader<U>::FollowRun(size_t start, size_t& pos)
+{
+    if constexpr (std::is_same_v<U, char>) {
+        Xml_RunTaker* taker = m_walker->RunTaker();
+        const View name = m_lastNames.empty() ? View() : m_lastNames[0].first;
+        if (!taker || name.empty())
+            return;
+        if (name != m_runName) {
+            m_runName = name;
+            m_runFrom = start;
+            m_runCount = 0;
+        }
+        if (++m_runCount < m_runWait)
+            return;
+        // Spans double while each is taken whole: a try never looks further
+        // ahead than twice what the run has shown so far.
+        for (size_t span = pos - m_runFrom; pos < m_text.size(); span *= 2) {
+            span = std::min(span, m_text.size() - pos);
+            bool complete = false;
+            const size_t next = TakeRunSpan(m_text, pos, span, name, *taker, complete);
+            const bool most = 2 * (next - pos) >= span;
+            pos = next;
+            ShowProgress(pos);
+            if (!complete) {
+                m_runWait = most ? kRunFirstTry : 2 * m_runWait;
+                break;
+            }
+        }
+        m_runFrom = pos;
+        m_runCount = 0;
+    } else {
+        (void)start;
+        (void)pos;
+    }
 }
 
 // At the end tag at p: true when it is the element's own (pos then after it).

@@ -3,9 +3,33 @@
 // which ones it takes whole; nothing else of the document is held.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "system/Xml_E.h"
+
+// An attribute of a plain element, as written: name="value".
+struct Xml_PlainAttribute {
+    std::string_view name, value;
+};
+
+// Takes a run of plain empty elements cut into pieces that are parsed on a
+// team of threads (see Xml_Walker::RunTaker).
+class Xml_RunTaker {
+public:
+    virtual ~Xml_RunTaker() = default;
+    // Room for pieces 0 .. pieces - 1, before any Parse.
+    virtual void Begin(size_t pieces) = 0;
+    // The next element of a piece, by its attributes in the order written.
+    // Several pieces are parsed at once, the elements of one piece in order.
+    // False: this element is not taken here (nothing of it is kept); the walk
+    // takes it.
+    virtual bool Parse(size_t piece, const Xml_PlainAttribute* attributes, size_t count) = 0;
+    // The elements of the first pieces, in order, as Take would have taken
+    // them one by one; those of the other pieces are dropped.
+    virtual void Join(size_t pieces) = 0;
+};
 
 class Xml_Walker {
 public:
@@ -19,6 +43,14 @@ public:
     virtual void End() = 0;
     // An element chosen by Start, whole.
     virtual void Take(Xml_E&& element) = 0;
+    // Asked after an empty element of a UTF-8 or ASCII text was taken whole:
+    // a taker for the siblings of its name that follow it and are plain,
+    // which Start would take whole as it took this one; null for none. Plain:
+    // white space only before it, then "<" name, attributes name="value"
+    // each after white space, white space and "/>"; attribute names of ASCII
+    // letters, digits, "_", "-" and ".", none beginning with "xmlns"; values
+    // of printable ASCII without quotes, "&", "<", ">", "/" or "=".
+    virtual Xml_RunTaker* RunTaker() { return nullptr; }
 };
 
 // Reads the file as Xml_ReadFile does (decoding, the same forgiving rules,

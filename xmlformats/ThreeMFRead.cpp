@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cwctype>
+#include <numeric>
 #include <unordered_map>
 
 #include "meshio/CalcNormal.h"
@@ -32,6 +33,8 @@ constexpr int kMaxComponentDepth = 32;
 // without end.
 constexpr size_t kMaxPlacements = size_t(1) << 20;
 constexpr size_t kMaxPlacedTriangles = size_t(1) << 26;
+// Runs of at least so many corners are checked and copied on the team.
+constexpr size_t kTeamCorners = size_t(1) << 15;
 
 // --- Attribute values -----------------------------------------------------------
 
@@ -57,6 +60,58 @@ void AssignValue(std::wstring& to, const Xml_Text& t)
 }
 
 std::wstring Attr(const Xml_E& e, const wchar_t* name) { return e.GetAttributeValue(name); }
+
+// The bytes of a plain value as a walked value's narrow text holds them.
+std::basic_string_view<unsigned char> Bytes(std::string_view v)
+{
+    return {reinterpret_cast<const unsigned char*>(v.data()), v.size()};
+}
+
+template <class S> bool NameIs(const S& n, std::string_view s)
+{
+    return n.size() == s.size() && std::equal(s.begin(), s.end(), n.begin());
+}
+
+// The coordinate a vertex attribute sets (its place in axes), -1 for others.
+template <class S> int CoordinateOf(const S& n, const char* axes)
+{
+    for (int k = 0; n.size() == 1 && axes[k]; ++k)
+        if (n[0] == axes[k])
+            return k;
+    return -1;
+}
+
+double& Axis(Vector3<double>& p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
+double& Axis(Vector2<double>& p, int k) { return k == 0 ? p.x : p.y; }
+
+// A vertex (or texture vertex) of its attributes named by axes.
+template <class P> P PointOf(const Xml_E& e, const char* axes)
+{
+    P p{};
+    for (const Xml_Attribute& a : e.Attributes())
+        if (const int k = CoordinateOf(a.Name(), axes); k >= 0)
+            Axis(p, k) = ValueDouble(a);
+    return p;
+}
+
+// What a triangle attribute sets: 0..2 the vertices (v1..v3), 3..5 the
+// colour indices (cv1..cv3), then the texts.
+enum TriangleField { kPid = 6, kColor, kP2, kP3, kIgnored };
+
+template <class S> int TriangleFieldOf(const S& n)
+{
+    if (n.size() == 2 && n[0] == 'v' && n[1] >= '1' && n[1] <= '3')
+        return int(n[1] - '1');
+    if (n.size() == 3 && n[0] == 'c' && n[1] == 'v' && n[2] >= '1' && n[2] <= '3')
+        return 3 + int(n[2] - '1');
+    if (NameIs(n, "pid"))
+        return kPid;
+    if (NameIs(n, "colorid") || NameIs(n, "p1"))
+        return kColor;
+    if (NameIs(n, "p2"))
+        return kP2;
+    return NameIs(n, "p3") ? kP3 : kIgnored;
+}
 
 bool EqualsNoCase(const std::wstring& a, const wchar_t* b)
 {
@@ -88,13 +143,19 @@ class CornerBlocks {
 public:
     void PushTriangle(const GonsCorner (&c)[3])
     {
-        if (m_blocks.empty() || m_blocks.back().size() == kBlock) {
+        if (m_blocks.empty() || m_blocks.back().size() >= kBlock) {
             m_blocks.emplace_back();
             if (m_blocks.size() > 1)
                 m_blocks.back().reserve(kBlock);
         }
         m_blocks.back().insert(m_blocks.back().end(), c, c + 3);
         m_size += 3;
+    }
+    // Whole triangles made elsewhere, after those held.
+    void AdoptBlock(std::vector<GonsCorner>&& block)
+    {
+        m_size += block.size();
+        m_blocks.push_back(std::move(block));
     }
     bool empty() const { return m_size == 0; }
     size_t size() const { return m_size; }
@@ -130,6 +191,101 @@ struct ObjectData {
     // The run being read: the previous triangle's texts and pending corners.
     std::wstring prevPid, prevColor, prevP2;
     CornerBlocks pending;
+};
+
+// Ends the run being read: its corners become a run of the object.
+void CloseRun(ObjectData& o)
+{
+    if (o.pending.empty())
+        return;
+    Run run;
+    run.colorId = o.prevColor;
+    run.textured = !o.prevP2.empty();
+    run.corners = std::move(o.pending);
+    o.pending = CornerBlocks();
+    o.runs.push_back(std::move(run));
+}
+
+// The ids of a triangle read: a run goes on unless pid changes, or the
+// colour changes on a triangle without p2.
+void NextTriangleIds(ObjectData& o, const std::wstring& pid, const std::wstring& color, const std::wstring& p2)
+{
+    const bool continues = pid == o.prevPid && (!p2.empty() || color == o.prevColor);
+    if (!continues && !o.pending.empty())
+        CloseRun(o);
+    o.prevPid = pid;
+    o.prevColor = color;
+    o.prevP2 = p2;
+}
+
+// Vertices or texture vertices (P) of a run parsed in pieces and appended
+// to a list.
+template <class P>
+class PointRun : public Xml_RunTaker {
+public:
+    explicit PointRun(const char* axes) : m_axes(axes) {}
+    void Target(std::vector<P>* list) { m_list = list; }
+    void Begin(size_t pieces) override { m_pieces.assign(pieces, {}); }
+    bool Parse(size_t piece, const Xml_PlainAttribute* attributes, size_t count) override
+    {
+        P p{};
+        for (size_t i = 0; i < count; ++i)
+            if (const int k = CoordinateOf(attributes[i].name, m_axes); k >= 0)
+                Axis(p, k) = RangeTokenToDouble(Bytes(attributes[i].value));
+        m_pieces[piece].push_back(p);
+        return true;
+    }
+    void Join(size_t pieces) override
+    {
+        size_t total = m_list->size();
+        for (size_t k = 0; k < pieces; ++k)
+            total += m_pieces[k].size();
+        m_list->reserve(total);
+        for (size_t k = 0; k < pieces; ++k)
+            m_list->insert(m_list->end(), m_pieces[k].begin(), m_pieces[k].end());
+        m_pieces.clear();
+    }
+
+private:
+    const char* m_axes;
+    std::vector<P>* m_list = nullptr;
+    std::vector<std::vector<P>> m_pieces;
+};
+
+// Triangles of a run parsed in pieces, those with ids left to the walk.
+class TriangleRun : public Xml_RunTaker {
+public:
+    void Target(ObjectData* o) { m_object = o; }
+    void Begin(size_t pieces) override { m_pieces.assign(pieces, {}); }
+    bool Parse(size_t piece, const Xml_PlainAttribute* attributes, size_t count) override
+    {
+        int c[6] = {-1, -1, -1, -1, -1, -1};
+        for (size_t i = 0; i < count; ++i) {
+            const int field = TriangleFieldOf(attributes[i].name);
+            if (field < kPid)
+                c[field] = attributes[i].value.empty() ? -1 : RangeTokenToInt(Bytes(attributes[i].value));
+            else if (field != kIgnored)
+                return false;
+        }
+        std::vector<GonsCorner>& corners = m_pieces[piece];
+        for (int k = 0; k < 3; ++k)
+            corners.push_back({c[k], -1, c[3 + k]});
+        return true;
+    }
+    void Join(size_t pieces) override
+    {
+        for (size_t k = 0; k < pieces; ++k) {
+            if (m_pieces[k].empty())
+                continue;
+            NextTriangleIds(*m_object, {}, {}, {});
+            m_object->pending.AdoptBlock(std::move(m_pieces[k]));
+        }
+        m_pieces.clear();
+    }
+
+private:
+    ObjectData* m_object = nullptr;
+    std::vector<std::vector<GonsCorner>> m_pieces;
 };
 
 // An object with its sets made.
@@ -169,39 +325,47 @@ void ApplyColor(Gons1& set, const tMF_Color& color)
 }
 
 // The run's triangles as faces, without those whose vertex lies outside
-// the list, texture indices outside theirs made -1. The blocks are freed as
-// they are read.
+// the list, texture indices outside theirs made -1. The blocks are counted,
+// then copied to their places and freed, on the team when there are many.
 GonsFaceList CheckedTriangles(CornerBlocks& corners, size_t points, size_t texCoords, Problems& problems)
 {
     const auto inside = [points](const GonsCorner* t) {
         return IndexOrNone(t[0].x, points) >= 0 && IndexOrNone(t[1].x, points) >= 0 && IndexOrNone(t[2].x, points) >= 0;
     };
-    size_t kept = 0;
-    for (const std::vector<GonsCorner>& block : corners.Blocks())
+    std::vector<std::vector<GonsCorner>>& blocks = corners.Blocks();
+    const long long count = (long long)blocks.size();
+    const bool team = corners.size() >= kTeamCorners;
+    // kept[b]: the triangles kept before block b.
+    std::vector<size_t> kept(blocks.size() + 1, 0), cleared(blocks.size(), 0);
+#pragma omp parallel for schedule(dynamic) if (team)
+    for (long long b = 0; b < count; ++b) {
+        const std::vector<GonsCorner>& block = blocks[size_t(b)];
         for (size_t f = 0; f + 3 <= block.size(); f += 3)
-            kept += inside(&block[f]) ? 1 : 0;
-    problems.droppedTriangles += corners.size() / 3 - kept;
-    GonsFaceList faces;
-    if (kept == 0) {
-        corners = CornerBlocks();
-        return faces;
+            kept[size_t(b) + 1] += inside(&block[f]) ? 1 : 0;
     }
-    GonsCorner* out = faces.AppendFaces(kept, 3);
-    for (std::vector<GonsCorner>& block : corners.Blocks()) {
-        for (size_t f = 0; f + 3 <= block.size(); f += 3) {
+    std::partial_sum(kept.begin(), kept.end(), kept.begin());
+    problems.droppedTriangles += corners.size() / 3 - kept.back();
+    GonsFaceList faces;
+    GonsCorner* const out = kept.back() == 0 ? nullptr : faces.AppendFaces(kept.back(), 3);
+#pragma omp parallel for schedule(dynamic) if (team && out)
+    for (long long b = 0; b < count; ++b) {
+        std::vector<GonsCorner>& block = blocks[size_t(b)];
+        GonsCorner* to = out + 3 * kept[size_t(b)];
+        for (size_t f = 0; out && f + 3 <= block.size(); f += 3) {
             if (!inside(&block[f]))
                 continue;
             for (size_t k = f; k < f + 3; ++k) {
                 GonsCorner c = block[k];
                 if (c.z != -1 && IndexOrNone(c.z, texCoords) < 0) {
-                    ++problems.texIndices;
+                    ++cleared[size_t(b)];
                     c.z = -1;
                 }
-                *out++ = c;
+                *to++ = c;
             }
         }
         std::vector<GonsCorner>().swap(block);
     }
+    problems.texIndices += std::accumulate(cleared.begin(), cleared.end(), size_t(0));
     corners = CornerBlocks();
     return faces;
 }
@@ -280,6 +444,7 @@ public:
     bool Start(const Xml_E& tag) override;
     void End() override;
     void Take(Xml_E&& e) override;
+    Xml_RunTaker* RunTaker() override;
 
     // The sets placed: by the build for a core document that has one, else
     // every object's in the order of its resources element.
@@ -304,7 +469,6 @@ private:
     Role OpenRole(const Xml_E& tag);
     void OpenObject(const Xml_E& tag);
     void AddTriangle(const Xml_E& e);
-    void CloseRun(ObjectData& o);
     void CloseResources();
     struct Placement {
         DoneObject* object;
@@ -328,6 +492,9 @@ private:
     size_t m_placements = 0, m_placedTriangles = 0;
     Problems m_problems;
     std::wstring m_pid, m_color, m_p2, m_p3;
+    PointRun<Vector3<double>> m_vertexRun{"xyz"};
+    PointRun<Vector2<double>> m_texVertRun{"uv"};
+    TriangleRun m_triangleRun;
 };
 
 void ModelWalker::Reset()
@@ -458,36 +625,8 @@ void ModelWalker::Take(Xml_E&& e)
     case Kind::TexGroup:
         m_resources.back().group = tMF_texture2dgroup_To(e, m_resources.back().textures, m_names);
         break;
-    case Kind::Vertex: {
-        Vector3<double> p{0, 0, 0};
-        for (const Xml_Attribute& a : e.Attributes()) {
-            const std::wstring& n = a.Name();
-            if (n.size() != 1)
-                continue;
-            if (n[0] == L'x')
-                p.x = ValueDouble(a);
-            else if (n[0] == L'y')
-                p.y = ValueDouble(a);
-            else if (n[0] == L'z')
-                p.z = ValueDouble(a);
-        }
-        m_objects.back().points.push_back(p);
-        break;
-    }
-    case Kind::TexVert: {
-        Vector2<double> p{0, 0};
-        for (const Xml_Attribute& a : e.Attributes()) {
-            const std::wstring& n = a.Name();
-            if (n.size() != 1)
-                continue;
-            if (n[0] == L'u')
-                p.x = ValueDouble(a);
-            else if (n[0] == L'v')
-                p.y = ValueDouble(a);
-        }
-        m_objects.back().texVerts.push_back(p);
-        break;
-    }
+    case Kind::Vertex: m_objects.back().points.push_back(PointOf<Vector3<double>>(e, "xyz")); break;
+    case Kind::TexVert: m_objects.back().texVerts.push_back(PointOf<Vector2<double>>(e, "uv")); break;
     case Kind::Triangle: AddTriangle(e); break;
     case Kind::Item:
     case Kind::Component: {
@@ -500,6 +639,16 @@ void ModelWalker::Take(Xml_E&& e)
     m_names.Leave();
 }
 
+Xml_RunTaker* ModelWalker::RunTaker()
+{
+    switch (m_taking) {
+    case Kind::Vertex: m_vertexRun.Target(&m_objects.back().points); return &m_vertexRun;
+    case Kind::TexVert: m_texVertRun.Target(&m_objects.back().texVerts); return &m_texVertRun;
+    case Kind::Triangle: m_triangleRun.Target(&m_objects.back()); return &m_triangleRun;
+    default: return nullptr;
+    }
+}
+
 void ModelWalker::AddTriangle(const Xml_E& e)
 {
     int v[3] = {-1, -1, -1}, cv[3] = {-1, -1, -1};
@@ -507,29 +656,16 @@ void ModelWalker::AddTriangle(const Xml_E& e)
     m_color.clear();
     m_p2.clear();
     m_p3.clear();
+    std::wstring* const texts[] = {&m_pid, &m_color, &m_p2, &m_p3};
     for (const Xml_Attribute& a : e.Attributes()) {
-        const std::wstring& n = a.Name();
-        const bool empty = a.ValueText().Empty();
-        if (n.size() == 2 && n[0] == L'v' && n[1] >= L'1' && n[1] <= L'3')
-            v[n[1] - L'1'] = empty ? -1 : ValueInt(a);
-        else if (n.size() == 3 && n[0] == L'c' && n[1] == L'v' && n[2] >= L'1' && n[2] <= L'3')
-            cv[n[2] - L'1'] = empty ? -1 : ValueInt(a);
-        else if (std::wstring_view(n) == L"pid")
-            AssignValue(m_pid, a.ValueText());
-        else if (std::wstring_view(n) == L"colorid" || std::wstring_view(n) == L"p1")
-            AssignValue(m_color, a.ValueText());
-        else if (std::wstring_view(n) == L"p2")
-            AssignValue(m_p2, a.ValueText());
-        else if (std::wstring_view(n) == L"p3")
-            AssignValue(m_p3, a.ValueText());
+        const int field = TriangleFieldOf(a.Name());
+        if (field < kPid)
+            (field < 3 ? v[field] : cv[field - 3]) = a.ValueText().Empty() ? -1 : ValueInt(a);
+        else if (field != kIgnored)
+            AssignValue(*texts[field - kPid], a.ValueText());
     }
     ObjectData& o = m_objects.back();
-    const bool continues = m_pid == o.prevPid && (!m_p2.empty() || m_color == o.prevColor);
-    if (!continues && !o.pending.empty())
-        CloseRun(o);
-    o.prevPid = m_pid;
-    o.prevColor = m_color;
-    o.prevP2 = m_p2;
+    NextTriangleIds(o, m_pid, m_color, m_p2);
     if (!m_p2.empty()) {
         if (!m_color.empty())
             cv[0] = ToInt(m_color);
@@ -539,18 +675,6 @@ void ModelWalker::AddTriangle(const Xml_E& e)
     }
     const GonsCorner corners[3] = {{v[0], -1, cv[0]}, {v[1], -1, cv[1]}, {v[2], -1, cv[2]}};
     o.pending.PushTriangle(corners);
-}
-
-void ModelWalker::CloseRun(ObjectData& o)
-{
-    if (o.pending.empty())
-        return;
-    Run run;
-    run.colorId = o.prevColor;
-    run.textured = !o.prevP2.empty();
-    run.corners = std::move(o.pending);
-    o.pending = CornerBlocks();
-    o.runs.push_back(std::move(run));
 }
 
 void ModelWalker::CloseResources()

@@ -247,4 +247,103 @@ TEST(XmlFile, WalkEventsHandOverEachTagWhole)
     EXPECT_EQ(Outlines(walker.taken), taken);
 }
 
+// Notes every event of a walk that takes the elements named "a" whole; with
+// runs, the plain ones after an "a" come through its run taker (which
+// refuses those with an attribute "no") and are noted as Take notes them.
+class NoteEvents : public Xml_Walker, public Xml_RunTaker {
+public:
+    explicit NoteEvents(bool runs) : m_runs(runs) {}
+    bool Start(const Xml_E& tag) override
+    {
+        if (tag.Name() == L"a")
+            return true;
+        notes.push_back(L"start " + Outline(tag));
+        return false;
+    }
+    void End() override { notes.push_back(L"end"); }
+    void Take(Xml_E&& element) override { notes.push_back(L"take " + Outline(element)); }
+    Xml_RunTaker* RunTaker() override { return m_runs ? this : nullptr; }
+
+    void Begin(size_t pieces) override { m_pieces.assign(pieces, {}); }
+    bool Parse(size_t piece, const Xml_PlainAttribute* attributes, size_t count) override
+    {
+        std::wstring note = L"take <a";
+        for (size_t i = 0; i < count; ++i) {
+            if (attributes[i].name == "no")
+                return false;
+            note += L" " + std::wstring(attributes[i].name.begin(), attributes[i].name.end()) + L"=" +
+                    std::wstring(attributes[i].value.begin(), attributes[i].value.end());
+        }
+        m_pieces[piece].push_back(note + L" ''>");
+        return true;
+    }
+    void Join(size_t pieces) override
+    {
+        for (size_t k = 0; k < pieces; ++k)
+            for (std::wstring& note : m_pieces[k])
+                notes.push_back(std::move(note)), ++fromRuns;
+        m_pieces.clear();
+    }
+
+    std::vector<std::wstring> notes;
+    size_t fromRuns = 0;
+
+private:
+    bool m_runs;
+    std::vector<std::vector<std::wstring>> m_pieces;
+};
+
+TEST(XmlFile, RunsParsedOnTheTeamGiveTheWalksEvents)
+{
+    // Long runs of empty "a" elements, broken now and then by something the
+    // run taker must leave to the walk (each kind in the table: it may fall
+    // on any boundary of the pieces, in a later piece than the first, or at
+    // a span's end). The events equal those of the walk without runs.
+    static const char* const plain[] = {"<a x=\"1\" y=\"2.5\" z=\"-3\"/>", "<a/>", "<a x='1' y=\"e\"/>",
+                                        "<a\tx=\"10\"\r\n y=\"-0\" />", "<a x=\"\" x=\"2\"/>", "<a p.q-r_s=\"#1\"/>"};
+    static const char* const breaks[] = {
+        "<!--c <a x=\"9\"/> -->", "<![CDATA[<a x=\"8\"/>]]>", "<a x=\"&amp;1\"/>", "<a x=\"&#49;\"/>",
+        "<a x = \"1\"/>", "<a x=\"1\"y=\"2\"/>", "<a x=1/>", "<a x=\"\xC3\xA9\"/>", "<a xmlns=\"u\" x=\"1\"/>",
+        "<a xmlns:m=\"u\"/>", "<a no=\"1\"/>", "<a x=\"1\">t</a>", "<b/>", "<b><a x=\"2\"/><a/></b>", "text",
+        "<a x=\"1\" / >", "<a x=\"a>b\"/>", "<a x=\"a/b\"/>", "<a x=\"a=b\"/>", "<a x=\"a b\"/>", "< a/>",
+        "<ab x=\"1\"/>", "</a>", "<a:b x=\"1\"/>", "<?p?>", "\xC2\xA0", "<a x=\"1\"", "<a x=\"1\" y=\"2\" no=\"\"/>"};
+    struct Case {
+        const char* what;
+        int elements;
+        int breakEvery; // about one break in so many elements, 0 for none
+        bool cut;       // the document ends inside its last element
+    };
+    const Case cases[] = {
+        {"plain runs only", 40000, 0, false},
+        {"rare breaks", 40000, 5000, false},
+        {"frequent breaks", 20000, 40, false},
+        {"breaks in a cut document", 30000, 900, true},
+    };
+    TempEnv env;
+    const std::wstring path = env.Wide("/runs.xml");
+    std::mt19937 rng(65);
+    for (const Case& c : cases)
+        for (int round = 0; round < 2; ++round) {
+            std::string doc = "<?xml version=\"1.0\"?>\n<r k=\"0\">\n";
+            for (int i = 0; i < c.elements; ++i) {
+                if (c.breakEvery && rng() % unsigned(c.breakEvery) == 0)
+                    doc += breaks[rng() % std::size(breaks)];
+                doc += plain[rng() % std::size(plain)];
+                doc += rng() % 4 ? "\n" : " ";
+            }
+            doc = c.cut ? doc.substr(0, doc.size() - 9) : doc + "</r>\n";
+            ASSERT_TRUE(WriteFileBytes(path, Bytes(doc)));
+            NoteEvents serial(false), runs(true);
+            Xml_WalkFileEvents(path, serial);
+            Xml_WalkFileEvents(path, runs);
+            ASSERT_EQ(runs.notes.size(), serial.notes.size()) << c.what << " " << round;
+            for (size_t i = 0; i < serial.notes.size(); ++i)
+                ASSERT_EQ(runs.notes[i], serial.notes[i]) << c.what << " " << round << " note " << i;
+            // Runs broken seldom are taken mostly on the team.
+            if (c.breakEvery == 0 || c.breakEvery >= 5000) {
+                EXPECT_GT(runs.fromRuns, serial.notes.size() / 2) << c.what;
+            }
+        }
+}
+
 } // namespace

@@ -563,4 +563,62 @@ TEST_F(ThreeMFRead, LongRunsWithIndicesOutsideEqualTheTreeFormOfTheCleanDocument
     }
 }
 
+TEST_F(ThreeMFRead, LongPlainRunsEqualTheTreeForm)
+{
+    // Long runs of plain vertices, texture vertices and triangles (taken in
+    // pieces on the team), broken at random places by what the pieces leave
+    // to the walk: a comment, a reference in a value, triangles with ids
+    // (which end and start colour runs), spaces around "=", an attribute
+    // the reader passes over. The model equals the tree form's.
+    static const char* const vertexBreaks[] = {"<!-- <vertex x=\"9\" y=\"9\" z=\"9\"/> -->",
+                                               "<vertex x=\"&#49;2\" y=\"1\" z=\"2\"/>", "<vertex x = \"7\" y=\"1\"/>",
+                                               "<vertex x=\"1\" y=\"2\" z=\"3\" w=\"4\"/>"};
+    static const char* const triangleBreaks[] = {
+        "<triangle v1=\"0\" v2=\"1\" v3=\"2\" colorid=\"2\"/>", "<triangle v1=\"0\" v2=\"1\" v3=\"2\" p1=\"1\"/>",
+        "<triangle v1=\"0\" v2=\"1\" v3=\"2\" pid=\"1\"/>", "<triangle v1=\"0\" v2=\"1\" v3=\"2\" p1=\"1\" p2=\"2\"/>",
+        "<!--t-->", "<triangle v1=\"&#51;\" v2=\"1\" v3=\"2\"/>", "<triangle v1=\"3\" v2 = \"5\" v2=\"1\" v3=\"2\"/>",
+        "<triangle v1=\"3\" v2=\"4\" v3=\"2\" cv1=\"1\" cv3=\"9\" w=\"x\"/>"};
+    const struct {
+        const char* what;
+        int side;       // a side x side grid of vertices
+        int breakEvery; // about one break in so many elements, 0 for none
+        bool firstColored;
+    } cases[] = {
+        {"plain grid", 160, 0, false},
+        {"rare breaks", 160, 4000, true},
+        {"frequent breaks", 90, 30, false},
+    };
+    std::mt19937 rng(3);
+    const auto maybeBreak = [&](int every, const auto& list) {
+        return every && rng() % unsigned(every) == 0 ? std::string(list[rng() % std::size(list)]) : std::string();
+    };
+    for (const auto& c : cases) {
+        const int n = c.side;
+        std::string doc = std::string("<resources>") + kColors + "<object><mesh><vertices>\n";
+        for (int k = 0; k < n * n; ++k)
+            doc += maybeBreak(c.breakEvery, vertexBreaks) + "<vertex x=\"" + std::to_string(k % n) + ".5\" y=\"" +
+                   std::to_string(k / n) + "\" z=\"" + std::to_string(k % 7) + "e-1\"/>\n";
+        doc += "</vertices><texturevertices>";
+        for (int k = 0; k < n * n; ++k)
+            doc += "<texturevertex u=\"0." + std::to_string(k % 10) + "\" v=\"" + std::to_string(k % 3) + "\"/> ";
+        doc += "</texturevertices><triangles>";
+        if (c.firstColored)
+            doc += "<triangle v1=\"0\" v2=\"1\" v3=\"2\" colorid=\"1\"/>";
+        for (int j = 0; j + 1 < n; ++j)
+            for (int i = 0; i + 1 < n; ++i) {
+                const int a = j * n + i;
+                doc += maybeBreak(c.breakEvery, triangleBreaks);
+                doc += "<triangle v1=\"" + std::to_string(a) + "\" v2=\"" + std::to_string(a + 1) + "\" v3=\"" +
+                       std::to_string(a + n + 1) + "\" cv1=\"" + std::to_string(a % 5) + "\"/>\n";
+                doc += "<triangle v1=\"" + std::to_string(a) + "\" v2=\"" + std::to_string(a + n + 1) + "\" v3=\"" +
+                       std::to_string(a + n) + "\"/>\n";
+            }
+        doc += "</triangles></mesh></object></resources>";
+        const std::wstring path = m_parts.Put("plain.model", Model(doc, kOldNs));
+        ExpectSameModel(threemf_oracle::Normalised(path), GonsA_From3MF(path.c_str()), c.what);
+        if (HasFailure())
+            break;
+    }
+}
+
 } // namespace
