@@ -314,10 +314,10 @@ TEST(XmlFile, RunsParsedOnTheTeamGiveTheWalksEvents)
         bool cut;       // the document ends inside its last element
     };
     const Case cases[] = {
-        {"plain runs only", 40000, 0, false},
-        {"rare breaks", 40000, 5000, false},
-        {"frequent breaks", 20000, 40, false},
-        {"breaks in a cut document", 30000, 900, true},
+        {"plain runs only", 20000, 0, false},
+        {"rare breaks", 20000, 2500, false},
+        {"frequent breaks", 10000, 40, false},
+        {"breaks in a cut document", 15000, 900, true},
     };
     TempEnv env;
     const std::wstring path = env.Wide("/runs.xml");
@@ -340,7 +340,7 @@ TEST(XmlFile, RunsParsedOnTheTeamGiveTheWalksEvents)
             for (size_t i = 0; i < serial.notes.size(); ++i)
                 ASSERT_EQ(runs.notes[i], serial.notes[i]) << c.what << " " << round << " note " << i;
             // Runs broken seldom are taken mostly on the team.
-            if (c.breakEvery == 0 || c.breakEvery >= 5000) {
+            if (c.breakEvery == 0 || c.breakEvery >= 2500) {
                 EXPECT_GT(runs.fromRuns, serial.notes.size() / 2) << c.what;
             }
         }

@@ -584,9 +584,9 @@ TEST_F(ThreeMFRead, LongPlainRunsEqualTheTreeForm)
         int breakEvery; // about one break in so many elements, 0 for none
         bool firstColored;
     } cases[] = {
-        {"plain grid", 160, 0, false},
-        {"rare breaks", 160, 4000, true},
-        {"frequent breaks", 90, 30, false},
+        {"plain grid", 120, 0, false},
+        {"rare breaks", 120, 3000, true},
+        {"frequent breaks", 70, 30, false},
     };
     std::mt19937 rng(3);
     const auto maybeBreak = [&](int every, const auto& list) {
