@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -8,7 +9,9 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "cad/DxfIn.h"
 #include "draw2d/Color16.h"
@@ -91,6 +94,41 @@ TEST(DxfRecords, ValueTextsAreReadFromTheirStartWithoutLocaleOrSpecials)
         const std::string bytes(c.text, c.text + std::wcslen(c.text));
         EXPECT_EQ(c.integer, DxfIntOf(std::string_view(bytes))) << c.text;
         EXPECT_EQ(c.real, DxfRealOf(std::string_view(bytes))) << c.text;
+    }
+}
+
+// Short decimals take a quicker road than long ones or exponents: every
+// road gives from_chars's value, bit for bit (signed zeros too).
+TEST(DxfRecords, DecimalsEqualFromCharsAroundTheShortLimit)
+{
+    std::vector<std::string> texts = {"0", "-0", "-0.0000", "0.1", "0.3", "5.", ".5", "-.5", "123456789012345",
+                                      "1234567890123456", "12345678901234567", "0.000000000000001",
+                                      "0.0000000000000001", "000000000000000001", "9007199254740993",
+                                      "99999999999999.9", "999999999999999.9", "1.5e3", "4.35", "2.675",
+                                      "1.7976931348623157", "0.1234567890123456789"};
+    // Digits up to 18 with the point anywhere, the tie-prone halves among them.
+    std::mt19937_64 random(67);
+    for (int digits = 1; digits <= 18; ++digits)
+        for (int k = 0; k < 400; ++k) {
+            std::string t;
+            for (int d = 0; d < digits; ++d)
+                t += char('0' + random() % 10);
+            if (k % 3 != 0)
+                t.insert(random() % (t.size() + 1), ".");
+            if (k % 2 == 0)
+                t.insert(0, "-");
+            texts.push_back(t);
+        }
+    for (const std::string& t : texts) {
+        const bool minus = t[0] == '-';
+        double expected = 0;
+        std::from_chars(t.data() + minus, t.data() + t.size(), expected);
+        expected = minus ? -expected : expected;
+        const double got = DxfRealOf(std::string_view(t));
+        EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << t << " " << got;
+        const std::wstring wide(t.begin(), t.end());
+        const double gotWide = DxfRealOf(std::wstring_view(wide));
+        EXPECT_EQ(0, std::memcmp(&expected, &gotWide, sizeof got)) << t;
     }
 }
 
