@@ -200,7 +200,8 @@ bool Dxf3dface::GetMinMax(P3& min, P3& max) const
 P3 DxfInsert::TransformPoint(const P3& p) const
 {
     const double r = m_rotation * 3.141592653589793 / 180;
-    const double c = std::cos(r), s = std::sin(r);
+    // The cosine and sine of a zero angle (its sign kept) without the library.
+    const double c = r == 0 ? 1 : std::cos(r), s = r == 0 ? r : std::sin(r);
     return {(p.x * c - p.y * s) * m_scale.x + m_point.x, (p.y * c + p.x * s) * m_scale.y + m_point.y,
             p.z * m_scale.z + m_point.z};
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -193,6 +194,27 @@ TEST(DxfRecords, NewRecordsAndRunTimeClasses)
     EXPECT_TRUE(object.GetRuntimeClass()->IsDerivedFrom(DxfCommon::RuntimeClass()));
     EXPECT_FALSE(object.GetRuntimeClass()->IsDerivedFrom(DxfPoint::RuntimeClass()));
     EXPECT_TRUE(DxfLayer().GetRuntimeClass()->IsDerivedFrom(DxfTCommon::RuntimeClass()));
+}
+
+// Unturned inserts take no cosine or sine: the same bits as with them,
+// signed zeros, infinities and NaN included.
+TEST(DxfRecords, InsertTransformOfZeroRotationsAsWithCosineAndSine)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const P3 points[] = {{3, -4, 5}, {-0.0, -2, -0.0}, {-0.0, 0, 1}, {inf, -inf, 0}, {nan, 1, -0.0}, {1e308, -1e-308, 2}};
+    for (const double rotation : {0.0, -0.0, 1e-300, 90.0}) {
+        DxfInsert insert;
+        insert.m_rotation = rotation;
+        insert.m_scale = {2, -0.5, 1};
+        insert.m_point = {-0.0, 0, 7};
+        const double r = rotation * 3.141592653589793 / 180, c = std::cos(r), s = std::sin(r);
+        for (const P3& p : points) {
+            const P3 expected{(p.x * c - p.y * s) * insert.m_scale.x + insert.m_point.x,
+                              (p.y * c + p.x * s) * insert.m_scale.y + insert.m_point.y, p.z * insert.m_scale.z + insert.m_point.z};
+            const P3 got = insert.TransformPoint(p);
+            EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << rotation << " " << p.x << " " << p.y;
+        }
+    }
 }
 
 TEST(DxfModel, BlockExtentsBlocksAndViewports)
