@@ -45,10 +45,12 @@ template <typename C> int IntOf(std::basic_string_view<C> text)
     return int(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-template <typename C> size_t Digits(std::basic_string_view<C> text, size_t i)
+// Past the digits from i; their value is added to mantissa (wrapping past
+// 19 digits, where it is not used).
+template <typename C> size_t Digits(std::basic_string_view<C> text, size_t i, uint64_t& mantissa)
 {
-    while (i < text.size() && IsDigit(text[i]))
-        ++i;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        mantissa = mantissa * 10 + uint64_t(text[i] - '0');
     return i;
 }
 
@@ -69,27 +71,38 @@ bool FromChars(std::wstring_view span, double& value)
 
 template <typename C> double RealOf(std::basic_string_view<C> text)
 {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     bool negative = false;
     const size_t start = SkipLead(text, negative);
-    size_t i = Digits(text, start);
-    size_t mantissaDigits = i - start;
+    uint64_t mantissa = 0;
+    size_t i = Digits(text, start, mantissa);
+    size_t mantissaDigits = i - start, fractionDigits = 0;
     if (i < text.size() && text[i] == '.') {
-        const size_t fraction = Digits(text, i + 1);
-        mantissaDigits += fraction - (i + 1);
+        const size_t fraction = Digits(text, i + 1, mantissa);
+        fractionDigits = fraction - (i + 1);
+        mantissaDigits += fractionDigits;
         i = fraction;
     }
     if (mantissaDigits == 0)
         return 0;
+    bool exponent = false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         size_t e = i + 1;
         if (e < text.size() && (text[e] == '+' || text[e] == '-'))
             ++e;
-        const size_t end = Digits(text, e);
-        if (end > e)
+        uint64_t unused = 0;
+        const size_t end = Digits(text, e, unused);
+        exponent = end > e;
+        if (exponent)
             i = end;
     }
     double value = 0;
-    if (!FromChars(text.substr(start, i - start), value) || !std::isfinite(value))
+    // Up to 15 digits the mantissa and the power of ten are exact doubles,
+    // so their one rounded quotient is the value from_chars gives.
+    if (!exponent && mantissaDigits <= 15)
+        value = double(mantissa) / kTens[fractionDigits];
+    else if (!FromChars(text.substr(start, i - start), value) || !std::isfinite(value))
         return 0;
     return negative ? -value : value;
 }
@@ -187,7 +200,8 @@ bool Dxf3dface::GetMinMax(P3& min, P3& max) const
 P3 DxfInsert::TransformPoint(const P3& p) const
 {
     const double r = m_rotation * 3.141592653589793 / 180;
-    const double c = std::cos(r), s = std::sin(r);
+    // The cosine and sine of a zero angle (its sign kept) without the library.
+    const double c = r == 0 ? 1 : std::cos(r), s = r == 0 ? r : std::sin(r);
     return {(p.x * c - p.y * s) * m_scale.x + m_point.x, (p.y * c + p.x * s) * m_scale.y + m_point.y,
             p.z * m_scale.z + m_point.z};
 }

@@ -88,6 +88,82 @@ bool KeepEntry(DxfTCommon& r, int code, const DxfIn& v)
     return true;
 }
 
+// The codes of each entity kind the reader keeps.
+void KeepLine(DxfLine& r, int code, const DxfIn& v)
+{
+    if (!KeepStartEnd(r, code, v))
+        KeepExtruded(r, code, v);
+}
+
+void KeepPointCodes(DxfPoint& r, int code, const DxfIn& v)
+{
+    if (!KeepPoint(r, code, v))
+        KeepExtruded(r, code, v);
+}
+
+void KeepCircle(DxfCircle& r, int code, const DxfIn& v)
+{
+    if (code == 40)
+        r.m_radius = v.Real();
+    else
+        KeepPointCodes(r, code, v);
+}
+
+void KeepArc(DxfArc& r, int code, const DxfIn& v)
+{
+    if (code == 50)
+        r.m_startAngle = v.Real();
+    else if (code == 51)
+        r.m_endAngle = v.Real();
+    else
+        KeepCircle(r, code, v);
+}
+
+void KeepSolid(DxfSolid& r, int code, const DxfIn& v)
+{
+    if (!KeepCorners(r, code, v))
+        KeepExtruded(r, code, v);
+}
+
+void Keep3dface(Dxf3dface& r, int code, const DxfIn& v)
+{
+    if (code == 70)
+        r.m_edgeFlags = v.Int();
+    else if (!KeepCorners(r, code, v))
+        KeepCommon(r, code, v);
+}
+
+void KeepText(DxfText& r, int code, const DxfIn& v)
+{
+    switch (code) {
+    case 1: r.SetText(v.Value()); break;
+    case 40: r.SetHeightText(v.Value()); break;
+    case 41: r.SetXScaleText(v.Value()); break;
+    case 50: r.SetRotationText(v.Value()); break;
+    case 51: r.SetObliqueText(v.Value()); break;
+    case 72: r.SetHorzJustText(v.Value()); break;
+    case 73: r.SetVertJustText(v.Value()); break;
+    default:
+        if (!KeepStartEnd(r, code, v))
+            KeepCommon(r, code, v);
+    }
+}
+
+void KeepInsert(DxfInsert& r, int code, const DxfIn& v)
+{
+    switch (code) {
+    case 2: r.SetBlockName(v.Value()); break;
+    case 41: r.SetXScaleText(v.Value()); break;
+    case 42: r.SetYScaleText(v.Value()); break;
+    case 43: r.SetZScaleText(v.Value()); break;
+    case 50: r.SetRotationText(v.Value()); break;
+    case 66: r.SetFollowText(v.Value()); break;
+    default:
+        if (!KeepPoint(r, code, v))
+            KeepCommon(r, code, v);
+    }
+}
+
 // An $ACADVER of AC1021 or later: the file's texts are UTF-8.
 bool IsUtf8Version(const std::wstring& v)
 {
@@ -157,6 +233,22 @@ bool DxfIn::Refill()
 
 bool DxfIn::NextLine(std::string_view& line)
 {
+    // Most lines lie whole in the buffer.
+    const char* start = m_buf.data() + m_pos;
+    const char* lf = m_tooLong || m_pos == m_size ? nullptr
+                                                  : static_cast<const char*>(std::memchr(start, '\n', m_size - m_pos));
+    if (!lf)
+        return NextJoinedLine(line);
+    m_pos += size_t(lf - start) + 1;
+    line = std::string_view(start, size_t(lf - start));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    m_tooLong = line.size() > kMaxLine;
+    return !m_tooLong;
+}
+
+bool DxfIn::NextJoinedLine(std::string_view& line)
+{
     m_joined.clear();
     bool any = false;
     for (;;) {
@@ -191,7 +283,7 @@ const std::wstring& DxfIn::Value() const
     if (m_decoded)
         return m_value;
     m_decoded = true;
-    if (m_high) {
+    if (High()) {
         m_value = CodePageToWide(m_pairUtf8 ? CP_UTF8 : CP_ACP, m_bytes);
         return m_value;
     }
@@ -219,17 +311,24 @@ bool DxfIn::ReadPair()
     // Decoded only when asked for: numbers are read from the bytes, and
     // bytes below 0x80 stand for themselves in either code page.
     m_bytes = line;
-    m_high = std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    m_high = -1;
     m_pairUtf8 = m_utf8;
     m_decoded = false;
     return true;
+}
+
+bool DxfIn::High() const
+{
+    if (m_high < 0)
+        m_high = std::any_of(m_bytes.begin(), m_bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return m_high != 0;
 }
 
 bool DxfIn::IsKeyword(int code, std::wstring_view keyword) const
 {
     if (m_code != code)
         return false;
-    if (m_high)
+    if (High())
         return Value() == keyword;
     return m_bytes.size() == keyword.size() && std::equal(m_bytes.begin(), m_bytes.end(), keyword.begin());
 }
@@ -368,48 +467,57 @@ bool DxfIn::ReadEntityInto(DxfEntities& entities)
 {
     if (m_code != 0)
         return false;
-    // The reader's outcome does not matter here: a failure sets the end
-    // flag, which the section's loop sees.
-    const auto read = [this](auto reader, auto add, auto record) {
-        (this->*reader)(record);
-        add(std::move(record));
+    // Each record is read in place at the end of its list. The outcome
+    // does not matter here: a failure sets the end flag, which the
+    // section's loop sees, and the list it leaves a part-read record in
+    // is then dropped with the section (or block).
+    const auto read = [this](std::wstring_view keyword, auto& list, auto keep) {
+        ReadFields(keyword, list.emplace_back(), keep);
         return true;
     };
     const auto is = [this](std::wstring_view keyword) { return IsKeyword(0, keyword); };
     if (is(L"LINE"))
-        return read(&DxfIn::ReadLine, [&](DxfLine&& e) { entities.AddLine(std::move(e)); }, DxfLine());
+        return read(L"LINE", entities.m_lines, KeepLine);
     if (is(L"3DFACE"))
-        return read(&DxfIn::Read3dface, [&](Dxf3dface&& e) { entities.Add3dface(std::move(e)); }, Dxf3dface());
+        return read(L"3DFACE", entities.m_3dfaces, Keep3dface);
     if (is(L"POINT"))
-        return read(&DxfIn::ReadPoint, [&](DxfPoint&& e) { entities.AddPoint(std::move(e)); }, DxfPoint());
+        return read(L"POINT", entities.m_points, KeepPointCodes);
     if (is(L"CIRCLE"))
-        return read(&DxfIn::ReadCircle, [&](DxfCircle&& e) { entities.AddCircle(std::move(e)); }, DxfCircle());
+        return read(L"CIRCLE", entities.m_circles, KeepCircle);
     if (is(L"ARC"))
-        return read(&DxfIn::ReadArc, [&](DxfArc&& e) { entities.AddArc(std::move(e)); }, DxfArc());
+        return read(L"ARC", entities.m_arcs, KeepArc);
     if (is(L"SOLID"))
-        return read(&DxfIn::ReadSolid, [&](DxfSolid&& e) { entities.AddSolid(std::move(e)); }, DxfSolid());
+        return read(L"SOLID", entities.m_solids, KeepSolid);
     if (is(L"TEXT"))
-        return read(&DxfIn::ReadText, [&](DxfText&& e) { entities.AddText(std::move(e)); }, DxfText());
-    if (is(L"POLYLINE"))
-        return read(&DxfIn::ReadPolyline, [&](DxfPolyline&& e) { entities.AddPolyline(std::move(e)); },
-                    DxfPolyline());
+        return read(L"TEXT", entities.m_texts, KeepText);
+    if (is(L"POLYLINE")) {
+        ReadPolyline(entities.m_polylines.emplace_back());
+        return true;
+    }
     if (is(L"INSERT"))
-        return read(&DxfIn::ReadInsert, [&](DxfInsert&& e) { entities.AddInsert(std::move(e)); }, DxfInsert());
+        return read(L"INSERT", entities.m_inserts, KeepInsert);
     return false;
 }
 
 // ---- Records ----
 
-template <typename Rec, typename Keep> bool DxfIn::ReadRecord(std::wstring_view keyword, Rec& target, Keep keep)
+template <typename Rec, typename Keep> bool DxfIn::ReadFields(std::wstring_view keyword, Rec& record, Keep keep)
 {
     if (IsKeyword(0, keyword) && !ReadPair())
         return false;
-    Rec local;
     while (m_code != 0) {
-        keep(local, m_code, *this);
+        keep(record, m_code, *this);
         if (!ReadPair())
             return false;
     }
+    return true;
+}
+
+template <typename Rec, typename Keep> bool DxfIn::ReadRecord(std::wstring_view keyword, Rec& target, Keep keep)
+{
+    Rec local;
+    if (!ReadFields(keyword, local, keep))
+        return false;
     target = std::move(local);
     return true;
 }
@@ -544,81 +652,13 @@ bool DxfIn::ReadEndblk(DxfEndblk& end)
     return ReadRecord(L"ENDBLK", end, KeepCommon);
 }
 
-bool DxfIn::ReadLine(DxfLine& e)
-{
-    return ReadRecord(L"LINE", e, [](DxfLine& r, int code, const DxfIn& v) {
-        if (!KeepStartEnd(r, code, v))
-            KeepExtruded(r, code, v);
-    });
-}
-
-bool DxfIn::ReadPoint(DxfPoint& e)
-{
-    return ReadRecord(L"POINT", e, [](DxfPoint& r, int code, const DxfIn& v) {
-        if (!KeepPoint(r, code, v))
-            KeepExtruded(r, code, v);
-    });
-}
-
-bool DxfIn::ReadCircle(DxfCircle& e)
-{
-    return ReadRecord(L"CIRCLE", e, [](DxfCircle& r, int code, const DxfIn& v) {
-        if (code == 40)
-            r.m_radius = v.Real();
-        else if (!KeepPoint(r, code, v))
-            KeepExtruded(r, code, v);
-    });
-}
-
-bool DxfIn::ReadArc(DxfArc& e)
-{
-    return ReadRecord(L"ARC", e, [](DxfArc& r, int code, const DxfIn& v) {
-        if (code == 40)
-            r.m_radius = v.Real();
-        else if (code == 50)
-            r.m_startAngle = v.Real();
-        else if (code == 51)
-            r.m_endAngle = v.Real();
-        else if (!KeepPoint(r, code, v))
-            KeepExtruded(r, code, v);
-    });
-}
-
-bool DxfIn::ReadSolid(DxfSolid& e)
-{
-    return ReadRecord(L"SOLID", e, [](DxfSolid& r, int code, const DxfIn& v) {
-        if (!KeepCorners(r, code, v))
-            KeepExtruded(r, code, v);
-    });
-}
-
-bool DxfIn::Read3dface(Dxf3dface& e)
-{
-    return ReadRecord(L"3DFACE", e, [](Dxf3dface& r, int code, const DxfIn& v) {
-        if (code == 70)
-            r.m_edgeFlags = v.Int();
-        else if (!KeepCorners(r, code, v))
-            KeepCommon(r, code, v);
-    });
-}
-
-bool DxfIn::ReadText(DxfText& e)
-{
-    return ReadRecord(L"TEXT", e, [](DxfText& r, int code, const DxfIn& v) {
-        switch (code) {
-        case 1: r.SetText(v.Value()); break;
-        case 40: r.SetHeightText(v.Value()); break;
-        case 41: r.SetXScaleText(v.Value()); break;
-        case 50: r.SetRotationText(v.Value()); break;
-        case 51: r.SetObliqueText(v.Value()); break;
-        case 72: r.SetHorzJustText(v.Value()); break;
-        case 73: r.SetVertJustText(v.Value()); break;
-        default:
-            if (!KeepStartEnd(r, code, v))
-                KeepCommon(r, code, v);
-        }
-    });
-}
+bool DxfIn::ReadLine(DxfLine& e) { return ReadRecord(L"LINE", e, KeepLine); }
+bool DxfIn::ReadPoint(DxfPoint& e) { return ReadRecord(L"POINT", e, KeepPointCodes); }
+bool DxfIn::ReadCircle(DxfCircle& e) { return ReadRecord(L"CIRCLE", e, KeepCircle); }
+bool DxfIn::ReadArc(DxfArc& e) { return ReadRecord(L"ARC", e, KeepArc); }
+bool DxfIn::ReadSolid(DxfSolid& e) { return ReadRecord(L"SOLID", e, KeepSolid); }
+bool DxfIn::Read3dface(Dxf3dface& e) { return ReadRecord(L"3DFACE", e, Keep3dface); }
+bool DxfIn::ReadText(DxfText& e) { return ReadRecord(L"TEXT", e, KeepText); }
 
 bool DxfIn::ReadVertex(DxfVertex& e)
 {
@@ -641,22 +681,7 @@ bool DxfIn::ReadSeqend(DxfSeqend& e)
     return ReadRecord(L"SEQEND", e, KeepCommon);
 }
 
-bool DxfIn::ReadInsert(DxfInsert& e)
-{
-    return ReadRecord(L"INSERT", e, [](DxfInsert& r, int code, const DxfIn& v) {
-        switch (code) {
-        case 2: r.SetBlockName(v.Value()); break;
-        case 41: r.SetXScaleText(v.Value()); break;
-        case 42: r.SetYScaleText(v.Value()); break;
-        case 43: r.SetZScaleText(v.Value()); break;
-        case 50: r.SetRotationText(v.Value()); break;
-        case 66: r.SetFollowText(v.Value()); break;
-        default:
-            if (!KeepPoint(r, code, v))
-                KeepCommon(r, code, v);
-        }
-    });
-}
+bool DxfIn::ReadInsert(DxfInsert& e) { return ReadRecord(L"INSERT", e, KeepInsert); }
 
 bool DxfIn::ReadPolyline(DxfPolyline& e)
 {

@@ -93,12 +93,19 @@ private:
     // The record rule: past the keyword, the pairs up to code 0 given to
     // keep (code, value, record); the record read replaces target.
     template <typename Rec, typename Keep> bool ReadRecord(std::wstring_view keyword, Rec& target, Keep keep);
+    // The same into record itself, which keeps what was read when the file
+    // ends first.
+    template <typename Rec, typename Keep> bool ReadFields(std::wstring_view keyword, Rec& record, Keep keep);
+    // Whether the value line holds a byte of 0x80 or above (looked at once).
+    bool High() const;
     // The entity reader of the cursor's keyword into its list; false when
     // the cursor is no entity the reader keeps.
     bool ReadEntityInto(DxfEntities& entities);
     // The next line without its line break; false at the end of the file
     // or after a line longer than the limit.
     bool NextLine(std::string_view& line);
+    // NextLine for a line that runs past the buffer or the file's end.
+    bool NextJoinedLine(std::string_view& line);
     bool Refill();
 
     CFile m_file;
@@ -113,9 +120,10 @@ private:
 
     int m_code = 0;
     // The value line's bytes, valid up to the next pair; whether one is
-    // 0x80 or above, and the code page it is decoded from.
+    // 0x80 or above (-1: not looked at yet), and the code page it is
+    // decoded from.
     std::string_view m_bytes;
-    bool m_high = false;
+    mutable int m_high = 0;
     bool m_pairUtf8 = false;
     mutable bool m_decoded = true;
     mutable std::wstring m_value;

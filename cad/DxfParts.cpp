@@ -49,11 +49,10 @@ template <typename Out> void AddMesh(Out& out, const std::vector<DxfVertex>& ver
         AddRun(out, vertices, j, n, std::min(m, (count - 1 - j) / n + 1));
 }
 
-// Whether the vertex searches of this thread look through no window now and
-// after the next reading of the setting.
-bool SearchesWithoutWindow()
+// The vertex search's window setting as a conversion starts.
+int WindowSetting()
 {
-    return CurrentP3ASearchState().window < 0 && GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) < 0;
+    return GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1);
 }
 
 } // namespace
@@ -67,10 +66,12 @@ bool SearchesWithoutWindow()
 // differ (NaN ones apart, which match nothing). The calling thread's
 // search state moves as those searches move it. Otherwise each vertex goes
 // through AddVertex, and the part's search index, larger than its
-// vertices, is let go when it is finished.
+// vertices, is let go when it is finished. The window setting is read once,
+// as the conversion starts: numbered only when the thread's window and the
+// setting are both off; the search state follows that reading throughout.
 class DxfPartOut {
 public:
-    explicit DxfPartOut(bool numbered) : m_numbered(numbered) {}
+    explicit DxfPartOut(int window) : m_window(window), m_numbered(CurrentP3ASearchState().window < 0 && window < 0) {}
 
     // The part before finished; part filled from here on.
     void Start(Parts& part)
@@ -108,7 +109,7 @@ public:
             return m_part->AddVertex(p, 1);
         const int before = int(m_points.size());
         const int v = m_index.Add(m_points, p);
-        FollowP3ASearch(before, v < before ? v : -1);
+        FollowP3ASearch(before, v < before ? v : -1, m_window);
         return v;
     }
 
@@ -162,6 +163,7 @@ private:
         m_index = UniqueIndex<P3>();
     }
 
+    int m_window;
     bool m_numbered;
     bool m_direct = true;
     Parts* m_part = nullptr;
@@ -169,7 +171,7 @@ private:
     UniqueIndex<P3> m_index;
 };
 
-DxfPartsState::DxfPartsState() : out(std::make_unique<DxfPartOut>(SearchesWithoutWindow())) {}
+DxfPartsState::DxfPartsState() : out(std::make_unique<DxfPartOut>(WindowSetting())) {}
 
 DxfPartsState::~DxfPartsState() = default;
 

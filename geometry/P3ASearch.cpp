@@ -17,19 +17,29 @@ namespace {
 constexpr int kWindowMinCount = 100;
 constexpr int kWindowReadEvery = 1000;
 
-// The first index the search may answer, after the window's count and read.
-int SearchStart(int n, P3ASearchState& state)
+int WindowSetting()
+{
+    // Per thread, as the rest of the state; the full settings read only
+    // when the settings may have changed.
+    thread_local ProductIntWatch setting(L"Parts", L"P3A::Search__MaxSearch", -1);
+    return setting.Get();
+}
+
+// The first index the search may answer, after the window's count and
+// read (readWindow answers the setting).
+template <typename ReadWindow> int SearchStart(int n, P3ASearchState& state, ReadWindow readWindow)
 {
     if (n <= kWindowMinCount)
         return 0;
-    if (state.count == 0) {
-        // Per thread, as the rest of the state; the full settings read only
-        // when the settings may have changed.
-        thread_local ProductIntWatch setting(L"Parts", L"P3A::Search__MaxSearch", -1);
-        state.window = setting.Get();
-    }
+    if (state.count == 0)
+        state.window = readWindow();
     state.count = (state.count + 1) % kWindowReadEvery;
     return state.window >= 0 && state.window < n ? n - state.window : 0;
+}
+
+int SearchStart(int n, P3ASearchState& state)
+{
+    return SearchStart(n, state, WindowSetting);
 }
 
 void TurnDirection(int found, int n, P3ASearchState& state)
@@ -59,12 +69,26 @@ int P3A::Search(const P3A& table, const P3& p)
     return found;
 }
 
-void FollowP3ASearch(int count, int found)
+namespace {
+
+template <typename ReadWindow> void Follow(int count, int found, ReadWindow readWindow)
 {
     P3ASearchState& state = CurrentP3ASearchState();
-    SearchStart(count, state);
+    SearchStart(count, state, readWindow);
     if (count > 0)
         TurnDirection(found, count, state);
+}
+
+} // namespace
+
+void FollowP3ASearch(int count, int found)
+{
+    Follow(count, found, WindowSetting);
+}
+
+void FollowP3ASearch(int count, int found, int window)
+{
+    Follow(count, found, [window] { return window; });
 }
 
 void P3A::PrefetchSearch(const P3A& table, const P3& p)

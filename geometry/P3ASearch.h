@@ -6,3 +6,8 @@
 // as P3A::Search on a table of count points answering found (-1: none)
 // moves it.
 void FollowP3ASearch(int count, int found);
+// The same with window standing for the window setting wherever the
+// search would read the setting again: for a stretch of work that read it
+// once at its start, so that a change made meanwhile counts from the next
+// stretch on.
+void FollowP3ASearch(int count, int found, int window);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -8,7 +9,10 @@
 #include <cstring>
 #include <cwchar>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "cad/DxfIn.h"
 #include "draw2d/Color16.h"
@@ -94,6 +98,41 @@ TEST(DxfRecords, ValueTextsAreReadFromTheirStartWithoutLocaleOrSpecials)
     }
 }
 
+// Short decimals take a quicker road than long ones or exponents: every
+// road gives from_chars's value, bit for bit (signed zeros too).
+TEST(DxfRecords, DecimalsEqualFromCharsAroundTheShortLimit)
+{
+    std::vector<std::string> texts = {"0", "-0", "-0.0000", "0.1", "0.3", "5.", ".5", "-.5", "123456789012345",
+                                      "1234567890123456", "12345678901234567", "0.000000000000001",
+                                      "0.0000000000000001", "000000000000000001", "9007199254740993",
+                                      "99999999999999.9", "999999999999999.9", "1.5e3", "4.35", "2.675",
+                                      "1.7976931348623157", "0.1234567890123456789"};
+    // Digits up to 18 with the point anywhere, the tie-prone halves among them.
+    std::mt19937_64 random(67);
+    for (int digits = 1; digits <= 18; ++digits)
+        for (int k = 0; k < 400; ++k) {
+            std::string t;
+            for (int d = 0; d < digits; ++d)
+                t += char('0' + random() % 10);
+            if (k % 3 != 0)
+                t.insert(random() % (t.size() + 1), ".");
+            if (k % 2 == 0)
+                t.insert(0, "-");
+            texts.push_back(t);
+        }
+    for (const std::string& t : texts) {
+        const bool minus = t[0] == '-';
+        double expected = 0;
+        std::from_chars(t.data() + minus, t.data() + t.size(), expected);
+        expected = minus ? -expected : expected;
+        const double got = DxfRealOf(std::string_view(t));
+        EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << t << " " << got;
+        const std::wstring wide(t.begin(), t.end());
+        const double gotWide = DxfRealOf(std::wstring_view(wide));
+        EXPECT_EQ(0, std::memcmp(&expected, &gotWide, sizeof got)) << t;
+    }
+}
+
 // Bytes of 0x80 and above end a number read from bytes where their decoded
 // characters end it in the text, in either code page: full-width digits and
 // blanks are no digits or blanks.
@@ -155,6 +194,27 @@ TEST(DxfRecords, NewRecordsAndRunTimeClasses)
     EXPECT_TRUE(object.GetRuntimeClass()->IsDerivedFrom(DxfCommon::RuntimeClass()));
     EXPECT_FALSE(object.GetRuntimeClass()->IsDerivedFrom(DxfPoint::RuntimeClass()));
     EXPECT_TRUE(DxfLayer().GetRuntimeClass()->IsDerivedFrom(DxfTCommon::RuntimeClass()));
+}
+
+// Unturned inserts take no cosine or sine: the same bits as with them,
+// signed zeros, infinities and NaN included.
+TEST(DxfRecords, InsertTransformOfZeroRotationsAsWithCosineAndSine)
+{
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const P3 points[] = {{3, -4, 5}, {-0.0, -2, -0.0}, {-0.0, 0, 1}, {inf, -inf, 0}, {nan, 1, -0.0}, {1e308, -1e-308, 2}};
+    for (const double rotation : {0.0, -0.0, 1e-300, 90.0}) {
+        DxfInsert insert;
+        insert.m_rotation = rotation;
+        insert.m_scale = {2, -0.5, 1};
+        insert.m_point = {-0.0, 0, 7};
+        const double r = rotation * 3.141592653589793 / 180, c = std::cos(r), s = std::sin(r);
+        for (const P3& p : points) {
+            const P3 expected{(p.x * c - p.y * s) * insert.m_scale.x + insert.m_point.x,
+                              (p.y * c + p.x * s) * insert.m_scale.y + insert.m_point.y, p.z * insert.m_scale.z + insert.m_point.z};
+            const P3 got = insert.TransformPoint(p);
+            EXPECT_EQ(0, std::memcmp(&expected, &got, sizeof got)) << rotation << " " << p.x << " " << p.y;
+        }
+    }
 }
 
 TEST(DxfModel, BlockExtentsBlocksAndViewports)

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
+#include "geometry/P3ASearch.h"
 #include "geometry/PartElements.h"
 #include "tests/parts/SearchWindow.h"
 
@@ -191,3 +194,35 @@ TEST(VertexSearchTest, HasSideFlags)
 }
 
 } // namespace
+
+// A stretch that read the window setting once follows the searches with
+// that reading: the same state as following with the setting read anew
+// while the setting stays, and that reading alone after it changes.
+TEST(VertexSearchTest, FollowingWithTheWindowReadOnceMovesTheStateAsTheSetting)
+{
+    std::mt19937 random(67);
+    std::vector<std::pair<int, int>> steps;
+    for (int i = 0; i < 2500; ++i) {
+        const int count = int(random() % 400);
+        const int found = count > 0 && random() % 3 ? int(random() % unsigned(count)) : -1;
+        steps.emplace_back(count, found);
+    }
+    for (const int window : {-1, 0, 5, 1 << 30}) {
+        SCOPED_TRACE(window);
+        SearchWindow setting(window);
+        for (const auto& [count, found] : steps)
+            FollowP3ASearch(count, found);
+        const P3ASearchState read = CurrentP3ASearchState();
+        ResetSearchState();
+        for (const auto& [count, found] : steps)
+            FollowP3ASearch(count, found, window);
+        EXPECT_TRUE(SameState(read, CurrentP3ASearchState()));
+        // Another window in the setting meanwhile does not count.
+        ResetSearchState();
+        SearchWindow other(window + 7);
+        ResetSearchState();
+        for (const auto& [count, found] : steps)
+            FollowP3ASearch(count, found, window);
+        EXPECT_TRUE(SameState(read, CurrentP3ASearchState()));
+    }
+}
