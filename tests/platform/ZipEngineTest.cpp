@@ -5,6 +5,7 @@
 
 #include "platform/FileApi.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
 #include "platform/ZipEngine.h"
 #include "tests/common/Scratch.h"
 
@@ -131,6 +132,65 @@ TEST(ZipEngine, InflatedBytesAndEntriesAreBounded)
         EXPECT_EQ(ZipUnpack(Fixture("tree.zip"), dir.WidePath()).problem, L"too many entries");
         EXPECT_TRUE(ZipUnpack(Fixture("model.3mf"), dir.WidePath()).ok);
     }
+}
+
+// Holding a file in memory changes where its bytes go, nothing else: the
+// same refusals and bound (the held bytes count, however small the header
+// says they are), and the held bytes plus the folder are the unpacking.
+TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
+{
+    const auto last = [](const std::vector<std::wstring>& names) { return int(names.size()) - 1; };
+    const struct {
+        const char* file;
+        uint64_t bound;
+    } cases[] = {
+        {"tree.zip", 1 << 30},      {"scene.zae", 1 << 30},       {"model.3mf", 1 << 30},
+        {"cp932_name.zip", 1 << 30}, {"bomb.zip", 1 << 30},        {"bomb_small_header.zip", 1 << 30},
+        {"bomb.zip", 64 * 1024},    {"bomb_small_header.zip", 64 * 1024}, {"dotdot.zip", 1 << 30},
+        {"twice.zip", 1 << 30},     {"encrypted.zip", 1 << 30},   {"symlink.zip", 1 << 30},
+        {"empty.zip", 1 << 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.bound));
+        ScratchFolder plainDir, heldDir;
+        const ZipUnpackResult plain = ZipUnpack(Fixture(c.file), plainDir.WidePath(), c.bound);
+        ZipHeld held;
+        const ZipUnpackResult r = ZipUnpackHolding(Fixture(c.file), heldDir.WidePath(), c.bound, last, held);
+        EXPECT_EQ(r.ok, plain.ok);
+        EXPECT_EQ(r.problem, plain.problem);
+        if (!r.ok) {
+            EXPECT_EQ(EntryCount(heldDir.Path()), "0");
+            EXPECT_TRUE(held.name.empty() && held.bytes.empty());
+            continue;
+        }
+        if (!held.name.empty()) {
+            const std::string file = ToSysPath(r.folder) + "/" + WideToUtf8(held.name);
+            EXPECT_FALSE(SysFileExists(file));
+            WriteSysFile(file, std::string(held.bytes.begin(), held.bytes.end()));
+        }
+        EXPECT_EQ(TreeOf(ToSysPath(r.folder)), TreeOf(ToSysPath(plain.folder)));
+        EXPECT_EQ(r.inflated, plain.inflated);
+    }
+    // The pick sees the top-level files alone, in archive order; -1 holds none.
+    std::vector<std::wstring> offered;
+    ScratchFolder dir;
+    ZipHeld held;
+    const ZipUnpackResult r = ZipUnpackHolding(Fixture("scene.zae"), dir.WidePath(), 1 << 30,
+                                               [&](const std::vector<std::wstring>& names) {
+                                                   offered = names;
+                                                   return -1;
+                                               },
+                                               held);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"manifest.xml", L"scene.dae"}));
+    EXPECT_TRUE(held.name.empty());
+    EXPECT_TRUE(SysFileExists(ToSysPath(r.folder) + "/scene.dae"));
+    ZipUnpackHolding(Fixture("tree.zip"), dir.WidePath(), 1 << 30, [&](const std::vector<std::wstring>& names) {
+        offered = names;
+        return 0;
+    }, held);
+    EXPECT_EQ(offered, std::vector<std::wstring>{L"b.txt"});
+    EXPECT_EQ(held.name, L"b.txt");
 }
 
 TEST(ZipEngine, NonArchivesAndMissingFilesFail)
