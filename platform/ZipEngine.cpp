@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <utility>
 #include <zip.h>
+#include <zlib.h>
 
 #include "platform/CodePage.h"
 #include "platform/PathResolve.h"
@@ -436,33 +437,123 @@ bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t maxBytes, uint64_t
     return ok;
 }
 
-// Inflates the entry into bytes, sized by its header within the bound and
-// grown (never past the bound) when the header understates it.
+// The CRC-32 of the bytes, in pieces on the team, combined.
+uint32_t CrcOf(const unsigned char* data, size_t size)
+{
+    constexpr size_t kPiece = size_t(4) << 20;
+    const size_t pieces = (size + kPiece - 1) / kPiece;
+    std::vector<uLong> crcs(pieces);
+#pragma omp parallel for schedule(static)
+    for (ptrdiff_t i = 0; i < ptrdiff_t(pieces); ++i) {
+        const size_t from = size_t(i) * kPiece;
+        crcs[size_t(i)] = crc32(0, data + from, uInt(std::min(kPiece, size - from)));
+    }
+    uLong crc = crc32(0, nullptr, 0);
+    for (size_t i = 0; i < pieces; ++i)
+        crc = crc32_combine(crc, crcs[i], z_off_t(std::min(kPiece, size - i * kPiece)));
+    return uint32_t(crc);
+}
+
+// Bytes filled from the front, sized by the entry's header within the bound
+// and grown (never past the bound) when the header understates them.
+class HeldBuffer {
+public:
+    HeldBuffer(std::vector<unsigned char>& bytes, uint64_t stated, uint64_t left) : m_bytes(bytes)
+    {
+        // One byte beyond the size stated, so that the end is met without growing.
+        m_bytes.resize(size_t(std::min(stated, left) + 1));
+    }
+    ~HeldBuffer()
+    {
+        m_bytes.resize(m_filled);
+        m_bytes.shrink_to_fit();
+    }
+    // The free room, grown when there is none.
+    std::pair<unsigned char*, size_t> Room(uint64_t left)
+    {
+        if (m_filled == m_bytes.size())
+            m_bytes.resize(m_filled + size_t(std::min(std::max<uint64_t>(m_filled, 1 << 16), left + 1)));
+        return {m_bytes.data() + m_filled, m_bytes.size() - m_filled};
+    }
+    void Took(size_t n) { m_filled += n; }
+    size_t Filled() const { return m_filled; }
+    const unsigned char* Data() const { return m_bytes.data(); }
+
+private:
+    std::vector<unsigned char>& m_bytes;
+    size_t m_filled = 0;
+};
+
+// The entry's raw deflate stream inflated by zlib straight into the buffer
+// and its CRC checked once over the whole, where libzip would inflate it in
+// small pieces: the same bytes, refused where libzip refuses (a damaged
+// stream, a wrong CRC); a stream cut short ends where it stops, as there.
+bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
+                HeldBuffer& out, const zip_stat_t& st)
+{
+    zip_file_t* zf = zip_fopen_index(za, e.index, ZIP_FL_COMPRESSED);
+    if (!zf)
+        return false;
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
+        zip_fclose(zf);
+        return false;
+    }
+    std::vector<unsigned char> input(size_t(1) << 20);
+    bool ok = true, inputEnded = false;
+    for (int rc = Z_OK; ok && rc != Z_STREAM_END;) {
+        if (zs.avail_in == 0 && !inputEnded) {
+            const zip_int64_t got = zip_fread(zf, input.data(), input.size());
+            ok = got >= 0;
+            inputEnded = got == 0;
+            zs.next_in = input.data();
+            zs.avail_in = uInt(std::max<zip_int64_t>(got, 0));
+        }
+        const auto [room, size] = out.Room(inflated < maxBytes ? maxBytes - inflated : 0);
+        zs.next_out = room;
+        zs.avail_out = uInt(std::min<size_t>(size, 1u << 30));
+        const uInt before = zs.avail_out;
+        rc = ok ? inflate(&zs, Z_NO_FLUSH) : Z_OK;
+        out.Took(before - zs.avail_out);
+        inflated += before - zs.avail_out;
+        if (inflated > maxBytes) {
+            problem = L"inflated bytes beyond the bound";
+            ok = false;
+        } else if (rc == Z_BUF_ERROR && inputEnded && zs.avail_in == 0) {
+            break;
+        } else if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            ok = false;
+        }
+    }
+    inflateEnd(&zs);
+    zip_fclose(zf);
+    return ok && (!(st.valid & ZIP_STAT_CRC) || CrcOf(out.Data(), out.Filled()) == st.crc);
+}
+
+// Inflates the entry into bytes: a deflated one through zlib, any other
+// through libzip.
 bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
                std::vector<unsigned char>& bytes)
 {
     const auto left = [&] { return inflated < maxBytes ? maxBytes - inflated : 0; };
     zip_stat_t st;
     zip_stat_init(&st);
-    const bool sized = zip_stat_index(za, e.index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
-    // One byte beyond the size stated, so that the end is met without growing.
-    bytes.resize(size_t(std::min<uint64_t>(sized ? st.size : 0, left()) + 1));
-    size_t filled = 0;
-    const bool ok = InflateEntry(
-        za, e.index, maxBytes, inflated, problem,
-        [&] {
-            if (filled == bytes.size())
-                bytes.resize(filled + size_t(std::min(std::max<uint64_t>(filled, 1 << 16), left() + 1)));
-            return std::pair(bytes.data() + filled, bytes.size() - filled);
-        },
-        [&](size_t got) {
-            filled += got;
-            return true;
-        });
-    bytes.resize(filled);
-    bytes.shrink_to_fit();
+    const bool known = zip_stat_index(za, e.index, 0, &st) == 0;
+    bool ok = false;
+    {
+        HeldBuffer out(bytes, known && (st.valid & ZIP_STAT_SIZE) ? st.size : 0, left());
+        if (known && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE)
+            ok = InflateRaw(za, e, maxBytes, inflated, problem, out, st);
+        else
+            ok = InflateEntry(
+                za, e.index, maxBytes, inflated, problem, [&] { return out.Room(left()); },
+                [&](size_t got) {
+                    out.Took(got);
+                    return true;
+                });
+    }
     if (!ok && problem.empty())
-        problem = L"cannot read an entry";
+        problem = L"cannot read or write an entry";
     return ok;
 }
 

@@ -140,25 +140,37 @@ TEST(ZipEngine, InflatedBytesAndEntriesAreBounded)
 TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
 {
     const auto last = [](const std::vector<std::wstring>& names) { return int(names.size()) - 1; };
+    // The deflated megabyte with its CRC wrong (local and central header
+    // alike), and with a byte of its stream changed.
+    ScratchFolder damaged;
+    const std::string bomb = ReadSysFile(ToSysPath(Fixture("bomb.zip")));
+    std::string wrongCrc = bomb, brokenStream = bomb;
+    wrongCrc[14] ^= 1;
+    wrongCrc[bomb.find("PK\x01\x02") + 16] ^= 1;
+    brokenStream[30 + 9 + 40] ^= 0x5A;
+    WriteSysFile(damaged.Path() + "/crc.zip", wrongCrc);
+    WriteSysFile(damaged.Path() + "/stream.zip", brokenStream);
     const struct {
-        const char* file;
+        std::wstring file;
         uint64_t bound;
     } cases[] = {
-        {"tree.zip", 1 << 30},      {"scene.zae", 1 << 30},       {"model.3mf", 1 << 30},
-        {"cp932_name.zip", 1 << 30}, {"bomb.zip", 1 << 30},        {"bomb_small_header.zip", 1 << 30},
-        {"bomb.zip", 64 * 1024},    {"bomb_small_header.zip", 64 * 1024}, {"dotdot.zip", 1 << 30},
-        {"twice.zip", 1 << 30},     {"encrypted.zip", 1 << 30},   {"symlink.zip", 1 << 30},
-        {"empty.zip", 1 << 30},
+        {damaged.WidePath("/crc.zip"), 1 << 30}, {damaged.WidePath("/stream.zip"), 1 << 30},
+        {Fixture("tree.zip"), 1 << 30}, {Fixture("scene.zae"), 1 << 30}, {Fixture("model.3mf"), 1 << 30},
+        {Fixture("cp932_name.zip"), 1 << 30}, {Fixture("bomb.zip"), 1 << 30},
+        {Fixture("bomb_small_header.zip"), 1 << 30}, {Fixture("bomb.zip"), 64 * 1024},
+        {Fixture("bomb_small_header.zip"), 64 * 1024}, {Fixture("dotdot.zip"), 1 << 30},
+        {Fixture("twice.zip"), 1 << 30}, {Fixture("encrypted.zip"), 1 << 30}, {Fixture("symlink.zip"), 1 << 30},
+        {Fixture("empty.zip"), 1 << 30},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.bound));
+        SCOPED_TRACE(ToSysPath(c.file) + " " + std::to_string(c.bound));
         ScratchFolder plainDir, heldDir;
-        const ZipUnpackResult plain = ZipUnpack(Fixture(c.file), plainDir.WidePath(), c.bound);
+        const ZipUnpackResult plain = ZipUnpack(c.file, plainDir.WidePath(), c.bound);
         ZipHeld held;
-        const ZipUnpackResult r = ZipUnpackHolding(Fixture(c.file), heldDir.WidePath(), c.bound, last, held);
+        const ZipUnpackResult r = ZipUnpackHolding(c.file, heldDir.WidePath(), c.bound, last, held);
         EXPECT_EQ(r.ok, plain.ok);
         EXPECT_EQ(r.problem, plain.problem);
-        if (!r.ok) {
+        if (!r.ok || !plain.ok) {
             EXPECT_EQ(EntryCount(heldDir.Path()), "0");
             EXPECT_TRUE(held.name.empty() && held.bytes.empty());
             continue;
@@ -171,6 +183,8 @@ TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
         EXPECT_EQ(TreeOf(ToSysPath(r.folder)), TreeOf(ToSysPath(plain.folder)));
         EXPECT_EQ(r.inflated, plain.inflated);
     }
+    for (const char* file : {"/crc.zip", "/stream.zip"})
+        EXPECT_FALSE(ZipUnpack(damaged.WidePath(file), damaged.WidePath()).ok) << file;
     // The pick sees the top-level files alone, in archive order; -1 holds none.
     std::vector<std::wstring> offered;
     ScratchFolder dir;
