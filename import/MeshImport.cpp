@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 
 #include "cad/Chunk3DSToGons.h"
@@ -16,6 +19,7 @@
 #include "meshio/STL.h"
 #include "meshio/WRL.h"
 #include "meshio/X3D.h"
+#include "platform/PathResolve.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
 #include "system/FileContents.h"
@@ -159,6 +163,16 @@ GonsA FromText(const wchar_t* path)
     return ReadBy(TextReaderName(path), path);
 }
 
+// The lower-case text after the last dot of a file name; none without a dot.
+std::optional<std::wstring> LowerExtOf(const std::wstring& name)
+{
+    const std::wstring lower = ToLower(name);
+    const size_t dot = lower.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return std::nullopt;
+    return lower.substr(dot + 1);
+}
+
 // The first file of each extension in the folder's listing, by the folded
 // text after the last dot of its name: for an extension without a dot, the
 // file ListFilesMatch(folder, "*.<ext>") names first.
@@ -169,10 +183,8 @@ std::unordered_map<std::wstring, std::wstring> FirstFileOfEachExt(const std::wst
         // Folders end with a backslash.
         if (entry.empty() || entry.back() == L'\\')
             continue;
-        const std::wstring name = ToLower(GetFileName(entry));
-        const size_t dot = name.rfind(L'.');
-        if (dot != std::wstring::npos)
-            first.try_emplace(name.substr(dot + 1), entry);
+        if (const auto ext = LowerExtOf(GetFileName(entry)))
+            first.try_emplace(*ext, entry);
     }
     return first;
 }
@@ -192,6 +204,70 @@ GonsA FromFirstOf(const std::wstring& folder, const wchar_t* const* exts, size_t
             return model;
     }
     return {};
+}
+
+using Unpacker = std::function<std::wstring(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated)>;
+
+// An archive read within the import's budget: a folder read by readFolder
+// as it stands; a file unpacked by unpack within the bytes left and its
+// folder read by readUnpacked, one archive level deeper.
+GonsA FromArchiveBy(const wchar_t* path, FolderReader readFolder, const Unpacker& unpack,
+                    const std::function<GonsA(const std::wstring&)>& readUnpacked)
+{
+    if (!path)
+        return {};
+    ImportScope scope;
+    if (IsFolderW(path))
+        return readFolder(path);
+    if (!FileExistsW(path))
+        return {};
+    ImportBudget& budget = scope.Budget();
+    if (budget.depth >= kMaxArchiveDepth || budget.bytesLeft == 0)
+        return {};
+    uint64_t inflated = 0;
+    const std::wstring folder = unpack(path, budget.bytesLeft, &inflated);
+    budget.bytesLeft -= std::min(inflated, budget.bytesLeft);
+    if (folder.empty())
+        return {};
+    DeleteTree(folder);
+    ++budget.depth;
+    GonsA model = readUnpacked(folder);
+    --budget.depth;
+    return model;
+}
+
+// The index of the file GonsA_FromFirstDAE would read among top-level
+// names: the first ".dae" (any case) in the folder listing's order.
+int FirstDaeOf(const std::vector<std::wstring>& names)
+{
+    int first = -1;
+    std::wstring firstFolded;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (LowerExtOf(names[i]) != L"dae")
+            continue;
+        std::wstring folded = FoldCase(names[i]);
+        if (first < 0 || std::tie(folded, names[i]) < std::tie(firstFolded, names[size_t(first)])) {
+            first = int(i);
+            firstFolded = std::move(folded);
+        }
+    }
+    return first;
+}
+
+// The held .dae read from memory under its path in the unpacked folder.
+// When that gives no model, the file is written where unpacking puts it
+// and the folder read as GonsA_FromFirstDAE reads it, so every other
+// outcome stays that road's.
+GonsA FromHeldDAE(const std::wstring& folder, const ZipHeld& held)
+{
+    const std::wstring file = folder + L"\\" + held.name;
+    {
+        const Xml_FileInMemory document(file, held.bytes.data(), held.bytes.size());
+        GonsA model = GonsA_FromFile(file.c_str());
+        if (!model.empty())
+            return model;
+    }
+    return WriteFileBytes(file, held.bytes) ? GonsA_FromFirstDAE(folder) : GonsA();
 }
 
 } // namespace
@@ -272,26 +348,22 @@ GonsA GonsA_FromArchive(const wchar_t* path)
 
 GonsA GonsA_FromArchiveWith(const wchar_t* path, FolderReader readFolder)
 {
-    if (!path)
-        return {};
-    ImportScope scope;
-    if (IsFolderW(path))
-        return readFolder(path);
-    if (!FileExistsW(path))
-        return {};
-    ImportBudget& budget = scope.Budget();
-    if (budget.depth >= kMaxArchiveDepth || budget.bytesLeft == 0)
-        return {};
-    uint64_t inflated = 0;
-    const std::wstring folder = ExtractZipFile(path, budget.bytesLeft, &inflated);
-    budget.bytesLeft -= std::min(inflated, budget.bytesLeft);
-    if (folder.empty())
-        return {};
-    DeleteTree(folder);
-    ++budget.depth;
-    GonsA model = readFolder(folder);
-    --budget.depth;
-    return model;
+    const auto unpack = [](const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated) {
+        return ExtractZipFile(archive, maxBytes, inflated);
+    };
+    return FromArchiveBy(path, readFolder, unpack, readFolder);
+}
+
+GonsA GonsA_FromArchiveFirstDAE(const wchar_t* path)
+{
+    ZipHeld held;
+    const auto unpack = [&held](const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated) {
+        return ExtractZipFileHolding(archive, maxBytes, inflated, FirstDaeOf, held);
+    };
+    const auto read = [&held](const std::wstring& folder) {
+        return held.name.empty() ? GonsA_FromFirstDAE(folder) : FromHeldDAE(folder, held);
+    };
+    return FromArchiveBy(path, GonsA_FromFirstDAE, unpack, read);
 }
 
 GonsA GonsA_FromFirstModel(const std::wstring& folder)

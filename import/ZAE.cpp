@@ -4,5 +4,5 @@
 
 GonsA GonsA_FromZAE(const wchar_t* path)
 {
-    return GonsA_FromArchiveWith(path, GonsA_FromFirstDAE);
+    return GonsA_FromArchiveFirstDAE(path);
 }

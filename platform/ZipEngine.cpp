@@ -13,7 +13,9 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <zip.h>
+#include <zlib.h>
 
 #include "platform/CodePage.h"
 #include "platform/PathResolve.h"
@@ -366,6 +368,36 @@ int OpenSubfolder(int dir, const std::string& name)
     return openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Reads the entry's bytes through libzip into the room that room() gives (a
+// pointer and its size), took(n) after each piece, counting them in inflated
+// against the bound. False on a read error, a failed took or the bound.
+template <typename Room, typename Took>
+bool InflateEntry(zip_t* za, zip_uint64_t index, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
+                  Room room, Took took)
+{
+    zip_file_t* zf = zip_fopen_index(za, index, 0);
+    if (!zf)
+        return false;
+    bool ok = false;
+    for (;;) {
+        const auto [data, size] = room();
+        const zip_int64_t got = zip_fread(zf, data, size);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        inflated += uint64_t(got);
+        if (inflated > maxBytes) {
+            problem = L"inflated bytes beyond the bound";
+            break;
+        }
+        if (!took(size_t(got)))
+            break;
+    }
+    zip_fclose(zf);
+    return ok;
+}
+
 // Writes the folders of the entry's path and, for a file, its bytes.
 // inflated counts the bytes read so far against the bound.
 bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem)
@@ -391,25 +423,10 @@ bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t maxBytes, uint64_t
         problem = L"cannot create a file";
         return false;
     }
-    bool ok = false;
-    if (zip_file_t* zf = zip_fopen_index(za, e.index, 0)) {
-        static thread_local std::vector<char> buffer(1 << 16);
-        for (;;) {
-            const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            inflated += uint64_t(got);
-            if (inflated > maxBytes) {
-                problem = L"inflated bytes beyond the bound";
-                break;
-            }
-            if (write(fd, buffer.data(), size_t(got)) != got)
-                break;
-        }
-        zip_fclose(zf);
-    }
+    static thread_local std::vector<char> buffer(1 << 16);
+    bool ok = InflateEntry(
+        za, e.index, maxBytes, inflated, problem, [&] { return std::pair(buffer.data(), buffer.size()); },
+        [&](size_t got) { return write(fd, buffer.data(), got) == ssize_t(got); });
     if (ok && e.mtime > 0) {
         const timespec times[2] = {{e.mtime, 0}, {e.mtime, 0}};
         futimens(fd, times);
@@ -420,20 +437,196 @@ bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t maxBytes, uint64_t
     return ok;
 }
 
+// The CRC-32 of the bytes, in pieces on the team, combined.
+uint32_t CrcOf(const unsigned char* data, size_t size)
+{
+    constexpr size_t kPiece = size_t(4) << 20;
+    const size_t pieces = (size + kPiece - 1) / kPiece;
+    std::vector<uLong> crcs(pieces);
+#pragma omp parallel for schedule(static)
+    for (ptrdiff_t i = 0; i < ptrdiff_t(pieces); ++i) {
+        const size_t from = size_t(i) * kPiece;
+        crcs[size_t(i)] = crc32(0, data + from, uInt(std::min(kPiece, size - from)));
+    }
+    uLong crc = crc32(0, nullptr, 0);
+    for (size_t i = 0; i < pieces; ++i)
+        crc = crc32_combine(crc, crcs[i], z_off_t(std::min(kPiece, size - i * kPiece)));
+    return uint32_t(crc);
+}
+
+// Bytes filled from the front, sized by the entry's header within the bound
+// and grown (never past the bound) when the header understates them.
+class HeldBuffer {
+public:
+    HeldBuffer(std::vector<unsigned char>& bytes, uint64_t stated, uint64_t left) : m_bytes(bytes)
+    {
+        // One byte beyond the size stated, so that the end is met without growing.
+        m_bytes.resize(size_t(std::min(stated, left) + 1));
+    }
+    ~HeldBuffer()
+    {
+        m_bytes.resize(m_filled);
+        m_bytes.shrink_to_fit();
+    }
+    // The free room, grown when there is none.
+    std::pair<unsigned char*, size_t> Room(uint64_t left)
+    {
+        if (m_filled == m_bytes.size())
+            m_bytes.resize(m_filled + size_t(std::min(std::max<uint64_t>(m_filled, 1 << 16), left + 1)));
+        return {m_bytes.data() + m_filled, m_bytes.size() - m_filled};
+    }
+    void Took(size_t n) { m_filled += n; }
+    size_t Filled() const { return m_filled; }
+    const unsigned char* Data() const { return m_bytes.data(); }
+
+private:
+    std::vector<unsigned char>& m_bytes;
+    size_t m_filled = 0;
+};
+
+// The entry's raw deflate stream inflated by zlib straight into the buffer
+// and its CRC checked once over the whole, where libzip would inflate it in
+// small pieces: the same bytes, refused where libzip refuses (a damaged
+// stream, a wrong CRC); a stream cut short ends where it stops, as there.
+bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
+                HeldBuffer& out, const zip_stat_t& st)
+{
+    zip_file_t* zf = zip_fopen_index(za, e.index, ZIP_FL_COMPRESSED);
+    if (!zf)
+        return false;
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
+        zip_fclose(zf);
+        return false;
+    }
+    std::vector<unsigned char> input(size_t(1) << 20);
+    bool ok = true, inputEnded = false;
+    for (int rc = Z_OK; ok && rc != Z_STREAM_END;) {
+        if (zs.avail_in == 0 && !inputEnded) {
+            const zip_int64_t got = zip_fread(zf, input.data(), input.size());
+            ok = got >= 0;
+            inputEnded = got == 0;
+            zs.next_in = input.data();
+            zs.avail_in = uInt(std::max<zip_int64_t>(got, 0));
+        }
+        const auto [room, size] = out.Room(inflated < maxBytes ? maxBytes - inflated : 0);
+        zs.next_out = room;
+        zs.avail_out = uInt(std::min<size_t>(size, 1u << 30));
+        const uInt before = zs.avail_out;
+        rc = ok ? inflate(&zs, Z_NO_FLUSH) : Z_OK;
+        out.Took(before - zs.avail_out);
+        inflated += before - zs.avail_out;
+        if (inflated > maxBytes) {
+            problem = L"inflated bytes beyond the bound";
+            ok = false;
+        } else if (rc == Z_BUF_ERROR && inputEnded && zs.avail_in == 0) {
+            break;
+        } else if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+            ok = false;
+        }
+    }
+    inflateEnd(&zs);
+    zip_fclose(zf);
+    return ok && (!(st.valid & ZIP_STAT_CRC) || CrcOf(out.Data(), out.Filled()) == st.crc);
+}
+
+// Inflates the entry into bytes: a deflated one through zlib, any other
+// through libzip.
+bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
+               std::vector<unsigned char>& bytes)
+{
+    const auto left = [&] { return inflated < maxBytes ? maxBytes - inflated : 0; };
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const bool known = zip_stat_index(za, e.index, 0, &st) == 0;
+    bool ok = false;
+    {
+        HeldBuffer out(bytes, known && (st.valid & ZIP_STAT_SIZE) ? st.size : 0, left());
+        if (known && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE)
+            ok = InflateRaw(za, e, maxBytes, inflated, problem, out, st);
+        else
+            ok = InflateEntry(
+                za, e.index, maxBytes, inflated, problem, [&] { return out.Room(left()); },
+                [&](size_t got) {
+                    out.Took(got);
+                    return true;
+                });
+    }
+    if (!ok && problem.empty())
+        problem = L"cannot read or write an entry";
+    return ok;
+}
+
 bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& entries, uint64_t maxBytes,
-                  uint64_t& inflated, std::wstring& problem)
+                  ZipUnpackResult& result, const Entry* hold, std::vector<unsigned char>* held)
 {
     const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (rootFd < 0) {
-        problem = L"cannot open the folder";
+        result.problem = L"cannot open the folder";
         return false;
     }
     bool ok = true;
-    for (const Entry& e : entries)
-        if (!(ok = WriteEntry(za, rootFd, e, maxBytes, inflated, problem)))
+    for (const Entry& e : entries) {
+        ok = &e == hold ? HoldEntry(za, e, maxBytes, result.inflated, result.problem, *held)
+                        : WriteEntry(za, rootFd, e, maxBytes, result.inflated, result.problem);
+        if (!ok)
             break;
+    }
     close(rootFd);
     return ok;
+}
+
+// The entry to hold: the pick among the top-level files, unless another
+// entry has its name as a folder; null for none.
+const Entry* EntryToHold(const std::vector<Entry>& entries, const ZipHoldPick& pick)
+{
+    std::vector<const Entry*> files;
+    std::vector<std::wstring> names;
+    for (const Entry& e : entries) {
+        if (!e.folder && e.parts.size() == 1) {
+            files.push_back(&e);
+            names.push_back(Utf8ToWide(e.parts[0]));
+        }
+    }
+    const int chosen = pick(names);
+    if (chosen < 0 || size_t(chosen) >= files.size())
+        return nullptr;
+    const Entry* hold = files[size_t(chosen)];
+    for (const Entry& e : entries)
+        if (&e != hold && !e.parts.empty() && e.parts[0] == hold->parts[0])
+            return nullptr;
+    return hold;
+}
+
+ZipUnpackResult Unpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes,
+                       const ZipHoldPick* pick, ZipHeld* held)
+{
+    maxBytes = std::min(maxBytes, GetZipLimits().maxBytes);
+    ZipUnpackResult result;
+    zip_t* za = OpenForReading(archive);
+    if (!za) {
+        result.problem = L"not a readable archive";
+        return result;
+    }
+    std::vector<Entry> entries;
+    if (CheckEntries(za, entries, result.problem)) {
+        const Entry* hold = pick ? EntryToHold(entries, *pick) : nullptr;
+        std::string root = SysOf(parent) + "/unzip.XXXXXX";
+        if (!mkdtemp(root.data())) {
+            result.problem = L"cannot make the folder";
+        } else if (WriteEntries(za, root, entries, maxBytes, result, hold, held ? &held->bytes : nullptr)) {
+            result.ok = true;
+            result.folder = FromSysPath(root);
+            if (hold)
+                held->name = Utf8ToWide(hold->parts[0]);
+        } else {
+            RemoveTree(root);
+        }
+    }
+    zip_discard(za);
+    if (!result.ok && held)
+        *held = ZipHeld();
+    return result;
 }
 
 } // namespace
@@ -445,27 +638,14 @@ ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& paren
 
 ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes)
 {
-    maxBytes = std::min(maxBytes, GetZipLimits().maxBytes);
-    ZipUnpackResult result;
-    zip_t* za = OpenForReading(archive);
-    if (!za) {
-        result.problem = L"not a readable archive";
-        return result;
-    }
-    std::vector<Entry> entries;
-    if (CheckEntries(za, entries, result.problem)) {
-        std::string root = SysOf(parent) + "/unzip.XXXXXX";
-        if (!mkdtemp(root.data())) {
-            result.problem = L"cannot make the folder";
-        } else if (WriteEntries(za, root, entries, maxBytes, result.inflated, result.problem)) {
-            result.ok = true;
-            result.folder = FromSysPath(root);
-        } else {
-            RemoveTree(root);
-        }
-    }
-    zip_discard(za);
-    return result;
+    return Unpack(archive, parent, maxBytes, nullptr, nullptr);
+}
+
+ZipUnpackResult ZipUnpackHolding(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes,
+                                 const ZipHoldPick& pick, ZipHeld& held)
+{
+    held = ZipHeld();
+    return Unpack(archive, parent, maxBytes, &pick, &held);
 }
 
 int ZipTopLevelCount(const std::wstring& archive)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,24 @@ ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& paren
 // The same with the inflated bytes bounded by the smaller of maxBytes and
 // GetZipLimits().maxBytes (a caller's budget over several unpackings).
 ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes);
+
+// A file entry kept in memory instead of being written (see ZipUnpackHolding).
+struct ZipHeld {
+    // The entry's name as this engine decodes it; empty when none is held.
+    std::wstring name;
+    std::vector<unsigned char> bytes;
+};
+// Picks a top-level file to hold from the names of the top-level file
+// entries (one component, not a folder), in archive order: its index in
+// that list, or -1 for none.
+using ZipHoldPick = std::function<int(const std::vector<std::wstring>& names)>;
+// ZipUnpack(archive, parent, maxBytes) that keeps the picked file in held
+// instead of the folder, with the same refusals; its inflated bytes count
+// against the bound as a written file's do. Held empty (the file written)
+// when another entry names a folder of the picked name (the unpacking then
+// refuses as ZipUnpack does).
+ZipUnpackResult ZipUnpackHolding(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes,
+                                 const ZipHoldPick& pick, ZipHeld& held);
 
 // The distinct first components of the archive's entry names; -1 when the
 // archive cannot be read.

@@ -1001,19 +1001,20 @@ int EncodingOfFirstBytes(const BYTE* bytes, size_t size)
 }
 
 // The document of a file's bytes, decoded as LoadText decodes them (and by
-// the first bytes when there is no mark). UTF-8 and ASCII are read in place.
-Xml_E ParseFileBytes(FileBytesView bytes, const HandOut& handOut = {})
+// the first bytes when there is no mark). UTF-8 and ASCII are read in place;
+// a decoded copy lets the view (when given) go first.
+Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, FileBytesView* view)
 {
     size_t mark = 0;
-    int code = ByteOrderMark(bytes.Data(), bytes.Size(), mark);
+    int code = ByteOrderMark(data, size, mark);
     if (mark == 0)
-        code = EncodingOfFirstBytes(bytes.Data(), bytes.Size());
+        code = EncodingOfFirstBytes(data, size);
     if (mark == 0 && code == 0) {
         EncodingGuess guess;
-        guess.Feed(bytes.Data(), bytes.Size());
+        guess.Feed(data, size);
         code = guess.Result();
     }
-    const std::string_view body(reinterpret_cast<const char*>(bytes.Data()) + mark, bytes.Size() - mark);
+    const std::string_view body(reinterpret_cast<const char*>(data) + mark, size - mark);
     // An ASCII guess may end on one high byte, which code page 932 decodes.
     const bool ascii = code == ENC_ASCII && (body.empty() || Units<char>::Code(body.back()) < 0x80);
     if (code == ENC_UTF8 || ascii)
@@ -1021,17 +1022,23 @@ Xml_E ParseFileBytes(FileBytesView bytes, const HandOut& handOut = {})
     TextDecoder decoder(code);
     std::wstring text = decoder.Decode(reinterpret_cast<const BYTE*>(body.data()), body.size());
     text += decoder.Finish();
-    bytes.Close();
+    if (view)
+        view->Close();
     text.resize(std::min(text.size(), text.find(L'\0')));
     return ParseDocument(std::wstring_view(text), handOut);
 }
 
+thread_local const Xml_FileInMemory* t_inMemory = nullptr;
+
 Xml_E ReadFileDocument(const std::wstring& path, const HandOut& handOut)
 {
+    for (const Xml_FileInMemory* m = t_inMemory; m; m = m->Outer())
+        if (m->Path() == path)
+            return ParseFileBytes(m->Data(), m->Size(), handOut, nullptr);
     FileBytesView bytes;
     if (!FileExistsW(path) || !ReadFileView(path, bytes))
         return Xml_ParseDocument(std::wstring());
-    return ParseFileBytes(std::move(bytes), handOut);
+    return ParseFileBytes(bytes.Data(), bytes.Size(), handOut, &bytes);
 }
 
 // --- Sniffers -----------------------------------------------------------------
@@ -1066,6 +1073,17 @@ int DeclaredEncoding(const std::wstring* lines, size_t count)
 } // namespace
 
 // --- Reader entry points ----------------------------------------------------------
+
+Xml_FileInMemory::Xml_FileInMemory(std::wstring path, const unsigned char* data, size_t size)
+    : m_path(std::move(path)), m_data(data), m_size(size), m_outer(t_inMemory)
+{
+    t_inMemory = this;
+}
+
+Xml_FileInMemory::~Xml_FileInMemory()
+{
+    t_inMemory = m_outer;
+}
 
 Xml_E Xml_ParseDocument(const std::wstring& text)
 {

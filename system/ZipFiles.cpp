@@ -180,7 +180,7 @@ int ProcessIdOfName(const std::wstring& name)
 }
 
 std::wstring ExtractInto(const std::wstring& parent, const std::wstring& archive, uint64_t maxBytes,
-                         uint64_t* inflated)
+                         uint64_t* inflated, const ZipHoldPick* pick = nullptr, ZipHeld* held = nullptr)
 {
     if (inflated)
         *inflated = 0;
@@ -189,7 +189,8 @@ std::wstring ExtractInto(const std::wstring& parent, const std::wstring& archive
     const std::wstring folder = FreeNumberedName(parent + L"\\" + NameOr(GetFileName(archive)), false);
     if (folder.empty() || !CreateFolders(parent))
         return {};
-    const ZipUnpackResult unpacked = ZipUnpack(archive, parent, maxBytes);
+    const ZipUnpackResult unpacked =
+        pick ? ZipUnpackHolding(archive, parent, maxBytes, *pick, *held) : ZipUnpack(archive, parent, maxBytes);
     if (inflated)
         *inflated = unpacked.inflated;
     if (!unpacked.ok) {
@@ -199,6 +200,8 @@ std::wstring ExtractInto(const std::wstring& parent, const std::wstring& archive
     if (MoveFileW(unpacked.folder.c_str(), folder.c_str()))
         return folder;
     DeleteTree(unpacked.folder);
+    if (held)
+        *held = ZipHeld();
     return {};
 }
 
@@ -212,6 +215,13 @@ std::wstring ExtractZipFile(const std::wstring& archive)
 std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated)
 {
     return ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated);
+}
+
+std::wstring ExtractZipFileHolding(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,
+                                   const ZipHoldPick& pick, ZipHeld& held)
+{
+    held = ZipHeld();
+    return ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated, &pick, &held);
 }
 
 std::wstring ImportUnpackFolder()

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ZipEngine.h"
+
 // Packs the source (a file, or a folder's contents) into
 // WORK\<%Y%m%d>\<%H%M%S>\<source base name or the time>.zip, numbered when
 // taken. The archive's path, or empty.
@@ -25,6 +27,11 @@ std::wstring ExtractZipFile(const std::wstring& archive);
 // engine's bound); inflated (when given) receives the bytes inflated, also
 // when the bound refused the archive.
 std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated);
+// The same keeping the file that pick chooses in held instead of the folder
+// (see ZipUnpackHolding); held empty when nothing is held or the archive is
+// refused.
+std::wstring ExtractZipFileHolding(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,
+                                   const ZipHoldPick& pick, ZipHeld& held);
 
 
 // WORK\unpack\<process id>: the folder of this process's imports, made

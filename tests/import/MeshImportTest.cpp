@@ -10,6 +10,7 @@
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/TextFiles.h"
+#include "system/ZipFiles.h"
 #include "tests/common/Scratch.h"
 #include "tests/xmlformats/DAEFixtures.h"
 
@@ -297,6 +298,7 @@ protected:
 
 const std::string kDae = daefix::Plain(R"(<node id="n">)" + daefix::Instance("g", "s", "mt") + "</node>");
 const std::string kManifest = "<?xml version=\"1.0\"?><dae_root>./m.dae</dae_root>";
+const std::string kObjWords = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
 } // namespace
 
@@ -312,6 +314,9 @@ TEST_F(ZAETest, TheFirstTopLevelDaeInNameOrder)
         {"of two, the first only", {{"b.dae", kDae}, {"A.dae", "<COLLADA/>"}}, L""},
         {"of two, the first", {{"b.dae", "<COLLADA/>"}, {"A.dae", kDae}}, L"A.dae"},
         {"a member climbing out", {{"../evil.dae", kDae}}, L""},
+        {"a file and a folder of its name", {{"m.dae", kDae}, {"m.dae/x", "x"}}, L""},
+        {"a folder named .dae first", {{"a.dae/m.dae", kDae}, {"b.dae", kDae}}, L"b.dae"},
+        {"OBJ text under .dae, read by its words", {{"m.dae", kObjWords}}, L"m.dae"},
         {"no archive", {}, L""},
     };
     int n = 0;
@@ -325,6 +330,29 @@ TEST_F(ZAETest, TheFirstTopLevelDaeInNameOrder)
         EXPECT_EQ(model.size(), c.read.empty() ? 0u : 1u);
     }
     EXPECT_FALSE(SysFileExists(m_scratch.Path() + "/evil.dae"));
+}
+
+// The archive's document is read from memory: it is not written, yet its
+// textures resolve beside it in the unpacked folder, and its bytes count
+// against the import's bound with the others'.
+TEST_F(ZAETest, TheDocumentReadsInsideItsUnpackedFolderWithinTheBound)
+{
+    const std::wstring path = Zae("/t.zae", {{"m.dae", kDae}, {"a.png", "png"}});
+    const GonsA model = GonsA_FromFile(path.c_str());
+    ASSERT_EQ(model.size(), 1u);
+    const std::wstring folder = GetFolder(model.GetName());
+    EXPECT_EQ(GetFolder(folder), ImportUnpackFolder());
+    EXPECT_EQ(model[0].GetTexture(), folder + L"\\a.png");
+    EXPECT_TRUE(FileExistsW(model[0].GetTexture()));
+    EXPECT_FALSE(FileExistsW(model.GetName()));
+
+    const ZipLimits saved = GetZipLimits();
+    const uint64_t total = kDae.size() + 3;
+    SetZipLimits({total - 1, saved.maxEntries});
+    EXPECT_TRUE(GonsA_FromFile(path.c_str()).empty());
+    SetZipLimits({total, saved.maxEntries});
+    EXPECT_EQ(GonsA_FromFile(path.c_str()).size(), 1u);
+    SetZipLimits(saved);
 }
 
 TEST_F(ZAETest, AFolderIsReadAsItStandsAndTexturesResolveInside)

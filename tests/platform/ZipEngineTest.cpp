@@ -5,6 +5,7 @@
 
 #include "platform/FileApi.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
 #include "platform/ZipEngine.h"
 #include "tests/common/Scratch.h"
 
@@ -131,6 +132,79 @@ TEST(ZipEngine, InflatedBytesAndEntriesAreBounded)
         EXPECT_EQ(ZipUnpack(Fixture("tree.zip"), dir.WidePath()).problem, L"too many entries");
         EXPECT_TRUE(ZipUnpack(Fixture("model.3mf"), dir.WidePath()).ok);
     }
+}
+
+// Holding a file in memory changes where its bytes go, nothing else: the
+// same refusals and bound (the held bytes count, however small the header
+// says they are), and the held bytes plus the folder are the unpacking.
+TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
+{
+    const auto last = [](const std::vector<std::wstring>& names) { return int(names.size()) - 1; };
+    // The deflated megabyte with its CRC wrong (local and central header
+    // alike), and with a byte of its stream changed.
+    ScratchFolder damaged;
+    const std::string bomb = ReadSysFile(ToSysPath(Fixture("bomb.zip")));
+    std::string wrongCrc = bomb, brokenStream = bomb;
+    wrongCrc[14] ^= 1;
+    wrongCrc[bomb.find("PK\x01\x02") + 16] ^= 1;
+    brokenStream[30 + 9 + 40] ^= 0x5A;
+    WriteSysFile(damaged.Path() + "/crc.zip", wrongCrc);
+    WriteSysFile(damaged.Path() + "/stream.zip", brokenStream);
+    const struct {
+        std::wstring file;
+        uint64_t bound;
+    } cases[] = {
+        {damaged.WidePath("/crc.zip"), 1 << 30}, {damaged.WidePath("/stream.zip"), 1 << 30},
+        {Fixture("tree.zip"), 1 << 30}, {Fixture("scene.zae"), 1 << 30}, {Fixture("model.3mf"), 1 << 30},
+        {Fixture("cp932_name.zip"), 1 << 30}, {Fixture("bomb.zip"), 1 << 30},
+        {Fixture("bomb_small_header.zip"), 1 << 30}, {Fixture("bomb.zip"), 64 * 1024},
+        {Fixture("bomb_small_header.zip"), 64 * 1024}, {Fixture("dotdot.zip"), 1 << 30},
+        {Fixture("twice.zip"), 1 << 30}, {Fixture("encrypted.zip"), 1 << 30}, {Fixture("symlink.zip"), 1 << 30},
+        {Fixture("empty.zip"), 1 << 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToSysPath(c.file) + " " + std::to_string(c.bound));
+        ScratchFolder plainDir, heldDir;
+        const ZipUnpackResult plain = ZipUnpack(c.file, plainDir.WidePath(), c.bound);
+        ZipHeld held;
+        const ZipUnpackResult r = ZipUnpackHolding(c.file, heldDir.WidePath(), c.bound, last, held);
+        EXPECT_EQ(r.ok, plain.ok);
+        EXPECT_EQ(r.problem, plain.problem);
+        if (!r.ok || !plain.ok) {
+            EXPECT_EQ(EntryCount(heldDir.Path()), "0");
+            EXPECT_TRUE(held.name.empty() && held.bytes.empty());
+            continue;
+        }
+        if (!held.name.empty()) {
+            const std::string file = ToSysPath(r.folder) + "/" + WideToUtf8(held.name);
+            EXPECT_FALSE(SysFileExists(file));
+            WriteSysFile(file, std::string(held.bytes.begin(), held.bytes.end()));
+        }
+        EXPECT_EQ(TreeOf(ToSysPath(r.folder)), TreeOf(ToSysPath(plain.folder)));
+        EXPECT_EQ(r.inflated, plain.inflated);
+    }
+    for (const char* file : {"/crc.zip", "/stream.zip"})
+        EXPECT_FALSE(ZipUnpack(damaged.WidePath(file), damaged.WidePath()).ok) << file;
+    // The pick sees the top-level files alone, in archive order; -1 holds none.
+    std::vector<std::wstring> offered;
+    ScratchFolder dir;
+    ZipHeld held;
+    const ZipUnpackResult r = ZipUnpackHolding(Fixture("scene.zae"), dir.WidePath(), 1 << 30,
+                                               [&](const std::vector<std::wstring>& names) {
+                                                   offered = names;
+                                                   return -1;
+                                               },
+                                               held);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"manifest.xml", L"scene.dae"}));
+    EXPECT_TRUE(held.name.empty());
+    EXPECT_TRUE(SysFileExists(ToSysPath(r.folder) + "/scene.dae"));
+    ZipUnpackHolding(Fixture("tree.zip"), dir.WidePath(), 1 << 30, [&](const std::vector<std::wstring>& names) {
+        offered = names;
+        return 0;
+    }, held);
+    EXPECT_EQ(offered, std::vector<std::wstring>{L"b.txt"});
+    EXPECT_EQ(held.name, L"b.txt");
 }
 
 TEST(ZipEngine, NonArchivesAndMissingFilesFail)

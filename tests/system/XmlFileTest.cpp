@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "platform/UtfBytes.h"
 #include "system/TextFiles.h"
@@ -344,6 +345,53 @@ TEST(XmlFile, RunsParsedOnTheTeamGiveTheWalksEvents)
                 EXPECT_GT(runs.fromRuns, serial.notes.size() / 2) << c.what;
             }
         }
+}
+
+// A document held in memory reads under its path as the same bytes in a
+// file do, whatever their encoding; it hides a file of that path on this
+// thread only while it lives, and only for that path.
+TEST(XmlFile, AFileInMemoryReadsAsTheFileOfItsBytes)
+{
+    TempEnv env;
+    const std::wstring onDisk = env.Wide("/disk.xml");
+    const std::wstring held = env.Wide("/held.xml");
+    std::vector<std::string> docs = {
+        "<?xml version=\"1.0\"?><r x=\"1\">t<a k=\"v\">in<a>nested</a></a><c/></r>",
+        "\xEF\xBB\xBF<r>bom \xC3\xA9</r>",
+        "\xFF\xFE" + WideToUtf16(L"<r a=\"\x00E9\"><a>x</a></r>", ByteOrder::LittleEndian),
+        WideToUtf16(L"<?xml version=\"1.0\"?><r><a>\x3042</a></r>", ByteOrder::BigEndian),
+        std::string("<r><a>x</a>\0<b/></r>", 20),
+        "<r>\x82\xA0 cp932 text<a/></r>",
+        "",
+    };
+    static const char* const pieces[] = {"<", ">", "/", "\"", " ", "a", "<a", "</a>", "<a>", "<b", "</b>", "<!--",
+                                         "-->", "&amp;", "\xC3\xA9", "\x82\xA0"};
+    AppendStrungDocuments(docs, pieces, 17);
+    const auto walk = [](const std::wstring& path) {
+        std::vector<Xml_E> handed;
+        const Xml_E walked = Xml_WalkFile(path, {L"a"}, [&](Xml_E&& e) { handed.push_back(std::move(e)); });
+        return NamesAndA(walked, &handed);
+    };
+    for (const std::string& doc : docs) {
+        ASSERT_TRUE(WriteFileBytes(onDisk, Bytes(doc)));
+        const Xml_FileInMemory memory(held, reinterpret_cast<const unsigned char*>(doc.data()), doc.size());
+        EXPECT_EQ(Outline(Xml_ReadFile(held)), Outline(Xml_ReadFile(onDisk))) << doc;
+        EXPECT_EQ(walk(held), walk(onDisk)) << doc;
+    }
+
+    ASSERT_TRUE(WriteFileBytes(onDisk, Bytes("<disk/>")));
+    const std::string outer = "<outer/>", inner = "<inner/>";
+    {
+        const Xml_FileInMemory a(onDisk, reinterpret_cast<const unsigned char*>(outer.data()), outer.size());
+        const Xml_FileInMemory b(held, reinterpret_cast<const unsigned char*>(inner.data()), inner.size());
+        EXPECT_EQ(Xml_ReadFile(onDisk).GetName(), L"outer");
+        EXPECT_EQ(Xml_ReadFile(held).GetName(), L"inner");
+        std::wstring seen;
+        std::thread([&] { seen = Xml_ReadFile(onDisk).GetName(); }).join();
+        EXPECT_EQ(seen, L"disk");
+    }
+    EXPECT_EQ(Xml_ReadFile(onDisk).GetName(), L"disk");
+    EXPECT_EQ(Xml_ReadFile(held).GetName(), L"root");
 }
 
 } // namespace
