@@ -365,6 +365,22 @@ d3D_PgonsA Convert3D::ToPgonsA()
     return m_pgons;
 }
 
+namespace {
+
+// The faces of the mesh set into the array, sized once (grown face by
+// face, a model's array would be copied on the way and keep up to as much
+// room again); the set's faces let go.
+void TakeFaces(Gons1& from, Pi3AArray& faces)
+{
+    const GonsFaceList taken = from.TakeFaces();
+    faces.SetSize(0, std::max<INT_PTR>(1, INT_PTR(taken.size())));
+    FaceArrayFromFaceList(taken, &faces);
+    // Grown later by the array's own steps again.
+    faces.SetSize(faces.GetSize(), 0);
+}
+
+} // namespace
+
 d3D_PgonsA PgonsA_FromMesh(GonsA&& mesh)
 {
     d3D_PgonsA sets;
@@ -379,7 +395,7 @@ d3D_PgonsA PgonsA_FromMesh(GonsA&& mesh)
         set.Normals() = P3AFromVector3List(from.TakeNormals());
         set.TexCoords() = P2AFromVector2List(from.TakeTexCoords());
         set.Edges() = Pi2AFromInt2List(LinesToEdgePairs(from.TakeLines()));
-        FaceArrayFromFaceList(from.TakeFaces(), &set.Faces());
+        TakeFaces(from, set.Faces());
         from = Gons1();
     }
     mesh = GonsA();
