@@ -12,6 +12,8 @@
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "draw2d/TitleCache.h"
+#include "geometry/EdgePairs.h"
+#include "geometry/Gons.h"
 #include "image/ImageAlpha.h"
 #include "import/MeshExport.h"
 #include "import/MeshImport.h"
@@ -113,12 +115,12 @@ bool Convert3D::ReadForms(const std::wstring& path, bool complete, bool keepSets
     TitleImages titles;
     const std::wstring ext = GetExtLower(path);
     const bool meshFound = ReadMesh(path, ext);
-    m_pgons = d3D_PgonsA::WithTexCoords(std::move(m_pgons), false);
     const bool fromMesh = meshFound && m_pgons.GetCount() > 0;
     if (fromMesh && !keepSets && !complete && HasPartFaces(m_pgons)) {
         PartsGivingUpSets(path, ext, titles);
         return true;
     }
+    m_pgons = d3D_PgonsA::WithTexCoords(std::move(m_pgons), false);
     if (fromMesh) {
         static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
         PartsA_CleanSolid(m_parts);
@@ -153,9 +155,12 @@ bool Convert3D::ReadForms(const std::wstring& path, bool complete, bool keepSets
 void Convert3D::PartsGivingUpSets(const std::wstring& path, const std::wstring& ext, TitleImages& titles)
 {
     // Read draws every title image of such a model from the sets: drawn
-    // first, they let the sets go as the parts are made.
+    // first, they let the sets go as the parts are made. The pictures are
+    // drawn without texturing, so these sets get no texture coordinates; the
+    // parts take no normals, so they go before the parts are made.
     titles.Pgons(m_pgons, path, 1);
     MaterialTitleImages(path, ext, titles);
+    PgonsA_LetNormalsGo(m_pgons);
     static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(std::move(m_pgons));
     PartsA_CleanSolid(m_parts);
     KeepPartsCache(path, true, false, titles);
@@ -171,8 +176,7 @@ void Convert3D::MaterialTitleImages(const std::wstring& path, const std::wstring
 
 bool Convert3D::ReadMesh(const std::wstring& path, const std::wstring& ext)
 {
-    const GonsA mesh = GonsA_CalcNormal(GonsA_FromFile(path.c_str()), false);
-    m_pgons = d3D_PgonsA::d3D_PgonsA_Gons(mesh);
+    m_pgons = PgonsA_FromMesh(GonsA_CalcNormal(GonsA_FromFile(path.c_str()), false));
     if (PgonsA_HasFaces(m_pgons))
         return true;
     if (m_pgons.GetCount() > 0)
@@ -359,6 +363,49 @@ d3D_PgonsA Convert3D::ToPgonsA()
     if (m_pgons.GetCount() == 0)
         m_pgons = d3D_PgonsA::d3D_PgonsA_Parts(m_parts);
     return m_pgons;
+}
+
+namespace {
+
+// The faces of the mesh set into the array, sized once (grown face by
+// face, a model's array would be copied on the way and keep up to as much
+// room again); the set's faces let go.
+void TakeFaces(Gons1& from, Pi3AArray& faces)
+{
+    const GonsFaceList taken = from.TakeFaces();
+    faces.SetSize(0, std::max<INT_PTR>(1, INT_PTR(taken.size())));
+    FaceArrayFromFaceList(taken, &faces);
+    // Grown later by the array's own steps again.
+    faces.SetSize(faces.GetSize(), 0);
+}
+
+} // namespace
+
+d3D_PgonsA PgonsA_FromMesh(GonsA&& mesh)
+{
+    d3D_PgonsA sets;
+    sets.SetName(mesh.GetName().c_str());
+    for (size_t i = 0; i < mesh.size(); ++i) {
+        Gons1& from = mesh[i];
+        d3D_Pgons1& set = sets.At(int(i));
+        static_cast<Material&>(set) = static_cast<const Material&>(from);
+        // Each list goes as soon as it is converted, the faces (the largest
+        // growth) last.
+        set.Vertices() = P3AFromVector3List(from.TakePoints());
+        set.Normals() = P3AFromVector3List(from.TakeNormals());
+        set.TexCoords() = P2AFromVector2List(from.TakeTexCoords());
+        set.Edges() = Pi2AFromInt2List(LinesToEdgePairs(from.TakeLines()));
+        TakeFaces(from, set.Faces());
+        from = Gons1();
+    }
+    mesh = GonsA();
+    return sets;
+}
+
+void PgonsA_LetNormalsGo(d3D_PgonsA& sets)
+{
+    for (int i = 0; i < sets.GetCount(); ++i)
+        sets.At(i).Normals() = P3A();
 }
 
 bool HasPartFaces(const d3D_PgonsA& sets)

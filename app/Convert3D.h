@@ -8,6 +8,8 @@
 #include "conversion/PartsA_C3D.h"
 #include "geometry/d3D_Polygons.h"
 
+class GonsA;
+
 class Convert3D {
 public:
     Convert3D() = default;
@@ -72,6 +74,13 @@ private:
     void KeepPartsCache(const std::wstring& path, bool meshFound, bool complete, TitleImages& titles);
 };
 
+// The sets of the mesh (d3D_PgonsA::d3D_PgonsA_Gons), each of its lists
+// let go once converted: the mesh is left empty and never held whole beside
+// its sets.
+d3D_PgonsA PgonsA_FromMesh(GonsA&& mesh);
+// Every set's corner normals let go (the corners keep their indices): the
+// parts made of the sets take none.
+void PgonsA_LetNormalsGo(d3D_PgonsA& sets);
 // True when some set has at least one face.
 bool PgonsA_HasFaces(const d3D_PgonsA& sets);
 // True when some set has a face of three corners or more: a face that

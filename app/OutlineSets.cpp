@@ -113,6 +113,10 @@ PLF_Sets PartsAToOutlineSets(const PartsA& model)
 
 PLF_List JoinChainsOfPLFList(PLF_List list)
 {
+    // A list with nothing to join or drop (a mesh's faces) passes whole:
+    // its records are not moved into a second list.
+    if (std::none_of(list.begin(), list.end(), [](const PLF_Rec& r) { return r.kind == 'L' || r.points.empty(); }))
+        return list;
     // Sized once: the records of a model's faces pass one for one.
     PLF_List out;
     out.reserve(list.size());

@@ -7,6 +7,8 @@
 #include "conversion/FacePipeline.h"
 #include "conversion/PartsA_C3D.h"
 #include "geometry/Gons.h"
+#include "geometry/P3ASearch.h"
+#include "geometry/PointIndex.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
 #include "parts/PartsTake.h"
@@ -99,18 +101,47 @@ PartsA OutlineSetsToPartsA(const PLF_Sets& sets)
 
 namespace {
 
+// The vertex table a list's part would get, without the part: positions
+// numbered through an exact-match hash, the answers of Parts::AddVertex on
+// a table searched without a window, whose points are all different. The
+// calling thread's search state moves as those searches move it.
+class ProbeTable {
+public:
+    // The table's point for p, added when new.
+    P3 Add(const P3& p)
+    {
+        const int before = int(m_points.size());
+        const int v = m_index.Add(m_points, p);
+        FollowP3ASearch(before, v < before ? v : -1);
+        return m_points[size_t(v)];
+    }
+    bool IsEmpty() const { return m_points.empty(); }
+    // Parts::GetExtent of the part: every point counts.
+    Box3 Extent() const
+    {
+        Box3 box{m_points[0], m_points[0]};
+        for (const P3& p : m_points)
+            box = Box3::Union(box, {p, p});
+        return box;
+    }
+
+private:
+    std::vector<P3> m_points;
+    UniqueIndex<P3> m_index;
+};
+
 // What decides the clean-up of parts never held in one list: their extent
 // (as PartsA::GetExtent gathers it), edges and faces.
 struct MadeParts {
     Box3 box{};
     int faces = 0;
 
-    void Add(const Parts& part, int partFaces)
+    void Add(const ProbeTable& part, int partFaces)
     {
         faces += partFaces;
-        if (part.GetVertexCount() == 0)
+        if (part.IsEmpty())
             return;
-        const Box3 b = part.GetExtent();
+        const Box3 b = part.Extent();
         if (!IsZeroBox(b))
             box = IsZeroBox(box) ? b : Box3::Union(box, b);
     }
@@ -125,7 +156,7 @@ bool IsUncleanedSolid(const Box3& box, int edges, int faces)
 
 // Face f of part, as the clean-up reads its corners (an index outside the
 // vertex table reads the origin): the corners added to probe, bit for bit.
-bool FaceIsMadeOf(const Parts& part, int f, const P3A& corners, Parts& probe)
+bool FaceIsMadeOf(const Parts& part, int f, const P3A& corners, ProbeTable& probe)
 {
     const SmallIntArray& ids = std::as_const(part.m_faces).GetData()[f].m_vertices;
     if (int(ids.GetSize()) != corners.GetSize())
@@ -135,7 +166,7 @@ bool FaceIsMadeOf(const Parts& part, int f, const P3A& corners, Parts& probe)
     for (int k = 0; k < corners.GetSize(); ++k) {
         const int v = ids.GetData()[k];
         const P3 theirs = v >= 0 && v < count ? table[v] : P3();
-        const P3 ours = probe.GetVertex(probe.AddVertex(corners.GetAt(k), 1));
+        const P3 ours = probe.Add(corners.GetAt(k));
         if (std::memcmp(&ours, &theirs, sizeof(P3)) != 0)
             return false;
     }
@@ -146,7 +177,7 @@ bool FaceIsMadeOf(const Parts& part, int f, const P3A& corners, Parts& probe)
 // (Parts_SameCleanupInput), without making it: the list's positions go into
 // probe's vertex table in the order PLFToParts adds them, so each corner is
 // the vertex the part would find. The part's face count into faces.
-bool ListMakesFacesOf(const PLF_List& list, const Parts& cleaned, Parts& probe, int& faces)
+bool ListMakesFacesOf(const PLF_List& list, const Parts& cleaned, ProbeTable& probe, int& faces)
 {
     if (cleaned.GetText0Count() != 0)
         return false;
@@ -159,7 +190,7 @@ bool ListMakesFacesOf(const PLF_List& list, const Parts& cleaned, Parts& probe, 
         const P3A points = P3AOfRec(rec);
         if (rec.kind != 'F') {
             for (int k = 0; k < points.GetSize(); ++k)
-                probe.AddVertex(points.GetAt(k), 1);
+                probe.Add(points.GetAt(k));
         } else if (faces >= cleaned.GetFaceCount() || !FaceIsMadeOf(cleaned, faces++, points, probe)) {
             return false;
         }
@@ -186,7 +217,7 @@ bool MakesCleanedTwins(const PLF_Sets& sets, const std::vector<int>& used, const
         return false;
     const Parts1* twins = std::as_const(cleaned.m_parts).GetData();
     for (size_t k = 0; k < used.size(); ++k) {
-        Parts probe;
+        ProbeTable probe;
         int faces = 0;
         if (!ListMakesFacesOf(sets[size_t(used[k])], twins[k], probe, faces))
             return false;

@@ -124,13 +124,10 @@ size_t RunStages(const std::wstring& path, double fileBytes)
     PLF_Sets outlines;
     t.Stage("reader (GonsA_FromFile)", [&] { mesh = GonsA_FromFile(path.c_str()); });
     t.Stage("normals (GonsA_CalcNormal)", [&] { mesh = GonsA_CalcNormal(std::move(mesh), false); });
-    t.Stage("polygon sets, mesh released", [&] {
-        sets = d3D_PgonsA::d3D_PgonsA_Gons(mesh);
-        mesh = GonsA();
-        sets = d3D_PgonsA::WithTexCoords(std::move(sets), false);
-    });
+    t.Stage("polygon sets, mesh let go (PgonsA_FromMesh)", [&] { sets = PgonsA_FromMesh(std::move(mesh)); });
     t.Stage("title image", [&] { MakePgonsTitleImage(sets, path, 1); });
-    t.Stage("parts, sets let go (PgonsA_ToPartsA)", [&] {
+    t.Stage("parts, normals and sets let go (PgonsA_ToPartsA)", [&] {
+        PgonsA_LetNormalsGo(sets);
         static_cast<PartsA_C3D&>(parts) = PgonsA_ToPartsA(std::move(sets));
     });
     t.Stage("clean-up (PartsA_CleanSolid)", [&] { PartsA_CleanSolid(parts); });

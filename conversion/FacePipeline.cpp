@@ -426,43 +426,58 @@ public:
         });
     }
 
-    // The same part, its vertices numbered in corner order through an
-    // exact-match hash: the answers of AddFace's searches on a table
-    // without a window, whose points are all different. The calling
-    // thread's search state moves as those searches move it.
-    void RebuildNumbered(Parts& part) const
-    {
+    // The faces of the part Rebuild makes, its vertices numbered in corner
+    // order through an exact-match hash: the answers of AddFace's searches
+    // on a table without a window, whose points are all different. The
+    // calling thread's search state moves as those searches move it.
+    struct Numbered {
         std::vector<P3> vertices;
         std::vector<int> corners, first{0}, attrs;
-        first.reserve(size_t(m_count) + 1);
-        attrs.reserve(size_t(m_count));
+    };
+    Numbered Number() const
+    {
+        Numbered out;
+        size_t corners = 0;
+        for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next)
+            corners += size_t(Corners(m_faces[size_t(i)].polygon).second);
+        out.corners.reserve(corners);
+        out.first.reserve(size_t(m_count) + 1);
+        out.attrs.reserve(size_t(m_count));
         UniqueIndex<P3> index;
         for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
             const auto [p, n] = Corners(m_faces[size_t(i)].polygon);
             for (int k = 0; k < n; ++k) {
-                const int before = int(vertices.size());
-                const int v = index.Add(vertices, p[k]);
+                const int before = int(out.vertices.size());
+                const int v = index.Add(out.vertices, p[k]);
                 FollowP3ASearch(before, v < before ? v : -1);
-                corners.push_back(v);
+                out.corners.push_back(v);
             }
-            first.push_back(int(corners.size()));
-            attrs.push_back(m_faces[size_t(i)].attr);
+            out.first.push_back(int(out.corners.size()));
+            out.attrs.push_back(m_faces[size_t(i)].attr);
         }
-        RebuildWithFaces(part, m_count, [&](Parts& fresh) {
-            const int nv = int(vertices.size());
+        return out;
+    }
+
+    // The part made of the numbered faces, as Rebuild makes it.
+    static void RebuildNumbered(Parts& part, const Numbered& numbered)
+    {
+        const int count = int(numbered.attrs.size());
+        RebuildWithFaces(part, count, [&](Parts& fresh) {
+            const int nv = int(numbered.vertices.size());
             fresh.m_vertices.SetSize(nv);
-            std::copy(vertices.begin(), vertices.end(), fresh.m_vertices.GetData());
+            std::copy(numbered.vertices.begin(), numbered.vertices.end(), fresh.m_vertices.GetData());
             fresh.m_vertexFlags.SetSize(nv);
             std::fill_n(fresh.m_vertexFlags.GetData(), nv, DWORD(1));
-            fresh.m_faces.SetSize(m_count);
+            fresh.m_faces.SetSize(count);
             Face* faces = fresh.m_faces.GetData();
-#pragma omp parallel for schedule(static) if (m_count >= kParallelFrom)
-            for (int f = 0; f < m_count; ++f) {
-                const int n = first[size_t(f) + 1] - first[size_t(f)];
-                faces[f].m_attr = attrs[size_t(f)];
+            const int* first = numbered.first.data();
+#pragma omp parallel for schedule(static) if (count >= kParallelFrom)
+            for (int f = 0; f < count; ++f) {
+                const int n = first[f + 1] - first[f];
+                faces[f].m_attr = numbered.attrs[size_t(f)];
                 faces[f].m_vertices.SetSize(n);
                 faces[f].m_edges.SetSize(n);
-                std::copy_n(corners.data() + first[size_t(f)], n, faces[f].m_vertices.GetData());
+                std::copy_n(numbered.corners.data() + first[f], n, faces[f].m_vertices.GetData());
                 std::fill_n(faces[f].m_edges.GetData(), n, -1);
             }
         });
@@ -488,10 +503,6 @@ private:
         }
         if (n > 0)
             m_faces.back().next = -1;
-        // Room for the outlines of a first pass that joins every pair of
-        // triangles (only what is written is touched).
-        m_joined.first.reserve(size_t(n) / 2 + 1);
-        m_joined.corners.reserve(size_t(n) * 2);
         m_count = n;
         m_made.resize(size_t(n));
         for (int i = 0; i < n; ++i)
@@ -568,12 +579,8 @@ private:
 #pragma omp parallel if (n >= kParallelFrom)
         {
             Found& mine = found[size_t(omp_get_thread_num()) % found.size()];
-            // Room for a share of pairs of triangles (only what is written is touched).
-            const size_t share = size_t(n) / size_t(std::max(1, omp_get_num_threads())) + 1;
-            mine.starts.reserve(share);
-            mine.outlines.first.reserve(share + 1);
-            mine.outlines.corners.reserve(share * 4);
-            mine.normals.reserve(share);
+            // The lists grow with the pairs found: most models join few of
+            // their faces, and room for every pair is a model's size again.
             P3A scratchA, scratchB, joined;
 #pragma omp for schedule(static)
             for (int k = 0; k < n; ++k) {
@@ -840,9 +847,14 @@ void CleanFaces(Parts1& part)
     // and go before the rebuilt ones are made.
     part.m_faces = FaceA();
     UnifySignedZeros(polygons.corners);
-    JoinList list = SortedJoinList(std::move(polygons));
-    list.Runs();
-    list.RebuildNumbered(part);
+    JoinList::Numbered numbered;
+    {
+        JoinList list = SortedJoinList(std::move(polygons));
+        list.Runs();
+        numbered = list.Number();
+    }
+    // The list went before the part's faces are made.
+    JoinList::RebuildNumbered(part, numbered);
 }
 
 } // namespace

@@ -181,85 +181,146 @@ void PutCorner(GLfloat* out, const SetView& a, const Pi3& c, const P3& flat)
     std::copy(values, values + kCornerFloats, out);
 }
 
-// The faces' corners in place: each face writes from its own offset, so the
-// faces are laid out in parallel, a block at a time between progress steps.
-void LayOutFaces(const SetView& a, std::vector<GLfloat>& out, DrawProgress* progress)
+// Faces first..last - 1 laid out into out from at (out resized to end
+// there): each face writes from its own offset, so the faces are laid out in
+// parallel.
+void LayOutBlock(const SetView& a, int first, int last, std::vector<GLfloat>& out, size_t at)
 {
-    const int n = a.faces.GetSize();
-    std::vector<size_t> start(size_t(n) + 1, 0);
-    for (int f = 0; f < n; ++f)
-        start[size_t(f) + 1] = start[size_t(f)] + size_t(std::max(0, a.faces.GetAt(f).GetSize() - 2)) * 3;
-    out.resize(start[size_t(n)] * kCornerFloats);
-    constexpr int kBlock = 1 << 16;
-    for (int first = 0; first < n; first += kBlock) {
-        const int last = std::min(n, first + kBlock);
+    std::vector<size_t> start(size_t(last - first) + 1, at);
+    for (int f = first; f < last; ++f) {
+        const size_t k = size_t(f - first);
+        start[k + 1] = start[k] + size_t(std::max(0, a.faces.GetAt(f).GetSize() - 2)) * 3 * kCornerFloats;
+    }
+    out.resize(start.back());
 #pragma omp parallel for schedule(static) if (last - first > 4096)
-        for (int f = first; f < last; ++f) {
-            const Pi3A& face = a.faces.GetAt(f);
-            if (face.GetSize() < 3)
-                continue;
-            const P3 flat = FaceNormal(a, face);
-            GLfloat* corner = out.data() + start[size_t(f)] * kCornerFloats;
-            for (int k = 1; k + 1 < face.GetSize(); ++k)
-                for (int c : {k, k + 1, 0}) {
-                    PutCorner(corner, a, face.GetAt(c), flat);
-                    corner += kCornerFloats;
-                }
-        }
-        if (progress)
-            progress->StepFaces(last - first);
+    for (int f = first; f < last; ++f) {
+        const Pi3A& face = a.faces.GetAt(f);
+        if (face.GetSize() < 3)
+            continue;
+        const P3 flat = FaceNormal(a, face);
+        GLfloat* corner = out.data() + start[size_t(f - first)];
+        for (int k = 1; k + 1 < face.GetSize(); ++k)
+            for (int c : {k, k + 1, 0}) {
+                PutCorner(corner, a, face.GetAt(c), flat);
+                corner += kCornerFloats;
+            }
     }
 }
 
-// With texture coordinates as GetAll gives them, else with none (pictures
-// drawn without texturing, whose pixels do not depend on them).
-SetLayout LayOut(const d3D_PgonsA& sets, int i, DrawProgress* progress, bool texCoords = true)
+// The faces a block at a time: between progress steps, and the most a
+// streamed picture lays out at once (about 2 MB of triangles).
+constexpr int kBlock = 1 << 14;
+
+template <typename Each> void ForEachBlock(int faces, Each each)
 {
-    SetLayout out;
-    const d3D_Pgons1& set = sets.ElementAt(i);
-    PgonsDrawColour(set.GetColor(), out.rgb);
-    SetArrays copied;
-    const P2A none;
-    const bool copy = texCoords && GetAllMakesTexCoords(set);
-    if (copy)
-        copied = ArraysOf(sets, i);
-    const SetView a = copy ? SetView(copied) : SetView(set, texCoords ? set.TexCoords() : none);
-    if (progress)
-        progress->AddFaces(a.faces.GetSize());
-    LayOutFaces(a, out.corners, progress);
-    out.ends.reserve(size_t(a.edges.GetSize()) * 6);
+    for (int first = 0; first < faces; first += kBlock)
+        each(first, std::min(faces, first + kBlock));
+}
+
+// Every face's corners in one array, sized once.
+void LayOutFaces(const SetView& a, std::vector<GLfloat>& out)
+{
+    size_t triangles = 0;
+    for (const Pi3A& face : a.faces)
+        triangles += size_t(std::max(0, face.GetSize() - 2));
+    out.clear();
+    out.reserve(triangles * 3 * kCornerFloats);
+    ForEachBlock(a.faces.GetSize(), [&](int first, int last) { LayOutBlock(a, first, last, out, out.size()); });
+}
+
+// The ends of the edge segments.
+std::vector<GLfloat> LayOutEnds(const SetView& a)
+{
+    std::vector<GLfloat> ends;
+    ends.reserve(size_t(a.edges.GetSize()) * 6);
     for (int e = 0; e < a.edges.GetSize(); ++e) {
         const Pi2 edge = a.edges.GetAt(e);
         const P3 p = Item(a.vertices, edge.a), q = Item(a.vertices, edge.b);
-        out.ends.insert(out.ends.end(), {GLfloat(p.x), GLfloat(p.y), GLfloat(p.z), GLfloat(q.x), GLfloat(q.y),
-                                         GLfloat(q.z)});
+        ends.insert(ends.end(), {GLfloat(p.x), GLfloat(p.y), GLfloat(p.z), GLfloat(q.x), GLfloat(q.y),
+                                 GLfloat(q.z)});
     }
+    return ends;
+}
+
+// Use called with the arrays of set i as drawn: with texture coordinates as
+// GetAll gives them (on a copy when it makes them), else with none
+// (pictures drawn without texturing, whose pixels do not depend on them).
+template <typename Use> void WithDrawnArrays(const d3D_PgonsA& sets, int i, bool texCoords, Use use)
+{
+    const d3D_Pgons1& set = sets.ElementAt(i);
+    if (texCoords && GetAllMakesTexCoords(set)) {
+        const SetArrays copied = ArraysOf(sets, i);
+        use(SetView(copied));
+        return;
+    }
+    const P2A none;
+    use(SetView(set, texCoords ? set.TexCoords() : none));
+}
+
+SetLayout LayOut(const d3D_PgonsA& sets, int i, bool texCoords = true)
+{
+    SetLayout out;
+    PgonsDrawColour(sets.ElementAt(i).GetColor(), out.rgb);
+    WithDrawnArrays(sets, i, texCoords, [&out](const SetView& a) {
+        LayOutFaces(a, out.corners);
+        out.ends = LayOutEnds(a);
+    });
     return out;
 }
 
-// One set's faces as triangles and its edges as segments, streamed from its
-// layout: Mesa's software renderer takes these calls faster than the same
-// corners as vertex arrays or buffer objects.
+// Laid-out corners as one run of triangles: Mesa's software renderer takes
+// these calls faster than the same corners as vertex arrays or buffer
+// objects.
+void SendTriangles(const std::vector<GLfloat>& corners, bool smooth)
+{
+    if (corners.empty())
+        return;
+    const int normal = smooth ? kSmoothNormal : kFlatNormal;
+    glBegin(GL_TRIANGLES);
+    for (const GLfloat* c = corners.data(), *end = c + corners.size(); c != end; c += kCornerFloats) {
+        glNormal3fv(c + normal);
+        glTexCoord2fv(c + kTexCoord);
+        glVertex3fv(c);
+    }
+    glEnd();
+}
+
+void SendEdges(const std::vector<GLfloat>& ends)
+{
+    DrawEdges([&ends] {
+        if (ends.empty())
+            return;
+        glBegin(GL_LINES);
+        for (size_t k = 0; k < ends.size(); k += 3)
+            glVertex3fv(&ends[k]);
+        glEnd();
+    });
+}
+
+// One set's faces as triangles and its edges as segments, from its layout.
 void SendSet(OpGL& gl, const SetLayout& s, bool smooth)
 {
     gl.SetMaterial(s.rgb[0], s.rgb[1], s.rgb[2], 1);
-    const int normal = smooth ? kSmoothNormal : kFlatNormal;
-    if (!s.corners.empty()) {
-        glBegin(GL_TRIANGLES);
-        for (const GLfloat* c = s.corners.data(), *end = c + s.corners.size(); c != end; c += kCornerFloats) {
-            glNormal3fv(c + normal);
-            glTexCoord2fv(c + kTexCoord);
-            glVertex3fv(c);
-        }
-        glEnd();
-    }
-    DrawEdges([&s] {
-        if (s.ends.empty())
-            return;
-        glBegin(GL_LINES);
-        for (size_t k = 0; k < s.ends.size(); k += 3)
-            glVertex3fv(&s.ends[k]);
-        glEnd();
+    SendTriangles(s.corners, smooth);
+    SendEdges(s.ends);
+}
+
+// The pixels of SendSet of set i's layout, the faces laid out and sent a
+// block at a time through one array: a picture of a large model never holds
+// its whole layout (the triangles of a run are drawn one by one, so the
+// runs split between faces draw the same pixels).
+void StreamSet(OpGL& gl, const d3D_PgonsA& sets, int i, bool texCoords, bool smooth, DrawProgress& progress)
+{
+    SetColourOf(gl, sets.ElementAt(i));
+    WithDrawnArrays(sets, i, texCoords, [&](const SetView& a) {
+        progress.AddFaces(a.faces.GetSize());
+        std::vector<GLfloat> block;
+        ForEachBlock(a.faces.GetSize(), [&](int first, int last) {
+            LayOutBlock(a, first, last, block, 0);
+            SendTriangles(block, smooth);
+            progress.StepFaces(last - first);
+        });
+        SendEdges(LayOutEnds(a));
     });
 }
 
@@ -293,8 +354,7 @@ int DrawSets(const d3D_PgonsA& sets, OpGL& gl, const EyeV& eye, int interactive,
     for (int i = 0; i < sets.GetCount(); ++i) {
         progress.StepSet();
         if (batched) {
-            const SetLayout s = LayOut(sets, i, &progress, texCoords);
-            SendSet(gl, s, smooth);
+            StreamSet(gl, sets, i, texCoords, smooth, progress);
             continue;
         }
         SetColourOf(gl, sets.ElementAt(i));
@@ -419,7 +479,7 @@ PgonsBatch::PgonsBatch(const d3D_PgonsA& sets) : m_laid(std::make_unique<Laid>()
 {
     m_laid->sets.reserve(size_t(sets.GetCount()));
     for (int i = 0; i < sets.GetCount(); ++i)
-        m_laid->sets.push_back(LayOut(sets, i, nullptr));
+        m_laid->sets.push_back(LayOut(sets, i));
 }
 
 PgonsBatch::~PgonsBatch() = default;

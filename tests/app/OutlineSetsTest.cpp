@@ -30,10 +30,24 @@ TEST(JoinChainsOfPLFList, Table)
         {"closed record first emits an empty chain", {L({D, E, C, D})}, {L({}), L({D, E, C, D})}},
         {"two equal points dropped", {L({A, A}), L({D})}, {}},
         {"empty record dropped", {PLF_Rec('F', {}), L({A, B})}, {L({A, B})}},
+        {"empty face alone dropped", {PLF_Rec('F', {A, B, C}), PLF_Rec('F', {})}, {PLF_Rec('F', {A, B, C})}},
+        {"faces and points pass whole",
+         {PLF_Rec('F', {A, B, C}), PLF_Rec('P', {D}), PLF_Rec('F', {C, D, E, C})},
+         {PLF_Rec('F', {A, B, C}), PLF_Rec('P', {D}), PLF_Rec('F', {C, D, E, C})}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.out, JoinChainsOfPLFList(c.in)) << c.name;
     EXPECT_EQ((PLF_Sets{{L({A, B, C})}, {}}), JoinChainsOfSets({{L({A, B}), L({B, C})}, {}, {L({A, A})}}));
+}
+
+// A model's faces are joined where they stand: no second list of them.
+TEST(JoinChainsOfPLFList, ListWithNothingToJoinIsNotCopied)
+{
+    PLF_List faces(3000, PLF_Rec('F', {A, B, C}));
+    const PLF_Rec* records = faces.data();
+    const PLF_List joined = JoinChainsOfPLFList(std::move(faces));
+    EXPECT_EQ(joined.data(), records);
+    EXPECT_EQ(joined.size(), 3000u);
 }
 
 TEST(Orientation, SplitTestAndTurn)

@@ -240,9 +240,14 @@ std::vector<uint32_t> Picture(const d3D_PgonsA& sets, bool batched, int shade, i
 
 TEST(PgonsDrawBatchTest, BatchedArraysGiveThePixelsOfThePerFaceForm)
 {
-    // The last sets are large enough to be laid out in parallel.
-    for (unsigned seed : {1u, 2u, 3u, 5u}) {
-        const d3D_PgonsA sets = RandomSets(seed, seed == 5 ? 2 : 3, seed == 5 ? 6000 : 40);
+    // Seed 5's sets are laid out in parallel; seed 6's set is streamed in
+    // three blocks, the runs of triangles split between them.
+    const struct {
+        unsigned seed;
+        int sets, faces;
+    } cases[] = {{1, 3, 40}, {2, 3, 40}, {3, 3, 40}, {5, 2, 6000}, {6, 1, 40000}};
+    for (const auto& [seed, count, faces] : cases) {
+        const d3D_PgonsA sets = RandomSets(seed, count, faces);
         for (int shade : {GL_SMOOTH, GL_FLAT}) {
             const auto batched = Picture(sets, true, shade);
             const auto immediate = Picture(sets, false, shade);
