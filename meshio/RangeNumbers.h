@@ -29,10 +29,17 @@ public:
             if (*d > 0)
                 m_is[size_t(*d)] = true;
     }
-    template <typename Ch> bool operator()(Ch c) const { return c > 0 && c < 128 && m_is[size_t(c)]; }
+    template <typename Ch> bool operator()(Ch c) const
+    {
+        // A byte indexes the table at once (its upper half never holds one).
+        if constexpr (sizeof(Ch) == 1)
+            return m_is[size_t(static_cast<unsigned char>(c))];
+        else
+            return c > 0 && c < 128 && m_is[size_t(c)];
+    }
 
 private:
-    bool m_is[128] = {};
+    bool m_is[256] = {};
 };
 
 // The token's characters for std::from_chars when it is short and made of
@@ -79,10 +86,18 @@ template <typename Ch> bool ShortInt(std::basic_string_view<Ch> token, int& v)
 // all and a minus or not, as its value in v: the digits make an exact
 // integer and a power of ten up to 1e15 is exact, so their one rounded
 // quotient is the correctly rounded value from_chars gives.
+inline constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// count digits (at most 15) with the point before the digit numbered point
+// (SIZE_MAX: none): one rounded quotient of exact numbers.
+inline double DecimalValue(uint64_t digits, size_t count, size_t point, bool minus)
+{
+    const double q = double(digits) / kTens[point == SIZE_MAX ? 0 : count - point];
+    return minus ? -q : q;
+}
+
 template <typename Ch> bool ShortDecimal(std::basic_string_view<Ch> token, double& v)
 {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool minus = !token.empty() && token[0] == Ch('-');
     if (token.size() - minus > 16)
         return false;
@@ -101,8 +116,7 @@ template <typename Ch> bool ShortDecimal(std::basic_string_view<Ch> token, doubl
     }
     if (count == 0 || count > 15)
         return false;
-    const double q = double(digits) / kTens[point == SIZE_MAX ? 0 : count - point];
-    v = minus ? -q : q;
+    v = DecimalValue(digits, count, point, minus);
     return true;
 }
 
@@ -188,19 +202,115 @@ template <typename Ch> size_t CountRangeTokens(std::basic_string_view<Ch> text, 
     return count;
 }
 
+// Calls f(RangeTokenToDouble(token)) for each token, empty ones skipped. A
+// token of ShortDecimal's form is read as its characters are passed over.
+template <typename Ch, typename F> void ForEachRangeDouble(std::basic_string_view<Ch> text, const char* delimiters, F f)
+{
+    if (std::strpbrk(delimiters, "-.0123456789")) {
+        ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { f(RangeTokenToDouble(t)); });
+        return;
+    }
+    const range_numbers::DelimiterSet isDelimiter(delimiters);
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && isDelimiter(text[i]))
+            ++i;
+        if (i == n)
+            break;
+        const size_t start = i;
+        const bool minus = text[i] == Ch('-');
+        i += minus;
+        uint64_t digits = 0;
+        size_t count = 0, point = SIZE_MAX;
+        for (; i < n && count <= 15; ++i) {
+            const unsigned d = unsigned(text[i]) - unsigned('0');
+            if (d <= 9) {
+                digits = digits * 10 + d;
+                ++count;
+            } else if (text[i] == Ch('.') && point == SIZE_MAX) {
+                point = count;
+            } else {
+                break;
+            }
+        }
+        if (count > 0 && count <= 15 && (i == n || isDelimiter(text[i]))) {
+            f(range_numbers::DecimalValue(digits, count, point, minus));
+            continue;
+        }
+        while (i < n && !isDelimiter(text[i]))
+            ++i;
+        f(RangeTokenToDouble(text.substr(start, i - start)));
+    }
+}
+
 template <typename Ch> std::vector<double> RangeToDoubles(std::basic_string_view<Ch> text, const char* delimiters)
 {
     std::vector<double> out;
     out.reserve(CountRangeTokens(text, delimiters));
-    ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToDouble(t)); });
+    ForEachRangeDouble(text, delimiters, [&](double v) { out.push_back(v); });
     return out;
 }
+
+namespace range_numbers {
+
+// RangeTokenToInt of each token appended to out. A token of a minus or not
+// and one to nine digits (ShortInt's form) is read as its characters are
+// passed over; any other through RangeTokenToInt.
+template <typename Ch> void AppendInts(std::basic_string_view<Ch> text, const char* delimiters, std::vector<int>& out)
+{
+    const DelimiterSet isDelimiter(delimiters);
+    if (std::strpbrk(delimiters, "-0123456789")) {
+        ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToInt(t)); });
+        return;
+    }
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        while (i < n && isDelimiter(text[i]))
+            ++i;
+        if (i == n)
+            break;
+        const size_t start = i;
+        const bool minus = text[i] == Ch('-');
+        i += minus;
+        int v = 0;
+        size_t digits = 0;
+        for (unsigned d; i < n && (d = unsigned(text[i]) - unsigned('0')) <= 9 && digits < 9; ++i, ++digits)
+            v = v * 10 + int(d);
+        if (digits > 0 && (i == n || isDelimiter(text[i]))) {
+            out.push_back(minus ? -v : v);
+            continue;
+        }
+        while (i < n && !isDelimiter(text[i]))
+            ++i;
+        out.push_back(RangeTokenToInt(text.substr(start, i - start)));
+    }
+}
+
+// CountRangeTokens, and whether the text holds a quote, in one pass.
+template <typename Ch> size_t CountTokensSeeQuote(std::basic_string_view<Ch> text, const char* delimiters, bool& quote)
+{
+    const DelimiterSet isDelimiter(delimiters);
+    size_t count = 0;
+    bool inToken = false, quoted = false;
+    for (Ch c : text) {
+        const bool d = isDelimiter(c);
+        count += !d && !inToken;
+        inToken = !d;
+        quoted |= (c == Ch('"')) | (c == Ch('\''));
+    }
+    quote = quoted;
+    return count;
+}
+
+} // namespace range_numbers
 
 template <typename Ch> std::vector<int> RangeToInts(std::basic_string_view<Ch> text, const char* delimiters)
 {
     std::vector<int> out;
     out.reserve(CountRangeTokens(text, delimiters));
-    ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToInt(t)); });
+    range_numbers::AppendInts(text, delimiters, out);
     return out;
 }
 
@@ -223,7 +333,9 @@ inline std::wstring WideDelimiters(const char* delimiters) { return std::wstring
 template <typename Pt, size_t N, typename Ch>
 std::vector<Pt> Groups(std::basic_string_view<Ch> text, const char* delimiters)
 {
-    if (HasQuote(text)) {
+    bool quote = false;
+    const size_t count = CountTokensSeeQuote(text, delimiters, quote);
+    if (quote) {
         const std::wstring wide(text.begin(), text.end());
         if constexpr (N == 2)
             return ToDouble2Array(wide, WideDelimiters(delimiters));
@@ -232,11 +344,11 @@ std::vector<Pt> Groups(std::basic_string_view<Ch> text, const char* delimiters)
     }
     // Read straight into the points; a last incomplete group is dropped.
     std::vector<Pt> out;
-    out.reserve(CountRangeTokens(text, delimiters) / N);
+    out.reserve(count / N);
     double v[N];
     size_t have = 0;
-    ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) {
-        v[have++] = RangeTokenToDouble(t);
+    ForEachRangeDouble(text, delimiters, [&](double value) {
+        v[have++] = value;
         if (have < N)
             return;
         have = 0;
@@ -264,9 +376,14 @@ bool PlainTokens(std::basic_string_view<Ch> text, const char* delimiters, std::v
 
 template <typename Ch> std::vector<int> TextToIntArray(std::basic_string_view<Ch> text, const char* delimiters)
 {
-    if (range_numbers::HasQuote(text))
+    bool quote = false;
+    const size_t count = range_numbers::CountTokensSeeQuote(text, delimiters, quote);
+    if (quote)
         return ToIntArray(std::wstring(text.begin(), text.end()), range_numbers::WideDelimiters(delimiters));
-    return RangeToInts(text, delimiters);
+    std::vector<int> out;
+    out.reserve(count);
+    range_numbers::AppendInts(text, delimiters, out);
+    return out;
 }
 
 template <typename Ch>

@@ -104,21 +104,24 @@ ListsByOrder ChooseLists(const MeshSources& sources, const DaeVertices& vertices
 // renumbered into that list. Indices are known to lie inside the list.
 template <typename List> List KeepUsed(const List& all, GonsFaceList& faces, int GonsCorner::*field)
 {
+    // Every corner belongs to a face: the corners in order are the faces'.
+    std::vector<GonsCorner>& corners = faces.Corners();
     std::vector<int> renumber(all.size(), -1);
-    for (const GonsFaceCRef face : std::as_const(faces))
-        for (const GonsCorner& c : face)
-            if (c.*field >= 0)
-                renumber[size_t(c.*field)] = 0;
+    for (const GonsCorner& c : corners)
+        if (c.*field >= 0)
+            renumber[size_t(c.*field)] = 0;
+    size_t used = 0;
+    for (int& r : renumber)
+        if (r == 0)
+            r = int(used++);
     List kept;
+    kept.reserve(used);
     for (size_t i = 0; i < all.size(); ++i)
-        if (renumber[i] == 0) {
-            renumber[i] = int(kept.size());
+        if (renumber[i] >= 0)
             kept.push_back(all[i]);
-        }
-    for (const GonsFaceRef face : faces)
-        for (GonsCorner& c : face)
-            if (c.*field >= 0)
-                c.*field = renumber[size_t(c.*field)];
+    for (GonsCorner& c : corners)
+        if (c.*field >= 0)
+            c.*field = renumber[size_t(c.*field)];
     return kept;
 }
 
@@ -129,31 +132,32 @@ void CheckFaces(GonsFaceList& faces, size_t points, size_t normals, size_t texCo
     DaeIndexCounts none;
     DaeIndexCounts& counts = DaeCounts() ? *DaeCounts() : none;
     const auto inside = [](int i, size_t n) { return i >= 0 && size_t(i) < n; };
+    bool pointsInside = true;
+    for (GonsCorner& c : faces.Corners()) {
+        if (c.y != -1 && !inside(c.y, normals)) {
+            c.y = -1;
+            ++counts.clearedNormals;
+        }
+        if (c.z != -1 && !inside(c.z, texCoords)) {
+            c.z = -1;
+            ++counts.clearedTexCoords;
+        }
+        pointsInside = pointsInside && inside(c.x, points);
+    }
+    // Most files drop nothing: the list is then kept as it stands.
+    if (pointsInside)
+        return;
     const auto whole = [&](GonsFaceCRef face) {
         return std::all_of(face.begin(), face.end(), [&](const GonsCorner& c) { return inside(c.x, points); });
     };
-    const size_t before = counts.droppedFaces;
-    for (const GonsFaceRef face : faces) {
-        for (GonsCorner& c : face) {
-            if (c.y != -1 && !inside(c.y, normals)) {
-                c.y = -1;
-                ++counts.clearedNormals;
-            }
-            if (c.z != -1 && !inside(c.z, texCoords)) {
-                c.z = -1;
-                ++counts.clearedTexCoords;
-            }
-        }
-        counts.droppedFaces += whole(face) ? 0 : 1;
-    }
-    // Most files drop nothing: the list is then kept as it stands.
-    if (counts.droppedFaces == before)
-        return;
     GonsFaceList kept;
     kept.reserve(faces.size(), faces.CornerCount());
-    for (const GonsFaceCRef face : std::as_const(faces))
+    for (const GonsFaceCRef face : std::as_const(faces)) {
         if (whole(face))
             kept.push_back(face);
+        else
+            ++counts.droppedFaces;
+    }
     faces = std::move(kept);
 }
 
@@ -208,6 +212,32 @@ int At(const std::vector<int>& p, int offset, size_t k, size_t w)
     const size_t i = size_t(offset) + k * w;
     return i < p.size() ? p[i] : -1;
 }
+
+// The corners of p's tuples of width w: the point, normal and texture
+// indices at their offsets (-1 for a negative offset or past p's end).
+class TupleCorners {
+public:
+    TupleCorners(const std::vector<int>& p, size_t w, int v, int n, int t)
+        : m_p(p), m_w(w), m_v(v), m_n(n), m_t(t),
+          // Tuples whose every offset lies inside p: read without bounds.
+          m_whole(size_t(std::max({v, n, t, 0})) < w ? p.size() / w : 0)
+    {
+    }
+
+    GonsCorner operator()(size_t k) const
+    {
+        if (k >= m_whole)
+            return {At(m_p, m_v, k, m_w), At(m_p, m_n, k, m_w), At(m_p, m_t, k, m_w)};
+        const int* tuple = m_p.data() + k * m_w;
+        return {m_v >= 0 ? tuple[m_v] : -1, m_n >= 0 ? tuple[m_n] : -1, m_t >= 0 ? tuple[m_t] : -1};
+    }
+
+private:
+    const std::vector<int>& m_p;
+    size_t m_w;
+    int m_v, m_n, m_t;
+    size_t m_whole;
+};
 
 } // namespace
 
@@ -309,9 +339,7 @@ GonsFaceList DAE_FacesOf(const DaePrimitive& record, bool triangles, const DaeVe
     const int t = record.texOffset >= 0 ? record.texOffset : vertices.texFlag;
     const size_t w = 1 + (record.normalOffset > 0 ? 1 : 0) + (record.texOffset > 0 ? 1 : 0);
     const size_t tuples = (record.p.size() + w - 1) / w;
-    const auto corner = [&](size_t k) -> GonsCorner {
-        return {At(record.p, v, k, w), At(record.p, n, k, w), At(record.p, t, k, w)};
-    };
+    const TupleCorners corner(record.p, w, v, n, t);
     if (triangles && record.vcount.empty()) {
         // The count from the file is bounded by the tuples p holds.
         const size_t count = std::min(size_t(std::max(record.count, 0)), tuples / 3);

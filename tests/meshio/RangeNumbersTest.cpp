@@ -171,6 +171,70 @@ TEST(RangeNumbers, ALargeTextReadByATeamAsSerially)
     SetThreadsFromBytes(before);
 }
 
+namespace {
+
+// The lists a text gives as each token is read alone, against the readers
+// that read a token while they pass over it.
+template <typename Ch> void ExpectListsAsTokenByToken(std::basic_string_view<Ch> text, const char* delimiters)
+{
+    std::vector<int> ints;
+    std::vector<double> reals;
+    ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) {
+        ints.push_back(RangeTokenToInt(t));
+        reals.push_back(RangeTokenToDouble(t));
+    });
+    EXPECT_EQ(RangeToInts(text, delimiters), ints);
+    EXPECT_EQ(TextToIntArray(text, delimiters), ints);
+    EXPECT_TRUE(SameGroups(RangeToDoubles(text, delimiters), reals));
+    std::vector<Vector3<double>> threes;
+    for (size_t i = 0; i + 3 <= reals.size(); i += 3)
+        threes.push_back({reals[i], reals[i + 1], reals[i + 2]});
+    EXPECT_TRUE(SameGroups(TextToDouble3Array(text, delimiters), threes));
+}
+
+} // namespace
+
+// Tokens of ShortInt's and ShortDecimal's forms and just beyond them (ten
+// digits, sixteen digits, two points, a lone minus or point, signs, words),
+// joined by runs of blanks and at both ends, as bytes (signed and not) and
+// wide characters; delimiter sets holding digits, a minus or a point (read
+// token by token) among them.
+TEST(RangeNumbers, ListsReadAsTokenByToken)
+{
+    std::vector<std::string> tokens{"0", "-0", "7", "-", "--1", "+5", "1.", "-1.", ".", "-.", ".5", "-.5", "1.5.5",
+                                    "123456789", "-123456789", "1234567890", "-1234567890", "2147483648", "0000000000",
+                                    "123456789012345", "1234567890123456", "-12345678901234.5", "1234567890123.45",
+                                    "0.000000000000001", "0.0000000000000001", "1e5", "-1.5e3", "0x1F", "12abc", "abc",
+                                    "1-2", "nan", "-inf", std::string(70, '9'), "1\xC3\xA9", "9-", "5.-"};
+    std::mt19937 rng(35);
+    const char chars[] = "0123456789-.";
+    for (int i = 0; i < 400; ++i) {
+        std::string t;
+        for (size_t k = 0, n = 1 + rng() % 17; k < n; ++k)
+            t += chars[rng() % (i % 3 ? 10 : sizeof chars - 1)];
+        tokens.push_back(rng() % 3 ? t : "-" + t);
+    }
+    const char* const blanks[] = {" ", "\t", "\r\n", "   ", "\n\n"};
+    for (int round = 0; round < 30; ++round) {
+        std::string text = round % 2 ? blanks[rng() % 5] : "";
+        for (size_t k = 0, n = rng() % 60; k < n; ++k)
+            text += tokens[rng() % tokens.size()] + blanks[rng() % 5];
+        const std::wstring wide(text.begin(), text.end());
+        for (const char* delimiters : {" \t\r\n", " \t\r\n-", "5 \t\r\n", " \t\r\n."}) {
+            SCOPED_TRACE(testing::Message() << "[" << delimiters << "] " << text);
+            ExpectListsAsTokenByToken(std::string_view(text), delimiters);
+            const std::basic_string<unsigned char> bytes(text.begin(), text.end());
+            ExpectListsAsTokenByToken(std::basic_string_view<unsigned char>(bytes), delimiters);
+            ExpectListsAsTokenByToken(std::wstring_view(wide), delimiters);
+        }
+        if (HasFailure())
+            break;
+    }
+    // A quote: the whole text through the quoting reader.
+    const std::string quoted = "1 2 \"3 4\" 5";
+    EXPECT_EQ(TextToIntArray(std::string_view(quoted), " "), ToIntArray(L"1 2 \"3 4\" 5", L" "));
+}
+
 // Every cut lies at the text's end or on a delimiter, in order.
 TEST(RangeNumbers, PieceCutsFallOnDelimiters)
 {

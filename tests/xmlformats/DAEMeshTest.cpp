@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -287,5 +288,74 @@ TEST(DAEReadMeshTest, EachSetKeepsWhatItsFacesUse)
             EXPECT_EQ(Corners(model[size_t(k)].Faces(), &GonsCorner::x), Corners(expected.Faces(), &GonsCorner::x));
             EXPECT_EQ(Corners(model[size_t(k)].Faces(), &GonsCorner::y), Corners(expected.Faces(), &GonsCorner::y));
         }
+    }
+}
+
+namespace {
+
+// The faces of a record as the tuples are read one index at a time, each
+// bounded by p (the straightforward form of DAE_FacesOf).
+GonsFaceList FacesOneIndexAtATime(const DaePrimitive& r, bool triangles, const DaeVertices& vertices)
+{
+    GonsFaceList faces;
+    if (r.p.empty() || r.vertexOffset < 0)
+        return faces;
+    const int n = r.normalOffset >= 0 ? r.normalOffset : vertices.normalFlag;
+    const int t = r.texOffset >= 0 ? r.texOffset : vertices.texFlag;
+    const size_t w = 1 + (r.normalOffset > 0 ? 1 : 0) + (r.texOffset > 0 ? 1 : 0);
+    const size_t tuples = (r.p.size() + w - 1) / w;
+    const auto at = [&](int offset, size_t k) {
+        const size_t i = size_t(offset) + k * w;
+        return offset >= 0 && i < r.p.size() ? r.p[i] : -1;
+    };
+    const auto face = [&](size_t first, size_t k) {
+        faces.StartFace();
+        for (size_t c = first; c < first + k; ++c)
+            faces.AddCorner({at(r.vertexOffset, c), at(n, c), at(t, c)});
+    };
+    if (triangles && r.vcount.empty()) {
+        for (size_t f = 0; f < std::min(size_t(std::max(r.count, 0)), tuples / 3); ++f)
+            face(3 * f, 3);
+        return faces;
+    }
+    for (size_t i = 0, next = 0; i < r.vcount.size() && next < tuples; ++i) {
+        const size_t k = std::min(size_t(std::max(r.vcount[i], 0)), tuples - next);
+        if (k >= 3)
+            face(next, k);
+        next += k;
+    }
+    return faces;
+}
+
+} // namespace
+
+TEST(DAEBuildFacesTest, FacesEqualTheTuplesReadOneIndexAtATime)
+{
+    // Random offsets (inside and beyond the tuple's width, negative, through
+    // the vertices), p lengths that cut the last tuple, counts and vcounts
+    // of every size: the whole tuples read at once and the cut one read
+    // index by index give the straightforward form's faces.
+    std::mt19937 random(66);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        DaePrimitive r;
+        r.vertexOffset = pick(-1, 3);
+        r.normalOffset = pick(-1, 4);
+        r.texOffset = pick(-1, 4);
+        r.count = pick(-2, 12);
+        for (int k = pick(0, 40); k > 0; --k)
+            r.p.push_back(pick(-3, 30));
+        if (pick(0, 2) > 0)
+            for (int k = pick(0, 9); k > 0; --k)
+                r.vcount.push_back(pick(-1, 6));
+        DaeVertices vertices;
+        vertices.normalFlag = pick(-1, 0);
+        vertices.texFlag = pick(-1, 0);
+        const bool triangles = pick(0, 1) == 1;
+        const GonsFaceList faces = DAE_FacesOf(r, triangles, vertices);
+        EXPECT_TRUE(faces == FacesOneIndexAtATime(r, triangles, vertices));
+        if (HasFailure())
+            break;
     }
 }
