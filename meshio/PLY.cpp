@@ -773,9 +773,22 @@ std::vector<ElementLines> LayOut(const PLY_Header& header, const ElementReaders&
 // coordinates and numbers are kept from the first face that has any.
 class FaceBlock {
 public:
+    // Room for the faces of this many lines, each with as many indices as
+    // the first face appended, but no more indices than the lines' bytes
+    // can hold (the lists grow beyond when they must).
+    void Expect(size_t faces, size_t bytes)
+    {
+        m_expected = faces;
+        m_mostIndices = bytes / 2;
+    }
+
     void Append(const PLY_Face& f)
     {
         const size_t face = m_indexEnds.size();
+        if (face == 0 && m_expected > 0) {
+            m_indexEnds.reserve(m_expected);
+            m_indices.reserve(std::min(m_expected * f.indices.size(), m_mostIndices));
+        }
         m_indices.insert(m_indices.end(), f.indices.begin(), f.indices.end());
         m_indexEnds.push_back(uint32_t(m_indices.size()));
         if (!f.texCoords.empty() && !m_keepTex) {
@@ -817,6 +830,7 @@ private:
     Vector2List m_texCoords;
     std::vector<int> m_texNumbers;
     bool m_keepTex = false, m_keepTexNumber = false;
+    size_t m_expected = 0, m_mostIndices = 0;
 };
 
 // Room for n values of T taken unfilled: its pages are first touched by
@@ -900,6 +914,13 @@ void ReadPiece(std::string_view text, const LinePiece& piece, const std::vector<
     size_t line = piece.firstLine;
     size_t e = 0;
     PLY_Face face;
+    size_t faceLines = 0;
+    for (size_t k = 0; k < layout.size(); ++k)
+        if (readers.KindOf(k) == Kind::Face) {
+            const size_t from = std::max(layout[k].start, line), to = std::min(layout[k].end, line + piece.lines);
+            faceLines += to > from ? to - from : 0;
+        }
+    block.Expect(faceLines, piece.end - piece.begin);
     ForEachPieceLine(text, piece, [&](std::string_view bytes) {
         while (e < layout.size() && line >= layout[e].end)
             ++e;
