@@ -368,7 +368,8 @@ void SmoothTable(PointCorners& pc, double limit)
 {
     const std::vector<PointCorners::Corner>& cs = pc.corners;
     const size_t n = cs.size();
-    std::array<uint64_t, kTableUpTo> meets{};
+    std::array<uint64_t, kTableUpTo> meets;
+    std::fill_n(meets.begin(), n, 0);
     for (size_t i = 0; i < n; ++i)
         for (size_t e = i; e < n; ++e)
             if (Meets(cs[i], cs[e], limit)) {
