@@ -206,6 +206,8 @@ struct PointCorners {
     std::vector<Corner> corners;
     std::vector<Vector3<double>> acc;
     FaceCache cache;
+    // Whether every face stands at the point with one corner only.
+    bool single = true;
     // SmoothPoint's scratch: corner numbers by class, and those it smooths
     // pair by pair.
     std::vector<uint32_t> byClass, paired;
@@ -214,20 +216,24 @@ struct PointCorners {
 
     void Collect(int v, const FacesAround& around, const GonsFaceList& faces, const Vector3List& points)
     {
-        corners.clear();
+        const uint32_t from = around.first[size_t(v)], to = around.first[size_t(v) + 1];
+        corners.resize(to - from);
+        single = true;
         const std::vector<GonsCorner>& all = faces.Corners();
-        for (uint32_t i = around.first[size_t(v)]; i < around.first[size_t(v) + 1]; ++i) {
+        uint32_t at = 0;
+        for (uint32_t i = from; i < to;) {
             const uint32_t f = around.Face(i);
             // A face with several corners at v stands there once for each.
-            if (i != around.first[size_t(v)] && around.Face(i - 1) == f)
-                continue;
+            uint32_t next = i + 1;
+            while (next < to && around.Face(next) == f)
+                ++next;
             const FaceCache::Entry& face = cache.Get(f, points, faces);
-            const uint32_t runBegin = uint32_t(corners.size());
-            for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+            const uint32_t runBegin = at, runEnd = at + (next - i);
+            for (size_t k = faces.Start(f); k < faces.End(f) && at < runEnd; ++k)
                 if (all[k].x == v)
-                    corners.push_back({face.unit, face.codes, uint32_t(k), runBegin, 0});
-            for (size_t k = runBegin; k < corners.size(); ++k)
-                corners[k].runEnd = uint32_t(corners.size());
+                    corners[at++] = {face.unit, face.codes, uint32_t(k), runBegin, runEnd};
+            single = single && next - i == 1;
+            i = next;
         }
         acc.assign(corners.size(), Vector3<double>{});
     }
@@ -342,11 +348,60 @@ bool SmoothLoneClasses(PointCorners& pc, double limit)
     return true;
 }
 
+// Points of at most this many corners, each of its own face, are smoothed
+// from a table of the pairs that meet.
+constexpr size_t kTableUpTo = 64;
+
+// Adds the units of the corners of the bits of mask, lowest first.
+void AddUnits(Vector3<double>& sum, const std::vector<PointCorners::Corner>& cs, uint64_t mask)
+{
+    for (; mask; mask &= mask - 1)
+        Add(sum, cs[size_t(std::countr_zero(mask))].unit);
+}
+
+// SmoothPairs for all corners of a point of at most kTableUpTo corners,
+// each of its own face: whether two corners meet is taken once a pair (it
+// is symmetric), then each sum takes its terms in the order SmoothPairs
+// gives them: the turns of the corners before it, its own turn (every
+// corner it meets, itself twice), the zero test, the turns after it.
+void SmoothTable(PointCorners& pc, double limit)
+{
+    const std::vector<PointCorners::Corner>& cs = pc.corners;
+    const size_t n = cs.size();
+    std::array<uint64_t, kTableUpTo> meets;
+    std::fill_n(meets.begin(), n, 0);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t e = i; e < n; ++e)
+            if (Meets(cs[i], cs[e], limit)) {
+                meets[i] |= uint64_t(1) << e;
+                meets[e] |= uint64_t(1) << i;
+            }
+    for (size_t j = 0; j < n; ++j) {
+        const uint64_t below = (uint64_t(1) << j) - 1, self = uint64_t(1) << j;
+        Vector3<double> sum{};
+        AddUnits(sum, cs, meets[j] & below);
+        AddUnits(sum, cs, meets[j] & below);
+        if (meets[j] & self) {
+            Add(sum, cs[j].unit);
+            Add(sum, cs[j].unit);
+        }
+        AddUnits(sum, cs, meets[j] & ~below & ~self);
+        if (IsZero(sum))
+            sum = cs[j].unit;
+        AddUnits(sum, cs, meets[j] & ~below & ~self);
+        pc.acc[j] = sum;
+    }
+}
+
 // The normals of the corners at one point, as SmoothPairs gives them for
 // all of its corners.
 void SmoothPoint(PointCorners& pc, double limit)
 {
     const size_t n = pc.corners.size();
+    if (pc.single && n <= kTableUpTo) {
+        SmoothTable(pc, limit);
+        return;
+    }
     if (n < kClassesFrom || !SmoothLoneClasses(pc, limit)) {
         pc.paired.resize(n);
         for (size_t i = 0; i < n; ++i)

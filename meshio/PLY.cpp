@@ -37,8 +37,6 @@ void SplitWords(std::wstring_view line, Tokens& out)
     ForEachRangeToken(line, " \t\r\n", [&](std::wstring_view t) { out.push_back(t); });
 }
 
-void SplitWords(std::string_view line, TokensOf<char>& out) { AsciiWords(line, out, false); }
-
 template <typename Ch> std::basic_string_view<Ch> TokenAt(const TokensOf<Ch>& t, size_t i)
 {
     return i < t.size() ? t[i] : std::basic_string_view<Ch>();
@@ -70,12 +68,60 @@ template <typename Ch> uint32_t ColorByte(std::basic_string_view<Ch> token, bool
     return v > 0 ? uint32_t(std::min(v, 255.0)) : 0; // NaN gives 0
 }
 
-// The tokens of the line being read, one list per thread and character type.
-template <typename Ch> TokensOf<Ch>& LineTokens()
-{
-    thread_local TokensOf<Ch> t;
-    return t;
-}
+// The words of a line one at a time, as SplitWords cuts them.
+template <typename Ch> class WordCursor {
+public:
+    explicit WordCursor(std::basic_string_view<Ch> line) : m_p(line.data()), m_end(line.data() + line.size())
+    {
+        SkipBreaks();
+    }
+    bool More() const { return m_p < m_end; }
+
+    // The next word; only while More().
+    std::basic_string_view<Ch> Next()
+    {
+        const Ch* const start = m_p;
+        while (m_p < m_end && !IsBreak(*m_p))
+            ++m_p;
+        const std::basic_string_view<Ch> word(start, size_t(m_p - start));
+        SkipBreaks();
+        return word;
+    }
+
+    // WordToInt of the next word, read where it stands when it is one to
+    // nine digits after an optional minus; only while More().
+    int NextInt()
+    {
+        const bool minus = *m_p == Ch('-');
+        const Ch* const digits = m_p + minus;
+        const Ch* p = digits;
+        unsigned v = 0;
+        for (unsigned d; p < m_end && p - digits < 9 && (d = unsigned(*p) - unsigned('0')) <= 9; ++p)
+            v = v * 10 + d;
+        if (p == digits || (p < m_end && !IsBreak(*p)))
+            return WordToInt(Next());
+        m_p = p;
+        SkipBreaks();
+        return minus ? -int(v) : int(v);
+    }
+
+    void Skip(size_t words)
+    {
+        for (; words > 0 && More(); --words)
+            Next();
+    }
+
+private:
+    static bool IsBreak(Ch c) { return c == Ch(' ') || c == Ch('\t') || c == Ch('\r') || c == Ch('\n'); }
+    void SkipBreaks()
+    {
+        while (m_p < m_end && IsBreak(*m_p))
+            ++m_p;
+    }
+
+    const Ch* m_p;
+    const Ch* m_end;
+};
 
 } // namespace
 
@@ -114,24 +160,30 @@ PLY_VertexColumns::PLY_VertexColumns(const std::vector<std::wstring>& propertyLi
                 m_fraction[field] = IsFloatType(TokenAt(t, 1));
             }
     }
+    for (int f = 0; f < FieldCount; ++f)
+        if (m_column[f]) {
+            if (size_t(m_column[f]) >= m_fieldAt.size())
+                m_fieldAt.resize(size_t(m_column[f]) + 1, -1);
+            m_fieldAt[size_t(m_column[f])] = int8_t(f);
+        }
 }
 
+// Each column names one field at most, so the fields are set in the order
+// of their columns, in one pass over the words.
 template <typename Ch> PLY_Vertex PLY_VertexColumns::ReadAs(std::basic_string_view<Ch> line) const
 {
-    TokensOf<Ch>& t = LineTokens<Ch>();
-    SplitWords(line, t);
+    WordCursor<Ch> words(line);
     PLY_Vertex v;
-    const auto value = [&](Field f) {
-        return m_column[f] ? TokenAt(t, size_t(m_column[f] - 1)) : std::basic_string_view<Ch>();
-    };
     double* const reals[] = {&v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz};
-    for (int f = X; f <= NZ; ++f)
-        if (!value(Field(f)).empty())
-            *reals[f] = WordToDouble(value(Field(f)));
-    for (int f = Red; f <= Alpha; ++f) {
-        const std::basic_string_view<Ch> token = value(Field(f));
-        if (token.empty())
+    for (size_t column = 1; column < m_fieldAt.size() && words.More(); ++column) {
+        const std::basic_string_view<Ch> token = words.Next();
+        const int f = m_fieldAt[column];
+        if (f < 0)
             continue;
+        if (f <= NZ) {
+            *reals[f] = WordToDouble(token);
+            continue;
+        }
         const int shift = 8 * (f - Red);
         v.color = (v.color & ~(0xFFu << shift)) | ColorByte(token, m_fraction[f]) << shift;
     }
@@ -160,31 +212,32 @@ PLY_FaceColumns::PLY_FaceColumns(const std::vector<std::wstring>& propertyLines)
     }
 }
 
+// The words are read in one pass, the line's numbers where they stand.
 template <typename Ch> void PLY_FaceColumns::ReadAs(std::basic_string_view<Ch> line, PLY_Face& face) const
 {
-    TokensOf<Ch>& t = LineTokens<Ch>();
-    SplitWords(line, t);
+    WordCursor<Ch> words(line);
     face.indices.clear();
     face.texCoords.clear();
     face.texNumber = -1;
-    size_t pos = 0;
-    for (size_t c = 0; c < m_isList.size() && pos < t.size(); ++c) {
-        size_t first = pos, count = 1;
-        if (m_isList[c]) {
-            const size_t wanted = TokenToUInt(t[pos++]) & 0xFFFF;
-            first = pos;
-            count = std::min(wanted, t.size() - pos);
-        }
-        pos = first + count;
+    for (size_t c = 0; c < m_isList.size() && words.More(); ++c) {
+        size_t count = 1;
+        if (m_isList[c])
+            count = TokenToUInt(words.Next()) & 0xFFFF;
         const int column = int(c) + 1;
-        if (column == m_indices)
-            for (size_t k = first; k < pos; ++k)
-                face.indices.push_back(WordToInt(t[k]));
-        else if (column == m_texCoords)
-            for (size_t k = first; k + 1 < pos; k += 2)
-                face.texCoords.push_back({WordToDouble(t[k]), WordToDouble(t[k + 1])});
-        else if (column == m_texNumber && count > 0)
-            face.texNumber = WordToInt(t[first]);
+        if (column == m_indices) {
+            for (; count > 0 && words.More(); --count)
+                face.indices.push_back(words.NextInt());
+        } else if (column == m_texCoords) {
+            for (; count >= 2 && words.More(); count -= 2) {
+                const std::basic_string_view<Ch> u = words.Next();
+                if (words.More())
+                    face.texCoords.push_back({WordToDouble(u), WordToDouble(words.Next())});
+            }
+        } else if (column == m_texNumber && count > 0 && words.More()) {
+            face.texNumber = WordToInt(words.Next());
+            --count;
+        }
+        words.Skip(count);
     }
 }
 
@@ -720,9 +773,22 @@ std::vector<ElementLines> LayOut(const PLY_Header& header, const ElementReaders&
 // coordinates and numbers are kept from the first face that has any.
 class FaceBlock {
 public:
+    // Room for the faces of this many lines, each with as many indices as
+    // the first face appended, but no more indices than the lines' bytes
+    // can hold (the lists grow beyond when they must).
+    void Expect(size_t faces, size_t bytes)
+    {
+        m_expected = faces;
+        m_mostIndices = bytes / 2;
+    }
+
     void Append(const PLY_Face& f)
     {
         const size_t face = m_indexEnds.size();
+        if (face == 0 && m_expected > 0) {
+            m_indexEnds.reserve(m_expected);
+            m_indices.reserve(std::min(m_expected * f.indices.size(), m_mostIndices));
+        }
         m_indices.insert(m_indices.end(), f.indices.begin(), f.indices.end());
         m_indexEnds.push_back(uint32_t(m_indices.size()));
         if (!f.texCoords.empty() && !m_keepTex) {
@@ -764,6 +830,7 @@ private:
     Vector2List m_texCoords;
     std::vector<int> m_texNumbers;
     bool m_keepTex = false, m_keepTexNumber = false;
+    size_t m_expected = 0, m_mostIndices = 0;
 };
 
 // Room for n values of T taken unfilled: its pages are first touched by
@@ -847,6 +914,13 @@ void ReadPiece(std::string_view text, const LinePiece& piece, const std::vector<
     size_t line = piece.firstLine;
     size_t e = 0;
     PLY_Face face;
+    size_t faceLines = 0;
+    for (size_t k = 0; k < layout.size(); ++k)
+        if (readers.KindOf(k) == Kind::Face) {
+            const size_t from = std::max(layout[k].start, line), to = std::min(layout[k].end, line + piece.lines);
+            faceLines += to > from ? to - from : 0;
+        }
+    block.Expect(faceLines, piece.end - piece.begin);
     ForEachPieceLine(text, piece, [&](std::string_view bytes) {
         while (e < layout.size() && line >= layout[e].end)
             ++e;

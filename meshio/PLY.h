@@ -68,6 +68,9 @@ private:
     enum Field { X, Y, Z, NX, NY, NZ, Red, Green, Blue, Alpha, FieldCount };
     int m_column[FieldCount] = {};
     bool m_fraction[FieldCount] = {};
+    // The field of each column (-1 for none), from column 1 to the last
+    // that names one.
+    std::vector<int8_t> m_fieldAt;
 };
 
 // The columns of the face properties: which are lists, and the columns of

@@ -464,13 +464,13 @@ TEST(CalcNormalTest, HighValenceFanBitIdentical)
 // faces with a NaN corner and by faces that hold it twice; as many faces as
 // fall below and above the sizes where the pairs are tested by table and
 // where classes are looked for, bit for bit against the straightforward
-// form.
+// form; the same fans again with every face holding the point once.
 TEST(CalcNormalTest, MixedFanPointsBitIdentical)
 {
     std::mt19937 rng(23);
     for (int n : {5, 15, 16, 40, 63, 64, 65, 130}) {
         Vector3List points{{0, 0, 0}};
-        GonsFaceList faces;
+        GonsFaceList faces, onceEach;
         for (int i = 0; i < n; ++i) {
             const double a = 2 * M_PI * i / n;
             const int kind = int(rng() % 8);
@@ -478,13 +478,15 @@ TEST(CalcNormalTest, MixedFanPointsBitIdentical)
             points.push_back({std::cos(a), std::sin(a), z});
             const int b = 1 + i, c = 1 + (i + 1) % n;
             faces.push_back(rng() % 9 == 0 ? Face({0, b, 0, c}) : Face({0, b, c}));
+            onceEach.push_back(Face({0, b, c}));
         }
-        for (uint16_t crease : {0, 1, 30, 90}) {
-            SCOPED_TRACE(testing::Message() << n << " faces, crease " << crease);
-            Gons1 a = Set(points, faces), b = a;
-            ASSERT_TRUE(CalcNormal(a, crease));
-            ASSERT_TRUE(PlainCalcNormal(b, crease));
-            ExpectSameSet(a, b);
-        }
+        for (const GonsFaceList* list : {&faces, &onceEach})
+            for (uint16_t crease : {0, 1, 30, 90}) {
+                SCOPED_TRACE(testing::Message() << n << " faces, crease " << crease << (list == &faces ? "" : ", once each"));
+                Gons1 a = Set(points, *list), b = a;
+                ASSERT_TRUE(CalcNormal(a, crease));
+                ASSERT_TRUE(PlainCalcNormal(b, crease));
+                ExpectSameSet(a, b);
+            }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "geometry/PointList.h"
 #include "meshio/PLY.h"
+#include "platform/CrtNumbers.h"
 #include "platform/SysPath.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
@@ -68,7 +69,110 @@ std::vector<OracleSet> Oracle(const std::vector<PLY_Vertex>& v, const std::vecto
     return sets;
 }
 
+std::vector<std::wstring> Words(const std::wstring& line)
+{
+    std::vector<std::wstring> words;
+    std::wstring word;
+    for (wchar_t c : line + L" ") {
+        if (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n') {
+            if (!word.empty())
+                words.push_back(std::exchange(word, {}));
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+// The face line read the straightforward way: its words first, a list's
+// count as WinWcstoul reads it (low 16 bits), cut to the words left; the
+// columns: a list of indices, a list of texture coordinates (in pairs),
+// a texture number.
+PLY_Face OracleFace(const std::vector<bool>& isList, size_t indices, size_t tex, size_t texNumber, const std::wstring& line)
+{
+    const std::vector<std::wstring> t = Words(line);
+    PLY_Face face;
+    size_t pos = 0;
+    for (size_t c = 0; c < isList.size() && pos < t.size(); ++c) {
+        size_t count = 1;
+        if (isList[c]) {
+            count = WinWcstoul(t[pos].c_str(), nullptr, 10) & 0xFFFF;
+            count = std::min(count, t.size() - ++pos);
+        }
+        if (c + 1 == indices)
+            for (size_t k = pos; k < pos + count; ++k)
+                face.indices.push_back(WordToInt(std::wstring_view(t[k])));
+        if (c + 1 == tex)
+            for (size_t k = pos; k + 1 < pos + count; k += 2)
+                face.texCoords.push_back({WordToDouble(std::wstring_view(t[k])), WordToDouble(std::wstring_view(t[k + 1]))});
+        if (c + 1 == texNumber && count > 0)
+            face.texNumber = WordToInt(std::wstring_view(t[pos]));
+        pos += count;
+    }
+    return face;
+}
+
 } // namespace
+
+// Face and vertex lines are read word by word in one pass, numbers where
+// they stand: the same values as the straightforward reading (words first)
+// for odd words (signs, leading zeros, ten digits and more, points,
+// exponents, letters, a lone minus), blanks of every kind, lists longer
+// and shorter than the words left, odd texture coordinates; as bytes and as
+// wide text.
+TEST(PLYTest, LinesReadWordByWordAsTheirWords)
+{
+    const std::vector<std::wstring> faceProps[] = {
+        {L"property list uchar int vertex_indices", L"property list uchar float texcoord", L"property int texnumber"},
+        {L"property int texnumber", L"property uchar flags", L"property list uchar int vertex_index"},
+        {L"property list uchar int vertex_indices"}};
+    const struct {
+        std::vector<bool> isList;
+        size_t indices, tex, texNumber;
+    } layouts[] = {{{true, true, false}, 1, 2, 3}, {{false, false, true}, 3, 0, 1}, {{true}, 1, 0, 0}};
+    const std::wstring words[] = {L"0",   L"7",     L"-0",   L"+3",        L"-12",        L"0012",  L"999999999",
+                                  L"1234567890", L"-2147483649", L"99999999999999999999", L"3.5", L"1e3",
+                                  L"-",   L"--1",   L"3a",   L"x",         L"0x10",       L"4294967299"};
+    const std::wstring blanks[] = {L" ", L"  ", L"\t", L" \t ", L"\r"};
+    std::mt19937 rng(63);
+    for (int round = 0; round < 3000; ++round) {
+        const size_t l = size_t(round) % std::size(layouts);
+        std::wstring line = rng() % 3 ? L"" : blanks[rng() % std::size(blanks)];
+        const size_t n = rng() % 12;
+        for (size_t k = 0; k < n; ++k) {
+            const bool count = k == 0 || rng() % 4 == 0;
+            line += count && rng() % 3 ? std::to_wstring(rng() % 7) : words[rng() % std::size(words)];
+            line += blanks[rng() % std::size(blanks)];
+        }
+        if (rng() % 2 && !line.empty())
+            line.pop_back();
+        const PLY_Face want = OracleFace(layouts[l].isList, layouts[l].indices, layouts[l].tex, layouts[l].texNumber, line);
+        const PLY_FaceColumns columns(faceProps[l]);
+        PLY_Face wide, bytes;
+        columns.Read(std::wstring_view(line), wide);
+        const std::string ascii(line.begin(), line.end());
+        columns.Read(std::string_view(ascii), bytes);
+        for (const PLY_Face* got : {&wide, &bytes}) {
+            ASSERT_EQ(got->indices, want.indices) << ascii;
+            ASSERT_EQ(got->texNumber, want.texNumber) << ascii;
+            ASSERT_EQ(got->texCoords.size(), want.texCoords.size()) << ascii;
+            for (size_t k = 0; k < want.texCoords.size(); ++k)
+                EXPECT_TRUE(SameList2(Vector2List{got->texCoords[k]}, Vector2List{want.texCoords[k]})) << ascii;
+        }
+        // The same words as a vertex: x, a skipped column, z, nx, red.
+        const PLY_VertexColumns vertex({L"property float x", L"property float w", L"property float z",
+                                        L"property float nx", L"property uchar red"});
+        const std::vector<std::wstring> t = Words(line);
+        const auto real = [&t](size_t c) { return c < t.size() ? WordToDouble(std::wstring_view(t[c])) : 0.0; };
+        const uint32_t red = t.size() > 4 ? WinWcstoul(t[4].c_str(), nullptr, 10) & 0xFF : 0xFF;
+        for (const PLY_Vertex& v : {vertex.Read(std::wstring_view(line)), vertex.Read(std::string_view(ascii))}) {
+            EXPECT_TRUE(SameList3(Vector3List{{v.x, v.y, v.z}, {v.nx, v.ny, v.nz}},
+                                  Vector3List{{real(0), 0, real(2)}, {real(3), 0, 0}}))
+                << ascii;
+            EXPECT_EQ(v.color, 0xFFFFFF00u | red) << ascii;
+        }
+    }
+}
 
 TEST(PLYTest, TriangleFixtureInBothForms)
 {
