@@ -343,6 +343,6 @@ bool TurnFramesGL::Draw(CWnd* wnd, PartsA& model, unsigned generation, const Eye
         BeginFrame(m_gl, m, width, height);
         glCallList(m_list);
     }
-    glFinish();
+    // Ending the drawing finishes the frame into the window's picture.
     return m_gl.MakeCurrent(nullptr) != 0 && drawn;
 }
