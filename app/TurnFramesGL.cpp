@@ -130,7 +130,11 @@ TurnFramesGL::~TurnFramesGL()
         m_gl.OnDestroy();
 }
 
-void TurnFramesGL::EndTurn() { m_guard.reset(); }
+void TurnFramesGL::EndTurn()
+{
+    m_guard.reset();
+    m_lit = false;
+}
 
 bool TurnFramesGL::Prepare(CWnd* wnd)
 {
@@ -202,7 +206,7 @@ bool TurnFramesGL::Record(PartsA& model, unsigned generation)
     return true;
 }
 
-void TurnFramesGL::BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height)
+void TurnFramesGL::BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height, bool light)
 {
     glViewport(0, 0, width, height);
     glClearColor(1, 1, 1, 1);
@@ -214,7 +218,7 @@ void TurnFramesGL::BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int 
     // The light stays with the viewer while the model turns.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    {
+    if (light) {
         // The light's settings are read by one thread at a time.
         static std::mutex lightLock;
         std::lock_guard guard(lightLock);
@@ -239,7 +243,7 @@ bool TurnFramesGL::DrawShares(const ViewMatricesGL& m, int width, int height)
             m_arrays->Draw(m_gl, share.first, share.last);
             glEndList();
         }
-        BeginFrame(m_gl, m, width, height);
+        BeginFrame(m_gl, m, width, height, true);
         glCallList(share.list);
         glFinish();
         int bytes = 0;
@@ -340,9 +344,12 @@ bool TurnFramesGL::Draw(CWnd* wnd, PartsA& model, unsigned generation, const Eye
         if (drawn)
             glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_BYTE, m_frame.data());
     } else if (drawn) {
-        BeginFrame(m_gl, m, width, height);
+        // The light stays in the context for the rest of the turn: its
+        // settings are read at the turn's first frame.
+        BeginFrame(m_gl, m, width, height, m_immediate || !m_lit);
+        m_lit = true;
         glCallList(m_list);
     }
-    glFinish();
+    // Ending the drawing finishes the frame into the window's picture.
     return m_gl.MakeCurrent(nullptr) != 0 && drawn;
 }

@@ -50,7 +50,8 @@ public:
     // then).
     bool Draw(CWnd* wnd, PartsA& model, unsigned generation, const EyeM& eye, const Map2D& map,
               const CRect& view);
-    // The turn is over: the swap's crash guard is released.
+    // The turn is over: the swap's crash guard is released, and the light's
+    // settings are read again at the next frame.
     void EndTurn();
 
     // How many shares a frame is drawn in (at most 8): 1, the default, draws
@@ -68,7 +69,9 @@ private:
     int SharesFor(bool blends) const;
     // Records the model when its generation or the road changed.
     bool Record(PartsA& model, unsigned generation);
-    void BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height);
+    // Clears and sets the matrices; sets the light from the settings when
+    // asked.
+    void BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height, bool light);
     bool DrawShares(const ViewMatricesGL& m, int width, int height);
     void JoinShares(int width, int height);
 
@@ -89,5 +92,6 @@ private:
     std::vector<std::unique_ptr<Share>> m_shareContexts;
     std::vector<uint32_t> m_frame;  // the joined frame, rows bottom-up
     std::unique_ptr<Abort> m_guard;
+    bool m_lit = false;  // the window context's light set in this turn
     ModelExtent m_extent;
 };

@@ -6,11 +6,14 @@
 // immediate drawing recorded, the crash guard written every frame), the
 // arrays in one context, and the arrays in shares joined by depth; then the
 // road TurnFramesGL takes unless told (shares 0 below). The first frame of
-// a road records the model's drawing and is shown apart.
-//   bench_ViewTurnBench [frames]
+// a road records the model's drawing and is shown apart. A count of
+// triangles times that model only; a road's number (1-5 as listed) times
+// that road only, without the CDC frames (for a profiler).
+//   bench_ViewTurnBench [frames [triangles [road]]]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 
 #include "app/TurnFramesGL.h"
@@ -85,6 +88,21 @@ RoadTimes TimeRoad(const Road& road, PartsA& model, const Box3& box, int frames,
     return {later, first, drawn};
 }
 
+const Road kRoads[] = {{"immediate list, guard per frame", true, 1},
+                       {"arrays, one context", false, 1},
+                       {"arrays in 4 shares", false, 4},
+                       {"arrays in 8 shares", false, 8},
+                       {"default road", false, 0}};
+
+void RunRoad(int triangles, int frames, int road, CWnd& window)
+{
+    PartsA model = Model(triangles);
+    const RoadTimes t = TimeRoad(kRoads[road], model, model.GetExtent(), frames, window);
+    std::printf("%8d triangles: OpenGL %-32s %8.1f ms/frame (%6.2f fps, first frame %8.1f ms)%s\n", triangles,
+                kRoads[road].name, 1000 * t.later / frames, frames / t.later, 1000 * t.first,
+                t.drawn ? "" : "   (OpenGL failed)");
+}
+
 void Run(int triangles, int frames, CWnd& window)
 {
     PartsA model = Model(triangles);
@@ -99,13 +117,8 @@ void Run(int triangles, int frames, CWnd& window)
         }
     });
     std::printf("%8d triangles: CDC %8.1f ms/frame (%6.2f fps)\n", triangles, 1000 * gdi / frames, frames / gdi);
-    const Road roads[] = {{"immediate list, guard per frame", true, 1},
-                          {"arrays, one context", false, 1},
-                          {"arrays in 4 shares", false, 4},
-                          {"arrays in 8 shares", false, 8},
-                          {"default road", false, 0}};
     double firstRoad = 0;
-    for (const Road& road : roads) {
+    for (const Road& road : kRoads) {
         const RoadTimes t = TimeRoad(road, model, box, frames, window);
         if (firstRoad == 0)
             firstRoad = t.later;
@@ -131,7 +144,17 @@ int main(int argc, char** argv)
     getloadavg(load, 3);
     std::printf("frames of a turn at %d x %d, %d frames each; %u processors, load %.1f %.1f %.1f\n", kWidth, kHeight,
                 frames, std::thread::hardware_concurrency(), load[0], load[1], load[2]);
-    for (const int triangles : {100000, 500000, 1000000})
-        Run(triangles, frames, window);
+    const int only = argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
+    const int road = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (road >= 1 && road <= int(std::size(kRoads))) {
+        RunRoad(only ? only : 1000000, frames, road - 1, window);
+        return 0;
+    }
+    if (only)
+        Run(only, frames, window);
+    for (const int triangles : {100000, 500000, 1000000}) {
+        if (!only)
+            Run(triangles, frames, window);
+    }
     return 0;
 }

@@ -838,6 +838,10 @@ struct CDCImpl {
     static QImage StretchedPart(const QImage& src, int w, int h, const QRect& dst, const QRect& shown,
                                 int stretchMode)
     {
+        // A source landing whole, pixel for pixel, is drawn as it stands:
+        // copies of a frame cost more than the blit.
+        if (w == src.width() && h == src.height() && shown == dst)
+            return src;
         if (int64_t(dst.width()) * dst.height() <= kWholeStretchLimit)
             return Stretched(src, w, h, stretchMode).copy(shown.translated(-dst.topLeft()));
         const QImage::Format format =
@@ -1758,7 +1762,8 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, int wSrc,
         return std::abs(hSrc);
     bool mx = false, my = false;
     CDCImpl::Mirrors(*this, w, h, mx, my);
-    const QImage part = CDCImpl::StretchedPart(dib.copy(from), (wSrc < 0) != mx ? -dst.width() : dst.width(),
+    const QImage part = CDCImpl::StretchedPart(from == dib.rect() ? dib : dib.copy(from),
+                                               (wSrc < 0) != mx ? -dst.width() : dst.width(),
                                                (hSrc < 0) != my ? -dst.height() : dst.height(), dst, shown,
                                                m_state.stretchMode);
     return CDCImpl::Blit(*this, shown, &part, rop) ? std::abs(hSrc) : kError;

@@ -130,3 +130,24 @@ TEST_F(TurnFramesGLWindow, SwapGuardSpansTheTurn)
     Frame(frames, model, 2);
     EXPECT_EQ(SwapMarker(), 1);
 }
+
+// The light's settings are read at a turn's first frame and kept for the
+// turn's later frames: a light changed between turns lights the next turn,
+// as the parts' immediate drawing lights it.
+TEST_F(TurnFramesGLWindow, ANewTurnReadsTheLightAgain)
+{
+    PartsA model = Model();
+    TurnFramesGL frames;
+    const std::vector<COLORREF> first = Frame(frames, model, 0);
+    frames.EndTurn();
+    Profile().WriteDouble(L"OpenGL\\981020", L"Light0DiffuseR", 0.1);
+    Profile().WriteDouble(L"OpenGL\\981020", L"Light0AmbientG", 0.2);
+    std::vector<std::vector<COLORREF>> turned;
+    for (int i = 0; i < 2; ++i)
+        turned.push_back(Frame(frames, model, i));
+    EXPECT_NE(turned[0], first);
+    TurnFramesGL immediate;
+    immediate.SetImmediate(true);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Frame(immediate, model, i), turned[i]) << "frame " << i;
+}

@@ -970,6 +970,62 @@ TEST(DeviceContext, ExtremeIntegersDrawWithoutOverflow)
     }
 }
 
+// A whole DIB landing at its own size is drawn as it stands; a mirrored,
+// clipped, bottom-up or partial source still lands pixel for pixel where
+// its rectangle says.
+TEST(DeviceContext, StretchDIBitsOfAWholeSourceAtItsSize)
+{
+    // Three columns, two rows (bytes B, G, R, 0): red, green, blue over
+    // white, black, grey.
+    const uint32_t bits[] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF, 0x00000000, 0x00808080};
+    const COLORREF colours[] = {RGB(255, 0, 0),     RGB(0, 255, 0), RGB(0, 0, 255),
+                                RGB(255, 255, 255), RGB(0, 0, 0),   RGB(128, 128, 128)};
+    struct Case {
+        int x, y, w, h, xSrc, ySrc, wSrc, hSrc;
+        bool bottomUp;
+        // The canvas pixel of source pixel (column c, row r counted in
+        // memory order): x0 + dx c, y0 + dy r.
+        int x0, dx, y0, dy;
+    };
+    const Case cases[] = {
+        {1, 1, 3, 2, 0, 0, 3, 2, false, 1, 1, 1, 1},    // whole, at its size
+        {-1, 1, 3, 2, 0, 0, 3, 2, false, -1, 1, 1, 1},  // whole, clipped on the left
+        {1, 1, 3, 2, 3, 0, -3, 2, false, 3, -1, 1, 1},  // mirrored
+        {1, 1, 3, 2, 0, 0, 3, 2, true, 1, 1, 2, -1},    // bottom-up rows
+        {1, 1, 2, 2, 1, 0, 2, 2, false, 0, 1, 1, 1},    // a part of it
+    };
+    for (const int mode : {COLORONCOLOR, HALFTONE}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " at " << c.x << " width " << c.wSrc
+                                            << " xSrc " << c.xSrc << (c.bottomUp ? " bottom-up" : ""));
+            BITMAPINFO info;
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = 3;
+            info.bmiHeader.biHeight = c.bottomUp ? 2 : -2;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            Canvas canvas(6, 4);
+            canvas.dc.SetStretchBltMode(mode);
+            EXPECT_EQ(2, canvas.dc.StretchDIBits(c.x, c.y, c.w, c.h, c.xSrc, c.ySrc, c.wSrc, c.hSrc, bits, &info,
+                                                 DIB_RGB_COLORS, SRCCOPY));
+            int drawn = 0;
+            for (int r = 0; r < 2; ++r) {
+                for (int col = 0; col < 3; ++col) {
+                    const int x = c.x0 + c.dx * col, y = c.y0 + c.dy * r;
+                    if (x < c.x || x >= c.x + c.w || x < 0)
+                        continue;
+                    EXPECT_EQ(colours[r * 3 + col], canvas.dc.GetPixel(x, y)) << col << " " << r;
+                    ++drawn;
+                }
+            }
+            EXPECT_GE(drawn, 4);
+            // Nothing lands outside the destination.
+            EXPECT_EQ(RGB(255, 255, 255), canvas.dc.GetPixel(5, 3));
+            EXPECT_EQ(RGB(255, 255, 255), canvas.dc.GetPixel(c.x + c.w, 1));
+        }
+    }
+}
+
 TEST(DeviceContext, StretchDIBitsRefusesSourcesPastTheIntRange)
 {
     Canvas canvas(8, 8);
