@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "draw2d/Color16.h"
+#include "system/ExactDecimal.h"
 
 namespace {
 
@@ -71,8 +72,6 @@ bool FromChars(std::wstring_view span, double& value)
 
 template <typename C> double RealOf(std::basic_string_view<C> text)
 {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     bool negative = false;
     const size_t start = SkipLead(text, negative);
     uint64_t mantissa = 0;
@@ -98,10 +97,9 @@ template <typename C> double RealOf(std::basic_string_view<C> text)
             i = end;
     }
     double value = 0;
-    // Up to 15 digits the mantissa and the power of ten are exact doubles,
-    // so their one rounded quotient is the value from_chars gives.
+    // Up to 15 digits the quotient is exact (ExactDecimal).
     if (!exponent && mantissaDigits <= 15)
-        value = double(mantissa) / kTens[fractionDigits];
+        value = ExactDecimal(mantissa, int(fractionDigits));
     else if (!FromChars(text.substr(start, i - start), value) || !std::isfinite(value))
         return 0;
     return negative ? -value : value;

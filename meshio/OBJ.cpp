@@ -94,33 +94,6 @@ template <typename Ch> std::array<int, 3> FaceFields(std::basic_string_view<Ch> 
     return fields;
 }
 
-// A word's number as RangeTokenToDouble reads it. A plain decimal of at
-// most 15 digits, a digit before any point and one after it, is its digits
-// (exact in a double) over a power of ten (exact too): one rounding, so the
-// same double.
-template <typename Ch> double WordDouble(std::basic_string_view<Ch> word)
-{
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const size_t minus = !word.empty() && word[0] == Ch('-');
-    size_t point = 0, digits = 0;
-    uint64_t m = 0;
-    for (size_t i = minus; i < word.size(); ++i) {
-        const unsigned d = unsigned(word[i]) - unsigned('0');
-        if (d <= 9) {
-            m = m * 10 + d;
-            ++digits;
-        } else if (word[i] == Ch('.') && point == 0 && i > minus) {
-            point = i;
-        } else {
-            return RangeTokenToDouble(word);
-        }
-    }
-    if (digits == 0 || digits > 15 || (point != 0 && point + 1 == word.size()))
-        return RangeTokenToDouble(word);
-    const double v = double(m) / kTens[point == 0 ? 0 : word.size() - 1 - point];
-    return minus ? -v : v;
-}
-
 bool Tokens(std::wstring_view text, std::vector<std::wstring_view>& out) { return PlainTokens(text, " \t\r\n", out); }
 // With a quote (which would join words) false.
 bool Tokens(std::string_view text, std::vector<std::string_view>& out) { return AsciiWords(text, out, true); }
@@ -621,11 +594,13 @@ bool PlainLine(std::basic_string_view<Ch> line, std::vector<std::basic_string_vi
     const std::basic_string_view<Ch> key = words[0];
     const size_t n = words.size() - 1;
     if (IsKey(key, "v") || IsKey(key, "vn")) {
-        const Vector3<double> p =
-            n < 3 ? Vector3<double>{} : Vector3<double>{WordDouble(words[1]), WordDouble(words[2]), WordDouble(words[3])};
+        const Vector3<double> p = n < 3 ? Vector3<double>{}
+                                        : Vector3<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2]),
+                                                          RangeTokenToDouble(words[3])};
         IsKey(key, "v") ? lists.Point(p) : lists.Normal(p);
     } else if (IsKey(key, "vt")) {
-        lists.Tex(n < 2 ? Vector2<double>{} : Vector2<double>{WordDouble(words[1]), WordDouble(words[2])});
+        lists.Tex(n < 2 ? Vector2<double>{}
+                        : Vector2<double>{RangeTokenToDouble(words[1]), RangeTokenToDouble(words[2])});
     } else if (IsKey(key, "f")) {
         lists.StartFace();
         for (size_t i = 1; i < words.size(); ++i) {

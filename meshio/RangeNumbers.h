@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/CrtNumbers.h"
+#include "system/ExactDecimal.h"
 #include "system/NumberText.h"
 #include "system/P3.h"
 
@@ -82,20 +83,16 @@ template <typename Ch> bool ShortInt(std::basic_string_view<Ch> token, int& v)
     return true;
 }
 
-// A token of digits with at most one point among them, at most 15 digits in
-// all and a minus or not, as its value in v: the digits make an exact
-// integer and a power of ten up to 1e15 is exact, so their one rounded
-// quotient is the correctly rounded value from_chars gives.
-inline constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 // count digits (at most 15) with the point before the digit numbered point
-// (SIZE_MAX: none): one rounded quotient of exact numbers.
+// (SIZE_MAX: none).
 inline double DecimalValue(uint64_t digits, size_t count, size_t point, bool minus)
 {
-    const double q = double(digits) / kTens[point == SIZE_MAX ? 0 : count - point];
+    const double q = ExactDecimal(digits, point == SIZE_MAX ? 0 : int(count - point));
     return minus ? -q : q;
 }
 
+// A token of digits with at most one point among them, at most 15 digits in
+// all and a minus or not, as its value in v (ExactDecimal).
 template <typename Ch> bool ShortDecimal(std::basic_string_view<Ch> token, double& v)
 {
     const bool minus = !token.empty() && token[0] == Ch('-');

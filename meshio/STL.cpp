@@ -15,6 +15,7 @@
 #include "meshio/STLRecords.h"
 #include "platform/MappedFile.h"
 #include "productdata/iDocText.h"
+#include "system/ExactDecimal.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
@@ -52,8 +53,6 @@ const char* ScanDigits(const char* p, const char* end, uint64_t& m, int& digits)
 // and rounded once give v, the value from_chars gives.
 const char* ScanDecimal(const char* p, const char* end, double& v, bool& exact)
 {
-    static constexpr double kTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool minus = p < end && *p == '-';
     p += minus;
     uint64_t m = 0;
@@ -65,9 +64,9 @@ const char* ScanDecimal(const char* p, const char* end, double& v, bool& exact)
         p = ScanDigits(p + 1, end, m, digits);
         after = long(p - point - 1);
     }
-    exact = digits > 0 && digits <= 19 && after <= 22 && m <= (uint64_t(1) << 53);
+    exact = digits > 0 && digits <= 19 && after <= kExactDecimalFractionMax && m <= kExactDecimalDigitsMax;
     if (exact) {
-        const double x = after ? double(m) / kTen[after] : double(m);
+        const double x = ExactDecimal(m, int(after));
         v = minus ? -x : x;
     }
     return p;
@@ -419,8 +418,8 @@ STL_face RecordAt(const BYTE* p)
 
 std::wstring HeaderName(const BYTE* header)
 {
-    ByteVec bytes(header, header + kHeader);
-    bytes.resize(kHeader + 4, 0);
+    ByteVec bytes(kHeader + 4, 0);
+    std::copy(header, header + kHeader, bytes.begin());
     const std::wstring text = BytesToWStr(bytes);
     return text.substr(0, text.find(L'\0'));
 }

@@ -210,8 +210,9 @@ TEST(STLWrite, ReadBack)
                 EXPECT_EQ(a.y, b.y);
                 EXPECT_EQ(a.z, b.z);
             }
-            if (GetExtLower(DelExt(path)) != L"a")
+            if (GetExtLower(DelExt(path)) != L"a") {
                 EXPECT_EQ(written[i].GetAttribute(), back[i].GetAttribute());
+            }
         }
         // The parts come back apart by their attributes, white as near
         // white (blue loses the mark's bit).
