@@ -126,7 +126,11 @@ ByteVec ReadFileBytes(const std::wstring& path)
 
 bool ReadFileView(const std::wstring& path, FileBytesView& view)
 {
-    return ViewFile(path, view, [&view](FILE* stream, uint64_t size) { return view.Map(stream, size); });
+    // A small file is read: one read costs less than mapping it, faulting
+    // its pages in and unmapping them.
+    constexpr uint64_t kMapFrom = 256 * 1024;
+    return ViewFile(path, view,
+                    [&view](FILE* stream, uint64_t size) { return size >= kMapFrom && view.Map(stream, size); });
 }
 
 bool OpenFileAt(const std::wstring& path, FileAt& file)
