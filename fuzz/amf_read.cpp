@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "fuzz/common/MeshFuzz.h"
+#include "fuzz/common/StoredZip.h"
 #include "platform/FileApi.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
@@ -37,10 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bare.empty())
         return 0;
     ReadAndClean(bare);
-    const std::wstring archive = FuzzPath(L"packed.amf");
-    DeleteFileW(archive.c_str());
-    ZipWriter zip;
-    if (zip.Open(archive) && zip.Add(bare) && zip.Commit())
+    // Stored, as a compressor's cost on every run would only slow the target.
+    static const std::wstring archive = FuzzPath(L"packed.amf");
+    if (WriteFileBytes(archive, StoredZip({{"read.amf", data, size}})))
         ReadAndClean(archive);
     return 0;
 }

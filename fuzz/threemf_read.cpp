@@ -7,33 +7,27 @@
 
 #include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
-#include "platform/FileApi.h"
+#include "fuzz/common/StoredZip.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
-#include "system/Files.h"
 #include "system/ZipFiles.h"
 #include "xmlformats/ThreeMFRead.h"
 
 namespace {
 
 // The bytes as 3D/3dmodel.model of a package named by the root
-// relationship; the package's path, empty when it cannot be made.
+// relationship, its entries stored; the package's path, empty when it cannot
+// be written.
 std::wstring PackAsModel(const uint8_t* data, size_t size)
 {
     static const char kRels[] =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Target=\"/3D/3dmodel.model\" Id=\"r\" "
         "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>";
-    const std::wstring folder = FuzzPath(L"pack");
-    DeleteTreeNow(folder);
-    const std::wstring archive = FuzzPath(L"pack.3mf");
-    DeleteFileW(archive.c_str());
-    if (!CreateFolders(folder + L"\\3D") || !CreateFolders(folder + L"\\_rels") ||
-        !WriteFileBytes(folder + L"\\3D\\3dmodel.model", ByteVec(data, data + size)) ||
-        !WriteFileBytes(folder + L"\\_rels\\.rels", ByteVec(kRels, kRels + sizeof kRels - 1)))
-        return {};
-    ZipWriter zip;
-    return zip.Open(archive) && zip.Add(folder, true) && zip.Commit() ? archive : std::wstring();
+    static const std::wstring archive = FuzzPath(L"pack.3mf");
+    const ByteVec zip = StoredZip({{"3D/3dmodel.model", data, size},
+                                   {"_rels/.rels", reinterpret_cast<const uint8_t*>(kRels), sizeof kRels - 1}});
+    return WriteFileBytes(archive, zip) ? archive : std::wstring();
 }
 
 } // namespace

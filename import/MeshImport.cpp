@@ -294,7 +294,7 @@ bool IsMeshExtensionRow(const std::wstring& extLower)
 
 std::wstring SniffMeshText(const wchar_t* path)
 {
-    const std::wstring head = BytesToWStr(ReadHead(path ? path : L"", 16384));
+    const std::wstring head = ReadHeadText(path ? path : L"", 16384);
     const auto has = [&](const wchar_t* word) { return head.find(word) != std::wstring::npos; };
     const auto starts = [&](const wchar_t* word) { return head.compare(0, std::wcslen(word), word) == 0; };
     if (has(L"Metasequoia") && has(L"vertex"))

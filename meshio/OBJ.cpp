@@ -201,7 +201,7 @@ ObjCounts CountLines(const std::wstring& path)
 
 bool HasSignature(const std::wstring& path)
 {
-    const std::wstring head = BytesToWStr(ReadHead(path, kSignatureBytes));
+    const std::wstring head = ReadHeadText(path, kSignatureBytes);
     for (const wchar_t* s : {L"Created with Kaydara FBX", L"Created with Autodesk FBX SDK", L"1.00.2012."})
         if (head.find(s) != std::wstring::npos)
             return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "platform/SysTime.h"
 #include "platform/UtfBytes.h"
@@ -95,6 +96,22 @@ template <typename Take> bool ViewFile(const std::wstring& path, FileBytesView& 
     return true;
 }
 
+// Up to count bytes from the file's start into head (one attempt), zeros
+// after them; the number read, or nothing after the failure line when the
+// file cannot be opened.
+std::optional<size_t> ReadStart(const std::wstring& path, ByteVec& head, size_t count)
+{
+    FILE* stream = Unbuffered(OpenFileRetry(path, L"rb", 0));
+    if (!stream) {
+        LogLine((L"::ReadHead   Can't open   " + path).c_str());
+        return std::nullopt;
+    }
+    const size_t got = std::fread(head.data(), 1, count, stream);
+    std::fclose(stream);
+    std::fill(head.begin() + static_cast<std::ptrdiff_t>(got), head.end(), 0);
+    return got;
+}
+
 } // namespace
 
 ByteVec ReadFileBytes(const std::wstring& path)
@@ -109,7 +126,11 @@ ByteVec ReadFileBytes(const std::wstring& path)
 
 bool ReadFileView(const std::wstring& path, FileBytesView& view)
 {
-    return ViewFile(path, view, [&view](FILE* stream, uint64_t size) { return view.Map(stream, size); });
+    // A small file is read: one read costs less than mapping it, faulting
+    // its pages in and unmapping them.
+    constexpr uint64_t kMapFrom = 256 * 1024;
+    return ViewFile(path, view,
+                    [&view](FILE* stream, uint64_t size) { return size >= kMapFrom && view.Map(stream, size); });
 }
 
 bool OpenFileAt(const std::wstring& path, FileAt& file)
@@ -153,17 +174,24 @@ bool WriteFileBytes(const std::wstring& path, const ByteVec& bytes, int retry)
 
 ByteVec ReadHead(const std::wstring& path, int n)
 {
-    FILE* stream = Unbuffered(OpenFileRetry(path, L"rb", 0));
-    if (!stream) {
-        LogLine((L"::ReadHead   Can't open   " + path).c_str());
-        return {};
-    }
     const size_t count = static_cast<size_t>(std::max(n, 0));
     ByteVec head(2 * count + 2, 0);
-    const size_t got = std::fread(head.data(), 1, count, stream);
-    std::fclose(stream);
-    std::fill(head.begin() + static_cast<std::ptrdiff_t>(got), head.end(), 0);
-    return head;
+    return ReadStart(path, head, count) ? head : ByteVec();
+}
+
+std::wstring ReadHeadText(const std::wstring& path, int n)
+{
+    // Past the bytes read, eight zeros decode as any longer run does: the
+    // encoding guess stops changing at the first zero, and a whole zero unit
+    // of UTF-16 or UTF-32 ends the text within them.
+    constexpr size_t kZeros = 8;
+    const size_t count = static_cast<size_t>(std::max(n, 0));
+    ByteVec head(count + kZeros, 0);
+    const std::optional<size_t> got = ReadStart(path, head, count);
+    if (!got)
+        return {};
+    head.resize(*got + kZeros);
+    return DecodeText(head);
 }
 
 int DetectFileEncoding(const std::wstring& path)

@@ -36,6 +36,9 @@ bool WriteFileBytes(const std::wstring& path, const ByteVec& bytes, int retry = 
 // 2n + 2 bytes: the first n bytes of the file (fewer when it is shorter)
 // followed by zeros. One attempt; empty when it cannot be opened.
 ByteVec ReadHead(const std::wstring& path, int n);
+// DecodeText(ReadHead(path, n)), with only the file's bytes and a few zeros
+// decoded, not the whole padded head.
+std::wstring ReadHeadText(const std::wstring& path, int n);
 // DetectEncoding of the whole file.
 int DetectFileEncoding(const std::wstring& path);
 

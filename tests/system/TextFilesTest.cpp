@@ -97,6 +97,37 @@ TEST_F(TextFilesTest, Readers)
     EXPECT_EQ(L"", LoadText(P(L"nothing")));
 }
 
+// The head decoded from the file's bytes alone equals the decoding of the
+// whole zero-padded head, for every encoding, cut at every length.
+TEST_F(TextFilesTest, HeadTextDecodesAsThePaddedHead)
+{
+    // Every byte of the literal, NULs included.
+    const auto b = [](const auto& literal) { return std::string(literal, sizeof literal - 1); };
+    const std::vector<std::string> heads = {
+        "", "a", "plain ascii text\r\nv 1 2 3", b("nul\0after \x82\xA0"), b("\x82\xA0\x82\xA2 sjis"),
+        b("caf\xC3\xA9 utf-8"), b("cut \xE3\x81"), b("lead last \x81"), b("\xE3\x81\x82"),
+        b("\xFF\xFE" "a\0b\0\x3D\xD8\x00\xDE"), b("\xFF\xFE" "a\0\x3D\xD8"), b("\xFE\xFF\0" "a\0" "b\0"),
+        b("\xFF\xFE\0\0" "a\0\0\0\x01"), b("\0\0\xFE\xFF\0\0\0" "a"), b("\xEF\xBB\xBF" "mark \xE3\x81\x82"),
+        b("\xEF\xBB"), b("\xFF"), b("\xC3"), b("\x80\x80\x80"), b("mixed \xC3\xA9 \x82\xA0")};
+    std::mt19937 random(7);
+    std::vector<std::string> all = heads;
+    const std::string alphabet = b("\0" "a\x81\x82\xA0\xC3\xE3\xFE\xFF\xBF");
+    for (int i = 0; i < 200; ++i) {
+        std::string bytes(random() % 40, '\0');
+        for (char& c : bytes)
+            c = alphabet[random() % alphabet.size()];
+        all.push_back(bytes);
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        Put(P(L"head.bin"), all[i]);
+        for (const int n : {0, 1, 2, 3, 4, 5, 7, 9, 16, 64}) {
+            SCOPED_TRACE(testing::Message() << "case " << i << " n " << n);
+            EXPECT_EQ(DecodeText(ReadHead(P(L"head.bin"), n)), ReadHeadText(P(L"head.bin"), n));
+        }
+    }
+    EXPECT_EQ(L"", ReadHeadText(P(L"nothing"), 10));
+}
+
 // A file open for reads at offsets gives the bytes that lie there, fewer
 // at its end and none past it, also on several threads at once; a file
 // that is not a regular one does not open so.
