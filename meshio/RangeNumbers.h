@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -199,15 +200,17 @@ template <typename Ch> size_t CountRangeTokens(std::basic_string_view<Ch> text, 
     return count;
 }
 
-// Calls f(RangeTokenToDouble(token)) for each token, empty ones skipped. A
-// token of ShortDecimal's form is read as its characters are passed over.
-template <typename Ch, typename F> void ForEachRangeDouble(std::basic_string_view<Ch> text, const char* delimiters, F f)
+namespace range_numbers {
+
+// Each token of text, empty ones skipped, to take: readShort(i) reads the
+// token's short form from i on (i its first character), moving i past what
+// it read, and gives the value or nothing; when it gives a value and the
+// token ends at i, take gets that value; otherwise slow(token) gets the
+// whole token and take its value.
+template <typename Ch, typename ReadShort, typename Slow, typename Take>
+void ForEachTokenShortFirst(std::basic_string_view<Ch> text, const DelimiterSet& isDelimiter, ReadShort readShort,
+                            Slow slow, Take take)
 {
-    if (std::strpbrk(delimiters, "-.0123456789")) {
-        ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { f(RangeTokenToDouble(t)); });
-        return;
-    }
-    const range_numbers::DelimiterSet isDelimiter(delimiters);
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
@@ -216,6 +219,29 @@ template <typename Ch, typename F> void ForEachRangeDouble(std::basic_string_vie
         if (i == n)
             break;
         const size_t start = i;
+        const auto value = readShort(i);
+        if (value && (i == n || isDelimiter(text[i]))) {
+            take(*value);
+            continue;
+        }
+        while (i < n && !isDelimiter(text[i]))
+            ++i;
+        take(slow(text.substr(start, i - start)));
+    }
+}
+
+} // namespace range_numbers
+
+// Calls f(RangeTokenToDouble(token)) for each token, empty ones skipped. A
+// token of ShortDecimal's form is read as its characters are passed over.
+template <typename Ch, typename F> void ForEachRangeDouble(std::basic_string_view<Ch> text, const char* delimiters, F f)
+{
+    if (std::strpbrk(delimiters, "-.0123456789")) {
+        ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { f(RangeTokenToDouble(t)); });
+        return;
+    }
+    const size_t n = text.size();
+    const auto readShort = [&](size_t& i) -> std::optional<double> {
         const bool minus = text[i] == Ch('-');
         i += minus;
         uint64_t digits = 0;
@@ -231,14 +257,13 @@ template <typename Ch, typename F> void ForEachRangeDouble(std::basic_string_vie
                 break;
             }
         }
-        if (count > 0 && count <= 15 && (i == n || isDelimiter(text[i]))) {
-            f(range_numbers::DecimalValue(digits, count, point, minus));
-            continue;
-        }
-        while (i < n && !isDelimiter(text[i]))
-            ++i;
-        f(RangeTokenToDouble(text.substr(start, i - start)));
-    }
+        if (count == 0 || count > 15)
+            return std::nullopt;
+        return range_numbers::DecimalValue(digits, count, point, minus);
+    };
+    range_numbers::ForEachTokenShortFirst(
+        text, range_numbers::DelimiterSet(delimiters), readShort,
+        [](std::basic_string_view<Ch> token) { return RangeTokenToDouble(token); }, f);
 }
 
 template <typename Ch> std::vector<double> RangeToDoubles(std::basic_string_view<Ch> text, const char* delimiters)
@@ -256,33 +281,25 @@ namespace range_numbers {
 // passed over; any other through RangeTokenToInt.
 template <typename Ch> void AppendInts(std::basic_string_view<Ch> text, const char* delimiters, std::vector<int>& out)
 {
-    const DelimiterSet isDelimiter(delimiters);
     if (std::strpbrk(delimiters, "-0123456789")) {
         ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToInt(t)); });
         return;
     }
     const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        while (i < n && isDelimiter(text[i]))
-            ++i;
-        if (i == n)
-            break;
-        const size_t start = i;
+    const auto readShort = [&](size_t& i) -> std::optional<int> {
         const bool minus = text[i] == Ch('-');
         i += minus;
         int v = 0;
         size_t digits = 0;
         for (unsigned d; i < n && (d = unsigned(text[i]) - unsigned('0')) <= 9 && digits < 9; ++i, ++digits)
             v = v * 10 + int(d);
-        if (digits > 0 && (i == n || isDelimiter(text[i]))) {
-            out.push_back(minus ? -v : v);
-            continue;
-        }
-        while (i < n && !isDelimiter(text[i]))
-            ++i;
-        out.push_back(RangeTokenToInt(text.substr(start, i - start)));
-    }
+        if (digits == 0)
+            return std::nullopt;
+        return minus ? -v : v;
+    };
+    ForEachTokenShortFirst(
+        text, DelimiterSet(delimiters), readShort, [](std::basic_string_view<Ch> token) { return RangeTokenToInt(token); },
+        [&](int v) { out.push_back(v); });
 }
 
 // CountRangeTokens, and whether the text holds a quote, in one pass.
