@@ -264,7 +264,7 @@ GonsA FromHeldDAE(const std::wstring& folder, const ZipHeld& held)
     GonsA model = GonsA_FromDAEBytes(held.bytes.data(), held.bytes.size(), file.c_str());
     if (!model.empty())
         return model;
-    return WriteFileBytes(file, held.bytes) ? GonsA_FromFirstDAE(folder) : GonsA();
+    return WriteFileBytes(file, ByteVec(held.bytes.begin(), held.bytes.end())) ? GonsA_FromFirstDAE(folder) : GonsA();
 }
 
 } // namespace
