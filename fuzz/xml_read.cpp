@@ -117,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (WriteFileBytes(path, ByteVec(data, data + size))) {
         const Xml_E fromFile = Xml_ReadFile(path);
         FuzzCheck(UnmarkedWideStart(data, size) || SameTree(first, fromFile));
+        FuzzCheck(SameTree(fromFile, Xml_ReadBytes(data, size)));
     }
     return 0;
 }

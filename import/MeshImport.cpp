@@ -254,20 +254,17 @@ int FirstDaeOf(const std::vector<std::wstring>& names)
     return first;
 }
 
-// The held .dae read from memory under its path in the unpacked folder.
-// When that gives no model, the file is written where unpacking puts it
-// and the folder read as GonsA_FromFirstDAE reads it, so every other
-// outcome stays that road's.
+// The held .dae read from memory as the file it stands for in the unpacked
+// folder. When that gives no model, the file is written where unpacking
+// puts it and the folder read as GonsA_FromFirstDAE reads it, so every
+// other outcome stays that road's.
 GonsA FromHeldDAE(const std::wstring& folder, const ZipHeld& held)
 {
     const std::wstring file = folder + L"\\" + held.name;
-    {
-        const Xml_FileInMemory document(file, held.bytes.data(), held.bytes.size());
-        GonsA model = GonsA_FromFile(file.c_str());
-        if (!model.empty())
-            return model;
-    }
-    return WriteFileBytes(file, held.bytes) ? GonsA_FromFirstDAE(folder) : GonsA();
+    GonsA model = GonsA_FromDAEBytes(held.bytes.data(), held.bytes.size(), file.c_str());
+    if (!model.empty())
+        return model;
+    return WriteFileBytes(file, ByteVec(held.bytes.begin(), held.bytes.end())) ? GonsA_FromFirstDAE(folder) : GonsA();
 }
 
 } // namespace

@@ -39,8 +39,9 @@ using FolderReader = GonsA (*)(const std::wstring& folder);
 GonsA GonsA_FromArchiveWith(const wchar_t* path, FolderReader readFolder);
 // GonsA_FromArchiveWith(path, GonsA_FromFirstDAE) that inflates the .dae
 // it would read (the first top-level ".dae" in name order) into memory and
-// reads it from there under its unpacked path, the other files unpacked as
-// before. When that gives no model, the road of GonsA_FromFirstDAE decides.
+// reads its bytes as the file they stand for in the unpacked folder
+// (GonsA_FromDAEBytes), the other files unpacked as before. When that gives
+// no model, the road of GonsA_FromFirstDAE decides.
 GonsA GonsA_FromArchiveFirstDAE(const wchar_t* path);
 // For each extension of the priority list in order, the first file of the
 // folder (the folder alone) matching "*.<ext>" read with GonsA_FromFile;

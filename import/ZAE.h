@@ -5,10 +5,11 @@
 
 // The archive unpacked into a fresh private folder under the import's
 // archive bounds (a folder path used as it is), then the first top-level
-// ".dae" in name order, without regard to case, read through GonsA_FromFile;
-// other .dae files are not tried. That .dae is inflated into memory and
-// read from there under its unpacked path (GonsA_FromArchiveFirstDAE). Empty for a missing path, an archive that
-// does not unpack, no top-level .dae, or one that gives no model. The model
-// is named after the unpacked .dae, so its textures resolve inside the
-// unpacked folder.
+// ".dae" in name order, without regard to case, read; other .dae files are
+// not tried. That .dae is inflated into memory and read from there as the
+// file it stands for (GonsA_FromArchiveFirstDAE); when that gives no model,
+// the file is written and read through GonsA_FromFile. Empty for a missing
+// path, an archive that does not unpack, no top-level .dae, or one that
+// gives no model. The model is named after the unpacked .dae, so its
+// textures resolve inside the unpacked folder.
 GonsA GonsA_FromZAE(const wchar_t* path);

@@ -458,15 +458,19 @@ uint32_t CrcOf(const unsigned char* data, size_t size)
 // and grown (never past the bound) when the header understates them.
 class HeldBuffer {
 public:
-    HeldBuffer(std::vector<unsigned char>& bytes, uint64_t stated, uint64_t left) : m_bytes(bytes)
+    HeldBuffer(ZipBytes& bytes, uint64_t stated, uint64_t left) : m_bytes(bytes)
     {
         // One byte beyond the size stated, so that the end is met without growing.
         m_bytes.resize(size_t(std::min(stated, left) + 1));
     }
+    // Trimmed to the bytes filled; copied into a buffer of their size only
+    // when the room left over is more than a quarter of them (a header that
+    // overstates, a buffer grown), not for the usual spare byte.
     ~HeldBuffer()
     {
         m_bytes.resize(m_filled);
-        m_bytes.shrink_to_fit();
+        if (m_bytes.capacity() - m_filled > m_filled / 4)
+            m_bytes.shrink_to_fit();
     }
     // The free room, grown when there is none.
     std::pair<unsigned char*, size_t> Room(uint64_t left)
@@ -480,7 +484,7 @@ public:
     const unsigned char* Data() const { return m_bytes.data(); }
 
 private:
-    std::vector<unsigned char>& m_bytes;
+    ZipBytes& m_bytes;
     size_t m_filled = 0;
 };
 
@@ -533,7 +537,7 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
 // Inflates the entry into bytes: a deflated one through zlib, any other
 // through libzip.
 bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
-               std::vector<unsigned char>& bytes)
+               ZipBytes& bytes)
 {
     const auto left = [&] { return inflated < maxBytes ? maxBytes - inflated : 0; };
     zip_stat_t st;
@@ -558,7 +562,7 @@ bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated,
 }
 
 bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& entries, uint64_t maxBytes,
-                  ZipUnpackResult& result, const Entry* hold, std::vector<unsigned char>* held)
+                  ZipUnpackResult& result, const Entry* hold, ZipBytes* held)
 {
     const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (rootFd < 0) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Bounds of one unpacking: the bytes actually inflated and the entries.
@@ -86,11 +87,27 @@ ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& paren
 // GetZipLimits().maxBytes (a caller's budget over several unpackings).
 ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes);
 
+// An allocator that leaves new elements uninitialised: a buffer about to
+// be filled whole is not zeroed first.
+template <class T> struct ZipFillAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = ZipFillAllocator<U>;
+    };
+    ZipFillAllocator() = default;
+    template <class U> ZipFillAllocator(const ZipFillAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using ZipBytes = std::vector<unsigned char, ZipFillAllocator<unsigned char>>;
+
 // A file entry kept in memory instead of being written (see ZipUnpackHolding).
 struct ZipHeld {
     // The entry's name as this engine decodes it; empty when none is held.
     std::wstring name;
-    std::vector<unsigned char> bytes;
+    ZipBytes bytes;
 };
 // Picks a top-level file to hold from the names of the top-level file
 // entries (one component, not a folder), in archive order: its index in

@@ -1028,13 +1028,8 @@ Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, File
     return ParseDocument(std::wstring_view(text), handOut);
 }
 
-thread_local const Xml_FileInMemory* t_inMemory = nullptr;
-
 Xml_E ReadFileDocument(const std::wstring& path, const HandOut& handOut)
 {
-    for (const Xml_FileInMemory* m = t_inMemory; m; m = m->Outer())
-        if (m->Path() == path)
-            return ParseFileBytes(m->Data(), m->Size(), handOut, nullptr);
     FileBytesView bytes;
     if (!FileExistsW(path) || !ReadFileView(path, bytes))
         return Xml_ParseDocument(std::wstring());
@@ -1074,17 +1069,6 @@ int DeclaredEncoding(const std::wstring* lines, size_t count)
 
 // --- Reader entry points ----------------------------------------------------------
 
-Xml_FileInMemory::Xml_FileInMemory(std::wstring path, const unsigned char* data, size_t size)
-    : m_path(std::move(path)), m_data(data), m_size(size), m_outer(t_inMemory)
-{
-    t_inMemory = this;
-}
-
-Xml_FileInMemory::~Xml_FileInMemory()
-{
-    t_inMemory = m_outer;
-}
-
 Xml_E Xml_ParseDocument(const std::wstring& text)
 {
     return ParseDocument(std::wstring_view(text));
@@ -1100,6 +1084,18 @@ Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& na
 {
     const std::unordered_set<std::wstring> set(names.begin(), names.end());
     return ReadFileDocument(path, HandOut{&set, take});
+}
+
+Xml_E Xml_ReadBytes(const unsigned char* data, size_t size)
+{
+    return ParseFileBytes(data, size, HandOut(), nullptr);
+}
+
+Xml_E Xml_WalkBytes(const unsigned char* data, size_t size, const std::vector<std::wstring>& names,
+                    const std::function<void(Xml_E&&)>& take)
+{
+    const std::unordered_set<std::wstring> set(names.begin(), names.end());
+    return ParseFileBytes(data, size, HandOut{&set, take}, nullptr);
 }
 
 Xml_E Xml_WalkFileEvents(const std::wstring& path, Xml_Walker& walker)

@@ -57,28 +57,11 @@ Xml_E Xml_ReadFile(const std::wstring& path);
 // Xml_ReadFile. A UTF-8 or ASCII file is read in place from its mapped bytes.
 Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& names,
                    const std::function<void(Xml_E&&)>& take);
-// While it lives, Xml_ReadFile, Xml_WalkFile and Xml_WalkFileEvents of
-// exactly this path on this thread read these bytes, decoded as a file's,
-// instead of the file: a document held in memory that its reader opens by
-// path. The bytes must outlive it; the innermost of nested ones counts.
-class Xml_FileInMemory {
-public:
-    Xml_FileInMemory(std::wstring path, const unsigned char* data, size_t size);
-    ~Xml_FileInMemory();
-    Xml_FileInMemory(const Xml_FileInMemory&) = delete;
-    Xml_FileInMemory& operator=(const Xml_FileInMemory&) = delete;
-
-    const std::wstring& Path() const { return m_path; }
-    const unsigned char* Data() const { return m_data; }
-    size_t Size() const { return m_size; }
-    const Xml_FileInMemory* Outer() const { return m_outer; }
-
-private:
-    std::wstring m_path;
-    const unsigned char* m_data;
-    size_t m_size;
-    const Xml_FileInMemory* m_outer;
-};
+// Xml_ReadFile and Xml_WalkFile of a file's bytes held in memory: decoded
+// and read as the file of those bytes would be (UTF-8 and ASCII in place).
+Xml_E Xml_ReadBytes(const unsigned char* data, size_t size);
+Xml_E Xml_WalkBytes(const unsigned char* data, size_t size, const std::vector<std::wstring>& names,
+                    const std::function<void(Xml_E&&)>& take);
 
 // The hand-out number of an element that stands for one handed out; -1 for
 // any other element.

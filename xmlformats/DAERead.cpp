@@ -450,7 +450,14 @@ dae_COLLADA DAE_Parse(const Xml_E& root)
         [](const Xml_E& e) { return &e; });
 }
 
-dae_COLLADA DAE_ParseFile(const std::wstring& path)
+namespace {
+
+// The walk of a document: the hand-out names and their taker in, the
+// document with its stand-ins out.
+using DaeWalk = std::function<Xml_E(const std::vector<std::wstring>& names, const std::function<void(Xml_E&&)>& take)>;
+
+// DAE_Parse of the walked document (see DAE_ParseFile).
+dae_COLLADA ParseWalked(const DaeWalk& walk)
 {
     // Geometries become polygon sets as the walk hands them out; the other
     // handed-out elements are small and kept until the document stands.
@@ -458,7 +465,7 @@ dae_COLLADA DAE_ParseFile(const std::wstring& path)
     std::vector<std::pair<bool, dae_geometry>> geometries;
     std::vector<int> slot; // hand-out number -> index in elements or geometries
     const std::vector<std::wstring> names(std::begin(kHandedOut), std::end(kHandedOut));
-    const Xml_E root = Xml_WalkFile(path, names, [&](Xml_E&& e) {
+    const Xml_E root = walk(names, [&](Xml_E&& e) {
         if (e.Name() == L"geometry") {
             dae_geometry geometry;
             const bool kept = DAE_ReadGeometry(e, geometry);
@@ -487,4 +494,20 @@ dae_COLLADA DAE_ParseFile(const std::wstring& path)
         return list;
     };
     return ParseRoot(root, readGeometries, resolve);
+}
+
+} // namespace
+
+dae_COLLADA DAE_ParseFile(const std::wstring& path)
+{
+    return ParseWalked([&path](const std::vector<std::wstring>& names, const std::function<void(Xml_E&&)>& take) {
+        return Xml_WalkFile(path, names, take);
+    });
+}
+
+dae_COLLADA DAE_ParseBytes(const unsigned char* data, size_t size)
+{
+    return ParseWalked([&](const std::vector<std::wstring>& names, const std::function<void(Xml_E&&)>& take) {
+        return Xml_WalkBytes(data, size, names, take);
+    });
 }

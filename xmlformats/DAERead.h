@@ -38,6 +38,8 @@ dae_COLLADA DAE_Parse(const Xml_E& root);
 // sets as soon as the walk has it and its element let go. The same document
 // as DAE_Parse(Xml_ReadFile(path)).
 dae_COLLADA DAE_ParseFile(const std::wstring& path);
+// The same of a file's bytes held in memory (Xml_WalkBytes).
+dae_COLLADA DAE_ParseBytes(const unsigned char* data, size_t size);
 
 // Unit (a finite "meter" above 0, else 1) and up axis ("Y_UP" gives y_up 1,
 // any other text 0; "X_UP" and "Z_UP" set the axis; Y without up_axis).

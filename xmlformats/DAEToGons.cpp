@@ -250,11 +250,28 @@ GonsA to_GonsA(dae_COLLADA&& doc)
     return PlaceRecords(doc);
 }
 
+namespace {
+
+// The document parsed by parse() under the path's read scope, placed, named
+// after the path, its textures resolved beside it.
+template <typename Parse> GonsA FromDocumentOf(const std::wstring& path, Parse&& parse)
+{
+    const DaeReadScope scope(path);
+    GonsA model = to_GonsA(parse());
+    model.SetName(path.c_str());
+    return GonsA_ResolveTextures(std::move(model));
+}
+
+} // namespace
+
 GonsA GonsA_FromDAE(const wchar_t* pathSz)
 {
     const std::wstring path = pathSz ? pathSz : L"";
-    const DaeReadScope scope(path);
-    GonsA model = to_GonsA(DAE_ParseFile(path));
-    model.SetName(path.c_str());
-    return GonsA_ResolveTextures(std::move(model));
+    return FromDocumentOf(path, [&path] { return DAE_ParseFile(path); });
+}
+
+GonsA GonsA_FromDAEBytes(const unsigned char* data, size_t size, const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    return FromDocumentOf(path, [&] { return DAE_ParseBytes(data, size); });
 }

@@ -13,6 +13,9 @@
 // texture names resolved beside it. A file that holds no COLLADA document
 // gives an empty model that still carries the name.
 GonsA GonsA_FromDAE(const wchar_t* path);
+// The same of a file's bytes held in memory: path is the file they stand
+// for (name, messages, textures resolved beside it), not read.
+GonsA GonsA_FromDAEBytes(const unsigned char* data, size_t size, const wchar_t* path);
 // For each record of the visual scenes in order, each geometry of its url
 // (the first of that id), each part whose material name is the record's
 // symbol: named after the geometry and coloured by the record's target

@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <random>
-#include <thread>
 
 #include "platform/UtfBytes.h"
 #include "system/TextFiles.h"
@@ -347,14 +346,12 @@ TEST(XmlFile, RunsParsedOnTheTeamGiveTheWalksEvents)
         }
 }
 
-// A document held in memory reads under its path as the same bytes in a
-// file do, whatever their encoding; it hides a file of that path on this
-// thread only while it lives, and only for that path.
-TEST(XmlFile, AFileInMemoryReadsAsTheFileOfItsBytes)
+// A file's bytes held in memory read as the file of those bytes does,
+// whatever their encoding, through the read and the walk alike.
+TEST(XmlFile, BytesInMemoryReadAsTheFileOfThoseBytes)
 {
     TempEnv env;
     const std::wstring onDisk = env.Wide("/disk.xml");
-    const std::wstring held = env.Wide("/held.xml");
     std::vector<std::string> docs = {
         "<?xml version=\"1.0\"?><r x=\"1\">t<a k=\"v\">in<a>nested</a></a><c/></r>",
         "\xEF\xBB\xBF<r>bom \xC3\xA9</r>",
@@ -367,31 +364,19 @@ TEST(XmlFile, AFileInMemoryReadsAsTheFileOfItsBytes)
     static const char* const pieces[] = {"<", ">", "/", "\"", " ", "a", "<a", "</a>", "<a>", "<b", "</b>", "<!--",
                                          "-->", "&amp;", "\xC3\xA9", "\x82\xA0"};
     AppendStrungDocuments(docs, pieces, 17);
-    const auto walk = [](const std::wstring& path) {
-        std::vector<Xml_E> handed;
-        const Xml_E walked = Xml_WalkFile(path, {L"a"}, [&](Xml_E&& e) { handed.push_back(std::move(e)); });
+    const auto outline = [](const Xml_E& walked, const std::vector<Xml_E>& handed) {
         return NamesAndA(walked, &handed);
     };
     for (const std::string& doc : docs) {
         ASSERT_TRUE(WriteFileBytes(onDisk, Bytes(doc)));
-        const Xml_FileInMemory memory(held, reinterpret_cast<const unsigned char*>(doc.data()), doc.size());
-        EXPECT_EQ(Outline(Xml_ReadFile(held)), Outline(Xml_ReadFile(onDisk))) << doc;
-        EXPECT_EQ(walk(held), walk(onDisk)) << doc;
+        const auto* data = reinterpret_cast<const unsigned char*>(doc.data());
+        EXPECT_EQ(Outline(Xml_ReadBytes(data, doc.size())), Outline(Xml_ReadFile(onDisk))) << doc;
+        std::vector<Xml_E> fromBytes, fromFile;
+        const Xml_E walkedBytes =
+            Xml_WalkBytes(data, doc.size(), {L"a"}, [&](Xml_E&& e) { fromBytes.push_back(std::move(e)); });
+        const Xml_E walkedFile = Xml_WalkFile(onDisk, {L"a"}, [&](Xml_E&& e) { fromFile.push_back(std::move(e)); });
+        EXPECT_EQ(outline(walkedBytes, fromBytes), outline(walkedFile, fromFile)) << doc;
     }
-
-    ASSERT_TRUE(WriteFileBytes(onDisk, Bytes("<disk/>")));
-    const std::string outer = "<outer/>", inner = "<inner/>";
-    {
-        const Xml_FileInMemory a(onDisk, reinterpret_cast<const unsigned char*>(outer.data()), outer.size());
-        const Xml_FileInMemory b(held, reinterpret_cast<const unsigned char*>(inner.data()), inner.size());
-        EXPECT_EQ(Xml_ReadFile(onDisk).GetName(), L"outer");
-        EXPECT_EQ(Xml_ReadFile(held).GetName(), L"inner");
-        std::wstring seen;
-        std::thread([&] { seen = Xml_ReadFile(onDisk).GetName(); }).join();
-        EXPECT_EQ(seen, L"disk");
-    }
-    EXPECT_EQ(Xml_ReadFile(onDisk).GetName(), L"disk");
-    EXPECT_EQ(Xml_ReadFile(held).GetName(), L"root");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "meshio/EqaDump.h"
 #include "meshio/ReadThreads.h"
+#include "system/Files.h"
 #include "system/TextFiles.h"
 #include "system/Xml_Read.h"
 #include "tests/common/Scratch.h"
@@ -269,8 +270,45 @@ TEST(DAEParseFileTest, TheWalkEqualsTheTree)
     for (size_t i = 0; i < documents.size(); ++i) {
         SCOPED_TRACE(documents[i]);
         const std::wstring path = Write(dir, L"d.dae", documents[i]);
-        ExpectSameDocument(DAE_ParseFile(path), DAE_Parse(Xml_ReadFile(path)));
+        const dae_COLLADA tree = DAE_Parse(Xml_ReadFile(path));
+        ExpectSameDocument(DAE_ParseFile(path), tree);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(documents[i].data());
+        ExpectSameDocument(DAE_ParseBytes(bytes, documents[i].size()), tree);
     }
+}
+
+// A document's bytes read as the file they stand for: named after it, its
+// textures resolved beside it, though the file itself is never written.
+TEST(DAEParseFileTest, BytesReadAsTheFileTheyStandFor)
+{
+    const TempFolder dir;
+    Write(dir, L"a.png", "png");
+    const std::wstring unwritten = dir / L"held.dae";
+    const struct {
+        std::string doc;
+        size_t sets;
+        std::wstring texture;
+    } cases[] = {
+        {Plain(R"(<node id="n">)" + Instance("g", "s", "mt") + "</node>"), 1, dir / L"a.png"},
+        {Plain(R"(<node id="n">)" + Instance("g") + "</node>"), 1, L""},
+        {"<r/>", 0, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doc);
+        const GonsA fromFile = GonsA_FromDAE(Write(dir, L"m.dae", c.doc).c_str());
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.doc.data());
+        const GonsA fromBytes = GonsA_FromDAEBytes(bytes, c.doc.size(), unwritten.c_str());
+        EXPECT_EQ(fromBytes.GetName(), unwritten);
+        EXPECT_TRUE(fromBytes.GetFlag());
+        ASSERT_EQ(fromBytes.size(), c.sets);
+        ASSERT_EQ(fromFile.size(), c.sets);
+        for (size_t i = 0; i < c.sets; ++i)
+            meshtest::ExpectSameSet(fromBytes[i], fromFile[i]);
+        if (c.sets) {
+            EXPECT_EQ(fromBytes[0].GetTexture(), c.texture);
+        }
+    }
+    EXPECT_FALSE(FileExistsW(unwritten));
 }
 
 class DAEDumpTest : public SettingsFixture {
