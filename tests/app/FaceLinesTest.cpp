@@ -9,6 +9,7 @@
 
 #include "app/FaceLines.h"
 #include "parts/PartsA.h"
+#include "tests/common/ThreadCount.h"
 
 namespace {
 
@@ -89,13 +90,12 @@ TEST(RegisterFaceLines, SameLinesOnOneAndEightThreads)
         }
         return model;
     };
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     PartsA serial = build(), parallel = build();
     omp_set_num_threads(1);
     RegisterFaceLines(serial);
     omp_set_num_threads(8);
     RegisterFaceLines(parallel);
-    omp_set_num_threads(threads);
     ASSERT_EQ(serial.GetCount(), parallel.GetCount());
     for (int i = 0; i < serial.GetCount(); ++i) {
         const Parts1 a = serial.GetAt(i), b = parallel.GetAt(i);

@@ -5,6 +5,7 @@
 #include "blocklayout/BlockLay.h"
 #include "tests/blocklayout/LayoutBuilders.h"
 #include "tests/system/SettingsFixture.h"
+#include "tests/common/ThreadCount.h"
 
 using layouttest::Part;
 
@@ -151,12 +152,11 @@ TEST_F(LayoutDocTest, UpdatePricesSameWithOneAndEightThreads)
         return layout;
     };
     BlockLay one = build(), eight = build();
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     omp_set_num_threads(1);
     one.UpdatePrices();
     omp_set_num_threads(8);
     eight.UpdatePrices();
-    omp_set_num_threads(threads);
     for (int i = 0; i < one.GetPartCount(); ++i)
         EXPECT_EQ(one.GetPart(i)->ExportCsvRow(), eight.GetPart(i)->ExportCsvRow()) << i;
 }

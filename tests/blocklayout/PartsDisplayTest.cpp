@@ -7,6 +7,7 @@
 #include "blocklayout/BLInf.h"
 #include "blocklayout/PartsDisplay.h"
 #include "system/Message.h"
+#include "tests/common/ThreadCount.h"
 
 namespace {
 
@@ -42,12 +43,11 @@ TEST(PartsDisplay, UnitCheckCountsEachCheckedPartOnce)
             ++valid;
         }
     }
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     omp_set_num_threads(8);
     // An enclosing counter keeps the overall count after the check's own ends.
     MessageBase outer(L"outer", 0);
     CheckPartsPatUnit(parts, 2);
-    omp_set_num_threads(threads);
     EXPECT_EQ(UINT(valid), MessageBase::OverallPos()) << "one step per part checked, none lost between threads";
     EXPECT_EQ(UINT(parts.GetPartCount()), MessageBase::OverallTotal());
     for (int i = 0; i < parts.GetPartCount(); ++i) {

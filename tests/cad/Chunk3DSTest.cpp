@@ -5,6 +5,7 @@
 
 #include "cad/Chunk3DSToGons.h"
 #include "cad/Chunk_3DS.h"
+#include "tests/common/ThreadCount.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST(Chunk3DSTest, ObjectsOnThreadsAsOnOne)
                                       {Group(o % 3 ? L"red" : L"none", {0, 2, 9}), Group(L"none", {1, 2})}));
         return Tree(std::move(children));
     };
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     omp_set_num_threads(1);
     Chunk3DSDrops oneDrops;
     const GonsA one = Chunk3DS_ToGonsA(tree(), &oneDrops);
@@ -178,7 +179,6 @@ TEST(Chunk3DSTest, ObjectsOnThreadsAsOnOne)
     Chunk3DSDrops keptDrops, movedDrops;
     const GonsA fromKept = Chunk3DS_ToGonsA(kept, &keptDrops);
     const GonsA fromMoved = Chunk3DS_ToGonsA(tree(), &movedDrops);
-    omp_set_num_threads(threads);
 
     ASSERT_EQ(one.size(), 18u);
     EXPECT_EQ(one[1].GetName(), L"") << "the first object's groups name no material";

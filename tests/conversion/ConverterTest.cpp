@@ -25,6 +25,7 @@
 #include "tests/pattern/DisplayPattern.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
+#include "tests/common/ThreadCount.h"
 
 TEST(Converter, UnitCubeMatchesItsGoldenFile)
 {
@@ -427,14 +428,13 @@ TEST(Converter, ManyRecordsAreTheSameOnAnyThreadCount)
     // Over 32768 vertices, faces and edges.
     const PartsA_CTVK model = models::FromPart(meshes::UVSphere(130, 260));
     ASSERT_GT(model.GetAt(0).GetVertexCount(), 32768);
-    const int before = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     const auto convertOn = [&model](int threads) {
         omp_set_num_threads(threads);
         PartsA_CTVK copy = model;
         return std::make_unique<MaPatE>(copy.Convert());
     };
     const auto one = convertOn(1), eight = convertOn(8);
-    omp_set_num_threads(before);
     EXPECT_EQ(models::TvkText(*one), models::TvkText(*eight));
     ExpectSameRecords(*one, *eight, 0);
 }

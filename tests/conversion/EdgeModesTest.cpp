@@ -22,6 +22,7 @@
 #include "tests/common/FaceMeshes.h"
 #include "tests/common/Scratch.h"
 #include "tests/parts/SearchWindow.h"
+#include "tests/common/ThreadCount.h"
 
 using namespace meshes;
 
@@ -264,11 +265,10 @@ KindsAndLog ModesOn(Parts part, int threads)
     EnvOverride tz("TZ", "UTC");
     tzset();
     SetLogClock([]() -> int64_t { return 1710407107; });
-    const int before = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     omp_set_num_threads(threads);
     Parts_SetEdgeModes(part, 'h');
     Parts_SetEdgeModes(part, 'w');
-    omp_set_num_threads(before);
     SetLogClock(nullptr);
     KindsAndLog out;
     for (int i = 0; i < part.GetEdgeCount(); ++i)

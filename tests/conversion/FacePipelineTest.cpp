@@ -15,6 +15,7 @@
 #include "conversion/FacePipeline.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/common/FaceOracle.h"
+#include "tests/common/ThreadCount.h"
 
 using namespace meshes;
 
@@ -368,12 +369,11 @@ TEST(FacePipeline, SameResultWithOneAndEightThreads)
     for (int k = 0; k < 16; ++k)
         model.Add(k % 3 == 0 ? CubeTriangles() : k % 3 == 1 ? DiscFan(40 + k, &rng) : Grid(4 + k % 5, true, rng));
     PartsA one(model), eight(model);
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     omp_set_num_threads(1);
     PartsA_JoinFaces(one);
     omp_set_num_threads(8);
     PartsA_JoinFaces(eight);
-    omp_set_num_threads(threads);
     for (int k = 0; k < model.GetCount(); ++k)
         EXPECT_EQ(Snapshot(one.m_parts.GetData()[k]), Snapshot(eight.m_parts.GetData()[k])) << k;
 }
@@ -430,7 +430,7 @@ TEST(FacePipeline, LargePartsMatchTheStepsOnAnyThreadCount)
         }
         models.push_back({"odd soup", soup});
     }
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     for (auto& [name, part] : models) {
         ASSERT_GE(part.GetFaceCount(), 32768) << name;
         Parts1 steps(part);
@@ -444,7 +444,6 @@ TEST(FacePipeline, LargePartsMatchTheStepsOnAnyThreadCount)
             CurrentP3ASearchState() = P3ASearchState{1, 7, -1};
             PartsA_JoinFaces(model);
             const std::string state = SearchStateText();
-            omp_set_num_threads(threads);
             const Parts1& cleaned = model.m_parts.GetData()[0];
             EXPECT_EQ(Snapshot(steps), Snapshot(cleaned)) << name << ", threads " << t;
             EXPECT_EQ(StateAfterAddingFaces(cleaned, P3ASearchState{1, 7, -1}), state) << name << ", threads " << t;

@@ -24,6 +24,7 @@
 #include "tests/conversion/WorkedCube.h"
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
+#include "tests/common/ThreadCount.h"
 
 namespace {
 
@@ -308,7 +309,7 @@ TEST(Merge, EightThreadsWriteTheTextOfOne)
 {
     PinnedSaveInfo pinned;
     TempFolder folder;
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     const PartsA_CTVK models[] = {Sphere(68000, 0), Sphere(68000, 5000)};
     for (size_t m = 0; m < std::size(models); ++m) {
         const std::wstring path = folder / (L"threads" + std::to_wstring(m) + L".tvk");
@@ -319,7 +320,6 @@ TEST(Merge, EightThreadsWriteTheTextOfOne)
         MaPatE one = MaPat_MergePrevious(N, path.c_str());
         omp_set_num_threads(8);
         MaPatE eight = MaPat_MergePrevious(N, path.c_str());
-        omp_set_num_threads(threads);
         // Not EXPECT_EQ: its line diff of texts this long would exhaust memory.
         const std::wstring a = models::TvkText(one), b = models::TvkText(eight);
         const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());

@@ -9,6 +9,7 @@
 
 #include "geometry/PointList.h"
 #include "geometry/WindowedMerge.h"
+#include "tests/common/ThreadCount.h"
 
 using namespace windowed_merge;
 
@@ -153,7 +154,7 @@ std::vector<Vector3<double>> GroupingInput(int kind, size_t n)
 // far back planted near the end) or never.
 TEST(WindowedMergeTest, WalkAnswersAsTheLinearSearch)
 {
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     struct Case {
         uint32_t seed;
         size_t points, lists;
@@ -176,7 +177,6 @@ TEST(WindowedMergeTest, WalkAnswersAsTheLinearSearch)
                 EXPECT_EQ(WalkIndices(run, c.limit < 0 ? INT_MAX : c.limit, runs), plain) << t << " threads, runs " << runs;
         }
     }
-    omp_set_num_threads(threads);
 }
 
 // Groups name the first equal point: -0.0 equals 0.0, NaN equals nothing,
@@ -204,7 +204,7 @@ TEST(WindowedMergeTest, GroupsNameTheFirstEqualPoint)
 // pass, a few, all at once); so does the lean grouping.
 TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
 {
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     for (int kind = 0; kind < 7; ++kind) {
         for (size_t n : {size_t(1), size_t(5000), size_t(70001)}) {
             const std::vector<Vector3<double>> points = GroupingInput(kind, n);
@@ -224,7 +224,6 @@ TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
             }
         }
     }
-    omp_set_num_threads(threads);
 }
 
 // Runs walked on the threads see the list's size exactly: new values, each
@@ -233,7 +232,7 @@ TEST(WindowedMergeTest, GroupsEqualAPlainMapOnAnyThreadsAndPasses)
 // find; on one thread and on eight.
 TEST(WindowedMergeTest, RunsMeetTheWindowsEdge)
 {
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     const int limit = 1000;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         std::mt19937 rng(seed);
@@ -254,5 +253,4 @@ TEST(WindowedMergeTest, RunsMeetTheWindowsEdge)
             EXPECT_EQ(WalkIndices(run, limit, true), plain) << t << " threads";
         }
     }
-    omp_set_num_threads(threads);
 }

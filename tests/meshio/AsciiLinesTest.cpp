@@ -17,6 +17,7 @@
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/MeshTestUtil.h"
+#include "tests/common/ThreadCount.h"
 
 using namespace meshtest;
 
@@ -219,7 +220,7 @@ void ForRandomFiles(unsigned seed, const wchar_t* name, Generate generate, Check
 // eight (the GonsA form always, the d3D_PgonsA form when pgons is given).
 void ExpectPiecesOnAnyThreads(const std::wstring& path, const GonsA& gons, const d3D_PgonsA* pgons = nullptr)
 {
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     for (int t : {1, 8}) {
         SCOPED_TRACE(std::to_string(t) + " threads");
         omp_set_num_threads(t);
@@ -232,7 +233,6 @@ void ExpectPiecesOnAnyThreads(const std::wstring& path, const GonsA& gons, const
             ExpectSamePgons(*b, *pgons);
         }
     }
-    omp_set_num_threads(threads);
 }
 
 } // namespace

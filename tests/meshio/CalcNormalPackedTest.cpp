@@ -15,6 +15,7 @@
 #include "meshio/GonsOps.h"
 #include "tests/meshio/MeshOracles.h"
 #include "tests/meshio/MeshTestUtil.h"
+#include "tests/common/ThreadCount.h"
 
 using namespace meshtest;
 using namespace oracle;
@@ -261,15 +262,6 @@ Gons1 Oracle(Gons1 set, uint16_t crease, bool plainPack)
     return set;
 }
 
-class ThreadCount {
-public:
-    explicit ThreadCount(int n) : m_old(omp_get_max_threads()) { omp_set_num_threads(n); }
-    ~ThreadCount() { omp_set_num_threads(m_old); }
-
-private:
-    int m_old;
-};
-
 } // namespace
 
 TEST(CalcNormalPackedTest, EqualsTheStraightforwardPairOnAnyThreadCount)
@@ -286,7 +278,7 @@ TEST(CalcNormalPackedTest, EqualsTheStraightforwardPairOnAnyThreadCount)
             const Gons1 packed = Oracle(source, crease, small);
             for (int threads : {1, 8}) {
                 SCOPED_TRACE(threads);
-                const ThreadCount count(threads);
+                const ScopedThreadCount count(threads);
                 Gons1 a = source, b = source;
                 ASSERT_TRUE(CalcNormal(a, crease));
                 ExpectSameSet(a, plain);
@@ -411,7 +403,7 @@ TEST(GonsPackTest, ListsTakenInFirstUseOrderPackAsTheLinearSearch)
         PlainPack(expected);
         for (int threads : {1, 8}) {
             SCOPED_TRACE(threads);
-            const ThreadCount count(threads);
+            const ScopedThreadCount count(threads);
             Gons1 a = source;
             ASSERT_TRUE(Gons1_Pack(a));
             ExpectSameSet(a, expected);

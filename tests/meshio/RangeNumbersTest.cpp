@@ -12,6 +12,7 @@
 #include "meshio/RangeNumbers.h"
 #include "meshio/RangeNumbersTeam.h"
 #include "platform/CrtNumbers.h"
+#include "tests/common/ThreadCount.h"
 
 namespace {
 
@@ -83,18 +84,9 @@ void ExpectPiecesAsSerial(const std::string& text)
     ExpectPiecesAsSerial(std::wstring_view(wide));
 }
 
-// The team's size for a scope. The pieces do not depend on the threads
+// The pieces do not depend on the threads
 // that read them: the many small texts are read on one thread, which keeps
 // them quick on a loaded machine; one large text is read by a team.
-class TeamSize {
-public:
-    explicit TeamSize(int n) : m_before(omp_get_max_threads()) { omp_set_num_threads(n); }
-    ~TeamSize() { omp_set_num_threads(m_before); }
-
-private:
-    int m_before;
-};
-
 } // namespace
 
 // Piece boundaries inside runs of blanks, at the text's ends and inside
@@ -118,7 +110,7 @@ TEST(RangeNumbers, PiecesReadAsTheSerialReaders)
         "1 2 3 4 5 6 7 8 9 10 11 12 \"13 14\" 15 16 17 18",
         "123456789012345678901234567890 1 2.0000000000000000000000000000000000000000000001 3",
     };
-    const TeamSize one(1);
+    const ScopedThreadCount one(1);
     for (const std::string& text : cases) {
         SCOPED_TRACE(text);
         ExpectPiecesAsSerial(text);
@@ -129,7 +121,7 @@ TEST(RangeNumbers, PiecesOfRandomTextsReadAsTheSerialReaders)
 {
     std::mt19937 rng(66);
     const char blanks[] = " \t\r\n";
-    const TeamSize one(1);
+    const ScopedThreadCount one(1);
     for (int round = 0; round < 40; ++round) {
         std::string text;
         for (size_t k = 0, n = rng() % 200; k < n; ++k) {
@@ -157,7 +149,7 @@ TEST(RangeNumbers, ALargeTextReadByATeamAsSerially)
     const std::string_view view(text);
     const std::vector<int> ints = TextToIntArray(view, " \t\r\n");
     const auto threes = TextToDouble3Array(view, " \t\r\n");
-    const TeamSize team(4);
+    const ScopedThreadCount team(4);
     for (const size_t pieces : {2, 4, 7}) {
         SCOPED_TRACE(pieces);
         EXPECT_EQ(TextToIntArrayInPieces(view, " \t\r\n", pieces), ints);

@@ -17,6 +17,7 @@
 #include "tests/common/Scratch.h"
 #include "tests/meshio/MeshOracles.h"
 #include "tests/meshio/MeshTestUtil.h"
+#include "tests/common/ThreadCount.h"
 
 using namespace meshtest;
 using namespace oracle;
@@ -439,7 +440,7 @@ ByteVec RandomBinary(uint32_t seed, uint32_t facets, uint32_t stored, uint32_t s
 // attribute changing at nearly every record, so at every thread's share.
 TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
 {
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     TempFolder dir;
     struct Case {
         uint32_t seed, facets, stored, switchEvery;
@@ -467,7 +468,6 @@ TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
                 ExpectSameSet(model[i], expected[i]);
         }
     }
-    omp_set_num_threads(threads);
 }
 
 // Records read where they lie give the file's bytes in any order: forward,
@@ -476,7 +476,7 @@ TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
 // holds several) and of a few records.
 TEST(STLTest, RecordsReadInAnyOrderGiveTheFileBytes)
 {
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     TempFolder dir;
     const uint32_t facets = 5 * uint32_t(STL_Records::kWindowRecords) + 17;
     const ByteVec bytes = RandomBinary(40, facets, facets, 300, 7);
@@ -511,7 +511,6 @@ TEST(STLTest, RecordsReadInAnyOrderGiveTheFileBytes)
         }
         EXPECT_FALSE(records.Short());
     }
-    omp_set_num_threads(threads);
 }
 
 // A file that shrinks after it is opened: records still in it read as they
@@ -625,7 +624,7 @@ bool SameFacets(const STL_solid& a, const STL_solid& b)
 // records).
 void ExpectBytesReadAsDecoded(const std::wstring& path)
 {
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     const STL_solid decoded = STL_ReadAscii(path.c_str(), TextRoad::Decoded);
     const GonsA expected = STL_ToGonsA(IsTextFile(path.c_str()) ? decoded : STL_Read_Binary(path.c_str()));
     for (int t : {1, 8}) {
@@ -636,7 +635,6 @@ void ExpectBytesReadAsDecoded(const std::wstring& path)
         for (size_t i = 0; i < std::min(model.size(), expected.size()); ++i)
             ExpectSameSet(model[i], expected[i]);
     }
-    omp_set_num_threads(threads);
 }
 
 } // namespace

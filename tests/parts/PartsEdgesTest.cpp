@@ -22,6 +22,7 @@
 #include "tests/common/PointLists.h"
 #include "tests/parts/EdgesByScan.h"
 #include "tests/parts/SearchWindow.h"
+#include "tests/common/ThreadCount.h"
 
 namespace {
 
@@ -334,14 +335,13 @@ TEST(PartsEdgesTest, NormalLoopCountsEveryFaceOnEveryThread)
     for (int i = 0; i < n; ++i)
         part.AddFace(P3AOf({{coord(rng), coord(rng), 0}, {coord(rng), coord(rng), 1}, {coord(rng), 0, coord(rng)}}), 1);
 
-    const int threads = omp_get_max_threads();
+    const ScopedThreadCount restoreThreads;
     omp_set_num_threads(8);
     P3A normals;
     normals.SetSize(n);
     Message progress;
     progress.SetRange(n);
     Parts_CalcFaceNormalsWorker(normals, progress, part);
-    omp_set_num_threads(threads);
 
     EXPECT_EQ(progress.GetPos(), n);
     for (int i = 0; i < n; i += 97)

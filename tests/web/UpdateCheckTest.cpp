@@ -185,8 +185,9 @@ TEST(UpdateCheck, LineDiffIsAShortestEdit)
     };
     for (const auto& c : cases) {
         const std::wstring diff = LineDiff(c.a, c.b);
-        if (*c.diff)
+        if (*c.diff) {
             EXPECT_EQ(c.diff, diff) << c.a << " | " << c.b;
+        }
     }
     // Myers' classic pair: a shortest edit has five lines.
     const std::wstring classic = LineDiff(L"a\r\nb\r\nc\r\na\r\nb\r\nb\r\na", L"c\r\nb\r\na\r\nb\r\na\r\nc");

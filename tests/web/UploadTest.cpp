@@ -39,7 +39,7 @@ TEST_F(UploadServerTest, RequestBytesForAFileAndAnEmptyFile)
     SetWallClockSource(FixedClock);
     SetUploadBoundaryRandomForTests("0123456789abcdef");
     const std::string boundary = "-----UpFile__221320_0123456789abcdef";
-    for (const std::string bytes : {std::string("abc"), std::string()}) {
+    for (const std::string& bytes : {std::string("abc"), std::string()}) {
         std::remove((s_dir->Path() + "/log.jsonl").c_str());
         const std::wstring file = File("m.obj", bytes);
         ASSERT_TRUE(UploadFile(L"http", Plain(), kScript, file));

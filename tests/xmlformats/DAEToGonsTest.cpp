@@ -19,6 +19,7 @@
 #include "tests/xmlformats/DAEFixtures.h"
 #include "xmlformats/DAERead.h"
 #include "xmlformats/DAEToGons.h"
+#include "tests/common/ThreadCount.h"
 
 using namespace daefix;
 
@@ -415,15 +416,6 @@ private:
     uint64_t m_before = ThreadsFromBytes();
 };
 
-class ThreadCount {
-public:
-    explicit ThreadCount(int n) : m_old(omp_get_max_threads()) { omp_set_num_threads(n); }
-    ~ThreadCount() { omp_set_num_threads(m_old); }
-
-private:
-    int m_old;
-};
-
 } // namespace
 
 TEST(DAEToGonsTest, ADocumentGivenUpPlacesAsItsCopy)
@@ -469,7 +461,7 @@ TEST(DAEToGonsTest, PlacementOnATeamEqualsOneThread)
                     record.matrix[k] = value(random);
         GonsA kept, moved;
         {
-            const ThreadCount one(1);
+            const ScopedThreadCount one(1);
             kept = to_GonsA(doc);
             moved = to_GonsA(dae_COLLADA(doc));
         }
@@ -478,7 +470,7 @@ TEST(DAEToGonsTest, PlacementOnATeamEqualsOneThread)
         const TeamFromAnySize anySize;
         for (const int threads : {3, 8}) {
             SCOPED_TRACE(threads);
-            const ThreadCount team(threads);
+            const ScopedThreadCount team(threads);
             ExpectSameModel(to_GonsA(doc), kept);
             ExpectSameModel(to_GonsA(dae_COLLADA(doc)), kept);
         }
@@ -536,7 +528,7 @@ TEST(DAEToGonsTest, LargeNumberTextsReadOnATeamAsOnOneThread)
                      library + LargeGeometry("big", 40, false) + LargeGeometry("poly", 40, true));
     GonsA one;
     {
-        const ThreadCount single(1);
+        const ScopedThreadCount single(1);
         one = Read(document);
     }
     ASSERT_EQ(one.size(), 2u);
@@ -545,7 +537,7 @@ TEST(DAEToGonsTest, LargeNumberTextsReadOnATeamAsOnOneThread)
     const TeamFromAnySize anySize;
     for (const int threads : {2, 5}) {
         SCOPED_TRACE(threads);
-        const ThreadCount team(threads);
+        const ScopedThreadCount team(threads);
         ExpectSameModel(Read(document), one);
     }
 }
