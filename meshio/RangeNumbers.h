@@ -4,6 +4,7 @@
 // nan, out-of-range values) through the run time's readers.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -232,12 +233,28 @@ void ForEachTokenShortFirst(std::basic_string_view<Ch> text, const DelimiterSet&
 
 } // namespace range_numbers
 
-// Calls f(RangeTokenToDouble(token)) for each token, empty ones skipped. A
-// token of ShortDecimal's form is read as its characters are passed over.
-template <typename Ch, typename F> void ForEachRangeDouble(std::basic_string_view<Ch> text, const char* delimiters, F f)
+namespace range_numbers {
+
+template <typename Ch> bool HasQuote(std::basic_string_view<Ch> text)
 {
+    for (Ch c : text)
+        if (c == Ch('"') || c == Ch('\''))
+            return true;
+    return false;
+}
+
+// ForEachRangeDouble, and when quoted is given, *quoted set once a token
+// holds a quote (such a token is never of the short form).
+template <typename Ch, typename F>
+void ForEachDoubleSeeQuote(std::basic_string_view<Ch> text, const char* delimiters, F f, bool* quoted)
+{
+    const auto slow = [quoted](std::basic_string_view<Ch> token) {
+        if (quoted && HasQuote(token))
+            *quoted = true;
+        return RangeTokenToDouble(token);
+    };
     if (std::strpbrk(delimiters, "-.0123456789")) {
-        ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { f(RangeTokenToDouble(t)); });
+        ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { f(slow(t)); });
         return;
     }
     const size_t n = text.size();
@@ -259,11 +276,18 @@ template <typename Ch, typename F> void ForEachRangeDouble(std::basic_string_vie
         }
         if (count == 0 || count > 15)
             return std::nullopt;
-        return range_numbers::DecimalValue(digits, count, point, minus);
+        return DecimalValue(digits, count, point, minus);
     };
-    range_numbers::ForEachTokenShortFirst(
-        text, range_numbers::DelimiterSet(delimiters), readShort,
-        [](std::basic_string_view<Ch> token) { return RangeTokenToDouble(token); }, f);
+    ForEachTokenShortFirst(text, DelimiterSet(delimiters), readShort, slow, f);
+}
+
+} // namespace range_numbers
+
+// Calls f(RangeTokenToDouble(token)) for each token, empty ones skipped. A
+// token of ShortDecimal's form is read as its characters are passed over.
+template <typename Ch, typename F> void ForEachRangeDouble(std::basic_string_view<Ch> text, const char* delimiters, F f)
+{
+    range_numbers::ForEachDoubleSeeQuote(text, delimiters, f, nullptr);
 }
 
 template <typename Ch> std::vector<double> RangeToDoubles(std::basic_string_view<Ch> text, const char* delimiters)
@@ -278,11 +302,18 @@ namespace range_numbers {
 
 // RangeTokenToInt of each token appended to out. A token of a minus or not
 // and one to nine digits (ShortInt's form) is read as its characters are
-// passed over; any other through RangeTokenToInt.
-template <typename Ch> void AppendInts(std::basic_string_view<Ch> text, const char* delimiters, std::vector<int>& out)
+// passed over; any other through RangeTokenToInt. When quoted is given,
+// *quoted is set once a token holds a quote.
+template <typename Ch>
+void AppendInts(std::basic_string_view<Ch> text, const char* delimiters, std::vector<int>& out, bool* quoted = nullptr)
 {
+    const auto slow = [quoted](std::basic_string_view<Ch> token) {
+        if (quoted && HasQuote(token))
+            *quoted = true;
+        return RangeTokenToInt(token);
+    };
     if (std::strpbrk(delimiters, "-0123456789")) {
-        ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(RangeTokenToInt(t)); });
+        ForEachRangeToken(text, delimiters, [&](std::basic_string_view<Ch> t) { out.push_back(slow(t)); });
         return;
     }
     const size_t n = text.size();
@@ -297,9 +328,7 @@ template <typename Ch> void AppendInts(std::basic_string_view<Ch> text, const ch
             return std::nullopt;
         return minus ? -v : v;
     };
-    ForEachTokenShortFirst(
-        text, DelimiterSet(delimiters), readShort, [](std::basic_string_view<Ch> token) { return RangeTokenToInt(token); },
-        [&](int v) { out.push_back(v); });
+    ForEachTokenShortFirst(text, DelimiterSet(delimiters), readShort, slow, [&](int v) { out.push_back(v); });
 }
 
 // CountRangeTokens, and whether the text holds a quote, in one pass.
@@ -331,37 +360,67 @@ template <typename Ch> std::vector<int> RangeToInts(std::basic_string_view<Ch> t
 // ToIntArray, ToDouble2Array and ToDouble3Array of a text (wide characters
 // or Latin-1 bytes; ASCII delimiters), read where the tokens stand when the
 // text holds no quote (which would join tokens), else through those
-// functions: the same lists without a text per token.
+// functions: the same lists without a text per token. A long text is read in
+// one pass, its list grown by pieces (a quote seen on the way sends the
+// whole text through those functions).
 namespace range_numbers {
 
-template <typename Ch> bool HasQuote(std::basic_string_view<Ch> text)
+inline std::wstring WideDelimiters(const char* delimiters) { return std::wstring(delimiters, delimiters + std::strlen(delimiters)); }
+
+// Texts longer than this are read in pieces of about this many units, their
+// lists grown as they go instead of counted first.
+constexpr size_t kGrowPiece = size_t(1) << 16;
+
+// The most tokens a run of this many units holds: each but the last ends at
+// a delimiter.
+inline size_t MostTokens(size_t units) { return units / 2 + 1; }
+
+// Makes room in out for the entries of the next piece (at most most) before
+// the piece at is read: the rest of the text at the density read so far,
+// bounded by what the rest can hold (rest).
+template <typename T> void MakeRoom(std::vector<T>& out, size_t most, size_t rest, size_t at, size_t size)
 {
-    for (Ch c : text)
-        if (c == Ch('"') || c == Ch('\''))
-            return true;
-    return false;
+    if (out.capacity() - out.size() >= most)
+        return;
+    const double expected = at == 0 ? 0.0 : double(out.size()) * double(size - at) / double(at) * (1 + 1.0 / 64);
+    out.reserve(out.size() + std::min(rest, std::max(most, size_t(expected))));
 }
 
-inline std::wstring WideDelimiters(const char* delimiters) { return std::wstring(delimiters, delimiters + std::strlen(delimiters)); }
+// Reads the text into out by read(piece, &quoted), N tokens to an entry:
+// a short text after counting its tokens (one list of exact size), a long
+// one in pieces cut at delimiters, growing as it goes. False when the text
+// holds a quote (out then unspecified).
+template <size_t N, typename T, typename Ch, typename Read>
+bool ReadList(std::basic_string_view<Ch> text, const char* delimiters, std::vector<T>& out, Read read)
+{
+    bool quoted = false;
+    if (text.size() <= kGrowPiece || std::strpbrk(delimiters, "\"'")) {
+        out.reserve(CountTokensSeeQuote(text, delimiters, quoted) / N);
+        if (!quoted)
+            read(text, nullptr);
+        return !quoted;
+    }
+    const DelimiterSet isDelimiter(delimiters);
+    const size_t n = text.size();
+    for (size_t at = 0; at < n;) {
+        size_t end = std::min(n, at + kGrowPiece);
+        while (end < n && !isDelimiter(text[end]))
+            ++end;
+        MakeRoom(out, MostTokens(end - at) / N + 1, MostTokens(n - at) / N + 1, at, n);
+        read(text.substr(at, end - at), &quoted);
+        at = end;
+    }
+    return !quoted;
+}
 
 template <typename Pt, size_t N, typename Ch>
 std::vector<Pt> Groups(std::basic_string_view<Ch> text, const char* delimiters)
 {
-    bool quote = false;
-    const size_t count = CountTokensSeeQuote(text, delimiters, quote);
-    if (quote) {
-        const std::wstring wide(text.begin(), text.end());
-        if constexpr (N == 2)
-            return ToDouble2Array(wide, WideDelimiters(delimiters));
-        else
-            return ToDouble3Array(wide, WideDelimiters(delimiters));
-    }
     // Read straight into the points; a last incomplete group is dropped.
     std::vector<Pt> out;
-    out.reserve(count / N);
     double v[N];
     size_t have = 0;
-    ForEachRangeDouble(text, delimiters, [&](double value) {
+    const auto take = [&](double value) {
         v[have++] = value;
         if (have < N)
             return;
@@ -370,8 +429,17 @@ std::vector<Pt> Groups(std::basic_string_view<Ch> text, const char* delimiters)
             out.push_back({v[0], v[1]});
         else
             out.push_back({v[0], v[1], v[2]});
-    });
-    return out;
+    };
+    const auto read = [&](std::basic_string_view<Ch> piece, bool* quoted) {
+        ForEachDoubleSeeQuote(piece, delimiters, take, quoted);
+    };
+    if (ReadList<N>(text, delimiters, out, read))
+        return out;
+    const std::wstring wide(text.begin(), text.end());
+    if constexpr (N == 2)
+        return ToDouble2Array(wide, WideDelimiters(delimiters));
+    else
+        return ToDouble3Array(wide, WideDelimiters(delimiters));
 }
 
 } // namespace range_numbers
@@ -390,14 +458,13 @@ bool PlainTokens(std::basic_string_view<Ch> text, const char* delimiters, std::v
 
 template <typename Ch> std::vector<int> TextToIntArray(std::basic_string_view<Ch> text, const char* delimiters)
 {
-    bool quote = false;
-    const size_t count = range_numbers::CountTokensSeeQuote(text, delimiters, quote);
-    if (quote)
-        return ToIntArray(std::wstring(text.begin(), text.end()), range_numbers::WideDelimiters(delimiters));
     std::vector<int> out;
-    out.reserve(count);
-    range_numbers::AppendInts(text, delimiters, out);
-    return out;
+    const auto read = [&](std::basic_string_view<Ch> piece, bool* quoted) {
+        range_numbers::AppendInts(piece, delimiters, out, quoted);
+    };
+    if (range_numbers::ReadList<1>(text, delimiters, out, read))
+        return out;
+    return ToIntArray(std::wstring(text.begin(), text.end()), range_numbers::WideDelimiters(delimiters));
 }
 
 template <typename Ch>

@@ -415,6 +415,16 @@ private:
     // held wide.
     struct NarrowText {
         std::string* bytes = nullptr;
+        // The text while it is one run: where it stands, copied to bytes
+        // only when a second run joins it.
+        std::string_view only;
+        void Flush()
+        {
+            if (!only.empty())
+                bytes->assign(only);
+            only = {};
+        }
+        std::string_view Bytes() const { return only.empty() ? std::string_view(*bytes) : only; }
     };
     void AppendRun(std::wstring& text, NarrowText& narrow, size_t from, size_t to) const;
     void Trim(size_t& from, size_t& to) const;
@@ -570,11 +580,16 @@ void Reader<U>::AppendRun(std::wstring& text, NarrowText& narrow, size_t from, s
     if constexpr (std::is_same_v<U, char>) {
         if (narrow.bytes) {
             if (IsPlainAscii(run)) {
-                if (!narrow.bytes->empty())
-                    *narrow.bytes += ' ';
+                if (narrow.bytes->empty() && narrow.only.empty()) {
+                    narrow.only = run;
+                    return;
+                }
+                narrow.Flush();
+                *narrow.bytes += ' ';
                 narrow.bytes->append(run);
                 return;
             }
+            narrow.Flush();
             text.assign(narrow.bytes->begin(), narrow.bytes->end());
             narrow.bytes = nullptr;
         }
@@ -918,7 +933,7 @@ void Reader<U>::ReadContent(Item& item, size_t& pos, int depth)
     if (m_pending.Size() > first)
         item.e.SetChildren(m_pending.TakeFrom(first));
     if (narrow.bytes)
-        item.e.SetText(Xml_Text::FromLatin1(*narrow.bytes));
+        item.e.SetText(Xml_Text::FromLatin1(narrow.Bytes()));
     else
         item.e.SetText(text);
 }

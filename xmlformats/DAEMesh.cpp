@@ -100,16 +100,37 @@ ListsByOrder ChooseLists(const MeshSources& sources, const DaeVertices& vertices
     return lists;
 }
 
-// The entries the faces use, in ascending index order, and each index
-// renumbered into that list. Indices are known to lie inside the list.
-template <typename List> List KeepUsed(const List& all, GonsFaceList& faces, int GonsCorner::*field)
+// Per list, a mark for each entry the corners use (0; -1 for unused), then
+// the new number of each used one.
+struct CornerUse {
+    std::vector<int> points, normals, texCoords;
+
+    CornerUse(size_t p, size_t n, size_t t) : points(p, -1), normals(n, -1), texCoords(t, -1) {}
+    void Mark(const GonsCorner& c)
+    {
+        // Indices are known to lie inside their lists (or be negative).
+        if (c.x >= 0)
+            points[size_t(c.x)] = 0;
+        if (c.y >= 0)
+            normals[size_t(c.y)] = 0;
+        if (c.z >= 0)
+            texCoords[size_t(c.z)] = 0;
+    }
+    void Renumber(GonsCorner& c) const
+    {
+        if (c.x >= 0)
+            c.x = points[size_t(c.x)];
+        if (c.y >= 0)
+            c.y = normals[size_t(c.y)];
+        if (c.z >= 0)
+            c.z = texCoords[size_t(c.z)];
+    }
+};
+
+// The marked entries, in ascending index order; the marks become their new
+// numbers.
+template <typename List> List KeepMarked(const List& all, std::vector<int>& renumber)
 {
-    // Every corner belongs to a face: the corners in order are the faces'.
-    std::vector<GonsCorner>& corners = faces.Corners();
-    std::vector<int> renumber(all.size(), -1);
-    for (const GonsCorner& c : corners)
-        if (c.*field >= 0)
-            renumber[size_t(c.*field)] = 0;
     size_t used = 0;
     for (int& r : renumber)
         if (r == 0)
@@ -119,15 +140,13 @@ template <typename List> List KeepUsed(const List& all, GonsFaceList& faces, int
     for (size_t i = 0; i < all.size(); ++i)
         if (renumber[i] >= 0)
             kept.push_back(all[i]);
-    for (GonsCorner& c : corners)
-        if (c.*field >= 0)
-            c.*field = renumber[size_t(c.*field)];
     return kept;
 }
 
 // Faces whose points all lie in the points kept, in place; normal and
-// texture indices outside their lists cleared.
-void CheckFaces(GonsFaceList& faces, size_t points, size_t normals, size_t texCoords)
+// texture indices outside their lists cleared. The entries the faces left
+// use are marked.
+void CheckFaces(GonsFaceList& faces, size_t points, size_t normals, size_t texCoords, CornerUse& use)
 {
     DaeIndexCounts none;
     DaeIndexCounts& counts = DaeCounts() ? *DaeCounts() : none;
@@ -143,6 +162,8 @@ void CheckFaces(GonsFaceList& faces, size_t points, size_t normals, size_t texCo
             ++counts.clearedTexCoords;
         }
         pointsInside = pointsInside && inside(c.x, points);
+        if (pointsInside)
+            use.Mark(c);
     }
     // Most files drop nothing: the list is then kept as it stands.
     if (pointsInside)
@@ -159,8 +180,13 @@ void CheckFaces(GonsFaceList& faces, size_t points, size_t normals, size_t texCo
             ++counts.droppedFaces;
     }
     faces = std::move(kept);
+    use = CornerUse(points, normals, texCoords);
+    for (const GonsCorner& c : std::as_const(faces).Corners())
+        use.Mark(c);
 }
 
+// The set keeps only the entries its faces use, in ascending index order,
+// each index renumbered into that list.
 Gons1 PrimitiveSet(GonsFaceList faces, const ListsByOrder& lists, const std::wstring& material)
 {
     static const Vector3List noPoints;
@@ -168,12 +194,15 @@ Gons1 PrimitiveSet(GonsFaceList faces, const ListsByOrder& lists, const std::wst
     const Vector3List& points = lists.points ? *lists.points : noPoints;
     const Vector3List& normals = lists.normals ? *lists.normals : noPoints;
     const Vector2List& texCoords = lists.texCoords ? *lists.texCoords : noTexCoords;
-    CheckFaces(faces, points.size(), normals.size(), texCoords.size());
+    CornerUse use(points.size(), normals.size(), texCoords.size());
+    CheckFaces(faces, points.size(), normals.size(), texCoords.size(), use);
     Gons1 set;
     set.SetName(material);
-    set.SetPoints(KeepUsed(points, faces, &GonsCorner::x));
-    set.SetNormals(KeepUsed(normals, faces, &GonsCorner::y));
-    set.SetTexCoords(KeepUsed(texCoords, faces, &GonsCorner::z));
+    set.SetPoints(KeepMarked(points, use.points));
+    set.SetNormals(KeepMarked(normals, use.normals));
+    set.SetTexCoords(KeepMarked(texCoords, use.texCoords));
+    for (GonsCorner& c : faces.Corners())
+        use.Renumber(c);
     set.SetFaces(std::move(faces));
     return set;
 }
@@ -359,14 +388,21 @@ GonsFaceList DAE_FacesOf(const DaePrimitive& record, bool triangles, const DaeVe
         faceCount += k >= 3 ? 1 : 0;
     }
     faces.reserve(faceCount, corners);
-    for (size_t i = 0, next = 0; i < record.vcount.size() && next < tuples; ++i) {
-        const size_t k = taken(record.vcount[i], next);
+    const std::vector<int>& vcount = record.vcount;
+    for (size_t i = 0, next = 0; i < vcount.size() && next < tuples;) {
+        // A run of equal counts that p holds whole is appended at once.
+        const size_t k = taken(vcount[i], next);
+        size_t run = 1;
+        if (k > 0 && k == size_t(vcount[i]))
+            while (i + run < vcount.size() && vcount[i + run] == vcount[i] && next + (run + 1) * k <= tuples)
+                ++run;
         if (k >= 3) {
-            faces.StartFace();
-            for (size_t c = 0; c < k; ++c)
-                faces.AddCorner(corner(next + c));
+            GonsCorner* out = faces.AppendFaces(run, k);
+            for (size_t c = 0; c < run * k; ++c)
+                out[c] = corner(next + c);
         }
-        next += k;
+        next += run * k;
+        i += run;
     }
     return faces;
 }

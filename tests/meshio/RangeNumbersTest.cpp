@@ -227,6 +227,75 @@ TEST(RangeNumbers, ListsReadAsTokenByToken)
     EXPECT_EQ(TextToIntArray(std::string_view(quoted), " "), ToIntArray(L"1 2 \"3 4\" 5", L" "));
 }
 
+namespace {
+
+// A text longer than one growth piece: n tokens drawn by token(k), joined by
+// one to blank(k) blanks.
+template <typename Token, typename Blank> std::string LongText(size_t n, Token token, Blank blank)
+{
+    std::string text;
+    for (size_t k = 0; k < n; ++k)
+        text += token(k) + std::string(blank(k), " \t\r\n"[k % 4]);
+    return text;
+}
+
+template <typename Pt> void ExpectRoomBounded(const std::vector<Pt>& list, size_t units, size_t perEntry)
+{
+    EXPECT_LE(list.capacity(), range_numbers::MostTokens(units) / perEntry + 1);
+}
+
+} // namespace
+
+// Texts longer than a growth piece are read in one pass, their lists grown
+// piece by piece: equal to each token read alone (bytes signed and not, wide
+// characters), with dense and sparse stretches (the growth guessed wrong
+// both ways), a blank run and one token longer than a piece, tokens of every
+// form across piece ends; a quote in the first or the last piece sends the
+// whole text through the quoting readers. A steady text's list ends within
+// a few percent of its size.
+TEST(RangeNumbers, LongTextsReadInOnePassAsTokenByToken)
+{
+    std::mt19937 rng(90);
+    const char* const forms[] = {"7", "-12", "123456789", "1234567890", "1.5", "-0.25", "1e3", "abc", "2147483648",
+                                 "12345678901234567", "."};
+    const size_t piece = range_numbers::kGrowPiece;
+    std::vector<std::string> texts{
+        LongText(60000, [&](size_t k) { return std::to_string(k % 9973); }, [](size_t) { return 1; }),
+        LongText(50000, [&](size_t) { return std::string(forms[rng() % 11]); }, [&](size_t) { return 1 + rng() % 3; }),
+        // Sparse, then dense, then sparse again.
+        LongText(30000, [&](size_t k) { return std::to_string(k); },
+                 [&](size_t k) { return k < 2000 || k > 25000 ? 40 : 1; }),
+        // Dense first: the guess from the first pieces is too large.
+        LongText(40000, [&](size_t k) { return std::to_string(k % 10); }, [&](size_t k) { return k < 30000 ? 1 : 9; }),
+        std::string(piece + 17, ' ') + "1 2 3 " + std::string(piece * 2, '9') + " 4 5",
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GT(texts[i].size(), piece);
+        const std::wstring wide(texts[i].begin(), texts[i].end());
+        ExpectListsAsTokenByToken(std::string_view(texts[i]), " \t\r\n");
+        const std::basic_string<unsigned char> bytes(texts[i].begin(), texts[i].end());
+        ExpectListsAsTokenByToken(std::basic_string_view<unsigned char>(bytes), " \t\r\n");
+        ExpectListsAsTokenByToken(std::wstring_view(wide), " \t\r\n");
+        const std::string_view view(texts[i]);
+        ExpectRoomBounded(TextToIntArray(view, " \t\r\n"), view.size(), 1);
+        ExpectRoomBounded(TextToDouble2Array(view, " \t\r\n"), view.size(), 2);
+        ExpectRoomBounded(TextToDouble3Array(view, " \t\r\n"), view.size(), 3);
+    }
+    const std::vector<int> steady = TextToIntArray(std::string_view(texts[0]), " \t\r\n");
+    EXPECT_LE(steady.capacity(), steady.size() + steady.size() / 32 + piece / 2);
+    // A quote near either end.
+    for (const size_t at : {size_t(5), texts[0].size() - 3}) {
+        std::string quoted = texts[0];
+        quoted.insert(at, "\"");
+        SCOPED_TRACE(at);
+        const std::wstring wide(quoted.begin(), quoted.end());
+        EXPECT_EQ(TextToIntArray(std::string_view(quoted), " \t\r\n"), ToIntArray(wide, L" \t\r\n"));
+        EXPECT_TRUE(SameGroups(TextToDouble3Array(std::wstring_view(wide), " \t\r\n"), ToDouble3Array(wide, L" \t\r\n")));
+        EXPECT_TRUE(SameGroups(TextToDouble2Array(std::string_view(quoted), " \t\r\n"), ToDouble2Array(wide, L" \t\r\n")));
+    }
+}
+
 // Every cut lies at the text's end or on a delimiter, in order.
 TEST(RangeNumbers, PieceCutsFallOnDelimiters)
 {

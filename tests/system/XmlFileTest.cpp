@@ -120,6 +120,11 @@ TEST(XmlFile, ReadFileInPlaceMatchesTheDecodedText)
         "<r>ascii first<c/>then \xC3\xA9<d/>&amp; last</r>",
         "<r>one <c/> two<c/>&lt;three<c/>four</r>",
         "<r>a long run of plain characters, past eight<c/>\xE3\x80\x80</r>",
+        // One plain run read where it stands; later runs, plain or not, join it.
+        "<r> only run <c/>  \r\n<c/></r>",
+        "<r><c/>late run<c/>and another<c/>and a third</r>",
+        "<r>plain<c/>&amp;after</r>",
+        "<r>plain<c>inner<d>deeper</d>inner again</c>\xC3\xA9 outer</r>",
         "",
     };
     std::vector<std::string> docs(std::begin(rows), std::end(rows));

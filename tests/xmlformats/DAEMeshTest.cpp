@@ -251,6 +251,8 @@ std::string Numbers(const Vector3List& list)
 
 } // namespace
 
+// Random sets, some faces naming points outside the list, against the full
+// lists compacted afterwards.
 TEST(DAEReadMeshTest, EachSetKeepsWhatItsFacesUse)
 {
     std::mt19937 random(5);
@@ -266,11 +268,17 @@ TEST(DAEReadMeshTest, EachSetKeepsWhatItsFacesUse)
             std::string p;
             for (int t = 1 + int(random() % 6); t > 0; --t) {
                 GonsFace f;
-                for (int c = 0; c < 3; ++c) {
+                for (int c = 0; c < 3; ++c)
                     f.push_back({int(random() % points.size()), int(random() % normals.size()), -1});
-                    p += std::to_string(f.back().x) + " " + std::to_string(f.back().y) + " ";
-                }
-                faces[k].push_back(f);
+                // Some faces (never a set's last) name a point outside the
+                // list: they are dropped before the entries are chosen.
+                const bool dropped = round % 3 == 0 && t > 1 && random() % 3 == 0;
+                if (dropped)
+                    f[random() % 3].x = random() % 2 ? int(points.size() + random() % 5) : -1 - int(random() % 5);
+                for (const GonsCorner& c : f)
+                    p += std::to_string(c.x) + " " + std::to_string(c.y) + " ";
+                if (!dropped)
+                    faces[k].push_back(f);
             }
             primitives += R"(<triangles count="9" material="m)" + std::to_string(k) +
                           R"("><input semantic="VERTEX" offset="0"/><input semantic="NORMAL" source="#nrm" offset="1"/><p>)" +
@@ -333,8 +341,9 @@ TEST(DAEBuildFacesTest, FacesEqualTheTuplesReadOneIndexAtATime)
 {
     // Random offsets (inside and beyond the tuple's width, negative, through
     // the vertices), p lengths that cut the last tuple, counts and vcounts
-    // of every size: the whole tuples read at once and the cut one read
-    // index by index give the straightforward form's faces.
+    // of every size and runs of equal ones: the whole tuples read at once
+    // and the cut one read index by index give the straightforward form's
+    // faces.
     std::mt19937 random(66);
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int round = 0; round < 600; ++round) {
@@ -349,6 +358,12 @@ TEST(DAEBuildFacesTest, FacesEqualTheTuplesReadOneIndexAtATime)
         if (pick(0, 2) > 0)
             for (int k = pick(0, 9); k > 0; --k)
                 r.vcount.push_back(pick(-1, 6));
+        if (round % 3 == 0) {
+            // Runs of equal counts (appended at once), cut by p or not.
+            r.vcount.assign(size_t(pick(1, 14)), pick(-1, 5));
+            if (pick(0, 1) == 1)
+                r.vcount.push_back(pick(-1, 6));
+        }
         DaeVertices vertices;
         vertices.normalFlag = pick(-1, 0);
         vertices.texFlag = pick(-1, 0);
