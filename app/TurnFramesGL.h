@@ -58,7 +58,9 @@ public:
 
     // How many shares a frame is drawn in (at most 8): 1, the default, draws
     // in the window's context only. With every processor busy more shares
-    // were slower (100k to 1M triangles), so they are chosen, not automatic.
+    // were no faster at 1M triangles and slower at 100k and 500k (the
+    // renderer rasterises one context at a time), so they are chosen, not
+    // automatic.
     void SetShares(int shares) { m_sharesWanted = shares < 1 ? 1 : shares; }
     // The first road, kept to compare with: the parts' own immediate
     // drawing recorded, in the window's context, the crash guard per frame.
