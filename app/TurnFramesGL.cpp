@@ -22,9 +22,6 @@ namespace {
 constexpr int kDepthBits = 24;
 constexpr uint32_t kDepthMask = 0xFFFFFF;
 constexpr int kMaxShares = 8;
-// The shares of a frame unless set, and the primitives from which they pay.
-constexpr int kAutoShares = 4;
-constexpr size_t kAutoSharesFrom = 1000000;
 
 // The axis presets project without the transform.
 bool ProjectsDirectly(const EyeM& eye) { return std::string_view("nfcrl").find(char(eye.m_code)) != std::string_view::npos; }
@@ -232,8 +229,6 @@ int TurnFramesGL::SharesFor(bool blends) const
     // Shares joined by depth keep the pixels only where nothing blends.
     if (m_immediate || blends)
         return 1;
-    if (m_sharesWanted == 0)
-        return m_primitives >= kAutoSharesFrom ? kAutoShares : 1;
     return std::min(m_sharesWanted, kMaxShares);
 }
 

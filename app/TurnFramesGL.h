@@ -56,12 +56,11 @@ public:
     // settings are read again at the next frame.
     void EndTurn();
 
-    // How many shares a frame is drawn in (at most 8); 1 draws in the
-    // window's context only. Unless set, a model of 1M primitives or more
-    // is drawn in 4 shares, a smaller one in 1: with every processor busy
-    // 4 shares were as fast as one context at 1M triangles and slower at
-    // 100k and 500k (the renderer rasterises one context at a time); on a
-    // quiet machine they were faster at 1M.
+    // How many shares a frame is drawn in (at most 8): 1, the default, draws
+    // in the window's context only. With every processor busy more shares
+    // were no faster at 1M triangles and slower at 100k and 500k (the
+    // renderer rasterises one context at a time), so they are chosen, not
+    // automatic.
     void SetShares(int shares) { m_sharesWanted = shares < 1 ? 1 : shares; }
     // The first road, kept to compare with: the parts' own immediate
     // drawing recorded, in the window's context, the crash guard per frame.
@@ -91,7 +90,7 @@ private:
     CWnd* m_wnd = nullptr;
     bool m_failed = false;
     bool m_immediate = false;
-    int m_sharesWanted = 0;  // 0: by the model's size
+    int m_sharesWanted = 1;
     unsigned m_list = 0;
     unsigned m_generation = 0;
     bool m_recorded = false;
