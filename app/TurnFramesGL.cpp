@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -109,15 +111,84 @@ ViewMatricesGL MakeViewMatricesGL(const EyeM& eye, const Map2D& map, const CRect
     return m;
 }
 
-// A context of its own drawing one share of the model: its picture (rows
-// top-down) and the depth of each pixel (rows bottom-up, as OpenGL counts).
+// A context of its own drawing one share of the model on a thread of its
+// own: its picture (rows top-down) and, after its frame, its depth buffer
+// (rows bottom-up, as OpenGL counts), valid until its next frame.
 struct TurnFramesGL::Share {
     std::unique_ptr<GLContext> context;
     std::vector<uint32_t> colour;
-    std::vector<uint32_t> depth;
+    const uint32_t* depth = nullptr;
     unsigned list = 0;
     size_t first = 0, last = 0;
-    bool drawn = false;
+    bool lit = false;  // its light set in this turn
+};
+
+// Threads kept from frame to frame, one a share after the first: Run gives
+// each the same job with its index, and Wait returns when all have done
+// it. A thread leaves its context released when it ends.
+class TurnFramesGL::ShareWorkers {
+public:
+    explicit ShareWorkers(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this, i] { Loop(i); });
+    }
+    ~ShareWorkers()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+    int Count() const { return int(m_threads.size()); }
+    void Run(std::function<void(int)> job)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_job = std::move(job);
+            m_busy = Count();
+            ++m_round;
+        }
+        m_wake.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock guard(m_lock);
+        m_done.wait(guard, [this] { return m_busy == 0; });
+    }
+
+private:
+    void Loop(int index)
+    {
+        unsigned seen = 0;
+        for (;;) {
+            std::function<void(int)> job;
+            {
+                std::unique_lock guard(m_lock);
+                m_wake.wait(guard, [&] { return m_stop || m_round != seen; });
+                if (m_stop)
+                    break;
+                seen = m_round;
+                job = m_job;
+            }
+            job(index);
+            std::lock_guard guard(m_lock);
+            if (--m_busy == 0)
+                m_done.notify_one();
+        }
+        GLContext::ReleaseCurrent();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_done;
+    std::function<void(int)> m_job;
+    unsigned m_round = 0;
+    int m_busy = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
 };
 
 TurnFramesGL::TurnFramesGL() = default;
@@ -125,6 +196,7 @@ TurnFramesGL::TurnFramesGL() = default;
 TurnFramesGL::~TurnFramesGL()
 {
     m_guard.reset();
+    m_workers.reset();
     m_shareContexts.clear();
     if (m_wnd && !m_failed)
         m_gl.OnDestroy();
@@ -134,6 +206,8 @@ void TurnFramesGL::EndTurn()
 {
     m_guard.reset();
     m_lit = false;
+    for (auto& share : m_shareContexts)
+        share->lit = false;
 }
 
 bool TurnFramesGL::Prepare(CWnd* wnd)
@@ -170,6 +244,7 @@ bool TurnFramesGL::Record(PartsA& model, unsigned generation)
         m_list = glGenLists(1);
     if (m_immediate) {
         m_shares = 1;
+        MakeShares();
         glNewList(m_list, GL_COMPILE);
         // The drawing reads the parts only (a part without display parts
         // makes them first).
@@ -182,28 +257,32 @@ bool TurnFramesGL::Record(PartsA& model, unsigned generation)
     m_primitives = m_arrays->GetCount();
     m_blends = m_arrays->Blends();
     m_shares = SharesFor(m_blends);
-    if (m_shares == 1) {
-        glNewList(m_list, GL_COMPILE);
-        m_arrays->Draw(m_gl, 0, m_primitives);
-        glEndList();
+    MakeShares();
+    // The window's list draws the first share; the other contexts record
+    // their stretches at their next frame.
+    glNewList(m_list, GL_COMPILE);
+    m_arrays->Draw(m_gl, 0, m_primitives / m_shares);
+    glEndList();
+    if (m_shares == 1)
         m_arrays.reset();
-        return true;
-    }
-    // The share contexts record their stretches at their next frame.
-    while (int(m_shareContexts.size()) < m_shares) {
-        auto share = std::make_unique<Share>();
-        share->context = GLContext::Create(kDepthBits);
-        if (!share->context) {
-            m_recorded = false;
-            return false;
-        }
-        m_shareContexts.push_back(std::move(share));
-    }
-    for (int i = 0; i < m_shares; ++i) {
-        m_shareContexts[i]->first = m_primitives * i / m_shares;
-        m_shareContexts[i]->last = m_primitives * (i + 1) / m_shares;
-    }
     return true;
+}
+
+void TurnFramesGL::MakeShares()
+{
+    const int others = m_shares - 1;
+    if (int(m_shareContexts.size()) != others) {
+        m_workers.reset();
+        m_shareContexts.clear();
+        for (int i = 0; i < others; ++i)
+            m_shareContexts.push_back(std::make_unique<Share>());
+        if (others > 0)
+            m_workers = std::make_unique<ShareWorkers>(others);
+    }
+    for (int i = 0; i < others; ++i) {
+        m_shareContexts[i]->first = m_primitives * (i + 1) / m_shares;
+        m_shareContexts[i]->last = m_primitives * (i + 2) / m_shares;
+    }
 }
 
 void TurnFramesGL::BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height, bool light)
@@ -227,84 +306,94 @@ void TurnFramesGL::BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int 
     glLoadMatrixd(m.modelview.data());
 }
 
+void TurnFramesGL::DrawShare(Share& share, const ViewMatricesGL& m, int width, int height)
+{
+    share.depth = nullptr;
+    const size_t pixels = size_t(width) * height;
+    // The context stays current on its thread from frame to frame while the
+    // size holds.
+    if (share.colour.size() != pixels || GLContext::Current() != share.context.get()) {
+        // Released first: releasing finishes into the picture it had.
+        GLContext::ReleaseCurrent();
+        if (!share.context)
+            share.context = GLContext::Create(kDepthBits);
+        share.colour.resize(pixels);
+        if (!share.context || !share.context->MakeCurrent(share.colour.data(), width, height, width * 4))
+            return;
+    }
+    if (m_arrays) {
+        if (!share.list)
+            share.list = glGenLists(1);
+        glNewList(share.list, GL_COMPILE);
+        m_arrays->Draw(m_gl, share.first, share.last);
+        glEndList();
+    }
+    BeginFrame(m_gl, m, width, height, !share.lit);
+    share.lit = true;
+    glCallList(share.list);
+    glFinish();
+    int bytes = 0;
+    const void* depth = share.context->DepthBuffer(&bytes);
+    if (bytes == 4)
+        share.depth = static_cast<const uint32_t*>(depth);
+}
+
 bool TurnFramesGL::DrawShares(const ViewMatricesGL& m, int width, int height)
 {
-    const size_t pixels = size_t(width) * height;
-    auto drawShare = [&](Share& share) {
-        share.drawn = false;
-        share.colour.resize(pixels);
-        share.depth.resize(pixels);
-        if (!share.context->MakeCurrent(share.colour.data(), width, height, width * 4))
-            return;
-        if (m_arrays) {
-            if (!share.list)
-                share.list = glGenLists(1);
-            glNewList(share.list, GL_COMPILE);
-            m_arrays->Draw(m_gl, share.first, share.last);
-            glEndList();
-        }
-        BeginFrame(m_gl, m, width, height, true);
-        glCallList(share.list);
-        glFinish();
-        int bytes = 0;
-        const uint32_t* depth = static_cast<const uint32_t*>(share.context->DepthBuffer(&bytes));
-        if (depth && bytes == 4) {
-            for (size_t i = 0; i < pixels; ++i)
-                share.depth[i] = depth[i] & kDepthMask;
-            share.drawn = true;
-        }
-        GLContext::ReleaseCurrent();
-    };
-    // Every share on a thread of its own: the window's context stays current here.
-    std::vector<std::thread> threads;
-    for (int i = 0; i < m_shares; ++i)
-        threads.emplace_back(drawShare, std::ref(*m_shareContexts[i]));
-    for (std::thread& t : threads)
-        t.join();
+    m_workers->Run([&](int i) { DrawShare(*m_shareContexts[i], m, width, height); });
+    // The first share meanwhile in the window's context, finished into the
+    // window's picture.
+    BeginFrame(m_gl, m, width, height, !m_lit);
+    m_lit = true;
+    glCallList(m_list);
+    glFinish();
+    m_workers->Wait();
     m_arrays.reset();
-    for (int i = 0; i < m_shares; ++i) {
-        if (!m_shareContexts[i]->drawn) {
-            // Recorded afresh at the next frame.
-            m_recorded = false;
-            return false;
-        }
+    int bytes = 0;
+    const auto* depth = static_cast<const uint32_t*>(GLContext::Current()->DepthBuffer(&bytes));
+    bool drawn = depth && bytes == 4;
+    for (const auto& share : m_shareContexts)
+        drawn = drawn && share->depth;
+    if (!drawn) {
+        // Recorded afresh at the next frame.
+        m_recorded = false;
+        return false;
     }
-    JoinShares(width, height);
+    // The window's context has drawn nothing since it finished: releasing it
+    // leaves the joined picture as it stands.
+    uint32_t* picture = static_cast<uint32_t*>(m_gl.GetWindowImage().GetBits());
+    const int bands = m_workers->Count() + 1;
+    m_workers->Run([&](int i) {
+        JoinShares(picture, depth, width, height, height * (i + 1) / bands, height * (i + 2) / bands);
+    });
+    JoinShares(picture, depth, width, height, 0, height / bands);
+    m_workers->Wait();
     return true;
 }
 
-void TurnFramesGL::JoinShares(int width, int height)
+void TurnFramesGL::JoinShares(uint32_t* picture, const uint32_t* depth, int width, int height, int rowBegin,
+                              int rowEnd) const
 {
-    m_frame.resize(size_t(width) * height);
-    // Each pixel from the first share nearest there: as one context drawing
-    // the shares in order keeps the first of the nearest (depth test LESS).
-    auto join = [&](int rowBegin, int rowEnd) {
-        std::vector<uint32_t> nearest(width);
-        for (int y = rowBegin; y < rowEnd; ++y) {
-            uint32_t* out = &m_frame[size_t(y) * width];
-            const size_t colourRow = size_t(height - 1 - y) * width, depthRow = size_t(y) * width;
-            const Share& first = *m_shareContexts[0];
-            std::copy_n(&first.colour[colourRow], width, out);
-            std::copy_n(&first.depth[depthRow], width, nearest.data());
-            for (int i = 1; i < m_shares; ++i) {
-                const Share& share = *m_shareContexts[i];
-                const uint32_t* colour = &share.colour[colourRow];
-                const uint32_t* depth = &share.depth[depthRow];
-                for (int x = 0; x < width; ++x) {
-                    if (depth[x] < nearest[x]) {
-                        nearest[x] = depth[x];
-                        out[x] = colour[x];
-                    }
+    // As one context drawing the shares in order keeps the first of the
+    // nearest (depth test LESS).
+    std::vector<uint32_t> nearest(width);
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        uint32_t* out = picture + size_t(y) * width;
+        const size_t depthRow = size_t(height - 1 - y) * width;
+        for (int x = 0; x < width; ++x)
+            nearest[x] = depth[depthRow + x] & kDepthMask;
+        for (const auto& share : m_shareContexts) {
+            const uint32_t* colour = &share->colour[size_t(y) * width];
+            const uint32_t* shareDepth = share->depth + depthRow;
+            for (int x = 0; x < width; ++x) {
+                const uint32_t d = shareDepth[x] & kDepthMask;
+                if (d < nearest[x]) {
+                    nearest[x] = d;
+                    out[x] = colour[x];
                 }
             }
         }
-    };
-    std::vector<std::thread> threads;
-    for (int i = 1; i < m_shares; ++i)
-        threads.emplace_back(join, height * i / m_shares, height * (i + 1) / m_shares);
-    join(0, height / m_shares);
-    for (std::thread& t : threads)
-        t.join();
+    }
 }
 
 bool TurnFramesGL::Draw(CWnd* wnd, PartsA& model, unsigned generation, const EyeM& eye, const Map2D& map,
@@ -328,21 +417,6 @@ bool TurnFramesGL::Draw(CWnd* wnd, PartsA& model, unsigned generation, const Eye
     bool drawn = Record(model, generation);
     if (drawn && m_shares > 1) {
         drawn = DrawShares(m, width, height);
-        // The joined frame goes into the window's picture as it stands.
-        glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_LIGHTING);
-        glDisable(GL_BLEND);
-        glDisable(GL_DITHER);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glRasterPos2f(-1, -1);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        if (drawn)
-            glDrawPixels(width, height, GL_BGRA, GL_UNSIGNED_BYTE, m_frame.data());
     } else if (drawn) {
         // The light stays in the context for the rest of the turn: its
         // settings are read at the turn's first frame.

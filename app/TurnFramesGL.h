@@ -42,9 +42,11 @@ public:
     // which the rectangle gives in the mapping's device coordinates) on a
     // white background: lit faces and lines in each part's pen colour.
     // The model's drawing is recorded once per model generation and
-    // replayed for later frames. In shares (SetShares), each share is drawn
-    // in a context of its own on its own thread and the shares are joined by
-    // depth into the frame: the pixels of one context drawing it all. The crash guard of
+    // replayed for later frames. In shares (SetShares), the first share is
+    // drawn in the window's context on the calling thread and each other
+    // share in a context of its own on a thread of its own, both kept from
+    // frame to frame; the others are joined by depth into the window's
+    // picture: the pixels of one context drawing it all. The crash guard of
     // the window's swap is held from the first frame to EndTurn. False when
     // OpenGL cannot draw into the window (the caller paints the CDC way
     // then).
@@ -56,7 +58,9 @@ public:
 
     // How many shares a frame is drawn in (at most 8): 1, the default, draws
     // in the window's context only. With every processor busy more shares
-    // were slower (100k to 1M triangles), so they are chosen, not automatic.
+    // were no faster at 1M triangles and slower at 100k and 500k (the
+    // renderer rasterises one context at a time), so they are chosen, not
+    // automatic.
     void SetShares(int shares) { m_sharesWanted = shares < 1 ? 1 : shares; }
     // The first road, kept to compare with: the parts' own immediate
     // drawing recorded, in the window's context, the crash guard per frame.
@@ -64,6 +68,7 @@ public:
 
 private:
     struct Share;
+    class ShareWorkers;
 
     bool Prepare(CWnd* wnd);
     int SharesFor(bool blends) const;
@@ -72,8 +77,14 @@ private:
     // Clears and sets the matrices; sets the light from the settings when
     // asked.
     void BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height, bool light);
+    // Sizes the share contexts and their threads to the recorded road.
+    void MakeShares();
+    // One share's frame, on its own thread.
+    void DrawShare(Share& share, const ViewMatricesGL& m, int width, int height);
     bool DrawShares(const ViewMatricesGL& m, int width, int height);
-    void JoinShares(int width, int height);
+    // Rows [rowBegin, rowEnd) of the window's picture (top-down) take each
+    // pixel from the first share nearest there.
+    void JoinShares(uint32_t* picture, const uint32_t* depth, int width, int height, int rowBegin, int rowEnd) const;
 
     OpGL m_gl;
     CWnd* m_wnd = nullptr;
@@ -86,11 +97,13 @@ private:
     bool m_recordedImmediate = false;
     size_t m_primitives = 0;
     bool m_blends = false;
-    // The recorded road: 1 the window's list, more the shares' lists.
+    // The recorded road: 1 the window's list, more the window's list
+    // drawing the first share and the others' lists.
     int m_shares = 1;
     std::unique_ptr<PartsGLArrays> m_arrays;  // while shares still record
+    // The shares after the first; their threads end before them.
     std::vector<std::unique_ptr<Share>> m_shareContexts;
-    std::vector<uint32_t> m_frame;  // the joined frame, rows bottom-up
+    std::unique_ptr<ShareWorkers> m_workers;
     std::unique_ptr<Abort> m_guard;
     bool m_lit = false;  // the window context's light set in this turn
     ModelExtent m_extent;

@@ -8,9 +8,14 @@
 // road TurnFramesGL takes unless told (shares 0 below). The first frame of
 // a road records the model's drawing and is shown apart. A count of
 // triangles times that model only; a road's number (1-5 as listed) times
-// that road only, without the CDC frames (for a profiler).
-//   bench_ViewTurnBench [frames [triangles [road]]]
+// that road only, without the CDC frames (for a profiler). Road "alternate"
+// times one context against 2, 3 and 4 shares in turn, five rounds, each
+// kept from round to round as a turn keeps its frames, and prints the
+// medians and their ratios (for a loaded machine).
+//   bench_ViewTurnBench [frames [triangles [road | alternate]]]
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -103,6 +108,48 @@ void RunRoad(int triangles, int frames, int road, CWnd& window)
                 t.drawn ? "" : "   (OpenGL failed)");
 }
 
+// Frames per second of the frames a turn draws after its first.
+double TurnFps(TurnFramesGL& gl, PartsA& model, const Box3& box, int frames, CWnd& window, bool& drawn)
+{
+    const CRect view(0, 0, kWidth, kHeight);
+    const double seconds = Seconds([&] {
+        for (int i = 1; i <= frames; ++i) {
+            const EyeM eye = FrameEye(i);
+            drawn = gl.Draw(&window, model, 1, eye, FitMap(eye, box), view) && drawn;
+        }
+    });
+    gl.EndTurn();
+    return frames / seconds;
+}
+
+void Alternate(int triangles, int frames, CWnd& window)
+{
+    PartsA model = Model(triangles);
+    const Box3 box = model.GetExtent();
+    constexpr std::array<int, 4> kShares = {1, 2, 3, 4};
+    constexpr int kRounds = 5;
+    std::array<TurnFramesGL, kShares.size()> roads;
+    std::array<std::vector<double>, kShares.size()> fps;
+    bool drawn = true;
+    for (size_t r = 0; r < kShares.size(); ++r) {
+        roads[r].SetShares(kShares[r]);
+        TurnFps(roads[r], model, box, 1, window, drawn);
+    }
+    for (int round = 0; round < kRounds; ++round)
+        for (size_t r = 0; r < kShares.size(); ++r)
+            fps[r].push_back(TurnFps(roads[r], model, box, frames, window, drawn));
+    double load[3] = {};
+    getloadavg(load, 3);
+    for (size_t r = 0; r < kShares.size(); ++r) {
+        std::sort(fps[r].begin(), fps[r].end());
+        const double median = fps[r][kRounds / 2], first = fps[0][kRounds / 2];
+        std::printf("%8d triangles: OpenGL arrays in %d share%s  median %6.2f fps (%6.2f..%6.2f)  %5.2fx one context%s\n",
+                    triangles, kShares[r], kShares[r] > 1 ? "s" : " ", median, fps[r].front(), fps[r].back(),
+                    median / first, drawn ? "" : "   (OpenGL failed)");
+    }
+    std::printf("    load after: %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+}
+
 void Run(int triangles, int frames, CWnd& window)
 {
     PartsA model = Model(triangles);
@@ -145,6 +192,10 @@ int main(int argc, char** argv)
     std::printf("frames of a turn at %d x %d, %d frames each; %u processors, load %.1f %.1f %.1f\n", kWidth, kHeight,
                 frames, std::thread::hardware_concurrency(), load[0], load[1], load[2]);
     const int only = argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
+    if (argc > 3 && std::strcmp(argv[3], "alternate") == 0) {
+        Alternate(only ? only : 1000000, frames, window);
+        return 0;
+    }
     const int road = argc > 3 ? std::atoi(argv[3]) : 0;
     if (road >= 1 && road <= int(std::size(kRoads))) {
         RunRoad(only ? only : 1000000, frames, road - 1, window);

@@ -42,6 +42,31 @@ PartsA Model()
     return model;
 }
 
+// A height field of squares sharing their corners, in two parts of two
+// colours, each with a line above it.
+PartsA SharedCornersModel()
+{
+    PartsA model;
+    for (int k = 0; k < 2; ++k) {
+        auto at = [k](int i, int j) { return P3(i, j + 6 * k, ((i * 7 + j * 3) % 5) * 0.25); };
+        Parts part;
+        for (int j = 0; j < 6; ++j) {
+            for (int i = 0; i < 10; ++i) {
+                P3A first(3), second(3);
+                for (const P3& p : {at(i, j), at(i + 1, j), at(i + 1, j + 1)})
+                    first.Add(p);
+                for (const P3& p : {at(i, j), at(i + 1, j + 1), at(i, j + 1)})
+                    second.Add(p);
+                part.AddFace(first, 1);
+                part.AddFace(second, 1);
+            }
+        }
+        part.AddLine(at(0, 0) + P3(0, 0, 0.6), at(10, 6) + P3(0, 0, 0.6));
+        model.Add(Parts1(part, k ? 0x2060E0 : 0x10C040, 0, L"part"));
+    }
+    return model;
+}
+
 class TurnFramesGLWindow : public SettingsFixture {
 protected:
     void SetUp() override
@@ -150,4 +175,36 @@ TEST_F(TurnFramesGLWindow, ANewTurnReadsTheLightAgain)
     immediate.SetImmediate(true);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Frame(immediate, model, i), turned[i]) << "frame " << i;
+}
+
+// Shares give the pixels of one context drawing it all, frame after frame
+// of one turn and in a next turn whose light changed (every context reads
+// the light again).
+TEST_F(TurnFramesGLWindow, SharesGiveTheOneContextsPixels)
+{
+    auto turns = [this](int shares) {
+        PartsA model = SharedCornersModel();
+        TurnFramesGL frames;
+        frames.SetShares(shares);
+        std::vector<std::vector<COLORREF>> got;
+        for (int turn = 0; turn < 2; ++turn) {
+            Profile().WriteDouble(L"OpenGL\\981020", L"Light0DiffuseR", turn ? 0.3 : 1);
+            for (int i = 0; i < 2; ++i)
+                got.push_back(Frame(frames, model, turn + i));
+            frames.EndTurn();
+        }
+        return got;
+    };
+    const std::vector<std::vector<COLORREF>> expected = turns(1);
+    // The same eye in both turns: the light changed the picture.
+    EXPECT_NE(expected[1], expected[2]);
+    for (const int shares : {2, 3, 4}) {
+        const std::vector<std::vector<COLORREF>> got = turns(shares);
+        for (size_t f = 0; f < got.size(); ++f) {
+            int differ = 0;
+            for (size_t p = 0; p < got[f].size(); ++p)
+                differ += got[f][p] != expected[f][p];
+            EXPECT_EQ(differ, 0) << shares << " shares, frame " << f;
+        }
+    }
 }
