@@ -16,7 +16,6 @@
 #include "parts/FaceArea.h"
 #include "parts/Parts.h"
 #include "system/Message.h"
-#include "system/Profile.h"
 
 namespace {
 
@@ -325,11 +324,14 @@ private:
 // its answer is known: on a table whose points all differ (NaN ones
 // apart, which match nothing) and a search without a window, a vertex in
 // the table with a position that is no NaN finds itself. The calling
-// thread's search state moves as the search would move it.
+// thread's search state moves as the search would move it, the window
+// setting read once here (a change made meanwhile counts from the next
+// part on).
 class OwnVertices {
 public:
     explicit OwnVertices(Parts& part)
-        : m_part(part), m_known(GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) < 0 && AllDiffer(part.m_vertices))
+        : m_part(part), m_window(P3ASearchWindowSetting()),
+          m_known(m_window < 0 && AllDiffer(part.m_vertices))
     {
     }
 
@@ -339,7 +341,7 @@ public:
     {
         if (!m_known || v < 0 || v >= count || p.x != p.x || p.y != p.y || p.z != p.z)
             return m_part.AddVertex(p, 1);
-        FollowP3ASearch(m_part.m_vertices.GetSize(), v);
+        FollowP3ASearch(m_part.m_vertices.GetSize(), v, m_window);
         return v;
     }
 
@@ -361,6 +363,7 @@ private:
     }
 
     Parts& m_part;
+    int m_window;
     bool m_known;
 };
 
