@@ -17,6 +17,7 @@
 #include "geometry/PointIndex.h"
 #include "parts/PgonOutline.h"
 #include "system/Message.h"
+#include "system/MessageSteps.h"
 #include "system/TeamLoop.h"
 
 namespace {
@@ -390,8 +391,9 @@ public:
         int consumed = -1;
         size_t at = 0;
         P3A scratchA, scratchB, own;
+        MessageSteps steps(progress);
         for (size_t k = 0; k < starts.size(); ++k) {
-            progress.Step();
+            steps.Step();
             const int i = starts[k];
             const FoundAt* ready = nullptr;
             if (ahead && at < joining.size() && joining[at].start == int(k))

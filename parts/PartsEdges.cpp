@@ -16,6 +16,7 @@
 #include "parts/FaceArea.h"
 #include "parts/Parts.h"
 #include "system/Message.h"
+#include "system/MessageSteps.h"
 
 namespace {
 
@@ -190,8 +191,9 @@ std::vector<int> PairSides(const FaceA& faces, const P3A& normals, const EdgeA& 
     SidesByStart sides(faces, normals, vertexCount);
     ShowProgress(progress, kEdgesText, sides.Count(), kShowWorkingAbove, 0xC0F080);
     std::vector<int> partner(size_t(sides.Count()), -1);
+    MessageSteps steps(progress);
     ForEachSide(faces, normals, [&](int t, int a, int b, int) {
-        progress.Step();
+        steps.Step();
         if (partner[size_t(t)] == kNoEdge)
             return;
         const int u = sides.TakeFirstAfter(b, a, t);
@@ -526,13 +528,15 @@ bool Parts::MakeEdges()
         sides = std::make_unique<FacesBySide>(std::as_const(m_faces), m_vertices.GetSize());
     OwnVertices vertices(*this);
     int ahead = 0;
+    MessageSteps steps(progress);
     ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
-        progress.Step();
+        steps.Step();
         for (; vertices.Searches() && ahead < faceCount && ahead <= face + kPrefetchFacesAhead; ++ahead)
             PrefetchCorners(*this, ahead);
         if (partner[size_t(t)] != kNoEdge)
             AddJoint(*this, vertices, a, b, face, partner[size_t(t)], normals, sides.get());
     });
+    steps.Flush();
     MakeFaceEdgeLinks();
     MakePointEdgeLists();
     return true;
@@ -545,10 +549,11 @@ bool Parts::MakeFaceEdgeLinks()
     ShowProgress(progress, L"面の稜線情報の生成中．．．", n, kShowListAbove, 0xFF80C0);
     const EdgesByLowerVertex edges(m_edges, m_vertices.GetSize());
     Face* faces = m_faces.GetData();
+    MessageSteps steps(progress);
     for (int i = 0; i < n; ++i) {
         if (faces[i].GetSideCount() > 1)
             LinkFaceSides(faces[i], edges);
-        progress.Step();
+        steps.Step();
     }
     return true;
 }
