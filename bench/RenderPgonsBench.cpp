@@ -5,16 +5,27 @@
 // pixels, which the tests check); and window-mode frames at 1280 x 800 with
 // the eye turning by 3 degrees a frame, the sets laid out once against
 // laid out in every frame. Prints the ratios and frames per second.
+// "--title [triangles]" instead: the title image's rendering
+// (RenderPgonsGLReached, 500 x 500), medians of seven, wall time and the
+// calling thread's processor time (the renderer's vertex work runs on it;
+// steadier on a loaded machine): run two builds alternately to compare.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/PgonsSheet.h"
 #include "bench/RatioReporter.h"
+#include "bench/Stopwatch.h"
+#include "draw2d/MemoryDC.h"
 #include "gl/OpGL.h"
 #include "gl/RenderPgonsGL.h"
 #include "platform/GL.h"
@@ -126,12 +137,49 @@ void BM_LayOut(benchmark::State& state)
 
 BENCHMARK(BM_LayOut)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void TimeTitleRendering(int triangles)
+{
+    const d3D_PgonsA& sets = Sheet(triangles);
+    const Box3 box = sets.GetExtent();
+    const EyeV eye = EyeM::EyeM_PresetCenter('I', (box.min + box.max) * 0.5);
+    MemoryDC target;
+    target.Create(500, 500, 32);
+    std::vector<uint8_t> reached;
+    std::vector<double> wall, cpu;
+    for (int r = 0; r < 7; ++r) {
+        const double before = ThreadSeconds();
+        wall.push_back(Seconds([&] {
+            RenderPgonsGLReached(sets, target.GetCDC(), CRect(0, 0, 500, 500), eye, 0x808080, reached);
+        }));
+        cpu.push_back(ThreadSeconds() - before);
+    }
+    std::printf("title rendering (RenderPgonsGLReached), %d triangles, 500 x 500: %.3f s, thread %.3f s\n",
+                triangles, Median(wall), Median(cpu));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     GuiApplication app(argc, argv, L"Quelt");
+    if (argc > 1 && std::string(argv[1]) == "--title") {
+        TimeTitleRendering(argc > 2 ? std::atoi(argv[2]) : 1000000);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,7 +11,6 @@
 #include "geometry/PointIndex.h"
 #include "parts/PartsA.h"
 #include "parts/QuadCorners.h"
-#include "system/Profile.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/TextConv.h"
@@ -52,7 +51,7 @@ template <typename Out> void AddMesh(Out& out, const std::vector<DxfVertex>& ver
 // The vertex search's window setting as a conversion starts.
 int WindowSetting()
 {
-    return GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1);
+    return P3ASearchWindowSetting();
 }
 
 } // namespace

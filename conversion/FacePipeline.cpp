@@ -17,8 +17,8 @@
 #include "geometry/PointIndex.h"
 #include "parts/PgonOutline.h"
 #include "system/Message.h"
+#include "system/MessageSteps.h"
 #include "system/TeamLoop.h"
-#include "system/Profile.h"
 
 namespace {
 
@@ -391,8 +391,9 @@ public:
         int consumed = -1;
         size_t at = 0;
         P3A scratchA, scratchB, own;
+        MessageSteps steps(progress);
         for (size_t k = 0; k < starts.size(); ++k) {
-            progress.Step();
+            steps.Step();
             const int i = starts[k];
             const FoundAt* ready = nullptr;
             if (ahead && at < joining.size() && joining[at].start == int(k))
@@ -429,12 +430,13 @@ public:
     // The faces of the part Rebuild makes, its vertices numbered in corner
     // order through an exact-match hash: the answers of AddFace's searches
     // on a table without a window, whose points are all different. The
-    // calling thread's search state moves as those searches move it.
+    // calling thread's search state moves as those searches move it, window
+    // standing for the window setting read at the clean-up's start.
     struct Numbered {
         std::vector<P3> vertices;
         std::vector<int> corners, first{0}, attrs;
     };
-    Numbered Number() const
+    Numbered Number(int window) const
     {
         Numbered out;
         size_t corners = 0;
@@ -449,7 +451,7 @@ public:
             for (int k = 0; k < n; ++k) {
                 const int before = int(out.vertices.size());
                 const int v = index.Add(out.vertices, p[k]);
-                FollowP3ASearch(before, v < before ? v : -1);
+                FollowP3ASearch(before, v < before ? v : -1, window);
                 out.corners.push_back(v);
             }
             out.first.push_back(int(out.corners.size()));
@@ -840,7 +842,7 @@ JoinList SortedJoinList(PolygonBlock&& polygons)
     return JoinList(std::move(polygons), normals, order, std::vector<int>(size_t(n), 0));
 }
 
-void CleanFaces(Parts1& part)
+void CleanFaces(Parts1& part, int window)
 {
     PolygonBlock polygons = FacePolygons(part, KeptCornerCount, true);
     // The block holds every kept corner: the part's faces are read no more
@@ -851,7 +853,7 @@ void CleanFaces(Parts1& part)
     {
         JoinList list = SortedJoinList(std::move(polygons));
         list.Runs();
-        numbered = list.Number();
+        numbered = list.Number(window);
     }
     // The list went before the part's faces are made.
     JoinList::RebuildNumbered(part, numbered);
@@ -864,7 +866,8 @@ int PartsA_JoinFaces(PartsA& model)
     const int n = model.GetCount();
     // A limited vertex search window can keep equal vertices apart, so that
     // the steps' own rebuilds decide the corners: then they run one by one.
-    const bool fused = FaceCleanupReadsCornersAlone();
+    const int window = P3ASearchWindowSetting();
+    const bool fused = window < 0;
     Message progress;
     progress.SetTextRange(L"面の結合中 ...", n, kBarColor);
     // The parts are cleaned where they stand; taken once so that no worker
@@ -876,7 +879,7 @@ int PartsA_JoinFaces(PartsA& model)
         progress.Step();
         Parts1& work = parts[i];
         if (fused) {
-            CleanFaces(work);
+            CleanFaces(work, window);
             return;
         }
         Parts_DropDegenerateFaces(work);
@@ -886,7 +889,7 @@ int PartsA_JoinFaces(PartsA& model)
     return 1;
 }
 
-bool FaceCleanupReadsCornersAlone() { return GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) < 0; }
+bool FaceCleanupReadsCornersAlone() { return P3ASearchWindowSetting() < 0; }
 
 namespace {
 

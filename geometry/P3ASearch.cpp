@@ -2,6 +2,7 @@
 #include "geometry/P3A.h"
 #include "geometry/P3ASearch.h"
 #include "system/ProductIntWatch.h"
+#include "system/Profile.h"
 
 P3ASearchState& CurrentP3ASearchState()
 {
@@ -80,6 +81,8 @@ template <typename ReadWindow> void Follow(int count, int found, ReadWindow read
 }
 
 } // namespace
+
+int P3ASearchWindowSetting() { return GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1); }
 
 void FollowP3ASearch(int count, int found)
 {

@@ -2,6 +2,10 @@
 // hash of their own, with the answers P3A::Search would give.
 #pragma once
 
+// The window setting ("Parts"/"P3A::Search__MaxSearch"; below 0: none) read
+// in full now, for a stretch of work that reads it once at its start.
+int P3ASearchWindowSetting();
+
 // Moves the calling thread's search state (count, window read, direction)
 // as P3A::Search on a table of count points answering found (-1: none)
 // moves it.

@@ -270,17 +270,27 @@ SetLayout LayOut(const d3D_PgonsA& sets, int i, bool texCoords = true)
 
 // Laid-out corners as one run of triangles: Mesa's software renderer takes
 // these calls faster than the same corners as vertex arrays or buffer
-// objects.
-void SendTriangles(const std::vector<GLfloat>& corners, bool smooth)
+// objects. Without texture coordinates (a picture drawn without texturing,
+// whose pixels do not depend on them) the renderer carries none per corner.
+void SendTriangles(const std::vector<GLfloat>& corners, bool smooth, bool texCoords = true)
 {
     if (corners.empty())
         return;
     const int normal = smooth ? kSmoothNormal : kFlatNormal;
+    const GLfloat* c = corners.data();
+    const GLfloat* const end = c + corners.size();
     glBegin(GL_TRIANGLES);
-    for (const GLfloat* c = corners.data(), *end = c + corners.size(); c != end; c += kCornerFloats) {
-        glNormal3fv(c + normal);
-        glTexCoord2fv(c + kTexCoord);
-        glVertex3fv(c);
+    if (texCoords) {
+        for (; c != end; c += kCornerFloats) {
+            glNormal3fv(c + normal);
+            glTexCoord2fv(c + kTexCoord);
+            glVertex3fv(c);
+        }
+    } else {
+        for (; c != end; c += kCornerFloats) {
+            glNormal3fv(c + normal);
+            glVertex3fv(c);
+        }
     }
     glEnd();
 }
@@ -317,7 +327,7 @@ void StreamSet(OpGL& gl, const d3D_PgonsA& sets, int i, bool texCoords, bool smo
         std::vector<GLfloat> block;
         ForEachBlock(a.faces.GetSize(), [&](int first, int last) {
             LayOutBlock(a, first, last, block, 0);
-            SendTriangles(block, smooth);
+            SendTriangles(block, smooth, texCoords);
             progress.StepFaces(last - first);
         });
         SendEdges(LayOutEnds(a));

@@ -16,7 +16,7 @@
 #include "parts/FaceArea.h"
 #include "parts/Parts.h"
 #include "system/Message.h"
-#include "system/Profile.h"
+#include "system/MessageSteps.h"
 
 namespace {
 
@@ -191,8 +191,9 @@ std::vector<int> PairSides(const FaceA& faces, const P3A& normals, const EdgeA& 
     SidesByStart sides(faces, normals, vertexCount);
     ShowProgress(progress, kEdgesText, sides.Count(), kShowWorkingAbove, 0xC0F080);
     std::vector<int> partner(size_t(sides.Count()), -1);
+    MessageSteps steps(progress);
     ForEachSide(faces, normals, [&](int t, int a, int b, int) {
-        progress.Step();
+        steps.Step();
         if (partner[size_t(t)] == kNoEdge)
             return;
         const int u = sides.TakeFirstAfter(b, a, t);
@@ -325,11 +326,14 @@ private:
 // its answer is known: on a table whose points all differ (NaN ones
 // apart, which match nothing) and a search without a window, a vertex in
 // the table with a position that is no NaN finds itself. The calling
-// thread's search state moves as the search would move it.
+// thread's search state moves as the search would move it, the window
+// setting read once here (a change made meanwhile counts from the next
+// part on).
 class OwnVertices {
 public:
     explicit OwnVertices(Parts& part)
-        : m_part(part), m_known(GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) < 0 && AllDiffer(part.m_vertices))
+        : m_part(part), m_window(P3ASearchWindowSetting()),
+          m_known(m_window < 0 && AllDiffer(part.m_vertices))
     {
     }
 
@@ -339,7 +343,7 @@ public:
     {
         if (!m_known || v < 0 || v >= count || p.x != p.x || p.y != p.y || p.z != p.z)
             return m_part.AddVertex(p, 1);
-        FollowP3ASearch(m_part.m_vertices.GetSize(), v);
+        FollowP3ASearch(m_part.m_vertices.GetSize(), v, m_window);
         return v;
     }
 
@@ -361,6 +365,7 @@ private:
     }
 
     Parts& m_part;
+    int m_window;
     bool m_known;
 };
 
@@ -523,13 +528,15 @@ bool Parts::MakeEdges()
         sides = std::make_unique<FacesBySide>(std::as_const(m_faces), m_vertices.GetSize());
     OwnVertices vertices(*this);
     int ahead = 0;
+    MessageSteps steps(progress);
     ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
-        progress.Step();
+        steps.Step();
         for (; vertices.Searches() && ahead < faceCount && ahead <= face + kPrefetchFacesAhead; ++ahead)
             PrefetchCorners(*this, ahead);
         if (partner[size_t(t)] != kNoEdge)
             AddJoint(*this, vertices, a, b, face, partner[size_t(t)], normals, sides.get());
     });
+    steps.Flush();
     MakeFaceEdgeLinks();
     MakePointEdgeLists();
     return true;
@@ -542,10 +549,11 @@ bool Parts::MakeFaceEdgeLinks()
     ShowProgress(progress, L"面の稜線情報の生成中．．．", n, kShowListAbove, 0xFF80C0);
     const EdgesByLowerVertex edges(m_edges, m_vertices.GetSize());
     Face* faces = m_faces.GetData();
+    MessageSteps steps(progress);
     for (int i = 0; i < n; ++i) {
         if (faces[i].GetSideCount() > 1)
             LinkFaceSides(faces[i], edges);
-        progress.Step();
+        steps.Step();
     }
     return true;
 }

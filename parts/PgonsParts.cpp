@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "geometry/Normals.h"
+#include "geometry/P3ASearch.h"
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
 #include "system/Message.h"
-#include "system/Profile.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void FillPartByFaces(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
 // let go once their corners are known, before the part's faces are made.
 void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArray* spent)
 {
-    if (GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1) >= 0) {
+    if (P3ASearchWindowSetting() >= 0) {
         FillPartByFaces(part, set, progress);
         return;
     }

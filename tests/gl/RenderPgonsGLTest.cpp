@@ -301,7 +301,9 @@ TEST(PgonsDrawThreadTest, PicturesMadeOnSeveralThreadsAtOnceMatchOneMadeAlone)
 }
 
 // One rendering and the pixels it reached stand for the renderings on two
-// backgrounds: the reached ones are those the two have alike.
+// backgrounds: the reached ones are those the two have alike. The reached
+// road sends no texture coordinates and keeps the pixels of the road that
+// does.
 TEST_F(RenderPgons, ReachedPixelsAreThoseAlikeOnGreyAndWhite)
 {
     d3D_PgonsA cube;
@@ -315,6 +317,7 @@ TEST_F(RenderPgons, ReachedPixelsAreThoseAlikeOnGreyAndWhite)
         bool shows;
     } cases[] = {{"random from I", RandomSets(11, 3, 60), 'I', true},
                  {"random from f", RandomSets(12, 2, 80), 'f', true},
+                 {"random in three blocks", RandomSets(13, 1, 40000), 'I', true},
                  {"cube from R", cube, 'R', true},
                  {"culled faces", away, 'R', false}};
     constexpr int side = 64;

@@ -11,6 +11,7 @@
 #include "platform/SysTime.h"
 #include "platform/Wnd.h"
 #include "system/Message.h"
+#include "system/MessageSteps.h"
 #include "tests/common/FakeProgressSink.h"
 
 namespace {
@@ -112,6 +113,38 @@ TEST_F(ProgressTest, StepByStopsAtTheTotalAndWrapsFromIt)
         EXPECT_EQ(m.GetPercent(), s.percent) << s.count;
     }
     EXPECT_EQ(m.Label(), L"blocks  (1/10)  ");
+}
+
+// Steps counted a block at a time end where a Step per element ends while
+// they stay within the total, and reach the message only a block at a time.
+TEST(MessageStepsTest, BlocksEndWhereAStepPerElementEnds)
+{
+    constexpr int block = MessageSteps::kBlock;
+    const struct {
+        int total, steps;
+    } cases[] = {{10, 0}, {1, 1}, {block, block - 1}, {block, block}, {block + 1, block + 1}, {10000, 8193},
+                 {10000, 10000}, {3 * block, 2 * block}};
+    for (const auto& c : cases) {
+        Message each(L"each"), blocked(L"blocked");
+        each.SetRange(c.total);
+        blocked.SetRange(c.total);
+        {
+            MessageSteps steps(blocked);
+            for (int i = 0; i < c.steps; ++i) {
+                each.Step();
+                steps.Step();
+                EXPECT_EQ(blocked.GetPos(), (i + 1) / block * block) << c.total << " " << c.steps << " at " << i;
+            }
+        }
+        EXPECT_EQ(blocked.GetPos(), each.GetPos()) << c.total << " " << c.steps;
+    }
+    Message flushed(L"flushed");
+    flushed.SetRange(100);
+    MessageSteps steps(flushed);
+    for (int i = 0; i < 7; ++i)
+        steps.Step();
+    steps.Flush();
+    EXPECT_EQ(flushed.GetPos(), 7);
 }
 
 TEST_F(ProgressTest, MessageStatusBarDrawing)

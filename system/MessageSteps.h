@@ -1,0 +1,36 @@
+// The steps of a long loop reported to a Message a block at a time.
+#pragma once
+
+#include "system/Message.h"
+
+// Step() counts one step; every kBlock steps, and for the rest when it is
+// destroyed, the counted steps go to the message at once (StepBy): the same
+// position at the loop's end as a Step per element, without a call into the
+// progress display for each.
+class MessageSteps {
+public:
+    static constexpr int kBlock = 4096;
+
+    explicit MessageSteps(Message& progress) : m_progress(progress) {}
+    ~MessageSteps() { Flush(); }
+    MessageSteps(const MessageSteps&) = delete;
+    MessageSteps& operator=(const MessageSteps&) = delete;
+
+    void Step()
+    {
+        if (++m_pending == kBlock)
+            Flush();
+    }
+    // The steps counted so far to the message now.
+    void Flush()
+    {
+        if (m_pending > 0)
+            m_progress.StepBy(m_pending);
+        m_pending = 0;
+    }
+
+private:
+
+    Message& m_progress;
+    int m_pending = 0;
+};
