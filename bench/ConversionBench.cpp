@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/PrivateFolders.h"
+#include "bench/ProgramThreadWait.h"
 #include "bench/Stopwatch.h"
 #include "bench/HeapCounter.h"
 #include "conversion/EdgeModes.h"

@@ -39,6 +39,7 @@
 #include "bench/BigFiles.h"
 #include "bench/HeapCounter.h"
 #include "bench/PrivateFolders.h"
+#include "bench/ProgramThreadWait.h"
 #include "bench/SheetFiles.h"
 #include "bench/Stopwatch.h"
 #include "conversion/PartsA_C3D.h"
