@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -1046,13 +1047,39 @@ template <typename A> void AddFaces(A& assembler, const VertexRoom& vertices, st
 }
 
 // For each of n values, the lowest index of an equal value (its own when
-// it has a NaN).
+// it has a NaN). Fewer values than the partitioned search takes threads for
+// are looked up in one table of first indices (8 to 16 bytes a value),
+// which takes less fresh room than that search's copies of the keys.
 template <typename ValueAt> std::vector<uint32_t> EqualValues(size_t n, const ValueAt& valueAt)
 {
-    return windowed_merge::EqualGroups<windowed_merge::DoubleKey>(
-        uint32_t(n), [&valueAt](uint32_t i, windowed_merge::DoubleKey& key) {
-            return windowed_merge::DoubleKeyOf(valueAt(i), key);
-        });
+    using windowed_merge::DoubleKey;
+    const auto keyAt = [&valueAt](uint32_t i, DoubleKey& key) { return windowed_merge::DoubleKeyOf(valueAt(i), key); };
+    if (n >= windowed_merge::kParallelFrom)
+        return windowed_merge::EqualGroups<DoubleKey>(uint32_t(n), keyAt);
+    std::vector<uint32_t> group(n);
+    constexpr uint32_t kEmpty = UINT32_MAX;
+    // More than twice as many slots as values: a search always ends.
+    const size_t mask = std::bit_ceil(2 * n + 1) - 1;
+    std::vector<uint32_t> table(mask + 1, kEmpty);
+    DoubleKey key, seen;
+    for (uint32_t i = 0; i < uint32_t(n); ++i) {
+        group[i] = i;
+        if (!keyAt(i, key))
+            continue;
+        for (size_t s = windowed_merge::HashOf(key) & mask;; s = (s + 1) & mask) {
+            const uint32_t first = table[s];
+            if (first == kEmpty) {
+                table[s] = i;
+                break;
+            }
+            keyAt(first, seen);
+            if (windowed_merge::SameKey(key, seen)) {
+                group[i] = first;
+                break;
+            }
+        }
+    }
+    return group;
 }
 
 // A set of at least this many corners is numbered on several threads, in
