@@ -1061,7 +1061,7 @@ template <typename ValueAt> std::vector<uint32_t> EqualValues(size_t n, const Va
     // More than twice as many slots as values: a search always ends.
     const size_t mask = std::bit_ceil(2 * n + 1) - 1;
     std::vector<uint32_t> table(mask + 1, kEmpty);
-    DoubleKey key, seen;
+    DoubleKey key{}, seen{};
     for (uint32_t i = 0; i < uint32_t(n); ++i) {
         group[i] = i;
         if (!keyAt(i, key))
