@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -784,13 +785,11 @@ public:
 
     void Append(const PLY_Face& f)
     {
-        const size_t face = m_indexEnds.size();
-        if (face == 0 && m_expected > 0) {
-            m_indexEnds.reserve(m_expected);
+        const size_t face = m_faces++;
+        if (face == 0 && m_expected > 0)
             m_indices.reserve(std::min(m_expected * f.indices.size(), m_mostIndices));
-        }
         m_indices.insert(m_indices.end(), f.indices.begin(), f.indices.end());
-        m_indexEnds.push_back(uint32_t(m_indices.size()));
+        NoteSize(face, f.indices.size());
         if (!f.texCoords.empty() && !m_keepTex) {
             m_texEnds.assign(face, 0);
             m_keepTex = true;
@@ -807,29 +806,49 @@ public:
             m_texNumbers.push_back(f.texNumber);
     }
 
-    size_t size() const { return m_indexEnds.size(); }
+    size_t size() const { return m_faces; }
     bool HasTexCoords() const { return m_keepTex; }
     // The indices of faces [first, last) end to end.
     std::span<const int> Indices(size_t first, size_t last) const
     {
-        const uint32_t from = first > 0 ? m_indexEnds[first - 1] : 0, to = last > 0 ? m_indexEnds[last - 1] : 0;
+        const uint32_t from = first > 0 ? IndexEnd(first - 1) : 0, to = last > 0 ? IndexEnd(last - 1) : 0;
         return {m_indices.data() + from, m_indices.data() + to};
     }
     FaceRef operator[](size_t i) const
     {
-        const uint32_t index = i > 0 ? m_indexEnds[i - 1] : 0;
+        const uint32_t index = i > 0 ? IndexEnd(i - 1) : 0;
         const uint32_t tex = i > 0 && m_keepTex ? m_texEnds[i - 1] : 0;
         const uint32_t texEnd = m_keepTex ? m_texEnds[i] : 0;
-        return {m_indices.data() + index, m_indexEnds[i] - index, m_texCoords.data() + tex, texEnd - tex,
+        return {m_indices.data() + index, IndexEnd(i) - index, m_texCoords.data() + tex, texEnd - tex,
                 m_keepTexNumber ? m_texNumbers[i] : -1};
     }
 
 private:
+    // Where face i's indices end: while every face has the first one's
+    // size, no list of ends is kept.
+    uint32_t IndexEnd(size_t i) const { return m_indexEnds.empty() ? uint32_t((i + 1) * m_size) : m_indexEnds[i]; }
+    void NoteSize(size_t face, size_t size)
+    {
+        if (face == 0)
+            m_size = size;
+        if (m_indexEnds.empty()) {
+            if (size == m_size)
+                return;
+            // The first face of another size: the ends of those before it.
+            m_indexEnds.reserve(m_expected);
+            for (size_t i = 0; i < face; ++i)
+                m_indexEnds.push_back(uint32_t((i + 1) * m_size));
+        }
+        m_indexEnds.push_back(uint32_t(m_indices.size()));
+    }
+
     std::vector<int> m_indices;
+    // Each face's end in m_indices, once the faces differ in size.
     std::vector<uint32_t> m_indexEnds, m_texEnds;
     Vector2List m_texCoords;
     std::vector<int> m_texNumbers;
     bool m_keepTex = false, m_keepTexNumber = false;
+    size_t m_faces = 0, m_size = 0;
     size_t m_expected = 0, m_mostIndices = 0;
 };
 
@@ -1046,13 +1065,39 @@ template <typename A> void AddFaces(A& assembler, const VertexRoom& vertices, st
 }
 
 // For each of n values, the lowest index of an equal value (its own when
-// it has a NaN).
+// it has a NaN). Fewer values than the partitioned search takes threads for
+// are looked up in one table of first indices (8 to 16 bytes a value),
+// which takes less fresh room than that search's copies of the keys.
 template <typename ValueAt> std::vector<uint32_t> EqualValues(size_t n, const ValueAt& valueAt)
 {
-    return windowed_merge::EqualGroups<windowed_merge::DoubleKey>(
-        uint32_t(n), [&valueAt](uint32_t i, windowed_merge::DoubleKey& key) {
-            return windowed_merge::DoubleKeyOf(valueAt(i), key);
-        });
+    using windowed_merge::DoubleKey;
+    const auto keyAt = [&valueAt](uint32_t i, DoubleKey& key) { return windowed_merge::DoubleKeyOf(valueAt(i), key); };
+    if (n >= windowed_merge::kParallelFrom)
+        return windowed_merge::EqualGroups<DoubleKey>(uint32_t(n), keyAt);
+    std::vector<uint32_t> group(n);
+    constexpr uint32_t kEmpty = UINT32_MAX;
+    // More than twice as many slots as values: a search always ends.
+    const size_t mask = std::bit_ceil(2 * n + 1) - 1;
+    std::vector<uint32_t> table(mask + 1, kEmpty);
+    DoubleKey key{}, seen{};
+    for (uint32_t i = 0; i < uint32_t(n); ++i) {
+        group[i] = i;
+        if (!keyAt(i, key))
+            continue;
+        for (size_t s = windowed_merge::HashOf(key) & mask;; s = (s + 1) & mask) {
+            const uint32_t first = table[s];
+            if (first == kEmpty) {
+                table[s] = i;
+                break;
+            }
+            keyAt(first, seen);
+            if (windowed_merge::SameKey(key, seen)) {
+                group[i] = first;
+                break;
+            }
+        }
+    }
+    return group;
 }
 
 // A set of at least this many corners is numbered on several threads, in

@@ -697,6 +697,45 @@ TEST(AsciiLinesTest, PlyOfLargeSetsInPiecesEqualsTheDecodedRoad)
     }
 }
 
+// Faces of one size in long runs, broken by faces of another size at the
+// file's first face, inside a piece, at its last face, by empty faces, by
+// a quad every few thousand faces, or not at all: read in pieces (whose
+// face lists hold no face ends while every face has the first one's size)
+// as on the decoded road.
+TEST(AsciiLinesTest, PlyFaceSizesChangingAnywhereEqualTheDecodedRoad)
+{
+    TempFolder dir;
+    constexpr size_t kVertices = 12000, kFaces = 24000;
+    const struct {
+        const char* name;
+        size_t every, at, size; // the odd faces: at, at + every, ...
+    } cases[] = {{"one size", 0, kFaces, 3},   {"first face", 0, 0, 4},       {"inside", 0, 9001, 4},
+                 {"last face", 0, kFaces - 1, 5}, {"empty faces", 13997, 3, 0}, {"a quad every 2999", 2999, 1, 4}};
+    std::mt19937 rng(90);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(kVertices) +
+                           "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                           std::to_string(kFaces) + "\nproperty list uchar int vertex_indices\nend_header\n";
+        for (size_t v = 0; v < kVertices; ++v)
+            text += std::to_string(rng() % 90) + " " + std::to_string(rng() % 90) + " " + std::to_string(v % 3) + "\n";
+        for (size_t f = 0; f < kFaces; ++f) {
+            const bool odd = f == c.at || (c.every && f > c.at && (f - c.at) % c.every == 0);
+            const size_t n = odd ? c.size : 3;
+            text += std::to_string(n);
+            for (size_t k = 0; k < n; ++k)
+                text += " " + std::to_string((f * kVertices / kFaces + rng() % 20) % (kVertices + 2));
+            text += "\n";
+        }
+        const std::wstring path = WriteText(dir, L"sizes.ply", text);
+        const GonsA gons = PLY_ReadGonsA(path.c_str(), TextRoad::Decoded);
+        const d3D_PgonsA pgons = PLY_ReadPgonsA(path.c_str(), TextRoad::Decoded);
+        ASSERT_EQ(gons.size(), 1u);
+        ASSERT_EQ(gons[0].Faces().size(), kFaces);
+        ExpectPiecesOnAnyThreads(path, gons, &pgons);
+    }
+}
+
 // Files the parallel road declines (a quote, a lone CR, CR LF beside LF, a
 // byte not ASCII, no "end_header") read line by line with the same result.
 TEST(AsciiLinesTest, PlyDeclinedByThePiecesReadsLineByLine)
