@@ -204,8 +204,22 @@ DxfIn::~DxfIn()
 int DxfIn::Open(const wchar_t* path)
 {
     m_opened = path && m_file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary);
-    m_buf.resize(kBufferSize);
+    m_buf.resize(BufferSize());
     return 1;
+}
+
+size_t DxfIn::BufferSize() const
+{
+    // The file's size, so that a small file clears no megabyte; a file that
+    // grows while read takes more parts.
+    constexpr size_t kMinBuffer = 4096;
+    ULONGLONG size = kBufferSize;
+    try {
+        if (m_opened)
+            size = m_file.GetLength();
+    } catch (const CFileException&) {
+    }
+    return size_t(std::clamp<ULONGLONG>(size, kMinBuffer, kBufferSize));
 }
 
 void DxfIn::Close()

@@ -107,6 +107,9 @@ private:
     // NextLine for a line that runs past the buffer or the file's end.
     bool NextJoinedLine(std::string_view& line);
     bool Refill();
+    // The read buffer's size for the opened file: its length, at least a
+    // page and at most a megabyte.
+    size_t BufferSize() const;
 
     CFile m_file;
     bool m_opened = false;

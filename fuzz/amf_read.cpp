@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     ReadAndClean(bare);
     // Stored, as a compressor's cost on every run would only slow the target.
-    static const std::wstring archive = FuzzPath(L"packed.amf");
+    static const std::wstring archive = FuzzInputPath(L"packed.amf");
     if (WriteFileBytes(archive, StoredZip({{"read.amf", data, size}})))
         ReadAndClean(archive);
     return 0;

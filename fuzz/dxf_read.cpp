@@ -17,7 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     HoldSettingsSnapshot();
-    static const std::wstring path = FuzzPath(L"read.dxf");
+    static const std::wstring path = FuzzInputPath(L"read.dxf");
     if (!WriteFileBytes(path, ByteVec(data, data + size)))
         return 0;
     Dxf doc;

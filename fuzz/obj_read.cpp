@@ -15,8 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     HoldSettingsSnapshot();
-    static const std::wstring obj = FuzzPath(L"read.obj");
-    static const std::wstring mtl = FuzzPath(L"read.mtl");
+    static const std::wstring obj = FuzzInputPath(L"read.obj");
+    static const std::wstring mtl = FuzzInputPath(L"read.mtl");
     const uint8_t* cut = std::find(data, data + size, uint8_t(0));
     if (!WriteFileBytes(obj, ByteVec(data, cut)) ||
         !WriteFileBytes(mtl, cut == data + size ? ByteVec() : ByteVec(cut + 1, data + size)))

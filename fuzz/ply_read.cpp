@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     HoldSettingsSnapshot();
     ReadInBothForms(L"read.ply", data, size, GonsA_FromPLY, PgonsA_FromPLY);
-    const std::wstring path = FuzzPath(L"read.ply");
+    const std::wstring path = FuzzInputPath(L"read.ply");
     FuzzCheck(SameModel(PLY_ReadGonsA(path.c_str(), TextRoad::Auto), PLY_ReadGonsA(path.c_str(), TextRoad::Decoded)));
     return 0;
 }

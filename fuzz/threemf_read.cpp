@@ -24,7 +24,7 @@ std::wstring PackAsModel(const uint8_t* data, size_t size)
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Target=\"/3D/3dmodel.model\" Id=\"r\" "
         "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>";
-    static const std::wstring archive = FuzzPath(L"pack.3mf");
+    static const std::wstring archive = FuzzInputPath(L"pack.3mf");
     const ByteVec zip = StoredZip({{"3D/3dmodel.model", data, size},
                                    {"_rels/.rels", reinterpret_cast<const uint8_t*>(kRels), sizeof kRels - 1}});
     return WriteFileBytes(archive, zip) ? archive : std::wstring();

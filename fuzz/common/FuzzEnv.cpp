@@ -62,6 +62,16 @@ std::wstring FuzzPath(const std::wstring& name)
     return FuzzHome() + L"\\" + name;
 }
 
+std::wstring FuzzInputPath(const std::wstring& name)
+{
+    static const std::wstring folder = [] {
+        const std::wstring path = FuzzPath(L"in");
+        CreateDirectoryW(path.c_str());
+        return path;
+    }();
+    return folder + L"\\" + name;
+}
+
 void FuzzCheck(bool ok)
 {
     if (!ok)

@@ -13,5 +13,11 @@ const std::wstring& FuzzHome();
 // A program path below the scratch home.
 std::wstring FuzzPath(const std::wstring& name);
 
+// A program path in the input folder below the scratch home (made on the
+// first call), which holds only what the targets write: a reader that
+// searches the folder of its file for a sibling walks that alone, not the
+// home's settings folders.
+std::wstring FuzzInputPath(const std::wstring& name);
+
 // A target's check: a failure aborts, which the fuzzer reports as a crash.
 void FuzzCheck(bool ok);

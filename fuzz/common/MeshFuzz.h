@@ -11,12 +11,11 @@
 #include "meshio/GonsOps.h"
 #include "system/TextFiles.h"
 
-// The bytes written to the named file below the scratch home; its path, or
+// The bytes written to the named file in the input folder; its path, or
 // empty when it cannot be written.
 inline std::wstring WriteFuzzInput(const wchar_t* name, const uint8_t* data, size_t size)
 {
-    FuzzHome();
-    const std::wstring path = FuzzPath(name);
+    const std::wstring path = FuzzInputPath(name);
     return WriteFileBytes(path, ByteVec(data, data + size)) ? path : std::wstring();
 }
 
