@@ -413,6 +413,7 @@ public:
             consumed = next;
             made.push_back(i);
         }
+        steps.Flush();
         m_made = std::move(made);
         return !m_made.empty();
     }

@@ -204,6 +204,7 @@ std::vector<int> PairSides(const FaceA& faces, const P3A& normals, const EdgeA& 
         if (edges.Find(a, b) >= 0)
             partner[size_t(t)] = kNoEdge;
     });
+    steps.Flush();
     return partner;
 }
 
@@ -555,6 +556,7 @@ bool Parts::MakeFaceEdgeLinks()
             LinkFaceSides(faces[i], edges);
         steps.Step();
     }
+    steps.Flush();
     return true;
 }
 

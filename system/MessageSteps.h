@@ -3,16 +3,16 @@
 
 #include "system/Message.h"
 
-// Step() counts one step; every kBlock steps, and for the rest when it is
-// destroyed, the counted steps go to the message at once (StepBy): the same
-// position at the loop's end as a Step per element, without a call into the
-// progress display for each.
+// Step() counts one step; every kBlock steps, and for the rest at Flush()
+// after the loop, the counted steps go to the message at once (StepBy): the
+// same position at the loop's end as a Step per element, without a call into
+// the progress display for each. Nothing is sent on destruction: the
+// display may end a cancelled work by throwing, which a destructor must not.
 class MessageSteps {
 public:
     static constexpr int kBlock = 4096;
 
     explicit MessageSteps(Message& progress) : m_progress(progress) {}
-    ~MessageSteps() { Flush(); }
     MessageSteps(const MessageSteps&) = delete;
     MessageSteps& operator=(const MessageSteps&) = delete;
 
@@ -30,7 +30,6 @@ public:
     }
 
 private:
-
     Message& m_progress;
     int m_pending = 0;
 };

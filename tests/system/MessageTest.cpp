@@ -128,23 +128,25 @@ TEST(MessageStepsTest, BlocksEndWhereAStepPerElementEnds)
         Message each(L"each"), blocked(L"blocked");
         each.SetRange(c.total);
         blocked.SetRange(c.total);
-        {
-            MessageSteps steps(blocked);
-            for (int i = 0; i < c.steps; ++i) {
-                each.Step();
-                steps.Step();
-                EXPECT_EQ(blocked.GetPos(), (i + 1) / block * block) << c.total << " " << c.steps << " at " << i;
-            }
+        MessageSteps steps(blocked);
+        for (int i = 0; i < c.steps; ++i) {
+            each.Step();
+            steps.Step();
+            EXPECT_EQ(blocked.GetPos(), (i + 1) / block * block) << c.total << " " << c.steps << " at " << i;
         }
+        steps.Flush();
         EXPECT_EQ(blocked.GetPos(), each.GetPos()) << c.total << " " << c.steps;
     }
-    Message flushed(L"flushed");
-    flushed.SetRange(100);
-    MessageSteps steps(flushed);
-    for (int i = 0; i < 7; ++i)
-        steps.Step();
-    steps.Flush();
-    EXPECT_EQ(flushed.GetPos(), 7);
+    // A loop left early (a cancel thrown from the display) sends nothing
+    // more from the destructor.
+    Message left(L"left");
+    left.SetRange(100);
+    {
+        MessageSteps steps(left);
+        for (int i = 0; i < 7; ++i)
+            steps.Step();
+    }
+    EXPECT_EQ(left.GetPos(), 0);
 }
 
 TEST_F(ProgressTest, MessageStatusBarDrawing)
