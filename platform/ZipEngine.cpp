@@ -458,10 +458,11 @@ uint32_t CrcOf(const unsigned char* data, size_t size)
 // and grown (never past the bound) when the header understates them.
 class HeldBuffer {
 public:
-    HeldBuffer(ZipBytes& bytes, uint64_t stated, uint64_t left) : m_bytes(bytes)
+    HeldBuffer(ZipBytes& bytes, uint64_t room) : m_bytes(bytes)
     {
-        // One byte beyond the size stated, so that the end is met without growing.
-        m_bytes.resize(size_t(std::min(stated, left) + 1));
+        // One byte beyond, so that the end of an entry of that size is met
+        // without growing.
+        m_bytes.resize(size_t(room + 1));
     }
     // Trimmed to the bytes filled; copied into a buffer of their size only
     // when the room left over is more than a quarter of them (a header that
@@ -534,6 +535,26 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
     return ok && (!(st.valid & ZIP_STAT_CRC) || CrcOf(out.Data(), out.Filled()) == st.crc);
 }
 
+// The room made before any byte of an entry arrives: the size its header
+// states, but never more than its compressed bytes can give (a deflate
+// stream at most 1032 bytes a byte, a stored entry itself) nor the bytes
+// left to the bound; a header that overstates allocates nothing for it.
+// Beyond that room the buffer grows as the bytes come.
+uint64_t FirstRoom(const zip_stat_t& st, bool known, uint64_t left)
+{
+    constexpr uint64_t kMostPerByte = 1032, kUnknownMethodRoom = uint64_t(1) << 20;
+    if (!known || !(st.valid & ZIP_STAT_SIZE))
+        return 0;
+    uint64_t most = kUnknownMethodRoom;
+    if ((st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD)) {
+        if (st.comp_method == ZIP_CM_STORE)
+            most = st.comp_size;
+        else if (st.comp_method == ZIP_CM_DEFLATE)
+            most = st.comp_size > UINT64_MAX / kMostPerByte ? UINT64_MAX : st.comp_size * kMostPerByte;
+    }
+    return std::min({st.size, left, most});
+}
+
 // Inflates the entry into bytes: a deflated one through zlib, any other
 // through libzip.
 bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
@@ -545,7 +566,7 @@ bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated,
     const bool known = zip_stat_index(za, e.index, 0, &st) == 0;
     bool ok = false;
     {
-        HeldBuffer out(bytes, known && (st.valid & ZIP_STAT_SIZE) ? st.size : 0, left());
+        HeldBuffer out(bytes, FirstRoom(st, known, left()));
         if (known && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE)
             ok = InflateRaw(za, e, maxBytes, inflated, problem, out, st);
         else

@@ -2,9 +2,12 @@
 // Every regular file of the folder is handed to the target in a buffer of
 // exactly its size, so a read past the end shows under AddressSanitizer.
 // Exit code 0 when every file ran; 1 for an unknown target or a folder
-// without seeds (a crash or a failed check aborts on its own).
+// without seeds (a crash or a failed check aborts on its own). Under the
+// sanitizers one allocation beyond the fuzzer's own default limit (2048 MB)
+// aborts too, as it does while fuzzing.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,6 +19,28 @@
 #include "platform/SysPath.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's hooks (not declared in every compiler's headers).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
+
+constexpr size_t kMallocLimit = size_t(2048) << 20;
+
+void OnMalloc(const volatile void*, size_t size)
+{
+    if (size > kMallocLimit) {
+        std::fprintf(stderr, "fuzz_replay: one allocation of %zu bytes, beyond the limit of %zu\n", size, kMallocLimit);
+        std::abort();
+    }
+}
+
+void OnFree(const volatile void*) {}
+
+void LimitAllocations() { __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree); }
+#else
+void LimitAllocations() {}
+#endif
 
 const FuzzTarget* FindTarget(const char* name)
 {
@@ -75,6 +100,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fuzz_replay: no seeds in %s\n", argv[2]);
         return 1;
     }
+    LimitAllocations();
     int failed = 0;
     for (const std::wstring& path : files) {
         if (!RunFile(*target, path)) {
