@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "app/Convert3D.h"
 #include "draw2d/TitleCache.h"
@@ -249,11 +250,22 @@ TEST_F(Convert3DRead, UngroupedThreeDSMeshReadAsOneSet)
     EXPECT_GT(convert.m_parts.GetFaceCount(), 0);
 }
 
+// Random bytes named .stl (as long as 400 records, the count at byte 80
+// far beyond them) are refused on both roads, as other refused files.
 TEST_F(Convert3DRead, RefusedFilesLeaveBothFormsEmpty)
 {
+    std::mt19937 rng(62);
+    std::string noise(84 + 50 * 400, '\0');
+    for (char& c : noise)
+        c = char(rng());
+    noise[83] = char(noise[83] | 0x10);
+    const std::wstring random = Write("/random.stl", noise);
     Convert3D convert;
-    for (const std::wstring& path : {std::wstring(), Write("/junk.xyz", "no model\n"), m_env.Wide("/missing.obj")}) {
+    for (const std::wstring& path : {std::wstring(), Write("/junk.xyz", "no model\n"), m_env.Wide("/missing.obj"), random}) {
         EXPECT_FALSE(convert.Read(path, false)) << testing::PrintToString(path);
+        EXPECT_EQ(convert.m_parts.GetCount(), 0);
+        EXPECT_EQ(convert.m_pgons.GetCount(), 0);
+        EXPECT_FALSE(convert.ReadToParts(path)) << testing::PrintToString(path);
         EXPECT_EQ(convert.m_parts.GetCount(), 0);
         EXPECT_EQ(convert.m_pgons.GetCount(), 0);
     }
