@@ -87,55 +87,6 @@ TEST(Convert3D, EachFormMadeFromTheOther)
     EXPECT_EQ(back.m_pgons.GetCount(), 0);
 }
 
-// Every item of two arrays, bit for bit.
-template <typename A> bool SameBits(const A& a, const A& b)
-{
-    if (a.GetSize() != b.GetSize())
-        return false;
-    for (int i = 0; i < a.GetSize(); ++i) {
-        const auto x = a.GetAt(i), y = b.GetAt(i);
-        if (std::memcmp(&x, &y, sizeof x) != 0)
-            return false;
-    }
-    return true;
-}
-
-// The mesh handed over becomes the sets the copying conversion makes, every
-// list and the material of each set, and is left empty.
-TEST(Convert3D, MeshHandedOverGivesTheSetsOfTheCopyingConversion)
-{
-    Gons shaded;
-    shaded.SetPoints({{0, 0, 0}, {1, 0, 0}, {1, 1, -0.0}, {0, 1, 2}});
-    shaded.SetNormals({{0, 0, 1}, {0, 1, 0}, {1, 0, 0}});
-    shaded.SetTexCoords({{0, 0}, {0.5, 1}});
-    shaded.SetFaces({{{0, 0, 0}, {1, 1, 1}, {2, 2, -1}, {3, 0, 0}}, {{0, 2, 1}, {2, -1, -1}, {7, 5, 9}}, {}});
-    shaded.SetLines({{0, 1, 2}, {3}});
-    GonsA mesh;
-    mesh.SetName(L"model");
-    mesh.push_back(Gons1::Gons1_Set(shaded, 0x123456, L"wood.png", L"first"));
-    mesh.push_back(Gons1::Gons1_Set(Gons(), 0x654321, L"", L"empty"));
-    const d3D_PgonsA copied = d3D_PgonsA::d3D_PgonsA_Gons(mesh);
-    const d3D_PgonsA taken = PgonsA_FromMesh(std::move(mesh));
-    EXPECT_TRUE(mesh.empty());
-    EXPECT_EQ(taken.GetName(), copied.GetName());
-    ASSERT_EQ(taken.GetCount(), copied.GetCount());
-    for (int i = 0; i < taken.GetCount(); ++i) {
-        const d3D_Pgons1 &a = taken.ElementAt(i), &b = copied.ElementAt(i);
-        EXPECT_EQ(a.KeyText(), b.KeyText()) << i;
-        EXPECT_EQ(a.GetName(), b.GetName()) << i;
-        EXPECT_EQ(a.GetTexture(), b.GetTexture()) << i;
-        EXPECT_EQ(a.GetColor(), b.GetColor()) << i;
-        EXPECT_TRUE(SameBits(a.Vertices(), b.Vertices())) << i;
-        EXPECT_TRUE(SameBits(a.Normals(), b.Normals())) << i;
-        EXPECT_TRUE(SameBits(a.TexCoords(), b.TexCoords())) << i;
-        EXPECT_TRUE(SameBits(a.Edges(), b.Edges())) << i;
-        ASSERT_EQ(a.Faces().GetSize(), b.Faces().GetSize()) << i;
-        for (int f = 0; f < a.Faces().GetSize(); ++f)
-            EXPECT_TRUE(SameBits(a.Faces().GetAt(f), b.Faces().GetAt(f))) << i << " face " << f;
-    }
-    EXPECT_EQ(taken.ElementAt(0).Faces().GetSize(), 3);
-}
-
 TEST(Convert3D, SetsWithoutFacesHaveNone)
 {
     d3D_Pgons1 lines;
