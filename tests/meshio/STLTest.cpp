@@ -131,6 +131,35 @@ ByteVec BinaryWithHeader(const STL_solid& solid, const std::string& header)
     return bytes;
 }
 
+// A binary file, how many facets the readers give of it and whether it is
+// told cut.
+struct CutCase {
+    const wchar_t* name;
+    ByteVec bytes;
+    size_t facets;
+    bool cut;
+};
+
+// Each file written, then read by STL_Read, GonsA_FromSTL (its facets over
+// every part) and the decoded road, and told cut or not.
+void ExpectCutCases(const std::vector<CutCase>& cases)
+{
+    TempFolder dir;
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        const std::wstring path = dir / c.name;
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        EXPECT_EQ(STL_Read(path.c_str()).size(), c.facets);
+        const GonsA model = GonsA_FromSTL(path.c_str());
+        size_t faces = 0;
+        for (const Gons1& part : model)
+            faces += part.Faces().size();
+        EXPECT_EQ(faces, c.facets);
+        EXPECT_EQ(STL_ReadGonsA(path.c_str(), TextRoad::Decoded).size(), model.size());
+        EXPECT_EQ(STL_IsCut(path.c_str()), c.cut);
+    }
+}
+
 } // namespace
 
 // A binary file is told by its length whatever its header says; one shorter
@@ -138,32 +167,17 @@ ByteVec BinaryWithHeader(const STL_solid& solid, const std::string& header)
 // file, a padded one and a whole one are not cut.
 TEST(STLTest, BinaryToldBySizeAndCutFiles)
 {
-    TempFolder dir;
     const ByteVec five = BinaryOf(Fan(5)), twenty = BinaryWithHeader(Fan(20), "solid x");
     ByteVec padded = five;
     padded.resize(five.size() + 30, 7);
-    const struct {
-        const wchar_t* name;
-        ByteVec bytes;
-        size_t facets;
-        bool cut;
-    } cases[] = {
+    ExpectCutCases({
         {L"solid.stl", BinaryWithHeader(Fan(5), "solid exported by a program"), 5, false},
         {L"blank.stl", BinaryWithHeader(Fan(5), ""), 5, false},
         {L"whole.stl", five, 5, false},
         {L"padded.stl", padded, 5, false},
         {L"cut.stl", ByteVec(five.begin(), five.end() - 20), 4, true},
         {L"cut_solid.stl", ByteVec(twenty.begin(), twenty.end() - 70), 18, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
-        const std::wstring path = dir / c.name;
-        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
-        EXPECT_EQ(STL_Read(path.c_str()).size(), c.facets);
-        const GonsA model = GonsA_FromSTL(path.c_str());
-        EXPECT_EQ(model.empty() ? 0u : model[0].Faces().size(), c.facets);
-        EXPECT_EQ(STL_IsCut(path.c_str()), c.cut);
-    }
+    });
     EXPECT_FALSE(STL_IsCut(Fixture("two.stl").c_str()));
     EXPECT_FALSE(STL_IsCut(Fixture("missing.stl").c_str()));
 }
@@ -192,7 +206,6 @@ TEST(STLTest, CountBeyondTheFileSizesNothing)
 // padded files, and a NaN normal, are read as before.
 TEST(STLTest, CutFilesWithCornersThatAreNoNumbersAreRefused)
 {
-    TempFolder dir;
     const auto with = [](STL_solid solid, int facet, int corner, double value, bool normal) {
         STL_face& f = solid[size_t(facet)];
         Vector3<double> v = normal ? f.GetNormal() : corner == 0 ? f.GetVertex0() : corner == 1 ? f.GetVertex1() : f.GetVertex2();
@@ -214,12 +227,7 @@ TEST(STLTest, CutFilesWithCornersThatAreNoNumbersAreRefused)
     for (BYTE& b : noise)
         b = BYTE(rng());
     noise[83] |= 0x10;
-    const struct {
-        const wchar_t* name;
-        ByteVec bytes;
-        size_t facets;
-        bool cut;
-    } cases[] = {
+    ExpectCutCases({
         {L"cut.stl", cut(BinaryOf(Fan(5))), 4, true},
         {L"cut_nan.stl", cut(with(Fan(5), 2, 1, nan, false)), 0, false},
         {L"cut_inf_last.stl", cut(with(Fan(5), 3, 2, -inf, false)), 0, false},
@@ -229,20 +237,7 @@ TEST(STLTest, CutFilesWithCornersThatAreNoNumbersAreRefused)
         {L"whole_nan.stl", with(Fan(5), 2, 1, nan, false), 5, false},
         {L"padded_inf.stl", padded(with(Fan(5), 0, 0, inf, false)), 5, false},
         {L"noise.stl", noise, 0, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
-        const std::wstring path = dir / c.name;
-        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
-        EXPECT_EQ(STL_Read(path.c_str()).size(), c.facets);
-        const GonsA model = GonsA_FromSTL(path.c_str());
-        size_t faces = 0;
-        for (const Gons1& part : model)
-            faces += part.Faces().size();
-        EXPECT_EQ(faces, c.facets);
-        EXPECT_EQ(STL_ReadGonsA(path.c_str(), TextRoad::Decoded).size(), model.size());
-        EXPECT_EQ(STL_IsCut(path.c_str()), c.cut);
-    }
+    });
 }
 
 TEST(STLTest, AsciiSolids)
