@@ -12,8 +12,8 @@
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "draw2d/TitleCache.h"
-#include "geometry/EdgePairs.h"
 #include "geometry/Gons.h"
+#include "geometry/PgonsFromMesh.h"
 #include "image/ImageAlpha.h"
 #include "import/MeshExport.h"
 #include "import/MeshImport.h"
@@ -363,43 +363,6 @@ d3D_PgonsA Convert3D::ToPgonsA()
     if (m_pgons.GetCount() == 0)
         m_pgons = d3D_PgonsA::d3D_PgonsA_Parts(m_parts);
     return m_pgons;
-}
-
-namespace {
-
-// The faces of the mesh set into the array, sized once (grown face by
-// face, a model's array would be copied on the way and keep up to as much
-// room again); the set's faces let go.
-void TakeFaces(Gons1& from, Pi3AArray& faces)
-{
-    const GonsFaceList taken = from.TakeFaces();
-    faces.SetSize(0, std::max<INT_PTR>(1, INT_PTR(taken.size())));
-    FaceArrayFromFaceList(taken, &faces);
-    // Grown later by the array's own steps again.
-    faces.SetSize(faces.GetSize(), 0);
-}
-
-} // namespace
-
-d3D_PgonsA PgonsA_FromMesh(GonsA&& mesh)
-{
-    d3D_PgonsA sets;
-    sets.SetName(mesh.GetName().c_str());
-    for (size_t i = 0; i < mesh.size(); ++i) {
-        Gons1& from = mesh[i];
-        d3D_Pgons1& set = sets.At(int(i));
-        static_cast<Material&>(set) = static_cast<const Material&>(from);
-        // Each list goes as soon as it is converted, the faces (the largest
-        // growth) last.
-        set.Vertices() = P3AFromVector3List(from.TakePoints());
-        set.Normals() = P3AFromVector3List(from.TakeNormals());
-        set.TexCoords() = P2AFromVector2List(from.TakeTexCoords());
-        set.Edges() = Pi2AFromInt2List(LinesToEdgePairs(from.TakeLines()));
-        TakeFaces(from, set.Faces());
-        from = Gons1();
-    }
-    mesh = GonsA();
-    return sets;
 }
 
 void PgonsA_LetNormalsGo(d3D_PgonsA& sets)

@@ -74,10 +74,6 @@ private:
     void KeepPartsCache(const std::wstring& path, bool meshFound, bool complete, TitleImages& titles);
 };
 
-// The sets of the mesh (d3D_PgonsA::d3D_PgonsA_Gons), each of its lists
-// let go once converted: the mesh is left empty and never held whole beside
-// its sets.
-d3D_PgonsA PgonsA_FromMesh(GonsA&& mesh);
 // Every set's corner normals let go (the corners keep their indices): the
 // parts made of the sets take none.
 void PgonsA_LetNormalsGo(d3D_PgonsA& sets);

@@ -66,11 +66,45 @@ Parts1 DisplayPartOf(const Parts1& part)
 
 bool IsTwoEqualPoints(const PLF_Rec& r) { return r.points.size() == 2 && SameDouble4(r.points[0], r.points[1]); }
 
-void EmitChain(PLF_List& out, Double4List& chain)
-{
-    out.emplace_back('L', chain);
-    chain.clear();
-}
+// The joined records written back into the list they are read from: a
+// record lands before the first record not yet read (limit), so nothing
+// unread is overwritten; once one would land past it (an empty chain
+// emitted before a closed record the writing has reached), it and all
+// after it go to a second list, appended at the end.
+class JoinedRecords {
+public:
+    explicit JoinedRecords(PLF_List& list) : m_list(list) {}
+
+    void Put(PLF_Rec&& r, size_t limit)
+    {
+        if (m_spill.empty() && m_written < limit) {
+            if (&m_list[m_written] != &r)
+                m_list[m_written] = std::move(r);
+            ++m_written;
+        } else {
+            m_spill.push_back(std::move(r));
+        }
+    }
+    void EmitChain(Double4List& chain, size_t limit)
+    {
+        Put(PLF_Rec('L', chain), limit);
+        chain.clear();
+    }
+    PLF_List Finish()
+    {
+        m_list.resize(m_written);
+        m_list.insert(m_list.end(), std::make_move_iterator(m_spill.begin()), std::make_move_iterator(m_spill.end()));
+        // Lines joined into few chains keep no room for the records they were.
+        if (m_list.size() < m_list.capacity() / 2)
+            m_list.shrink_to_fit();
+        return std::move(m_list);
+    }
+
+private:
+    PLF_List& m_list;
+    size_t m_written = 0;
+    PLF_List m_spill;
+};
 
 Double4List ReversedXY(const Double4List& points)
 {
@@ -117,37 +151,35 @@ PLF_List JoinChainsOfPLFList(PLF_List list)
     // its records are not moved into a second list.
     if (std::none_of(list.begin(), list.end(), [](const PLF_Rec& r) { return r.kind == 'L' || r.points.empty(); }))
         return list;
-    // Sized once: the records of a model's faces pass one for one.
-    PLF_List out;
-    out.reserve(list.size());
+    // Joined in place: the records of a model's faces are not moved into a
+    // second list.
+    JoinedRecords out(list);
     Double4List chain;
-    for (PLF_Rec& r : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        PLF_Rec& r = list[i];
         if (r.points.empty())
             continue;
         if (r.kind != 'L') {
-            out.push_back(std::move(r));
+            out.Put(std::move(r), i + 1);
             continue;
         }
         if (r.points.size() == 1 || IsTwoEqualPoints(r))
             continue;
         if (IsClosedRecord(r)) {
-            EmitChain(out, chain);
-            out.push_back(std::move(r));
+            out.EmitChain(chain, i);
+            out.Put(std::move(r), i + 1);
             continue;
         }
         if (!chain.empty() && !SameDouble4(chain.back(), r.points.front()))
-            EmitChain(out, chain);
+            out.EmitChain(chain, i);
         if (chain.empty())
-            chain = r.points;
+            chain = std::move(r.points);
         else
             chain.insert(chain.end(), r.points.begin() + 1, r.points.end());
     }
     if (!chain.empty())
-        EmitChain(out, chain);
-    // Lines joined into few chains keep no room for the records they were.
-    if (out.size() < out.capacity() / 2)
-        out.shrink_to_fit();
-    return out;
+        out.EmitChain(chain, list.size());
+    return out.Finish();
 }
 
 PLF_Sets JoinChainsOfSets(PLF_Sets sets)

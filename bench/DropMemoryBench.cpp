@@ -43,6 +43,7 @@
 #include "bench/SheetFiles.h"
 #include "bench/Stopwatch.h"
 #include "conversion/PartsA_C3D.h"
+#include "geometry/PgonsFromMesh.h"
 #include "import/MeshImport.h"
 #include "meshio/CalcNormal.h"
 #include "parts/PgonsParts.h"

@@ -1,6 +1,9 @@
 #include "geometry/Gons.h"
 
+#include <algorithm>
+
 #include "geometry/EdgePairs.h"
+#include "geometry/PgonsFromMesh.h"
 #include "system/Message.h"
 
 namespace {
@@ -30,11 +33,14 @@ Gons1 Gons1OfOwnSet(d3D_Pgons1& s)
     return g;
 }
 
+// Sized once, as P3AFromVector3List.
 template <typename A, typename L> A ArrayFromList(const L& list)
 {
     A out;
+    out.SetSize(int(list.size()));
+    auto* to = out.GetData();
     for (const auto& v : list)
-        out.Add({v.x, v.y});
+        *to++ = {v.x, v.y};
     return out;
 }
 
@@ -159,14 +165,55 @@ GonsA GonsA::GonsA_Pgons(const d3D_PgonsA& source)
 
 // --- the array polygon sets from the vector ones ---------------------------
 
+namespace {
+
+// The lists of a mesh set read where they lie.
+struct CopiedLists {
+    const Gons& from;
+    const Vector3List& Points() { return from.Points(); }
+    const Vector3List& Normals() { return from.NormalList(); }
+    const Vector2List& TexCoords() { return from.TexCoordList(); }
+    const GonsLineList& Lines() { return from.Lines(); }
+    const GonsFaceList& Faces() { return from.Faces(); }
+};
+
+// The lists of a mesh set taken away one at a time: each goes once converted.
+struct TakenLists {
+    Gons& from;
+    Vector3List Points() { return from.TakePoints(); }
+    Vector3List Normals() { return from.TakeNormals(); }
+    Vector2List TexCoords() { return from.TakeTexCoords(); }
+    GonsLineList Lines() { return from.TakeLines(); }
+    GonsFaceList Faces() { return from.TakeFaces(); }
+};
+
+// The faces into the array, sized once (grown face by face, a model's
+// array would be copied on the way and keep up to as much room again).
+void FacesInto(const GonsFaceList& faces, Pi3AArray& to)
+{
+    to.SetSize(0, std::max<INT_PTR>(1, INT_PTR(faces.size())));
+    FaceArrayFromFaceList(faces, &to);
+    // Grown later by the array's own steps again.
+    to.SetSize(to.GetSize(), 0);
+}
+
+// The set's lists from the mesh set's, in list order, the faces (the
+// largest) last.
+template <typename Lists> void PolygonsFromLists(Lists lists, d3D_Polygons& to)
+{
+    to.Vertices() = P3AFromVector3List(lists.Points());
+    to.Normals() = P3AFromVector3List(lists.Normals());
+    to.TexCoords() = P2AFromVector2List(lists.TexCoords());
+    to.Edges() = Pi2AFromInt2List(LinesToEdgePairs(lists.Lines()));
+    FacesInto(lists.Faces(), to.Faces());
+}
+
+} // namespace
+
 d3D_Polygons d3D_Polygons::d3D_Polygons_Gons(const Gons& s)
 {
     d3D_Polygons p;
-    p.m_vertices = P3AFromVector3List(s.Points());
-    p.m_normals = P3AFromVector3List(s.NormalList());
-    p.m_texCoords = P2AFromVector2List(s.TexCoordList());
-    p.m_edges = Pi2AFromInt2List(LinesToEdgePairs(s.Lines()));
-    FaceArrayFromFaceList(s.Faces(), &p.m_faces);
+    PolygonsFromLists(CopiedLists{s}, p);
     return p;
 }
 
@@ -185,6 +232,21 @@ d3D_PgonsA d3D_PgonsA::d3D_PgonsA_Gons(const GonsA& g)
     for (const Gons1& s : g)
         a.m_sets.Add(d3D_Pgons1::d3D_Pgons1_Gons1(s));
     return a;
+}
+
+d3D_PgonsA PgonsA_FromMesh(GonsA&& mesh)
+{
+    d3D_PgonsA sets;
+    sets.SetName(mesh.GetName().c_str());
+    for (size_t i = 0; i < mesh.size(); ++i) {
+        Gons1& from = mesh[i];
+        d3D_Pgons1& set = sets.At(int(i));
+        static_cast<Material&>(set) = static_cast<const Material&>(from);
+        PolygonsFromLists(TakenLists{from}, set);
+        from = Gons1();
+    }
+    mesh = GonsA();
+    return sets;
 }
 
 // --- Gons3 -----------------------------------------------------------------
@@ -244,9 +306,13 @@ Vector3List Vector3ListFromP3A(const P3A& points)
 
 P3A P3AFromVector3List(const Vector3List& points)
 {
+    // Sized once: grown point by point, the array would keep up to as much
+    // room again.
     P3A out;
+    out.SetSize(int(points.size()));
+    P3* to = out.GetData();
     for (const Vector3<double>& v : points)
-        out.Add(P3(v.x, v.y, v.z));
+        *to++ = P3(v.x, v.y, v.z);
     return out;
 }
 

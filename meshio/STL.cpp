@@ -1083,6 +1083,31 @@ bool IsBinaryFile(const wchar_t* path, const BinarySize& size)
     return size.Exact() || !IsTextFile(path);
 }
 
+// Whether a corner of the record holds a float that is no number or infinite.
+bool HoldsNonFiniteCorner(const BYTE* record)
+{
+    for (size_t k = 0; k < 9; ++k)
+        if ((U32At(record + 12 + 4 * k) & 0x7F800000u) == 0x7F800000u)
+            return true;
+    return false;
+}
+
+// A binary file short of its count whose records hold a corner that is no
+// finite number is other bytes (random ones, say) rather than an STL cut
+// short: it is refused. The records are looked at up to that corner.
+bool IsCutNoise(const wchar_t* path, const BinarySize& size)
+{
+    if (!size.Short())
+        return false;
+    STL_Records records;
+    if (!records.Open(path))
+        return false;
+    for (size_t i = 0; i < records.Count(); ++i)
+        if (HoldsNonFiniteCorner(records.Record(i)))
+            return true;
+    return false;
+}
+
 // A cut binary file is read to its last whole facet: the log tells it.
 void LogWhenCut(const wchar_t* path, const BinarySize& size)
 {
@@ -1187,6 +1212,8 @@ STL_solid STL_Read(const wchar_t* path)
     const BinarySize size = BinarySizeOf(path);
     if (!IsBinaryFile(path, size))
         return STL_Read_ASCII(path);
+    if (IsCutNoise(path, size))
+        return STL_solid();
     LogWhenCut(path, size);
     return STL_Read_Binary(path);
 }
@@ -1194,7 +1221,7 @@ STL_solid STL_Read(const wchar_t* path)
 bool STL_IsCut(const wchar_t* path)
 {
     const BinarySize size = BinarySizeOf(path);
-    return size.Short() && IsBinaryFile(path, size);
+    return size.Short() && IsBinaryFile(path, size) && !IsCutNoise(path, size);
 }
 
 GonsA STL_ToGonsA(const STL_solid& solid)
@@ -1220,8 +1247,10 @@ GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
     if (!size.Exact() && ReadQuoteFreeTextFile(path, road, facets)) {
         result = ModelOf(facets);
     } else if (IsBinaryFile(path, size)) {
-        LogWhenCut(path, size);
-        result = ReadBinaryModel(path);
+        if (!IsCutNoise(path, size)) {
+            LogWhenCut(path, size);
+            result = ReadBinaryModel(path);
+        }
     } else {
         PartSink parts;
         ReadAsciiFacets(path, parts, road);

@@ -79,9 +79,12 @@ GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road);
 // STL_Read_Binary for a file whose length is exactly 84 + 50 x the count
 // at byte 80 (whatever its header says); else STL_Read_ASCII when
 // IsTextFile says text, else STL_Read_Binary. A binary file shorter than
-// its count is read to its last whole facet and logged as cut.
+// its count is read to its last whole facet and logged as cut, unless a
+// corner of its records is no finite number (NaN or infinite): such a file
+// is other bytes, not a cut STL, and gives an empty solid.
 STL_solid STL_Read(const wchar_t* path);
-// A binary file (as STL_Read tells it) shorter than its count asks for.
+// A binary file (as STL_Read tells it) shorter than its count asks for,
+// and not refused by STL_Read.
 bool STL_IsCut(const wchar_t* path);
 // Facets of every "solid" block, read line by line; each has the ASCII
 // attribute. Malformed lines are skipped, unreadable numbers count as 0.

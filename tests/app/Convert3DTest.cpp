@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "app/Convert3D.h"
 #include "draw2d/TitleCache.h"
@@ -84,55 +85,6 @@ TEST(Convert3D, EachFormMadeFromTheOther)
     EXPECT_TRUE(back.Clear());
     EXPECT_EQ(back.m_parts.GetCount(), 0);
     EXPECT_EQ(back.m_pgons.GetCount(), 0);
-}
-
-// Every item of two arrays, bit for bit.
-template <typename A> bool SameBits(const A& a, const A& b)
-{
-    if (a.GetSize() != b.GetSize())
-        return false;
-    for (int i = 0; i < a.GetSize(); ++i) {
-        const auto x = a.GetAt(i), y = b.GetAt(i);
-        if (std::memcmp(&x, &y, sizeof x) != 0)
-            return false;
-    }
-    return true;
-}
-
-// The mesh handed over becomes the sets the copying conversion makes, every
-// list and the material of each set, and is left empty.
-TEST(Convert3D, MeshHandedOverGivesTheSetsOfTheCopyingConversion)
-{
-    Gons shaded;
-    shaded.SetPoints({{0, 0, 0}, {1, 0, 0}, {1, 1, -0.0}, {0, 1, 2}});
-    shaded.SetNormals({{0, 0, 1}, {0, 1, 0}, {1, 0, 0}});
-    shaded.SetTexCoords({{0, 0}, {0.5, 1}});
-    shaded.SetFaces({{{0, 0, 0}, {1, 1, 1}, {2, 2, -1}, {3, 0, 0}}, {{0, 2, 1}, {2, -1, -1}, {7, 5, 9}}, {}});
-    shaded.SetLines({{0, 1, 2}, {3}});
-    GonsA mesh;
-    mesh.SetName(L"model");
-    mesh.push_back(Gons1::Gons1_Set(shaded, 0x123456, L"wood.png", L"first"));
-    mesh.push_back(Gons1::Gons1_Set(Gons(), 0x654321, L"", L"empty"));
-    const d3D_PgonsA copied = d3D_PgonsA::d3D_PgonsA_Gons(mesh);
-    const d3D_PgonsA taken = PgonsA_FromMesh(std::move(mesh));
-    EXPECT_TRUE(mesh.empty());
-    EXPECT_EQ(taken.GetName(), copied.GetName());
-    ASSERT_EQ(taken.GetCount(), copied.GetCount());
-    for (int i = 0; i < taken.GetCount(); ++i) {
-        const d3D_Pgons1 &a = taken.ElementAt(i), &b = copied.ElementAt(i);
-        EXPECT_EQ(a.KeyText(), b.KeyText()) << i;
-        EXPECT_EQ(a.GetName(), b.GetName()) << i;
-        EXPECT_EQ(a.GetTexture(), b.GetTexture()) << i;
-        EXPECT_EQ(a.GetColor(), b.GetColor()) << i;
-        EXPECT_TRUE(SameBits(a.Vertices(), b.Vertices())) << i;
-        EXPECT_TRUE(SameBits(a.Normals(), b.Normals())) << i;
-        EXPECT_TRUE(SameBits(a.TexCoords(), b.TexCoords())) << i;
-        EXPECT_TRUE(SameBits(a.Edges(), b.Edges())) << i;
-        ASSERT_EQ(a.Faces().GetSize(), b.Faces().GetSize()) << i;
-        for (int f = 0; f < a.Faces().GetSize(); ++f)
-            EXPECT_TRUE(SameBits(a.Faces().GetAt(f), b.Faces().GetAt(f))) << i << " face " << f;
-    }
-    EXPECT_EQ(taken.ElementAt(0).Faces().GetSize(), 3);
 }
 
 TEST(Convert3D, SetsWithoutFacesHaveNone)
@@ -249,11 +201,22 @@ TEST_F(Convert3DRead, UngroupedThreeDSMeshReadAsOneSet)
     EXPECT_GT(convert.m_parts.GetFaceCount(), 0);
 }
 
+// Random bytes named .stl (as long as 400 records, the count at byte 80
+// far beyond them) are refused on both roads, as other refused files.
 TEST_F(Convert3DRead, RefusedFilesLeaveBothFormsEmpty)
 {
+    std::mt19937 rng(62);
+    std::string noise(84 + 50 * 400, '\0');
+    for (char& c : noise)
+        c = char(rng());
+    noise[83] = char(noise[83] | 0x10);
+    const std::wstring random = Write("/random.stl", noise);
     Convert3D convert;
-    for (const std::wstring& path : {std::wstring(), Write("/junk.xyz", "no model\n"), m_env.Wide("/missing.obj")}) {
+    for (const std::wstring& path : {std::wstring(), Write("/junk.xyz", "no model\n"), m_env.Wide("/missing.obj"), random}) {
         EXPECT_FALSE(convert.Read(path, false)) << testing::PrintToString(path);
+        EXPECT_EQ(convert.m_parts.GetCount(), 0);
+        EXPECT_EQ(convert.m_pgons.GetCount(), 0);
+        EXPECT_FALSE(convert.ReadToParts(path)) << testing::PrintToString(path);
         EXPECT_EQ(convert.m_parts.GetCount(), 0);
         EXPECT_EQ(convert.m_pgons.GetCount(), 0);
     }

@@ -28,6 +28,16 @@ TEST(JoinChainsOfPLFList, Table)
          {L({A, B}), L({D, E, C, D}), L({B, C})},
          {L({A, B}), L({D, E, C, D}), L({B, C})}},
         {"closed record first emits an empty chain", {L({D, E, C, D})}, {L({}), L({D, E, C, D})}},
+        // Joined in the list read: one more record out than read so far
+        // puts the rest after the records written in place, in order.
+        {"records after an empty chain keep their order",
+         {PLF_Rec('F', {A, B, C}), L({D, E, C, D}), PLF_Rec('F', {C, D, E}), L({A, B}), L({B, C}), L({C, C}),
+          PLF_Rec('P', {E}), L({D, E})},
+         {PLF_Rec('F', {A, B, C}), L({}), L({D, E, C, D}), PLF_Rec('F', {C, D, E}), PLF_Rec('P', {E}),
+          L({A, B, C}), L({D, E})}},
+        {"records joined before a closed one leave room for its empty chain",
+         {L({A, B}), L({B, C}), L({D, E, C, D}), L({D, E, C, D}), PLF_Rec('F', {A, B, C})},
+         {L({A, B, C}), L({D, E, C, D}), L({}), L({D, E, C, D}), PLF_Rec('F', {A, B, C})}},
         {"two equal points dropped", {L({A, A}), L({D})}, {}},
         {"empty record dropped", {PLF_Rec('F', {}), L({A, B})}, {L({A, B})}},
         {"empty face alone dropped", {PLF_Rec('F', {A, B, C}), PLF_Rec('F', {})}, {PLF_Rec('F', {A, B, C})}},

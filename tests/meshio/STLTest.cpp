@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "meshio/STL.h"
@@ -131,6 +132,35 @@ ByteVec BinaryWithHeader(const STL_solid& solid, const std::string& header)
     return bytes;
 }
 
+// A binary file, how many facets the readers give of it and whether it is
+// told cut.
+struct CutCase {
+    const wchar_t* name;
+    ByteVec bytes;
+    size_t facets;
+    bool cut;
+};
+
+// Each file written, then read by STL_Read, GonsA_FromSTL (its facets over
+// every part) and the decoded road, and told cut or not.
+void ExpectCutCases(const std::vector<CutCase>& cases)
+{
+    TempFolder dir;
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
+        const std::wstring path = dir / c.name;
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        EXPECT_EQ(STL_Read(path.c_str()).size(), c.facets);
+        const GonsA model = GonsA_FromSTL(path.c_str());
+        size_t faces = 0;
+        for (const Gons1& part : model)
+            faces += part.Faces().size();
+        EXPECT_EQ(faces, c.facets);
+        EXPECT_EQ(STL_ReadGonsA(path.c_str(), TextRoad::Decoded).size(), model.size());
+        EXPECT_EQ(STL_IsCut(path.c_str()), c.cut);
+    }
+}
+
 } // namespace
 
 // A binary file is told by its length whatever its header says; one shorter
@@ -138,32 +168,17 @@ ByteVec BinaryWithHeader(const STL_solid& solid, const std::string& header)
 // file, a padded one and a whole one are not cut.
 TEST(STLTest, BinaryToldBySizeAndCutFiles)
 {
-    TempFolder dir;
     const ByteVec five = BinaryOf(Fan(5)), twenty = BinaryWithHeader(Fan(20), "solid x");
     ByteVec padded = five;
     padded.resize(five.size() + 30, 7);
-    const struct {
-        const wchar_t* name;
-        ByteVec bytes;
-        size_t facets;
-        bool cut;
-    } cases[] = {
+    ExpectCutCases({
         {L"solid.stl", BinaryWithHeader(Fan(5), "solid exported by a program"), 5, false},
         {L"blank.stl", BinaryWithHeader(Fan(5), ""), 5, false},
         {L"whole.stl", five, 5, false},
         {L"padded.stl", padded, 5, false},
         {L"cut.stl", ByteVec(five.begin(), five.end() - 20), 4, true},
         {L"cut_solid.stl", ByteVec(twenty.begin(), twenty.end() - 70), 18, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name, c.name + std::wcslen(c.name)));
-        const std::wstring path = dir / c.name;
-        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
-        EXPECT_EQ(STL_Read(path.c_str()).size(), c.facets);
-        const GonsA model = GonsA_FromSTL(path.c_str());
-        EXPECT_EQ(model.empty() ? 0u : model[0].Faces().size(), c.facets);
-        EXPECT_EQ(STL_IsCut(path.c_str()), c.cut);
-    }
+    });
     EXPECT_FALSE(STL_IsCut(Fixture("two.stl").c_str()));
     EXPECT_FALSE(STL_IsCut(Fixture("missing.stl").c_str()));
 }
@@ -185,6 +200,45 @@ TEST(STLTest, CountBeyondTheFileSizesNothing)
         EXPECT_EQ(GonsA_FromSTL(path.c_str()).empty(), facets == 0);
         EXPECT_TRUE(STL_IsCut(path.c_str()));
     }
+}
+
+// A file short of its count is a cut STL while its corners are numbers; a
+// corner that is NaN or infinite makes it other bytes, refused. Whole and
+// padded files, and a NaN normal, are read as before.
+TEST(STLTest, CutFilesWithCornersThatAreNoNumbersAreRefused)
+{
+    const auto with = [](STL_solid solid, int facet, int corner, double value, bool normal) {
+        STL_face& f = solid[size_t(facet)];
+        Vector3<double> v = normal ? f.GetNormal() : corner == 0 ? f.GetVertex0() : corner == 1 ? f.GetVertex1() : f.GetVertex2();
+        v.y = value;
+        if (normal)
+            f.SetNormal(v);
+        else
+            f.SetVertex(corner, v);
+        return BinaryOf(solid);
+    };
+    const auto cut = [](ByteVec bytes) { return ByteVec(bytes.begin(), bytes.end() - 20); };
+    const auto padded = [](ByteVec bytes) {
+        bytes.resize(bytes.size() + 30, 7);
+        return bytes;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::mt19937 rng(62);
+    ByteVec noise(84 + 50 * 300);
+    for (BYTE& b : noise)
+        b = BYTE(rng());
+    noise[83] |= 0x10;
+    ExpectCutCases({
+        {L"cut.stl", cut(BinaryOf(Fan(5))), 4, true},
+        {L"cut_nan.stl", cut(with(Fan(5), 2, 1, nan, false)), 0, false},
+        {L"cut_inf_last.stl", cut(with(Fan(5), 3, 2, -inf, false)), 0, false},
+        {L"cut_nan_normal.stl", cut(with(Fan(5), 2, 0, nan, true)), 4, true},
+        // The facet cut off is not looked at.
+        {L"cut_nan_beyond.stl", cut(with(Fan(5), 4, 0, nan, false)), 4, true},
+        {L"whole_nan.stl", with(Fan(5), 2, 1, nan, false), 5, false},
+        {L"padded_inf.stl", padded(with(Fan(5), 0, 0, inf, false)), 5, false},
+        {L"noise.stl", noise, 0, false},
+    });
 }
 
 TEST(STLTest, AsciiSolids)
@@ -460,12 +514,20 @@ TEST(STLTest, BinaryModelEqualsTheModelOfItsSolid)
         const std::wstring path = dir / (L"random" + std::to_wstring(c.seed) + L".stl");
         ASSERT_TRUE(WriteFileBytes(path, ByteVec(bytes.begin(), bytes.end() - ptrdiff_t(std::min(c.cut, bytes.size())))));
         const GonsA expected = STL_ToGonsA(STL_Read(path.c_str()));
+        // A cut file of these records (NaN and infinite corners among them)
+        // is refused by the readers; its records still merge as its solid.
+        const GonsA recordsExpected = STL_ToGonsA(STL_Read_Binary(path.c_str()));
         for (int t : {1, 8}) {
             omp_set_num_threads(t);
             const GonsA model = GonsA_FromSTL(path.c_str());
             ASSERT_EQ(model.size(), expected.size()) << t << " threads";
             for (size_t i = 0; i < model.size(); ++i)
                 ExpectSameSet(model[i], expected[i]);
+            STL_Records records;
+            const GonsA merged = records.Open(path.c_str()) ? STL_RecordsModel(records) : GonsA();
+            ASSERT_EQ(merged.size(), recordsExpected.size()) << t << " threads";
+            for (size_t i = 0; i < merged.size(); ++i)
+                ExpectSameSet(merged[i], recordsExpected[i]);
         }
     }
 }
