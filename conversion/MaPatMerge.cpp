@@ -61,12 +61,15 @@ template <typename F> void ForBlocks(int n, int blocks, F f)
 // point, which a map of lists makes a million times over a large model).
 template <typename Key, typename Hash> class KeyChains {
 public:
+    // Room for points keys: the tables never grow while they are filled.
     explicit KeyChains(size_t points) : m_next(points, -1)
     {
         size_t size = 16;
         while (size < 2 * points)
             size *= 2;
         m_slots.assign(size, -1);
+        m_keys.reserve(points);
+        m_heads.reserve(points);
     }
 
     void Add(const Key& key, int point)
@@ -120,14 +123,30 @@ private:
 // coordinate is near only when equal and its cell is the value itself.
 class PointIndex {
 public:
+    // The keys of a block of points are made on the threads, then added
+    // in the points' order.
     explicit PointIndex(const std::vector<const P3*>& points)
         : m_points(points), m_texts(points.size()), m_cells(points.size())
     {
-        for (size_t i = 0; i < points.size(); ++i)
-            if (const P3* p = points[i]) {
-                m_texts.Add(TextKey(*p), int(i));
-                m_cells.Add(CellKey(*p), int(i));
-            }
+        constexpr size_t kKeyBlock = 65536;
+        std::vector<TextKey> texts(std::min(points.size(), kKeyBlock));
+        std::vector<CellKey> cells(texts.size());
+        for (size_t first = 0; first < points.size(); first += kKeyBlock) {
+            const int count = int(std::min(kKeyBlock, points.size() - first));
+            const P3* const* block = points.data() + first;
+            ForBlocks(count, BlockCount(count), [&](int, int from, int to) {
+                for (int i = from; i < to; ++i)
+                    if (const P3* p = block[i]) {
+                        texts[size_t(i)] = TextKey(*p);
+                        cells[size_t(i)] = CellKey(*p);
+                    }
+            });
+            for (int i = 0; i < count; ++i)
+                if (block[i]) {
+                    m_texts.Add(texts[size_t(i)], int(first) + i);
+                    m_cells.Add(cells[size_t(i)], int(first) + i);
+                }
+        }
     }
 
     // The indexes of the points that match p, ascending, into out.
@@ -181,6 +200,7 @@ private:
     // "%.3e" of each coordinate, NUL-padded ("-1.234e+308" is the longest).
     struct TextKey {
         std::array<char, 48> text{};
+        TextKey() = default;
         explicit TextKey(const P3& p)
         {
             const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
@@ -598,13 +618,22 @@ void Bind(const P3& p, const Vector3<int>& r, int k, MaVert& target, CString& re
 
 // Step 8: P's vertices at O's vertices take O's (shifted) bindings, O's
 // vertices in order (the last that matches a vertex of P stays).
+// Only the last binding of a vertex stays, so each vertex of P is bound
+// once, by the last of O's vertices that matches it, on the threads.
 void CarryVertexBindings(const PreviousVertices& O, MaPatE& P, const PreviousMatches& matches, int k)
 {
-    CString ref;
+    std::vector<int> last(size_t(P.GetVertCount()), -1);
     for (int i = 0; i < O.Count(); ++i)
-        if (const P3* v = O.Position(i))
+        if (O.Position(i))
             for (auto [j, end] = matches.Of(i); j != end; ++j)
-                Bind(*v, O.Indices(i), k, *P.GetVert(*j), ref);
+                last[size_t(*j)] = i;
+    const int n = int(last.size());
+    ForBlocks(n, BlockCount(n), [&](int, int from, int to) {
+        CString ref;
+        for (int j = from; j < to; ++j)
+            if (const int i = last[size_t(j)]; i >= 0)
+                Bind(*O.Position(i), O.Indices(i), k, *P.GetVert(j), ref);
+    });
 }
 
 // The indexes the walk over P's vertices gives one end of a size line: it
