@@ -128,7 +128,7 @@ public:
     explicit PointIndex(const std::vector<const P3*>& points)
         : m_points(points), m_texts(points.size()), m_cells(points.size())
     {
-        constexpr size_t kKeyBlock = 65536;
+        constexpr size_t kKeyBlock = kParallelFrom;
         std::vector<TextKey> texts(std::min(points.size(), kKeyBlock));
         std::vector<CellKey> cells(texts.size());
         for (size_t first = 0; first < points.size(); first += kKeyBlock) {
@@ -716,33 +716,38 @@ void ShowEdge(MaEdge& edge, char c)
 // other.
 class EdgeTable {
 public:
+    // The edge records are read once, on the threads.
     EdgeTable(const MaPat& P, const VertexPoints& points)
         : m_first(size_t(P.GetVertCount()) + 1, 0), m_ends(size_t(P.GetEdgeCount()), {nullptr, nullptr}),
           m_chars(m_ends.size(), 0)
     {
-        const int n = P.GetVertCount();
-        const auto point = [&](int v) { return v >= 0 && v < n ? points.refs[size_t(v)] : nullptr; };
-        for (int j = 0; j < P.GetEdgeCount(); ++j)
-            if (const MaEdge* e = P.GetEdge(j)) {
-                m_ends[size_t(j)] = {point(e->GetStart()), point(e->GetEnd())};
-                m_chars[size_t(j)] = e->GetDispChar();
-            }
-        const auto each = [&](auto f) {
-            for (int j = 0; j < P.GetEdgeCount(); ++j)
+        const int n = P.GetVertCount(), count = P.GetEdgeCount();
+        const auto inTable = [n](int v) { return v >= 0 && v < n; };
+        // The vertices each edge is listed at: its start, its end unless
+        // equal; -1 for none.
+        std::vector<std::pair<int, int>> at(size_t(count), {-1, -1});
+        ForBlocks(count, BlockCount(count), [&](int, int from, int to) {
+            for (int j = from; j < to; ++j)
                 if (const MaEdge* e = P.GetEdge(j)) {
                     const int a = e->GetStart(), b = e->GetEnd();
-                    if (a >= 0 && a < n)
-                        f(a, j);
-                    if (b >= 0 && b < n && b != a)
-                        f(b, j);
+                    m_ends[size_t(j)] = {inTable(a) ? points.refs[size_t(a)] : nullptr,
+                                         inTable(b) ? points.refs[size_t(b)] : nullptr};
+                    m_chars[size_t(j)] = e->GetDispChar();
+                    at[size_t(j)] = {inTable(a) ? a : -1, inTable(b) && b != a ? b : -1};
                 }
+        });
+        const auto each = [&](auto f) {
+            for (int j = 0; j < count; ++j)
+                for (int v : {at[size_t(j)].first, at[size_t(j)].second})
+                    if (v >= 0)
+                        f(v, j);
         };
         each([&](int v, int) { ++m_first[size_t(v) + 1]; });
         for (size_t v = 1; v < m_first.size(); ++v)
             m_first[v] += m_first[v - 1];
         m_all.resize(size_t(m_first.back()));
-        std::vector<int> at(m_first.begin(), m_first.end() - 1);
-        each([&](int v, int j) { m_all[size_t(at[size_t(v)]++)] = j; });
+        std::vector<int> next(m_first.begin(), m_first.end() - 1);
+        each([&](int v, int j) { m_all[size_t(next[size_t(v)]++)] = j; });
     }
 
     // The edges that may coincide with an edge starting at a point the
