@@ -617,9 +617,8 @@ void Bind(const P3& p, const Vector3<int>& r, int k, MaVert& target, CString& re
 }
 
 // Step 8: P's vertices at O's vertices take O's (shifted) bindings, O's
-// vertices in order (the last that matches a vertex of P stays).
-// Only the last binding of a vertex stays, so each vertex of P is bound
-// once, by the last of O's vertices that matches it, on the threads.
+// vertices in order (the last that matches a vertex of P stays): so each
+// vertex of P is bound once, by that last one, on the threads.
 void CarryVertexBindings(const PreviousVertices& O, MaPatE& P, const PreviousMatches& matches, int k)
 {
     std::vector<int> last(size_t(P.GetVertCount()), -1);
