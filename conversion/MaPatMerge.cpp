@@ -61,12 +61,15 @@ template <typename F> void ForBlocks(int n, int blocks, F f)
 // point, which a map of lists makes a million times over a large model).
 template <typename Key, typename Hash> class KeyChains {
 public:
+    // Room for points keys: the tables never grow while they are filled.
     explicit KeyChains(size_t points) : m_next(points, -1)
     {
         size_t size = 16;
         while (size < 2 * points)
             size *= 2;
         m_slots.assign(size, -1);
+        m_keys.reserve(points);
+        m_heads.reserve(points);
     }
 
     void Add(const Key& key, int point)
@@ -120,14 +123,30 @@ private:
 // coordinate is near only when equal and its cell is the value itself.
 class PointIndex {
 public:
+    // The keys of a block of points are made on the threads, then added
+    // in the points' order.
     explicit PointIndex(const std::vector<const P3*>& points)
         : m_points(points), m_texts(points.size()), m_cells(points.size())
     {
-        for (size_t i = 0; i < points.size(); ++i)
-            if (const P3* p = points[i]) {
-                m_texts.Add(TextKey(*p), int(i));
-                m_cells.Add(CellKey(*p), int(i));
-            }
+        constexpr size_t kKeyBlock = kParallelFrom;
+        std::vector<TextKey> texts(std::min(points.size(), kKeyBlock));
+        std::vector<CellKey> cells(texts.size());
+        for (size_t first = 0; first < points.size(); first += kKeyBlock) {
+            const int count = int(std::min(kKeyBlock, points.size() - first));
+            const P3* const* block = points.data() + first;
+            ForBlocks(count, BlockCount(count), [&](int, int from, int to) {
+                for (int i = from; i < to; ++i)
+                    if (const P3* p = block[i]) {
+                        texts[size_t(i)] = TextKey(*p);
+                        cells[size_t(i)] = CellKey(*p);
+                    }
+            });
+            for (int i = 0; i < count; ++i)
+                if (block[i]) {
+                    m_texts.Add(texts[size_t(i)], int(first) + i);
+                    m_cells.Add(cells[size_t(i)], int(first) + i);
+                }
+        }
     }
 
     // The indexes of the points that match p, ascending, into out.
@@ -181,6 +200,7 @@ private:
     // "%.3e" of each coordinate, NUL-padded ("-1.234e+308" is the longest).
     struct TextKey {
         std::array<char, 48> text{};
+        TextKey() = default;
         explicit TextKey(const P3& p)
         {
             const double c[3] = {p.x + 0.0, p.y + 0.0, p.z + 0.0};
@@ -597,14 +617,22 @@ void Bind(const P3& p, const Vector3<int>& r, int k, MaVert& target, CString& re
 }
 
 // Step 8: P's vertices at O's vertices take O's (shifted) bindings, O's
-// vertices in order (the last that matches a vertex of P stays).
+// vertices in order (the last that matches a vertex of P stays): so each
+// vertex of P is bound once, by that last one, on the threads.
 void CarryVertexBindings(const PreviousVertices& O, MaPatE& P, const PreviousMatches& matches, int k)
 {
-    CString ref;
+    std::vector<int> last(size_t(P.GetVertCount()), -1);
     for (int i = 0; i < O.Count(); ++i)
-        if (const P3* v = O.Position(i))
+        if (O.Position(i))
             for (auto [j, end] = matches.Of(i); j != end; ++j)
-                Bind(*v, O.Indices(i), k, *P.GetVert(*j), ref);
+                last[size_t(*j)] = i;
+    const int n = int(last.size());
+    ForBlocks(n, BlockCount(n), [&](int, int from, int to) {
+        CString ref;
+        for (int j = from; j < to; ++j)
+            if (const int i = last[size_t(j)]; i >= 0)
+                Bind(*O.Position(i), O.Indices(i), k, *P.GetVert(j), ref);
+    });
 }
 
 // The indexes the walk over P's vertices gives one end of a size line: it
@@ -687,33 +715,38 @@ void ShowEdge(MaEdge& edge, char c)
 // other.
 class EdgeTable {
 public:
+    // The edge records are read once, on the threads.
     EdgeTable(const MaPat& P, const VertexPoints& points)
         : m_first(size_t(P.GetVertCount()) + 1, 0), m_ends(size_t(P.GetEdgeCount()), {nullptr, nullptr}),
           m_chars(m_ends.size(), 0)
     {
-        const int n = P.GetVertCount();
-        const auto point = [&](int v) { return v >= 0 && v < n ? points.refs[size_t(v)] : nullptr; };
-        for (int j = 0; j < P.GetEdgeCount(); ++j)
-            if (const MaEdge* e = P.GetEdge(j)) {
-                m_ends[size_t(j)] = {point(e->GetStart()), point(e->GetEnd())};
-                m_chars[size_t(j)] = e->GetDispChar();
-            }
-        const auto each = [&](auto f) {
-            for (int j = 0; j < P.GetEdgeCount(); ++j)
+        const int n = P.GetVertCount(), count = P.GetEdgeCount();
+        const auto inTable = [n](int v) { return v >= 0 && v < n; };
+        // The vertices each edge is listed at: its start, its end unless
+        // equal; -1 for none.
+        std::vector<std::pair<int, int>> at(size_t(count), {-1, -1});
+        ForBlocks(count, BlockCount(count), [&](int, int from, int to) {
+            for (int j = from; j < to; ++j)
                 if (const MaEdge* e = P.GetEdge(j)) {
                     const int a = e->GetStart(), b = e->GetEnd();
-                    if (a >= 0 && a < n)
-                        f(a, j);
-                    if (b >= 0 && b < n && b != a)
-                        f(b, j);
+                    m_ends[size_t(j)] = {inTable(a) ? points.refs[size_t(a)] : nullptr,
+                                         inTable(b) ? points.refs[size_t(b)] : nullptr};
+                    m_chars[size_t(j)] = e->GetDispChar();
+                    at[size_t(j)] = {inTable(a) ? a : -1, inTable(b) && b != a ? b : -1};
                 }
+        });
+        const auto each = [&](auto f) {
+            for (int j = 0; j < count; ++j)
+                for (int v : {at[size_t(j)].first, at[size_t(j)].second})
+                    if (v >= 0)
+                        f(v, j);
         };
         each([&](int v, int) { ++m_first[size_t(v) + 1]; });
         for (size_t v = 1; v < m_first.size(); ++v)
             m_first[v] += m_first[v - 1];
         m_all.resize(size_t(m_first.back()));
-        std::vector<int> at(m_first.begin(), m_first.end() - 1);
-        each([&](int v, int j) { m_all[size_t(at[size_t(v)]++)] = j; });
+        std::vector<int> next(m_first.begin(), m_first.end() - 1);
+        each([&](int v, int j) { m_all[size_t(next[size_t(v)]++)] = j; });
     }
 
     // The edges that may coincide with an edge starting at a point the

@@ -3,7 +3,8 @@
 // unset bindings, near-coincident vertices, the steps told to a listener,
 // and the straightforward merge (the oracle) and the fast one giving the
 // same text, also on points at the borders of the fast match's grid and
-// digit keys; one thread and eight alike.
+// digit keys, and on a model large enough for the threads; one thread and
+// eight alike.
 #include <gtest/gtest.h>
 
 #include <omp.h>
@@ -326,4 +327,33 @@ TEST(Merge, EightThreadsWriteTheTextOfOne)
         EXPECT_TRUE(a == b) << m << ": the texts part at character " << (at.first - a.begin()) << " of "
                             << a.size();
     }
+}
+
+// A far sphere whose vertices fill more than one block of point keys and
+// run the bindings and the edge table on the threads, where several old
+// vertices bind one new vertex (the last one's binding stays) and some
+// points fall between neighbours at four digits: the fast merge writes the
+// straightforward merge's text. The old edges show 'a' (they carry
+// nothing) and one in seven 'h', so that the straightforward edge step
+// stays short.
+TEST(Merge, LargeMergesOnTheThreadsWriteTheStraightforwardText)
+{
+    PinnedSaveInfo pinned;
+    TempFolder folder;
+    const PartsA_CTVK model = Sphere(68000, 5000);
+    const MaPatE N = Converted(model);
+    ASSERT_GT(N.GetVertCount(), 32768);
+    {
+        MaPatE first = Converted(model);
+        first.Recalc();
+        for (int e = 0; e < first.GetEdgeCount(); ++e)
+            SetEdgeDisplay(first, e, e % 7000 == 0 ? 'h' : 'a');
+        ASSERT_TRUE(first.Save((folder / L"large.tvk").c_str()));
+    }
+    const std::wstring path = folder / L"large.tvk";
+    MaPatE fast = MaPat_MergePrevious(N, path.c_str());
+    MaPatE straight = oracle::MergePrevious(N, path.c_str());
+    const std::wstring a = models::TvkText(straight), b = models::TvkText(fast);
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    EXPECT_TRUE(a == b) << "the texts part at character " << (at.first - a.begin()) << " of " << a.size();
 }
