@@ -48,12 +48,6 @@ template <typename Out> void AddMesh(Out& out, const std::vector<DxfVertex>& ver
         AddRun(out, vertices, j, n, std::min(m, (count - 1 - j) / n + 1));
 }
 
-// The vertex search's window setting as a conversion starts.
-int WindowSetting()
-{
-    return P3ASearchWindowSetting();
-}
-
 } // namespace
 
 // ---- Target part ----
@@ -170,7 +164,7 @@ private:
     UniqueIndex<P3> m_index;
 };
 
-DxfPartsState::DxfPartsState() : out(std::make_unique<DxfPartOut>(WindowSetting())) {}
+DxfPartsState::DxfPartsState() : out(std::make_unique<DxfPartOut>(P3ASearchWindowSetting())) {}
 
 DxfPartsState::~DxfPartsState() = default;
 

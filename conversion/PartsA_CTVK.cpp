@@ -12,13 +12,13 @@
 
 #include "geometry/FaceSideTable.h"
 #include "geometry/FlatMap.h"
+#include "geometry/P3ASearch.h"
 #include "geometry/PointIndex.h"
 #include "parts/PartsTake.h"
 #include "system/DoubleChars.h"
 #include "system/EnvKAVO.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
-#include "system/Profile.h"
 
 namespace {
 
@@ -273,7 +273,7 @@ private:
         if (m_to.GetVertexCount() == 0 || f.GetText0Count() || f.GetCircleCount() || f.GetTextCount() ||
             f.GetTextHCount() || f.GetTextVCount())
             return false;
-        m_window = GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1);
+        m_window = P3ASearchWindowSetting();
         if (CurrentP3ASearchState().window >= 0 || m_window >= 0)
             return false;
         for (const Edge1& e : f.m_edges)
