@@ -160,7 +160,7 @@ TEST_F(QueltDlgTest, TypedSquareThickenedThenRotated)
         EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'R');
         // A solid: no thickness any more, and pressing it changes nothing.
         EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
-        const PLF_Sets solid = d.m_plf;
+        const PLF_Sets solid = d.m_plf.Sets();
         d.OnThickness();
         EXPECT_EQ(d.m_plf, solid);
     });
@@ -190,10 +190,10 @@ TEST_F(QueltDlgTest, ThicknessDisabledWhereItWouldDoNothing)
     CQueltDlg dlg;
     Run(dlg, [](CQueltDlg& d) {
         // Flat in YZ: the press would do nothing, so the button is off.
-        d.m_plf = {{Loop({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}})}};
+        d.m_plf = PLF_Sets{{Loop({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}})}};
         d.RefreshModel();
         EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
-        const PLF_Sets before = d.m_plf;
+        const PLF_Sets before = d.m_plf.Sets();
         d.OnThickness();
         EXPECT_EQ(d.m_plf, before);
     });
