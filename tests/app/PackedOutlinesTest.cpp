@@ -186,6 +186,19 @@ TEST(PackedOutlinesOfParts, EqualTheJoinedOutlinesOfTheModel)
              part.AddPoints(square);
              m.Add(part);
          }},
+        {"an open chain after many faces",
+         [](PartsA& m) {
+             Parts1 part;
+             part.AddLine(P3(0, 0, -1), P3(1, 0, -1));
+             for (int i = 0; i < 300; ++i) {
+                 P3A tri;
+                 tri.Add(P3(i, 0, 0));
+                 tri.Add(P3(i + 1, 0, 0));
+                 tri.Add(P3(i, 1, i % 3));
+                 part.AddFace(tri, 0);
+             }
+             m.Add(part);
+         }},
         {"a part without records between two",
          [](PartsA& m) {
              m.Add(FacesAndLines(0));
