@@ -197,8 +197,8 @@ PLF_List JoinChains(PLF_List list, Double4List* pending)
 
 // The part's faces as 'F' records, as GetFacePolygon reads them; a vertex
 // is packed once, when a face first names it (no point search), and faces
-// without corners are left out.
-void PackFaces(const Parts& part, PackedOutlines& out)
+// without corners are left out. Room for records more after them.
+void PackFaces(const Parts& part, size_t records, PackedOutlines& out)
 {
     const FaceA& faces = std::as_const(part.m_faces);
     const int count = part.m_vertices.GetSize();
@@ -206,7 +206,7 @@ void PackFaces(const Parts& part, PackedOutlines& out)
     size_t corners = 0;
     for (int f = 0; f < faces.GetSize(); ++f)
         corners += size_t(faces.GetData()[f].m_vertices.GetSize());
-    out.Reserve(size_t(count), corners, size_t(faces.GetSize()) + 1);
+    out.Reserve(size_t(count), corners, size_t(faces.GetSize()) + records);
     // Packed index + 1 of each vertex, 0 before its first face.
     std::vector<uint32_t> packed(size_t(count), 0);
     for (int f = 0; f < faces.GetSize(); ++f) {
@@ -241,7 +241,7 @@ void PackPartOutlines(const Parts& part, PackedOutlines& out)
     for (const PLF_Rec& r : lines)
         out.AddRecord(r);
     lines = PLF_List();
-    PackFaces(part, out);
+    PackFaces(part, chain.empty() ? 0 : 1, out);
     // A chain open after the lines ends the joined list, after the faces.
     if (!chain.empty())
         out.AddRecord(PLF_Rec('L', chain));
