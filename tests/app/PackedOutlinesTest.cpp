@@ -119,7 +119,14 @@ TEST(PackedOutlines, EqualityTellsEveryChange)
     const PackedOutlines packed(sets);
     const std::vector<std::pair<const char*, std::function<void(PLF_Sets&)>>> changes = {
         {"a kind", [](PLF_Sets& s) { s[1][3].kind ^= 1; }},
-        {"a point's bits", [](PLF_Sets& s) { s[2].back().points.push_back(Pt(0, 0)); s[2].back().points.back().z = -0.0; }},
+        {"a point's sign bit",
+         [](PLF_Sets& s) {
+             for (PLF_Rec& r : s[2])
+                 if (!r.points.empty()) {
+                     r.points[0].x = -r.points[0].x;
+                     return;
+                 }
+         }},
         {"a record more", [](PLF_Sets& s) { s[0].push_back(PLF_Rec()); }},
         {"a list more", [](PLF_Sets& s) { s.emplace_back(); }},
         {"a weight", [](PLF_Sets& s) { s[3][0].points.push_back(Pt(1, 2, 3, 2)); }},
