@@ -22,7 +22,8 @@ Double4List Points4(const P3A& polygon)
 
 Vector4<double> Point4(const P3& p) { return {p.x, p.y, p.z, 1}; }
 
-PLF_List PartOutlines(const Parts& part)
+// The point and line records of PartOutlines, with room for extra more.
+PLF_List PartLineRecords(const Parts& part, size_t extra)
 {
     PLF_List points, lines;
     for (int i = 0; i < part.GetLineCount(); ++i) {
@@ -43,11 +44,17 @@ PLF_List PartOutlines(const Parts& part)
             all.points.push_back(Point4(part.GetPointPos(i)));
         points.push_back(std::move(all));
     }
+    PLF_List out = std::move(points);
+    out.reserve(out.size() + lines.size() + extra);
+    out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    return out;
+}
+
+PLF_List PartOutlines(const Parts& part)
+{
     // The faces, a model's most records, go straight into the one list,
     // sized once: no second list of them, no slack kept with the outlines.
-    PLF_List out = std::move(points);
-    out.reserve(out.size() + lines.size() + size_t(part.GetFaceCount()));
-    out.insert(out.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    PLF_List out = PartLineRecords(part, size_t(part.GetFaceCount()));
     for (int i = 0; i < part.GetFaceCount(); ++i) {
         PLF_Rec& face = out.emplace_back();
         face.kind = 'F';
@@ -145,7 +152,11 @@ PLF_Sets PartsAToOutlineSets(const PartsA& model)
     return out;
 }
 
-PLF_List JoinChainsOfPLFList(PLF_List list)
+namespace {
+
+// JoinChainsOfPLFList; with pending, the chain still open at the end goes
+// there instead of the list's end.
+PLF_List JoinChains(PLF_List list, Double4List* pending)
 {
     // A list with nothing to join or drop (a mesh's faces) passes whole:
     // its records are not moved into a second list.
@@ -177,9 +188,81 @@ PLF_List JoinChainsOfPLFList(PLF_List list)
         else
             chain.insert(chain.end(), r.points.begin() + 1, r.points.end());
     }
-    if (!chain.empty())
+    if (pending)
+        *pending = std::move(chain);
+    else if (!chain.empty())
         out.EmitChain(chain, list.size());
     return out.Finish();
+}
+
+// The part's faces as 'F' records, as GetFacePolygon reads them; a vertex
+// is packed once, when a face first names it (no point search), and faces
+// without corners are left out. Room for records more after them.
+void PackFaces(const Parts& part, size_t records, PackedOutlines& out)
+{
+    const FaceA& faces = std::as_const(part.m_faces);
+    const int count = part.m_vertices.GetSize();
+    const P3* table = std::as_const(part.m_vertices).GetData();
+    size_t corners = 0;
+    for (int f = 0; f < faces.GetSize(); ++f)
+        corners += size_t(faces.GetData()[f].m_vertices.GetSize());
+    out.Reserve(size_t(count), corners, size_t(faces.GetSize()) + records);
+    // Packed index + 1 of each vertex, 0 before its first face.
+    std::vector<uint32_t> packed(size_t(count), 0);
+    for (int f = 0; f < faces.GetSize(); ++f) {
+        const SmallIntArray& ids = faces.GetData()[f].m_vertices;
+        if (ids.GetSize() == 0)
+            continue;
+        for (int v : ids) {
+            if (v < 0 || v >= count) {
+                out.AddPoint(Point4(part.GetVertex(v)));
+                continue;
+            }
+            uint32_t& at = packed[size_t(v)];
+            if (at == 0)
+                at = out.AppendPoint(Point4(table[v])) + 1;
+            out.AddCorner(at - 1);
+        }
+        out.EndRecord('F');
+    }
+}
+
+// The joined outlines of one part appended as a list: PartOutlines and the
+// join, with the faces, which the join passes in place, packed as they are
+// read. A part without records adds no list.
+void PackPartOutlines(const Parts& part, PackedOutlines& out)
+{
+    PLF_List lines = PartLineRecords(part, 0);
+    if (lines.empty() && part.GetFaceCount() == 0)
+        return;
+    Double4List chain;
+    lines = JoinChains(std::move(lines), &chain);
+    out.StartList();
+    for (const PLF_Rec& r : lines)
+        out.AddRecord(r);
+    lines = PLF_List();
+    PackFaces(part, chain.empty() ? 0 : 1, out);
+    // A chain open after the lines ends the joined list, after the faces.
+    if (!chain.empty())
+        out.AddRecord(PLF_Rec('L', chain));
+}
+
+} // namespace
+
+PLF_List JoinChainsOfPLFList(PLF_List list) { return JoinChains(std::move(list), nullptr); }
+
+PackedOutlines PackedOutlinesOfParts(const PartsA& model)
+{
+    PackedOutlines out;
+    for (int i = 0; i < model.GetSize(); ++i) {
+        const Parts1& part = std::as_const(model.m_parts).GetData()[i];
+        if (part.m_displayMode == 1)
+            PackPartOutlines(DisplayPartOf(part), out);
+        else
+            PackPartOutlines(part, out);
+    }
+    out.Finish();
+    return out;
 }
 
 PLF_Sets JoinChainsOfSets(PLF_Sets sets)
@@ -212,6 +295,21 @@ bool IsSingleOrientationSets(const PLF_Sets& sets)
         ccw += c;
         other += o;
     }
+    return (ccw == 0) != (other == 0);
+}
+
+bool IsSingleOrientationSets(const PackedOutlines& sets)
+{
+    // Record by record through a list of one: the sets are never unpacked whole.
+    size_t ccw = 0, other = 0;
+    PLF_List one(1);
+    for (size_t i = 0; i < sets.size(); ++i)
+        for (size_t r = 0; r < sets.ListSize(i); ++r) {
+            sets.Record(i, r, one[0]);
+            const auto [c, o] = CountByOrientation(one);
+            ccw += c;
+            other += o;
+        }
     return (ccw == 0) != (other == 0);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/PackedOutlines.h"
 #include "geometry/PLF.h"
 
 class PartsA;
@@ -26,11 +27,15 @@ PLF_Sets PartsAToOutlineSets(const PartsA& model);
 // Taken by value: the records are moved over, not copied.
 PLF_List JoinChainsOfPLFList(PLF_List list);
 PLF_Sets JoinChainsOfSets(PLF_Sets sets);
+// JoinChainsOfSets(PartsAToOutlineSets(model)) packed, made part by part
+// with each face packed as it is read: the wide form is never held whole.
+PackedOutlines PackedOutlinesOfParts(const PartsA& model);
 
 // The counter-clockwise outline contours of every list, and all others.
 std::pair<PLF_List, PLF_List> SplitSetsByOrientation(const PLF_Sets& sets);
 // Exactly one list of SplitSetsByOrientation is non-empty.
 bool IsSingleOrientationSets(const PLF_Sets& sets);
+bool IsSingleOrientationSets(const PackedOutlines& sets);
 // Every record of at least three points that does not turn counter-
 // clockwise in x-y replaced by its x-y points reversed (z 0, weight 1).
 // For flat sets only: a reversed record loses its z.

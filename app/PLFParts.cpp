@@ -84,20 +84,34 @@ Parts PLFToParts(const PLF_List& list)
     return parts;
 }
 
-PartsA OutlineSetsToPartsA(const PLF_Sets& sets)
+namespace {
+
+const PLF_List& ListAt(const PLF_Sets& sets, size_t i) { return sets[i]; }
+size_t ListSizeAt(const PLF_Sets& sets, size_t i) { return sets[i].size(); }
+// Unpacked one list at a time: the wide form of the sets is never held whole.
+PLF_List ListAt(const PackedOutlines& sets, size_t i) { return sets.List(i); }
+size_t ListSizeAt(const PackedOutlines& sets, size_t i) { return sets.ListSize(i); }
+
+template <typename Sets> PartsA PartsOfLists(const Sets& sets)
 {
     PartsA result;
     for (size_t i = 0; i < sets.size(); ++i) {
-        if (sets[i].empty())
+        if (ListSizeAt(sets, i) == 0)
             continue;
         // The lists are moved, never copied: a model's part is large.
-        Parts made = PLFToParts(sets[i]);
+        Parts made = PLFToParts(ListAt(sets, i));
         Parts1 part = OutlinePartPen(int(i));
         part.MoveFrom(made);
         TakeParts1(result.At(result.GetCount()), part);
     }
     return result;
 }
+
+} // namespace
+
+PartsA OutlineSetsToPartsA(const PLF_Sets& sets) { return PartsOfLists(sets); }
+
+PartsA OutlineSetsToPartsA(const PackedOutlines& sets) { return PartsOfLists(sets); }
 
 namespace {
 
@@ -177,12 +191,14 @@ bool FaceIsMadeOf(const Parts& part, int f, const P3A& corners, ProbeTable& prob
 // (Parts_SameCleanupInput), without making it: the list's positions go into
 // probe's vertex table in the order PLFToParts adds them, so each corner is
 // the vertex the part would find. The part's face count into faces.
-bool ListMakesFacesOf(const PLF_List& list, const Parts& cleaned, ProbeTable& probe, int& faces)
+bool ListMakesFacesOf(const PackedOutlines& sets, size_t list, const Parts& cleaned, ProbeTable& probe, int& faces)
 {
     if (cleaned.GetText0Count() != 0)
         return false;
     faces = 0;
-    for (const PLF_Rec& rec : list) {
+    PLF_Rec rec;
+    for (size_t r = 0; r < sets.ListSize(list); ++r) {
+        sets.Record(list, r, rec);
         if (rec.points.size() < 2)
             continue;
         if (!IsPLFKind(rec.kind))
@@ -199,11 +215,11 @@ bool ListMakesFacesOf(const PLF_List& list, const Parts& cleaned, ProbeTable& pr
 }
 
 // The indices of the non-empty lists.
-std::vector<int> NonEmptySets(const PLF_Sets& sets)
+std::vector<int> NonEmptySets(const PackedOutlines& sets)
 {
     std::vector<int> used;
     for (size_t i = 0; i < sets.size(); ++i)
-        if (!sets[i].empty())
+        if (sets.ListSize(i) > 0)
             used.push_back(int(i));
     return used;
 }
@@ -211,7 +227,7 @@ std::vector<int> NonEmptySets(const PLF_Sets& sets)
 // The parts the lists would make, when each reads the same to the clean-up
 // as its twin in cleaned and together they are an uncleaned solid: their
 // extent into made.
-bool MakesCleanedTwins(const PLF_Sets& sets, const std::vector<int>& used, const PartsA& cleaned, MadeParts& made)
+bool MakesCleanedTwins(const PackedOutlines& sets, const std::vector<int>& used, const PartsA& cleaned, MadeParts& made)
 {
     if (!cleaned.IsCleaned() || !FaceCleanupReadsCornersAlone() || cleaned.GetCount() != int(used.size()))
         return false;
@@ -219,7 +235,7 @@ bool MakesCleanedTwins(const PLF_Sets& sets, const std::vector<int>& used, const
     for (size_t k = 0; k < used.size(); ++k) {
         ProbeTable probe;
         int faces = 0;
-        if (!ListMakesFacesOf(sets[size_t(used[k])], twins[k], probe, faces))
+        if (!ListMakesFacesOf(sets, size_t(used[k]), twins[k], probe, faces))
             return false;
         made.Add(probe, faces);
     }
@@ -228,7 +244,7 @@ bool MakesCleanedTwins(const PLF_Sets& sets, const std::vector<int>& used, const
 
 } // namespace
 
-Box3 OutlineSetsToCleanedParts(PartsA_C3D& model, const PLF_Sets& sets, PartsA&& cleaned)
+Box3 OutlineSetsToCleanedParts(PartsA_C3D& model, const PackedOutlines& sets, PartsA&& cleaned)
 {
     model.RemoveAll();
     const std::vector<int> used = NonEmptySets(sets);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/PackedOutlines.h"
 #include "geometry/CurveSampling.h"
 #include "geometry/PLF.h"
 #include "system/P3.h"
@@ -25,6 +26,7 @@ Parts PLFToParts(const PLF_List& list);
 // One part per non-empty list: PLFToParts, pen style 0, pen colour
 // IndexToColor8 of the list's index (empty lists keep their index).
 PartsA OutlineSetsToPartsA(const PLF_Sets& sets);
+PartsA OutlineSetsToPartsA(const PackedOutlines& sets);
 // model = OutlineSetsToPartsA(sets), given the solid clean-up when it has
 // width, depth and height, no edges and a face, through
 // PartsA_CleanSolidLike(model, cleaned): the model rebuilt from the outlines
@@ -34,7 +36,7 @@ PartsA OutlineSetsToPartsA(const PLF_Sets& sets);
 // that list becomes the model (cleaned left empty); else cleaned is left
 // as PartsA_CleanSolidLike leaves it. The extent of the parts as the lists
 // make them (PartsA::GetExtent before the clean-up).
-Box3 OutlineSetsToCleanedParts(PartsA_C3D& model, const PLF_Sets& sets, PartsA&& cleaned);
+Box3 OutlineSetsToCleanedParts(PartsA_C3D& model, const PackedOutlines& sets, PartsA&& cleaned);
 
 // Each row one 3D face (attribute 0); true.
 bool AddFacesToParts(const Vector3Lists& rows, Parts& parts);

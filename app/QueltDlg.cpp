@@ -404,7 +404,7 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
     // for its clean-up; the polygon sets serve no more.
     const PartsA_C3M& parts = m_convert.Parts();
     m_convert.m_pgons.Clear();
-    PLF_Sets plf = GetExtLower(path) == L"efk" ? EFK_Read(path) : JoinChainsOfSets(PartsAToOutlineSets(parts));
+    PackedOutlines plf = GetExtLower(path) == L"efk" ? PackedOutlines(EFK_Read(path)) : PackedOutlinesOfParts(parts);
     // From here the model changes: a cancel no longer stops the drop.
     m_progress.ForbidCancel();
     // Named only once read: a refused file leaves the model's name alone.
@@ -527,8 +527,8 @@ BOOL CQueltDlg::RefreshModel()
         m_eyeChg.SetEye(EyeV::EyeV_Preset('R'));
     const bool single = IsSingleOrientationSets(m_plf);
     // The outlines are copied only to be turned: a model's outlines are large.
-    const bool turn = single && SizeOf(BoundsOfOutlineSets(m_plf)).z == 0;
-    const PLF_Sets turned = turn ? OrientOutlineSetsCCW(m_plf) : PLF_Sets();
+    const bool turn = single && SizeOf(BoundsOfOutlineSets(m_plf.Sets())).z == 0;
+    const PackedOutlines turned = turn ? PackedOutlines(OrientOutlineSetsCCW(m_plf.Sets())) : PackedOutlines();
     // The previous model goes before the new one is built. A model rebuilt
     // from the outlines of the parts read (the faces the same) takes their
     // clean-up instead of doing it again, part by part.
@@ -548,7 +548,7 @@ BOOL CQueltDlg::RefreshModel()
     UpdateButtons();
     const bool flat = size.x == 0 || size.y == 0 || size.z == 0;
     if (m_model.GetCount() > 0 && flat && !single)
-        AddOtherOrientationPart(m_plf);
+        AddOtherOrientationPart(m_plf.Sets());
     return TRUE;
 }
 
@@ -572,26 +572,28 @@ void CQueltDlg::AddOtherOrientationPart(const PLF_Sets& sets)
 
 void CQueltDlg::OnRotateX90()
 {
-    m_plf = RotateOutlineSets(m_plf, {kQuarterTurn, 0, 0});
+    m_plf = RotateOutlineSets(m_plf.Sets(), {kQuarterTurn, 0, 0});
     RefreshModel();
 }
 
 void CQueltDlg::OnThickness()
 {
-    Box3 box = BoundsOfOutlineSets(m_plf);
+    PLF_Sets plf = m_plf.Sets();
+    Box3 box = BoundsOfOutlineSets(plf);
     bool turned = false;
     if (SizeOf(box).z != 0) {
         if (SizeOf(box).y != 0)
             return;
-        m_plf = RotateOutlineSets(m_plf, {-kQuarterTurn, 0, 0});
-        box = BoundsOfOutlineSets(m_plf);
+        plf = RotateOutlineSets(plf, {-kQuarterTurn, 0, 0});
+        box = BoundsOfOutlineSets(plf);
         turned = true;
     }
     const P3 s = SizeOf(box);
     const double h = 0.01 * std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z);
-    m_plf = ThickenOutlineSets(m_plf, h);
+    plf = ThickenOutlineSets(plf, h);
     if (turned)
-        m_plf = RotateOutlineSets(m_plf, {kQuarterTurn, 0, 0});
+        plf = RotateOutlineSets(plf, {kQuarterTurn, 0, 0});
+    m_plf = plf;
     RefreshModel();
 }
 
@@ -611,10 +613,8 @@ void CQueltDlg::OnTextInput()
     std::wstring face, text;
     if (RunTextInput(outlines, face, text) != IDOK)
         return;
-    m_plf = outlines;
     m_name = TypedTextName(face, text);
-    if (IsSingleOrientationSets(m_plf))
-        m_plf = OrientOutlineSetsCCW(m_plf);
+    m_plf = IsSingleOrientationSets(outlines) ? OrientOutlineSetsCCW(outlines) : outlines;
     RefreshModel();
 }
 

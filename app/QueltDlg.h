@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Convert3D.h"
+#include "app/PackedOutlines.h"
 #include "app/TurnFramesGL.h"
 #include "app/WorkProgress.h"
 #include "conversion/PartsA_C3D.h"
@@ -156,7 +157,8 @@ public:
     EyeChange m_eyeChg;
     Map2D m_map;
     Convert3D m_convert;
-    PLF_Sets m_plf;
+    // The shape, packed: a dropped model's outlines are large.
+    PackedOutlines m_plf;
     PartsA_C3M m_model;
     std::wstring m_name;
     HICON m_hIcon = nullptr;

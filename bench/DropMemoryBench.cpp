@@ -123,7 +123,7 @@ size_t RunStages(const std::wstring& path, double fileBytes)
     GonsA mesh;
     d3D_PgonsA sets;
     PartsA_C3M parts, model;
-    PLF_Sets outlines;
+    PackedOutlines outlines;
     t.Stage("reader (GonsA_FromFile)", [&] { mesh = GonsA_FromFile(path.c_str()); });
     t.Stage("normals (GonsA_CalcNormal)", [&] { mesh = GonsA_CalcNormal(std::move(mesh), false); });
     t.Stage("polygon sets, mesh let go (PgonsA_FromMesh)", [&] { sets = PgonsA_FromMesh(std::move(mesh)); });
@@ -138,7 +138,7 @@ size_t RunStages(const std::wstring& path, double fileBytes)
         parts.StoreEfwCache(path.c_str());
     });
     const double readSeconds = t.Seconds();
-    t.Stage("outlines (PartsAToOutlineSets, joined)", [&] { outlines = JoinChainsOfSets(PartsAToOutlineSets(parts)); });
+    t.Stage("outlines packed (PackedOutlinesOfParts)", [&] { outlines = PackedOutlinesOfParts(parts); });
     t.Stage("model rebuilt (OutlineSetsToCleanedParts)", [&] {
         OutlineSetsToCleanedParts(model, outlines, std::move(parts));
     });

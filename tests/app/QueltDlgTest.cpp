@@ -30,6 +30,8 @@
 
 #include "app/CompanionWindow.h"
 #include "app/DropFiles.h"
+#include "app/OutlineSets.h"
+#include "app/PLFParts.h"
 #include "app/OutputNames.h"
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
@@ -160,7 +162,7 @@ TEST_F(QueltDlgTest, TypedSquareThickenedThenRotated)
         EXPECT_EQ(d.m_eyeChg.GetEye().m_code, 'R');
         // A solid: no thickness any more, and pressing it changes nothing.
         EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
-        const PLF_Sets solid = d.m_plf;
+        const PLF_Sets solid = d.m_plf.Sets();
         d.OnThickness();
         EXPECT_EQ(d.m_plf, solid);
     });
@@ -190,10 +192,10 @@ TEST_F(QueltDlgTest, ThicknessDisabledWhereItWouldDoNothing)
     CQueltDlg dlg;
     Run(dlg, [](CQueltDlg& d) {
         // Flat in YZ: the press would do nothing, so the button is off.
-        d.m_plf = {{Loop({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}})}};
+        d.m_plf = PLF_Sets{{Loop({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}})}};
         d.RefreshModel();
         EXPECT_EQ(Buttons(d), std::make_tuple(true, false, true));
-        const PLF_Sets before = d.m_plf;
+        const PLF_Sets before = d.m_plf.Sets();
         d.OnThickness();
         EXPECT_EQ(d.m_plf, before);
     });
@@ -628,6 +630,42 @@ TEST_F(QueltDropTest, DroppedModelIsCleanedOnceAndExportsAsWhenCleanedAgain)
             d.RefreshModel();
             EXPECT_EQ(d.m_model.ToText(), model);
             EXPECT_EQ(exported(d), once);
+        });
+    }
+}
+
+// The dialog keeps a dropped model's outlines packed: bit for bit the joined
+// outlines of the parts read, and its model part for part the one made from
+// those outlines and cleaned like the parts read; a turn turns them as it
+// turns the wide form.
+TEST_F(QueltDropTest, DroppedOutlinesArePackedBitForBit)
+{
+    std::mt19937 rng(3);
+    Parts1 moved = meshes::RoundedSphere(200);
+    moved.Move(P3(0, 50, -0.25));
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"/quads.obj", kCubeObj},
+        {"/sphere.stl", StlText(meshes::RoundedSphere(1500))},
+        {"/groups.obj", ObjText({meshes::CubeTriangles(), moved, meshes::Grid(6, true, rng)})},
+    };
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const std::wstring path = Write(name, text);
+        Convert3D read;
+        ASSERT_TRUE(read.ReadToParts(path));
+        const PLF_Sets wide = JoinChainsOfSets(PartsAToOutlineSets(read.Parts()));
+        PartsA_C3D made;
+        made = OutlineSetsToPartsA(wide);
+        PartsA_CleanSolidLike(made, static_cast<const PartsA&>(read.Parts()));
+        CQueltDlg dlg;
+        Run(dlg, [&](CQueltDlg& d) {
+            ASSERT_TRUE(d.OpenFile(path));
+            EXPECT_TRUE(d.m_plf == wide);
+            ASSERT_EQ(d.m_model.GetCount(), made.GetCount());
+            for (int i = 0; i < made.GetCount(); ++i)
+                EXPECT_EQ(d.m_model.GetAt(i).ToText(), made.GetAt(i).ToText()) << i;
+            d.OnRotateX90();
+            EXPECT_TRUE(d.m_plf == RotateOutlineSets(wide, {1.5707963267948966, 0, 0}));
         });
     }
 }
