@@ -1,5 +1,6 @@
 // The heap the drop road holds against the size of the dropped file, for a
-// binary STL (every facet's normal up, or each its own: "stln"), a text OBJ
+// binary STL (every facet's normal up, or each its own: "stln", or each its
+// own and a colour attribute that changes at every facet: "stlattr"), a text OBJ
 // and an ASCII PLY sheet made here in a private temporary folder, and a file
 // of random bytes named .stl (as large as the binary STL). Peak heap (all allocations of the process counted) and
 // the heap held after each stage, as a ratio to the file's size:
@@ -16,7 +17,7 @@
 // Goals: the drop at most 8x the file, the export at most 16x.
 // Convert3D::Read's stages (the reader to the parts cache) are timed too,
 // against the reader alone: goal at most 2x.
-//   bench_DropMemoryBench [triangles, default 1000000] [stl|stln|obj|ply|random ...] [--stages|--no-export]
+//   bench_DropMemoryBench [triangles, default 1000000] [stl|stln|stlattr|obj|ply|random ...] [--stages|--no-export]
 // (--stages: the stages alone, without the dialog and the export;
 // --no-export: the dialog without the export)
 #include <malloc.h>
@@ -222,12 +223,14 @@ int main(int argc, char** argv)
     const std::wstring small = FromSysPath(root + "/small.stl"), tvk = FromSysPath(root + "/export.tvk");
     sheet_files::WriteStl(small, 200);
     for (const std::string& kind : kinds) {
-        const bool stl = kind == "random" || kind == "stln";
+        const bool stl = kind == "random" || kind == "stln" || kind == "stlattr";
         const std::wstring path = FromSysPath(root + "/sheet." + (stl ? "stl" : kind));
         if (kind == "stl")
             sheet_files::WriteStl(path, triangles);
         else if (kind == "stln")
             sheet_files::WriteStl(path, triangles, true);
+        else if (kind == "stlattr")
+            sheet_files::WriteStl(path, triangles, true, true);
         else if (kind == "obj")
             sheet_files::WriteObj(path, triangles);
         else if (kind == "ply")

@@ -86,8 +86,10 @@ inline void FacetNormal(const float a[3], const float b[3], const float c[3], fl
 }
 
 // A binary STL sheet of n facets, 1000 squares a row; every facet's normal
-// (0, 0, 1), or with facetNormals its own, as real files have.
-inline void WriteStl(const std::wstring& path, int n, bool facetNormals = false)
+// (0, 0, 1), or with facetNormals its own, as real files have. Attributes 0,
+// or with facetColours a colour (bit 15 set) that changes at every facet,
+// as colour STL files may carry one a facet.
+inline void WriteStl(const std::wstring& path, int n, bool facetNormals = false, bool facetColours = false)
 {
     std::string bytes(80, ' ');
     auto put = [&bytes](const void* p, size_t size) { bytes.append(static_cast<const char*>(p), size); };
@@ -108,7 +110,7 @@ inline void WriteStl(const std::wstring& path, int n, bool facetNormals = false)
             FacetNormal(v[0], v[1], v[2], normal);
         put(normal, sizeof normal);
         put(v, sizeof v);
-        const uint16_t attribute = 0;
+        const uint16_t attribute = facetColours ? uint16_t(0x8000 | (t & 0x7FFF)) : 0;
         put(&attribute, 2);
     }
     WriteAll(path, bytes);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/ExactRoom.h"
 #include "geometry/P3ASearch.h"
 #include "geometry/PointIndex.h"
 #include "parts/PgonOutline.h"
@@ -467,9 +468,9 @@ public:
         const int count = int(numbered.attrs.size());
         RebuildWithFaces(part, count, [&](Parts& fresh) {
             const int nv = int(numbered.vertices.size());
-            fresh.m_vertices.SetSize(nv);
+            SetSizeExactly(fresh.m_vertices, nv);
             std::copy(numbered.vertices.begin(), numbered.vertices.end(), fresh.m_vertices.GetData());
-            fresh.m_vertexFlags.SetSize(nv);
+            SetSizeExactly(fresh.m_vertexFlags, nv);
             std::fill_n(fresh.m_vertexFlags.GetData(), nv, DWORD(1));
             fresh.m_faces.SetSize(count);
             Face* faces = fresh.m_faces.GetData();

@@ -4,7 +4,6 @@
 
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
-#include "parts/PartsTake.h"
 #include "system/Message.h"
 
 PartsA_C3D& PartsA_C3D::operator=(const PartsA& other)
@@ -22,12 +21,20 @@ PartsA_C3D& PartsA_C3D::operator=(PartsA&& other)
         return *this;
     const bool cleaned = other.IsCleaned();
     RemoveAll();
-    const int count = other.GetSize();
-    m_parts.SetSize(count, 1);
+    // The parts' array taken whole: a second array beside it would double
+    // the model (a part holds about 1.8 KB before its lists, and a model may
+    // have a part per facet). Each part then holds what a fresh part given
+    // its lists and fields (TakeParts1) would: no stored extent, no marked
+    // lines.
+    const int autoGrow = m_parts.GetAutoGrow();
+    m_parts = std::move(other.m_parts);
+    m_parts.SetAutoGrow(autoGrow);
+    m_parts.SetGrowBy(1);
     Message progress(L"PartsA::operator= ...");
-    progress.SetTotal(count);
-    for (int i = 0; i < count; ++i) {
-        TakeParts1(m_parts.GetData()[i], other.m_parts.GetData()[i]);
+    progress.SetTotal(m_parts.GetSize());
+    for (Parts1& part : m_parts) {
+        part.m_extent = Box3{};
+        part.m_markedLines = CDWordArray();
         progress.Step();
     }
     SetName(other.GetName());

@@ -39,9 +39,9 @@ public:
     // RemoveAll, then the parts copied one by one.
     PartsA_C3D& operator=(const PartsA& other);
     PartsA_C3D& operator=(const PartsA_C3D& other) { return *this = static_cast<const PartsA&>(other); }
-    // The same, each part's lists moved over instead of copied (other is
-    // left with empty parts, the cleaned mark with this list): a model made
-    // to be stored is not copied.
+    // The same, the parts moved over instead of copied (other is left
+    // without parts, the cleaned mark with this list): a model made to be
+    // stored is not copied.
     PartsA_C3D& operator=(PartsA&& other);
     const char* GetClassName() const override { return "PartsA_C3D"; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "geometry/EdgePairs.h"
+#include "geometry/ExactRoom.h"
 #include "geometry/PgonsFromMesh.h"
 #include "system/Message.h"
 
@@ -37,7 +38,7 @@ Gons1 Gons1OfOwnSet(d3D_Pgons1& s)
 template <typename A, typename L> A ArrayFromList(const L& list)
 {
     A out;
-    out.SetSize(int(list.size()));
+    SetSizeExactly(out, int(list.size()));
     auto* to = out.GetData();
     for (const auto& v : list)
         *to++ = {v.x, v.y};
@@ -238,6 +239,10 @@ d3D_PgonsA PgonsA_FromMesh(GonsA&& mesh)
 {
     d3D_PgonsA sets;
     sets.SetName(mesh.GetName().c_str());
+    // The array sized once (grown set by set it would hold old and new
+    // arrays at once, and up to as much room again).
+    if (!mesh.empty())
+        sets.At(int(mesh.size()) - 1);
     for (size_t i = 0; i < mesh.size(); ++i) {
         Gons1& from = mesh[i];
         d3D_Pgons1& set = sets.At(int(i));
@@ -309,7 +314,7 @@ P3A P3AFromVector3List(const Vector3List& points)
     // Sized once: grown point by point, the array would keep up to as much
     // room again.
     P3A out;
-    out.SetSize(int(points.size()));
+    SetSizeExactly(out, int(points.size()));
     P3* to = out.GetData();
     for (const Vector3<double>& v : points)
         *to++ = P3(v.x, v.y, v.z);

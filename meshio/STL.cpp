@@ -1029,6 +1029,7 @@ template <typename Facets> GonsA MergedModel(const Facets& f)
         n, [&f](uint32_t i, Key& key) { return f.NormalKey(i, key); }, kSearchLimit);
     GonsA result;
     const std::vector<uint32_t> starts = PartStarts(f);
+    result.reserve(starts.size());
     for (size_t k = 0; k < starts.size(); ++k)
         AddMergedPart(result, f, starts[k], k + 1 < starts.size() ? starts[k + 1] : n, points, normals);
     ColorLonePart(result);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/ExactRoom.h"
 #include "geometry/P3ASearch.h"
 #include "geometry/PointIndex.h"
 #include "parts/FaceArea.h"
@@ -218,14 +219,6 @@ int JointKind(const P3& n1, const P3& n2)
     return degrees < 30.0 ? kSmoothJoint : kCrease;
 }
 
-// Makes room for more edges at once, instead of growing step by step
-// through copies of the list.
-void ReserveRoom(EdgeA& edges, int more)
-{
-    const int count = edges.GetSize();
-    edges.SetSize(count + more);
-    edges.SetSize(count);
-}
 
 // The vertex searches of a face's corners asked to load ahead of use.
 constexpr int kPrefetchFacesAhead = 4;
@@ -522,7 +515,9 @@ bool Parts::MakeEdges()
     const std::vector<int> partner = PairSides(m_faces, normals, m_edges, m_vertices.GetSize(), progress);
 
     ShowProgress(progress, kEdgesText, int(partner.size()), kShowWorkingAbove, 0x8080C0);
-    ReserveRoom(m_edges, int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; })));
+    // Room for every edge at once, instead of growing step by step through
+    // copies of the list (and no more: a part may be one facet of many).
+    ReserveExactly(m_edges, m_edges.GetSize() + int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; })));
     // Border sides look their faces up; faces do not change while edges are added.
     std::unique_ptr<FacesBySide> sides;
     if (std::count(partner.begin(), partner.end(), -1) > 0)
@@ -538,6 +533,8 @@ bool Parts::MakeEdges()
             AddJoint(*this, vertices, a, b, face, partner[size_t(t)], normals, sides.get());
     });
     steps.Flush();
+    // Creases are not counted ahead: the lines grew by their step.
+    TrimSpareRoom(m_lines);
     MakeFaceEdgeLinks();
     MakePointEdgeLists();
     return true;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/ExactRoom.h"
 #include "geometry/Normals.h"
 #include "geometry/P3ASearch.h"
 #include "geometry/d3D_Polygons.h"
@@ -40,6 +41,15 @@ void FillPartByFaces(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress)
         part.AddLine(vertices.GetAt(e.a), vertices.GetAt(e.b));
 }
 
+// Lets the vertex table's search index go: a copy assignment starts an
+// empty one, and the list assigned to itself is not copied. The part's
+// searches are over, and a model of many parts would keep an index each.
+void DropSearchIndex(P3A& vertices)
+{
+    const P3A& same = vertices;
+    vertices = same;
+}
+
 // The same part as FillPartByFaces when the vertex search sees the whole
 // table: then a position once added always answers its first index, so each
 // set vertex is searched once, and the faces are made in parallel from the
@@ -55,6 +65,10 @@ void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArr
         progress.SetTotal(UINT(set.GetCount()));
     const P3A& vertices = set.Vertices();
     const Pi3AArray& faces = set.Faces();
+    // The part takes at most the set's vertices (but for corners outside
+    // the list or NaN): room for them at once, and no step's spare room.
+    ReserveExactly(part.m_vertices, part.m_vertices.GetSize() + vertices.GetSize());
+    ReserveExactly(part.m_vertexFlags, part.m_vertexFlags.GetSize() + vertices.GetSize());
     std::vector<int> added(size_t(vertices.GetSize()), -1);
     // A NaN equals nothing, so each of its corners adds a vertex.
     auto vertexOf = [&](int v) {
@@ -81,10 +95,11 @@ void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArr
         start.push_back(corners.size());
         progress.Step();
     }
+    DropSearchIndex(part.m_vertices);
     if (spent)
         *spent = Pi3AArray();
     const int first = part.m_faces.GetSize(), n = int(kept.size());
-    part.m_faces.SetSize(first + n);
+    SetSizeExactly(part.m_faces, first + n);
     Face* made = part.m_faces.GetData() + first;
 #pragma omp parallel for schedule(static) if (n > 4096)
     for (int k = 0; k < n; ++k) {
@@ -111,6 +126,9 @@ namespace {
 PartsA SetsToParts(const d3D_PgonsA& sets, d3D_PgonsA* spent)
 {
     PartsA out;
+    // Room for a part per set at once: grown part by part, the list would
+    // hold old and new arrays at once, and up to as much room again.
+    ReserveExactly(out.m_parts, sets.GetCount());
     MessageMFC progress(L"PgonsA_ToPartsA ...", UINT(sets.GetCount()));
     for (int i = 0; i < sets.GetCount(); ++i) {
         progress.Step();

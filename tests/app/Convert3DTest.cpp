@@ -8,7 +8,11 @@
 #include "app/Convert3D.h"
 #include "draw2d/TitleCache.h"
 #include "geometry/Gons.h"
+#include "conversion/PartsA_C3D.h"
 #include "import/MeshImport.h"
+#include "meshio/CalcNormal.h"
+#include "meshio/STL.h"
+#include "parts/PgonsParts.h"
 #include "platform/FileApi.h"
 #include "platform/Utf8.h"
 #include "system/Files.h"
@@ -219,6 +223,59 @@ TEST_F(Convert3DRead, RefusedFilesLeaveBothFormsEmpty)
         EXPECT_FALSE(convert.ReadToParts(path)) << testing::PrintToString(path);
         EXPECT_EQ(convert.m_parts.GetCount(), 0);
         EXPECT_EQ(convert.m_pgons.GetCount(), 0);
+    }
+}
+
+// A binary STL sheet of 4 x 3 squares whose attribute changes at nearly
+// every facet, as colour STL files carry one a facet: one colour back after
+// another, a run of three, two black attributes side by side.
+std::string AttributeSheetStl()
+{
+    const uint16_t attributes[24] = {0x801F, 0xFC00, 0x801F, 0x83E0, 0x83E0, 0x83E0, 0x0000, 0x0001,
+                                     0xFC00, 0x801F, 0xFC00, 0x801F, 0x8000, 0xFFFF, 0x8000, 0x7C00,
+                                     0x801F, 0x801F, 0xFC00, 0x0000, 0x83E0, 0xFC00, 0x801F, 0xFC00};
+    std::string bytes(80, ' ');
+    auto put = [&bytes](const void* p, size_t n) { bytes.append(static_cast<const char*>(p), n); };
+    const uint32_t count = 24;
+    put(&count, 4);
+    for (int t = 0; t < 24; ++t) {
+        const float x = float(t / 2 % 4), y = float(t / 8), z = float(t % 3) * 0.25f;
+        const float half[2][9] = {{x, y, z, x + 1, y, 0, x + 1, y + 1, z}, {x, y, z, x + 1, y + 1, z, x, y + 1, 0}};
+        const float normal[3] = {0, 0, 1};
+        put(normal, sizeof normal);
+        put(half[t % 2], sizeof half[0]);
+        put(&attributes[t], 2);
+    }
+    return bytes;
+}
+
+// Such a file through the drop's road (Read and ReadToParts) gives a part
+// per run of equal attributes, in their colours, and the very parts of the
+// straightforward road: the solid read facet by facet, the sets and the
+// parts copied at every step, then the clean-up.
+TEST_F(Convert3DRead, PartPerAttributeRunAsTheStraightforwardRoad)
+{
+    const std::wstring path = Write("/colours.stl", AttributeSheetStl());
+    GonsA mesh = STL_ToGonsA(STL_Read(path.c_str()));
+    mesh.SetName(path.c_str());
+    const d3D_PgonsA sets =
+        d3D_PgonsA::WithTexCoords(d3D_PgonsA::d3D_PgonsA_Gons(GonsA_CalcNormal(mesh, false)), false);
+    const PartsA made = PgonsA_ToPartsA(sets);
+    PartsA_C3D expected;
+    expected = made;
+    PartsA_CleanSolid(expected);
+    ASSERT_EQ(expected.GetCount(), 21);
+    const int colours[] = {0xF80000, 0x0000F8, 0xF80000, 0x00F800};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(expected.GetAt(i).GetPenColor(), COLORREF(colours[i])) << i;
+    Convert3D both, parts;
+    ASSERT_TRUE(both.Read(path, false));
+    ASSERT_TRUE(parts.ReadToParts(path));
+    for (const Convert3D* road : {&both, &parts}) {
+        ASSERT_EQ(road->m_parts.GetCount(), expected.GetCount());
+        EXPECT_EQ(road->m_parts.ToText(), expected.ToText());
+        for (int i = 0; i < expected.GetCount(); ++i)
+            EXPECT_EQ(road->m_parts.GetAt(i).GetEdgeCount(), expected.GetAt(i).GetEdgeCount()) << i;
     }
 }
 

@@ -26,8 +26,9 @@ Parts1 Box(const P3& a, const P3& b)
 } // namespace
 
 // A model moved in is the model copied in, part for part (the part line,
-// every list, the draw switches, the display mode and the eye), and the
-// source keeps only empty parts.
+// every list, the draw switches, the display mode and the eye; no stored
+// extent and no marked lines, as a copy into a fresh part), and the source
+// keeps no lists.
 TEST(ConverterParts, ModelMovedInIsTheModelCopiedIn)
 {
     PartsA source;
@@ -50,15 +51,24 @@ TEST(ConverterParts, ModelMovedInIsTheModelCopiedIn)
         target->Add(Box({5, 5, 5}, {6, 6, 6}));
     copied = source;
     PartsA taken(source);
+    for (int i = 0; i < 3; ++i) {
+        // Set where they stand: a copy of a part takes neither.
+        taken.At(i).m_extent = Box3{{-1, -1, -1}, {9, 9, 9}};
+        taken.At(i).m_markedLines.Add(0);
+    }
     moved = std::move(taken);
     ASSERT_EQ(moved.GetCount(), 3);
     EXPECT_EQ(moved.GetName(), L"model");
     for (int i = 0; i < 3; ++i) {
-        const Parts1 a = copied.GetAt(i), b = moved.GetAt(i);
+        const Parts1 &a = copied.At(i), &b = moved.At(i);
         EXPECT_EQ(a.ToText(), b.ToText()) << i;
         EXPECT_EQ(a.m_draw[Parts::kDrawLines], b.m_draw[Parts::kDrawLines]);
         EXPECT_EQ(a.m_displayMode, b.m_displayMode);
         EXPECT_EQ(a.m_viewEye.m_code, b.m_viewEye.m_code);
+        EXPECT_EQ(a.GetExtent().min.x, b.GetExtent().min.x);
+        EXPECT_EQ(a.GetExtent().max.z, b.GetExtent().max.z);
+        EXPECT_EQ(0, a.GetMarkedLineCount());
+        EXPECT_EQ(0, b.GetMarkedLineCount());
         EXPECT_EQ(0, taken.GetAt(i).GetVertexCount());
     }
 }

@@ -10,9 +10,12 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conversion/FacePipeline.h"
+#include "conversion/PartsA_C3D.h"
+#include "parts/PgonsParts.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/common/FaceOracle.h"
 #include "tests/common/ThreadCount.h"
@@ -488,4 +491,39 @@ TEST(FacePipeline, PackGroupsFlatParts)
                 EXPECT_EQ(c.linesPerPart[size_t(k)], p.GetLineCount()) << c.flats << " " << k;
         }
     }
+}
+
+// A model of a part per facet (a colour STL's) pays each list of each part:
+// made from the sets and cleaned, a one-facet part's lists hold no more room
+// than their elements (the lists' grow-by steps of 10 to 50 reserve none).
+TEST(FacePipeline, PartsOfOneFacetKeepNoSpareRoom)
+{
+    d3D_PgonsA sets;
+    for (int i = 0; i < 3; ++i) {
+        d3D_Pgons1 set;
+        P3A corners;
+        for (const P3& p : {P3{0, 0, double(i)}, P3{1, 0, 0}, P3{0, 1, 0}})
+            corners.Add(p);
+        set.AddFacePoints(corners);
+        sets.Add(set);
+    }
+    PartsA_C3D model;
+    model = PgonsA_ToPartsA(std::move(sets));
+    const auto room = [](const auto& list) { return std::as_const(list).Items().Vector().capacity(); };
+    const auto expectExact = [&](const char* stage) {
+        ASSERT_EQ(model.GetCount(), 3) << stage;
+        for (int i = 0; i < 3; ++i) {
+            const Parts1& part = std::as_const(model.m_parts).GetData()[i];
+            EXPECT_EQ(room(part.m_vertices), size_t(part.GetVertexCount())) << stage << i;
+            EXPECT_EQ(part.m_vertexFlags.Vector().capacity(), size_t(part.GetVertexCount())) << stage << i;
+            EXPECT_EQ(room(part.m_faces), size_t(part.GetFaceCount())) << stage << i;
+            EXPECT_EQ(room(part.m_edges), size_t(part.GetEdgeCount())) << stage << i;
+            EXPECT_EQ(room(part.m_lines), size_t(part.GetLineCount())) << stage << i;
+        }
+    };
+    expectExact("made ");
+    PartsA_CleanSolid(model);
+    expectExact("cleaned ");
+    EXPECT_EQ(model.GetAt(0).GetEdgeCount(), 3);
+    EXPECT_EQ(model.GetAt(0).GetLineCount(), 3);
 }
