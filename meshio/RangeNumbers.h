@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -116,6 +117,57 @@ template <typename Ch> bool ShortDecimal(std::basic_string_view<Ch> token, doubl
     if (count == 0 || count > 15)
         return false;
     v = DecimalValue(digits, count, point, minus);
+    return true;
+}
+
+// Byte texts read eight bytes at a time where eight remain: the digits that
+// start a run found and valued without a test per character.
+template <typename Ch>
+constexpr bool kEightAtOnce = sizeof(Ch) == 1 && std::endian::native == std::endian::little;
+
+inline uint64_t LoadEight(const void* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The number of digits the eight bytes start with (the first byte lowest;
+// 8: all are digits), and in values each byte as its digit value (what
+// follows the digits is not meaningful).
+inline unsigned LeadingDigits(uint64_t bytes, uint64_t& values)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    values = bytes ^ (kOnes * '0');
+    // A byte's high bit set where it is not a digit; carries run only out of
+    // non-digits, so the lowest such bit is the first non-digit's.
+    const uint64_t nonDigit = ((values + kOnes * 0x76) | values) & (kOnes * 0x80);
+    return nonDigit ? unsigned(std::countr_zero(nonDigit)) / 8 : 8;
+}
+
+// The value of the first count (1 to 8) digits of LeadingDigits' values.
+inline uint32_t DigitsValue(uint64_t values, unsigned count)
+{
+    // Leading zeros take the place of the bytes after the digits.
+    uint64_t v = values << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+    return uint32_t(v * 10000 + (v >> 32));
+}
+
+// The digits (fewer than eight) at text[i] on: their count and value, i
+// moved past them; false, i kept, when fewer than eight bytes remain or
+// eight digits stand there.
+template <typename Ch> bool EightDigitRun(std::basic_string_view<Ch> text, size_t& i, unsigned& count, uint32_t& value)
+{
+    if (text.size() - i < 8)
+        return false;
+    uint64_t values = 0;
+    count = LeadingDigits(LoadEight(text.data() + i), values);
+    if (count == 8)
+        return false;
+    value = count ? DigitsValue(values, count) : 0;
+    i += count;
     return true;
 }
 
@@ -243,6 +295,34 @@ template <typename Ch> bool HasQuote(std::basic_string_view<Ch> text)
     return false;
 }
 
+// ReadShort's decimal (digits, a point and digits) from text[i] on, read in
+// runs of fewer than eight digits: its value, i moved past it; nothing, i
+// kept, where a run is longer or the text ends too soon (a token with no
+// digit gives nothing too).
+template <typename Ch> std::optional<double> EightDecimal(std::basic_string_view<Ch> text, size_t& i, bool minus)
+{
+    static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    size_t at = i;
+    unsigned count = 0, fraction = 0;
+    uint32_t whole = 0, part = 0;
+    if (!EightDigitRun(text, at, count, whole))
+        return std::nullopt;
+    size_t point = SIZE_MAX;
+    uint64_t digits = whole;
+    if (at < text.size() && text[at] == Ch('.')) {
+        ++at;
+        if (!EightDigitRun(text, at, fraction, part))
+            return std::nullopt;
+        point = count;
+        digits = digits * kTens[fraction] + part;
+        count += fraction;
+    }
+    if (count == 0)
+        return std::nullopt;
+    i = at;
+    return DecimalValue(digits, count, point, minus);
+}
+
 // ForEachRangeDouble, and when quoted is given, *quoted set once a token
 // holds a quote (such a token is never of the short form).
 template <typename Ch, typename F>
@@ -261,6 +341,9 @@ void ForEachDoubleSeeQuote(std::basic_string_view<Ch> text, const char* delimite
     const auto readShort = [&](size_t& i) -> std::optional<double> {
         const bool minus = text[i] == Ch('-');
         i += minus;
+        if constexpr (kEightAtOnce<Ch>)
+            if (const auto v = EightDecimal(text, i, minus))
+                return v;
         uint64_t digits = 0;
         size_t count = 0, point = SIZE_MAX;
         for (; i < n && count <= 15; ++i) {
@@ -320,6 +403,14 @@ void AppendInts(std::basic_string_view<Ch> text, const char* delimiters, std::ve
     const auto readShort = [&](size_t& i) -> std::optional<int> {
         const bool minus = text[i] == Ch('-');
         i += minus;
+        unsigned count = 0;
+        uint32_t value = 0;
+        if constexpr (kEightAtOnce<Ch>)
+            if (EightDigitRun(text, i, count, value)) {
+                if (count == 0)
+                    return std::nullopt;
+                return minus ? -int(value) : int(value);
+            }
         int v = 0;
         size_t digits = 0;
         for (unsigned d; i < n && (d = unsigned(text[i]) - unsigned('0')) <= 9 && digits < 9; ++i, ++digits)

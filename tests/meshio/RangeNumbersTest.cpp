@@ -182,6 +182,10 @@ template <typename Ch> void ExpectListsAsTokenByToken(std::basic_string_view<Ch>
     for (size_t i = 0; i + 3 <= reals.size(); i += 3)
         threes.push_back({reals[i], reals[i + 1], reals[i + 2]});
     EXPECT_TRUE(SameGroups(TextToDouble3Array(text, delimiters), threes));
+    std::vector<Vector2<double>> twos;
+    for (size_t i = 0; i + 2 <= reals.size(); i += 2)
+        twos.push_back({reals[i], reals[i + 1]});
+    EXPECT_TRUE(SameGroups(TextToDouble2Array(text, delimiters), twos));
 }
 
 } // namespace
@@ -342,5 +346,85 @@ TEST(RangeNumbers, DecimalsReadAsTheRunTimeReader)
         EXPECT_TRUE(SameBits(RangeTokenToDouble(std::wstring_view(wide)), expected));
         if (HasFailure())
             break;
+    }
+}
+
+// Eight bytes at once: a run of k digits (0 to 8) ended by each of the 256
+// byte values, the other bytes random, gives k and the run's value.
+TEST(RangeNumbers, EightByteDigitRunsFoundAndValued)
+{
+    std::mt19937 rng(66);
+    for (unsigned k = 0; k <= 8; ++k)
+        for (int end = 0; end < 256; ++end) {
+            unsigned char bytes[8];
+            uint32_t expected = 0;
+            for (unsigned j = 0; j < 8; ++j) {
+                bytes[j] = j < k ? (unsigned char)('0' + rng() % 10) : (unsigned char)(rng() % 256);
+                if (j < k)
+                    expected = expected * 10 + (bytes[j] - '0');
+            }
+            if (k < 8)
+                bytes[k] = (unsigned char)end;
+            const bool endIsDigit = k < 8 && end >= '0' && end <= '9';
+            uint64_t values = 0;
+            const unsigned count = range_numbers::LeadingDigits(range_numbers::LoadEight(bytes), values);
+            if (endIsDigit) {
+                EXPECT_GT(count, k);
+                continue;
+            }
+            ASSERT_EQ(count, k) << end;
+            if (k > 0) {
+                ASSERT_EQ(range_numbers::DigitsValue(values, k), expected) << end;
+            }
+        }
+}
+
+// Tokens read eight bytes at a time and, near the text's end, character by
+// character: every token at every distance from the end, ended by a blank
+// or by a character next to the digits in ASCII (slash, colon), a point, an
+// exponent, a letter or a non-ASCII byte, against each token read alone.
+TEST(RangeNumbers, TokensNearTheEndReadAsTokenByToken)
+{
+    const std::vector<std::string> tokens{
+        "0", "7", "-7", "1234567", "-1234567", "12345678", "-12345678", "123456789", "-123456789", "1234567890",
+        "1.5", "-0.0479425", "0.1234567", "0.12345678", "1234567.1234567", "-1234567.7654321", "12345678.5",
+        "1.", "-.", ".", "-", ".5", "5.5.5", "1..2", "1e-05", "-2.5E+3", "12/3", "12:3", "1.2/3", "1.2:", "7x",
+        "1\xC3\xA9", "0.5\x80", "00000007", "-0000000.0000001"};
+    for (const std::string& token : tokens)
+        for (size_t after = 0; after <= 10; ++after) {
+            const std::string text = "1 " + token + std::string(after, ' ') + (after % 3 ? "" : token);
+            SCOPED_TRACE(testing::Message() << "\"" << text << "\"");
+            ExpectListsAsTokenByToken(std::string_view(text), " \t\r\n");
+            const std::basic_string<unsigned char> bytes(text.begin(), text.end());
+            ExpectListsAsTokenByToken(std::basic_string_view<unsigned char>(bytes), " \t\r\n");
+        }
+    // Random decimals and integers of 0 to 9 digits each side of a point, one
+    // blank apart (a text of several pieces), also against the run time's
+    // readers bit for bit.
+    std::mt19937 rng(14);
+    std::string text;
+    std::vector<std::string> drawn;
+    for (int k = 0; k < 30000; ++k) {
+        std::string t = rng() % 3 ? "" : "-";
+        for (size_t d = 0, n = rng() % 10; d < n; ++d)
+            t += char('0' + rng() % 10);
+        if (rng() % 4)
+            t += ".";
+        for (size_t d = 0, n = !t.empty() && t.back() == '.' ? rng() % 10 : 0; d < n; ++d)
+            t += char('0' + rng() % 10);
+        if (t.empty())
+            continue;
+        drawn.push_back(t);
+        text += t + " ";
+    }
+    ExpectListsAsTokenByToken(std::string_view(text), " ");
+    const std::vector<double> reals = RangeToDoubles(std::string_view(text), " ");
+    const std::vector<int> ints = TextToIntArray(std::string_view(text), " ");
+    ASSERT_EQ(reals.size(), drawn.size());
+    ASSERT_EQ(ints.size(), drawn.size());
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        const std::wstring wide(drawn[k].begin(), drawn[k].end());
+        ASSERT_TRUE(SameBits(reals[k], WinWcstod(wide.c_str()))) << drawn[k];
+        ASSERT_EQ(ints[k], WinWcstol(wide.c_str(), nullptr, 10)) << drawn[k];
     }
 }
