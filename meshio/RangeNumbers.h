@@ -155,20 +155,70 @@ inline uint32_t DigitsValue(uint64_t values, unsigned count)
     return uint32_t(v * 10000 + (v >> 32));
 }
 
-// The digits (fewer than eight) at text[i] on: their count and value, i
-// moved past them; false, i kept, when fewer than eight bytes remain or
-// eight digits stand there.
-template <typename Ch> bool EightDigitRun(std::basic_string_view<Ch> text, size_t& i, unsigned& count, uint32_t& value)
+// Where delimiters from i on end.
+template <typename Ch> size_t PastDelimiters(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter)
 {
-    if (text.size() - i < 8)
-        return false;
-    uint64_t values = 0;
-    count = LeadingDigits(LoadEight(text.data() + i), values);
-    if (count == 8)
-        return false;
-    value = count ? DigitsValue(values, count) : 0;
-    i += count;
-    return true;
+    while (i < text.size() && isDelimiter(text[i]))
+        ++i;
+    return i;
+}
+
+// Reads tokens of a minus or not and one to seven digits from i on to
+// take, eight bytes at a time, while at least 16 bytes remain; gives where
+// it stopped (at a token of another form, or a delimiter).
+template <typename Ch, typename Take>
+size_t EightIntRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
+{
+    const Ch* const d = text.data();
+    for (i = PastDelimiters(text, i, isDelimiter); text.size() - i >= 16; i = PastDelimiters(text, i, isDelimiter)) {
+        const bool minus = d[i] == Ch('-');
+        uint64_t values = 0;
+        const unsigned count = LeadingDigits(LoadEight(d + i + minus), values);
+        const size_t end = i + minus + count;
+        if (count == 0 || count == 8 || !isDelimiter(d[end]))
+            break;
+        const int v = int(DigitsValue(values, count));
+        take(minus ? -v : v);
+        i = end + 1;
+    }
+    return i;
+}
+
+// Reads decimals of a minus or not, one to seven digits, and a point and
+// up to seven digits or none (one digit at least), from i on to take as
+// ShortDecimal reads them, eight bytes at a time, while at least 24 bytes
+// remain; gives where it stopped (at a token of another form, or a
+// delimiter).
+template <typename Ch, typename Take>
+size_t EightDecimalRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
+{
+    static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    const Ch* const d = text.data();
+    for (i = PastDelimiters(text, i, isDelimiter); text.size() - i >= 24; i = PastDelimiters(text, i, isDelimiter)) {
+        const bool minus = d[i] == Ch('-');
+        size_t at = i + minus;
+        uint64_t values = 0;
+        unsigned count = LeadingDigits(LoadEight(d + at), values);
+        if (count == 8)
+            break;
+        uint64_t digits = count ? DigitsValue(values, count) : 0;
+        at += count;
+        size_t point = SIZE_MAX;
+        if (d[at] == Ch('.')) {
+            const unsigned fraction = LeadingDigits(LoadEight(d + at + 1), values);
+            if (fraction == 8)
+                break;
+            point = count;
+            digits = digits * kTens[fraction] + (fraction ? DigitsValue(values, fraction) : 0);
+            count += fraction;
+            at += 1 + fraction;
+        }
+        if (count == 0 || !isDelimiter(d[at]))
+            break;
+        take(DecimalValue(digits, count, point, minus));
+        i = at + 1;
+    }
+    return i;
 }
 
 template <typename Ch> std::wstring Wide(std::basic_string_view<Ch> token)
@@ -255,18 +305,20 @@ template <typename Ch> size_t CountRangeTokens(std::basic_string_view<Ch> text, 
 
 namespace range_numbers {
 
-// Each token of text, empty ones skipped, to take: readShort(i) reads the
-// token's short form from i on (i its first character), moving i past what
-// it read, and gives the value or nothing; when it gives a value and the
-// token ends at i, take gets that value; otherwise slow(token) gets the
-// whole token and take its value.
-template <typename Ch, typename ReadShort, typename Slow, typename Take>
-void ForEachTokenShortFirst(std::basic_string_view<Ch> text, const DelimiterSet& isDelimiter, ReadShort readShort,
-                            Slow slow, Take take)
+// Each token of text, empty ones skipped, to take: run(i) may first read
+// tokens from i on to take and gives where it stopped (a token's start or a
+// delimiter); readShort(i) reads the token's short form from i on (i its
+// first character), moving i past what it read, and gives the value or
+// nothing; when it gives a value and the token ends at i, take gets that
+// value; otherwise slow(token) gets the whole token and take its value.
+template <typename Ch, typename Run, typename ReadShort, typename Slow, typename Take>
+void ForEachTokenShortFirst(std::basic_string_view<Ch> text, const DelimiterSet& isDelimiter, Run run,
+                            ReadShort readShort, Slow slow, Take take)
 {
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
+        i = run(i);
         while (i < n && isDelimiter(text[i]))
             ++i;
         if (i == n)
@@ -295,34 +347,6 @@ template <typename Ch> bool HasQuote(std::basic_string_view<Ch> text)
     return false;
 }
 
-// ReadShort's decimal (digits, a point and digits) from text[i] on, read in
-// runs of fewer than eight digits: its value, i moved past it; nothing, i
-// kept, where a run is longer or the text ends too soon (a token with no
-// digit gives nothing too).
-template <typename Ch> std::optional<double> EightDecimal(std::basic_string_view<Ch> text, size_t& i, bool minus)
-{
-    static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    size_t at = i;
-    unsigned count = 0, fraction = 0;
-    uint32_t whole = 0, part = 0;
-    if (!EightDigitRun(text, at, count, whole))
-        return std::nullopt;
-    size_t point = SIZE_MAX;
-    uint64_t digits = whole;
-    if (at < text.size() && text[at] == Ch('.')) {
-        ++at;
-        if (!EightDigitRun(text, at, fraction, part))
-            return std::nullopt;
-        point = count;
-        digits = digits * kTens[fraction] + part;
-        count += fraction;
-    }
-    if (count == 0)
-        return std::nullopt;
-    i = at;
-    return DecimalValue(digits, count, point, minus);
-}
-
 // ForEachRangeDouble, and when quoted is given, *quoted set once a token
 // holds a quote (such a token is never of the short form).
 template <typename Ch, typename F>
@@ -341,9 +365,6 @@ void ForEachDoubleSeeQuote(std::basic_string_view<Ch> text, const char* delimite
     const auto readShort = [&](size_t& i) -> std::optional<double> {
         const bool minus = text[i] == Ch('-');
         i += minus;
-        if constexpr (kEightAtOnce<Ch>)
-            if (const auto v = EightDecimal(text, i, minus))
-                return v;
         uint64_t digits = 0;
         size_t count = 0, point = SIZE_MAX;
         for (; i < n && count <= 15; ++i) {
@@ -361,7 +382,14 @@ void ForEachDoubleSeeQuote(std::basic_string_view<Ch> text, const char* delimite
             return std::nullopt;
         return DecimalValue(digits, count, point, minus);
     };
-    ForEachTokenShortFirst(text, DelimiterSet(delimiters), readShort, slow, f);
+    const DelimiterSet isDelimiter(delimiters);
+    const auto run = [&](size_t i) {
+        if constexpr (kEightAtOnce<Ch>)
+            return EightDecimalRun(text, i, isDelimiter, f);
+        else
+            return i;
+    };
+    ForEachTokenShortFirst(text, isDelimiter, run, readShort, slow, f);
 }
 
 } // namespace range_numbers
@@ -403,14 +431,6 @@ void AppendInts(std::basic_string_view<Ch> text, const char* delimiters, std::ve
     const auto readShort = [&](size_t& i) -> std::optional<int> {
         const bool minus = text[i] == Ch('-');
         i += minus;
-        unsigned count = 0;
-        uint32_t value = 0;
-        if constexpr (kEightAtOnce<Ch>)
-            if (EightDigitRun(text, i, count, value)) {
-                if (count == 0)
-                    return std::nullopt;
-                return minus ? -int(value) : int(value);
-            }
         int v = 0;
         size_t digits = 0;
         for (unsigned d; i < n && (d = unsigned(text[i]) - unsigned('0')) <= 9 && digits < 9; ++i, ++digits)
@@ -419,7 +439,15 @@ void AppendInts(std::basic_string_view<Ch> text, const char* delimiters, std::ve
             return std::nullopt;
         return minus ? -v : v;
     };
-    ForEachTokenShortFirst(text, DelimiterSet(delimiters), readShort, slow, [&](int v) { out.push_back(v); });
+    const DelimiterSet isDelimiter(delimiters);
+    const auto take = [&out](int v) { out.push_back(v); };
+    const auto run = [&](size_t i) {
+        if constexpr (kEightAtOnce<Ch>)
+            return EightIntRun(text, i, isDelimiter, take);
+        else
+            return i;
+    };
+    ForEachTokenShortFirst(text, isDelimiter, run, readShort, slow, take);
 }
 
 // CountRangeTokens, and whether the text holds a quote, in one pass.

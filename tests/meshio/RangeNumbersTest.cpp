@@ -380,9 +380,10 @@ TEST(RangeNumbers, EightByteDigitRunsFoundAndValued)
 }
 
 // Tokens read eight bytes at a time and, near the text's end, character by
-// character: every token at every distance from the end, ended by a blank
-// or by a character next to the digits in ASCII (slash, colon), a point, an
-// exponent, a letter or a non-ASCII byte, against each token read alone.
+// character: every token after plain ones and at every distance from the
+// end or well before it, ended by a blank or by a character next to the
+// digits in ASCII (slash, colon), a point, an exponent, a letter or a
+// non-ASCII byte, against each token read alone.
 TEST(RangeNumbers, TokensNearTheEndReadAsTokenByToken)
 {
     const std::vector<std::string> tokens{
@@ -390,9 +391,11 @@ TEST(RangeNumbers, TokensNearTheEndReadAsTokenByToken)
         "1.5", "-0.0479425", "0.1234567", "0.12345678", "1234567.1234567", "-1234567.7654321", "12345678.5",
         "1.", "-.", ".", "-", ".5", "5.5.5", "1..2", "1e-05", "-2.5E+3", "12/3", "12:3", "1.2/3", "1.2:", "7x",
         "1\xC3\xA9", "0.5\x80", "00000007", "-0000000.0000001"};
+    const std::string plain = "1 -2 3.5 44 -5.25 6 7 8 9 10 11 12 ";
     for (const std::string& token : tokens)
-        for (size_t after = 0; after <= 10; ++after) {
-            const std::string text = "1 " + token + std::string(after, ' ') + (after % 3 ? "" : token);
+        for (size_t after = 0; after <= 20; ++after) {
+            const std::string text = plain + token + std::string(after % 11, ' ') + (after % 3 ? "" : token) +
+                                     (after > 10 ? " " + plain + plain : "");
             SCOPED_TRACE(testing::Message() << "\"" << text << "\"");
             ExpectListsAsTokenByToken(std::string_view(text), " \t\r\n");
             const std::basic_string<unsigned char> bytes(text.begin(), text.end());
