@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -120,41 +119,6 @@ template <typename Ch> bool ShortDecimal(std::basic_string_view<Ch> token, doubl
     return true;
 }
 
-// Byte texts read eight bytes at a time where eight remain: the digits that
-// start a run found and valued without a test per character.
-template <typename Ch>
-constexpr bool kEightAtOnce = sizeof(Ch) == 1 && std::endian::native == std::endian::little;
-
-inline uint64_t LoadEight(const void* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The number of digits the eight bytes start with (the first byte lowest;
-// 8: all are digits), and in values each byte as its digit value (what
-// follows the digits is not meaningful).
-inline unsigned LeadingDigits(uint64_t bytes, uint64_t& values)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    values = bytes ^ (kOnes * '0');
-    // A byte's high bit set where it is not a digit; carries run only out of
-    // non-digits, so the lowest such bit is the first non-digit's.
-    const uint64_t nonDigit = ((values + kOnes * 0x76) | values) & (kOnes * 0x80);
-    return nonDigit ? unsigned(std::countr_zero(nonDigit)) / 8 : 8;
-}
-
-// The value of the first count (1 to 8) digits of LeadingDigits' values.
-inline uint32_t DigitsValue(uint64_t values, unsigned count)
-{
-    // Leading zeros take the place of the bytes after the digits.
-    uint64_t v = values << (8 * (8 - count));
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-    return uint32_t(v * 10000 + (v >> 32));
-}
-
 // Where delimiters from i on end.
 template <typename Ch> size_t PastDelimiters(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter)
 {
@@ -163,60 +127,53 @@ template <typename Ch> size_t PastDelimiters(std::basic_string_view<Ch> text, si
     return i;
 }
 
-// Reads tokens of a minus or not and one to seven digits from i on to
-// take, eight bytes at a time, while at least 16 bytes remain; gives where
-// it stopped (at a token of another form, or a delimiter).
+// Reads tokens of a minus or not and one to nine digits (ShortInt's form)
+// from i on to take while at least 16 units remain; gives where it stopped
+// (at a token of another form, or a delimiter).
 template <typename Ch, typename Take>
-size_t EightIntRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
+size_t PlainIntRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
 {
     const Ch* const d = text.data();
     for (i = PastDelimiters(text, i, isDelimiter); text.size() - i >= 16; i = PastDelimiters(text, i, isDelimiter)) {
         const bool minus = d[i] == Ch('-');
-        uint64_t values = 0;
-        const unsigned count = LeadingDigits(LoadEight(d + i + minus), values);
-        const size_t end = i + minus + count;
-        if (count == 0 || count == 8 || !isDelimiter(d[end]))
+        const Ch* const p = d + i + minus;
+        unsigned v = 0, count = 0;
+        for (unsigned digit; count < 10 && (digit = unsigned(p[count]) - unsigned('0')) <= 9; ++count)
+            v = v * 10 + digit;
+        if (count == 0 || count > 9 || !isDelimiter(p[count]))
             break;
-        const int v = int(DigitsValue(values, count));
-        take(minus ? -v : v);
-        i = end + 1;
+        take(minus ? -int(v) : int(v));
+        i += minus + count + 1;
     }
     return i;
 }
 
-// Reads decimals of a minus or not, one to seven digits, and a point and
-// up to seven digits or none (one digit at least), from i on to take as
-// ShortDecimal reads them, eight bytes at a time, while at least 24 bytes
-// remain; gives where it stopped (at a token of another form, or a
-// delimiter).
+// Reads decimals of ShortDecimal's form (a minus or not, digits with a
+// point among them or none, at most 15 digits) from i on to take while at
+// least 24 units remain; gives where it stopped (at a token of another
+// form, or a delimiter).
 template <typename Ch, typename Take>
-size_t EightDecimalRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
+size_t PlainDecimalRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
 {
-    static constexpr uint32_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
     const Ch* const d = text.data();
     for (i = PastDelimiters(text, i, isDelimiter); text.size() - i >= 24; i = PastDelimiters(text, i, isDelimiter)) {
         const bool minus = d[i] == Ch('-');
-        size_t at = i + minus;
-        uint64_t values = 0;
-        unsigned count = LeadingDigits(LoadEight(d + at), values);
-        if (count == 8)
-            break;
-        uint64_t digits = count ? DigitsValue(values, count) : 0;
-        at += count;
+        const Ch* const p = d + i + minus;
+        uint64_t digits = 0;
+        unsigned count = 0, k = 0;
+        for (unsigned digit; count < 16 && (digit = unsigned(p[k]) - unsigned('0')) <= 9; ++k, ++count)
+            digits = digits * 10 + digit;
         size_t point = SIZE_MAX;
-        if (d[at] == Ch('.')) {
-            const unsigned fraction = LeadingDigits(LoadEight(d + at + 1), values);
-            if (fraction == 8)
-                break;
+        if (p[k] == Ch('.')) {
             point = count;
-            digits = digits * kTens[fraction] + (fraction ? DigitsValue(values, fraction) : 0);
-            count += fraction;
-            at += 1 + fraction;
+            ++k;
+            for (unsigned digit; count < 16 && (digit = unsigned(p[k]) - unsigned('0')) <= 9; ++k, ++count)
+                digits = digits * 10 + digit;
         }
-        if (count == 0 || !isDelimiter(d[at]))
+        if (count == 0 || count > 15 || !isDelimiter(p[k]))
             break;
         take(DecimalValue(digits, count, point, minus));
-        i = at + 1;
+        i += minus + k + 1;
     }
     return i;
 }
@@ -383,12 +340,7 @@ void ForEachDoubleSeeQuote(std::basic_string_view<Ch> text, const char* delimite
         return DecimalValue(digits, count, point, minus);
     };
     const DelimiterSet isDelimiter(delimiters);
-    const auto run = [&](size_t i) {
-        if constexpr (kEightAtOnce<Ch>)
-            return EightDecimalRun(text, i, isDelimiter, f);
-        else
-            return i;
-    };
+    const auto run = [&](size_t i) { return PlainDecimalRun(text, i, isDelimiter, f); };
     ForEachTokenShortFirst(text, isDelimiter, run, readShort, slow, f);
 }
 
@@ -441,12 +393,7 @@ void AppendInts(std::basic_string_view<Ch> text, const char* delimiters, std::ve
     };
     const DelimiterSet isDelimiter(delimiters);
     const auto take = [&out](int v) { out.push_back(v); };
-    const auto run = [&](size_t i) {
-        if constexpr (kEightAtOnce<Ch>)
-            return EightIntRun(text, i, isDelimiter, take);
-        else
-            return i;
-    };
+    const auto run = [&](size_t i) { return PlainIntRun(text, i, isDelimiter, take); };
     ForEachTokenShortFirst(text, isDelimiter, run, readShort, slow, take);
 }
 

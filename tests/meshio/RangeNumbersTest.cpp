@@ -349,39 +349,9 @@ TEST(RangeNumbers, DecimalsReadAsTheRunTimeReader)
     }
 }
 
-// Eight bytes at once: a run of k digits (0 to 8) ended by each of the 256
-// byte values, the other bytes random, gives k and the run's value.
-TEST(RangeNumbers, EightByteDigitRunsFoundAndValued)
-{
-    std::mt19937 rng(66);
-    for (unsigned k = 0; k <= 8; ++k)
-        for (int end = 0; end < 256; ++end) {
-            unsigned char bytes[8];
-            uint32_t expected = 0;
-            for (unsigned j = 0; j < 8; ++j) {
-                bytes[j] = j < k ? (unsigned char)('0' + rng() % 10) : (unsigned char)(rng() % 256);
-                if (j < k)
-                    expected = expected * 10 + (bytes[j] - '0');
-            }
-            if (k < 8)
-                bytes[k] = (unsigned char)end;
-            const bool endIsDigit = k < 8 && end >= '0' && end <= '9';
-            uint64_t values = 0;
-            const unsigned count = range_numbers::LeadingDigits(range_numbers::LoadEight(bytes), values);
-            if (endIsDigit) {
-                EXPECT_GT(count, k);
-                continue;
-            }
-            ASSERT_EQ(count, k) << end;
-            if (k > 0) {
-                ASSERT_EQ(range_numbers::DigitsValue(values, k), expected) << end;
-            }
-        }
-}
-
-// Tokens read eight bytes at a time and, near the text's end, character by
-// character: every token after plain ones and at every distance from the
-// end or well before it, ended by a blank or by a character next to the
+// Tokens read in runs of plain numbers and, near the text's end, one by
+// one: every token after plain ones and at every distance from the end or
+// well before it, ended by a blank or by a character next to the
 // digits in ASCII (slash, colon), a point, an exponent, a letter or a
 // non-ASCII byte, against each token read alone.
 TEST(RangeNumbers, TokensNearTheEndReadAsTokenByToken)
@@ -390,7 +360,8 @@ TEST(RangeNumbers, TokensNearTheEndReadAsTokenByToken)
         "0", "7", "-7", "1234567", "-1234567", "12345678", "-12345678", "123456789", "-123456789", "1234567890",
         "1.5", "-0.0479425", "0.1234567", "0.12345678", "1234567.1234567", "-1234567.7654321", "12345678.5",
         "1.", "-.", ".", "-", ".5", "5.5.5", "1..2", "1e-05", "-2.5E+3", "12/3", "12:3", "1.2/3", "1.2:", "7x",
-        "1\xC3\xA9", "0.5\x80", "00000007", "-0000000.0000001"};
+        "1\xC3\xA9", "0.5\x80", "00000007", "-0000000.0000001", "123456789012345", "1234567890123456",
+        "-12345678.1234567", "12345678.12345678", "0.000000000000001", "9007199254740993"};
     const std::string plain = "1 -2 3.5 44 -5.25 6 7 8 9 10 11 12 ";
     for (const std::string& token : tokens)
         for (size_t after = 0; after <= 20; ++after) {
@@ -400,6 +371,8 @@ TEST(RangeNumbers, TokensNearTheEndReadAsTokenByToken)
             ExpectListsAsTokenByToken(std::string_view(text), " \t\r\n");
             const std::basic_string<unsigned char> bytes(text.begin(), text.end());
             ExpectListsAsTokenByToken(std::basic_string_view<unsigned char>(bytes), " \t\r\n");
+            const std::wstring wide(text.begin(), text.end());
+            ExpectListsAsTokenByToken(std::wstring_view(wide), " \t\r\n");
         }
     // Random decimals and integers of 0 to 9 digits each side of a point, one
     // blank apart (a text of several pieces), also against the run time's
