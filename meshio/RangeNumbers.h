@@ -127,55 +127,70 @@ template <typename Ch> size_t PastDelimiters(std::basic_string_view<Ch> text, si
     return i;
 }
 
-// Reads tokens of a minus or not and one to nine digits (ShortInt's form)
-// from i on to take while at least 16 units remain; gives where it stopped
-// (at a token of another form, or a delimiter).
-template <typename Ch, typename Take>
-size_t PlainIntRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
+// Reads tokens from i on to take while at least room units remain:
+// read(p, minus, length, value) reads a token's number after its minus (if
+// any) from p on, setting its length there, and tells whether it has the
+// short form; the token must end at a delimiter. Gives where it stopped (at
+// a token of another form, or a delimiter).
+template <size_t room, typename T, typename Ch, typename Read, typename Take>
+size_t PlainRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Read read, Take take)
 {
     const Ch* const d = text.data();
-    for (i = PastDelimiters(text, i, isDelimiter); text.size() - i >= 16; i = PastDelimiters(text, i, isDelimiter)) {
+    for (i = PastDelimiters(text, i, isDelimiter); text.size() - i >= room; i = PastDelimiters(text, i, isDelimiter)) {
         const bool minus = d[i] == Ch('-');
         const Ch* const p = d + i + minus;
-        unsigned v = 0, count = 0;
-        for (unsigned digit; count < 10 && (digit = unsigned(p[count]) - unsigned('0')) <= 9; ++count)
-            v = v * 10 + digit;
-        if (count == 0 || count > 9 || !isDelimiter(p[count]))
+        size_t length = 0;
+        T value{};
+        if (!read(p, minus, length, value) || !isDelimiter(p[length]))
             break;
-        take(minus ? -int(v) : int(v));
-        i += minus + count + 1;
+        take(value);
+        i += minus + length + 1;
     }
     return i;
 }
 
-// Reads decimals of ShortDecimal's form (a minus or not, digits with a
-// point among them or none, at most 15 digits) from i on to take while at
-// least 24 units remain; gives where it stopped (at a token of another
-// form, or a delimiter).
+// Digits from p[k] on added to digits while count stays below most.
+template <typename Ch, typename N> void AddDigits(const Ch* p, size_t& k, unsigned& count, unsigned most, N& digits)
+{
+    for (unsigned digit; count < most && (digit = unsigned(p[k]) - unsigned('0')) <= 9; ++k, ++count)
+        digits = digits * 10 + digit;
+}
+
+// Runs of tokens of ShortInt's form (a minus or not and one to nine
+// digits), 16 units left at least.
+template <typename Ch, typename Take>
+size_t PlainIntRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
+{
+    const auto read = [](const Ch* p, bool minus, size_t& length, int& value) {
+        unsigned v = 0, count = 0;
+        AddDigits(p, length, count, 10, v);
+        value = minus ? -int(v) : int(v);
+        return count > 0 && count <= 9;
+    };
+    return PlainRun<16, int>(text, i, isDelimiter, read, take);
+}
+
+// Runs of decimals of ShortDecimal's form (a minus or not, digits with a
+// point among them or none, at most 15 digits), 24 units left at least.
 template <typename Ch, typename Take>
 size_t PlainDecimalRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
 {
-    const Ch* const d = text.data();
-    for (i = PastDelimiters(text, i, isDelimiter); text.size() - i >= 24; i = PastDelimiters(text, i, isDelimiter)) {
-        const bool minus = d[i] == Ch('-');
-        const Ch* const p = d + i + minus;
+    const auto read = [](const Ch* p, bool minus, size_t& length, double& value) {
         uint64_t digits = 0;
-        unsigned count = 0, k = 0;
-        for (unsigned digit; count < 16 && (digit = unsigned(p[k]) - unsigned('0')) <= 9; ++k, ++count)
-            digits = digits * 10 + digit;
+        unsigned count = 0;
+        AddDigits(p, length, count, 16, digits);
         size_t point = SIZE_MAX;
-        if (p[k] == Ch('.')) {
+        if (p[length] == Ch('.')) {
             point = count;
-            ++k;
-            for (unsigned digit; count < 16 && (digit = unsigned(p[k]) - unsigned('0')) <= 9; ++k, ++count)
-                digits = digits * 10 + digit;
+            ++length;
+            AddDigits(p, length, count, 16, digits);
         }
-        if (count == 0 || count > 15 || !isDelimiter(p[k]))
-            break;
-        take(DecimalValue(digits, count, point, minus));
-        i += minus + k + 1;
-    }
-    return i;
+        if (count == 0 || count > 15)
+            return false;
+        value = DecimalValue(digits, count, point, minus);
+        return true;
+    };
+    return PlainRun<24, double>(text, i, isDelimiter, read, take);
 }
 
 template <typename Ch> std::wstring Wide(std::basic_string_view<Ch> token)
