@@ -9,7 +9,9 @@
 // - to_GonsA of 2,000 one-triangle geometries x 2,000 records through its
 //   index, against the scan of every geometry for every record;
 // - a p text of 16K to 16M characters read in pieces on the team against
-//   the serial reader (where the pieces start to pay).
+//   the serial reader (where the pieces start to pay);
+// - a float_array text read by the list reader against each token read
+//   alone.
 // Prints time ratios and the peak heap against the document's size, also
 // less the finished model's own lists.
 #include <benchmark/benchmark.h>
@@ -255,6 +257,38 @@ void BM_Text_Pieces(benchmark::State& state)
         benchmark::DoNotOptimize(TextToIntArrayInPieces(std::string_view(text), " ", pieces).size());
 }
 
+// A float_array text as the documents write them.
+std::string RealText()
+{
+    std::string text;
+    char buf[64];
+    for (int k = 0; k < 300000; ++k) {
+        std::snprintf(buf, sizeof buf, "%.6g %.6g %.6g ", (k % 71) * 0.01 + k % 100, (k / 71 % 71) * 0.01,
+                      std::sin(k * 0.01) * 0.1);
+        text += buf;
+    }
+    return text;
+}
+
+// The float_array text read by the list reader against each token read
+// alone.
+void BM_Reals_List(benchmark::State& state)
+{
+    const std::string text = RealText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextToDouble3Array(std::string_view(text), " ").size());
+}
+
+void BM_Reals_Tokens(benchmark::State& state)
+{
+    const std::string text = RealText();
+    for (auto _ : state) {
+        std::vector<double> reals;
+        ForEachRangeToken(std::string_view(text), " ", [&](std::string_view t) { reals.push_back(RangeTokenToDouble(t)); });
+        benchmark::DoNotOptimize(reals.size());
+    }
+}
+
 int Repeats()
 {
     const char* env = std::getenv("QUELT_MESH_BENCH_REPEATS");
@@ -271,6 +305,8 @@ BENCHMARK(BM_Zae_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetition
 BENCHMARK(BM_Zae_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 BENCHMARK(BM_Place_Indexed)->Unit(benchmark::kMillisecond)->Repetitions(Repeats());
 BENCHMARK(BM_Place_Scan)->Unit(benchmark::kMillisecond)->Repetitions(Repeats());
+BENCHMARK(BM_Reals_List)->Unit(benchmark::kMicrosecond)->Repetitions(Repeats());
+BENCHMARK(BM_Reals_Tokens)->Unit(benchmark::kMicrosecond)->Repetitions(Repeats());
 BENCHMARK(BM_Text_Serial)->RangeMultiplier(4)->Range(16 << 10, 16 << 20)->Unit(benchmark::kMicrosecond)->Repetitions(Repeats());
 BENCHMARK(BM_Text_Pieces)->RangeMultiplier(4)->Range(16 << 10, 16 << 20)->Unit(benchmark::kMicrosecond)->Repetitions(Repeats());
 
@@ -303,6 +339,9 @@ int main(int argc, char** argv)
     const double indexed = reporter.Time("BM_Place_Indexed"), scan = reporter.Time("BM_Place_Scan");
     if (indexed > 0 && scan > 0)
         std::printf("to_GonsA 2000 x 2000: scan / indexed time = %.2f\n", scan / indexed);
+    const double list = reporter.Time("BM_Reals_List"), tokens = reporter.Time("BM_Reals_Tokens");
+    if (list > 0 && tokens > 0)
+        std::printf("float_array text: token by token / list reader time = %.2f\n", tokens / list);
     for (const int length : {16 << 10, 64 << 10, 256 << 10, 1 << 20, 4 << 20, 16 << 20}) {
         const std::string arg = "/" + std::to_string(length);
         const double serial = reporter.Time("BM_Text_Serial" + arg), pieces = reporter.Time("BM_Text_Pieces" + arg);

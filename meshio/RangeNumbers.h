@@ -119,6 +119,80 @@ template <typename Ch> bool ShortDecimal(std::basic_string_view<Ch> token, doubl
     return true;
 }
 
+// Where delimiters from i on end.
+template <typename Ch> size_t PastDelimiters(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter)
+{
+    while (i < text.size() && isDelimiter(text[i]))
+        ++i;
+    return i;
+}
+
+// Reads tokens from i on to take while at least room units remain:
+// read(p, minus, length, value) reads a token's number after its minus (if
+// any) from p on, setting its length there, and tells whether it has the
+// short form; the token must end at a delimiter. Gives where it stopped (at
+// a token of another form, or a delimiter).
+template <size_t room, typename T, typename Ch, typename Read, typename Take>
+size_t PlainRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Read read, Take take)
+{
+    const Ch* const d = text.data();
+    for (i = PastDelimiters(text, i, isDelimiter); text.size() - i >= room; i = PastDelimiters(text, i, isDelimiter)) {
+        const bool minus = d[i] == Ch('-');
+        const Ch* const p = d + i + minus;
+        size_t length = 0;
+        T value{};
+        if (!read(p, minus, length, value) || !isDelimiter(p[length]))
+            break;
+        take(value);
+        i += minus + length + 1;
+    }
+    return i;
+}
+
+// Digits from p[k] on added to digits while count stays below most.
+template <typename Ch, typename N> void AddDigits(const Ch* p, size_t& k, unsigned& count, unsigned most, N& digits)
+{
+    for (unsigned digit; count < most && (digit = unsigned(p[k]) - unsigned('0')) <= 9; ++k, ++count)
+        digits = digits * 10 + digit;
+}
+
+// Runs of tokens of ShortInt's form (a minus or not and one to nine
+// digits), 16 units left at least.
+template <typename Ch, typename Take>
+size_t PlainIntRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
+{
+    const auto read = [](const Ch* p, bool minus, size_t& length, int& value) {
+        unsigned v = 0, count = 0;
+        AddDigits(p, length, count, 10, v);
+        value = minus ? -int(v) : int(v);
+        return count > 0 && count <= 9;
+    };
+    return PlainRun<16, int>(text, i, isDelimiter, read, take);
+}
+
+// Runs of decimals of ShortDecimal's form (a minus or not, digits with a
+// point among them or none, at most 15 digits), 24 units left at least.
+template <typename Ch, typename Take>
+size_t PlainDecimalRun(std::basic_string_view<Ch> text, size_t i, const DelimiterSet& isDelimiter, Take take)
+{
+    const auto read = [](const Ch* p, bool minus, size_t& length, double& value) {
+        uint64_t digits = 0;
+        unsigned count = 0;
+        AddDigits(p, length, count, 16, digits);
+        size_t point = SIZE_MAX;
+        if (p[length] == Ch('.')) {
+            point = count;
+            ++length;
+            AddDigits(p, length, count, 16, digits);
+        }
+        if (count == 0 || count > 15)
+            return false;
+        value = DecimalValue(digits, count, point, minus);
+        return true;
+    };
+    return PlainRun<24, double>(text, i, isDelimiter, read, take);
+}
+
 template <typename Ch> std::wstring Wide(std::basic_string_view<Ch> token)
 {
     return std::wstring(token.begin(), token.end());
@@ -203,18 +277,20 @@ template <typename Ch> size_t CountRangeTokens(std::basic_string_view<Ch> text, 
 
 namespace range_numbers {
 
-// Each token of text, empty ones skipped, to take: readShort(i) reads the
-// token's short form from i on (i its first character), moving i past what
-// it read, and gives the value or nothing; when it gives a value and the
-// token ends at i, take gets that value; otherwise slow(token) gets the
-// whole token and take its value.
-template <typename Ch, typename ReadShort, typename Slow, typename Take>
-void ForEachTokenShortFirst(std::basic_string_view<Ch> text, const DelimiterSet& isDelimiter, ReadShort readShort,
-                            Slow slow, Take take)
+// Each token of text, empty ones skipped, to take: run(i) may first read
+// tokens from i on to take and gives where it stopped (a token's start or a
+// delimiter); readShort(i) reads the token's short form from i on (i its
+// first character), moving i past what it read, and gives the value or
+// nothing; when it gives a value and the token ends at i, take gets that
+// value; otherwise slow(token) gets the whole token and take its value.
+template <typename Ch, typename Run, typename ReadShort, typename Slow, typename Take>
+void ForEachTokenShortFirst(std::basic_string_view<Ch> text, const DelimiterSet& isDelimiter, Run run,
+                            ReadShort readShort, Slow slow, Take take)
 {
     const size_t n = text.size();
     size_t i = 0;
     while (i < n) {
+        i = run(i);
         while (i < n && isDelimiter(text[i]))
             ++i;
         if (i == n)
@@ -278,7 +354,9 @@ void ForEachDoubleSeeQuote(std::basic_string_view<Ch> text, const char* delimite
             return std::nullopt;
         return DecimalValue(digits, count, point, minus);
     };
-    ForEachTokenShortFirst(text, DelimiterSet(delimiters), readShort, slow, f);
+    const DelimiterSet isDelimiter(delimiters);
+    const auto run = [&](size_t i) { return PlainDecimalRun(text, i, isDelimiter, f); };
+    ForEachTokenShortFirst(text, isDelimiter, run, readShort, slow, f);
 }
 
 } // namespace range_numbers
@@ -328,7 +406,10 @@ void AppendInts(std::basic_string_view<Ch> text, const char* delimiters, std::ve
             return std::nullopt;
         return minus ? -v : v;
     };
-    ForEachTokenShortFirst(text, DelimiterSet(delimiters), readShort, slow, [&](int v) { out.push_back(v); });
+    const DelimiterSet isDelimiter(delimiters);
+    const auto take = [&out](int v) { out.push_back(v); };
+    const auto run = [&](size_t i) { return PlainIntRun(text, i, isDelimiter, take); };
+    ForEachTokenShortFirst(text, isDelimiter, run, readShort, slow, take);
 }
 
 // CountRangeTokens, and whether the text holds a quote, in one pass.

@@ -182,6 +182,10 @@ template <typename Ch> void ExpectListsAsTokenByToken(std::basic_string_view<Ch>
     for (size_t i = 0; i + 3 <= reals.size(); i += 3)
         threes.push_back({reals[i], reals[i + 1], reals[i + 2]});
     EXPECT_TRUE(SameGroups(TextToDouble3Array(text, delimiters), threes));
+    std::vector<Vector2<double>> twos;
+    for (size_t i = 0; i + 2 <= reals.size(); i += 2)
+        twos.push_back({reals[i], reals[i + 1]});
+    EXPECT_TRUE(SameGroups(TextToDouble2Array(text, delimiters), twos));
 }
 
 } // namespace
@@ -342,5 +346,61 @@ TEST(RangeNumbers, DecimalsReadAsTheRunTimeReader)
         EXPECT_TRUE(SameBits(RangeTokenToDouble(std::wstring_view(wide)), expected));
         if (HasFailure())
             break;
+    }
+}
+
+// Tokens read in runs of plain numbers and, near the text's end, one by
+// one: every token after plain ones and at every distance from the end or
+// well before it, ended by a blank or by a character next to the
+// digits in ASCII (slash, colon), a point, an exponent, a letter or a
+// non-ASCII byte, against each token read alone.
+TEST(RangeNumbers, TokensNearTheEndReadAsTokenByToken)
+{
+    const std::vector<std::string> tokens{
+        "0", "7", "-7", "1234567", "-1234567", "12345678", "-12345678", "123456789", "-123456789", "1234567890",
+        "1.5", "-0.0479425", "0.1234567", "0.12345678", "1234567.1234567", "-1234567.7654321", "12345678.5",
+        "1.", "-.", ".", "-", ".5", "5.5.5", "1..2", "1e-05", "-2.5E+3", "12/3", "12:3", "1.2/3", "1.2:", "7x",
+        "1\xC3\xA9", "0.5\x80", "00000007", "-0000000.0000001", "123456789012345", "1234567890123456",
+        "-12345678.1234567", "12345678.12345678", "0.000000000000001", "9007199254740993"};
+    const std::string plain = "1 -2 3.5 44 -5.25 6 7 8 9 10 11 12 ";
+    for (const std::string& token : tokens)
+        for (size_t after = 0; after <= 20; ++after) {
+            const std::string text = plain + token + std::string(after % 11, ' ') + (after % 3 ? "" : token) +
+                                     (after > 10 ? " " + plain + plain : "");
+            SCOPED_TRACE(testing::Message() << "\"" << text << "\"");
+            ExpectListsAsTokenByToken(std::string_view(text), " \t\r\n");
+            const std::basic_string<unsigned char> bytes(text.begin(), text.end());
+            ExpectListsAsTokenByToken(std::basic_string_view<unsigned char>(bytes), " \t\r\n");
+            const std::wstring wide(text.begin(), text.end());
+            ExpectListsAsTokenByToken(std::wstring_view(wide), " \t\r\n");
+        }
+    // Random decimals and integers of 0 to 9 digits each side of a point, one
+    // blank apart (a text of several pieces), also against the run time's
+    // readers bit for bit.
+    std::mt19937 rng(14);
+    std::string text;
+    std::vector<std::string> drawn;
+    for (int k = 0; k < 30000; ++k) {
+        std::string t = rng() % 3 ? "" : "-";
+        for (size_t d = 0, n = rng() % 10; d < n; ++d)
+            t += char('0' + rng() % 10);
+        if (rng() % 4)
+            t += ".";
+        for (size_t d = 0, n = !t.empty() && t.back() == '.' ? rng() % 10 : 0; d < n; ++d)
+            t += char('0' + rng() % 10);
+        if (t.empty())
+            continue;
+        drawn.push_back(t);
+        text += t + " ";
+    }
+    ExpectListsAsTokenByToken(std::string_view(text), " ");
+    const std::vector<double> reals = RangeToDoubles(std::string_view(text), " ");
+    const std::vector<int> ints = TextToIntArray(std::string_view(text), " ");
+    ASSERT_EQ(reals.size(), drawn.size());
+    ASSERT_EQ(ints.size(), drawn.size());
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        const std::wstring wide(drawn[k].begin(), drawn[k].end());
+        ASSERT_TRUE(SameBits(reals[k], WinWcstod(wide.c_str()))) << drawn[k];
+        ASSERT_EQ(ints[k], WinWcstol(wide.c_str(), nullptr, 10)) << drawn[k];
     }
 }
