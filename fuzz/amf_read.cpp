@@ -7,7 +7,6 @@
 
 #include "fuzz/common/MeshFuzz.h"
 #include "fuzz/common/StoredZip.h"
-#include "platform/FileApi.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
 #include "system/Paths.h"
@@ -23,8 +22,7 @@ void ReadAndClean(const std::wstring& path)
     for (const Gons1& set : model) {
         if (set.GetTexture().empty())
             continue;
-        DeleteFileW(set.GetTexture().c_str());
-        RemoveDirectoryW(DelLastSep(GetFolder(set.GetTexture())).c_str());
+        DeleteTreeNow(DelLastSep(GetFolder(set.GetTexture())));
     }
     DeleteTreeNow(ImportUnpackFolder());
 }
