@@ -11,6 +11,7 @@
 #include "fuzz/common/MeshFuzz.h"
 #include "import/MeshImport.h"
 #include "system/DelFiles.h"
+#include "system/FileContents.h"
 #include "system/ZipFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -23,8 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const wchar_t* ext = exts[data[0] % std::size(exts)];
     const std::wstring path = WriteFuzzInput((std::wstring(L"import.") + ext).c_str(), data + 1, size - 1);
-    if (!path.empty())
-        FuzzCheck(GonsA_IndicesInside(GonsA_FromFile(path.c_str())));
-    DeleteTreeNow(ImportUnpackFolder());
+    if (path.empty())
+        return 0;
+    FuzzCheck(GonsA_IndicesInside(GonsA_FromFile(path.c_str())));
+    // Only an archive is unpacked.
+    if (IsZipFile(path.c_str()))
+        DeleteTreeNow(ImportUnpackFolder());
     return 0;
 }
