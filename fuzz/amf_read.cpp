@@ -9,6 +9,7 @@
 #include "fuzz/common/StoredZip.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
+#include "system/FileContents.h"
 #include "system/Paths.h"
 #include "system/ZipFiles.h"
 #include "xmlformats/AMF.h"
@@ -24,7 +25,9 @@ void ReadAndClean(const std::wstring& path)
             continue;
         DeleteTreeNow(DelLastSep(GetFolder(set.GetTexture())));
     }
-    DeleteTreeNow(ImportUnpackFolder());
+    // Only an archive is unpacked.
+    if (IsZipFile(path.c_str()))
+        DeleteTreeNow(ImportUnpackFolder());
 }
 
 } // namespace
