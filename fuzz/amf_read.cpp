@@ -7,9 +7,9 @@
 
 #include "fuzz/common/MeshFuzz.h"
 #include "fuzz/common/StoredZip.h"
-#include "platform/FileApi.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
+#include "system/FileContents.h"
 #include "system/Paths.h"
 #include "system/ZipFiles.h"
 #include "xmlformats/AMF.h"
@@ -23,10 +23,11 @@ void ReadAndClean(const std::wstring& path)
     for (const Gons1& set : model) {
         if (set.GetTexture().empty())
             continue;
-        DeleteFileW(set.GetTexture().c_str());
-        RemoveDirectoryW(DelLastSep(GetFolder(set.GetTexture())).c_str());
+        DeleteTreeNow(DelLastSep(GetFolder(set.GetTexture())));
     }
-    DeleteTreeNow(ImportUnpackFolder());
+    // Only an archive is unpacked.
+    if (IsZipFile(path.c_str()))
+        DeleteTreeNow(ImportUnpackFolder());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // extension of its table the rest is saved under (one of the reader rows,
 // "txt" or "zip"), so the fuzzer walks every reader and archive road one
 // input at a time; whichever the bytes take, every set indexes only its
-// own lists.
+// own lists. The unpacked files of one input are removed before the next.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -10,6 +10,9 @@
 #include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "import/MeshImport.h"
+#include "system/DelFiles.h"
+#include "system/FileContents.h"
+#include "system/ZipFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,7 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const wchar_t* ext = exts[data[0] % std::size(exts)];
     const std::wstring path = WriteFuzzInput((std::wstring(L"import.") + ext).c_str(), data + 1, size - 1);
-    if (!path.empty())
-        FuzzCheck(GonsA_IndicesInside(GonsA_FromFile(path.c_str())));
+    if (path.empty())
+        return 0;
+    FuzzCheck(GonsA_IndicesInside(GonsA_FromFile(path.c_str())));
+    // Only an archive is unpacked.
+    if (IsZipFile(path.c_str()))
+        DeleteTreeNow(ImportUnpackFolder());
     return 0;
 }

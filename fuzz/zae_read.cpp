@@ -1,13 +1,18 @@
 // zae input on arbitrary file bytes: the archive unpacked under the import's
-// bounds and its first top-level .dae read. Every index lies inside its list.
+// bounds and its first top-level .dae read. Every index lies inside its list;
+// the unpacked files of one input are removed before the next.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/common/MeshFuzz.h"
 #include "import/ZAE.h"
+#include "system/DelFiles.h"
+#include "system/ZipFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ReadChecked(L"read.zae", data, size, GonsA_FromZAE);
+    // Unpacked archives would pile up until exit, each one more numbered name.
+    DeleteTreeNow(ImportUnpackFolder());
     return 0;
 }

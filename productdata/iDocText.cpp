@@ -155,13 +155,13 @@ namespace {
 // True when the file's text split at CR LF comes to two lines or more; the
 // text is read only as far as the second line, and not at all when it
 // holds no CR.
-bool HasTwoCrLfLines(const std::wstring& path, int code, size_t markLength)
+bool HasTwoCrLfLines(const FileTextScans& text, int code, size_t markLength)
 {
-    if (!FileTextMayHoldCr(path.c_str(), code))
+    if (!text.MayHoldCr(code))
         return false;
     WideLineSplitter counter(false, true);
     counter.StopAfter(2);
-    ScanFileTextAs(path.c_str(), code, markLength, [&](std::wstring_view piece) {
+    text.ScanAs(code, markLength, [&](std::wstring_view piece) {
         counter.Feed(piece);
         return counter.Open();
     });
@@ -176,17 +176,18 @@ bool HasTwoCrLfLines(const std::wstring& path, int code, size_t markLength)
 // is split at every break (SplitAgainWhenFew), which gives the same lines as
 // splitting the whole text so. A first pass that keeps no line decides which,
 // so no more than one part of the file and one line are held. The encoding
-// is found once for both passes.
+// is found once for both passes, and a file of one part is read once.
 void ScanTextLines(const std::wstring& path, bool anyBreak, const std::function<bool(std::wstring&)>& sink)
 {
+    const FileTextScans text(path.c_str());
     int code = 0;
     size_t markLength = 0;
-    if (!FileTextEncoding(path.c_str(), code, markLength))
+    if (!text.Encoding(code, markLength))
         return;
-    WideLineSplitter splitter(anyBreak || !HasTwoCrLfLines(path, code, markLength));
+    WideLineSplitter splitter(anyBreak || !HasTwoCrLfLines(text, code, markLength));
     // The lines go out as they end, through one reused buffer.
     splitter.SendTo(&sink);
-    ScanFileTextAs(path.c_str(), code, markLength, [&](std::wstring_view piece) {
+    text.ScanAs(code, markLength, [&](std::wstring_view piece) {
         splitter.Feed(piece);
         return splitter.Open();
     });

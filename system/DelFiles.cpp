@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "platform/FileApi.h"
 #include "platform/FileTimes.h"
@@ -170,6 +171,42 @@ bool DelFF_E::RemoveListed(const std::wstring& path, std::vector<std::unique_ptr
     return root->Remove(std::wstring_view(path).substr(DelLastSep(anchor.folder).size() + 1));
 }
 
+void DelFF_E::ForgetBelow(const std::wstring& folder)
+{
+    const std::wstring top = DelLastSep(folder);
+    if (top.empty())
+        return;
+    const auto below = [&top](const std::wstring& entry) {
+        const std::wstring path = DelLastSep(entry);
+        return path.starts_with(top) && (path.size() == top.size() || path[top.size()] == L'\\');
+    };
+    // The copy targets run beside the paths (an empty one copies nothing).
+    if (!m_targets.empty())
+        m_targets.resize(m_paths.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_paths.size(); ++i) {
+        if (below(m_paths[i]))
+            continue;
+        if (!m_targets.empty())
+            m_targets[kept] = std::move(m_targets[i]);
+        m_paths[kept++] = std::move(m_paths[i]);
+    }
+    m_targets.resize(std::min(m_targets.size(), kept));
+    m_paths.resize(kept);
+    std::erase_if(m_anchorOf, [&below](const auto& entry) { return below(entry.first); });
+    // The walks of removed folders go; the entries left keep theirs, renumbered.
+    std::vector<size_t> renumbered(m_anchors.size(), SIZE_MAX);
+    size_t anchors = 0;
+    for (size_t i = 0; i < m_anchors.size(); ++i)
+        if (!below(m_anchors[i].folder)) {
+            renumbered[i] = anchors;
+            m_anchors[anchors++] = std::move(m_anchors[i]);
+        }
+    m_anchors.resize(anchors);
+    for (auto& entry : m_anchorOf)
+        entry.second = renumbered[entry.second];
+}
+
 void DelFF_E::DeleteAll()
 {
     std::vector<std::unique_ptr<RemovalRoot>> roots(m_anchors.size());
@@ -274,7 +311,20 @@ bool DeleteTreeNow(const std::wstring& folder)
             list.AddListedBelow(folder, ListFolderDeep(folder));
         list.Add(folder);
     }
-    return !FolderExistsW(folder);
+    if (FolderExistsW(folder))
+        return false;
+    DelFF_E& shared = SharedList();
+#pragma omp critical(DelFF_E_Shared)
+    shared.ForgetBelow(folder);
+    return true;
+}
+
+size_t SharedDeletionCount()
+{
+    size_t count = 0;
+#pragma omp critical(DelFF_E_Shared)
+    count = SharedList().Paths().size();
+    return count;
 }
 
 bool DeleteFoldersShared(const std::wstring& folder)

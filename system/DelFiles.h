@@ -41,6 +41,9 @@ public:
     virtual void CopyPairs();
     // Removes the files and the empty folders of the list, then empties it.
     virtual void DeleteAll();
+    // Drops the entries at or below the folder, and the walks of folders
+    // there, without touching the disk: for a folder already removed.
+    void ForgetBelow(const std::wstring& folder);
 
     const WStrList& Paths() const { return m_paths; }
 
@@ -96,8 +99,12 @@ bool DeleteAllShared(const WStrList& paths);
 // (DelFF_E::AddListedBelow).
 bool DeleteTree(const std::wstring& folder);
 // Removes the same entries and the folder now instead of at exit; true when
-// the folder is gone.
+// the folder is gone. Then the deletion at exit forgets what it held at or
+// below the folder, so that a folder unpacked and removed again and again
+// does not grow it.
 bool DeleteTreeNow(const std::wstring& folder);
+// The number of paths the deletion at exit holds.
+size_t SharedDeletionCount();
 // When the path is a real folder, hands every folder below it and then the
 // folder itself to the deletion at exit, so that those empty by then go;
 // false (nothing queued) otherwise.

@@ -137,13 +137,6 @@ void ScanTextAs(const PartSource& parts, int code, size_t skip, const std::funct
         give(decoder.Finish());
 }
 
-bool EncodingOfExisting(const wchar_t* path, int& code, size_t& markLength)
-{
-    code = ENC_UNKNOWN;
-    markLength = 0;
-    return FileExistsW(path) && TextEncodingOf(FileParts(path), code, markLength);
-}
-
 // The text of bytes that exist, LoadText's.
 void ScanTextOf(const PartSource& parts, const std::function<bool(std::wstring_view)>& sink)
 {
@@ -155,8 +148,11 @@ void ScanTextOf(const PartSource& parts, const std::function<bool(std::wstring_v
 
 void ScanText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink)
 {
-    if (FileExistsW(path))
-        ScanTextOf(FileParts(path), sink);
+    const FileTextScans text(path);
+    int code = ENC_UNKNOWN;
+    size_t skip = 0;
+    if (text.Encoding(code, skip))
+        text.ScanAs(code, skip, sink);
 }
 
 // Any byte is zero; false also when they cannot be read.
@@ -235,24 +231,38 @@ bool WriteWhole(const wchar_t* path, const void* data, size_t size)
 
 void ScanFileText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink) { ScanText(path, sink); }
 
-bool FileTextEncoding(const wchar_t* path, int& code, size_t& markLength)
+FileTextScans::FileTextScans(const wchar_t* path) : m_path(path ? path : L""), m_exists(FileExistsW(m_path.c_str()))
 {
-    return EncodingOfExisting(path, code, markLength);
+    if (m_exists && F_Stat(m_path).GetSize() <= kPart) {
+        m_bytes = ReadFileBytes(m_path);
+        m_held = true;
+    }
 }
 
-void ScanFileTextAs(const wchar_t* path, int code, size_t markLength,
-                    const std::function<bool(std::wstring_view)>& sink)
+bool FileTextScans::Parts(const std::function<bool(const BYTE*, size_t)>& sink) const
 {
-    ScanTextAs(FileParts(path), code, markLength, sink);
+    return m_held ? HeldParts(m_bytes)(sink) : FileParts(m_path.c_str())(sink);
 }
 
-bool FileTextMayHoldCr(const wchar_t* path, int code)
+bool FileTextScans::Encoding(int& code, size_t& markLength) const
+{
+    code = ENC_UNKNOWN;
+    markLength = 0;
+    return m_exists && TextEncodingOf([this](const PartSink& sink) { return Parts(sink); }, code, markLength);
+}
+
+void FileTextScans::ScanAs(int code, size_t markLength, const std::function<bool(std::wstring_view)>& sink) const
+{
+    ScanTextAs([this](const PartSink& sink) { return Parts(sink); }, code, markLength, sink);
+}
+
+bool FileTextScans::MayHoldCr(int code) const
 {
     if (code == ENC_UTF16LE || code == ENC_UTF16BE || code == ENC_UTF32LE || code == ENC_UTF32BE)
         return true;
     // UTF-8 and code page 932 decode a CR from the byte 0x0D alone.
     bool cr = false;
-    ReadFileParts(path, kPart, [&cr](const BYTE* bytes, size_t count) {
+    Parts([&cr](const BYTE* bytes, size_t count) {
         cr = std::memchr(bytes, '\r', count) != nullptr;
         return !cr;
     });

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/CString.h"
 #include "platform/Collections.h"
@@ -16,17 +17,38 @@
 // encoding, then the decoding), memory within one part of the file. Nothing
 // for a missing, empty or unreadable file.
 void ScanFileText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink);
-// The two passes apart, for callers that scan one file more than once: the
-// encoding ScanFileText reads the file in and the length of its mark (false,
-// and nothing to scan, for a missing, empty or unreadable file), then the
-// scan itself in that encoding.
-bool FileTextEncoding(const wchar_t* path, int& code, size_t& markLength);
-void ScanFileTextAs(const wchar_t* path, int code, size_t markLength,
-                    const std::function<bool(std::wstring_view)>& sink);
-// False when the file's text in that encoding holds no CR: found from the
-// bytes, with no decoding, where a CR is its own byte (all but UTF-16 and
-// UTF-32, which answer true).
-bool FileTextMayHoldCr(const wchar_t* path, int code);
+// One file's text for callers that scan it more than once: the encoding
+// ScanFileText reads it in, a test for a CR, and scans in that encoding. A
+// file of one part (256 KB or less) is read once, when made, and every pass
+// runs on the bytes held; a larger one is read again, a part at a time, at
+// each pass.
+class FileTextScans {
+public:
+    explicit FileTextScans(const wchar_t* path);
+    FileTextScans(const FileTextScans&) = delete;
+    FileTextScans& operator=(const FileTextScans&) = delete;
+
+    // The encoding and the length of its mark; false, and nothing to scan,
+    // for a missing, empty or unreadable file.
+    bool Encoding(int& code, size_t& markLength) const;
+    // The text in that encoding past the mark, handed to sink in pieces as
+    // ScanFileText hands it.
+    void ScanAs(int code, size_t markLength, const std::function<bool(std::wstring_view)>& sink) const;
+    // False when the text in that encoding holds no CR: found from the
+    // bytes, with no decoding, where a CR is its own byte (all but UTF-16
+    // and UTF-32, which answer true).
+    bool MayHoldCr(int code) const;
+
+private:
+    // The bytes handed to sink in parts until it answers false; false when
+    // they cannot be read.
+    bool Parts(const std::function<bool(const BYTE*, size_t)>& sink) const;
+
+    std::wstring m_path;
+    bool m_exists = false;
+    bool m_held = false;
+    std::vector<BYTE> m_bytes;
+};
 
 // The mark of the first up to 4 bytes: FF FE 16, FE FF 17, EF BB BF 8,
 // else 0.

@@ -51,6 +51,15 @@ std::wstring MakeHome()
 
 } // namespace
 
+// A smaller quarantine than ASan's 256 MB lets freed memory be reused while
+// it is still mapped, so a run no longer faults in fresh pages for every
+// buffer; a use after free is still caught while less than 16 MB was freed
+// after it. ASAN_OPTIONS may set it otherwise.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
+
 const std::wstring& FuzzHome()
 {
     static const std::wstring home = MakeHome();

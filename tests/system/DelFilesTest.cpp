@@ -335,3 +335,51 @@ TEST(DelFiles, SortUniqueFollowsUtf16Order)
     EXPECT_EQ(sorted, (WStrList{L"B", L"a", L"b", L"\U0001F600", L"\uFFFD"}));
     EXPECT_EQ(ReverseList({L"1", L"2", L"3"}), (WStrList{L"3", L"2", L"1"}));
 }
+
+// Forgetting a folder drops its entries and its walk, nothing else: a
+// sibling whose name starts alike stays queued (also walked, its walk
+// renumbered) and a copy pair of another entry is still made.
+TEST(DelFiles, ForgettingAFolderKeepsTheOtherEntries)
+{
+    TempEnv env;
+    ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p tree/sub treeX/deep && touch tree/sub/f treeX/deep/g copyme", {env.Sys()}));
+    {
+        DelFF_E list;
+        list.AddWithCopy(env.Wide("/tree/sub/f"), env.Wide("/copies/f"));
+        ASSERT_TRUE(list.AddListedBelow(env.Wide("/tree"), ListFolderDeep(env.Wide("/tree"))));
+        list.Add(env.Wide("/tree"));
+        list.AddWithCopy(env.Wide("/copyme"), env.Wide("/copies/copyme"));
+        ASSERT_TRUE(list.AddListedBelow(env.Wide("/treeX/"), ListFolderDeep(env.Wide("/treeX"))));
+        list.Add(env.Wide("/treeX/"));
+        list.ForgetBelow(env.Wide("/tree/"));
+        EXPECT_EQ(list.Paths().size(), 4u);
+        for (const std::wstring& path : list.Paths())
+            EXPECT_TRUE(path.starts_with(env.Wide("/treeX")) || path == env.Wide("/copyme")) << WideToUtf8(path);
+    }
+    EXPECT_TRUE(Exists(env.Wide("/tree/sub/f")));
+    EXPECT_FALSE(Exists(env.Wide("/copies/f")));
+    EXPECT_TRUE(Exists(env.Wide("/copies/copyme")));
+    EXPECT_FALSE(Exists(env.Wide("/copyme")));
+    EXPECT_FALSE(Exists(env.Wide("/treeX")));
+}
+
+// A tree queued for exit and then removed now leaves the deletion at exit
+// as it was, however often it comes back; a tree that cannot go keeps its
+// entries queued.
+TEST(DelFiles, TreeRemovedNowLeavesNothingQueued)
+{
+    TempEnv env;
+    const size_t before = SharedDeletionCount();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p tree/a/b && touch tree/a/f tree/a/b/g tree/h", {env.Sys()}));
+        EXPECT_TRUE(DeleteTree(env.Wide("/tree")));
+        EXPECT_EQ(SharedDeletionCount(), before + 6);
+        EXPECT_TRUE(DeleteTreeNow(env.Wide("/tree")));
+        EXPECT_FALSE(Exists(env.Wide("/tree")));
+        EXPECT_EQ(SharedDeletionCount(), before);
+    }
+    ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p kept && touch kept/ro && chmod a-w kept/ro", {env.Sys()}));
+    EXPECT_TRUE(DeleteTree(env.Wide("/kept")));
+    EXPECT_FALSE(DeleteTreeNow(env.Wide("/kept")));
+    EXPECT_EQ(SharedDeletionCount(), before + 2);
+}
