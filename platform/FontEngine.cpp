@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "platform/CharClass.h"
 #include "platform/Utf8.h"
@@ -105,11 +107,12 @@ private:
     std::map<std::pair<std::wstring, LONG>, std::optional<FontFile>> m_files;
     std::map<UINT, std::optional<FontFile>> m_fallbacks;
     std::map<FontFile, std::unique_ptr<Face>> m_faces;
-    // The last glyph asked for: GetGlyphOutline is asked twice per character.
-    LOGFONTW m_lastFont;
-    UINT m_lastChar = 0;
-    MAT2 m_lastMat{};
-    std::optional<Glyph> m_last;
+    // Glyphs made, by font, character and matrix: a text draws the same
+    // characters again and again, each asked twice (size, then outline).
+    // Emptied whole when it reaches kMaxGlyphs.
+    static constexpr size_t kMaxGlyphs = 4096;
+    static std::string GlyphKey(const LOGFONTW& lf, UINT ch, const MAT2& mat);
+    std::unordered_map<std::string, Glyph> m_glyphs;
 };
 
 Engine::Engine()
@@ -129,6 +132,7 @@ void Engine::Shutdown()
     m_fc = nullptr;
     m_files.clear();
     m_fallbacks.clear();
+    m_glyphs.clear();
     FcFini();
 }
 
@@ -458,11 +462,20 @@ GLYPHMETRICS MetricsOf(FT_Outline& o, FT_Vector advance)
     return gm;
 }
 
+std::string Engine::GlyphKey(const LOGFONTW& lf, UINT ch, const MAT2& mat)
+{
+    std::string key(sizeof lf + sizeof ch + sizeof mat, '\0');
+    std::memcpy(key.data(), &lf, sizeof lf);
+    std::memcpy(key.data() + sizeof lf, &ch, sizeof ch);
+    std::memcpy(key.data() + sizeof lf + sizeof ch, &mat, sizeof mat);
+    return key;
+}
+
 bool Engine::LoadGlyph(const LOGFONTW& lf, UINT ch, const MAT2& mat, Glyph& out)
 {
-    if (m_last && m_lastChar == ch && std::memcmp(&m_lastFont, &lf, sizeof lf) == 0 &&
-        std::memcmp(&m_lastMat, &mat, sizeof mat) == 0) {
-        out = *m_last;
+    std::string key = GlyphKey(lf, ch, mat);
+    if (const auto made = m_glyphs.find(key); made != m_glyphs.end()) {
+        out = made->second;
         return true;
     }
     Size size;
@@ -492,10 +505,9 @@ bool Engine::LoadGlyph(const LOGFONTW& lf, UINT ch, const MAT2& mat, Glyph& out)
     }
     OutlineRecords(o, out.outline);
     out.gm = MetricsOf(o, advance);
-    m_last = out;
-    m_lastFont = lf;
-    m_lastChar = ch;
-    m_lastMat = mat;
+    if (m_glyphs.size() >= kMaxGlyphs)
+        m_glyphs.clear();
+    m_glyphs.emplace(std::move(key), out);
     return true;
 }
 

@@ -216,3 +216,51 @@ TEST(GlyphFontTest, ExtremeHeightsStayInRange)
         EXPECT_TRUE(dc->GetTextMetrics(&tm));
     }
 }
+
+TEST(GlyphFontTest, GlyphsAskedAgainAreTheSameInAnyOrder)
+{
+    struct Asked {
+        LOGFONTW lf;
+        UINT ch;
+        MAT2 mat;
+    };
+    MAT2 identity{}, slanted{};
+    identity.eM11 = identity.eM22 = FixedFromRaw(0x10000);
+    slanted.eM11 = slanted.eM22 = FixedFromRaw(0x10000);
+    slanted.eM21 = FixedFromRaw(0x4000);
+    std::vector<Asked> asked;
+    for (const LOGFONTW& lf : {Font(L"IPAGothic", 20), Font(L"IPAGothic", 33), Font(L"IPAGothic", 20, 7)})
+        for (UINT ch : {UINT(L'A'), UINT(L'g'), UINT(L'山'), UINT(L'ー')})
+            for (const MAT2& mat : {identity, slanted})
+                asked.push_back({lf, ch, mat});
+    const auto outline = [](const Asked& a, GLYPHMETRICS& gm) {
+        const DWORD size = FontGlyphOutline(a.lf, a.ch, GGO_NATIVE, &gm, 0, nullptr, &a.mat);
+        std::vector<BYTE> bytes(size == GDI_ERROR ? 0 : size);
+        if (size != GDI_ERROR)
+            EXPECT_EQ(FontGlyphOutline(a.lf, a.ch, GGO_NATIVE, &gm, size, bytes.data(), &a.mat), size);
+        return bytes;
+    };
+    std::vector<std::vector<BYTE>> first;
+    std::vector<GLYPHMETRICS> firstMetrics(asked.size());
+    for (size_t i = 0; i < asked.size(); ++i)
+        first.push_back(outline(asked[i], firstMetrics[i]));
+    // Each font, character and matrix has an outline of its own.
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_FALSE(first[i].empty()) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(first[i], first[j]) << i << " " << j;
+    }
+    const auto expectAsFirst = [&](size_t i) {
+        GLYPHMETRICS gm;
+        EXPECT_EQ(outline(asked[i], gm), first[i]) << i;
+        EXPECT_EQ(std::memcmp(&gm, &firstMetrics[i], sizeof gm), 0) << i;
+    };
+    for (size_t i = asked.size(); i-- > 0;)
+        expectAsFirst(i);
+    // More different glyphs than are kept, then the same again.
+    GLYPHMETRICS gm;
+    for (UINT ch = 0x4E00; ch < 0x4E00 + 5000; ++ch)
+        FontGlyphOutline(Font(L"IPAGothic", 12), ch, GGO_METRICS, &gm, 0, nullptr, &identity);
+    for (size_t i = 0; i < asked.size(); ++i)
+        expectAsFirst(i);
+}
