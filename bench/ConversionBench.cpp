@@ -15,11 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "bench/PrivateFolders.h"
 #include "bench/ProgramThreadWait.h"
@@ -67,6 +70,26 @@ StageLaps g_laps;
 size_t g_heapBase = 0;
 std::map<std::string, std::pair<double, double>> g_heapAt;
 
+// The process's page faults so far (first touches of fresh memory).
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The faults of each stage of the last Convert or merge, and of each
+// top-level stage of the last size run.
+long g_faultMark = 0;
+std::map<std::string, long> g_faultsIn;
+std::map<std::string, long> g_stageFaults;
+
+void StartLaps()
+{
+    g_faultMark = MinorFaults();
+    g_laps.Start();
+}
+
 double MbAbove(size_t bytes) { return double(bytes - std::min(bytes, g_heapBase)) / (1024.0 * 1024.0); }
 
 // The laps' sink, with the heap noted at each stage's end.
@@ -75,6 +98,8 @@ StageSink LapsWithHeap()
     g_heapAt.clear();
     return [](const char* stage) {
         g_laps.End(stage);
+        const long now = MinorFaults();
+        g_faultsIn[stage] = now - std::exchange(g_faultMark, now);
         g_heapAt[stage] = {MbAbove(heap_counter::g_inUse.load()), MbAbove(heap_counter::g_peak.load())};
     };
 }
@@ -84,8 +109,9 @@ void ReportStages(int n, const std::string& prefix)
 {
     for (const auto& [stage, t] : g_laps.Stages()) {
         const auto [held, peak] = g_heapAt[stage];
-        char note[80];
-        std::snprintf(note, sizeof note, "held %6.0f MB, peak so far %6.0f MB", held, peak);
+        char note[96];
+        std::snprintf(note, sizeof note, "held %6.0f MB, peak so far %6.0f MB, %7ld faults", held, peak,
+                      g_faultsIn[stage]);
         Report(n, prefix + stage, t, 0, note);
     }
 }
@@ -99,7 +125,7 @@ MaPatE ConvertCopy(const PartsA& model)
     // As the export road: the copy goes with Convert.
     options.releaseParts = true;
     options.stages = LapsWithHeap();
-    g_laps.Start();
+    StartLaps();
     return c.Convert(options);
 }
 
@@ -113,11 +139,13 @@ double RunSize(int n)
     PartsA model = MakeModel(n);
     double total = 0;
     const auto stage = [&](const std::string& name, const std::function<void()>& fn) {
+        const long faults = MinorFaults();
         const double t = Seconds(fn);
         total += t;
-        char note[80];
-        std::snprintf(note, sizeof note, "held %6.0f MB, peak so far %6.0f MB", MbAbove(heap_counter::g_inUse.load()),
-                      MbAbove(heap_counter::g_peak.load()));
+        g_stageFaults[name] = MinorFaults() - faults;
+        char note[96];
+        std::snprintf(note, sizeof note, "held %6.0f MB, peak so far %6.0f MB, %7ld faults",
+                      MbAbove(heap_counter::g_inUse.load()), MbAbove(heap_counter::g_peak.load()), g_stageFaults[name]);
         Report(n, name, t, 0, note);
     };
     stage("PartsA_JoinFaces", [&] { PartsA_JoinFaces(model); });
@@ -143,7 +171,9 @@ double RunSize(int n)
     std::unique_ptr<MaPatE> plain;
     const double p = n <= kPlainUpTo ? Seconds([&] { plain.reset(new MaPatE(PlainConvertCopy(model))); }) : 0;
     std::unique_ptr<MaPatE> first;
+    long faults = MinorFaults();
     const double convert = Seconds([&] { first.reset(new MaPatE(ConvertCopy(model))); });
+    g_stageFaults["Convert"] = MinorFaults() - faults;
     total += convert;
     if (n <= kPlainUpTo) {
         const bool same = models::TvkText(*plain) == models::TvkText(*first);
@@ -160,11 +190,13 @@ double RunSize(int n)
     const double pm = n <= kPlainUpTo ? Seconds([&] { plainMerged = oracle::MergePrevious(*again, path); }) : 0;
     MaPatE merged;
     // The export road drops the converted pattern: it is moved in.
+    faults = MinorFaults();
     const double merge = Seconds([&] {
-        g_laps.Start();
+        StartLaps();
         merged = MaPat_MergePrevious(std::move(*again), path, LapsWithHeap());
     });
     total += merge;
+    g_stageFaults["MaPat_MergePrevious"] = MinorFaults() - faults;
     if (n <= kPlainUpTo) {
         const bool same = models::TvkText(plainMerged) == models::TvkText(merged);
         Report(n, "MaPat_MergePrevious", merge, pm, same ? "texts identical" : "TEXTS DIFFER");
@@ -210,6 +242,16 @@ int main(int argc, char** argv)
     for (const auto& [name, t] : {std::pair{"First export", first}, std::pair{"Re-export", again}})
         std::printf("%s at %d triangles: %.2f s (target under 10 s at 1M triangles%s)\n", name, sizes.back(), t,
                     sizes.back() >= 1000000 ? (t < 10 ? ", met" : ", MISSED") : "");
+    const auto faultsOf = [](std::initializer_list<const char*> stages) {
+        long sum = 0;
+        for (const char* s : stages)
+            sum += g_stageFaults[s];
+        return sum;
+    };
+    std::printf("Page faults at %d triangles: first export %ld, re-export %ld\n", sizes.back(),
+                faultsOf({"PartsA_JoinFaces", "PartsA_MakeEdges w", "Convert", "Save"}),
+                faultsOf({"PartsA_JoinFaces", "PartsA_MakeEdges w", "Convert again", "MaPat_MergePrevious",
+                          "Save again"}));
     RemovePrivateFolders(root);
     return 0;
 }

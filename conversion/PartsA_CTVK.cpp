@@ -152,17 +152,15 @@ constexpr int kParallelFrom = 32768;
 
 // The n records built (on the thread team for many: each reads only its
 // own fields, and each thread allocates from its own heap), then appended
-// in order, the progress stepped for each.
+// in order at once, the progress stepped by n.
 template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
 {
     std::vector<decltype(build(0))> built(size_t(std::max(n, 0)));
 #pragma omp parallel for schedule(static) if (n >= kParallelFrom)
     for (int k = 0; k < n; ++k)
         built[size_t(k)] = build(k);
-    for (auto& record : built) {
-        append(std::move(record));
-        progress.Step();
-    }
+    append(std::move(built));
+    progress.StepBy(n);
 }
 
 // The vertex index of each vertex's first entry in the second point list
@@ -744,7 +742,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     const int first = pattern.GetVertCount();
     AppendBuilt(
         nv, [&](int l) { return VertRecord(first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
-        [&](std::unique_ptr<MaVert> r) { pattern.AppendVert(std::move(r)); }, progress);
+        [&](std::vector<std::unique_ptr<MaVert>>&& r) { pattern.AppendVerts(std::move(r)); }, progress);
     for (int l = 0; l < nv; ++l)
         map[size_t(l)] = first + l;
     return 1;
@@ -770,7 +768,7 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
     const int first = pattern.GetFaceCount() + 1;
     AppendBuilt(
         all, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
-        [&](std::unique_ptr<MaFace> r) { pattern.AppendFace(std::move(r)); }, progress);
+        [&](std::vector<std::unique_ptr<MaFace>>&& r) { pattern.AppendFaces(std::move(r)); }, progress);
     return 1;
 }
 
@@ -805,7 +803,7 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
             const auto f = fields(i);
             return EdgeRecord(first + i, f[0], f[1], f[2], f[3], f[4], f[5], component);
         },
-        [&](std::unique_ptr<MaEdge> r) { pattern.AppendEdge(std::move(r)); }, progress);
+        [&](std::vector<std::unique_ptr<MaEdge>>&& r) { pattern.AppendEdges(std::move(r)); }, progress);
     return 1;
 }
 

@@ -180,6 +180,11 @@ public:
     void AppendMeji(std::unique_ptr<MaMeji> r) { Mejis.push_back(std::move(r)); }
     void AppendVert(std::unique_ptr<MaVert> r) { Verts.push_back(std::move(r)); }
     void AppendEdge(std::unique_ptr<MaEdge> r) { Edges.push_back(std::move(r)); }
+    // Records built elsewhere appended in order (an empty table takes the
+    // list over whole).
+    void AppendFaces(std::vector<std::unique_ptr<MaFace>>&& r) { AppendAll(Faces, std::move(r)); }
+    void AppendVerts(std::vector<std::unique_ptr<MaVert>>&& r) { AppendAll(Verts, std::move(r)); }
+    void AppendEdges(std::vector<std::unique_ptr<MaEdge>>&& r) { AppendAll(Edges, std::move(r)); }
 
     // The display character of every edge from the normals of its two faces
     // (EdgeDispChar); a changed edge gets its line rebuilt. true.
@@ -678,6 +683,17 @@ private:
     template <typename T> static T* At(const Records<T>& a, int i)
     {
         return i >= 0 && size_t(i) < a.size() ? a[size_t(i)].get() : nullptr;
+    }
+    template <typename T> static void AppendAll(Records<T>& to, Records<T>&& from)
+    {
+        if (to.empty()) {
+            to = std::move(from);
+            return;
+        }
+        to.reserve(to.size() + from.size());
+        for (auto& r : from)
+            to.push_back(std::move(r));
+        from.clear();
     }
     template <typename T> static CString TextOf(const Records<T>& a, int i)
     {

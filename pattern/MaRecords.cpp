@@ -153,6 +153,11 @@ public:
         if (Has(position))
             field.Std().assign(Tok(position));
     }
+    void ReadText(size_t position, RecordText& field) const
+    {
+        if (Has(position))
+            field.Assign(Tok(position));
+    }
 
 private:
     void Add(std::wstring_view token)
@@ -282,13 +287,13 @@ int MaComp::MakeText()
 
 // --- MaFace --------------------------------------------------------------------
 
-MaFace::MaFace(CString line) : TextLine(std::move(line))
+MaFace::MaFace(CString line)
 {
     // Numbers, then either one quoted vertex list and the component or the
     // bare vertex numbers up to the end.
     size_t position = 0;
     bool quoted = false;
-    ForEachToken(TrimmedRight(TextLine.Std()), [&](std::wstring_view token) {
+    ForEachToken(TrimmedRight(line.Std()), [&](std::wstring_view token) {
         ++position;
         if (position == 1)
             No = IntOfToken(token);
@@ -309,6 +314,7 @@ MaFace::MaFace(CString line) : TextLine(std::move(line))
             Comp = IntOfToken(token);
         }
     });
+    TextLine.Assign(line.Std());
     if (FaceEditSwitch() != 0)
         ApplyEditSwitches();
 }
@@ -643,9 +649,9 @@ int MaMeji::MakeText()
 
 // --- MaVert --------------------------------------------------------------------
 
-MaVert::MaVert(CString line) : TextLine(std::move(line))
+MaVert::MaVert(CString line) : TextLine(line.Std())
 {
-    const LineFields t(TextLine.Std());
+    const LineFields t(line.Std());
     t.ReadInt(1, No);
     t.ReadText(2, RefX);
     t.ReadText(3, RefY);
@@ -670,9 +676,9 @@ MaVert& MaVert::CopyFrom(const MaVert& o)
 
 int MaVert::SetRefs(CString x, CString y, CString z)
 {
-    RefX = std::move(x);
-    RefY = std::move(y);
-    RefZ = std::move(z);
+    RefX.Assign(x.Std());
+    RefY.Assign(y.Std());
+    RefZ.Assign(z.Std());
     return 1;
 }
 
@@ -693,22 +699,23 @@ namespace {
 
 // One reference resolved by name: "0" is none with coordinate 0.
 template <typename Lookup>
-void LinkOneName(const MaVarSArray& vars, const CString& ref, Lookup lookup, int& index, double& coord)
+void LinkOneName(const MaVarSArray& vars, const RecordText& ref, Lookup lookup, int& index, double& coord)
 {
-    if (ref == L"0") {
+    if (ref.Read([](std::wstring_view text) { return text == L"0"; })) {
         index = -1;
         coord = 0;
         return;
     }
-    index = lookup(ref.Std());
+    index = lookup(ref.Get().Std());
     if (index >= 0)
         coord = vars[size_t(index)]->GetValue();
 }
 
 // One reference resolved by number from 1: outside the table it is none.
-void LinkOneNumber(const MaVarSArray& vars, const CString& ref, int& index, double& coord)
+void LinkOneNumber(const MaVarSArray& vars, const RecordText& ref, int& index, double& coord)
 {
-    const int n = IntOf(ref.Std());
+    // The view ends in a NUL.
+    const int n = ref.Read([](std::wstring_view text) { return WinWtoi(text.data()); });
     index = n >= 1 && size_t(n) <= vars.size() ? n - 1 : -1;
     if (index >= 0 && vars[size_t(index)])
         coord = vars[size_t(index)]->GetValue();
@@ -816,9 +823,9 @@ int MaEdge::FlagOfChar(char c)
     }
 }
 
-MaEdge::MaEdge(CString line) : TextLine(std::move(line))
+MaEdge::MaEdge(CString line) : TextLine(line.Std())
 {
-    const LineFields t(TextLine.Std());
+    const LineFields t(line.Std());
     t.ReadInt(1, No);
     if (t.Has(2))
         Start = ZeroBased(t.Int(2));

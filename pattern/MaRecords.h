@@ -1,6 +1,7 @@
 // The seven record kinds of a pattern: components, faces, variables, size
 // lines, joints, vertices and edges. Each keeps its line of the TVK text
-// verbatim and the fields parsed from it; MakeText rebuilds the line from
+// verbatim (faces, vertices and edges, the big tables, as a RecordText)
+// and the fields parsed from it; MakeText rebuilds the line from
 // the fields in the layout of the base save version (GetPatSaveVersion).
 //
 // Numbering: components, faces, vertices and edges keep the number written
@@ -15,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pattern/RecordText.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/Collections.h"
@@ -93,13 +95,13 @@ public:
     virtual int GetVertexCount() const { return int(Vertices.GetSize()); }
     // Vertex index i; -1 outside the list (no vertex, never vertex 0).
     virtual int GetVertex(int i) const;
-    virtual CString GetText() const { return TextLine; }
+    virtual CString GetText() const { return TextLine.Get(); }
     virtual int GetNo() const { return No; }
     virtual int GetComp() const { return Comp; }
     virtual int GetArcNo() const { return ArcNo; }
     virtual int GetJointFlag() const { return JointFlag; }
     virtual const CDWordArray& GetVertices() const { return Vertices; }
-    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
     virtual int SetNo(int no) { No = no; return 1; }
     virtual int SetComp(int comp) { Comp = comp; return 1; }
     virtual int SetArcNo(int arcNo) { ArcNo = arcNo; return 1; }
@@ -128,7 +130,7 @@ public:
 private:
     void ApplyEditSwitches();
 
-    CString TextLine = L"Invalid";
+    RecordText TextLine{L"Invalid"};
     int No = -1;
     int Comp = -1;
     int ArcNo = -1;
@@ -329,22 +331,22 @@ public:
     const char* GetClassName() const override { return "MaVert"; }
 
     virtual MaVert& CopyFrom(const MaVert& other);
-    virtual CString GetText() const { return TextLine; }
+    virtual CString GetText() const { return TextLine.Get(); }
     virtual int GetNo() const { return No; }
     virtual int GetComp() const { return Comp; }
     virtual int GetSharp() const { return Sharp; }
-    virtual CString GetRefX() const { return RefX; }
-    virtual CString GetRefY() const { return RefY; }
-    virtual CString GetRefZ() const { return RefZ; }
+    virtual CString GetRefX() const { return RefX.Get(); }
+    virtual CString GetRefY() const { return RefY.Get(); }
+    virtual CString GetRefZ() const { return RefZ.Get(); }
     virtual Vector3<int> GetIndices() const { return Index; }
     virtual P3 GetPosition() const { return Position; }
-    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
     virtual int SetNo(int no) { No = no; return 1; }
     virtual int SetComp(int comp) { Comp = comp; return 1; }
     virtual int SetSharp(int sharp) { Sharp = sharp; return 1; }
-    virtual int SetRefX(const CString& s) { RefX = s; return 1; }
-    virtual int SetRefY(const CString& s) { RefY = s; return 1; }
-    virtual int SetRefZ(const CString& s) { RefZ = s; return 1; }
+    virtual int SetRefX(const CString& s) { RefX.Assign(s.Std()); return 1; }
+    virtual int SetRefY(const CString& s) { RefY.Assign(s.Std()); return 1; }
+    virtual int SetRefZ(const CString& s) { RefZ.Assign(s.Std()); return 1; }
     // The three reference texts moved in.
     int SetRefs(CString x, CString y, CString z);
     virtual int SetIndices(const Vector3<int>& index) { Index = index; return 1; }
@@ -376,11 +378,11 @@ public:
     int SetPoint(const P3& p) { return SetPosition(p); }
 
 private:
-    CString TextLine = L"Invalid";
+    RecordText TextLine{L"Invalid"};
     int No = -1;
     int Comp = -1;
     int Sharp = 0;
-    CString RefX, RefY, RefZ;
+    RecordText RefX, RefY, RefZ;
     Vector3<int> Index;
     P3 Position;
 };
@@ -408,7 +410,7 @@ public:
     virtual bool IsH() const { return DispChar == 'h'; }
     virtual bool IsE() const { return DispChar == 'e'; }
     virtual bool IsDash() const { return DispChar == '-'; }
-    virtual CString GetText() const { return TextLine; }
+    virtual CString GetText() const { return TextLine.Get(); }
     virtual int GetNo() const { return No; }
     virtual int GetComp() const { return Comp; }
     virtual int GetSharp() const { return Sharp; }
@@ -418,7 +420,7 @@ public:
     virtual char GetDispChar() const { return DispChar; }
     virtual int GetLeftFace() const { return LeftFace; }
     virtual int GetRightFace() const { return RightFace; }
-    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
     virtual int SetNo(int no) { No = no; return 1; }
     virtual int SetComp(int comp) { Comp = comp; return 1; }
     virtual int SetSharp(int sharp) { Sharp = sharp; return 1; }
@@ -451,7 +453,7 @@ public:
     int SetDisplayChar(char c) { return SetDispChar(c); }
 
 private:
-    CString TextLine = L"Invalid";
+    RecordText TextLine{L"Invalid"};
     int No = -1;
     int Comp = -1;
     int Sharp = 0;

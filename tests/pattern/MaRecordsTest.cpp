@@ -2,6 +2,7 @@
 // rebuilt from the fields under each base save version.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <random>
 #include <string>
@@ -513,4 +514,89 @@ TEST(MaRecords, FaceEditingSwitches)
     EXPECT_EQ((std::vector<int>{2, 1, 0, 2}), EditedFace(1, 1, L"1 0 0 1 2 3"));
     // Switched off again: lines are read as they stand.
     EXPECT_EQ((std::vector<int>{0, 1, 2}), EditedFace(0, 0, L"1 0 0 1 2 3"));
+}
+
+// Face, vertex and edge records hold their lines and references in a
+// narrow form where the text is ASCII: every text reads back exactly,
+// whatever its characters or length.
+TEST(MaRecords, TextsReadBackExactly)
+{
+    const std::wstring longRun(300, L'7');
+    const std::wstring texts[] = {
+        L"",
+        L"1 2 3 4 1 0",
+        L"12345678901234 5",      // 16 characters: past the narrow form's room
+        L"1 " + longRun + L" 3",  // past the references' read buffer
+        L"1 台石 3 4 1 0",
+        L"é",
+        std::wstring(1, wchar_t(0xFF)) + L" 1",  // the wide form's own mark as a character
+        std::wstring(1, wchar_t(0x7F)),
+        std::wstring(L"1 ") + wchar_t(0xD800) + L" " + wchar_t(0x10FFFF),
+        std::wstring(L"a\0b", 3),
+    };
+    for (const std::wstring& text : texts) {
+        const CString line(text);
+        EXPECT_EQ(line, MaFace(line).GetText()) << text.size();
+        EXPECT_EQ(line, MaEdge(line).GetText()) << text.size();
+        const MaVert v(line);
+        EXPECT_EQ(line, v.GetText()) << text.size();
+        EXPECT_EQ(line, MaVert(v).GetText()) << text.size();
+
+        MaEdge e;
+        e.SetText(line);
+        EXPECT_EQ(line, e.GetText()) << text.size();
+        MaVert refs;
+        refs.SetRefs(line, CString(), line);
+        EXPECT_EQ(line, refs.GetRefX()) << text.size();
+        EXPECT_EQ(CString(), refs.GetRefY()) << text.size();
+        refs.SetRefY(line);
+        EXPECT_EQ(line, refs.GetRefY()) << text.size();
+    }
+    // A reference keeps the token as read, quotes and all.
+    const MaVert quoted(L"1 'é' \"台\" x");
+    EXPECT_EQ(CString(L"'é'"), quoted.GetRefX());
+    EXPECT_EQ(CString(L"\"台\""), quoted.GetRefY());
+    EXPECT_EQ(CString(L"x"), quoted.GetRefZ());
+}
+
+// The references link by number and by name from the held form as they
+// did from wide texts: long numbers, names past ASCII, "0" and empty ones.
+namespace {
+std::array<int, 3> Ints(const Vector3<int>& v) { return {v.x, v.y, v.z}; }
+} // namespace
+
+TEST(MaRecords, ReferencesLinkFromTheHeldForm)
+{
+    MaVarSArray vars;
+    for (const wchar_t* line : {L"1 A 10 1 0", L"2 台 20 1 0", L"3 é 30 1 0"})
+        vars.push_back(std::make_unique<MaVarS>(CString(line)));
+    const std::wstring zeros(100, L'0');
+    const struct {
+        std::wstring x, y, z;
+        std::array<int, 3> byNumber;
+        P3 position;
+    } cases[] = {
+        {L"1", L"2", L"3", {0, 1, 2}, {10, 20, 30}},
+        {zeros + L"2", L"+3", L"4", {1, 2, -1}, {20, 30, 5}},
+        {L"0", L"-1", L"x", {-1, -1, -1}, {5, 5, 5}},
+    };
+    for (const auto& c : cases) {
+        MaVert v;
+        v.SetPosition({5, 5, 5});
+        v.SetRefs(c.x, c.y, c.z);
+        v.LinkByNumber(vars);
+        EXPECT_EQ(c.byNumber, Ints(v.GetIndices())) << c.x.size();
+        EXPECT_EQ(c.position, v.GetPosition()) << c.x.size();
+    }
+    MaVert named;
+    named.SetPosition({5, 5, 5});
+    named.SetRefs(L"台", L"0", L"é");
+    named.LinkByName(vars);
+    EXPECT_EQ((std::array<int, 3>{1, -1, 2}), Ints(named.GetIndices()));
+    EXPECT_EQ(P3(20, 0, 30), named.GetPosition());
+    const VarNameIndex index(vars, false);
+    MaVert indexed;
+    indexed.SetRefs(L"é", L"", L"A");
+    indexed.LinkByName(vars, index);
+    EXPECT_EQ((std::array<int, 3>{2, -1, 0}), Ints(indexed.GetIndices()));
 }

@@ -188,6 +188,29 @@ TEST(TvkWriter, UnitNames)
     EXPECT_NE(-1, all.Find(L" x 3 ？\r\n"));
 }
 
+// Vertex, face and edge lines that are not plain numbers (names past ASCII,
+// a character 932 lacks, long runs, empty fields) are written as held.
+TEST(TvkWriter, RecordLinesOfAnyTextWrittenAsHeld)
+{
+    PinnedSaveInfo pinned;
+    PatSaveSettings settings(20052000);
+    MaPat p;
+    BuildSample(p, L"部品");
+    const std::wstring longRun(200, L'9');
+    const std::wstring vert = L"7 台 é \u00ff 1 0", beyond = std::wstring(L"8 ") + wchar_t(0x1F600) + L" 0 0 1 0",
+                       face = L"3 0 0 \"1 2 3\",1 黒", edge = L"5 1 " + longRun + L" 2,,";
+    p.AppendVert(std::make_unique<MaVert>(CString(vert)));
+    p.AppendVert(std::make_unique<MaVert>(CString(beyond)));
+    p.AppendFace(std::make_unique<MaFace>(CString(face)));
+    p.AppendEdge(std::make_unique<MaEdge>(CString(edge)));
+    CStringArray lines;
+    ASSERT_EQ(1, p.ExportText(lines));
+    CString all;
+    JoinArrayCS(lines, all, L"\r\n");
+    for (const std::wstring& line : {vert, beyond, face, edge})
+        EXPECT_NE(-1, all.Find(CString(L"\r\n" + line + L"\r\n"))) << line.size();
+}
+
 // The save read back without its bytes equals the saved bytes decoded, in
 // each layout, for texts in 932, in UTF-16 (a character 932 lacks, one
 // beyond U+FFFF) and with a NUL (where the reader stops); the pattern keeps
