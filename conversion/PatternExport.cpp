@@ -160,7 +160,7 @@ bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comm
 {
     const CString name(path ? path : L"");
     // The save read back and the block, as one text behind one mark, written
-    // as it is made: the text is never whole in memory.
+    // as it is made (once its encoding is settled).
     ExportFileBytes file(name.Std());
     std::string bytes;
     bool stored = false;

@@ -65,7 +65,7 @@ int ExportTvkReadBack(const MaPat& pat, const Box3& box, std::string& utf16);
 
 // While it lives, the read-backs of this thread (MaPat::StoreReadBack's)
 // hand their bytes to drain as TvkReadBack does, so that a large pattern's
-// text is never whole in memory. Scopes nest; the innermost one counts.
+// text need not be whole in memory. Scopes nest; the innermost one counts.
 class ReadBackDrainScope {
 public:
     explicit ReadBackDrainScope(ReadBackDrain drain);
