@@ -7,6 +7,7 @@
 #include "app/OutputNames.h"
 #include "app/QueltDlg.h"
 #include "app/WorkProgress.h"
+#include "conversion/PatternExport.h"
 #include "platform/Cursors.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
@@ -42,13 +43,13 @@ PartsA_C3M ScaledPattern(const PartsA_C3M& model)
 
 namespace {
 
-// The export into the work file. On failure the message for the user: the
-// export's own when it names the work file, else the one of the output
-// path. Empty on success.
+// The export into the work file; the pattern's parts go on the way. On
+// failure the message for the user: the export's own when it names the
+// work file, else the one of the output path. Empty on success.
 std::wstring ExportWorkFile(PartsA_C3M& pattern, const std::wstring& workFile, const std::wstring& output)
 {
     std::wstring failure;
-    if (!pattern.Export(workFile.c_str(), &failure) || !FileExistsW(workFile))
+    if (!ExportLettingPartsGo(pattern, workFile.c_str(), &failure) || !FileExistsW(workFile))
         return failure.empty() ? CannotSaveText(output) : failure;
     return {};
 }
@@ -109,8 +110,8 @@ void CQueltDlg::OnToTVK()
         const std::wstring output = NextOutputName(0, true);
         const std::wstring workFile = GetDatedWorkFolder() + GetFileName(output);
         std::wstring failure = ExportWorkFile(pattern, workFile, output);
-        // The work file is written whole or not at all (the export keeps it
-        // in memory up to one safe replace); from here it is handed over.
+        // The work file is written whole or not at all (the export writes
+        // it through one safe replace); from here it is handed over.
         m_progress.ForbidCancel();
         if (failure.empty())
             failure = CopyToOutput(workFile, output);

@@ -44,6 +44,7 @@
 #include "bench/SheetFiles.h"
 #include "bench/Stopwatch.h"
 #include "conversion/PartsA_C3D.h"
+#include "conversion/PatternExport.h"
 #include "geometry/PgonsFromMesh.h"
 #include "import/MeshImport.h"
 #include "meshio/CalcNormal.h"
@@ -175,9 +176,10 @@ void RunDialog(const std::wstring& path, const std::wstring& small, const std::w
                         Mb(HeldBy(dialog.m_model)), Mb(HeldBy(dialog.m_plf)));
             if (exporting) {
                 t.Stage("\"&TVK に\": ScaledPattern and Export", [&] {
+                    // As CQueltDlg::OnToTVK exports.
                     PartsA_C3M pattern = ScaledPattern(dialog.m_model);
                     std::wstring failure;
-                    if (!pattern.Export(tvk.c_str(), &failure))
+                    if (!ExportLettingPartsGo(pattern, tvk.c_str(), &failure))
                         std::printf("    export failed\n");
                 });
                 std::printf("    the export's peak %.2fx the file (goal 16x)\n", double(t.Top()) / fileBytes);

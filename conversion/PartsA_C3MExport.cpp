@@ -68,21 +68,28 @@ bool PartsA_C3M::WriteT8Q(const wchar_t* path)
                                      unit);
 }
 
-bool PartsA_C3M::ExportTVK(const wchar_t* path, std::wstring* failure)
+namespace {
+
+// ExportTVK of the model; with release, the model's parts are let go as
+// soon as the converter holds what it reads of them.
+bool ExportTvkOf(PartsA_C3M& model, const wchar_t* path, std::wstring* failure, bool release)
 {
     if (GetExtLowerCS(path) != L"tvk")
         return false;
-    const CString comment = MakeTvkComment(path, *this);
+    const CString comment = MakeTvkComment(path, model);
+    const WORD unit = model.GetUnit();
     const bool merge = ConvertSetting(L"Rsrvd_IsCompo1_TVK", 1) != 0;
     PartsA_CTVK converter;
     // The merge reads the model itself unless the copy is dumped.
     if (!merge || StageDumpsOn())
-        converter = *this;
+        converter = model;
     PartsA_DebugDump(converter, L"ExTVK");
     if (merge) {
-        MergeSolidPartsInto(*this, ConvertSetting(L"Debug_KeepALineTVK", 0) != 0, converter);
+        MergeSolidPartsInto(model, ConvertSetting(L"Debug_KeepALineTVK", 0) != 0, converter);
         PartsA_DebugDump(converter, L"Cmp1");
     }
+    if (release)
+        model.RemoveAll();
     if (converter.GetEdgeCount() == 0 && converter.GetFaceCount() > 0) {
         PartsA_JoinFaces(converter);
         PartsA_MakeEdges(converter, 'w');
@@ -93,10 +100,24 @@ bool PartsA_C3M::ExportTVK(const wchar_t* path, std::wstring* failure)
     ConvertOptions options;
     options.releaseParts = !StageDumpsOn();
     MaPatE pattern = converter.Convert(options);
-    pattern.SetUnit(GetUnit());
+    pattern.SetUnit(unit);
     if (ConvertSetting(L"Debug_OnceMergeTVK", 0) || !IsUserPatName(path))
         pattern = MaPat_MergePrevious(std::move(pattern), TvkMergeCandidate(path));
     const bool saved = SaveTvkWithComment(pattern, path, comment, failure);
     PartsA_DebugDump(converter, L"MaPat");
     return saved;
+}
+
+} // namespace
+
+bool PartsA_C3M::ExportTVK(const wchar_t* path, std::wstring* failure)
+{
+    return ExportTvkOf(*this, path, failure, false);
+}
+
+bool ExportLettingPartsGo(PartsA_C3M& model, const wchar_t* path, std::wstring* failure)
+{
+    if (GetExtLowerCS(path) == L"tvk")
+        return ExportTvkOf(model, path, failure, true);
+    return model.Export(path, failure);
 }

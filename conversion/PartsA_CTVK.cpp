@@ -550,6 +550,9 @@ MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
     }
     Message progress;
     progress.SetTextRange(L"", 0);
+    // The point elements of the parts in order, for the vertex order.
+    P3A points;
+    points.SetSize(0);
     for (int i = 0; i < parts; ++i) {
         const Parts1& part = m_parts.GetData()[i];
         std::vector<int> map;
@@ -562,15 +565,16 @@ MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
         EndStage(stages, "MakeFaces");
         MakeEdges(pattern, part, map, component);
         EndStage(stages, "MakeEdges");
-        pattern.Recalc();
-        EndStage(stages, "Recalc");
-    }
-    P3A points;
-    points.SetSize(0);
-    for (int i = 0; i < parts; ++i) {
-        const Parts1& part = m_parts.GetData()[i];
         for (int k = 0; k < part.GetPointCount(); ++k)
             points.Add(part.GetPointPos(k));
+        // Nothing reads the part again: its lists go before Recalc grows
+        // the pattern.
+        if (options.releaseParts) {
+            Parts gone;
+            gone.MoveFrom(At(i));
+        }
+        pattern.Recalc();
+        EndStage(stages, "Recalc");
     }
     if (options.releaseParts)
         RemoveAll();

@@ -7,6 +7,7 @@
 #include "parts/Parts1.h"
 #include "parts/PartsTake.h"
 #include "pattern/MaPat.h"
+#include "pattern/TvkText.h"
 #include "platform/SafeReplace.h"
 #include "platform/UtfBytes.h"
 #include "system/Files.h"
@@ -25,15 +26,40 @@ const wchar_t* const kCrLf = L"\r\n";
 
 const std::string kMarkUtf16Le("\xFF\xFE");
 
-// The marks that open the text behind the first one dropped (the text holds
-// the block's marker line, so it is never marks alone).
-void DropLeadingMarks(std::string& bytes)
-{
-    size_t end = kMarkUtf16Le.size();
-    while (bytes.compare(end, kMarkUtf16Le.size(), kMarkUtf16Le) == 0)
-        end += kMarkUtf16Le.size();
-    bytes.erase(kMarkUtf16Le.size(), end - kMarkUtf16Le.size());
-}
+// The bytes of the export file as they are made, behind one mark, on their
+// way to the safe-replace writer: the marks that open the text behind that
+// mark are dropped (the text holds the block's marker line, so it is never
+// marks alone).
+class ExportFileBytes {
+public:
+    explicit ExportFileBytes(const std::wstring& path) : m_open(m_file.Open(path)) { Write(kMarkUtf16Le); }
+
+    // Takes the UTF-16LE bytes (whole code units) and empties them.
+    void Take(std::string& bytes)
+    {
+        size_t from = 0;
+        if (m_leading) {
+            while (bytes.compare(from, kMarkUtf16Le.size(), kMarkUtf16Le) == 0)
+                from += kMarkUtf16Le.size();
+            m_leading = from == bytes.size();
+        }
+        Write(std::string_view(bytes).substr(from));
+        bytes.clear();
+    }
+    // The file replaced by the bytes taken; false when it could not be.
+    bool Commit() { return m_open && m_file.Commit(); }
+
+private:
+    void Write(std::string_view bytes)
+    {
+        if (m_open && !bytes.empty())
+            m_file.Write(bytes);
+    }
+
+    SafeReplaceFile m_file;
+    bool m_open;
+    bool m_leading = true;
+};
 
 bool IsMarker(const std::wstring& line)
 {
@@ -91,7 +117,7 @@ Parts1 SolidParts(const PartsA& model, bool keepOthers, PartsA& others)
     progress.SetTextRange(L"部品の結合中 ...", model.GetSize(), 0x008000);
     for (int i = 0; i < model.GetSize(); ++i) {
         progress.Step();
-        const Parts1 part = model.GetAt(i);
+        const Parts1& part = model.m_parts.GetData()[i];
         if (part.GetPenStyle() == 0)
             merged += part;
         else if (keepOthers)
@@ -133,16 +159,22 @@ CString TvkMergeCandidate(const wchar_t* path)
 bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comment, std::wstring* failure)
 {
     const CString name(path ? path : L"");
-    // The save read back and the block, as one text behind one mark.
-    std::string bytes(kMarkUtf16Le);
-    const bool stored = pattern.StoreReadBack(path, bytes);
+    // The save read back and the block, as one text behind one mark, written
+    // as it is made (once its encoding is settled).
+    ExportFileBytes file(name.Std());
+    std::string bytes;
+    bool stored = false;
+    {
+        const ReadBackDrainScope drain([&file](std::string& utf16) { file.Take(utf16); });
+        stored = pattern.StoreReadBack(path, bytes);
+    }
     if (stored) {
         AppendUtf16(bytes, kExportTvkMarker, ByteOrder::LittleEndian);
         AppendUtf16(bytes, kCrLf, ByteOrder::LittleEndian);
         AppendUtf16(bytes, comment.Std(), ByteOrder::LittleEndian);
-        DropLeadingMarks(bytes);
+        file.Take(bytes);
     }
-    if (!stored || !SafeReplace(name.Std(), bytes)) {
+    if (!stored || !file.Commit()) {
         if (failure)
             *failure = CannotSaveText(name.Std());
         return false;

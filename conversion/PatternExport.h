@@ -10,6 +10,7 @@
 #include "platform/CString.h"
 
 class MaPat;
+class PartsA_C3M;
 class PartsA_To;
 
 // The marker line that opens the comment block of a converted TVK file.
@@ -32,6 +33,13 @@ PartsA MergeSolidParts(const PartsA& model, bool keepOthers);
 // What to = MergeSolidParts(model, keepOthers) gives (to's name emptied),
 // with the merged part moved in rather than copied twice.
 void MergeSolidPartsInto(const PartsA& model, bool keepOthers, PartsA& to);
+
+// What model.Export(path, failure) does and gives, for a caller that drops
+// the model after it: a pattern file's export lets the model's parts go
+// (the model emptied, its unit kNoUnit) once they are merged, so that they
+// are not held beside the pattern built from them. Other kinds leave the
+// model as Export does.
+bool ExportLettingPartsGo(PartsA_C3M& model, const wchar_t* path, std::wstring* failure = nullptr);
 
 // The previous pattern to merge with: the base name of path with ".tvk" in
 // the temporary folder's "KAVO.tmp\PACnv3" when it exists, else path itself.

@@ -161,6 +161,24 @@ private:
     wchar_t m_end[2] = {0, 0};
 };
 
+namespace {
+
+// The final bytes a read-back gathers before it hands them on.
+constexpr size_t kDrainFrom = size_t(1) << 16;
+
+thread_local ReadBackDrainScope* t_drainScope = nullptr;
+
+} // namespace
+
+ReadBackDrainScope::ReadBackDrainScope(ReadBackDrain drain) : m_drain(std::move(drain)), m_outer(t_drainScope)
+{
+    t_drainScope = this;
+}
+
+ReadBackDrainScope::~ReadBackDrainScope() { t_drainScope = m_outer; }
+
+ReadBackDrain ReadBackDrainScope::Current() { return t_drainScope ? t_drainScope->m_drain : ReadBackDrain(); }
+
 void TvkReadBack::Add(std::wstring_view chunk)
 {
     if (chunk.empty())
@@ -186,17 +204,27 @@ void TvkReadBack::Add(std::wstring_view chunk)
         m_ended = true;
     }
     AppendUtf16(m_utf16, chunk, ByteOrder::LittleEndian);
+    // Bytes made while guessing may still be decoded again.
+    if (!m_guessing)
+        Drain(kDrainFrom);
 }
 
 void TvkReadBack::Finish()
 {
-    if (!m_guessing)
-        return;
-    // Lossless in 932 and never certainly Shift-JIS: the reader's guess
-    // decides how the bytes read back.
-    m_utf16.resize(m_start);
-    AppendUtf16(m_utf16, DecodeText(ByteVec(m_cp932.begin(), m_cp932.end())), ByteOrder::LittleEndian);
-    StopGuessing();
+    if (m_guessing) {
+        // Lossless in 932 and never certainly Shift-JIS: the reader's guess
+        // decides how the bytes read back.
+        m_utf16.resize(m_start);
+        AppendUtf16(m_utf16, DecodeText(ByteVec(m_cp932.begin(), m_cp932.end())), ByteOrder::LittleEndian);
+        StopGuessing();
+    }
+    Drain(0);
+}
+
+void TvkReadBack::Drain(size_t atLeast)
+{
+    if (m_drain && !m_utf16.empty() && m_utf16.size() >= atLeast)
+        m_drain(m_utf16);
 }
 
 void TvkReadBack::StopGuessing()
@@ -622,7 +650,7 @@ int ExportTvkText(const MaPat& pat, const Box3& box, TvkSaveText& text)
 
 int ExportTvkReadBack(const MaPat& pat, const Box3& box, std::string& utf16)
 {
-    TvkReadBack back(utf16);
+    TvkReadBack back(utf16, ReadBackDrainScope::Current());
     TvkOut out(back);
     const int result = WriteTvk(pat, box, out);
     out.Finish();

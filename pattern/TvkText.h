@@ -1,6 +1,7 @@
 // The TVK text of a pattern in one piece, as a save writes it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,22 +25,33 @@ struct TvkSaveText {
 // wide text. 1.
 int ExportTvkText(const MaPat& pat, const Box3& box, TvkSaveText& text);
 
+// Where a read-back's bytes go once they are final: handed the target
+// string, it takes the bytes and leaves the string empty.
+using ReadBackDrain = std::function<void(std::string& utf16)>;
+
 // The text of a save as DecodeText reads its bytes back, built from the
 // text's chunks (ending where TvkSaveText's do) without the bytes: UTF-16LE
 // bytes appended to the target, up to the first NUL. While the chunks are
 // lossless in 932 and the bytes not yet certainly Shift-JIS, they are kept,
-// and Finish decodes them as the reader would.
+// and Finish decodes them as the reader would. With a drain, the target
+// (with what it held before) is handed to it whenever 64 KiB or more of
+// final bytes wait, and at Finish.
 class TvkReadBack {
 public:
-    explicit TvkReadBack(std::string& utf16) : m_utf16(utf16), m_start(utf16.size()) {}
+    explicit TvkReadBack(std::string& utf16, ReadBackDrain drain = {})
+        : m_utf16(utf16), m_start(utf16.size()), m_drain(std::move(drain))
+    {
+    }
     void Add(std::wstring_view chunk);
     void Finish();
 
 private:
     void StopGuessing();
+    void Drain(size_t atLeast);
 
     std::string& m_utf16;
     size_t m_start;
+    ReadBackDrain m_drain;
     bool m_guessing = true;
     bool m_ended = false;
     std::string m_cp932;
@@ -47,5 +59,24 @@ private:
 };
 
 // ExportTvkText's text as a save's bytes read back by DecodeText, in
-// UTF-16LE (no mark) appended to utf16. 1.
+// UTF-16LE (no mark) appended to utf16 (handed on to the thread's
+// ReadBackDrainScope as TvkReadBack hands them, while one lives). 1.
 int ExportTvkReadBack(const MaPat& pat, const Box3& box, std::string& utf16);
+
+// While it lives, the read-backs of this thread (MaPat::StoreReadBack's)
+// hand their bytes to drain as TvkReadBack does, so that a large pattern's
+// text need not be whole in memory. Scopes nest; the innermost one counts.
+class ReadBackDrainScope {
+public:
+    explicit ReadBackDrainScope(ReadBackDrain drain);
+    ~ReadBackDrainScope();
+    ReadBackDrainScope(const ReadBackDrainScope&) = delete;
+    ReadBackDrainScope& operator=(const ReadBackDrainScope&) = delete;
+
+    // The innermost scope's drain on this thread; empty without one.
+    static ReadBackDrain Current();
+
+private:
+    ReadBackDrain m_drain;
+    ReadBackDrainScope* m_outer;
+};

@@ -47,6 +47,7 @@
 #include "platform/SpecialFolders.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
+#include "platform/UtfBytes.h"
 #include "platform/ZipEngine.h"
 #include "platform/WindowChannel.h"
 #include "system/EnvKAVO.h"
@@ -1010,6 +1011,49 @@ TEST_F(QueltToTVKTest, SavedPatternIsHandedOver)
     EXPECT_EQ(tvk.substr(0, 2), "\xFF\xFE");
     EXPECT_TRUE(FileExistsW(GetHandOverFilePath()));
     EXPECT_EQ(ReceivedMessages(), 1);
+}
+
+// The press lets its own scaled copy go, never the dialog's model: the
+// model shown stays as it was, and a second press writes the same pattern
+// under the next code.
+TEST_F(QueltToTVKTest, SecondPressWritesTheSamePattern)
+{
+    const PinnedSaveInfo pinned;
+    StartCompanion();
+    CQueltDlg dlg;
+    // Each part's text without its header line, whose view eye a repaint
+    // during the press sets.
+    const auto modelText = [&dlg] {
+        std::wstring text;
+        for (int i = 0; i < dlg.m_model.GetSize(); ++i) {
+            std::wstring part = dlg.m_model.m_parts.GetData()[i].ToText();
+            const size_t header = part.find(L"\r\n") + 2;
+            part.erase(header, part.find(L"\r\n", header) + 2 - header);
+            text += part;
+        }
+        return text;
+    };
+    std::wstring shown, afterFirst;
+    Run(dlg, [&](CQueltDlg& d) {
+        d.m_plf = SquareXY();
+        d.RefreshModel();
+        shown = modelText();
+        d.OnCommand(IDC_QUELT_TO_TVK, BN_CLICKED);
+        afterFirst = modelText();
+        d.OnCommand(IDC_QUELT_TO_TVK, BN_CLICKED);
+    });
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, afterFirst);
+    EXPECT_EQ(shown, modelText());
+    const std::string first = ReadSysFile(ToSysPath(m_user + L"\\-000.tvk"));
+    std::string second = ReadSysFile(ToSysPath(m_user + L"\\-001.tvk"));
+    ASSERT_GT(first.size(), 2u);
+    // The work file's name is written in the history lines.
+    const std::string code = WideToUtf16(L"-001", ByteOrder::LittleEndian);
+    for (size_t at = second.find(code); at != std::string::npos; at = second.find(code, at + 1))
+        second.replace(at, code.size(), WideToUtf16(L"-000", ByteOrder::LittleEndian));
+    EXPECT_EQ(first, second);
 }
 
 TEST_F(QueltToTVKTest, FailedSaveIsNotHandedOver)

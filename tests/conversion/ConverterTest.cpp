@@ -474,7 +474,11 @@ TEST(Converter, ReleasedPartsGiveTheSamePattern)
     std::mt19937 rng(36);
     PartsA_CTVK two = models::OneCube(P3(0, 0, 0));
     two.Add(models::OneCube(P3(2, 0, 0)).GetAt(0));
-    const PartsA_CTVK cases[] = {models::OneCube(P3(0, 0, 0)), two, models::RandomModel(rng, 300),
+    // Point elements in both parts: their order gives the vertex order.
+    PartsA_CTVK pointed = two;
+    pointed.At(1).AddPoint(P3(2.5, 0.5, 0.5));
+    pointed.At(0).AddPoint(P3(0.5, 0.25, 0.5));
+    const PartsA_CTVK cases[] = {models::OneCube(P3(0, 0, 0)), two, pointed, models::RandomModel(rng, 300),
                                  models::FromPart(meshes::TriangleSoup(200, rng))};
     for (size_t c = 0; c < std::size(cases); ++c) {
         PartsA_CTVK kept = cases[c], released = cases[c];

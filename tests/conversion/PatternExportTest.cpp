@@ -3,6 +3,7 @@
 // file with its comment block.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "conversion/PartsA_C3D.h"
@@ -281,6 +282,87 @@ TEST(PatternExport, CubeExportsTwiceWithOneUnchangedBlock)
     EXPECT_EQ(block, again.substr(again.size() - block.size()));
     EXPECT_EQ(1u, Count(again, M));
     EXPECT_EQ(1u, Count(again, L"Bench\r\n"));
+}
+
+// A sphere of some 2,000 triangles and a line part of another pen: its
+// file is written in many pieces.
+PartsA_C3M SphereModel()
+{
+    PartsA_C3M model;
+    model.SetName(L"Ball");
+    model.SetUnit(2);
+    Parts1 sphere = meshes::RoundedSphere(2000);
+    sphere.SetName(L"球");
+    model.Add(sphere);
+    Parts1 line;
+    line.SetName(L"line");
+    line.SetPenStyle(2);
+    line.AddLine({0, 0, 0}, {50, 0, 0});
+    model.Add(line);
+    return model;
+}
+
+// Letting the parts go writes what Export writes, the first time and again
+// to the same name (merged with the file there); the model is emptied on
+// the pattern road only.
+TEST(PatternExport, LettingThePartsGoWritesWhatExportWrites)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    const std::wstring path = folder / L"sphere.tvk";
+    std::string previous;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(SphereModel().Export(path.c_str()));
+        const std::string exported = ReadSysFile(ToSysPath(path));
+        // The same file to replace (none the first time).
+        RunSh("rm -f \"$0\"", {ToSysPath(path)});
+        if (round > 0)
+            WriteSysFile(ToSysPath(path), previous);
+        PartsA_C3M model = SphereModel();
+        std::wstring failure;
+        ASSERT_TRUE(ExportLettingPartsGo(model, path.c_str(), &failure));
+        const std::string written = ReadSysFile(ToSysPath(path));
+        EXPECT_EQ(exported, written) << round;
+        EXPECT_GT(written.size(), size_t(1) << 18);
+        EXPECT_TRUE(failure.empty());
+        EXPECT_EQ(0, model.GetSize());
+        previous = written;
+    }
+    PartsA_C3M cube = CubeModel();
+    ASSERT_TRUE(ExportLettingPartsGo(cube, (folder / L"cube.tej").c_str()));
+    EXPECT_EQ(1, cube.GetSize());
+    std::wstring failure;
+    EXPECT_FALSE(ExportLettingPartsGo(cube, (folder / L"missing\\cube.tvk").c_str(), &failure));
+    EXPECT_EQ(L"ファイルに保存できません\n" + (folder / L"missing\\cube.tvk"), failure);
+}
+
+// A pattern written in many pieces is the save followed by the append, in
+// 932 and in UTF-16 (from the first piece on, or only at its last).
+TEST(PatternExport, OneWriteOfALargeTextEqualsTheSaveAndTheAppend)
+{
+    const PinnedSaveInfo pinned;
+    TempFolder folder;
+    const std::wstring path = folder / L"out.tvk";
+    const struct {
+        std::wstring partName;
+        std::wstring comment;
+    } cases[] = {{L"竿石", L"base\r\n"}, {L"竿石\U0001F600", L"base\r\n"}, {L"竿石", L"\U0001F600\r\n"}};
+    for (const auto& c : cases) {
+        MaPat pattern = FixturePattern(folder), same = FixturePattern(folder);
+        for (MaPat* p : {&pattern, &same}) {
+            p->SetPartName(CString(c.partName));
+            for (int i = 7; i < 40000; ++i)
+                p->AppendVert(std::make_unique<MaVert>(CString(std::to_wstring(i) + L" 1 2 4 1 0")));
+        }
+        ASSERT_TRUE(SaveTvkWithComment(pattern, path.c_str(), CString(c.comment)));
+        const std::string bytes = ReadSysFile(ToSysPath(path));
+        RunSh("rm -f \"$0\"", {ToSysPath(path)});
+        ASSERT_TRUE(same.Save(path.c_str()));
+        ASSERT_TRUE(AppendTextUTF16(path, (M + c.comment).c_str()));
+        EXPECT_EQ(ReadSysFile(ToSysPath(path)), bytes) << c.partName.size() << c.comment.size();
+        EXPECT_GT(bytes.size(), size_t(1) << 19);
+        RunSh("rm -f \"$0\"", {ToSysPath(path)});
+    }
 }
 
 TEST(PatternExport, ExportByExtension)

@@ -266,6 +266,45 @@ TEST(TvkWriter, ReadBackOfChunksFollowsTheReadersGuess)
     }
 }
 
+// A drained read-back hands on the bytes a whole one gives (with what the
+// target held before); once the guess is settled they leave as they are
+// made, while bytes still guessed at wait for Finish (a later piece may
+// make them read back otherwise).
+TEST(TvkWriter, DrainedReadBackGivesTheWholeBytes)
+{
+    const std::wstring run(40000, L'a');
+    const struct {
+        std::vector<std::wstring> chunks;
+        bool early;
+    } cases[] = {
+        {{L"石" + run, run, run}, true},
+        {{L"\U0001F600" + run, run}, true},
+        {{run, run, L"\uFF83\uFF61"}, false},
+        {{L"石" + run, std::wstring(L"b\0c", 3), run}, true},
+        {{L"x"}, false},
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        std::string whole = "head";
+        TvkReadBack plain(whole);
+        std::string left = "head", taken;
+        int early = 0;
+        TvkReadBack drained(left, [&](std::string& bytes) {
+            taken += bytes;
+            bytes.clear();
+        });
+        for (const std::wstring& chunk : cases[c].chunks) {
+            plain.Add(chunk);
+            drained.Add(chunk);
+            early += taken.empty() ? 0 : 1;
+        }
+        plain.Finish();
+        drained.Finish();
+        EXPECT_EQ(whole, taken + left) << c;
+        EXPECT_TRUE(left.empty()) << c;
+        EXPECT_EQ(cases[c].early, early > 0) << c;
+    }
+}
+
 // A save writes the bytes the archive form stores, also for a text of many
 // encoded pieces that turns to UTF-16 at its first piece, at its last, or
 // never; the pattern keeps the same path and version.
