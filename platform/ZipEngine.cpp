@@ -489,6 +489,15 @@ private:
     size_t m_filled = 0;
 };
 
+// The room the compressed bytes are read into: all of them at once, within
+// 4 KiB and 1 MiB (1 MiB when their size is unknown), so that a small entry
+// does not clear a megabyte.
+size_t InputRoom(const zip_stat_t& st)
+{
+    constexpr uint64_t kLeast = 4096, kMost = uint64_t(1) << 20;
+    return size_t((st.valid & ZIP_STAT_COMP_SIZE) ? std::clamp<uint64_t>(st.comp_size, kLeast, kMost) : kMost);
+}
+
 // The entry's raw deflate stream inflated by zlib straight into the buffer
 // and its CRC checked once over the whole, where libzip would inflate it in
 // small pieces: the same bytes, refused where libzip refuses (a damaged
@@ -504,7 +513,7 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
         zip_fclose(zf);
         return false;
     }
-    std::vector<unsigned char> input(size_t(1) << 20);
+    std::vector<unsigned char> input(InputRoom(st));
     bool ok = true, inputEnded = false;
     for (int rc = Z_OK; ok && rc != Z_STREAM_END;) {
         if (zs.avail_in == 0 && !inputEnded) {
