@@ -489,6 +489,15 @@ private:
     size_t m_filled = 0;
 };
 
+// The room the compressed bytes are read into: all of them at once, within
+// 4 KiB and 1 MiB (1 MiB when their size is unknown), so that a small entry
+// does not clear a megabyte.
+size_t InputRoom(const zip_stat_t& st)
+{
+    constexpr uint64_t kLeast = 4096, kMost = uint64_t(1) << 20;
+    return size_t((st.valid & ZIP_STAT_COMP_SIZE) ? std::clamp<uint64_t>(st.comp_size, kLeast, kMost) : kMost);
+}
+
 // The entry's raw deflate stream inflated by zlib straight into the buffer
 // and its CRC checked once over the whole, where libzip would inflate it in
 // small pieces: the same bytes, refused where libzip refuses (a damaged
@@ -504,7 +513,7 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
         zip_fclose(zf);
         return false;
     }
-    std::vector<unsigned char> input(size_t(1) << 20);
+    std::vector<unsigned char> input(InputRoom(st));
     bool ok = true, inputEnded = false;
     for (int rc = Z_OK; ok && rc != Z_STREAM_END;) {
         if (zs.avail_in == 0 && !inputEnded) {
@@ -537,20 +546,22 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
 
 // The room made before any byte of an entry arrives: the size its header
 // states, but never more than its compressed bytes can give (a deflate
-// stream at most 1032 bytes a byte, a stored entry itself) nor the bytes
-// left to the bound; a header that overstates allocates nothing for it.
-// Beyond that room the buffer grows as the bytes come.
-uint64_t FirstRoom(const zip_stat_t& st, bool known, uint64_t left)
+// stream at most 1032 bytes a byte, a stored entry itself; and no more
+// compressed bytes than the archive holds) nor the bytes left to the bound;
+// a header that overstates allocates nothing for it. Beyond that room the
+// buffer grows as the bytes come.
+uint64_t FirstRoom(const zip_stat_t& st, bool known, uint64_t left, uint64_t archiveBytes)
 {
     constexpr uint64_t kMostPerByte = 1032, kUnknownMethodRoom = uint64_t(1) << 20;
     if (!known || !(st.valid & ZIP_STAT_SIZE))
         return 0;
     uint64_t most = kUnknownMethodRoom;
     if ((st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD)) {
+        const uint64_t comp = std::min<uint64_t>(st.comp_size, archiveBytes);
         if (st.comp_method == ZIP_CM_STORE)
-            most = st.comp_size;
+            most = comp;
         else if (st.comp_method == ZIP_CM_DEFLATE)
-            most = st.comp_size > UINT64_MAX / kMostPerByte ? UINT64_MAX : st.comp_size * kMostPerByte;
+            most = comp > UINT64_MAX / kMostPerByte ? UINT64_MAX : comp * kMostPerByte;
     }
     return std::min({st.size, left, most});
 }
@@ -558,7 +569,7 @@ uint64_t FirstRoom(const zip_stat_t& st, bool known, uint64_t left)
 // Inflates the entry into bytes: a deflated one through zlib, any other
 // through libzip.
 bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
-               ZipBytes& bytes)
+               ZipBytes& bytes, uint64_t archiveBytes)
 {
     const auto left = [&] { return inflated < maxBytes ? maxBytes - inflated : 0; };
     zip_stat_t st;
@@ -566,7 +577,7 @@ bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated,
     const bool known = zip_stat_index(za, e.index, 0, &st) == 0;
     bool ok = false;
     {
-        HeldBuffer out(bytes, FirstRoom(st, known, left()));
+        HeldBuffer out(bytes, FirstRoom(st, known, left(), archiveBytes));
         if (known && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE)
             ok = InflateRaw(za, e, maxBytes, inflated, problem, out, st);
         else
@@ -583,7 +594,7 @@ bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated,
 }
 
 bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& entries, uint64_t maxBytes,
-                  ZipUnpackResult& result, const Entry* hold, ZipBytes* held)
+                  ZipUnpackResult& result, const Entry* hold, ZipBytes* held, uint64_t archiveBytes)
 {
     const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (rootFd < 0) {
@@ -592,7 +603,7 @@ bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& 
     }
     bool ok = true;
     for (const Entry& e : entries) {
-        ok = &e == hold ? HoldEntry(za, e, maxBytes, result.inflated, result.problem, *held)
+        ok = &e == hold ? HoldEntry(za, e, maxBytes, result.inflated, result.problem, *held, archiveBytes)
                         : WriteEntry(za, rootFd, e, maxBytes, result.inflated, result.problem);
         if (!ok)
             break;
@@ -623,6 +634,13 @@ const Entry* EntryToHold(const std::vector<Entry>& entries, const ZipHoldPick& p
     return hold;
 }
 
+// The archive file's size; the largest number when it cannot be looked at.
+uint64_t ArchiveBytes(const std::wstring& archive)
+{
+    struct stat st {};
+    return stat(SysOf(archive).c_str(), &st) == 0 ? uint64_t(st.st_size) : UINT64_MAX;
+}
+
 ZipUnpackResult Unpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes,
                        const ZipHoldPick* pick, ZipHeld* held)
 {
@@ -639,7 +657,8 @@ ZipUnpackResult Unpack(const std::wstring& archive, const std::wstring& parent, 
         std::string root = SysOf(parent) + "/unzip.XXXXXX";
         if (!mkdtemp(root.data())) {
             result.problem = L"cannot make the folder";
-        } else if (WriteEntries(za, root, entries, maxBytes, result, hold, held ? &held->bytes : nullptr)) {
+        } else if (WriteEntries(za, root, entries, maxBytes, result, hold, held ? &held->bytes : nullptr,
+                                ArchiveBytes(archive))) {
             result.ok = true;
             result.folder = FromSysPath(root);
             if (hold)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,41 @@ TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
     }, held);
     EXPECT_EQ(offered, std::vector<std::wstring>{L"b.txt"});
     EXPECT_EQ(held.name, L"b.txt");
+}
+
+// A deflated file is held whole whether its compressed bytes fit one read
+// or take several: bytes that hardly compress, a few KiB and past a MiB.
+TEST(ZipEngine, AHeldDeflatedFileIsWholeAtEverySize)
+{
+    uint32_t seed = 12345;
+    const auto noise = [&seed](size_t size) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            c = char(seed >> 24);
+        }
+        return bytes;
+    };
+    for (const size_t size : {size_t(5000), size_t(300000), size_t(1) << 20 | 12345}) {
+        SCOPED_TRACE(size);
+        ScratchFolder src, out, dir;
+        const std::string bytes = noise(size);
+        WriteSysFile(src.Path() + "/f.bin", bytes);
+        ZipWriter writer;
+        ASSERT_TRUE(writer.Open(out.WidePath("/x.zip")));
+        ASSERT_TRUE(writer.Add(src.WidePath(), true));
+        ASSERT_TRUE(writer.Commit());
+        const std::string zip = ReadSysFile(out.Path() + "/x.zip");
+        ASSERT_EQ(zip.substr(0, 4), "PK\x03\x04");
+        ASSERT_EQ(zip[8], 8) << "deflated";
+        ZipHeld held;
+        const ZipUnpackResult r = ZipUnpackHolding(out.WidePath("/x.zip"), dir.WidePath(), 1 << 30,
+                                                   [](const std::vector<std::wstring>&) { return 0; }, held);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(held.name, L"f.bin");
+        EXPECT_TRUE(std::string(held.bytes.begin(), held.bytes.end()) == bytes);
+        EXPECT_EQ(r.inflated, size);
+    }
 }
 
 TEST(ZipEngine, NonArchivesAndMissingFilesFail)
