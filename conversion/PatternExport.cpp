@@ -7,7 +7,6 @@
 #include "parts/Parts1.h"
 #include "parts/PartsTake.h"
 #include "pattern/MaPat.h"
-#include "pattern/TvkText.h"
 #include "platform/SafeReplace.h"
 #include "platform/UtfBytes.h"
 #include "system/Files.h"
@@ -163,11 +162,7 @@ bool SaveTvkWithComment(MaPat& pattern, const wchar_t* path, const CString& comm
     // as it is made (once its encoding is settled).
     ExportFileBytes file(name.Std());
     std::string bytes;
-    bool stored = false;
-    {
-        const ReadBackDrainScope drain([&file](std::string& utf16) { file.Take(utf16); });
-        stored = pattern.StoreReadBack(path, bytes);
-    }
+    const bool stored = pattern.StoreReadBack(path, bytes, [&file](std::string& utf16) { file.Take(utf16); });
     if (stored) {
         AppendUtf16(bytes, kExportTvkMarker, ByteOrder::LittleEndian);
         AppendUtf16(bytes, kCrLf, ByteOrder::LittleEndian);

@@ -3,7 +3,9 @@
 // comment, file version, path and the caches of the geometry built from it.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,11 @@
 
 class MaPat;
 class MapReportSink;
+
+// Where a read-back's final bytes go: handed the target string, it takes
+// the bytes and leaves the string empty.
+using ReadBackDrain = std::function<void(std::string& utf16)>;
+
 class MaPatReportCounts;
 class VarCnv;
 class OpGL;
@@ -406,8 +413,10 @@ public:
     bool StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes);
     // The text of StoreBytes's bytes as DecodeText reads them back, in
     // UTF-16LE (no mark) appended to utf16, made without the bytes; the
-    // pattern changes as StoreBytes changes it. false as StoreBytes.
-    bool StoreReadBack(const wchar_t* path, std::string& utf16);
+    // pattern changes as StoreBytes changes it. false as StoreBytes. With
+    // a drain, a TVK text's bytes are handed on as they become final (see
+    // TvkReadBack), so that a large text is never whole in memory.
+    bool StoreReadBack(const wchar_t* path, std::string& utf16, const ReadBackDrain& drain = {});
     // Loads or stores by the archive's direction and its file's extension;
     // records the file's path first. Storing answers 0 when the writer
     // refused the pattern. Archive errors are thrown.

@@ -406,7 +406,7 @@ bool MaPat::StoreBytes(const wchar_t* path, std::vector<BYTE>& bytes)
     return written != 0;
 }
 
-bool MaPat::StoreReadBack(const wchar_t* path, std::string& utf16)
+bool MaPat::StoreReadBack(const wchar_t* path, std::string& utf16, const ReadBackDrain& drain)
 {
     if (GetExtLowerCS(path ? path : L"") == L"tvh") {
         std::vector<BYTE> bytes;
@@ -418,7 +418,7 @@ bool MaPat::StoreReadBack(const wchar_t* path, std::string& utf16)
     // As Serialize and SerializeText store.
     SetPath(CString(path ? path : L""));
     const int version = ChooseSaveVersion();
-    if (!ExportTvkReadBack(*this, MeasuredBox(), utf16))
+    if (!ExportTvkReadBack(*this, MeasuredBox(), utf16, drain))
         return false;
     Version = version;
     return true;

@@ -166,18 +166,7 @@ namespace {
 // The final bytes a read-back gathers before it hands them on.
 constexpr size_t kDrainFrom = size_t(1) << 16;
 
-thread_local ReadBackDrainScope* t_drainScope = nullptr;
-
 } // namespace
-
-ReadBackDrainScope::ReadBackDrainScope(ReadBackDrain drain) : m_drain(std::move(drain)), m_outer(t_drainScope)
-{
-    t_drainScope = this;
-}
-
-ReadBackDrainScope::~ReadBackDrainScope() { t_drainScope = m_outer; }
-
-ReadBackDrain ReadBackDrainScope::Current() { return t_drainScope ? t_drainScope->m_drain : ReadBackDrain(); }
 
 void TvkReadBack::Add(std::wstring_view chunk)
 {
@@ -648,9 +637,9 @@ int ExportTvkText(const MaPat& pat, const Box3& box, TvkSaveText& text)
     return result;
 }
 
-int ExportTvkReadBack(const MaPat& pat, const Box3& box, std::string& utf16)
+int ExportTvkReadBack(const MaPat& pat, const Box3& box, std::string& utf16, const ReadBackDrain& drain)
 {
-    TvkReadBack back(utf16, ReadBackDrainScope::Current());
+    TvkReadBack back(utf16, drain);
     TvkOut out(back);
     const int result = WriteTvk(pat, box, out);
     out.Finish();

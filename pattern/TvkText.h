@@ -25,10 +25,6 @@ struct TvkSaveText {
 // wide text. 1.
 int ExportTvkText(const MaPat& pat, const Box3& box, TvkSaveText& text);
 
-// Where a read-back's bytes go once they are final: handed the target
-// string, it takes the bytes and leaves the string empty.
-using ReadBackDrain = std::function<void(std::string& utf16)>;
-
 // The text of a save as DecodeText reads its bytes back, built from the
 // text's chunks (ending where TvkSaveText's do) without the bytes: UTF-16LE
 // bytes appended to the target, up to the first NUL. While the chunks are
@@ -59,24 +55,6 @@ private:
 };
 
 // ExportTvkText's text as a save's bytes read back by DecodeText, in
-// UTF-16LE (no mark) appended to utf16 (handed on to the thread's
-// ReadBackDrainScope as TvkReadBack hands them, while one lives). 1.
-int ExportTvkReadBack(const MaPat& pat, const Box3& box, std::string& utf16);
-
-// While it lives, the read-backs of this thread (MaPat::StoreReadBack's)
-// hand their bytes to drain as TvkReadBack does, so that a large pattern's
-// text need not be whole in memory. Scopes nest; the innermost one counts.
-class ReadBackDrainScope {
-public:
-    explicit ReadBackDrainScope(ReadBackDrain drain);
-    ~ReadBackDrainScope();
-    ReadBackDrainScope(const ReadBackDrainScope&) = delete;
-    ReadBackDrainScope& operator=(const ReadBackDrainScope&) = delete;
-
-    // The innermost scope's drain on this thread; empty without one.
-    static ReadBackDrain Current();
-
-private:
-    ReadBackDrain m_drain;
-    ReadBackDrainScope* m_outer;
-};
+// UTF-16LE (no mark) appended to utf16, handed on to the drain as
+// TvkReadBack hands them when one is given. 1.
+int ExportTvkReadBack(const MaPat& pat, const Box3& box, std::string& utf16, const ReadBackDrain& drain = {});
