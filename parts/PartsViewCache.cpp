@@ -12,11 +12,13 @@ constexpr int kViewCacheLogged = 1;
 constexpr int kScreenCacheLogged = 2;
 
 // Sizes the cache to n and makes entries from the first one to remake on:
-// all of them for another eye or mapping, else only those it lacks.
+// all of them for another eye or mapping, else only those it lacks. A new
+// cache takes room for its n entries alone (a part of one face has three);
+// a growing one at least doubles.
 template <typename Cache, typename Make> void RefreshCache(Cache& cache, bool sameSource, int n, Make make)
 {
     const int first = sameSource ? std::min(cache.GetSize(), n) : 0;
-    cache.SetSize(n, 20);
+    cache.SetSize(n, std::max(n, 1));
     auto* out = cache.GetData();
     for (int i = first; i < n; ++i)
         out[i] = make(i);
