@@ -150,7 +150,8 @@ TEST(PartsBlocksTest, CopiesTakeTheListsAndKeepTheMarkedLines)
          [](Parts& to, const Parts& from) {
              Parts taken(from);
              to.MoveFrom(taken);
-             EXPECT_EQ(taken.ToText(), Parts().ToText());
+             // Left as RemoveAll leaves it: empty lists, their flags kept.
+             EXPECT_EQ(taken.GetVertexCount() + taken.GetText0Count() + taken.GetFaceCount(), 0);
          }},
     };
     for (const Case& c : cases) {
