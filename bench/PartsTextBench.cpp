@@ -102,9 +102,9 @@ PartsA StraightforwardRead(const std::wstring& text)
         part.ParseHeader(own.size() > 1 ? own[1] : std::wstring());
         size_t at = 2;
         for (Parts_A_Base* array : std::initializer_list<Parts_A_Base*>{
-                 &part.m_vertices, &part.m_texts0, &part.m_lines, &part.m_circles, &part.m_faces0, &part.m_faces1,
-                 &part.m_faces, &part.m_edges, &part.m_points, &part.m_texts, &part.m_textsH, &part.m_textsV,
-                 &part.m_points2}) {
+                 &part.m_vertices, &part.Texts0(), &part.m_lines, &part.Circles(), &part.Faces0(), &part.Faces1(),
+                 &part.m_faces, &part.m_edges, &part.m_points, &part.Texts(), &part.TextsH(), &part.TextsV(),
+                 &part.Points2()}) {
             std::vector<std::wstring> block;
             if (at < own.size()) {
                 const size_t count = size_t(std::max(WinWtoi(own[at].c_str()), 0));

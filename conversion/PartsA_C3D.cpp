@@ -34,7 +34,7 @@ PartsA_C3D& PartsA_C3D::operator=(PartsA&& other)
     progress.SetTotal(m_parts.GetSize());
     for (Parts1& part : m_parts) {
         part.m_extent = Box3{};
-        part.m_markedLines = CDWordArray();
+        part.UnmarkLine(-1);
         progress.Step();
     }
     SetName(other.GetName());

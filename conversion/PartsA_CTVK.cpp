@@ -231,12 +231,15 @@ public:
             return false;
         m_known.assign(size_t(m_from.GetVertexCount()), -1);
         AddLines();
-        MoveFaces(m_from.m_faces0, m_to.m_faces0);
-        MoveFaces(m_from.m_faces1, m_to.m_faces1);
+        if (m_from.GetFace0Count() > 0)
+            MoveFaces(m_from.Faces0(), m_to.Faces0());
+        if (m_from.GetFace1Count() > 0)
+            MoveFaces(m_from.Faces1(), m_to.Faces1());
         MoveFaces(m_from.m_faces, m_to.m_faces);
         AddEdges();
         AddPoints(m_from.m_points, m_to.m_points, false);
-        AddPoints(m_from.m_points2, m_to.m_points2, true);
+        if (m_from.GetPoint2Count() > 0)
+            AddPoints(m_from.Points2(), m_to.Points2(), true);
         if (m_from.GetLineCount() || m_to.GetFace0Count() || m_to.GetFace1Count() || m_to.GetFaceCount() ||
             m_to.GetEdgeCount() || m_from.GetPointCount() || m_from.GetPoint2Count()) {
             m_to.DeleteDisplayCopy();
@@ -280,8 +283,8 @@ private:
         for (const Line1& l : f.m_lines)
             if (!InRange(l.m_vertex1) || !InRange(l.m_vertex2))
                 return false;
-        return FacesInRange(f.m_faces0) && FacesInRange(f.m_faces1) && FacesInRange(f.m_faces) &&
-               PointsInRange(f.m_points) && PointsInRange(f.m_points2);
+        return FacesInRange(f.Faces0()) && FacesInRange(f.Faces1()) && FacesInRange(f.m_faces) &&
+               PointsInRange(f.m_points) && PointsInRange(f.Points2());
     }
 
     // The target's own positions, each once (NaN ones are never found).
@@ -759,7 +762,7 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
     progress.SetTextRange(L"面の登録中...", all, 0x80FF80);
     // The faces in place: a copy of each costs two allocations.
     const auto face = [&](int k) -> const Face& {
-        return k < faces ? part.m_faces.GetData()[k] : part.m_faces0.GetData()[k - faces];
+        return k < faces ? part.m_faces.GetData()[k] : part.Faces0().GetData()[k - faces];
     };
     // The face editing switches act on faces read from lines only.
     if (EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0) {

@@ -78,8 +78,8 @@ void LoadAs(int form, const std::vector<BYTE>& bytes)
         Parts p;
         Load(bytes, L"arrays.bin", [&](CArchive& ar) {
             for (Parts_A_Base* a : std::initializer_list<Parts_A_Base*>{
-                     &p.m_vertices, &p.m_texts0, &p.m_lines, &p.m_circles, &p.m_faces, &p.m_edges, &p.m_points,
-                     &p.m_texts, &p.m_textsH, &p.m_textsV})
+                     &p.m_vertices, &p.Texts0(), &p.m_lines, &p.Circles(), &p.m_faces, &p.m_edges, &p.m_points,
+                     &p.Texts(), &p.TextsH(), &p.TextsV()})
                 a->Serialize(ar);
         });
         break;

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "platform/CrtNumbers.h"
@@ -41,24 +42,15 @@ bool Parts::MoveFrom(Parts& other)
     RemoveAll();
     m_vertexFlags = std::move(other.m_vertexFlags);
     m_vertices = std::move(other.m_vertices);
-    m_texts0 = std::move(other.m_texts0);
     m_lines = std::move(other.m_lines);
-    m_circles = std::move(other.m_circles);
-    m_faces0 = std::move(other.m_faces0);
-    m_faces1 = std::move(other.m_faces1);
     m_faces = std::move(other.m_faces);
     m_edges = std::move(other.m_edges);
     m_points = std::move(other.m_points);
-    m_texts = std::move(other.m_texts);
-    m_textsH = std::move(other.m_textsH);
-    m_textsV = std::move(other.m_textsV);
-    m_points2 = std::move(other.m_points2);
+    AdoptExtra(other.m_extra.get());
     for (int i = 0; i < kDrawSwitchCount; ++i)
         m_draw[i] = other.m_draw[i];
-    m_viewEye = other.m_viewEye;
-    m_viewCache = std::move(other.m_viewCache);
-    m_screenMap = other.m_screenMap;
-    m_screenCache = std::move(other.m_screenCache);
+    // The other part keeps its eye and mapping, as RemoveAll leaves them.
+    m_view = other.m_view ? std::make_unique<PartsViewState>(std::move(*other.m_view)) : nullptr;
     m_displayMode = other.m_displayMode;
     m_levels = other.m_levels;
     m_display = std::move(other.m_display);
@@ -70,47 +62,68 @@ void Parts::CopyContents(const Parts& other)
 {
     m_vertexFlags.Copy(other.m_vertexFlags);
     m_vertices = other.m_vertices;
-    m_texts0 = other.m_texts0;
     m_lines = other.m_lines;
-    m_circles = other.m_circles;
-    m_faces0 = other.m_faces0;
-    m_faces1 = other.m_faces1;
     m_faces = other.m_faces;
     m_edges = other.m_edges;
     m_points = other.m_points;
-    m_texts = other.m_texts;
-    m_textsH = other.m_textsH;
-    m_textsV = other.m_textsV;
-    m_points2 = other.m_points2;
+    AdoptExtra(static_cast<const PartsExtraLists*>(other.m_extra.get()));
     for (int i = 0; i < kDrawSwitchCount; ++i)
         m_draw[i] = other.m_draw[i];
-    m_viewEye = other.m_viewEye;
-    m_viewCache = other.m_viewCache;
-    m_screenMap = other.m_screenMap;
-    m_screenCache = other.m_screenCache;
+    m_view = other.m_view ? std::make_unique<PartsViewState>(*other.m_view) : nullptr;
     m_displayMode = other.m_displayMode;
     m_levels = other.m_levels;
     m_display = other.m_display ? std::make_unique<Parts>(*other.m_display) : nullptr;
+}
+
+template <typename Block> void Parts::AdoptExtra(Block* from)
+{
+    if ((!from || from->IsBlank()) && (!m_extra || m_extra->markedLines.IsEmpty())) {
+        m_extra.reset();
+        return;
+    }
+    PartsExtraLists blank;
+    PartsExtraLists& to = Extra();
+    const auto take = [&](auto list) {
+        if (!from)
+            to.*list = std::move(blank.*list);
+        else if constexpr (std::is_const_v<Block>)
+            to.*list = from->*list;
+        else
+            to.*list = std::move(from->*list);
+    };
+    take(&PartsExtraLists::texts0);
+    take(&PartsExtraLists::circles);
+    take(&PartsExtraLists::faces0);
+    take(&PartsExtraLists::faces1);
+    take(&PartsExtraLists::texts);
+    take(&PartsExtraLists::textsH);
+    take(&PartsExtraLists::textsV);
+    take(&PartsExtraLists::points2);
 }
 
 bool Parts::RemoveAll()
 {
     m_vertices.RemoveAll();
     m_vertexFlags.RemoveAll();
-    m_texts0.RemoveAll();
     m_lines.RemoveAll();
-    m_circles.RemoveAll();
-    m_faces0.RemoveAll();
-    m_faces1.RemoveAll();
     m_faces.RemoveAll();
     m_edges.RemoveAll();
     m_points.RemoveAll();
-    m_texts.RemoveAll();
-    m_textsH.RemoveAll();
-    m_textsV.RemoveAll();
-    m_points2.RemoveAll();
-    m_viewCache.RemoveAll();
-    m_screenCache.RemoveAll();
+    if (m_extra) {
+        PartsExtraLists& e = *m_extra;
+        e.texts0.RemoveAll();
+        e.circles.RemoveAll();
+        e.faces0.RemoveAll();
+        e.faces1.RemoveAll();
+        e.texts.RemoveAll();
+        e.textsH.RemoveAll();
+        e.textsV.RemoveAll();
+        e.points2.RemoveAll();
+    }
+    if (m_view) {
+        m_view->viewCache.RemoveAll();
+        m_view->screenCache.RemoveAll();
+    }
     for (int& on : m_draw)
         on = 1;
     m_displayMode = 0;
@@ -119,6 +132,54 @@ bool Parts::RemoveAll()
     m_extent = Box3{};
     m_display.reset();
     return true;
+}
+
+bool PartsExtraLists::HasElements() const
+{
+    return !texts0.IsEmpty() || !circles.IsEmpty() || !faces0.IsEmpty() || !faces1.IsEmpty() || !texts.IsEmpty() ||
+           !textsH.IsEmpty() || !textsV.IsEmpty() || !points2.IsEmpty();
+}
+
+bool PartsExtraLists::IsBlank() const
+{
+    const auto on = [](const auto& list) { return list.GetAutoGrow() == 1; };
+    return !HasElements() && on(texts0) && on(circles) && on(faces0) && on(faces1) && on(texts) && on(textsH) &&
+           on(textsV) && on(points2);
+}
+
+PartsExtraLists& Parts::Extra()
+{
+    if (!m_extra)
+        m_extra = std::make_unique<PartsExtraLists>();
+    return *m_extra;
+}
+
+// An absent block reads as a new one: one per thread, since a face list's
+// side index is built as it is read.
+const PartsExtraLists& Parts::Extra() const
+{
+    static thread_local const PartsExtraLists none;
+    return m_extra ? *m_extra : none;
+}
+
+PartsViewState& Parts::View()
+{
+    if (!m_view)
+        m_view = std::make_unique<PartsViewState>();
+    return *m_view;
+}
+
+const PartsViewState& Parts::View() const
+{
+    static thread_local const PartsViewState none;
+    return m_view ? *m_view : none;
+}
+
+void Parts::SetViewEye(const EyeV& eye)
+{
+    const EyeV& held = std::as_const(*this).ViewEye();
+    if (!eye.IsEqual(held) || eye.m_code != held.m_code)
+        ViewEye() = eye;
 }
 
 Parts* Parts::GetDisplayCopy() { return m_display.get(); }

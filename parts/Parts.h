@@ -1,7 +1,8 @@
 // One part of a model: a shared vertex table with its vertex flags and twelve
 // element lists whose elements refer to vertices by index, with the draw
 // switches, the display mode, the stored extent, the view caches and an owned
-// display copy.
+// display copy. The lists most parts never hold and the view state live in
+// two blocks made on first use, so a part of one face pays a pointer for each.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,37 @@ class CDC;
 class CFile;
 class Message;
 class OpGL;
+
+// The element lists few parts hold, and the marked lines.
+struct PartsExtraLists {
+    TextA texts0{5};
+    CircleA circles{30};
+    FaceA faces0{0, 30};
+    FaceA faces1{0, 30};
+    TextA texts{10};
+    TextHA textsH{10};
+    TextVA textsV{10};
+    PointA points2{10};
+    // Indices into the line list, for CopyMarkedLines.
+    CDWordArray markedLines;
+
+    // Some element in one of the lists (the marked lines not counted).
+    bool HasElements() const;
+    // Every list empty with auto-grow on, as a new block holds them.
+    bool IsBlank() const;
+};
+
+// The eye a part was seen with and its two caches.
+struct PartsViewState {
+    // The eye the view-coordinate cache was made for.
+    EyeV eye;
+    // Each vertex as the view eye sees it (x right, y depth, z up).
+    P3A viewCache{50};
+    // The mapping the screen cache was made for.
+    Map2D screenMap;
+    // The view cache in device pixels.
+    Pi2A screenCache{50};
+};
 
 class Parts : public CObject {
 public:
@@ -522,20 +554,10 @@ public:
     // ---- Fields, in order ----
 
     P3A m_vertices{50};
-    TextA m_texts0{5};
     LineA m_lines{30};
-    CircleA m_circles{30};
-    FaceA m_faces0{0, 30};
-    FaceA m_faces1{0, 30};
     FaceA m_faces{0, 10};
     EdgeA m_edges{30};
     PointA m_points{10};
-    TextA m_texts{10};
-    TextHA m_textsH{10};
-    TextVA m_textsV{10};
-    PointA m_points2{10};
-    // The eye the view-coordinate cache was made for.
-    EyeV m_viewEye;
     // The extent read with the part from a file; preferred by the extent
     // while it has a size. Cleared by RemoveAll, assignment and transforms.
     Box3 m_extent{};
@@ -545,15 +567,48 @@ public:
     int m_displayMode = 0;
     // Subdivision steps of a smoothed display copy.
     int m_levels = 0;
-    // Each vertex as the view eye sees it (x right, y depth, z up).
-    P3A m_viewCache{50};
     int m_draw[kDrawSwitchCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    // The mapping the screen cache was made for.
-    Map2D m_screenMap;
-    // The view cache in device pixels.
-    Pi2A m_screenCache{50};
-    // Indices into the line list, for CopyMarkedLines.
-    CDWordArray m_markedLines;
+
+    // ---- The lists and view state behind a pointer: the non-const forms
+    // make the block on first use; the const forms read an absent block as
+    // a new one (empty lists, the default eye and mapping) without making it. ----
+
+    PartsExtraLists& Extra();
+    const PartsExtraLists& Extra() const;
+    bool HasExtra() const { return m_extra != nullptr; }
+    TextA& Texts0() { return Extra().texts0; }
+    const TextA& Texts0() const { return Extra().texts0; }
+    CircleA& Circles() { return Extra().circles; }
+    const CircleA& Circles() const { return Extra().circles; }
+    FaceA& Faces0() { return Extra().faces0; }
+    const FaceA& Faces0() const { return Extra().faces0; }
+    FaceA& Faces1() { return Extra().faces1; }
+    const FaceA& Faces1() const { return Extra().faces1; }
+    TextA& Texts() { return Extra().texts; }
+    const TextA& Texts() const { return Extra().texts; }
+    TextHA& TextsH() { return Extra().textsH; }
+    const TextHA& TextsH() const { return Extra().textsH; }
+    TextVA& TextsV() { return Extra().textsV; }
+    const TextVA& TextsV() const { return Extra().textsV; }
+    PointA& Points2() { return Extra().points2; }
+    const PointA& Points2() const { return Extra().points2; }
+    CDWordArray& MarkedLines() { return Extra().markedLines; }
+    const CDWordArray& MarkedLines() const { return Extra().markedLines; }
+
+    PartsViewState& View();
+    const PartsViewState& View() const;
+    bool HasView() const { return m_view != nullptr; }
+    EyeV& ViewEye() { return View().eye; }
+    const EyeV& ViewEye() const { return View().eye; }
+    P3A& ViewCache() { return View().viewCache; }
+    const P3A& ViewCache() const { return View().viewCache; }
+    Map2D& ScreenMap() { return View().screenMap; }
+    const Map2D& ScreenMap() const { return View().screenMap; }
+    Pi2A& ScreenCache() { return View().screenCache; }
+    const Pi2A& ScreenCache() const { return View().screenCache; }
+    // The view eye becomes eye; the block is made only when eye differs
+    // from the one held (code included).
+    void SetViewEye(const EyeV& eye);
 
 private:
     // Everything but the stored extent, the marked lines and the grow-by sizes.
@@ -582,7 +637,16 @@ private:
                      double charAngle, const wchar_t* faceName, int scaled, const wchar_t* key,
                      const wchar_t* defaultFace);
 
+    // The extra lists become from's, copied (a const block) or moved; null
+    // reads as a new block. The marked lines stay; a block left blank
+    // without marked lines is let go.
+    template <typename Block> void AdoptExtra(Block* from);
+    // Serialize's element lists in archive order, the extra ones from extra.
+    void SerializeLists(CArchive& ar, PartsExtraLists& extra);
+
     std::unique_ptr<Parts> m_display;
+    std::unique_ptr<PartsExtraLists> m_extra;
+    std::unique_ptr<PartsViewState> m_view;
 
     // Element access, picking and caches.
     P3A PolygonOf(const FaceA& list, int i) const;

@@ -22,31 +22,31 @@ bool IsEdgeLineKind(int kind) { return kind == 'N' || kind == 'l' || kind == 'w'
 } // namespace
 
 int Parts::GetVertexCount() const { return m_vertices.GetSize(); }
-int Parts::GetText0Count() const { return m_texts0.GetSize(); }
+int Parts::GetText0Count() const { return Texts0().GetSize(); }
 int Parts::GetLineCount() const { return m_lines.GetSize(); }
-int Parts::GetCircleCount() const { return m_circles.GetSize(); }
-int Parts::GetFace0Count() const { return m_faces0.GetSize(); }
-int Parts::GetFace1Count() const { return m_faces1.GetSize(); }
+int Parts::GetCircleCount() const { return Circles().GetSize(); }
+int Parts::GetFace0Count() const { return Faces0().GetSize(); }
+int Parts::GetFace1Count() const { return Faces1().GetSize(); }
 int Parts::GetFaceCount() const { return m_faces.GetSize(); }
 int Parts::GetEdgeCount() const { return m_edges.GetSize(); }
 int Parts::GetPointCount() const { return m_points.GetSize(); }
-int Parts::GetTextCount() const { return m_texts.GetSize(); }
-int Parts::GetTextHCount() const { return m_textsH.GetSize(); }
-int Parts::GetTextVCount() const { return m_textsV.GetSize(); }
-int Parts::GetPoint2Count() const { return m_points2.GetSize(); }
+int Parts::GetTextCount() const { return Texts().GetSize(); }
+int Parts::GetTextHCount() const { return TextsH().GetSize(); }
+int Parts::GetTextVCount() const { return TextsV().GetSize(); }
+int Parts::GetPoint2Count() const { return Points2().GetSize(); }
 
-Text Parts::GetText0(int i) const { return ElementOrDefault(m_texts0, i); }
+Text Parts::GetText0(int i) const { return ElementOrDefault(Texts0(), i); }
 Line1 Parts::GetLine(int i) const { return ElementOrDefault(m_lines, i); }
-Circle Parts::GetCircle(int i) const { return ElementOrDefault(m_circles, i); }
-Face Parts::GetFace0(int i) const { return ElementOrDefault(m_faces0, i); }
-Face Parts::GetFace1(int i) const { return ElementOrDefault(m_faces1, i); }
+Circle Parts::GetCircle(int i) const { return ElementOrDefault(Circles(), i); }
+Face Parts::GetFace0(int i) const { return ElementOrDefault(Faces0(), i); }
+Face Parts::GetFace1(int i) const { return ElementOrDefault(Faces1(), i); }
 Face Parts::GetFace(int i) const { return ElementOrDefault(m_faces, i); }
 Edge1 Parts::GetEdge(int i) const { return ElementOrDefault(m_edges, i); }
 Point Parts::GetPoint(int i) const { return ElementOrDefault(m_points, i); }
-Text Parts::GetText(int i) const { return ElementOrDefault(m_texts, i); }
-TextH Parts::GetTextH(int i) const { return ElementOrDefault(m_textsH, i); }
-TextV Parts::GetTextV(int i) const { return ElementOrDefault(m_textsV, i); }
-Point Parts::GetPoint2(int i) const { return ElementOrDefault(m_points2, i); }
+Text Parts::GetText(int i) const { return ElementOrDefault(Texts(), i); }
+TextH Parts::GetTextH(int i) const { return ElementOrDefault(TextsH(), i); }
+TextV Parts::GetTextV(int i) const { return ElementOrDefault(TextsV(), i); }
+Point Parts::GetPoint2(int i) const { return ElementOrDefault(Points2(), i); }
 
 P3 Parts::GetVertex(int i) const { return m_vertices.GetAt(i); }
 P3 Parts::GetLineStart(int i) const { return GetVertex(GetLine(i).m_vertex1); }
@@ -76,8 +76,8 @@ P3A Parts::PolygonOf(const FaceA& list, int i) const
 }
 
 P3A Parts::GetFacePolygon(int i) const { return PolygonOf(m_faces, i); }
-P3A Parts::GetFace0Polygon(int i) const { return PolygonOf(m_faces0, i); }
-P3A Parts::GetFace1Polygon(int i) const { return PolygonOf(m_faces1, i); }
+P3A Parts::GetFace0Polygon(int i) const { return PolygonOf(Faces0(), i); }
+P3A Parts::GetFace1Polygon(int i) const { return PolygonOf(Faces1(), i); }
 
 P3A Parts::GetLinePoints(int i) const
 {

@@ -36,7 +36,7 @@ bool Parts::AddArc(const P3& centre, double radius, int attr, const P3& start, c
     arc.m_center = AddVertex(centre, 0);
     arc.m_radius = radius;
     arc.m_attr = attr;
-    m_circles.Add(arc);
+    Circles().Add(arc);
     return true;
 }
 
@@ -48,7 +48,7 @@ bool Parts::AddCircle(const P3& centre, double radius, int attr)
     circle.m_end = circle.m_start;
     circle.m_radius = radius;
     circle.m_attr = attr;
-    m_circles.Add(circle);
+    Circles().Add(circle);
     return true;
 }
 
@@ -76,13 +76,13 @@ Face Parts::MakeFace(const P3* corners, int count, int attr)
 
 bool Parts::AddFace0(const P3A& polygon, int attr)
 {
-    m_faces0.Add(MakeFace(polygon.GetData(), polygon.GetSize(), attr));
+    Faces0().Add(MakeFace(polygon.GetData(), polygon.GetSize(), attr));
     return true;
 }
 
 bool Parts::AddFace1(const P3A& polygon, int attr)
 {
-    m_faces1.Add(MakeFace(polygon.GetData(), polygon.GetSize(), attr));
+    Faces1().Add(MakeFace(polygon.GetData(), polygon.GetSize(), attr));
     return true;
 }
 
@@ -269,7 +269,7 @@ bool Parts::AddPoints(const P3A& points)
 
 bool Parts::AddPoint2(const P3& p, int attr)
 {
-    m_points2.Add(MakePoint(AddVertex(p, 1), attr));
+    Points2().Add(MakePoint(AddVertex(p, 1), attr));
     return true;
 }
 
@@ -279,7 +279,7 @@ bool Parts::AddPoint2Edges(const P3& p, int attr, const CDWordArray& edges)
     point.m_edges.SetSize(edges.GetSize());
     for (INT_PTR i = 0; i < edges.GetSize(); ++i)
         point.m_edges[i] = int(edges[i]);
-    m_points2.Add(point);
+    Points2().Add(point);
     return true;
 }
 
@@ -304,13 +304,13 @@ Text MakeText(int vertex, const wchar_t* text)
 
 bool Parts::AddText0(const P3& anchor, const wchar_t* text)
 {
-    m_texts0.Add(MakeText(AddVertex(anchor, 1), text));
+    Texts0().Add(MakeText(AddVertex(anchor, 1), text));
     return true;
 }
 
 bool Parts::AddText(const P3& anchor, const wchar_t* text)
 {
-    m_texts.Add(MakeText(AddVertex(anchor, 1), text));
+    Texts().Add(MakeText(AddVertex(anchor, 1), text));
     return true;
 }
 
@@ -327,7 +327,7 @@ TextH Parts::MakeTextHV(const P3& anchor, const wchar_t* text, double width, dou
 bool Parts::AddTextH(const P3& anchor, const wchar_t* text, double width, double height, double angle,
                      double charAngle, const wchar_t* faceName, int scaled)
 {
-    m_textsH.Add(MakeTextHV(anchor, text, width, height, angle, charAngle, faceName, scaled, L"横書フェイス名",
+    TextsH().Add(MakeTextHV(anchor, text, width, height, angle, charAngle, faceName, scaled, L"横書フェイス名",
                             L"ＭＳ ゴシック"));
     return true;
 }
@@ -338,14 +338,15 @@ bool Parts::AddTextV(const P3& anchor, const wchar_t* text, double width, double
     TextV t;
     static_cast<TextH&>(t) = MakeTextHV(anchor, text, width, height, angle, charAngle, faceName, scaled,
                                         L"縦書フェイス名", L"@ＭＳ 明朝");
-    m_textsV.Add(t);
+    TextsV().Add(t);
     return true;
 }
 
 bool Parts::CopyMarkedLines(const P3& offset)
 {
-    for (INT_PTR k = 0; k < m_markedLines.GetSize(); ++k) {
-        const int i = int(m_markedLines[k]);
+    const CDWordArray& marked = std::as_const(*this).MarkedLines();
+    for (INT_PTR k = 0; k < marked.GetSize(); ++k) {
+        const int i = int(marked[k]);
         // A bad line index reads as a line with both ends at the origin.
         const Line1 line = i >= 0 && i < m_lines.GetSize() ? m_lines.GetAt(i) : Line1{};
         AddLine(m_vertices.GetAt(line.m_vertex1) + offset, m_vertices.GetAt(line.m_vertex2) + offset);
@@ -355,20 +356,23 @@ bool Parts::CopyMarkedLines(const P3& offset)
 
 bool Parts::MarkLine(int line)
 {
-    m_markedLines.Add(DWORD(line));
+    MarkedLines().Add(DWORD(line));
     return true;
 }
 
 int Parts::UnmarkLine(int line)
 {
+    if (!m_extra)
+        return 1;
+    CDWordArray& marked = m_extra->markedLines;
     if (line < 0) {
-        m_markedLines.RemoveAll();
+        marked.RemoveAll();
         return 1;
     }
     CDWordArray kept;
-    for (INT_PTR k = 0; k < m_markedLines.GetSize(); ++k)
-        if (m_markedLines[k] != DWORD(line))
-            kept.Add(m_markedLines[k]);
-    m_markedLines.Copy(kept);
+    for (INT_PTR k = 0; k < marked.GetSize(); ++k)
+        if (marked[k] != DWORD(line))
+            kept.Add(marked[k]);
+    marked.Copy(kept);
     return 1;
 }

@@ -2,6 +2,7 @@
 // whole list, and the binary forms of the arrays, a part and a list. Every
 // count read is checked against the bytes left before anything is sized.
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "parts/PartsA.h"
@@ -216,24 +217,43 @@ void PgonA::SerializeBin(CArchive& ar)
 
 // ---- Parts ----
 
+void Parts::SerializeLists(CArchive& ar, PartsExtraLists& extra)
+{
+    m_vertices.SerializeBin(ar);
+    extra.texts0.SerializeBin(ar);
+    m_lines.SerializeBin(ar);
+    extra.circles.SerializeBin(ar);
+    extra.faces0.SerializeBin(ar);
+    extra.faces1.SerializeBin(ar);
+    m_faces.SerializeBin(ar);
+    m_points.SerializeBin(ar);
+    extra.texts.SerializeBin(ar);
+    extra.textsH.SerializeBin(ar);
+    extra.textsV.SerializeBin(ar);
+}
+
 void Parts::Serialize(CArchive& ar)
 {
     if (ar.IsLoading())
         RemoveAll();
-    m_vertices.SerializeBin(ar);
-    m_texts0.SerializeBin(ar);
-    m_lines.SerializeBin(ar);
-    m_circles.SerializeBin(ar);
-    m_faces0.SerializeBin(ar);
-    m_faces1.SerializeBin(ar);
-    m_faces.SerializeBin(ar);
-    m_points.SerializeBin(ar);
-    m_texts.SerializeBin(ar);
-    m_textsH.SerializeBin(ar);
-    m_textsV.SerializeBin(ar);
+    // Without a block the extra lists are stored as a new block's and
+    // loaded into one, kept when it got anything (also when the load stops).
+    PartsExtraLists none;
+    const auto keep = [&] {
+        if (ar.IsLoading() && !m_extra && !none.IsBlank())
+            m_extra = std::make_unique<PartsExtraLists>(std::move(none));
+    };
+    try {
+        SerializeLists(ar, m_extra ? *m_extra : none);
+    } catch (...) {
+        keep();
+        throw;
+    }
+    keep();
     if (ar.IsStoring()) {
-        ar << SHORT(m_viewEye.m_kind);
-        Store(ar, m_viewEye.m_pos);
+        const EyeV& eye = std::as_const(*this).ViewEye();
+        ar << SHORT(eye.m_kind);
+        Store(ar, eye.m_pos);
         Store(ar, m_extent.min);
         Store(ar, m_extent.max);
         ar << int(m_vertexFlags.GetSize());
@@ -243,9 +263,11 @@ void Parts::Serialize(CArchive& ar)
     }
     SHORT kind = 0;
     ar >> kind;
-    m_viewEye.m_kind = EyeKindOf(kind);
-    Load(ar, m_viewEye.m_pos);
-    m_viewEye.DeriveCode();
+    EyeV eye = std::as_const(*this).ViewEye();
+    eye.m_kind = EyeKindOf(kind);
+    Load(ar, eye.m_pos);
+    eye.DeriveCode();
+    SetViewEye(eye);
     Load(ar, m_extent.min);
     Load(ar, m_extent.max);
     int flags = 0;

@@ -28,7 +28,7 @@ bool IsFace(const Parts& part, int f) { return f >= 0 && f < part.GetFaceCount()
 // Elements by index, read only (the index checked by the caller).
 const Face& FaceOf(const Parts& part, int i) { return part.m_faces.GetData()[i]; }
 const Edge1& EdgeOf(const Parts& part, int i) { return part.m_edges.GetData()[i]; }
-const Point& Point2Of(const Parts& part, int i) { return part.m_points2.GetData()[i]; }
+const Point& Point2Of(const Parts& part, int i) { return part.Points2().GetData()[i]; }
 
 // Steps once per element; the text and the bar show only above a count.
 class StepProgress {
@@ -179,7 +179,7 @@ P3A Quad(const P3& a, const P3& b, const P3& c, const P3& d)
 void AddSecondPoints(const Parts& m, bool moved, Parts& f, Parts& g)
 {
     P3A fixed(-1), free(-1);
-    for (const Point& pt : m.m_points2) {
+    for (const Point& pt : m.Points2()) {
         const P3 p = moved && IsVertex(m, pt.m_extra) ? m.GetVertex(pt.m_extra) : m.GetVertex(pt.m_vertex);
         (pt.m_value != 0 ? fixed : free).Add(p);
     }
@@ -315,7 +315,7 @@ bool Parts::CCS_VertMask()
 {
     // The edge lists are made before any link is set: making them resets
     // every element's link.
-    const bool listMissing = std::any_of(m_points2.begin(), m_points2.end(),
+    const bool listMissing = std::any_of(Points2().begin(), Points2().end(),
                                          [](const Point& pt) { return pt.m_value == 0 && pt.m_edges.IsEmpty(); });
     if (listMissing)
         MakePointEdgeLists();
@@ -325,7 +325,7 @@ bool Parts::CCS_VertMask()
         const Point& pt = Point2Of(*this, k);
         const P3 moved = pt.m_value != 0 ? GetVertex(pt.m_vertex) : MovedVertex(*this, pt);
         const int v = AddVertex(moved, 1);
-        m_points2.GetData()[k].m_extra = v;
+        Points2().GetData()[k].m_extra = v;
     }
     return true;
 }

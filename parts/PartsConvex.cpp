@@ -2,8 +2,10 @@
 // convex pieces, or a smoothed copy made by subdivision.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "geometry/Triangulation.h"
+
 #include "parts/PartsA.h"
 #include "parts/Pgon.h"
 #include "system/LogMessage.h"
@@ -126,10 +128,11 @@ bool Parts::CheckSubdivision()
 {
     if (m_displayMode == 0 || m_displayMode == 1)
         return false;
-    if (m_points2.GetSize() > kAutoSmoothMaxPoints2 || m_faces.GetSize() > kAutoSmoothMaxFaces ||
+    const PointA& points2 = std::as_const(*this).Points2();
+    if (points2.GetSize() > kAutoSmoothMaxPoints2 || m_faces.GetSize() > kAutoSmoothMaxFaces ||
         m_edges.GetSize() > kAutoSmoothMaxEdges)
         return false;
-    if (!HasZeroAttribute(m_points2) && !HasZeroAttribute(m_edges))
+    if (!HasZeroAttribute(points2) && !HasZeroAttribute(m_edges))
         return false;
     m_displayMode = 1;
     m_levels = 1;

@@ -2,6 +2,7 @@
 // program's styled lines and hatches.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "draw2d/Hatch.h"
 #include "draw2d/LOG_PBH.h"
@@ -123,14 +124,14 @@ int DrawFaceLineSetting()
 
 P3 Parts::ViewPoint(int vertex) const
 {
-    return vertex >= 0 && vertex < m_viewCache.GetSize() ? m_viewCache.GetAt(vertex) : P3{};
+    return vertex >= 0 && vertex < ViewCache().GetSize() ? ViewCache().GetAt(vertex) : P3{};
 }
 
 POINT Parts::ScreenPoint(int vertex) const
 {
-    if (vertex < 0 || vertex >= m_screenCache.GetSize())
+    if (vertex < 0 || vertex >= ScreenCache().GetSize())
         return POINT{0, 0};
-    const Pi2 p = m_screenCache.GetAt(vertex);
+    const Pi2 p = ScreenCache().GetAt(vertex);
     return POINT{p.a, p.b};
 }
 
@@ -323,7 +324,7 @@ bool Parts::DrawFaces(CDC* dc, const Map2D& map, int n)
 
     Message painting(L"Paint Face ...", 0x0080FF);
     const bool shade = m_draw[kDrawShade] != 0;
-    const P3 eyeDir = m_viewEye.m_pos;
+    const P3 eyeDir = std::as_const(*this).ViewEye().m_pos;
     for (int i = 0; i < count; i += step) {
         const Face face = m_faces.GetAt(order[size_t(i)]);
         const int sides = face.GetSideCount();
@@ -360,12 +361,13 @@ bool Parts::DrawFaces(CDC* dc, const Map2D& map, int n)
 
 bool Parts::DrawCircles(CDC* dc, const Map2D& map)
 {
-    const int count = m_circles.GetSize();
+    const CircleA& circles = std::as_const(*this).Circles();
+    const int count = circles.GetSize();
     if (!m_draw[kDrawCircles] || count == 0)
         return true;
     const LOGBRUSH brushRecord = CurrentBrush(dc, HollowWhite());
     for (int i = 0; i < count; ++i) {
-        const Circle circle = m_circles.GetAt(i);
+        const Circle circle = circles.GetAt(i);
         const POINT c = ScreenPoint(circle.m_center);
         POINT s = ScreenPoint(circle.m_start);
         POINT e = ScreenPoint(circle.m_end);
@@ -439,12 +441,12 @@ bool Parts::DrawPlaneFaces(CDC* dc, const Map2D& map, const FaceA& list, bool sp
 
 bool Parts::DrawFaces0(CDC* dc, const Map2D& map)
 {
-    return !m_draw[kDrawFaces0] || DrawPlaneFaces(dc, map, m_faces0, false);
+    return !m_draw[kDrawFaces0] || DrawPlaneFaces(dc, map, std::as_const(*this).Faces0(), false);
 }
 
 bool Parts::DrawFaces1(CDC* dc, const Map2D& map)
 {
-    return !m_draw[kDrawFaces1] || DrawPlaneFaces(dc, map, m_faces1, true);
+    return !m_draw[kDrawFaces1] || DrawPlaneFaces(dc, map, std::as_const(*this).Faces1(), true);
 }
 
 bool Parts::DrawSharpEdges(CDC* dc, const Map2D&)
@@ -500,22 +502,25 @@ bool Parts::DrawTextList(CDC* dc, const Map2D&, const TextA& list)
 
 bool Parts::DrawTexts(CDC* dc, const Map2D& map)
 {
-    return !m_draw[kDrawTexts] || m_texts.GetSize() == 0 || DrawTextList(dc, map, m_texts);
+    const TextA& texts = std::as_const(*this).Texts();
+    return !m_draw[kDrawTexts] || texts.GetSize() == 0 || DrawTextList(dc, map, texts);
 }
 
 bool Parts::DrawTexts0(CDC* dc, const Map2D& map)
 {
-    return !m_draw[kDrawText0] || m_texts0.GetSize() == 0 || DrawTextList(dc, map, m_texts0);
+    const TextA& texts0 = std::as_const(*this).Texts0();
+    return !m_draw[kDrawText0] || texts0.GetSize() == 0 || DrawTextList(dc, map, texts0);
 }
 
 bool Parts::DrawTextsHV(CDC* dc, const Map2D& map, int vertical)
 {
-    const int count = vertical ? m_textsV.GetSize() : m_textsH.GetSize();
+    const Parts& self = *this;
+    const int count = vertical ? self.TextsV().GetSize() : self.TextsH().GetSize();
     TransparentText bk(dc);
     const int tech = dc->GetDeviceCaps(TECHNOLOGY);
     const bool printer = HasAttribute(dc) && (tech == DT_PLOTTER || tech == DT_RASPRINTER);
     for (int i = 0; i < count; ++i) {
-        TextH t = vertical ? TextH(m_textsV.GetAt(i)) : m_textsH.GetAt(i);
+        TextH t = vertical ? TextH(self.TextsV().GetAt(i)) : self.TextsH().GetAt(i);
         const P3 anchor = ViewPoint(t.m_vertex);
         TextOutlineParams params;
         params.vertical = vertical;
@@ -570,8 +575,9 @@ bool Parts::DrawPoints2(CDC* dc, const Map2D&)
 {
     if (!m_draw[kDrawPoints2])
         return true;
-    for (int i = 0; i < m_points2.GetSize(); ++i) {
-        const Point point = m_points2.GetAt(i);
+    const PointA& points2 = std::as_const(*this).Points2();
+    for (int i = 0; i < points2.GetSize(); ++i) {
+        const Point point = points2.GetAt(i);
         if (point.m_value == 0)
             continue;
         const POINT p = ScreenPoint(point.m_vertex);
@@ -582,8 +588,9 @@ bool Parts::DrawPoints2(CDC* dc, const Map2D&)
 
 bool Parts::DrawMarkedLines(CDC* dc, const Map2D& map)
 {
-    for (int i = 0; i < int(m_markedLines.GetSize()); ++i)
-        MarkLineEnds(dc, map, int(m_markedLines[i]));
+    const CDWordArray& marked = std::as_const(*this).MarkedLines();
+    for (int i = 0; i < int(marked.GetSize()); ++i)
+        MarkLineEnds(dc, map, int(marked[i]));
     return true;
 }
 

@@ -151,7 +151,7 @@ bool Parts::DrawPoints2GL(OpGL&, int, int)
         return true;
     P3A marked;
     for (int i = 0; i < GetPoint2Count(); ++i) {
-        if (m_points2.GetAt(i).m_value != 0)
+        if (Points2().GetAt(i).m_value != 0)
             marked.Add(GetPoint2Pos(i));
     }
     DrawPointListGL(int(marked.GetSize()), [&marked](int i) { return marked.GetAt(i); });

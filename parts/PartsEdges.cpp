@@ -559,14 +559,14 @@ bool Parts::MakeFaceEdgeLinks()
 
 bool Parts::MakePointEdgeLists()
 {
-    const int n = m_points2.GetSize();
+    const int n = GetPoint2Count();
     if (n == 0)
         return true;
     Message progress;
     ShowProgress(progress, L"頂点の稜線情報の生成中．．．", n, kShowListAbove, 0x00C0C0);
     // The edges at each vertex a second point names, in edge order.
     std::unordered_map<int, std::vector<int>> edgesAt;
-    const Point* points = std::as_const(m_points2).GetData();
+    const Point* points = std::as_const(Points2()).GetData();
     for (int i = 0; i < n; ++i)
         edgesAt.try_emplace(points[i].m_vertex);
     const Edge1* edges = std::as_const(m_edges).GetData();
@@ -580,7 +580,7 @@ bool Parts::MakePointEdgeLists()
         if (second != edgesAt.end())
             second->second.push_back(k);
     }
-    Point* out = m_points2.GetData();
+    Point* out = Points2().GetData();
     for (int i = 0; i < n; ++i) {
         Point point;
         point.m_vertex = out[i].m_vertex;

@@ -2,7 +2,9 @@
 // and the thirteen blocks of every part, written and read.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "parts/BuildStamp.h"
@@ -19,13 +21,14 @@ namespace {
 // a part takes.
 constexpr size_t kPartLines = 15;
 
-// The arrays of a part in block order (const for a const part).
-template <typename P> auto BlockArrays(P& p)
+// The arrays of a part and its extra lists in block order (const for a
+// const part).
+template <typename P, typename E> auto BlockArrays(P& p, E& e)
 {
     using Array = std::conditional_t<std::is_const_v<P>, const Parts_A_Base*, Parts_A_Base*>;
-    return std::array<Array, 13>{&p.m_vertices, &p.m_texts0, &p.m_lines,  &p.m_circles, &p.m_faces0,
-                                 &p.m_faces1,   &p.m_faces,  &p.m_edges,  &p.m_points,  &p.m_texts,
-                                 &p.m_textsH,   &p.m_textsV, &p.m_points2};
+    return std::array<Array, 13>{&p.m_vertices, &e.texts0, &p.m_lines, &e.circles, &e.faces0,
+                                 &e.faces1,     &p.m_faces, &p.m_edges, &p.m_points, &e.texts,
+                                 &e.textsH,     &e.textsV,  &e.points2};
 }
 
 // The lines the thirteen blocks at the start of lines take.
@@ -120,7 +123,7 @@ void Parts::AppendText(std::wstring& text) const
 {
     PartsTextExport names;
     AppendLine(text, HeaderText());
-    for (const Parts_A_Base* array : BlockArrays(*this))
+    for (const Parts_A_Base* array : BlockArrays(*this, Extra()))
         text += array->ToText();
 }
 
@@ -134,12 +137,17 @@ bool Parts::FromLines(PartsLines lines)
     ParseHeader(std::wstring(lines.front()));
     PartsLines rest = lines.subspan(1);
     bool complete = true;
-    for (Parts_A_Base* array : BlockArrays(*this)) {
+    // Without a block the extra lists are read into a new one, kept when it
+    // got anything.
+    PartsExtraLists read;
+    for (Parts_A_Base* array : BlockArrays(*this, m_extra ? *m_extra : read)) {
         const size_t n = PartsBlockExtent(rest);
         const bool whole = array->FromLines(rest.first(n));
         complete = complete && n > 0 && whole;
         rest = rest.subspan(n);
     }
+    if (!m_extra && !read.IsBlank())
+        m_extra = std::make_unique<PartsExtraLists>(std::move(read));
     return complete;
 }
 
@@ -147,7 +155,8 @@ std::wstring Parts::HeaderText() const
 {
     const Box3 extent = GetExtent();
     std::vector<int> flags(m_vertexFlags.GetData(), m_vertexFlags.GetData() + m_vertexFlags.GetSize());
-    return PartsIntText(m_viewEye.m_kind) + PointGroupText(m_viewEye.m_pos) + PointGroupText(extent.min) +
+    const EyeV& eye = ViewEye();
+    return PartsIntText(eye.m_kind) + PointGroupText(eye.m_pos) + PointGroupText(extent.min) +
            PointGroupText(extent.max) + PartsIntGroupText(flags.data(), flags.size()) +
            PartsIntText(m_displayMode) + PartsIntText(m_levels);
 }
@@ -156,10 +165,12 @@ bool Parts::ParseHeader(const std::wstring& line)
 {
     const PartsTokens t = CutPartsTokens(line);
     const auto point = [&t](size_t i) { return i < t.size() ? P3_FromLineText(t[i]) : P3(); };
-    m_viewEye.m_kind = EyeKindOf(PartsTokenInt(t, 0, 'P'));
-    m_viewEye.DeriveCode();
-    m_viewEye.m_pos = point(1);
-    m_viewEye.DeriveCode();
+    EyeV eye = std::as_const(*this).ViewEye();
+    eye.m_kind = EyeKindOf(PartsTokenInt(t, 0, 'P'));
+    eye.DeriveCode();
+    eye.m_pos = point(1);
+    eye.DeriveCode();
+    SetViewEye(eye);
     m_extent.min = point(2);
     m_extent.max = point(3);
     if (t.size() > 4) {

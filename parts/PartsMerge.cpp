@@ -79,20 +79,26 @@ void Parts::GrowFor(const Parts& other)
 {
     GrowBy(m_vertices, other.GetVertexCount(), 20);
     m_vertexFlags.SetSize(m_vertexFlags.GetSize(), other.m_vertexFlags.GetSize() + 20);
-    GrowBy(m_texts0, other.GetText0Count(), 5);
     GrowBy(m_lines, other.GetLineCount(), 10);
-    GrowBy(m_circles, other.GetCircleCount(), 10);
-    GrowBy(m_faces0, other.GetFace0Count(), 10);
-    GrowBy(m_faces1, other.GetFace1Count(), 10);
     GrowBy(m_faces, other.GetFaceCount(), 10);
     GrowBy(m_edges, other.GetEdgeCount(), 10);
     GrowBy(m_points, other.GetPointCount(), 10);
-    GrowBy(m_texts, other.GetTextCount(), 10);
-    GrowBy(m_textsH, other.GetTextHCount(), 10);
-    GrowBy(m_textsV, other.GetTextVCount(), 10);
-    GrowBy(m_points2, other.GetPoint2Count(), 10);
-    GrowBy(m_viewCache, other.m_viewCache.GetSize(), 20);
-    GrowBy(m_screenCache, other.m_screenCache.GetSize(), 20);
+    // The blocks are not made for lists that stay empty.
+    if (m_extra || other.Extra().HasElements()) {
+        PartsExtraLists& e = Extra();
+        GrowBy(e.texts0, other.GetText0Count(), 5);
+        GrowBy(e.circles, other.GetCircleCount(), 10);
+        GrowBy(e.faces0, other.GetFace0Count(), 10);
+        GrowBy(e.faces1, other.GetFace1Count(), 10);
+        GrowBy(e.texts, other.GetTextCount(), 10);
+        GrowBy(e.textsH, other.GetTextHCount(), 10);
+        GrowBy(e.textsV, other.GetTextVCount(), 10);
+        GrowBy(e.points2, other.GetPoint2Count(), 10);
+    }
+    if (m_view) {
+        GrowBy(m_view->viewCache, other.ViewCache().GetSize(), 20);
+        GrowBy(m_view->screenCache, other.ScreenCache().GetSize(), 20);
+    }
 }
 
 // The counts are taken before the loops, so appending a part to itself
@@ -124,8 +130,10 @@ void Parts::AppendFaces(const Parts& other)
             to.Add(MakeFace(corners.data(), int(corners.size()), f.m_attr));
         }
     };
-    append(m_faces0, other.m_faces0);
-    append(m_faces1, other.m_faces1);
+    if (other.GetFace0Count() > 0)
+        append(Faces0(), other.Faces0());
+    if (other.GetFace1Count() > 0)
+        append(Faces1(), other.Faces1());
     append(m_faces, other.m_faces);
 }
 

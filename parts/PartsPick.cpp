@@ -3,6 +3,7 @@
 // the region's points).
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "geometry/LineCircle.h"
@@ -73,15 +74,15 @@ int P3A::FindInRect(const P3A& view, const Box2& rect)
     return -1;
 }
 
-bool Parts::IsCached(int vertex) const { return vertex >= 0 && vertex < m_viewCache.GetSize(); }
+bool Parts::IsCached(int vertex) const { return vertex >= 0 && vertex < ViewCache().GetSize(); }
 
 P2 Parts::CachedViewPoint(int vertex) const
 {
-    const P3 v = m_viewCache.GetAt(vertex);
+    const P3 v = ViewCache().GetAt(vertex);
     return P2(v.x, v.z);
 }
 
-int Parts::PickVertexInRect(const Box2& rect) const { return P3A::FindInRect(m_viewCache, rect); }
+int Parts::PickVertexInRect(const Box2& rect) const { return P3A::FindInRect(ViewCache(), rect); }
 
 int Parts::PickLineInRect(const Box2& rect, int start)
 {
@@ -102,7 +103,7 @@ int Parts::PickPointInRect(const Box2& rect, int start)
     EnsureViewCache();
     for (int i = std::max(start, 0); i < GetPointCount(); ++i) {
         const int v = m_points.GetData()[i].m_vertex;
-        if (IsCached(v) && StrictlyInside(m_viewCache.GetData()[v], rect))
+        if (IsCached(v) && StrictlyInside(std::as_const(*this).ViewCache().GetData()[v], rect))
             return i;
     }
     return -1;
@@ -111,8 +112,8 @@ int Parts::PickPointInRect(const Box2& rect, int start)
 int Parts::PickText0InRect(const Box2& rect) const
 {
     for (int i = 0; i < GetText0Count(); ++i) {
-        const int v = m_texts0.GetData()[i].m_vertex;
-        if (IsCached(v) && StrictlyInside(m_viewCache.GetData()[v], rect))
+        const int v = Texts0().GetData()[i].m_vertex;
+        if (IsCached(v) && StrictlyInside(ViewCache().GetData()[v], rect))
             return i;
     }
     return -1;
@@ -187,7 +188,7 @@ int Parts::PickText0InRegion(const P3A& region) const
     if (!IsRegion(region))
         return -1;
     for (int i = 0; i < GetText0Count(); ++i) {
-        const int v = m_texts0.GetData()[i].m_vertex;
+        const int v = Texts0().GetData()[i].m_vertex;
         if (IsCached(v) && InRegion(region, CachedViewPoint(v)))
             return i;
     }

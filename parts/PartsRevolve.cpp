@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <numbers>
 #include <numeric>
+#include <utility>
 
 #include "geometry/MatrixD.h"
 #include "parts/Parts.h"
@@ -34,7 +35,7 @@ double StepAngle(int i, int n)
 
 } // namespace
 
-int Parts::GetMarkedLineCount() const { return int(m_markedLines.GetSize()); }
+int Parts::GetMarkedLineCount() const { return int(MarkedLines().GetSize()); }
 
 bool Parts::RevolveMarkedLines(int nx, int ny, int nz)
 {
@@ -44,8 +45,9 @@ bool Parts::RevolveMarkedLines(int nx, int ny, int nz)
         return false;
     const int axis = int(positive - counts);
     const int n = *positive;
-    for (INT_PTR k = 0; k < m_markedLines.GetSize(); ++k) {
-        const int line = int(m_markedLines[k]);
+    const CDWordArray& marked = std::as_const(*this).MarkedLines();
+    for (INT_PTR k = 0; k < marked.GetSize(); ++k) {
+        const int line = int(marked[k]);
         const P3 start = GetLineStart(line);
         const P3 end = GetLineEnd(line);
         P3 lastStart = start;

@@ -15,18 +15,18 @@ template <typename List, typename E> bool SetElement(List& list, int i, const E&
 
 } // namespace
 
-bool Parts::SetText0(int i, const Text& e) { return SetElement(m_texts0, i, e); }
+bool Parts::SetText0(int i, const Text& e) { return SetElement(Texts0(), i, e); }
 bool Parts::SetLine(int i, const Line1& e) { return SetElement(m_lines, i, e); }
-bool Parts::SetCircle(int i, const Circle& e) { return SetElement(m_circles, i, e); }
-bool Parts::SetFace0(int i, const Face& e) { return SetElement(m_faces0, i, e); }
-bool Parts::SetFace1(int i, const Face& e) { return SetElement(m_faces1, i, e); }
+bool Parts::SetCircle(int i, const Circle& e) { return SetElement(Circles(), i, e); }
+bool Parts::SetFace0(int i, const Face& e) { return SetElement(Faces0(), i, e); }
+bool Parts::SetFace1(int i, const Face& e) { return SetElement(Faces1(), i, e); }
 bool Parts::SetFace(int i, const Face& e) { return SetElement(m_faces, i, e); }
 bool Parts::SetEdge(int i, const Edge1& e) { return SetElement(m_edges, i, e); }
 bool Parts::SetPoint(int i, const Point& e) { return SetElement(m_points, i, e); }
-bool Parts::SetText(int i, const Text& e) { return SetElement(m_texts, i, e); }
-bool Parts::SetTextH(int i, const TextH& e) { return SetElement(m_textsH, i, e); }
-bool Parts::SetTextV(int i, const TextV& e) { return SetElement(m_textsV, i, e); }
-bool Parts::SetPoint2(int i, const Point& e) { return SetElement(m_points2, i, e); }
+bool Parts::SetText(int i, const Text& e) { return SetElement(Texts(), i, e); }
+bool Parts::SetTextH(int i, const TextH& e) { return SetElement(TextsH(), i, e); }
+bool Parts::SetTextV(int i, const TextV& e) { return SetElement(TextsV(), i, e); }
+bool Parts::SetPoint2(int i, const Point& e) { return SetElement(Points2(), i, e); }
 
 bool Parts::SetVertex(int i, const P3& p)
 {

@@ -37,9 +37,11 @@ template <typename Op> bool EachPart(PartsA& list, bool idle, Op transform)
 
 bool Parts::EndTransform(const std::function<void(Parts&)>& sameOnCopy)
 {
-    const int growBy = m_vertices.GetSize() + 5;
-    m_viewCache.SetSize(0, growBy);
-    m_screenCache.SetSize(0, growBy);
+    if (m_view) {
+        const int growBy = m_vertices.GetSize() + 5;
+        m_view->viewCache.SetSize(0, growBy);
+        m_view->screenCache.SetSize(0, growBy);
+    }
     m_extent = Box3{};
     if (m_display)
         sameOnCopy(*m_display);
@@ -64,10 +66,12 @@ bool Parts::Scale(double factor)
         return true;
     for (P3& p : m_vertices)
         p = p * factor;
-    for (Circle& c : m_circles)
-        c.m_radius *= factor;
-    ScaleTextSizes(m_textsH, factor);
-    ScaleTextSizes(m_textsV, factor);
+    if (m_extra) {
+        for (Circle& c : m_extra->circles)
+            c.m_radius *= factor;
+        ScaleTextSizes(m_extra->textsH, factor);
+        ScaleTextSizes(m_extra->textsV, factor);
+    }
     return EndTransform([&](Parts& copy) { copy.Scale(factor); });
 }
 

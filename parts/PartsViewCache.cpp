@@ -1,6 +1,7 @@
 // The view-coordinate and screen caches of a part, brought up to date lazily
 // and incrementally.
 #include <algorithm>
+#include <utility>
 
 #include "parts/Parts.h"
 #include "system/LogMessage.h"
@@ -11,11 +12,13 @@ constexpr int kViewCacheLogged = 1;
 constexpr int kScreenCacheLogged = 2;
 
 // Sizes the cache to n and makes entries from the first one to remake on:
-// all of them for another eye or mapping, else only those it lacks.
+// all of them for another eye or mapping, else only those it lacks. A new
+// cache takes room for its n entries alone (a part of one face has three);
+// a growing one at least doubles.
 template <typename Cache, typename Make> void RefreshCache(Cache& cache, bool sameSource, int n, Make make)
 {
     const int first = sameSource ? std::min(cache.GetSize(), n) : 0;
-    cache.SetSize(n, 20);
+    cache.SetSize(n, std::max(n, 1));
     auto* out = cache.GetData();
     for (int i = first; i < n; ++i)
         out[i] = make(i);
@@ -25,42 +28,46 @@ template <typename Cache, typename Make> void RefreshCache(Cache& cache, bool sa
 
 bool Parts::UpdateViewCache(const EyeM& eye)
 {
-    const bool same = eye.IsEqual(m_viewEye);
+    PartsViewState& view = View();
+    const bool same = eye.IsEqual(view.eye);
     const P3* vertices = m_vertices.GetData();
     // Point by point: no n x 4 matrix, so no size at which the cache silently stays empty.
-    RefreshCache(m_viewCache, same, m_vertices.GetSize(), [&](int i) { return eye.ProjectRow(vertices[i]); });
+    RefreshCache(view.viewCache, same, m_vertices.GetSize(), [&](int i) { return eye.ProjectRow(vertices[i]); });
     if (!same)
-        m_viewEye = eye;
+        view.eye = eye;
     return true;
 }
 
 bool Parts::UpdateScreenCache(const Map2D& map)
 {
-    const bool same = map.IsEqual(m_screenMap);
-    const P3* view = m_viewCache.GetData();
+    PartsViewState& state = View();
+    const bool same = map.IsEqual(state.screenMap);
+    const P3* view = std::as_const(state.viewCache).GetData();
     // ToDevice pins each coordinate to the 32-bit range and a NaN to 0.
-    RefreshCache(m_screenCache, same, m_viewCache.GetSize(), [&](int i) {
+    RefreshCache(state.screenCache, same, state.viewCache.GetSize(), [&](int i) {
         const POINT p = map.ToDevice(view[i].x, view[i].z);
         return Pi2(p.x, p.y);
     });
     if (!same)
-        m_screenMap = map;
+        state.screenMap = map;
     return true;
 }
 
 bool Parts::EnsureViewCache()
 {
-    if (m_viewCache.GetSize() != m_vertices.GetSize())
-        UpdateViewCache(EyeM::EyeM_Copy(m_viewEye));
-    return CacheCountMatches(m_viewCache.GetSize(), m_vertices.GetSize(), kViewCacheLogged,
+    const Parts& self = *this;
+    if (self.ViewCache().GetSize() != m_vertices.GetSize())
+        UpdateViewCache(EyeM::EyeM_Copy(self.ViewEye()));
+    return CacheCountMatches(self.ViewCache().GetSize(), m_vertices.GetSize(), kViewCacheLogged,
                              L"Parts ２次元の生成不正");
 }
 
 bool Parts::EnsureScreenCache()
 {
-    if (m_screenCache.GetSize() != m_viewCache.GetSize())
-        UpdateScreenCache(Map2D(m_screenMap));
-    return CacheCountMatches(m_screenCache.GetSize(), m_viewCache.GetSize(), kScreenCacheLogged,
+    const Parts& self = *this;
+    if (self.ScreenCache().GetSize() != self.ViewCache().GetSize())
+        UpdateScreenCache(Map2D(self.ScreenMap()));
+    return CacheCountMatches(self.ScreenCache().GetSize(), self.ViewCache().GetSize(), kScreenCacheLogged,
                              L"Parts ２次元表示座標の生成不正");
 }
 

@@ -144,7 +144,7 @@ public:
         for (int k = 0; k < part.GetFaceCount(); ++k)
             pattern.AddFace(FaceLine(k, part.m_faces.GetData()[k], map, component));
         for (int k = 0; k < part.GetFace0Count(); ++k)
-            pattern.AddFace(FaceLine(k, part.m_faces0.GetData()[k], map, component));
+            pattern.AddFace(FaceLine(k, part.Faces0().GetData()[k], map, component));
         return 1;
     }
 

@@ -43,7 +43,7 @@ TEST(ConverterParts, ModelMovedInIsTheModelCopiedIn)
         part.SetPenColor(COLORREF(0x102030 * (i + 1)));
         part.m_draw[Parts::kDrawLines] = i % 2;
         part.m_displayMode = i;
-        part.m_viewEye = EyeV::EyeV_Preset('R');
+        part.ViewEye() = EyeV::EyeV_Preset('R');
         source.Add(part);
     }
     PartsA_C3D copied, moved;
@@ -54,7 +54,7 @@ TEST(ConverterParts, ModelMovedInIsTheModelCopiedIn)
     for (int i = 0; i < 3; ++i) {
         // Set where they stand: a copy of a part takes neither.
         taken.At(i).m_extent = Box3{{-1, -1, -1}, {9, 9, 9}};
-        taken.At(i).m_markedLines.Add(0);
+        taken.At(i).MarkedLines().Add(0);
     }
     moved = std::move(taken);
     ASSERT_EQ(moved.GetCount(), 3);
@@ -64,7 +64,7 @@ TEST(ConverterParts, ModelMovedInIsTheModelCopiedIn)
         EXPECT_EQ(a.ToText(), b.ToText()) << i;
         EXPECT_EQ(a.m_draw[Parts::kDrawLines], b.m_draw[Parts::kDrawLines]);
         EXPECT_EQ(a.m_displayMode, b.m_displayMode);
-        EXPECT_EQ(a.m_viewEye.m_code, b.m_viewEye.m_code);
+        EXPECT_EQ(a.ViewEye().m_code, b.ViewEye().m_code);
         EXPECT_EQ(a.GetExtent().min.x, b.GetExtent().min.x);
         EXPECT_EQ(a.GetExtent().max.z, b.GetExtent().max.z);
         EXPECT_EQ(0, a.GetMarkedLineCount());

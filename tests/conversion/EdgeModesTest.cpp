@@ -212,7 +212,7 @@ TEST(EdgeModes, PartEndsAsItsReplacingCopyWould)
     Parts part = CylinderFacets();
     part.SetDisplayCopy(std::make_unique<Parts>(CylinderFacets()));
     part.m_extent = Box3{P3(-1, -1, 0), P3(1, 1, 1)};
-    part.m_markedLines.Add(3);
+    part.MarkedLines().Add(3);
     const Parts before(part);
     Parts_SetEdgeModes(part, 'h');
     EXPECT_TRUE(part.m_extent.min == P3() && part.m_extent.max == P3());
@@ -229,8 +229,8 @@ TEST(EdgeModes, PartEndsAsItsReplacingCopyWould)
     ASSERT_EQ(before.GetFaceCount(), part.GetFaceCount());
     for (int i = 0; i < part.GetFaceCount(); ++i)
         EXPECT_EQ(before.GetFace(i).ToText(), part.GetFace(i).ToText()) << i;
-    ASSERT_EQ(1, part.m_markedLines.GetSize());
-    EXPECT_EQ(3u, part.m_markedLines[0]);
+    ASSERT_EQ(1, part.MarkedLines().GetSize());
+    EXPECT_EQ(3u, part.MarkedLines()[0]);
 }
 
 namespace {
@@ -519,7 +519,7 @@ TEST(CleanSolid, LikeACleanedModelTakesItsPartsWhereTheyReadTheSame)
              m.At(0).SetFace(2, face);
          },
          false},
-        {"another text", [](PartsA& m, PartsA&) { m.At(1).m_texts0.At(0).m_text = L"other"; }, false},
+        {"another text", [](PartsA& m, PartsA&) { m.At(1).Texts0().At(0).m_text = L"other"; }, false},
         {"a part more", [](PartsA& m, PartsA&) { m.Add(Parts1()); }, false},
     };
     for (const Case& c : cases) {

@@ -36,7 +36,7 @@ inline Parts CopyByScan(const Parts& source, const Parts& other, PairFlags pairs
         for (size_t j = copied.size(); j-- > 0 && !seen;)
             seen = copied[j] == p;
         if (!seen) {
-            result.AddPoint2(p, other.m_points2.GetData()[k].m_value);
+            result.AddPoint2(p, other.Points2().GetData()[k].m_value);
             copied.push_back(p);
         }
     }
@@ -98,7 +98,7 @@ inline Parts VertexMoveByScan(const Parts& m, const Parts& e, PairFlags pairs = 
         for (P3& p : polygon) {
             int attr = 0;
             for (int k = 0; k < m.GetPoint2Count(); ++k) {
-                const Point& pt = m.m_points2.GetData()[k];
+                const Point& pt = m.Points2().GetData()[k];
                 if (IsVertex(m, pt.m_vertex) && m.GetVertex(pt.m_vertex) == p) {
                     p = m.GetVertex(pt.m_extra);
                     attr = pt.m_value;
@@ -107,7 +107,7 @@ inline Parts VertexMoveByScan(const Parts& m, const Parts& e, PairFlags pairs = 
             }
             bool present = false;
             for (int k = 0; k < r.GetPoint2Count() && !present; ++k)
-                present = r.GetVertex(r.m_points2.GetData()[k].m_vertex) == p;
+                present = r.GetVertex(r.Points2().GetData()[k].m_vertex) == p;
             if (!present)
                 r.AddPoint2(p, attr);
         }

@@ -56,17 +56,17 @@ Parts1 ArchivePart()
     Parts1 p;
     p.m_vertices.Add(P3(1, 2, 3));
     p.m_vertices.Add(P3(4, 5, 6));
-    p.m_texts0.Add(TextOf(0, L"A"));
-    p.m_texts0.SetAutoGrow(0);
+    p.Texts0().Add(TextOf(0, L"A"));
+    p.Texts0().SetAutoGrow(0);
     p.m_lines.Add(LineOf(0, 1));
     Circle c;
     c.m_center = 1;
     c.m_radius = 2.5;
     c.m_attr = 7;
     c.m_start = c.m_end = 0;
-    p.m_circles.Add(c);
-    p.m_faces0.Add(Face::Face_Tri(0, 1, 0));
-    p.m_faces1.Add(Face::Face_Quad(1, 0, 1, 0));
+    p.Circles().Add(c);
+    p.Faces0().Add(Face::Face_Tri(0, 1, 0));
+    p.Faces1().Add(Face::Face_Quad(1, 0, 1, 0));
     p.m_faces.Add(Face::Face_Tri(1, 1, 0));
     Edge1 edge;
     edge.m_vertex1 = 0;
@@ -75,14 +75,14 @@ Parts1 ArchivePart()
     Point point;
     point.m_vertex = 1;
     p.m_points.Add(point);
-    p.m_points2.Add(point);
-    p.m_texts.Add(TextOf(1, L"B"));
-    p.m_textsH.Add(TextH::TextH_Set(0, L"H", 3, 4, 30, 15, L"Face", 1));
+    p.Points2().Add(point);
+    p.Texts().Add(TextOf(1, L"B"));
+    p.TextsH().Add(TextH::TextH_Set(0, L"H", 3, 4, 30, 15, L"Face", 1));
     TextV v;
     static_cast<TextH&>(v) = TextH::TextH_Set(0, L"V", 3, 4, 30, 15, L"VF", 0);
-    p.m_textsV.Add(v);
-    p.m_viewEye.m_kind = '2';
-    p.m_viewEye.m_pos = P3(0, -10, 2);
+    p.TextsV().Add(v);
+    p.ViewEye().m_kind = '2';
+    p.ViewEye().m_pos = P3(0, -10, 2);
     p.m_extent = Box3{P3(0, 0, 0), P3(4, 5, 6)};
     p.m_vertexFlags.Add(1);
     p.m_vertexFlags.Add(0);
@@ -156,10 +156,10 @@ TEST(PartsArchiveTest, PartBinaryFormIsByteExact)
     EXPECT_EQ(back.GetName(), L"外形");
     EXPECT_EQ(back.GetPenColor(), 0x123456u);
     EXPECT_EQ(back.GetPenStyle(), 3);
-    EXPECT_EQ(back.m_texts0.GetAutoGrow(), 0);
+    EXPECT_EQ(back.Texts0().GetAutoGrow(), 0);
     EXPECT_EQ(back.GetTextV(0).m_faceName, L"VF");
     EXPECT_EQ(back.GetTextV(0).m_text, L"V");
-    EXPECT_EQ(back.m_viewEye.m_kind, '2');
+    EXPECT_EQ(back.ViewEye().m_kind, '2');
     EXPECT_EQ(StoredBytes([&](CArchive& ar) { back.Serialize(ar); }), bytes);
 }
 
@@ -180,7 +180,7 @@ TEST(PartsArchiveTest, BinaryRoundTripLosesWhatTheFormLeavesOut)
 
     EXPECT_EQ(target.GetEdgeCount(), 0);
     EXPECT_EQ(target.GetPoint2Count(), 0);
-    for (const FaceA* list : {&target.m_faces0, &target.m_faces1, &target.m_faces})
+    for (const FaceA* list : {&target.Faces0(), &target.Faces1(), &target.m_faces})
         for (const Face& f : *list) {
             EXPECT_EQ(f.m_attr, 1);
             EXPECT_EQ(f.m_extra, -1);
@@ -195,15 +195,15 @@ TEST(PartsArchiveTest, BinaryRoundTripLosesWhatTheFormLeavesOut)
     // Everything stored is equal.
     EXPECT_EQ(target.m_vertices.ToText(), source.m_vertices.ToText());
     EXPECT_EQ(target.m_lines.ToText(), source.m_lines.ToText());
-    EXPECT_EQ(target.m_circles.ToText(), source.m_circles.ToText());
-    EXPECT_EQ(target.m_texts.ToText(), source.m_texts.ToText());
-    EXPECT_EQ(target.m_texts0.ToText(), source.m_texts0.ToText());
+    EXPECT_EQ(target.Circles().ToText(), source.Circles().ToText());
+    EXPECT_EQ(target.Texts().ToText(), source.Texts().ToText());
+    EXPECT_EQ(target.Texts0().ToText(), source.Texts0().ToText());
     EXPECT_EQ(target.GetFace1(0).m_vertices.GetSize(), 4);
     EXPECT_EQ(target.GetPoint(0).m_vertex, 4);
     EXPECT_EQ(target.GetTextH(0).m_faceName, L"ＭＳ ゴシック");
     EXPECT_EQ(target.GetTextH(0).m_text, L"外形");
     EXPECT_EQ(target.GetTextH(0).m_angle, 30);
-    EXPECT_TRUE(target.m_viewEye.IsEqual(source.m_viewEye));
+    EXPECT_TRUE(target.ViewEye().IsEqual(source.ViewEye()));
     EXPECT_EQ(target.m_extent.min, source.m_extent.min);
     EXPECT_EQ(target.m_extent.max, source.m_extent.max);
     EXPECT_EQ(target.m_vertexFlags.GetSize(), 6);

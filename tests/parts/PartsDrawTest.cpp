@@ -148,7 +148,7 @@ std::vector<std::vector<POINT>> ExpectedFaces(const Parts& part, const Map2D& ma
         std::vector<P3> v;
         double sum = 0;
         for (int j = 0; j < f.GetSideCount(); ++j) {
-            v.push_back(part.m_viewCache.GetAt(f.GetSideStart(j)));
+            v.push_back(part.ViewCache().GetAt(f.GetSideStart(j)));
             sum += v.back().y;
         }
         if (v.size() == 3)
@@ -253,8 +253,8 @@ TEST(PartsDrawTest, EachPartOfTheChainIsMadeConvexAndTheLastIsDrawn)
     // The copy has every face convex and gets no copy of its own; its caches
     // were made for the drawing.
     EXPECT_EQ(copy->GetDisplayCopy(), nullptr);
-    EXPECT_EQ(copy->m_viewCache.GetSize(), copy->GetVertexCount());
-    EXPECT_EQ(copy->m_screenCache.GetSize(), copy->GetVertexCount());
+    EXPECT_EQ(copy->ViewCache().GetSize(), copy->GetVertexCount());
+    EXPECT_EQ(copy->ScreenCache().GetSize(), copy->GetVertexCount());
     EXPECT_TRUE(rec.log.polygons.empty());
     EXPECT_GE(rec.log.lines, 6);
 }
@@ -274,7 +274,7 @@ TEST(PartsDrawTest, DisplayStateReachesTheDisplayCopy)
         Parts* copy = part.GetDisplayCopy();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(points, copy->m_draw[Parts::kDrawPoints]);
-        EXPECT_EQ(copy->m_viewCache.GetSize(), copy->GetVertexCount());
+        EXPECT_EQ(copy->ViewCache().GetSize(), copy->GetVertexCount());
         RecordingDC rec;
         EXPECT_TRUE(part.DrawDC(&rec.dc, front, TestMap(), -1));
         EXPECT_EQ(size_t(points), rec.log.rectangles.size()) << points;
@@ -375,7 +375,7 @@ TEST(PartsDrawTest, PointsCirclesAndMarksAroundTheirScreenPositions)
     EXPECT_TRUE(part.DrawDC(&rec.dc, front, map, -1));
     auto at = [&](const P3& p) {
         const int v = part.AddVertex(p);
-        return POINT{part.m_screenCache.GetAt(v).a, part.m_screenCache.GetAt(v).b};
+        return POINT{part.ScreenCache().GetAt(v).a, part.ScreenCache().GetAt(v).b};
     };
     // 0.8 mm at 96 dpi: 3 pixels about a point; 3 about each marked line end.
     const POINT pt = at(P3{0.5, 0, 0.5});

@@ -245,7 +245,7 @@ void ExpectSameParts(const Parts& fast, const Parts& scan)
     EXPECT_EQ(fast.m_edges.ToText(), scan.m_edges.ToText());
     EXPECT_EQ(fast.m_lines.ToText(), scan.m_lines.ToText());
     EXPECT_EQ(fast.m_faces.ToText(), scan.m_faces.ToText());
-    EXPECT_EQ(fast.m_points2.ToText(), scan.m_points2.ToText());
+    EXPECT_EQ(fast.Points2().ToText(), scan.Points2().ToText());
 }
 
 TEST(PartsEdgesTest, RandomPartsGetTheEdgesOfThePlainScans)

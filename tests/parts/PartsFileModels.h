@@ -53,26 +53,26 @@ inline Parts1 RichPart(const wchar_t* name)
         p.m_vertices.Add(v);
     for (DWORD flag : {1, 1, 1, 1, 0, 0})
         p.m_vertexFlags.Add(flag);
-    p.m_viewEye.m_kind = '3';
-    p.m_viewEye.m_pos = P3(1, -2, 0.5);
+    p.ViewEye().m_kind = '3';
+    p.ViewEye().m_pos = P3(1, -2, 0.5);
     p.m_displayMode = 1;
     p.m_levels = 2;
 
-    p.m_texts0.Add(TextOf(0, L"t0"));
+    p.Texts0().Add(TextOf(0, L"t0"));
     p.m_lines.Add(LineOf(0, 1));
     Circle circle;
     circle.m_center = 2;
     circle.m_radius = 1.5;
     circle.m_start = circle.m_end = 3;
-    p.m_circles.Add(circle);
+    p.Circles().Add(circle);
 
-    p.m_faces0.Add(Face::Face_Tri(0, 1, 2));
+    p.Faces0().Add(Face::Face_Tri(0, 1, 2));
     Face quad = Face::Face_Quad(0, 1, 2, 3);
     for (int i = 0; i < 4; ++i)
         quad.m_edges[i] = i;
     quad.m_attr = 0;
     quad.m_extra = 5;
-    p.m_faces1.Add(quad);
+    p.Faces1().Add(quad);
     Face tri = Face::Face_Tri(0, 2, 3);
     for (int i = 0; i < 3; ++i)
         tri.m_edges[i] = i + 1;
@@ -92,15 +92,15 @@ inline Parts1 RichPart(const wchar_t* name)
     Point point;
     point.m_vertex = 4;
     p.m_points.Add(point);
-    p.m_texts.Add(TextOf(1, L"a\tb\"c,d\\e"));
+    p.Texts().Add(TextOf(1, L"a\tb\"c,d\\e"));
     TextH h = TextH::TextH_Set(0, L"外形", 3, 2.5, 30, 0, L"ＭＳ ゴシック", 1);
     for (const P2& q : {P2(0, 0), P2(10, 0), P2(10, 2.5)})
         h.m_frame.Add(q);
-    p.m_textsH.Add(h);
+    p.TextsH().Add(h);
     CUIntArray meeting;
     meeting.Add(0);
     meeting.Add(1);
-    p.m_points2.Add(Point::Point_Set(1, 1, meeting));
+    p.Points2().Add(Point::Point_Set(1, 1, meeting));
     return p;
 }
 

@@ -114,7 +114,7 @@ TEST_F(PartsFileTest, ReadingGivesTheFieldsBack)
     EXPECT_EQ(p.Pen().GetWidth(), 0.25);
     EXPECT_EQ(p.Brush().GetColor(), 0x00FF00u);
     EXPECT_EQ(p.Hatch().GetInterval(), -1.5);
-    EXPECT_EQ(p.m_viewEye.m_kind, '3');
+    EXPECT_EQ(p.ViewEye().m_kind, '3');
     EXPECT_EQ(p.m_vertices.GetAt(5).x, 1.23456789012346e17);
     EXPECT_TRUE(std::signbit(p.m_vertices.GetAt(4).y));
     EXPECT_EQ(p.GetText(0).m_text, L"a\tb\"c,d\\e");
@@ -136,8 +136,8 @@ TEST_F(PartsFileTest, PartHeaderLineDefaults)
     p.m_vertexFlags.Add(7);
     p.m_displayMode = 4;
     EXPECT_TRUE(p.ParseHeader(L"50"));
-    EXPECT_EQ(p.m_viewEye.m_kind, '2');
-    EXPECT_EQ(p.m_viewEye.m_pos, P3(0, 0, 0));
+    EXPECT_EQ(p.ViewEye().m_kind, '2');
+    EXPECT_EQ(p.ViewEye().m_pos, P3(0, 0, 0));
     EXPECT_EQ(p.m_extent.max, P3(0, 0, 0));
     EXPECT_EQ(p.m_displayMode, -1);
     EXPECT_EQ(p.m_levels, -1);
@@ -145,8 +145,8 @@ TEST_F(PartsFileTest, PartHeaderLineDefaults)
     // A whole part from a header line alone: emptied, eye 'P' for an unknown
     // kind, and false, as its blocks are missing.
     EXPECT_FALSE(p.FromText(L"77 \"1 2 3 \""));
-    EXPECT_EQ(p.m_viewEye.m_kind, 'P');
-    EXPECT_EQ(p.m_viewEye.m_pos, P3(1, 2, 3));
+    EXPECT_EQ(p.ViewEye().m_kind, 'P');
+    EXPECT_EQ(p.ViewEye().m_pos, P3(1, 2, 3));
     EXPECT_EQ(p.m_vertexFlags.GetSize(), 0);
 }
 

@@ -25,9 +25,9 @@ std::string Dump(const Parts& p)
     std::wstring t = p.m_vertices.ToText();
     for (INT_PTR i = 0; i < p.m_vertexFlags.GetSize(); ++i)
         t += std::to_wstring(p.m_vertexFlags[i]) + L" ";
-    t += p.m_texts0.ToText() + p.m_lines.ToText() + p.m_circles.ToText() + p.m_faces0.ToText() +
-         p.m_faces1.ToText() + p.m_faces.ToText() + p.m_edges.ToText() + p.m_points.ToText() + p.m_texts.ToText() +
-         p.m_textsH.ToText() + p.m_textsV.ToText() + p.m_points2.ToText();
+    t += p.Texts0().ToText() + p.m_lines.ToText() + p.Circles().ToText() + p.Faces0().ToText() +
+         p.Faces1().ToText() + p.m_faces.ToText() + p.m_edges.ToText() + p.m_points.ToText() + p.Texts().ToText() +
+         p.TextsH().ToText() + p.TextsV().ToText() + p.Points2().ToText();
     t += L"mode " + std::to_wstring(p.m_displayMode) + L" levels " + std::to_wstring(p.m_levels);
     for (int on : p.m_draw)
         t += L" " + std::to_wstring(on);
@@ -156,10 +156,10 @@ TEST(PartsMergeTest, AppendKeepsPositionsAndKindsAndLosesLinksAttributesAndOutli
     b.AddEdge(P3{1, 0, 0}, P3{2, 0, 0}, 'N', -1, -1, 1);
     b.m_edges.At(0).m_extra = 1;
     b.AddPoint2Edges(P3{2, 0, 0}, 9, CDWordArray());
-    b.m_points2.At(0).m_edges.Add(1);
-    b.m_points2.At(0).m_extra = 0;
+    b.Points2().At(0).m_edges.Add(1);
+    b.Points2().At(0).m_extra = 0;
     b.AddTextH(P3{3, 0, 0}, L"t", 2, 3, 4, 5, L"face", 0);
-    b.m_textsH.At(0).m_frame.Add(P2{1, 1});
+    b.TextsH().At(0).m_frame.Add(P2{1, 1});
     b.AddArc(P3{0, 0, 0}, 1, 6, P3{1, 0, 0}, P3{0, 1, 0});
     b.AddVertex(P3{99, 99, 99}, 1); // no element uses it
 
@@ -216,7 +216,7 @@ TEST(PartsMergeTest, AnEmptyFaceNameTakesTheSetting)
     Parts a, b;
     a.AddPoint(P3{0, 0, 0});
     b.AddTextV(P3{1, 0, 0}, L"v", 3, 3, 0, 0, L"kept", 1);
-    b.m_textsV.At(0).m_faceName.clear();
+    b.TextsV().At(0).m_faceName.clear();
     a.Append(b);
     EXPECT_EQ(a.GetTextV(0).m_faceName, L"@Set Face");
     Env(KAVO_ProfileName()).WriteString(L"Parts", L"縦書フェイス名", L"@ＭＳ 明朝");

@@ -27,10 +27,10 @@ TEST(PartsModelTest, VertexReuseIsExactAndKeepsTheFirstFlag)
     part.AddCircle(P3{1, 2, 3}, 2.0, 0);
     part.AddLine(P3{0, 0, 0}, P3{1, 2, 3});
     ASSERT_EQ(part.m_vertices.GetSize(), 3);
-    EXPECT_EQ(part.m_lines.GetAt(0).m_vertex2, part.m_circles.GetAt(0).m_center);
-    EXPECT_EQ(part.m_vertexFlags[part.m_circles.GetAt(0).m_center], 0u);
-    EXPECT_EQ(part.m_vertexFlags[part.m_circles.GetAt(0).m_start], 1u);
-    EXPECT_EQ(part.m_vertices.GetAt(part.m_circles.GetAt(0).m_start), (P3{3, 2, 3}));
+    EXPECT_EQ(part.m_lines.GetAt(0).m_vertex2, part.Circles().GetAt(0).m_center);
+    EXPECT_EQ(part.m_vertexFlags[part.Circles().GetAt(0).m_center], 0u);
+    EXPECT_EQ(part.m_vertexFlags[part.Circles().GetAt(0).m_start], 1u);
+    EXPECT_EQ(part.m_vertices.GetAt(part.Circles().GetAt(0).m_start), (P3{3, 2, 3}));
 
     // No tolerance: 1e-12 apart is another vertex; -0 is 0.
     EXPECT_EQ(part.AddVertex(P3{1, 2, 3 + 1e-12}, 1), 3);
@@ -204,37 +204,37 @@ TEST(PartsModelTest, ElementsOfEveryAddingOperation)
     part.AddTextV(P3{3, 0, 0}, L"v", 4, 5, 6, 7, nullptr, 1);
     part.AddTextV(P3{3, 0, 0}, L"w", 4, 5, 6, 7, L"Face", 1);
 
-    const Face f0 = part.m_faces0.GetAt(0);
+    const Face f0 = part.Faces0().GetAt(0);
     EXPECT_EQ(f0.m_attr, 4);
     EXPECT_EQ(f0.m_vertices.GetSize(), 3);
     EXPECT_EQ(f0.m_edges[2], -1);
     EXPECT_EQ(f0.m_extra, -1);
-    EXPECT_EQ(part.m_faces1.GetAt(0).m_vertices.GetSize(), 0);
-    const Circle arc = part.m_circles.GetAt(0);
+    EXPECT_EQ(part.Faces1().GetAt(0).m_vertices.GetSize(), 0);
+    const Circle arc = part.Circles().GetAt(0);
     EXPECT_EQ(arc.m_start, 1);
     EXPECT_EQ(arc.m_end, 2);
     EXPECT_EQ(arc.m_center, 0);
     EXPECT_EQ(arc.m_attr, 2);
     // The arc's centre was a face corner first: its flag stays 1.
     EXPECT_EQ(part.m_vertexFlags[0], 1u);
-    const Point p2 = part.m_points2.GetAt(0);
+    const Point p2 = part.Points2().GetAt(0);
     EXPECT_EQ(p2.m_value, 1);
     EXPECT_EQ(p2.m_extra, -1);
     ASSERT_EQ(p2.m_edges.GetSize(), 2);
     EXPECT_EQ(p2.m_edges[1], 6);
-    EXPECT_EQ(part.m_points2.GetSize(), 4);
-    EXPECT_EQ(part.m_points2.GetAt(3).m_value, 3);
+    EXPECT_EQ(part.Points2().GetSize(), 4);
+    EXPECT_EQ(part.Points2().GetAt(3).m_value, 3);
     EXPECT_EQ(part.m_points.GetSize(), 3);
     EXPECT_EQ(part.m_points.GetAt(2).m_value, 0);
-    EXPECT_EQ(part.m_texts0.GetAt(0).m_text, L"a");
-    EXPECT_EQ(part.m_texts.GetAt(0).m_text, L"");
-    const TextH h = part.m_textsH.GetAt(0);
+    EXPECT_EQ(part.Texts0().GetAt(0).m_text, L"a");
+    EXPECT_EQ(part.Texts().GetAt(0).m_text, L"");
+    const TextH h = part.TextsH().GetAt(0);
     EXPECT_EQ(h.m_faceName, L"ＭＳ ゴシック");
     EXPECT_EQ(h.m_charAngle, 7);
     EXPECT_EQ(h.m_scaled, 0);
-    EXPECT_EQ(part.m_textsV.GetAt(0).m_faceName, L"@ＭＳ 明朝");
-    EXPECT_EQ(part.m_textsV.GetAt(1).m_faceName, L"Face");
-    EXPECT_EQ(part.m_textsV.GetAt(1).m_text, L"w");
+    EXPECT_EQ(part.TextsV().GetAt(0).m_faceName, L"@ＭＳ 明朝");
+    EXPECT_EQ(part.TextsV().GetAt(1).m_faceName, L"Face");
+    EXPECT_EQ(part.TextsV().GetAt(1).m_text, L"w");
 }
 
 TEST(PartsModelTest, ReplacingPastTheEndGrowsAndSucceeds)
@@ -257,7 +257,7 @@ TEST(PartsModelTest, ReplacingPastTheEndGrowsAndSucceeds)
     v.m_text = L"v";
     v.m_frame.Add(P2{1, 2});
     EXPECT_TRUE(part.SetTextV(2, v));
-    EXPECT_EQ(part.m_textsV.GetAt(2).m_frame.GetSize(), 1);
+    EXPECT_EQ(part.TextsV().GetAt(2).m_frame.GetSize(), 1);
     Edge1 e;
     e.m_kind = 'h';
     EXPECT_TRUE(part.SetEdge(0, e));
@@ -321,7 +321,7 @@ TEST(PartsModelTest, CopiesOwnTheirDisplayCopies)
     EXPECT_NE(copy.GetDisplayCopy(), part.GetDisplayCopy());
     EXPECT_EQ(copy.GetDisplayParts().m_points.GetSize(), 2);
     EXPECT_EQ(part.GetDisplayParts().m_points.GetSize(), 2);
-    EXPECT_EQ(copy.m_markedLines.GetSize(), 0);
+    EXPECT_EQ(copy.MarkedLines().GetSize(), 0);
     EXPECT_EQ(copy.m_draw[Parts::kDrawShade], 0);
     EXPECT_EQ(copy.m_levels, 2);
     part.DeleteDisplayCopy();
@@ -338,9 +338,9 @@ TEST(PartsModelTest, CopiesOwnTheirDisplayCopies)
     EXPECT_EQ(copy.m_vertices.GetSize(), 0);
     EXPECT_EQ(copy.m_vertexFlags.GetSize(), 0);
     // Assignment keeps the target's marked lines.
-    EXPECT_EQ(part.m_markedLines.GetSize(), 1);
+    EXPECT_EQ(part.MarkedLines().GetSize(), 1);
     part = copy;
-    EXPECT_EQ(part.m_markedLines.GetSize(), 1);
+    EXPECT_EQ(part.MarkedLines().GetSize(), 1);
 }
 
 // MoveFrom leaves the target as Copy does (its own marked lines and no
@@ -376,7 +376,7 @@ TEST(PartsModelTest, MoveFromTakesWhatCopyTakes)
     EXPECT_EQ(moved.m_displayMode, 1);
     ASSERT_NE(moved.GetDisplayCopy(), nullptr);
     EXPECT_EQ(moved.GetDisplayCopy()->m_points.GetSize(), 1);
-    EXPECT_EQ(moved.m_markedLines.GetSize(), 1);
+    EXPECT_EQ(moved.MarkedLines().GetSize(), 1);
     EXPECT_TRUE(IsZeroBox(moved.m_extent));
     EXPECT_EQ(taken.ToText(), Parts().ToText());
     EXPECT_EQ(taken.GetDisplayCopy(), nullptr);
@@ -402,10 +402,10 @@ TEST(PartsModelTest, MarkedLines)
     EXPECT_EQ(part.m_vertices.GetAt(bad.m_vertex1), (P3{0, 0, 1}));
 
     EXPECT_EQ(part.UnmarkLine(0), 1);
-    ASSERT_EQ(part.m_markedLines.GetSize(), 1);
-    EXPECT_EQ(part.m_markedLines[0], 5u);
+    ASSERT_EQ(part.MarkedLines().GetSize(), 1);
+    EXPECT_EQ(part.MarkedLines()[0], 5u);
     part.UnmarkLine(-1);
-    EXPECT_EQ(part.m_markedLines.GetSize(), 0);
+    EXPECT_EQ(part.MarkedLines().GetSize(), 0);
 }
 
 TEST(PartsModelTest, Parts1MetricsByConstructor)

@@ -17,7 +17,7 @@ EyeV FrontEye() { return EyeV::EyeV_Pos(P3{0, -1, 0}, 'P', P3{0, 0, 0}); }
 Parts FrontPart()
 {
     Parts p;
-    p.m_viewEye = FrontEye();
+    p.ViewEye() = FrontEye();
     return p;
 }
 
@@ -61,13 +61,13 @@ TEST(PartsPickTest, LinePicksMakeTheCacheAndStartWhereAsked)
     p.SetLine(3, dangling);
     p.AddLine(P3{5, 7, 5}, P3{5, -7, 5});     // 4: one point seen end-on, inside
 
-    ASSERT_TRUE(p.m_viewCache.IsEmpty());
+    ASSERT_TRUE(p.ViewCache().IsEmpty());
     struct Case {
         int start, found;
     };
     for (const Case& c : {Case{-5, 1}, Case{0, 1}, Case{2, 2}, Case{3, 4}, Case{5, -1}, Case{99, -1}})
         EXPECT_EQ(p.PickLineInRect(kRect, c.start), c.found) << c.start;
-    EXPECT_EQ(p.m_viewCache.GetSize(), p.GetVertexCount());
+    EXPECT_EQ(p.ViewCache().GetSize(), p.GetVertexCount());
     EXPECT_EQ(p.PickLineInRect(Box2{100, 100, 200, 200}, 0), -1);
 }
 
@@ -179,34 +179,34 @@ TEST(PartsPickTest, ViewCacheTransformsOnlyNewVerticesForTheSameEye)
     p.AddLine(P3{1, 2, 3}, P3{4, 5, 6});
     const EyeM front = EyeM::EyeM_Copy(FrontEye());
     ASSERT_TRUE(p.UpdateViewCache(front));
-    ASSERT_EQ(p.m_viewCache.GetSize(), 2);
-    EXPECT_EQ(p.m_viewCache.GetAt(1), front.ProjectRow(P3{4, 5, 6}));
-    EXPECT_EQ(p.m_viewCache.GetAt(1).x, 4);
-    EXPECT_EQ(p.m_viewCache.GetAt(1).z, 6);
+    ASSERT_EQ(p.ViewCache().GetSize(), 2);
+    EXPECT_EQ(p.ViewCache().GetAt(1), front.ProjectRow(P3{4, 5, 6}));
+    EXPECT_EQ(p.ViewCache().GetAt(1).x, 4);
+    EXPECT_EQ(p.ViewCache().GetAt(1).z, 6);
 
-    p.m_viewCache.At(0) = P3{-99, -99, -99}; // marks an entry that must not be recomputed
+    p.ViewCache().At(0) = P3{-99, -99, -99}; // marks an entry that must not be recomputed
     p.AddVertex(P3{7, 8, 9});
     p.UpdateViewCache(front);
-    ASSERT_EQ(p.m_viewCache.GetSize(), 3);
-    EXPECT_EQ(p.m_viewCache.GetAt(0), (P3{-99, -99, -99}));
-    EXPECT_EQ(p.m_viewCache.GetAt(2), front.ProjectRow(P3{7, 8, 9}));
+    ASSERT_EQ(p.ViewCache().GetSize(), 3);
+    EXPECT_EQ(p.ViewCache().GetAt(0), (P3{-99, -99, -99}));
+    EXPECT_EQ(p.ViewCache().GetAt(2), front.ProjectRow(P3{7, 8, 9}));
 
     // Another eye computes every vertex again.
     const EyeM top = EyeM::EyeM_Copy(EyeV::EyeV_Pos(P3{0, 0, 1}, 'P', P3{0, 0, 0}));
     p.UpdateViewCache(top);
-    EXPECT_EQ(p.m_viewCache.GetAt(0), top.ProjectRow(P3{1, 2, 3}));
-    EXPECT_TRUE(p.m_viewEye.IsEqual(top));
+    EXPECT_EQ(p.ViewCache().GetAt(0), top.ProjectRow(P3{1, 2, 3}));
+    EXPECT_TRUE(p.ViewEye().IsEqual(top));
 
     // Ensure uses the stored eye.
     p.AddVertex(P3{0, 0, 10});
     EXPECT_TRUE(p.EnsureViewCache());
-    EXPECT_EQ(p.m_viewCache.GetAt(3), top.ProjectRow(P3{0, 0, 10}));
+    EXPECT_EQ(p.ViewCache().GetAt(3), top.ProjectRow(P3{0, 0, 10}));
 }
 
 TEST(PartsPickTest, ScreenCacheMapsViewXAndZPinned)
 {
     Parts p;
-    p.m_viewEye = FrontEye();
+    p.ViewEye() = FrontEye();
     p.AddVertex(P3{1, 0, 2});
     p.AddVertex(P3{1, 50, 2}); // another depth, the same screen point
     p.AddVertex(P3{1e300, 0, -1e300});
@@ -217,12 +217,12 @@ TEST(PartsPickTest, ScreenCacheMapsViewXAndZPinned)
     map.m_device = {0, 0, 100, 100};
     map.SetScaleOffsets(2, 10, 20);
     ASSERT_TRUE(p.UpdateScreenCache(map));
-    ASSERT_EQ(p.m_screenCache.GetSize(), 4);
-    EXPECT_EQ(p.m_screenCache.GetAt(0), Pi2(2 * 1 + 10, 2 * 2 - 20));
-    EXPECT_EQ(p.m_screenCache.GetAt(1), p.m_screenCache.GetAt(0));
-    EXPECT_EQ(p.m_screenCache.GetAt(2), Pi2(INT32_MAX, INT32_MIN));
-    EXPECT_EQ(p.m_screenCache.GetAt(3), Pi2(0, 0)); // the NaN runs through the whole view point
-    EXPECT_TRUE(p.m_screenMap.IsEqual(map));
+    ASSERT_EQ(p.ScreenCache().GetSize(), 4);
+    EXPECT_EQ(p.ScreenCache().GetAt(0), Pi2(2 * 1 + 10, 2 * 2 - 20));
+    EXPECT_EQ(p.ScreenCache().GetAt(1), p.ScreenCache().GetAt(0));
+    EXPECT_EQ(p.ScreenCache().GetAt(2), Pi2(INT32_MAX, INT32_MIN));
+    EXPECT_EQ(p.ScreenCache().GetAt(3), Pi2(0, 0)); // the NaN runs through the whole view point
+    EXPECT_TRUE(p.ScreenMap().IsEqual(map));
 
     // A rotated mapping turns the points about the device centre (50, 50).
     Map2D turned = map;
@@ -230,14 +230,14 @@ TEST(PartsPickTest, ScreenCacheMapsViewXAndZPinned)
     turned.SetRotation(90);
     p.UpdateScreenCache(turned);
     // (1, 2) about (50, 50) by 90 degrees: (50 - (2 - 50), 50 + (1 - 50)).
-    EXPECT_EQ(p.m_screenCache.GetAt(0), Pi2(98, 1));
+    EXPECT_EQ(p.ScreenCache().GetAt(0), Pi2(98, 1));
 
     // New vertices are mapped on the next Ensure with the stored mapping.
     p.AddVertex(P3{3, 0, 4});
     EXPECT_TRUE(p.EnsureViewCache());
     EXPECT_TRUE(p.EnsureScreenCache());
-    ASSERT_EQ(p.m_screenCache.GetSize(), 5);
-    EXPECT_EQ(p.m_screenCache.GetAt(4), Pi2(96, 3));
+    ASSERT_EQ(p.ScreenCache().GetSize(), 5);
+    EXPECT_EQ(p.ScreenCache().GetAt(4), Pi2(96, 3));
 }
 
 // The mismatch report, reached through the one check both caches share.

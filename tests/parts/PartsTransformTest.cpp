@@ -36,14 +36,14 @@ Parts Sample()
 // Fills both view caches and sets a stored extent, as a drawn part read from a file has them.
 void Dirty(Parts& p)
 {
-    p.m_viewCache.SetSize(p.GetVertexCount());
-    p.m_screenCache.SetSize(p.GetVertexCount());
+    p.ViewCache().SetSize(p.GetVertexCount());
+    p.ScreenCache().SetSize(p.GetVertexCount());
     p.m_extent = Box3{P3{-9, -9, -9}, P3{9, 9, 9}};
 }
 
 bool Clean(const Parts& p)
 {
-    return p.m_viewCache.GetSize() == 0 && p.m_screenCache.GetSize() == 0 && p.m_extent.min == P3{} &&
+    return p.ViewCache().GetSize() == 0 && p.ScreenCache().GetSize() == 0 && p.m_extent.min == P3{} &&
            p.m_extent.max == P3{};
 }
 
@@ -169,7 +169,7 @@ TEST(PartsTransformTest, ATransformThatRunsEmptiesCachesAndExtentAndAppliesToThe
         const Parts before = p;
 
         EXPECT_TRUE(t.idle(p));
-        EXPECT_EQ(p.m_viewCache.GetSize(), p.GetVertexCount());
+        EXPECT_EQ(p.ViewCache().GetSize(), p.GetVertexCount());
         EXPECT_EQ(p.m_extent.max, (P3{9, 9, 9}));
         EXPECT_EQ(p.GetVertex(0), before.GetVertex(0));
 
@@ -181,7 +181,7 @@ TEST(PartsTransformTest, ATransformThatRunsEmptiesCachesAndExtentAndAppliesToThe
         ASSERT_NE(p.GetDisplayCopy(), nullptr);
         ASSERT_NE(p.GetDisplayCopy()->GetDisplayCopy(), nullptr);
         EXPECT_EQ(p.GetDisplayCopy()->m_vertices.ToText(), copy.m_vertices.ToText());
-        EXPECT_EQ(p.GetDisplayCopy()->m_circles.ToText(), copy.m_circles.ToText());
+        EXPECT_EQ(p.GetDisplayCopy()->Circles().ToText(), copy.Circles().ToText());
         EXPECT_EQ(p.GetDisplayCopy()->GetDisplayCopy()->m_vertices.ToText(), copyOfCopy.m_vertices.ToText());
         // Indices, flags, switches and display mode stay.
         EXPECT_EQ(p.m_lines.ToText(), before.m_lines.ToText());
@@ -256,7 +256,7 @@ TEST(PartsTransformTest, ListTransformsEveryPartInOrder)
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(list.At(i).m_vertices.ToText(), alone.m_vertices.ToText()) << i;
         EXPECT_EQ(list.At(i).m_faces.ToText(), alone.m_faces.ToText()) << i;
-        EXPECT_EQ(list.At(i).m_textsH.ToText(), alone.m_textsH.ToText()) << i;
+        EXPECT_EQ(list.At(i).TextsH().ToText(), alone.TextsH().ToText()) << i;
     }
     EXPECT_TRUE(Clean(list.At(1)));
     EXPECT_EQ(list.At(1).GetName(), L"b");

@@ -20,39 +20,39 @@ public:
             return;
         }
         bool any = false;
-        for (const Text& t : b.m_texts0)
-            any = a.m_texts0.Add(MakeText(b.GetVertex(t.m_vertex), t.m_text)) >= 0;
+        for (const Text& t : b.Texts0())
+            any = a.Texts0().Add(MakeText(b.GetVertex(t.m_vertex), t.m_text)) >= 0;
         for (const Line1& l : b.m_lines) {
             Line1 line;
             line.m_vertex1 = Vertex(b.GetVertex(l.m_vertex1), 1);
             line.m_vertex2 = Vertex(b.GetVertex(l.m_vertex2), 1);
             any = a.m_lines.Add(line) >= 0;
         }
-        for (const Circle& c : b.m_circles) {
+        for (const Circle& c : b.Circles()) {
             Circle arc = c;
             arc.m_start = Vertex(b.GetVertex(c.m_start), 1);
             arc.m_end = Vertex(b.GetVertex(c.m_end), 1);
             arc.m_center = Vertex(b.GetVertex(c.m_center), 0);
-            any = a.m_circles.Add(arc) >= 0;
+            any = a.Circles().Add(arc) >= 0;
         }
-        any |= AppendFaces(a.m_faces0, b, b.m_faces0);
-        any |= AppendFaces(a.m_faces1, b, b.m_faces1);
+        any |= AppendFaces(a.Faces0(), b, b.Faces0());
+        any |= AppendFaces(a.Faces1(), b, b.Faces1());
         any |= AppendFaces(a.m_faces, b, b.m_faces);
         for (const Edge1& e : b.m_edges)
             any = AppendEdge(b.GetVertex(e.m_vertex1), b.GetVertex(e.m_vertex2), e.m_kind);
         for (const Point& p : b.m_points)
             any = a.m_points.Add(MakePoint(b.GetVertex(p.m_vertex), 0)) >= 0;
-        for (const Text& t : b.m_texts)
-            any = a.m_texts.Add(MakeText(b.GetVertex(t.m_vertex), t.m_text)) >= 0;
-        for (const TextH& t : b.m_textsH)
-            any = a.m_textsH.Add(MakeTextHV(b, t, L"横書フェイス名", L"ＭＳ ゴシック")) >= 0;
-        for (const TextV& t : b.m_textsV) {
+        for (const Text& t : b.Texts())
+            any = a.Texts().Add(MakeText(b.GetVertex(t.m_vertex), t.m_text)) >= 0;
+        for (const TextH& t : b.TextsH())
+            any = a.TextsH().Add(MakeTextHV(b, t, L"横書フェイス名", L"ＭＳ ゴシック")) >= 0;
+        for (const TextV& t : b.TextsV()) {
             TextV v;
             static_cast<TextH&>(v) = MakeTextHV(b, t, L"縦書フェイス名", L"@ＭＳ 明朝");
-            any = a.m_textsV.Add(v) >= 0;
+            any = a.TextsV().Add(v) >= 0;
         }
-        for (const Point& p : b.m_points2)
-            any = a.m_points2.Add(MakePoint(b.GetVertex(p.m_vertex), p.m_value)) >= 0;
+        for (const Point& p : b.Points2())
+            any = a.Points2().Add(MakePoint(b.GetVertex(p.m_vertex), p.m_value)) >= 0;
         if (any)
             a.DeleteDisplayCopy();
     }
