@@ -513,18 +513,17 @@ void SmoothAll(const Vector3List& points, const GonsFaceList& faces, const Faces
 
 // Called by every thread of a team: room for n values reserved in list
 // (empty) by the team's first thread and its pages faulted in, each thread
-// its share, so that the list is then filled quickly.
+// its share (one call faults a fresh list in faster than its first writes
+// do, on one thread too), so that the list is then filled quickly.
 void PrefaultShares(std::vector<Vector3<double>>& list, size_t n)
 {
 #pragma omp master
     list.reserve(n);
 #pragma omp barrier
-    if (omp_get_num_threads() > 1) {
-        const size_t t = size_t(omp_get_thread_num()), threads = size_t(omp_get_num_threads());
-        const size_t from = n * t / threads, to = n * (t + 1) / threads;
-        PrefaultForWrite(list.data() + from, (to - from) * sizeof(Vector3<double>));
+    const size_t t = size_t(omp_get_thread_num()), threads = size_t(omp_get_num_threads());
+    const size_t from = n * t / threads, to = n * (t + 1) / threads;
+    PrefaultForWrite(list.data() + from, (to - from) * sizeof(Vector3<double>));
 #pragma omp barrier
-    }
 }
 
 // Every corner's own normal (normals: one per corner, made here); corners
