@@ -359,6 +359,48 @@ void AddUnits(Vector3<double>& sum, const std::vector<PointCorners::Corner>& cs,
         Add(sum, cs[size_t(std::countr_zero(mask))].unit);
 }
 
+// Adds the units of corners [from, to), in order.
+void AddRun(Vector3<double>& sum, const std::vector<PointCorners::Corner>& cs, size_t from, size_t to)
+{
+    for (size_t k = from; k < to; ++k)
+        Add(sum, cs[k].unit);
+}
+
+// SmoothTable's sum of corner j, which meets the corners of the bits of
+// mask.
+Vector3<double> SumOfMask(const std::vector<PointCorners::Corner>& cs, size_t j, uint64_t mask)
+{
+    const uint64_t below = (uint64_t(1) << j) - 1, self = uint64_t(1) << j;
+    Vector3<double> sum{};
+    AddUnits(sum, cs, mask & below);
+    AddUnits(sum, cs, mask & below);
+    if (mask & self) {
+        Add(sum, cs[j].unit);
+        Add(sum, cs[j].unit);
+    }
+    AddUnits(sum, cs, mask & ~below & ~self);
+    if (IsZero(sum))
+        sum = cs[j].unit;
+    AddUnits(sum, cs, mask & ~below & ~self);
+    return sum;
+}
+
+// SumOfMask for a corner j that meets every corner, whose sum after the
+// turns before it (their units in order) is given: the same terms in the
+// same order, without the bit scans.
+Vector3<double> SumMeetingAll(const std::vector<PointCorners::Corner>& cs, size_t j, const Vector3<double>& before)
+{
+    Vector3<double> sum = before;
+    AddRun(sum, cs, 0, j);
+    Add(sum, cs[j].unit);
+    Add(sum, cs[j].unit);
+    AddRun(sum, cs, j + 1, cs.size());
+    if (IsZero(sum))
+        sum = cs[j].unit;
+    AddRun(sum, cs, j + 1, cs.size());
+    return sum;
+}
+
 // SmoothPairs for all corners of a point of at most kTableUpTo corners,
 // each of its own face: whether two corners meet is taken once a pair (it
 // is symmetric), then each sum takes its terms in the order SmoothPairs
@@ -376,20 +418,17 @@ void SmoothTable(PointCorners& pc, double limit)
                 meets[i] |= uint64_t(1) << e;
                 meets[e] |= uint64_t(1) << i;
             }
+    const uint64_t all = n == kTableUpTo ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
+    // The units of the corners before j added in order to zero, which is
+    // where the sum of a corner that meets them all stands after their
+    // turns.
+    Vector3<double> before{};
     for (size_t j = 0; j < n; ++j) {
-        const uint64_t below = (uint64_t(1) << j) - 1, self = uint64_t(1) << j;
-        Vector3<double> sum{};
-        AddUnits(sum, cs, meets[j] & below);
-        AddUnits(sum, cs, meets[j] & below);
-        if (meets[j] & self) {
-            Add(sum, cs[j].unit);
-            Add(sum, cs[j].unit);
-        }
-        AddUnits(sum, cs, meets[j] & ~below & ~self);
-        if (IsZero(sum))
-            sum = cs[j].unit;
-        AddUnits(sum, cs, meets[j] & ~below & ~self);
-        pc.acc[j] = sum;
+        if (meets[j] == all)
+            pc.acc[j] = SumMeetingAll(cs, j, before);
+        else
+            pc.acc[j] = SumOfMask(cs, j, meets[j]);
+        Add(before, cs[j].unit);
     }
 }
 
@@ -513,18 +552,17 @@ void SmoothAll(const Vector3List& points, const GonsFaceList& faces, const Faces
 
 // Called by every thread of a team: room for n values reserved in list
 // (empty) by the team's first thread and its pages faulted in, each thread
-// its share, so that the list is then filled quickly.
+// its share (one call faults a fresh list in faster than its first writes
+// do, on one thread too), so that the list is then filled quickly.
 void PrefaultShares(std::vector<Vector3<double>>& list, size_t n)
 {
 #pragma omp master
     list.reserve(n);
 #pragma omp barrier
-    if (omp_get_num_threads() > 1) {
-        const size_t t = size_t(omp_get_thread_num()), threads = size_t(omp_get_num_threads());
-        const size_t from = n * t / threads, to = n * (t + 1) / threads;
-        PrefaultForWrite(list.data() + from, (to - from) * sizeof(Vector3<double>));
+    const size_t t = size_t(omp_get_thread_num()), threads = size_t(omp_get_num_threads());
+    const size_t from = n * t / threads, to = n * (t + 1) / threads;
+    PrefaultForWrite(list.data() + from, (to - from) * sizeof(Vector3<double>));
 #pragma omp barrier
-    }
 }
 
 // Every corner's own normal (normals: one per corner, made here); corners

@@ -24,10 +24,18 @@
 #include "meshio/TextureFiles.h"
 #include "platform/CrtNumbers.h"
 #include "platform/MappedFile.h"
+#include "platform/Prefault.h"
 #include "productdata/iDocText.h"
 #include "system/TextFiles.h"
 
 namespace {
+
+// The room reserved beyond a list's values faulted in at once: one call
+// takes less time than the first writes to each fresh page.
+template <typename T> void PrefaultRoom(std::vector<T>& list)
+{
+    PrefaultForWrite(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(T));
+}
 
 template <typename Ch> using TokensOf = std::vector<std::basic_string_view<Ch>>;
 using Tokens = TokensOf<wchar_t>;
@@ -786,8 +794,10 @@ public:
     void Append(const PLY_Face& f)
     {
         const size_t face = m_faces++;
-        if (face == 0 && m_expected > 0)
+        if (face == 0 && m_expected > 0) {
             m_indices.reserve(std::min(m_expected * f.indices.size(), m_mostIndices));
+            PrefaultRoom(m_indices);
+        }
         m_indices.insert(m_indices.end(), f.indices.begin(), f.indices.end());
         NoteSize(face, f.indices.size());
         if (!f.texCoords.empty() && !m_keepTex) {
@@ -857,10 +867,17 @@ private:
 template <typename T> class Unfilled {
 public:
     static_assert(std::is_trivially_destructible_v<T>);
-    explicit Unfilled(size_t n) : m_data(n ? static_cast<T*>(::operator new(n * sizeof(T))) : nullptr) {}
+    explicit Unfilled(size_t n) : m_data(n ? static_cast<T*>(::operator new(n * sizeof(T))) : nullptr), m_size(n) {}
     Unfilled(const Unfilled&) = delete;
     Unfilled& operator=(const Unfilled&) = delete;
     ~Unfilled() { Release(); }
+
+    // Faults in share t of `shares`, for writing.
+    void Prefault(size_t t, size_t shares)
+    {
+        const size_t from = m_size * t / shares, to = m_size * (t + 1) / shares;
+        PrefaultForWrite(m_data + from, (to - from) * sizeof(T));
+    }
 
     void Set(size_t i, const T& v) { new (m_data + i) T(v); }
     const T& operator[](size_t i) const { return m_data[i]; }
@@ -868,10 +885,12 @@ public:
     {
         ::operator delete(m_data);
         m_data = nullptr;
+        m_size = 0;
     }
 
 private:
     T* m_data;
+    size_t m_size;
 };
 
 // Vertices written in place from several threads, each once before any is
@@ -894,6 +913,13 @@ public:
             m_colors.Set(i, v.color);
     }
     size_t size() const { return m_size; }
+    // Faults in share t of `shares` of the room, for writing.
+    void Prefault(size_t t, size_t shares)
+    {
+        m_points.Prefault(t, shares);
+        m_normals.Prefault(t, shares);
+        m_colors.Prefault(t, shares);
+    }
     bool HasNormals() const { return m_hasNormals; }
     const Vector3<double>& Point(size_t i) const { return m_points[i]; }
     // Only when the vertices have normals.
@@ -1442,6 +1468,8 @@ GonsA SharedSets(VertexRoom& vertices, std::vector<FaceBlock>& blocks, const std
             firstUses.Fill(w, faces.Take(sets[s].faces, kSpanFaces), sets[s].corners);
         } else {
             w.points.reserve(std::min(sets[s].corners, n));
+            PrefaultRoom(w.faces.Corners());
+            PrefaultRoom(w.points);
             WalkSet(w, faces, sets[s].faces, memo, vertices, points, normals);
         }
         memo.NewSet();
@@ -1501,9 +1529,14 @@ template <typename Policy> std::optional<typename Policy::Model> ReadInPieces(co
                         readers.AnyVertex(&PLY_VertexColumns::HasColors));
     std::vector<FaceBlock> blocks(pieces.size());
     const long n = long(pieces.size());
-#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
-    for (long i = 0; i < n; ++i)
-        ReadPiece(text, pieces[size_t(i)], layout, readers, vertices, blocks[size_t(i)]);
+#pragma omp parallel if (n > 1)
+    {
+        // The vertices' room faulted in a share a thread.
+        vertices.Prefault(size_t(omp_get_thread_num()), size_t(omp_get_num_threads()));
+#pragma omp for schedule(dynamic, 1)
+        for (long i = 0; i < n; ++i)
+            ReadPiece(text, pieces[size_t(i)], layout, readers, vertices, blocks[size_t(i)]);
+    }
     return AssembleBlocks<Policy>(vertices, blocks, header.textures, path);
 }
 

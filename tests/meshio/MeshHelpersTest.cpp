@@ -490,3 +490,43 @@ TEST(CalcNormalTest, MixedFanPointsBitIdentical)
             }
     }
 }
+
+// Cones of up to 65 faces around their apex (the pairs' table reaches 64
+// corners), from flat over faces that all meet to opposite faces just
+// inside, at and just outside the crease limit, so that some corners meet
+// every corner at the point and others not; with a zero-area face at the
+// apex (whose normal meets nothing) or not, turned off the axes or not,
+// and a triangle apart whose points each take one corner. Bit for bit
+// against the straightforward form.
+TEST(CalcNormalTest, ConesAroundTheCreaseLimitBitIdentical)
+{
+    for (int n : {1, 2, 3, 6, 17, 63, 64})
+        for (double tilt : {0.0, 5.0, 14.9, 15.05, 15.2, 40.0})
+            for (const bool zeroArea : {false, true})
+                for (const bool turned : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << n << " faces, tilt " << tilt << (zeroArea ? ", zero area" : "")
+                                                    << (turned ? ", turned" : ""));
+                    // A face's tilt is its apex height over the distance to its rim edge.
+                    const double height = std::cos(M_PI / n) * std::tan(tilt * M_PI / 180);
+                    Vector3List points{{0, 0, height}};
+                    GonsFaceList faces;
+                    for (int i = 0; i < n; ++i) {
+                        const double a = 2 * M_PI * i / n;
+                        points.push_back({std::cos(a), std::sin(a), 0});
+                        faces.push_back(Face({0, 1 + i, 1 + (i + 1) % n}));
+                    }
+                    if (zeroArea)
+                        faces.push_back(Face({0, 1, 1}));
+                    const int apart = int(points.size());
+                    points.insert(points.end(), {{5, 0, 0}, {6, 0, 0.5}, {5, 1, 0}});
+                    faces.push_back(Face({apart, apart + 1, apart + 2}));
+                    if (turned)
+                        points = RotateVector3List(points, {0.3, 0.5, 0.7});
+                    for (uint16_t crease : {1, 30, 90}) {
+                        Gons1 a = Set(points, faces), b = a;
+                        ASSERT_TRUE(CalcNormal(a, crease));
+                        ASSERT_TRUE(PlainCalcNormal(b, crease));
+                        ExpectSameSet(a, b);
+                    }
+                }
+}
