@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <set>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,6 +24,20 @@
 #include "platform/Utf8.h"
 
 const unsigned char kEmptyZip[22] = {0x50, 0x4B, 0x05, 0x06};
+
+void ZipAdviseHugePages(void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr size_t kFrom = size_t(8) << 20, kBlock = size_t(2) << 20;
+    const uintptr_t from = (uintptr_t(data) + kBlock - 1) & ~uintptr_t(kBlock - 1);
+    const uintptr_t to = (uintptr_t(data) + bytes) & ~uintptr_t(kBlock - 1);
+    if (bytes >= kFrom && from < to)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "platform/MappedFile.h"
 #include "platform/SzView.h"
 #include "platform/Utf8.h"
+#include "platform/ZipEngine.h"
 #include "system/Files.h"
 #include "system/Message.h"
 #include "system/TextFiles.h"
@@ -1017,8 +1019,8 @@ int EncodingOfFirstBytes(const BYTE* bytes, size_t size)
 
 // The document of a file's bytes, decoded as LoadText decodes them (and by
 // the first bytes when there is no mark). UTF-8 and ASCII are read in place;
-// a decoded copy lets the view (when given) go first.
-Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, FileBytesView* view)
+// a decoded copy lets the bytes go first (release, when given).
+Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, const std::function<void()>& release)
 {
     size_t mark = 0;
     int code = ByteOrderMark(data, size, mark);
@@ -1037,18 +1039,53 @@ Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, File
     TextDecoder decoder(code);
     std::wstring text = decoder.Decode(reinterpret_cast<const BYTE*>(body.data()), body.size());
     text += decoder.Finish();
-    if (view)
-        view->Close();
+    if (release)
+        release();
     text.resize(std::min(text.size(), text.find(L'\0')));
     return ParseDocument(std::wstring_view(text), handOut);
 }
 
+// Files from this size up to kHeldTo are read into one buffer filled in
+// huge pages: touching a fresh mapping page by page costs more than the copy.
+constexpr uint64_t kHeldFrom = uint64_t(8) << 20, kHeldTo = uint64_t(1) << 30;
+constexpr size_t kHeldPart = size_t(1) << 16;
+
+// Room for size bytes in held; false when there is none.
+bool ReserveHeld(ZipBytes& held, uint64_t size)
+{
+    try {
+        held.reserve(size_t(size));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The bytes ReadFileView gives, appended to held; false when the file cannot
+// be opened.
+bool ReadHeld(const std::wstring& path, ZipBytes& held)
+{
+    return ReadFileParts(path, kHeldPart, [&held](const BYTE* part, size_t n) {
+        held.insert(held.end(), part, part + n);
+        return true;
+    });
+}
+
 Xml_E ReadFileDocument(const std::wstring& path, const HandOut& handOut)
 {
-    FileBytesView bytes;
-    if (!FileExistsW(path) || !ReadFileView(path, bytes))
+    if (!FileExistsW(path))
         return Xml_ParseDocument(std::wstring());
-    return ParseFileBytes(bytes.Data(), bytes.Size(), handOut, &bytes);
+    const uint64_t size = F_Stat(path).GetSize();
+    // Without room for a copy the file is mapped.
+    if (ZipBytes held; size >= kHeldFrom && size <= kHeldTo && ReserveHeld(held, size)) {
+        if (!ReadHeld(path, held))
+            return Xml_ParseDocument(std::wstring());
+        return ParseFileBytes(held.data(), held.size(), handOut, [&held] { ZipBytes().swap(held); });
+    }
+    FileBytesView bytes;
+    if (!ReadFileView(path, bytes))
+        return Xml_ParseDocument(std::wstring());
+    return ParseFileBytes(bytes.Data(), bytes.Size(), handOut, [&bytes] { bytes.Close(); });
 }
 
 // --- Sniffers -----------------------------------------------------------------
@@ -1103,14 +1140,14 @@ Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& na
 
 Xml_E Xml_ReadBytes(const unsigned char* data, size_t size)
 {
-    return ParseFileBytes(data, size, HandOut(), nullptr);
+    return ParseFileBytes(data, size, HandOut(), {});
 }
 
 Xml_E Xml_WalkBytes(const unsigned char* data, size_t size, const std::vector<std::wstring>& names,
                     const std::function<void(Xml_E&&)>& take)
 {
     const std::unordered_set<std::wstring> set(names.begin(), names.end());
-    return ParseFileBytes(data, size, HandOut{&set, take}, nullptr);
+    return ParseFileBytes(data, size, HandOut{&set, take}, {});
 }
 
 Xml_E Xml_WalkFileEvents(const std::wstring& path, Xml_Walker& walker)
