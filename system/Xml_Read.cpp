@@ -388,6 +388,9 @@ public:
     // Tells the walker of every element met outside elements read whole;
     // those it takes whole leave nothing in the document.
     void Walk(Xml_Walker* walker) { m_walker = walker; }
+    // The text is known to hold no unit from 0x80 on: a run is plain when
+    // it holds no reference.
+    void KnownAscii() { m_knownAscii = true; }
 
     bool stopped = false;
     bool failed = false;
@@ -445,6 +448,7 @@ private:
 
     View m_text;
     MessageBase* m_progress;
+    bool m_knownAscii = false;
     size_t m_shown = 0;
     std::unordered_map<std::wstring_view, int> m_open;
     std::unordered_map<View, Xml_Name> m_names;
@@ -581,7 +585,7 @@ void Reader<U>::AppendRun(std::wstring& text, NarrowText& narrow, size_t from, s
     const View run = m_text.substr(from, to - from);
     if constexpr (std::is_same_v<U, char>) {
         if (narrow.bytes) {
-            if (IsPlainAscii(run)) {
+            if (m_knownAscii ? run.find('&') == npos : IsPlainAscii(run)) {
                 if (narrow.bytes->empty() && narrow.only.empty()) {
                     narrow.only = run;
                     return;
@@ -969,10 +973,12 @@ struct HandOut {
 };
 
 template <class U>
-Xml_E ParseDocument(std::basic_string_view<U> text, const HandOut& handOut = {})
+Xml_E ParseDocument(std::basic_string_view<U> text, const HandOut& handOut = {}, bool knownAscii = false)
 {
     MessageMFC progress(L"import xml ...", ProgressTotal(text.size()));
     Reader<U> reader(text, &progress);
+    if (knownAscii)
+        reader.KnownAscii();
     if (handOut.names)
         reader.HandOut(handOut.names, handOut.take);
     reader.Walk(handOut.walker);
@@ -1017,6 +1023,31 @@ int EncodingOfFirstBytes(const BYTE* bytes, size_t size)
     return 0;
 }
 
+// Whether a byte from 0x80 on is among them (without one the guess is
+// ASCII).
+bool HasHighByte(const BYTE* bytes, size_t size)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, bytes + i, sizeof w);
+        if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0)
+            return true;
+    }
+    for (; i < size; ++i)
+        if (bytes[i] >= 0x80)
+            return true;
+    return false;
+}
+
+int GuessedEncoding(const BYTE* bytes, size_t size)
+{
+    EncodingGuess guess;
+    guess.Feed(bytes, size);
+    return guess.Result();
+}
+
 // The document of a file's bytes, decoded as LoadText decodes them (and by
 // the first bytes when there is no mark). UTF-8 and ASCII are read in place;
 // a decoded copy lets the bytes go first (release, when given).
@@ -1026,16 +1057,16 @@ Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, cons
     int code = ByteOrderMark(data, size, mark);
     if (mark == 0)
         code = EncodingOfFirstBytes(data, size);
+    bool knownAscii = false;
     if (mark == 0 && code == 0) {
-        EncodingGuess guess;
-        guess.Feed(data, size);
-        code = guess.Result();
+        knownAscii = !HasHighByte(data, size);
+        code = knownAscii ? ENC_ASCII : GuessedEncoding(data, size);
     }
     const std::string_view body(reinterpret_cast<const char*>(data) + mark, size - mark);
     // An ASCII guess may end on one high byte, which code page 932 decodes.
     const bool ascii = code == ENC_ASCII && (body.empty() || Units<char>::Code(body.back()) < 0x80);
     if (code == ENC_UTF8 || ascii)
-        return ParseDocument(body.substr(0, body.find('\0')), handOut);
+        return ParseDocument(body.substr(0, body.find('\0')), handOut, knownAscii);
     TextDecoder decoder(code);
     std::wstring text = decoder.Decode(reinterpret_cast<const BYTE*>(body.data()), body.size());
     text += decoder.Finish();
