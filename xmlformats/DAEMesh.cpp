@@ -272,6 +272,8 @@ public:
         // Tuples of point, normal and texture index in that order are the
         // corners as they stand.
         static_assert(sizeof(GonsCorner) == 3 * sizeof(int));
+        if (count == 0)
+            return;
         if (m_w == 3 && m_v == 0 && m_n == 1 && m_t == 2 && first + count <= m_whole) {
             std::memcpy(static_cast<void*>(out), m_p.data() + first * 3, count * sizeof(GonsCorner));
             return;
