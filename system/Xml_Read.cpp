@@ -1097,7 +1097,10 @@ bool ReserveHeld(ZipBytes& held, uint64_t size)
 bool ReadHeld(const std::wstring& path, ZipBytes& held)
 {
     return ReadFileParts(path, kHeldPart, [&held](const BYTE* part, size_t n) {
-        held.insert(held.end(), part, part + n);
+        // Grown without clearing, then filled.
+        const size_t at = held.size();
+        held.resize(at + n);
+        std::memcpy(held.data() + at, part, n);
         return true;
     });
 }
