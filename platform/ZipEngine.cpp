@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <set>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,6 +24,20 @@
 #include "platform/Utf8.h"
 
 const unsigned char kEmptyZip[22] = {0x50, 0x4B, 0x05, 0x06};
+
+void ZipAdviseHugePages(void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr size_t kFrom = size_t(8) << 20, kBlock = size_t(2) << 20;
+    const uintptr_t from = (uintptr_t(data) + kBlock - 1) & ~uintptr_t(kBlock - 1);
+    const uintptr_t to = (uintptr_t(data) + bytes) & ~uintptr_t(kBlock - 1);
+    if (bytes >= kFrom && from < to)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 namespace {
 
@@ -437,23 +452,6 @@ bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t maxBytes, uint64_t
     return ok;
 }
 
-// The CRC-32 of the bytes, in pieces on the team, combined.
-uint32_t CrcOf(const unsigned char* data, size_t size)
-{
-    constexpr size_t kPiece = size_t(4) << 20;
-    const size_t pieces = (size + kPiece - 1) / kPiece;
-    std::vector<uLong> crcs(pieces);
-#pragma omp parallel for schedule(static)
-    for (ptrdiff_t i = 0; i < ptrdiff_t(pieces); ++i) {
-        const size_t from = size_t(i) * kPiece;
-        crcs[size_t(i)] = crc32(0, data + from, uInt(std::min(kPiece, size - from)));
-    }
-    uLong crc = crc32(0, nullptr, 0);
-    for (size_t i = 0; i < pieces; ++i)
-        crc = crc32_combine(crc, crcs[i], z_off_t(std::min(kPiece, size - i * kPiece)));
-    return uint32_t(crc);
-}
-
 // Bytes filled from the front, sized by the entry's header within the bound
 // and grown (never past the bound) when the header understates them.
 class HeldBuffer {
@@ -482,7 +480,6 @@ public:
     }
     void Took(size_t n) { m_filled += n; }
     size_t Filled() const { return m_filled; }
-    const unsigned char* Data() const { return m_bytes.data(); }
 
 private:
     ZipBytes& m_bytes;
@@ -498,10 +495,11 @@ size_t InputRoom(const zip_stat_t& st)
     return size_t((st.valid & ZIP_STAT_COMP_SIZE) ? std::clamp<uint64_t>(st.comp_size, kLeast, kMost) : kMost);
 }
 
-// The entry's raw deflate stream inflated by zlib straight into the buffer
-// and its CRC checked once over the whole, where libzip would inflate it in
-// small pieces: the same bytes, refused where libzip refuses (a damaged
-// stream, a wrong CRC); a stream cut short ends where it stops, as there.
+// The entry's raw deflate stream inflated by zlib straight into the buffer,
+// where libzip would inflate it in small pieces through its own buffer, and
+// its CRC summed piece by piece while the bytes are fresh in the cache: the
+// same bytes, refused where libzip refuses (a damaged stream, a wrong CRC);
+// a stream cut short ends where it stops, as there.
 bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
                 HeldBuffer& out, const zip_stat_t& st)
 {
@@ -513,8 +511,11 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
         zip_fclose(zf);
         return false;
     }
+    // Pieces of output small enough to stay in the cache for the CRC.
+    constexpr size_t kOutputPiece = size_t(1) << 18;
     std::vector<unsigned char> input(InputRoom(st));
     bool ok = true, inputEnded = false;
+    uLong crc = crc32(0, nullptr, 0);
     for (int rc = Z_OK; ok && rc != Z_STREAM_END;) {
         if (zs.avail_in == 0 && !inputEnded) {
             const zip_int64_t got = zip_fread(zf, input.data(), input.size());
@@ -525,9 +526,10 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
         }
         const auto [room, size] = out.Room(inflated < maxBytes ? maxBytes - inflated : 0);
         zs.next_out = room;
-        zs.avail_out = uInt(std::min<size_t>(size, 1u << 30));
+        zs.avail_out = uInt(std::min(size, kOutputPiece));
         const uInt before = zs.avail_out;
         rc = ok ? inflate(&zs, Z_NO_FLUSH) : Z_OK;
+        crc = crc32_z(crc, room, before - zs.avail_out);
         out.Took(before - zs.avail_out);
         inflated += before - zs.avail_out;
         if (inflated > maxBytes) {
@@ -541,7 +543,7 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
     }
     inflateEnd(&zs);
     zip_fclose(zf);
-    return ok && (!(st.valid & ZIP_STAT_CRC) || CrcOf(out.Data(), out.Filled()) == st.crc);
+    return ok && (!(st.valid & ZIP_STAT_CRC) || uint32_t(crc) == st.crc);
 }
 
 // The room made before any byte of an entry arrives: the size its header

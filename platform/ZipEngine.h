@@ -87,14 +87,27 @@ ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& paren
 // GetZipLimits().maxBytes (a caller's budget over several unpackings).
 ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes);
 
+// Asks the system to back the whole 2 MiB blocks of a large fresh buffer
+// [data, data + bytes) with huge pages, so that filling it faults once per
+// block instead of once per page; nothing for a buffer below 8 MiB or where
+// the system cannot.
+void ZipAdviseHugePages(void* data, size_t bytes);
+
 // An allocator that leaves new elements uninitialised: a buffer about to
-// be filled whole is not zeroed first.
+// be filled whole is not zeroed first, and a large one is filled in huge
+// pages.
 template <class T> struct ZipFillAllocator : std::allocator<T> {
     template <class U> struct rebind {
         using other = ZipFillAllocator<U>;
     };
     ZipFillAllocator() = default;
     template <class U> ZipFillAllocator(const ZipFillAllocator<U>&) noexcept {}
+    T* allocate(size_t n)
+    {
+        T* p = std::allocator<T>::allocate(n);
+        ZipAdviseHugePages(p, n * sizeof(T));
+        return p;
+    }
     template <class U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
     template <class U, class... A> void construct(U* p, A&&... a)
     {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "platform/MappedFile.h"
 #include "platform/SzView.h"
 #include "platform/Utf8.h"
+#include "platform/ZipEngine.h"
 #include "system/Files.h"
 #include "system/Message.h"
 #include "system/TextFiles.h"
@@ -386,6 +388,9 @@ public:
     // Tells the walker of every element met outside elements read whole;
     // those it takes whole leave nothing in the document.
     void Walk(Xml_Walker* walker) { m_walker = walker; }
+    // The text is known to hold no unit from 0x80 on: a run is plain when
+    // it holds no reference.
+    void KnownAscii() { m_knownAscii = true; }
 
     bool stopped = false;
     bool failed = false;
@@ -443,6 +448,7 @@ private:
 
     View m_text;
     MessageBase* m_progress;
+    bool m_knownAscii = false;
     size_t m_shown = 0;
     std::unordered_map<std::wstring_view, int> m_open;
     std::unordered_map<View, Xml_Name> m_names;
@@ -579,7 +585,7 @@ void Reader<U>::AppendRun(std::wstring& text, NarrowText& narrow, size_t from, s
     const View run = m_text.substr(from, to - from);
     if constexpr (std::is_same_v<U, char>) {
         if (narrow.bytes) {
-            if (IsPlainAscii(run)) {
+            if (m_knownAscii ? run.find('&') == npos : IsPlainAscii(run)) {
                 if (narrow.bytes->empty() && narrow.only.empty()) {
                     narrow.only = run;
                     return;
@@ -967,10 +973,12 @@ struct HandOut {
 };
 
 template <class U>
-Xml_E ParseDocument(std::basic_string_view<U> text, const HandOut& handOut = {})
+Xml_E ParseDocument(std::basic_string_view<U> text, const HandOut& handOut = {}, bool knownAscii = false)
 {
     MessageMFC progress(L"import xml ...", ProgressTotal(text.size()));
     Reader<U> reader(text, &progress);
+    if (knownAscii)
+        reader.KnownAscii();
     if (handOut.names)
         reader.HandOut(handOut.names, handOut.take);
     reader.Walk(handOut.walker);
@@ -1015,40 +1023,103 @@ int EncodingOfFirstBytes(const BYTE* bytes, size_t size)
     return 0;
 }
 
+// Whether a byte from 0x80 on is among them (without one the guess is
+// ASCII).
+bool HasHighByte(const BYTE* bytes, size_t size)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, bytes + i, sizeof w);
+        if (((w[0] | w[1] | w[2] | w[3]) & kHigh) != 0)
+            return true;
+    }
+    for (; i < size; ++i)
+        if (bytes[i] >= 0x80)
+            return true;
+    return false;
+}
+
+int GuessedEncoding(const BYTE* bytes, size_t size)
+{
+    EncodingGuess guess;
+    guess.Feed(bytes, size);
+    return guess.Result();
+}
+
 // The document of a file's bytes, decoded as LoadText decodes them (and by
 // the first bytes when there is no mark). UTF-8 and ASCII are read in place;
-// a decoded copy lets the view (when given) go first.
-Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, FileBytesView* view)
+// a decoded copy lets the bytes go first (release, when given).
+Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, const std::function<void()>& release)
 {
     size_t mark = 0;
     int code = ByteOrderMark(data, size, mark);
     if (mark == 0)
         code = EncodingOfFirstBytes(data, size);
+    bool knownAscii = false;
     if (mark == 0 && code == 0) {
-        EncodingGuess guess;
-        guess.Feed(data, size);
-        code = guess.Result();
+        knownAscii = !HasHighByte(data, size);
+        code = knownAscii ? ENC_ASCII : GuessedEncoding(data, size);
     }
     const std::string_view body(reinterpret_cast<const char*>(data) + mark, size - mark);
     // An ASCII guess may end on one high byte, which code page 932 decodes.
     const bool ascii = code == ENC_ASCII && (body.empty() || Units<char>::Code(body.back()) < 0x80);
     if (code == ENC_UTF8 || ascii)
-        return ParseDocument(body.substr(0, body.find('\0')), handOut);
+        return ParseDocument(body.substr(0, body.find('\0')), handOut, knownAscii);
     TextDecoder decoder(code);
     std::wstring text = decoder.Decode(reinterpret_cast<const BYTE*>(body.data()), body.size());
     text += decoder.Finish();
-    if (view)
-        view->Close();
+    if (release)
+        release();
     text.resize(std::min(text.size(), text.find(L'\0')));
     return ParseDocument(std::wstring_view(text), handOut);
 }
 
+// Files from this size up to kHeldTo are read into one buffer filled in
+// huge pages: touching a fresh mapping page by page costs more than the copy.
+constexpr uint64_t kHeldFrom = uint64_t(8) << 20, kHeldTo = uint64_t(1) << 30;
+constexpr size_t kHeldPart = size_t(1) << 16;
+
+// Room for size bytes in held; false when there is none.
+bool ReserveHeld(ZipBytes& held, uint64_t size)
+{
+    try {
+        held.reserve(size_t(size));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The bytes ReadFileView gives, appended to held; false when the file cannot
+// be opened.
+bool ReadHeld(const std::wstring& path, ZipBytes& held)
+{
+    return ReadFileParts(path, kHeldPart, [&held](const BYTE* part, size_t n) {
+        // Grown without clearing, then filled.
+        const size_t at = held.size();
+        held.resize(at + n);
+        std::memcpy(held.data() + at, part, n);
+        return true;
+    });
+}
+
 Xml_E ReadFileDocument(const std::wstring& path, const HandOut& handOut)
 {
-    FileBytesView bytes;
-    if (!FileExistsW(path) || !ReadFileView(path, bytes))
+    if (!FileExistsW(path))
         return Xml_ParseDocument(std::wstring());
-    return ParseFileBytes(bytes.Data(), bytes.Size(), handOut, &bytes);
+    const uint64_t size = F_Stat(path).GetSize();
+    // Without room for a copy the file is mapped.
+    if (ZipBytes held; size >= kHeldFrom && size <= kHeldTo && ReserveHeld(held, size)) {
+        if (!ReadHeld(path, held))
+            return Xml_ParseDocument(std::wstring());
+        return ParseFileBytes(held.data(), held.size(), handOut, [&held] { ZipBytes().swap(held); });
+    }
+    FileBytesView bytes;
+    if (!ReadFileView(path, bytes))
+        return Xml_ParseDocument(std::wstring());
+    return ParseFileBytes(bytes.Data(), bytes.Size(), handOut, [&bytes] { bytes.Close(); });
 }
 
 // --- Sniffers -----------------------------------------------------------------
@@ -1103,14 +1174,14 @@ Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& na
 
 Xml_E Xml_ReadBytes(const unsigned char* data, size_t size)
 {
-    return ParseFileBytes(data, size, HandOut(), nullptr);
+    return ParseFileBytes(data, size, HandOut(), {});
 }
 
 Xml_E Xml_WalkBytes(const unsigned char* data, size_t size, const std::vector<std::wstring>& names,
                     const std::function<void(Xml_E&&)>& take)
 {
     const std::unordered_set<std::wstring> set(names.begin(), names.end());
-    return ParseFileBytes(data, size, HandOut{&set, take}, nullptr);
+    return ParseFileBytes(data, size, HandOut{&set, take}, {});
 }
 
 Xml_E Xml_WalkFileEvents(const std::wstring& path, Xml_Walker& walker)

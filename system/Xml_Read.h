@@ -54,7 +54,8 @@ Xml_E Xml_ReadFile(const std::wstring& path);
 // whose Xml_HandedOutIndex is its place in the order of hand-outs (0, 1, ...).
 // Outside those elements the document keeps names only (no attributes, texts
 // or comment texts), with the structure and choice of document element of
-// Xml_ReadFile. A UTF-8 or ASCII file is read in place from its mapped bytes.
+// Xml_ReadFile. A UTF-8 or ASCII file is read in place from its bytes
+// (mapped; from 8 MiB to 1 GiB read into one buffer filled in huge pages).
 Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& names,
                    const std::function<void(Xml_E&&)>& take);
 // Xml_ReadFile and Xml_WalkFile of a file's bytes held in memory: decoded

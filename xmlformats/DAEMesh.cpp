@@ -1,6 +1,7 @@
 #include "xmlformats/DAEMesh.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "meshio/EqaDump.h"
@@ -201,8 +202,12 @@ Gons1 PrimitiveSet(GonsFaceList faces, const ListsByOrder& lists, const std::wst
     set.SetPoints(KeepMarked(points, use.points));
     set.SetNormals(KeepMarked(normals, use.normals));
     set.SetTexCoords(KeepMarked(texCoords, use.texCoords));
-    for (GonsCorner& c : faces.Corners())
-        use.Renumber(c);
+    // Where every entry is kept, each keeps its number.
+    const bool renumbered = set.Points().size() < points.size() || set.NormalList().size() < normals.size() ||
+                            set.TexCoordList().size() < texCoords.size();
+    if (renumbered)
+        for (GonsCorner& c : faces.Corners())
+            use.Renumber(c);
     set.SetFaces(std::move(faces));
     return set;
 }
@@ -259,6 +264,22 @@ public:
             return {At(m_p, m_v, k, m_w), At(m_p, m_n, k, m_w), At(m_p, m_t, k, m_w)};
         const int* tuple = m_p.data() + k * m_w;
         return {m_v >= 0 ? tuple[m_v] : -1, m_n >= 0 ? tuple[m_n] : -1, m_t >= 0 ? tuple[m_t] : -1};
+    }
+
+    // The corners first, first + 1, ... of count into out.
+    void Fill(GonsCorner* out, size_t first, size_t count) const
+    {
+        // Tuples of point, normal and texture index in that order are the
+        // corners as they stand.
+        static_assert(sizeof(GonsCorner) == 3 * sizeof(int));
+        if (count == 0)
+            return;
+        if (m_w == 3 && m_v == 0 && m_n == 1 && m_t == 2 && first + count <= m_whole) {
+            std::memcpy(static_cast<void*>(out), m_p.data() + first * 3, count * sizeof(GonsCorner));
+            return;
+        }
+        for (size_t c = 0; c < count; ++c)
+            out[c] = (*this)(first + c);
     }
 
 private:
@@ -372,9 +393,7 @@ GonsFaceList DAE_FacesOf(const DaePrimitive& record, bool triangles, const DaeVe
     if (triangles && record.vcount.empty()) {
         // The count from the file is bounded by the tuples p holds.
         const size_t count = std::min(size_t(std::max(record.count, 0)), tuples / 3);
-        GonsCorner* out = faces.AppendFaces(count, 3);
-        for (size_t k = 0; k < count * 3; ++k)
-            out[k] = corner(k);
+        corner.Fill(faces.AppendFaces(count, 3), 0, count * 3);
         return faces;
     }
     // Each count takes the tuples that remain of it; a face of fewer than
@@ -396,11 +415,8 @@ GonsFaceList DAE_FacesOf(const DaePrimitive& record, bool triangles, const DaeVe
         if (k > 0 && k == size_t(vcount[i]))
             while (i + run < vcount.size() && vcount[i + run] == vcount[i] && next + (run + 1) * k <= tuples)
                 ++run;
-        if (k >= 3) {
-            GonsCorner* out = faces.AppendFaces(run, k);
-            for (size_t c = 0; c < run * k; ++c)
-                out[c] = corner(next + c);
-        }
+        if (k >= 3)
+            corner.Fill(faces.AppendFaces(run, k), next, run * k);
         next += run * k;
         i += run;
     }

@@ -209,7 +209,9 @@ TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
 }
 
 // A deflated file is held whole whether its compressed bytes fit one read
-// or take several: bytes that hardly compress, a few KiB and past a MiB.
+// or take several: bytes that hardly compress, a few KiB, past a MiB and
+// past the size from which the buffer asks for huge pages (its CRC summed
+// over many pieces).
 TEST(ZipEngine, AHeldDeflatedFileIsWholeAtEverySize)
 {
     uint32_t seed = 12345;
@@ -221,7 +223,7 @@ TEST(ZipEngine, AHeldDeflatedFileIsWholeAtEverySize)
         }
         return bytes;
     };
-    for (const size_t size : {size_t(5000), size_t(300000), size_t(1) << 20 | 12345}) {
+    for (const size_t size : {size_t(5000), size_t(300000), size_t(1) << 20 | 12345, size_t(9) << 20 | 77}) {
         SCOPED_TRACE(size);
         ScratchFolder src, out, dir;
         const std::string bytes = noise(size);

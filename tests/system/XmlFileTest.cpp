@@ -351,6 +351,41 @@ TEST(XmlFile, RunsParsedOnTheTeamGiveTheWalksEvents)
         }
 }
 
+// Files from 8 MiB on are read into a held buffer instead of mapped: the
+// trees equal those of the decoded text, the walk hands out what the walk
+// of the same bytes in memory does, and the guess still sees a single high
+// byte wherever it stands (first, inside a block of 32, or in the tail).
+TEST(XmlFile, LargeFilesReadAsTheirDecodedText)
+{
+    TempEnv env;
+    const std::wstring path = env.Wide("/large.xml");
+    std::string body;
+    for (int k = 0; body.size() < (size_t(8) << 20) + 70000; ++k)
+        body += "<a n=\"" + std::to_string(k) + "\">" + std::to_string(k % 977) + " 0.5 -3 &amp; 7</a>\n";
+    const std::string ascii = "<?xml version=\"1.0\"?>\n<r>" + body + "</r>";
+    std::string highInBlock = ascii;
+    highInBlock.insert(highInBlock.size() / 2 + 13, "\xC3\xA9");
+    const std::vector<std::string> docs = {
+        ascii,
+        "\xEF\xBB\xBF" + ascii,
+        highInBlock,
+        "<r>\x82\xA0</r>" + ascii,
+        ascii + "\xE9",
+        ascii + "<!-- \xC3\xA9 -->",
+    };
+    for (const std::string& doc : docs) {
+        SCOPED_TRACE(doc.substr(doc.size() - 20));
+        ASSERT_TRUE(WriteFileBytes(path, Bytes(doc)));
+        EXPECT_EQ(Outline(Xml_ReadFile(path)), Outline(Xml_ParseDocument(LoadText(path))));
+        const auto* data = reinterpret_cast<const unsigned char*>(doc.data());
+        std::vector<Xml_E> fromBytes, fromFile;
+        const Xml_E walkedBytes =
+            Xml_WalkBytes(data, doc.size(), {L"a"}, [&](Xml_E&& e) { fromBytes.push_back(std::move(e)); });
+        const Xml_E walkedFile = Xml_WalkFile(path, {L"a"}, [&](Xml_E&& e) { fromFile.push_back(std::move(e)); });
+        EXPECT_EQ(NamesAndA(walkedBytes, &fromBytes), NamesAndA(walkedFile, &fromFile));
+    }
+}
+
 // A file's bytes held in memory read as the file of those bytes does,
 // whatever their encoding, through the read and the walk alike.
 TEST(XmlFile, BytesInMemoryReadAsTheFileOfThoseBytes)

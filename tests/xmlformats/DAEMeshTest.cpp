@@ -193,6 +193,35 @@ TEST(DAEReadMeshTest, IndicesOutsideTheirListsDropTheFaceOrTheIndex)
     EXPECT_EQ(set.Points()[2].z, 1.0);
 }
 
+// Corners keep their numbers only when each of the three lists is kept
+// whole; one list kept in part renumbers every corner of it, whichever
+// list that is.
+TEST(DAEReadMeshTest, CornersKeepTheirNumbersOnlyWhereEveryListIsKeptWhole)
+{
+    const std::string sources = Source("pos", 3, "0 0 0  1 0 0  0 1 0") + Source("nrm", 3, "0 0 1  0 1 0") +
+                                Source("uv", 2, "0 0  1 0  0 1");
+    struct Case {
+        const char* name;
+        const char* p;
+        Lists points, normals, tex;
+    } cases[] = {
+        {"all kept", "2 1 0  0 0 1  1 1 2", {{2, 0, 1}}, {{1, 0, 1}}, {{0, 1, 2}}},
+        {"one normal unused", "2 1 0  0 1 1  1 1 2", {{2, 0, 1}}, {{0, 0, 0}}, {{0, 1, 2}}},
+        {"one texture coordinate unused", "2 0 2  0 1 2  1 0 0", {{2, 0, 1}}, {{0, 1, 0}}, {{1, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GonsA model = DAE_ReadMesh(Parse(Mesh(
+            sources, R"(<triangles count="1"><input semantic="VERTEX" offset="0"/>)"
+                     R"(<input semantic="NORMAL" source="#nrm" offset="1"/><input semantic="TEXCOORD" source="#uv" offset="2"/><p>)" +
+                         std::string(c.p) + "</p></triangles>")));
+        ASSERT_EQ(model.size(), 1u);
+        EXPECT_EQ(Corners(model[0].Faces(), &GonsCorner::x), c.points);
+        EXPECT_EQ(Corners(model[0].Faces(), &GonsCorner::y), c.normals);
+        EXPECT_EQ(Corners(model[0].Faces(), &GonsCorner::z), c.tex);
+    }
+}
+
 TEST(DAEReadMeshTest, OtherChildrenAddNothing)
 {
     const GonsA model = DAE_ReadMesh(Parse(Mesh(
@@ -363,6 +392,12 @@ TEST(DAEBuildFacesTest, FacesEqualTheTuplesReadOneIndexAtATime)
             r.vcount.assign(size_t(pick(1, 14)), pick(-1, 5));
             if (pick(0, 1) == 1)
                 r.vcount.push_back(pick(-1, 6));
+        }
+        if (round % 5 == 1) {
+            // Tuples of point, normal and texture index (copied whole).
+            r.vertexOffset = 0;
+            r.normalOffset = 1;
+            r.texOffset = 2;
         }
         DaeVertices vertices;
         vertices.normalFlag = pick(-1, 0);
