@@ -182,12 +182,12 @@ void AppendIndexTokens(std::wstring_view text, CDWordArray& out)
     });
 }
 
-// Unquote of the token, written into the field's own buffer.
-void AssignUnquoted(CString& field, std::wstring_view token)
+// The token without the quotes around it (as Unquote takes them).
+std::wstring_view Unquoted(std::wstring_view token)
 {
     if (token.size() >= 2 && token.front() == token.back() && (token.front() == L'"' || token.front() == L'\''))
         token = token.substr(1, token.size() - 2);
-    field.Std().assign(token);
+    return token;
 }
 
 // The thread's buffer for building a record's line, emptied: the line
@@ -397,16 +397,17 @@ int MaFace::ReverseVertices()
 
 // --- MaVarS --------------------------------------------------------------------
 
-MaVarS::MaVarS(CString line) : TextLine(std::move(line))
+MaVarS::MaVarS(CString line)
 {
-    RereadText();
+    ReadFields(line.Std());
+    TextLine.Assign(line.Std());
 }
 
-int MaVarS::RereadText()
+void MaVarS::ReadFields(std::wstring_view line)
 {
-    const LineFields t(TextLine.Std());
+    const LineFields t(line);
     No = t.Has(1) ? ZeroBased(t.Int(1)) : -1;
-    Name.Std().assign(t.Has(2) ? t.Tok(2) : std::wstring_view());
+    Name.Assign(t.Has(2) ? t.Tok(2) : std::wstring_view());
     Value = t.Has(3) ? t.Double(3) : 0;
     Direction = -1;
     if (t.Has(4)) {
@@ -414,9 +415,14 @@ int MaVarS::RereadText()
         if (Direction == 0 && !t.Tok(4).empty())
             Direction = int(t.Tok(4)[0]);
     }
-    AssignUnquoted(Formula, t.Has(5) ? t.Tok(5) : std::wstring_view());
-    AssignUnquoted(Description, t.Has(6) ? t.Tok(6) : std::wstring_view());
-    Note.Empty();
+    Formula.Assign(Unquoted(t.Has(5) ? t.Tok(5) : std::wstring_view()));
+    Description.Assign(Unquoted(t.Has(6) ? t.Tok(6) : std::wstring_view()));
+    Note.Clear();
+}
+
+int MaVarS::RereadText()
+{
+    TextLine.Read([this](std::wstring_view line) { ReadFields(line); });
     return 1;
 }
 
@@ -424,7 +430,8 @@ MaVarS& MaVarS::CopyFrom(const MaVarS& o)
 {
     TextLine = o.TextLine;
     No = o.No;
-    SetName(o.Name);
+    Name = o.Name;
+    NameChanged();
     Value = o.Value;
     Direction = o.Direction;
     Formula = o.Formula;
@@ -437,10 +444,15 @@ unsigned MaVarS::NameGeneration()
     return g_varNameGeneration.load(std::memory_order_acquire);
 }
 
+void MaVarS::NameChanged()
+{
+    g_varNameGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 int MaVarS::SetName(const CString& name)
 {
-    Name = name;
-    g_varNameGeneration.fetch_add(1, std::memory_order_acq_rel);
+    Name.Assign(name.Std());
+    NameChanged();
     return 1;
 }
 
@@ -448,14 +460,14 @@ int MaVarS::SetFormula(const CString& formula)
 {
     if (Description.IsEmpty())
         Description = Formula;
-    Formula = formula;
-    Note.Empty();
+    Formula.Assign(formula.Std());
+    Note.Clear();
     return 1;
 }
 
 CString MaVarS::GetLabel() const
 {
-    return IsSizeVar() ? Name : Formula;
+    return IsSizeVar() ? Name.Get() : Formula.Get();
 }
 
 int MaVarS::LineVersion() const
@@ -464,13 +476,16 @@ int MaVarS::LineVersion() const
     // an empty piece of its own (a trailing comma one more), unless an open
     // quote runs over it. So four fields are the 19970620 line, five (the
     // 1997 layout) 19970720 and six (with the description) 20051020.
-    const LineFields fields(TextLine.Std());
-    const std::wstring_view line = TrimmedRight(TextLine.Std());
-    int n = int(fields.Count());
-    if (fields.EndsInOpenQuote())
-        --n;
-    else if (!line.empty() && line.back() == L',')
-        ++n;
+    const int n = TextLine.Read([](std::wstring_view text) {
+        const LineFields fields(text);
+        const std::wstring_view line = TrimmedRight(text);
+        int count = int(fields.Count());
+        if (fields.EndsInOpenQuote())
+            --count;
+        else if (!line.empty() && line.back() == L',')
+            ++count;
+        return count;
+    });
     if (n >= 6)
         return 20051020;
     if (n == 5)
@@ -480,16 +495,21 @@ int MaVarS::LineVersion() const
     return 0;
 }
 
-bool MaVarS::IsNamed() const { return !Name.IsEmpty() && Name[0] != L'$'; }
+int MaVarS::NameNumber() const
+{
+    return Name.Read([](std::wstring_view name) { return WinWtoi(name.data() + 1); });
+}
+
+bool MaVarS::IsNamed() const { return !Name.IsEmpty() && Name.At(0) != L'$'; }
 // Prefix tests in place: the sort and the clean-up ask every variable.
-bool MaVarS::IsInputSize() const { return Name.Std().rfind(L"$@", 0) == 0; }
-bool MaVarS::IsUnderscored() const { return Name.Std().rfind(L'_', 0) == 0; }
+bool MaVarS::IsInputSize() const { return Name.StartsWith(L"$@"); }
+bool MaVarS::IsUnderscored() const { return Name.StartsWith(L"_"); }
 
 bool MaVarS::IsNonLength() const
 {
     static const wchar_t* const kPrefixes[] = {L"T", L"N", L"I", L"K", L"@VT", L"@VN", L"@VI", L"@VF", L"@VK"};
     return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
-                       [this](const wchar_t* p) { return Name.Std().rfind(p, 0) == 0; });
+                       [this](const wchar_t* p) { return Name.StartsWith(p); });
 }
 
 int MaVarS::MakeText()
@@ -501,45 +521,47 @@ int MaVarS::MakeTextFor(int base)
 {
     // Built in a buffer kept by the thread: the clean-up steps remake every
     // line of the table, and the line's own buffer takes the copy.
-    std::wstring_view formula(Formula.Std());
-    while (!formula.empty() && IsSpaceW(formula.back()))
-        formula.remove_suffix(1);
-    while (!formula.empty() && IsSpaceW(formula.front()))
-        formula.remove_prefix(1);
-    const bool blank = formula.find_first_not_of(L' ') == std::wstring_view::npos;
     thread_local CString line;
     std::wstring& s = line.Std();
     s.clear();
     // The name as "%s" writes it: up to a NUL.
     AppendInt(s, No + 1);
     s += L' ';
-    s += std::wstring_view(Name.GetString());
+    Name.Read([&s](std::wstring_view name) { s += std::wstring_view(name.data()); });
     s += L' ';
     AppendNumber15(s, Value);
     s += L' ';
     AppendInt(s, Direction);
     s += L' ';
-    // The formula without its blanks, "0" when nothing is left; in quotes
-    // unless the version writes it bare (a comma or TAB asks for double
-    // quotes in the 20052000 layout).
-    const bool spaced = formula.find_first_of(L",\t") != std::wstring_view::npos;
-    const bool quote = base != 19970920 && (base == 20052000 ? spaced : base != 20051020);
-    const wchar_t mark = base == 20052000 ? L'"' : L'\'';
-    if (quote)
-        s += mark;
-    if (blank)
-        s += L'0';
-    for (wchar_t c : formula)
-        if (c != L' ')
-            s += c;
-    if (quote)
-        s += mark;
+    Formula.Read([&s, base](std::wstring_view formula) {
+        while (!formula.empty() && IsSpaceW(formula.back()))
+            formula.remove_suffix(1);
+        while (!formula.empty() && IsSpaceW(formula.front()))
+            formula.remove_prefix(1);
+        const bool blank = formula.find_first_not_of(L' ') == std::wstring_view::npos;
+        // The formula without its blanks, "0" when nothing is left; in
+        // quotes unless the version writes it bare (a comma or TAB asks for
+        // double quotes in the 20052000 layout).
+        const bool spaced = formula.find_first_of(L",\t") != std::wstring_view::npos;
+        const bool quote = base != 19970920 && (base == 20052000 ? spaced : base != 20051020);
+        const wchar_t mark = base == 20052000 ? L'"' : L'\'';
+        if (quote)
+            s += mark;
+        if (blank)
+            s += L'0';
+        for (wchar_t c : formula)
+            if (c != L' ')
+                s += c;
+        if (quote)
+            s += mark;
+    });
     if (base != 19970920) {
         s += L" \"";
-        s += Description.Std();
+        Description.Read([&s](std::wstring_view text) { s += text; });
         s += L'"';
     }
-    return SetText(line);
+    TextLine.Assign(s);
+    return 1;
 }
 
 // --- MaSizP --------------------------------------------------------------------
@@ -734,7 +756,7 @@ VarNameIndex::VarNameIndex(const MaVarSArray& vars, bool plainOnly)
             continue;
         }
         if (!plainOnly || v->IsPlainName())
-            m_first.emplace(v->GetName().Std(), int(i));
+            m_first.emplace(std::move(v->GetName().Std()), int(i));
     }
 }
 
@@ -747,7 +769,7 @@ int VarNameIndex::Find(const std::wstring& name) const
 bool MaVert::FindVarByName(const MaVarSArray& vars, const CString& name, double& value, int& position)
 {
     for (size_t i = 0; i < vars.size(); ++i) {
-        if (vars[i] && vars[i]->GetName() == name) {
+        if (vars[i] && vars[i]->NameText().Equals(name.Std())) {
             value = vars[i]->GetValue();
             position = int(i);
             return true;

@@ -1,8 +1,9 @@
 // The seven record kinds of a pattern: components, faces, variables, size
 // lines, joints, vertices and edges. Each keeps its line of the TVK text
-// verbatim (faces, vertices and edges, the big tables, as a RecordText)
-// and the fields parsed from it; MakeText rebuilds the line from
-// the fields in the layout of the base save version (GetPatSaveVersion).
+// verbatim (variables, faces, vertices and edges, the big tables, as a
+// RecordText) and the fields parsed from it; MakeText rebuilds the line
+// from the fields in the layout of the base save version
+// (GetPatSaveVersion).
 //
 // Numbering: components, faces, vertices and edges keep the number written
 // in the file (from 1); variables, size lines and joints store it minus 1;
@@ -149,23 +150,30 @@ public:
     const char* GetClassName() const override { return "MaVarS"; }
 
     virtual MaVarS& CopyFrom(const MaVarS& other);
-    virtual CString GetText() const { return TextLine; }
+    virtual CString GetText() const { return TextLine.Get(); }
     virtual int GetNo() const { return No; }
-    virtual const CString& GetName() const { return Name; }
+    virtual CString GetName() const { return Name.Get(); }
     virtual double GetValue() const { return Value; }
     virtual int GetDirection() const { return Direction; }
-    virtual const CString& GetFormula() const { return Formula; }
-    virtual const CString& GetDescription() const { return Description; }
-    virtual CString GetNote() const { return Note; }
-    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual CString GetFormula() const { return Formula.Get(); }
+    virtual CString GetDescription() const { return Description.Get(); }
+    virtual CString GetNote() const { return Note.Get(); }
+    // The texts as held: compared and read without a copy.
+    const RecordText& NameText() const { return Name; }
+    const RecordText& FormulaText() const { return Formula; }
+    const RecordText& NoteText() const { return Note; }
+    // The name read as a number after its first character (as WinWtoi
+    // reads it); the name has more than one character.
+    int NameNumber() const;
+    virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
     virtual int SetNo(int no) { No = no; return 1; }
     virtual int SetName(const CString& name);
     virtual int SetValue(double value) { Value = value; return 1; }
     virtual int SetDirection(int direction) { Direction = direction; return 1; }
     // An empty description first takes the old formula; the note is cleared.
     virtual int SetFormula(const CString& formula);
-    virtual int SetDescription(const CString& text) { Description = text; return 1; }
-    virtual int SetNote(const CString& note) { Note = note; return 1; }
+    virtual int SetDescription(const CString& text) { Description.Assign(text.Std()); return 1; }
+    virtual int SetNote(const CString& note) { Note.Assign(note.Std()); return 1; }
     // The name of a size variable, the formula of an automatic one.
     virtual CString GetLabel() const;
     // The file version the line's field count implies (the pieces of the
@@ -202,14 +210,18 @@ public:
     static unsigned NameGeneration();
 
 private:
-    CString TextLine = L"Invalid";
+    // The fields read from a line (TextLine untouched).
+    void ReadFields(std::wstring_view line);
+    void NameChanged();
+
+    RecordText TextLine{L"Invalid"};
     int No = -1;
-    CString Name;
-    double Value = 0;
     int Direction = -1;
-    CString Formula;
-    CString Description;
-    CString Note;
+    double Value = 0;
+    RecordText Name;
+    RecordText Formula;
+    RecordText Description;
+    RecordText Note;
 };
 
 class MaSizP : public CObject {

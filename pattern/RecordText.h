@@ -15,9 +15,18 @@ public:
     explicit RecordText(std::wstring_view text) { Assign(text); }
 
     void Assign(std::wstring_view text);
+    void Clear() { m_bytes.clear(); }
     CString Get() const;
     bool IsEmpty() const { return m_bytes.empty(); }
     bool operator==(const RecordText& other) const { return m_bytes == other.m_bytes; }
+    // The count of wide characters and the one at i (i below the count).
+    size_t Length() const { return IsWide() ? (m_bytes.size() - 1) / sizeof(wchar_t) : m_bytes.size(); }
+    wchar_t At(size_t i) const;
+    // Comparisons with a wide text, without making it.
+    bool Equals(std::wstring_view text) const;
+    bool StartsWith(std::wstring_view prefix) const;
+    // The order of the wide texts (as std::wstring's compare orders them).
+    int Compare(const RecordText& other) const;
 
     // Calls read with the text as a wide view that ends in a NUL (valid
     // during the call) and gives back what it gives.
