@@ -1,10 +1,11 @@
 // A record's text in little room: text that is all ASCII is held one byte
-// a character (up to 15 of them without an allocation), any other text as
-// its wide characters' bytes behind a 0xFF byte, which no ASCII text holds.
+// a character, any other text as its wide characters' bytes behind a 0xFF
+// byte, which no ASCII text holds. The bytes take 16 bytes of the record:
+// up to 15 of them in place, more in a block of their exact size.
 // Every read gives back exactly the wide text stored.
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/CString.h"
@@ -13,14 +14,19 @@ class RecordText {
 public:
     RecordText() = default;
     explicit RecordText(std::wstring_view text) { Assign(text); }
+    RecordText(const RecordText& other) { CopyBytes(other.Bytes()); }
+    RecordText(RecordText&& other) noexcept { Take(other); }
+    RecordText& operator=(const RecordText& other);
+    RecordText& operator=(RecordText&& other) noexcept;
+    ~RecordText() { Release(); }
 
     void Assign(std::wstring_view text);
-    void Clear() { m_bytes.clear(); }
+    void Clear() { Release(); }
     CString Get() const;
-    bool IsEmpty() const { return m_bytes.empty(); }
-    bool operator==(const RecordText& other) const { return m_bytes == other.m_bytes; }
+    bool IsEmpty() const { return Bytes().empty(); }
+    bool operator==(const RecordText& other) const { return Bytes() == other.Bytes(); }
     // The count of wide characters and the one at i (i below the count).
-    size_t Length() const { return IsWide() ? (m_bytes.size() - 1) / sizeof(wchar_t) : m_bytes.size(); }
+    size_t Length() const { return IsWide() ? (Bytes().size() - 1) / sizeof(wchar_t) : Bytes().size(); }
     wchar_t At(size_t i) const;
     // Comparisons with a wide text, without making it.
     bool Equals(std::wstring_view text) const;
@@ -32,7 +38,7 @@ public:
     // during the call) and gives back what it gives.
     template <typename F> auto Read(F read) const
     {
-        if (!IsWide() && m_bytes.size() < kSmall) {
+        if (!IsWide() && Bytes().size() < kSmall) {
             wchar_t small[kSmall];
             const size_t n = Widen(small);
             small[n] = 0;
@@ -45,10 +51,21 @@ public:
 private:
     static constexpr size_t kSmall = 64;
     static constexpr char kWideMark = '\xFF';
+    // The last byte: the count of the bytes in place, or kOnHeap when the
+    // first bytes hold the block's address and the count.
+    static constexpr size_t kInPlace = 15;
+    static constexpr unsigned char kOnHeap = 0xFF;
 
-    bool IsWide() const { return !m_bytes.empty() && m_bytes[0] == kWideMark; }
+    bool OnHeap() const { return m_raw[kInPlace] == kOnHeap; }
+    std::string_view Bytes() const;
+    bool IsWide() const { return !IsEmpty() && Bytes()[0] == kWideMark; }
+    // Room for n bytes, the old ones gone; where they go.
+    char* Resize(size_t n);
+    void CopyBytes(std::string_view bytes);
+    void Take(RecordText& other);
+    void Release();
     // The ASCII bytes as wide characters into out (room for them); their count.
     size_t Widen(wchar_t* out) const;
 
-    std::string m_bytes;
+    alignas(8) unsigned char m_raw[kInPlace + 1] = {};
 };
