@@ -190,16 +190,6 @@ std::wstring_view Unquoted(std::wstring_view token)
     return token;
 }
 
-// The thread's buffer for building a record's line, emptied: the line
-// then takes a copy of its own length, and the buffer is not allocated
-// again for every record.
-CString& ThreadLine()
-{
-    thread_local CString line;
-    line.Std().clear();
-    return line;
-}
-
 // index + 1 of each entry, separated by blanks (an index wraps as an int).
 void AppendNumberList(std::wstring& out, const CDWordArray& list)
 {
@@ -339,6 +329,7 @@ void MaFace::ApplyEditSwitches()
 MaFace& MaFace::CopyFrom(const MaFace& o)
 {
     TextLine = o.TextLine;
+    LineBare = o.LineBare;
     No = o.No;
     Comp = o.Comp;
     ArcNo = o.ArcNo;
@@ -354,12 +345,14 @@ int MaFace::GetVertex(int i) const
 
 int MaFace::SetVertices(const CDWordArray& vertices)
 {
+    KeepLine();
     Vertices.Copy(vertices);
     return 1;
 }
 
 int MaFace::SetVertices(CDWordArray&& vertices)
 {
+    KeepLine();
     Vertices = std::move(vertices);
     return 1;
 }
@@ -371,26 +364,32 @@ int MaFace::MakeText()
 
 int MaFace::MakeTextFor(int saveVersion)
 {
-    // Without a format: a save of a large model remakes every face line.
-    CString& line = ThreadLine();
-    std::wstring& s = line.Std();
+    TextLine.MarkMade();
+    LineBare = saveVersion == 19970920;
+    return 1;
+}
+
+std::wstring MaFace::MadeLine() const
+{
+    // Without a format: a save of a large model makes every face line.
+    std::wstring s;
     for (int field : {No, ArcNo, JointFlag}) {
         AppendInt(s, field);
         s += L' ';
     }
-    const bool bare = saveVersion == 19970920;
-    if (!bare)
+    if (!LineBare)
         s += L'"';
     AppendNumberList(s, Vertices);
-    if (!bare) {
+    if (!LineBare) {
         s += L"\",";
         AppendInt(s, Comp);
     }
-    return SetText(line);
+    return s;
 }
 
 int MaFace::ReverseVertices()
 {
+    KeepLine();
     std::reverse(Vertices.GetData(), Vertices.GetData() + Vertices.GetSize());
     return 1;
 }
@@ -706,15 +705,28 @@ int MaVert::SetRefs(CString x, CString y, CString z)
 
 int MaVert::MakeText()
 {
-    // Without a format: the variable clean-up remakes every vertex line.
-    CString& line = ThreadLine();
-    std::wstring& s = line.Std();
+    TextLine.MarkMade();
+    return 1;
+}
+
+std::wstring MaVert::MadeLine() const
+{
+    // Without a format: a save makes every vertex line.
+    std::wstring s;
     for (int field : {No, Index.x + 1, Index.y + 1, Index.z + 1, Comp, Sharp}) {
         if (!s.empty())
             s += L' ';
         AppendInt(s, field);
     }
-    return SetText(line);
+    return s;
+}
+
+int MaVert::SetIndices(const Vector3<int>& index)
+{
+    if (index.x != Index.x || index.y != Index.y || index.z != Index.z)
+        KeepLine();
+    Index = index;
+    return 1;
 }
 
 namespace {
@@ -787,27 +799,30 @@ int MaVert::LinkByName(const MaVarSArray& vars)
         FindVarByName(vars, CString(name), value, position);
         return position;
     };
-    LinkOneName(vars, RefX, scan, Index.x, Position.x);
-    LinkOneName(vars, RefY, scan, Index.y, Position.y);
-    LinkOneName(vars, RefZ, scan, Index.z, Position.z);
-    return 1;
+    Vector3<int> linked = Index;
+    LinkOneName(vars, RefX, scan, linked.x, Position.x);
+    LinkOneName(vars, RefY, scan, linked.y, Position.y);
+    LinkOneName(vars, RefZ, scan, linked.z, Position.z);
+    return MaVert::SetIndices(linked);
 }
 
 int MaVert::LinkByName(const MaVarSArray& vars, const VarNameIndex& index)
 {
     const auto find = [&index](const std::wstring& name) { return index.Find(name); };
-    LinkOneName(vars, RefX, find, Index.x, Position.x);
-    LinkOneName(vars, RefY, find, Index.y, Position.y);
-    LinkOneName(vars, RefZ, find, Index.z, Position.z);
-    return 1;
+    Vector3<int> linked = Index;
+    LinkOneName(vars, RefX, find, linked.x, Position.x);
+    LinkOneName(vars, RefY, find, linked.y, Position.y);
+    LinkOneName(vars, RefZ, find, linked.z, Position.z);
+    return MaVert::SetIndices(linked);
 }
 
 int MaVert::LinkByNumber(const MaVarSArray& vars)
 {
-    LinkOneNumber(vars, RefX, Index.x, Position.x);
-    LinkOneNumber(vars, RefY, Index.y, Position.y);
-    LinkOneNumber(vars, RefZ, Index.z, Position.z);
-    return 1;
+    Vector3<int> linked = Index;
+    LinkOneNumber(vars, RefX, linked.x, Position.x);
+    LinkOneNumber(vars, RefY, linked.y, Position.y);
+    LinkOneNumber(vars, RefZ, linked.z, Position.z);
+    return MaVert::SetIndices(linked);
 }
 
 MaVertLinker::MaVertLinker(int version, const MaVarSArray& vars) : m_version(version), m_vars(vars)
@@ -879,12 +894,18 @@ MaEdge& MaEdge::CopyFrom(const MaEdge& o)
 int MaEdge::MakeText()
 {
     DispFlag = FlagOfChar(DispChar);
-    CString& line = ThreadLine();
-    std::wstring& s = line.Std();
+    TextLine.MarkMade();
+    return 1;
+}
+
+std::wstring MaEdge::MadeLine() const
+{
+    std::wstring s;
     for (int field : {No, Start + 1, End + 1, DispFlag, LeftFace, RightFace, Comp, Sharp}) {
         if (!s.empty())
             s += L' ';
         AppendInt(s, field);
     }
-    return SetText(line);
+    return s;
 }
+

@@ -10,6 +10,8 @@
 // every vertex, face or variable index inside a record counts from 0.
 // Parsing never fails: missing tokens leave the defaults, text that is not a
 // number reads as 0. A record built from a line keeps that line (moved in).
+// Faces, vertices and edges hold no line MakeText made: it is made again
+// from the fields when asked, and held once a field it shows changes.
 #pragma once
 
 #include <memory>
@@ -96,17 +98,17 @@ public:
     virtual int GetVertexCount() const { return int(Vertices.GetSize()); }
     // Vertex index i; -1 outside the list (no vertex, never vertex 0).
     virtual int GetVertex(int i) const;
-    virtual CString GetText() const { return TextLine.Get(); }
+    virtual CString GetText() const { return TextLine.Line([this] { return MadeLine(); }); }
     virtual int GetNo() const { return No; }
     virtual int GetComp() const { return Comp; }
     virtual int GetArcNo() const { return ArcNo; }
     virtual int GetJointFlag() const { return JointFlag; }
     virtual const CDWordArray& GetVertices() const { return Vertices; }
     virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
-    virtual int SetNo(int no) { No = no; return 1; }
-    virtual int SetComp(int comp) { Comp = comp; return 1; }
-    virtual int SetArcNo(int arcNo) { ArcNo = arcNo; return 1; }
-    virtual int SetJointFlag(int flag) { JointFlag = flag; return 1; }
+    virtual int SetNo(int no) { return Change(No, no); }
+    virtual int SetComp(int comp) { return Change(Comp, comp); }
+    virtual int SetArcNo(int arcNo) { return Change(ArcNo, arcNo); }
+    virtual int SetJointFlag(int flag) { return Change(JointFlag, flag); }
     virtual int SetVertices(const CDWordArray& vertices);
     // The list moved in (a builder that drops its own).
     int SetVertices(CDWordArray&& vertices);
@@ -130,8 +132,15 @@ public:
 
 private:
     void ApplyEditSwitches();
+    // The line MakeTextFor makes of the fields.
+    std::wstring MadeLine() const;
+    void KeepLine() { TextLine.Keep([this] { return MadeLine(); }); }
+    int Change(int& field, int value) { return TextLine.Change(field, value, [this] { return MadeLine(); }); }
 
+    // Made (see RecordText) after MakeText.
     RecordText TextLine{L"Invalid"};
+    // The made line's layout: the vertex numbers bare (base 19970920).
+    bool LineBare = false;
     int No = -1;
     int Comp = -1;
     int ArcNo = -1;
@@ -343,7 +352,7 @@ public:
     const char* GetClassName() const override { return "MaVert"; }
 
     virtual MaVert& CopyFrom(const MaVert& other);
-    virtual CString GetText() const { return TextLine.Get(); }
+    virtual CString GetText() const { return TextLine.Line([this] { return MadeLine(); }); }
     virtual int GetNo() const { return No; }
     virtual int GetComp() const { return Comp; }
     virtual int GetSharp() const { return Sharp; }
@@ -353,15 +362,15 @@ public:
     virtual Vector3<int> GetIndices() const { return Index; }
     virtual P3 GetPosition() const { return Position; }
     virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
-    virtual int SetNo(int no) { No = no; return 1; }
-    virtual int SetComp(int comp) { Comp = comp; return 1; }
-    virtual int SetSharp(int sharp) { Sharp = sharp; return 1; }
+    virtual int SetNo(int no) { return Change(No, no); }
+    virtual int SetComp(int comp) { return Change(Comp, comp); }
+    virtual int SetSharp(int sharp) { return Change(Sharp, sharp); }
     virtual int SetRefX(const CString& s) { RefX.Assign(s.Std()); return 1; }
     virtual int SetRefY(const CString& s) { RefY.Assign(s.Std()); return 1; }
     virtual int SetRefZ(const CString& s) { RefZ.Assign(s.Std()); return 1; }
     // The three reference texts moved in.
     int SetRefs(CString x, CString y, CString z);
-    virtual int SetIndices(const Vector3<int>& index) { Index = index; return 1; }
+    virtual int SetIndices(const Vector3<int>& index);
     virtual int SetPosition(const P3& p) { Position = p; return 1; }
     // "%d %d %d %d %d %d": number, the three indices + 1, component, sharp.
     virtual int MakeText();
@@ -390,6 +399,12 @@ public:
     int SetPoint(const P3& p) { return SetPosition(p); }
 
 private:
+    // The line MakeText makes of the fields.
+    std::wstring MadeLine() const;
+    void KeepLine() { TextLine.Keep([this] { return MadeLine(); }); }
+    int Change(int& field, int value) { return TextLine.Change(field, value, [this] { return MadeLine(); }); }
+
+    // Made (see RecordText) after MakeText.
     RecordText TextLine{L"Invalid"};
     int No = -1;
     int Comp = -1;
@@ -422,7 +437,7 @@ public:
     virtual bool IsH() const { return DispChar == 'h'; }
     virtual bool IsE() const { return DispChar == 'e'; }
     virtual bool IsDash() const { return DispChar == '-'; }
-    virtual CString GetText() const { return TextLine.Get(); }
+    virtual CString GetText() const { return TextLine.Line([this] { return MadeLine(); }); }
     virtual int GetNo() const { return No; }
     virtual int GetComp() const { return Comp; }
     virtual int GetSharp() const { return Sharp; }
@@ -433,15 +448,16 @@ public:
     virtual int GetLeftFace() const { return LeftFace; }
     virtual int GetRightFace() const { return RightFace; }
     virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
-    virtual int SetNo(int no) { No = no; return 1; }
-    virtual int SetComp(int comp) { Comp = comp; return 1; }
-    virtual int SetSharp(int sharp) { Sharp = sharp; return 1; }
-    virtual int SetStart(int start) { Start = start; return 1; }
-    virtual int SetEnd(int end) { End = end; return 1; }
-    virtual int SetDispFlag(int flag) { DispFlag = flag; return 1; }
+    virtual int SetNo(int no) { return Change(No, no); }
+    virtual int SetComp(int comp) { return Change(Comp, comp); }
+    virtual int SetSharp(int sharp) { return Change(Sharp, sharp); }
+    virtual int SetStart(int start) { return Change(Start, start); }
+    virtual int SetEnd(int end) { return Change(End, end); }
+    virtual int SetDispFlag(int flag) { return Change(DispFlag, flag); }
+    // The character alone: the line shows the flag.
     virtual int SetDispChar(char c) { DispChar = c; return 1; }
-    virtual int SetLeftFace(int face) { LeftFace = face; return 1; }
-    virtual int SetRightFace(int face) { RightFace = face; return 1; }
+    virtual int SetLeftFace(int face) { return Change(LeftFace, face); }
+    virtual int SetRightFace(int face) { return Change(RightFace, face); }
     // "%d %d %d %d %d %d %d %d"; the flag is derived from the character and
     // stored back.
     virtual int MakeText();
@@ -465,6 +481,12 @@ public:
     int SetDisplayChar(char c) { return SetDispChar(c); }
 
 private:
+    // The line MakeText makes of the fields.
+    std::wstring MadeLine() const;
+    void KeepLine() { TextLine.Keep([this] { return MadeLine(); }); }
+    int Change(int& field, int value) { return TextLine.Change(field, value, [this] { return MadeLine(); }); }
+
+    // Made (see RecordText) after MakeText.
     RecordText TextLine{L"Invalid"};
     int No = -1;
     int Comp = -1;

@@ -16,6 +16,8 @@ struct HeapBytes {
 
 std::string_view RecordText::Bytes() const
 {
+    if (IsMade())
+        return {};
     if (!OnHeap())
         return {reinterpret_cast<const char*>(m_raw), m_raw[kInPlace]};
     HeapBytes heap;
@@ -63,10 +65,18 @@ void RecordText::Take(RecordText& other)
     std::memset(other.m_raw, 0, sizeof other.m_raw);
 }
 
+void RecordText::CopyFrom(const RecordText& other)
+{
+    if (other.IsMade())
+        MarkMade();
+    else
+        CopyBytes(other.Bytes());
+}
+
 RecordText& RecordText::operator=(const RecordText& other)
 {
     if (&other != this)
-        CopyBytes(other.Bytes());
+        CopyFrom(other);
     return *this;
 }
 

@@ -3,6 +3,10 @@
 // byte, which no ASCII text holds. The bytes take 16 bytes of the record:
 // up to 15 of them in place, more in a block of their exact size.
 // Every read gives back exactly the wide text stored.
+//
+// A record's line may instead be marked made: the record makes it from its
+// fields when asked (Line) and holds it (Keep) before a field it shows
+// changes. A made text is empty; assigning a text ends the mark.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +18,7 @@ class RecordText {
 public:
     RecordText() = default;
     explicit RecordText(std::wstring_view text) { Assign(text); }
-    RecordText(const RecordText& other) { CopyBytes(other.Bytes()); }
+    RecordText(const RecordText& other) { CopyFrom(other); }
     RecordText(RecordText&& other) noexcept { Take(other); }
     RecordText& operator=(const RecordText& other);
     RecordText& operator=(RecordText&& other) noexcept;
@@ -33,6 +37,31 @@ public:
     bool StartsWith(std::wstring_view prefix) const;
     // The order of the wide texts (as std::wstring's compare orders them).
     int Compare(const RecordText& other) const;
+
+    // The made mark: the held text let go.
+    void MarkMade()
+    {
+        Release();
+        m_raw[kInPlace] = kMade;
+    }
+    bool IsMade() const { return m_raw[kInPlace] == kMade; }
+    // The text, or make() where it is marked made.
+    template <typename Make> CString Line(Make make) const { return IsMade() ? CString(make()) : Get(); }
+    // A made text held as make() gives it now.
+    template <typename Make> void Keep(Make make)
+    {
+        if (IsMade())
+            Assign(make());
+    }
+    // A field the made text shows set to value, the text held first when
+    // the value changes. 1.
+    template <typename Make> int Change(int& field, int value, Make make)
+    {
+        if (field != value)
+            Keep(make);
+        field = value;
+        return 1;
+    }
 
     // Calls read with the text as a wide view that ends in a NUL (valid
     // during the call) and gives back what it gives.
@@ -55,6 +84,7 @@ private:
     // first bytes hold the block's address and the count.
     static constexpr size_t kInPlace = 15;
     static constexpr unsigned char kOnHeap = 0xFF;
+    static constexpr unsigned char kMade = 0xFE;
 
     bool OnHeap() const { return m_raw[kInPlace] == kOnHeap; }
     std::string_view Bytes() const;
@@ -62,6 +92,7 @@ private:
     // Room for n bytes, the old ones gone; where they go.
     char* Resize(size_t n);
     void CopyBytes(std::string_view bytes);
+    void CopyFrom(const RecordText& other);
     void Take(RecordText& other);
     void Release();
     // The ASCII bytes as wide characters into out (room for them); their count.
