@@ -308,9 +308,9 @@ bool MaPat::ScanAutoVarMax(long long& max) const
 {
     bool any = false;
     for (const auto& v : Vars) {
-        if (!v || !v->IsAutomatic() || v->GetName().GetLength() <= 1)
+        if (!v || !v->IsAutomatic() || v->NameText().Length() <= 1)
             continue;
-        const long long n = WinWtoi(v->GetName().GetString() + 1);
+        const long long n = v->NameNumber();
         max = any ? std::max(max, n) : n;
         any = true;
     }
@@ -343,8 +343,8 @@ int MaPat::AddVarS(const MaVarS& source)
         r->SetName(CString(L"$" + std::to_wstring(number)));
     }
     r->MakeText();
-    const bool newAutomatic = r->IsAutomatic() && r->GetName().GetLength() > 1;
-    const long long newNumber = newAutomatic ? WinWtoi(r->GetName().GetString() + 1) : 0;
+    const bool newAutomatic = r->IsAutomatic() && r->NameText().Length() > 1;
+    const long long newNumber = newAutomatic ? r->NameNumber() : 0;
     Vars.push_back(std::move(r));
     // The new record's own name is known: the cache follows it without a scan.
     AutoVarCache& c = m_autoVars;

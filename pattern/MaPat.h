@@ -682,6 +682,8 @@ private:
     // positions (existing ones, each at most once), appended in order
     // through AddVarS, each stepping the progress when given.
     void RebuildVars(const std::vector<size_t>& keep, class Message* progress);
+    // Recalc's evaluation of the variables, without the relink.
+    void EvaluateVars();
     // The vertex table replaced by the given records, numbered by position.
     void ReplaceVerts(std::vector<std::unique_ptr<MaVert>> verts);
 public:

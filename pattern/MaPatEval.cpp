@@ -30,6 +30,12 @@ bool Changed(double before, double after)
     return !(before == after || (std::isnan(before) && std::isnan(after)));
 }
 
+// The variable's name and value registered in the calculator.
+void RegisterIn(VarCnv& c, const MaVarS& v)
+{
+    v.NameText().Read([&](std::wstring_view name) { c.Reg(name.data(), v.GetValue(), 1); });
+}
+
 // One calculator pass over formulas, with the prepared-text buffer reused.
 class Evaluator {
 public:
@@ -41,24 +47,26 @@ public:
         m_c.Exp(formula.GetString(), 0, 1);
         return m_c.Calc();
     }
-    void Prepare(const CString& formula) { m_c.Exp(formula.GetString(), 0, 1); }
-    // The calculator's prepared text of the expression set last.
-    CString Prepared(const CString& formula)
+    // The formula (ending in a NUL) prepared.
+    void Prepare(std::wstring_view formula) { m_c.Exp(formula.data(), 0, 1); }
+    // The calculator's prepared text of the expression set last (that
+    // formula).
+    CString Prepared(std::wstring_view formula)
     {
-        const size_t size = (size_t(formula.GetLength()) + 1) * 10;
+        const size_t size = (formula.size() + 1) * 10;
         if (m_buffer.size() < size)
             m_buffer.resize(size);
         m_buffer[0] = 0;
         m_c.PostfixText(m_buffer.data(), int(size));
         return CString(m_buffer.data());
     }
-    // The prepared text evaluated as it stands.
-    double EvaluatePrepared(const CString& prepared)
+    // The prepared text (ending in a NUL) evaluated as it stands.
+    double EvaluatePrepared(std::wstring_view prepared)
     {
-        m_c.Exp(prepared.GetString(), 1, 1);
+        m_c.Exp(prepared.data(), 1, 1);
         return m_c.Calc();
     }
-    void Register(const MaVarS& v) { m_c.Reg(v.GetName().GetString(), v.GetValue(), 1); }
+    void Register(const MaVarS& v) { RegisterIn(m_c, v); }
 
 private:
     VarCnv& m_c;
@@ -77,8 +85,8 @@ bool NamedPass(const MaVarSArray& vars, const std::vector<size_t>& named, Evalua
             e.Register(v);
             changed = true;
         }
-        if (!v.GetNote().IsEmpty())
-            v.SetNote(e.Prepared(v.GetFormula()));
+        if (!v.NoteText().IsEmpty())
+            v.FormulaText().Read([&](std::wstring_view f) { v.SetNote(e.Prepared(f)); });
     }
     return changed;
 }
@@ -94,17 +102,26 @@ VarCnv MaPat::GetVarCnv()
     // formula that names an input size must still find it.
     for (const auto& v : Vars) {
         if (v && v->IsUserVar())
-            c.Reg(v->GetName().GetString(), v->GetValue(), 1);
+            RegisterIn(c, *v);
         progress.Step();
     }
     if (!OnlySizeVars())
         for (const auto& v : Vars)
             if (v && v->IsAutoVar())
-                c.Reg(v->GetName().GetString(), v->GetValue(), 1);
+                RegisterIn(c, *v);
     return c;
 }
 
 int MaPat::Recalc()
+{
+    EvaluateVars();
+    ClearCaches();
+    Relink();
+    return 1;
+}
+
+// The calculator and its table live here alone: they go before the relink.
+void MaPat::EvaluateVars()
 {
     VarCnv c = GetVarCnv();
     Evaluator e(c);
@@ -117,21 +134,19 @@ int MaPat::Recalc()
     for (size_t pass = 0; pass < passes && NamedPass(Vars, named, e); ++pass) {
     }
     for (const auto& v : Vars)
-        if (v && v->GetNote().IsEmpty()) {
-            e.Prepare(v->GetFormula());
-            v->SetNote(e.Prepared(v->GetFormula()));
-        }
+        if (v && v->NoteText().IsEmpty())
+            v->FormulaText().Read([&](std::wstring_view f) {
+                e.Prepare(f);
+                v->SetNote(e.Prepared(f));
+            });
     for (const auto& v : Vars) {
         if (!v)
             continue;
         const double before = v->GetValue();
-        v->SetValue(e.EvaluatePrepared(v->GetNote()));
+        v->SetValue(v->NoteText().Read([&](std::wstring_view note) { return e.EvaluatePrepared(note); }));
         if (Changed(before, v->GetValue()))
             e.Register(*v);
     }
-    ClearCaches();
-    Relink();
-    return 1;
 }
 
 int MaPat::Relink()
@@ -162,7 +177,7 @@ int MaPat::FindVarByName(const CString& name) const
     CString key(name);
     key.TrimRight(L' ');
     for (size_t i = 0; i < Vars.size() && Vars[i]; ++i)
-        if (Vars[i]->IsPlainName() && Vars[i]->GetName() == key)
+        if (Vars[i]->IsPlainName() && Vars[i]->NameText().Equals(key.Std()))
             return int(i);
     return -1;
 }

@@ -20,8 +20,6 @@ namespace {
 
 const wchar_t* const kSortText = L"変数のソート中．．．";
 
-bool BeginsWithDollar(const CString& name) { return !name.IsEmpty() && name[0] == L'$'; }
-
 // Index plus one, as reference texts hold it, written into a buffer the
 // caller reuses (setters copy it into the record's own buffer).
 const CString& RefText(int index, CString& buffer)
@@ -146,7 +144,7 @@ bool MaPat::RemapVarRefs(const CArray<int, int>& map)
 int MaPat::FindVarIndex(const CString& name) const
 {
     for (size_t i = 0; i < Vars.size(); ++i)
-        if (Vars[i] && Vars[i]->GetName() == name)
+        if (Vars[i] && Vars[i]->NameText().Equals(name.Std()))
             return int(i);
     return -1;
 }
@@ -176,8 +174,8 @@ void MaPat::RebuildVars(const std::vector<size_t>& keep, Message* progress)
         MaVarS& r = *fresh[size_t(i)];
         if (automatic[size_t(i)])
             r.SetName(AutomaticName(any ? max + 1 : 0, name));
-        if (r.IsAutomatic() && r.GetName().GetLength() > 1) {
-            const long long number = WinWtoi(r.GetName().GetString() + 1);
+        if (r.IsAutomatic() && r.NameText().Length() > 1) {
+            const long long number = r.NameNumber();
             max = any ? std::max(max, number) : number;
             any = true;
         }
@@ -195,7 +193,7 @@ bool MaPat::RenameSameNameVars()
 {
     std::unordered_set<std::wstring> seen;
     for (auto& v : Vars) {
-        if (!v || BeginsWithDollar(v->GetName()))
+        if (!v || v->NameText().StartsWith(L"$"))
             continue;
         if (seen.insert(v->GetName().Std()).second)
             continue;
@@ -405,7 +403,7 @@ std::vector<size_t> AutomaticOrder(const VarPlacement& placing, bool newOrder)
             for (size_t i : autos)
                 units[i] = Utf16Units(placing.Var(i)->GetFormula());
         const auto before = [&](size_t a, size_t b) {
-            return plain ? placing.Var(a)->GetFormula().Std() < placing.Var(b)->GetFormula().Std()
+            return plain ? placing.Var(a)->FormulaText().Compare(placing.Var(b)->FormulaText()) < 0
                          : units[a] < units[b];
         };
         std::stable_sort(autos.begin(), autos.end(),
@@ -458,7 +456,7 @@ bool MaPat::SortVars()
         placing.Place(0, false);
     auto inputSize = [](const MaVarS& v) { return v.IsInputSize(); };
     if (newOrder) {
-        placing.PlaceEach([](const MaVarS& v) { return v.IsPlainName() && v.GetName()[0] != L'@'; });
+        placing.PlaceEach([](const MaVarS& v) { return v.IsPlainName() && v.NameText().At(0) != L'@'; });
         placing.PlaceEach(inputSize);
         PlaceAtDependencies(placing);
     } else {

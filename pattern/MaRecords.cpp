@@ -182,22 +182,12 @@ void AppendIndexTokens(std::wstring_view text, CDWordArray& out)
     });
 }
 
-// Unquote of the token, written into the field's own buffer.
-void AssignUnquoted(CString& field, std::wstring_view token)
+// The token without the quotes around it (as Unquote takes them).
+std::wstring_view Unquoted(std::wstring_view token)
 {
     if (token.size() >= 2 && token.front() == token.back() && (token.front() == L'"' || token.front() == L'\''))
         token = token.substr(1, token.size() - 2);
-    field.Std().assign(token);
-}
-
-// The thread's buffer for building a record's line, emptied: the line
-// then takes a copy of its own length, and the buffer is not allocated
-// again for every record.
-CString& ThreadLine()
-{
-    thread_local CString line;
-    line.Std().clear();
-    return line;
+    return token;
 }
 
 // index + 1 of each entry, separated by blanks (an index wraps as an int).
@@ -339,6 +329,7 @@ void MaFace::ApplyEditSwitches()
 MaFace& MaFace::CopyFrom(const MaFace& o)
 {
     TextLine = o.TextLine;
+    LineBare = o.LineBare;
     No = o.No;
     Comp = o.Comp;
     ArcNo = o.ArcNo;
@@ -354,12 +345,14 @@ int MaFace::GetVertex(int i) const
 
 int MaFace::SetVertices(const CDWordArray& vertices)
 {
+    KeepLine();
     Vertices.Copy(vertices);
     return 1;
 }
 
 int MaFace::SetVertices(CDWordArray&& vertices)
 {
+    KeepLine();
     Vertices = std::move(vertices);
     return 1;
 }
@@ -371,42 +364,49 @@ int MaFace::MakeText()
 
 int MaFace::MakeTextFor(int saveVersion)
 {
-    // Without a format: a save of a large model remakes every face line.
-    CString& line = ThreadLine();
-    std::wstring& s = line.Std();
+    TextLine.MarkMade();
+    LineBare = saveVersion == 19970920;
+    return 1;
+}
+
+std::wstring MaFace::MadeLine() const
+{
+    // Without a format: a save of a large model makes every face line.
+    std::wstring s;
     for (int field : {No, ArcNo, JointFlag}) {
         AppendInt(s, field);
         s += L' ';
     }
-    const bool bare = saveVersion == 19970920;
-    if (!bare)
+    if (!LineBare)
         s += L'"';
     AppendNumberList(s, Vertices);
-    if (!bare) {
+    if (!LineBare) {
         s += L"\",";
         AppendInt(s, Comp);
     }
-    return SetText(line);
+    return s;
 }
 
 int MaFace::ReverseVertices()
 {
+    KeepLine();
     std::reverse(Vertices.GetData(), Vertices.GetData() + Vertices.GetSize());
     return 1;
 }
 
 // --- MaVarS --------------------------------------------------------------------
 
-MaVarS::MaVarS(CString line) : TextLine(std::move(line))
+MaVarS::MaVarS(CString line)
 {
-    RereadText();
+    ReadFields(line.Std());
+    TextLine.Assign(line.Std());
 }
 
-int MaVarS::RereadText()
+void MaVarS::ReadFields(std::wstring_view line)
 {
-    const LineFields t(TextLine.Std());
+    const LineFields t(line);
     No = t.Has(1) ? ZeroBased(t.Int(1)) : -1;
-    Name.Std().assign(t.Has(2) ? t.Tok(2) : std::wstring_view());
+    Name.Assign(t.Has(2) ? t.Tok(2) : std::wstring_view());
     Value = t.Has(3) ? t.Double(3) : 0;
     Direction = -1;
     if (t.Has(4)) {
@@ -414,9 +414,14 @@ int MaVarS::RereadText()
         if (Direction == 0 && !t.Tok(4).empty())
             Direction = int(t.Tok(4)[0]);
     }
-    AssignUnquoted(Formula, t.Has(5) ? t.Tok(5) : std::wstring_view());
-    AssignUnquoted(Description, t.Has(6) ? t.Tok(6) : std::wstring_view());
-    Note.Empty();
+    Formula.Assign(Unquoted(t.Has(5) ? t.Tok(5) : std::wstring_view()));
+    Description.Assign(Unquoted(t.Has(6) ? t.Tok(6) : std::wstring_view()));
+    Note.Clear();
+}
+
+int MaVarS::RereadText()
+{
+    TextLine.Read([this](std::wstring_view line) { ReadFields(line); });
     return 1;
 }
 
@@ -424,7 +429,8 @@ MaVarS& MaVarS::CopyFrom(const MaVarS& o)
 {
     TextLine = o.TextLine;
     No = o.No;
-    SetName(o.Name);
+    Name = o.Name;
+    NameChanged();
     Value = o.Value;
     Direction = o.Direction;
     Formula = o.Formula;
@@ -437,10 +443,15 @@ unsigned MaVarS::NameGeneration()
     return g_varNameGeneration.load(std::memory_order_acquire);
 }
 
+void MaVarS::NameChanged()
+{
+    g_varNameGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 int MaVarS::SetName(const CString& name)
 {
-    Name = name;
-    g_varNameGeneration.fetch_add(1, std::memory_order_acq_rel);
+    Name.Assign(name.Std());
+    NameChanged();
     return 1;
 }
 
@@ -448,14 +459,14 @@ int MaVarS::SetFormula(const CString& formula)
 {
     if (Description.IsEmpty())
         Description = Formula;
-    Formula = formula;
-    Note.Empty();
+    Formula.Assign(formula.Std());
+    Note.Clear();
     return 1;
 }
 
 CString MaVarS::GetLabel() const
 {
-    return IsSizeVar() ? Name : Formula;
+    return IsSizeVar() ? Name.Get() : Formula.Get();
 }
 
 int MaVarS::LineVersion() const
@@ -464,13 +475,16 @@ int MaVarS::LineVersion() const
     // an empty piece of its own (a trailing comma one more), unless an open
     // quote runs over it. So four fields are the 19970620 line, five (the
     // 1997 layout) 19970720 and six (with the description) 20051020.
-    const LineFields fields(TextLine.Std());
-    const std::wstring_view line = TrimmedRight(TextLine.Std());
-    int n = int(fields.Count());
-    if (fields.EndsInOpenQuote())
-        --n;
-    else if (!line.empty() && line.back() == L',')
-        ++n;
+    const int n = TextLine.Read([](std::wstring_view text) {
+        const LineFields fields(text);
+        const std::wstring_view line = TrimmedRight(text);
+        int count = int(fields.Count());
+        if (fields.EndsInOpenQuote())
+            --count;
+        else if (!line.empty() && line.back() == L',')
+            ++count;
+        return count;
+    });
     if (n >= 6)
         return 20051020;
     if (n == 5)
@@ -480,16 +494,21 @@ int MaVarS::LineVersion() const
     return 0;
 }
 
-bool MaVarS::IsNamed() const { return !Name.IsEmpty() && Name[0] != L'$'; }
+int MaVarS::NameNumber() const
+{
+    return Name.Read([](std::wstring_view name) { return WinWtoi(name.data() + 1); });
+}
+
+bool MaVarS::IsNamed() const { return !Name.IsEmpty() && Name.At(0) != L'$'; }
 // Prefix tests in place: the sort and the clean-up ask every variable.
-bool MaVarS::IsInputSize() const { return Name.Std().rfind(L"$@", 0) == 0; }
-bool MaVarS::IsUnderscored() const { return Name.Std().rfind(L'_', 0) == 0; }
+bool MaVarS::IsInputSize() const { return Name.StartsWith(L"$@"); }
+bool MaVarS::IsUnderscored() const { return Name.StartsWith(L"_"); }
 
 bool MaVarS::IsNonLength() const
 {
     static const wchar_t* const kPrefixes[] = {L"T", L"N", L"I", L"K", L"@VT", L"@VN", L"@VI", L"@VF", L"@VK"};
     return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
-                       [this](const wchar_t* p) { return Name.Std().rfind(p, 0) == 0; });
+                       [this](const wchar_t* p) { return Name.StartsWith(p); });
 }
 
 int MaVarS::MakeText()
@@ -501,45 +520,47 @@ int MaVarS::MakeTextFor(int base)
 {
     // Built in a buffer kept by the thread: the clean-up steps remake every
     // line of the table, and the line's own buffer takes the copy.
-    std::wstring_view formula(Formula.Std());
-    while (!formula.empty() && IsSpaceW(formula.back()))
-        formula.remove_suffix(1);
-    while (!formula.empty() && IsSpaceW(formula.front()))
-        formula.remove_prefix(1);
-    const bool blank = formula.find_first_not_of(L' ') == std::wstring_view::npos;
     thread_local CString line;
     std::wstring& s = line.Std();
     s.clear();
     // The name as "%s" writes it: up to a NUL.
     AppendInt(s, No + 1);
     s += L' ';
-    s += std::wstring_view(Name.GetString());
+    Name.Read([&s](std::wstring_view name) { s += std::wstring_view(name.data()); });
     s += L' ';
     AppendNumber15(s, Value);
     s += L' ';
     AppendInt(s, Direction);
     s += L' ';
-    // The formula without its blanks, "0" when nothing is left; in quotes
-    // unless the version writes it bare (a comma or TAB asks for double
-    // quotes in the 20052000 layout).
-    const bool spaced = formula.find_first_of(L",\t") != std::wstring_view::npos;
-    const bool quote = base != 19970920 && (base == 20052000 ? spaced : base != 20051020);
-    const wchar_t mark = base == 20052000 ? L'"' : L'\'';
-    if (quote)
-        s += mark;
-    if (blank)
-        s += L'0';
-    for (wchar_t c : formula)
-        if (c != L' ')
-            s += c;
-    if (quote)
-        s += mark;
+    Formula.Read([&s, base](std::wstring_view formula) {
+        while (!formula.empty() && IsSpaceW(formula.back()))
+            formula.remove_suffix(1);
+        while (!formula.empty() && IsSpaceW(formula.front()))
+            formula.remove_prefix(1);
+        const bool blank = formula.find_first_not_of(L' ') == std::wstring_view::npos;
+        // The formula without its blanks, "0" when nothing is left; in
+        // quotes unless the version writes it bare (a comma or TAB asks for
+        // double quotes in the 20052000 layout).
+        const bool spaced = formula.find_first_of(L",\t") != std::wstring_view::npos;
+        const bool quote = base != 19970920 && (base == 20052000 ? spaced : base != 20051020);
+        const wchar_t mark = base == 20052000 ? L'"' : L'\'';
+        if (quote)
+            s += mark;
+        if (blank)
+            s += L'0';
+        for (wchar_t c : formula)
+            if (c != L' ')
+                s += c;
+        if (quote)
+            s += mark;
+    });
     if (base != 19970920) {
         s += L" \"";
-        s += Description.Std();
+        Description.Read([&s](std::wstring_view text) { s += text; });
         s += L'"';
     }
-    return SetText(line);
+    TextLine.Assign(s);
+    return 1;
 }
 
 // --- MaSizP --------------------------------------------------------------------
@@ -684,15 +705,28 @@ int MaVert::SetRefs(CString x, CString y, CString z)
 
 int MaVert::MakeText()
 {
-    // Without a format: the variable clean-up remakes every vertex line.
-    CString& line = ThreadLine();
-    std::wstring& s = line.Std();
+    TextLine.MarkMade();
+    return 1;
+}
+
+std::wstring MaVert::MadeLine() const
+{
+    // Without a format: a save makes every vertex line.
+    std::wstring s;
     for (int field : {No, Index.x + 1, Index.y + 1, Index.z + 1, Comp, Sharp}) {
         if (!s.empty())
             s += L' ';
         AppendInt(s, field);
     }
-    return SetText(line);
+    return s;
+}
+
+int MaVert::SetIndices(const Vector3<int>& index)
+{
+    if (index.x != Index.x || index.y != Index.y || index.z != Index.z)
+        KeepLine();
+    Index = index;
+    return 1;
 }
 
 namespace {
@@ -734,7 +768,7 @@ VarNameIndex::VarNameIndex(const MaVarSArray& vars, bool plainOnly)
             continue;
         }
         if (!plainOnly || v->IsPlainName())
-            m_first.emplace(v->GetName().Std(), int(i));
+            m_first.emplace(std::move(v->GetName().Std()), int(i));
     }
 }
 
@@ -747,7 +781,7 @@ int VarNameIndex::Find(const std::wstring& name) const
 bool MaVert::FindVarByName(const MaVarSArray& vars, const CString& name, double& value, int& position)
 {
     for (size_t i = 0; i < vars.size(); ++i) {
-        if (vars[i] && vars[i]->GetName() == name) {
+        if (vars[i] && vars[i]->NameText().Equals(name.Std())) {
             value = vars[i]->GetValue();
             position = int(i);
             return true;
@@ -765,27 +799,30 @@ int MaVert::LinkByName(const MaVarSArray& vars)
         FindVarByName(vars, CString(name), value, position);
         return position;
     };
-    LinkOneName(vars, RefX, scan, Index.x, Position.x);
-    LinkOneName(vars, RefY, scan, Index.y, Position.y);
-    LinkOneName(vars, RefZ, scan, Index.z, Position.z);
-    return 1;
+    Vector3<int> linked = Index;
+    LinkOneName(vars, RefX, scan, linked.x, Position.x);
+    LinkOneName(vars, RefY, scan, linked.y, Position.y);
+    LinkOneName(vars, RefZ, scan, linked.z, Position.z);
+    return MaVert::SetIndices(linked);
 }
 
 int MaVert::LinkByName(const MaVarSArray& vars, const VarNameIndex& index)
 {
     const auto find = [&index](const std::wstring& name) { return index.Find(name); };
-    LinkOneName(vars, RefX, find, Index.x, Position.x);
-    LinkOneName(vars, RefY, find, Index.y, Position.y);
-    LinkOneName(vars, RefZ, find, Index.z, Position.z);
-    return 1;
+    Vector3<int> linked = Index;
+    LinkOneName(vars, RefX, find, linked.x, Position.x);
+    LinkOneName(vars, RefY, find, linked.y, Position.y);
+    LinkOneName(vars, RefZ, find, linked.z, Position.z);
+    return MaVert::SetIndices(linked);
 }
 
 int MaVert::LinkByNumber(const MaVarSArray& vars)
 {
-    LinkOneNumber(vars, RefX, Index.x, Position.x);
-    LinkOneNumber(vars, RefY, Index.y, Position.y);
-    LinkOneNumber(vars, RefZ, Index.z, Position.z);
-    return 1;
+    Vector3<int> linked = Index;
+    LinkOneNumber(vars, RefX, linked.x, Position.x);
+    LinkOneNumber(vars, RefY, linked.y, Position.y);
+    LinkOneNumber(vars, RefZ, linked.z, Position.z);
+    return MaVert::SetIndices(linked);
 }
 
 MaVertLinker::MaVertLinker(int version, const MaVarSArray& vars) : m_version(version), m_vars(vars)
@@ -857,12 +894,18 @@ MaEdge& MaEdge::CopyFrom(const MaEdge& o)
 int MaEdge::MakeText()
 {
     DispFlag = FlagOfChar(DispChar);
-    CString& line = ThreadLine();
-    std::wstring& s = line.Std();
+    TextLine.MarkMade();
+    return 1;
+}
+
+std::wstring MaEdge::MadeLine() const
+{
+    std::wstring s;
     for (int field : {No, Start + 1, End + 1, DispFlag, LeftFace, RightFace, Comp, Sharp}) {
         if (!s.empty())
             s += L' ';
         AppendInt(s, field);
     }
-    return SetText(line);
+    return s;
 }
+

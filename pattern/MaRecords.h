@@ -1,14 +1,17 @@
 // The seven record kinds of a pattern: components, faces, variables, size
 // lines, joints, vertices and edges. Each keeps its line of the TVK text
-// verbatim (faces, vertices and edges, the big tables, as a RecordText)
-// and the fields parsed from it; MakeText rebuilds the line from
-// the fields in the layout of the base save version (GetPatSaveVersion).
+// verbatim (variables, faces, vertices and edges, the big tables, as a
+// RecordText) and the fields parsed from it; MakeText rebuilds the line
+// from the fields in the layout of the base save version
+// (GetPatSaveVersion).
 //
 // Numbering: components, faces, vertices and edges keep the number written
 // in the file (from 1); variables, size lines and joints store it minus 1;
 // every vertex, face or variable index inside a record counts from 0.
 // Parsing never fails: missing tokens leave the defaults, text that is not a
 // number reads as 0. A record built from a line keeps that line (moved in).
+// Faces, vertices and edges hold no line MakeText made: it is made again
+// from the fields when asked, and held once a field it shows changes.
 #pragma once
 
 #include <memory>
@@ -95,17 +98,17 @@ public:
     virtual int GetVertexCount() const { return int(Vertices.GetSize()); }
     // Vertex index i; -1 outside the list (no vertex, never vertex 0).
     virtual int GetVertex(int i) const;
-    virtual CString GetText() const { return TextLine.Get(); }
+    virtual CString GetText() const { return TextLine.Line([this] { return MadeLine(); }); }
     virtual int GetNo() const { return No; }
     virtual int GetComp() const { return Comp; }
     virtual int GetArcNo() const { return ArcNo; }
     virtual int GetJointFlag() const { return JointFlag; }
     virtual const CDWordArray& GetVertices() const { return Vertices; }
     virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
-    virtual int SetNo(int no) { No = no; return 1; }
-    virtual int SetComp(int comp) { Comp = comp; return 1; }
-    virtual int SetArcNo(int arcNo) { ArcNo = arcNo; return 1; }
-    virtual int SetJointFlag(int flag) { JointFlag = flag; return 1; }
+    virtual int SetNo(int no) { return Change(No, no); }
+    virtual int SetComp(int comp) { return Change(Comp, comp); }
+    virtual int SetArcNo(int arcNo) { return Change(ArcNo, arcNo); }
+    virtual int SetJointFlag(int flag) { return Change(JointFlag, flag); }
     virtual int SetVertices(const CDWordArray& vertices);
     // The list moved in (a builder that drops its own).
     int SetVertices(CDWordArray&& vertices);
@@ -129,8 +132,15 @@ public:
 
 private:
     void ApplyEditSwitches();
+    // The line MakeTextFor makes of the fields.
+    std::wstring MadeLine() const;
+    void KeepLine() { TextLine.Keep([this] { return MadeLine(); }); }
+    int Change(int& field, int value) { return TextLine.Change(field, value, [this] { return MadeLine(); }); }
 
+    // Made (see RecordText) after MakeText.
     RecordText TextLine{L"Invalid"};
+    // The made line's layout: the vertex numbers bare (base 19970920).
+    bool LineBare = false;
     int No = -1;
     int Comp = -1;
     int ArcNo = -1;
@@ -149,23 +159,30 @@ public:
     const char* GetClassName() const override { return "MaVarS"; }
 
     virtual MaVarS& CopyFrom(const MaVarS& other);
-    virtual CString GetText() const { return TextLine; }
+    virtual CString GetText() const { return TextLine.Get(); }
     virtual int GetNo() const { return No; }
-    virtual const CString& GetName() const { return Name; }
+    virtual CString GetName() const { return Name.Get(); }
     virtual double GetValue() const { return Value; }
     virtual int GetDirection() const { return Direction; }
-    virtual const CString& GetFormula() const { return Formula; }
-    virtual const CString& GetDescription() const { return Description; }
-    virtual CString GetNote() const { return Note; }
-    virtual int SetText(const CString& text) { TextLine = text; return 1; }
+    virtual CString GetFormula() const { return Formula.Get(); }
+    virtual CString GetDescription() const { return Description.Get(); }
+    virtual CString GetNote() const { return Note.Get(); }
+    // The texts as held: compared and read without a copy.
+    const RecordText& NameText() const { return Name; }
+    const RecordText& FormulaText() const { return Formula; }
+    const RecordText& NoteText() const { return Note; }
+    // The name read as a number after its first character (as WinWtoi
+    // reads it); the name has more than one character.
+    int NameNumber() const;
+    virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
     virtual int SetNo(int no) { No = no; return 1; }
     virtual int SetName(const CString& name);
     virtual int SetValue(double value) { Value = value; return 1; }
     virtual int SetDirection(int direction) { Direction = direction; return 1; }
     // An empty description first takes the old formula; the note is cleared.
     virtual int SetFormula(const CString& formula);
-    virtual int SetDescription(const CString& text) { Description = text; return 1; }
-    virtual int SetNote(const CString& note) { Note = note; return 1; }
+    virtual int SetDescription(const CString& text) { Description.Assign(text.Std()); return 1; }
+    virtual int SetNote(const CString& note) { Note.Assign(note.Std()); return 1; }
     // The name of a size variable, the formula of an automatic one.
     virtual CString GetLabel() const;
     // The file version the line's field count implies (the pieces of the
@@ -202,14 +219,18 @@ public:
     static unsigned NameGeneration();
 
 private:
-    CString TextLine = L"Invalid";
+    // The fields read from a line (TextLine untouched).
+    void ReadFields(std::wstring_view line);
+    void NameChanged();
+
+    RecordText TextLine{L"Invalid"};
     int No = -1;
-    CString Name;
-    double Value = 0;
     int Direction = -1;
-    CString Formula;
-    CString Description;
-    CString Note;
+    double Value = 0;
+    RecordText Name;
+    RecordText Formula;
+    RecordText Description;
+    RecordText Note;
 };
 
 class MaSizP : public CObject {
@@ -331,7 +352,7 @@ public:
     const char* GetClassName() const override { return "MaVert"; }
 
     virtual MaVert& CopyFrom(const MaVert& other);
-    virtual CString GetText() const { return TextLine.Get(); }
+    virtual CString GetText() const { return TextLine.Line([this] { return MadeLine(); }); }
     virtual int GetNo() const { return No; }
     virtual int GetComp() const { return Comp; }
     virtual int GetSharp() const { return Sharp; }
@@ -341,15 +362,15 @@ public:
     virtual Vector3<int> GetIndices() const { return Index; }
     virtual P3 GetPosition() const { return Position; }
     virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
-    virtual int SetNo(int no) { No = no; return 1; }
-    virtual int SetComp(int comp) { Comp = comp; return 1; }
-    virtual int SetSharp(int sharp) { Sharp = sharp; return 1; }
+    virtual int SetNo(int no) { return Change(No, no); }
+    virtual int SetComp(int comp) { return Change(Comp, comp); }
+    virtual int SetSharp(int sharp) { return Change(Sharp, sharp); }
     virtual int SetRefX(const CString& s) { RefX.Assign(s.Std()); return 1; }
     virtual int SetRefY(const CString& s) { RefY.Assign(s.Std()); return 1; }
     virtual int SetRefZ(const CString& s) { RefZ.Assign(s.Std()); return 1; }
     // The three reference texts moved in.
     int SetRefs(CString x, CString y, CString z);
-    virtual int SetIndices(const Vector3<int>& index) { Index = index; return 1; }
+    virtual int SetIndices(const Vector3<int>& index);
     virtual int SetPosition(const P3& p) { Position = p; return 1; }
     // "%d %d %d %d %d %d": number, the three indices + 1, component, sharp.
     virtual int MakeText();
@@ -378,6 +399,12 @@ public:
     int SetPoint(const P3& p) { return SetPosition(p); }
 
 private:
+    // The line MakeText makes of the fields.
+    std::wstring MadeLine() const;
+    void KeepLine() { TextLine.Keep([this] { return MadeLine(); }); }
+    int Change(int& field, int value) { return TextLine.Change(field, value, [this] { return MadeLine(); }); }
+
+    // Made (see RecordText) after MakeText.
     RecordText TextLine{L"Invalid"};
     int No = -1;
     int Comp = -1;
@@ -410,7 +437,7 @@ public:
     virtual bool IsH() const { return DispChar == 'h'; }
     virtual bool IsE() const { return DispChar == 'e'; }
     virtual bool IsDash() const { return DispChar == '-'; }
-    virtual CString GetText() const { return TextLine.Get(); }
+    virtual CString GetText() const { return TextLine.Line([this] { return MadeLine(); }); }
     virtual int GetNo() const { return No; }
     virtual int GetComp() const { return Comp; }
     virtual int GetSharp() const { return Sharp; }
@@ -421,15 +448,16 @@ public:
     virtual int GetLeftFace() const { return LeftFace; }
     virtual int GetRightFace() const { return RightFace; }
     virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
-    virtual int SetNo(int no) { No = no; return 1; }
-    virtual int SetComp(int comp) { Comp = comp; return 1; }
-    virtual int SetSharp(int sharp) { Sharp = sharp; return 1; }
-    virtual int SetStart(int start) { Start = start; return 1; }
-    virtual int SetEnd(int end) { End = end; return 1; }
-    virtual int SetDispFlag(int flag) { DispFlag = flag; return 1; }
+    virtual int SetNo(int no) { return Change(No, no); }
+    virtual int SetComp(int comp) { return Change(Comp, comp); }
+    virtual int SetSharp(int sharp) { return Change(Sharp, sharp); }
+    virtual int SetStart(int start) { return Change(Start, start); }
+    virtual int SetEnd(int end) { return Change(End, end); }
+    virtual int SetDispFlag(int flag) { return Change(DispFlag, flag); }
+    // The character alone: the line shows the flag.
     virtual int SetDispChar(char c) { DispChar = c; return 1; }
-    virtual int SetLeftFace(int face) { LeftFace = face; return 1; }
-    virtual int SetRightFace(int face) { RightFace = face; return 1; }
+    virtual int SetLeftFace(int face) { return Change(LeftFace, face); }
+    virtual int SetRightFace(int face) { return Change(RightFace, face); }
     // "%d %d %d %d %d %d %d %d"; the flag is derived from the character and
     // stored back.
     virtual int MakeText();
@@ -453,6 +481,12 @@ public:
     int SetDisplayChar(char c) { return SetDispChar(c); }
 
 private:
+    // The line MakeText makes of the fields.
+    std::wstring MadeLine() const;
+    void KeepLine() { TextLine.Keep([this] { return MadeLine(); }); }
+    int Change(int& field, int value) { return TextLine.Change(field, value, [this] { return MadeLine(); }); }
+
+    // Made (see RecordText) after MakeText.
     RecordText TextLine{L"Invalid"};
     int No = -1;
     int Comp = -1;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -408,6 +409,80 @@ TEST(MaRecords, LinesRemadeInPlace)
         }
 }
 
+// A line MakeText made is what GetText gives until the next MakeText or
+// SetText, whatever field changes between: the record holds it once a field
+// the line shows changes, and a copy takes the line as it stands.
+TEST(MaRecords, MadeLinesStayUntilMadeAgain)
+{
+    MaEdge edge(CString(L""));
+    edge.SetNo(5);
+    edge.SetStart(1);
+    edge.SetEnd(2);
+    edge.SetDispChar('w');
+    edge.MakeText();
+    const CString edgeLine(L"5 2 3 2 -1 -1 -1 0");
+    EXPECT_EQ(edgeLine, edge.GetText());
+    edge.SetDispChar('e');  // the line shows the flag alone
+    edge.SetStart(1);       // unchanged
+    EXPECT_EQ(edgeLine, edge.GetText());
+    const std::function<void(MaEdge&)> edgeChanges[] = {
+        [](MaEdge& e) { e.SetNo(6); },       [](MaEdge& e) { e.SetStart(9); },
+        [](MaEdge& e) { e.SetEnd(9); },      [](MaEdge& e) { e.SetDispFlag(0); },
+        [](MaEdge& e) { e.SetLeftFace(4); }, [](MaEdge& e) { e.SetRightFace(4); },
+        [](MaEdge& e) { e.SetComp(3); },     [](MaEdge& e) { e.SetSharp(1); },
+    };
+    for (const auto& change : edgeChanges) {
+        MaEdge e(edge);
+        change(e);
+        EXPECT_EQ(edgeLine, e.GetText());
+        EXPECT_EQ(edgeLine, MaEdge(e).GetText());
+        e.MakeText();
+        EXPECT_NE(edgeLine, e.GetText());
+    }
+    edge.SetText(L"x");
+    EXPECT_EQ(CString(L"x"), edge.GetText());
+
+    MaVarSArray vars;
+    for (const wchar_t* line : {L"1 A 10 1 0", L"2 B 20 1 0"})
+        vars.push_back(std::make_unique<MaVarS>(CString(line)));
+    MaVert vert(CString(L""));
+    vert.SetNo(3);
+    vert.SetRefs(L"1", L"2", L"1");
+    vert.SetIndices({0, 1, 0});
+    vert.MakeText();
+    const CString vertLine(L"3 1 2 1 -1 0");
+    EXPECT_EQ(vertLine, vert.GetText());
+    vert.LinkByNumber(vars);  // the same indices
+    EXPECT_EQ(vertLine, vert.GetText());
+    EXPECT_EQ(P3(10, 20, 10), vert.GetPosition());
+    vert.SetRefs(L"2", L"2", L"2");
+    vert.LinkByNumber(vars);
+    EXPECT_EQ(1, vert.GetIndices().x);
+    EXPECT_EQ(vertLine, vert.GetText());
+    vert.MakeText();
+    EXPECT_EQ(CString(L"3 2 2 2 -1 0"), vert.GetText());
+    vert.SetComp(7);
+    vert.SetSharp(1);
+    EXPECT_EQ(CString(L"3 2 2 2 -1 0"), MaVert(vert).GetText());
+
+    MaFace face;
+    CDWordArray corners;
+    for (DWORD v : {0u, 1u, 2u})
+        corners.Add(v);
+    face.SetNo(4);
+    face.SetVertices(corners);
+    face.MakeTextFor(19970920);
+    const CString bare(L"4 -1 0 1 2 3");
+    EXPECT_EQ(bare, face.GetText());
+    face.ReverseVertices();
+    EXPECT_EQ(bare, face.GetText());
+    face.MakeTextFor(20052000);
+    EXPECT_EQ(CString(L"4 -1 0 \"3 2 1\",-1"), face.GetText());
+    face.SetVertices(corners);
+    face.SetJointFlag(1);
+    EXPECT_EQ(CString(L"4 -1 0 \"3 2 1\",-1"), MaFace(face).GetText());
+}
+
 TEST(MaRecords, LinesOfTheOtherKinds)
 {
     const struct {
@@ -457,6 +532,10 @@ TEST(MaRecords, VariableKindsAndLineVersions)
         {L"_A", true, false, true, false, false},   {L"$3", false, false, false, true, false},
         {L"$_A", false, false, false, true, false}, {L"T1", true, false, false, false, true},
         {L"@VK2", true, false, false, false, true}, {L"", false, false, false, true, false},
+        // Names held wide, and names as short as a prefix.
+        {L"台", true, false, false, false, false},  {L"$@台", false, true, false, false, false},
+        {L"_台", true, false, true, false, false},  {L"T台", true, false, false, false, true},
+        {L"$", false, false, false, true, false},   {L"@V", true, false, false, false, false},
     };
     for (const auto& k : kinds) {
         MaVarS v;
@@ -516,25 +595,36 @@ TEST(MaRecords, FaceEditingSwitches)
     EXPECT_EQ((std::vector<int>{0, 1, 2}), EditedFace(0, 0, L"1 0 0 1 2 3"));
 }
 
-// Face, vertex and edge records hold their lines and references in a
+// Texts for the held form: empty, ASCII at and around the lengths where
+// its room ends (15 in place, 63 read on the stack), long, past ASCII.
+std::vector<std::wstring> HeldTexts()
+{
+    const std::wstring longRun(300, L'7');
+    return {
+        L"",
+        L"1 2 3 4 1 0",
+        L"123456789012345",       // 15 characters: the narrow form's room
+        L"12345678901234 5",      // 16 characters: past the narrow form's room
+        std::wstring(63, L'x'),   // the longest read through the stack
+        std::wstring(64, L'x'),
+        L"1 " + longRun + L" 3",  // past the references' read buffer
+        L"1 台石 3 4 1 0",
+        L"é",
+        std::wstring(15, L'a') + L"é",
+        std::wstring(1, wchar_t(0xFF)) + L" 1",  // the wide form's own mark as a character
+        std::wstring(1, wchar_t(0x7F)),
+        std::wstring(1, wchar_t(0x80)),
+        std::wstring(L"1 ") + wchar_t(0xD800) + L" " + wchar_t(0x10FFFF),
+        std::wstring(L"a\0b", 3),
+    };
+}
+
+// Face, vertex, edge and variable records hold their lines and texts in a
 // narrow form where the text is ASCII: every text reads back exactly,
 // whatever its characters or length.
 TEST(MaRecords, TextsReadBackExactly)
 {
-    const std::wstring longRun(300, L'7');
-    const std::wstring texts[] = {
-        L"",
-        L"1 2 3 4 1 0",
-        L"12345678901234 5",      // 16 characters: past the narrow form's room
-        L"1 " + longRun + L" 3",  // past the references' read buffer
-        L"1 台石 3 4 1 0",
-        L"é",
-        std::wstring(1, wchar_t(0xFF)) + L" 1",  // the wide form's own mark as a character
-        std::wstring(1, wchar_t(0x7F)),
-        std::wstring(L"1 ") + wchar_t(0xD800) + L" " + wchar_t(0x10FFFF),
-        std::wstring(L"a\0b", 3),
-    };
-    for (const std::wstring& text : texts) {
+    for (const std::wstring& text : HeldTexts()) {
         const CString line(text);
         EXPECT_EQ(line, MaFace(line).GetText()) << text.size();
         EXPECT_EQ(line, MaEdge(line).GetText()) << text.size();
@@ -551,12 +641,59 @@ TEST(MaRecords, TextsReadBackExactly)
         EXPECT_EQ(CString(), refs.GetRefY()) << text.size();
         refs.SetRefY(line);
         EXPECT_EQ(line, refs.GetRefY()) << text.size();
+
+        const MaVarS read(line);
+        EXPECT_EQ(line, read.GetText()) << text.size();
+        EXPECT_EQ(line, MaVarS(read).GetText()) << text.size();
+        MaVarS var;
+        var.SetName(line);
+        var.SetFormula(line);
+        var.SetDescription(line);
+        var.SetNote(line);
+        var.SetText(line);
+        for (const CString& held : {var.GetName(), var.GetFormula(), var.GetDescription(), var.GetNote(),
+                                    var.GetText(), MaVarS(var).GetName(), MaVarS(var).GetFormula()})
+            EXPECT_EQ(line, held) << text.size();
+        EXPECT_TRUE(var.NameText().Equals(text)) << text.size();
     }
     // A reference keeps the token as read, quotes and all.
     const MaVert quoted(L"1 'é' \"台\" x");
     EXPECT_EQ(CString(L"'é'"), quoted.GetRefX());
     EXPECT_EQ(CString(L"\"台\""), quoted.GetRefY());
     EXPECT_EQ(CString(L"x"), quoted.GetRefZ());
+}
+
+// The held form answers length, characters, equality, prefixes and order
+// as the wide texts do, across its narrow and wide forms, and a text
+// assigned over another (longer, shorter, of the other form) reads back
+// alone.
+TEST(MaRecords, HeldTextsCompareAsWideTexts)
+{
+    const std::vector<std::wstring> texts = HeldTexts();
+    const auto sign = [](int n) { return n < 0 ? -1 : n > 0 ? 1 : 0; };
+    for (const std::wstring& a : texts) {
+        const RecordText held(a);
+        ASSERT_EQ(a.size(), held.Length());
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_EQ(a[i], held.At(i)) << a.size() << " at " << i;
+        EXPECT_EQ(a, held.Read([](std::wstring_view v) {
+            EXPECT_EQ(L'\0', v.data()[v.size()]);
+            return std::wstring(v);
+        }));
+        for (size_t n = 0; n <= a.size(); ++n)
+            EXPECT_TRUE(held.StartsWith(std::wstring_view(a).substr(0, n))) << a.size() << " " << n;
+        EXPECT_FALSE(held.StartsWith(a + L"x"));
+        for (const std::wstring& b : texts) {
+            const RecordText other(b);
+            EXPECT_EQ(a == b, held.Equals(b)) << a.size() << " " << b.size();
+            EXPECT_EQ(a == b, held == other) << a.size() << " " << b.size();
+            EXPECT_EQ(sign(a.compare(b)), sign(held.Compare(other))) << a.size() << " " << b.size();
+            RecordText over(a);
+            over.Assign(b);
+            EXPECT_EQ(CString(b), over.Get()) << a.size() << " " << b.size();
+            EXPECT_TRUE(over == other) << a.size() << " " << b.size();
+        }
+    }
 }
 
 // The references link by number and by name from the held form as they
