@@ -369,7 +369,7 @@ CString TvkWriter::LineFor2005(SectionKind kind, int i) const
         return Trimmed(copy.GetText());
     }
     const MaFace* f = m_pat.GetFace(i);
-    if (!f || f->GetText().Find(L'"') >= 0)
+    if (!f || f->MadeQuoted() || f->GetText().Find(L'"') >= 0)
         return m_pat.GetFaceText(i);
     MaFace copy(*f);
     copy.MakeTextFor(base);

@@ -119,6 +119,9 @@ public:
     // for the version it writes).
     int MakeTextFor(int saveVersion);
     virtual int ReverseVertices();
+    // Whether the line is made with the vertex numbers in double quotes (its
+    // text then holds a '"' without being made).
+    bool MadeQuoted() const { return TextLine.IsMade() && !LineBare; }
 
     int GetNumber() const { return GetNo(); }
     int GetComponent() const { return GetComp(); }
