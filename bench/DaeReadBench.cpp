@@ -1,5 +1,8 @@
 // The COLLADA reader on generated documents, against assimp's importer
-// without post-processing in the same run:
+// without post-processing, each import in a fresh child process (the sides
+// alternating, on the C library's default heap settings, OpenMP threads
+// sleeping while they wait as the program's do): the child's first import
+// is the cold time, the best of the imports after it the warm time:
 // - "file": 1,000,000 triangles in the file, 100 geometries (polylists and
 //   triangles, with normals and texture coordinates), each placed once;
 // - "scene": 100 geometries of 500 triangles placed by 2,000 node records
@@ -12,11 +15,14 @@
 //   the serial reader (where the pieces start to pay);
 // - a float_array text read by the list reader against each token read
 //   alone.
-// Prints time ratios and the peak heap against the document's size, also
-// less the finished model's own lists.
+// Prints time ratios (medians over the runs) and the first import's peak
+// heap against the document's size, also less the finished model's own
+// lists. QUELT_MESH_BENCH_RUNS sets the child processes a side (5),
+// QUELT_MESH_BENCH_WARM the warm imports in each (2), QUELT_MESH_BENCH_REPEATS
+// the repetitions of the in-process benchmarks (3).
 #include <benchmark/benchmark.h>
 
-#include <assimp/Importer.hpp>
+#include <assimp/cimport.h>
 #include <assimp/scene.h>
 
 #include <omp.h>
@@ -28,12 +34,14 @@
 #include <string>
 
 #include "bench/HeapCounter.h"
+#include "bench/ChildRuns.h"
 #include "bench/PrivateFolders.h"
 #include "bench/RatioReporter.h"
 #include "import/ZAE.h"
 #include "meshio/RangeNumbersTeam.h"
 #include "meshio/GonsOps.h"
 #include "platform/SysPath.h"
+#include "platform/ThreadWait.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
@@ -46,8 +54,6 @@ std::wstring Top() { return GetTempFolder() + L"DaeReadBench"; }
 std::wstring FilePath() { return Top() + L"\\file.dae"; }
 std::wstring ScenePath() { return Top() + L"\\scene.dae"; }
 std::wstring ZaePath() { return Top() + L"\\file.zae"; }
-
-std::map<std::string, double> g_docMb, g_peakMb, g_modelMb;
 
 double ModelMb(const GonsA& model)
 {
@@ -140,43 +146,76 @@ void MakeZae()
     zip.Commit();
 }
 
-void Ours(benchmark::State& state, const std::string& name, const std::wstring& path, GonsA (*read)(const wchar_t*))
+int EnvInt(const char* name, int fallback)
+{
+    const char* env = std::getenv(name);
+    return env && *env ? std::max(0, std::atoi(env)) : fallback;
+}
+
+struct Kind {
+    const char* name;
+    std::wstring (*path)();
+    GonsA (*read)(const wchar_t*);
+};
+
+const Kind kKinds[] = {{"file", FilePath, GonsA_FromDAE}, {"scene", ScenePath, GonsA_FromDAE}, {"zae", ZaePath, GonsA_FromZAE}};
+
+// The faces of the meshes the node and the nodes under it place: what
+// our reader's model holds, where a geometry placed twice counts twice.
+size_t PlacedFaces(const aiScene& scene, const aiNode* node)
 {
     size_t faces = 0;
-    for (auto _ : state) {
-        PeakScope peak;
-        const GonsA model = read(path.c_str());
-        faces = 0;
+    for (unsigned m = 0; node && m < node->mNumMeshes; ++m)
+        faces += scene.mMeshes[node->mMeshes[m]]->mNumFaces;
+    for (unsigned c = 0; node && c < node->mNumChildren; ++c)
+        faces += PlacedFaces(scene, node->mChildren[c]);
+    return faces;
+}
+
+// One import by the side: the faces read and the model's bytes (ours only).
+std::pair<size_t, size_t> ImportOnce(const std::string& side, const Kind& kind)
+{
+    const std::wstring path = kind.path();
+    size_t faces = 0;
+    if (side == "ours") {
+        const GonsA model = kind.read(path.c_str());
         for (const Gons1& s : model)
             faces += s.Faces().size();
-        g_peakMb[name] = peak.Mb();
-        g_modelMb[name] = ModelMb(model);
+        return {faces, size_t(ModelMb(model) * 1024 * 1024)};
     }
-    state.counters["faces"] = double(faces);
+    const aiScene* scene = aiImportFile(ToSysPath(path).c_str(), 0);
+    if (scene)
+        faces = PlacedFaces(*scene, scene->mRootNode);
+    aiReleaseImport(scene);
+    return {faces, 0};
 }
 
-void Peer(benchmark::State& state, const std::string& name, const std::wstring& path)
+// The child: --measure <side> <kind> <warm>; the parent's private folders
+// come with its environment.
+int MeasureChild(char** argv)
 {
-    const std::string sys = ToSysPath(path);
-    size_t faces = 0;
-    for (auto _ : state) {
-        PeakScope peak;
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(sys, 0);
-        faces = 0;
-        for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
-            faces += scene->mMeshes[m]->mNumFaces;
-        g_peakMb[name] = peak.Mb();
-    }
-    state.counters["faces"] = double(faces);
+    const std::string side = argv[2], name = argv[3];
+    for (const Kind& kind : kKinds)
+        if (name == kind.name)
+            return MeasureImports(std::atoi(argv[4]), [&] { return ImportOnce(side, kind); });
+    return 2;
 }
 
-void BM_File_Ours(benchmark::State& s) { Ours(s, "file", FilePath(), GonsA_FromDAE); }
-void BM_File_Assimp(benchmark::State& s) { Peer(s, "file assimp", FilePath()); }
-void BM_Scene_Ours(benchmark::State& s) { Ours(s, "scene", ScenePath(), GonsA_FromDAE); }
-void BM_Scene_Assimp(benchmark::State& s) { Peer(s, "scene assimp", ScenePath()); }
-void BM_Zae_Ours(benchmark::State& s) { Ours(s, "zae", ZaePath(), GonsA_FromZAE); }
-void BM_Zae_Assimp(benchmark::State& s) { Peer(s, "zae assimp", ZaePath()); }
+void MeasureKind(const std::string& self, const Kind& kind, double docMb, int runs)
+{
+    const std::string warm = std::to_string(EnvInt("QUELT_MESH_BENCH_WARM", 2));
+    std::map<std::string, SideResult> results;
+    // The sides take turns, so that a change of the machine's load falls on both.
+    for (int r = 0; r < runs; ++r)
+        for (const std::string side : {"ours", "assimp"})
+            results[side].Add(RunChild("'" + self + "' --measure " + side + " " + kind.name + " " + warm));
+    const SideResult &ours = results["ours"], &peer = results["assimp"];
+    std::printf("%-6s %6.1f %8.3f %8.3f | %5.2f %5.2f | %6.2f %6.2f %6.2f |%s%s\n", kind.name, docMb, ours.Warm(),
+                ours.Cold(), peer.Warm() / ours.Warm(), peer.Cold() / ours.Cold(), ours.Peak() / docMb,
+                peer.Peak() / docMb, (ours.Peak() - ours.Model()) / docMb,
+                ours.faces == peer.faces ? "" : " FACE COUNTS DIFFER", ours.failed || peer.failed ? " A RUN FAILED" : "");
+    std::fflush(stdout);
+}
 
 dae_COLLADA ManyRecords()
 {
@@ -297,12 +336,6 @@ int Repeats()
 
 } // namespace
 
-BENCHMARK(BM_File_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_File_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_Scene_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_Scene_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_Zae_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_Zae_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
 BENCHMARK(BM_Place_Indexed)->Unit(benchmark::kMillisecond)->Repetitions(Repeats());
 BENCHMARK(BM_Place_Scan)->Unit(benchmark::kMillisecond)->Repetitions(Repeats());
 BENCHMARK(BM_Reals_List)->Unit(benchmark::kMicrosecond)->Repetitions(Repeats());
@@ -312,30 +345,33 @@ BENCHMARK(BM_Text_Pieces)->RangeMultiplier(4)->Range(16 << 10, 16 << 20)->Unit(b
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--measure")
+        return MeasureChild(argv);
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave.data());
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
+    // The children's OpenMP threads wait as the program's do (assimp's
+    // import starts none).
+    SetSleepingThreadWait();
     const std::string root = UsePrivateFolders();
     CreateFolders(Top());
     // 100 grids of 71 x 71 points: 980,000 triangles; 100 of 16 x 16: 450 each.
-    g_docMb["file"] = g_docMb["zae"] = WriteDocument(FilePath(), 71, 100);
-    g_docMb["scene"] = WriteDocument(ScenePath(), 16, 2000);
+    const double fileMb = WriteDocument(FilePath(), 71, 100);
+    const std::map<std::string, double> docMb{
+        {"file", fileMb}, {"zae", fileMb}, {"scene", WriteDocument(ScenePath(), 16, 2000)}};
     MakeZae();
+    const int runs = std::max(1, EnvInt("QUELT_MESH_BENCH_RUNS", 5));
+    std::printf("each import in a fresh process, %d runs a side, medians; the zae's peak against its unpacked "
+                "document\n%-6s %6s %8s %8s | %-11s | %-20s |\n%-6s %6s %8s %8s | %5s %5s | %6s %6s %6s |\n",
+                runs, "kind", "MB", "ours", "ours", "assimp/ours", "peak / document", "", "", "warm s", "cold s", "warm",
+                "cold", "ours", "assimp", "-model");
+    const std::string self = SelfPath(argv[0]);
+    for (const Kind& kind : kKinds)
+        MeasureKind(self, kind, docMb.at(kind.name), runs);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"file", "scene", "zae"}) {
-        std::string prefix = std::string("BM_") + char(std::toupper(name[0])) + (name + 1);
-        const double ours = reporter.Time(prefix + "_Ours"), theirs = reporter.Time(prefix + "_Assimp");
-        if (ours <= 0 || theirs <= 0)
-            continue;
-        const double doc = g_docMb[name];
-        std::printf("%s: assimp / program time = %.2f; document %.1f MB, peak heap program %.1f MB (%.2fx), "
-                    "assimp %.1f MB (%.2fx); model %.1f MB, peak above the model %.2fx document\n",
-                    name, theirs / ours, doc, g_peakMb[name], g_peakMb[name] / doc, g_peakMb[std::string(name) + " assimp"],
-                    g_peakMb[std::string(name) + " assimp"] / doc, g_modelMb[name], (g_peakMb[name] - g_modelMb[name]) / doc);
-    }
     const double indexed = reporter.Time("BM_Place_Indexed"), scan = reporter.Time("BM_Place_Scan");
     if (indexed > 0 && scan > 0)
         std::printf("to_GonsA 2000 x 2000: scan / indexed time = %.2f\n", scan / indexed);

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "bench/HeapCounter.h"
+#include "bench/ChildRuns.h"
 #include "bench/PrivateFolders.h"
 #include "meshio/OBJ.h"
 #include "meshio/PLY.h"
@@ -336,72 +337,25 @@ int MeasureChild(char** argv)
     // Every file on the threaded road, below the size threads start from too.
     if (threads < 0)
         SetThreadsFromBytes(0);
-    const auto timed = [&](size_t* peak) {
-        PeakScope scope;
-        const auto start = std::chrono::steady_clock::now();
-        const auto read = ImportOnce(side, format, smooths, path);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (peak)
-            *peak = size_t(scope.Mb() * 1024 * 1024);
-        return std::make_pair(s, read);
-    };
-    size_t peak = 0;
-    const auto [cold, read] = timed(&peak);
-    double best = cold;
-    for (int i = 0; i < warm; ++i)
-        best = std::min(best, timed(nullptr).first);
-    std::printf("%.6f %.6f %zu %zu %zu\n", cold, best, peak, read.second, read.first);
-    return 0;
+    return MeasureImports(warm, [&] { return ImportOnce(side, format, smooths, path); });
 }
 
 // --- The driver ----------------------------------------------------------------------
-
-struct Sample {
-    double cold = 0, warm = 0, peakMb = 0, modelMb = 0;
-    size_t faces = 0;
-    bool ok = false;
-};
 
 std::string g_self;
 
 // One child's imports by the side; on one core, pinned to it with our
 // threads at 1; threads > 0 sets our threads alone, -1 takes every thread
 // on every file.
-Sample RunChild(const std::string& side, const BenchFile& f, const std::string& path, bool oneCore, int core,
-                int threads = 0)
+ChildSample RunSide(const std::string& side, const BenchFile& f, const std::string& path, bool oneCore, int core,
+                    int threads = 0)
 {
     const int warm = std::max(0, EnvInt("QUELT_MESH_BENCH_WARM", 2));
     std::string command = oneCore ? "taskset -c " + std::to_string(core) + " " : std::string();
     command += "'" + g_self + "' --measure " + side + " " + f.format + " " + (f.smooths ? "1" : "0") + " '" + path +
                "' " + std::to_string(oneCore ? 1 : threads) + " " + std::to_string(warm);
-    Sample s;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return s;
-    size_t peak = 0, model = 0;
-    s.ok = std::fscanf(pipe, "%lf %lf %zu %zu %zu", &s.cold, &s.warm, &peak, &model, &s.faces) == 5;
-    s.ok = pclose(pipe) == 0 && s.ok;
-    s.peakMb = double(peak) / (1024.0 * 1024.0);
-    s.modelMb = double(model) / (1024.0 * 1024.0);
-    return s;
+    return RunChild(command);
 }
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-struct SideResult {
-    std::vector<double> cold, warm, peak, model;
-    size_t faces = 0;
-    bool failed = false;
-    double Cold() const { return Median(cold); }
-    double Warm() const { return Median(warm); }
-    double Peak() const { return Median(peak); }
-};
 
 void MeasureFile(const BenchFile& f, const std::string& path, double fileMb, bool oneCore, int core, int runs)
 {
@@ -411,18 +365,10 @@ void MeasureFile(const BenchFile& f, const std::string& path, double fileMb, boo
     std::map<std::string, SideResult> results;
     // The sides take turns, so that a change of the machine's load falls on all.
     for (int r = 0; r < runs; ++r)
-        for (const std::string& side : sides) {
-            const Sample s = RunChild(side, f, path, oneCore, core);
-            SideResult& to = results[side];
-            to.failed = to.failed || !s.ok;
-            to.cold.push_back(s.cold);
-            to.warm.push_back(s.warm);
-            to.peak.push_back(s.peakMb);
-            to.model.push_back(s.modelMb);
-            to.faces = s.faces;
-        }
+        for (const std::string& side : sides)
+            results[side].Add(RunSide(side, f, path, oneCore, core));
     const SideResult &ours = results["ours"], &raw = results["raw"], &same = results["same"];
-    const double model = Median(ours.model);
+    const double model = ours.Model();
     std::printf("%-15s %6.1f %-4s %8.3f %8.3f | %5.2f %5.2f | %5.2f %5.2f | %6.2f %6.2f %6.2f %6.2f |%s%s\n", f.name,
                 fileMb, oneCore ? "1" : "all", ours.Warm(), ours.Cold(), ours.Warm() / raw.Warm(),
                 ours.Warm() / same.Warm(), ours.Cold() / raw.Cold(), ours.Cold() / same.Cold(), ours.Peak() / fileMb,
@@ -471,8 +417,8 @@ void SweepThreads(int runs)
             const BenchFile f{k.name, k.format, k.smooths, {}, {}};
             std::vector<double> many, one;
             for (int r = 0; r < runs; ++r) {
-                many.push_back(RunChild("ours", f, path, false, -1, -1).warm);
-                one.push_back(RunChild("ours", f, path, false, -1, 1).warm);
+                many.push_back(RunSide("ours", f, path, false, -1, -1).warm);
+                one.push_back(RunSide("ours", f, path, false, -1, 1).warm);
             }
             std::printf(" %12.2f", Median(many) / Median(one));
             DeleteFileW(wide.c_str());
@@ -488,9 +434,7 @@ int main(int argc, char** argv)
 {
     if (argc == 8 && std::strcmp(argv[1], "--measure") == 0)
         return MeasureChild(argv);
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    g_self = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
+    g_self = SelfPath(argv[0]);
     const int runs = std::max(1, EnvInt("QUELT_MESH_BENCH_RUNS", 3));
     const int cores = int(sysconf(_SC_NPROCESSORS_ONLN));
     const int core = EnvInt("QUELT_MESH_BENCH_CORE", cores - 1);

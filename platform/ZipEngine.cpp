@@ -487,11 +487,14 @@ private:
 };
 
 // The room the compressed bytes are read into: all of them at once, within
-// 4 KiB and 1 MiB (1 MiB when their size is unknown), so that a small entry
-// does not clear a megabyte.
+// 4 KiB and 256 KiB (256 KiB when their size is unknown), so that a small
+// entry does not clear much. Larger pieces gain zlib nothing, and a freed
+// block of a MiB moves the C library's adaptive heap thresholds so that the
+// held document's reading afterwards faults its memory in anew (in
+// bench/DaeReadBench 2.6x the page faults, the zae read 2.3x slower).
 size_t InputRoom(const zip_stat_t& st)
 {
-    constexpr uint64_t kLeast = 4096, kMost = uint64_t(1) << 20;
+    constexpr uint64_t kLeast = 4096, kMost = uint64_t(1) << 18;
     return size_t((st.valid & ZIP_STAT_COMP_SIZE) ? std::clamp<uint64_t>(st.comp_size, kLeast, kMost) : kMost);
 }
 
