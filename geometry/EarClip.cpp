@@ -524,7 +524,9 @@ IndexList RemoveRingSpikes(const IndexList& ring)
         }
     }
     kept.erase(kept.begin(), kept.begin() + long(front));
-    return kept.size() < 3 ? IndexList{} : kept;
+    if (kept.size() < 3)
+        return {};
+    return kept;
 }
 
 EarCut EarClipOutline(const Vector2List& points, const IndexList& outline, bool cyclic)

@@ -365,6 +365,13 @@ public:
         m_base = m_next;
         m_added.clear();
     }
+    // Lets the group tables go once no point is to be added any more; the
+    // current list's Added() stays.
+    void ReleaseTables()
+    {
+        m_first.reset();
+        m_last.reset();
+    }
     // The entries of the current list.
     int Size() const { return int(m_next - m_base); }
     // The point each entry of the current list was added from.

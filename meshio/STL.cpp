@@ -933,10 +933,11 @@ template <typename Body> void ShareOut(size_t n, const Body& body)
 
 // Facets start to end of the source as one part: each corner and normal
 // takes the list index the walks give, and the lists hold the values where
-// they were added.
+// they were added. After the last part's walks their tables go before the
+// lists are made.
 template <typename Facets>
 void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end, windowed_merge::WindowedWalk& points,
-                   windowed_merge::WindowedWalk& normals)
+                   windowed_merge::WindowedWalk& normals, bool last)
 {
     const size_t count = end - start;
     points.StartList();
@@ -962,9 +963,15 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
         pointList[k] = f.Corner(p / 3, p % 3);
     };
     const auto fillNormal = [&](size_t k) { normalList[k] = f.Normal(normals.Added()[k]); };
+    const auto release = [last](windowed_merge::WindowedWalk& w) {
+        if (last)
+            w.ReleaseTables();
+    };
     if (count < windowed_merge::kParallelFrom) {
         // A small part (a model may have one for every facet) starts no team.
         walk();
+        release(points);
+        release(normals);
         pointList.resize(points.Added().size());
         normalList.resize(normals.Added().size());
         for (size_t k = 0; k < pointList.size(); ++k)
@@ -977,9 +984,15 @@ void AddMergedPart(GonsA& result, const Facets& f, uint32_t start, uint32_t end,
             // The walks on all threads, then the lists sized and filled.
             walk();
 #pragma omp single nowait
-            pointList.resize(points.Added().size());
+            {
+                release(points);
+                pointList.resize(points.Added().size());
+            }
 #pragma omp single
-            normalList.resize(normals.Added().size());
+            {
+                release(normals);
+                normalList.resize(normals.Added().size());
+            }
             ShareOut(pointList.size(), fillPoint);
             ShareOut(normalList.size(), fillNormal);
         }
@@ -1031,7 +1044,8 @@ template <typename Facets> GonsA MergedModel(const Facets& f)
     const std::vector<uint32_t> starts = PartStarts(f);
     result.reserve(starts.size());
     for (size_t k = 0; k < starts.size(); ++k)
-        AddMergedPart(result, f, starts[k], k + 1 < starts.size() ? starts[k + 1] : n, points, normals);
+        AddMergedPart(result, f, starts[k], k + 1 < starts.size() ? starts[k + 1] : n, points, normals,
+                      k + 1 == starts.size());
     ColorLonePart(result);
     progress.SetPos(n);
     return result;
@@ -1170,7 +1184,10 @@ const BYTE* STL_Records::Refill(size_t i) const
 GonsA STL_RecordsModel(const STL_Records& records)
 {
     GonsA model = ModelOf(BinaryRecords{records});
-    return records.Short() ? GonsA() : model;
+    // Not a conditional expression: its lvalue arm would copy the model.
+    if (records.Short())
+        return GonsA();
+    return model;
 }
 
 int STL_AttributeColor(uint16_t a)
