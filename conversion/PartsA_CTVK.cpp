@@ -123,7 +123,7 @@ std::unique_ptr<MaFace> FaceRecord(int no, const Face& face, const std::vector<i
     r->SetArcNo(-1);
     r->SetJointFlag(0);
     r->SetComp(component);
-    r->SetVertices(std::move(corners));
+    r->SetVertices(corners);
     r->MakeText();
     return r;
 }
@@ -420,6 +420,21 @@ private:
     int m_window = -1;
 };
 
+template <typename List> void LetListGo(List& list)
+{
+    list.RemoveAll();
+    list.Items().FreeExtra();
+}
+
+// The part's faces and vertex positions let go with their room.
+void LetFacesAndPositionsGo(Parts1& part)
+{
+    LetListGo(part.m_faces);
+    if (part.GetFace0Count() > 0)
+        LetListGo(part.Faces0());
+    LetListGo(part.m_vertices);
+}
+
 // Sets the converter's options for one Convert, the defaults again when it
 // ends (also by an exception).
 class OptionsScope {
@@ -566,10 +581,14 @@ MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
         EndStage(stages, "MakeVarsVerts: vertices");
         MakeFaces(pattern, part, map, component);
         EndStage(stages, "MakeFaces");
-        MakeEdges(pattern, part, map, component);
-        EndStage(stages, "MakeEdges");
         for (int k = 0; k < part.GetPointCount(); ++k)
             points.Add(part.GetPointPos(k));
+        // The edges read the map alone: the faces and positions go before
+        // their records are made.
+        if (options.releaseParts)
+            LetFacesAndPositionsGo(At(i));
+        MakeEdges(pattern, part, map, component);
+        EndStage(stages, "MakeEdges");
         // Nothing reads the part again: its lists go before Recalc grows
         // the pattern.
         if (options.releaseParts) {

@@ -274,7 +274,9 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
         MaFace* f = Faces[size_t(i)].get();
         if (!f)
             continue;
-        corners.Copy(f->GetVertices());
+        const FaceCorners& list = f->GetVertices();
+        corners.SetSize(list.GetSize());
+        std::copy(list.begin(), list.end(), corners.GetData());
         for (INT_PTR k = 0; k < corners.GetSize(); ++k)
             corners[k] = DWORD(remap(int(corners[k])));
         f->SetVertices(corners);

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<int> Indices(const CDWordArray& list)
+template <typename List> std::vector<int> Indices(const List& list)
 {
     std::vector<int> out;
     for (INT_PTR i = 0; i < list.GetSize(); ++i)
