@@ -211,6 +211,13 @@ DoubleArray CoordinateValues(const Parts1& part, int a, double size)
     return found;
 }
 
+// A list emptied with its room let go.
+template <typename List> void LetListGo(List& list)
+{
+    list.RemoveAll();
+    list.Items().FreeExtra();
+}
+
 // --- The reference points joined to the host part ------------------------------------
 
 // What Parts::Append(from) gives on a part of points only (the reference
@@ -350,25 +357,40 @@ private:
     }
 
     // Each face with its corners renumbered and one edge -1 per corner, as
-    // Parts::MakeFace makes it.
+    // Parts::MakeFace makes it; renumbered in place, the list then taken
+    // whole into an empty target.
     void MoveFaces(FaceA& from, FaceA& to)
     {
         const int count = from.GetSize();
-        to.SetGrowBy(count + 10);
         Face* faces = from.GetData();
         for (int i = 0; i < count; ++i) {
-            Face face;
-            face.m_attr = faces[i].m_attr;
-            face.m_vertices = std::move(faces[i].m_vertices);
+            Face& face = faces[i];
             const int corners = int(face.m_vertices.GetSize());
             for (int k = 0; k < corners; ++k)
                 face.m_vertices[k] = Vertex(face.m_vertices[k]);
             face.m_edges.SetSize(corners);
             for (int k = 0; k < corners; ++k)
                 face.m_edges[k] = -1;
-            to.Add(std::move(face));
+            face.m_extra = -1;
         }
-        from.RemoveAll();
+        TakeList(from, to, count + 10);
+    }
+
+    // from's elements appended to to (growing by growBy), from left empty;
+    // an empty to takes the list itself, its own settings kept.
+    template <typename List> static void TakeList(List& from, List& to, int growBy)
+    {
+        if (to.IsEmpty()) {
+            const int autoGrow = to.GetAutoGrow();
+            to = std::move(from);
+            to.SetAutoGrow(autoGrow);
+            to.SetGrowBy(growBy);
+        } else {
+            to.SetGrowBy(growBy);
+            for (auto& element : from)
+                to.Add(std::move(element));
+        }
+        LetListGo(from);
     }
 
     // Parts::AddEdge of each edge's ends and kind (no faces, attribute 0).
@@ -379,8 +401,10 @@ private:
         if (count == 0)
             return;
         const FaceSideTable sides(m_to.m_faces.GetData(), m_to.GetFaceCount(), int(m_table.size()));
+        // Each edge made again in its own place.
+        Edge1* edges = m_from.m_edges.GetData();
         for (int i = 0; i < count; ++i) {
-            const Edge1& e = std::as_const(m_from.m_edges).GetData()[i];
+            const Edge1 e = edges[i];
             const int before = int(m_table.size());
             Edge1 edge;
             edge.m_vertex1 = Vertex(e.m_vertex1);
@@ -393,8 +417,9 @@ private:
             edge.m_face2 = face2;
             edge.m_flag = 0;
             edge.m_extra = -1;
-            m_to.m_edges.Add(edge);
+            edges[i] = edge;
         }
+        TakeList(m_from.m_edges, m_to.m_edges, count + 10);
     }
 
     // Parts::AddPoint (value 0) or AddPoint2 (the value kept) of each point.
@@ -419,12 +444,6 @@ private:
     std::vector<int> m_known;
     int m_window = -1;
 };
-
-template <typename List> void LetListGo(List& list)
-{
-    list.RemoveAll();
-    list.Items().FreeExtra();
-}
 
 // The part's faces and vertex positions let go with their room.
 void LetFacesAndPositionsGo(Parts1& part)
