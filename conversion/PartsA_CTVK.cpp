@@ -147,20 +147,35 @@ std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int lef
     return r;
 }
 
+// Faces are made from lines, where the face editing switches act.
+bool FaceEditOn() { return EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0; }
+
 // Below this many records they are built on the calling thread.
 constexpr int kParallelFrom = 32768;
 
 // The n records built (on the thread team for many: each reads only its
 // own fields, and each thread allocates from its own heap), then appended
-// in order at once, the progress stepped by n.
-template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
+// in order at once, the progress stepped by n. They are built a block of
+// inputs at a time, letGoBefore(k) told when the first k are built.
+template <typename Build, typename Append, typename LetGo>
+void AppendBuilt(int n, Build build, Append append, Message& progress, LetGo letGoBefore)
 {
     std::vector<decltype(build(0))> built(size_t(std::max(n, 0)));
+    constexpr int step = ElementBlocks<int>::kBlock;
+    for (int from = 0; from < n; from += step) {
+        const int to = std::min(n, from + step);
 #pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int k = 0; k < n; ++k)
-        built[size_t(k)] = build(k);
+        for (int k = from; k < to; ++k)
+            built[size_t(k)] = build(k);
+        letGoBefore(to);
+    }
     append(std::move(built));
     progress.StepBy(n);
+}
+
+template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
+{
+    AppendBuilt(n, build, append, progress, [](int) {});
 }
 
 // The vertex index of each vertex's first entry in the second point list
@@ -445,15 +460,6 @@ private:
     int m_window = -1;
 };
 
-// The part's faces and vertex positions let go with their room.
-void LetFacesAndPositionsGo(Parts1& part)
-{
-    LetListGo(part.m_faces);
-    if (part.GetFace0Count() > 0)
-        LetListGo(part.Faces0());
-    LetListGo(part.m_vertices);
-}
-
 // Sets the converter's options for one Convert, the defaults again when it
 // ends (also by an exception).
 class OptionsScope {
@@ -560,6 +566,8 @@ int PartsA_CTVK::FindCoordinate(const std::vector<double>& values, double x)
 MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
 {
     const OptionsScope scope(m_options, options);
+    m_faceBlocks.Clear();
+    m_edgeBlocks.Clear();
     const StageSink& stages = options.stages;
     const Box3 first = GetExtent();
     if (!first.min.IsNear(P3()))
@@ -596,18 +604,25 @@ MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
         const int component = parts == 1 ? -1 : i;
         if (component >= 0)
             pattern.AddComp(MaComp_FromPart(i, part));
+        // Taken before the records grow: the records then replace them block
+        // by block.
+        if (options.releaseParts)
+            TakeFacesAndEdges(At(i));
         MakeVarsVerts(pattern, W, D, H, part, map, component);
         EndStage(stages, "MakeVarsVerts: vertices");
         MakeFaces(pattern, part, map, component);
         EndStage(stages, "MakeFaces");
         for (int k = 0; k < part.GetPointCount(); ++k)
             points.Add(part.GetPointPos(k));
-        // The edges read the map alone: the faces and positions go before
-        // their records are made.
+        // The edges read the map alone: the positions go before their
+        // records are made.
         if (options.releaseParts)
-            LetFacesAndPositionsGo(At(i));
+            LetListGo(At(i).m_vertices);
         MakeEdges(pattern, part, map, component);
         EndStage(stages, "MakeEdges");
+        m_faceBlocks.Clear();
+        m_edgeBlocks.Clear();
+        std::vector<int>().swap(map);
         // Nothing reads the part again: its lists go before Recalc grows
         // the pattern.
         if (options.releaseParts) {
@@ -630,6 +645,16 @@ MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
     pattern.SortVars();
     EndStage(stages, "SortVars");
     return pattern;
+}
+
+void PartsA_CTVK::TakeFacesAndEdges(Parts1& part)
+{
+    if (!FaceEditOn()) {
+        m_faceBlocks.Take(part.m_faces);
+        if (part.GetFace0Count() > 0)
+            m_faceBlocks.Take(part.Faces0());
+    }
+    m_edgeBlocks.Take(part.m_edges);
 }
 
 int PartsA_CTVK::SetThickness()
@@ -796,14 +821,18 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
 int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
 {
     Message progress;
-    const int faces = part.GetFaceCount(), all = faces + part.GetFace0Count();
+    const bool blocks = m_faceBlocks.Taken();
+    const int faces = blocks ? m_faceBlocks.GetSize() : part.GetFaceCount();
+    const int all = blocks ? faces : faces + part.GetFace0Count();
     progress.SetTextRange(L"面の登録中...", all, 0x80FF80);
     // The faces in place: a copy of each costs two allocations.
     const auto face = [&](int k) -> const Face& {
+        if (blocks)
+            return m_faceBlocks[k];
         return k < faces ? part.m_faces.GetData()[k] : part.Faces0().GetData()[k - faces];
     };
     // The face editing switches act on faces read from lines only.
-    if (EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0) {
+    if (FaceEditOn()) {
         for (int k = 0; k < all; ++k) {
             pattern.AddFace(MaFace_FromFace(k < faces ? k : k - faces, face(k), map, component));
             progress.Step();
@@ -813,15 +842,17 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
     const int first = pattern.GetFaceCount() + 1;
     AppendBuilt(
         all, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
-        [&](std::vector<std::unique_ptr<MaFace>>&& r) { pattern.AppendFaces(std::move(r)); }, progress);
+        [&](std::vector<std::unique_ptr<MaFace>>&& r) { pattern.AppendFaces(std::move(r)); }, progress,
+        [&](int k) { m_faceBlocks.LetGoBefore(k); });
     return 1;
 }
 
 int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
 {
     Message progress;
-    const bool edges = part.GetEdgeCount() > 0;
-    const int n = edges ? part.GetEdgeCount() : part.GetLineCount();
+    const bool blocks = m_edgeBlocks.Taken();
+    const bool edges = (blocks ? m_edgeBlocks.GetSize() : part.GetEdgeCount()) > 0;
+    const int n = edges ? (blocks ? m_edgeBlocks.GetSize() : part.GetEdgeCount()) : part.GetLineCount();
     if (edges)
         progress.SetTextRange(L"稜線の登録中...", n, 0xFF8080);
     else
@@ -832,7 +863,7 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
             const Line1 line = part.GetLine(i);
             return std::array<int, 6>{Mapped(map, line.m_vertex1), Mapped(map, line.m_vertex2), 'l', -1, -1, 0};
         }
-        const Edge1 e = part.GetEdge(i);
+        const Edge1 e = blocks ? m_edgeBlocks[i] : part.GetEdge(i);
         int kind = e.m_kind;
         if (e.m_face1 < 0 && e.m_face2 < 0)
             kind = 'l';
@@ -848,7 +879,8 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
             const auto f = fields(i);
             return EdgeRecord(first + i, f[0], f[1], f[2], f[3], f[4], f[5], component);
         },
-        [&](std::vector<std::unique_ptr<MaEdge>>&& r) { pattern.AppendEdges(std::move(r)); }, progress);
+        [&](std::vector<std::unique_ptr<MaEdge>>&& r) { pattern.AppendEdges(std::move(r)); }, progress,
+        [&](int k) { m_edgeBlocks.LetGoBefore(k); });
     return 1;
 }
 

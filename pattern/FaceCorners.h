@@ -1,5 +1,6 @@
 // A face record's vertex indices in little room: up to kInline of them in
-// place, more in one block of their exact size. Reads as CDWordArray does
+// place, more in one block of their exact size whose address takes the
+// place of the values (20 bytes, aligned as the ints of a record). Reads as CDWordArray does
 // (GetSize, [] and GetAt checked, GetData, begin, end); it is set whole.
 #pragma once
 
@@ -12,6 +13,8 @@
 #include "platform/WinTypes.h"
 
 class FaceCorners {
+    static_assert(sizeof(DWORD*) <= 4 * sizeof(DWORD));
+
 public:
     static constexpr uint32_t kInline = 4;
 
@@ -20,7 +23,7 @@ public:
     FaceCorners(const FaceCorners& other) { Assign(other.GetData(), other.m_size); }
     FaceCorners(FaceCorners&& other) noexcept : m_size(other.m_size)
     {
-        std::memcpy(&m_at, &other.m_at, sizeof m_at);
+        std::memcpy(m_words, other.m_words, sizeof m_words);
         other.m_size = 0;
     }
     FaceCorners& operator=(const FaceCorners& other)
@@ -34,7 +37,7 @@ public:
         if (this != &other) {
             Free();
             m_size = other.m_size;
-            std::memcpy(&m_at, &other.m_at, sizeof m_at);
+            std::memcpy(m_words, other.m_words, sizeof m_words);
             other.m_size = 0;
         }
         return *this;
@@ -46,7 +49,7 @@ public:
     {
         Free();
         if (n > kInline)
-            m_at.heap = new DWORD[n];
+            SetHeap(new DWORD[n]);
         m_size = uint32_t(n);
         if (n > 0)
             std::memcpy(GetData(), data, n * sizeof(DWORD));
@@ -71,23 +74,28 @@ public:
             throw CInvalidArgException(L"array index out of range");
         return GetData()[i];
     }
-    const DWORD* GetData() const { return OnHeap() ? m_at.heap : m_at.inPlace; }
-    DWORD* GetData() { return OnHeap() ? m_at.heap : m_at.inPlace; }
+    const DWORD* GetData() const { return OnHeap() ? Heap() : m_words; }
+    DWORD* GetData() { return OnHeap() ? Heap() : m_words; }
     const DWORD* begin() const { return GetData(); }
     const DWORD* end() const { return GetData() + m_size; }
 
 private:
     bool OnHeap() const { return m_size > kInline; }
+    DWORD* Heap() const
+    {
+        DWORD* block;
+        std::memcpy(&block, m_words, sizeof block);
+        return block;
+    }
+    void SetHeap(DWORD* block) { std::memcpy(m_words, &block, sizeof block); }
     void Free()
     {
         if (OnHeap())
-            delete[] m_at.heap;
+            delete[] Heap();
         m_size = 0;
     }
 
-    union {
-        DWORD inPlace[kInline];
-        DWORD* heap;
-    } m_at{};
+    // The values in place, or the block's address.
+    DWORD m_words[kInline] = {};
     uint32_t m_size = 0;
 };
