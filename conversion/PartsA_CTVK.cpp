@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -155,19 +156,22 @@ constexpr int kParallelFrom = 32768;
 
 // The n records built (on the thread team for many: each reads only its
 // own fields, and each thread allocates from its own heap), then appended
-// in order at once, the progress stepped by n. They are built a block of
-// inputs at a time, letGoBefore(k) told when the first k are built.
+// in order at once, the progress stepped by n. letGoBlock(b) is told, on the
+// thread that built its last record, when the records of block b (of
+// ElementBlocks' size) are all built.
 template <typename Build, typename Append, typename LetGo>
-void AppendBuilt(int n, Build build, Append append, Message& progress, LetGo letGoBefore)
+void AppendBuilt(int n, Build build, Append append, Message& progress, LetGo letGoBlock)
 {
     std::vector<decltype(build(0))> built(size_t(std::max(n, 0)));
     constexpr int step = ElementBlocks<int>::kBlock;
-    for (int from = 0; from < n; from += step) {
-        const int to = std::min(n, from + step);
+    std::vector<std::atomic<int>> left(size_t(std::max(n, 0) + step - 1) / step);
+    for (size_t b = 0; b < left.size(); ++b)
+        left[b] = std::min(step, n - int(b) * step);
 #pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-        for (int k = from; k < to; ++k)
-            built[size_t(k)] = build(k);
-        letGoBefore(to);
+    for (int k = 0; k < n; ++k) {
+        built[size_t(k)] = build(k);
+        if (left[size_t(k / step)].fetch_sub(1) == 1)
+            letGoBlock(k / step);
     }
     append(std::move(built));
     progress.StepBy(n);
@@ -843,7 +847,7 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
     AppendBuilt(
         all, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
         [&](std::vector<std::unique_ptr<MaFace>>&& r) { pattern.AppendFaces(std::move(r)); }, progress,
-        [&](int k) { m_faceBlocks.LetGoBefore(k); });
+        [&](int b) { m_faceBlocks.LetGoBlock(b); });
     return 1;
 }
 
@@ -880,7 +884,7 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
             return EdgeRecord(first + i, f[0], f[1], f[2], f[3], f[4], f[5], component);
         },
         [&](std::vector<std::unique_ptr<MaEdge>>&& r) { pattern.AppendEdges(std::move(r)); }, progress,
-        [&](int k) { m_edgeBlocks.LetGoBefore(k); });
+        [&](int b) { m_edgeBlocks.LetGoBlock(b); });
     return 1;
 }
 

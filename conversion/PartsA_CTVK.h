@@ -33,11 +33,12 @@ public:
     bool Taken() const { return m_taken; }
     int GetSize() const { return m_count; }
     const T& operator[](int k) const { return m_blocks[size_t(k / kBlock)][size_t(k % kBlock)]; }
-    // The blocks wholly before element k let go.
-    void LetGoBefore(int k)
+    // Block b (elements b * kBlock on) let go; blocks may go on different
+    // threads at once.
+    void LetGoBlock(int b)
     {
-        for (size_t b = 0; b < m_blocks.size() && b < size_t(k / kBlock); ++b)
-            std::vector<T>().swap(m_blocks[b]);
+        if (size_t(b) < m_blocks.size())
+            std::vector<T>().swap(m_blocks[size_t(b)]);
     }
     void Clear() { *this = ElementBlocks(); }
 
