@@ -26,6 +26,18 @@ namespace {
 constexpr WORD kUnitBu = 5;
 constexpr wchar_t kPublishQuestion[] = L"モデルのページをアップロードして公開しますか";
 
+// The room of the view caches a copy took along (a transform empties them).
+void LetViewCachesGo(PartsA& parts)
+{
+    for (int i = 0; i < parts.GetSize(); ++i) {
+        Parts1& part = parts.At(i);
+        if (part.HasView() && part.ViewCache().IsEmpty() && part.ScreenCache().IsEmpty()) {
+            part.ViewCache().Items().FreeExtra();
+            part.ScreenCache().Items().FreeExtra();
+        }
+    }
+}
+
 } // namespace
 
 PartsA_C3M ScaledPattern(const PartsA_C3M& model)
@@ -36,6 +48,7 @@ PartsA_C3M ScaledPattern(const PartsA_C3M& model)
     const Box3 e = copy.GetExtent();
     const double m = std::max({std::max(0.0, e.max.x - e.min.x), e.max.y - e.min.y, e.max.z - e.min.z});
     copy.Scale(m == 0 ? 80 : 80 / m);
+    LetViewCachesGo(copy);
     copy.SetUnit(kUnitBu);
     RegisterFaceLines(copy);
     return copy;

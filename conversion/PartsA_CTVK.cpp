@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <cwchar>
@@ -123,7 +124,7 @@ std::unique_ptr<MaFace> FaceRecord(int no, const Face& face, const std::vector<i
     r->SetArcNo(-1);
     r->SetJointFlag(0);
     r->SetComp(component);
-    r->SetVertices(std::move(corners));
+    r->SetVertices(corners);
     r->MakeText();
     return r;
 }
@@ -147,20 +148,38 @@ std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int lef
     return r;
 }
 
+// Faces are made from lines, where the face editing switches act.
+bool FaceEditOn() { return EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0; }
+
 // Below this many records they are built on the calling thread.
 constexpr int kParallelFrom = 32768;
 
 // The n records built (on the thread team for many: each reads only its
 // own fields, and each thread allocates from its own heap), then appended
-// in order at once, the progress stepped by n.
-template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
+// in order at once, the progress stepped by n. letGoBlock(b) is told, on the
+// thread that built its last record, when the records of block b (of
+// ElementBlocks' size) are all built.
+template <typename Build, typename Append, typename LetGo>
+void AppendBuilt(int n, Build build, Append append, Message& progress, LetGo letGoBlock)
 {
     std::vector<decltype(build(0))> built(size_t(std::max(n, 0)));
+    constexpr int step = ElementBlocks<int>::kBlock;
+    std::vector<std::atomic<int>> left(size_t(std::max(n, 0) + step - 1) / step);
+    for (size_t b = 0; b < left.size(); ++b)
+        left[b] = std::min(step, n - int(b) * step);
 #pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int k = 0; k < n; ++k)
+    for (int k = 0; k < n; ++k) {
         built[size_t(k)] = build(k);
+        if (left[size_t(k / step)].fetch_sub(1) == 1)
+            letGoBlock(k / step);
+    }
     append(std::move(built));
     progress.StepBy(n);
+}
+
+template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
+{
+    AppendBuilt(n, build, append, progress, [](int) {});
 }
 
 // The vertex index of each vertex's first entry in the second point list
@@ -209,6 +228,13 @@ DoubleArray CoordinateValues(const Parts1& part, int a, double size)
             found.Add(x);
     }
     return found;
+}
+
+// A list emptied with its room let go.
+template <typename List> void LetListGo(List& list)
+{
+    list.RemoveAll();
+    list.Items().FreeExtra();
 }
 
 // --- The reference points joined to the host part ------------------------------------
@@ -350,25 +376,40 @@ private:
     }
 
     // Each face with its corners renumbered and one edge -1 per corner, as
-    // Parts::MakeFace makes it.
+    // Parts::MakeFace makes it; renumbered in place, the list then taken
+    // whole into an empty target.
     void MoveFaces(FaceA& from, FaceA& to)
     {
         const int count = from.GetSize();
-        to.SetGrowBy(count + 10);
         Face* faces = from.GetData();
         for (int i = 0; i < count; ++i) {
-            Face face;
-            face.m_attr = faces[i].m_attr;
-            face.m_vertices = std::move(faces[i].m_vertices);
+            Face& face = faces[i];
             const int corners = int(face.m_vertices.GetSize());
             for (int k = 0; k < corners; ++k)
                 face.m_vertices[k] = Vertex(face.m_vertices[k]);
             face.m_edges.SetSize(corners);
             for (int k = 0; k < corners; ++k)
                 face.m_edges[k] = -1;
-            to.Add(std::move(face));
+            face.m_extra = -1;
         }
-        from.RemoveAll();
+        TakeList(from, to, count + 10);
+    }
+
+    // from's elements appended to to (growing by growBy), from left empty;
+    // an empty to takes the list itself, its own settings kept.
+    template <typename List> static void TakeList(List& from, List& to, int growBy)
+    {
+        if (to.IsEmpty()) {
+            const int autoGrow = to.GetAutoGrow();
+            to = std::move(from);
+            to.SetAutoGrow(autoGrow);
+            to.SetGrowBy(growBy);
+        } else {
+            to.SetGrowBy(growBy);
+            for (auto& element : from)
+                to.Add(std::move(element));
+        }
+        LetListGo(from);
     }
 
     // Parts::AddEdge of each edge's ends and kind (no faces, attribute 0).
@@ -379,8 +420,10 @@ private:
         if (count == 0)
             return;
         const FaceSideTable sides(m_to.m_faces.GetData(), m_to.GetFaceCount(), int(m_table.size()));
+        // Each edge made again in its own place.
+        Edge1* edges = m_from.m_edges.GetData();
         for (int i = 0; i < count; ++i) {
-            const Edge1& e = std::as_const(m_from.m_edges).GetData()[i];
+            const Edge1 e = edges[i];
             const int before = int(m_table.size());
             Edge1 edge;
             edge.m_vertex1 = Vertex(e.m_vertex1);
@@ -393,8 +436,9 @@ private:
             edge.m_face2 = face2;
             edge.m_flag = 0;
             edge.m_extra = -1;
-            m_to.m_edges.Add(edge);
+            edges[i] = edge;
         }
+        TakeList(m_from.m_edges, m_to.m_edges, count + 10);
     }
 
     // Parts::AddPoint (value 0) or AddPoint2 (the value kept) of each point.
@@ -526,6 +570,8 @@ int PartsA_CTVK::FindCoordinate(const std::vector<double>& values, double x)
 MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
 {
     const OptionsScope scope(m_options, options);
+    m_faceBlocks.Clear();
+    m_edgeBlocks.Clear();
     const StageSink& stages = options.stages;
     const Box3 first = GetExtent();
     if (!first.min.IsNear(P3()))
@@ -562,14 +608,25 @@ MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
         const int component = parts == 1 ? -1 : i;
         if (component >= 0)
             pattern.AddComp(MaComp_FromPart(i, part));
+        // Taken before the records grow: the records then replace them block
+        // by block.
+        if (options.releaseParts)
+            TakeFacesAndEdges(At(i));
         MakeVarsVerts(pattern, W, D, H, part, map, component);
         EndStage(stages, "MakeVarsVerts: vertices");
         MakeFaces(pattern, part, map, component);
         EndStage(stages, "MakeFaces");
-        MakeEdges(pattern, part, map, component);
-        EndStage(stages, "MakeEdges");
         for (int k = 0; k < part.GetPointCount(); ++k)
             points.Add(part.GetPointPos(k));
+        // The edges read the map alone: the positions go before their
+        // records are made.
+        if (options.releaseParts)
+            LetListGo(At(i).m_vertices);
+        MakeEdges(pattern, part, map, component);
+        EndStage(stages, "MakeEdges");
+        m_faceBlocks.Clear();
+        m_edgeBlocks.Clear();
+        std::vector<int>().swap(map);
         // Nothing reads the part again: its lists go before Recalc grows
         // the pattern.
         if (options.releaseParts) {
@@ -592,6 +649,16 @@ MaPatE PartsA_CTVK::Convert(const ConvertOptions& options)
     pattern.SortVars();
     EndStage(stages, "SortVars");
     return pattern;
+}
+
+void PartsA_CTVK::TakeFacesAndEdges(Parts1& part)
+{
+    if (!FaceEditOn()) {
+        m_faceBlocks.Take(part.m_faces);
+        if (part.GetFace0Count() > 0)
+            m_faceBlocks.Take(part.Faces0());
+    }
+    m_edgeBlocks.Take(part.m_edges);
 }
 
 int PartsA_CTVK::SetThickness()
@@ -758,14 +825,18 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
 int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
 {
     Message progress;
-    const int faces = part.GetFaceCount(), all = faces + part.GetFace0Count();
+    const bool blocks = m_faceBlocks.Taken();
+    const int faces = blocks ? m_faceBlocks.GetSize() : part.GetFaceCount();
+    const int all = blocks ? faces : faces + part.GetFace0Count();
     progress.SetTextRange(L"面の登録中...", all, 0x80FF80);
     // The faces in place: a copy of each costs two allocations.
     const auto face = [&](int k) -> const Face& {
+        if (blocks)
+            return m_faceBlocks[k];
         return k < faces ? part.m_faces.GetData()[k] : part.Faces0().GetData()[k - faces];
     };
     // The face editing switches act on faces read from lines only.
-    if (EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0) {
+    if (FaceEditOn()) {
         for (int k = 0; k < all; ++k) {
             pattern.AddFace(MaFace_FromFace(k < faces ? k : k - faces, face(k), map, component));
             progress.Step();
@@ -775,15 +846,17 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
     const int first = pattern.GetFaceCount() + 1;
     AppendBuilt(
         all, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
-        [&](std::vector<std::unique_ptr<MaFace>>&& r) { pattern.AppendFaces(std::move(r)); }, progress);
+        [&](std::vector<std::unique_ptr<MaFace>>&& r) { pattern.AppendFaces(std::move(r)); }, progress,
+        [&](int b) { m_faceBlocks.LetGoBlock(b); });
     return 1;
 }
 
 int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vector<int>& map, int component)
 {
     Message progress;
-    const bool edges = part.GetEdgeCount() > 0;
-    const int n = edges ? part.GetEdgeCount() : part.GetLineCount();
+    const bool blocks = m_edgeBlocks.Taken();
+    const bool edges = (blocks ? m_edgeBlocks.GetSize() : part.GetEdgeCount()) > 0;
+    const int n = edges ? (blocks ? m_edgeBlocks.GetSize() : part.GetEdgeCount()) : part.GetLineCount();
     if (edges)
         progress.SetTextRange(L"稜線の登録中...", n, 0xFF8080);
     else
@@ -794,7 +867,7 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
             const Line1 line = part.GetLine(i);
             return std::array<int, 6>{Mapped(map, line.m_vertex1), Mapped(map, line.m_vertex2), 'l', -1, -1, 0};
         }
-        const Edge1 e = part.GetEdge(i);
+        const Edge1 e = blocks ? m_edgeBlocks[i] : part.GetEdge(i);
         int kind = e.m_kind;
         if (e.m_face1 < 0 && e.m_face2 < 0)
             kind = 'l';
@@ -810,7 +883,8 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
             const auto f = fields(i);
             return EdgeRecord(first + i, f[0], f[1], f[2], f[3], f[4], f[5], component);
         },
-        [&](std::vector<std::unique_ptr<MaEdge>>&& r) { pattern.AppendEdges(std::move(r)); }, progress);
+        [&](std::vector<std::unique_ptr<MaEdge>>&& r) { pattern.AppendEdges(std::move(r)); }, progress,
+        [&](int b) { m_edgeBlocks.LetGoBlock(b); });
     return 1;
 }
 

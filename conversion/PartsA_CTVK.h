@@ -8,6 +8,46 @@
 #include "pattern/MaPatE.h"
 
 // How one Convert runs; no option changes the pattern.
+// Elements moved out of a part's lists into blocks, each let go once
+// read: the records made of them grow as they shrink.
+template <typename T> class ElementBlocks {
+public:
+    static constexpr int kBlock = 4096;
+
+    // Appends the list's elements (moved), the list let go with its room.
+    template <typename List> void Take(List& list)
+    {
+        for (T& element : list) {
+            if (m_blocks.empty() || m_blocks.back().size() == size_t(kBlock)) {
+                m_blocks.emplace_back();
+                m_blocks.back().reserve(size_t(kBlock));
+            }
+            m_blocks.back().push_back(std::move(element));
+            ++m_count;
+        }
+        list.RemoveAll();
+        list.Items().FreeExtra();
+        m_taken = true;
+    }
+    // Whether elements were taken (the blocks, not the part, are read).
+    bool Taken() const { return m_taken; }
+    int GetSize() const { return m_count; }
+    const T& operator[](int k) const { return m_blocks[size_t(k / kBlock)][size_t(k % kBlock)]; }
+    // Block b (elements b * kBlock on) let go; blocks may go on different
+    // threads at once.
+    void LetGoBlock(int b)
+    {
+        if (size_t(b) < m_blocks.size())
+            std::vector<T>().swap(m_blocks[size_t(b)]);
+    }
+    void Clear() { *this = ElementBlocks(); }
+
+private:
+    std::vector<std::vector<T>> m_blocks;
+    int m_count = 0;
+    bool m_taken = false;
+};
+
 struct ConvertOptions {
     // The parts are emptied once the steps have read them (before the joints
     // and the clean-up of the tables), for a caller that drops them after
@@ -81,6 +121,14 @@ protected:
     // host's lists possibly moved out.
     virtual void JoinHost(Parts1& joined, Parts1& host);
 
+    // The part's faces (unless the face editing switches act) and edges
+    // moved into the blocks MakeFaces and MakeEdges read.
+    void TakeFacesAndEdges(Parts1& part);
+
     // The options of the Convert running on these parts.
     ConvertOptions m_options;
+    // With releaseParts, the faces (3D, then the first list) and the edges of
+    // the part being converted, taken out of it for MakeFaces and MakeEdges.
+    ElementBlocks<Face> m_faceBlocks;
+    ElementBlocks<Edge1> m_edgeBlocks;
 };

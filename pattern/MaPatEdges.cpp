@@ -34,7 +34,7 @@ int MaPat::FindFaceByEdge(int a, int b, int start, bool directed) const
             continue;
         if (MatchesSide(ClosedFaceLoop(*this, i), a, b, directed))
             return i;
-        const CDWordArray& v = f->GetVertices();
+        const FaceCorners& v = f->GetVertices();
         if (directed && v.GetSize() > 0 && int(v[v.GetSize() - 1]) == b && int(v[0]) == a)
             return i;
     }

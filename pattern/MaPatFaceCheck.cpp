@@ -82,7 +82,7 @@ private:
 
     void ReportBadCorners(int i, FaceFindings& f) const
     {
-        const CDWordArray& v = m_p.GetFace(i)->GetVertices();
+        const FaceCorners& v = m_p.GetFace(i)->GetVertices();
         for (INT_PTR k = 0; k < v.GetSize(); ++k)
             if (!Valid(int(v[k]))) {
                 CString line;
@@ -95,7 +95,7 @@ private:
     // The face's list opens with a and closes with b.
     bool RunsBackOverItself(int i, int a, int b) const
     {
-        const CDWordArray& v = m_p.GetFace(i)->GetVertices();
+        const FaceCorners& v = m_p.GetFace(i)->GetVertices();
         return v.GetSize() > 0 && int(v[0]) == a && int(v[v.GetSize() - 1]) == b;
     }
 

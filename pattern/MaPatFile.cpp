@@ -156,7 +156,7 @@ int SectionHeader(CArchive& ar, const wchar_t* name, const wchar_t* version, int
     return CheckedCount(ar, WinWtoi(header.GetLineCountText().GetString()));
 }
 
-void WriteIndices(CArchive& ar, const CDWordArray& list)
+template <typename List> void WriteIndices(CArchive& ar, const List& list)
 {
     ar.WriteCount(ULONGLONG(list.GetSize()));
     for (INT_PTR i = 0; i < list.GetSize(); ++i)

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/FlatMap.h"
 #include "pattern/MaPat.h"
 
 namespace {
@@ -222,19 +221,18 @@ std::vector<int> FirstVerticesNear(const MaPat& pat, const P3A& points, const st
             first[size_t(k)] = grid.First(points.GetAt(k), [](int) { return true; });
         return first;
     }
-    std::vector<int> index;
-    std::vector<P3> at;
-    for (int i = 0; i < pat.GetVertCount(); ++i)
-        if (const MaVert* v = pat.GetVert(i); v && take(i)) {
-            index.push_back(i);
-            at.push_back(v->GetPosition());
-        }
-    for (int k = 0; k < n; ++k) {
-        const P3 p = points.GetAt(k);
-        for (size_t j = 0; j < at.size(); ++j)
-            if (Within(at[j], p)) {
-                first[size_t(k)] = index[j];
-                break;
+    // One pass over the vertices in order, each held against the points
+    // not found yet: no copy of the table's positions.
+    int open = n;
+    for (int i = 0; i < pat.GetVertCount() && open > 0; ++i) {
+        const MaVert* v = pat.GetVert(i);
+        if (!v || !take(i))
+            continue;
+        const P3 at = v->GetPosition();
+        for (int k = 0; k < n; ++k)
+            if (first[size_t(k)] < 0 && Within(at, points.GetAt(k))) {
+                first[size_t(k)] = i;
+                --open;
             }
     }
     return first;
@@ -274,7 +272,9 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
         MaFace* f = Faces[size_t(i)].get();
         if (!f)
             continue;
-        corners.Copy(f->GetVertices());
+        const FaceCorners& list = f->GetVertices();
+        corners.SetSize(list.GetSize());
+        std::copy(list.begin(), list.end(), corners.GetData());
         for (INT_PTR k = 0; k < corners.GetSize(); ++k)
             corners[k] = DWORD(remap(int(corners[k])));
         f->SetVertices(corners);
@@ -293,37 +293,71 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
 
 namespace {
 
+// The first kept record at each (component, exact point): positions in the
+// kept list, the keys read from the records there (a table of ints where
+// the keys themselves would take eight times the room).
+class FirstAtKey {
+public:
+    FirstAtKey(const std::vector<std::unique_ptr<MaVert>>& kept, size_t count) : m_kept(kept)
+    {
+        size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        m_slots.assign(size, -1);
+    }
+    // The position of the first record of the key; -1, the key noted as
+    // at's, when there is none yet.
+    int FindOrAdd(const SameKey& key, int at)
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = SameKeyHash()(key) & mask;; i = (i + 1) & mask) {
+            const int k = m_slots[i];
+            if (k < 0) {
+                m_slots[i] = at;
+                return -1;
+            }
+            const MaVert& v = *m_kept[size_t(k)];
+            if (SameKey{v.GetComp(), v.GetPosition()} == key)
+                return k;
+        }
+    }
+
+private:
+    const std::vector<std::unique_ptr<MaVert>>& m_kept;
+    std::vector<int> m_slots;
+};
+
 // The vertices with their references set, those of one component at one
-// exact point merged into the first: the kept records moved out of verts in
-// order, map from the old positions to the kept ones (-1 for a record
-// dropped). Answers how many of the first r were merged away.
-int MergeCoincident(std::vector<std::unique_ptr<MaVert>>& verts, int r, CArray<int, int>& map,
-                    std::vector<std::unique_ptr<MaVert>>& kept)
+// exact point merged into the first: the kept records moved to the front
+// of verts in order and the rest dropped, map from the old positions to the
+// kept ones (-1 for a record dropped). Answers how many of the first r were
+// merged away.
+int MergeCoincident(std::vector<std::unique_ptr<MaVert>>& verts, int r, CArray<int, int>& map)
 {
     const int n = int(verts.size());
     int merged = 0;
     map.SetSize(n);
-    kept.clear();
-    kept.reserve(verts.size());
-    // The kept position of the first record at each (component, exact point).
-    FlatMap<SameKey, int, SameKeyHash> at;
-    at.Reserve(verts.size());
+    FirstAtKey first(verts, verts.size());
+    size_t kept = 0;
     for (int a = 0; a < n; ++a) {
         map[a] = -1;
         const MaVert* v = verts[size_t(a)].get();
         if (!v || !RefsSet(*v))
             continue;
         const SameKey key{v->GetComp(), v->GetPosition()};
-        const auto [first, added] = HasNaN(key.p) ? std::pair<int*, bool>{nullptr, true}
-                                                  : at.TryEmplace(key, int(kept.size()));
-        if (!added) {
-            map[a] = *first;
+        const int at = HasNaN(key.p) ? -1 : first.FindOrAdd(key, int(kept));
+        if (at >= 0) {
+            map[a] = at;
             merged += a < r ? 1 : 0;
             continue;
         }
-        map[a] = int(kept.size());
-        kept.push_back(std::move(verts[size_t(a)]));
+        map[a] = int(kept);
+        // kept <= a: the front holds the kept records alone.
+        if (kept != size_t(a))
+            verts[kept] = std::move(verts[size_t(a)]);
+        ++kept;
     }
+    verts.resize(kept);
     return merged;
 }
 
@@ -333,9 +367,8 @@ bool MaPat::MergeSameVertices()
 {
     const int r = WORD(RefVertexCount);
     CArray<int, int> map;
-    std::vector<std::unique_ptr<MaVert>> kept;
-    RefVertexCount = SHORT(WORD(r - MergeCoincident(Verts, r, map, kept)));
-    ReplaceVerts(std::move(kept));
+    RefVertexCount = SHORT(WORD(r - MergeCoincident(Verts, r, map)));
+    ReplaceVerts(std::move(Verts));
     RemapVertexRefs(map);
     ClearCaches();
     return true;
@@ -352,7 +385,8 @@ bool MaPat::OrderVertices(const P3A& points)
         map[i] = -1;
     const std::vector<int> firstNear = FirstVerticesNear(*this, points, [this](int i) { return !IsProtectedVertex(i); });
     std::vector<std::unique_ptr<MaVert>> order;
-    order.reserve(size_t(v));
+    // Each point may place a vertex a second time.
+    order.reserve(size_t(v) + size_t(n));
     // A record moves to its first place; a vertex placed again is a copy.
     auto copy = [&](int i) {
         std::unique_ptr<MaVert> record = Verts[size_t(i)] ? std::move(Verts[size_t(i)])
@@ -373,13 +407,14 @@ bool MaPat::OrderVertices(const P3A& points)
     // line is made: the records and the faces and edges are written once,
     // through both maps.
     const int refs = WORD(RefVertexCount);
+    // Every record now lives in order.
+    Records<MaVert>().swap(Verts);
     CArray<int, int> merge;
-    std::vector<std::unique_ptr<MaVert>> kept;
-    RefVertexCount = SHORT(WORD(refs - MergeCoincident(order, refs, merge, kept)));
+    RefVertexCount = SHORT(WORD(refs - MergeCoincident(order, refs, merge)));
     for (int i = 0; i < v + n; ++i)
         if (map[i] >= 0 && map[i] < merge.GetSize())
             map[i] = merge[map[i]];
-    ReplaceVerts(std::move(kept));
+    ReplaceVerts(std::move(order));
     RemapVertexRefs(map);
     if (WORD(RefVertexCount) > GetVertCount())
         RefVertexCount = SHORT(WORD(GetVertCount()));

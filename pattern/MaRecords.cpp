@@ -191,7 +191,7 @@ std::wstring_view Unquoted(std::wstring_view token)
 }
 
 // index + 1 of each entry, separated by blanks (an index wraps as an int).
-void AppendNumberList(std::wstring& out, const CDWordArray& list)
+template <typename List> void AppendNumberList(std::wstring& out, const List& list)
 {
     for (INT_PTR i = 0; i < list.GetSize(); ++i) {
         if (i > 0)
@@ -283,6 +283,7 @@ MaFace::MaFace(CString line)
     // bare vertex numbers up to the end.
     size_t position = 0;
     bool quoted = false;
+    CDWordArray vertices;
     ForEachToken(TrimmedRight(line.Std()), [&](std::wstring_view token) {
         ++position;
         if (position == 1)
@@ -295,33 +296,34 @@ MaFace::MaFace(CString line)
             quoted = true;
             if (token.size() >= 2)
                 token = token.substr(1, token.size() - 2);
-            AppendIndexTokens(token, Vertices);
+            AppendIndexTokens(token, vertices);
         } else if (!quoted) {
             const int n = IntOfToken(token);
             if (n >= 1)
-                Vertices.Add(DWORD(n - 1));
+                vertices.Add(DWORD(n - 1));
         } else if (position == 5) {
             Comp = IntOfToken(token);
         }
     });
     TextLine.Assign(line.Std());
     if (FaceEditSwitch() != 0)
-        ApplyEditSwitches();
+        ApplyEditSwitches(vertices);
+    Vertices.Assign(vertices);
 }
 
-void MaFace::ApplyEditSwitches()
+void MaFace::ApplyEditSwitches(CDWordArray& vertices)
 {
-    const INT_PTR n = Vertices.GetSize();
-    if (EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceLastSet", 0) != 0 && n > 0 && Vertices[0] != Vertices[n - 1])
-        Vertices.Add(Vertices[0]);
+    const INT_PTR n = vertices.GetSize();
+    if (EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceLastSet", 0) != 0 && n > 0 && vertices[0] != vertices[n - 1])
+        vertices.Add(vertices[0]);
     if (EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceInverse", 0) != 0) {
-        ReverseVertices();
-        const INT_PTR m = Vertices.GetSize();
+        std::reverse(vertices.GetData(), vertices.GetData() + vertices.GetSize());
+        const INT_PTR m = vertices.GetSize();
         // A closed ring stays closed: rotate by one and repeat the new first.
-        if (m > 1 && Vertices[0] == Vertices[m - 1]) {
+        if (m > 1 && vertices[0] == vertices[m - 1]) {
             for (INT_PTR i = 0; i + 1 < m; ++i)
-                Vertices[i] = Vertices[i + 1];
-            Vertices[m - 1] = Vertices[0];
+                vertices[i] = vertices[i + 1];
+            vertices[m - 1] = vertices[0];
         }
     }
 }
@@ -334,7 +336,7 @@ MaFace& MaFace::CopyFrom(const MaFace& o)
     Comp = o.Comp;
     ArcNo = o.ArcNo;
     JointFlag = o.JointFlag;
-    Vertices.Copy(o.Vertices);
+    Vertices = o.Vertices;
     return *this;
 }
 
@@ -346,14 +348,14 @@ int MaFace::GetVertex(int i) const
 int MaFace::SetVertices(const CDWordArray& vertices)
 {
     KeepLine();
-    Vertices.Copy(vertices);
+    Vertices.Assign(vertices);
     return 1;
 }
 
-int MaFace::SetVertices(CDWordArray&& vertices)
+int MaFace::SetVertices(const FaceCorners& vertices)
 {
     KeepLine();
-    Vertices = std::move(vertices);
+    Vertices = vertices;
     return 1;
 }
 

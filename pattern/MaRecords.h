@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pattern/FaceCorners.h"
 #include "pattern/RecordText.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
@@ -103,15 +104,14 @@ public:
     virtual int GetComp() const { return Comp; }
     virtual int GetArcNo() const { return ArcNo; }
     virtual int GetJointFlag() const { return JointFlag; }
-    virtual const CDWordArray& GetVertices() const { return Vertices; }
+    virtual const FaceCorners& GetVertices() const { return Vertices; }
     virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
     virtual int SetNo(int no) { return Change(No, no); }
     virtual int SetComp(int comp) { return Change(Comp, comp); }
     virtual int SetArcNo(int arcNo) { return Change(ArcNo, arcNo); }
     virtual int SetJointFlag(int flag) { return Change(JointFlag, flag); }
     virtual int SetVertices(const CDWordArray& vertices);
-    // The list moved in (a builder that drops its own).
-    int SetVertices(CDWordArray&& vertices);
+    int SetVertices(const FaceCorners& vertices);
     // "%d %d %d " and the vertex numbers: bare for base 19970920, else in
     // double quotes followed by a comma and the component.
     virtual int MakeText();
@@ -125,7 +125,7 @@ public:
 
     int GetNumber() const { return GetNo(); }
     int GetComponent() const { return GetComp(); }
-    const CDWordArray& GetVertexList() const { return GetVertices(); }
+    const FaceCorners& GetVertexList() const { return GetVertices(); }
     int SetNumber(int no) { return SetNo(no); }
     int SetComponent(int comp) { return SetComp(comp); }
     int SetVertexList(const CDWordArray& vertices) { return SetVertices(vertices); }
@@ -134,7 +134,8 @@ public:
     virtual int SetNormal(const P3& normal) { Normal = normal; return 1; }
 
 private:
-    void ApplyEditSwitches();
+    // The face editing switches on the list read from a line.
+    static void ApplyEditSwitches(CDWordArray& vertices);
     // The line MakeTextFor makes of the fields.
     std::wstring MadeLine() const;
     void KeepLine() { TextLine.Keep([this] { return MadeLine(); }); }
@@ -148,7 +149,7 @@ private:
     int Comp = -1;
     int ArcNo = -1;
     int JointFlag = 0;
-    CDWordArray Vertices;
+    FaceCorners Vertices;
     P3 Normal;
 };
 
@@ -412,8 +413,9 @@ private:
     int No = -1;
     int Comp = -1;
     int Sharp = 0;
-    RecordText RefX, RefY, RefZ;
+    // Beside the ints: no padding before the texts.
     Vector3<int> Index;
+    RecordText RefX, RefY, RefZ;
     P3 Position;
 };
 

@@ -23,7 +23,7 @@ std::vector<int> ClosedFaceLoop(const MaPat& pattern, int face)
     const MaFace* f = pattern.GetFace(face);
     if (!f)
         return loop;
-    const CDWordArray& v = f->GetVertices();
+    const FaceCorners& v = f->GetVertices();
     loop.reserve(size_t(v.GetSize()) + 1);
     for (INT_PTR k = 0; k < v.GetSize(); ++k)
         loop.push_back(int(v[k]));
@@ -41,7 +41,7 @@ PatternSideIndex::PatternSideIndex(const MaPat& pattern)
         const std::vector<int> loop = ClosedFaceLoop(pattern, i);
         for (size_t k = 0; k + 1 < loop.size(); ++k)
             m_pairs.Add(PairKey(loop[k], loop[k + 1]), i);
-        const CDWordArray& v = f->GetVertices();
+        const FaceCorners& v = f->GetVertices();
         m_closing.Add(PairKey(int(v[v.GetSize() - 1]), int(v[0])), i);
     }
     m_pairs.Seal();

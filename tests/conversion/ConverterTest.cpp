@@ -478,8 +478,10 @@ TEST(Converter, ReleasedPartsGiveTheSamePattern)
     PartsA_CTVK pointed = two;
     pointed.At(1).AddPoint(P3(2.5, 0.5, 0.5));
     pointed.At(0).AddPoint(P3(0.5, 0.25, 0.5));
+    // The grid's faces and edges are taken in more than one block.
     const PartsA_CTVK cases[] = {models::OneCube(P3(0, 0, 0)), two, pointed, models::RandomModel(rng, 300),
-                                 models::FromPart(meshes::TriangleSoup(200, rng))};
+                                 models::FromPart(meshes::TriangleSoup(200, rng)),
+                                 models::FromPart(meshes::Grid(50, true, rng))};
     for (size_t c = 0; c < std::size(cases); ++c) {
         PartsA_CTVK kept = cases[c], released = cases[c];
         ConvertOptions options;

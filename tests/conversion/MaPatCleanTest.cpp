@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <random>
@@ -433,6 +434,63 @@ TEST(MaPatVertices, MergeSameVertices)
     EXPECT_TRUE(pat.GetFaceText(0).Find(L"\"1 2 0 3\"") >= 0) << pat.GetFaceText(0).Std().size();
     P3A corners;
     EXPECT_NO_THROW(pat.GetFacePoints(0, corners));
+}
+
+// Many records on few keys (three components, 0 and -0, NaN, records
+// without their references) in random order: the first record of each key
+// is kept, in order, and every corner names its key's first, as a scan over
+// the records kept finds them.
+TEST(MaPatVertices, MergeSameVerticesKeepsTheFirstOfEachKey)
+{
+    std::mt19937 rng(416);
+    const double xs[] = {0, -0.0, 1, 2.5, kNaN};
+    struct Record {
+        P3 p;
+        int comp;
+    };
+    const auto same = [](const Record& a, const Record& b) { return a.comp == b.comp && a.p == b.p; };
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        MaPat pat;
+        const int n = 3000, r = 100;
+        std::vector<Record> kept;
+        std::vector<int> expected;
+        CDWordArray all;
+        int merged = 0;
+        for (int a = 0; a < n; ++a) {
+            const Record record{P3(xs[rng() % 5], xs[rng() % 4], double(rng() % 7)), int(rng() % 3) - 1};
+            const bool dropped = rng() % 50 == 0;
+            AddVert(pat, record.p, {0, dropped ? -1 : 0, 0}, record.comp);
+            all.Add(DWORD(a));
+            if (dropped) {
+                expected.push_back(-1);
+                continue;
+            }
+            const auto first = std::find_if(kept.begin(), kept.end(), [&](const Record& k) { return same(k, record); });
+            if (first != kept.end()) {
+                expected.push_back(int(first - kept.begin()));
+                merged += a < r ? 1 : 0;
+                continue;
+            }
+            expected.push_back(int(kept.size()));
+            kept.push_back(record);
+        }
+        auto face = std::make_unique<MaFace>();
+        face->SetVertices(all);
+        face->SetNo(1);
+        face->MakeText();
+        pat.AppendFace(std::move(face));
+        pat.SetRefVertexCount(SHORT(r));
+        EXPECT_TRUE(pat.MergeSameVertices());
+        ASSERT_EQ(int(kept.size()), pat.GetVertCount());
+        EXPECT_EQ(r - merged, pat.GetRefVertexCount());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const P3 p = pat.GetVert(int(i))->GetPosition();
+            EXPECT_EQ(0, std::memcmp(&p, &kept[i].p, sizeof p)) << i;
+            EXPECT_EQ(kept[i].comp, pat.GetVert(int(i))->GetComp()) << i;
+        }
+        EXPECT_EQ(expected, Corners(pat, 0));
+    }
 }
 
 TEST(MaPatVertices, SizeLineEndsBecomeVertices)

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::vector<int> Indices(const CDWordArray& list)
+template <typename List> std::vector<int> Indices(const List& list)
 {
     std::vector<int> out;
     for (INT_PTR i = 0; i < list.GetSize(); ++i)
@@ -209,6 +209,59 @@ TEST(MaRecords, FaceLists)
         EXPECT_EQ(c.vertices, Indices(f.GetVertices())) << c.line;
     }
     EXPECT_EQ(-1, MaFace(L"1 0 0 5 6").GetVertex(2));
+}
+
+// A face's vertex list reads back exactly as it was stored, in place (up
+// to four) and in its own block (more), through copies, moves, assignments
+// from one form to the other and a reversal; the whole DWORD range
+// survives, and reading past the end throws as CDWordArray does.
+TEST(MaRecords, FaceVertexListsReadBackExactly)
+{
+    const std::vector<std::vector<DWORD>> lists = {
+        {}, {7}, {0, 1, 2}, {3, 2, 1, 0}, {0, 1, 2, 3, 4}, {0xFFFFFFFFu, 0x80000000u, 5, 6, 7, 8, 9, 10, 11}};
+    const auto array = [](const std::vector<DWORD>& list) {
+        CDWordArray a;
+        for (DWORD v : list)
+            a.Add(v);
+        return a;
+    };
+    const auto values = [](const FaceCorners& c) { return std::vector<DWORD>(c.begin(), c.end()); };
+    for (const auto& list : lists) {
+        MaFace face;
+        face.SetVertices(array(list));
+        EXPECT_EQ(list, values(face.GetVertices())) << list.size();
+        ASSERT_EQ(INT_PTR(list.size()), face.GetVertices().GetSize());
+        for (size_t k = 0; k < list.size(); ++k) {
+            EXPECT_EQ(list[k], face.GetVertices()[INT_PTR(k)]);
+            EXPECT_EQ(int(list[k]), face.GetVertex(int(k)));
+        }
+        EXPECT_THROW(face.GetVertices()[INT_PTR(list.size())], CInvalidArgException);
+        EXPECT_THROW(face.GetVertices().GetAt(-1), CInvalidArgException);
+        EXPECT_EQ(list, values(MaFace(face).GetVertices())) << list.size();
+        EXPECT_EQ(list, values(FaceCorners(FaceCorners(array(list)).ToArray()))) << list.size();
+        for (const auto& other : lists) {
+            FaceCorners to(array(other)), moved(array(other));
+            FaceCorners from(array(list));
+            to = from;
+            EXPECT_EQ(list, values(to)) << other.size() << " <- " << list.size();
+            EXPECT_EQ(list, values(from));
+            moved = std::move(from);
+            EXPECT_EQ(list, values(moved)) << other.size() << " <- " << list.size();
+            EXPECT_TRUE(from.IsEmpty());
+            FaceCorners taken(std::move(moved));
+            EXPECT_EQ(list, values(taken));
+        }
+        face.ReverseVertices();
+        EXPECT_EQ(std::vector<DWORD>(list.rbegin(), list.rend()), values(face.GetVertices())) << list.size();
+    }
+    // The made line of a list in its own block, as the line read gives it.
+    MaFace face;
+    face.SetNo(4);
+    face.SetComp(2);
+    face.SetVertices(array({0, 1, 2, 3, 4, 5}));
+    face.MakeTextFor(20051020);
+    EXPECT_EQ(CString(L"4 -1 0 \"1 2 3 4 5 6\",2"), face.GetText());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5}), Indices(MaFace(face.GetText()).GetVertices()));
 }
 
 TEST(MaRecords, EdgesVariablesSizeLinesVertices)

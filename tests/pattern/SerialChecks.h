@@ -13,7 +13,7 @@
 #include "pattern/PatternIndex.h"
 #include "tests/pattern/CheckPattern.h"
 
-inline std::vector<int> Values(const CDWordArray& a)
+template <typename List> std::vector<int> Values(const List& a)
 {
     std::vector<int> v;
     for (INT_PTR k = 0; k < a.GetSize(); ++k)
