@@ -1,4 +1,6 @@
 // The converter's export by extension and the pattern export road.
+#include <utility>
+
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
 #include "conversion/MaPatMerge.h"
@@ -85,7 +87,12 @@ bool ExportTvkOf(PartsA_C3M& model, const wchar_t* path, std::wstring* failure, 
         converter = model;
     PartsA_DebugDump(converter, L"ExTVK");
     if (merge) {
-        MergeSolidPartsInto(model, ConvertSetting(L"Debug_KeepALineTVK", 0) != 0, converter);
+        const bool keepOthers = ConvertSetting(L"Debug_KeepALineTVK", 0) != 0;
+        // A model let go afterwards gives its first solid part up whole.
+        if (release)
+            MergeSolidPartsInto(std::move(model), keepOthers, converter);
+        else
+            MergeSolidPartsInto(model, keepOthers, converter);
         PartsA_DebugDump(converter, L"Cmp1");
     }
     if (release)

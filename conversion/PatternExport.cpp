@@ -1,6 +1,7 @@
 #include "conversion/PatternExport.h"
 
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "conversion/PartsA_To.h"
@@ -107,7 +108,10 @@ CString MakeTvkComment(const wchar_t* path, const PartsA& model)
 namespace {
 
 // The part of the solid parts, and the others in order when keepOthers.
-Parts1 SolidParts(const PartsA& model, bool keepOthers, PartsA& others)
+// From a model that is not const, a solid part met while the merged part is
+// still empty is moved in (the model's part left empty) where += would copy
+// it whole.
+template <typename Model> Parts1 SolidParts(Model& model, bool keepOthers, PartsA& others)
 {
     Parts1 merged;
     merged.SetPenStyle(0);
@@ -116,13 +120,33 @@ Parts1 SolidParts(const PartsA& model, bool keepOthers, PartsA& others)
     progress.SetTextRange(L"部品の結合中 ...", model.GetSize(), 0x008000);
     for (int i = 0; i < model.GetSize(); ++i) {
         progress.Step();
-        const Parts1& part = model.m_parts.GetData()[i];
-        if (part.GetPenStyle() == 0)
+        auto& part = model.m_parts.GetData()[i];
+        if (part.GetPenStyle() != 0) {
+            if (keepOthers)
+                others.Add(part);
+        } else if constexpr (!std::is_const_v<Model>) {
+            // As Parts::operator+= tells an empty part.
+            if (merged.GetVertexCount() == 0 && merged.m_displayMode == 0)
+                merged.MoveFrom(part);
+            else
+                merged += part;
+        } else {
             merged += part;
-        else if (keepOthers)
-            others.Add(part);
+        }
     }
     return merged;
+}
+
+// MergeSolidPartsInto of either form.
+template <typename Model> void MergeSolidInto(Model& model, bool keepOthers, PartsA& to)
+{
+    PartsA kept;
+    Parts1 merged = SolidParts(model, keepOthers, kept);
+    to.RemoveAll();
+    to.SetName(L"");
+    to.Add(Parts1());
+    TakeParts1(to.At(0), merged);
+    to.Append(kept);
 }
 
 } // namespace
@@ -137,16 +161,9 @@ PartsA MergeSolidParts(const PartsA& model, bool keepOthers)
     return result;
 }
 
-void MergeSolidPartsInto(const PartsA& model, bool keepOthers, PartsA& to)
-{
-    PartsA kept;
-    Parts1 merged = SolidParts(model, keepOthers, kept);
-    to.RemoveAll();
-    to.SetName(L"");
-    to.Add(Parts1());
-    TakeParts1(to.At(0), merged);
-    to.Append(kept);
-}
+void MergeSolidPartsInto(const PartsA& model, bool keepOthers, PartsA& to) { MergeSolidInto(model, keepOthers, to); }
+
+void MergeSolidPartsInto(PartsA&& model, bool keepOthers, PartsA& to) { MergeSolidInto(model, keepOthers, to); }
 
 CString TvkMergeCandidate(const wchar_t* path)
 {

@@ -33,6 +33,10 @@ PartsA MergeSolidParts(const PartsA& model, bool keepOthers);
 // What to = MergeSolidParts(model, keepOthers) gives (to's name emptied),
 // with the merged part moved in rather than copied twice.
 void MergeSolidPartsInto(const PartsA& model, bool keepOthers, PartsA& to);
+// The same from a model about to be let go: the first solid part is moved
+// into the merged part rather than copied, the model's part left empty (to
+// must not be the model).
+void MergeSolidPartsInto(PartsA&& model, bool keepOthers, PartsA& to);
 
 // What model.Export(path, failure) does and gives, for a caller that drops
 // the model after it: a pattern file's export lets the model's parts go

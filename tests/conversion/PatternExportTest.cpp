@@ -204,7 +204,11 @@ TEST(PatternExport, SolidPartsMergedIntoAListEqualTheMergeAssigned)
     cube.SetName(L"Cube");
     cube.Add(meshes::SubdividedCube(2));
     cube.Append(model);
-    for (const PartsA* from : {&model, static_cast<const PartsA*>(&cube)})
+    // An empty solid part first: the next one still meets an empty merge.
+    PartsA emptyFirst;
+    emptyFirst.Add(Parts1());
+    emptyFirst.Append(cube);
+    for (const PartsA* from : {&model, static_cast<const PartsA*>(&cube), static_cast<const PartsA*>(&emptyFirst)})
         for (const bool keep : {false, true}) {
             PartsA assigned = cube;
             assigned = MergeSolidParts(*from, keep);
@@ -212,6 +216,11 @@ TEST(PatternExport, SolidPartsMergedIntoAListEqualTheMergeAssigned)
             MergeSolidPartsInto(*from, keep, into);
             EXPECT_EQ(assigned.ToText(), into.ToText()) << keep;
             EXPECT_EQ(assigned.GetName(), into.GetName());
+            // From a model given up, its first solid part moved in.
+            PartsA given = *from, taken = cube;
+            MergeSolidPartsInto(std::move(given), keep, taken);
+            EXPECT_EQ(assigned.ToText(), taken.ToText()) << keep;
+            EXPECT_EQ(assigned.GetName(), taken.GetName());
         }
 }
 
