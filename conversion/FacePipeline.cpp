@@ -438,7 +438,9 @@ public:
         std::vector<P3> vertices;
         std::vector<int> corners, first{0}, attrs;
     };
-    Numbered Number(int window) const
+    // The corners were read from a table of tableSize vertices (the origin
+    // standing for an index outside it): room for that many at once.
+    Numbered Number(int window, int tableSize) const
     {
         Numbered out;
         size_t corners = 0;
@@ -447,7 +449,10 @@ public:
         out.corners.reserve(corners);
         out.first.reserve(size_t(m_count) + 1);
         out.attrs.reserve(size_t(m_count));
+        const size_t distinct = std::min(corners, size_t(tableSize) + 1);
+        out.vertices.reserve(distinct);
         UniqueIndex<P3> index;
+        index.Reserve(distinct);
         for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
             const auto [p, n] = Corners(m_faces[size_t(i)].polygon);
             for (int k = 0; k < n; ++k) {
@@ -855,7 +860,7 @@ void CleanFaces(Parts1& part, int window)
     {
         JoinList list = SortedJoinList(std::move(polygons));
         list.Runs();
-        numbered = list.Number(window);
+        numbered = list.Number(window, part.m_vertices.GetSize());
     }
     // The list went before the part's faces are made.
     JoinList::RebuildNumbered(part, numbered);

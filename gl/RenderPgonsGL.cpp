@@ -182,9 +182,9 @@ void PutCorner(GLfloat* out, const SetView& a, const Pi3& c, const P3& flat)
 }
 
 // Faces first..last - 1 laid out into out from at (out resized to end
-// there): each face writes from its own offset, so the faces are laid out in
-// parallel.
-void LayOutBlock(const SetView& a, int first, int last, std::vector<GLfloat>& out, size_t at)
+// there): each face writes from its own offset, so with team the faces are
+// laid out in parallel.
+void LayOutBlock(const SetView& a, int first, int last, std::vector<GLfloat>& out, size_t at, bool team)
 {
     std::vector<size_t> start(size_t(last - first) + 1, at);
     for (int f = first; f < last; ++f) {
@@ -192,7 +192,7 @@ void LayOutBlock(const SetView& a, int first, int last, std::vector<GLfloat>& ou
         start[k + 1] = start[k] + size_t(std::max(0, a.faces.GetAt(f).GetSize() - 2)) * 3 * kCornerFloats;
     }
     out.resize(start.back());
-#pragma omp parallel for schedule(static) if (last - first > 4096)
+#pragma omp parallel for schedule(static) if (team && last - first > 4096)
     for (int f = first; f < last; ++f) {
         const Pi3A& face = a.faces.GetAt(f);
         if (face.GetSize() < 3)
@@ -225,7 +225,7 @@ void LayOutFaces(const SetView& a, std::vector<GLfloat>& out)
         triangles += size_t(std::max(0, face.GetSize() - 2));
     out.clear();
     out.reserve(triangles * 3 * kCornerFloats);
-    ForEachBlock(a.faces.GetSize(), [&](int first, int last) { LayOutBlock(a, first, last, out, out.size()); });
+    ForEachBlock(a.faces.GetSize(), [&](int first, int last) { LayOutBlock(a, first, last, out, out.size(), true); });
 }
 
 // The ends of the edge segments.
@@ -325,8 +325,10 @@ void StreamSet(OpGL& gl, const d3D_PgonsA& sets, int i, bool texCoords, bool smo
     WithDrawnArrays(sets, i, texCoords, [&](const SetView& a) {
         progress.AddFaces(a.faces.GetSize());
         std::vector<GLfloat> block;
+        // Laid out on this thread: the renderer's own threads draw between
+        // the blocks, and a team woken for each block would spin beside them.
         ForEachBlock(a.faces.GetSize(), [&](int first, int last) {
-            LayOutBlock(a, first, last, block, 0);
+            LayOutBlock(a, first, last, block, 0, false);
             SendTriangles(block, smooth, texCoords);
             progress.StepFaces(last - first);
         });

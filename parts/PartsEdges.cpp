@@ -348,6 +348,7 @@ private:
     static bool AllDiffer(const P3A& table)
     {
         UniqueIndex<P3> index;
+        index.Reserve(size_t(table.GetSize()));
         std::vector<P3> seen;
         seen.reserve(size_t(table.GetSize()));
         for (const P3& p : table) {

@@ -50,6 +50,22 @@ void DropSearchIndex(P3A& vertices)
     vertices = same;
 }
 
+// Room for the kept faces' numbers, their starts and their corners at
+// once: a model's lists grown by doubling are copied on the way.
+void ReserveFaceLists(const Pi3AArray& faces, std::vector<int>& kept, std::vector<size_t>& start,
+                      std::vector<int>& corners)
+{
+    size_t faceCount = 0, cornerCount = 0;
+    for (const Pi3A& face : faces)
+        if (face.GetSize() >= 3) {
+            ++faceCount;
+            cornerCount += size_t(face.GetSize());
+        }
+    kept.reserve(faceCount);
+    start.reserve(faceCount + 1);
+    corners.reserve(cornerCount);
+}
+
 // The same part as FillPartByFaces when the vertex search sees the whole
 // table: then a position once added always answers its first index, so each
 // set vertex is searched once, and the faces are made in parallel from the
@@ -85,6 +101,7 @@ void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArr
     std::vector<int> kept;
     std::vector<size_t> start(1, 0);
     std::vector<int> corners;
+    ReserveFaceLists(faces, kept, start, corners);
     for (int f = 0; f < faces.GetSize(); ++f) {
         const Pi3A& face = faces.GetAt(f);
         if (face.GetSize() < 3)

@@ -240,8 +240,8 @@ std::vector<uint32_t> Picture(const d3D_PgonsA& sets, bool batched, int shade, i
 
 TEST(PgonsDrawBatchTest, BatchedArraysGiveThePixelsOfThePerFaceForm)
 {
-    // Seed 5's sets are laid out in parallel; seed 6's set is streamed in
-    // three blocks, the runs of triangles split between them.
+    // The sets are streamed a block at a time on the drawing thread; seed
+    // 6's set in three blocks, the runs of triangles split between them.
     const struct {
         unsigned seed;
         int sets, faces;
@@ -261,23 +261,32 @@ TEST(PgonsDrawBatchTest, BatchedArraysGiveThePixelsOfThePerFaceForm)
 }
 
 // Laid out once, the sets draw frame after frame (other eyes, other shade
-// models) with the pixels of the per-face form.
+// models) with the pixels of the per-face form; seed 5's sets, of more faces
+// than a block holds alone, are laid out by a team.
 TEST(PgonsDrawBatchTest, SetsLaidOutOnceDrawEveryFrameAsThePerFaceForm)
 {
-    const d3D_PgonsA sets = RandomSets(4, 3, 40);
-    PgonsBatch batch(sets);
-    size_t triangles = 0;
-    for (int i = 0; i < sets.GetCount(); ++i)
-        for (int f = 0; f < sets.ElementAt(i).Faces().GetSize(); ++f)
-            triangles += size_t(sets.ElementAt(i).Faces().GetAt(f).GetSize() - 2);
-    EXPECT_EQ(batch.Triangles(), triangles);
-    for (int preset : {'I', 'R', 'f'})
-        for (int shade : {GL_SMOOTH, GL_FLAT}) {
-            const auto laidOut = PictureBy(sets, shade, preset, [&](OpGL& gl, const EyeV&) { batch.Draw(gl); });
-            const auto immediate = Picture(sets, false, shade, preset);
-            EXPECT_TRUE(laidOut == immediate) << "preset " << char(preset) << " shade " << shade;
-            EXPECT_GT(std::count_if(laidOut.begin(), laidOut.end(), [&](uint32_t p) { return p != laidOut[0]; }), 100);
-        }
+    const struct {
+        unsigned seed;
+        int sets, faces;
+    } cases[] = {{4, 3, 40}, {5, 2, 6000}};
+    for (const auto& [seed, count, faces] : cases) {
+        const d3D_PgonsA sets = RandomSets(seed, count, faces);
+        PgonsBatch batch(sets);
+        size_t triangles = 0;
+        for (int i = 0; i < sets.GetCount(); ++i)
+            for (int f = 0; f < sets.ElementAt(i).Faces().GetSize(); ++f)
+                triangles += size_t(sets.ElementAt(i).Faces().GetAt(f).GetSize() - 2);
+        EXPECT_EQ(batch.Triangles(), triangles);
+        for (int preset : {'I', 'R', 'f'})
+            for (int shade : {GL_SMOOTH, GL_FLAT}) {
+                const auto laidOut = PictureBy(sets, shade, preset, [&](OpGL& gl, const EyeV&) { batch.Draw(gl); });
+                const auto immediate = Picture(sets, false, shade, preset);
+                EXPECT_TRUE(laidOut == immediate)
+                    << "seed " << seed << " preset " << char(preset) << " shade " << shade;
+                EXPECT_GT(std::count_if(laidOut.begin(), laidOut.end(), [&](uint32_t p) { return p != laidOut[0]; }),
+                          100);
+            }
+    }
 }
 
 // Worker threads make pictures (the layer's drawing into device contexts
