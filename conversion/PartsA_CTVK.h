@@ -7,7 +7,6 @@
 #include "parts/PartsA.h"
 #include "pattern/MaPatE.h"
 
-// How one Convert runs; no option changes the pattern.
 // Elements moved out of a part's lists into blocks, each let go once
 // read: the records made of them grow as they shrink.
 template <typename T> class ElementBlocks {
@@ -48,6 +47,7 @@ private:
     bool m_taken = false;
 };
 
+// How one Convert runs; no option changes the pattern.
 struct ConvertOptions {
     // The parts are emptied once the steps have read them (before the joints
     // and the clean-up of the tables), for a caller that drops them after
