@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/FlatMap.h"
 #include "pattern/MaPat.h"
 
 namespace {
@@ -295,7 +296,8 @@ namespace {
 
 // The first kept record at each (component, exact point): positions in the
 // kept list, the keys read from the records there (a table of ints where
-// the keys themselves would take eight times the room).
+// the keys themselves would take eight times the room), probed as FlatMap
+// probes.
 class FirstAtKey {
 public:
     FirstAtKey(const std::vector<std::unique_ptr<MaVert>>& kept, size_t count) : m_kept(kept)
@@ -310,7 +312,7 @@ public:
     int FindOrAdd(const SameKey& key, int at)
     {
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = SameKeyHash()(key) & mask;; i = (i + 1) & mask) {
+        for (size_t i = SpreadHash64(SameKeyHash()(key)) & mask;; i = (i + 1) & mask) {
             const int k = m_slots[i];
             if (k < 0) {
                 m_slots[i] = at;
