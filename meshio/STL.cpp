@@ -810,13 +810,16 @@ PiecesRead ReadFacetsOnThreads(const TextBytes& text, bool anyBreak, bool crSeen
     return PiecesRead::Done;
 }
 
+// Room taken at once for the facets read on one thread: a facet in 100
+// bytes, up to this many (the list grows beyond).
+constexpr size_t kMostFacetsReserved = size_t(1) << 20;
+
 // ReadFacetsOnThreads on one thread: the pieces read in turn through one
-// buffer, each from the state the one before ends in, into one list of
-// room for a facet in 100 bytes.
+// buffer, each from the state the one before ends in, into one list.
 PiecesRead ReadFacetsInTurn(const TextBytes& text, bool anyBreak, bool crSeen, AsciiFacets& all)
 {
     std::vector<AsciiFacet> facets;
-    facets.reserve(text.Size() / 100);
+    facets.reserve(std::min(text.Size() / 100, kMostFacetsReserved));
     ReadBuffer buffer, window;
     AsciiState state;
     for (size_t begin = 0; begin < text.Size();) {
