@@ -602,8 +602,10 @@ private:
     size_t m_count = 0;
 };
 
-// About the bytes of ASCII text that one piece reads.
+// About the bytes of ASCII text that one piece reads on several threads,
+// and on one, whose pieces pass in turn through one buffer that stays small.
 constexpr size_t kAsciiPiece = size_t(1) << 20;
+constexpr size_t kAsciiPieceAlone = size_t(1) << 16;
 
 // A piece of the text, its facets and the state after its last line.
 struct AsciiPiece {
@@ -625,20 +627,30 @@ AsciiState BeforeFacet()
     return s;
 }
 
+// Takes the lines of n bytes from state on, each facet added to facets;
+// afterFirst(line, state) once the first line is taken.
+template <typename AfterFirst>
+void TakeLines(const char* bytes, size_t n, bool anyBreak, AsciiState& state, std::vector<AsciiFacet>& facets,
+               AfterFirst&& afterFirst)
+{
+    const auto emit = [&facets](const AsciiFacet& f) { facets.push_back(f); };
+    for (QuoteFreeLines lines(bytes, bytes + n, anyBreak); !lines.Done();) {
+        const bool first = lines.Position() == bytes;
+        const AsciiLine l = lines.Next();
+        TakeLine(state, l, emit);
+        if (first)
+            afterFirst(l, state);
+    }
+}
+
 // Reads the piece's bytes, which begin at bytes, from the state before it.
 void ReadPiece(const char* bytes, bool anyBreak, AsciiState state, AsciiPiece& piece)
 {
     piece.facets.clear();
-    const auto emit = [&piece](const AsciiFacet& f) { piece.facets.push_back(f); };
-    for (QuoteFreeLines lines(bytes, bytes + (piece.end - piece.begin), anyBreak); !lines.Done();) {
-        const bool first = lines.Position() == bytes;
-        const AsciiLine l = lines.Next();
-        TakeLine(state, l, emit);
-        if (first) {
-            piece.first = l;
-            piece.afterFirst = state;
-        }
-    }
+    TakeLines(bytes, piece.end - piece.begin, anyBreak, state, piece.facets, [&piece](const AsciiLine& l, const AsciiState& s) {
+        piece.first = l;
+        piece.afterFirst = s;
+    });
     piece.last = state;
 }
 
@@ -649,31 +661,22 @@ bool SameAfter(AsciiState s, const AsciiLine& l, const AsciiState& to)
     return s.Same(to);
 }
 
-// The bytes of an open file for the reading in pieces: held whole when the
-// file is read on one thread (below ThreadsFromBytes()), each byte read
-// once, else read a piece at a time into the reading thread's buffer.
+// The bytes of an open file for the reading in pieces, each piece read into
+// the reading thread's buffer.
 class TextBytes {
 public:
-    explicit TextBytes(const FileAt& file) : m_file(file) {}
+    explicit TextBytes(const FileAt& file) : m_file(file), m_onThreads(omp_get_max_threads() > 1) {}
 
     size_t Size() const { return size_t(m_file.Size()); }
+    // Whether the pieces are read on several threads.
+    bool OnThreads() const { return m_onThreads; }
+    // About the bytes of a piece.
+    size_t PieceBytes() const { return m_onThreads ? kAsciiPiece : kAsciiPieceAlone; }
 
-    // The whole file read once when it is below ThreadsFromBytes(); false
-    // when it gives fewer bytes than its size (it shrank).
-    bool HoldWhenSmall()
-    {
-        if (Size() >= ThreadsFromBytes())
-            return true;
-        m_held = m_whole.Read(m_file, 0, Size());
-        return m_held.has_value();
-    }
-
-    // Exactly n bytes from offset on, where they are held or read into
-    // buffer; none when the file gives fewer (it shrank).
+    // Exactly n bytes from offset on, read into buffer; none when the file
+    // gives fewer (it shrank).
     const char* At(size_t offset, size_t n, ReadBuffer& buffer) const
     {
-        if (m_held)
-            return offset + n <= Size() ? m_held->data() + offset : nullptr;
         const std::optional<std::string_view> bytes = buffer.Read(m_file, offset, n);
         return bytes ? bytes->data() : nullptr;
     }
@@ -686,8 +689,7 @@ public:
 
 private:
     const FileAt& m_file;
-    ReadBuffer m_whole;
-    std::optional<std::string_view> m_held;
+    bool m_onThreads;
 };
 
 // After the last line end of the text (as LineEndFrom ends lines); 0 when
@@ -737,19 +739,19 @@ size_t FacetLineAfter(const TextBytes& text, size_t from, bool anyBreak, ReadBuf
     }
 }
 
-// Pieces of about kAsciiPiece bytes; each but the first starts at a line
-// that opens a facet (the last piece takes the rest when none is left).
+// Pieces of about text.PieceBytes() bytes; each but the first starts at a
+// line that opens a facet (the last piece takes the rest when none is left).
 std::vector<AsciiPiece> FacetPieces(const TextBytes& text, bool anyBreak)
 {
     std::vector<AsciiPiece> pieces;
     ReadBuffer window;
     for (size_t begin = 0; begin < text.Size();) {
-        const size_t at = FacetLineAfter(text, begin + kAsciiPiece, anyBreak, window);
+        const size_t at = FacetLineAfter(text, begin + text.PieceBytes(), anyBreak, window);
         pieces.push_back({begin, at, {}, {}, {}, {}, {}});
         // Room for about a facet in 100 bytes, taken here on one thread
         // from the heap that keeps freed memory; a piece stretched by lines
         // that open no facet grows as it reads.
-        pieces.back().facets.reserve(std::min(at - begin, 2 * kAsciiPiece) / 100);
+        pieces.back().facets.reserve(std::min(at - begin, 2 * text.PieceBytes()) / 100);
         begin = at;
     }
     return pieces;
@@ -761,14 +763,14 @@ std::vector<AsciiPiece> FacetPieces(const TextBytes& text, bool anyBreak)
 enum class PiecesRead { Done, NotPlain, Cr };
 
 // The facets of a quote-free ASCII text as the line-by-line reading gives
-// them. The pieces are read on several threads, each into memory of its
+// them, the pieces read on several threads, each into memory of its
 // thread's own and from the state before a facet, each after a look at its
 // bytes (a piece stops the others from reading when its bytes end the whole
 // reading). In order, a piece is read again from the state its predecessor
 // ends in unless its first line (a facet's, which adds no facet) brings
 // that state where it brought the guess. crSeen: the text is known to hold
 // a CR, else it is read as one without.
-PiecesRead ReadQuoteFreeFacets(const TextBytes& text, bool anyBreak, bool crSeen, AsciiFacets& all)
+PiecesRead ReadFacetsOnThreads(const TextBytes& text, bool anyBreak, bool crSeen, AsciiFacets& all)
 {
     std::vector<AsciiPiece> pieces = FacetPieces(text, anyBreak);
     const int count = int(pieces.size());
@@ -808,6 +810,43 @@ PiecesRead ReadQuoteFreeFacets(const TextBytes& text, bool anyBreak, bool crSeen
     return PiecesRead::Done;
 }
 
+// Room taken at once for the facets read on one thread: a facet in 100
+// bytes, up to this many (the list grows beyond).
+constexpr size_t kMostFacetsReserved = size_t(1) << 20;
+
+// ReadFacetsOnThreads on one thread: the pieces read in turn through one
+// buffer, each from the state the one before ends in, into one list.
+PiecesRead ReadFacetsInTurn(const TextBytes& text, bool anyBreak, bool crSeen, AsciiFacets& all)
+{
+    std::vector<AsciiFacet> facets;
+    facets.reserve(std::min(text.Size() / 100, kMostFacetsReserved));
+    ReadBuffer buffer, window;
+    AsciiState state;
+    for (size_t begin = 0; begin < text.Size();) {
+        const size_t end = FacetLineAfter(text, begin + text.PieceBytes(), anyBreak, window);
+        const char* const bytes = text.At(begin, end - begin, buffer);
+        if (!bytes)
+            return PiecesRead::NotPlain;
+        const AsciiBytes kind = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes), end - begin);
+        if (!kind.plain)
+            return PiecesRead::NotPlain;
+        if (kind.cr && !crSeen)
+            return PiecesRead::Cr;
+        TakeLines(bytes, end - begin, anyBreak, state, facets, [](const AsciiLine&, const AsciiState&) {});
+        begin = end;
+    }
+    all = AsciiFacets();
+    all.Add(std::move(facets));
+    return PiecesRead::Done;
+}
+
+// The facets of a quote-free ASCII text as the line-by-line reading gives
+// them, read in pieces on the threads there are.
+PiecesRead ReadQuoteFreeFacets(const TextBytes& text, bool anyBreak, bool crSeen, AsciiFacets& all)
+{
+    return text.OnThreads() ? ReadFacetsOnThreads(text, anyBreak, crSeen, all) : ReadFacetsInTurn(text, anyBreak, crSeen, all);
+}
+
 // The facets of a quote-free ASCII file read in pieces; false for any other
 // file, which is read line by line (found in the head before the pieces
 // when it can be). A CR in the file's head is one in the file; a file read
@@ -818,12 +857,11 @@ bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
     const std::wstring name = path ? path : L"";
     if (road != TextRoad::Auto || !OpenFileAt(name, file) || file.Size() == 0)
         return false;
-    TextBytes text(file);
-    const size_t head = std::min(text.Size(), kAsciiPiece);
+    const TextBytes text(file);
+    const size_t head = std::min(text.Size(), text.PieceBytes());
     // A head that is not plain (a binary file's, or one with a quote or a
     // byte above ASCII) ends the reading before the pieces; the first bytes
-    // are looked at first, which tell most binary files, before a small
-    // file is read whole.
+    // are looked at first, which tell most binary files.
     ReadBuffer buffer;
     AsciiBytes headBytes;
     for (const size_t n : {std::min(head, kFirstWindow), head}) {
@@ -831,7 +869,7 @@ bool ReadQuoteFreeFile(const wchar_t* path, TextRoad road, AsciiFacets& facets)
         if (!bytes)
             return false;
         headBytes = ClassifyAsciiBytes(reinterpret_cast<const unsigned char*>(bytes), n);
-        if (!headBytes.plain || (n < head && !text.HoldWhenSmall()))
+        if (!headBytes.plain)
             return false;
     }
     const bool crSeen = headBytes.cr;

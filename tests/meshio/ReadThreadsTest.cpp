@@ -73,10 +73,10 @@ TEST(FileReadThreads, LargeFileKeepsTheThreads)
     });
 }
 
-// A small ASCII STL is read whole on one thread, a large one piece by piece
-// on several: both give the same model, over several pieces, with LF and
-// with CR LF lines.
-TEST(FileReadThreads, SmallAsciiStlReadWholeGivesThePiecesModel)
+// A small ASCII STL is read on one thread, its pieces in turn through one
+// buffer, a large one piece by piece on several: both give the same model,
+// over several pieces, with LF and with CR LF lines.
+TEST(FileReadThreads, SmallAsciiStlReadInTurnGivesThePiecesModel)
 {
     for (const char* end : {"\n", "\r\n"}) {
         SCOPED_TRACE(std::string(end) == "\n" ? "LF" : "CR LF");
