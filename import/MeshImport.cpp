@@ -255,13 +255,15 @@ int FirstDaeOf(const std::vector<std::wstring>& names)
 }
 
 // The held .dae read from memory as the file it stands for in the unpacked
-// folder. When that gives no model, the file is written where unpacking
+// folder (taken from what was read while it was unpacked when that read it
+// whole). When that gives no model, the file is written where unpacking
 // puts it and the folder read as GonsA_FromFirstDAE reads it, so every
 // other outcome stays that road's.
-GonsA FromHeldDAE(const std::wstring& folder, const ZipHeld& held)
+GonsA FromHeldDAE(const std::wstring& folder, const ZipHeld& held, DaeFilled& filled)
 {
     const std::wstring file = folder + L"\\" + held.name;
-    GonsA model = GonsA_FromDAEBytes(held.bytes.data(), held.bytes.size(), file.c_str());
+    GonsA model = filled.whole ? GonsA_FromFilledDAE(std::move(filled), file.c_str())
+                               : GonsA_FromDAEBytes(held.bytes.data(), held.bytes.size(), file.c_str());
     if (!model.empty())
         return model;
     return WriteFileBytes(file, ByteVec(held.bytes.begin(), held.bytes.end())) ? GonsA_FromFirstDAE(folder) : GonsA();
@@ -354,11 +356,14 @@ GonsA GonsA_FromArchiveWith(const wchar_t* path, FolderReader readFolder)
 GonsA GonsA_FromArchiveFirstDAE(const wchar_t* path)
 {
     ZipHeld held;
-    const auto unpack = [&held](const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated) {
-        return ExtractZipFileHolding(archive, maxBytes, inflated, FirstDaeOf, held);
+    DaeFilled filled;
+    // The held document is read while the archive is inflated.
+    const auto unpack = [&](const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated) {
+        return ExtractZipFileHoldingWhile(archive, maxBytes, inflated, FirstDaeOf, held,
+                                          [&filled](FillingBytes& bytes) { filled = DaeFilled::Read(bytes); });
     };
-    const auto read = [&held](const std::wstring& folder) {
-        return held.name.empty() ? GonsA_FromFirstDAE(folder) : FromHeldDAE(folder, held);
+    const auto read = [&](const std::wstring& folder) {
+        return held.name.empty() ? GonsA_FromFirstDAE(folder) : FromHeldDAE(folder, held, filled);
     };
     return FromArchiveBy(path, GonsA_FromFirstDAE, unpack, read);
 }

@@ -454,19 +454,25 @@ bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t maxBytes, uint64_t
 
 // Bytes filled from the front, sized by the entry's header within the bound
 // and grown (never past the bound) when the header understates them.
+// With a filling, the bytes are shown to its reader as they come while
+// the buffer stands where it was made; before it grows or is trimmed the
+// filling ends and the reader is waited for.
 class HeldBuffer {
 public:
-    HeldBuffer(ZipBytes& bytes, uint64_t room) : m_bytes(bytes)
+    HeldBuffer(ZipBytes& bytes, uint64_t room, FillingBytes* filling) : m_bytes(bytes), m_filling(filling)
     {
         // One byte beyond, so that the end of an entry of that size is met
         // without growing.
         m_bytes.resize(size_t(room + 1));
+        if (m_filling)
+            m_filling->Begin(m_bytes.data(), size_t(room));
     }
     // Trimmed to the bytes filled; copied into a buffer of their size only
     // when the room left over is more than a quarter of them (a header that
     // overstates, a buffer grown), not for the usual spare byte.
     ~HeldBuffer()
     {
+        Finish(false);
         m_bytes.resize(m_filled);
         if (m_bytes.capacity() - m_filled > m_filled / 4)
             m_bytes.shrink_to_fit();
@@ -474,15 +480,33 @@ public:
     // The free room, grown when there is none.
     std::pair<unsigned char*, size_t> Room(uint64_t left)
     {
-        if (m_filled == m_bytes.size())
+        if (m_filled == m_bytes.size()) {
+            Finish(false);
             m_bytes.resize(m_filled + size_t(std::min(std::max<uint64_t>(m_filled, 1 << 16), left + 1)));
+        }
         return {m_bytes.data() + m_filled, m_bytes.size() - m_filled};
     }
-    void Took(size_t n) { m_filled += n; }
+    void Took(size_t n)
+    {
+        m_filled += n;
+        if (m_filling)
+            m_filling->Filled(m_filled);
+    }
     size_t Filled() const { return m_filled; }
+    // Ends the filling (whole: the entry was read and checked) and waits
+    // until its reader let go.
+    void Finish(bool whole)
+    {
+        if (!m_filling)
+            return;
+        m_filling->End(whole);
+        m_filling->WaitLetGo();
+        m_filling = nullptr;
+    }
 
 private:
     ZipBytes& m_bytes;
+    FillingBytes* m_filling;
     size_t m_filled = 0;
 };
 
@@ -572,17 +596,20 @@ uint64_t FirstRoom(const zip_stat_t& st, bool known, uint64_t left, uint64_t arc
 }
 
 // Inflates the entry into bytes: a deflated one through zlib, any other
-// through libzip.
+// through libzip. The filling (when given) shows them as they come when the
+// room made first is the size the header states.
 bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
-               ZipBytes& bytes, uint64_t archiveBytes)
+               ZipBytes& bytes, uint64_t archiveBytes, FillingBytes* filling)
 {
     const auto left = [&] { return inflated < maxBytes ? maxBytes - inflated : 0; };
     zip_stat_t st;
     zip_stat_init(&st);
     const bool known = zip_stat_index(za, e.index, 0, &st) == 0;
+    const uint64_t room = FirstRoom(st, known, left(), archiveBytes);
+    const bool stated = known && (st.valid & ZIP_STAT_SIZE) && room == st.size;
     bool ok = false;
     {
-        HeldBuffer out(bytes, FirstRoom(st, known, left(), archiveBytes));
+        HeldBuffer out(bytes, room, stated ? filling : nullptr);
         if (known && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE)
             ok = InflateRaw(za, e, maxBytes, inflated, problem, out, st);
         else
@@ -592,14 +619,22 @@ bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated,
                     out.Took(got);
                     return true;
                 });
+        out.Finish(ok);
     }
     if (!ok && problem.empty())
         problem = L"cannot read or write an entry";
     return ok;
 }
 
+// The entries written, hold kept in held (shown through filling as it comes).
+struct HoldInto {
+    const Entry* entry = nullptr;
+    ZipBytes* bytes = nullptr;
+    FillingBytes* filling = nullptr;
+};
+
 bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& entries, uint64_t maxBytes,
-                  ZipUnpackResult& result, const Entry* hold, ZipBytes* held, uint64_t archiveBytes)
+                  ZipUnpackResult& result, const HoldInto& hold, uint64_t archiveBytes)
 {
     const int rootFd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (rootFd < 0) {
@@ -608,8 +643,9 @@ bool WriteEntries(zip_t* za, const std::string& root, const std::vector<Entry>& 
     }
     bool ok = true;
     for (const Entry& e : entries) {
-        ok = &e == hold ? HoldEntry(za, e, maxBytes, result.inflated, result.problem, *held, archiveBytes)
-                        : WriteEntry(za, rootFd, e, maxBytes, result.inflated, result.problem);
+        ok = &e == hold.entry
+                 ? HoldEntry(za, e, maxBytes, result.inflated, result.problem, *hold.bytes, archiveBytes, hold.filling)
+                 : WriteEntry(za, rootFd, e, maxBytes, result.inflated, result.problem);
         if (!ok)
             break;
     }
@@ -647,7 +683,7 @@ uint64_t ArchiveBytes(const std::wstring& archive)
 }
 
 ZipUnpackResult Unpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes,
-                       const ZipHoldPick* pick, ZipHeld* held)
+                       const ZipHoldPick* pick, ZipHeld* held, FillingBytes* filling)
 {
     maxBytes = std::min(maxBytes, GetZipLimits().maxBytes);
     ZipUnpackResult result;
@@ -662,8 +698,8 @@ ZipUnpackResult Unpack(const std::wstring& archive, const std::wstring& parent, 
         std::string root = SysOf(parent) + "/unzip.XXXXXX";
         if (!mkdtemp(root.data())) {
             result.problem = L"cannot make the folder";
-        } else if (WriteEntries(za, root, entries, maxBytes, result, hold, held ? &held->bytes : nullptr,
-                                ArchiveBytes(archive))) {
+        } else if (WriteEntries(za, root, entries, maxBytes, result,
+                                {hold, held ? &held->bytes : nullptr, filling}, ArchiveBytes(archive))) {
             result.ok = true;
             result.folder = FromSysPath(root);
             if (hold)
@@ -687,14 +723,14 @@ ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& paren
 
 ZipUnpackResult ZipUnpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes)
 {
-    return Unpack(archive, parent, maxBytes, nullptr, nullptr);
+    return Unpack(archive, parent, maxBytes, nullptr, nullptr, nullptr);
 }
 
 ZipUnpackResult ZipUnpackHolding(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes,
-                                 const ZipHoldPick& pick, ZipHeld& held)
+                                 const ZipHoldPick& pick, ZipHeld& held, FillingBytes* filling)
 {
     held = ZipHeld();
-    return Unpack(archive, parent, maxBytes, &pick, &held);
+    return Unpack(archive, parent, maxBytes, &pick, &held, filling);
 }
 
 int ZipTopLevelCount(const std::wstring& archive)

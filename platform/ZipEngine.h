@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FillingBytes.h"
+
 // Bounds of one unpacking: the bytes actually inflated and the entries.
 struct ZipLimits {
     uint64_t maxBytes = uint64_t(2) << 30;
@@ -130,9 +132,14 @@ using ZipHoldPick = std::function<int(const std::vector<std::wstring>& names)>;
 // instead of the folder, with the same refusals; its inflated bytes count
 // against the bound as a written file's do. Held empty (the file written)
 // when another entry names a folder of the picked name (the unpacking then
-// refuses as ZipUnpack does).
+// refuses as ZipUnpack does). With a filling, the held bytes are shown to
+// its reader as they are inflated, when the entry's header states their size
+// (else they never begin); the filling ends whole only when the entry was
+// read whole, of at most that size, and checked, and the unpacking waits
+// for the reader to let go before the bytes move. The caller ends it when
+// this returns (it has not begun when the unpacking stopped first).
 ZipUnpackResult ZipUnpackHolding(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes,
-                                 const ZipHoldPick& pick, ZipHeld& held);
+                                 const ZipHoldPick& pick, ZipHeld& held, FillingBytes* filling = nullptr);
 
 // The distinct first components of the archive's entry names; -1 when the
 // archive cannot be read.

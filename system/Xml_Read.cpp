@@ -354,6 +354,16 @@ UINT ProgressTotal(size_t length)
     return UINT(std::min<size_t>(length, 0xFFFFFFFFu));
 }
 
+// A text that grows while it is read (its bytes still arriving).
+template <class U>
+class GrowingText {
+public:
+    virtual ~GrowingText() = default;
+    // The text so far: longer than the last answer, or the same once the
+    // text has ended.
+    virtual std::basic_string_view<U> Longer() = 0;
+};
+
 // One reading of a text: the position rules, the names of the elements
 // being read, the children gathered so far and the reasons to stop. Equal
 // names share one Xml_Name, and each element's lists are made to measure.
@@ -365,7 +375,7 @@ public:
     Reader(View text, MessageBase* progress) : m_text(text), m_progress(progress) {}
 
     // The next "<" at or after pos that can start a tag; npos when none.
-    size_t NextTagStart(size_t pos) const;
+    size_t NextTagStart(size_t pos);
     // Reads the tag starting at pos; pos then stands after what was consumed
     // (unchanged when the result has no kind).
     Item ReadItem(size_t& pos, int depth);
@@ -391,6 +401,9 @@ public:
     // The text is known to hold no unit from 0x80 on: a run is plain when
     // it holds no reference.
     void KnownAscii() { m_knownAscii = true; }
+    // The text given is the start of growing: wherever the reading would
+    // meet its end, it first waits for more.
+    void Grow(GrowingText<U>* growing) { m_growing = growing; }
 
     bool stopped = false;
     bool failed = false;
@@ -403,8 +416,14 @@ private:
         return m_handOutNames && m_keeping == 0 && m_handOutNames->count(name) != 0;
     }
 
-    bool StartsWith(size_t pos, std::string_view s) const;
-    size_t Find(std::string_view s, size_t from) const;
+    // The text grown by what has arrived; false when it has ended.
+    bool More();
+    // Grows the text to at least end units; false when it ends short.
+    bool Need(size_t end);
+    // The first c at or after from in the whole text.
+    size_t FindUnit(U c, size_t from);
+    bool StartsWith(size_t pos, std::string_view s);
+    size_t Find(std::string_view s, size_t from);
     Item ReadComment(size_t& pos);
     Item ReadInstruction(size_t& pos);
     Item ReadElement(size_t& pos, int depth);
@@ -445,8 +464,12 @@ private:
     // plain siblings of its name that follow, when the walker has a taker
     // for them and the run has gone on long enough; pos then after them.
     void FollowRun(size_t start, size_t& pos);
+    // Grows the text over all that a try at the run's span [pos, pos + span)
+    // looks at: the span, the "<" after it and a tag name beyond.
+    void NeedRunSpan(size_t pos, size_t span, View name);
 
     View m_text;
+    GrowingText<U>* m_growing = nullptr;
     MessageBase* m_progress;
     bool m_knownAscii = false;
     size_t m_shown = 0;
@@ -486,8 +509,45 @@ private:
 };
 
 template <class U>
-bool Reader<U>::StartsWith(size_t pos, std::string_view s) const
+bool Reader<U>::More()
 {
+    if (!m_growing)
+        return false;
+    const View longer = m_growing->Longer();
+    if (longer.size() <= m_text.size()) {
+        m_growing = nullptr;
+        return false;
+    }
+    m_text = longer;
+    return true;
+}
+
+template <class U>
+bool Reader<U>::Need(size_t end)
+{
+    while (m_text.size() < end) {
+        if (!More())
+            return false;
+    }
+    return true;
+}
+
+template <class U>
+size_t Reader<U>::FindUnit(U c, size_t from)
+{
+    for (;;) {
+        const size_t p = m_text.find(c, from);
+        const size_t searched = m_text.size();
+        if (p != npos || !More())
+            return p;
+        from = std::max(from, searched);
+    }
+}
+
+template <class U>
+bool Reader<U>::StartsWith(size_t pos, std::string_view s)
+{
+    Need(pos + s.size());
     if (pos > m_text.size() || m_text.size() - pos < s.size())
         return false;
     for (size_t k = 0; k < s.size(); ++k) {
@@ -498,9 +558,9 @@ bool Reader<U>::StartsWith(size_t pos, std::string_view s) const
 }
 
 template <class U>
-size_t Reader<U>::Find(std::string_view s, size_t from) const
+size_t Reader<U>::Find(std::string_view s, size_t from)
 {
-    for (size_t p = m_text.find(U(s[0]), from); p != npos; p = m_text.find(U(s[0]), p + 1)) {
+    for (size_t p = FindUnit(U(s[0]), from); p != npos; p = FindUnit(U(s[0]), p + 1)) {
         if (StartsWith(p, s))
             return p;
     }
@@ -508,10 +568,10 @@ size_t Reader<U>::Find(std::string_view s, size_t from) const
 }
 
 template <class U>
-size_t Reader<U>::NextTagStart(size_t pos) const
+size_t Reader<U>::NextTagStart(size_t pos)
 {
-    for (size_t p = m_text.find(U('<'), pos); p != npos; p = m_text.find(U('<'), p + 1)) {
-        if (p + 1 < m_text.size() && IsNameStart(Units<U>::Code(m_text[p + 1])))
+    for (size_t p = FindUnit(U('<'), pos); p != npos; p = FindUnit(U('<'), p + 1)) {
+        if (Need(p + 2) && IsNameStart(Units<U>::Code(m_text[p + 1])))
             return p;
     }
     return npos;
@@ -523,7 +583,7 @@ size_t Reader<U>::FindQuote(U quote, size_t from)
     size_t& none = m_noQuoteFrom[quote == U('"') ? 0 : 1];
     if (none != npos && from >= none)
         return npos;
-    const size_t q = m_text.find(quote, from);
+    const size_t q = FindUnit(quote, from);
     if (q == npos)
         none = std::min(none, from);
     return q;
@@ -536,7 +596,7 @@ template <class U>
 size_t Reader<U>::FindTagEnd(size_t p)
 {
     bool afterEquals = false;
-    for (size_t i = p + 1; i < m_text.size(); ++i) {
+    for (size_t i = p + 1; i < m_text.size() || More(); ++i) {
         const uint32_t c = Units<U>::Code(m_text[i]);
         if (c == '>')
             return i;
@@ -548,6 +608,9 @@ size_t Reader<U>::FindTagEnd(size_t p)
                 i = q;
             afterEquals = false;
         } else if (afterEquals) {
+            // A character beyond ASCII is decoded whole.
+            if (c >= 0x80)
+                Need(i + 4);
             const size_t space = Units<U>::SpaceAt(m_text, i);
             afterEquals = space != 0;
             i += space == 0 ? 0 : space - 1;
@@ -701,7 +764,7 @@ Item Reader<U>::ReadItem(size_t& pos, int depth)
         return ReadInstruction(pos);
     if (StartsWith(pos, "</")) {
         // An end tag that closes nothing being read is skipped.
-        const size_t gt = m_text.find(U('>'), pos);
+        const size_t gt = FindUnit(U('>'), pos);
         if (gt == npos)
             Stop();
         else
@@ -802,6 +865,16 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
 }
 
 template <class U>
+void Reader<U>::NeedRunSpan(size_t pos, size_t span, View name)
+{
+    if (!Need(pos + span))
+        return;
+    const size_t next = FindUnit(U('<'), pos + span);
+    if (next != npos)
+        Need(next + name.size() + 4);
+}
+
+template <class U>
 void Reader<U>::FollowRun(size_t start, size_t& pos)
 {
     if constexpr (std::is_same_v<U, char>) {
@@ -818,7 +891,8 @@ void Reader<U>::FollowRun(size_t start, size_t& pos)
             return;
         // Spans double while each is taken whole: a try never looks further
         // ahead than twice what the run has shown so far.
-        for (size_t span = pos - m_runFrom; pos < m_text.size(); span *= 2) {
+        for (size_t span = pos - m_runFrom; pos < m_text.size() || More(); span *= 2) {
+            NeedRunSpan(pos, span, name);
             span = std::min(span, m_text.size() - pos);
             bool complete = false;
             const size_t next = TakeRunSpan(m_text, pos, span, name, *taker, complete);
@@ -843,11 +917,11 @@ template <class U>
 bool Reader<U>::ReadEndTag(size_t p, const std::wstring& name, size_t& pos)
 {
     size_t n = p + 2;
-    while (n < m_text.size() && !IsTagNameEnd(Units<U>::Code(m_text[n])))
+    while ((n < m_text.size() || More()) && !IsTagNameEnd(Units<U>::Code(m_text[n])))
         ++n;
     m_scratch.clear();
     Units<U>::Append(m_scratch, m_text.substr(p + 2, n - p - 2));
-    const size_t gt = m_text.find(U('>'), n);
+    const size_t gt = FindUnit(U('>'), n);
     if (m_scratch == name) {
         if (gt == npos)
             Stop();
@@ -972,13 +1046,23 @@ struct HandOut {
     Xml_Walker* walker = nullptr;
 };
 
+// A text read while it grows: its start, where it grows and the length
+// expected (for the progress).
 template <class U>
-Xml_E ParseDocument(std::basic_string_view<U> text, const HandOut& handOut = {}, bool knownAscii = false)
+struct Growing {
+    GrowingText<U>* text = nullptr;
+    size_t expected = 0;
+};
+
+template <class U>
+Xml_E ParseDocument(std::basic_string_view<U> text, const HandOut& handOut = {}, bool knownAscii = false,
+                    const Growing<U>& growing = {})
 {
-    MessageMFC progress(L"import xml ...", ProgressTotal(text.size()));
+    MessageMFC progress(L"import xml ...", ProgressTotal(growing.text ? growing.expected : text.size()));
     Reader<U> reader(text, &progress);
     if (knownAscii)
         reader.KnownAscii();
+    reader.Grow(growing.text);
     if (handOut.names)
         reader.HandOut(handOut.names, handOut.take);
     reader.Walk(handOut.walker);
@@ -1048,25 +1132,58 @@ int GuessedEncoding(const BYTE* bytes, size_t size)
     return guess.Result();
 }
 
-// The document of a file's bytes, decoded as LoadText decodes them (and by
-// the first bytes when there is no mark). UTF-8 and ASCII are read in place;
-// a decoded copy lets the bytes go first (release, when given).
+// How a file's bytes are decoded: as LoadText decodes them, and by the first
+// bytes when there is no mark.
+struct BytesReading {
+    int code = 0;
+    size_t mark = 0;
+    // No byte from 0x80 on (found only without a mark).
+    bool knownAscii = false;
+};
+
+// The mark and the encoding its first bytes show (0 for none: the guess
+// then needs all bytes); the first four bytes or all when fewer.
+BytesReading FirstBytesReading(const BYTE* data, size_t size)
+{
+    BytesReading r;
+    r.code = ByteOrderMark(data, size, r.mark);
+    if (r.mark == 0)
+        r.code = EncodingOfFirstBytes(data, size);
+    return r;
+}
+
+// The reading of all bytes; hasHigh() tells whether a byte from 0x80 on is
+// among them, asked only without a mark and a code from the first bytes.
+template <typename HasHigh>
+BytesReading ReadingOf(const BYTE* data, size_t size, HasHigh hasHigh)
+{
+    BytesReading r = FirstBytesReading(data, size);
+    if (r.mark == 0 && r.code == 0) {
+        r.knownAscii = !hasHigh();
+        r.code = r.knownAscii ? ENC_ASCII : GuessedEncoding(data, size);
+    }
+    return r;
+}
+
+// Whether the reading takes the bytes in place, as UTF-8: an ASCII guess
+// may end on one high byte, which code page 932 decodes.
+bool IsReadInPlace(const BytesReading& r, const BYTE* data, size_t size)
+{
+    const bool ascii = r.code == ENC_ASCII && (size == r.mark || data[size - 1] < 0x80);
+    return r.code == ENC_UTF8 || ascii;
+}
+
+// The document of a file's bytes, decoded as ReadingOf says. UTF-8 and ASCII
+// are read in place; a decoded copy lets the bytes go first (release, when
+// given).
 Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, const std::function<void()>& release)
 {
-    size_t mark = 0;
-    int code = ByteOrderMark(data, size, mark);
-    if (mark == 0)
-        code = EncodingOfFirstBytes(data, size);
-    bool knownAscii = false;
-    if (mark == 0 && code == 0) {
-        knownAscii = !HasHighByte(data, size);
-        code = knownAscii ? ENC_ASCII : GuessedEncoding(data, size);
-    }
+    const BytesReading r = ReadingOf(data, size, [&] { return HasHighByte(data, size); });
+    const int code = r.code;
+    const size_t mark = r.mark;
     const std::string_view body(reinterpret_cast<const char*>(data) + mark, size - mark);
-    // An ASCII guess may end on one high byte, which code page 932 decodes.
-    const bool ascii = code == ENC_ASCII && (body.empty() || Units<char>::Code(body.back()) < 0x80);
-    if (code == ENC_UTF8 || ascii)
-        return ParseDocument(body.substr(0, body.find('\0')), handOut, knownAscii);
+    if (IsReadInPlace(r, data, size))
+        return ParseDocument(body.substr(0, body.find('\0')), handOut, r.knownAscii);
     TextDecoder decoder(code);
     std::wstring text = decoder.Decode(reinterpret_cast<const BYTE*>(body.data()), body.size());
     text += decoder.Finish();
@@ -1120,6 +1237,87 @@ Xml_E ReadFileDocument(const std::wstring& path, const HandOut& handOut)
     if (!ReadFileView(path, bytes))
         return Xml_ParseDocument(std::wstring());
     return ParseFileBytes(bytes.Data(), bytes.Size(), handOut, [&bytes] { bytes.Close(); });
+}
+
+// The text of bytes being filled, read in place: after the mark, up to the
+// first NUL as ParseFileBytes cuts it. Whether a byte from 0x80 on came is
+// noted piece by piece, while the bytes are fresh.
+class FillingText : public GrowingText<char> {
+public:
+    FillingText(FillingBytes& bytes, const BYTE* data, size_t mark) : m_bytes(bytes), m_data(data), m_mark(mark) {}
+    std::string_view Longer() override
+    {
+        if (m_cut == npos)
+            Take(m_bytes.WaitBeyond(m_filled));
+        return Text();
+    }
+    // Waits for the last of the bytes; their count.
+    size_t ToEnd()
+    {
+        for (size_t filled = m_bytes.WaitBeyond(m_filled); filled > m_filled; filled = m_bytes.WaitBeyond(m_filled))
+            Take(filled);
+        return m_filled;
+    }
+    bool HasHigh() const { return m_high; }
+
+private:
+    void Take(size_t filled)
+    {
+        if (filled <= m_filled)
+            return;
+        const size_t from = m_filled, start = std::max(from, m_mark);
+        m_high = m_high || HasHighByte(m_data + from, filled - from);
+        const void* nul = m_cut == npos && filled > start ? std::memchr(m_data + start, 0, filled - start) : nullptr;
+        if (nul)
+            m_cut = size_t(static_cast<const BYTE*>(nul) - m_data);
+        m_filled = filled;
+    }
+    std::string_view Text() const
+    {
+        const size_t end = std::max(m_mark, std::min(m_cut, m_filled));
+        return std::string_view(reinterpret_cast<const char*>(m_data) + m_mark, end - m_mark);
+    }
+
+    FillingBytes& m_bytes;
+    const BYTE* m_data;
+    size_t m_mark;
+    size_t m_filled = 0;
+    size_t m_cut = npos;
+    bool m_high = false;
+};
+
+// The first four bytes (all when fewer come); their count.
+size_t WaitFirstBytes(FillingBytes& bytes)
+{
+    size_t filled = 0;
+    while (filled < 4) {
+        const size_t more = bytes.WaitBeyond(filled);
+        if (more == filled)
+            break;
+        filled = more;
+    }
+    return filled;
+}
+
+// ParseFileBytes of the filling's bytes, read in place while they arrive
+// when their first bytes allow it; whole when they came whole and
+// ParseFileBytes would have read them so.
+Xml_E ParseFillingBytes(FillingBytes& bytes, const HandOut& handOut, bool& whole)
+{
+    whole = false;
+    const BYTE* data = bytes.WaitBegin();
+    if (!data)
+        return Xml_E();
+    const BytesReading first = FirstBytesReading(data, WaitFirstBytes(bytes));
+    if (first.code != (first.mark == 0 ? 0 : ENC_UTF8))
+        return Xml_E();
+    FillingText text(bytes, data, first.mark);
+    // Bytes from 0x80 on are looked for run by run: the reading begins
+    // before the last bytes are there.
+    Xml_E document = ParseDocument(text.Longer(), handOut, false, Growing<char>{&text, bytes.Expected()});
+    const size_t size = text.ToEnd();
+    whole = bytes.Whole() && IsReadInPlace(ReadingOf(data, size, [&] { return text.HasHigh(); }), data, size);
+    return document;
 }
 
 // --- Sniffers -----------------------------------------------------------------
@@ -1182,6 +1380,13 @@ Xml_E Xml_WalkBytes(const unsigned char* data, size_t size, const std::vector<st
 {
     const std::unordered_set<std::wstring> set(names.begin(), names.end());
     return ParseFileBytes(data, size, HandOut{&set, take}, {});
+}
+
+Xml_E Xml_WalkFilling(FillingBytes& bytes, const std::vector<std::wstring>& names,
+                      const std::function<void(Xml_E&&)>& take, bool& whole)
+{
+    const std::unordered_set<std::wstring> set(names.begin(), names.end());
+    return ParseFillingBytes(bytes, HandOut{&set, take}, whole);
 }
 
 Xml_E Xml_WalkFileEvents(const std::wstring& path, Xml_Walker& walker)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/CharClass.h"
+#include "platform/FillingBytes.h"
 #include "platform/CString.h"
 #include "system/Xml_E.h"
 
@@ -63,6 +64,12 @@ Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& na
 Xml_E Xml_ReadBytes(const unsigned char* data, size_t size);
 Xml_E Xml_WalkBytes(const unsigned char* data, size_t size, const std::vector<std::wstring>& names,
                     const std::function<void(Xml_E&&)>& take);
+// Xml_WalkBytes of bytes read while they arrive (see FillingBytes; it waits
+// for them and for their end, and does not let them go). whole: they came
+// whole and were read as Xml_WalkBytes reads them (UTF-8 and ASCII in
+// place); else the result and what take() heard count for nothing.
+Xml_E Xml_WalkFilling(FillingBytes& bytes, const std::vector<std::wstring>& names,
+                      const std::function<void(Xml_E&&)>& take, bool& whole);
 
 // The hand-out number of an element that stands for one handed out; -1 for
 // any other element.

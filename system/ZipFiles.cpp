@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/FileApi.h"
 #include "platform/Process.h"
@@ -180,7 +183,8 @@ int ProcessIdOfName(const std::wstring& name)
 }
 
 std::wstring ExtractInto(const std::wstring& parent, const std::wstring& archive, uint64_t maxBytes,
-                         uint64_t* inflated, const ZipHoldPick* pick = nullptr, ZipHeld* held = nullptr)
+                         uint64_t* inflated, const ZipHoldPick* pick = nullptr, ZipHeld* held = nullptr,
+                         FillingBytes* filling = nullptr)
 {
     if (inflated)
         *inflated = 0;
@@ -190,7 +194,7 @@ std::wstring ExtractInto(const std::wstring& parent, const std::wstring& archive
     if (folder.empty() || !CreateFolders(parent))
         return {};
     const ZipUnpackResult unpacked =
-        pick ? ZipUnpackHolding(archive, parent, maxBytes, *pick, *held) : ZipUnpack(archive, parent, maxBytes);
+        pick ? ZipUnpackHolding(archive, parent, maxBytes, *pick, *held, filling) : ZipUnpack(archive, parent, maxBytes);
     if (inflated)
         *inflated = unpacked.inflated;
     if (!unpacked.ok) {
@@ -222,6 +226,48 @@ std::wstring ExtractZipFileHolding(const std::wstring& archive, uint64_t maxByte
 {
     held = ZipHeld();
     return ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated, &pick, &held);
+}
+
+std::wstring ExtractZipFileHoldingWhile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,
+                                        const ZipHoldPick& pick, ZipHeld& held,
+                                        const std::function<void(FillingBytes&)>& read)
+{
+    held = ZipHeld();
+    FillingBytes filling;
+    std::wstring folder;
+    std::exception_ptr failure;
+    const auto unpack = [&](FillingBytes* shown) {
+        try {
+            folder = ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated, &pick, &held, shown);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        filling.End(false);
+    };
+    std::thread unpacking;
+    try {
+        unpacking = std::thread(unpack, &filling);
+    } catch (const std::system_error&) {
+        // Without a second thread the bytes are unpacked first and never shown.
+        unpack(nullptr);
+    }
+    {
+        // However read ends, the unpacking is let go on and waited for.
+        struct Joined {
+            FillingBytes& filling;
+            std::thread& thread;
+            ~Joined()
+            {
+                filling.LetGo();
+                if (thread.joinable())
+                    thread.join();
+            }
+        } joined{filling, unpacking};
+        read(filling);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return folder;
 }
 
 std::wstring ImportUnpackFolder()

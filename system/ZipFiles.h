@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ZipEngine.h"
@@ -32,6 +33,14 @@ std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint
 // refused.
 std::wstring ExtractZipFileHolding(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,
                                    const ZipHoldPick& pick, ZipHeld& held);
+// ExtractZipFileHolding on a second thread while read() reads the held
+// file's bytes on this one as they are inflated (see ZipUnpackHolding's
+// filling: they may end short, and count only when it ends whole and the
+// folder is given). The unpacking has ended when this returns, also when
+// read throws; the unpacking's own exception is thrown here.
+std::wstring ExtractZipFileHoldingWhile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,
+                                        const ZipHoldPick& pick, ZipHeld& held,
+                                        const std::function<void(FillingBytes&)>& read);
 
 
 // WORK\unpack\<process id>: the folder of this process's imports, made

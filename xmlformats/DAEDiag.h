@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "system/Xml_E.h"
 
@@ -15,6 +16,12 @@ struct DaeIndexCounts {
     size_t clearedNormals = 0;
     size_t clearedTexCoords = 0;
     bool Any() const { return droppedFaces || clearedNormals || clearedTexCoords; }
+    void Add(const DaeIndexCounts& more)
+    {
+        droppedFaces += more.droppedFaces;
+        clearedNormals += more.clearedNormals;
+        clearedTexCoords += more.clearedTexCoords;
+    }
 };
 
 // One file's read: the switch read once, the counts gathered and logged in
@@ -29,6 +36,8 @@ public:
     ~DaeReadScope();
     DaeReadScope(const DaeReadScope&) = delete;
     DaeReadScope& operator=(const DaeReadScope&) = delete;
+    // The counts gathered so far, taken out: they are not logged here.
+    DaeIndexCounts TakeCounts() { return std::exchange(m_counts, DaeIndexCounts()); }
 
 private:
     friend DaeIndexCounts* DaeCounts();

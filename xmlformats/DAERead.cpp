@@ -505,6 +505,14 @@ dae_COLLADA DAE_ParseFile(const std::wstring& path)
     });
 }
 
+dae_COLLADA DAE_ParseFilling(FillingBytes& bytes, bool& whole)
+{
+    whole = false;
+    return ParseWalked([&](const std::vector<std::wstring>& names, const std::function<void(Xml_E&&)>& take) {
+        return Xml_WalkFilling(bytes, names, take, whole);
+    });
+}
+
 dae_COLLADA DAE_ParseBytes(const unsigned char* data, size_t size)
 {
     return ParseWalked([&](const std::vector<std::wstring>& names, const std::function<void(Xml_E&&)>& take) {

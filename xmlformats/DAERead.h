@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/FillingBytes.h"
 #include "system/Xml_E.h"
 #include "xmlformats/DAE.h"
 
@@ -40,6 +41,9 @@ dae_COLLADA DAE_Parse(const Xml_E& root);
 dae_COLLADA DAE_ParseFile(const std::wstring& path);
 // The same of a file's bytes held in memory (Xml_WalkBytes).
 dae_COLLADA DAE_ParseBytes(const unsigned char* data, size_t size);
+// The same of bytes read while they arrive (Xml_WalkFilling): whole when it
+// is DAE_ParseBytes of them, else the document counts for nothing.
+dae_COLLADA DAE_ParseFilling(FillingBytes& bytes, bool& whole);
 
 // Unit (a finite "meter" above 0, else 1) and up axis ("Y_UP" gives y_up 1,
 // any other text 0; "X_UP" and "Z_UP" set the axis; Y without up_axis).

@@ -275,3 +275,23 @@ GonsA GonsA_FromDAEBytes(const unsigned char* data, size_t size, const wchar_t* 
     const std::wstring path = pathSz ? pathSz : L"";
     return FromDocumentOf(path, [&] { return DAE_ParseBytes(data, size); });
 }
+
+DaeFilled DaeFilled::Read(FillingBytes& bytes)
+{
+    DaeFilled read;
+    if (DaeDiagnosticsOn())
+        return read;
+    DaeReadScope scope(L"");
+    read.document = DAE_ParseFilling(bytes, read.whole);
+    read.counts = scope.TakeCounts();
+    return read;
+}
+
+GonsA GonsA_FromFilledDAE(DaeFilled&& read, const wchar_t* pathSz)
+{
+    const std::wstring path = pathSz ? pathSz : L"";
+    return FromDocumentOf(path, [&read] {
+        DaeCounts()->Add(read.counts);
+        return std::move(read.document);
+    });
+}

@@ -7,7 +7,9 @@
 
 #include "geometry/Gons.h"
 #include "geometry/Material.h"
+#include "platform/FillingBytes.h"
 #include "xmlformats/DAE.h"
+#include "xmlformats/DAEDiag.h"
 
 // The file's document as polygon sets, named after the path (flag set),
 // texture names resolved beside it. A file that holds no COLLADA document
@@ -16,6 +18,20 @@ GonsA GonsA_FromDAE(const wchar_t* path);
 // The same of a file's bytes held in memory: path is the file they stand
 // for (name, messages, textures resolved beside it), not read.
 GonsA GonsA_FromDAEBytes(const unsigned char* data, size_t size, const wchar_t* path);
+// GonsA_FromDAEBytes in two steps for bytes that arrive while they are read:
+// the document walked as they come (DaeFilled::Read, nothing shown or
+// logged), then, once the file they stand for is known, its model
+// (GonsA_FromFilledDAE). With the debug dump on, nothing is read: the bytes
+// are read whole after.
+struct DaeFilled {
+    dae_COLLADA document;
+    DaeIndexCounts counts;
+    // The document is DAE_ParseBytes of the bytes, which came whole.
+    bool whole = false;
+    static DaeFilled Read(FillingBytes& bytes);
+};
+// GonsA_FromDAEBytes(bytes, path) of a read that was whole.
+GonsA GonsA_FromFilledDAE(DaeFilled&& read, const wchar_t* path);
 // For each record of the visual scenes in order, each geometry of its url
 // (the first of that id), each part whose material name is the record's
 // symbol: named after the geometry and coloured by the record's target

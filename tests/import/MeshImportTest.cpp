@@ -6,12 +6,15 @@
 #include "meshio/PLY.h"
 #include "meshio/WRL.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
+#include "platform/UtfBytes.h"
 #include "platform/ZipEngine.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/TextFiles.h"
 #include "system/ZipFiles.h"
 #include "tests/common/Scratch.h"
+#include "tests/meshio/MeshTestUtil.h"
 #include "tests/xmlformats/DAEFixtures.h"
 
 namespace {
@@ -353,6 +356,39 @@ TEST_F(ZAETest, TheDocumentReadsInsideItsUnpackedFolderWithinTheBound)
     SetZipLimits({total, saved.maxEntries});
     EXPECT_EQ(GonsA_FromFile(path.c_str()).size(), 1u);
     SetZipLimits(saved);
+}
+
+// The archive's document reads as the same bytes in a plain .dae file do,
+// whether it is read while it is inflated (ASCII, UTF-8) or after (UTF-16,
+// Shift-JIS text); a document whose CRC is wrong gives nothing.
+TEST_F(ZAETest, TheDocumentReadsAsItsBytesInAFile)
+{
+    // Untextured: the textures would resolve beside each file.
+    const std::string dae = daefix::Plain(R"(<node id="n">)" + daefix::Instance("g") + "</node>");
+    const size_t body = dae.find("<COLLADA");
+    const std::string head = dae.substr(0, body), rest = dae.substr(body);
+    const std::string docs[] = {
+        dae,
+        "\xEF\xBB\xBF" + dae,
+        head + "<!-- caf\xC3\xA9 \xE3\x81\x82 -->" + rest,
+        "\xFF\xFE" + WideToUtf16(Utf8ToWide(dae), ByteOrder::LittleEndian),
+        head + "<!-- \x82\xA0 -->" + rest,
+        dae + std::string("\0<trailing/>", 12),
+    };
+    int n = 0;
+    for (const std::string& doc : docs) {
+        SCOPED_TRACE(n);
+        const std::string name = "/e" + std::to_string(n++);
+        const GonsA fromFile = GonsA_FromFile(Put(name + ".dae", doc).c_str());
+        const GonsA fromZae = GonsA_FromFile(Zae(name + ".zae", {{"m.dae", doc}}).c_str());
+        ASSERT_EQ(fromFile.size(), 1u);
+        ASSERT_EQ(fromZae.size(), 1u);
+        meshtest::ExpectSameSet(fromZae[0], fromFile[0]);
+    }
+    std::string zae = ReadSysFile(ToSysPath(Zae("/crc.zae", {{"m.dae", kDae}})));
+    zae[14] ^= 1;
+    zae[zae.find("PK\x01\x02") + 16] ^= 1;
+    EXPECT_TRUE(GonsA_FromFile(Put("/crc2.zae", zae).c_str()).empty());
 }
 
 TEST_F(ZAETest, AFolderIsReadAsItStandsAndTexturesResolveInside)

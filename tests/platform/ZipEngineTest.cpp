@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/FileApi.h"
@@ -138,12 +140,18 @@ TEST(ZipEngine, InflatedBytesAndEntriesAreBounded)
 // Holding a file in memory changes where its bytes go, nothing else: the
 // same refusals and bound (the held bytes count, however small the header
 // says they are), and the held bytes plus the folder are the unpacking.
-TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
+namespace {
+
+struct HeldCase {
+    std::wstring file;
+    uint64_t bound;
+};
+
+// Archives to hold a file of, within a bound: among them the deflated
+// megabyte with its CRC wrong (local and central header alike) and with a
+// byte of its stream changed, written into damaged.
+std::vector<HeldCase> HeldCases(const ScratchFolder& damaged)
 {
-    const auto last = [](const std::vector<std::wstring>& names) { return int(names.size()) - 1; };
-    // The deflated megabyte with its CRC wrong (local and central header
-    // alike), and with a byte of its stream changed.
-    ScratchFolder damaged;
     const std::string bomb = ReadSysFile(ToSysPath(Fixture("bomb.zip")));
     std::string wrongCrc = bomb, brokenStream = bomb;
     wrongCrc[14] ^= 1;
@@ -151,10 +159,7 @@ TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
     brokenStream[30 + 9 + 40] ^= 0x5A;
     WriteSysFile(damaged.Path() + "/crc.zip", wrongCrc);
     WriteSysFile(damaged.Path() + "/stream.zip", brokenStream);
-    const struct {
-        std::wstring file;
-        uint64_t bound;
-    } cases[] = {
+    return {
         {damaged.WidePath("/crc.zip"), 1 << 30}, {damaged.WidePath("/stream.zip"), 1 << 30},
         {Fixture("tree.zip"), 1 << 30}, {Fixture("scene.zae"), 1 << 30}, {Fixture("model.3mf"), 1 << 30},
         {Fixture("cp932_name.zip"), 1 << 30}, {Fixture("bomb.zip"), 1 << 30},
@@ -163,7 +168,17 @@ TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
         {Fixture("twice.zip"), 1 << 30}, {Fixture("encrypted.zip"), 1 << 30}, {Fixture("symlink.zip"), 1 << 30},
         {Fixture("empty.zip"), 1 << 30},
     };
-    for (const auto& c : cases) {
+}
+
+int LastName(const std::vector<std::wstring>& names) { return int(names.size()) - 1; }
+
+} // namespace
+
+TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
+{
+    const auto last = LastName;
+    ScratchFolder damaged;
+    for (const HeldCase& c : HeldCases(damaged)) {
         SCOPED_TRACE(ToSysPath(c.file) + " " + std::to_string(c.bound));
         ScratchFolder plainDir, heldDir;
         const ZipUnpackResult plain = ZipUnpack(c.file, plainDir.WidePath(), c.bound);
@@ -206,6 +221,75 @@ TEST(ZipEngine, AHeldFileIsTheUnpackedFileInMemory)
     }, held);
     EXPECT_EQ(offered, std::vector<std::wstring>{L"b.txt"});
     EXPECT_EQ(held.name, L"b.txt");
+}
+
+namespace {
+
+// What a reader on another thread saw of a held file while it was inflated.
+struct Shown {
+    bool whole = false;
+    std::string bytes;
+};
+
+ZipUnpackResult UnpackShowing(const HeldCase& c, const std::wstring& dir, ZipHeld& held, Shown& shown)
+{
+    FillingBytes filling;
+    std::thread reader([&] {
+        const unsigned char* data = filling.WaitBegin();
+        for (size_t have = 0, filled; data && (filled = filling.WaitBeyond(have)) > have; have = filled)
+            shown.bytes.append(reinterpret_cast<const char*>(data) + have, filled - have);
+        shown.whole = filling.Whole();
+        filling.LetGo();
+    });
+    const ZipUnpackResult r = ZipUnpackHolding(c.file, dir, c.bound, LastName, held, &filling);
+    filling.End(false);
+    reader.join();
+    return r;
+}
+
+} // namespace
+
+// Showing the held file as it is inflated changes nothing of the unpacking;
+// what the reader saw is the held file when it ended whole, and it never
+// ends whole from an entry that failed (a wrong CRC, a damaged stream, the
+// bound) or outgrew the size its header states (the bytes then moved).
+TEST(ZipEngine, AHeldFileShownWhileItIsInflatedIsTheHeldFile)
+{
+    ScratchFolder damaged, src, out;
+    std::vector<HeldCase> cases = HeldCases(damaged);
+    // An empty file, and one past a MiB.
+    WriteSysFile(src.Path() + "/empty.dae", "");
+    WriteSysFile(src.Path() + "/big.dae", std::string(3 << 20, 'x') + "end");
+    for (const char* name : {"/empty.dae", "/big.dae"}) {
+        ZipWriter writer;
+        ASSERT_TRUE(writer.Open(out.WidePath(std::string(name) + ".zip")));
+        ASSERT_TRUE(writer.Add(src.WidePath(name)));
+        ASSERT_TRUE(writer.Commit());
+        cases.push_back({out.WidePath(std::string(name) + ".zip"), 1 << 30});
+    }
+    const std::set<std::wstring> failing = {damaged.WidePath("/crc.zip"), damaged.WidePath("/stream.zip")};
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(ToSysPath(c.file) + " " + std::to_string(c.bound));
+        ScratchFolder plainDir, shownDir;
+        ZipHeld plain, held;
+        const ZipUnpackResult p = ZipUnpackHolding(c.file, plainDir.WidePath(), c.bound, LastName, plain);
+        Shown shown;
+        const ZipUnpackResult r = UnpackShowing(c, shownDir.WidePath(), held, shown);
+        EXPECT_EQ(r.ok, p.ok);
+        EXPECT_EQ(r.problem, p.problem);
+        EXPECT_EQ(r.inflated, p.inflated);
+        EXPECT_EQ(held.name, plain.name);
+        EXPECT_TRUE(held.bytes == plain.bytes);
+        const std::string heldBytes(held.bytes.begin(), held.bytes.end());
+        if (shown.whole || r.ok) {
+            EXPECT_TRUE(heldBytes.substr(0, shown.bytes.size()) == shown.bytes);
+        }
+        EXPECT_TRUE(!shown.whole || heldBytes.size() == shown.bytes.size());
+        const bool bad = failing.count(c.file) || c.bound < (1 << 20) || c.file == Fixture("bomb_small_header.zip");
+        const bool made = c.file.find(L".dae.zip") != std::wstring::npos;
+        EXPECT_FALSE(bad && shown.whole);
+        EXPECT_TRUE(!made || (shown.whole && r.ok));
+    }
 }
 
 // A deflated file is held whole whether its compressed bytes fit one read

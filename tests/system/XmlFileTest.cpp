@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iterator>
 #include <random>
 
@@ -8,6 +9,7 @@
 #include "system/Xml_Out.h"
 #include "system/Xml_Read.h"
 #include "system/Xml_Walk.h"
+#include "tests/common/FillingFeed.h"
 #include "tests/system/TempEnv.h"
 
 namespace {
@@ -417,6 +419,83 @@ TEST(XmlFile, BytesInMemoryReadAsTheFileOfThoseBytes)
         const Xml_E walkedFile = Xml_WalkFile(onDisk, {L"a"}, [&](Xml_E&& e) { fromFile.push_back(std::move(e)); });
         EXPECT_EQ(outline(walkedBytes, fromBytes), outline(walkedFile, fromFile)) << doc;
     }
+}
+
+// The walk of bytes fed in pieces of the size given; whole as the walk tells.
+std::wstring WalkFed(const std::string& doc, size_t piece, bool& whole, size_t stop = FillingFeed::kAll,
+                     std::chrono::microseconds pause = {})
+{
+    FillingBytes filling;
+    const FillingFeed feed(filling, doc, piece, stop, pause);
+    std::vector<Xml_E> handed;
+    const Xml_E walked = Xml_WalkFilling(filling, {L"a"}, [&](Xml_E&& e) { handed.push_back(std::move(e)); }, whole);
+    return NamesAndA(walked, &handed);
+}
+
+// Bytes read while they arrive read as the whole bytes do, wherever the
+// pieces cut a character, a reference, a tag, a number, a mark or a NUL;
+// bytes not read in place (UTF-16, UTF-32, Shift-JIS) are told so.
+TEST(XmlFile, BytesReadWhileTheyArriveReadAsTheWholeBytes)
+{
+    struct Case {
+        std::string doc;
+        bool inPlace;
+    };
+    // The documents made here are fed slowly, so that the walk waits at
+    // nearly every piece's end; the strung ones as fast as they go.
+    std::vector<Case> cases = {
+        {"<?xml version=\"1.0\"?><r x=\"1\">t<a k=\"v\">in<a>nested</a></a><c/></r>", true},
+        {"\xEF\xBB\xBF<r>bom \xC3\xA9<a>\xC3\xA9</a></r>", true},
+        {"<r a=\"\xE3\x81\x82\"><a k=\xE3\x80\x80\"x>y\" j= \xC2\xA0'w>'>\xF0\x9F\x98\x80 &amp; &#x3042; &lt;</a></r>", true},
+        {"<r><a k='x>y' n=\"a/b\">1 2 3.5 -4e2 </a><a>\xC2\xA0 x \xE3\x80\x80</a>\xE3\x80\x80</r>", true},
+        {"<r><!-- c <a> --><?pi x?><a>x</a></q><a>y</a></r>", true},
+        {std::string("<r><a>x</a>\0<a>hidden</a></r>", 29), true},
+        {"<r><a>never closed", true},
+        {"<r><a", true},
+        {"<", true},
+        {"", true},
+        {"\xFF\xFE" + WideToUtf16(L"<r><a>\x00E9</a></r>", ByteOrder::LittleEndian), false},
+        {WideToUtf16(L"<?xml version=\"1.0\"?><r><a>\x3042</a></r>", ByteOrder::BigEndian), false},
+        {"<r>\x82\xA0 cp932 text<a>\x82\xA0</a></r>", false},
+    };
+    std::vector<std::string> strung;
+    static const char* const pieces[] = {"<", ">", "/", "\"", " ", "a", "<a", "</a>", "<a>", "<b", "</b>", "<!--",
+                                         "-->", "&amp;", "&#", "x4", ";", "=", "'", "1 2", "?>", "<?"};
+    AppendStrungDocuments(strung, pieces, 23);
+    const size_t made = cases.size();
+    for (const std::string& doc : strung)
+        cases.push_back({doc, true});
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.doc);
+        const std::chrono::microseconds pause(k < made ? 200 : 0);
+        const auto* data = reinterpret_cast<const unsigned char*>(c.doc.data());
+        std::vector<Xml_E> handed;
+        const Xml_E walked = Xml_WalkBytes(data, c.doc.size(), {L"a"}, [&](Xml_E&& e) { handed.push_back(std::move(e)); });
+        for (const size_t piece : {size_t(1), size_t(2), size_t(3), size_t(7), c.doc.size() + 1}) {
+            bool whole = !c.inPlace;
+            const std::wstring fed = WalkFed(c.doc, piece, whole, FillingFeed::kAll, pause);
+            EXPECT_EQ(whole, c.inPlace) << piece;
+            EXPECT_TRUE(!whole || fed == NamesAndA(walked, &handed)) << piece;
+        }
+    }
+}
+
+// Bytes that end short are never whole, wherever they stop; bytes that
+// never begin give nothing at once.
+TEST(XmlFile, BytesEndingShortAreNotWhole)
+{
+    const std::string doc = "\xEF\xBB\xBF<r><a k=\"\xC3\xA9\">1 2 &amp;</a><a/></r>";
+    for (size_t stop = 0; stop < doc.size(); ++stop) {
+        bool whole = true;
+        WalkFed(doc, 2, whole, stop);
+        EXPECT_FALSE(whole) << stop;
+    }
+    FillingBytes never;
+    never.End(true);
+    bool whole = true;
+    Xml_WalkFilling(never, {L"a"}, [](Xml_E&&) { ADD_FAILURE(); }, whole);
+    EXPECT_FALSE(whole);
 }
 
 } // namespace

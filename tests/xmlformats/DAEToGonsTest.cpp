@@ -12,6 +12,7 @@
 #include "meshio/ReadThreads.h"
 #include "system/Files.h"
 #include "system/TextFiles.h"
+#include "platform/UtfBytes.h"
 #include "system/Xml_Read.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/MeshTestUtil.h"
@@ -19,6 +20,7 @@
 #include "tests/xmlformats/DAEFixtures.h"
 #include "xmlformats/DAERead.h"
 #include "xmlformats/DAEToGons.h"
+#include "tests/common/FillingFeed.h"
 #include "tests/common/ThreadCount.h"
 
 using namespace daefix;
@@ -540,4 +542,66 @@ TEST(DAEToGonsTest, LargeNumberTextsReadOnATeamAsOnOneThread)
         const ScopedThreadCount team(threads);
         ExpectSameModel(Read(document), one);
     }
+}
+
+namespace {
+
+// The model of a document read while its bytes arrive.
+GonsA FromFed(const std::string& doc, size_t piece, const std::wstring& path, bool& whole)
+{
+    FillingBytes filling;
+    DaeFilled read;
+    {
+        const FillingFeed feed(filling, doc, piece);
+        read = DaeFilled::Read(filling);
+    }
+    whole = read.whole;
+    return whole ? GonsA_FromFilledDAE(std::move(read), path.c_str()) : GonsA();
+}
+
+} // namespace
+
+// A document read while its bytes arrive makes the model its bytes make,
+// named after the file they stand for, and logs its indices outside their
+// lists once under that name; UTF-16 bytes and a read with the debug dump
+// on (whose texts must come from one whole read) are left to the bytes.
+TEST_F(DAEDumpTest, BytesReadWhileTheyArriveMakeTheModelOfTheBytes)
+{
+    const TempFolder dir;
+    Write(dir, L"a.png", "png");
+    const std::wstring unwritten = dir / L"held.dae";
+    std::string outside = Plain(R"(<node id="n">)" + Instance("g", "s", "mt") + "</node>");
+    outside.replace(outside.find("<p>0 0 1 0 2 0</p>"), 18, "<p>0 0 1 0 2 0 0 0 1 0 9 0</p>");
+    outside.replace(outside.find(R"(<triangles count="1")"), 20, R"(<triangles count="2")");
+    std::vector<std::string> documents = {outside, "\xEF\xBB\xBF" + Plain(R"(<node id="n">)" + Instance("g") + "</node>")};
+    std::mt19937 random(5);
+    for (int i = 0; i < 20; ++i)
+        documents.push_back(RandomDocument(random));
+    for (const std::string& doc : documents) {
+        SCOPED_TRACE(doc);
+        const GonsA fromBytes =
+            GonsA_FromDAEBytes(reinterpret_cast<const unsigned char*>(doc.data()), doc.size(), unwritten.c_str());
+        for (const size_t piece : {size_t(7), size_t(4096)}) {
+            bool whole = false;
+            const GonsA fed = FromFed(doc, piece, unwritten, whole);
+            ASSERT_TRUE(whole);
+            EXPECT_EQ(fed.GetName(), fromBytes.GetName());
+            ExpectSameModel(fed, fromBytes);
+        }
+    }
+    const std::wstring logged = L"COLLADA indices outside their lists in " + unwritten + L": faces dropped 1,";
+    const std::wstring log = ReadLog();
+    size_t lines = 0;
+    for (size_t at = log.find(logged); at != std::wstring::npos; at = log.find(logged, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3u) << log;
+    bool whole = true;
+    FromFed("\xFF\xFE" + WideToUtf16(L"<COLLADA/>", ByteOrder::LittleEndian), 3, unwritten, whole);
+    EXPECT_FALSE(whole);
+    ASSERT_EQ(1, m_reg.SetInt(HKEY_CURRENT_USER, AppKey(L"Debug").c_str(), L"DbgDump", 1));
+    testing::internal::CaptureStderr();
+    whole = true;
+    FromFed(documents[0], 4096, unwritten, whole);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
