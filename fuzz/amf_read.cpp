@@ -11,7 +11,6 @@
 #include "system/DelFiles.h"
 #include "system/FileContents.h"
 #include "system/Paths.h"
-#include "system/ZipFiles.h"
 #include "xmlformats/AMF.h"
 
 namespace {
@@ -27,7 +26,7 @@ void ReadAndClean(const std::wstring& path)
     }
     // Only an archive is unpacked.
     if (IsZipFile(path.c_str()))
-        DeleteTreeNow(ImportUnpackFolder());
+        RemoveUnpacked();
 }
 
 } // namespace

@@ -10,9 +10,7 @@
 #include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "import/MeshImport.h"
-#include "system/DelFiles.h"
 #include "system/FileContents.h"
-#include "system/ZipFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(GonsA_IndicesInside(GonsA_FromFile(path.c_str())));
     // Only an archive is unpacked.
     if (IsZipFile(path.c_str()))
-        DeleteTreeNow(ImportUnpackFolder());
+        RemoveUnpacked();
     return 0;
 }

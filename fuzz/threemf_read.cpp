@@ -9,8 +9,6 @@
 #include "fuzz/common/MeshFuzz.h"
 #include "fuzz/common/StoredZip.h"
 #include "platform/ZipEngine.h"
-#include "system/DelFiles.h"
-#include "system/ZipFiles.h"
 #include "xmlformats/ThreeMFRead.h"
 
 namespace {
@@ -40,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::wstring package = PackAsModel(data, size);
     if (!package.empty())
         FuzzCheck(GonsA_IndicesInside(GonsA_From3MF(package.c_str())));
-    // Unpacked packages would pile up until exit.
-    DeleteTreeNow(ImportUnpackFolder());
+    RemoveUnpacked();
     return 0;
 }

@@ -6,13 +6,10 @@
 
 #include "fuzz/common/MeshFuzz.h"
 #include "import/ZAE.h"
-#include "system/DelFiles.h"
-#include "system/ZipFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ReadChecked(L"read.zae", data, size, GonsA_FromZAE);
-    // Unpacked archives would pile up until exit, each one more numbered name.
-    DeleteTreeNow(ImportUnpackFolder());
+    RemoveUnpacked();
     return 0;
 }

@@ -9,7 +9,9 @@
 #include "fuzz/common/FuzzEnv.h"
 #include "geometry/Gons.h"
 #include "meshio/GonsOps.h"
+#include "system/DelFiles.h"
 #include "system/TextFiles.h"
+#include "system/ZipFiles.h"
 
 // The bytes written to the named file in the input folder; its path, or
 // empty when it cannot be written.
@@ -17,6 +19,15 @@ inline std::wstring WriteFuzzInput(const wchar_t* name, const uint8_t* data, siz
 {
     const std::wstring path = FuzzInputPath(name);
     return WriteFileBytes(path, ByteVec(data, data + size)) ? path : std::wstring();
+}
+
+// Removes what the archive readers unpacked, which would pile up until exit.
+// The folder is named once: naming it makes it, only to be removed again.
+inline void RemoveUnpacked()
+{
+    static const std::wstring folder = ImportUnpackFolder();
+    if (!folder.empty())
+        DeleteTreeNow(folder);
 }
 
 // The two models hold the same sets: lists bit for bit, corners, names,
