@@ -99,9 +99,10 @@ CString MakeTvkComment(const wchar_t* path, const PartsA& model)
         if (old.LoadHeadOnly(path))
             comment = DropExportBlocks(old.GetComment());
     }
+    // The names read in place: GetAt would copy each part whole.
     if (comment.IsEmpty())
         for (int i = 0; i < model.GetSize(); ++i)
-            comment += model.GetAt(i).GetName() + kCrLf;
+            comment += model.m_parts.GetData()[i].GetName() + kCrLf;
     return comment + model.GetName() + kCrLf;
 }
 

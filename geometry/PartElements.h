@@ -50,9 +50,10 @@ public:
 class Face : public Parts_1_Base {
 public:
     int m_attr = 1;
+    // Beside the attribute: no padding before the lists.
+    int m_extra = -1;
     SmallIntArray m_vertices;
     SmallIntArray m_edges;
-    int m_extra = -1;
 
     // Vertices in order, one edge -1 per vertex.
     static Face Face_List(const CUIntArray& vertices, int attr);

@@ -1,55 +1,68 @@
 #include "pattern/RecordText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <string>
 
+static_assert(std::endian::native == std::endian::little, "the tag byte is the address's low byte");
+static_assert(sizeof(char*) == sizeof(RecordText));
+
 namespace {
 
-struct HeapBytes {
-    char* data;
-    uint32_t size;
-};
+using BlockCount = uint32_t;
 
 } // namespace
+
+bool RecordText::OnHeap() const
+{
+    return m_raw[0] % 2 == 0 && Block() != nullptr;
+}
+
+char* RecordText::Block() const
+{
+    char* block;
+    std::memcpy(&block, m_raw, sizeof block);
+    return block;
+}
 
 std::string_view RecordText::Bytes() const
 {
     if (IsMade())
         return {};
     if (!OnHeap())
-        return {reinterpret_cast<const char*>(m_raw), m_raw[kInPlace]};
-    HeapBytes heap;
-    std::memcpy(&heap, m_raw, sizeof heap);
-    return {heap.data, heap.size};
+        return {reinterpret_cast<const char*>(m_raw + 1), size_t(m_raw[0] >> 1)};
+    const char* block = Block();
+    BlockCount n;
+    std::memcpy(&n, block, sizeof n);
+    return {block + sizeof n, n};
 }
 
 void RecordText::Release()
 {
-    if (OnHeap()) {
-        HeapBytes heap;
-        std::memcpy(&heap, m_raw, sizeof heap);
-        delete[] heap.data;
-    }
+    if (OnHeap())
+        delete[] Block();
     std::memset(m_raw, 0, sizeof m_raw);
 }
 
 char* RecordText::Resize(size_t n)
 {
     if (OnHeap() && Bytes().size() == n)
-        return const_cast<char*>(Bytes().data());
+        return Block() + sizeof(BlockCount);
     Release();
     if (n <= kInPlace) {
-        m_raw[kInPlace] = static_cast<unsigned char>(n);
-        return reinterpret_cast<char*>(m_raw);
+        m_raw[0] = static_cast<unsigned char>(n << 1 | 1);
+        return reinterpret_cast<char*>(m_raw + 1);
     }
-    if (n > UINT32_MAX)
+    if (n > UINT32_MAX - sizeof(BlockCount))
         throw std::bad_alloc();
-    const HeapBytes heap{new char[n], static_cast<uint32_t>(n)};
-    std::memcpy(m_raw, &heap, sizeof heap);
-    m_raw[kInPlace] = kOnHeap;
-    return heap.data;
+    char* block = new char[sizeof(BlockCount) + n];
+    const BlockCount count = static_cast<BlockCount>(n);
+    std::memcpy(block, &count, sizeof count);
+    // new's blocks are aligned for any object: the address's low bit is clear.
+    std::memcpy(m_raw, &block, sizeof block);
+    return block + sizeof count;
 }
 
 void RecordText::CopyBytes(std::string_view bytes)

@@ -1,7 +1,8 @@
 // A record's text in little room: text that is all ASCII is held one byte
 // a character, any other text as its wide characters' bytes behind a 0xFF
-// byte, which no ASCII text holds. The bytes take 16 bytes of the record:
-// up to 15 of them in place, more in a block of their exact size.
+// byte, which no ASCII text holds. The bytes take 8 bytes of the record: up
+// to 7 of them in place behind a tag byte, more in a block of their own that
+// starts with their count.
 // Every read gives back exactly the wide text stored.
 //
 // A record's line may instead be marked made: the record makes it from its
@@ -42,9 +43,9 @@ public:
     void MarkMade()
     {
         Release();
-        m_raw[kInPlace] = kMade;
+        m_raw[0] = kMade;
     }
-    bool IsMade() const { return m_raw[kInPlace] == kMade; }
+    bool IsMade() const { return m_raw[0] == kMade; }
     // The text, or make() where it is marked made.
     template <typename Make> CString Line(Make make) const { return IsMade() ? CString(make()) : Get(); }
     // A made text held as make() gives it now.
@@ -80,13 +81,15 @@ public:
 private:
     static constexpr size_t kSmall = 64;
     static constexpr char kWideMark = '\xFF';
-    // The last byte: the count of the bytes in place, or kOnHeap when the
-    // first bytes hold the block's address and the count.
-    static constexpr size_t kInPlace = 15;
-    static constexpr unsigned char kOnHeap = 0xFF;
-    static constexpr unsigned char kMade = 0xFE;
+    // The first byte: (count << 1) | 1 for bytes in place, kMade for the
+    // made mark, 0 for no text; else the 8 bytes are the block's address,
+    // which is even.
+    static constexpr size_t kInPlace = 7;
+    static constexpr unsigned char kMade = 0xFF;
 
-    bool OnHeap() const { return m_raw[kInPlace] == kOnHeap; }
+    bool OnHeap() const;
+    // The block's address (OnHeap).
+    char* Block() const;
     std::string_view Bytes() const;
     bool IsWide() const { return !IsEmpty() && Bytes()[0] == kWideMark; }
     // Room for n bytes, the old ones gone; where they go.

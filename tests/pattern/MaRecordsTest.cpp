@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pattern/MaRecords.h"
@@ -656,13 +657,16 @@ std::vector<std::wstring> HeldTexts()
     return {
         L"",
         L"1 2 3 4 1 0",
-        L"123456789012345",       // 15 characters: the narrow form's room
-        L"12345678901234 5",      // 16 characters: past the narrow form's room
+        L"1234567",               // 7 characters: the room in place
+        L"12345678",              // 8 characters: the first held in a block
+        L"123456789012345",       // 15 characters
+        L"12345678901234 5",      // 16 characters
         std::wstring(63, L'x'),   // the longest read through the stack
         std::wstring(64, L'x'),
         L"1 " + longRun + L" 3",  // past the references' read buffer
         L"1 台石 3 4 1 0",
-        L"é",
+        L"é",                     // a wide character's 4 bytes and the mark in place
+        L"éé",                    // 9 bytes: in a block
         std::wstring(15, L'a') + L"é",
         std::wstring(1, wchar_t(0xFF)) + L" 1",  // the wide form's own mark as a character
         std::wstring(1, wchar_t(0x7F)),
@@ -745,6 +749,44 @@ TEST(MaRecords, HeldTextsCompareAsWideTexts)
             over.Assign(b);
             EXPECT_EQ(CString(b), over.Get()) << a.size() << " " << b.size();
             EXPECT_TRUE(over == other) << a.size() << " " << b.size();
+        }
+    }
+}
+
+// Copies and moves of every form (in place, in a block, wide, made) into
+// every other give the source's text or mark; a moved-from text is empty
+// and still assignable; self-assignment keeps the text.
+TEST(MaRecords, HeldTextsCopyAndMoveInEveryForm)
+{
+    std::vector<RecordText> forms;
+    for (const std::wstring& text : HeldTexts())
+        forms.emplace_back(text);
+    forms.emplace_back();
+    forms.back().MarkMade();
+    const auto same = [](const RecordText& a, const RecordText& b) {
+        return a.IsMade() == b.IsMade() && a == b && a.Get() == b.Get();
+    };
+    for (const RecordText& a : forms) {
+        const RecordText copy(a);
+        EXPECT_TRUE(same(a, copy)) << a.Length();
+        RecordText source(a);
+        const RecordText moved(std::move(source));
+        EXPECT_TRUE(same(a, moved)) << a.Length();
+        EXPECT_TRUE(source.IsEmpty() && !source.IsMade()) << a.Length();
+        source.Assign(L"after a move");
+        EXPECT_EQ(CString(L"after a move"), source.Get());
+        RecordText self(a);
+        const RecordText& alias = self;
+        self = alias;
+        EXPECT_TRUE(same(a, self)) << a.Length();
+        for (const RecordText& b : forms) {
+            RecordText assigned(b);
+            assigned = a;
+            EXPECT_TRUE(same(a, assigned)) << a.Length() << " over " << b.Length();
+            RecordText taken(b), from(a);
+            taken = std::move(from);
+            EXPECT_TRUE(same(a, taken)) << a.Length() << " over " << b.Length();
+            EXPECT_TRUE(from.IsEmpty() && !from.IsMade()) << a.Length() << " over " << b.Length();
         }
     }
 }
