@@ -342,9 +342,10 @@ bool PartsA_C3M::ReadTVK(const wchar_t* path)
     pattern.Relink();
     if (pattern.NeedsFormat2007()) {
         const PartsA parts = pattern.MakePartsA();
+        // Read in place: GetAt copies the whole part.
         for (int i = 0; i < parts.GetCount(); ++i)
-            if (parts.GetAt(i).GetVertexCount() > 0)
-                Add(parts.GetAt(i));
+            if (const Parts1& part = parts.m_parts.GetData()[i]; part.GetVertexCount() > 0)
+                Add(part);
     } else {
         Parts1 faces(pattern.MakePartsFace(true), 0, 2, L"");
         faces.SetPenColor(0x804040);
