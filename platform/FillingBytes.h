@@ -16,33 +16,25 @@ public:
     // nothing is filled yet.
     void Begin(const unsigned char* data, size_t expected)
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_ended)
-            return;
-        m_data = data;
-        m_expected = expected;
-        m_begun = true;
-        m_changed.notify_all();
+        Change([&] {
+            m_data = data;
+            m_expected = expected;
+            m_begun = true;
+        });
     }
     // Filler: the first filled bytes hold what they will hold.
     void Filled(size_t filled)
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_ended)
-            return;
-        m_filled = filled;
-        m_changed.notify_all();
+        Change([&] { m_filled = filled; });
     }
     // Filler: no more bytes come; whole when the filled ones are all of
     // them, checked. Only the first end counts.
     void End(bool whole)
     {
-        const std::lock_guard lock(m_mutex);
-        if (m_ended)
-            return;
-        m_ended = true;
-        m_whole = whole && m_begun;
-        m_changed.notify_all();
+        Change([&] {
+            m_ended = true;
+            m_whole = whole && m_begun;
+        });
     }
     // Filler: returns when the reader has let go (at once when the bytes
     // never began).
@@ -88,6 +80,16 @@ public:
     }
 
 private:
+    // The filler's change, told to the reader; none once the filling ended.
+    template <typename F> void Change(F change)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_ended)
+            return;
+        change();
+        m_changed.notify_all();
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
     const unsigned char* m_data = nullptr;

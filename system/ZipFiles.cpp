@@ -221,13 +221,6 @@ std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint
     return ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated);
 }
 
-std::wstring ExtractZipFileHolding(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,
-                                   const ZipHoldPick& pick, ZipHeld& held)
-{
-    held = ZipHeld();
-    return ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated, &pick, &held);
-}
-
 std::wstring ExtractZipFileHoldingWhile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,
                                         const ZipHoldPick& pick, ZipHeld& held,
                                         const std::function<void(FillingBytes&)>& read)

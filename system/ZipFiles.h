@@ -29,15 +29,12 @@ std::wstring ExtractZipFile(const std::wstring& archive);
 // when the bound refused the archive.
 std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated);
 // The same keeping the file that pick chooses in held instead of the folder
-// (see ZipUnpackHolding); held empty when nothing is held or the archive is
-// refused.
-std::wstring ExtractZipFileHolding(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,
-                                   const ZipHoldPick& pick, ZipHeld& held);
-// ExtractZipFileHolding on a second thread while read() reads the held
-// file's bytes on this one as they are inflated (see ZipUnpackHolding's
-// filling: they may end short, and count only when it ends whole and the
-// folder is given). The unpacking has ended when this returns, also when
-// read throws; the unpacking's own exception is thrown here.
+// (see ZipUnpackHolding; held empty when nothing is held or the archive is
+// refused), unpacked on a second thread while read() reads the held file's
+// bytes on this one as they are inflated (see ZipUnpackHolding's filling:
+// they may end short, and count only when it ends whole and the folder is
+// given). The unpacking has ended when this returns, also when read throws;
+// the unpacking's own exception is thrown here.
 std::wstring ExtractZipFileHoldingWhile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,
                                         const ZipHoldPick& pick, ZipHeld& held,
                                         const std::function<void(FillingBytes&)>& read);
