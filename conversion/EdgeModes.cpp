@@ -1,7 +1,9 @@
 // Edge kinds from the normals of the faces an edge joins.
 #include "conversion/EdgeModes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,9 +128,8 @@ int KindFor(int mode, const Parts& part, const Edge1& edge, const FaceNormals& f
 // The kinds of every edge by the mode, worked out in parallel (an edge's
 // kind reads only the faces and the edge), then written; the log lines in
 // edge order.
-void SetKinds(Parts& part, int mode, std::vector<std::wstring>& log)
+void SetKinds(Parts& part, const FaceNormals& faces, int mode, std::vector<std::wstring>& log)
 {
-    const FaceNormals faces(part);
     const int n = part.GetEdgeCount();
     const Edge1* edges = std::as_const(part.m_edges).GetData();
     std::vector<int> kinds(static_cast<size_t>(n));
@@ -154,18 +155,31 @@ void SetKinds(Parts& part, int mode, std::vector<std::wstring>& log)
         out[i].m_kind = kinds[size_t(i)];
 }
 
+bool SetsKinds(int mode) { return mode == kShown || mode == kSoft || mode == kWithLog; }
+
+// Parts_SetEdgeModes of each mode in turn: only edge kinds change, so the
+// faces' normals are worked out once for all of them.
+void SetEdgeModes(Parts& part, std::initializer_list<int> modes)
+{
+    std::vector<std::wstring> log;
+    if (std::any_of(modes.begin(), modes.end(), SetsKinds)) {
+        const FaceNormals faces(part);
+        for (int mode : modes)
+            if (SetsKinds(mode))
+                SetKinds(part, faces, mode, log);
+    }
+    LogMessages(log);
+    if (Parts* display = part.GetDisplayCopy())
+        SetEdgeModes(*display, modes);
+    // A copy of the part would start without a stored extent.
+    part.m_extent = Box3{};
+}
+
 } // namespace
 
 int Parts_SetEdgeModes(Parts& part, int mode)
 {
-    std::vector<std::wstring> log;
-    if (mode == kShown || mode == kSoft || mode == kWithLog)
-        SetKinds(part, mode, log);
-    LogMessages(log);
-    if (Parts* display = part.GetDisplayCopy())
-        Parts_SetEdgeModes(*display, mode);
-    // A copy of the part would start without a stored extent.
-    part.m_extent = Box3{};
+    SetEdgeModes(part, {mode});
     return 1;
 }
 
@@ -185,8 +199,9 @@ int PartsA_MakeEdges(PartsA& model, int mode)
     ForEachPartMakingEdges(model, [mode](Parts1& part) {
         part.MakeEdges();
         if (mode == kWithLog)
-            Parts_SetEdgeModes(part, kSoft);
-        Parts_SetEdgeModes(part, mode);
+            SetEdgeModes(part, {kSoft, kWithLog});
+        else
+            SetEdgeModes(part, {mode});
     });
     return 1;
 }

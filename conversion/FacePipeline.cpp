@@ -493,13 +493,16 @@ public:
     }
 
 private:
+    // The normal first: after it the four ints pack without padding, 40
+    // bytes a face instead of 48.
     struct Slot {
-        int polygon = -1;
         P3 normal;
+        int polygon = -1;
         int attr = 0;
         int next = -1;
         int prev = -1;
     };
+    static_assert(sizeof(Slot) == sizeof(P3) + 4 * sizeof(int));
 
     void Fill(const std::vector<P3>& normals, const std::vector<int>& order, const std::vector<int>& attrs)
     {
@@ -508,7 +511,7 @@ private:
         m_faces.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             const int k = order[size_t(i)];
-            m_faces.push_back({k, normals[size_t(k)], attrs[size_t(k)], i + 1, i - 1});
+            m_faces.push_back({normals[size_t(k)], k, attrs[size_t(k)], i + 1, i - 1});
         }
         if (n > 0)
             m_faces.back().next = -1;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <random>
@@ -231,6 +232,73 @@ TEST(EdgeModes, PartEndsAsItsReplacingCopyWould)
         EXPECT_EQ(before.GetFace(i).ToText(), part.GetFace(i).ToText()) << i;
     ASSERT_EQ(1, part.MarkedLines().GetSize());
     EXPECT_EQ(3u, part.MarkedLines()[0]);
+}
+
+namespace {
+
+// The logged pair of ShownSoftEdgeIsLogged beside the cylinder, whose
+// display copy differs from it (a face less, its kinds from the cylinder's
+// first edges): every kind of 'h' and 'w' and a log line.
+PartsA MixedEdgeModel()
+{
+    const P3 o(0, 0, 0), d(0.3, -0.3, -0.2), w(0, 0, 1);
+    const P3 n2(1, 0.8, 0.3);
+    const P3 r = P3(0, 0, -1) + n2 * (0.3 / n2.Dot(n2));
+    Parts1 pair;
+    pair.AddFace(Poly({o, d, d + w, w}), 0);
+    pair.AddFace(Poly({d, o, r}), 0);
+    Parts1 cylinder;
+    cylinder.Append(CylinderFacets());
+    Parts shown = CylinderFacets();
+    shown.m_faces.SetSize(shown.GetFaceCount() - 1);
+    PartsA model;
+    model.Add(pair);
+    model.Add(cylinder);
+    model.At(1).SetDisplayCopy(std::make_unique<Parts>(shown));
+    return model;
+}
+
+// The edges' kinds of the model's parts and display copies, and what the
+// log folder holds after made.
+std::string EdgeKindsAndLog(const std::function<void(PartsA&)>& make)
+{
+    ScratchFolder scratch;
+    EnvOverride docs("QUELT_COMMON_DOCUMENTS", scratch.Path() + "/docs");
+    EnvOverride tz("TZ", "UTC");
+    tzset();
+    SetLogClock([]() -> int64_t { return 1710407107; });
+    PartsA model = MixedEdgeModel();
+    make(model);
+    SetLogClock(nullptr);
+    std::string text;
+    for (int i = 0; i < model.GetCount(); ++i)
+        for (const Parts* part : std::initializer_list<const Parts*>{&model.At(i), model.At(i).GetDisplayCopy()})
+            if (part) {
+                for (int e = 0; e < part->GetEdgeCount(); ++e)
+                    text += char(part->GetEdge(e).m_kind);
+                text += '|';
+            }
+    return text + ReadSysFile(scratch.Path() + "/docs/Temp/Temp/DbgDump/WC/0314_09.txt");
+}
+
+} // namespace
+
+// Mode 'w' of the clean-up sets the kinds of 'h' and then of 'w' on each
+// part and its display copy, as the two modes set one after the other, and
+// logs the same lines in the same order.
+TEST(EdgeModes, MakingEdgesInModeWIsModeHThenW)
+{
+    const std::string together = EdgeKindsAndLog([](PartsA& model) { PartsA_MakeEdges(model, 'w'); });
+    const std::string apart = EdgeKindsAndLog([](PartsA& model) {
+        for (int i = 0; i < model.GetCount(); ++i) {
+            model.At(i).MakeEdges();
+            Parts_SetEdgeModes(model.At(i), 'h');
+            Parts_SetEdgeModes(model.At(i), 'w');
+        }
+    });
+    EXPECT_EQ(apart, together);
+    EXPECT_NE(std::string::npos, together.find('h'));
+    EXPECT_NE(std::string::npos, together.find('\t'));
 }
 
 namespace {

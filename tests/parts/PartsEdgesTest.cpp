@@ -449,6 +449,18 @@ TEST(PartsEdgesTest, TablesOfDifferentPointsAnswerAsTheSearches)
              part.m_faces.Add(Face::Face_Tri(1, part.GetVertexCount() + 3, 0));
          }},
         {"search window", 40, [](Parts&) {}},
+        // A point the table holds twice, the second time with -0: the
+        // table's check must find the repeat and let the searches answer.
+        {"a point repeated with -0",
+         -1,
+         [](Parts& part) {
+             const P3 p = part.GetVertex(0);
+             ASSERT_EQ(p.x, 0);
+             const int v = part.GetVertexCount();
+             part.m_vertices.Add(P3{-p.x, p.y, p.z});
+             part.m_vertexFlags.Add(1);
+             part.m_faces.Add(Face::Face_Tri(1, v, 2));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
