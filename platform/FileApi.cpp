@@ -45,6 +45,31 @@ bool Existing(LPCWSTR path, std::string& sys)
     return false;
 }
 
+// The status of the exact path (links followed) and its system path, at one
+// stat; false when the exact path does not answer, for Existing to resolve.
+bool StatExact(LPCWSTR path, std::string& sys, struct stat& st)
+{
+    if (!path || !*path)
+        return false;
+    sys = ToSysPath(path);
+    return stat(sys.c_str(), &st) == 0;
+}
+
+// The status of an existing entry, links followed: the exact path first, else
+// the entry Existing resolves; false, the last error set as Existing sets it
+// (or as the stat failed), when neither answers.
+bool StatExisting(LPCWSTR path, std::string& sys, struct stat& st)
+{
+    if (StatExact(path, sys, st))
+        return true;
+    if (!Existing(path, sys))
+        return false;
+    if (stat(sys.c_str(), &st) == 0)
+        return true;
+    SetLastErrorFromErrno();
+    return false;
+}
+
 DWORD StoredBits(const std::string& sys)
 {
     char buf[32] = {};
@@ -197,13 +222,9 @@ DWORD FileAttributesOf(const std::string& sysPath, const struct stat& st)
 DWORD GetFileAttributesW(LPCWSTR path)
 {
     std::string sys;
-    if (!Existing(path, sys))
-        return INVALID_FILE_ATTRIBUTES;
     struct stat st;
-    if (stat(sys.c_str(), &st) != 0) {
-        SetLastErrorFromErrno();
+    if (!StatExisting(path, sys, st))
         return INVALID_FILE_ATTRIBUTES;
-    }
     return AttributesOf(sys, st);
 }
 
@@ -348,7 +369,7 @@ int _wstat64(const wchar_t* path, struct _stat64* buffer)
     }
     std::string sys;
     struct stat st;
-    if (!Existing(path, sys) || stat(sys.c_str(), &st) != 0) {
+    if (!StatExisting(path, sys, st)) {
         errno = ENOENT;
         return -1;
     }
@@ -370,7 +391,7 @@ int _waccess(const wchar_t* path, int mode)
 {
     std::string sys;
     struct stat st;
-    if (!path || !Existing(path, sys) || stat(sys.c_str(), &st) != 0) {
+    if (!path || !StatExisting(path, sys, st)) {
         errno = ENOENT;
         return -1;
     }
@@ -413,6 +434,22 @@ bool ParseStreamMode(std::wstring_view mode, OpenRequest& req, std::string& fdMo
     return true;
 }
 
+// The descriptor of an open of path, -1 with the last error set. Without
+// create the exact path is opened first: the name is resolved (and the open
+// made again, as it always was) only when that fails, which spares an
+// existing file's look-up. A sharing violation is the exact file's own
+// answer, which a second open would only wait for again.
+int OpenStream(const wchar_t* path, const OpenRequest& req)
+{
+    if (req.create)
+        return OpenShared(ResolvePathForCreate(path), req);
+    const int fd = OpenShared(ToSysPath(path), req);
+    if (fd >= 0 || GetLastError() == ERROR_SHARING_VIOLATION)
+        return fd;
+    std::string sys;
+    return Existing(path, sys) ? OpenShared(sys, req) : -1;
+}
+
 } // namespace
 
 errno_t _wfopen_s(FILE** file, const wchar_t* path, const wchar_t* mode)
@@ -428,12 +465,7 @@ errno_t _wfopen_s(FILE** file, const wchar_t* path, const wchar_t* mode)
         SetLastError(ERROR_INVALID_PARAMETER);
         return EINVAL;
     }
-    std::string sys;
-    if (!req.create && !Existing(path, sys))
-        return ENOENT;
-    if (req.create)
-        sys = ResolvePathForCreate(path);
-    const int fd = OpenShared(sys, req);
+    const int fd = OpenStream(path, req);
     if (fd < 0)
         return ErrnoOfWinError(GetLastError());
     FILE* f = fdopen(fd, fdMode.c_str());

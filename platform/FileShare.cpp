@@ -88,11 +88,9 @@ int OpenDescriptor(const std::string& sysPath, const OpenRequest& r)
 // opens through a file path. A regular file is left blocking.
 DWORD RefusalOf(int fd, const ShareMode& s)
 {
-    if (const int err = ClaimRegularFile(fd))
-        return ErrnoToWinError(err);
     struct stat st;
-    if (fstat(fd, &st) != 0)
-        return ErrnoToWinError(errno);
+    if (const int err = ClaimRegularFile(fd, &st))
+        return ErrnoToWinError(err);
     if (s.write && !(st.st_mode & S_IWUSR))
         return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;

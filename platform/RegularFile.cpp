@@ -5,9 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int ClaimRegularFile(int fd)
+int ClaimRegularFile(int fd, struct stat* status)
 {
-    struct stat st;
+    struct stat own;
+    struct stat& st = status ? *status : own;
     if (fstat(fd, &st) != 0)
         return errno;
     if (S_ISDIR(st.st_mode))
@@ -31,4 +32,11 @@ int OpenRegularFile(const char* sysPath, int flags, mode_t mode)
         return -1;
     }
     return fd;
+}
+
+uint64_t StreamFileSize(FILE* stream)
+{
+    struct stat st;
+    const int fd = stream ? fileno(stream) : -1;
+    return fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
 }

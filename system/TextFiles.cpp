@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/RegularFile.h"
 #include "platform/SysTime.h"
 #include "platform/UtfBytes.h"
 #include "platform/Utf8.h"
@@ -89,11 +90,20 @@ template <typename Take> bool ViewFile(const std::wstring& path, FileBytesView& 
     FILE* stream = OpenWholeRead(path);
     if (!stream)
         return false;
-    const uint64_t size = F_Stat(path).GetSize();
+    const uint64_t size = StreamFileSize(stream);
     if (!take(stream, size))
         view.Hold(ReadUpTo(stream, size));
     std::fclose(stream);
     return true;
+}
+
+// Opened for a read of its head (one attempt); null after the failure line.
+FILE* OpenHeadRead(const std::wstring& path)
+{
+    FILE* stream = Unbuffered(OpenFileRetry(path, L"rb", 0));
+    if (!stream)
+        LogLine((L"::ReadHead   Can't open   " + path).c_str());
+    return stream;
 }
 
 // Up to count bytes from the file's start into head (one attempt), zeros
@@ -101,11 +111,9 @@ template <typename Take> bool ViewFile(const std::wstring& path, FileBytesView& 
 // file cannot be opened.
 std::optional<size_t> ReadStart(const std::wstring& path, ByteVec& head, size_t count)
 {
-    FILE* stream = Unbuffered(OpenFileRetry(path, L"rb", 0));
-    if (!stream) {
-        LogLine((L"::ReadHead   Can't open   " + path).c_str());
+    FILE* stream = OpenHeadRead(path);
+    if (!stream)
         return std::nullopt;
-    }
     const size_t got = std::fread(head.data(), 1, count, stream);
     std::fclose(stream);
     std::fill(head.begin() + static_cast<std::ptrdiff_t>(got), head.end(), 0);
@@ -119,7 +127,7 @@ ByteVec ReadFileBytes(const std::wstring& path)
     FILE* stream = OpenWholeRead(path);
     if (!stream)
         return {};
-    ByteVec bytes = ReadUpTo(stream, F_Stat(path).GetSize());
+    ByteVec bytes = ReadUpTo(stream, StreamFileSize(stream));
     std::fclose(stream);
     return bytes;
 }
@@ -136,7 +144,7 @@ bool ReadFileView(const std::wstring& path, FileBytesView& view)
 bool OpenFileAt(const std::wstring& path, FileAt& file)
 {
     FILE* stream = OpenWholeRead(path);
-    return stream && file.Open(stream, F_Stat(path).GetSize());
+    return stream && file.Open(stream, StreamFileSize(stream));
 }
 
 bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<bool(const BYTE*, size_t)>& sink)
@@ -144,7 +152,7 @@ bool ReadFileParts(const std::wstring& path, size_t chunk, const std::function<b
     FILE* stream = OpenWholeRead(path);
     if (!stream)
         return false;
-    uint64_t left = F_Stat(path).GetSize();
+    uint64_t left = StreamFileSize(stream);
     // A small file takes a part of its own size; the part is not cleared,
     // the sink sees only bytes read into it.
     const size_t size = static_cast<size_t>(std::clamp<uint64_t>(left, 1, std::max<size_t>(chunk, 1)));
@@ -185,12 +193,17 @@ std::wstring ReadHeadText(const std::wstring& path, int n)
     // encoding guess stops changing at the first zero, and a whole zero unit
     // of UTF-16 or UTF-32 ends the text within them.
     constexpr size_t kZeros = 8;
-    const size_t count = static_cast<size_t>(std::max(n, 0));
-    ByteVec head(count + kZeros, 0);
-    const std::optional<size_t> got = ReadStart(path, head, count);
-    if (!got)
+    FILE* stream = OpenHeadRead(path);
+    if (!stream)
         return {};
-    head.resize(*got + kZeros);
+    // Room for the bytes the file holds, not for all n: the head of a small
+    // file costs no more than the file.
+    const uint64_t wanted = static_cast<uint64_t>(std::max(n, 0));
+    const size_t count = static_cast<size_t>(std::min(wanted, StreamFileSize(stream)));
+    ByteVec head(count + kZeros, 0);
+    const size_t got = std::fread(head.data(), 1, count, stream);
+    std::fclose(stream);
+    head.resize(got + kZeros);
     return DecodeText(head);
 }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
+#include "platform/LastError.h"
+#include "platform/RegularFile.h"
 #include "tests/common/Scratch.h"
 
 namespace {
@@ -138,4 +143,50 @@ TEST(FileFind, WildcardsDotsAndEntryFacts)
     EXPECT_EQ((std::vector<std::wstring>{L".", L".."}), dots);
     EXPECT_EQ((std::vector<std::wstring>{dir / L"Sub"}), folders);
     EXPECT_EQ(dir.Path() + L"\\", find.GetRoot().Std());
+}
+
+// The exact path is tried first and the name resolved only when that fails:
+// every road ends as the look-up alone ended, in its answer, its size and
+// its last error.
+TEST(FileApi, StreamsAndStatusFindTheEntryOrTellWhyNot)
+{
+    TempFolder dir;
+    ASSERT_TRUE(CreateDirectoryW((dir / L"Sub").c_str()));
+    WriteText(dir / L"Sub\\Data.bin", "hello");
+    ASSERT_EQ(0, RunSh("ln -s nowhere \"$0\"", {ToSysPath(dir / L"dangling")}));
+    struct Case {
+        const wchar_t* name;
+        errno_t open;    // _wfopen_s "rb"
+        DWORD openError; // its last error when it fails
+        bool found;      // _wstat64 and _waccess
+        int64_t size;    // _wstat64's and the open stream's, when a file
+        DWORD attributes;
+    } cases[] = {
+        {L"Sub\\Data.bin", 0, 0, true, 5, FILE_ATTRIBUTE_NORMAL},
+        {L"sub\\DATA.BIN", 0, 0, true, 5, FILE_ATTRIBUTE_NORMAL},
+        {L"Sub\\none.bin", ENOENT, ERROR_FILE_NOT_FOUND, false, 0, INVALID_FILE_ATTRIBUTES},
+        {L"none\\Data.bin", ENOENT, ERROR_PATH_NOT_FOUND, false, 0, INVALID_FILE_ATTRIBUTES},
+        {L"dangling", ENOENT, ERROR_FILE_NOT_FOUND, false, 0, INVALID_FILE_ATTRIBUTES},
+        {L"SUB", EACCES, ERROR_ACCESS_DENIED, true, -1, FILE_ATTRIBUTE_DIRECTORY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + std::wcslen(c.name)));
+        const std::wstring path = dir / c.name;
+        FILE* stream = nullptr;
+        EXPECT_EQ(c.open, _wfopen_s(&stream, path.c_str(), L"rb"));
+        if (stream) {
+            EXPECT_EQ(uint64_t(c.size), StreamFileSize(stream));
+            std::fclose(stream);
+        } else {
+            EXPECT_EQ(c.openError, GetLastError());
+        }
+        struct _stat64 st;
+        EXPECT_EQ(c.found ? 0 : -1, _wstat64(path.c_str(), &st));
+        if (c.size >= 0) {
+            EXPECT_EQ(c.size, st.st_size);
+        }
+        EXPECT_EQ(c.attributes, GetFileAttributesW(path.c_str()));
+        EXPECT_EQ(c.found ? 0 : -1, _waccess(path.c_str(), 0));
+    }
+    EXPECT_EQ(0u, StreamFileSize(nullptr));
 }

@@ -120,7 +120,7 @@ TEST_F(TextFilesTest, HeadTextDecodesAsThePaddedHead)
     }
     for (size_t i = 0; i < all.size(); ++i) {
         Put(P(L"head.bin"), all[i]);
-        for (const int n : {0, 1, 2, 3, 4, 5, 7, 9, 16, 64}) {
+        for (const int n : {-1, 0, 1, 2, 3, 4, 5, 7, 9, 16, 64}) {
             SCOPED_TRACE(testing::Message() << "case " << i << " n " << n);
             EXPECT_EQ(DecodeText(ReadHead(P(L"head.bin"), n)), ReadHeadText(P(L"head.bin"), n));
         }
