@@ -899,27 +899,30 @@ private:
 class VertexRoom {
 public:
     VertexRoom(size_t n, bool normals, bool colors)
-        : m_points(n), m_normals(normals ? n : 0), m_colors(colors ? n : 0), m_size(n), m_hasNormals(normals),
-          m_hasColors(colors)
+        : m_normals(normals ? n : 0), m_colors(colors ? n : 0), m_size(n), m_hasNormals(normals), m_hasColors(colors)
     {
+        m_points.reserve(n);
     }
 
     void Set(size_t i, const PLY_Vertex& v)
     {
-        m_points.Set(i, {v.x, v.y, v.z});
+        m_points[i] = {v.x, v.y, v.z};
         if (m_hasNormals)
             m_normals.Set(i, {v.nx, v.ny, v.nz});
         if (m_hasColors)
             m_colors.Set(i, v.color);
     }
     size_t size() const { return m_size; }
-    // Faults in share t of `shares` of the room, for writing.
+    // Faults in share t of `shares` of the room, for writing; then Open
+    // on one thread before any Set.
     void Prefault(size_t t, size_t shares)
     {
-        m_points.Prefault(t, shares);
+        const size_t from = m_size * t / shares, to = m_size * (t + 1) / shares;
+        PrefaultForWrite(m_points.data() + from, (to - from) * sizeof(Vector3<double>));
         m_normals.Prefault(t, shares);
         m_colors.Prefault(t, shares);
     }
+    void Open() { m_points.resize(m_size); }
     bool HasNormals() const { return m_hasNormals; }
     const Vector3<double>& Point(size_t i) const { return m_points[i]; }
     // Only when the vertices have normals.
@@ -939,14 +942,18 @@ public:
     }
     void Release()
     {
-        m_points.Release();
+        Vector3List().swap(m_points);
         m_normals.Release();
         m_colors.Release();
         m_size = 0;
     }
+    // The points' list, for the last set to keep its points in; the room
+    // is of no other use afterwards.
+    Vector3List& Points() { return m_points; }
 
 private:
-    Unfilled<Vector3<double>> m_points, m_normals;
+    Vector3List m_points;
+    Unfilled<Vector3<double>> m_normals;
     Unfilled<uint32_t> m_colors;
     size_t m_size;
     bool m_hasNormals, m_hasColors;
@@ -1419,12 +1426,19 @@ void FirstUses::Fill(PLY_WorkSet& w, const std::vector<FaceSpan>& spans, size_t 
 }
 
 // The next count faces of a set in file order, each value numbered at its
-// first use through the memo of the vertices' groups.
+// first use through the memo of the vertices' groups. With sources, the
+// set's points are not copied: the vertex of each is listed there instead.
 void WalkSet(PLY_WorkSet& w, FaceCursor& faces, size_t count, VertexMemo& memo, const VertexRoom& vertices,
-             const std::vector<uint32_t>& points, const std::vector<uint32_t>& normals)
+             const std::vector<uint32_t>& points, const std::vector<uint32_t>& normals,
+             std::vector<uint32_t>* sources = nullptr)
 {
+    uint32_t m = 0;
     // The memo stands for the groups, so a value it lacks is new to the set.
-    const auto append = [](Vector3List& list, UniqueIndex<Vector3<double>>&, const Vector3<double>& value) {
+    const auto append = [&](Vector3List& list, UniqueIndex<Vector3<double>>&, const Vector3<double>& value) {
+        if (sources && &list == &w.points) {
+            sources->push_back(m);
+            return int(sources->size()) - 1;
+        }
         list.push_back(value);
         return int(list.size()) - 1;
     };
@@ -1432,12 +1446,67 @@ void WalkSet(PLY_WorkSet& w, FaceCursor& faces, size_t count, VertexMemo& memo, 
         const FaceRef f = faces.Next();
         w.faces.StartFace();
         for (size_t i = 0; i < f.count; ++i) {
-            const uint32_t m = uint32_t(f.indices[i]);
+            m = uint32_t(f.indices[i]);
             if (m < vertices.size())
                 w.faces.AddCorner(SharedCorner(w, memo, points[m], normals.empty() ? 0 : normals[m], vertices[m],
                                                i < f.texCount ? &f.texCoords[i] : nullptr, append));
         }
     }
+}
+
+// Place p of the list takes the value at sources[p] (the first
+// sources.size() places, the rest left as they are), moved where it lies;
+// false, nothing changed, when a place is listed twice. A place no other
+// place takes from ends a chain that is moved down from it; what is left
+// are cycles.
+bool GatherInPlace(Vector3List& list, const std::vector<uint32_t>& sources)
+{
+    const size_t n = sources.size();
+    std::vector<bool> taken(list.size()), done(n);
+    for (const uint32_t q : sources) {
+        if (taken[q])
+            return false;
+        taken[q] = true;
+    }
+    for (size_t p = 0; p < n; ++p)
+        for (size_t j = p; !taken[p] && !done[j]; j = sources[j]) {
+            list[j] = list[sources[j]];
+            done[j] = true;
+            if (sources[j] >= n)
+                break;
+        }
+    for (size_t p = 0; p < n; ++p) {
+        if (done[p])
+            continue;
+        const Vector3<double> first = list[p];
+        size_t j = p;
+        for (; sources[j] != p; j = sources[j]) {
+            list[j] = list[sources[j]];
+            done[j] = true;
+        }
+        list[j] = first;
+        done[j] = true;
+    }
+    return true;
+}
+
+// The set's points, each the vertex's that sources lists at its place:
+// the vertices' point list itself, its values moved to their places, when
+// no vertex is listed twice; else copied out of it. The vertices' points
+// are of no use afterwards.
+void TakePoints(PLY_WorkSet& w, VertexRoom& vertices, const std::vector<uint32_t>& sources)
+{
+    Vector3List& room = vertices.Points();
+    if (!GatherInPlace(room, sources)) {
+        w.points.reserve(sources.size());
+        for (const uint32_t q : sources)
+            w.points.push_back(room[q]);
+        return;
+    }
+    room.resize(sources.size());
+    if (room.size() < room.capacity() - room.capacity() / 8)
+        room.shrink_to_fit();
+    w.points = std::move(room);
 }
 
 // The GonsA sets of the blocks' faces: equal points and equal normals of
@@ -1458,7 +1527,9 @@ GonsA SharedSets(VertexRoom& vertices, std::vector<FaceBlock>& blocks, const std
     FaceCursor faces(blocks);
     GonsA model;
     FirstUses firstUses(vertices, points, normals);
+    std::vector<uint32_t> sources;
     for (size_t s = 0; s < sets.size(); ++s) {
+        const bool last = s + 1 == sets.size();
         PLY_WorkSet w;
         std::tie(w.color, w.texNumber) = sets[s].key;
         w.faces.reserve(sets[s].faces, sets[s].corners);
@@ -1466,6 +1537,12 @@ GonsA SharedSets(VertexRoom& vertices, std::vector<FaceBlock>& blocks, const std
         // corners than a face list holds fails in the walk.
         if (sets[s].corners >= kParallelSet && sets[s].corners <= UINT32_MAX && omp_get_max_threads() > 1) {
             firstUses.Fill(w, faces.Take(sets[s].faces, kSpanFaces), sets[s].corners);
+        } else if (last) {
+            // The last set keeps its points in the vertices' room.
+            sources.reserve(std::min(sets[s].corners, n));
+            PrefaultRoom(w.faces.Corners());
+            WalkSet(w, faces, sets[s].faces, memo, vertices, points, normals, &sources);
+            TakePoints(w, vertices, sources);
         } else {
             w.points.reserve(std::min(sets[s].corners, n));
             PrefaultRoom(w.faces.Corners());
@@ -1473,13 +1550,14 @@ GonsA SharedSets(VertexRoom& vertices, std::vector<FaceBlock>& blocks, const std
             WalkSet(w, faces, sets[s].faces, memo, vertices, points, normals);
         }
         memo.NewSet();
-        if (s + 1 == sets.size()) {
+        if (last) {
             // Every face is in: the working room goes before the last set's normals.
             faces.Release();
             firstUses.Release();
             vertices.Release();
-            points = {};
-            normals = {};
+            std::vector<uint32_t>().swap(sources);
+            std::vector<uint32_t>().swap(points);
+            std::vector<uint32_t>().swap(normals);
             memo = VertexMemo();
         }
         SharedCorners::Emit(model, std::move(w), textures, path);
@@ -1533,6 +1611,9 @@ template <typename Policy> std::optional<typename Policy::Model> ReadInPieces(co
     {
         // The vertices' room faulted in a share a thread.
         vertices.Prefault(size_t(omp_get_thread_num()), size_t(omp_get_num_threads()));
+#pragma omp barrier
+#pragma omp single
+        vertices.Open();
 #pragma omp for schedule(dynamic, 1)
         for (long i = 0; i < n; ++i)
             ReadPiece(text, pieces[size_t(i)], layout, readers, vertices, blocks[size_t(i)]);

@@ -786,3 +786,40 @@ TEST(AsciiLinesTest, StlModelsEqualOnBothRoads)
         ExpectSameGons(STL_ReadGonsA(path.c_str(), TextRoad::Auto), STL_ReadGonsA(path.c_str(), TextRoad::Decoded));
     });
 }
+
+// The last set's points are the vertices' own list with each value moved
+// to its first use: vertices met in any order (cycles, chains through
+// unused vertices), equal values whose first use is not their first vertex
+// (-0 met before 0), a NaN point met twice (each use a point of its own,
+// copied out), a set before the last one: the decoded road's model, bit for
+// bit.
+TEST(AsciiLinesTest, PlyPointsMovedToTheirFirstUseEqualTheDecodedRoad)
+{
+    TempFolder dir;
+    const std::string header = "ply\nformat ascii 1.0\nelement vertex 6\nproperty float x\nproperty float y\n"
+                               "property float z\nproperty uchar red\nelement face 2\n"
+                               "property list uchar int vertex_indices\nend_header\n";
+    const std::string plain = "0 0 0 1\n1 0 0 1\n2 0 0 1\n3 0 0 1\n4 0 0 1\n5 0 0 1\n";
+    const struct {
+        const char* name;
+        std::string vertices, faces;
+        size_t points;
+    } cases[] = {
+        {"reversed: cycles", plain, "3 5 4 3\n3 2 1 0\n", 6},
+        {"rotated: one cycle", plain, "3 1 2 3\n3 4 5 0\n", 6},
+        {"unused vertices: chains", plain, "3 4 5 1\n3 1 5 4\n", 3},
+        {"a chain of places", plain, "3 1 2 5\n3 5 2 1\n", 3},
+        {"a chain, a cycle and a place kept", plain, "3 1 0 5\n3 3 1 0\n", 4},
+        {"-0 met first", "0 0 0 1\n-0 0 0 1\n2 0 0 1\n3 0 -0 1\n4 0 0 1\n3 0 0 1\n", "3 1 0 2\n3 5 3 4\n", 4},
+        {"NaN met twice", "0 0 0 1\nnan 0 0 1\n2 0 0 1\n3 0 0 1\n4 0 0 1\n5 0 0 1\n", "3 1 0 2\n3 3 1 5\n", 6},
+        {"two sets", "0 0 0 1\n1 0 0 1\n2 0 0 1\n3 0 0 2\n4 0 0 2\n5 0 0 2\n", "3 2 1 0\n3 5 4 3\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = WriteText(dir, L"order.ply", header + c.vertices + c.faces);
+        const GonsA decoded = PLY_ReadGonsA(path.c_str(), TextRoad::Decoded);
+        ASSERT_FALSE(decoded.empty());
+        EXPECT_EQ(decoded.back().Points().size(), c.points);
+        ExpectPiecesOnAnyThreads(path, decoded);
+    }
+}
