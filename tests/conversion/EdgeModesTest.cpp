@@ -64,6 +64,17 @@ bool IsSeam(const Parts& part, int i)
     return part.GetEdgeStart(i).z != part.GetEdgeEnd(i).z;
 }
 
+// A quadrilateral whose normal lies in a coordinate plane and a triangle
+// beside it whose shared edge is soft, of general direction and shown.
+void AddLoggedPair(Parts& part)
+{
+    const P3 o(0, 0, 0), d(0.3, -0.3, -0.2), w(0, 0, 1);
+    const P3 n2(1, 0.8, 0.3);
+    const P3 r = P3(0, 0, -1) + n2 * (0.3 / n2.Dot(n2));
+    part.AddFace(Poly({o, d, d + w, w}), 0);
+    part.AddFace(Poly({d, o, r}), 0);
+}
+
 } // namespace
 
 TEST(EdgeModes, CubeEdgesAreAllShown)
@@ -142,12 +153,8 @@ TEST(EdgeModes, ShownSoftEdgeIsLogged)
     EnvOverride tz("TZ", "UTC");
     tzset();
     SetLogClock([]() -> int64_t { return 1710407107; }); // 2024-03-14 09:05:07 UTC
-    const P3 o(0, 0, 0), d(0.3, -0.3, -0.2), w(0, 0, 1);
-    const P3 n2(1, 0.8, 0.3);
-    const P3 r = P3(0, 0, -1) + n2 * (0.3 / n2.Dot(n2));
     Parts part;
-    part.AddFace(Poly({o, d, d + w, w}), 0);
-    part.AddFace(Poly({d, o, r}), 0);
+    AddLoggedPair(part);
     part.MakeEdges();
     Parts_SetEdgeModes(part, 'N');
     Parts_SetEdgeModes(part, 'h');
@@ -241,12 +248,8 @@ namespace {
 // first edges): every kind of 'h' and 'w' and a log line.
 PartsA MixedEdgeModel()
 {
-    const P3 o(0, 0, 0), d(0.3, -0.3, -0.2), w(0, 0, 1);
-    const P3 n2(1, 0.8, 0.3);
-    const P3 r = P3(0, 0, -1) + n2 * (0.3 / n2.Dot(n2));
     Parts1 pair;
-    pair.AddFace(Poly({o, d, d + w, w}), 0);
-    pair.AddFace(Poly({d, o, r}), 0);
+    AddLoggedPair(pair);
     Parts1 cylinder;
     cylinder.Append(CylinderFacets());
     Parts shown = CylinderFacets();
