@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <omp.h>
 #include <string_view>
 #include <thread>
 
@@ -224,17 +225,26 @@ bool TurnFramesGL::Prepare(CWnd* wnd)
     return !m_failed;
 }
 
-int TurnFramesGL::SharesFor(bool blends) const
+int TurnFramesGL::AutomaticShares(size_t primitives, unsigned processors)
+{
+    if (primitives < kSharesFrom)
+        return 1;
+    return int(std::clamp(processors, 1u, 4u));
+}
+
+int TurnFramesGL::SharesFor(bool blends, size_t primitives) const
 {
     // Shares joined by depth keep the pixels only where nothing blends.
     if (m_immediate || blends)
         return 1;
+    if (m_sharesWanted == 0)
+        return AutomaticShares(primitives, unsigned(omp_get_num_procs()));
     return std::min(m_sharesWanted, kMaxShares);
 }
 
 bool TurnFramesGL::Record(PartsA& model, unsigned generation)
 {
-    if (m_recorded && m_generation == generation && m_shares == SharesFor(m_blends)
+    if (m_recorded && m_generation == generation && m_shares == SharesFor(m_blends, m_primitives)
         && m_recordedImmediate == m_immediate)
         return true;
     m_recorded = true;
@@ -256,7 +266,7 @@ bool TurnFramesGL::Record(PartsA& model, unsigned generation)
     m_arrays->Build(model);
     m_primitives = m_arrays->GetCount();
     m_blends = m_arrays->Blends();
-    m_shares = SharesFor(m_blends);
+    m_shares = SharesFor(m_blends, m_primitives);
     MakeShares();
     // The window's list draws the first share; the other contexts record
     // their stretches at their next frame.

@@ -56,12 +56,20 @@ public:
     // settings are read again at the next frame.
     void EndTurn();
 
-    // How many shares a frame is drawn in (at most 8): 1, the default, draws
-    // in the window's context only. With every processor busy more shares
-    // were no faster at 1M triangles and slower at 100k and 500k (the
-    // renderer rasterises one context at a time), so they are chosen, not
-    // automatic.
+    // How many shares a frame is drawn in (at most 8); 1 draws in the
+    // window's context only. Unless set, a model of kSharesFrom primitives
+    // or more is drawn in up to four shares (AutomaticShares), a smaller one
+    // in the window's context.
     void SetShares(int shares) { m_sharesWanted = shares < 1 ? 1 : shares; }
+    // Below this many primitives one context draws faster than about 20
+    // frames a second on its own, and shares paid little or lost under load.
+    static constexpr size_t kSharesFrom = 500000;
+    // The shares of the road taken unless told, for a model of the given
+    // primitives on the given processors: one below kSharesFrom, else one
+    // a processor up to four (more gained little).
+    static int AutomaticShares(size_t primitives, unsigned processors);
+    // The shares the last recorded model is drawn in.
+    int RecordedShares() const { return m_shares; }
     // The first road, kept to compare with: the parts' own immediate
     // drawing recorded, in the window's context, the crash guard per frame.
     void SetImmediate(bool on) { m_immediate = on; }
@@ -71,7 +79,7 @@ private:
     class ShareWorkers;
 
     bool Prepare(CWnd* wnd);
-    int SharesFor(bool blends) const;
+    int SharesFor(bool blends, size_t primitives) const;
     // Records the model when its generation or the road changed.
     bool Record(PartsA& model, unsigned generation);
     // Clears and sets the matrices; sets the light from the settings when
@@ -90,7 +98,7 @@ private:
     CWnd* m_wnd = nullptr;
     bool m_failed = false;
     bool m_immediate = false;
-    int m_sharesWanted = 1;
+    int m_sharesWanted = 0;  // 0: by the model's size
     unsigned m_list = 0;
     unsigned m_generation = 0;
     bool m_recorded = false;

@@ -208,3 +208,34 @@ TEST_F(TurnFramesGLWindow, SharesGiveTheOneContextsPixels)
         }
     }
 }
+
+// A blending drawing is not joined by depth: asked for shares, it is drawn
+// in the window's context and gives the immediate drawing's pixels.
+TEST_F(TurnFramesGLWindow, ABlendingDrawingStaysInOneContext)
+{
+    Profile().WriteInt(L"Debug", L"OpenGL_AlphaSupport", 1);
+    PartsA model = SharedCornersModel();
+    TurnFramesGL immediate;
+    immediate.SetImmediate(true);
+    const std::vector<COLORREF> expected = Frame(immediate, model, 0);
+    TurnFramesGL frames;
+    frames.SetShares(4);
+    EXPECT_EQ(Frame(frames, model, 0), expected);
+    EXPECT_EQ(frames.RecordedShares(), 1);
+}
+
+// Unless told, a model is drawn in shares from kSharesFrom primitives on,
+// one a processor up to four.
+TEST(TurnFramesGL, SharesUnlessToldFollowTheModelsSize)
+{
+    const size_t from = TurnFramesGL::kSharesFrom;
+    const struct {
+        size_t primitives;
+        unsigned processors;
+        int shares;
+    } cases[] = {{0, 8, 1}, {from - 1, 8, 1}, {from, 8, 4}, {from * 4, 64, 4},
+                 {from, 3, 3}, {from, 2, 2}, {from, 1, 1}, {from, 0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TurnFramesGL::AutomaticShares(c.primitives, c.processors), c.shares)
+            << c.primitives << " primitives, " << c.processors << " processors";
+}
