@@ -198,6 +198,10 @@ struct PolygonBlock {
     }
 };
 
+bool NegativeZero(double v) { return v == 0 && std::signbit(v); }
+
+bool HasNegativeZero(const P3& p) { return NegativeZero(p.x) || NegativeZero(p.y) || NegativeZero(p.z); }
+
 // Corner positions of a face as GetFacePolygon reads them: the origin for a
 // vertex index outside the table.
 class FaceCorners {
@@ -206,11 +210,46 @@ public:
         : m_table(std::as_const(part.m_vertices).GetData()), m_count(part.m_vertices.GetSize())
     {
     }
-    P3 operator()(int v) const { return v >= 0 && v < m_count ? m_table[v] : P3(); }
+    // Moved only: a unified table stays where it is when its vector moves.
+    FaceCorners(const FaceCorners&) = delete;
+    FaceCorners(FaceCorners&&) = default;
+
+    P3 operator()(int v) const { return v >= 0 && v < m_count ? m_table[v] : m_origin; }
+
+    // Corners equal to an earlier one of the faces' kept corners (kept[f]
+    // leading corners of face f, in face order; 0 and -0 alike) take its
+    // coordinates, as a rebuild's vertex search gives them. All corners of
+    // one vertex take the same, so a vertex is looked up once, into a table
+    // of its own.
+    void UnifySignedZeros(const Face* faces, const std::vector<int>& kept)
+    {
+        if (!std::any_of(m_table, m_table + m_count, HasNegativeZero))
+            return;
+        m_own.assign(m_table, m_table + m_count);
+        // The last place stands for the origin.
+        std::vector<unsigned char> done(size_t(m_count) + 1, 0);
+        UniqueIndex<P3> index;
+        std::vector<P3> firsts;
+        for (size_t f = 0; f < kept.size(); ++f) {
+            const int* v = faces[f].m_vertices.GetData();
+            for (int k = 0; k < kept[f]; ++k) {
+                const bool inside = v[k] >= 0 && v[k] < m_count;
+                const size_t at = inside ? size_t(v[k]) : size_t(m_count);
+                if (done[at])
+                    continue;
+                done[at] = 1;
+                P3& p = inside ? m_own[at] : m_origin;
+                p = firsts[size_t(index.Add(firsts, p))];
+            }
+        }
+        m_table = m_own.data();
+    }
 
 private:
     const P3* m_table;
     int m_count;
+    P3 m_origin;
+    std::vector<P3> m_own;
 };
 
 // The corners of a face that stay when degenerate faces go, 0 when it goes:
@@ -233,6 +272,18 @@ int KeptCornerCount(const Face& face, const FaceCorners& at)
 // Every corner of a face, also of one without corners.
 int AllCornerCount(const Face& face, const FaceCorners&) { return int(face.m_vertices.GetSize()); }
 
+// The leading corners of each face that stay, by keep(face, corners).
+template <typename Keep> std::vector<int> KeptCounts(const Parts& part, const FaceCorners& at, Keep keep)
+{
+    const int n = part.GetFaceCount();
+    const Face* faces = std::as_const(part.m_faces).GetData();
+    std::vector<int> kept(static_cast<size_t>(n));
+#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
+    for (int i = 0; i < n; ++i)
+        kept[size_t(i)] = keep(faces[i], at);
+    return kept;
+}
+
 // The faces' polygons in face order; keep(face, corners) gives how many
 // leading corners of a face stay, 0 dropping the face (with dropEmpty).
 template <typename Keep> PolygonBlock FacePolygons(const Parts& part, Keep keep, bool dropEmpty)
@@ -240,10 +291,7 @@ template <typename Keep> PolygonBlock FacePolygons(const Parts& part, Keep keep,
     const int n = part.GetFaceCount();
     const Face* faces = std::as_const(part.m_faces).GetData();
     const FaceCorners at(part);
-    std::vector<int> kept(static_cast<size_t>(n));
-#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int i = 0; i < n; ++i)
-        kept[size_t(i)] = keep(faces[i], at);
+    const std::vector<int> kept = KeptCounts(part, at, keep);
     PolygonBlock block;
     std::vector<size_t> from(static_cast<size_t>(n));
     block.first.reserve(size_t(n) + 1);
@@ -261,26 +309,6 @@ template <typename Keep> PolygonBlock FacePolygons(const Parts& part, Keep keep,
             out[k] = at(v[k]);
     }
     return block;
-}
-
-// The sums of P3A::GetAreaVector over a corner list.
-P3 AreaVector(const P3* p, int n)
-{
-    P3 sum;
-    for (int i = 1; i < n; ++i)
-        sum = sum + (p[i - 1] - p[0]).Cross(p[i] - p[0]);
-    return sum;
-}
-
-// PolygonNormal of every polygon of the block.
-std::vector<P3> BlockNormals(const PolygonBlock& block)
-{
-    const int n = block.Count();
-    std::vector<P3> normals(static_cast<size_t>(n));
-#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int i = 0; i < n; ++i)
-        normals[size_t(i)] = AreaVector(block.Corners(i), block.Size(i)).Unit();
-    return normals;
 }
 
 // The faces that are no degenerate, as P3A lists.
@@ -312,48 +340,43 @@ std::vector<int> DirectionOrder(const P3* normals, int n)
     return order;
 }
 
-bool NegativeZero(double v) { return v == 0 && std::signbit(v); }
-
-// Corners equal to an earlier one (0 and -0 alike) take its coordinates,
-// as a rebuild's vertex search gives them.
-void UnifySignedZeros(std::vector<P3>& corners)
-{
-    const bool any = std::any_of(corners.begin(), corners.end(), [](const P3& c) {
-        return NegativeZero(c.x) || NegativeZero(c.y) || NegativeZero(c.z);
-    });
-    if (!any)
-        return;
-    UniqueIndex<P3> index;
-    std::vector<P3> firsts;
-    for (P3& c : corners)
-        c = firsts[size_t(index.Add(firsts, c))];
-}
-
 // The working list of the join runs: faces in slots linked in list order (a
 // joined face takes the slot of the first of its pair, so slot order is
-// list order), with the slots the last pass made. The given polygons stay
-// in their block; a slot names its polygon by index, those at or above the
-// block's count being outlines made by joins.
+// list order), with the slots the last pass made. The given polygons are
+// the leading corners of the part's faces, read where they stand (the part
+// stays unchanged while the list lives); a slot names its polygon by index,
+// a face's index or, at or above the face count, an outline made by a join.
 class JoinList {
 public:
-    explicit JoinList(const Parts& part) : m_block(FacePolygons(part, AllCornerCount, false))
+    // Every face of the part with every corner and its own attribute, in
+    // face order.
+    explicit JoinList(const Parts& part) : JoinList(part, AllCornerCount)
     {
-        const int n = m_block.Count();
-        std::vector<int> order(static_cast<size_t>(n)), attrs(order.size());
+        const int n = int(m_kept.size());
+        std::vector<int> faces(static_cast<size_t>(n)), attrs(faces.size());
         for (int i = 0; i < n; ++i) {
-            order[size_t(i)] = i;
-            attrs[size_t(i)] = part.GetFace(i).m_attr;
+            faces[size_t(i)] = i;
+            attrs[size_t(i)] = m_faceData[i].m_attr;
         }
-        Fill(BlockNormals(m_block), order, attrs);
+        Fill(faces, faces, attrs);
     }
 
-    // The polygons (taken over) in the given order with their normals and
-    // attributes (by polygon index).
-    JoinList(PolygonBlock&& polygons, const std::vector<P3>& normals, const std::vector<int>& order,
-             const std::vector<int>& attrs)
-        : m_block(std::move(polygons))
+    // The faces that are no degenerate (KeptCornerCount) in direction
+    // order, every attribute 0, their corners' zero signs unified: the
+    // list the drop, sort and join steps would leave to the join.
+    static JoinList Cleaning(const Parts& part)
     {
-        Fill(normals, order, attrs);
+        JoinList list(part, KeptCornerCount);
+        list.m_at.UnifySignedZeros(list.m_faceData, list.m_kept);
+        std::vector<int> faces;
+        faces.reserve(list.m_kept.size());
+        for (size_t i = 0; i < list.m_kept.size(); ++i)
+            if (list.m_kept[i] > 0)
+                faces.push_back(int(i));
+        const std::vector<P3> normals = list.Normals(faces);
+        const std::vector<int> order = DirectionOrder(normals.data(), int(faces.size()));
+        list.Fill(faces, order, std::vector<int>(faces.size(), 0));
+        return list;
     }
 
     int Count() const { return m_count; }
@@ -405,9 +428,9 @@ public:
             if (ready) {
                 const Found& from = found[size_t(ready->thread)];
                 const int o = ready->outline;
-                Join(i, from.outlines.Corners(o), from.outlines.Size(o), from.normals[size_t(o)]);
+                Join(i, from.outlines.Corners(o), from.outlines.Size(o));
             } else if (!ahead && Joins(i, own, scratchA, scratchB)) {
-                Join(i, own.GetData(), own.GetSize(), PolygonNormal(own));
+                Join(i, own.GetData(), own.GetSize());
             } else {
                 continue;
             }
@@ -445,7 +468,7 @@ public:
         Numbered out;
         size_t corners = 0;
         for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next)
-            corners += size_t(Corners(m_faces[size_t(i)].polygon).second);
+            corners += size_t(Size(m_faces[size_t(i)].polygon));
         out.corners.reserve(corners);
         out.first.reserve(size_t(m_count) + 1);
         out.attrs.reserve(size_t(m_count));
@@ -454,21 +477,22 @@ public:
         UniqueIndex<P3> index;
         index.Reserve(distinct);
         for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
-            const auto [p, n] = Corners(m_faces[size_t(i)].polygon);
-            for (int k = 0; k < n; ++k) {
+            ForEachCorner(m_faces[size_t(i)].polygon, [&](const P3& p) {
                 const int before = int(out.vertices.size());
-                const int v = index.Add(out.vertices, p[k]);
+                const int v = index.Add(out.vertices, p);
                 FollowP3ASearch(before, v < before ? v : -1, window);
                 out.corners.push_back(v);
-            }
+            });
             out.first.push_back(int(out.corners.size()));
             out.attrs.push_back(m_faces[size_t(i)].attr);
         }
         return out;
     }
 
-    // The part made of the numbered faces, as Rebuild makes it.
-    static void RebuildNumbered(Parts& part, const Numbered& numbered)
+    // The part made of the numbered faces, as Rebuild makes it; the faces
+    // are written over those of room (as many or more), whose spare room
+    // goes back when it outweighs the faces.
+    static void RebuildNumbered(Parts& part, const Numbered& numbered, std::vector<Face>&& room)
     {
         const int count = int(numbered.attrs.size());
         RebuildWithFaces(part, count, [&](Parts& fresh) {
@@ -477,13 +501,17 @@ public:
             std::copy(numbered.vertices.begin(), numbered.vertices.end(), fresh.m_vertices.GetData());
             SetSizeExactly(fresh.m_vertexFlags, nv);
             std::fill_n(fresh.m_vertexFlags.GetData(), nv, DWORD(1));
-            fresh.m_faces.SetSize(count);
-            Face* faces = fresh.m_faces.GetData();
+            std::vector<Face>& list = fresh.m_faces.Items().Vector();
+            list = std::move(room);
+            list.resize(size_t(count));
+            TrimSpareRoom(fresh.m_faces);
+            Face* faces = list.data();
             const int* first = numbered.first.data();
 #pragma omp parallel for schedule(static) if (count >= kParallelFrom)
             for (int f = 0; f < count; ++f) {
                 const int n = first[f + 1] - first[f];
                 faces[f].m_attr = numbered.attrs[size_t(f)];
+                faces[f].m_extra = -1;
                 faces[f].m_vertices.SetSize(n);
                 faces[f].m_edges.SetSize(n);
                 std::copy_n(numbered.corners.data() + first[f], n, faces[f].m_vertices.GetData());
@@ -493,25 +521,32 @@ public:
     }
 
 private:
-    // The normal first: after it the four ints pack without padding, 40
-    // bytes a face instead of 48.
+    // No normal: a slot's is its outline's, worked out where a pair is
+    // tested, which keeps the list at 16 bytes a face.
     struct Slot {
-        P3 normal;
         int polygon = -1;
         int attr = 0;
         int next = -1;
         int prev = -1;
     };
-    static_assert(sizeof(Slot) == sizeof(P3) + 4 * sizeof(int));
+    static_assert(sizeof(Slot) == 4 * sizeof(int));
 
-    void Fill(const std::vector<P3>& normals, const std::vector<int>& order, const std::vector<int>& attrs)
+    // The faces' kept corner counts by keep(face, corners); no slots yet.
+    template <typename Keep>
+    JoinList(const Parts& part, Keep keep)
+        : m_faceData(std::as_const(part.m_faces).GetData()), m_at(part), m_kept(KeptCounts(part, m_at, keep))
+    {
+    }
+
+    // Slot i holds face faces[order[i]] with attribute attrs[order[i]].
+    void Fill(const std::vector<int>& faces, const std::vector<int>& order, const std::vector<int>& attrs)
     {
         const int n = int(order.size());
         m_faces.clear();
         m_faces.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
-            const int k = order[size_t(i)];
-            m_faces.push_back({normals[size_t(k)], k, attrs[size_t(k)], i + 1, i - 1});
+            const size_t k = size_t(order[size_t(i)]);
+            m_faces.push_back({faces[k], attrs[k], i + 1, i - 1});
         }
         if (n > 0)
             m_faces.back().next = -1;
@@ -521,24 +556,51 @@ private:
             m_made[size_t(i)] = i;
     }
 
-    // The corners of polygon k and their count.
-    std::pair<const P3*, int> Corners(int k) const
+    int FaceCount() const { return int(m_kept.size()); }
+
+    // The corner count of polygon k.
+    int Size(int k) const
     {
-        if (k < m_block.Count())
-            return {m_block.Corners(k), m_block.Size(k)};
-        const int j = k - m_block.Count();
-        return {m_joined.Corners(j), m_joined.Size(j)};
+        return k < FaceCount() ? m_kept[size_t(k)] : m_joined.Size(k - FaceCount());
+    }
+
+    // Calls fn with each corner of polygon k in order.
+    template <typename Fn> void ForEachCorner(int k, Fn fn) const
+    {
+        if (k >= FaceCount()) {
+            const int j = k - FaceCount();
+            std::for_each(m_joined.Corners(j), m_joined.Corners(j) + m_joined.Size(j), fn);
+            return;
+        }
+        const int* v = m_faceData[k].m_vertices.GetData();
+        for (int c = 0; c < m_kept[size_t(k)]; ++c)
+            fn(m_at(v[c]));
     }
 
     // Polygon k copied into scratch.
     const P3A& Outline(int k, P3A& scratch) const
     {
-        const auto [p, n] = Corners(k);
         // Copied over the scratch list's own room: a loop reusing it
         // allocates only for a longer polygon.
-        scratch.SetSize(n);
-        std::copy_n(p, n, scratch.GetData());
+        scratch.SetSize(Size(k));
+        P3* out = scratch.GetData();
+        ForEachCorner(k, [&out](const P3& p) { *out++ = p; });
         return scratch;
+    }
+
+    // PolygonNormal of each face named.
+    std::vector<P3> Normals(const std::vector<int>& faces) const
+    {
+        const int n = int(faces.size());
+        std::vector<P3> normals(static_cast<size_t>(n));
+#pragma omp parallel if (n >= kParallelFrom)
+        {
+            P3A scratch;
+#pragma omp for schedule(static)
+            for (int i = 0; i < n; ++i)
+                normals[size_t(i)] = PolygonNormal(Outline(faces[size_t(i)], scratch));
+        }
+        return normals;
     }
 
     // The first slots of the pairs to test, in list order: every pair that
@@ -563,17 +625,15 @@ private:
     {
         const Slot& a = m_faces[size_t(i)];
         const Slot& b = m_faces[size_t(a.next)];
-        if (!a.normal.IsNear(b.normal))
-            return false;
-        return JoinFacePair(Outline(a.polygon, scratchA), a.normal, Outline(b.polygon, scratchB), b.normal, joined);
+        const P3 na = PolygonNormal(Outline(a.polygon, scratchA)), nb = PolygonNormal(Outline(b.polygon, scratchB));
+        return JoinFacePair(scratchA, na, scratchB, nb, joined);
     }
 
-    // The pairs one thread found joining: positions in starts, outlines and
-    // their normals, in the order found.
+    // The pairs one thread found joining: positions in starts and outlines,
+    // in the order found.
     struct Found {
         std::vector<int> starts;
         PolygonBlock outlines;
-        std::vector<P3> normals;
     };
     // A joining pair: its position in starts and where its outline is.
     struct FoundAt {
@@ -596,15 +656,10 @@ private:
             P3A scratchA, scratchB, joined;
 #pragma omp for schedule(static)
             for (int k = 0; k < n; ++k) {
-                const Slot& a = m_faces[size_t(starts[size_t(k)])];
-                // Most neighbours differ in direction: no lists made for them.
-                if (a.next < 0 || !a.normal.IsNear(m_faces[size_t(a.next)].normal))
-                    continue;
-                if (!Joins(starts[size_t(k)], joined, scratchA, scratchB))
+                if (m_faces[size_t(starts[size_t(k)])].next < 0 || !Joins(starts[size_t(k)], joined, scratchA, scratchB))
                     continue;
                 mine.starts.push_back(k);
                 mine.outlines.Add(joined.GetData(), joined.GetSize());
-                mine.normals.push_back(PolygonNormal(joined));
             }
         }
         std::vector<FoundAt> all;
@@ -621,20 +676,19 @@ private:
     // The corners of the joined outline slot s names, 0 for a given polygon.
     int JoinedSize(const Slot& s) const
     {
-        return s.polygon >= m_block.Count() ? m_joined.Size(s.polygon - m_block.Count()) : 0;
+        return s.polygon >= FaceCount() ? m_joined.Size(s.polygon - FaceCount()) : 0;
     }
 
     // Slot i and the slot after it become one face of the outline p (n
-    // corners) with its normal.
-    void Join(int i, const P3* p, int n, const P3& normal)
+    // corners).
+    void Join(int i, const P3* p, int n)
     {
         Slot& a = m_faces[size_t(i)];
         const int j = a.next;
         Slot& b = m_faces[size_t(j)];
         m_live += size_t(n) - size_t(JoinedSize(a)) - size_t(JoinedSize(b));
-        a.normal = normal;
         a.attr = n > 4 ? 1 : 0;
-        a.polygon = m_block.Count() + m_joined.Add(p, n);
+        a.polygon = FaceCount() + m_joined.Add(p, n);
         a.next = b.next;
         if (b.next >= 0)
             m_faces[size_t(b.next)].prev = i;
@@ -651,14 +705,17 @@ private:
     {
         PolygonBlock kept;
         for (Slot& s : m_faces)
-            if (s.polygon >= m_block.Count()) {
-                const int j = s.polygon - m_block.Count();
-                s.polygon = m_block.Count() + kept.Add(m_joined.Corners(j), m_joined.Size(j));
+            if (s.polygon >= FaceCount()) {
+                const int j = s.polygon - FaceCount();
+                s.polygon = FaceCount() + kept.Add(m_joined.Corners(j), m_joined.Size(j));
             }
         m_joined = std::move(kept);
     }
 
-    PolygonBlock m_block;
+    const Face* m_faceData;
+    FaceCorners m_at;
+    // The leading corners of each face that the list reads.
+    std::vector<int> m_kept;
     // The outlines made by joins, those replaced since included.
     PolygonBlock m_joined;
     // The corners of the outlines the slots name.
@@ -839,34 +896,19 @@ namespace {
 // Drop, sort and join with one rebuild at the end. The rebuilds between the
 // steps only renumber the vertices (the last one numbers them anew) and
 // give corners equal to an earlier one its coordinates (the zero signs),
-// which UnifySignedZeros does here; so the result is the steps' own. The
-// last rebuild numbers the vertices by a hash (the search has no window
+// which the list's corner table does here; so the result is the steps' own.
+// The last rebuild numbers the vertices by a hash (the search has no window
 // here).
-// The polygons in direction order, every attribute 0; their normals and
-// order, copied into the list's slots, go before the joining.
-JoinList SortedJoinList(PolygonBlock&& polygons)
-{
-    const int n = polygons.Count();
-    const std::vector<P3> normals = BlockNormals(polygons);
-    const std::vector<int> order = DirectionOrder(normals.data(), n);
-    return JoinList(std::move(polygons), normals, order, std::vector<int>(size_t(n), 0));
-}
-
 void CleanFaces(Parts1& part, int window)
 {
-    PolygonBlock polygons = FacePolygons(part, KeptCornerCount, true);
-    // The block holds every kept corner: the part's faces are read no more
-    // and go before the rebuilt ones are made.
-    part.m_faces = FaceA();
-    UnifySignedZeros(polygons.corners);
     JoinList::Numbered numbered;
     {
-        JoinList list = SortedJoinList(std::move(polygons));
+        JoinList list = JoinList::Cleaning(part);
         list.Runs();
         numbered = list.Number(window, part.m_vertices.GetSize());
     }
-    // The list went before the part's faces are made.
-    JoinList::RebuildNumbered(part, numbered);
+    // The part's faces, read no more, lend their room to the rebuilt ones.
+    JoinList::RebuildNumbered(part, numbered, std::move(part.m_faces.Items().Vector()));
 }
 
 } // namespace

@@ -363,6 +363,94 @@ TEST(FacePipeline, OneRebuildMatchesTheSteps)
     }
 }
 
+namespace {
+
+// A part of the vertex table (flags 1) and faces of the given corners,
+// attribute 7, extra vertex 0 and every edge entry 0.
+Parts1 TablePart(std::initializer_list<P3> table, std::initializer_list<std::vector<int>> faces)
+{
+    Parts1 part;
+    for (const P3& p : table) {
+        part.m_vertices.Add(p);
+        part.m_vertexFlags.Add(1);
+    }
+    for (const std::vector<int>& corners : faces) {
+        Face f;
+        f.m_attr = 7;
+        f.m_extra = 0;
+        for (int v : corners) {
+            f.m_vertices.Add(v);
+            f.m_edges.Add(0);
+        }
+        part.m_faces.Add(f);
+    }
+    return part;
+}
+
+// Each face's extra vertex and edge entries.
+std::wstring FaceLinks(const Parts& part)
+{
+    std::wstring s;
+    for (int i = 0; i < part.GetFaceCount(); ++i) {
+        const Face& f = std::as_const(part.m_faces).GetData()[i];
+        s += std::to_wstring(f.m_extra) + L":";
+        for (int k = 0; k < f.m_edges.GetSize(); ++k)
+            s += std::to_wstring(f.m_edges[k]) + L",";
+        s += L"\n";
+    }
+    return s;
+}
+
+} // namespace
+
+// The clean-up reads the corners from the faces where they stand and writes
+// the rebuilt faces over them: tables whose vertices repeat, differ in the
+// sign of a zero (also where no face uses them), hold a NaN or miss an index
+// give what the steps give, and a rebuilt face keeps nothing of the one it
+// is written over (extra vertex, edge entries, a longer or shorter list).
+TEST(FacePipeline, CleanUpOverTheFacesMatchesTheSteps)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<const char*, Parts1> cases[] = {
+        {"-0 vertex no face uses",
+         TablePart({P3(-0.0, 0, 0), P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0), P3(0, 1, 0)}, {{1, 2, 3}, {1, 3, 4}})},
+        {"pair joined across corners of both zero signs",
+         TablePart({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, -0.0), P3(0, 1, 0), P3(0, -0.0, 0), P3(1, 1, 0)},
+                   {{0, 1, 2}, {4, 5, 3}})},
+        {"NaN corner twice in a face and in two faces",
+         TablePart({P3(nan, 0, 0), P3(1, 0, 0), P3(1, 1, 0), P3(0, 1, 0)}, {{0, 1, 2, 0}, {0, 2, 3}, {1, 2, 3}})},
+        {"-0 origin before indices outside the table",
+         TablePart({P3(-0.0, -0.0, -0.0), P3(1, 0, 0), P3(0, 1, 0), P3(1, 1, 0)}, {{0, 1, 2}, {7, 3, 2}, {-1, 1, 3}})},
+        {"index outside the table before a -0 origin",
+         TablePart({P3(1, 0, 0), P3(0, 1, 0), P3(-0.0, 0, 0), P3(1, 1, 0)}, {{9, 0, 1}, {2, 3, 1}})},
+        {"repeated vertex, closed quadrilateral, equal corners, two corners",
+         TablePart({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0), P3(0, 0, 0), P3(0, 1, 0)},
+                   {{0, 1, 2, 3}, {3, 2, 4}, {0, 0, 4}, {1, 2}})},
+        // Sorted by direction, the hexagon's place takes a triangle and the
+        // other way round.
+        {"hexagon before triangles of another direction",
+         TablePart({P3(0, 0, 0), P3(2, 0, 0), P3(3, 1, 0), P3(2, 2, 0), P3(0, 2, 0), P3(-1, 1, 0), P3(0, 0, 1),
+                    P3(0, 2, 1)},
+                   {{5, 4, 3, 2, 1, 0}, {0, 4, 7}, {0, 7, 6}, {0, 1, 2, 3, 4, 5}})},
+        {"triangles before a hexagon of another direction",
+         TablePart({P3(0, 0, 0), P3(2, 0, 0), P3(3, 1, 0), P3(2, 2, 0), P3(0, 2, 0), P3(-1, 1, 0), P3(0, 0, 1),
+                    P3(0, 2, 1)},
+                   {{0, 7, 4}, {0, 6, 7}, {0, 1, 2, 3, 4, 5}, {0, 2, 1}})},
+    };
+    for (const auto& [name, part] : cases) {
+        Parts1 steps(part);
+        Parts_DropDegenerateFaces(steps);
+        Parts_SortFacesByDirection(steps);
+        oracle::JoinCoplanarFaces(steps);
+        PartsA model;
+        model.Add(part);
+        PartsA_JoinFaces(model);
+        const Parts1& cleaned = model.m_parts.GetData()[0];
+        EXPECT_EQ(Snapshot(steps), Snapshot(cleaned)) << name;
+        EXPECT_EQ(FaceLinks(steps), FaceLinks(cleaned)) << name;
+    }
+}
+
 // The parts are cleaned in parallel; every worker keeps its own vertex
 // search state, and the result does not depend on the thread count.
 TEST(FacePipeline, SameResultWithOneAndEightThreads)
