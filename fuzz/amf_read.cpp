@@ -24,9 +24,9 @@ void ReadAndClean(const std::wstring& path)
             continue;
         DeleteTreeNow(DelLastSep(GetFolder(set.GetTexture())));
     }
-    // Only an archive is unpacked.
-    if (IsZipFile(path.c_str()))
-        RemoveUnpacked();
+    // Only an archive is unpacked; an empty unpack folder is listed for
+    // less than the look at the file's signature would cost.
+    RemoveUnpacked();
 }
 
 } // namespace

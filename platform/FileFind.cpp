@@ -1,6 +1,7 @@
 #include "platform/FileFind.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -75,7 +76,48 @@ template <typename Entry> void SortByFoldedName(std::vector<Entry>& entries)
     entries = std::move(sorted);
 }
 
+// The folder opened at its exact path, else at the path that matches it
+// ignoring case; null when neither opens.
+DIR* OpenFolder(const std::wstring& folder, std::string& sys)
+{
+    sys = ToSysPath(folder);
+    if (DIR* dir = opendir(sys.c_str()))
+        return dir;
+    return errno == ENOENT && ResolveExistingPath(folder, sys) ? opendir(sys.c_str()) : nullptr;
+}
+
+// Whether the listed entry is a real folder; a file system that leaves the
+// kind out of its listing is asked without following a link.
+bool IsListedFolder(const std::string& folder, const dirent& d)
+{
+    if (d.d_type != DT_UNKNOWN)
+        return d.d_type == DT_DIR;
+    struct stat st;
+    const std::string full = folder + (folder.back() == '/' ? "" : "/") + d.d_name;
+    return lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 } // namespace
+
+std::vector<FolderEntry> ListFolderEntries(const std::wstring& folder)
+{
+    std::string sys;
+    DIR* dir = OpenFolder(folder.empty() ? L"." : folder, sys);
+    if (!dir)
+        return {};
+    std::vector<FolderEntry> entries;
+    while (const dirent* d = readdir(dir)) {
+        const std::string_view name = d->d_name;
+        FolderEntry e;
+        if (name == "." || name == ".." || !FromSysPath(name, e.name))
+            continue;
+        e.isFolder = IsListedFolder(sys, *d);
+        entries.push_back(std::move(e));
+    }
+    closedir(dir);
+    SortByFoldedName(entries);
+    return entries;
+}
 
 BOOL CFileFind::FindFile(LPCTSTR name, DWORD)
 {

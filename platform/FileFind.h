@@ -62,3 +62,14 @@ private:
 // before a dot or at the end), a dot also matches the end of the name (so
 // "*.*" matches every name and "a.*" matches "a"); case is ignored.
 bool MatchFileName(std::wstring_view name, std::wstring_view pattern);
+
+// An entry of a folder as a walk sees it: its name, and whether it is a real
+// folder (never a link to one).
+struct FolderEntry {
+    std::wstring name;
+    bool isFolder = false;
+};
+// The folder's entries (the folder found ignoring case) in CFileFind's
+// order, "." and ".." left out, told apart by the listing alone: no entry's
+// status or attributes are read. Empty when the folder cannot be listed.
+std::vector<FolderEntry> ListFolderEntries(const std::wstring& folder);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/PathResolve.h"
+#include "platform/SysPath.h"
 
 int _wutime64(const wchar_t* path, const __utimbuf64* times)
 {
@@ -21,18 +22,29 @@ int _wutime64(const wchar_t* path, const __utimbuf64* times)
     return utimensat(AT_FDCWD, sys.c_str(), ts, 0) == 0 ? 0 : -1;
 }
 
+namespace {
+
+// The status of what the system path names, trailing slashes trimmed (one
+// would make lstat follow a final link); false when it cannot be read.
+bool StatTrimmed(std::string sys, bool followLink, struct stat& st)
+{
+    while (sys.size() > 1 && sys.back() == '/')
+        sys.pop_back();
+    return (followLink ? stat(sys.c_str(), &st) : lstat(sys.c_str(), &st)) == 0;
+}
+
+} // namespace
+
 EntryInfo GetEntryInfo(const std::wstring& path, bool followLink)
 {
     EntryInfo info;
-    std::string sys;
-    if (path.empty() || !ResolveExistingPath(path, sys))
-        return info;
-    // A trailing slash would make lstat follow a final link.
-    while (sys.size() > 1 && sys.back() == '/')
-        sys.pop_back();
     struct stat st {};
-    if ((followLink ? stat(sys.c_str(), &st) : lstat(sys.c_str(), &st)) != 0)
-        return info;
+    // The exact path first: the name is resolved only when that reads nothing.
+    if (!StatTrimmed(ToSysPath(path), followLink, st)) {
+        std::string sys;
+        if (path.empty() || !ResolveExistingPath(path, sys) || !StatTrimmed(sys, followLink, st))
+            return info;
+    }
     if (S_ISLNK(st.st_mode))
         info.kind = EntryKind::Link;
     else if (S_ISDIR(st.st_mode))

@@ -101,7 +101,8 @@ bool ResolveSys(const std::string& sys, std::string& out)
         return false;
     const std::string part = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
     std::string cur = Join(folder, part);
-    if (part != "." && part != ".." && !Exists(cur)) {
+    // The folder as given and the name as given: the path missing above.
+    if (part != "." && part != ".." && (cur == sys || !Exists(cur))) {
         const std::string match = FindNoCase(folder, part);
         if (match.empty())
             return false;

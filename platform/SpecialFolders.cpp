@@ -158,6 +158,14 @@ bool IsPrivateFolder(const std::string& dir)
     return ok;
 }
 
+// Whether the folder is already as IsPrivateFolder leaves it (a folder, not
+// a link, of the user uid with mode 0700), from one status read.
+bool IsPrivateAsIs(const std::string& dir, uid_t uid)
+{
+    struct stat st {};
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 07777) == 0700;
+}
+
 } // namespace
 
 std::wstring GetSpecialFolderPath(int csidl)
@@ -177,11 +185,16 @@ std::wstring GetSpecialFolderPath(int csidl)
 std::wstring GetTempPathW()
 {
     const std::string base = TempBase();
-    const std::string dir = (base == "/" ? std::string() : base) + "/quelt-" + std::to_string(GetEffectiveUserId());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    if (!IsPrivateFolder(dir))
-        return {};
+    const uid_t uid = GetEffectiveUserId();
+    const std::string dir = (base == "/" ? std::string() : base) + "/quelt-" + std::to_string(uid);
+    // The folder is asked for on every temporary path: made and checked
+    // fully only when one look shows it is not yet as it must be.
+    if (!IsPrivateAsIs(dir, uid)) {
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return {};
+        if (!IsPrivateFolder(dir))
+            return {};
+    }
     std::wstring out;
     if (!FromSysPath(dir, out)) {
         errno = EINVAL;

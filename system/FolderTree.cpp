@@ -52,17 +52,8 @@ public:
     {
         const std::wstring base = AddLastSep(folder, L'\\');
         WStrVec out;
-        CFileFind find;
-        BOOL more = find.FindFile((base + L"*.*").c_str());
-        while (more) {
-            more = find.FindNextFile();
-            if (find.IsDots())
-                continue;
-            std::wstring path = base + find.GetFileName().Std();
-            if (find.IsDirectory() && IsRealFolder(path))
-                path += L'\\';
-            out.push_back(std::move(path));
-        }
+        for (const FolderEntry& e : ListFolderEntries(base))
+            out.push_back(base + e.name + (e.isFolder ? L"\\" : L""));
         return out;
     }
 

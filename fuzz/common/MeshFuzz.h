@@ -10,6 +10,8 @@
 #include "geometry/Gons.h"
 #include "meshio/GonsOps.h"
 #include "system/DelFiles.h"
+#include "system/FolderTree.h"
+#include "system/Paths.h"
 #include "system/TextFiles.h"
 #include "system/ZipFiles.h"
 
@@ -22,12 +24,22 @@ inline std::wstring WriteFuzzInput(const wchar_t* name, const uint8_t* data, siz
 }
 
 // Removes what the archive readers unpacked, which would pile up until exit.
-// The folder is named once: naming it makes it, only to be removed again.
+// The unpack folder itself stays, as it does through the program's imports,
+// and goes at exit once empty: made again for every input, it would cost
+// each unpacking the search for a folder that is missing.
 inline void RemoveUnpacked()
 {
-    static const std::wstring folder = ImportUnpackFolder();
-    if (!folder.empty())
-        DeleteTreeNow(folder);
+    static const std::wstring folder = [] {
+        const std::wstring made = ImportUnpackFolder();
+        if (!made.empty())
+            DelFF_E_DeleteShared(made);
+        return made;
+    }();
+    if (folder.empty())
+        return;
+    // The readers unpack into folders alone.
+    for (const std::wstring& sub : ListSubfolders(folder))
+        DeleteTreeNow(DelLastSep(sub));
 }
 
 // The two models hold the same sets: lists bit for bit, corners, names,

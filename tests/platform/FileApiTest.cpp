@@ -3,14 +3,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 #include <vector>
 
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
+#include "platform/FileTimes.h"
 #include "platform/LastError.h"
 #include "platform/RegularFile.h"
+#include "platform/SysPath.h"
 #include "tests/common/Scratch.h"
 
 namespace {
@@ -26,6 +29,20 @@ CTime MTime(const std::wstring& path)
     CFileStatus st;
     EXPECT_TRUE(CFile::GetStatus(path.c_str(), st));
     return st.m_mtime;
+}
+
+bool IsLinkEntry(const std::wstring& path)
+{
+    return RunSh("test -L \"$0\"", {ToSysPath(path)}) == 0;
+}
+
+// The path with its last name in capitals: the same folder, named in
+// another case.
+std::wstring UpperLastName(std::wstring path)
+{
+    for (size_t i = path.rfind(L'\\') + 1; i < path.size(); ++i)
+        path[i] = wchar_t(std::towupper(wint_t(path[i])));
+    return path;
 }
 
 } // namespace
@@ -143,6 +160,76 @@ TEST(FileFind, WildcardsDotsAndEntryFacts)
     EXPECT_EQ((std::vector<std::wstring>{L".", L".."}), dots);
     EXPECT_EQ((std::vector<std::wstring>{dir / L"Sub"}), folders);
     EXPECT_EQ(dir.Path() + L"\\", find.GetRoot().Std());
+}
+
+// An entry's kind as it is (a link itself) and as a final link leads: the
+// exact path, with or without a trailing separator, else the name matched
+// ignoring case.
+TEST(FileApi, EntryInfoOfEachKindExactOrInAnotherCase)
+{
+    TempFolder dir;
+    WriteText(dir / L"file.txt", "12345");
+    ASSERT_TRUE(CreateDirectoryW((dir / L"Sub").c_str()));
+    ASSERT_EQ(0, RunSh("ln -s Sub \"$0/toSub\" && ln -s nowhere \"$0/dangling\" && mkfifo \"$0/fifo\"",
+                       {ToSysPath(dir.Path())}));
+    using K = EntryKind;
+    struct Case {
+        const wchar_t* name;
+        K plain, followed;
+    } const cases[] = {
+        {L"file.txt", K::File, K::File},    {L"FILE.TXT", K::File, K::File},       {L"file.txt\\", K::File, K::File},
+        {L"Sub", K::Folder, K::Folder},     {L"sub\\", K::Folder, K::Folder},      {L"toSub", K::Link, K::Folder},
+        {L"toSub\\", K::Link, K::Folder},   {L"TOSUB", K::Link, K::Folder},        {L"dangling", K::Link, K::Missing},
+        {L"fifo", K::Other, K::Other},      {L"missing", K::Missing, K::Missing},
+    };
+    for (const auto& c : cases) {
+        const std::wstring path = dir / c.name;
+        EXPECT_EQ(c.plain, GetEntryInfo(path, false).kind) << ToSysPath(path);
+        EXPECT_EQ(c.followed, GetEntryInfo(path, true).kind) << ToSysPath(path);
+    }
+    EXPECT_EQ(5, GetEntryInfo(dir / L"FILE.TXT", false).size);
+    EXPECT_EQ(GetEntryInfo(dir / L"Sub", false).inode, GetEntryInfo(dir / L"toSub", true).inode);
+    EXPECT_EQ(K::Missing, GetEntryInfo(L"", false).kind);
+}
+
+// The walk's listing tells entries apart by the listing alone and says what
+// the finder and a status read without following a link say: each entry of
+// "*.*" but the dots, in its order, a folder only when it is no link.
+TEST(FileFind, FolderEntriesAgreeWithTheFinder)
+{
+    TempFolder dir;
+    for (const wchar_t* name : {L"b.txt", L"A.TXT", L"noext"})
+        WriteText(dir / name, "1");
+    for (const wchar_t* name : {L"Sub", L"sub2", L".hidden"})
+        ASSERT_TRUE(CreateDirectoryW((dir / name).c_str()));
+    const std::string sys = ToSysPath(dir.Path());
+    ASSERT_EQ(0, RunSh("ln -s Sub \"$0/toSub\" && ln -s nowhere \"$0/dangling\" && mkfifo \"$0/fifo\"", {sys}));
+
+    std::vector<std::pair<std::wstring, bool>> finder;
+    CFileFind find;
+    BOOL more = find.FindFile((dir / L"*.*").c_str());
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDots())
+            finder.emplace_back(find.GetFileName().Std(), find.IsDirectory() && !IsLinkEntry(dir / find.GetFileName().Std()));
+    }
+    ASSERT_EQ(9u, finder.size());
+    // The folder named in another case, and with a trailing separator.
+    for (const std::wstring& folder : {dir.Path(), dir.Path() + L"\\", UpperLastName(dir.Path())}) {
+        std::vector<std::pair<std::wstring, bool>> listed;
+        for (const FolderEntry& e : ListFolderEntries(folder))
+            listed.emplace_back(e.name, e.isFolder);
+        EXPECT_EQ(finder, listed) << ToSysPath(folder);
+    }
+    EXPECT_TRUE(ListFolderEntries(dir / L"missing").empty());
+    EXPECT_TRUE(ListFolderEntries(dir / L"b.txt").empty());
+    // A link to a folder lists the folder it names.
+    EXPECT_TRUE(ListFolderEntries(dir / L"toSub").empty());
+    ASSERT_TRUE(CreateDirectoryW((dir / L"Sub\\inner").c_str()));
+    const std::vector<FolderEntry> below = ListFolderEntries(dir / L"toSub");
+    ASSERT_EQ(1u, below.size());
+    EXPECT_EQ(L"inner", below[0].name);
+    EXPECT_TRUE(below[0].isFolder);
 }
 
 // The exact path is tried first and the name resolved only when that fails:

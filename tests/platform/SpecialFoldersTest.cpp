@@ -102,6 +102,18 @@ TEST(SpecialFolders, PrivateTempFolderIsMadeOwnerOnly)
     EXPECT_EQ(0, RunSh("test \"$(stat -c %a \"$0\"/quelt-*)\" = 700", {scratch.Path()}));
 }
 
+TEST(SpecialFolders, TempFolderReplacedAfterUseIsCheckedAgain)
+{
+    ScratchFolder scratch;
+    EnvOverride tmp("TMP", scratch.Path());
+    ASSERT_NE(L"", GetTempPathW());
+    // Our folder swapped for a link to a folder of ours, then for a file.
+    ASSERT_EQ(0, RunSh("mv \"$0/quelt-$(id -u)\" \"$0/moved\" && ln -s moved \"$0/quelt-$(id -u)\"", {scratch.Path()}));
+    EXPECT_EQ(L"", GetTempPathW());
+    ASSERT_EQ(0, RunSh("rm \"$0/quelt-$(id -u)\" && echo x > \"$0/quelt-$(id -u)\"", {scratch.Path()}));
+    EXPECT_EQ(L"", GetTempPathW());
+}
+
 TEST(SpecialFolders, TempBaseComesFromTmpThenTmpdirThenTemp)
 {
     ScratchFolder a, b;
