@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "productdata/LineSplitter.h"
 #include "system/TextFiles.h"
@@ -10,19 +11,39 @@ namespace {
 
 constexpr size_t kPart = 1 << 20;
 
-// Whether the file's bytes are all ASCII, and whether one is a CR.
-bool AsciiWithCr(const std::wstring& path, bool& ascii, bool& cr)
+// Whether the file's bytes are all ASCII, and whether one is a CR; the
+// bytes themselves in whole when they came in one part (the later passes
+// then read them there, not from the file again), else whole is empty.
+bool AsciiWithCr(const std::wstring& path, bool& ascii, bool& cr, std::string& whole)
 {
     ascii = true;
     cr = false;
     size_t total = 0;
+    whole.clear();
     const bool read = ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+        if (total == 0)
+            whole.assign(reinterpret_cast<const char*>(bytes), count);
+        else
+            whole.clear();
         total += count;
         ascii = IsPlainAscii(bytes, count);
         cr = cr || std::memchr(bytes, '\r', count) != nullptr;
         return ascii;
     });
     return read && total > 0;
+}
+
+// SplitsAtAnyBreak's answer from a counter that feed hands the bytes.
+template <typename Feed> bool AnyBreakCounted(bool cr, const Feed& feed)
+{
+    if (!cr)
+        return true;
+    LineSplitter<char> counter(false, true);
+    counter.StopAfter(2);
+    feed(counter);
+    if (counter.Open())
+        counter.Finish();
+    return counter.Count() < 2;
 }
 
 // 1 for a zero byte, one above ASCII or a quote; 0 for the others. Zero
@@ -109,17 +130,12 @@ std::vector<LinePiece> Cut(std::string_view text, size_t from, size_t pieceBytes
 // split again). Only a text with a CR can have two such lines.
 bool SplitsAtAnyBreak(const std::wstring& path, bool cr)
 {
-    if (!cr)
-        return true;
-    LineSplitter<char> counter(false, true);
-    counter.StopAfter(2);
-    ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
-        counter.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count));
-        return counter.Open();
+    return AnyBreakCounted(cr, [&path](LineSplitter<char>& counter) {
+        ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+            counter.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count));
+            return counter.Open();
+        });
     });
-    if (counter.Open())
-        counter.Finish();
-    return counter.Count() < 2;
 }
 
 AsciiBytes ClassifyAsciiBytes(const unsigned char* bytes, size_t count)
@@ -164,8 +180,18 @@ bool IsPlainAscii(const unsigned char* bytes, size_t count)
 bool ScanAsciiLines(const std::wstring& path, const std::function<bool(std::string_view)>& sink)
 {
     bool ascii = false, cr = false;
-    if (!AsciiWithCr(path, ascii, cr) || !ascii)
+    std::string whole;
+    if (!AsciiWithCr(path, ascii, cr, whole) || !ascii)
         return false;
+    if (!whole.empty()) {
+        // A file of one part is split as its one part would be.
+        LineSplitter<char> splitter(AnyBreakCounted(cr, [&whole](LineSplitter<char>& counter) { counter.Feed(whole); }));
+        splitter.SendViewsTo(&sink);
+        splitter.Feed(whole);
+        if (splitter.Open())
+            splitter.Finish();
+        return true;
+    }
     LineSplitter<char> splitter(SplitsAtAnyBreak(path, cr));
     splitter.SendViewsTo(&sink);
     ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {

@@ -189,19 +189,18 @@ void CountLine(std::string_view b, bool ascii, ObjCounts& c)
     c.materials = c.materials || b[0] == 'm' || b[0] == 'n' || b[0] == 'K';
 }
 
-ObjCounts CountLines(const std::wstring& path)
+ObjCounts CountLines(TextLineViews& text)
 {
     ObjCounts c;
-    ScanTextLineViews(path, false, [&c](TextLineView& line) {
+    text.Scan(false, [&c](TextLineView& line) {
         CountLine(line.bytes, !line.text, c);
         return true;
     });
     return c;
 }
 
-bool HasSignature(const std::wstring& path)
+bool SignatureIn(const std::wstring& head)
 {
-    const std::wstring head = ReadHeadText(path, kSignatureBytes);
     for (const wchar_t* s : {L"Created with Kaydara FBX", L"Created with Autodesk FBX SDK", L"1.00.2012."})
         if (head.find(s) != std::wstring::npos)
             return true;
@@ -268,11 +267,36 @@ private:
     std::vector<Material> m_library;
 };
 
-std::vector<Material> ReadLibrary(const std::wstring& objPath, const ObjDialect& dialect)
+// OBJ_MaterialPath of the file's text.
+std::wstring MaterialPathIn(TextLineViews& obj, const std::wstring& objPath)
+{
+    std::wstring name, buffer;
+    obj.Scan(false, [&](TextLineView& view) {
+        if (BeginsWithNone(view, "m"))
+            return true;
+        std::wstring& line = LineText(view, buffer);
+        if (!Meaningful(line))
+            return true;
+        const std::vector<std::wstring> w = Words(line);
+        if (w.empty() || w[0] != L"mtllib")
+            return true;
+        name = Trim(After(line, 6));
+        return false;
+    });
+    if (name.empty())
+        return objPath;
+    if (FileExistsW(name))
+        return name;
+    const std::wstring beside = AddLastSep(GetFolder(objPath), L'\\') + name;
+    return FileExistsW(beside) ? beside : objPath;
+}
+
+// The library the OBJ text names (read as OBJ_MaterialPath finds it).
+std::vector<Material> ReadLibrary(TextLineViews& obj, const std::wstring& objPath, const ObjDialect& dialect)
 {
     MaterialReader reader(dialect);
     std::wstring buffer;
-    ScanTextLineViews(OBJ_MaterialPath(objPath), false, [&](TextLineView& line) {
+    ScanTextLineViews(MaterialPathIn(obj, objPath), false, [&](TextLineView& line) {
         // Only "newmtl", "Kd" and "map_Kd" lines count; a quoted word may be one.
         if (!BeginsWithNone(line, "nKm\"'"))
             reader.Line(std::move(LineText(line, buffer)));
@@ -1341,10 +1365,10 @@ struct PieceScan {
     bool signature = false;
 };
 
-PieceScan ScanPieces(const std::wstring& path)
+PieceScan ScanPieces(TextLineViews& text)
 {
     PieceScan scan;
-    ScanTextLineViews(path, true, [&scan](TextLineView& piece) {
+    text.Scan(true, [&scan](TextLineView& piece) {
         ++scan.count;
         for (const std::string_view s : {"Created with Kaydara FBX", "1.00.2012."})
             scan.signature = scan.signature || (piece.text ? piece.text->find(std::wstring(s.begin(), s.end())) != std::wstring::npos
@@ -1481,33 +1505,21 @@ Pi3A OBJ_ParseFacePgons(const std::vector<std::wstring>& words)
 
 std::wstring OBJ_MaterialPath(const std::wstring& objPath)
 {
-    std::wstring name, buffer;
-    ScanTextLineViews(objPath, false, [&](TextLineView& view) {
-        if (BeginsWithNone(view, "m"))
-            return true;
-        std::wstring& line = LineText(view, buffer);
-        if (!Meaningful(line))
-            return true;
-        const std::vector<std::wstring> w = Words(line);
-        if (w.empty() || w[0] != L"mtllib")
-            return true;
-        name = Trim(After(line, 6));
-        return false;
-    });
-    if (name.empty())
-        return objPath;
-    if (FileExistsW(name))
-        return name;
-    const std::wstring beside = AddLastSep(GetFolder(objPath), L'\\') + name;
-    return FileExistsW(beside) ? beside : objPath;
+    TextLineViews obj(objPath);
+    return MaterialPathIn(obj, objPath);
 }
 
-std::vector<Material> OBJ_ReadMaterials(const std::wstring& objPath) { return ReadLibrary(objPath, kVectorDialect); }
+std::vector<Material> OBJ_ReadMaterials(const std::wstring& objPath)
+{
+    TextLineViews obj(objPath);
+    return ReadLibrary(obj, objPath, kVectorDialect);
+}
 
 T_Ary<Material> OBJ_ReadMaterialsPgons(const std::wstring& objPath)
 {
+    TextLineViews obj(objPath);
     T_Ary<Material> library;
-    for (const Material& m : ReadLibrary(objPath, kDrawingDialect))
+    for (const Material& m : ReadLibrary(obj, objPath, kDrawingDialect))
         library.Add(m);
     return library;
 }
@@ -1518,14 +1530,16 @@ d3D_PgonsA PgonsA_FromOBJ(const wchar_t* pathSz)
     const SettingsSnapshot settings;
     const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
-    const PieceScan scan = ScanPieces(path);
+    // One open serves the count, the library's name and the lines.
+    TextLineViews text(path);
+    const PieceScan scan = ScanPieces(text);
     if (scan.count == 0)
         return d3D_PgonsA();
-    PgonsObjReader reader(path, ReadLibrary(path, kDrawingDialect), scan.count);
+    PgonsObjReader reader(path, ReadLibrary(text, path, kDrawingDialect), scan.count);
     Message progress(L"Import OBJ ...");
     progress.SetRange(scan.count, 0xC0C000);
     int number = 0;
-    ScanTextLineViews(path, true, [&](TextLineView& piece) {
+    text.Scan(true, [&](TextLineView& piece) {
         if (piece.text)
             reader.Line(*piece.text, number);
         else
@@ -1545,12 +1559,14 @@ namespace {
 // The file read line by line (any file).
 GonsA ReadLines(const std::wstring& path, size_t& lines)
 {
-    const ObjCounts counts = CountLines(path);
-    ObjReader reader(path, counts.materials ? OBJ_ReadMaterials(path) : std::vector<Material>());
+    // One open serves the count, the library's name and the lines.
+    TextLineViews text(path);
+    const ObjCounts counts = CountLines(text);
+    ObjReader reader(path, counts.materials ? ReadLibrary(text, path, kVectorDialect) : std::vector<Material>());
     reader.Reserve(counts);
     MessageMFC progress(L"Import OBJ ...");
     int number = 0;
-    ScanTextLineViews(path, false, [&](TextLineView& line) {
+    text.Scan(false, [&](TextLineView& line) {
         if (line.text)
             reader.Line(*line.text, number++);
         else
@@ -1614,12 +1630,12 @@ bool CountPieces(const FileAt& file, PieceText& text, size_t pieceBytes, std::ve
 // in place into the lists of the whole file, then its events replayed in
 // file order. False, with nothing read, for any other file, for one with a
 // line the pieces do not read (PiecesReadable, or a value line with a
-// quote) and for one that shrank while it was read.
-bool ReadPieces(const std::wstring& path, size_t pieceBytes, GonsA& result, size_t& lines)
+// quote) and for one that shrank while it was read. The file is closed
+// when the model is read.
+bool ReadPieces(const std::wstring& path, FileAt& file, size_t pieceBytes, GonsA& result, size_t& lines)
 {
-    FileAt file;
     PieceText text;
-    if (!FileExistsW(path) || !OpenFileAt(path, file) || file.Size() == 0 || !ReadHead(file, text))
+    if (file.Size() == 0 || !ReadHead(file, text))
         return false;
     std::vector<ReadBuffer> buffers(size_t(std::max(1, omp_get_max_threads())));
     std::vector<ObjPiece> pieces;
@@ -1709,10 +1725,18 @@ GonsA OBJ_ReadGonsA(const wchar_t* pathSz, ObjRoad road, size_t pieceBytes, ObjR
 {
     const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
-    const bool rotate = !HasSignature(path);
+    // One open serves the signature and the pieces. A file that does not
+    // open at once is looked at as each step looks at it alone, which logs
+    // and waits as that step does.
+    FileAt file;
+    bool opened = FileExistsW(path) && TryOpenFileAt(path, file);
+    const bool rotate = !SignatureIn(opened ? ReadHeadText(file, kSignatureBytes) : ReadHeadText(path, kSignatureBytes));
+    if (road == ObjRoad::Pieces && !opened)
+        opened = FileExistsW(path) && OpenFileAt(path, file);
     GonsA result;
     size_t lines = 0;
-    const bool inPieces = road == ObjRoad::Pieces && ReadPieces(path, pieceBytes, result, lines);
+    const bool inPieces = road == ObjRoad::Pieces && opened && ReadPieces(path, file, pieceBytes, result, lines);
+    file.Close();
     if (!inPieces)
         result = ReadLines(path, lines);
     if (taken)

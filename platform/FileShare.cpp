@@ -15,46 +15,71 @@
 namespace {
 
 constexpr off_t kMarkerBase = INT64_MAX - 15;
-enum Marker { kHasRead, kHasWrite, kDeniesRead, kDeniesWrite };
+// In this order a reader's two markers lie side by side, and so do the two
+// it checks, a writer's three and the three it checks: one lock call
+// covers each run of adjacent markers.
+enum Marker { kHasRead, kDeniesWrite, kHasWrite, kDeniesRead };
+using Markers = unsigned; // a bit for each marker
 
-struct flock MarkerLock(Marker m, short type)
+constexpr Markers Bit(Marker m) { return Markers(1) << m; }
+
+struct flock MarkerLock(int first, int count, short type)
 {
     struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
-    fl.l_start = kMarkerBase + m;
-    fl.l_len = 1;
+    fl.l_start = kMarkerBase + first;
+    fl.l_len = count;
     return fl;
 }
 
-bool IsHeld(int fd, Marker m)
+// Whether f(first, count) answers true for a run of adjacent markers of the
+// set, tried in order until one does.
+template <typename F> bool AnyRun(Markers set, F f)
 {
-    struct flock fl = MarkerLock(m, F_WRLCK);
-    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    for (int m = 0; m < 4;) {
+        if (!(set & (Markers(1) << m))) {
+            ++m;
+            continue;
+        }
+        int end = m + 1;
+        while (end < 4 && (set & (Markers(1) << end)))
+            ++end;
+        if (f(m, end - m))
+            return true;
+        m = end;
+    }
+    return false;
 }
 
-void Take(int fd, Marker m)
+// Whether another open holds any marker of the set.
+bool AnyHeld(int fd, Markers set)
 {
-    struct flock fl = MarkerLock(m, F_RDLCK);
-    fcntl(fd, F_OFD_SETLK, &fl);
+    return AnyRun(set, [fd](int first, int count) {
+        struct flock fl = MarkerLock(first, count, F_WRLCK);
+        return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    });
+}
+
+void Take(int fd, Markers set)
+{
+    AnyRun(set, [fd](int first, int count) {
+        struct flock fl = MarkerLock(first, count, F_RDLCK);
+        fcntl(fd, F_OFD_SETLK, &fl);
+        return false;
+    });
 }
 
 bool Conflicts(int fd, const ShareMode& s)
 {
-    return (s.read && IsHeld(fd, kDeniesRead)) || (s.write && IsHeld(fd, kDeniesWrite)) ||
-           (s.denyRead && IsHeld(fd, kHasRead)) || (s.denyWrite && IsHeld(fd, kHasWrite));
+    return AnyHeld(fd, (s.read ? Bit(kDeniesRead) : 0) | (s.write ? Bit(kDeniesWrite) : 0) |
+                           (s.denyRead ? Bit(kHasRead) : 0) | (s.denyWrite ? Bit(kHasWrite) : 0));
 }
 
 void TakeMarkers(int fd, const ShareMode& s)
 {
-    if (s.read)
-        Take(fd, kHasRead);
-    if (s.write)
-        Take(fd, kHasWrite);
-    if (s.denyRead)
-        Take(fd, kDeniesRead);
-    if (s.denyWrite)
-        Take(fd, kDeniesWrite);
+    Take(fd, (s.read ? Bit(kHasRead) : 0) | (s.write ? Bit(kHasWrite) : 0) | (s.denyRead ? Bit(kDeniesRead) : 0) |
+                 (s.denyWrite ? Bit(kDeniesWrite) : 0));
 }
 
 int FailWith(int fd, DWORD code)
@@ -138,8 +163,7 @@ bool IsInUseAt(int folderFd, const char* name, int flags)
     const int fd = openat(folderFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (fd < 0)
         return false;
-    const bool held = IsHeld(fd, kHasRead) || IsHeld(fd, kHasWrite) || IsHeld(fd, kDeniesRead) ||
-                      IsHeld(fd, kDeniesWrite);
+    const bool held = AnyHeld(fd, Bit(kHasRead) | Bit(kHasWrite) | Bit(kDeniesRead) | Bit(kDeniesWrite));
     close(fd);
     return held;
 }

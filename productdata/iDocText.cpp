@@ -268,7 +268,7 @@ ByteTextEnd FindByteTextEnd(std::string_view bytes, size_t parallelFrom)
 // bytes and each line decodes alone as it does within the whole text. The
 // encoding is guessed (as FileTextEncoding guesses it) only when a line
 // needs decoding.
-ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path, bool anyBreak)
+ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path)
 {
     if (!FileExistsW(path) || !ReadFileView(path, m_view) || m_view.Size() == 0)
         return Kind::None;
@@ -282,7 +282,7 @@ ByteTextFile::Kind ByteTextFile::Open(const std::wstring& path, bool anyBreak)
     m_text = std::string_view(reinterpret_cast<const char*>(m_view.Data()) + markLength, m_view.Size() - markLength);
     const ByteTextEnd end = FindByteTextEnd(m_text);
     m_text = m_text.substr(0, end.size);
-    m_anyBreak = anyBreak || !HasTwoCrLfLinesIn(m_text, end.cr);
+    m_crLfLines = HasTwoCrLfLinesIn(m_text, end.cr);
     return Kind::Bytes;
 }
 
@@ -334,17 +334,22 @@ std::wstring ByteLineDecoder::Decode(std::string_view bytes)
 
 void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::function<bool(TextLineView&)>& sink)
 {
-    ByteTextFile file;
-    const ByteTextFile::Kind kind = file.Open(path, anyBreak);
-    if (kind == ByteTextFile::Kind::Wide) {
-        ScanTextLines(path, anyBreak, [&sink](std::wstring& line) {
+    TextLineViews(path).Scan(anyBreak, sink);
+}
+
+void TextLineViews::Scan(bool anyBreak, const std::function<bool(TextLineView&)>& sink)
+{
+    if (m_kind == ByteTextFile::Kind::None)
+        m_kind = m_file.Open(m_path);
+    if (m_kind == ByteTextFile::Kind::Wide) {
+        ScanTextLines(m_path, anyBreak, [&sink](std::wstring& line) {
             TextLineView wide;
             wide.text = &line;
             return sink(wide);
         });
         return;
     }
-    if (kind == ByteTextFile::Kind::None)
+    if (m_kind == ByteTextFile::Kind::None)
         return;
     std::wstring decoded;
     TextLineView line;
@@ -352,15 +357,15 @@ void ScanTextLineViews(const std::wstring& path, bool anyBreak, const std::funct
         line.bytes = bytes;
         line.text = nullptr;
         if (!ByteTextFile::IsAscii(bytes)) {
-            decoded = file.Decode(bytes);
+            decoded = m_file.Decode(bytes);
             line.bytes = {};
             line.text = &decoded;
         }
         return sink(line);
     };
-    LineSplitter<char> splitter(file.AnyBreak());
+    LineSplitter<char> splitter(m_file.AnyBreak(anyBreak));
     splitter.SendViewsTo(&each);
-    splitter.FeedLast(file.Text());
+    splitter.FeedLast(m_file.Text());
     if (splitter.Open())
         splitter.Finish();
 }

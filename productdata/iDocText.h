@@ -106,7 +106,7 @@ public:
     enum class Kind { None, Bytes, Wide };
     // None for a missing, unreadable or empty file; Wide for a UTF-16 or
     // UTF-32 one (which ScanTextLines reads); Bytes, and Text ready, else.
-    Kind Open(const std::wstring& path, bool anyBreak);
+    Kind Open(const std::wstring& path);
     // The bytes let go; Text is empty.
     void Close()
     {
@@ -114,7 +114,9 @@ public:
         m_text = {};
     }
     std::string_view Text() const { return m_text; }
-    bool AnyBreak() const { return m_anyBreak; }
+    // Whether a scan asked for anyBreak ends lines at every CR and every LF:
+    // also when the text holds fewer than two CR LF lines.
+    bool AnyBreak(bool anyBreak) const { return anyBreak || !m_crLfLines; }
     static bool IsAscii(std::string_view bytes);
     // The text of a line of Text that is not all ASCII.
     std::wstring Decode(std::string_view bytes);
@@ -124,7 +126,22 @@ private:
     std::string_view m_text;
     int m_code = 0;
     bool m_known = false;
-    bool m_anyBreak = false;
+    bool m_crLfLines = false;
+};
+
+// The lines of ScanTextLineViews for more than one scan of a file: a file
+// that opens is opened once for all of them; one that does not is tried
+// again by the next scan, as a new ScanTextLineViews would try it.
+class TextLineViews {
+public:
+    explicit TextLineViews(std::wstring path) : m_path(std::move(path)) {}
+    // ScanTextLineViews(path, anyBreak, sink) on the file as first opened.
+    void Scan(bool anyBreak, const std::function<bool(TextLineView&)>& sink);
+
+private:
+    std::wstring m_path;
+    ByteTextFile m_file;
+    ByteTextFile::Kind m_kind = ByteTextFile::Kind::None;
 };
 
 // ByteTextFile's decoding of a line that is not all ASCII, for a text read

@@ -120,6 +120,27 @@ std::optional<size_t> ReadStart(const std::wstring& path, ByteVec& head, size_t 
     return got;
 }
 
+// Past the bytes read, eight zeros decode as any longer run does: the
+// encoding guess stops changing at the first zero, and a whole zero unit
+// of UTF-16 or UTF-32 ends the text within them.
+constexpr size_t kHeadZeros = 8;
+
+// Cleared room for the first n bytes of a file of the given size and the
+// zeros after them: room for the bytes the file holds, not for all n, so
+// the head of a small file costs no more than the file.
+ByteVec HeadRoom(int n, uint64_t fileSize)
+{
+    const uint64_t wanted = static_cast<uint64_t>(std::max(n, 0));
+    return ByteVec(static_cast<size_t>(std::min(wanted, fileSize)) + kHeadZeros, 0);
+}
+
+// The text of the got bytes read into HeadRoom's room.
+std::wstring DecodedHead(ByteVec head, size_t got)
+{
+    head.resize(got + kHeadZeros);
+    return DecodeText(head);
+}
+
 } // namespace
 
 ByteVec ReadFileBytes(const std::wstring& path)
@@ -144,6 +165,12 @@ bool ReadFileView(const std::wstring& path, FileBytesView& view)
 bool OpenFileAt(const std::wstring& path, FileAt& file)
 {
     FILE* stream = OpenWholeRead(path);
+    return stream && file.Open(stream, StreamFileSize(stream));
+}
+
+bool TryOpenFileAt(const std::wstring& path, FileAt& file)
+{
+    FILE* stream = Unbuffered(OpenFileRetry(path, L"rb", 0));
     return stream && file.Open(stream, StreamFileSize(stream));
 }
 
@@ -189,22 +216,20 @@ ByteVec ReadHead(const std::wstring& path, int n)
 
 std::wstring ReadHeadText(const std::wstring& path, int n)
 {
-    // Past the bytes read, eight zeros decode as any longer run does: the
-    // encoding guess stops changing at the first zero, and a whole zero unit
-    // of UTF-16 or UTF-32 ends the text within them.
-    constexpr size_t kZeros = 8;
     FILE* stream = OpenHeadRead(path);
     if (!stream)
         return {};
-    // Room for the bytes the file holds, not for all n: the head of a small
-    // file costs no more than the file.
-    const uint64_t wanted = static_cast<uint64_t>(std::max(n, 0));
-    const size_t count = static_cast<size_t>(std::min(wanted, StreamFileSize(stream)));
-    ByteVec head(count + kZeros, 0);
-    const size_t got = std::fread(head.data(), 1, count, stream);
+    ByteVec head = HeadRoom(n, StreamFileSize(stream));
+    const size_t got = std::fread(head.data(), 1, head.size() - kHeadZeros, stream);
     std::fclose(stream);
-    head.resize(got + kZeros);
-    return DecodeText(head);
+    return DecodedHead(std::move(head), got);
+}
+
+std::wstring ReadHeadText(const FileAt& file, int n)
+{
+    ByteVec head = HeadRoom(n, file.Size());
+    const size_t got = file.Read(0, head.data(), head.size() - kHeadZeros);
+    return DecodedHead(std::move(head), got);
 }
 
 int DetectFileEncoding(const std::wstring& path)

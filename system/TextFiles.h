@@ -27,6 +27,9 @@ bool ReadFileView(const std::wstring& path, FileBytesView& view);
 // false when it cannot be opened (the same failure line) or is not a
 // regular file.
 bool OpenFileAt(const std::wstring& path, FileAt& file);
+// OpenFileAt with one attempt and no failure line: false, nothing logged,
+// when the file cannot be opened.
+bool TryOpenFileAt(const std::wstring& path, FileAt& file);
 // Replaces the file with the bytes. False when it cannot be opened ("Can't
 // open wb  " and the path) or a write or the close fails. A file that reads
 // back empty after a write of some bytes is written again while retry is 10
@@ -39,6 +42,8 @@ ByteVec ReadHead(const std::wstring& path, int n);
 // DecodeText(ReadHead(path, n)), with only the file's bytes and a few zeros
 // decoded, not the whole padded head.
 std::wstring ReadHeadText(const std::wstring& path, int n);
+// ReadHeadText of an open file.
+std::wstring ReadHeadText(const FileAt& file, int n);
 // DetectEncoding of the whole file.
 int DetectFileEncoding(const std::wstring& path);
 

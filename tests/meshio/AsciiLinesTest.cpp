@@ -404,6 +404,30 @@ TEST(AsciiLinesTest, LinesAcrossReadParts)
     }
 }
 
+// A file of one read part is split from the bytes its first pass kept, a
+// longer one part by part: sizes at a part and a byte either side, with a
+// CR LF across the end of the first part, in a text of CR LF lines and in
+// one of lone breaks (which splits at every break).
+TEST(AsciiLinesTest, LinesOfOneReadPartAndJustMore)
+{
+    TempFolder dir;
+    constexpr size_t kPart = size_t(1) << 20;
+    for (const std::string body : {"v 1 2 3\r\n", "v 1\n2\r"}) {
+        for (size_t size : {kPart - 1, kPart, kPart + 1}) {
+            std::string text;
+            while (text.size() < size)
+                text += body;
+            text.resize(size);
+            text.replace(size > kPart ? kPart - 1 : size - 2, 2, "\r\n");
+            SCOPED_TRACE(testing::Message() << body.size() << " " << size);
+            const std::wstring path = WriteText(dir, L"part.txt", text);
+            std::vector<std::wstring> lines;
+            ASSERT_TRUE(ByteLines(path, lines));
+            EXPECT_TRUE(lines == DecodedLines(path));
+        }
+    }
+}
+
 // A sink that answers false gets no further line on either road.
 TEST(AsciiLinesTest, SinkStopsTheScan)
 {

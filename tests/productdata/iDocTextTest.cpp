@@ -185,12 +185,12 @@ TEST_F(iDocTextTest, ReadTextLinesAcrossParts)
 
 namespace {
 
-// The lines of ScanTextLineViews as texts, ASCII bytes widened; at most
+// The lines scan hands its sink, as texts, ASCII bytes widened; at most
 // limit lines (the sink stops there).
-Lines ViewLines(const std::wstring& path, bool anyBreak, size_t limit = SIZE_MAX)
+template <typename Scan> Lines CollectViews(const Scan& scan, size_t limit)
 {
     Lines got;
-    ScanTextLineViews(path, anyBreak, [&](TextLineView& line) {
+    scan([&](TextLineView& line) {
         EXPECT_TRUE(!line.text || line.bytes.empty());
         for (char c : line.bytes)
             EXPECT_LT(static_cast<unsigned char>(c), 0x80);
@@ -198,6 +198,18 @@ Lines ViewLines(const std::wstring& path, bool anyBreak, size_t limit = SIZE_MAX
         return got.size() < limit;
     });
     return got;
+}
+
+// The lines of ScanTextLineViews.
+Lines ViewLines(const std::wstring& path, bool anyBreak, size_t limit = SIZE_MAX)
+{
+    return CollectViews([&](const auto& sink) { ScanTextLineViews(path, anyBreak, sink); }, limit);
+}
+
+// The lines of one more scan of views.
+Lines ViewLines(TextLineViews& views, bool anyBreak, size_t limit = SIZE_MAX)
+{
+    return CollectViews([&](const auto& sink) { views.Scan(anyBreak, sink); }, limit);
 }
 
 Lines ScannedLines(const std::wstring& path, bool anyBreak, size_t limit = SIZE_MAX)
@@ -249,6 +261,30 @@ TEST_F(iDocTextTest, LineViewsEqualScannedLines)
             break;
     }
     EXPECT_TRUE(ViewLines(P("missing.txt"), false).empty());
+}
+
+// One file's views scanned again and again, with either break rule in any
+// order and stopped early, give a new scan's lines each time: CR LF lines
+// with lone breaks, too few CR LF lines, a mark and code page 932 lines,
+// UTF-16. A file missing at the first scan is found by the next.
+TEST_F(iDocTextTest, LineViewsScannedAgainEqualNewScans)
+{
+    const std::vector<std::string> texts{"a\r\nb\nc\r\nd\re\r\n", "a\rb\r\nc", "\xEF\xBB\xBF" "a\r\n\xE3\x81\x82\r\nb\rc\r\n",
+                                         "\x82\xA0\r\n\x82\r\nx\ny\r\n", std::string("\xFF\xFE" "a\0\r\0\n\0b\0\r\0", 12)};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        Put("v.txt", text);
+        TextLineViews views(P("v.txt"));
+        for (bool anyBreak : {false, true, true, false})
+            EXPECT_EQ(ViewLines(views, anyBreak), ViewLines(P("v.txt"), anyBreak)) << anyBreak;
+        EXPECT_EQ(ViewLines(views, false, 1), ViewLines(P("v.txt"), false, 1));
+        EXPECT_EQ(ViewLines(views, true), ViewLines(P("v.txt"), true));
+    }
+    TextLineViews late(P("late.txt"));
+    EXPECT_TRUE(ViewLines(late, false).empty());
+    Put("late.txt", "x\r\ny\r\n");
+    EXPECT_EQ(ViewLines(late, false), ViewLines(P("late.txt"), false));
+    EXPECT_FALSE(ViewLines(late, false).empty());
 }
 
 // The end of a byte text searched in ranges on one and on eight threads, at

@@ -98,7 +98,8 @@ TEST_F(TextFilesTest, Readers)
 }
 
 // The head decoded from the file's bytes alone equals the decoding of the
-// whole zero-padded head, for every encoding, cut at every length.
+// whole zero-padded head, for every encoding, cut at every length; the
+// head of the file once open for reads at offsets is the same text.
 TEST_F(TextFilesTest, HeadTextDecodesAsThePaddedHead)
 {
     // Every byte of the literal, NULs included.
@@ -120,12 +121,17 @@ TEST_F(TextFilesTest, HeadTextDecodesAsThePaddedHead)
     }
     for (size_t i = 0; i < all.size(); ++i) {
         Put(P(L"head.bin"), all[i]);
+        FileAt open;
+        ASSERT_TRUE(TryOpenFileAt(P(L"head.bin"), open));
         for (const int n : {-1, 0, 1, 2, 3, 4, 5, 7, 9, 16, 64}) {
             SCOPED_TRACE(testing::Message() << "case " << i << " n " << n);
             EXPECT_EQ(DecodeText(ReadHead(P(L"head.bin"), n)), ReadHeadText(P(L"head.bin"), n));
+            EXPECT_EQ(ReadHeadText(open, n), ReadHeadText(P(L"head.bin"), n));
         }
     }
     EXPECT_EQ(L"", ReadHeadText(P(L"nothing"), 10));
+    FileAt missing;
+    EXPECT_FALSE(TryOpenFileAt(P(L"nothing"), missing));
 }
 
 // A file open for reads at offsets gives the bytes that lie there, fewer
