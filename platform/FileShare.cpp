@@ -15,10 +15,11 @@
 namespace {
 
 constexpr off_t kMarkerBase = INT64_MAX - 15;
-// In this order a reader's two markers lie side by side, and so do the two
-// it checks, a writer's three and the three it checks: one lock call
-// covers each run of adjacent markers.
-enum Marker { kHasRead, kDeniesWrite, kHasWrite, kDeniesRead };
+// The markers' places are what every running copy of the program reads
+// (an older one beside a newer one too), so they stay. One lock call
+// covers each run of adjacent markers: a reader's checks (another's
+// write, another's denied read) are one call.
+enum Marker { kHasRead, kHasWrite, kDeniesRead, kDeniesWrite };
 using Markers = unsigned; // a bit for each marker
 
 constexpr Markers Bit(Marker m) { return Markers(1) << m; }
