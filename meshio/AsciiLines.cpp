@@ -33,14 +33,30 @@ bool AsciiWithCr(const std::wstring& path, bool& ascii, bool& cr, std::string& w
     return read && total > 0;
 }
 
-// SplitsAtAnyBreak's answer from a counter that feed hands the bytes.
-template <typename Feed> bool AnyBreakCounted(bool cr, const Feed& feed)
+// Hands feed the file's bytes part by part while it answers true: the
+// bytes the first pass kept in whole, else the file's parts read again.
+template <typename Feed> void FeedParts(const std::wstring& path, const std::string& whole, const Feed& feed)
+{
+    if (!whole.empty()) {
+        feed(std::string_view(whole));
+        return;
+    }
+    ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
+        return feed(std::string_view(reinterpret_cast<const char*>(bytes), count));
+    });
+}
+
+// SplitsAtAnyBreak of the bytes FeedParts hands over.
+bool AnyBreakIn(const std::wstring& path, const std::string& whole, bool cr)
 {
     if (!cr)
         return true;
     LineSplitter<char> counter(false, true);
     counter.StopAfter(2);
-    feed(counter);
+    FeedParts(path, whole, [&counter](std::string_view bytes) {
+        counter.Feed(bytes);
+        return counter.Open();
+    });
     if (counter.Open())
         counter.Finish();
     return counter.Count() < 2;
@@ -128,15 +144,7 @@ std::vector<LinePiece> Cut(std::string_view text, size_t from, size_t pieceBytes
 // The split at CR LF stands when it gives two lines or more; else every
 // break splits (which gives the same lines as the split of fewer lines
 // split again). Only a text with a CR can have two such lines.
-bool SplitsAtAnyBreak(const std::wstring& path, bool cr)
-{
-    return AnyBreakCounted(cr, [&path](LineSplitter<char>& counter) {
-        ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
-            counter.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count));
-            return counter.Open();
-        });
-    });
-}
+bool SplitsAtAnyBreak(const std::wstring& path, bool cr) { return AnyBreakIn(path, std::string(), cr); }
 
 AsciiBytes ClassifyAsciiBytes(const unsigned char* bytes, size_t count)
 {
@@ -183,19 +191,10 @@ bool ScanAsciiLines(const std::wstring& path, const std::function<bool(std::stri
     std::string whole;
     if (!AsciiWithCr(path, ascii, cr, whole) || !ascii)
         return false;
-    if (!whole.empty()) {
-        // A file of one part is split as its one part would be.
-        LineSplitter<char> splitter(AnyBreakCounted(cr, [&whole](LineSplitter<char>& counter) { counter.Feed(whole); }));
-        splitter.SendViewsTo(&sink);
-        splitter.Feed(whole);
-        if (splitter.Open())
-            splitter.Finish();
-        return true;
-    }
-    LineSplitter<char> splitter(SplitsAtAnyBreak(path, cr));
+    LineSplitter<char> splitter(AnyBreakIn(path, whole, cr));
     splitter.SendViewsTo(&sink);
-    ReadFileParts(path, kPart, [&](const BYTE* bytes, size_t count) {
-        splitter.Feed(std::string_view(reinterpret_cast<const char*>(bytes), count));
+    FeedParts(path, whole, [&splitter](std::string_view bytes) {
+        splitter.Feed(bytes);
         return splitter.Open();
     });
     if (splitter.Open())
