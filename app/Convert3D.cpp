@@ -30,6 +30,7 @@
 #include "meshio/WRLWrite.h"
 #include "meshio/X3DWrite.h"
 #include "parts/PgonsParts.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/FileContents.h"
 #include "system/Files.h"
 #include "system/LogMessage.h"
@@ -112,6 +113,8 @@ bool Convert3D::ReadForms(const std::wstring& path, bool complete, bool keepSets
     Clear();
     if (path.empty())
         return false;
+    // The stages read the same settings part by part.
+    const SettingsSnapshot settings;
     TitleImages titles;
     const std::wstring ext = GetExtLower(path);
     const bool meshFound = ReadMesh(path, ext);

@@ -10,8 +10,10 @@
 
 #include "conversion/FacePipeline.h"
 #include "parts/FaceArea.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
+#include "system/TeamLoop.h"
 
 namespace {
 
@@ -41,9 +43,7 @@ struct FaceNormals {
         const int n = part.GetFaceCount();
         normals.SetSize(n);
         P3* out = normals.GetData();
-#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-        for (int i = 0; i < n; ++i)
-            out[i] = FaceAreaVector(part, i).Unit();
+        ForEachIndex(n, kParallelFrom, [&](int i) { out[i] = FaceAreaVector(part, i).Unit(); });
     }
 
     P3 Normal(int face) const { return face < normals.GetSize() ? normals.GetAt(face) : P3(); }
@@ -134,12 +134,11 @@ void SetKinds(Parts& part, const FaceNormals& faces, int mode, std::vector<std::
     const Edge1* edges = std::as_const(part.m_edges).GetData();
     std::vector<int> kinds(static_cast<size_t>(n));
     std::vector<unsigned char> logged(static_cast<size_t>(n), 0);
-#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int i = 0; i < n; ++i) {
+    ForEachIndex(n, kParallelFrom, [&](int i) {
         bool line = false;
         kinds[size_t(i)] = KindFor(mode, part, edges[i], faces, line);
         logged[size_t(i)] = line ? 1 : 0;
-    }
+    });
     for (int i = 0; i < n; ++i)
         if (logged[size_t(i)])
             log.push_back(LoggedEdgeLine(edges[i], faces));
@@ -188,6 +187,7 @@ template <typename Fn> void ForEachPartMakingEdges(PartsA& model, Fn fn)
 {
     Message progress;
     progress.SetTextRange(kEdgesText, model.GetCount(), 0x008000);
+    const SettingsSnapshot settings;
     for (int i = 0; i < model.GetCount(); ++i) {
         progress.Step();
         fn(model.At(i));

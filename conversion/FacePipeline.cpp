@@ -278,9 +278,7 @@ template <typename Keep> std::vector<int> KeptCounts(const Parts& part, const Fa
     const int n = part.GetFaceCount();
     const Face* faces = std::as_const(part.m_faces).GetData();
     std::vector<int> kept(static_cast<size_t>(n));
-#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int i = 0; i < n; ++i)
-        kept[size_t(i)] = keep(faces[i], at);
+    ForEachIndex(n, kParallelFrom, [&](int i) { kept[size_t(i)] = keep(faces[i], at); });
     return kept;
 }
 
@@ -301,13 +299,12 @@ template <typename Keep> PolygonBlock FacePolygons(const Parts& part, Keep keep,
             block.first.push_back(block.first.back() + size_t(kept[size_t(i)]));
     }
     block.corners.resize(block.first.back());
-#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int i = 0; i < n; ++i) {
+    ForEachIndex(n, kParallelFrom, [&](int i) {
         const int* v = faces[i].m_vertices.GetData();
         P3* out = block.corners.data() + from[size_t(i)];
         for (int k = 0; k < kept[size_t(i)]; ++k)
             out[k] = at(v[k]);
-    }
+    });
     return block;
 }
 
@@ -326,9 +323,9 @@ std::vector<int> DirectionOrder(const P3* normals, int n)
 {
     constexpr int kGroups = int(std::size(kClassOrder)) + 1;
     std::vector<unsigned char> group(static_cast<size_t>(n));
-#pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int i = 0; i < n; ++i)
+    ForEachIndex(n, kParallelFrom, [&](int i) {
         group[size_t(i)] = static_cast<unsigned char>(GroupOfClass(normals[i].DirectionClass()));
+    });
     std::vector<int> start(kGroups + 1, 0);
     for (unsigned char g : group)
         ++start[size_t(g) + 1];
@@ -507,8 +504,7 @@ public:
             TrimSpareRoom(fresh.m_faces);
             Face* faces = list.data();
             const int* first = numbered.first.data();
-#pragma omp parallel for schedule(static) if (count >= kParallelFrom)
-            for (int f = 0; f < count; ++f) {
+            ForEachIndex(count, kParallelFrom, [&](int f) {
                 const int n = first[f + 1] - first[f];
                 faces[f].m_attr = numbered.attrs[size_t(f)];
                 faces[f].m_extra = -1;
@@ -516,7 +512,7 @@ public:
                 faces[f].m_edges.SetSize(n);
                 std::copy_n(numbered.corners.data() + first[f], n, faces[f].m_vertices.GetData());
                 std::fill_n(faces[f].m_edges.GetData(), n, -1);
-            }
+            });
         });
     }
 
@@ -593,13 +589,9 @@ private:
     {
         const int n = int(faces.size());
         std::vector<P3> normals(static_cast<size_t>(n));
-#pragma omp parallel if (n >= kParallelFrom)
-        {
-            P3A scratch;
-#pragma omp for schedule(static)
-            for (int i = 0; i < n; ++i)
-                normals[size_t(i)] = PolygonNormal(Outline(faces[size_t(i)], scratch));
-        }
+        ForEachIndexWith<P3A>(n, kParallelFrom, [&](int i, P3A& scratch) {
+            normals[size_t(i)] = PolygonNormal(Outline(faces[size_t(i)], scratch));
+        });
         return normals;
     }
 
@@ -647,21 +639,20 @@ private:
     std::vector<FoundAt> JoiningPairs(const std::vector<int>& starts, std::vector<Found>& found) const
     {
         const int n = int(starts.size());
-        found.assign(size_t(std::max(1, omp_get_max_threads())), Found());
-#pragma omp parallel if (n >= kParallelFrom)
-        {
-            Found& mine = found[size_t(omp_get_thread_num()) % found.size()];
-            // The lists grow with the pairs found: most models join few of
-            // their faces, and room for every pair is a model's size again.
-            P3A scratchA, scratchB, joined;
-#pragma omp for schedule(static)
-            for (int k = 0; k < n; ++k) {
-                if (m_faces[size_t(starts[size_t(k)])].next < 0 || !Joins(starts[size_t(k)], joined, scratchA, scratchB))
-                    continue;
-                mine.starts.push_back(k);
-                mine.outlines.Add(joined.GetData(), joined.GetSize());
-            }
-        }
+        found.assign(n < kParallelFrom ? 1 : size_t(std::max(1, omp_get_max_threads())), Found());
+        // The lists grow with the pairs found: most models join few of
+        // their faces, and room for every pair is a model's size again.
+        struct Scratch {
+            P3A a, b, joined;
+        };
+        ForEachIndexWith<Scratch>(n, kParallelFrom, [&](int k, Scratch& s) {
+            if (m_faces[size_t(starts[size_t(k)])].next < 0 || !Joins(starts[size_t(k)], s.joined, s.a, s.b))
+                return;
+            // A short list runs outside any region, on found's one entry.
+            Found& mine = n < kParallelFrom ? found[0] : found[size_t(omp_get_thread_num()) % found.size()];
+            mine.starts.push_back(k);
+            mine.outlines.Add(s.joined.GetData(), s.joined.GetSize());
+        });
         std::vector<FoundAt> all;
         for (size_t t = 0; t < found.size(); ++t)
             for (size_t o = 0; o < found[t].starts.size(); ++o)

@@ -4,6 +4,7 @@
 
 #include "conversion/EdgeModes.h"
 #include "conversion/FacePipeline.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/Message.h"
 
 PartsA_C3D& PartsA_C3D::operator=(const PartsA& other)
@@ -57,6 +58,8 @@ bool IsUncleanedSolid(const PartsA& model)
 
 void PartsA_CleanSolid(PartsA& model)
 {
+    // Every part's steps read the same settings.
+    const SettingsSnapshot settings;
     // With a limited search window the clean-up need not give its own
     // result back: nothing is marked or left then.
     const bool repeatable = FaceCleanupReadsCornersAlone();

@@ -1,6 +1,7 @@
 // The vertex search of a part's table (P3A::Search) and its plain scan.
 #include "geometry/P3A.h"
 #include "geometry/P3ASearch.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/ProductIntWatch.h"
 #include "system/Profile.h"
 
@@ -82,7 +83,12 @@ template <typename ReadWindow> void Follow(int count, int found, ReadWindow read
 
 } // namespace
 
-int P3ASearchWindowSetting() { return GetProductInt(L"Parts", L"P3A::Search__MaxSearch", -1); }
+int P3ASearchWindowSetting()
+{
+    // Asked part by part: inside a settings snapshot it is read once.
+    static SnapshotMemo<int, int> window;
+    return window.Get(0, WindowSetting);
+}
 
 void FollowP3ASearch(int count, int found)
 {

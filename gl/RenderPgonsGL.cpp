@@ -4,12 +4,14 @@
 #include <cmath>
 #include <numbers>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "gl/OpGL.h"
 #include "platform/GL.h"
 #include "platform/Messages.h"
 #include "system/Message.h"
+#include "system/TeamLoop.h"
 
 namespace {
 
@@ -192,19 +194,18 @@ void LayOutBlock(const SetView& a, int first, int last, std::vector<GLfloat>& ou
         start[k + 1] = start[k] + size_t(std::max(0, a.faces.GetAt(f).GetSize() - 2)) * 3 * kCornerFloats;
     }
     out.resize(start.back());
-#pragma omp parallel for schedule(static) if (team && last - first > 4096)
-    for (int f = first; f < last; ++f) {
-        const Pi3A& face = a.faces.GetAt(f);
+    ForEachIndex(last - first, team ? 4097 : std::numeric_limits<int>::max(), [&](int i) {
+        const Pi3A& face = a.faces.GetAt(first + i);
         if (face.GetSize() < 3)
-            continue;
+            return;
         const P3 flat = FaceNormal(a, face);
-        GLfloat* corner = out.data() + start[size_t(f - first)];
+        GLfloat* corner = out.data() + start[size_t(i)];
         for (int k = 1; k + 1 < face.GetSize(); ++k)
             for (int c : {k, k + 1, 0}) {
                 PutCorner(corner, a, face.GetAt(c), flat);
                 corner += kCornerFloats;
             }
-    }
+    });
 }
 
 // The faces a block at a time: between progress steps, and the most a

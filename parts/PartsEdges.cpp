@@ -18,6 +18,7 @@
 #include "parts/Parts.h"
 #include "system/Message.h"
 #include "system/MessageSteps.h"
+#include "system/TeamLoop.h"
 
 namespace {
 
@@ -492,9 +493,8 @@ void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& p
     for (int from = 0; from < n; from += kNormalsBlock) {
         const int to = std::min(n, from + kNormalsBlock);
         // A small part is not worth waking the team.
-#pragma omp parallel for schedule(static) if (to - from >= kParallelFacesFrom)
-        for (int i = from; i < to; ++i)
-            out[i] = FaceAreaVector(part, i).Unit();
+        ForEachIndex(to - from, kParallelFacesFrom,
+                     [&](int k) { out[from + k] = FaceAreaVector(part, from + k).Unit(); });
         progress.StepBy(to - from);
     }
 }

@@ -11,7 +11,9 @@
 #include "geometry/P3ASearch.h"
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
+#include "platform/SettingsSnapshot.h"
 #include "system/Message.h"
+#include "system/TeamLoop.h"
 
 namespace {
 
@@ -118,8 +120,7 @@ void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArr
     const int first = part.m_faces.GetSize(), n = int(kept.size());
     SetSizeExactly(part.m_faces, first + n);
     Face* made = part.m_faces.GetData() + first;
-#pragma omp parallel for schedule(static) if (n > 4096)
-    for (int k = 0; k < n; ++k) {
+    ForEachIndex(n, 4097, [&](int k) {
         Face& face = made[k];
         const int count = int(start[size_t(k) + 1] - start[size_t(k)]);
         face.m_attr = 0;
@@ -129,7 +130,7 @@ void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArr
             face.m_vertices[i] = corners[start[size_t(k)] + size_t(i)];
             face.m_edges[i] = -1;
         }
-    }
+    });
     for (const Pi2& e : set.Edges())
         part.AddLine(vertices.GetAt(e.a), vertices.GetAt(e.b));
 }
@@ -142,6 +143,8 @@ namespace {
 // once its part is made.
 PartsA SetsToParts(const d3D_PgonsA& sets, d3D_PgonsA* spent)
 {
+    // The parts' vertex searches read their setting once, not once a part.
+    const SettingsSnapshot settings;
     PartsA out;
     // Room for a part per set at once: grown part by part, the list would
     // hold old and new arrays at once, and up to as much room again.
