@@ -240,9 +240,12 @@ void PrefetchCorners(const Parts& part, int face)
 // (counting sort over the vertex table's range) the (end, face) entries in
 // face order. Linear to build where the list's hashed side index is a
 // random write per side; sides with a vertex outside the range go to it.
+// With ends, only the sides between two vertices it marks are kept, and
+// only such sides are answered.
 class FacesBySide {
 public:
-    FacesBySide(const FaceA& faces, int vertexCount) : m_faces(faces), m_count(vertexCount)
+    FacesBySide(const FaceA& faces, int vertexCount, const std::vector<unsigned char>* ends = nullptr)
+        : m_faces(faces), m_count(vertexCount), m_ends(ends)
     {
         const Face* list = faces.GetData();
         const int n = faces.GetSize();
@@ -288,7 +291,7 @@ private:
         for (int k = 0; k < n; ++k)
             for (int j = 0; j < list[k].GetSideCount(); ++j) {
                 const int a = list[k].GetSideStart(j), b = list[k].GetSideEnd(j);
-                if (InRange(a) && InRange(b))
+                if (InRange(a) && InRange(b) && (!m_ends || ((*m_ends)[size_t(a)] && (*m_ends)[size_t(b)])))
                     fn(a, b, k);
             }
     }
@@ -318,9 +321,22 @@ private:
 
     const FaceA& m_faces;
     int m_count;
+    const std::vector<unsigned char>* m_ends;
     std::vector<int> m_first;
     std::vector<Entry> m_entries;
 };
+
+// The vertices of the border sides (paired with no side).
+std::vector<unsigned char> BorderEnds(const FaceA& faces, const P3A& normals, const std::vector<int>& partner,
+                                      int vertexCount)
+{
+    std::vector<unsigned char> ends(size_t(vertexCount), 0);
+    ForEachSide(faces, normals, [&](int t, int a, int b, int) {
+        if (partner[size_t(t)] == -1)
+            ends[size_t(a)] = ends[size_t(b)] = 1;
+    });
+    return ends;
+}
 
 // AddVertex of a vertex's own position (flag 1), without the search where
 // its answer is known: on a table whose points all differ (NaN ones
@@ -635,15 +651,23 @@ bool Parts::MakeEdges()
     // Room for every edge at once, instead of growing step by step through
     // copies of the list (and no more: a part may be one facet of many).
     ReserveExactly(m_edges, m_edges.GetSize() + int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; })));
-    // Border sides look their faces up; faces do not change while edges are added.
-    std::unique_ptr<FacesBySide> sides;
-    if (std::count(partner.begin(), partner.end(), -1) > 0)
-        sides = std::make_unique<FacesBySide>(std::as_const(m_faces), m_vertices.GetSize());
     OwnVertices vertices(*this);
-    MessageSteps steps(progress);
     // A small part's joints are not worth a team.
-    if (faceCount >= kParallelFacesFrom && !vertices.Searches()
-        && CornersOnOwnVertices(std::as_const(m_faces), std::as_const(m_vertices))) {
+    const bool own = faceCount >= kParallelFacesFrom && !vertices.Searches()
+                     && CornersOnOwnVertices(std::as_const(m_faces), std::as_const(m_vertices));
+    // Border sides look their faces up; faces do not change while edges
+    // are added. Where the joints' ends are their sides' own vertices, the
+    // lookups are of border sides alone, which need only the sides between
+    // their vertices.
+    std::vector<unsigned char> ends;
+    std::unique_ptr<FacesBySide> sides;
+    if (std::count(partner.begin(), partner.end(), -1) > 0) {
+        if (own)
+            ends = BorderEnds(m_faces, normals, partner, m_vertices.GetSize());
+        sides = std::make_unique<FacesBySide>(std::as_const(m_faces), m_vertices.GetSize(), own ? &ends : nullptr);
+    }
+    MessageSteps steps(progress);
+    if (own) {
         AddOwnJoints(*this, vertices, normals, partner, sides.get(), steps);
     } else {
         int ahead = 0;

@@ -449,6 +449,16 @@ TEST(PartsEdgesTest, TablesOfDifferentPointsAnswerAsTheSearches)
         part.m_faces.Add(Face::Face_Tri(0, 1, 1));
         part.m_faces.Add(Face::Face_Tri(2, 2, 2));
     };
+    // Faces again, one turned round: sides that two faces run the same
+    // way, left unpaired, whose faces are looked up.
+    const auto repeatedFaces = [](Parts& part) {
+        for (int f : {0, 7, 1500, 3001}) {
+            part.m_faces.Add(part.GetFace(f));
+            Face turned = part.GetFace(f + 1);
+            turned.Reverse();
+            part.m_faces.Add(turned);
+        }
+    };
     const Case cases[] = {
         {"plain", -1, [](Parts&) {}},
         {"NaN vertices", -1, nanVertices},
@@ -456,6 +466,7 @@ TEST(PartsEdgesTest, TablesOfDifferentPointsAnswerAsTheSearches)
         {"search window", 40, [](Parts&) {}},
         {"large plain", -1, [](Parts&) {}, 50},
         {"large with flat faces", -1, flatFaces, 50},
+        {"large with repeated faces", -1, repeatedFaces, 50},
         {"large with NaN vertices", -1, nanVertices, 50},
         {"large with corners outside the table", -1, cornersOutside, 50},
         {"large with a search window", 100, [](Parts&) {}, 50},
@@ -479,11 +490,15 @@ TEST(PartsEdgesTest, TablesOfDifferentPointsAnswerAsTheSearches)
         Parts scan = fast;
         SearchWindow window(c.window);
         CurrentP3ASearchState() = P3ASearchState{1, 5, -1};
+        FindFacesOfSideStart() = 0;
         fast.MakeEdges();
         const std::string fastState = SearchStateText();
+        const int fastStart = FindFacesOfSideStart();
         CurrentP3ASearchState() = P3ASearchState{1, 5, -1};
+        FindFacesOfSideStart() = 0;
         edges_by_scan::MakeEdges(scan);
         ExpectSameParts(fast, scan);
         EXPECT_EQ(SearchStateText(), fastState);
+        EXPECT_EQ(FindFacesOfSideStart(), fastStart);
     }
 }
