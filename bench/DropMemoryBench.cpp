@@ -21,6 +21,7 @@
 // (--stages: the stages alone, without the dialog and the export;
 // --no-export: the dialog without the export)
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,6 +62,14 @@ namespace {
 double Mb(size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 size_t InUse() { return heap_counter::g_inUse.load(); }
 
+// The process's page faults so far (first touches of fresh memory).
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // The process's resident memory, from /proc/self/statm.
 size_t ResidentBytes()
 {
@@ -78,16 +87,19 @@ public:
         std::printf("  %s (MB, and x the file):\n", road);
     }
 
-    // Runs the stage and prints its peak and what is held after it.
+    // Runs the stage and prints its peak, what is held after it, its time
+    // and its page faults (thousands).
     void Stage(const char* name, const std::function<void()>& body)
     {
         heap_counter::g_peak.store(InUse());
+        const long faults = MinorFaults();
         const double t = ::Seconds(body);
+        const double kFaults = double(MinorFaults() - faults) / 1000;
         const size_t peak = heap_counter::g_peak.load() - m_base, held = InUse() - m_base;
         m_top = std::max(m_top, peak);
         m_seconds += t;
-        std::printf("    %-40s peak %8.1f (%5.2fx)  held after %8.1f (%5.2fx)  %7.2f s\n", name, Mb(peak),
-                    double(peak) / m_file, Mb(held), double(held) / m_file, t);
+        std::printf("    %-40s peak %8.1f (%5.2fx)  held after %8.1f (%5.2fx)  %7.2f s  %6.1fk faults\n", name,
+                    Mb(peak), double(peak) / m_file, Mb(held), double(held) / m_file, t, kFaults);
         std::fflush(stdout);
     }
     size_t Top() const { return m_top; }

@@ -42,15 +42,15 @@ void ShowProgress(Message& progress, const wchar_t* text, int count, int above, 
         progress.SetTextRange(text, count, colour);
 }
 
-// Calls fn(t, a, b, face) for each side (a, b) with a != b of each face
-// whose normal is not near zero, numbering the sides t = 0, 1, ... in face
-// and corner order.
-template <typename Fn> void ForEachSide(const FaceA& faces, const P3A& normals, Fn&& fn)
+// Calls fn(t, a, b, face) for each side (a, b) with a != b of faces
+// first..last - 1 whose normal is not near zero, numbering the sides t =
+// t0, t0 + 1, ... in face and corner order.
+template <typename Fn> void ForEachSideOf(const FaceA& faces, const P3A& normals, int first, int last, int t0, Fn&& fn)
 {
     const Face* list = faces.GetData();
     const P3* normal = normals.GetData();
-    int t = 0;
-    for (int i = 0; i < faces.GetSize(); ++i) {
+    int t = t0;
+    for (int i = first; i < last; ++i) {
         if (normal[i].IsNear(P3()))
             continue;
         const Face& face = list[i];
@@ -60,6 +60,12 @@ template <typename Fn> void ForEachSide(const FaceA& faces, const P3A& normals, 
                 fn(t++, a, b, i);
         }
     }
+}
+
+// ForEachSideOf every face, the sides numbered from 0.
+template <typename Fn> void ForEachSide(const FaceA& faces, const P3A& normals, Fn&& fn)
+{
+    ForEachSideOf(faces, normals, 0, faces.GetSize(), 0, fn);
 }
 
 // Dense numbers for the vertex indices the sides start from (every side's
@@ -235,9 +241,12 @@ void PrefetchCorners(const Parts& part, int face)
 // (counting sort over the vertex table's range) the (end, face) entries in
 // face order. Linear to build where the list's hashed side index is a
 // random write per side; sides with a vertex outside the range go to it.
+// With ends, only the sides between two vertices it marks are kept, and
+// only such sides are answered.
 class FacesBySide {
 public:
-    FacesBySide(const FaceA& faces, int vertexCount) : m_faces(faces), m_count(vertexCount)
+    FacesBySide(const FaceA& faces, int vertexCount, const std::vector<unsigned char>* ends = nullptr)
+        : m_faces(faces), m_count(vertexCount), m_ends(ends)
     {
         const Face* list = faces.GetData();
         const int n = faces.GetSize();
@@ -283,7 +292,7 @@ private:
         for (int k = 0; k < n; ++k)
             for (int j = 0; j < list[k].GetSideCount(); ++j) {
                 const int a = list[k].GetSideStart(j), b = list[k].GetSideEnd(j);
-                if (InRange(a) && InRange(b))
+                if (InRange(a) && InRange(b) && (!m_ends || ((*m_ends)[size_t(a)] && (*m_ends)[size_t(b)])))
                     fn(a, b, k);
             }
     }
@@ -313,9 +322,22 @@ private:
 
     const FaceA& m_faces;
     int m_count;
+    const std::vector<unsigned char>* m_ends;
     std::vector<int> m_first;
     std::vector<Entry> m_entries;
 };
+
+// The vertices of the border sides (paired with no side).
+std::vector<unsigned char> BorderEnds(const FaceA& faces, const P3A& normals, const std::vector<int>& partner,
+                                      int vertexCount)
+{
+    std::vector<unsigned char> ends(size_t(vertexCount), 0);
+    ForEachSide(faces, normals, [&](int t, int a, int b, int) {
+        if (partner[size_t(t)] == -1)
+            ends[size_t(a)] = ends[size_t(b)] = 1;
+    });
+    return ends;
+}
 
 // AddVertex of a vertex's own position (flag 1), without the search where
 // its answer is known: on a table whose points all differ (NaN ones
@@ -393,6 +415,116 @@ void AddJoint(Parts& part, OwnVertices& vertices, int a, int b, int face1, int f
         line.m_vertex2 = vertices.Add(b, end, before);
         part.m_lines.Add(line);
     }
+}
+
+// Faces per block of the joints made in parallel.
+constexpr int kJointBlock = 1 << 12;
+
+bool HasNaN(const P3& p) { return p.x != p.x || p.y != p.y || p.z != p.z; }
+
+// Whether every corner of the faces is a vertex of the table and no NaN:
+// then with vertices that know their own, each joint's ends are the
+// side's own vertices.
+bool CornersOnOwnVertices(const FaceA& faces, const P3A& table)
+{
+    const int n = faces.GetSize(), count = table.GetSize();
+    const Face* list = faces.GetData();
+    const P3* points = table.GetData();
+    bool inside = true;
+#pragma omp parallel for schedule(static) reduction(&& : inside) if (n >= kParallelFacesFrom)
+    for (int i = 0; i < n; ++i)
+        for (int v : list[i].m_vertices)
+            inside = inside && v >= 0 && v < count && !HasNaN(points[v]);
+    return inside;
+}
+
+// Where each block of kJointBlock faces starts: its first side number and
+// its first joint (a side paired or left, not kNoEdge) among all joints.
+struct JointBlocks {
+    std::vector<int> side;
+    std::vector<int> joint;
+};
+
+JointBlocks CountJointBlocks(const FaceA& faces, const P3A& normals, const std::vector<int>& partner)
+{
+    const int n = faces.GetSize(), blocks = (n + kJointBlock - 1) / kJointBlock;
+    JointBlocks at{std::vector<int>(size_t(blocks) + 1, 0), std::vector<int>(size_t(blocks) + 1, 0)};
+    auto last = [n](int b) { return std::min(n, (b + 1) * kJointBlock); };
+#pragma omp parallel for schedule(static) if (n >= kParallelFacesFrom)
+    for (int b = 0; b < blocks; ++b)
+        ForEachSideOf(faces, normals, b * kJointBlock, last(b), 0, [&](int, int, int, int) { ++at.side[size_t(b) + 1]; });
+    for (size_t b = 1; b < at.side.size(); ++b)
+        at.side[b] += at.side[b - 1];
+#pragma omp parallel for schedule(static) if (n >= kParallelFacesFrom)
+    for (int b = 0; b < blocks; ++b)
+        ForEachSideOf(faces, normals, b * kJointBlock, last(b), at.side[size_t(b)], [&](int t, int, int, int) {
+            if (partner[size_t(t)] != kNoEdge)
+                ++at.joint[size_t(b) + 1];
+        });
+    for (size_t b = 1; b < at.joint.size(); ++b)
+        at.joint[b] += at.joint[b - 1];
+    return at;
+}
+
+// The edge of each joint written in place from edges on (joint order), as
+// AddJoint makes it before a border side looks its faces up: its ends the
+// side's own vertices, its kind by the normals. A joint depends on its side
+// alone, so a block of faces at a time on each thread.
+void WriteJointEdges(const FaceA& faces, const P3A& normals, const std::vector<int>& partner, Edge1* edges)
+{
+    const JointBlocks at = CountJointBlocks(faces, normals, partner);
+    const int n = faces.GetSize(), blocks = int(at.side.size()) - 1;
+#pragma omp parallel for schedule(static) if (n >= kParallelFacesFrom)
+    for (int b = 0; b < blocks; ++b) {
+        Edge1* edge = edges + at.joint[size_t(b)];
+        const int last = std::min(n, (b + 1) * kJointBlock);
+        ForEachSideOf(faces, normals, b * kJointBlock, last, at.side[size_t(b)], [&](int t, int a, int c, int face) {
+            const int other = partner[size_t(t)];
+            if (other == kNoEdge)
+                return;
+            edge->m_vertex1 = a;
+            edge->m_vertex2 = c;
+            edge->m_kind = JointKind(normals.GetAt(face), normals.GetAt(other));
+            edge->m_face1 = face;
+            edge->m_face2 = other;
+            edge->m_flag = 0;
+            edge->m_extra = -1;
+            ++edge;
+        });
+    }
+}
+
+// AddJoint of every joint in side order, where each joint's ends are its
+// side's own vertices (CornersOnOwnVertices): the edges are written in
+// parallel (WriteJointEdges); then, in side order, the vertices' searches
+// followed, the border sides' faces looked up and the creases' lines
+// added, one progress step a side.
+void AddOwnJoints(Parts& part, OwnVertices& vertices, const P3A& normals, const std::vector<int>& partner,
+                  const FacesBySide* sides, MessageSteps& steps)
+{
+    const int first = part.m_edges.GetSize();
+    const int joints = int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; }));
+    SetSizeExactly(part.m_edges, first + joints);
+    Edge1* edges = part.m_edges.GetData() + first;
+    WriteJointEdges(std::as_const(part.m_faces), normals, partner, edges);
+    const int count = part.m_vertices.GetSize();
+    const P3* table = std::as_const(part.m_vertices).GetData();
+    ForEachSide(part.m_faces, normals, [&](int t, int a, int b, int) {
+        steps.Step();
+        if (partner[size_t(t)] == kNoEdge)
+            return;
+        Edge1& edge = *edges++;
+        vertices.Add(a, table[a], count);
+        vertices.Add(b, table[b], count);
+        if (partner[size_t(t)] == -1)
+            sides->Find(a, b, edge.m_face1, edge.m_face2);
+        if (edge.m_kind != kCrease)
+            return;
+        Line1 line;
+        line.m_vertex1 = vertices.Add(a, table[a], count);
+        line.m_vertex2 = vertices.Add(b, table[b], count);
+        part.m_lines.Add(line);
+    });
 }
 
 // The first edge joining each pair of vertices, as EdgeA::Find answers,
@@ -519,20 +651,34 @@ bool Parts::MakeEdges()
     // Room for every edge at once, instead of growing step by step through
     // copies of the list (and no more: a part may be one facet of many).
     ReserveExactly(m_edges, m_edges.GetSize() + int(std::count_if(partner.begin(), partner.end(), [](int p) { return p != kNoEdge; })));
-    // Border sides look their faces up; faces do not change while edges are added.
-    std::unique_ptr<FacesBySide> sides;
-    if (std::count(partner.begin(), partner.end(), -1) > 0)
-        sides = std::make_unique<FacesBySide>(std::as_const(m_faces), m_vertices.GetSize());
     OwnVertices vertices(*this);
-    int ahead = 0;
+    // A small part's joints are not worth a team.
+    const bool own = faceCount >= kParallelFacesFrom && !vertices.Searches()
+                     && CornersOnOwnVertices(std::as_const(m_faces), std::as_const(m_vertices));
+    // Border sides look their faces up; faces do not change while edges
+    // are added. Where the joints' ends are their sides' own vertices, the
+    // lookups are of border sides alone, which need only the sides between
+    // their vertices.
+    std::vector<unsigned char> ends;
+    std::unique_ptr<FacesBySide> sides;
+    if (std::count(partner.begin(), partner.end(), -1) > 0) {
+        if (own)
+            ends = BorderEnds(m_faces, normals, partner, m_vertices.GetSize());
+        sides = std::make_unique<FacesBySide>(std::as_const(m_faces), m_vertices.GetSize(), own ? &ends : nullptr);
+    }
     MessageSteps steps(progress);
-    ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
-        steps.Step();
-        for (; vertices.Searches() && ahead < faceCount && ahead <= face + kPrefetchFacesAhead; ++ahead)
-            PrefetchCorners(*this, ahead);
-        if (partner[size_t(t)] != kNoEdge)
-            AddJoint(*this, vertices, a, b, face, partner[size_t(t)], normals, sides.get());
-    });
+    if (own) {
+        AddOwnJoints(*this, vertices, normals, partner, sides.get(), steps);
+    } else {
+        int ahead = 0;
+        ForEachSide(m_faces, normals, [&](int t, int a, int b, int face) {
+            steps.Step();
+            for (; vertices.Searches() && ahead < faceCount && ahead <= face + kPrefetchFacesAhead; ++ahead)
+                PrefetchCorners(*this, ahead);
+            if (partner[size_t(t)] != kNoEdge)
+                AddJoint(*this, vertices, a, b, face, partner[size_t(t)], normals, sides.get());
+        });
+    }
     steps.Flush();
     // Creases are not counted ahead: the lines grew by their step.
     TrimSpareRoom(m_lines);

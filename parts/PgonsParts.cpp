@@ -9,6 +9,7 @@
 #include "geometry/ExactRoom.h"
 #include "geometry/Normals.h"
 #include "geometry/P3ASearch.h"
+#include "geometry/PointIndex.h"
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
 #include "platform/SettingsSnapshot.h"
@@ -68,19 +69,63 @@ void ReserveFaceLists(const Pi3AArray& faces, std::vector<int>& kept, std::vecto
     corners.reserve(cornerCount);
 }
 
-// The same part as FillPartByFaces when the vertex search sees the whole
-// table: then a position once added always answers its first index, so each
-// set vertex is searched once, and the faces are made in parallel from the
-// corners' indices. With spent (the set's own faces), the set's faces are
-// let go once their corners are known, before the part's faces are made.
-void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArray* spent)
-{
-    if (P3ASearchWindowSetting() >= 0) {
-        FillPartByFaces(part, set, progress);
-        return;
+// AddVertex(p, 1) for a part that gets its vertices only from here, while
+// the vertex search has no window. Started without vertices, the table then
+// holds each position once (NaN ones apart, which match nothing), so the
+// search answers the one equal vertex: it is found through an index of the
+// positions added, sized once for room vertices, instead of the table's own
+// index grown step by step. The calling thread's search state moves as the
+// searches would move it (the window as read at the start). A part that
+// had vertices is searched by AddVertex itself.
+class FreshVertices {
+public:
+    FreshVertices(Parts& part, int room, int window)
+        : m_part(part), m_window(window), m_searched(part.m_vertices.GetSize() > 0)
+    {
+        if (m_searched)
+            return;
+        m_added.reserve(size_t(room));
+        m_index.Reserve(size_t(room));
     }
-    if (set.GetCount() >= 10)
-        progress.SetTotal(UINT(set.GetCount()));
+
+    int Add(const P3& p)
+    {
+        if (m_searched)
+            return m_part.AddVertex(p, 1);
+        const int count = m_part.m_vertices.GetSize();
+        const int at = m_index.Add(m_added, p);
+        const int found = at < count ? at : -1;
+        FollowP3ASearch(count, found, m_window);
+        if (found >= 0)
+            return found;
+        const int n = m_part.m_vertices.Add(p);
+        m_part.m_vertexFlags.SetAtGrow(n, 1);
+        return n;
+    }
+
+private:
+    Parts& m_part;
+    int m_window;
+    bool m_searched;
+    // The part's positions in table order, for the index to read.
+    std::vector<P3> m_added;
+    UniqueIndex<P3> m_index;
+};
+
+// The corners of a set's faces of 3 or more corners as part vertices, in
+// face order: kept the faces' numbers, corners[start[k]..start[k + 1]) face
+// k's corners.
+struct PartCorners {
+    std::vector<int> kept;
+    std::vector<size_t> start{0};
+    std::vector<int> corners;
+};
+
+// The part's vertices for the set's faces, each set vertex searched once
+// (a position once added always answers its first index while the search
+// has no window); the search's own room goes with the call.
+PartCorners AddCornerVertices(Parts1& part, const d3D_Pgons1& set, int window, MessageMFC& progress)
+{
     const P3A& vertices = set.Vertices();
     const Pi3AArray& faces = set.Faces();
     // The part takes at most the set's vertices (but for corners outside
@@ -88,40 +133,60 @@ void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArr
     ReserveExactly(part.m_vertices, part.m_vertices.GetSize() + vertices.GetSize());
     ReserveExactly(part.m_vertexFlags, part.m_vertexFlags.GetSize() + vertices.GetSize());
     std::vector<int> added(size_t(vertices.GetSize()), -1);
+    FreshVertices fresh(part, vertices.GetSize(), window);
     // A NaN equals nothing, so each of its corners adds a vertex.
     auto vertexOf = [&](int v) {
         if (v < 0 || v >= vertices.GetSize())
-            return part.AddVertex(vertices.GetAt(v), 1);
+            return fresh.Add(vertices.GetAt(v));
         const P3& p = vertices.GetData()[v];
         if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
-            return part.AddVertex(p, 1);
+            return fresh.Add(p);
         int& known = added[size_t(v)];
         if (known < 0)
-            known = part.AddVertex(p, 1);
+            known = fresh.Add(p);
         return known;
     };
-    std::vector<int> kept;
-    std::vector<size_t> start(1, 0);
-    std::vector<int> corners;
-    ReserveFaceLists(faces, kept, start, corners);
+    PartCorners out;
+    ReserveFaceLists(faces, out.kept, out.start, out.corners);
     for (int f = 0; f < faces.GetSize(); ++f) {
         const Pi3A& face = faces.GetAt(f);
         if (face.GetSize() < 3)
             continue;
         for (const Pi3& c : face)
-            corners.push_back(vertexOf(c.v));
-        kept.push_back(f);
-        start.push_back(corners.size());
+            out.corners.push_back(vertexOf(c.v));
+        out.kept.push_back(f);
+        out.start.push_back(out.corners.size());
         progress.Step();
     }
+    return out;
+}
+
+// The same part as FillPartByFaces when the vertex search sees the whole
+// table: each set vertex is searched once (AddCornerVertices), and the faces
+// are made in parallel from the corners' indices. With spent (the set's own
+// faces), the set's faces are let go once their corners are known, before
+// the part's faces are made.
+void FillPart(Parts1& part, const d3D_Pgons1& set, MessageMFC& progress, Pi3AArray* spent)
+{
+    const int window = P3ASearchWindowSetting();
+    if (window >= 0) {
+        FillPartByFaces(part, set, progress);
+        return;
+    }
+    if (set.GetCount() >= 10)
+        progress.SetTotal(UINT(set.GetCount()));
+    const P3A& vertices = set.Vertices();
+    const PartCorners made = AddCornerVertices(part, set, window, progress);
+    const std::vector<size_t>& start = made.start;
+    const std::vector<int>& corners = made.corners;
     DropSearchIndex(part.m_vertices);
     if (spent)
         *spent = Pi3AArray();
-    const int first = part.m_faces.GetSize(), n = int(kept.size());
+    const int first = part.m_faces.GetSize(), n = int(made.kept.size());
     SetSizeExactly(part.m_faces, first + n);
-    Face* made = part.m_faces.GetData() + first;
+    Face* faces = part.m_faces.GetData() + first;
     ForEachIndex(n, 4097, [&](int k) {
-        Face& face = made[k];
+        Face& face = faces[k];
         const int count = int(start[size_t(k) + 1] - start[size_t(k)]);
         face.m_attr = 0;
         face.m_vertices.SetSize(count);

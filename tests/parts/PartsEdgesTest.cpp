@@ -424,7 +424,8 @@ std::string SearchStateText()
 // Where the table's points all differ, the edges' own vertices are not
 // searched: the edges, lines and vertices of the plain scans, and the
 // search state their searches leave, also with NaN vertices, corners
-// outside the table and a search window.
+// outside the table and a search window; on grids large enough for the
+// edges to be written in parallel, blocks of faces apart, too.
 TEST(PartsEdgesTest, TablesOfDifferentPointsAnswerAsTheSearches)
 {
     std::mt19937 rng(41);
@@ -433,22 +434,42 @@ TEST(PartsEdgesTest, TablesOfDifferentPointsAnswerAsTheSearches)
         const char* name;
         int window;
         std::function<void(Parts&)> spoil;
+        int grid = 14;
+    };
+    const auto nanVertices = [&](Parts& part) {
+        part.AddFace(P3AOf({P3{nan, 0, 0}, P3{0, 0, 0}, P3{0, 1, 0}}), 1);
+        part.AddFace(P3AOf({P3{0, 1, 0}, P3{0, 0, 0}, P3{1, nan, 0}}), 1);
+    };
+    const auto cornersOutside = [](Parts& part) {
+        part.m_faces.Add(Face::Face_Tri(0, part.GetVertexCount(), 1));
+        part.m_faces.Add(Face::Face_Tri(1, part.GetVertexCount() + 3, 0));
+    };
+    // Flat faces among the grid's: they give no sides.
+    const auto flatFaces = [](Parts& part) {
+        part.m_faces.Add(Face::Face_Tri(0, 1, 1));
+        part.m_faces.Add(Face::Face_Tri(2, 2, 2));
+    };
+    // Faces again, one turned round: sides that two faces run the same
+    // way, left unpaired, whose faces are looked up.
+    const auto repeatedFaces = [](Parts& part) {
+        for (int f : {0, 7, 1500, 3001}) {
+            part.m_faces.Add(part.GetFace(f));
+            Face turned = part.GetFace(f + 1);
+            turned.Reverse();
+            part.m_faces.Add(turned);
+        }
     };
     const Case cases[] = {
         {"plain", -1, [](Parts&) {}},
-        {"NaN vertices",
-         -1,
-         [&](Parts& part) {
-             part.AddFace(P3AOf({P3{nan, 0, 0}, P3{0, 0, 0}, P3{0, 1, 0}}), 1);
-             part.AddFace(P3AOf({P3{0, 1, 0}, P3{0, 0, 0}, P3{1, nan, 0}}), 1);
-         }},
-        {"corners outside the table",
-         -1,
-         [](Parts& part) {
-             part.m_faces.Add(Face::Face_Tri(0, part.GetVertexCount(), 1));
-             part.m_faces.Add(Face::Face_Tri(1, part.GetVertexCount() + 3, 0));
-         }},
+        {"NaN vertices", -1, nanVertices},
+        {"corners outside the table", -1, cornersOutside},
         {"search window", 40, [](Parts&) {}},
+        {"large plain", -1, [](Parts&) {}, 50},
+        {"large with flat faces", -1, flatFaces, 50},
+        {"large with repeated faces", -1, repeatedFaces, 50},
+        {"large with NaN vertices", -1, nanVertices, 50},
+        {"large with corners outside the table", -1, cornersOutside, 50},
+        {"large with a search window", 100, [](Parts&) {}, 50},
         // A point the table holds twice, the second time with -0: the
         // table's check must find the repeat and let the searches answer.
         {"a point repeated with -0",
@@ -464,16 +485,20 @@ TEST(PartsEdgesTest, TablesOfDifferentPointsAnswerAsTheSearches)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Parts fast = HeightGrid(14, rng);
+        Parts fast = HeightGrid(c.grid, rng);
         c.spoil(fast);
         Parts scan = fast;
         SearchWindow window(c.window);
         CurrentP3ASearchState() = P3ASearchState{1, 5, -1};
+        FindFacesOfSideStart() = 0;
         fast.MakeEdges();
         const std::string fastState = SearchStateText();
+        const int fastStart = FindFacesOfSideStart();
         CurrentP3ASearchState() = P3ASearchState{1, 5, -1};
+        FindFacesOfSideStart() = 0;
         edges_by_scan::MakeEdges(scan);
         ExpectSameParts(fast, scan);
         EXPECT_EQ(SearchStateText(), fastState);
+        EXPECT_EQ(FindFacesOfSideStart(), fastStart);
     }
 }

@@ -129,13 +129,13 @@ TEST(PgonsPartsTest, CornersOutsideTheVerticesReadAsTheZeroPoint)
 // A set of random faces (3 to 5 corners, some of 2) over a small grid whose
 // positions repeat at other vertex indices, with -0 beside 0, NaN corners,
 // corners outside the vertices and a few edges.
-d3D_Pgons1 MixedSet(unsigned seed, int faces)
+d3D_Pgons1 MixedSet(unsigned seed, int faces, int vertices = 400)
 {
     std::mt19937 rng(seed);
     d3D_Pgons1 s;
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (int i = 0; i < 400; ++i) {
-        const int k = int(rng() % 150);
+    for (int i = 0; i < vertices; ++i) {
+        const int k = int(rng() % unsigned(vertices * 3 / 8));
         P3 p(k % 7, k / 7 % 5, k / 35);
         if (rng() % 20 == 0)
             p.x = p.x == 0 ? -0.0 : p.x;
@@ -147,7 +147,7 @@ d3D_Pgons1 MixedSet(unsigned seed, int faces)
         Pi3A face;
         const int n = rng() % 30 == 0 ? 2 : 3 + int(rng() % 3);
         for (int c = 0; c < n; ++c)
-            face.Add(Pi3(rng() % 200 == 0 ? 400 + int(rng() % 5) : int(rng() % 400), -1, -1));
+            face.Add(Pi3(rng() % 200 == 0 ? vertices + int(rng() % 5) : int(rng() % unsigned(vertices)), -1, -1));
         s.Faces().Add(face);
     }
     for (int e = 0; e < 20; ++e)
@@ -218,6 +218,69 @@ TEST(PgonsPartsTest, PartIsTheOneOfAddingFaceByFace)
         ASSERT_EQ(parts.GetCount(), 1);
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " window " << c.window);
         ExpectSameParts(want, parts.GetAt(0));
+    }
+}
+
+// The vertices of the parts' walk the plain way: each set vertex through
+// AddVertex at its first corner in face order (a NaN or a corner outside
+// the vertices at each of its corners), then the edges through AddLine.
+Parts1 VertexByVertex(const d3D_Pgons1& set)
+{
+    ResetSearchState();
+    Parts1 part;
+    const P3A& vertices = set.Vertices();
+    std::vector<int> added(size_t(vertices.GetSize()), -1);
+    for (const Pi3A& face : set.Faces()) {
+        if (face.GetSize() < 3)
+            continue;
+        for (const Pi3& c : face) {
+            const P3 p = vertices.GetAt(c.v);
+            if (c.v < 0 || c.v >= vertices.GetSize() || std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+                part.AddVertex(p, 1);
+            else if (added[size_t(c.v)] < 0)
+                added[size_t(c.v)] = part.AddVertex(p, 1);
+        }
+    }
+    for (const Pi2& e : set.Edges())
+        part.AddLine(vertices.GetAt(e.a), vertices.GetAt(e.b));
+    return part;
+}
+
+// The part's vertices are found through an index of their own: the same
+// vertices, lines and search state (direction, count, window) as AddVertex
+// gives, also past the search count's wrap at 1000.
+TEST(PgonsPartsTest, VerticesAndSearchStateAreThoseOfAddVertex)
+{
+    struct Case {
+        unsigned seed;
+        int faces;
+        int vertices;
+    };
+    for (const Case c : {Case{5, 40, 400}, Case{6, 900, 400}, Case{7, 9000, 3000}, Case{8, 3, 3}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " vertices " << c.vertices);
+        d3D_PgonsA sets;
+        sets.Add(MixedSet(c.seed, c.faces, c.vertices));
+        const Parts1 want = VertexByVertex(sets.GetAt(0));
+        const P3ASearchState wantState = CurrentP3ASearchState();
+        ResetSearchState();
+        const PartsA parts = PgonsA_ToPartsA(sets);
+        const P3ASearchState got = CurrentP3ASearchState();
+        ASSERT_EQ(parts.GetCount(), 1);
+        const Parts1& part = parts.m_parts.GetData()[0];
+        ASSERT_EQ(want.GetVertexCount(), part.GetVertexCount());
+        for (int i = 0; i < want.GetVertexCount(); ++i) {
+            const P3 a = want.GetVertex(i), b = part.GetVertex(i);
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << "vertex " << i;
+            ASSERT_EQ(want.m_vertexFlags.GetAt(i), part.m_vertexFlags.GetAt(i)) << "flag " << i;
+        }
+        ASSERT_EQ(want.GetLineCount(), part.GetLineCount());
+        for (int i = 0; i < want.GetLineCount(); ++i) {
+            EXPECT_EQ(want.GetLine(i).m_vertex1, part.GetLine(i).m_vertex1);
+            EXPECT_EQ(want.GetLine(i).m_vertex2, part.GetLine(i).m_vertex2);
+        }
+        EXPECT_EQ(wantState.direction, got.direction);
+        EXPECT_EQ(wantState.count, got.count);
+        EXPECT_EQ(wantState.window, got.window);
     }
 }
 
