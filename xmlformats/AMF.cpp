@@ -476,9 +476,9 @@ void MakePictures(GonsA& model, const std::vector<AMF_Texture>& textures)
 // it names unpacked; empty when there is none.
 std::wstring DocumentPath(const std::wstring& path, uint64_t maxBytes, uint64_t* inflated)
 {
-    if (!IsZipFile(path.c_str()))
+    std::wstring folder;
+    if (!ExtractZipFileIfArchive(path, maxBytes, inflated, folder))
         return path;
-    const std::wstring folder = ExtractZipFile(path, maxBytes, inflated);
     if (folder.empty())
         return {};
     DeleteTree(folder);
