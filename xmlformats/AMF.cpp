@@ -481,8 +481,10 @@ std::wstring DocumentPath(const std::wstring& path, uint64_t maxBytes, uint64_t*
         return path;
     if (folder.empty())
         return {};
-    DeleteTree(folder);
-    return FirstFileMatchDeep(folder, L"*.amf");
+    // One listing serves the deletion at exit and the search.
+    const WStrVec entries = ListFolderDeep(folder);
+    DeleteTreeListed(folder, entries);
+    return FirstFileMatchIn(entries, L"*.amf");
 }
 
 // Xml_WalkFile reads a file from this size on into a buffer of its own
