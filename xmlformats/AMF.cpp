@@ -427,11 +427,11 @@ double UnitFactor(const std::wstring& unit)
     return 1;
 }
 
-// The "unit" of the first "amf" start tag outside comments in the
-// document's first 65536 characters: the walk's document keeps no
-// attributes.
+// The characters of a document's head that RootUnit looks at.
 constexpr size_t kUnitHeadChars = 65536;
 
+// The "unit" of the first "amf" start tag outside comments in the
+// document's head: the walk's document keeps no attributes.
 std::wstring RootUnit(const std::wstring& head)
 {
     const size_t npos = std::wstring::npos;
