@@ -294,12 +294,28 @@ bool DeleteAllShared(const WStrList& paths)
     return true;
 }
 
-bool DeleteTree(const std::wstring& folder)
+namespace {
+
+// The deletion at exit of the folder and, when it is a real folder, of the
+// entries list() gives.
+template <typename List> bool QueueTree(const std::wstring& folder, const List& list)
 {
     if (IsRealFolder(folder))
-        AddSharedBelow(folder, ListFolderDeep(folder));
+        AddSharedBelow(folder, list());
     DelFF_E_DeleteShared(folder);
     return true;
+}
+
+} // namespace
+
+bool DeleteTree(const std::wstring& folder)
+{
+    return QueueTree(folder, [&folder] { return ListFolderDeep(folder); });
+}
+
+bool DeleteTreeListed(const std::wstring& folder, const WStrList& entries)
+{
+    return QueueTree(folder, [&entries]() -> const WStrList& { return entries; });
 }
 
 bool DeleteTreeNow(const std::wstring& folder)

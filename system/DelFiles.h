@@ -98,6 +98,9 @@ bool DeleteAllShared(const WStrList& paths);
 // at exit; true. The entries are removed relative to folder handles
 // (DelFF_E::AddListedBelow).
 bool DeleteTree(const std::wstring& folder);
+// The same with the folder's ListFolderDeep taken by the caller, who reads
+// it too.
+bool DeleteTreeListed(const std::wstring& folder, const WStrList& entries);
 // Removes the same entries and the folder now instead of at exit; true when
 // the folder is gone. Then the deletion at exit forgets what it held at or
 // below the folder, so that a folder unpacked and removed again and again

@@ -78,14 +78,16 @@ PartSource FileParts(const wchar_t* path)
 }
 
 // Bytes held in memory, in the parts a file of them would be read in.
-PartSource HeldParts(const ByteVec& bytes)
+PartSource HeldParts(const BYTE* data, size_t size)
 {
-    return [&bytes](const PartSink& sink) {
-        for (size_t at = 0; at < bytes.size() && sink(bytes.data() + at, std::min(kPart, bytes.size() - at));)
+    return [data, size](const PartSink& sink) {
+        for (size_t at = 0; at < size && sink(data + at, std::min(kPart, size - at));)
             at += kPart;
         return true;
     };
 }
+
+PartSource HeldParts(const ByteVec& bytes) { return HeldParts(bytes.data(), bytes.size()); }
 
 // The encoding LoadText reads the bytes in and its mark's length, in one
 // pass that ends as soon as they are known. False when they cannot be read
@@ -144,6 +146,17 @@ void ScanTextOf(const PartSource& parts, const std::function<bool(std::wstring_v
     size_t skip = 0;
     if (TextEncodingOf(parts, code, skip))
         ScanTextAs(parts, code, skip, sink);
+}
+
+// The text's first maxChars characters, handed out by scan.
+std::wstring TextHead(size_t maxChars, const std::function<void(const std::function<bool(std::wstring_view)>&)>& scan)
+{
+    std::wstring text;
+    scan([&](std::wstring_view piece) {
+        text.append(piece.substr(0, maxChars - text.size()));
+        return text.size() < maxChars;
+    });
+    return text;
 }
 
 void ScanText(const wchar_t* path, const std::function<bool(std::wstring_view)>& sink)
@@ -316,12 +329,12 @@ bool IsXmlFile(const wchar_t* path)
 
 std::wstring LoadTextHead(const wchar_t* path, size_t maxChars)
 {
-    std::wstring text;
-    ScanText(path, [&](std::wstring_view piece) {
-        text.append(piece.substr(0, maxChars - text.size()));
-        return text.size() < maxChars;
-    });
-    return text;
+    return TextHead(maxChars, [path](const auto& sink) { ScanText(path, sink); });
+}
+
+std::wstring TextHeadOfBytes(const BYTE* data, size_t size, size_t maxChars)
+{
+    return TextHead(maxChars, [data, size](const auto& sink) { ScanTextOf(HeldParts(data, size), sink); });
 }
 
 int DetectFileEncodingParts(const wchar_t* path)

@@ -70,6 +70,9 @@ int DetectFileEncodingParts(const wchar_t* path);
 // LoadText's text of the file, cut after maxChars characters; the file is
 // read in parts (memory stays within one part and the result).
 std::wstring LoadTextHead(const wchar_t* path, size_t maxChars);
+// The same of bytes held in memory: LoadText's text of a file of them, cut
+// after maxChars characters.
+std::wstring TextHeadOfBytes(const BYTE* data, size_t size, size_t maxChars);
 // GetFileBomCS; else the encoding that the XML declaration in the first
 // 1024 bytes (read as Shift-JIS) names.
 int GetTextFileEncodingCS(const wchar_t* path);

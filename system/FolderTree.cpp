@@ -146,7 +146,12 @@ WStrVec ListFilesMatchBounded(const std::wstring& folder, const std::wstring& pa
 
 std::wstring FirstFileMatchDeep(const std::wstring& folder, const std::wstring& pattern)
 {
-    const WStrVec files = ListFilesMatchDeep(folder, pattern);
+    return FirstFileMatchIn(ListFolderDeep(folder), pattern);
+}
+
+std::wstring FirstFileMatchIn(const WStrVec& entries, const std::wstring& pattern)
+{
+    const WStrVec files = FilterFilesMatch(entries, pattern);
     const auto first = std::min_element(files.begin(), files.end());
     return first == files.end() ? std::wstring() : *first;
 }

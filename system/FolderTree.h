@@ -52,3 +52,5 @@ bool IsRealFolder(const std::wstring& path);
 // an unpacked archive does not hang on the order of the listing; empty when
 // no file matches.
 std::wstring FirstFileMatchDeep(const std::wstring& folder, const std::wstring& pattern);
+// The same of the folder's ListFolderDeep taken by the caller.
+std::wstring FirstFileMatchIn(const WStrVec& entries, const std::wstring& pattern);

@@ -182,13 +182,14 @@ int ProcessIdOfName(const std::wstring& name)
     return std::stoi(name);
 }
 
-std::wstring ExtractInto(const std::wstring& parent, const std::wstring& archive, uint64_t maxBytes,
-                         uint64_t* inflated, const ZipHoldPick* pick = nullptr, ZipHeld* held = nullptr,
-                         FillingBytes* filling = nullptr)
+// ExtractInto for an archive whose signature was looked at.
+std::wstring UnpackInto(const std::wstring& parent, const std::wstring& archive, uint64_t maxBytes,
+                        uint64_t* inflated, const ZipHoldPick* pick = nullptr, ZipHeld* held = nullptr,
+                        FillingBytes* filling = nullptr)
 {
     if (inflated)
         *inflated = 0;
-    if (!IsZipFile(archive.c_str()) || parent.empty())
+    if (parent.empty())
         return {};
     const std::wstring folder = FreeNumberedName(parent + L"\\" + NameOr(GetFileName(archive)), false);
     if (folder.empty() || !CreateFolders(parent))
@@ -209,6 +210,18 @@ std::wstring ExtractInto(const std::wstring& parent, const std::wstring& archive
     return {};
 }
 
+std::wstring ExtractInto(const std::wstring& parent, const std::wstring& archive, uint64_t maxBytes,
+                         uint64_t* inflated, const ZipHoldPick* pick = nullptr, ZipHeld* held = nullptr,
+                         FillingBytes* filling = nullptr)
+{
+    if (!IsZipFile(archive.c_str())) {
+        if (inflated)
+            *inflated = 0;
+        return {};
+    }
+    return UnpackInto(parent, archive, maxBytes, inflated, pick, held, filling);
+}
+
 } // namespace
 
 std::wstring ExtractZipFile(const std::wstring& archive)
@@ -219,6 +232,14 @@ std::wstring ExtractZipFile(const std::wstring& archive)
 std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated)
 {
     return ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated);
+}
+
+bool ExtractZipFileIfArchive(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated, std::wstring& folder)
+{
+    if (!IsZipFile(archive.c_str()))
+        return false;
+    folder = UnpackInto(ImportUnpackFolder(), archive, maxBytes, inflated);
+    return true;
 }
 
 std::wstring ExtractZipFileHoldingWhile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated,

@@ -28,7 +28,12 @@ std::wstring ExtractZipFile(const std::wstring& archive);
 // engine's bound); inflated (when given) receives the bytes inflated, also
 // when the bound refused the archive.
 std::wstring ExtractZipFile(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated);
-// The same keeping the file that pick chooses in held instead of the folder
+// The same for a file that may be no archive: false, nothing done (inflated
+// untouched), for a file that is no ZIP archive by its signature; else true
+// with the folder, or empty for an archive the engine refuses. The
+// signature is looked at once.
+bool ExtractZipFileIfArchive(const std::wstring& archive, uint64_t maxBytes, uint64_t* inflated, std::wstring& folder);
+// ExtractZipFile keeping the file that pick chooses in held instead of the folder
 // (see ZipUnpackHolding; held empty when nothing is held or the archive is
 // refused), unpacked on a second thread while read() reads the held file's
 // bytes on this one as they are inflated (see ZipUnpackHolding's filling:

@@ -14,6 +14,7 @@
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
 #include "system/FileContents.h"
+#include "system/Files.h"
 #include "system/FolderTree.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
@@ -22,6 +23,7 @@
 #include "system/StrTools.h"
 #include "system/TempFolders.h"
 #include "system/TextEncoding.h"
+#include "system/TextFiles.h"
 #include "system/Xml_Read.h"
 #include "system/ZipFiles.h"
 
@@ -425,11 +427,13 @@ double UnitFactor(const std::wstring& unit)
     return 1;
 }
 
-// The "unit" of the first "amf" start tag outside comments in the file's
-// first 65536 characters: the walk's document keeps no attributes.
-std::wstring RootUnit(const std::wstring& file)
+// The characters of a document's head that RootUnit looks at.
+constexpr size_t kUnitHeadChars = 65536;
+
+// The "unit" of the first "amf" start tag outside comments in the
+// document's head: the walk's document keeps no attributes.
+std::wstring RootUnit(const std::wstring& head)
 {
-    const std::wstring head = LoadTextHead(file.c_str(), 65536);
     const size_t npos = std::wstring::npos;
     for (size_t pos = head.find(L'<'); pos != npos; pos = head.find(L'<', pos + 1)) {
         if (head.compare(pos, 4, L"<!--") == 0) {
@@ -472,14 +476,56 @@ void MakePictures(GonsA& model, const std::vector<AMF_Texture>& textures)
 // it names unpacked; empty when there is none.
 std::wstring DocumentPath(const std::wstring& path, uint64_t maxBytes, uint64_t* inflated)
 {
-    if (!IsZipFile(path.c_str()))
+    std::wstring folder;
+    if (!ExtractZipFileIfArchive(path, maxBytes, inflated, folder))
         return path;
-    const std::wstring folder = ExtractZipFile(path, maxBytes, inflated);
     if (folder.empty())
         return {};
-    DeleteTree(folder);
-    return FirstFileMatchDeep(folder, L"*.amf");
+    // One listing serves the deletion at exit and the search.
+    const WStrVec entries = ListFolderDeep(folder);
+    DeleteTreeListed(folder, entries);
+    return FirstFileMatchIn(entries, L"*.amf");
 }
+
+// Xml_WalkFile reads a file from this size on into a buffer of its own
+// instead of where it lies.
+constexpr size_t kWalkedHeldFrom = size_t(8) << 20;
+
+// A document walked, and then the root's unit: below kWalkedHeldFrom the
+// file is viewed once for both, as Xml_WalkFile would view it for its walk;
+// from there on the walk reads the file itself, and the unit its head.
+class DocumentWalk {
+public:
+    Xml_E Walk(const std::wstring& file, WalkRead& read)
+    {
+        static const std::vector<std::wstring> names(std::begin(kHandedNames), std::end(kHandedNames));
+        const auto take = [&read](Xml_E&& e) { read.Take(std::move(e)); };
+        m_file = file;
+        // A file that is missing (not opened) or cannot be read gives no
+        // document, as in Xml_WalkFile.
+        if (!FileExistsW(file) || !ReadFileView(file, m_view))
+            return Xml_E();
+        m_viewed = m_view.Size() < kWalkedHeldFrom;
+        if (!m_viewed) {
+            m_view.Close();
+            return Xml_WalkFile(file, names, take);
+        }
+        return Xml_WalkBytes(m_view.Data(), m_view.Size(), names, take);
+    }
+    // The root's "unit"; the bytes are let go.
+    std::wstring Unit()
+    {
+        const std::wstring head = m_viewed ? TextHeadOfBytes(m_view.Data(), m_view.Size(), kUnitHeadChars)
+                                           : LoadTextHead(m_file.c_str(), kUnitHeadChars);
+        m_view.Close();
+        return RootUnit(head);
+    }
+
+private:
+    std::wstring m_file;
+    FileBytesView m_view;
+    bool m_viewed = false;
+};
 
 void LogIndexCounts(const std::wstring& path, const ReadState& counts)
 {
@@ -674,11 +720,12 @@ GonsA GonsA_FromAMF(const wchar_t* pathSz, uint64_t maxBytes, uint64_t* inflated
         return {};
     // The bulk (vertices, triangles, textures) is read element by element
     // as the walk meets it; the document keeps names only.
-    static const std::vector<std::wstring> names(std::begin(kHandedNames), std::end(kHandedNames));
     WalkRead read;
-    Xml_E root = Xml_WalkFile(file, names, [&read](Xml_E&& e) { read.Take(std::move(e)); });
+    DocumentWalk walk;
+    Xml_E root = walk.Walk(file, read);
     if (root.Name() != L"amf")
         return {};
+    const double unit = UnitFactor(walk.Unit());
     GonsA model;
     ReadState state;
     state.deferNormals = true;
@@ -692,7 +739,6 @@ GonsA GonsA_FromAMF(const wchar_t* pathSz, uint64_t maxBytes, uint64_t* inflated
     for (size_t i : state.pendingNormals)
         CalcNormal(model[i], kCreaseAngle);
     MakePictures(model, textures);
-    const double unit = UnitFactor(RootUnit(file));
     model = GonsA_Scale(std::move(model), {unit, unit, unit});
     model.SetName(path.c_str());
     return model;

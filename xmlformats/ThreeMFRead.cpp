@@ -1037,9 +1037,9 @@ GonsA GonsA_From3MFBounded(const wchar_t* path, uint64_t maxBytes, uint64_t* inf
 {
     if (!path || !FileExistsW(path))
         return {};
-    if (!IsZipFile(path))
+    std::wstring folder;
+    if (!ExtractZipFileIfArchive(path, maxBytes, inflated, folder))
         return ReadDocument(path, path, path, GetFolder(path));
-    const std::wstring folder = ExtractZipFile(path, maxBytes, inflated);
     if (folder.empty())
         return {};
     DeleteTree(folder);

@@ -378,6 +378,12 @@ TEST(DelFiles, TreeRemovedNowLeavesNothingQueued)
         EXPECT_FALSE(Exists(env.Wide("/tree")));
         EXPECT_EQ(SharedDeletionCount(), before);
     }
+    // A listing the caller took queues the same entries.
+    ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p tree/a/b && touch tree/a/f tree/a/b/g tree/h", {env.Sys()}));
+    EXPECT_TRUE(DeleteTreeListed(env.Wide("/tree"), ListFolderDeep(env.Wide("/tree"))));
+    EXPECT_EQ(SharedDeletionCount(), before + 6);
+    EXPECT_TRUE(DeleteTreeNow(env.Wide("/tree")));
+    EXPECT_EQ(SharedDeletionCount(), before);
     ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p kept && touch kept/ro && chmod a-w kept/ro", {env.Sys()}));
     EXPECT_TRUE(DeleteTree(env.Wide("/kept")));
     EXPECT_FALSE(DeleteTreeNow(env.Wide("/kept")));

@@ -261,3 +261,32 @@ TEST(FileContents, PartWiseEncodingAndTextHead)
     EXPECT_EQ(LoadTextHead(small.c_str(), 1024), LoadText(small));
     EXPECT_EQ(LoadTextHead(env.Wide("/missing").c_str(), 10), L"");
 }
+
+TEST(FileContents, TextHeadOfBytesIsTheFilesHead)
+{
+    TempEnv env;
+    // Each encoding, a NUL that ends the text, a cut inside the text and
+    // bytes that decide the encoding only past the first part.
+    const std::string late = std::string(300 * 1024, 'a') + "\x82\xa0";
+    const struct {
+        std::string bytes;
+        size_t maxChars;
+    } cases[] = {
+        {"", 10},
+        {"plain", 3},
+        {"\xEF\xBB\xBF<amf unit=\"inch\">", 100},
+        {std::string("\xFF\xFE<\0a\0m\0f\0", 10), 100},
+        {std::string("\xFE\xFF\0<\0a", 6), 1},
+        {"\x82\xa0\x82\xa2", 100},
+        {std::string("ab\0cd", 5), 100},
+        {"x\r\ny", 100},
+        {late, 300 * 1024 + 5},
+        {late, 65536},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::wstring path = Write(env, "h" + std::to_string(n++), c.bytes);
+        const BYTE* data = reinterpret_cast<const BYTE*>(c.bytes.data());
+        EXPECT_EQ(TextHeadOfBytes(data, c.bytes.size(), c.maxChars), LoadTextHead(path.c_str(), c.maxChars)) << n;
+    }
+}

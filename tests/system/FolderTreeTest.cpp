@@ -46,6 +46,27 @@ TEST(FolderTree, ListFilesMatchDeepKeepsMatchingFilesOnly)
     EXPECT_EQ(ListFilesMatchDeepSz(list, r, nullptr).size(), 5u);
 }
 
+// The first match in name order, from a listing taken once or by the
+// search itself: a folder of the pattern's name is no match, the case of
+// the extension does not count, and nothing matches in an empty listing.
+TEST(FolderTree, FirstFileMatchOfAListingOrOfTheFolder)
+{
+    ScratchFolder root;
+    Build(root, "mkdir -p b.amf/c && touch z.AMF b.amf/c/a.amf b.amf/y.amf q.txt");
+    const std::wstring r = root.WidePath();
+    const WStrVec listed = ListFolderDeep(r);
+    const struct {
+        const wchar_t* pattern;
+        const wchar_t* first;
+    } cases[] = {{L"*.amf", L"b.amf\\c\\a.amf"}, {L"*.txt", L"q.txt"}, {L"*.dae", L""}};
+    for (const auto& c : cases) {
+        const std::wstring expected = *c.first ? r + L"\\" + c.first : L"";
+        EXPECT_EQ(FirstFileMatchIn(listed, c.pattern), expected) << c.pattern;
+        EXPECT_EQ(FirstFileMatchDeep(r, c.pattern), expected) << c.pattern;
+    }
+    EXPECT_EQ(FirstFileMatchIn(WStrVec(), L"*.amf"), L"");
+}
+
 // A link is an entry of its own: neither a loop back up the tree nor a link
 // to a folder outside it is walked, and a link never gets a backslash.
 TEST(FolderTree, WalksNeverFollowLinks)

@@ -118,6 +118,48 @@ TEST_F(ZipFiles, SameSecondCallsGetNumberedNames)
     EXPECT_EQ(names, std::vector<std::wstring>{L"f"});
 }
 
+// The import's unpacking of a file that may be no archive tells the two
+// apart: no archive (nothing done, the count untouched), an archive it
+// unpacks, and one it refuses (the bytes it inflated counted).
+TEST_F(ZipFiles, UnpackingIfArchiveTellsNoArchiveFromARefusedOne)
+{
+    MakeSourceTree(Sys("/src"));
+    const std::wstring archive = MakeZipFile(W("/src"));
+    WriteSysFile(Sys("/text.zip"), "just text");
+    WriteSysFile(Sys("/empty.zip"), "");
+    const struct {
+        std::wstring path;
+        uint64_t maxBytes;
+        bool isArchive;
+        bool unpacked;
+    } cases[] = {
+        {W("/text.zip"), UINT64_MAX, false, false},
+        {W("/empty.zip"), UINT64_MAX, false, false},
+        {W("/missing.zip"), UINT64_MAX, false, false},
+        {W("/src"), UINT64_MAX, false, false},
+        {archive, UINT64_MAX, true, true},
+        {archive, 100, true, false},
+        {FromSysPath(FixtureSys("dotdot.zip")), UINT64_MAX, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToSysPath(c.path) + " " + std::to_string(c.maxBytes));
+        std::wstring folder = L"untouched";
+        uint64_t inflated = 7;
+        ASSERT_EQ(ExtractZipFileIfArchive(c.path, c.maxBytes, &inflated, folder), c.isArchive);
+        if (!c.isArchive) {
+            EXPECT_EQ(folder, L"untouched");
+            EXPECT_EQ(inflated, 7u);
+            continue;
+        }
+        EXPECT_EQ(folder.empty(), !c.unpacked);
+        if (c.unpacked) {
+            EXPECT_TRUE(ToSysPath(folder).starts_with(ToSysPath(ImportUnpackFolder()) + "/"));
+            EXPECT_EQ(TreeOf(ToSysPath(folder)), TreeOf(Sys("/src")));
+        }
+        EXPECT_EQ(inflated > 0, c.maxBytes == 100 || c.unpacked);
+    }
+}
+
 TEST_F(ZipFiles, ExtractRefusesNonArchivesAndHostileArchives)
 {
     WriteSysFile(Sys("/text.zip"), "just text");

@@ -170,6 +170,30 @@ TEST_F(AMFTest, UnitWords)
     }
 }
 
+// The unit is read however the document is stored: with a mark, in UTF-16,
+// padded past the size from which the walk reads a file into a buffer of
+// its own, or as an archive's member.
+TEST_F(AMFTest, UnitOfEveryStoredForm)
+{
+    const std::string doc = OneTriangle(" unit=\"inch\"");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : doc)
+        utf16 += std::string{c, '\0'};
+    const std::pair<std::string, std::wstring> cases[] = {
+        {"marked", Put("marked.amf", "\xEF\xBB\xBF" + doc)},
+        {"utf16", Put("utf16.amf", utf16)},
+        {"padded", Put("padded.amf", doc + std::string(size_t(9) << 20, ' '))},
+        {"packed", Zip("packed.amf", {{"a.amf", doc}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const GonsA model = GonsA_FromAMF(c.second.c_str());
+        ASSERT_EQ(model.size(), 1u);
+        EXPECT_EQ(model.GetName(), c.second);
+        EXPECT_DOUBLE_EQ(model[0].Points()[0].z, 3 * 25.4);
+    }
+}
+
 // Two objects of two volumes each: four sets in document order, each with
 // the vertices its triangles use in document order, the last metadata as
 // name, colours rounded, triangles outside the list dropped.
