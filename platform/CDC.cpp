@@ -10,7 +10,10 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -251,6 +254,70 @@ QPainterPath PathOf(const TTOutline& o)
     }
     return path;
 }
+
+// to.addPath(path.translated(dx, 0)) without the translated copy: the
+// elements addPath appended are moved as translated moves them.
+void AddTranslated(QPainterPath& to, const QPainterPath& path, double dx)
+{
+    to.addPath(path);
+    if (path.isEmpty() || dx == 0)
+        return;
+    const int n = path.elementCount();
+    for (int i = to.elementCount() - n; i < to.elementCount(); ++i) {
+        const QPainterPath::Element& e = to.elementAt(i);
+        to.setElementPositionAt(i, e.x + dx, e.y + 0.0);
+    }
+}
+
+// A glyph as a text run places it: its outline as a path (PathOf) and its
+// cell advance.
+struct GlyphPath {
+    QPainterPath path;
+    SHORT advance = 0;
+};
+
+// The glyph paths made, by font and character: a text draws the same
+// characters again and again, and the path of an outline is dear to make.
+// Emptied whole when it reaches kMaxGlyphPaths. Thread-safe.
+class GlyphPaths {
+public:
+    static GlyphPaths& Get()
+    {
+        // Never destroyed: contexts may draw during static destruction.
+        static GlyphPaths* const paths = new GlyphPaths;
+        return *paths;
+    }
+
+    // The glyph of ch in the font; false when FontGlyph has none.
+    bool Find(const LOGFONTW& lf, UINT ch, GlyphPath& out)
+    {
+        std::string key(sizeof lf + sizeof ch, '\0');
+        std::memcpy(key.data(), &lf, sizeof lf);
+        std::memcpy(key.data() + sizeof lf, &ch, sizeof ch);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (const auto made = m_paths.find(key); made != m_paths.end()) {
+                out = made->second;
+                return true;
+            }
+        }
+        TTOutline outline;
+        GLYPHMETRICS gm;
+        if (!FontGlyph(lf, ch, outline, gm))
+            return false;
+        out = {PathOf(outline), gm.gmCellIncX};
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_paths.size() >= kMaxGlyphPaths)
+            m_paths.clear();
+        m_paths.emplace(std::move(key), out);
+        return true;
+    }
+
+private:
+    static constexpr size_t kMaxGlyphPaths = 2048;
+    std::mutex m_lock;
+    std::unordered_map<std::string, GlyphPath> m_paths;
+};
 
 
 
@@ -635,16 +702,28 @@ struct CDCImpl {
     // scaled by the mapping; the background filled when opaque.
     static QPainterPath GlyphRun(const CDC& dc, const wchar_t* text, int n, double& advance)
     {
-        QPainterPath glyphs;
+        // The glyphs and their places first, so that the run's path is
+        // made in one block instead of growing glyph by glyph.
+        std::vector<std::pair<GlyphPath, double>> placed;
+        placed.reserve(size_t(std::max(n, 0)));
+        int64_t elements = 0;
         advance = 0;
         for (int i = 0; i < n; ++i) {
-            TTOutline outline;
-            GLYPHMETRICS gm;
-            if (!FontGlyph(dc.m_font.Desc(), UINT(text[i]), outline, gm))
+            GlyphPath glyph;
+            if (!GlyphPaths::Get().Find(dc.m_font.Desc(), UINT(text[i]), glyph))
                 continue;
-            glyphs.addPath(PathOf(outline).translated(advance, 0));
-            advance += gm.gmCellIncX;
+            // An empty path adds nothing (addPath skips it).
+            if (!glyph.path.isEmpty())
+                elements += glyph.path.elementCount();
+            placed.emplace_back(glyph, advance);
+            advance += glyph.advance;
         }
+        QPainterPath glyphs;
+        // Only before a path that adds: a reserved path is no longer null.
+        if (elements > 0 && elements <= INT_MAX)
+            glyphs.reserve(int(elements));
+        for (const auto& [glyph, x] : placed)
+            AddTranslated(glyphs, glyph.path, x);
         glyphs.setFillRule(Qt::WindingFill);
         return glyphs;
     }

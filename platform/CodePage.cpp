@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
@@ -163,6 +165,25 @@ const Cp932Tables& Cp932()
     return tables;
 }
 
+constexpr size_t kAsciiBlock = 8;
+
+// The bytes from at on below 0x80, widened to to; both move past them.
+// Whole blocks are tested at once.
+void WidenAscii(const BYTE*& at, const BYTE* end, wchar_t*& to)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    for (; end - at >= static_cast<std::ptrdiff_t>(kAsciiBlock); at += kAsciiBlock, to += kAsciiBlock) {
+        uint64_t block;
+        std::memcpy(&block, at, kAsciiBlock);
+        if ((block & kHigh) != 0)
+            break;
+        for (size_t k = 0; k < kAsciiBlock; ++k)
+            to[k] = static_cast<wchar_t>(at[k]);
+    }
+    while (at < end && *at < 0x80)
+        *to++ = static_cast<wchar_t>(*at++);
+}
+
 std::wstring Cp932ToWide(std::string_view bytes)
 {
     const Cp932Tables& map = Cp932();
@@ -173,8 +194,7 @@ std::wstring Cp932ToWide(std::string_view bytes)
     const auto* at = reinterpret_cast<const BYTE*>(bytes.data());
     const BYTE* const end = at + bytes.size();
     while (at < end) {
-        while (at < end && *at < 0x80)
-            *to++ = static_cast<wchar_t>(*at++);
+        WidenAscii(at, end, to);
         if (at == end)
             break;
         const BYTE b = *at++;
@@ -187,8 +207,6 @@ std::wstring Cp932ToWide(std::string_view bytes)
     out.resize(static_cast<size_t>(to - out.data()));
     return out;
 }
-
-constexpr size_t kAsciiBlock = 8;
 
 // The characters from text[i] on below 0x80, copied as bytes to out; the
 // index after them. Whole blocks are tested at once.

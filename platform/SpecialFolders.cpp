@@ -205,7 +205,10 @@ std::wstring GetTempPathW()
 
 std::wstring GetModuleFileNameW()
 {
-    return FromSysPath(ReadSelfExe());
+    // Read once: every settings read names its file after the program,
+    // and the program's path stays while it runs.
+    static const std::wstring path = FromSysPath(ReadSelfExe());
+    return path;
 }
 
 std::wstring GetCurrentDirectoryW()

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "platform/CodePage.h"
@@ -296,7 +297,7 @@ bool IsContinuation(BYTE b) { return InRange(b, 0x80, 0xBF); }
 // A position where DecodeDetected's reading of all the bytes begins a
 // character whatever follows: a length that ends on a character boundary
 // (the bytes begin on one). At most three bytes are left over.
-size_t CharBoundary(int code, const ByteVec& b)
+size_t CharBoundary(int code, std::span<const BYTE> b)
 {
     const size_t n = b.size();
     switch (code) {
@@ -543,6 +544,12 @@ int EncodingGuess::Result() const
 
 std::wstring TextDecoder::Decode(const BYTE* bytes, size_t count)
 {
+    // Without bytes held over the part is read where it stands.
+    if (m_carry.empty()) {
+        const size_t whole = CharBoundary(m_code, {bytes, count});
+        m_carry.assign(bytes + whole, bytes + count);
+        return DecodeDetected(m_code, std::string_view(reinterpret_cast<const char*>(bytes), whole));
+    }
     m_carry.insert(m_carry.end(), bytes, bytes + count);
     const size_t whole = CharBoundary(m_code, m_carry);
     std::wstring text = DecodeDetected(m_code, AsChars(m_carry).substr(0, whole));

@@ -1186,10 +1186,16 @@ Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, cons
         return ParseDocument(body.substr(0, body.find('\0')), handOut, r.knownAscii);
     TextDecoder decoder(code);
     std::wstring text = decoder.Decode(reinterpret_cast<const BYTE*>(body.data()), body.size());
-    text += decoder.Finish();
+    const std::wstring last = decoder.Finish();
     if (release)
         release();
-    text.resize(std::min(text.size(), text.find(L'\0')));
+    // The text ends at its first NUL: the last characters count only
+    // without one before them, and only up to theirs (as a rule they are
+    // the terminator's NUL alone), so the text is not copied to grow.
+    if (const size_t nul = text.find(L'\0'); nul != npos)
+        text.resize(nul);
+    else
+        text.append(last, 0, last.find(L'\0'));
     return ParseDocument(std::wstring_view(text), handOut);
 }
 

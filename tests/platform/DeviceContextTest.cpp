@@ -1071,6 +1071,56 @@ TEST(DeviceContext, FontsOfExtremeWeightAndEscapementDraw)
     }
 }
 
+namespace {
+
+// The pixels of a text drawn in black on white with a font of the height.
+std::vector<COLORREF> TextPixels(LONG height, const std::wstring& text, CRect* box = nullptr)
+{
+    Canvas canvas(64, 48);
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    CFont font;
+    EXPECT_TRUE(font.CreateFontIndirect(&lf));
+    canvas.dc.SelectObject(&font);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    EXPECT_TRUE(canvas.dc.TextOut(2, 2, text.c_str(), int(text.size())));
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            pixels.push_back(canvas.dc.GetPixel(x, y));
+    if (box)
+        *box = canvas.InkBox();
+    canvas.dc.SelectStockObject(SYSTEM_FONT);
+    return pixels;
+}
+
+} // namespace
+
+TEST(DeviceContext, GlyphsDrawnAgainDrawTheirOwnFontsPixels)
+{
+    // Heights no other test draws with, so that the first draws make the
+    // glyphs: each font keeps its own shapes, drawn again to the pixel.
+    CRect small, large;
+    const std::vector<COLORREF> first = TextPixels(-11, L"IlI", &small);
+    const std::vector<COLORREF> second = TextPixels(-37, L"IlI", &large);
+    EXPECT_GT(large.Height(), 2 * small.Height());
+    EXPECT_EQ(first, TextPixels(-11, L"IlI"));
+    EXPECT_EQ(second, TextPixels(-37, L"IlI"));
+}
+
+TEST(DeviceContext, TextOfMoreGlyphsThanAreKeptDrawsAsBefore)
+{
+    // More distinct characters than the glyphs a process keeps, in one run
+    // and twice: the text drawn before and after stays the same.
+    std::wstring many;
+    for (wchar_t c = 0x4E00; c < 0x4E00 + 2600; ++c)
+        many += c;
+    const std::vector<COLORREF> before = TextPixels(-13, L"A\u65E5B");
+    const std::vector<COLORREF> longRun = TextPixels(-13, many);
+    EXPECT_EQ(longRun, TextPixels(-13, many));
+    EXPECT_EQ(before, TextPixels(-13, L"A\u65E5B"));
+}
+
 TEST(DeviceContext, StretchesFarPastThePictureMakeOnlyWhatShows)
 {
     // A 2 x 2 DIB of four colours stretched to 200,000 pixels a side with

@@ -143,6 +143,42 @@ TEST(XmlFile, ReadFileInPlaceMatchesTheDecodedText)
     }
 }
 
+TEST(XmlFile, ReadFileDecodedMatchesTheDecodedText)
+{
+    // Code page 932 and UTF-16 files are decoded before they are read: the
+    // text ends at its first NUL, and a character cut off by the end of the
+    // file counts only when no NUL came before it.
+    TempEnv env;
+    const std::wstring path = env.Wide("/in.xml");
+    const std::string nul(1, '\0');
+    const auto utf16 = [](const wchar_t* text, const std::string& tail) {
+        return "\xFF\xFE" + WideToUtf16(text, ByteOrder::LittleEndian) + tail;
+    };
+    const std::string rows[] = {
+        "<r>\x82\xA0 text</r>\x82",
+        "<r>\x82\xA0<a>\x82",
+        "<r>\x82\xA0<a/>" + nul + "</r>\x82",
+        "<r>\x82\xA0<a/>\x82" + nul + "</r>",
+        nul + "<r>\x82\xA0</r>",
+        "<r>\x82\xA0</r>",
+        utf16(L"<r>odd byte</r>", "A"),
+        utf16(L"<r>", "\x3D\xD8"),
+        utf16(L"<r>x</r>", nul + nul + "<a/>"),
+        utf16(L"<r>", nul + nul + "\x3D\xD8"),
+    };
+    std::vector<std::string> docs(std::begin(rows), std::end(rows));
+    static const char* const pieces[] = {"<r>", "</r>", "<a>", "</a>", "t", "\x82\xA0", "\x82", "\xB1", "\x80"};
+    AppendStrungDocuments(docs, pieces, 5);
+    for (const std::string& doc : docs) {
+        // Each also ends in a lead byte and in a NUL.
+        for (const std::string& end : {std::string(), std::string("\x82"), nul}) {
+            const std::string bytes = doc + end;
+            ASSERT_TRUE(WriteFileBytes(path, Bytes(bytes)));
+            EXPECT_EQ(Outline(Xml_ReadFile(path)), Outline(Xml_ParseDocument(LoadText(path)))) << bytes;
+        }
+    }
+}
+
 // The structure of a tree by names, with the whole outline of each element
 // named "a" (as read, or as handed out where the walk left its stand-in).
 std::wstring NamesAndA(const Xml_E& e, const std::vector<Xml_E>* handed)
