@@ -183,13 +183,18 @@ void DelFF_E::ForgetBelow(const std::wstring& folder)
     // The copy targets run beside the paths (an empty one copies nothing).
     if (!m_targets.empty())
         m_targets.resize(m_paths.size());
+    // An entry moves down only over removed ones: moved onto itself, a
+    // string would be left empty.
     size_t kept = 0;
     for (size_t i = 0; i < m_paths.size(); ++i) {
         if (below(m_paths[i]))
             continue;
-        if (!m_targets.empty())
-            m_targets[kept] = std::move(m_targets[i]);
-        m_paths[kept++] = std::move(m_paths[i]);
+        if (kept != i) {
+            if (!m_targets.empty())
+                m_targets[kept] = std::move(m_targets[i]);
+            m_paths[kept] = std::move(m_paths[i]);
+        }
+        ++kept;
     }
     m_targets.resize(std::min(m_targets.size(), kept));
     m_paths.resize(kept);
@@ -200,7 +205,9 @@ void DelFF_E::ForgetBelow(const std::wstring& folder)
     for (size_t i = 0; i < m_anchors.size(); ++i)
         if (!below(m_anchors[i].folder)) {
             renumbered[i] = anchors;
-            m_anchors[anchors++] = std::move(m_anchors[i]);
+            if (anchors != i)
+                m_anchors[anchors] = std::move(m_anchors[i]);
+            ++anchors;
         }
     m_anchors.resize(anchors);
     for (auto& entry : m_anchorOf)

@@ -363,6 +363,30 @@ TEST(DelFiles, ForgettingAFolderKeepsTheOtherEntries)
     EXPECT_FALSE(Exists(env.Wide("/treeX")));
 }
 
+// Entries queued before the forgotten folder keep their paths, copy targets
+// and walks: the copy is made and the walked tree goes when the list does.
+TEST(DelFiles, ForgettingAFolderKeepsTheEntriesBeforeIt)
+{
+    TempEnv env;
+    ASSERT_EQ(0, RunSh("cd \"$0\" && mkdir -p kept/sub gone/sub && touch kept/sub/f gone/sub/g copyme",
+                       {env.Sys()}));
+    {
+        DelFF_E list;
+        list.AddWithCopy(env.Wide("/copyme"), env.Wide("/copies/copyme"));
+        ASSERT_TRUE(list.AddListedBelow(env.Wide("/kept"), ListFolderDeep(env.Wide("/kept"))));
+        list.Add(env.Wide("/kept"));
+        const WStrList before = list.Paths();
+        ASSERT_TRUE(list.AddListedBelow(env.Wide("/gone"), ListFolderDeep(env.Wide("/gone"))));
+        list.Add(env.Wide("/gone"));
+        list.ForgetBelow(env.Wide("/gone"));
+        EXPECT_EQ(list.Paths(), before);
+    }
+    EXPECT_TRUE(Exists(env.Wide("/copies/copyme")));
+    EXPECT_FALSE(Exists(env.Wide("/copyme")));
+    EXPECT_FALSE(Exists(env.Wide("/kept")));
+    EXPECT_TRUE(Exists(env.Wide("/gone/sub/g")));
+}
+
 // A tree queued for exit and then removed now leaves the deletion at exit
 // as it was, however often it comes back; a tree that cannot go keeps its
 // entries queued.
