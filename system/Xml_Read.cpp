@@ -1201,7 +1201,7 @@ Xml_E ParseFileBytes(const BYTE* data, size_t size, const HandOut& handOut, cons
 
 // Files from this size up to kHeldTo are read into one buffer filled in
 // huge pages: touching a fresh mapping page by page costs more than the copy.
-constexpr uint64_t kHeldFrom = uint64_t(8) << 20, kHeldTo = uint64_t(1) << 30;
+constexpr uint64_t kHeldFrom = kXmlFileHeldFrom, kHeldTo = uint64_t(1) << 30;
 constexpr size_t kHeldPart = size_t(1) << 16;
 
 // Room for size bytes in held; false when there is none.

@@ -59,6 +59,9 @@ Xml_E Xml_ReadFile(const std::wstring& path);
 // (mapped; from 8 MiB to 1 GiB read into one buffer filled in huge pages).
 Xml_E Xml_WalkFile(const std::wstring& path, const std::vector<std::wstring>& names,
                    const std::function<void(Xml_E&&)>& take);
+// The size from which Xml_ReadFile and Xml_WalkFile read a file into a buffer
+// of their own instead of where it lies.
+inline constexpr uint64_t kXmlFileHeldFrom = uint64_t(8) << 20;
 // Xml_ReadFile and Xml_WalkFile of a file's bytes held in memory: decoded
 // and read as the file of those bytes would be (UTF-8 and ASCII in place).
 Xml_E Xml_ReadBytes(const unsigned char* data, size_t size);

@@ -487,11 +487,7 @@ std::wstring DocumentPath(const std::wstring& path, uint64_t maxBytes, uint64_t*
     return FirstFileMatchIn(entries, L"*.amf");
 }
 
-// Xml_WalkFile reads a file from this size on into a buffer of its own
-// instead of where it lies.
-constexpr size_t kWalkedHeldFrom = size_t(8) << 20;
-
-// A document walked, and then the root's unit: below kWalkedHeldFrom the
+// A document walked, and then the root's unit: below kXmlFileHeldFrom the
 // file is viewed once for both, as Xml_WalkFile would view it for its walk;
 // from there on the walk reads the file itself, and the unit its head.
 class DocumentWalk {
@@ -505,7 +501,7 @@ public:
         // document, as in Xml_WalkFile.
         if (!FileExistsW(file) || !ReadFileView(file, m_view))
             return Xml_E();
-        m_viewed = m_view.Size() < kWalkedHeldFrom;
+        m_viewed = m_view.Size() < kXmlFileHeldFrom;
         if (!m_viewed) {
             m_view.Close();
             return Xml_WalkFile(file, names, take);
