@@ -81,6 +81,16 @@ std::string FindNoCase(const std::string& folder, const std::string& name)
     return match;
 }
 
+// Whether another name can equal this one ignoring case: only a letter has
+// other forms (no character folds to an ASCII digit or sign).
+bool MayMatchOtherCase(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 || (b | 0x20) - 'a' < 26u;
+    });
+}
+
 // The existing path that names sys with each missing component matched
 // ignoring case. The folder is resolved first, so only the components past
 // the longest existing prefix cost a folder listing.
@@ -103,6 +113,8 @@ bool ResolveSys(const std::string& sys, std::string& out)
     std::string cur = Join(folder, part);
     // The folder as given and the name as given: the path missing above.
     if (part != "." && part != ".." && (cur == sys || !Exists(cur))) {
+        if (!MayMatchOtherCase(part))
+            return false;
         const std::string match = FindNoCase(folder, part);
         if (match.empty())
             return false;

@@ -79,7 +79,9 @@ TEST(PathResolve, ComponentsMatchIgnoringCaseBelowTheLongestExactPrefix)
 {
     ScratchFolder scratch;
     const std::string root = scratch.Path();
-    ASSERT_EQ(0, RunSh("mkdir -p \"$0/Alpha/Beta\" && : > \"$0/Alpha/Beta/gamma.txt\"", {root}));
+    ASSERT_EQ(0, RunSh("mkdir -p \"$0/Alpha/Beta\" \"$0/Alpha/2024.10\" && : > \"$0/Alpha/Beta/gamma.txt\" && "
+                       ": > \"$0/Alpha/\u00c41\" && : > \"$0/Alpha/\u212a1\"",
+                       {root}));
     auto program = [&](const std::string& tail) { return FromSysPath(root + "/" + tail); };
     struct Row {
         std::string given;
@@ -93,6 +95,12 @@ TEST(PathResolve, ComponentsMatchIgnoringCaseBelowTheLongestExactPrefix)
         {"Alpha//BETA/./gamma.txt", true, "Alpha/Beta/./gamma.txt"},
         {"Alpha/Beta/gamma.txt/", true, "Alpha/Beta/gamma.txt/"},
         {"alpha/missing/gamma.txt", false, ""},
+        // Letters beyond ASCII fold too, also onto ASCII ones (the Kelvin sign);
+        // a name without letters has no other form.
+        {"Alpha/\u00e41", true, "Alpha/\u00c41"},
+        {"alpha/k1", true, "Alpha/\u212a1"},
+        {"ALPHA/2024.10/", true, "Alpha/2024.10/"},
+        {"Alpha/2024-10", false, ""},
     };
     for (const Row& row : rows) {
         std::string sys;
