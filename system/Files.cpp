@@ -199,14 +199,20 @@ bool CreateFolders(const std::wstring& path)
     if (FolderExistsW(path))
         return true;
     const std::vector<std::wstring> pieces = SplitAtBackslash(DelLastSep(UnifyPathSep(path, L'\\')));
-    std::wstring partial;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        partial = i == 0 ? pieces[0] : partial + L"\\" + pieces[i];
-        if (SkippedInWalk(partial))
-            continue;
+    std::vector<std::wstring> partials(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+        partials[i] = i == 0 ? pieces[0] : partials[i - 1] + L"\\" + pieces[i];
+    // The folders are made below the deepest one that is there: the path
+    // itself is not.
+    size_t first = partials.size() - 1;
+    while (first > 0 && !SkippedInWalk(partials[first - 1]))
+        --first;
+    if (first == 0 && SkippedInWalk(partials[0]))
+        first = 1;
+    for (size_t i = first; i < partials.size(); ++i) {
         // Another process may have made it meanwhile.
-        if (!CreateDirectoryW(partial.c_str()) && !FolderExistsW(partial)) {
-            LogLine((L"Can't create " + partial).c_str());
+        if (!CreateDirectoryW(partials[i].c_str()) && !FolderExistsW(partials[i])) {
+            LogLine((L"Can't create " + partials[i]).c_str());
             return false;
         }
     }

@@ -115,6 +115,12 @@ TEST_F(FilesTest, CreateFoldersMakesTheChainButNoDrive)
     EXPECT_TRUE(CreateFolders(P(L"x\\y")));
     Put(P(L"file"), "x");
     EXPECT_FALSE(CreateFolders(P(L"file\\sub")));
+    EXPECT_FALSE(CreateFolders(P(L"file\\sub\\deeper")));
+    // Below an existing folder in another case, and through a missing one's "..".
+    EXPECT_TRUE(CreateFolders(P(L"X\\Y\\new\\newer")));
+    EXPECT_TRUE(FolderExistsW(P(L"x\\y\\new\\newer")));
+    EXPECT_TRUE(CreateFolders(P(L"gone\\..\\back")));
+    EXPECT_TRUE(FolderExistsW(P(L"gone")) && FolderExistsW(P(L"back")));
 
     // "C:" is never created: relative to the current folder here.
     const std::wstring old = GetCurrentDirectoryW();
