@@ -51,9 +51,11 @@ TEST_F(QueltProgressChild, ProgressMovesAndAPostedCloseStopsTheRead)
 {
     if (!std::getenv("QUELT_XVFB_PROGRESS") || !std::getenv("DISPLAY"))
         return;
-    // Some seconds of reading in the instrumented build.
+    // Some seconds of reading in the instrumented build even on a fast
+    // machine (600,000 facets were done within eight titles there); the
+    // close request ends the read early.
     const std::string model = m_env.Sys() + "/sheet.stl";
-    WriteSysFile(model, SheetStlBytes(600000));
+    WriteSysFile(model, SheetStlBytes(2000000));
     StartProgram(L"xcb");
     const HWND dialog = FindProgramDialog();
     ASSERT_NE(dialog, nullptr) << "the program registered no dialog";
