@@ -229,7 +229,7 @@ int TurnFramesGL::AutomaticShares(size_t primitives, unsigned processors)
 {
     if (primitives < kSharesFrom)
         return 1;
-    return int(std::clamp(processors, 1u, 4u));
+    return int(std::clamp(processors, 1u, unsigned(kAutomaticSharesAtMost)));
 }
 
 int TurnFramesGL::SharesFor(bool blends, size_t primitives) const
