@@ -1,14 +1,18 @@
 // The layer's off-screen OpenGL context: where its pixels land in the
-// caller's buffer, what it refuses, its release, and that gl* and GLU calls
-// reach OSMesa rather than the GL dispatch library Qt brings along.
+// caller's buffer, what it refuses, its release, that gl* and GLU calls
+// reach OSMesa rather than the GL dispatch library Qt brings along, and that
+// OSMesa is loaded only when first used.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/GL.h"
 #include "platform/GLContext.h"
+#include "platform/GLLibrary.h"
 
 namespace {
 
@@ -125,8 +129,47 @@ TEST(GLContextTest, GLAndGLUCallsReachTheRenderer)
     glGetDoublev(GL_PROJECTION_MATRIX, m);
     EXPECT_DOUBLE_EQ(m[0], 0.5);
     EXPECT_DOUBLE_EQ(m[5], 0.25);
+    // GLU's own matrix calls (glMultMatrixd, glMultMatrixf, glTranslated).
+    glLoadIdentity();
+    gluPerspective(90, 1, 1, 3);
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    EXPECT_NEAR(m[0], 1, 1e-12);
+    EXPECT_NEAR(m[10], -2, 1e-12);
+    EXPECT_DOUBLE_EQ(m[11], -1);
+    EXPECT_NEAR(m[14], -3, 1e-12);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0, 5, 0, 0, 0, 0, 1, 0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    EXPECT_DOUBLE_EQ(m[0], 1);
+    EXPECT_DOUBLE_EQ(m[14], -5);
     EXPECT_STREQ(reinterpret_cast<const char*>(gluErrorString(GL_INVALID_ENUM)), "invalid enumerant");
     GLContext::ReleaseCurrent();
+}
+
+bool OffScreenLibraryMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("libOSMesa") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The renderer (and the LLVM it brings) is mapped at the first context, not
+// at the start of a process. Checked where this test has its own process, as
+// under ctest.
+TEST(GLContextTest, RendererLoadedAtTheFirstContext)
+{
+    if (OffScreenLibraryMapped())
+        GTEST_SKIP() << "an earlier test of this process loaded the renderer";
+    EXPECT_EQ(GLContext::Current(), nullptr);
+    EXPECT_FALSE(OffScreenLibraryMapped());
+    auto context = GLContext::Create();
+    ASSERT_TRUE(context);
+    EXPECT_TRUE(OffScreenLibraryMapped());
+    EXPECT_TRUE(GLLibraryLoaded());
+    EXPECT_EQ(GLLibraryFailure(), "");
 }
 
 // Each thread has its own current context; two render at once.
