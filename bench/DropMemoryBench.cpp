@@ -186,7 +186,9 @@ void RunDialog(const std::wstring& path, const std::wstring& small, const std::w
             std::printf("    held by the dialog: polygon sets %.1f MB, parts %.1f MB, model %.1f MB, outlines %.1f MB\n",
                         Mb(HeldBy(dialog.m_convert.m_pgons)), Mb(HeldBy(dialog.m_convert.m_parts)),
                         Mb(HeldBy(dialog.m_model)), Mb(HeldBy(dialog.m_plf)));
-            if (exporting) {
+            // A failed drop leaves nothing to export (the program's button
+            // refuses then).
+            if (exporting && dialog.m_model.GetCount() > 0) {
                 t.Stage("\"&TVK に\": ScaledPattern and Export", [&] {
                     // As CQueltDlg::OnToTVK exports.
                     PartsA_C3M pattern = ScaledPattern(dialog.m_model);
@@ -234,7 +236,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     GuiApplication app(qtArgc, argv, L"Quelt");
     SetAppContext(QueltAppContext());
-    const std::wstring small = FromSysPath(root + "/small.stl"), tvk = FromSysPath(root + "/export.tvk");
+    const std::wstring small = FromSysPath(root + "/small.stl");
     sheet_files::WriteStl(small, 200);
     for (const std::string& kind : kinds) {
         const bool stl = kind == "random" || kind == "stln" || kind == "stlattr";
@@ -256,8 +258,9 @@ int main(int argc, char** argv)
         const double bytes = double(F_Stat(path).GetSize());
         std::printf("%s, %d triangles, file %.1f MB\n", kind.c_str(), triangles, Mb(size_t(bytes)));
         RunStages(path, bytes);
+        // A file of its own: an export over an earlier one would merge with it.
         if (!stagesOnly)
-            RunDialog(path, small, tvk, bytes, exporting);
+            RunDialog(path, small, FromSysPath(root + "/export-" + kind + ".tvk"), bytes, exporting);
     }
     RemovePrivateFolders(root);
     return 0;
