@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <string>
 
 #include "bench/RatioReporter.h"
@@ -165,6 +166,8 @@ BENCHMARK(BM_ReadDefinitionLines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
+    // Without a display, as in CI, the controls live off-screen.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static GuiApplication app(argc, argv, L"ListBench");
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
