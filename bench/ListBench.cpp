@@ -168,7 +168,7 @@ int main(int argc, char** argv)
 {
     // Without a display, as in CI, the controls live off-screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static GuiApplication app(argc, argv, L"ListBench");
+    GuiApplication app(argc, argv, L"ListBench");
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
