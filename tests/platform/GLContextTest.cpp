@@ -4,6 +4,7 @@
 // OSMesa is loaded only when first used.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -13,6 +14,8 @@
 #include "platform/GL.h"
 #include "platform/GLContext.h"
 #include "platform/GLLibrary.h"
+#include "platform/Process.h"
+#include "platform/SpecialFolders.h"
 
 namespace {
 
@@ -157,19 +160,28 @@ bool OffScreenLibraryMapped()
 }
 
 // The renderer (and the LLVM it brings) is mapped at the first context, not
-// at the start of a process. Checked where this test has its own process, as
-// under ctest.
-TEST(GLContextTest, RendererLoadedAtTheFirstContext)
+// at the start of a process: checked in a child process of this program, as
+// an earlier test here may have loaded it already.
+TEST(GLContextChild, RendererMappedAtTheFirstContext)
 {
-    if (OffScreenLibraryMapped())
-        GTEST_SKIP() << "an earlier test of this process loaded the renderer";
-    EXPECT_EQ(GLContext::Current(), nullptr);
+    if (!std::getenv("QUELT_GL_LOAD_CHILD"))
+        return;
     EXPECT_FALSE(OffScreenLibraryMapped());
     auto context = GLContext::Create();
     ASSERT_TRUE(context);
     EXPECT_TRUE(OffScreenLibraryMapped());
     EXPECT_TRUE(GLLibraryLoaded());
     EXPECT_EQ(GLLibraryFailure(), "");
+}
+
+TEST(GLContextTest, RendererLoadedAtTheFirstContext)
+{
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(GetModuleFileNameW(), {L"--gtest_filter=GLContextChild.RendererMappedAtTheFirstContext"},
+                            {L"QUELT_GL_LOAD_CHILD=1"}));
+    int code = -1;
+    ASSERT_TRUE(child.Wait(60000, &code));
+    EXPECT_EQ(code, 0);
 }
 
 // Each thread has its own current context; two render at once.
