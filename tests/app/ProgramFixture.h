@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -74,9 +75,16 @@ protected:
         for (const std::wstring& entry :
              {L"QT_QPA_PLATFORM=" + platform, L"HOME=" + Sys("/home"), L"XDG_DATA_HOME=" + Sys("/data"),
               L"XDG_CACHE_HOME=" + Sys("/cache"), L"XDG_RUNTIME_DIR=" + Sys("/run"), L"TMPDIR=" + Sys("/tmp"),
-              L"LSAN_OPTIONS=suppressions=" + Utf8ToWide(QUELT_LEAK_SUPPRESSIONS_FILE)})
+              L"LSAN_OPTIONS=suppressions=" + Utf8ToWide(QUELT_LEAK_SUPPRESSIONS_FILE), SanitizerOptions()})
             extraEnv.push_back(entry);
         ASSERT_TRUE(m_program.Start(FromSysPath(std::string(QUELT_TEST_BIN_DIR) + "/quelt"), {}, extraEnv));
+    }
+    // The test processes' address checker options, added to the inherited ones.
+    static std::wstring SanitizerOptions()
+    {
+        const char* inherited = std::getenv("ASAN_OPTIONS");
+        return L"ASAN_OPTIONS=" + Utf8ToWide(inherited && *inherited ? std::string(inherited) + ":" : std::string()) +
+               Utf8ToWide(QUELT_SANITIZER_OPTIONS);
     }
     // A folder of the scratch home in system form, as a value of a variable.
     std::wstring Sys(const std::string& rel) const { return Utf8ToWide(m_env.Sys() + rel); }

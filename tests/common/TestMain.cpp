@@ -60,6 +60,13 @@ extern "C" const char* __lsan_default_suppressions()
     return kLeakSuppressions;
 }
 
+// The address checker's options that every test process needs (see
+// CMakeLists.txt); ASAN_OPTIONS adds to them.
+extern "C" const char* __asan_default_options()
+{
+    return QUELT_SANITIZER_OPTIONS;
+}
+
 namespace {
 
 std::set<std::string>& WidgetFiles()
