@@ -202,13 +202,11 @@ bool CreateFolders(const std::wstring& path)
     std::vector<std::wstring> partials(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i)
         partials[i] = i == 0 ? pieces[0] : partials[i - 1] + L"\\" + pieces[i];
-    // The folders are made below the deepest one that is there: the path
-    // itself is not.
-    size_t first = partials.size() - 1;
+    // The folders are made below the deepest one that is there (or a drive,
+    // root or share, which is never made).
+    size_t first = partials.size();
     while (first > 0 && !SkippedInWalk(partials[first - 1]))
         --first;
-    if (first == 0 && SkippedInWalk(partials[0]))
-        first = 1;
     for (size_t i = first; i < partials.size(); ++i) {
         // Another process may have made it meanwhile.
         if (!CreateDirectoryW(partials[i].c_str()) && !FolderExistsW(partials[i])) {
