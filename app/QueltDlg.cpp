@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <new>
 
 #include "app/CompanionWindow.h"
 #include "app/DropFiles.h"
@@ -34,6 +35,8 @@ namespace {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 const wchar_t kDialogFace[] = L"ＭＳ Ｐゴシック";
+// The message of a file whose reading ran out of memory, before its path.
+const wchar_t kOutOfMemoryText[] = L"メモリが足りないため、このファイルを読み込めません\n";
 // The message of a model file read only up to where it was cut, before its path.
 const wchar_t kCutFileText[] = L"ファイルが途中で切れています。読めたところまで表示します\n";
 
@@ -365,20 +368,29 @@ void CQueltDlg::OnDropFiles(HDROP drop)
     RunAlone(
         [&] {
             CWaitCursor wait;
+            // The forms read so far go; the view drops the file's preview for
+            // the model it still has.
+            const auto dropFailed = [this] {
+                m_convert.Clear();
+                m_view.ShowWindow(SW_HIDE);
+                m_view.ShowWindow(SW_SHOW);
+            };
+            std::wstring path;
             try {
                 for (const std::wstring& name : names) {
-                    if (OpenFile(ResolveDroppedPath(name))) {
+                    path = ResolveDroppedPath(name);
+                    if (OpenFile(path)) {
                         m_view.ShowWindow(SW_HIDE);
                         m_view.ShowWindow(SW_SHOW);
                         break;
                     }
                 }
             } catch (const WorkCancelled&) {
-                // The forms read so far go; the view drops the file's preview
-                // for the model it still has.
-                m_convert.Clear();
-                m_view.ShowWindow(SW_HIDE);
-                m_view.ShowWindow(SW_SHOW);
+                dropFailed();
+            } catch (const std::bad_alloc&) {
+                // A file larger than the memory left fails as a drop does.
+                dropFailed();
+                LogMessageBox((kOutOfMemoryText + ShownPath(path)).c_str(), MB_OK);
             }
         },
         Work::Cancellable);

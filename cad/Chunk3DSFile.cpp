@@ -12,6 +12,7 @@
 namespace {
 
 constexpr uint64_t kMaxFileSize = uint64_t(1) << 32;
+constexpr uint32_t kHeaderSize = 6;
 
 // The chunk kinds whose children are parsed; the kind of a child follows
 // from its parent's kind and its id alone.
@@ -49,21 +50,22 @@ private:
     // of them.
     static uint64_t End(const Chunk_3DS& c, uint64_t p, uint64_t limit) { return std::min<uint64_t>(p + c.GetLength(), limit); }
 
-    // Id and length at p; a cut header reads as length 1 so the walk moves on.
+    // Id and length at p; a header cut by the data's end reads as length 0.
     Chunk_3DS Header(uint64_t p) const
     {
         Chunk_3DS c(Inside(p, 2) ? U16(p) : 0);
-        const uint32_t length = Inside(p, 6) ? U32(p + 2) : 0;
-        c.SetLength(length ? length : 1);
+        c.SetLength(Inside(p, 6) ? U32(p + 2) : 0);
         return c;
     }
 
     // The children from first up to the chunk's end, and never past the
-    // data's end: a declared length beyond the data yields nothing more.
+    // data's end: a declared length beyond the data yields nothing more. A
+    // child shorter than its own header ends the walk, so each chunk takes
+    // six bytes of the file at least and their number is bounded by its size.
     void AddChildren(Chunk_3DS& c, Parent kind, uint64_t p, uint64_t first, uint64_t limit) const
     {
         const uint64_t end = End(c, p, limit);
-        for (uint64_t q = first; q < end;) {
+        for (uint64_t q = first; q < end && Header(q).GetLength() >= kHeaderSize;) {
             Chunk_3DS child = Child(kind, q, end);
             q += child.GetLength();
             c.AddChild(std::move(child));

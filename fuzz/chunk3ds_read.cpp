@@ -20,6 +20,14 @@ size_t DecodedBytes(const Chunk_3DS& c)
     return n;
 }
 
+size_t ChunkCount(const Chunk_3DS& c)
+{
+    size_t n = 1;
+    for (const Chunk_3DS& child : c.Children())
+        n += ChunkCount(child);
+    return n;
+}
+
 void ElementsOfAll(const Chunk_3DS& c)
 {
     const Xml_E e = Chunk3DS_ToXmlElement(c);
@@ -35,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Chunk_3DS tree = Chunk3DS_FromBytes(data, size);
     FuzzCheck(size >= 6 || tree.IsID(0xFFFF));
     FuzzCheck(DecodedBytes(tree) <= size);
+    // Every chunk below the main one holds a header of its own.
+    FuzzCheck(ChunkCount(tree) <= size / 6 + 1);
     ElementsOfAll(tree);
     const GonsA model = Chunk3DS_ToGonsA(tree);
     FuzzCheck(GonsA_IndicesInside(model));

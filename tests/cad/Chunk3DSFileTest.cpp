@@ -202,13 +202,20 @@ TEST(Chunk3DSFileTest, EdgeFiles)
     EXPECT_EQ(object.GetCountChild(), 0);
     EXPECT_EQ(At(unterminated, {0}).GetCountChild(), 2) << "the walk goes on after the declared length";
 
-    // A zero length steps one byte; each header cut by the end too.
-    const Chunk_3DS zero = Read(Cat({H(0x4D4D, 12), H(0x1234, 0)}));
-    ASSERT_EQ(zero.GetCountChild(), 6);
-    EXPECT_TRUE(At(zero, {0}).IsID(0x1234));
-    EXPECT_EQ(At(zero, {0}).GetLength(), 1u);
-    EXPECT_TRUE(At(zero, {1}).IsID(0x0012));
-    EXPECT_TRUE(At(zero, {5}).IsID(0));
+    // A child shorter than its header ends the walk, as does a header cut
+    // by the data's end; the children before it stay.
+    const struct {
+        Bytes bytes;
+        int children;
+    } short_children[] = {
+        {Cat({H(0x4D4D, 12), H(0x1234, 0)}), 0},
+        {Cat({H(0x4D4D, 18), H(0x1234, 6), H(0x1235, 5)}), 1},
+        {Cat({H(0x4D4D, 100), H(0x1234, 6), H(0x1235, 6), {1, 2, 3}}), 2},
+        {Cat({H(0x4D4D, 24), H(0x3D3D, 18), H(0x4000, 1), H(0x1235, 6)}), 1},
+    };
+    for (const auto& row : short_children)
+        EXPECT_EQ(Read(row.bytes).GetCountChild(), row.children) << row.bytes.size();
+    EXPECT_EQ(At(Read(short_children[3].bytes), {0}).GetCountChild(), 0);
 
     // A length far past the data: children only up to the data's end.
     const Chunk_3DS huge = Read(hugeLength);
@@ -249,6 +256,27 @@ TEST(Chunk3DSFileTest, EdgeFiles)
         EXPECT_EQ(model.GetName(), path) << "named even when empty";
         EXPECT_TRUE(model.GetFlag());
     }
+}
+
+// Large files whose bytes hold no real chunk: zeros inside the main chunk
+// end the walk at once, and chunks of a bare header each are at most one per
+// six bytes.
+TEST(Chunk3DSFileTest, ChunkCountBoundedByTheBytes)
+{
+    Bytes zeros(size_t(20) << 20, 0);
+    const Bytes main = H(0x4D4D, uint32_t(zeros.size()));
+    std::copy(main.begin(), main.end(), zeros.begin());
+    const Chunk_3DS empty = Read(zeros);
+    EXPECT_TRUE(empty.IsID(0x4D4D));
+    EXPECT_EQ(empty.GetCountChild(), 0);
+
+    const size_t headers = (size_t(1) << 20) / 6;
+    Bytes bare = H(0x4D4D, uint32_t(6 + 6 * headers));
+    for (size_t i = 0; i < headers; ++i) {
+        const Bytes h = H(0x0002, 6);
+        bare.insert(bare.end(), h.begin(), h.end());
+    }
+    EXPECT_EQ(Read(bare).GetCountChild(), int(headers));
 }
 
 // NaN and infinite coordinates reach packing and normals without harm.
