@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -68,6 +69,28 @@ Vector3<double> StrayNormal(const Vector3List& points, const GonsFaceList& faces
     return Vector3<double>::Unit(FaceUnit(points, faces, f));
 }
 
+// StrayNormal of the faces in turn, made once a face however many of its
+// corners lie outside the points.
+class StrayNormals {
+public:
+    StrayNormals(const Vector3List& points, const GonsFaceList& faces) : m_points(points), m_faces(faces) {}
+
+    const Vector3<double>& Of(size_t f)
+    {
+        if (f != m_face) {
+            m_normal = StrayNormal(m_points, m_faces, f);
+            m_face = f;
+        }
+        return m_normal;
+    }
+
+private:
+    const Vector3List& m_points;
+    const GonsFaceList& m_faces;
+    size_t m_face = SIZE_MAX;
+    Vector3<double> m_normal;
+};
+
 // A face's direction class and axis code, packed (only compared for
 // equality).
 struct FaceCodes {
@@ -126,6 +149,63 @@ size_t FaceAtCorner(const GonsFaceList& faces, size_t k)
     return lo;
 }
 
+// Faces of this many corners have their corners at each point looked up
+// instead of read from the face.
+constexpr size_t kWideFace = 32;
+
+// The corners of the faces of many corners, by point: each such face's
+// (point, corner) pairs sorted once, so that its corners at one point cost
+// a search, not a pass over the face.
+class WideFaces {
+public:
+    explicit WideFaces(const GonsFaceList& faces)
+    {
+        for (size_t f = 0; f < faces.size(); ++f)
+            if (faces.End(f) - faces.Start(f) >= kWideFace)
+                Add(faces, f);
+    }
+
+    // Calls take(k) for each corner k of face f at point v, ascending.
+    template <typename Take> void ForCornersAt(const GonsFaceList& faces, uint32_t f, int v, const Take& take) const
+    {
+        const auto wide = std::lower_bound(m_faces.begin(), m_faces.end(), f);
+        if (wide == m_faces.end() || *wide != f) {
+            const std::vector<GonsCorner>& all = faces.Corners();
+            for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+                if (all[k].x == v)
+                    take(k);
+            return;
+        }
+        const size_t w = size_t(wide - m_faces.begin());
+        const auto from = m_byPoint.begin() + ptrdiff_t(m_first[w]), to = m_byPoint.begin() + ptrdiff_t(m_first[w + 1]);
+        for (auto at = std::lower_bound(from, to, PointCorner{v, 0}); at != to && at->point == v; ++at)
+            take(size_t(at->corner));
+    }
+
+private:
+    struct PointCorner {
+        int point;
+        uint32_t corner;
+        bool operator<(const PointCorner& o) const { return point != o.point ? point < o.point : corner < o.corner; }
+    };
+
+    void Add(const GonsFaceList& faces, size_t f)
+    {
+        const std::vector<GonsCorner>& all = faces.Corners();
+        m_faces.push_back(uint32_t(f));
+        const auto begin = m_byPoint.end() - m_byPoint.begin();
+        for (size_t k = faces.Start(f); k < faces.End(f); ++k)
+            m_byPoint.push_back({all[k].x, uint32_t(k)});
+        std::sort(m_byPoint.begin() + begin, m_byPoint.end());
+        m_first.push_back(m_byPoint.size());
+    }
+
+    std::vector<uint32_t> m_faces;
+    // Face w's pairs lie from m_first[w] to m_first[w + 1].
+    std::vector<size_t> m_first{0};
+    std::vector<PointCorner> m_byPoint;
+};
+
 // The faces around every point: the list of point v runs from first[v] to
 // first[v + 1], a face once for each of its corners at v, faces ascending.
 // The lists are kept in the normal field of the corners (place i of all
@@ -135,11 +215,12 @@ struct FacesAround {
     std::vector<GonsCorner>& store;
     // The points of at least kWide corners.
     std::vector<uint32_t> wide;
+    WideFaces wideFaces;
 
     // Each thread of a team takes a share of the faces: it counts its
     // corners at each point, the counts give each thread its place in each
     // list, and it then lists its faces there.
-    FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners())
+    FacesAround(size_t pointCount, GonsFaceList& faces) : first(pointCount + 1, 0), store(faces.Corners()), wideFaces(faces)
     {
         // At most 8 threads, whose counts then take at most 32 bytes a point.
         const int most = store.size() >= kParallelFrom && !omp_in_parallel() ? std::clamp(omp_get_max_threads(), 1, 8) : 1;
@@ -219,7 +300,6 @@ struct PointCorners {
         const uint32_t from = around.first[size_t(v)], to = around.first[size_t(v) + 1];
         corners.resize(to - from);
         single = true;
-        const std::vector<GonsCorner>& all = faces.Corners();
         uint32_t at = 0;
         for (uint32_t i = from; i < to;) {
             const uint32_t f = around.Face(i);
@@ -229,9 +309,10 @@ struct PointCorners {
                 ++next;
             const FaceCache::Entry& face = cache.Get(f, points, faces);
             const uint32_t runBegin = at, runEnd = at + (next - i);
-            for (size_t k = faces.Start(f); k < faces.End(f) && at < runEnd; ++k)
-                if (all[k].x == v)
+            around.wideFaces.ForCornersAt(faces, f, v, [&](size_t k) {
+                if (at < runEnd)
                     corners[at++] = {face.unit, face.codes, uint32_t(k), runBegin, runEnd};
+            });
             single = single && next - i == 1;
             i = next;
         }
@@ -591,11 +672,12 @@ void SmoothNormals(const Vector3List& points, GonsFaceList& faces, double limit,
             for (size_t i = 0; i < pc.corners.size(); ++i)
                 normals[pc.corners[i].corner] = pc.Normal(i);
         });
+        StrayNormals strays(points, faces);
 #pragma omp for schedule(static)
         for (long long f = 0; f < n; ++f)
             for (size_t k = faces.Start(size_t(f)); k < faces.End(size_t(f)); ++k) {
                 if (!InRange(corners[k].x, points.size()))
-                    normals[k] = StrayNormal(points, faces, size_t(f));
+                    normals[k] = strays.Of(size_t(f));
                 corners[k].y = int(k);
             }
     }
@@ -698,12 +780,11 @@ public:
             for (size_t v = lo; v < hi; ++v) {
                 const uint32_t to = v + 1 < hi ? first[v + 1] : last;
                 uint32_t count = 0;
-                for (uint32_t i = first[v]; i < to; ++i) {
-                    const uint32_t f = around.Face(i);
-                    for (size_t k = faces.Start(f); k < faces.End(f); ++k)
-                        if (size_t(around.store[k].x) == v)
-                            count = std::max(count, Place(uint32_t(k)) + 1);
-                }
+                // A face listed once for each of its corners at v is read once.
+                for (uint32_t i = first[v]; i < to; ++i)
+                    if (i == first[v] || around.Face(i) != around.Face(i - 1))
+                        around.wideFaces.ForCornersAt(faces, around.Face(i), int(v),
+                                                      [&](size_t k) { count = std::max(count, Place(uint32_t(k)) + 1); });
                 first[v] = count;
             }
         }
@@ -784,11 +865,12 @@ private:
                 c.y = int(start[size_t(c.x)] + Place(uint32_t(k)));
         }
         size_t stray = start.back();
+        StrayNormals strays(points, faces);
         for (size_t f = 0; f < faces.size() && stray < normals.size(); ++f)
             for (size_t k = faces.Start(f); k < faces.End(f); ++k)
                 if (!InRange(corners[k].x, points.size())) {
                     corners[k].y = int(stray);
-                    normals[stray++] = StrayNormal(points, faces, f);
+                    normals[stray++] = strays.Of(f);
                 }
         Release(m_place);
         Release(m_far);

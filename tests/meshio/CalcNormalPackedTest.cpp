@@ -190,6 +190,27 @@ Mesh LedByStrays(Mesh m)
     return m;
 }
 
+// Faces of many corners: one wound round and round five points (each
+// point holds a long run of the face's corners), one round a ring of
+// points of its own with now and then a corner outside the points.
+Mesh WideFaces(int corners)
+{
+    Mesh m;
+    for (int i = 0; i < 5; ++i)
+        m.points.push_back({double(i % 2), double(i / 2), 0.1 * i});
+    GonsFace wound, ring;
+    for (int i = 0; i < corners; ++i) {
+        wound.push_back({i % 5, -1, -1});
+        const double a = 2 * M_PI * i / corners;
+        m.points.push_back({std::cos(a), std::sin(a), 0.01 * (i % 3)});
+        ring.push_back({i % 50 == 7 ? -2 : 5 + i, -1, -1});
+    }
+    m.faces.push_back(wound);
+    m.faces.push_back(Face({0, 1, 2}));
+    m.faces.push_back(ring);
+    return m;
+}
+
 // Texture coordinates with repeats and -0, old normals, lines, and texture
 // indices on the corners (some outside the list).
 Gons1 Dressed(const Mesh& m, std::mt19937& rng)
@@ -244,6 +265,13 @@ const Case kCases[] = {
          m.Append(ShearedFans(r, 60));
          m.Append(ShearedFans(r, 160));
          return Bare(m);
+     }},
+    {"wide faces on a grid",
+     [](std::mt19937& r) {
+         Mesh m = Grid(r, 60, Wavy, 1);
+         m.Append(WideFaces(600));
+         m.Append(Grid(r, 20, Smooth, 0));
+         return Dressed(m, r);
      }},
     {"level triangles", [](std::mt19937& r) { return Bare(LevelTriangles(r, 12000)); }},
     {"level triangles led by strays", [](std::mt19937& r) { return Bare(LedByStrays(LevelTriangles(r, 12000))); }},
