@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "geometry/LineCircle.h"
 #include "geometry/PointOnSegment2D.h"
 #include "geometry/Triangulation.h"
+#include "system/Message.h"
 
 namespace {
 
@@ -119,11 +121,59 @@ public:
         }
         m_count = n;
         m_start = 0;
+        m_alive.assign(size_t(n), 1);
         m_triples.clear();
         m_spikes = 0;
+        m_spikeNodes.clear();
         for (int i = 0; i < n; ++i)
             Count(i, 1);
         BuildGrid();
+    }
+
+    // As Reset(RemoveRingSpikes(Linear())), changing the ring only about
+    // its spikes and repeats: the list is reduced until no entry repeats the
+    // one before it or the one before that (the later copies go, as a stack
+    // pass drops them; the reduced list is the same in whatever order the
+    // spots are reduced), then trimmed at its seam.
+    void RemoveRingSpikesInPlace()
+    {
+        if (Length() < kWholeResetBelow) {
+            Reset(RemoveRingSpikes(Linear()));
+            return;
+        }
+        std::vector<int> work = m_spikeNodes;
+        while (!work.empty()) {
+            const int n = work.back();
+            work.pop_back();
+            if (m_alive[n])
+                ReduceAt(n, work);
+        }
+        TrimRingSeam();
+        if (Length() < 3) {
+            Reset({});
+            return;
+        }
+        KeepLiveSpikeNodes();
+    }
+
+    // As Reset(RemoveSpikes(Linear())), changing the ring only about its
+    // spikes: the same seam trim, then the same one pass from the start,
+    // which drops a spike's centre with the entry after it and goes on
+    // after them, never looking back.
+    void RemoveLinearSpikes()
+    {
+        if (Length() < kWholeResetBelow) {
+            Reset(RemoveSpikes(Linear()));
+            return;
+        }
+        TrimSeam();
+        if (Length() < 4)
+            return;
+        std::vector<int> centres = SpikesInOrder();
+        for (const int c : centres)
+            if (m_alive[c] && c != m_start)
+                DropSpikesFrom(c);
+        KeepLiveSpikeNodes();
     }
 
     bool IsEar() const
@@ -138,7 +188,128 @@ public:
     }
 
 private:
+    // Rings shorter than this are rebuilt whole, which costs no more.
+    static constexpr int kWholeResetBelow = 16;
+
     P2 Point(int index) const { return PointAt(m_points, index); }
+
+    // RemoveSpikes' first loop: while the list is closed over a spike at its
+    // seam, its first and last entries go.
+    void TrimSeam()
+    {
+        while (Length() >= 5) {
+            const int s = m_start, last = m_prev[s];
+            const bool closed = m_tail || m_index[s] == m_index[last];
+            const int before = m_tail ? last : m_prev[last];
+            if (!closed || m_index[m_next[s]] != m_index[before])
+                return;
+            Remove(s);
+            Remove(last);
+        }
+    }
+
+    // Whether node n's entry repeats in the node after it.
+    bool RepeatAt(int n) const { return m_index[n] == m_index[m_next[n]]; }
+
+    // One reduction of the linear list at node n, if one applies: n's
+    // successor when it repeats n, or n with its successor when n is a
+    // spike. The nodes whose surroundings changed go onto work.
+    void ReduceAt(int n, std::vector<int>& work)
+    {
+        const int last = m_prev[m_start], next = m_next[n];
+        if (n != last && RepeatAt(n)) {
+            Remove(next);
+            work.push_back(n);
+            work.push_back(m_next[n]);
+            return;
+        }
+        if (n == m_start || n == last || !SpikeAt(n))
+            return;
+        const int p = m_prev[n];
+        Remove(n);
+        Remove(next);
+        work.push_back(p);
+        work.push_back(m_next[p]);
+        if (p != m_start)
+            work.push_back(m_prev[p]);
+    }
+
+    // RemoveRingSpikes' loop over the seam of a reduced list: the last
+    // entry goes while it repeats the first; the last two while the one
+    // before the last repeats the first; the last and the first while the
+    // last repeats the second.
+    void TrimRingSeam()
+    {
+        while (Length() >= 3) {
+            const int s = m_start, last = m_prev[s];
+            if (m_index[last] == m_index[s]) {
+                Remove(last);
+            } else if (m_index[m_prev[last]] == m_index[s]) {
+                const int before = m_prev[last];
+                Remove(last);
+                Remove(before);
+            } else if (m_index[last] == m_index[m_next[s]]) {
+                Remove(last);
+                Remove(s);
+            } else {
+                return;
+            }
+        }
+    }
+
+    // The candidate list cut to the nodes that are spikes or repeats now.
+    void KeepLiveSpikeNodes()
+    {
+        std::erase_if(m_spikeNodes, [this](int n) { return !m_alive[n] || !(SpikeAt(n) || RepeatAt(n)); });
+        std::sort(m_spikeNodes.begin(), m_spikeNodes.end());
+        m_spikeNodes.erase(std::unique(m_spikeNodes.begin(), m_spikeNodes.end()), m_spikeNodes.end());
+    }
+
+    // The nodes that are spikes now, in the order of the linear list.
+    std::vector<int> SpikesInOrder() const
+    {
+        const int size = int(m_index.size());
+        std::vector<int> spikes;
+        for (const int n : m_spikeNodes)
+            if (m_alive[n] && SpikeAt(n))
+                spikes.push_back(n);
+        const auto rank = [&](int n) { return (n - m_start + size) % size; };
+        std::sort(spikes.begin(), spikes.end(), [&](int a, int b) { return rank(a) < rank(b); });
+        spikes.erase(std::unique(spikes.begin(), spikes.end()), spikes.end());
+        return spikes;
+    }
+
+    // The pass from centre c (not the first entry) on: while the centre is
+    // a spike it goes with the entry after it, and the entry after those is
+    // the next centre. In a closed list the entry after the last node is
+    // the repeated first: dropped with it, the node before takes its place
+    // as the list's last entry.
+    void DropSpikesFrom(int c)
+    {
+        for (;;) {
+            const int p = m_prev[c], n = m_next[c];
+            if (!m_tail && c == p)
+                return;
+            if (!m_tail && n == m_start)
+                return;
+            if (m_index[p] != m_index[n])
+                return;
+            if (m_tail && n == m_start) {
+                Remove(c);
+                if (p == m_start)
+                    m_tail = false;
+                else
+                    Remove(p);
+                return;
+            }
+            const int after = m_next[n];
+            Remove(c);
+            Remove(n);
+            if (after == m_start || (!m_tail && m_next[after] == m_start))
+                return;
+            c = after;
+        }
+    }
 
     int Step(int n, int pos) const
     {
@@ -156,6 +327,8 @@ private:
         if ((it->second += sign) == 0)
             m_triples.erase(it);
         m_spikes += sign * SpikeAt(n);
+        if (sign > 0 && (SpikeAt(n) || RepeatAt(n)))
+            m_spikeNodes.push_back(n);
     }
 
     void Remove(int x)
@@ -171,6 +344,7 @@ private:
             DropEdge(p);
         m_next[p] = n;
         m_prev[n] = p;
+        m_alive[x] = 0;
         --m_count;
         GridRemove(x);
         if (m_start == x)
@@ -387,6 +561,11 @@ private:
     int m_start = 0;
     std::unordered_map<Triple, int, TripleHash> m_triples;
     int m_spikes = 0;
+    // Every node that was a spike or repeated in its successor when its
+    // triple was last counted (some may be no longer, or gone); every node
+    // that is one now is among them.
+    std::vector<int> m_spikeNodes;
+    std::vector<char> m_alive;
     int m_columns = 1, m_rows = 1;
     P2 m_low, m_scale;
     std::vector<IndexList> m_cells;
@@ -399,6 +578,10 @@ private:
 };
 
 bool IsClosedOutline(const IndexList& outline) { return outline.size() >= 4 && outline.front() == outline.back(); }
+
+// Outlines of this many entries show their progress, every so many turns.
+constexpr size_t kProgressFrom = 16384;
+constexpr size_t kProgressEvery = 4096;
 
 } // namespace
 
@@ -533,9 +716,20 @@ EarCut EarClipOutline(const Vector2List& points, const IndexList& outline, bool 
 {
     EarRing w(points, outline, !cyclic && IsClosedOutline(outline), cyclic);
     EarCut cut;
-    for (size_t tries = 0; tries < 3 * size_t(w.Length()); ++tries) {
-        if (w.Length() > 2 && w.HasSpikes())
-            w.Reset(cyclic ? RemoveRingSpikes(w.Linear()) : RemoveSpikes(w.Linear()));
+    // A long outline shows how far the cutting is, and a cancel reaches it
+    // there.
+    std::optional<MessageMFC> progress;
+    if (outline.size() >= kProgressFrom)
+        progress.emplace(L"面を三角形に分割中 ...", UINT(outline.size()));
+    for (size_t tries = 0, turns = 0; tries < 3 * size_t(w.Length()); ++tries) {
+        if (progress && ++turns % kProgressEvery == 0)
+            progress->SetPos(UINT(outline.size() - size_t(w.Length())));
+        if (w.Length() > 2 && w.HasSpikes()) {
+            if (cyclic)
+                w.RemoveRingSpikesInPlace();
+            else
+                w.RemoveLinearSpikes();
+        }
         if (w.Length() <= 2)
             continue;
         const int a = w.Entry(0), b = w.Entry(1), c = w.Entry(2);

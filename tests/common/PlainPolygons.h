@@ -113,6 +113,52 @@ inline EarCut EarClipOutline(const Vector2List& points, const IndexList& outline
     return cut;
 }
 
+// As EarClipOutline on a ring (cyclic), on a work list rescanned by every
+// test of every try: its triples and spikes wrap round.
+inline EarCut EarClipRing(const Vector2List& points, const IndexList& ring)
+{
+    const auto at = [&](int i) {
+        const Vector2<double> p = Vector2At(points, i);
+        return P2(p.x, p.y);
+    };
+    const auto entry = [](const IndexList& w, size_t i) { return w[i % w.size()]; };
+    const auto hasSpike = [&](const IndexList& w) {
+        for (size_t i = 0; i < w.size(); ++i)
+            if (entry(w, i + w.size() - 1) == entry(w, i + 1))
+                return true;
+        return false;
+    };
+    const auto reversedTriple = [&](const IndexList& w) {
+        for (size_t i = 0; i < w.size() && w.size() >= 4; ++i)
+            if (entry(w, i + w.size() - 1) == w[2] && w[i] == w[1] && entry(w, i + 1) == w[0])
+                return true;
+        return false;
+    };
+    IndexList w = ring;
+    EarCut cut;
+    for (size_t tries = 0; tries < 3 * w.size(); ++tries) {
+        if (w.size() > 2 && hasSpike(w))
+            w = RemoveRingSpikes(w);
+        if (w.size() <= 2)
+            continue;
+        const int a = w[0], b = w[1], c = w[2];
+        if (a == b || c == a) {
+            w.erase(w.begin() + 1);
+        } else if (b == c) {
+            w.erase(w.begin() + 2);
+        } else if (CornerIsConvex(at(a), at(b), at(c)) &&
+                   (w.size() < 4 || (!EarContainsPoint(points, w) && !reversedTriple(w) && !DiagonalCrosses(points, w)))) {
+            cut.triangles.push_back({a, b, c});
+            tries = 0;
+            w.erase(w.begin() + 1);
+        }
+        if (w.size() > 2)
+            std::rotate(w.begin(), w.begin() + 1, w.end());
+    }
+    cut.rest = w;
+    return cut;
+}
+
 // As d3D_Pgons1::CalcVertexNormals: a face list per vertex, and for every
 // corner a scan of every listed face for its corners at the vertex.
 inline d3D_Pgons1 CalcVertexNormals(const d3D_Pgons1& s, double angle)

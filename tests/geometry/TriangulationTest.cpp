@@ -258,6 +258,51 @@ TEST(TriangulationTest, RingPassGivesExactlyWhatThePlainPassGives)
 
 namespace {
 
+// A long walk over a few points that often turns straight back, so that
+// spikes arise everywhere as ears are cut: now and then a convex ring wound
+// several times, else a random walk; closed or not.
+Outline SpikyWalk(std::mt19937& rng)
+{
+    Outline o;
+    const int n = 3 + int(rng() % 6);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        o.points.push_back(rng() % 3 ? Vector2<double>{std::cos(a), std::sin(a)}
+                                     : Vector2<double>{double(rng() % 4), double(rng() % 4)});
+    }
+    const int len = 16 + int(rng() % 150);
+    const bool wound = rng() % 3 == 0;
+    for (int i = 0; i < len; ++i) {
+        const size_t k = o.indices.size();
+        if (k >= 2 && rng() % 4 == 0)
+            o.indices.push_back(o.indices[k - 2]);
+        else
+            o.indices.push_back(wound ? i % n : int(rng() % size_t(n)));
+    }
+    if (rng() % 2)
+        o.indices.push_back(o.indices.front());
+    return o;
+}
+
+} // namespace
+
+// Spikes made as ears are cut are dropped where they arise; the pass cuts
+// what the plain pass cuts, on outlines and on rings.
+TEST(TriangulationTest, RingPassMatchesThePlainPassOnLongSpikyWalks)
+{
+    std::mt19937 rng(20261217);
+    for (int round = 0; round < 400; ++round) {
+        const Outline o = SpikyWalk(rng);
+        const bool ring = round % 2 == 1;
+        const EarCut fast = EarClipOutline(o.points, o.indices, ring);
+        const EarCut straight = ring ? plain::EarClipRing(o.points, o.indices) : plain::EarClipOutline(o.points, o.indices);
+        ASSERT_EQ(fast.triangles, straight.triangles) << "round " << round;
+        ASSERT_EQ(fast.rest, straight.rest) << "round " << round;
+    }
+}
+
+namespace {
+
 // The outline in random dress: turned to start elsewhere, reversed, closed.
 void Dress(std::mt19937& rng, IndexList& outline)
 {
