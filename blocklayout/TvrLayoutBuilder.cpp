@@ -40,6 +40,15 @@ public:
         return parts;
     }
 
+    std::vector<CString> PatternNames() const override
+    {
+        std::vector<CString> names;
+        for (int i = 0; i < m_layout.GetPartCount(); ++i)
+            if (const DaverErf* part = m_layout.GetPart(i))
+                names.push_back(part->GetShape());
+        return names;
+    }
+
 private:
     static std::unique_ptr<Param1> Dimension(const CString& name, double value, const wchar_t* label)
     {

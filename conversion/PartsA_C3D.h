@@ -221,7 +221,11 @@ public:
     // (a box part the standard box pattern "0101" when it exists) and a
     // placed part whose sizes are formulas over "LW", "LD" and "LH". The
     // code counter is written back after the patterns whatever the layout
-    // save does. False when a pattern or the layout could not be saved.
+    // save does. All or nothing: when a pattern or the layout could not be
+    // saved, false, the patterns of this call removed and an old layout
+    // file and its patterns left as they were; on success the patterns an
+    // earlier export wrote for the old layout file, and the new one no
+    // longer places, are removed.
     virtual bool ExportTVR(const wchar_t* path);
     // Never written: false.
     virtual bool WriteUPT(const wchar_t*) { return false; }

@@ -1,7 +1,9 @@
 // The block-layout road of the converter: patterns beside the layout file
 // and one placed part per usable part; and back, a layout file read as its
 // export parts.
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "conversion/FacePipeline.h"
 #include "conversion/PartsA_C3D.h"
@@ -10,6 +12,7 @@
 #include "geometry/LenUnit.h"
 #include "pattern/DaverErf.h"
 #include "pattern/PatFile.h"
+#include "platform/FileApi.h"
 #include "system/Files.h"
 #include "system/Message.h"
 #include "system/Paths.h"
@@ -67,6 +70,54 @@ std::unique_ptr<DaverErf> PlacedPart(const Parts1& part, int number, const CStri
     return placed;
 }
 
+// The pattern file of one part (TvrPartPattern); when it could not be
+// written, *saved is false and the result is what the failed save left
+// there, or empty.
+CString PartPattern(const Parts& part, const CString& boxFile, int& code, const CString& folder,
+                    const TvrPatternSaver& save, bool* saved)
+{
+    const int last = code;
+    const CString file = TvrPartPattern(part, boxFile, code, folder, kTvrPatternPrefix, save);
+    *saved = !file.IsEmpty();
+    if (*saved || code == last)
+        return file;
+    // The code was free before the save: a file there now is the save's remnant.
+    const CString remnant = TvrPatternPath(folder, kTvrPatternPrefix, code);
+    return FileExists(remnant.GetString()) ? remnant : CString();
+}
+
+// The pattern files this installation's export wrote for the layout at
+// path: the shapes of its placed parts that are of the export's own form
+// and lie beside it. None when there is no layout there or it cannot be read.
+std::vector<CString> OwnPatternsOf(const wchar_t* path, const CString& folder, TvrLayoutMaker maker)
+{
+    std::vector<CString> files;
+    if (!FileExists(path))
+        return files;
+    const std::unique_ptr<TvrLayoutBuilder> old = maker();
+    if (!old->Open(path))
+        return files;
+    for (const CString& shape : old->PatternNames()) {
+        const int at = shape.Find(L'@');
+        const CString file = TvrPatternPath(folder, kTvrPatternPrefix, ParseTvrCode(shape.Mid(at + 1)));
+        // Only a name the export itself makes: a code's round trip gives it back.
+        if (at >= 0 && GetBaseNameCS(file) == shape && FileExists(file.GetString()))
+            files.push_back(file);
+    }
+    return files;
+}
+
+// Deletes each file of files that is not one of kept.
+void DeleteAllBut(const std::vector<CString>& files, const std::vector<CString>& kept)
+{
+    for (const CString& file : files) {
+        const bool keep =
+            std::any_of(kept.begin(), kept.end(), [&file](const CString& k) { return k.CompareNoCase(file) == 0; });
+        if (!keep)
+            DeleteFileW(file.GetString());
+    }
+}
+
 } // namespace
 
 void SetTvrLayoutMaker(TvrLayoutMaker maker) { g_layoutMaker.store(maker); }
@@ -100,24 +151,31 @@ bool PartsA_C3M::ExportTVR(const wchar_t* path)
     const TvrPatternSaver save = [modelUnit](const Parts& part, const CString& file) {
         return SaveTvrPattern(part, modelUnit, file);
     };
+    // The layout and its patterns are written whole or not at all.
+    std::vector<CString> written;
     bool patternsSaved = true;
     for (int i = 0; i < packed.GetCount(); ++i) {
         progress.Step();
         const Parts1 part = packed.GetAt(i);
         if (!IsUsableTvrPart(part, flat))
             continue;
-        const CString file = TvrPartPattern(part, boxFile, code, folder, kTvrPatternPrefix, save);
-        // A pattern that could not be written places nothing; its code stays
-        // used.
-        if (file.IsEmpty()) {
-            patternsSaved = false;
-            continue;
-        }
-        layout->AddPart(PlacedPart(part, i + 1, file, unit, whole, vars));
+        bool saved = false;
+        const CString file = PartPattern(part, boxFile, code, folder, save, &saved);
+        if (!file.IsEmpty() && file != boxFile)
+            written.push_back(file);
+        patternsSaved = patternsSaved && saved;
+        if (saved)
+            layout->AddPart(PlacedPart(part, i + 1, file, unit, whole, vars));
     }
+    // The codes stay used even when nothing is kept: none is handed out twice.
     WriteTvrCounter(code);
-    const bool layoutSaved = layout->Save(path);
-    return patternsSaved && layoutSaved;
+    const std::vector<CString> before = OwnPatternsOf(path, folder, maker);
+    if (!patternsSaved || !layout->Save(path)) {
+        DeleteAllBut(written, before);
+        return false;
+    }
+    DeleteAllBut(before, written);
+    return true;
 }
 
 bool PartsA_C3M::ReadTVR(const wchar_t* path)

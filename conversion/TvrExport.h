@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "calc/VarCnv.h"
 #include "parts/Parts.h"
@@ -94,6 +95,8 @@ public:
     // Every valid placed part as one part, its derived geometry merged in,
     // without joint parts, named by its display name.
     virtual PartsA ExportParts() = 0;
+    // The shape names (pattern file titles) of the placed parts, in order.
+    virtual std::vector<CString> PatternNames() const = 0;
 };
 
 using TvrLayoutMaker = std::unique_ptr<TvrLayoutBuilder> (*)();

@@ -6,22 +6,22 @@
 #include <cmath>
 #include <numbers>
 
+#include "geometry/DeviceCoord.h"
+
 namespace {
 
 std::atomic<double> g_fitMargin{0.9};
 std::atomic<double> g_zoomIn{1.4};
 std::atomic<double> g_zoomOut{0.7};
 
-// Truncated to a device coordinate; a point far off the device is pinned to
-// the LONG range instead of overflowing it (NaN gives 0).
+} // namespace
+
 LONG ToDeviceCoord(double v)
 {
     if (std::isnan(v))
         return 0;
     return static_cast<LONG>(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
 }
-
-} // namespace
 
 Map2D::Map2D()
 {

@@ -10,6 +10,7 @@
 #include "draw2d/StyledLines.h"
 #include "draw2d/TempObjects.h"
 #include "geometry/GlyphOutline.h"
+#include "geometry/DeviceCoord.h"
 #include "parts/FaceDepthSort.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"
@@ -379,12 +380,15 @@ bool Parts::DrawCircles(CDC* dc, const Map2D& map)
             if (std::fabs(cp.Distance(pp) - r) <= 1)
                 return;
             const P2 q = cp.Rotate(cp + P2{r, 0}, cp.Angle(pp));
-            p = POINT{int(q.x), int(q.y)};
+            p = POINT{ToDeviceCoord(q.x), ToDeviceCoord(q.y)};
         };
         onCircle(s);
         onCircle(e);
         if (circle.m_attr != 0) {
-            const RECT box{c.x - int(r), c.y - int(r), c.x + int(r + 1.5), c.y + int(r + 1.5)};
+            // Pinned: a NaN or huge radius must not overflow the integers.
+            const double in = std::trunc(r), out = std::trunc(r + 1.5);
+            const RECT box{ToDeviceCoord(c.x - in), ToDeviceCoord(c.y - in), ToDeviceCoord(c.x + out),
+                           ToDeviceCoord(c.y + out)};
             if (brushRecord.lbStyle == BS_HATCHED) {
                 CPointArray arc;
                 ArcToPoints(arc, c, e, s);

@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -147,18 +150,6 @@ const char* ReasonOf(int status)
     }
 }
 
-bool SendAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 std::string HeadText(int status, const char* type, unsigned long long length)
 {
     return "HTTP/1.1 " + std::to_string(status) + " " + ReasonOf(status) + "\r\nContent-Type: " + type +
@@ -166,70 +157,147 @@ std::string HeadText(int status, const char* type, unsigned long long length)
            "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n";
 }
 
-void SendText(int fd, int status, const char* type, const std::string& body, bool withBody)
+// One client: the request head read so far, then the answer sent a piece
+// at a time, the file body read a chunk at a time so that memory stays
+// bounded whatever the file's size.
+struct Connection {
+    int fd = -1;
+    Clock::time_point deadline;
+    std::string bytes; // the request head so far
+    bool answering = false;
+    std::string out; // answer bytes not yet sent from `sent` on
+    size_t sent = 0;
+    int file = -1; // the body's file while bytes of it remain
+    unsigned long long left = 0;
+};
+
+constexpr size_t kChunk = 64 * 1024;
+// An answer sends at most this much per turn, so a fast reader of a large
+// file does not hold the others back.
+constexpr size_t kTurnBytes = 4 * kChunk;
+
+void Close(Connection& c)
 {
-    const std::string head = HeadText(status, type, body.size());
-    if (SendAll(fd, head.data(), head.size()) && withBody)
-        SendAll(fd, body.data(), body.size());
+    if (c.file >= 0)
+        close(c.file);
+    close(c.fd);
+    c.file = c.fd = -1;
 }
 
-void SendFile(int fd, const std::string& file, bool withBody)
+void SetText(Connection& c, int status, const char* type, const std::string& body, bool withBody)
+{
+    c.out = HeadText(status, type, body.size());
+    if (withBody)
+        c.out += body;
+}
+
+// The head of a file's answer, its body left to SendSome; 404 for a file
+// that went meanwhile.
+int SetFile(Connection& c, const std::string& file, bool withBody)
 {
     const int in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (in < 0 || fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (in >= 0)
             close(in);
-        SendText(fd, 404, "text/plain; charset=utf-8", "not found\n", withBody);
-        return;
+        SetText(c, 404, "text/plain; charset=utf-8", "not found\n", withBody);
+        return 404;
     }
-    const std::string head = HeadText(200, ContentTypeOf(file), (unsigned long long)st.st_size);
-    bool ok = SendAll(fd, head.data(), head.size());
-    char buffer[65536];
-    for (off_t left = st.st_size; ok && withBody && left > 0;) {
-        const ssize_t n = read(in, buffer, size_t(std::min<off_t>(left, sizeof buffer)));
-        if (n <= 0)
-            break;
-        ok = SendAll(fd, buffer, size_t(n));
-        left -= n;
+    c.out = HeadText(200, ContentTypeOf(file), (unsigned long long)st.st_size);
+    if (withBody && st.st_size > 0) {
+        c.file = in;
+        c.left = (unsigned long long)st.st_size;
+    } else {
+        close(in);
     }
-    close(in);
+    return 200;
 }
 
-// One client connection: its bytes so far and when it must have sent its head.
-struct Connection {
-    int fd;
-    std::string bytes;
-    Clock::time_point deadline;
-};
-
-// Answers the head read on the connection; the connection is then closed.
-void Answer(int fd, HttpHeadStatus status, const HttpRequestHead& head, const LocalServerOptions& options,
-            const std::string& token, const std::function<void(const std::string&)>& log)
+// Sets the answer to the head read on the connection; its status code.
+int Prepare(Connection& c, HttpHeadStatus status, const HttpRequestHead& head, const LocalServerOptions& options,
+            const std::string& token)
 {
-    // A slow reader of the answer holds the server no longer than a slow writer of the request.
-    const int flags = fcntl(fd, F_GETFL);
-    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    timeval tv{options.readTimeoutMs / 1000, (options.readTimeoutMs % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    int code = 200;
+    c.answering = true;
+    c.deadline = Clock::now() + std::chrono::milliseconds(options.sendTimeoutMs);
     const bool body = head.method != "HEAD";
     if (status != HttpHeadStatus::Ok) {
-        code = status == HttpHeadStatus::TooLarge ? 431 : status == HttpHeadStatus::MethodNotAllowed ? 405 : 400;
-        SendText(fd, code, "text/plain; charset=utf-8", std::string(ReasonOf(code)) + "\n", true);
-    } else {
-        const ServedTarget target = ResolveServedTarget(options.root, token, head.target);
-        code = target.status;
-        if (code != 200)
-            SendText(fd, code, "text/plain; charset=utf-8", std::string(ReasonOf(code)) + "\n", body);
-        else if (target.listing)
-            SendText(fd, 200, "text/html; charset=utf-8", ServedListing(options.root, token), body);
-        else
-            SendFile(fd, target.file, body);
+        const int code = status == HttpHeadStatus::TooLarge          ? 431
+                         : status == HttpHeadStatus::MethodNotAllowed ? 405
+                                                                      : 400;
+        SetText(c, code, "text/plain; charset=utf-8", std::string(ReasonOf(code)) + "\n", true);
+        return code;
     }
+    const ServedTarget target = ResolveServedTarget(options.root, token, head.target);
+    if (target.status != 200)
+        SetText(c, target.status, "text/plain; charset=utf-8", std::string(ReasonOf(target.status)) + "\n", body);
+    else if (target.listing)
+        SetText(c, 200, "text/html; charset=utf-8", ServedListing(options.root, token), body);
+    else
+        return SetFile(c, target.file, body);
+    return target.status;
+}
+
+// The next chunk of the file into the empty out; false when the file gives
+// no more bytes.
+bool Refill(Connection& c)
+{
+    c.out.resize(size_t(std::min<unsigned long long>(c.left, kChunk)));
+    const ssize_t n = read(c.file, c.out.data(), c.out.size());
+    if (n <= 0)
+        return false;
+    c.out.resize(size_t(n));
+    c.sent = 0;
+    c.left -= (unsigned long long)n;
+    if (c.left == 0) {
+        close(c.file);
+        c.file = -1;
+    }
+    return true;
+}
+
+// Sends what the socket takes now, up to one turn's worth; false once the
+// answer is complete or the client has gone.
+bool SendSome(Connection& c)
+{
+    for (size_t turn = 0; turn < kTurnBytes;) {
+        if (c.sent == c.out.size()) {
+            if (c.left == 0 || !Refill(c))
+                return false;
+        }
+        const ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return true;
+        if (n <= 0)
+            return false;
+        c.sent += size_t(n);
+        turn += size_t(n);
+    }
+    return true;
+}
+
+// Reads what the client sent; the answer is set once the head is complete.
+// False when the client has gone. served is set on a 200 answer.
+bool ReadSome(Connection& c, const LocalServerOptions& options, const std::string& token,
+              const std::function<void(const std::string&)>& log, bool* served)
+{
+    char buffer[4096];
+    const ssize_t n = recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return true;
+    if (n <= 0)
+        return false;
+    c.bytes.append(buffer, size_t(n));
+    HttpRequestHead head;
+    const HttpHeadStatus status = ParseHttpRequestHead(c.bytes, options.maxHead, &head);
+    if (status == HttpHeadStatus::Incomplete)
+        return true;
+    c.bytes.clear();
+    const int code = Prepare(c, status, head, options, token);
+    *served = code == 200;
     if (log)
         log((head.method.empty() ? std::string("-") : head.method) + " " +
             (head.target.empty() ? std::string("-") : head.target) + " " + std::to_string(code));
+    return true;
 }
 
 int MsUntil(Clock::time_point t)
@@ -304,11 +372,25 @@ ServedTarget ResolveServedTarget(const std::string& root, const std::string& tok
         return out;
     }
     struct stat st {};
-    if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !IsPageSetFile(path.substr(token.size() + 1)))
         return out;
     out.status = 200;
     out.file = real;
     return out;
+}
+
+bool IsPageSetFile(std::string_view relative)
+{
+    static const char* const kInFolder[] = {"html", "htm", "eqa", "png", "jpg", "jpeg", "gif", "bmp"};
+    static const char* const kInLibrary[] = {"js", "css", "png", "jpg", "jpeg", "gif"};
+    constexpr std::string_view kLibrary = "_lib/";
+    const std::string ext = LowerExt(std::string(relative));
+    auto listed = [&ext](const auto& exts) {
+        return std::any_of(std::begin(exts), std::end(exts), [&ext](const char* e) { return ext == e; });
+    };
+    if (relative.substr(0, kLibrary.size()) == kLibrary)
+        return listed(kInLibrary);
+    return relative.find('/') == std::string_view::npos && listed(kInFolder);
 }
 
 const char* ContentTypeOf(const std::string& name)
@@ -321,6 +403,8 @@ const char* ContentTypeOf(const std::string& name)
         {"png", "image/png"},
         {"jpg", "image/jpeg"},
         {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"bmp", "image/bmp"},
         {"eqa", "text/plain; charset=utf-8"},
         {"obj", "text/plain; charset=utf-8"},
         {"mtl", "text/plain; charset=utf-8"},
@@ -368,6 +452,107 @@ std::string NewServerToken()
     return token;
 }
 
+namespace {
+
+// Ends this process with the one that started it: its end sends SIGTERM.
+// False when it has ended already (this process was handed to another).
+bool EndWithParent()
+{
+    const pid_t parent = getppid();
+    return prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && getppid() == parent;
+}
+
+// The listening socket on 127.0.0.1, a free port; -1 on failure.
+int Listen(int* port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listener < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 64) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(listener);
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return listener;
+}
+
+// One turn of a connection after poll; false when it is done (and closed).
+bool Step(Connection& c, short revents, const LocalServerOptions& options, const std::string& token,
+          const std::function<void(const std::string&)>& log, bool* served)
+{
+    bool open = true;
+    if (revents != 0)
+        open = c.answering ? SendSome(c) : ReadSome(c, options, token, log, served);
+    // A client that is silent, or reads too slowly, is dropped at its deadline.
+    if (open && Clock::now() >= c.deadline)
+        open = false;
+    if (!open) {
+        shutdown(c.fd, SHUT_WR);
+        Close(c);
+    }
+    return open;
+}
+
+void AcceptWaiting(int listener, const LocalServerOptions& options, std::vector<Connection>& open)
+{
+    while (open.size() < options.maxConnections) {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        Connection c;
+        c.fd = fd;
+        c.deadline = Clock::now() + std::chrono::milliseconds(options.readTimeoutMs);
+        open.push_back(std::move(c));
+    }
+}
+
+// Serves until idle: the clients' sockets and the listener (while below the
+// cap) polled together, each client taking its own turns.
+void Serve(int listener, const LocalServerOptions& options, const std::string& token,
+           const std::function<void(const std::string&)>& log)
+{
+    std::vector<Connection> open;
+    Clock::time_point lastServed = Clock::now();
+    const auto idle = std::chrono::milliseconds(options.idleEndMs);
+    for (;;) {
+        if (open.empty() && Clock::now() - lastServed >= idle)
+            break;
+        Clock::time_point wake = Clock::time_point::max();
+        std::vector<pollfd> fds;
+        for (const Connection& c : open) {
+            wake = std::min(wake, c.deadline);
+            fds.push_back({c.fd, short(c.answering ? POLLOUT : POLLIN), 0});
+        }
+        if (open.empty())
+            wake = lastServed + idle;
+        const bool accepting = open.size() < options.maxConnections;
+        if (accepting)
+            fds.push_back({listener, POLLIN, 0});
+        poll(fds.data(), fds.size(), MsUntil(wake));
+
+        std::vector<Connection> still;
+        for (size_t i = 0; i < open.size(); ++i) {
+            bool served = false;
+            if (Step(open[i], fds[i].revents, options, token, log, &served))
+                still.push_back(std::move(open[i]));
+            if (served)
+                lastServed = Clock::now();
+        }
+        open = std::move(still);
+        if (accepting && (fds.back().revents & POLLIN))
+            AcceptWaiting(listener, options, open);
+    }
+    for (Connection& c : open)
+        Close(c);
+}
+
+} // namespace
+
 bool RunLocalServer(const LocalServerOptions& given, const std::string& token,
                     const std::function<void(const std::string&)>& ready,
                     const std::function<void(const std::string&)>& log)
@@ -377,72 +562,15 @@ bool RunLocalServer(const LocalServerOptions& given, const std::string& token,
     struct stat st {};
     if (options.root.empty() || token.empty() || stat(options.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (!EndWithParent())
+        return false;
+    int port = 0;
+    const int listener = Listen(&port);
     if (listener < 0)
         return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 16) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(listener);
-        return false;
-    }
     if (ready)
-        ready("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/" + token + "/");
-
-    std::vector<Connection> open;
-    Clock::time_point lastRequest = Clock::now();
-    const auto idle = std::chrono::milliseconds(options.idleEndMs);
-    for (;;) {
-        const Clock::time_point now = Clock::now();
-        if (open.empty() && now - lastRequest >= idle)
-            break;
-        Clock::time_point wake = lastRequest + idle;
-        for (const Connection& c : open)
-            wake = std::min(wake, c.deadline);
-        std::vector<pollfd> fds = {{listener, POLLIN, 0}};
-        for (const Connection& c : open)
-            fds.push_back({c.fd, POLLIN, 0});
-        poll(fds.data(), fds.size(), MsUntil(wake));
-
-        std::vector<Connection> still;
-        for (size_t i = 0; i < open.size(); ++i) {
-            Connection& c = open[i];
-            bool done = false;
-            if (fds[i + 1].revents != 0) {
-                char buffer[4096];
-                const ssize_t n = recv(c.fd, buffer, sizeof buffer, 0);
-                if (n <= 0) {
-                    done = true;
-                } else {
-                    c.bytes.append(buffer, size_t(n));
-                    HttpRequestHead head;
-                    const HttpHeadStatus status = ParseHttpRequestHead(c.bytes, options.maxHead, &head);
-                    if (status != HttpHeadStatus::Incomplete) {
-                        Answer(c.fd, status, head, options, token, log);
-                        lastRequest = Clock::now();
-                        done = true;
-                    }
-                }
-            }
-            // A silent client is dropped at its deadline: it holds nothing longer.
-            if (!done && Clock::now() >= c.deadline)
-                done = true;
-            if (done)
-                close(c.fd);
-            else
-                still.push_back(std::move(c));
-        }
-        open = std::move(still);
-        if (fds[0].revents & POLLIN) {
-            for (int fd; (fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
-                open.push_back({fd, {}, Clock::now() + std::chrono::milliseconds(options.readTimeoutMs)});
-        }
-    }
-    for (const Connection& c : open)
-        close(c.fd);
+        ready("http://127.0.0.1:" + std::to_string(port) + "/" + token + "/");
+    Serve(listener, options, token, log);
     close(listener);
     return true;
 }

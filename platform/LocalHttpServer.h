@@ -1,9 +1,10 @@
 // A read-only HTTP server of one folder on 127.0.0.1 for the local page
-// road: a random token as the first path segment, GET and HEAD only,
-// nothing outside the folder (no "..", no absolute path, no symbolic link
-// that leaves it), requests read within a size and a time bound, fixed
-// content types, the folder's pages listed newest first at the token's
-// root. Paths here are the system's (slashes, UTF-8).
+// road: a random token as the first path segment, GET and HEAD only, only
+// the files a model page is made of, nothing outside the folder (no "..",
+// no absolute path, no symbolic link that leaves it), requests read and
+// answers sent within a size and a time bound, clients served side by side
+// up to a cap, fixed content types, the folder's pages listed newest first
+// at the token's root. Paths here are the system's (slashes, UTF-8).
 #pragma once
 
 #include <cstddef>
@@ -41,9 +42,16 @@ struct ServedTarget {
 // path (query and fragment cut) percent-decoded; its first segment must be
 // the token (else 404); an empty rest or "/" is the listing; a segment "..",
 // ".", an empty one inside, a NUL or backslash, or a file that resolves
-// outside the root (through a link) gives 403; a missing or non-regular one
-// 404.
+// outside the root (through a link) gives 403; a missing or non-regular one,
+// or one that is no page file (IsPageSetFile), 404.
 ServedTarget ResolveServedTarget(const std::string& root, const std::string& token, std::string_view target);
+
+// True for the files a model page is made of, by the path below the token:
+// in the folder itself a page (.html, .htm), its model (.eqa) and the
+// model's textures (.png, .jpg, .jpeg, .gif, .bmp); below "_lib/" the
+// page library's scripts, styles and pictures. Every other file of the
+// folder (work files, notes, dumps) is no page file.
+bool IsPageSetFile(std::string_view relative);
 
 // The fixed content type of a file name's extension ("application/octet-stream"
 // for others).
@@ -55,19 +63,25 @@ std::string ServedListing(const std::string& root, const std::string& token);
 // How a server runs.
 struct LocalServerOptions {
     std::string root;            // the folder served
-    int readTimeoutMs = 10000;   // per connection, for its request head
-    int idleEndMs = 30 * 60000;  // the server ends after this long without a request
-    size_t maxHead = 16 * 1024;  // request line and headers
+    int readTimeoutMs = 10000;    // per connection, for its request head
+    int sendTimeoutMs = 120000;   // per answer, from its first byte to its last
+    int idleEndMs = 30 * 60000;   // the server ends after this long without a served file
+    size_t maxHead = 16 * 1024;   // request line and headers
+    size_t maxConnections = 32;   // clients served at once; more wait to be accepted
 };
 
 // A random 128-bit token as 32 lower-case hex digits; empty when the
 // system's random source fails.
 std::string NewServerToken();
 
-// Serves until idle: binds 127.0.0.1 on a free port, calls ready with the
-// address "http://127.0.0.1:PORT/TOKEN/" once listening, and log with one
-// line per answered request ("GET /token/a.html 200"). False when the root
-// is no folder or the socket cannot be made.
+// Serves until idle (no 200 answer for idleEndMs) or until the process that
+// started this one ends (the parent's end sends SIGTERM; the thread that
+// started the process counts as the parent): binds 127.0.0.1 on a free
+// port, calls ready with the address "http://127.0.0.1:PORT/TOKEN/" once
+// listening, and log with one line per answered request ("GET /token/a.html
+// 200"). A client that reads slowly holds only its own answer, up to
+// sendTimeoutMs. False when the root is no folder, the socket cannot be
+// made or the parent has already gone.
 bool RunLocalServer(const LocalServerOptions& options, const std::string& token,
                     const std::function<void(const std::string&)>& ready,
                     const std::function<void(const std::string&)>& log);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "platform/Exceptions.h"
 #include "platform/File.h"
 #include "platform/FileApi.h"
 #include "platform/MetaPlayer.h"
 #include "platform/MetaRecorder.h"
+#include "platform/SafeReplace.h"
 #include "platform/WmfRecords.h"
 
 namespace {
@@ -107,11 +109,12 @@ bool CMetaFileDC::Start(const CDC* ref, const wchar_t* fileName, int technology)
         return false;
     // A recording context has no attribute context until one is given.
     ReleaseAttribDC();
-    // As on Windows, a file that cannot be made fails the creation.
+    // As on Windows, a file that cannot be made fails the creation; an old
+    // one keeps its bytes until the new ones replace it whole.
     if (fileName != nullptr && *fileName != 0) {
         try {
             CFile file;
-            if (!file.Open(fileName, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary))
+            if (!file.Open(fileName, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::typeBinary))
                 return false;
         } catch (const CFileException&) {
             return false;
@@ -151,19 +154,11 @@ bool CMetaFileDC::WriteFile(const std::vector<uint8_t>& bytes) const
 {
     if (m_path.empty())
         return true;
-    bool written = false;
-    try {
-        CFile file;
-        if (file.Open(m_path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) {
-            file.Write(bytes.data(), UINT(bytes.size()));
-            file.Close();
-            written = true;
-        }
-    } catch (const CFileException&) {
-        written = false;
-    }
-    // No empty or cut file stays to pass for a picture.
-    if (!written)
+    const bool written = SafeReplace(m_path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // No empty file made at the start stays to pass for a picture; an old
+    // picture stays as it was.
+    CFileStatus status;
+    if (!written && CFile::GetStatus(m_path.c_str(), status) && status.m_size == 0)
         DeleteFileW(m_path.c_str());
     return written;
 }

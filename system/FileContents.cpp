@@ -225,19 +225,10 @@ bool WithFile(CFile& file, Body body)
     }
 }
 
+// The file replaced whole: a failed write leaves the old one as it was.
 bool WriteWhole(const wchar_t* path, const void* data, size_t size)
 {
-    CFile file;
-    if (!FileWait::OpenWrite(path, file, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
-        return false;
-    return WithFile(file, [&] {
-        const BYTE* p = static_cast<const BYTE*>(data);
-        for (size_t done = 0; done < size;) {
-            const UINT part = static_cast<UINT>(std::min<size_t>(size - done, 1u << 30));
-            file.Write(p + done, part);
-            done += part;
-        }
-    });
+    return ReplaceFileWaiting(path, std::string_view(static_cast<const char*>(data), size));
 }
 
 } // namespace

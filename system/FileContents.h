@@ -89,8 +89,8 @@ bool IsTextFile(const wchar_t* path);
 // The whole file into out (emptied when the file cannot be opened); true
 // when out was given and holds at least one byte.
 bool ReadFileBytesCS(const wchar_t* path, CByteArray* out);
-// The bytes as the whole file (created or truncated, exclusive); false when
-// it cannot be opened or written.
+// The bytes as the whole file, replaced whole (ReplaceFileWaiting); false,
+// the old file kept as it was, when it cannot be replaced or written.
 bool WriteFileBytesCS(const wchar_t* path, const CByteArray& bytes);
 // Rewrites a text file as FF FE and UTF-16LE (its text up to the first
 // null); true at once for a UTF-16 file. A file whose text cannot be read

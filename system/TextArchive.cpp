@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/MemFile.h"
 #include "platform/UtfBytes.h"
 #include "system/FileWait.h"
 #include "system/StrToolsCS.h"
@@ -220,22 +222,21 @@ bool LoadLinesFileCS(const wchar_t* path, CStringArray& lines)
 
 bool SaveTextFileCS(const wchar_t* path, const CString& text, bool utf16)
 {
-    CFile file;
-    if (!FileWait::OpenWrite(path, file, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive))
+    if (!path)
         return false;
+    // Built whole in memory first: a failed write leaves the old file as it was.
+    CMemFile memory;
     try {
-        file.SetLength(0);
-        CArchive ar(&file, CArchive::store, 4096);
+        CArchive ar(&memory, CArchive::store, 4096);
         if (utf16)
             ar.Write("\xFF\xFE", 2);
         WriteTextCS(ar, text, utf16);
         ar.Close();
-        file.Close();
     } catch (const CException&) {
-        file.Abort();
         return false;
     }
-    return true;
+    const std::vector<BYTE>& bytes = memory.Bytes();
+    return ReplaceFileWaiting(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool SaveLinesFileCS(const wchar_t* path, const CStringArray& lines, bool utf16)

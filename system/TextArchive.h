@@ -33,9 +33,9 @@ int SerializeLineCharsCS(CArchive& ar, CStringArray& lines, int count, bool wide
 bool ReadTextFileCS(const wchar_t* path, CString& text);
 // ReadTextFileCS split at CR LF, appended to lines.
 bool LoadLinesFileCS(const wchar_t* path, CStringArray& lines);
-// Replaces the file (FileWait::OpenWrite, exclusive): with utf16, FF FE and
-// the raw UTF-16LE text, else WriteTextCS. False when it cannot be opened or
-// a write or the close fails.
+// Replaces the file whole (ReplaceFileWaiting): with utf16, FF FE and the
+// raw UTF-16LE text, else WriteTextCS. False, the old file kept as it was,
+// when it cannot be replaced or a write fails.
 bool SaveTextFileCS(const wchar_t* path, const CString& text, bool utf16);
 // The lines with CR LF after each (none added after one that ends with it),
 // by SaveTextFileCS.

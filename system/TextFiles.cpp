@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/RegularFile.h"
 #include "platform/SysTime.h"
@@ -40,17 +41,13 @@ ByteVec ReadUpTo(FILE* stream, uint64_t limit)
     return out;
 }
 
-// One open ("wb"), write and close, each checked.
+// The file replaced whole: a failed write leaves the old one as it was.
 bool WriteWhole(const std::wstring& path, const ByteVec& bytes)
 {
-    FILE* stream = OpenFileRetry(path, L"wb", kOpenSeconds);
-    if (!stream) {
-        LogLine((L"Can't open wb  " + path).c_str());
-        return false;
-    }
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    const bool closed = std::fclose(stream) == 0;
-    return written && closed;
+    if (ReplaceFileWaiting(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+        return true;
+    LogLine((L"Can't open wb  " + path).c_str());
+    return false;
 }
 
 // The text in UTF-8 at the end of out; ASCII runs are copied as they are.

@@ -323,17 +323,10 @@ bool Tree::SaveDump(const wchar_t* path) const
 {
     CStringArray lines;
     Dump(lines);
-    CFile file;
-    if (!path || !file.Open(path, CFile::modeCreate | CFile::modeWrite))
-        return false;
     // Every dump line already ends with CR LF and still gets one more, so an
     // empty line follows each; the shared line join would add none.
     CString text;
     for (const CString& line : lines)
         text += line + L"\r\n";
-    CArchive ar(&file, CArchive::store);
-    WriteTextCS(ar, text, false);
-    ar.Close();
-    file.Close();
-    return true;
+    return path && SaveTextFileCS(path, text, false);
 }

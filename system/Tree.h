@@ -85,7 +85,8 @@ public:
     virtual int Dump(CStringArray& lines) const;
     // The dump lines, each followed by one more CR LF (an empty line after
     // every line), written by WriteTextCS: code page 932 when lossless, else
-    // FF FE and UTF-16LE; false when the file cannot be created.
+    // FF FE and UTF-16LE, replacing the file whole (SaveTextFileCS); false,
+    // the old file kept, when it cannot be written.
     virtual bool SaveDump(const wchar_t* path) const;
 
     HTREEITEM GetTreeItem() const { return m_item; }

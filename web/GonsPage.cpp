@@ -8,7 +8,7 @@
 bool GonsA_ToHTML(const GonsA& model, const std::wstring& pagePath)
 {
     const Box3 box = GonsA_GetExtent(model);
-    if (box.min == box.max)
+    if (box.min == box.max || !IsFiniteExtent(box))
         return false;
     const std::wstring ext = GetExtLower(pagePath);
     const std::wstring page = ext == L"html" || ext == L"htm" ? pagePath : ChangeExt(pagePath, L"html");

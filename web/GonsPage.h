@@ -8,7 +8,8 @@
 
 // Writes the model as eqa beside the page (the path, given the extension
 // "html" unless it ends "html" or "htm", any case) and then the page. False,
-// nothing written, for a model without extent on every axis; false, and no
+// nothing written, for a model without extent on every axis or with a NaN
+// or infinite coordinate in its extent; false, and no
 // page, when the eqa file could not be written; else the page writer's
 // result.
 bool GonsA_ToHTML(const GonsA& model, const std::wstring& pagePath);

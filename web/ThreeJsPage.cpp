@@ -1,5 +1,6 @@
 #include "web/ThreeJsPage.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "system/DelFiles.h"
@@ -300,6 +301,27 @@ std::wstring HtmlEscapeText(const std::wstring& text)
     return out;
 }
 
+bool IsFiniteExtent(const Box3& box)
+{
+    for (const double v : {box.min.x, box.min.y, box.min.z, box.max.x, box.max.y, box.max.z})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+std::wstring HtmlCommentText(const std::wstring& text)
+{
+    std::wstring out;
+    for (const wchar_t c : HtmlEscapeText(text)) {
+        // Two hyphens in a row may not stand inside a comment.
+        if (c == L'-' && !out.empty() && out.back() == L'-')
+            out += L"&#45;";
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::wstring PercentEncodeSegment(const std::wstring& name)
 {
     static const char kHex[] = "0123456789ABCDEF";
@@ -328,7 +350,7 @@ std::wstring FillThreeJsTemplate(const std::wstring& templateText, const ThreeJs
     }
     const Box3& box = values.extent;
     const std::pair<const wchar_t*, std::wstring> fills[] = {
-        {L"%tmpl_nam%", values.templatePath},
+        {L"%tmpl_nam%", HtmlCommentText(values.templatePath)},
         {L"%m_d_time%", values.time},
         {L"%3d_title%", HtmlEscapeText(values.title)},
         {L"%eqa_file%", PercentEncodeSegment(values.dataFile)},
@@ -347,6 +369,9 @@ std::wstring FillThreeJsTemplate(const std::wstring& templateText, const ThreeJs
 bool WriteThreeJsPage(const std::wstring& pagePath, const std::wstring& title, const std::wstring& dataPath,
                       const Box3& extent, const wchar_t* templateName)
 {
+    // The extents become script numbers: "nan" or "inf" there stops the page.
+    if (!IsFiniteExtent(extent))
+        return false;
     if (FileExistsW(pagePath))
         CopyToRescue(pagePath, true);
     bool templateWritten = true;

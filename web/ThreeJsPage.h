@@ -48,7 +48,7 @@ std::wstring EnsureThreeJsTemplate(const std::wstring& path, bool* written = nul
 
 // The values of a page.
 struct ThreeJsPageValues {
-    std::wstring templatePath; // %tmpl_nam%
+    std::wstring templatePath; // %tmpl_nam%, escaped for the comment it stands in (HtmlCommentText)
     std::wstring time;         // %m_d_time%, "%Y/%m/%d %H:%M:%S"
     std::wstring title;        // %3d_title%, HTML-escaped into the page
     std::wstring dataFile;     // %eqa_file%, a bare name, percent-encoded
@@ -61,17 +61,25 @@ struct ThreeJsPageValues {
 std::wstring FillThreeJsTemplate(const std::wstring& templateText, const ThreeJsPageValues& values);
 // The title with & < > " as entities.
 std::wstring HtmlEscapeText(const std::wstring& text);
+// The text escaped as HtmlEscapeText, and a hyphen after a hyphen as
+// "&#45;": it stays inside the HTML comment it is put in.
+std::wstring HtmlCommentText(const std::wstring& text);
 // The name's UTF-8 bytes with every byte but ASCII letters, digits and
 // "-._~" as %XX: one URL path segment.
 std::wstring PercentEncodeSegment(const std::wstring& name);
+
+// False when a coordinate of the extent is NaN or infinite: no page
+// number can show it.
+bool IsFiniteExtent(const Box3& box);
 
 // Writes the page of the model data file (a numbered rescue copy made of a
 // page that exists) from the site's template, or from the template named
 // (w_Conf\name, then with ".html", then ".htm") when given and found; an
 // empty title is the page's base name. With an empty script server the
 // missing files of the page library are copied beside the page, never over
-// a file. UTF-8 without a mark, CR LF. False when the template gives no
-// line, a new template could not be written, or the page could not.
+// a file. UTF-8 without a mark, CR LF. False, writing nothing, when an
+// extent is NaN or infinite; false when the template gives no line, a new
+// template could not be written, or the page could not.
 bool WriteThreeJsPage(const std::wstring& pagePath, const std::wstring& title, const std::wstring& dataPath,
                       const Box3& extent, const wchar_t* templateName = nullptr);
 // For a path ending "html" or "htm" (any case): that page for the path with

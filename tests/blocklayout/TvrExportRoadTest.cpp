@@ -8,6 +8,7 @@
 #include "system/Files.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
+#include "tests/common/Scratch.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/blocklayout/TvrRoadFixture.h"
 
@@ -63,6 +64,36 @@ TEST_F(TvrExportRoadTest, FailingPatternSaveGivesFalseAndUsesNoCodeTwice)
     EXPECT_TRUE(model.Export(m_env.Wide("/model.tvr").c_str()));
     EXPECT_TRUE(FileExistsW(m_env.Wide("/0000@AAD.TVK")));
     EXPECT_FALSE(FileExistsW(m_env.Wide("/0000@AAB.TVK"))) << "a failed code is not handed out again";
+}
+
+// A pattern that cannot be written leaves the old layout and its patterns
+// byte for byte and no new pattern behind; a new export that goes through
+// takes the old layout's own patterns away.
+TEST_F(TvrExportRoadTest, LayoutAndPatternsAreReplacedWholeOrNotAtAll)
+{
+    const std::wstring path = m_env.Wide("/model.tvr");
+    PartsA_C3M model = Model();
+    ASSERT_TRUE(model.Export(path.c_str()));
+    const std::string layoutBytes = ReadBytes(path), patternBytes = ReadBytes(m_env.Wide("/0000@AAB.TVK"));
+    // The second new pattern's name leads into a folder that does not exist.
+    RunSh("ln -s missing/x.tvk \"$0/0000@AAE.TVK\"", {m_env.Sys()});
+    EXPECT_FALSE(model.Export(path.c_str()));
+    EXPECT_EQ(layoutBytes, ReadBytes(path));
+    EXPECT_EQ(patternBytes, ReadBytes(m_env.Wide("/0000@AAB.TVK")));
+    EXPECT_TRUE(FileExistsW(m_env.Wide("/0000@AAC.TVK")));
+    EXPECT_FALSE(FileExistsW(m_env.Wide("/0000@AAD.TVK"))) << "the first new pattern goes with the failure";
+
+    RunSh("rm \"$0/0000@AAE.TVK\"", {m_env.Sys()});
+    ASSERT_TRUE(model.Export(path.c_str()));
+    BlockLay layout;
+    ASSERT_EQ(1, layout.Open(path.c_str()));
+    ASSERT_EQ(2, layout.GetPartCount());
+    EXPECT_EQ(CString(L"0000@AAF"), layout.GetPart(0)->GetShape());
+    EXPECT_EQ(CString(L"0000@AAG"), layout.GetPart(1)->GetShape());
+    for (const char* stale : {"/0000@AAB.TVK", "/0000@AAC.TVK", "/0000@AAD.TVK"})
+        EXPECT_FALSE(FileExistsW(m_env.Wide(stale))) << stale;
+    EXPECT_TRUE(FileExistsW(m_env.Wide("/0000@AAF.TVK")));
+    EXPECT_TRUE(FileExistsW(m_env.Wide("/0000@AAG.TVK")));
 }
 
 TEST_F(TvrExportRoadTest, WithoutAMakerOrAnotherExtensionNothingIsWritten)

@@ -397,6 +397,18 @@ TEST(PartsDrawTest, PointsCirclesAndMarksAroundTheirScreenPositions)
     EXPECT_TRUE(SameRect(rec.log.ellipses[2], RECT{p2.x - 2, p2.y - 2, p2.x + 2, p2.y + 2}));
 }
 
+// A circle of NaN radius (a broken file's) draws without overflowing the
+// integers: its box and ends are pinned to 0 as every NaN screen point is.
+TEST(PartsDrawTest, CircleOfNaNRadiusIsPinned)
+{
+    Parts part;
+    part.AddCircle(P3{0, 0, 0}, std::nan(""), 1);
+    RecordingDC rec;
+    EXPECT_TRUE(part.DrawDC(&rec.dc, EyeM::EyeM_Pos(P3{0, -5, 0}, 'P', P3{}), TestMap(), -1));
+    ASSERT_FALSE(rec.log.ellipses.empty());
+    EXPECT_TRUE(SameRect(rec.log.ellipses[0], RECT{0, 0, 0, 0}));
+}
+
 // Run by OutlineModeSkipsFacesOfOneOrTwoVertices in a second process (the
 // outline setting is read once per process); returns at once otherwise.
 TEST(PartsDrawChild, OutlineMode)

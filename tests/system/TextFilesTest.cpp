@@ -10,11 +10,14 @@
 
 #include "platform/File.h"
 #include "platform/MemFile.h"
+#include "platform/MetaFileDC.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "platform/UtfBytes.h"
+#include "system/FileContents.h"
 #include "system/TextArchive.h"
 #include "system/TextFiles.h"
+#include "system/Tree.h"
 #include "system/Xml_Out.h"
 #include "system/Xml_Read.h"
 #include "tests/common/FifoGuard.h"
@@ -171,13 +174,13 @@ TEST_F(TextFilesTest, FileReadAtOffsets)
 }
 
 // A write that runs out of room (here the file size limit) is a failure,
-// even though part of the file was written.
+// and the part that was written does not stay to pass for the file.
 TEST_F(TextFilesTest, ShortWriteFails)
 {
     EXPECT_EQ(0, RunChild("trap '' XFSZ; ulimit -f 1;", "TextFilesChild.ShortWrite",
                           std::string(kChildVar) + "=" + m_scratch.Path() + "/big.bin"));
-    EXPECT_NE("<missing>", Get(P(L"big.bin")));
-    EXPECT_NE("", Get(P(L"big.bin")));
+    EXPECT_EQ("<missing>", Get(P(L"big.bin")));
+    EXPECT_EQ("<missing>", Get(P(L"big.bin.cs")));
 }
 
 TEST_F(TextFilesChild, ShortWrite)
@@ -189,16 +192,18 @@ TEST_F(TextFilesChild, ShortWrite)
     EXPECT_FALSE(SaveTextFileCS(FromSysPath(std::string(target) + ".cs").c_str(), CString(std::wstring(32 * 1024, L'x')), true));
 }
 
-// The line writer and the XML document writer replace their file whole: a
-// write cut short (here by the file-size limit) fails and leaves the old
-// file as it was.
+// The file writers replace their file whole: a write cut short (here by
+// the file-size limit, as on a full disk) fails and leaves the old file
+// byte for byte.
 TEST_F(TextFilesTest, CutReplacingWritesLeaveTheOldFiles)
 {
-    for (const wchar_t* name : {L"lines.txt", L"doc.xml"})
+    const wchar_t* const names[] = {L"lines.txt", L"doc.xml",  L"text.efw", L"lines.csv",
+                                    L"bytes.bin", L"bytes.cs", L"tree.txt", L"picture.emf"};
+    for (const wchar_t* name : names)
         Put(P(name), "old\r\n");
     EXPECT_EQ(0, RunChild("trap '' XFSZ; ulimit -f 8;", "TextFilesChild.CutReplacingWrites",
                           std::string(kChildVar) + "=" + m_scratch.Path()));
-    for (const wchar_t* name : {L"lines.txt", L"doc.xml"})
+    for (const wchar_t* name : names)
         EXPECT_EQ("old\r\n", Get(P(name))) << WideToUtf8(name);
 }
 
@@ -207,9 +212,25 @@ TEST_F(TextFilesChild, CutReplacingWrites)
     const char* dir = std::getenv(kChildVar);
     if (!dir)
         return;
+    auto at = [dir](const char* name) { return FromSysPath(std::string(dir) + "/" + name); };
     const std::wstring big(64 * 1024, L'x');
-    EXPECT_FALSE(SaveLinesUTF8(FromSysPath(std::string(dir) + "/lines.txt"), {big, big}, true));
-    EXPECT_FALSE(Xml_Out::ExportI(Xml_E(L"doc", big), FromSysPath(std::string(dir) + "/doc.xml")));
+    EXPECT_FALSE(SaveLinesUTF8(at("lines.txt"), {big, big}, true));
+    EXPECT_FALSE(Xml_Out::ExportI(Xml_E(L"doc", big), at("doc.xml")));
+    EXPECT_FALSE(SaveTextFileCS(at("text.efw").c_str(), CString(big), false));
+    CStringArray lines;
+    lines.Add(CString(big));
+    EXPECT_FALSE(SaveLinesFileCS(at("lines.csv").c_str(), lines, true));
+    EXPECT_FALSE(WriteFileBytes(at("bytes.bin"), ByteVec(64 * 1024, 'x')));
+    CByteArray bytes;
+    bytes.SetSize(64 * 1024);
+    EXPECT_FALSE(WriteFileBytesCS(at("bytes.cs").c_str(), bytes));
+    const Tree tree(big.c_str());
+    EXPECT_FALSE(tree.SaveDump(at("tree.txt").c_str()));
+    CMetaFileDC picture;
+    ASSERT_TRUE(picture.CreateEnhanced(nullptr, at("picture.emf").c_str(), nullptr, nullptr));
+    for (int i = 0; i < 2000; ++i)
+        picture.LineTo(i, i % 7);
+    EXPECT_EQ(nullptr, picture.CloseEnhanced());
 }
 
 // Shift-JIS only when it is lossless: best-fit characters give UTF-16.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,7 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -88,7 +92,8 @@ protected:
         m_dir = m_scratch.Path() + "/pages";
         RunSh("mkdir -p \"$0\" && printf old > \"$0/old.html\" && touch -d 2020-01-01 \"$0/old.html\" && "
               "printf '<p>a</p>' > \"$0/a.html\" && printf v > \"$0/m.eqa\" && printf s > \"$1/secret.txt\" && "
-              "ln -s ../secret.txt \"$0/out.txt\" && mkdir -p \"$0/sub\" && printf j > \"$0/sub/x.js\"",
+              "ln -s ../secret.txt \"$0/out.txt\" && mkdir -p \"$0/sub\" \"$0/_lib/js\" && printf j > \"$0/sub/x.js\" && "
+              "printf j > \"$0/_lib/js/x.js\" && printf w > \"$0/m.tvk\"",
               {m_dir, m_scratch.Path()});
     }
     ScratchFolder m_scratch;
@@ -111,7 +116,10 @@ TEST_F(LocalServerTest, ServesOnlyTheFolderBelowTheToken)
         std::string body; // part of the body, when not empty
     } const cases[] = {
         {"GET " + t + "/a.html HTTP/1.1\r\nHost: x\r\n\r\n", 200, "<p>a</p>"},
-        {"GET " + t + "/sub/x.js?v=1 HTTP/1.0\r\n\r\n", 200, "j"},
+        {"GET " + t + "/_lib/js/x.js?v=1 HTTP/1.0\r\n\r\n", 200, "j"},
+        // Files of the folder that no page is made of.
+        {"GET " + t + "/sub/x.js HTTP/1.1\r\n\r\n", 404, ""},
+        {"GET " + t + "/m.tvk HTTP/1.1\r\n\r\n", 404, ""},
         {"GET " + t + "/m.eqa HTTP/1.1\r\n\r\n", 200, "v"},
         {"GET / HTTP/1.1\r\n\r\n", 404, ""},
         {"GET /a.html HTTP/1.1\r\n\r\n", 404, ""},
@@ -172,6 +180,168 @@ TEST_F(LocalServerTest, BoundsAndIdleEnd)
     EXPECT_TRUE(hub.EndsWithin(10000));
 }
 
+// A client that sends a request for a large file and reads nothing holds
+// only its own answer: a second client is answered meanwhile, and the
+// first still gets its whole answer when it reads at last.
+TEST_F(LocalServerTest, SlowReaderHoldsOnlyItsOwnAnswer)
+{
+    const size_t size = 16 << 20; // more than the socket buffers on both ends hold
+    RunSh("head -c $1 /dev/zero > \"$0/big.eqa\"", {m_dir, std::to_string(size)});
+    // A head limit longer than the fast client's 10 s receive limit.
+    Hub hub(m_dir, {"--read-timeout-ms", "60000"});
+    const std::string t = "/" + hub.Token();
+
+    const int slow = socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(hub.Port()));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, connect(slow, reinterpret_cast<sockaddr*>(&a), sizeof a));
+    const std::string request = "GET " + t + "/big.eqa HTTP/1.1\r\n\r\n";
+    send(slow, request.data(), request.size(), MSG_NOSIGNAL);
+    // Its answer has begun: the server now has more to send than it takes.
+    pollfd p{slow, POLLIN, 0};
+    ASSERT_EQ(1, poll(&p, 1, 10000));
+
+    const std::string fast = Ask(hub.Port(), "GET " + t + "/a.html HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(200, StatusOf(fast));
+    EXPECT_EQ("<p>a</p>", Body(fast));
+
+    timeval tv{10, 0};
+    setsockopt(slow, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const std::string answer = ReadAll(slow);
+    close(slow);
+    EXPECT_EQ(200, StatusOf(answer));
+    EXPECT_EQ(size, Body(answer).size());
+}
+
+// Only a served file keeps the server: answers of 404 and 403, coming
+// faster than the idle time, do not.
+TEST_F(LocalServerTest, RefusedRequestsDoNotKeepItRunning)
+{
+    Hub hub(m_dir, {"--idle-ms", "1500"});
+    const std::string t = "/" + hub.Token();
+    const std::string refused[] = {"GET " + t + "/missing.html HTTP/1.1\r\n\r\n",
+                                   "GET " + t + "/m.tvk HTTP/1.1\r\n\r\n",
+                                   "GET " + t + "/../secret.txt HTTP/1.1\r\n\r\n", "GET / HTTP/1.1\r\n\r\n"};
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    bool ended = false;
+    for (size_t i = 0; !ended && Clock::now() < end; ++i) {
+        Ask(hub.Port(), refused[i % std::size(refused)]);
+        ended = hub.EndsWithin(100);
+    }
+    EXPECT_TRUE(ended);
+}
+
+namespace {
+
+// q_hub_6 started by a shell that then waits for a line on its input; the
+// server's output comes through its own pipe, which closes when the server
+// ends.
+class HubUnderShell {
+public:
+    explicit HubUnderShell(const std::string& folder)
+    {
+        int out[2], pidOut[2], in[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(pidOut, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> args = {"/bin/sh", "-c",
+                                         "\"$0\" --no-browser \"$1\" >&3 3>&- & echo $!; exec 3>&-; read line",
+                                         std::string(QUELT_TEST_BIN_DIR) + "/hub/q_hub_6", folder};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, pidOut[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 3);
+        if (posix_spawn(&m_shell, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_shell = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(pidOut[1]);
+        close(out[1]);
+        m_input = in[1];
+        m_out = out[0];
+        m_server = std::atoi(LineOf(pidOut[0]).c_str());
+        close(pidOut[0]);
+        m_address = LineOf(m_out);
+    }
+    ~HubUnderShell()
+    {
+        if (m_server > 0 && !m_ended)
+            kill(m_server, SIGTERM);
+        EndShell(SIGKILL);
+        close(m_out);
+    }
+    // Ends the shell: by a line on its input (0) or by the signal.
+    void EndShell(int signal)
+    {
+        if (m_input >= 0 && signal == 0)
+            (void)!write(m_input, "\n", 1);
+        if (m_shell > 0 && signal != 0)
+            kill(m_shell, signal);
+        if (m_shell > 0)
+            waitpid(m_shell, nullptr, 0);
+        if (m_input >= 0)
+            close(m_input);
+        m_shell = m_input = -1;
+    }
+    // True when the server's output closed, that is it ended, within ms.
+    bool EndsWithin(int ms)
+    {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        char chunk[4096];
+        for (pollfd p{m_out, POLLIN, 0}; poll(&p, 1, MsLeft(end)) > 0;)
+            if (read(m_out, chunk, sizeof chunk) <= 0)
+                return m_ended = true;
+        return false;
+    }
+    int Port() const { return std::atoi(m_address.c_str() + 17); }
+    const std::string& Address() const { return m_address; }
+
+private:
+    static int MsLeft(Clock::time_point end)
+    {
+        return int(std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
+    }
+    // One line read a byte at a time, waiting up to 10 s in all.
+    static std::string LineOf(int fd)
+    {
+        std::string line;
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+        char c = 0;
+        for (pollfd p{fd, POLLIN, 0}; poll(&p, 1, MsLeft(end)) > 0 && read(fd, &c, 1) == 1 && c != '\n';)
+            line += c;
+        return line;
+    }
+    pid_t m_shell = -1, m_server = -1;
+    int m_input = -1, m_out = -1;
+    bool m_ended = false;
+    std::string m_address;
+};
+
+} // namespace
+
+// The server ends with the program that started it, whether that program
+// exits or is killed.
+TEST_F(LocalServerTest, EndsWithTheProgramThatStartedIt)
+{
+    for (const int signal : {0, SIGKILL}) {
+        HubUnderShell hub(m_dir);
+        ASSERT_EQ(0u, hub.Address().rfind("http://127.0.0.1:", 0)) << hub.Address();
+        const std::string token = hub.Address().substr(hub.Address().find('/', 17) + 1);
+        EXPECT_EQ(200, StatusOf(Ask(hub.Port(), "GET /" + token + "a.html HTTP/1.1\r\n\r\n"))) << signal;
+        hub.EndShell(signal);
+        EXPECT_TRUE(hub.EndsWithin(10000)) << signal;
+    }
+}
+
 // The parser and resolver alone: tables of heads and targets.
 TEST(LocalServerParts, HeadsAndTargets)
 {
@@ -196,6 +366,16 @@ TEST(LocalServerParts, HeadsAndTargets)
     EXPECT_EQ(403, ResolveServedTarget("/nonexistent-root", "t", "/t/a%00b").status);
     EXPECT_EQ(404, ResolveServedTarget("/nonexistent-root", "", "/").status);
     EXPECT_TRUE(ResolveServedTarget("/nonexistent-root", "t", "/t").listing);
+    struct Kind {
+        const char* relative;
+        bool served;
+    } const kinds[] = {
+        {"a.html", true},        {"A.HTM", true},     {"m.eqa", true},         {"wood.png", true},
+        {"_lib/js/x.js", true},  {"_lib/a.css", true}, {"x.js", false},        {"sub/a.html", false},
+        {"sub/_lib/x.js", false}, {"m.tvk", false},    {"_lib/x.txt", false},  {"notes", false},
+    };
+    for (const Kind& k : kinds)
+        EXPECT_EQ(k.served, IsPageSetFile(k.relative)) << k.relative;
     EXPECT_STREQ("image/png", ContentTypeOf("A.PNG"));
     EXPECT_STREQ("application/octet-stream", ContentTypeOf("x.exe"));
 }

@@ -2,6 +2,7 @@
 // template's life, and the web and site roots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "geometry/Gons.h"
@@ -220,6 +221,62 @@ TEST_F(ThreeJsPageTest, HostileNameStaysText)
         EXPECT_EQ(c.html, HtmlEscapeText(c.in));
         EXPECT_EQ(c.url, PercentEncodeSegment(c.in));
     }
+}
+
+// A folder name that closes a comment and opens markup stays inside the
+// comment that names the template: no ">" and no "--" of it reach the page.
+TEST_F(ThreeJsPageTest, HostileFolderStaysInItsComment)
+{
+    const std::wstring site = m_env.Wide("/site/www/--><img src=x onerror=alert(1)>--");
+    ASSERT_TRUE(CreateFolders(site));
+    ASSERT_TRUE(WriteThreeJsPage(site + L"\\m.html", L"", site + L"\\m.eqa", Box3{{0, 0, 0}, {1, 1, 1}}));
+    const std::string page = FileBytes(site + L"\\m.html");
+    EXPECT_EQ(std::string::npos, page.find("<img")) << page;
+    const size_t start = page.find("<!--\tname");
+    ASSERT_NE(std::string::npos, start) << page;
+    const std::string line = page.substr(start, page.find("\r\n", start) - start);
+    // The comment's only "--" after its opening is its end.
+    EXPECT_EQ(line.size() - 3, line.find("--", 4)) << line;
+    EXPECT_NE(std::string::npos, line.find("-&#45;&gt;&lt;img src=x onerror=alert(1)&gt;-&#45;")) << line;
+
+    struct Case {
+        std::wstring in, out;
+    } const cases[] = {
+        {L"a-b", L"a-b"},
+        {L"a--b", L"a-&#45;b"},
+        {L"---", L"-&#45;-"},
+        {L"--!>", L"-&#45;!&gt;"},
+        {L"\\x\\<!--y", L"\\x\\&lt;!-&#45;y"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.out, HtmlCommentText(c.in)) << WideToUtf8(c.in);
+}
+
+// An extent with NaN or infinity would be a script error in the page: no
+// page, and for a model no model file either.
+TEST_F(ThreeJsPageTest, NonFiniteExtentsWriteNoPage)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const Box3 boxes[] = {
+        {{nan, 0, 0}, {1, 1, 1}},
+        {{0, 0, 0}, {1, 1, inf}},
+        {{0, -inf, 0}, {1, 1, 1}},
+    };
+    for (const Box3& box : boxes) {
+        EXPECT_FALSE(IsFiniteExtent(box));
+        EXPECT_FALSE(WriteThreeJsPage(m_site + L"\\m.html", L"", m_site + L"\\m.eqa", box));
+        EXPECT_EQ("<missing>", FileBytes(m_site + L"\\m.html"));
+    }
+    EXPECT_TRUE(IsFiniteExtent(Box3{{-1e300, 0, 0}, {1e300, 0, 0}}));
+
+    GonsA model;
+    Gons1 set;
+    set.SetPoints({{0, 0, 0}, {10, 0, 0}, {0, 20, inf}});
+    set.SetFaces({{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}});
+    model.push_back(set);
+    EXPECT_FALSE(GonsA_ToHTML(model, m_site + L"\\n.htm"));
+    EXPECT_EQ("<missing>", FileBytes(m_site + L"\\n.htm"));
+    EXPECT_EQ("<missing>", FileBytes(m_site + L"\\n.eqa"));
 }
 
 // The marker and placeholder steps on user templates.
