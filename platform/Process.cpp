@@ -222,3 +222,5 @@ bool ProcessAlive(int pid)
 }
 
 int CurrentProcessId() { return int(getpid()); }
+
+bool LeftByEndedProcess(int pid) { return pid > 0 && (pid == CurrentProcessId() || !ProcessAlive(pid)); }
