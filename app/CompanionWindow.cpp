@@ -5,8 +5,6 @@
 #include "blocklayout/WorkFolders.h"
 #include "platform/Messages.h"
 #include "platform/PeerWindows.h"
-#include "platform/SysPath.h"
-#include "platform/Utf8.h"
 #include "platform/WindowChannel.h"
 #include "platform/Wnd.h"
 #include "system/Paths.h"
@@ -85,12 +83,6 @@ bool HandOverToCompanion(const std::wstring& code)
     if (path.empty() || !SaveTextUTF16(path, code))
         return false;
     return NotifyCompanion();
-}
-
-std::wstring CompanionMissingText(const std::wstring& output)
-{
-    return L"連携プログラムが見つからないため、TVK ファイルを書き出しませんでした\n出力先: " +
-           Utf8ToWide(ToSysPath(output));
 }
 
 bool NotifyCompanion()

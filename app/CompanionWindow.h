@@ -21,10 +21,6 @@ std::wstring GetHandOverFilePath();
 // Writes the code as the hand-over file's whole text (UTF-16LE with a mark),
 // then NotifyCompanion; false when either fails.
 bool HandOverToCompanion(const std::wstring& code);
-// The message of a press of "&TVK に" without the companion: nothing was
-// written, and the pattern would have gone to output (shown as a system
-// path).
-std::wstring CompanionMissingText(const std::wstring& output);
 // Posts WM_COMMAND "CHANGE_HM_CODE" (default 480), lParam 0, to the
 // companion; false without a companion or when the post fails.
 bool NotifyCompanion();

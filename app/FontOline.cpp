@@ -84,7 +84,9 @@ BOOL CFontOline::OnInitDialog()
         UpdateData(FALSE);
     }
     Profile().RestoreDialogPosition(this, L"CFontOline");
-    return TRUE;
+    // Typing starts in the text box; FALSE keeps that focus.
+    GotoDlgCtrl(&m_edit);
+    return FALSE;
 }
 
 BOOL CFontOline::OnCommand(int id, int code)

@@ -1,11 +1,14 @@
 #include "app/QueltApp.h"
 
+#include "app/OutputNames.h"
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
 #include "blocklayout/TvrLayoutBuilder.h"
 #include "import/MeshExport.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeReplace.h"
 #include "system/AppContext.h"
+#include "system/RunWorkFolder.h"
 #include "system/ZipFiles.h"
 #include "web/GonsPage.h"
 
@@ -34,15 +37,24 @@ BOOL CQueltApp::InitInstance()
 {
     SetAppRegistryKey(QueltRegistryKey());
     RegisterQueltIcon();
-    // An import killed midway left its unpacked archive behind.
-    RemoveStaleUnpackFolders();
+    RemoveFilesOfKilledRuns();
     // The save by extension writes web pages through the page writer.
     SetGonsPageWriter(GonsA_ToHTML);
     // The converter's TVR export fills a layout document.
     SetTvrLayoutMaker(MakeBlockLayBuilder);
-    CQueltDlg dlg;
-    SetThreadMainWnd(&dlg);
-    dlg.DoModal();
-    SetThreadMainWnd(nullptr);
+    {
+        CQueltDlg dlg;
+        SetThreadMainWnd(&dlg);
+        dlg.DoModal();
+        SetThreadMainWnd(nullptr);
+    }
+    RemoveRunWorkFolder();
     return FALSE;
+}
+
+void RemoveFilesOfKilledRuns()
+{
+    RemoveEndedRunsWorkFolders();
+    RemoveStaleUnpackFolders();
+    RemoveEndedWritersTemps(GetOutputFolder());
 }

@@ -13,14 +13,19 @@ public:
     CQueltApp(const CQueltApp&) = delete;
     CQueltApp& operator=(const CQueltApp&) = delete;
 
-    // Sets the registry key "GorvaIT\KAVO", runs the main dialog as the main
-    // window, and answers FALSE, which ends the program.
+    // Sets the registry key "GorvaIT\KAVO", removes what killed runs left
+    // (RemoveFilesOfKilledRuns), runs the main dialog as the main window,
+    // removes the run's work folder, and answers FALSE, which ends the
+    // program.
     virtual BOOL InitInstance();
 };
 
 // An application object with the key: when its key differs, the key is
 // replaced and the profile name becomes the application's name.
 void SetAppRegistryKey(const std::wstring& key);
+// What runs that were killed left: their work folders, their unpacked
+// archives and the half-written files of the output folder.
+void RemoveFilesOfKilledRuns();
 // "GorvaIT" and "KAVO" joined by a backslash.
 std::wstring QueltRegistryKey();
 // The text with the separator appended unless it is empty or already ends

@@ -623,7 +623,8 @@ void CQueltDlg::OnTextInput()
 {
     PLF_Sets outlines;
     std::wstring face, text;
-    if (RunTextInput(outlines, face, text) != IDOK)
+    // OK with no text leaves the model as it was.
+    if (RunTextInput(outlines, face, text) != IDOK || text.empty())
         return;
     m_name = TypedTextName(face, text);
     m_plf = IsSingleOrientationSets(outlines) ? OrientOutlineSetsCCW(outlines) : outlines;

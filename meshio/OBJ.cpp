@@ -25,6 +25,7 @@
 #include "meshio/ReadBuffer.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
+#include "geometry/TexturePath.h"
 #include "platform/CharClass.h"
 #include "platform/SettingsSnapshot.h"
 #include "productdata/iDocText.h"
@@ -285,10 +286,12 @@ std::wstring MaterialPathIn(TextLineViews& obj, const std::wstring& objPath)
     });
     if (name.empty())
         return objPath;
-    if (FileExistsW(name))
-        return name;
-    const std::wstring beside = AddLastSep(GetFolder(objPath), L'\\') + name;
-    return FileExistsW(beside) ? beside : objPath;
+    // Only below the OBJ's folder (inside the package for an archive): a
+    // name that leaves it is looked for by its file name beside the OBJ.
+    const std::wstring file = GetFileName(name);
+    const std::wstring inside = TextureNameStaysInside(name) ? name : TextureNameStaysInside(file) ? file : L"";
+    const std::wstring beside = AddLastSep(GetFolder(objPath), L'\\') + inside;
+    return !inside.empty() && FileExistsW(beside) ? beside : objPath;
 }
 
 // The library the OBJ text names (read as OBJ_MaterialPath finds it).

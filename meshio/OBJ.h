@@ -32,8 +32,9 @@ GonsA OBJ_ReadGonsA(const wchar_t* path, ObjRoad road, size_t pieceBytes = 0, Ob
 // unless "Created with Kaydara FBX" or "1.00.2012." is anywhere in the file.
 d3D_PgonsA PgonsA_FromOBJ(const wchar_t* path);
 
-// The MTL path the OBJ file names with its first "mtllib" line (the name as
-// it stands, else beside the OBJ file), else the OBJ file itself.
+// The MTL path the OBJ file names with its first "mtllib" line, taken below
+// the OBJ file's folder only (a name with "." or ".." parts or an absolute
+// one by its file name beside the OBJ file), else the OBJ file itself.
 std::wstring OBJ_MaterialPath(const std::wstring& objPath);
 // The materials of the library the OBJ file names, in file order; only
 // materials with a "newmtl" name are kept.

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
@@ -374,6 +375,21 @@ void CDialog::BuildControls()
     }
 }
 
+namespace {
+
+// The dialog shown without modality until it is done, in an event loop of
+// its own as a modal run has; its result.
+int RunAsMainWindow(QDialog* d)
+{
+    QEventLoop loop;
+    QObject::connect(d, &QDialog::finished, &loop, &QEventLoop::quit);
+    d->show();
+    loop.exec(QEventLoop::DialogExec);
+    return d->result();
+}
+
+} // namespace
+
 INT_PTR CDialog::DoModal()
 {
     if (!HasGuiApp() || m_impl->dialog)
@@ -383,7 +399,11 @@ INT_PTR CDialog::DoModal()
     m_impl->dialog = d;
     m_impl->base = DialogBaseUnits(m_template.fontFace, m_template.fontPoints);
     d->setWindowTitle(ToQ(m_template.caption));
-    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    // A dialog without an owner is the program's main window: the window
+    // manager sees an ordinary application window, neither a dialog nor
+    // modal, as task bars and window switchers show it.
+    Qt::WindowFlags flags = (parent ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
     if (m_template.resizable)
         flags |= Qt::WindowMinMaxButtonsHint;
     d->setWindowFlags(flags);
@@ -394,7 +414,7 @@ INT_PTR CDialog::DoModal()
     Own(RegisterWidget(d, this));
     BuildControls();
     OnInitDialog();
-    const int result = d->exec();
+    const int result = parent ? d->exec() : RunAsMainWindow(d);
     OnDestroy();
     for (auto& [id, item] : m_impl->items)
         item->Detach();
@@ -410,6 +430,12 @@ BOOL CDialog::OnInitDialog()
 {
     UpdateData(FALSE);
     return TRUE;
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control)
+{
+    if (QWidget* w = control ? WidgetFromHandle(control->GetSafeHwnd()) : nullptr)
+        w->setFocus(Qt::OtherFocusReason);
 }
 
 void CDialog::OnOK()

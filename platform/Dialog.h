@@ -119,6 +119,9 @@ public:
     virtual INT_PTR DoModal();
     // Loads the members into the controls; TRUE.
     virtual BOOL OnInitDialog();
+    // Gives the control the keyboard focus (once the dialog is up, when
+    // called before); an OnInitDialog that does so returns FALSE.
+    void GotoDlgCtrl(CWnd* control);
     // Saves the controls into the members and ends with IDOK.
     virtual void OnOK();
     // Ends with IDCANCEL.

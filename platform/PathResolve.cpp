@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/FileStamp.h"
+#include "platform/SysBytes.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "platform/WinError.h"
@@ -193,4 +194,11 @@ unsigned MissingPathError(const std::string& sysPath)
     if (!ResolveSys(trimmed.substr(0, slash), folder) || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return ERROR_PATH_NOT_FOUND;
     return ERROR_FILE_NOT_FOUND;
+}
+
+std::wstring SysPathArgument(std::wstring_view path)
+{
+    std::string sysPath;
+    ResolveExistingPath(path, sysPath);
+    return SysBytesToWide(sysPath);
 }

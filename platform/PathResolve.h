@@ -16,6 +16,12 @@ bool ResolveExistingPath(std::wstring_view path, std::string& sysPath);
 // the match ignoring case. One stat where the exact path exists.
 bool IsExistingFolder(std::wstring_view path);
 
+// The path as an argument for an outside program: the system path of the
+// existing entry, else the plain conversion, held as SysBytesToWide holds
+// it, so that ChildProcess passes the system's bytes of a name that is not
+// UTF-8.
+std::wstring SysPathArgument(std::wstring_view path);
+
 // The system path for opening or creating: the existing entry when one
 // matches; else the resolved folder joined with the last name as given.
 std::string ResolvePathForCreate(std::wstring_view path);

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include "platform/ConsoleCtrl.h"
+#include "platform/EndedProcesses.h"
+#include "platform/SysBytes.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 
@@ -101,7 +103,7 @@ bool ChildProcess::Start(const std::wstring& program, const std::vector<std::wst
     const std::string file = HasSeparator(program) ? ToSysPath(program) : WideToUtf8(program);
     std::vector<std::string> argv{file};
     for (const auto& a : args)
-        argv.push_back(WideToUtf8(a));
+        argv.push_back(WideToSysBytes(a));
     std::vector<std::string> env = MergedEnvironment(extraEnv);
     auto argp = Pointers(argv);
     auto envp = Pointers(env);
@@ -220,3 +222,5 @@ bool ProcessAlive(int pid)
 }
 
 int CurrentProcessId() { return int(getpid()); }
+
+bool LeftByEndedProcess(int pid) { return pid > 0 && (pid == CurrentProcessId() || !ProcessAlive(pid)); }

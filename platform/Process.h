@@ -21,7 +21,7 @@ public:
 
     // Starts program (a program path, or a bare name searched in PATH) with
     // the arguments that follow argv[0]. Arguments pass unchanged (a path
-    // argument must already be in system form, see ToSysPath). extraEnv
+    // as SysPathArgument gives it, its bytes by WideToSysBytes). extraEnv
     // holds "NAME=value" entries added to the inherited environment (an
     // entry replaces an inherited variable of that name). False, with errno
     // set, when the program cannot be started or this object still has a

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/EndedProcesses.h"
 #include "platform/LastError.h"
 #include "platform/PathResolve.h"
 #include "platform/SettingsSnapshot.h"
@@ -48,12 +50,14 @@ bool FollowLinks(std::string& path)
     return Fail(ELOOP);
 }
 
+constexpr std::string_view kTempMark = ".tmp";
+
 int CreateTemp(const std::string& target, std::string& temp)
 {
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder + "/." + target.substr(target.find_last_of('/') + 1) + ".tmp" +
+        temp = folder + "/." + target.substr(target.find_last_of('/') + 1) + std::string(kTempMark) +
             std::to_string(getpid()) + "_" + std::to_string(counter++);
         const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -61,6 +65,24 @@ int CreateTemp(const std::string& target, std::string& temp)
     }
     errno = EEXIST;
     return -1;
+}
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The process id of a temporary file's name (CreateTemp), else 0.
+int WriterOfTemp(std::string_view name)
+{
+    const size_t mark = name.rfind(kTempMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2)
+        return 0;
+    const std::string_view tail = name.substr(mark + kTempMark.size());
+    const size_t cut = tail.find('_');
+    if (cut == std::string_view::npos || cut > 9 || !AllDigits(tail.substr(0, cut)) || !AllDigits(tail.substr(cut + 1)))
+        return 0;
+    return std::stoi(std::string(tail.substr(0, cut)));
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -171,4 +193,25 @@ bool SafeReplace(const std::wstring& path, std::string_view bytes)
 {
     SafeReplaceFile file;
     return file.Open(path) && file.Write(bytes) && file.Commit();
+}
+
+int RemoveEndedWritersTemps(const std::wstring& folder)
+{
+    std::string sysFolder;
+    if (!ResolveExistingPath(folder, sysFolder))
+        return 0;
+    DIR* dir = opendir(sysFolder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (!LeftByEndedProcess(WriterOfTemp(entry->d_name)))
+            continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            unlinkat(dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
 }

@@ -48,3 +48,9 @@ private:
 
 // Replaces the file at path with the bytes in one call.
 bool SafeReplace(const std::wstring& path, std::string_view bytes);
+
+// Removes the temporary files that writers of ended processes left in the
+// folder (".<name>.tmp<process id>_<n>", a process killed mid-write): to be
+// run at a program's start (LeftByEndedProcess). Links and other kinds of
+// entry stay. The count removed.
+int RemoveEndedWritersTemps(const std::wstring& folder);

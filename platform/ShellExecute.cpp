@@ -8,6 +8,7 @@
 #include "platform/CommandLine.h"
 #include "platform/PathResolve.h"
 #include "platform/Process.h"
+#include "platform/SysBytes.h"
 #include "platform/SysPath.h"
 #include "platform/SzView.h"
 #include "platform/Utf8.h"
@@ -103,7 +104,7 @@ int ShellStart(const wchar_t* verb, const std::wstring& file, const std::vector<
         return MissingCode(file);
     if (S_ISREG(st.st_mode) && access(sysPath.c_str(), X_OK) == 0)
         return StartProgram(FromSysPath(sysPath), args, folder);
-    return RunOpener(L"xdg-open", Utf8ToWide(sysPath));
+    return RunOpener(L"xdg-open", SysBytesToWide(sysPath));
 }
 
 int ShellExecuteW(HWND, const wchar_t* verb, const wchar_t* file, const wchar_t* params, const wchar_t* folder, int)

@@ -1,5 +1,7 @@
 #include "platform/Utf8.h"
 
+#include "platform/SysBytes.h"
+
 namespace {
 
 bool IsScalar(char32_t c)
@@ -67,6 +69,33 @@ size_t Utf8DecodeOne(std::string_view bytes, size_t i, char32_t& cp)
     return DecodeOne(bytes, i, cp);
 }
 
+namespace {
+
+constexpr char32_t kEscapedByte = 0xDC00;
+
+bool IsEscapedByte(char32_t c) { return c >= kEscapedByte + 0x80 && c <= kEscapedByte + 0xFF; }
+
+// Utf8ToWide with the text for a byte that starts no sequence.
+template <typename Malformed> std::wstring Decode(std::string_view bytes, Malformed malformed)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const size_t len = DecodeOne(bytes, i, cp);
+        if (len == 0) {
+            out += malformed(static_cast<unsigned char>(bytes[i]));
+            ++i;
+        } else {
+            out += static_cast<wchar_t>(cp);
+            i += len;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::string WideToUtf8(std::wstring_view text)
 {
     std::string out;
@@ -78,18 +107,23 @@ std::string WideToUtf8(std::wstring_view text)
 
 std::wstring Utf8ToWide(std::string_view bytes)
 {
-    std::wstring out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        char32_t cp = 0;
-        const size_t len = DecodeOne(bytes, i, cp);
-        if (len == 0) {
-            out += L'\xFFFD';
-            ++i;
-        } else {
-            out += static_cast<wchar_t>(cp);
-            i += len;
-        }
+    return Decode(bytes, [](unsigned char) { return L'\xFFFD'; });
+}
+
+std::wstring SysBytesToWide(std::string_view bytes)
+{
+    return Decode(bytes, [](unsigned char b) { return static_cast<wchar_t>(kEscapedByte + b); });
+}
+
+std::string WideToSysBytes(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        if (IsEscapedByte(static_cast<char32_t>(c)))
+            out += static_cast<char>(static_cast<char32_t>(c) - kEscapedByte);
+        else
+            Append(out, static_cast<char32_t>(c));
     }
     return out;
 }

@@ -288,13 +288,17 @@ CString CleanHeader(const CString& header)
 {
     if (header.IsEmpty())
         return header;
-    CStringArray pieces, kept;
-    SplitCS(header, pieces, L"\r\n");
-    for (int i = 0; i < pieces.GetSize(); ++i) {
-        CString piece = pieces[i];
+    // Every CR and LF ends a line: a quote opens no token here, so no line
+    // of the header keeps a line break.
+    const std::wstring& text = header.Std();
+    CStringArray kept;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find_first_of(L"\r\n", start), text.size());
+        CString piece(text.substr(start, end - start));
         piece.Trim();
         if (!piece.IsEmpty())
             kept.Add(piece);
+        start = end + 1;
     }
     CString joined;
     JoinArrayCS(kept, joined, L"\r\n");

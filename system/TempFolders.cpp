@@ -6,6 +6,7 @@
 #include "platform/SpecialFolders.h"
 #include "system/FVersion.h"
 #include "system/Paths.h"
+#include "system/RunWorkFolder.h"
 #include "system/StrTools.h"
 #include "system/SysInfo.h"
 #include "system/DelFiles.h"
@@ -93,7 +94,7 @@ std::wstring GetToolTempFolder()
 
 std::wstring GetWorkFolder()
 {
-    const std::wstring folder = GetToolTempFolder();
+    const std::wstring folder = GetRunWorkFolder();
     if (CreateFolders(folder))
         return AddLastSep(folder, L'\\');
     const std::wstring fallback =
@@ -144,8 +145,8 @@ void PurgeToolFoldersOnce()
 std::wstring GetConvertFolder(const std::wstring& fileName)
 {
     PurgeToolFoldersOnce();
-    const std::wstring parent = GetFolder(DelLastSep(GetWorkFolder()));
-    std::wstring folder = parent + L"\\convert/" + GetExtLower(fileName) + L"\\" + NowToText(L"%y%m%d/%H%M%S");
+    std::wstring folder =
+        GetWorkFolder() + L"convert/" + GetExtLower(fileName) + L"\\" + NowToText(L"%y%m%d/%H%M%S");
     folder = FreeNumberedName(UnifyPathSep(folder, L'\\'), false);
     if (!folder.empty())
         CreateFolders(folder);

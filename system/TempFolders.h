@@ -23,7 +23,7 @@ std::wstring GetProgramName();
 
 // TEMP\Wrenkit.tmp\<program base name>\ (not created).
 std::wstring GetToolTempFolder();
-// The tool temporary folder, created, with a trailing separator; when it
+// The run's folder (RunWorkFolder.h), created, with a trailing sep.; when it
 // cannot be made, the folder Temp\Temp\Wrenkit.tmp\<module base name> of the
 // common documents (logged, not created), with a trailing separator.
 std::wstring GetWorkFolder();
@@ -34,7 +34,7 @@ std::wstring GetDatedWorkFolder();
 std::wstring GetToolTempSub(const std::wstring& name);
 // GetToolTempSub(name)\<"%Y%m%d">, created.
 std::wstring GetToolTempSubDated(const std::wstring& name);
-// <work parent>\convert\<lower-case ext>\<yymmdd>\<HHMMSS>, with ".000" to
+// <work folder>\convert\<lower-case ext>\<yymmdd>\<HHMMSS>, with ".000" to
 // ".999" when taken, created; empty when every number is taken. The first
 // call of a run hands TEMP\Wrenkit.tmp and its folders to the deletion at
 // exit (folders only, so only those empty by then go).

@@ -18,6 +18,7 @@
 #include "system/FolderTree.h"
 #include "system/LogMessage.h"
 #include "system/Paths.h"
+#include "system/RunWorkFolder.h"
 #include "system/SafeCopy.h"
 #include "system/ShellFolder.h"
 #include "system/StrTools.h"
@@ -174,14 +175,6 @@ namespace {
 // WORK\unpack\ (not created).
 std::wstring UnpackRoot() { return GetToolTempFolder() + L"zip_func\\unpack\\"; }
 
-// The process id a folder name of digits gives; 0 for any other name.
-int ProcessIdOfName(const std::wstring& name)
-{
-    if (name.empty() || name.size() > 9 || name.find_first_not_of(L"0123456789") != std::wstring::npos)
-        return 0;
-    return std::stoi(name);
-}
-
 // ExtractInto for an archive whose signature was looked at.
 std::wstring UnpackInto(const std::wstring& parent, const std::wstring& archive, uint64_t maxBytes,
                         uint64_t* inflated, const ZipHoldPick* pick = nullptr, ZipHeld* held = nullptr,
@@ -290,16 +283,7 @@ std::wstring ImportUnpackFolder()
     return CreateFolders(folder) ? folder : std::wstring();
 }
 
-int RemoveStaleUnpackFolders()
-{
-    int removed = 0;
-    for (const std::wstring& sub : ListSubfolders(UnpackRoot())) {
-        const int pid = ProcessIdOfName(GetFileName(DelLastSep(sub)));
-        if (pid > 0 && (pid == CurrentProcessId() || !ProcessAlive(pid)) && DeleteTreeNow(DelLastSep(sub)))
-            ++removed;
-    }
-    return removed;
-}
+int RemoveStaleUnpackFolders() { return RemoveEndedProcessFolders(UnpackRoot()); }
 
 bool ShellZipCreate(const std::wstring& source, const std::wstring& archive)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/SysPath.h"
 #include "platform/FileTrust.h"
+#include "platform/PathResolve.h"
 #include "platform/Utf8.h"
 #include "system/Files.h"
 #include "system/Paths.h"
@@ -70,7 +71,7 @@ bool OpenWithLocalServer(const std::wstring& path)
     S_Exec start;
     start.SetFile(server.c_str());
     // The program reads a system path.
-    start.SetArgument(Utf8ToWide(ToSysPath(target)).c_str());
+    start.SetArgument(SysPathArgument(target).c_str());
     start.SetShow(6);
     // Marked only once it runs: a failed start leaves the next page its chance.
     g_started = start.Execute();

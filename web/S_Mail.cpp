@@ -4,9 +4,8 @@
 #include <unordered_set>
 
 #include "platform/MessageBox.h"
+#include "platform/PathResolve.h"
 #include "platform/Process.h"
-#include "platform/SysPath.h"
-#include "platform/Utf8.h"
 #include "system/DelFiles.h"
 #include "system/Files.h"
 #include "system/Paths.h"
@@ -144,7 +143,7 @@ std::vector<std::wstring> S_Mail::SendArguments() const
         if (!IsRegularFile(path))
             continue;
         args.push_back(L"--attach");
-        args.push_back(Utf8ToWide(ToSysPath(path))); // the file's name as the system holds it
+        args.push_back(SysPathArgument(path)); // the file's name as the system holds it
     }
     args.insert(args.end(), m_recipients.begin(), m_recipients.end());
     return args;

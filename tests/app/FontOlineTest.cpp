@@ -19,6 +19,7 @@
 #include "app/Thickness.h"
 #include "platform/GuiApp.h"
 #include "platform/QtWnd.h"
+#include "system/StrTools.h"
 #include "tests/app/GlyphFixtures.h"
 #include "tests/app/SolidCheck.h"
 #include "tests/common/Widgets.h"
@@ -140,6 +141,31 @@ TEST_F(FontOlineTest, OkBeforeAPaintReturnsTheOutlines)
                   PressOK(d);
               }));
     EXPECT_EQ(Reference(L"AB", L"IPAGothic"), dlg.m_outlines);
+}
+
+// Typing starts in the text box as the dialog opens: keys sent to the
+// focus reach it, and Enter there breaks the line instead of pressing OK.
+TEST_F(FontOlineTest, OpensWithTheFocusInTheTextBox)
+{
+    CFontOline dlg(&m_main);
+    bool stillOpen = false;
+    ASSERT_EQ(IDOK, Run(dlg, [&](CFontOline& d) {
+                  QWidget* window = WidgetFromHandle(d.GetSafeHwnd());
+                  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+                  QWidget* focus = QApplication::focusWidget();
+                  EXPECT_EQ(focus, Item<QPlainTextEdit>(d, 1006));
+                  if (!focus)
+                      return d.EndDialog(IDCANCEL);
+                  TypeInto(focus, "A");
+                  QTest::keyClick(focus, Qt::Key_Return);
+                  TypeInto(focus, "B");
+                  stillOpen = window->isVisible();
+                  PressOK(d);
+              }));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(2u, SplitLines(dlg.m_text, false).size()) << dlg.m_text.size();
+    EXPECT_EQ(L'A', dlg.m_text.front());
+    EXPECT_EQ(L'B', dlg.m_text.back());
 }
 
 TEST_F(FontOlineTest, VerticalWritingTurnsTheAtFace)

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -248,6 +249,61 @@ TEST_F(QueltDlgTest, CancelledTextInputChangesNothing)
         d.OnTextInput();
         EXPECT_EQ(d.m_model.GetCount(), 0);
         EXPECT_EQ(d.m_name, L"");
+    });
+}
+
+// A typed model stays when the next input is cancelled or confirmed with
+// no text (the dialog then gives no outlines).
+TEST_F(QueltDlgTest, TextInputWithoutATextKeepsTheModel)
+{
+    for (const INT_PTR answer : {IDCANCEL, IDOK}) {
+        TypedDlg dlg;
+        Run(dlg, [&](CQueltDlg& d) {
+            d.OnTextInput();
+            const int parts = d.m_model.GetCount();
+            ASSERT_GT(parts, 0);
+            const std::wstring name = d.m_name;
+            dlg.answer = answer;
+            dlg.outlines.clear();
+            dlg.text.clear();
+            d.OnTextInput();
+            EXPECT_EQ(d.m_model.GetCount(), parts) << answer;
+            EXPECT_EQ(d.m_name, name) << answer;
+            EXPECT_TRUE(Enabled(d, IDC_QUELT_TO_TVK)) << answer;
+        });
+    }
+}
+
+// The main dialog is an ordinary application window to the window manager
+// (no dialog type, no modality, nothing it is transient for) and keeps the
+// dialog's keys; a dialog it opens stays a modal dialog over it.
+TEST_F(QueltDlgTest, MainDialogIsAnOrdinaryTopLevelWindow)
+{
+    CQueltDlg dlg;
+    Run(dlg, [](CQueltDlg& d) {
+        QWidget* main = WidgetFromHandle(d.GetSafeHwnd());
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(main->windowType(), Qt::Window);
+        EXPECT_EQ(main->windowModality(), Qt::NonModal);
+        EXPECT_FALSE(main->testAttribute(Qt::WA_ShowModal));
+        ASSERT_NE(main->windowHandle(), nullptr);
+        EXPECT_EQ(main->windowHandle()->transientParent(), nullptr);
+        EXPECT_NE(qobject_cast<QDialog*>(main), nullptr) << "Escape and Enter still end it as a dialog";
+
+        Qt::WindowType boxType = Qt::Widget;
+        bool boxModal = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                boxType = box->windowType();
+                boxModal = box->isModal() && box->windowHandle()->transientParent() == main->windowHandle();
+                static_cast<QDialog*>(box)->done(IDOK);
+            }
+        });
+        CAboutDlg about(&d);
+        about.DoModal();
+        EXPECT_EQ(boxType, Qt::Dialog);
+        EXPECT_TRUE(boxModal);
     });
 }
 

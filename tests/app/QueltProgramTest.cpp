@@ -13,6 +13,7 @@
 #include "platform/WindowChannel.h"
 #include "system/Files.h"
 #include "system/TempFolders.h"
+#include "system/TimeText.h"
 #include "tests/app/ProgramFixture.h"
 
 namespace {
@@ -32,7 +33,33 @@ protected:
         EXPECT_TRUE(FileExistsW(WorkCopy(code)));
     }
     std::wstring UserFile(const std::wstring& code) const { return m_user + L"\\" + code + L".tvk"; }
-    static std::wstring WorkCopy(const std::wstring& code) { return GetDatedWorkFolder() + code + L".tvk"; }
+    // The running program's process id, found as its test's child.
+    static std::string ProgramPid()
+    {
+        const std::string out = RunShOutput("pgrep -x -P \"$PPID\" quelt");
+        return out.substr(0, out.find('\n'));
+    }
+    // The work folder of the program's run.
+    std::wstring RunFolder() const { return GetToolTempFolder() + FromSysPath(m_pid); }
+    std::wstring WorkCopy(const std::wstring& code) const
+    {
+        return RunFolder() + L"\\" + NowToText(L"%Y%m%d") + L"\\" + code + L".tvk";
+    }
+    // Drops the cube and presses "&TVK に" once.
+    void HandOverTheCube(HWND dialog)
+    {
+        m_pid = ProgramPid();
+        ASSERT_FALSE(m_pid.empty());
+        ASSERT_TRUE(SendDropToPeerWindow(dialog, {ToSysPath(m_cube)}));
+        PressToTVK(dialog, L"-000");
+    }
+    // The regular files below the temporary folder, one "<bytes> <path>" a
+    // line, paths relative to it.
+    std::string FilesLeft() const
+    {
+        return RunShOutput("cd \"$0\" && find . -type f -printf '%s %p\\n' | sort", {m_env.Sys() + "/tmp"});
+    }
+    std::string m_pid;
 };
 
 double SizeValue(const MaPat& pattern, const wchar_t* name)
@@ -52,8 +79,7 @@ TEST_F(QueltProgramTest, DroppedCubeIsHandedOverTwiceAndItsUserFilesGoAtClose)
 
     // The file reaches the dialog as a drop would; the press is read after
     // the drop has run.
-    ASSERT_TRUE(SendDropToPeerWindow(dialog, {ToSysPath(m_cube)}));
-    PressToTVK(dialog, L"-000");
+    HandOverTheCube(dialog);
     MaPat pattern;
     ASSERT_TRUE(pattern.Load(UserFile(L"-000").c_str()));
     // The unit cube scaled so that its largest size is 80.
@@ -68,13 +94,44 @@ TEST_F(QueltProgramTest, DroppedCubeIsHandedOverTwiceAndItsUserFilesGoAtClose)
     int code = -1;
     ASSERT_TRUE(m_program.Wait(kStepMs, &code)) << "the program did not end at WM_CLOSE";
     EXPECT_EQ(code, 0);
-    // The handed-over patterns were the companion's to take; the work
-    // copies stay.
-    for (const wchar_t* name : {L"-000", L"-001"}) {
+    // The handed-over patterns were the companion's to take; the run's
+    // work folder goes with its work copies. Left are the hand-over file
+    // the companion reads and the cube's preview picture, small.
+    for (const wchar_t* name : {L"-000", L"-001"})
         EXPECT_FALSE(FileExistsW(UserFile(name))) << ToSysPath(name);
-        EXPECT_TRUE(FileExistsW(WorkCopy(name))) << ToSysPath(name);
-    }
+    EXPECT_FALSE(FileExistsW(RunFolder()));
+    const std::string left = FilesLeft();
+    EXPECT_EQ(std::string::npos, left.find("/Wrenkit.tmp/")) << left;
+    const std::string bytes =
+        RunShOutput("find \"$0\" -type f -printf '%s\\n' | awk '{ s += $1 } END { print s + 0 }'", {m_env.Sys() + "/tmp"});
+    EXPECT_LT(std::stoul(bytes), 64u * 1024) << left;
     EXPECT_FALSE(IsWindow(dialog)) << "the record went with the window";
+}
+
+// A run that is killed leaves its work folder and, killed while writing,
+// a temporary file in the output folder; the next start removes both, and
+// keeps a running writer's temporary file.
+TEST_F(QueltProgramTest, NextStartRemovesWhatAKilledRunLeft)
+{
+    ASSERT_TRUE(m_companion.Start(L"墓石設計"));
+    StartProgram(L"offscreen");
+    const HWND dialog = FindProgramDialog();
+    ASSERT_NE(dialog, nullptr) << "the program registered no dialog";
+    HandOverTheCube(dialog);
+    const std::wstring killedRun = RunFolder();
+    // Process 1 always runs.
+    const std::string halfWritten = ToSysPath(m_user) + "/.-001.tvk.tmp" + m_pid + "_0";
+    const std::string running = ToSysPath(m_user) + "/.-002.tvk.tmp1_0";
+    WriteSysFile(halfWritten, "half");
+    WriteSysFile(running, "half");
+    m_program.Kill();
+    ASSERT_TRUE(FileExistsW(WorkCopy(L"-000")));
+
+    StartProgram(L"offscreen");
+    EXPECT_TRUE(WaitUntil([&] { return !FileExistsW(killedRun); }, kStartMs)) << ToSysPath(killedRun);
+    EXPECT_TRUE(WaitUntil([&] { return !SysFileExists(halfWritten); }, kStepMs));
+    EXPECT_TRUE(SysFileExists(running));
+    EXPECT_TRUE(FileExistsW(UserFile(L"-000"))) << "a pattern handed over stays the companion's";
 }
 
 } // namespace

@@ -98,6 +98,43 @@ TEST(OBJTest, LibraryNamedWithABlankAndUnknownMaterials)
     EXPECT_EQ(model[2].GetColor(), IndexToLightColor(10));
 }
 
+// The library an OBJ names is read only from below the OBJ's folder (an
+// unpacked package): a name that climbs out or is absolute is looked for by
+// its file name beside the OBJ, never where it points.
+TEST(OBJTest, LibraryStaysBelowTheModelsFolder)
+{
+    ScratchFolder scratch;
+    const std::string kd = "newmtl m\nKd 1 0 0\n";
+    RunSh("mkdir -p \"$0/pkg/sub\"", {scratch.Path()});
+    for (const char* planted : {"/outside.mtl", "/pkg/sub/inner.mtl", "/pkg/same.mtl", "/same.mtl"})
+        ASSERT_TRUE(WriteText(scratch.WidePath(planted), kd));
+    const std::wstring obj = scratch.WidePath("/pkg/model.obj");
+    const struct {
+        std::string mtllib;
+        std::wstring read; // empty: no library
+    } cases[] = {
+        {"../outside.mtl", L""},
+        {scratch.Path() + "/outside.mtl", L""},
+        {"sub/../../outside.mtl", L""},
+        {"sub/inner.mtl", scratch.WidePath("/pkg/sub/inner.mtl")},
+        // By its file name beside the OBJ, not the file it points at.
+        {scratch.Path() + "/same.mtl", scratch.WidePath("/pkg/same.mtl")},
+        {"../same.mtl", scratch.WidePath("/pkg/same.mtl")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteText(obj, "mtllib " + c.mtllib + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m\nf 1 2 3\n"));
+        EXPECT_EQ(OBJ_MaterialPath(obj), c.read.empty() ? obj : c.read) << c.mtllib;
+        EXPECT_EQ(OBJ_ReadMaterials(obj).size(), c.read.empty() ? 0u : 1u) << c.mtllib;
+    }
+    // Nor relative to the current folder.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(scratch.Path().c_str()), 0);
+    ASSERT_TRUE(WriteText(obj, "mtllib outside.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    EXPECT_EQ(OBJ_MaterialPath(obj), obj);
+    ASSERT_EQ(chdir(cwd), 0);
+}
+
 TEST(OBJTest, LineEndsAndEncodings)
 {
     // CR-only lines; a repeated "g" splits nothing in the vector reader.

@@ -104,3 +104,42 @@ TEST(SafeReplace, LargeWritesArriveInOrder)
     ASSERT_TRUE(file.Commit());
     EXPECT_TRUE(ReadSysFile(dir.Path() + "/doc.bin") == expected);
 }
+
+// A start removes the temporary files of writers whose process has ended
+// (killed mid-write), its own id's among them, and keeps those of running
+// processes and every other name or kind of entry.
+TEST(SafeReplace, StartRemovesTheTemporariesOfEndedWriters)
+{
+    ScratchFolder dir;
+    const std::string ended = RunShOutput("sh -c 'echo $$'");
+    ASSERT_FALSE(ended.empty());
+    const std::string gone = ended.substr(0, ended.find('\n'));
+    const std::string own = std::to_string(getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } files[] = {
+        {".-000.tvk.tmp" + gone + "_0", true},
+        {".a.tmp5_1.tmp" + gone + "_12", true},
+        {".registry.reg.tmp" + own + "_3", true},
+        // Process 1 always runs.
+        {".-001.tvk.tmp1_0", false},
+        {"-002.tvk.tmp" + gone + "_0", false},
+        {".-003.tvk.tmp" + gone, false},
+        {".-004.tvk.tmp" + gone + "_", false},
+        {".-005.tvk.tmpx" + gone + "_0", false},
+        {".tmp" + gone + "_0", false},
+    };
+    for (const auto& f : files)
+        WriteSysFile(dir.Path() + "/" + f.name, "x");
+    // A folder and a link of a temporary's name stay, and so does what the
+    // link points at.
+    RunSh("mkdir \"$0/.f.tmp$1_0\" && printf k > \"$0/kept\" && ln -s kept \"$0/.g.tmp$1_0\"", {dir.Path(), gone});
+
+    EXPECT_EQ(3, RemoveEndedWritersTemps(dir.WidePath()));
+    for (const auto& f : files)
+        EXPECT_EQ(!f.removed, SysFileExists(dir.Path() + "/" + f.name)) << f.name;
+    EXPECT_EQ(0, RunSh("test -d \"$0/.f.tmp$1_0\" && test -L \"$0/.g.tmp$1_0\" && test -f \"$0/kept\"", {dir.Path(), gone}));
+    EXPECT_EQ(0, RemoveEndedWritersTemps(dir.WidePath()));
+    EXPECT_EQ(0, RemoveEndedWritersTemps(dir.WidePath("/missing")));
+}

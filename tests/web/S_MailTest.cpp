@@ -48,6 +48,24 @@ TEST_F(MailTest, ArgumentsOfAMail)
         << "a file deleted in between is left out";
 }
 
+// A file whose name is not UTF-8 reaches the mail program under the bytes
+// the system holds, not with U+FFFD in their place.
+TEST_F(MailTest, AttachmentNamesPassAsTheSystemsBytes)
+{
+    S_Mail mail;
+    mail.SetSubject(L"s");
+    mail.SetText(L"t");
+    for (const std::string name : {"bad\xff.pdf", "half\xe3\x81.pdf", "\xe6\x97\xa5.pdf"}) {
+        const std::wstring path = File(name);
+        ASSERT_TRUE(FileExistsW(path)) << name;
+        mail.SetAttachment(path);
+        ASSERT_TRUE(mail.Send());
+        EXPECT_EQ("--utf8\n--subject\ns\n--body\nt\n--attach\n" + m_files.Path() + "/" + name + "\n",
+                  m_fakes.Args("xdg-email"))
+            << name;
+    }
+}
+
 TEST_F(MailTest, RecipientsMustBePlainAddresses)
 {
     S_Mail mail;
