@@ -224,10 +224,11 @@ public:
 // registered as lines.
 PartsA_C3M ScaledPattern(const PartsA_C3M& model);
 // The scaled model shown as a web page when no companion runs: written at
-// the work file's path with extension htm and handed to the local page
-// server when it is installed; else, when an upload server is configured
-// and the user says Yes (No is the default), published; else written and
-// named in a message, so the press never ends in silence.
+// the work file's path with extension htm and opened through a local page
+// server of its own when the server program is installed; else, when an
+// upload server is configured and the user says Yes (No is the default),
+// published (a failure told in a message); else written and named in a
+// message, so the press never ends in silence.
 void ShowModelPage(const PartsA_C3M& pattern, const std::wstring& workFile);
 // The message naming a page no server could show.
 std::wstring PageNotShownText(const std::wstring& page);

@@ -91,7 +91,7 @@ void ShowModelPage(const PartsA_C3M& pattern, const std::wstring& workFile)
     const std::wstring page = ChangeExt(workFile, L"htm");
     if (!FindLocalServerExe().empty()) {
         if (GonsA_ToHTML(model, page))
-            OpenWithLocalServer(GetFolder(workFile));
+            OpenWithLocalServer(page);
         return;
     }
     // Nothing leaves the machine unasked: publishing needs a Yes.

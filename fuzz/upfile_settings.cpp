@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)GetNameTo7Bit();
     (void)GetPathLinkHtml();
     (void)GetSelfCertificate();
+    (void)GetCertificateChecksOff();
     (void)GetIndexPageName(L"");
     return 0;
 }

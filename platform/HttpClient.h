@@ -3,8 +3,8 @@
 // curl.
 //
 // Certificates and host names are checked against the system's CA store;
-// a request may instead trust exactly one certificate file, or (the old
-// switch of a setting, logged by the caller) skip the checks. Proxies come
+// a request may instead trust exactly one certificate file, or (a setting
+// that says so, logged by the caller) skip the checks. Proxies come
 // from the environment. With QUELT_NET_LOOPBACK_ONLY set (every test sets
 // it) proxies are ignored and any host but 127.0.0.1, ::1 and localhost is
 // refused with a loud error.

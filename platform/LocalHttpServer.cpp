@@ -103,7 +103,9 @@ std::string HtmlText(const std::string& s)
     return out;
 }
 
-std::string UrlSegment(const std::string& s)
+} // namespace
+
+std::string UrlPathSegment(const std::string& s)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -119,6 +121,8 @@ std::string UrlSegment(const std::string& s)
     }
     return out;
 }
+
+namespace {
 
 std::string LowerExt(const std::string& name)
 {
@@ -434,7 +438,7 @@ std::string ServedListing(const std::string& root, const std::string& token)
     });
     std::string html = "<!DOCTYPE html>\n<html>\n<head><meta charset=\"UTF-8\"><title>Pages</title></head>\n<body>\n<ul>\n";
     for (const auto& page : pages)
-        html += "<li><a href=\"/" + token + "/" + UrlSegment(page.second) + "\">" + HtmlText(page.second) + "</a></li>\n";
+        html += "<li><a href=\"/" + token + "/" + UrlPathSegment(page.second) + "\">" + HtmlText(page.second) + "</a></li>\n";
     return html + "</ul>\n</body>\n</html>\n";
 }
 

@@ -1,11 +1,14 @@
 // q_hub_6: serves one folder read-only on 127.0.0.1 and opens its page
-// list in the browser. Usage:
-//   q_hub_6 [--read-timeout-ms N] [--idle-ms N] [--no-browser] FOLDER
-// The first output line is the address; then one line per request.
+// list in the browser, or, given a page, serves the page's folder and opens
+// the page. Usage:
+//   q_hub_6 [--read-timeout-ms N] [--idle-ms N] [--no-browser] FOLDER|PAGE
+// The first output line is the address of the folder; then one line per
+// request.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/FileApi.h"
 #include "platform/LocalHttpServer.h"
 #include "platform/ShellExecute.h"
 #include "platform/SysPath.h"
@@ -27,6 +30,21 @@ bool ReadMs(const char* text, int* out)
         return false;
     *out = int(value);
     return true;
+}
+
+// The folder served and the page opened (empty: the folder's page list).
+struct Served {
+    std::string root, page;
+};
+Served ServedOf(const std::string& given)
+{
+    const DWORD attributes = GetFileAttributesW(FromSysPath(given).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return {given, {}};
+    const size_t slash = given.rfind('/');
+    if (slash == std::string::npos)
+        return {".", given};
+    return {slash == 0 ? "/" : given.substr(0, slash), given.substr(slash + 1)};
 }
 
 } // namespace
@@ -53,18 +71,19 @@ int main(int argc, char** argv)
         }
     }
     if (folder.empty()) {
-        std::fputs("usage: q_hub_6 [--read-timeout-ms N] [--idle-ms N] [--no-browser] FOLDER\n", stderr);
+        std::fputs("usage: q_hub_6 [--read-timeout-ms N] [--idle-ms N] [--no-browser] FOLDER|PAGE\n", stderr);
         return 2;
     }
-    // The folder comes in the program's path form or the system's.
-    options.root = ToSysPath(Utf8ToWide(folder));
+    // The path comes in the program's path form or the system's.
+    const Served target = ServedOf(ToSysPath(Utf8ToWide(folder)));
+    options.root = target.root;
     const std::string token = NewServerToken();
     const bool served = RunLocalServer(
         options, token,
-        [browser](const std::string& address) {
+        [browser, &target](const std::string& address) {
             PrintLine(address);
             if (browser)
-                ShellStart(nullptr, Utf8ToWide(address), {}, L"");
+                ShellStart(nullptr, Utf8ToWide(address + UrlPathSegment(target.page)), {}, L"");
         },
         PrintLine);
     return served ? 0 : 1;

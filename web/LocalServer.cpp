@@ -17,9 +17,6 @@ namespace {
 const wchar_t kServerExe[] = L"q_hub_6.exe";
 const wchar_t kServerProgram[] = L"q_hub_6";
 
-// Set by a successful start; the user-interface thread alone reads it.
-bool g_started = false;
-
 // The first of the program's two names that is a regular file in the folder.
 std::wstring ServerIn(const std::wstring& folder)
 {
@@ -41,16 +38,19 @@ void ToErrorStream(const std::wstring& line)
 
 std::wstring FindLocalServerExe()
 {
-    const std::wstring programFolder = GetFolder(GetModulePathW());
-    std::wstring found = ServerIn(programFolder);
-    if (!found.empty())
-        return found;
-    // The setting lives in a folder other users may write: its program must be the user's or root's own.
-    found = ServerIn(GetPreference(L"path_system", programFolder));
-    if (!found.empty()) {
-        if (IsTrustedProgramFile(found))
+    const std::wstring system = GetPreference(L"path_system", L"");
+    if (system.empty()) {
+        const std::wstring found = ServerIn(GetFolder(GetModulePathW()));
+        if (!found.empty())
             return found;
-        ToErrorStream(L"not trusted ... " + found);
+    } else {
+        // The setting lives in a folder other users may write: its program must be the user's or root's own.
+        const std::wstring found = ServerIn(system);
+        if (!found.empty()) {
+            if (IsTrustedProgramFile(found))
+                return found;
+            ToErrorStream(L"not trusted ... " + found);
+        }
     }
     ToErrorStream(std::wstring(L"not found ... ") + kServerExe);
     return L"";
@@ -66,16 +66,10 @@ bool OpenWithLocalServer(const std::wstring& path)
     const std::wstring server = FindLocalServerExe();
     if (server.empty() || !FileExistsW(server))
         return false;
-    if (g_started)
-        return true;
     S_Exec start;
     start.SetFile(server.c_str());
     // The program reads a system path.
     start.SetArgument(SysPathArgument(target).c_str());
     start.SetShow(6);
-    // Marked only once it runs: a failed start leaves the next page its chance.
-    g_started = start.Execute();
-    return g_started;
+    return start.Execute();
 }
-
-void ResetLocalServerStartForTests() { g_started = false; }

@@ -1,22 +1,19 @@
-// The local page road: the local web-server program (q_hub_6) found beside
-// the program or in the tool family's system folder, and started once per
-// run with the folder of the written pages.
+// The local page road: the local web-server program (q_hub_6) of the tool
+// family's system folder, started for each page it is to show.
 #pragma once
 
 #include <string>
 
-// The server program: beside the running program (as "q_hub_6.exe", then
-// "q_hub_6"), else in the folder of Preference path_system (default the
-// program's folder) when it is a trusted program file there
-// (IsTrustedProgramFile; a refused one is named on the error stream).
-// Empty, with "not found ... q_hub_6.exe" on the error stream, when neither.
+// The server program ("q_hub_6.exe", then "q_hub_6") in the folder of
+// Preference path_system when that is set, and then only when it is a
+// trusted program file there (IsTrustedProgramFile; a refused one is named
+// on the error stream); while it is unset, beside the running program.
+// Empty, with "not found ... q_hub_6.exe" on the error stream, when none.
 std::wstring FindLocalServerExe();
 
-// Hands the folder or page (one trailing separator removed) to the server
-// program: false when the path or the program is missing or the start
-// fails (shown as the shell's failure box). The program is started once per
-// run: after one successful start every call answers true at once.
+// Starts the server program for the page (or folder; one trailing separator
+// removed): it serves the page's folder on 127.0.0.1 and opens the page (a
+// folder's page list) in the browser. Every call starts its own server, so
+// each page is shown. False when the path or the program is missing or the
+// start fails (shown as the shell's failure box).
 bool OpenWithLocalServer(const std::wstring& path);
-
-// Tests: forgets the start of this run.
-void ResetLocalServerStartForTests();

@@ -133,6 +133,10 @@ std::vector<std::wstring> MakeModelPageSet(const GonsA& model, const std::wstrin
         *texturesSent = sent;
     const std::wstring w = dated + L"\\" + htm;
     WriteThreeJsPage(w, L"", q, GonsA_GetExtent(m));
+    // The upload server keeps the files side by side: the page loads its
+    // library from beside it there.
+    if (!UploadFiles(FlattenPageLibrary(w), L"", L"", L"") && texturesSent)
+        *texturesSent = false;
     list.push_back(q);
     list.push_back(w);
     const std::wstring thumb = ChangeExt(q, L"emf");

@@ -15,8 +15,9 @@ bool UploadModelPages(const std::wstring& modelPath, const GonsA& model, const s
 // The page set of the model (names from the model path's file name): the
 // 7-bit eqa file, the page, the thumbnail, and under the page name (the
 // user's 7-bit name + ".htm" when empty) copies of thumbnail and page. The
-// textures are uploaded on their way; whether they all went is told through
-// texturesSent when given.
+// page refers to its library by bare names (FlattenPageLibrary); the
+// textures and those library files are uploaded on the way, and whether
+// they all went is told through texturesSent when given.
 std::vector<std::wstring> MakeModelPageSet(const GonsA& model, const std::wstring& modelPath,
                                            const std::wstring& pageName, bool* texturesSent = nullptr);
 // The model's texture images copied beside the eqa file under 7-bit names

@@ -26,10 +26,21 @@ bool IsWebAddress(const std::wstring& link)
 bool PublishPageAndOpen(const std::wstring& modelPath, const GonsA& model, const std::wstring& pageName)
 {
     const std::wstring page = pageName.empty() ? GetUserName7Bit() + L".htm" : pageName;
+    TakeUploadFailure();
     const bool ok = UploadModelPages(modelPath, model, page);
     if (ok)
         OpenOrMailLink(GetLinkBase() + page, L'O');
+    else
+        LogMessageBox(PublishFailedText(TakeUploadFailure()).c_str(), MB_OK | MB_ICONEXCLAMATION);
     return ok;
+}
+
+std::wstring PublishFailedText(const std::wstring& reason)
+{
+    std::wstring text = L"モデルのページをアップロードできませんでした\n" + GetLinkBase();
+    if (!reason.empty())
+        text += L"\n" + reason;
+    return text;
 }
 
 std::vector<std::wstring> SelectUploadFiles(const std::vector<std::wstring>& files, bool* othersSent)

@@ -9,8 +9,12 @@
 
 // Uploads the model's page set (UploadModelPages); when that worked, opens
 // the link base + page name and copies it to the clipboard. The upload's
-// result; a failure shows and opens nothing.
+// result; a failure opens nothing and shows PublishFailedText with the
+// reason of the upload that failed (TakeUploadFailure).
 bool PublishPageAndOpen(const std::wstring& modelPath, const GonsA& model, const std::wstring& pageName);
+// "モデルのページをアップロードできませんでした", the link base and the reason
+// (when there is one), on lines of their own.
+std::wstring PublishFailedText(const std::wstring& reason);
 // The existing files within the size limit that are pages or pictures (htm,
 // html, svg, png, jpg, any case), in order; the other existing files are
 // uploaded at once with an index (also when there are none). Whether that

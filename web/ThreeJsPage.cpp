@@ -407,6 +407,31 @@ bool WriteThreeJsPageFiles(const std::wstring& path, const Box3& extent, const w
 
 std::wstring GetPageLibraryFolder() { return AddLastSep(GetFolder(GetModulePathW()), L'\\') + L"_lib"; }
 
+std::vector<std::wstring> FlattenPageLibrary(const std::wstring& pagePath)
+{
+    std::vector<std::wstring> lines = LoadLines(pagePath);
+    std::vector<std::wstring> used;
+    for (const std::wstring& file : PageLibraryFiles()) {
+        std::wstring relative = L"\"_lib/" + file + L"\"";
+        for (wchar_t& c : relative)
+            if (c == L'\\')
+                c = L'/';
+        const std::wstring bare = L"\"" + GetFileName(file) + L"\"";
+        bool found = false;
+        for (std::wstring& line : lines) {
+            for (size_t at = line.find(relative); at != std::wstring::npos; at = line.find(relative, at)) {
+                line.replace(at, relative.size(), bare);
+                found = true;
+            }
+        }
+        if (found)
+            used.push_back(AddLastSep(GetPageLibraryFolder(), L'\\') + file);
+    }
+    if (!used.empty() && !SaveLinesUTF8(pagePath, lines, false))
+        return {};
+    return used;
+}
+
 const std::vector<std::wstring>& PageLibraryFiles()
 {
     static const std::vector<std::wstring> files = [] {

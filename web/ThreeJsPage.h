@@ -91,3 +91,8 @@ bool WriteThreeJsPageFiles(const std::wstring& path, const Box3& extent, const w
 // The six files a page loads from it, as paths below "_lib\".
 std::wstring GetPageLibraryFolder();
 const std::vector<std::wstring>& PageLibraryFiles();
+// The page's quoted references to the library beside it ("_lib/js/..."),
+// rewritten as the files' bare names, for a server that keeps a page's
+// files side by side; the library files so referred to (empty when none,
+// or when the page could not be rewritten).
+std::vector<std::wstring> FlattenPageLibrary(const std::wstring& pagePath);

@@ -81,6 +81,7 @@ std::wstring GetNameTo7Bit() { return GetUpFileSetting(L"name_to_7bit", L"1"); }
 std::wstring GetOpenHttp() { return GetUpFileSetting(L"open_http", L"https"); }
 std::wstring GetPathLinkHtml() { return GetUpFileSetting(L"path_link_html", L""); }
 std::wstring GetSelfCertificate() { return GetUpFileSetting(L"self_certificate", L""); }
+std::wstring GetCertificateChecksOff() { return GetUpFileSetting(L"certificate_checks_off", L""); }
 
 std::wstring GetUploadServer()
 {

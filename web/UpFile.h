@@ -19,7 +19,12 @@ std::wstring GetUpFileSetting(const std::wstring& key, const std::wstring& def);
 std::wstring GetNameTo7Bit();     // "name_to_7bit", "1"
 std::wstring GetOpenHttp();       // "open_http", "https"
 std::wstring GetPathLinkHtml();   // "path_link_html", empty
-std::wstring GetSelfCertificate(); // "self_certificate", empty
+// "self_certificate", empty: the one certificate file a secure upload
+// trusts; a value naming no readable file fails every secure upload.
+std::wstring GetSelfCertificate();
+// "certificate_checks_off", empty: exactly "1" turns a secure upload's
+// certificate and host checks off.
+std::wstring GetCertificateChecksOff();
 // "server"; empty by default (nothing is uploaded then). A value carrying
 // user information ("name:secret@host") is refused: empty, one log line.
 std::wstring GetUploadServer();
@@ -68,6 +73,12 @@ struct UploadBody {
 UploadBody MakeUploadBody(const std::wstring& file);
 // The bytes written whole to <dated work folder>\<name>.
 bool WriteBytesToDatedWorkFolder(const std::string& bytes, const std::wstring& name);
+
+// Why the last upload that failed did, as a text for the user (the server's
+// host and the network's error, the HTTP status, or the setting at fault;
+// for UploadFiles the first attempt's reason of the file that failed);
+// emptied by the call.
+std::wstring TakeUploadFailure();
 
 // One POST of the file to the server's script. True only for a 2xx answer.
 // False without a request for a missing file, a folder, or one above the

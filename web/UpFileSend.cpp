@@ -4,9 +4,12 @@
 #include <mutex>
 #include <random>
 #include <string_view>
+#include <utility>
 
+#include "platform/FileApi.h"
 #include "platform/HttpClient.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
 #include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/TempFolders.h"
@@ -62,24 +65,50 @@ long long RegularFileSize(const std::wstring& file)
     return st.st_size;
 }
 
-bool IsReadableFile(const std::wstring& path) { return RegularFileSize(path) >= 0; }
+bool IsReadableFile(const std::wstring& path) { return RegularFileSize(path) >= 0 && _waccess(path.c_str(), 4) == 0; }
 
-// The certificate rule of a secure request: a named certificate file is
-// trusted alone with the checks on; any other value turns them off.
-void ApplyCertificateSetting(HttpRequest& request)
+std::mutex g_failureLock;
+std::wstring g_failure;
+
+// Keeps why an upload failed for the user; false, for the caller's return.
+bool Failed(const std::wstring& why)
 {
+    std::lock_guard<std::mutex> lock(g_failureLock);
+    g_failure = why;
+    return false;
+}
+
+// The certificate rule of a secure request: certificate_checks_off "1"
+// turns the checks off; else a self_certificate names the one certificate
+// trusted, with the checks on. False, with the failure kept, when that
+// value names no readable file: a typo never turns the checks off.
+bool ApplyCertificateSetting(HttpRequest& request)
+{
+    if (GetCertificateChecksOff() == L"1") {
+        request.skipChecks = true;
+        WriteLogLine(L"UpFile: certificate checks off (certificate_checks_off)\t" +
+                     std::wstring(request.host.begin(), request.host.end()));
+        return true;
+    }
     const std::wstring setting = GetSelfCertificate();
     if (setting.empty())
-        return;
-    if (IsReadableFile(setting)) {
-        request.caFile = ToSysPath(setting);
-        return;
+        return true;
+    if (!IsReadableFile(setting)) {
+        WriteLogLine(L"UpFile: no certificate file (self_certificate)\t" + setting);
+        return Failed(L"self_certificate の証明書ファイルを読めません\n" + setting +
+                      L"\n証明書の確認をやめるには certificate_checks_off=1 を設定します");
     }
-    request.skipChecks = true;
-    WriteLogLine(L"UpFile: certificate checks off (self_certificate)\t" + std::wstring(request.host.begin(), request.host.end()));
+    request.caFile = ToSysPath(setting);
+    return true;
 }
 
 } // namespace
+
+std::wstring TakeUploadFailure()
+{
+    std::lock_guard<std::mutex> lock(g_failureLock);
+    return std::exchange(g_failure, std::wstring());
+}
 
 void SetUploadBoundaryRandomForTests(const char* hex16)
 {
@@ -135,11 +164,13 @@ bool UploadFile(const std::wstring& scheme, const std::wstring& server, const st
 {
     const std::wstring how = scheme.empty() ? GetOpenHttp() : scheme;
     const long long size = RegularFileSize(file);
-    if (size < 0 || size > 0xFFFFFFFFLL || size > static_cast<long long>(GetUpMaxFileSize()))
-        return false;
+    if (size < 0)
+        return Failed(L"ファイルがありません\n" + Utf8ToWide(ToSysPath(file)));
+    if (size > 0xFFFFFFFFLL || size > static_cast<long long>(GetUpMaxFileSize()))
+        return Failed(L"ファイルが大きすぎます (up_max_file_size)\n" + Utf8ToWide(ToSysPath(file)));
     const UploadServer parts = SplitUploadServer(server);
     if (server.find(L'@') != std::wstring::npos || parts.host.empty())
-        return false;
+        return Failed(L"アップロードサーバーの設定が使えません (server)");
     const UploadBody made = MakeUploadBody(file);
 
     HttpRequest request;
@@ -150,17 +181,19 @@ bool UploadFile(const std::wstring& scheme, const std::wstring& server, const st
     request.object = Utf8(object);
     request.agent = Utf8(AgentText() + L" ");
     request.headers = {"Content-Type: multipart/form-data; boundary=" + made.boundary};
-    if (secure)
-        ApplyCertificateSetting(request);
+    if (secure && !ApplyCertificateSetting(request))
+        return false;
     const HttpResult result = HttpPost(request, made.body);
     const std::string where = request.host + "\t" + std::to_string(request.port) + "\t";
     if (!result.answered) {
         std::fprintf(stdout, "%s\n", where.c_str());
         std::fprintf(stderr, "%s\n", result.error.c_str());
-        return false;
+        return Failed(parts.host + L" " + Utf8ToWide(result.error));
     }
     std::fprintf(stdout, "%s%s\t%s\n", where.c_str(), request.object.c_str(), Utf8(GetFileName(file)).c_str());
-    return result.Ok();
+    if (!result.Ok())
+        return Failed(parts.host + L" HTTP " + std::to_wstring(result.status));
+    return true;
 }
 
 bool UploadFiles(const std::vector<std::wstring>& files, const std::wstring& scheme, const std::wstring& server,
@@ -178,8 +211,10 @@ bool UploadFiles(const std::vector<std::wstring>& files, const std::wstring& sch
         // A file asked to go secure is never sent again in clear.
         if (secureFirst)
             return false;
+        // The first refusal tells the most: the last retry goes to another port.
+        const std::wstring why = TakeUploadFailure();
         if (!UploadFile(L"http", target, script, file) && !UploadFile(L"http", hostOnly, script, file))
-            return false;
+            return Failed(why);
     }
     return true;
 }

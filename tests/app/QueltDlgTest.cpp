@@ -962,9 +962,29 @@ TEST_F(QueltCompanionTest, UserFoldersAreCheckedAfterACancelledProductFolder)
     EXPECT_EQ(GetUser_Data(), Folder("/docs/KAVO/Plan"));
 }
 
-// The "&TVK に" command with the data folders in the scratch folder.
+// The "&TVK に" command with the data folders in the scratch folder; the
+// local page server is looked for in an empty system folder.
 class QueltToTVKTest : public QueltCompanionTest {
 protected:
+    void SetUp() override
+    {
+        QueltCompanionTest::SetUp();
+        UseSystemFolder("/nohub");
+    }
+    void TearDown() override
+    {
+        DeleteFileW(GetPrefFilePath().c_str());
+        ResetPreferenceReadMode();
+        QueltCompanionTest::TearDown();
+    }
+    // Preference path_system set to the scratch folder's folder (made).
+    void UseSystemFolder(const std::string& rel)
+    {
+        RunSh("mkdir -p \"$0$1\"", {m_env.Sys(), rel});
+        ASSERT_TRUE(CreateFolders(GetPrefFolder()));
+        ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\npath_system=" + m_env.Wide(rel) + L"\r\n"));
+        ResetPreferenceReadMode();
+    }
     // The messages that reached the companion (not its activate requests).
     int ReceivedMessages() { return int(FakeCompanion::Messages(m_companion.Received()).size()); }
     // Presses "&TVK に" on a typed square.
@@ -996,29 +1016,29 @@ TEST_F(QueltToTVKTest, WithoutCompanionThePageIsWrittenAndNamed)
 }
 
 // With the local page server installed (a stand-in in path_system) the page
-// and its eqa file lie in the work folder, which the server receives.
-TEST_F(QueltToTVKTest, WithoutCompanionTheLocalServerShowsThePage)
+// and its eqa file lie in the work folder; each press hands its own page to
+// a server of its own.
+TEST_F(QueltToTVKTest, WithoutCompanionTheLocalServerShowsEachPage)
 {
     const std::string note = m_env.Sys() + "/started.txt";
-    RunSh("mkdir -p \"$0/sys\"", {m_env.Sys()});
+    UseSystemFolder("/sys");
     WriteSysFile(m_env.Sys() + "/sys/q_hub_6", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + note + "'\n");
     chmod((m_env.Sys() + "/sys/q_hub_6").c_str(), 0755);
-    ASSERT_TRUE(CreateFolders(GetPrefFolder()));
-    ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\npath_system=" + m_env.Wide("/sys") + L"\r\n"));
-    ResetPreferenceReadMode();
-    ResetLocalServerStartForTests();
     CQueltDlg dlg;
     PressOnSquare(dlg);
-    const std::wstring page = GetDatedWorkFolder() + L"-000.htm";
-    EXPECT_TRUE(FileExistsW(page));
-    EXPECT_TRUE(FileExistsW(ChangeExt(page, L"eqa")));
+    PressOnSquare(dlg);
+    const std::wstring first = GetDatedWorkFolder() + L"-000.htm", second = GetDatedWorkFolder() + L"-001.htm";
+    for (const std::wstring& page : {first, second}) {
+        EXPECT_TRUE(FileExistsW(page));
+        EXPECT_TRUE(FileExistsW(ChangeExt(page, L"eqa")));
+    }
     EXPECT_TRUE(m_boxes.empty());
-    for (int i = 0; i < 100 && !SysFileExists(note); ++i)
+    // The two servers run side by side: their notes come in either order.
+    const std::string expected = ToSysPath(first) + "\n" + ToSysPath(second) + "\n";
+    const auto noted = [&] { return SysFileExists(note) ? RunShOutput("sort \"$0\"", {note}) : std::string(); };
+    for (int i = 0; i < 500 && noted().size() < expected.size(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ToSysPath(DelLastSep(GetDatedWorkFolder())) + "\n", ReadSysFile(note));
-    DeleteFileW(GetPrefFilePath().c_str());
-    ResetPreferenceReadMode();
-    ResetLocalServerStartForTests();
+    EXPECT_EQ(expected, noted());
 }
 
 // With an upload server configured the press asks first; the answer No

@@ -4,6 +4,9 @@
 #include "platform/MessageBox.h"
 #include "platform/SysInfo.h"
 #include "system/Paths.h"
+#include "system/SmallUtils.h"
+#include "system/TextFiles.h"
+#include "system/ToolPreferences.h"
 #include "tests/common/FakePrograms.h"
 #include "tests/common/MessageBoxRecorder.h"
 #include "tests/common/Widgets.h"
@@ -25,8 +28,17 @@ protected:
         SetUserNameOverride(L"abc");
         m_fakes.Add("xdg-open");
         Settings(L"server=" + Plain() + L"\r\nopen_http=http\r\n");
+        // The page server is looked for in an empty system folder.
+        CreateFolders(GetPrefFolder());
+        SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\npath_system=" + FromSysPath(m_files.Path()) + L"\r\n");
+        ResetPreferenceReadMode();
     }
-    ~ShowModelPageTest() override { SetUserNameOverride(nullptr); }
+    ~ShowModelPageTest() override
+    {
+        DeleteFileW(GetPrefFilePath().c_str());
+        ResetPreferenceReadMode();
+        SetUserNameOverride(nullptr);
+    }
     static PartsA_C3M Square()
     {
         PartsA_C3M model;

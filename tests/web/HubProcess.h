@@ -24,7 +24,7 @@ public:
         int out[2];
         if (pipe(out) != 0)
             return;
-        std::vector<std::string> args = {std::string(QUELT_TEST_BIN_DIR) + "/hub/q_hub_6", "--no-browser"};
+        std::vector<std::string> args = {std::string(QUELT_TEST_BIN_DIR) + "/q_hub_6", "--no-browser"};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(folder);
         std::vector<char*> argv;

@@ -390,7 +390,6 @@ protected:
     {
         SettingsFixture::SetUp();
         ResetPreferenceReadMode();
-        ResetLocalServerStartForTests();
         m_system = m_env.Wide("/sys");
         m_note = m_env.Sys() + "/started.txt";
         RunSh("mkdir -p \"$0/sys\" \"$0/pages\" \"$0/my pages \\\"q\\\"\"", {m_env.Sys()});
@@ -401,7 +400,6 @@ protected:
     }
     void TearDown() override
     {
-        ResetLocalServerStartForTests();
         ResetPreferenceReadMode();
         SettingsFixture::TearDown();
     }
@@ -412,13 +410,18 @@ protected:
         WriteSysFile(path, text);
         chmod(path.c_str(), mode);
     }
-    // The lines the stand-in noted, after a moment for it to run.
-    std::string Noted()
+    // The lines the stand-ins noted, sorted, once there are that many (or
+    // the time ran out).
+    std::string Noted(size_t lines)
     {
-        for (int i = 0; i < 100 && !SysFileExists(m_note); ++i)
+        std::string text;
+        for (int i = 0; i < 500; ++i) {
+            text = SysFileExists(m_note) ? RunShOutput("sort \"$0\"", {m_note}) : "";
+            if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return SysFileExists(m_note) ? ReadSysFile(m_note) : "";
+        }
+        return text;
     }
     std::wstring m_system;
     std::string m_note;
@@ -426,18 +429,28 @@ protected:
 
 } // namespace
 
-// Found through path_system; started once per run with the folder as one
-// argument in the system's form (a trailing separator dropped, blanks and
-// quotes as they stand); a second call starts nothing.
-TEST_F(LocalRoadTest, StartsOncePerRun)
+// Found through path_system; started for every page (or folder) with it as
+// one argument in the system's form (a trailing separator dropped, blanks
+// and quotes as they stand): a second page gets a server of its own.
+TEST_F(LocalRoadTest, StartsOneServerPerPage)
 {
     EXPECT_EQ(m_system + L"\\q_hub_6", FindLocalServerExe());
+    RunSh("printf p > \"$0/pages/b.htm\"", {m_env.Sys()});
     const std::wstring pages = m_env.Wide("/my pages \"q\"");
     EXPECT_TRUE(OpenWithLocalServer(pages + L"\\"));
-    EXPECT_EQ(m_env.Sys() + "/my pages \"q\"\n", Noted());
-    EXPECT_TRUE(OpenWithLocalServer(m_env.Wide("/pages")));
-    EXPECT_EQ(m_env.Sys() + "/my pages \"q\"\n", Noted());
+    EXPECT_EQ(m_env.Sys() + "/my pages \"q\"\n", Noted(1));
+    EXPECT_TRUE(OpenWithLocalServer(m_env.Wide("/pages/b.htm")));
+    EXPECT_EQ(m_env.Sys() + "/my pages \"q\"\n" + m_env.Sys() + "/pages/b.htm\n", Noted(2));
     EXPECT_FALSE(OpenWithLocalServer(m_env.Wide("/missing")));
+}
+
+// With path_system unset the server is the one beside the running program,
+// where the build puts it as the installation does.
+TEST_F(LocalRoadTest, UnsetSystemFolderMeansBesideTheProgram)
+{
+    ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\n"));
+    ResetPreferenceReadMode();
+    EXPECT_EQ(FromSysPath(std::string(QUELT_TEST_BIN_DIR) + "/q_hub_6"), FindLocalServerExe());
 }
 
 // A program others may write, or not executable, is refused; a failed
@@ -458,7 +471,7 @@ TEST_F(LocalRoadTest, RefusedAndFailedStarts)
     EXPECT_FALSE(OpenWithLocalServer(pages));
     Stand(script, 0755);
     EXPECT_TRUE(OpenWithLocalServer(pages));
-    EXPECT_EQ(m_env.Sys() + "/pages\n", Noted());
+    EXPECT_EQ(m_env.Sys() + "/pages\n", Noted(1));
 
     ASSERT_TRUE(SaveTextUTF16(GetPrefFilePath(), L"[Preference]\r\npath_system=" + m_env.Wide("/none") + L"\r\n"));
     ResetPreferenceReadMode();

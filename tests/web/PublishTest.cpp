@@ -4,15 +4,19 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "platform/GuiApp.h"
+#include "platform/SysPath.h"
 #include "platform/SysInfo.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/TempFolders.h"
 #include "tests/common/FakePrograms.h"
+#include "tests/common/HttpFetch.h"
+#include "tests/common/MessageBoxRecorder.h"
 #include "tests/common/Widgets.h"
 #include "tests/web/UploadServerFixture.h"
 #include "web/PageSet.h"
 #include "web/Publish.h"
+#include "web/ThreeJsPage.h"
 #include "web/UpFile.h"
 
 QUELT_TESTS_USE_WIDGETS();
@@ -47,6 +51,8 @@ protected:
         RunSh("mkdir -p \"$0\"", {m_files.Path() + "/" + folder});
         return File(folder + "/" + name, "\x89PNG not really");
     }
+    // A GET of the path from the upload server's plain port.
+    static Fetched Get(const std::string& object) { return HttpFetch("127.0.0.1", uint16_t(s_http), object); }
     FakePrograms m_fakes;
 };
 
@@ -113,13 +119,57 @@ TEST_F(PublishTest, PublishedPageIsOpenedAndCopied)
         EXPECT_EQ(0, RunSh("test -f \"$0$1\"", {stored, name})) << name;
 }
 
-TEST_F(PublishTest, FailedUploadOpensNothing)
+// The published page, fetched from the upload server as the browser does,
+// finds its model and every viewer script it loads beside it there.
+TEST_F(PublishTest, PublishedPageLoadsItsViewerFromTheServer)
 {
-    Settings(L"server=127.0.0.1:" + std::to_wstring(s_closed) + L"\r\nopen_http=http\r\n");
     GonsA model;
     model.push_back(Triangle(L"", L"A"));
-    EXPECT_FALSE(PublishPageAndOpen(FromSysPath(m_files.Path() + "/Model.obj"), model, L""));
-    EXPECT_EQ("(none)", m_fakes.Args("xdg-open"));
+    ASSERT_TRUE(PublishPageAndOpen(FromSysPath(m_files.Path() + "/Model.obj"), model, L""));
+    const std::string folder = "/Wrenkit/upload/share/data/";
+    const Fetched page = Get(folder + "abc.htm");
+    ASSERT_EQ(200, page.status);
+    EXPECT_NE(std::string::npos, page.body.find("\"Model.eqa\"")) << page.body;
+    EXPECT_EQ(200, Get(folder + "Model.eqa").status);
+    const std::vector<std::string> scripts = ScriptSources(page.body);
+    ASSERT_EQ(PageLibraryFiles().size(), scripts.size()) << page.body;
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        const Fetched script = Get(folder + scripts[i]);
+        EXPECT_EQ(200, script.status) << scripts[i];
+        EXPECT_EQ(ReadAll(ToSysPath(GetPageLibraryFolder() + L"\\" + PageLibraryFiles()[i])), script.body)
+            << scripts[i];
+    }
+}
+
+// A failed upload opens nothing and tells why: the server's error, or the
+// certificate setting that names no file (then nothing is sent at all).
+TEST_F(PublishTest, FailedUploadOpensNothingAndSaysWhy)
+{
+    struct Case {
+        std::wstring settings;
+        std::wstring reasonPart;
+        bool requests;
+    } const cases[] = {
+        {L"server=127.0.0.1:" + std::to_wstring(s_closed) + L"\r\nopen_http=http\r\n", L"127.0.0.1 ", false},
+        {L"server=" + Plain() + L"\r\nphp_fn=/x/500\r\nopen_http=http\r\n", L"HTTP 500", true},
+        {L"server=" + Secure() + L"\r\nself_certificate=" + FromSysPath(CertFile()) + L"x\r\n", L"self_certificate",
+         false},
+    };
+    GonsA model;
+    model.push_back(Triangle(L"", L"A"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToSysPath(c.settings));
+        std::remove((s_dir->Path() + "/log.jsonl").c_str());
+        Settings(c.settings);
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(PublishPageAndOpen(FromSysPath(m_files.Path() + "/Model.obj"), model, L""));
+        EXPECT_EQ("(none)", m_fakes.Args("xdg-open"));
+        ASSERT_EQ(1u, boxes.Texts().size());
+        const std::wstring& text = boxes.Texts()[0];
+        EXPECT_EQ(0u, text.rfind(PublishFailedText(L"") + L"\n", 0)) << ToSysPath(text);
+        EXPECT_NE(std::wstring::npos, text.find(c.reasonPart)) << ToSysPath(text);
+        EXPECT_EQ(c.requests, !Log().empty());
+    }
 }
 
 TEST_F(PublishTest, LinksOpenOnlyOverTheWeb)

@@ -103,20 +103,48 @@ TEST_F(UploadServerTest, AnswersOtherThan2xxAndSilenceFail)
     EXPECT_EQ(3u, Log().size()) << "credentials never go out";
 }
 
+// The certificate checks fail closed: only the named certificate file, or
+// the setting that says so, lets a server the system does not trust be
+// reached; a value naming no readable file sends nothing and says why.
 TEST_F(UploadServerTest, CertificatesAreChecked)
 {
     const std::wstring file = File("a.txt", "a");
-    EXPECT_FALSE(UploadFile(L"https", Secure(), kScript, file)) << "unknown issuer";
-    EXPECT_TRUE(Log().empty());
-    Settings(L"self_certificate=" + FromSysPath(CertFile()) + L"\r\n");
-    EXPECT_TRUE(UploadFile(L"https", Secure(), kScript, file)) << "the named certificate";
-    Settings(L"self_certificate=" + FromSysPath(s_dir->Path() + "/other.pem") + L"\r\n");
-    EXPECT_FALSE(UploadFile(L"https", Secure(), kScript, file)) << "another certificate";
-    Settings(L"self_certificate=1\r\n");
-    EXPECT_TRUE(UploadFile(L"https", Secure(), kScript, file)) << "the old switch: checks off";
-    const std::vector<std::string> log = Log();
-    ASSERT_EQ(2u, log.size());
-    EXPECT_NE(std::string::npos, log[0].find("\"secure\": true"));
+    const std::wstring cert = FromSysPath(CertFile());
+    const std::wstring other = FromSysPath(s_dir->Path() + "/other.pem");
+    struct Case {
+        std::wstring settings;
+        bool sent;
+        bool requested;
+        const wchar_t* why; // part of the failure's text, when not null
+    } const cases[] = {
+        {L"", false, false, L"127.0.0.1 "}, // the system's store does not know the issuer
+        {L"self_certificate=" + cert, true, true, nullptr},
+        {L"self_certificate=" + other, false, false, L"127.0.0.1 "},
+        {L"self_certificate=1", false, false, L"self_certificate"},
+        {L"self_certificate=" + cert + L"x", false, false, L"certificate_checks_off=1"},
+        {L"self_certificate=" + FromSysPath(s_dir->Path()), false, false, L"self_certificate"},
+        {L"certificate_checks_off=1", true, true, nullptr},
+        {L"certificate_checks_off=1\r\nself_certificate=1", true, true, nullptr},
+        {L"certificate_checks_off=yes", false, false, L"127.0.0.1 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToSysPath(c.settings));
+        std::remove((s_dir->Path() + "/log.jsonl").c_str());
+        Settings(c.settings + L"\r\n");
+        TakeUploadFailure();
+        EXPECT_EQ(c.sent, UploadFile(L"https", Secure(), kScript, file));
+        const std::vector<std::string> log = Log();
+        ASSERT_EQ(c.requested ? 1u : 0u, log.size()) << "a request only over a checked or consented connection";
+        if (c.requested) {
+            EXPECT_NE(std::string::npos, log[0].find("\"secure\": true"));
+        }
+        const std::wstring why = TakeUploadFailure();
+        if (c.why) {
+            EXPECT_NE(std::wstring::npos, why.find(c.why)) << ToSysPath(why);
+        } else {
+            EXPECT_EQ(L"", why);
+        }
+    }
 }
 
 // A secure upload that fails is never repeated in clear; a plain one is
