@@ -133,8 +133,8 @@ ExportStamps CurrentExportStamps()
             return *g_fixed;
     }
     static const std::wstring build =
-        BuildDateTextEx(std::wstring(__DATE__, __DATE__ + sizeof(__DATE__) - 1), L"%Y/%m/%d", L"%b %d %Y") + L" " +
-        std::wstring(__TIME__, __TIME__ + sizeof(__TIME__) - 1);
+        BuildDateTextEx(std::wstring(std::begin(__DATE__), std::end(__DATE__) - 1), L"%Y/%m/%d", L"%b %d %Y") + L" " +
+        std::wstring(std::begin(__TIME__), std::end(__TIME__) - 1);
     return {build, GetModulePathW(), NowToText(L"%Y/%m/%d %H:%M:%S")};
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kRed = 0x0000FF;
-constexpr int kTakeOverMax = 30;
 constexpr WORD kNoUnit = 0x7FFF;
 
 EnvKAVO& Product()

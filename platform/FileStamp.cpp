@@ -6,6 +6,7 @@
 
 #include "platform/PathResolve.h"
 #include "platform/SysPath.h"
+#include "platform/SysTime.h"
 
 FileStamp GetFileStamp(std::wstring_view path)
 {
@@ -33,7 +34,6 @@ std::optional<SysStamp> SysStampOf(const std::string& sysPath)
 
 bool IsSettled(const SysStamp& stamp)
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return stamp.mtime.tv_sec + 1 < now.tv_sec && stamp.ctime.tv_sec + 1 < now.tv_sec;
+    const int64_t now = Time64Now();
+    return stamp.mtime.tv_sec + 1 < now && stamp.ctime.tv_sec + 1 < now;
 }

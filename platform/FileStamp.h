@@ -50,7 +50,7 @@ struct SysStamp {
 // The stamp of what the system path names (links followed); none when
 // nothing does.
 std::optional<SysStamp> SysStampOf(const std::string& sysPath);
-// Both times lie more than a second before now (the realtime clock), so a
+// Both times lie more than a second before now (Time64Now), so a
 // change within the file system's time granularity cannot hide behind an
 // equal stamp: only such a stamp may stand for the contents.
 bool IsSettled(const SysStamp& stamp);

@@ -88,7 +88,7 @@ bool MayMatchOtherCase(const std::string& name)
 {
     return std::any_of(name.begin(), name.end(), [](char c) {
         const auto b = static_cast<unsigned char>(c);
-        return b >= 0x80 || (b | 0x20) - 'a' < 26u;
+        return b >= 0x80 || unsigned((b | 0x20) - 'a') < 26u;
     });
 }
 

@@ -166,7 +166,7 @@ public:
     // Once per run every "*.tgw" of the user master folder is backed up into
     // a dated rescue folder first; a master whose backup cannot be made is
     // not overwritten (0). Then the document is saved; the stamp follows.
-    virtual int Save(const wchar_t* path);
+    int Save(const wchar_t* path) override;
     // The selected rows as the list's layout of that name; false when the
     // list has no layout then.
     virtual bool FillList(const wchar_t* layout, List& list);

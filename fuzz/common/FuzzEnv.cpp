@@ -7,6 +7,7 @@
 #include "platform/Locale.h"
 #include "platform/Process.h"
 #include "platform/SysPath.h"
+#include "tests/common/LeakSuppressions.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ std::wstring MakeHome()
 extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=16";
+}
+
+// The leaks of the system's libraries, the list the tests use, so that a
+// leak of theirs does not stop a campaign.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return LeakSuppressionsOfThisProcess();
 }
 
 const std::wstring& FuzzHome()

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "LeakSuppressions.h"
 #include "platform/GuiApp.h"
 #include "platform/Locale.h"
+#include "tests/common/LeakSuppressions.h"
 #include "tests/common/Scratch.h"
 #include "tests/common/Widgets.h"
 
@@ -53,11 +53,10 @@ void RemovePrivateHome()
 
 } // namespace
 
-// The leaks of the system's libraries (tests/common/leaks.supp), built in so
-// that they hold however the test program is started.
+// The leaks of the system's libraries (tests/common/LeakSuppressions.h).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return kLeakSuppressions;
+    return LeakSuppressionsOfThisProcess();
 }
 
 // The address checker's options that every test process needs (see

@@ -20,12 +20,30 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+std::atomic<int> g_archivePolls{0};
 
-double SecondsSince(Clock::time_point start)
+// The layer's sleep, which still sleeps, counting the archive wait's polls.
+void CountArchivePolls(DWORD ms)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    if (ms == kArchivePollMs)
+        ++g_archivePolls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+// Counts the archive wait's polls while it lives.
+class ArchivePollCount {
+public:
+    ArchivePollCount()
+    {
+        g_archivePolls = 0;
+        SetSleepWaiter(CountArchivePolls);
+    }
+    ~ArchivePollCount() { SetSleepWaiter(nullptr); }
+    ArchivePollCount(const ArchivePollCount&) = delete;
+    ArchivePollCount& operator=(const ArchivePollCount&) = delete;
+    // The polls since the last call.
+    int Take() { return g_archivePolls.exchange(0); }
+};
 
 struct StateCase {
     int from;
@@ -66,6 +84,24 @@ TEST(JobState, TransitionsWriteTheirTexts)
     Set_finish();
 }
 
+namespace {
+
+std::atomic<bool> g_markerArmed{false};
+std::atomic<bool> g_markerSeen{false};
+
+// Registered after the program's handlers, so called before them: while armed
+// it takes the event itself and notes it. Events are handled one at a time,
+// so an event taken here was raised after the ones before it were handled.
+BOOL MarkerHandler(DWORD)
+{
+    if (!g_markerArmed)
+        return FALSE;
+    g_markerSeen = true;
+    return TRUE;
+}
+
+} // namespace
+
 // Ctrl+C while a job runs: the job is asked to stop, the handler waits for
 // it, and the process goes on.
 TEST(JobState, CtrlCStopsTheJobAndTheProcessGoesOn)
@@ -73,16 +109,25 @@ TEST(JobState, CtrlCStopsTheJobAndTheProcessGoesOn)
     ASSERT_TRUE(InstallCtrlHandler());
     testing::internal::CaptureStderr();
     {
+        // The first job may add the program's handler once more.
         AP_state job;
+        ASSERT_TRUE(SetConsoleCtrlHandler(MarkerHandler, TRUE));
         ASSERT_TRUE(RaiseConsoleCtrlEvent(CTRL_C_EVENT));
         bool stopped = false;
-        for (int i = 0; i < 200 && !stopped; ++i) {
+        for (int i = 0; i < 1200 && !stopped; ++i) {
             stopped = job.IsStopRequested();
             Sleep(50);
         }
         EXPECT_TRUE(stopped);
     }
-    Sleep(1500); // the handler's own pause after the job ended
+    // The handler has returned (after its own pause) once a second event
+    // reaches the marker.
+    g_markerArmed = true;
+    ASSERT_TRUE(RaiseConsoleCtrlEvent(CTRL_C_EVENT));
+    for (int i = 0; i < 1200 && !g_markerSeen; ++i)
+        Sleep(50);
+    SetConsoleCtrlHandler(MarkerHandler, FALSE);
+    EXPECT_TRUE(g_markerSeen);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("\tCTRL_C_EVENT\t")) << err;
     EXPECT_TRUE(IsIdle());
@@ -103,8 +148,10 @@ TEST(JobState, HandlerAnswersByEvent)
                  {77, "\tCTRL_???_EVENT\t", TRUE}};
     for (const auto& c : cases) {
         Set_start();
+        // The job ends once asked to, after the handler looked at it.
         std::thread finisher([] {
-            Sleep(200);
+            for (int i = 0; i < 1200 && !IsStopRequested(); ++i)
+                Sleep(50);
             Set_finish();
         });
         testing::internal::CaptureStderr();
@@ -269,8 +316,11 @@ TEST_F(ExtProgramTest, ArchiveSourceInUseStartsNothing)
     const std::wstring source = m_env.Wide("/docs/busy.txt");
     WriteBytes(source, "data");
     CMutex busy(MutexNameOfPath(source));
+    // Every start is logged before the program runs.
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(RunArchiveProgram(L"a", source, m_env.Wide("/docs/busy.zip")));
-    Sleep(800);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string::npos, err.find("eZIP.exe")) << err;
     EXPECT_FALSE(FileExistsW(m_env.Wide("/docs/busy.zip")));
 }
 
@@ -284,15 +334,14 @@ TEST_F(ExtProgramTest, ArchiveFailuresAreKnownAtOnce)
     ASSERT_TRUE(CreateFolders(broken));
     WriteBytes(broken + L"\\eZIP.exe", "not a program");
     SetSystemPath(broken);
-    auto start = Clock::now();
+    ArchivePollCount polls;
     EXPECT_FALSE(RunArchiveProgram(L"a", source, m_env.Wide("/docs/s.zip")));
-    EXPECT_LT(SecondsSince(start), 30.0);
+    EXPECT_LT(polls.Take(), kArchivePolls);
 
     SetSystemPath(FakeArchiveFolder());
     EnvOverride mode("QUELT_FAKE_ARCHIVE_MODE", "fail");
-    start = Clock::now();
     EXPECT_FALSE(RunArchiveProgram(L"a", source, m_env.Wide("/docs/s.zip")));
-    EXPECT_LT(SecondsSince(start), 30.0);
+    EXPECT_LT(polls.Take(), kArchivePolls);
     EXPECT_TRUE(IsIdle());
 
     SetSystemPath(m_env.Wide("/docs/none"));
@@ -316,11 +365,11 @@ TEST_F(ExtProgramTest, ArchiveStopEndsTheProgram)
             Sleep(50);
         Req_stop();
     });
-    const auto start = Clock::now();
+    ArchivePollCount polls;
     EXPECT_FALSE(RunArchiveProgram(L"a", source, target));
     done = true;
     stopper.join();
-    EXPECT_LT(SecondsSince(start), 30.0);
+    EXPECT_LT(polls.Take(), kArchivePolls);
     EXPECT_FALSE(W_mutex(L"fake-archive-alive").AlreadyExisted());
     EXPECT_TRUE(IsIdle());
 }

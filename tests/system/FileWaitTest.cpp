@@ -27,6 +27,21 @@ std::wstring Marker(const wchar_t* name)
     return RegAccess().GetString(HKEY_CURRENT_USER, FileWaitRegKey(), name, L"<none>");
 }
 
+// The holder of OpenWriteWaitsForAnotherProcess, and how often the open
+// waited for it.
+ChildProcess* g_holder = nullptr;
+std::string g_release;
+int g_waits = 0;
+
+// The open's pause between two attempts: the first tells the holder to let
+// go, and each lasts until the holder has ended.
+void WaitForTheHolder(DWORD)
+{
+    if (g_waits++ == 0)
+        WriteSysFile(g_release, "go");
+    g_holder->Wait(60000);
+}
+
 } // namespace
 
 TEST_F(FileWaitTest, MarkerOfAFileBeingWritten)
@@ -85,8 +100,14 @@ TEST_F(FileWaitTest, OpenWriteWaitsForAnotherProcess)
     for (int i = 0; i < 300 && Get(path + L".ready") != "ready"; ++i)
         Sleep(100);
     ASSERT_EQ("ready", Get(path + L".ready"));
+    g_holder = &child;
+    g_release = ToSysPath(path) + ".go";
+    g_waits = 0;
+    SetSleepWaiter(WaitForTheHolder);
     CFile file;
     EXPECT_TRUE(FileWait::OpenWrite(path.c_str(), file, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive));
+    SetSleepWaiter(nullptr);
+    EXPECT_GE(g_waits, 1);
     EXPECT_EQ("closing", Get(path + L".closing"));
     file.Close();
     int code = -1;
@@ -102,7 +123,9 @@ TEST_F(FileWaitChild, Hold)
     const std::wstring path = FromSysPath(target);
     CFile held(path.c_str(), CFile::modeReadWrite | CFile::shareExclusive);
     Put(path + L".ready", "ready");
-    Sleep(1500);
+    // Held until the parent's open has met it.
+    for (int i = 0; i < 600 && Get(path + L".go") != "go"; ++i)
+        Sleep(100);
     Put(path + L".closing", "closing");
     held.Close();
 }

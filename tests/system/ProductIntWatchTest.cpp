@@ -2,9 +2,10 @@
 // change, also once the store's stamp is settled and the full read skipped.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <cstdint>
+#include <ctime>
 
+#include "platform/SysTime.h"
 #include "system/ProductIntWatch.h"
 #include "system/Profile.h"
 #include "system/SettingsLocations.h"
@@ -12,12 +13,28 @@
 
 namespace {
 
+// The wall clock that stamps are judged by, held still between settlings.
+int64_t g_now = 0;
+int64_t HeldClock() { return g_now; }
+
 class ProductIntWatchTest : public SettingsFixture {
 protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        g_now = std::time(nullptr);
+        SetWallClockSource(HeldClock);
+    }
+    void TearDown() override
+    {
+        SetWallClockSource(nullptr);
+        SettingsFixture::TearDown();
+    }
     static int Direct() { return GetProductInt(L"Parts", L"Watched", -1); }
     static void Write(int value) { Env(KAVO_ProfileName()).WriteInt(L"Parts", L"Watched", value); }
-    // Stamps stand for the contents only once they are a second old.
-    static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
+    // Stamps stand for the contents only once they are more than a second
+    // old: the clock moves two seconds past everything written so far.
+    static void Settle() { g_now = std::time(nullptr) + 2; }
 };
 
 TEST_F(ProductIntWatchTest, AnswersAsTheFullReadAfterWritesAndMovedSettings)

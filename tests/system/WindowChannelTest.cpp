@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -46,13 +47,19 @@ bool SendDatagram(const std::string& folder, const std::string& name, const std:
     return sent;
 }
 
-void PumpFor(int ms)
+// Lets events run until done answers true (or a minute is out).
+void PumpUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done() && std::chrono::steady_clock::now() < end) {
         QApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool Has(const std::vector<std::string>& events, const std::string& event)
+{
+    return std::find(events.begin(), events.end(), event) != events.end();
 }
 
 } // namespace
@@ -81,7 +88,8 @@ TEST_F(GuiTest, ChannelDeliversAcceptedMessagesOnly)
     SendDatagram(folder, sock, FormatChannelDatagram({ChannelKind::Message, WM_COMMAND, 2, 0}).substr(0, 27));
     SendDatagram(folder, sock, "hello");
     ASSERT_TRUE(SendDatagram(folder, sock, FormatChannelDatagram({ChannelKind::Message, WM_COMMAND, 481, 7})));
-    PumpFor(300);
+    // Datagrams come in order: the refused ones before the last.
+    PumpUntil([&] { return !got.empty() && got.back().wParam == 481; });
     ASSERT_EQ(2u, got.size());
     EXPECT_EQ(WM_COMMAND, got[0].message);
     EXPECT_EQ(480u, got[0].wParam);
@@ -215,7 +223,7 @@ public:
         DragFinish(drop);
         if (duringDrop)
             duringDrop();
-        PumpFor(150);
+        PumpUntil([this] { return Has(events, "command 1003"); });
         events.push_back("drop end");
     }
 
@@ -264,7 +272,7 @@ TEST_F(GuiTest, ChannelRequestsReachTheWindowWhileADropRuns)
         };
         QTimer::singleShot(0, [&] {
             send();
-            PumpFor(600);
+            PumpUntil([&] { return Has(dlg.events, accepts ? "drop end" : "command 1003"); });
             dlg.EndDialog(IDCANCEL);
         });
         dlg.DoModal();
