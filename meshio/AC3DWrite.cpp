@@ -1,7 +1,6 @@
 #include <string>
 
 #include "geometry/PointList.h"
-#include "meshio/ExportHeader.h"
 #include "meshio/TextWrite.h"
 #include "meshio/TextWriteParts.h"
 #include "system/DoubleChars.h"
@@ -47,7 +46,6 @@ void WriteObject(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, con
     for (const GonsFaceCRef face : set.Faces())
         WriteSurface(out, line, face, set.TexCoordList(), material);
     out.Line(L"kids 0");
-    out.Line(L"#\t");
 }
 
 } // namespace
@@ -56,17 +54,14 @@ bool GonsA_ToAC3D(GonsA model, const std::wstring& outputPath)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
+        // AC3D has no comments: no header block, no separator lines.
         out.Line(L"AC3Db");
-        WriteExportHeader(out, ExportWriter::GonsAc3d, model, outputPath);
         model = GonsA_TurnedYUpNamed(std::move(model));
         const std::vector<std::wstring> textures = GonsA_QuotedTextureRefs(model, outputPath);
         std::wstring line;
         WriteMaterials(out, line, model, textures);
-        out.Line(L"#\t");
-        out.Line(L"#\t");
         out.Line(L"OBJECT world");
         out.Line(L"kids " + std::to_wstring(model.size()));
-        out.Line(L"#\t");
         for (size_t s = 0; s < model.size(); ++s)
             WriteObject(out, line, model[s], textures[s], textures[s].empty() ? int(s) + 1 : 0);
     }

@@ -26,6 +26,9 @@ Xml_E TextureElement(const std::wstring& id, int width, int height, const std::v
     texture.AddAttribute(L"id", id);
     texture.AddAttribute(L"width", std::to_wstring(width));
     texture.AddAttribute(L"height", std::to_wstring(height));
+    // One grey plane a colour channel, as the format describes a texture.
+    texture.AddAttribute(L"depth", L"1");
+    texture.AddAttribute(L"type", L"grayscale");
     // Base64 is ASCII: held one byte a character.
     const ByteVec text = Base64Encode(plane.data(), plane.size());
     texture.SetText(Xml_Text::FromLatin1({reinterpret_cast<const char*>(text.data()), text.size()}));

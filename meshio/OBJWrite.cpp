@@ -1,6 +1,5 @@
 #include "meshio/OBJWrite.h"
 
-#include <atomic>
 #include <charconv>
 #include <functional>
 #include <numbers>
@@ -19,14 +18,8 @@
 #include "system/Paths.h"
 #include "system/StrTools.h"
 #include "system/TextFiles.h"
-#include "system/TimeText.h"
 
 namespace {
-
-// Program-wide, never reset in a run (tests only).
-std::atomic<unsigned> g_mtlCounter{0};
-
-constexpr int kMtlNamesPerMinute = 1000;
 
 void AppendHex(std::wstring& out, unsigned value)
 {
@@ -46,13 +39,6 @@ void TrimEnd(std::wstring& line)
 {
     while (!line.empty() && (line.back() == L' ' || line.back() == L'\t'))
         line.pop_back();
-}
-
-// "%H%M" of the clock the header block shows, so one injected clock serves both.
-std::wstring HourMinute()
-{
-    const std::wstring now = CurrentExportStamps().now;
-    return now.size() >= 16 ? now.substr(11, 2) + now.substr(14, 2) : NowToText(L"%H%M");
 }
 
 // The count line that opens a set's part of a section.
@@ -112,7 +98,7 @@ void WriteNormals(Utf8LinesWriter& out, const GonsA& model, std::wstring& line)
             AppendDoubleWStr(line, double(f.y), 7);
             line += L"    ";
             AppendDoubleWStr(line, double(f.z), 7);
-            line += L"# ";
+            line += L"    # ";
             AppendHex(line, unsigned(DirectionClassF(f)));
             out.Line(line);
         }
@@ -218,29 +204,15 @@ std::wstring Material_ToMTL(Material material, const std::wstring& outputPath)
 
 std::wstring ObjMaterialLibraryName(const std::wstring& outputPath)
 {
-    if (GetExtLower(outputPath) != L"obj")
-        return GetFileName(outputPath);
-    const std::wstring name = GetBaseName(outputPath) + L".mtl";
-    if (IsAscii(name))
-        return name;
-    // Another export of this minute may hold a name: move on past it.
-    const std::wstring time = HourMinute();
-    std::wstring numbered;
-    for (int tries = 0; tries < kMtlNamesPerMinute; ++tries) {
-        const unsigned n = g_mtlCounter.fetch_add(1, std::memory_order_relaxed) + 1;
-        numbered = time + L"_" + IntToWStrPad0(int(n % kMtlNamesPerMinute), 10, 3) + L".mtl";
-        if (!FileExistsW(ObjMaterialLibraryPath(outputPath, numbered)))
-            break;
-    }
-    return numbered;
+    // The output's own base name whatever its characters: a name drawn from
+    // the clock left one more library behind at every save.
+    return GetExtLower(outputPath) == L"obj" ? GetBaseName(outputPath) + L".mtl" : GetFileName(outputPath);
 }
 
 std::wstring ObjMaterialLibraryPath(const std::wstring& outputPath, const std::wstring& name)
 {
     return AddLastSep(GetFolder(outputPath), L'\\') + name;
 }
-
-void ResetObjMaterialCounterForTests() { g_mtlCounter.store(0, std::memory_order_relaxed); }
 
 bool WriteObjWithLibrary(const std::wstring& outputPath, const std::wstring& header,
                          const std::vector<std::wstring>& materials,
@@ -362,7 +334,8 @@ void WritePgonsFaces(Utf8LinesWriter& out, const d3D_PgonsA& model, std::wstring
         total += set.GetCount();
         progress.SetTotal(total);
         for (const Pi3A& face : set.Faces()) {
-            line = L"f   ";
+            // A face of fewer than three corners is no face to OBJ readers.
+            line = face.GetSize() < 3 ? L"#f  " : L"f   ";
             for (const Pi3& c : face) {
                 AppendIndex(line, c.v, at.points);
                 line += L'/';

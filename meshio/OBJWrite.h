@@ -22,16 +22,12 @@
 std::wstring Material_ToMTL(Material material, const std::wstring& outputPath);
 
 // The material library's file name for an OBJ writer's output path: for
-// "obj" the base name and ".mtl", or, when that holds a character above 127,
-// the first "%H%M_NNN.mtl" (local time, NNN the program-wide counter modulo
-// 1000, moved on past names that exist in the output's folder); for any
-// other extension the output's own file name.
+// "obj" the base name and ".mtl"; for any other extension the output's own
+// file name.
 std::wstring ObjMaterialLibraryName(const std::wstring& outputPath);
 // The library's path: beside the output (in the current folder for an
 // output name without a folder).
 std::wstring ObjMaterialLibraryPath(const std::wstring& outputPath, const std::wstring& name);
-// Tests: the counter of ObjMaterialLibraryName back to 0.
-void ResetObjMaterialCounterForTests();
 
 // Writes the model as OBJ (lines of every set in the four sections vertex,
 // texture, normal and face, then the material lines) at the output path,

@@ -132,6 +132,17 @@ private:
     const Ch* m_end;
 };
 
+// The line from the token on, without the blanks and line break after it:
+// a texture file name may hold blanks.
+std::wstring_view RestOfLine(std::wstring_view line, std::wstring_view token)
+{
+    if (token.empty())
+        return token;
+    std::wstring_view rest = line.substr(size_t(token.data() - line.data()));
+    const size_t last = rest.find_last_not_of(L" \t\r\n");
+    return rest.substr(0, last + 1);
+}
+
 } // namespace
 
 bool PLY_HeaderLine(PLY_Header& header, std::wstring_view line)
@@ -143,7 +154,7 @@ bool PLY_HeaderLine(PLY_Header& header, std::wstring_view line)
     if (t[0] == L"end_header")
         return false;
     if (t[0] == L"comment" && TokenAt(t, 1) == L"TextureFile")
-        header.textures.emplace_back(TokenAt(t, 2));
+        header.textures.emplace_back(RestOfLine(line, TokenAt(t, 2)));
     else if (t[0] == L"element")
         header.elements.push_back({std::wstring(TokenAt(t, 1)), TokenToUInt(TokenAt(t, 2)), {}});
     else if (t[0] == L"property" && !header.elements.empty())

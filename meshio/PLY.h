@@ -44,7 +44,8 @@ struct PLY_Header {
 
 // Reads one header line into the header; false at "end_header". Empty
 // lines change nothing. A property line belongs to the element declared
-// last; before any, it is ignored.
+// last; before any, it is ignored. "comment TextureFile" names a texture by
+// the rest of its line (blanks inside kept).
 bool PLY_HeaderLine(PLY_Header& header, std::wstring_view line);
 
 // The columns of the vertex properties ("x" "y" "z" "nx" "ny" "nz" "red"

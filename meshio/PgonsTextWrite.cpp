@@ -111,7 +111,6 @@ void WriteAc3dObject(Utf8LinesWriter& out, std::wstring& line, d3D_Pgons1& set, 
         }
     }
     out.Line(L"kids 0");
-    out.Line(L"#\t");
 }
 
 // ---- Metasequoia ----
@@ -187,8 +186,8 @@ bool PgonsA_ToAC3D(d3D_PgonsA model, const std::wstring& outputPath)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
+        // AC3D has no comments: no header block, no separator lines.
         out.Line(L"AC3Db");
-        WriteHeaderBlock(out, ExportWriter::PgonsAc3d, model, outputPath);
         TurnAndName(model);
         const std::vector<std::wstring> textures = TextureRefs(model, outputPath);
         out.Line(kAc3dWhiteMaterial);
@@ -198,11 +197,8 @@ bool PgonsA_ToAC3D(d3D_PgonsA model, const std::wstring& outputPath)
             AC3D_MaterialLine(line, set.GetName(), textures[size_t(s)].empty() ? set.GetColor() : -1);
             out.Line(line);
         }
-        out.Line(L"#\t");
-        out.Line(L"#\t");
         out.Line(L"OBJECT world");
         out.Line(L"kids " + std::to_wstring(model.GetCount()));
-        out.Line(L"#\t");
         for (int s = 0; s < model.GetCount(); ++s)
             WriteAc3dObject(out, line, model.At(s), textures[size_t(s)], textures[size_t(s)].empty() ? s + 1 : 0);
     }

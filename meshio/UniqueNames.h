@@ -18,3 +18,12 @@ d3D_PgonsA PgonsA_Materials(const d3D_PgonsA& model);
 std::vector<std::wstring> PgonsA_UniqueNames(const d3D_PgonsA& model);
 // The names of a model of materials alone, in set order.
 std::vector<std::wstring> PgonsA_Names(const d3D_PgonsA& materials);
+
+// The name as an XML identifier (an xs:ID, as "id" and "DEF" attributes
+// take): each character no XML name allows becomes "_", and "_" goes before
+// a first character that cannot start a name (a digit, "-", "."); an empty
+// name gives "_".
+std::wstring XmlIdName(const std::wstring& name);
+// XmlIdName of every name, a name equal to one before it given "_" and its
+// number from 1 (three digits at least) until it is distinct.
+std::vector<std::wstring> XmlIdNames(std::vector<std::wstring> names);

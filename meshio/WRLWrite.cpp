@@ -125,9 +125,13 @@ void WriteShape(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, cons
                     false);
 }
 
-const wchar_t* FirstLine(const std::wstring& outputPath)
+// The header line; X3D's classic encoding then names its profile.
+template <typename Out> void WriteFirstLines(Out& out, const std::wstring& outputPath)
 {
-    return GetExtLower(outputPath) == L"x3dv" ? L"#X3D V3.0 utf8" : L"#VRML V2.0 utf8";
+    const bool x3d = GetExtLower(outputPath) == L"x3dv";
+    out.Line(x3d ? L"#X3D V3.0 utf8" : L"#VRML V2.0 utf8");
+    if (x3d)
+        out.Line(L"PROFILE Immersive");
 }
 
 // Characters VRML allows nowhere in a name, and those it allows only after
@@ -157,7 +161,7 @@ void WritePgonsShape(Out& out, std::wstring& line, d3D_Pgons1 set, const std::ws
 
 template <typename Out> void WritePgonsWRL(Out& out, const d3D_PgonsA& model, const std::wstring& outputPath)
 {
-    out.Line(FirstLine(outputPath));
+    WriteFirstLines(out, outputPath);
     const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
     for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::PgonsWrl, sizes))
         out.Line(entry);
@@ -174,7 +178,7 @@ bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
-        out.Line(FirstLine(outputPath));
+        WriteFirstLines(out, outputPath);
         WriteExportHeader(out, ExportWriter::GonsWrl, model, outputPath);
         const std::vector<std::wstring> names = WRL_DefNames(GonsA_UniqueNames(model));
         model = GonsA_Scale(GonsA_TurnedYUpNamed(std::move(model)), {0.001, 0.001, 0.001});

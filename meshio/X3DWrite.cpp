@@ -194,6 +194,7 @@ Xml_E Root()
 {
     Xml_E root(L"X3D");
     root.AddAttribute(L"profile", L"Immersive");
+    root.AddAttribute(L"version", L"3.0");
     return root;
 }
 
@@ -381,7 +382,7 @@ void Xml_WriteHeaderComments(Xml_Sink& out, ExportWriter writer, const ExportHea
 void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath)
 {
     const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
-    const std::vector<std::wstring> names = GonsA_UniqueNames(model);
+    const std::vector<std::wstring> names = XmlIdNames(GonsA_UniqueNames(model));
     out.OpenWith(X3D_out::Root());
     Xml_WriteHeaderComments(out, ExportWriter::GonsX3d, sizes);
     out.Open(L"Scene");
@@ -440,7 +441,7 @@ void WritePgonsShape(Xml_Sink& out, d3D_Pgons1 set, const std::wstring& name, co
 void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath)
 {
     const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
-    const std::vector<std::wstring> names = PgonsA_UniqueNames(model);
+    const std::vector<std::wstring> names = XmlIdNames(PgonsA_UniqueNames(model));
     out.OpenWith(X3D_out::Root());
     Xml_WriteHeaderComments(out, ExportWriter::PgonsX3d, sizes);
     out.Open(L"Scene");

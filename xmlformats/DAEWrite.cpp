@@ -7,6 +7,7 @@
 #include "geometry/BoxViewAngle.h"
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsOps.h"
+#include "meshio/UniqueNames.h"
 #include "system/DoubleChars.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
@@ -21,9 +22,9 @@ const wchar_t* const kTexcoord = L"UVSET0";
 const wchar_t* const kFixedIds[] = {L"ID_camera_R_STD",
                                     L"ID_camera_L_STD",
                                     L"ID_visual_scene",
-                                    L"---visual_scene_node---",
-                                    L"---visual_scene_node_camara_R_STD---",
-                                    L"---visual_scene_node_camera_L_STD---"};
+                                    L"ID_visual_scene_node",
+                                    L"ID_visual_scene_node_camera_R_STD",
+                                    L"ID_visual_scene_node_camera_L_STD"};
 
 template <typename Write> Xml_E AsTree(Write write)
 {
@@ -220,6 +221,7 @@ std::vector<std::wstring> DAE_UniqueIdNames(std::vector<std::wstring> names)
 {
     std::unordered_set<std::wstring> taken(std::begin(kFixedIds), std::end(kFixedIds));
     for (size_t i = 0; i < names.size(); ++i) {
+        names[i] = XmlIdName(names[i]);
         for (;;) {
             const std::vector<std::wstring> ids = IdsOf(names[i]);
             bool free = true;
@@ -611,11 +613,12 @@ void DaeWriteDocument(Xml_Sink& out, const DaeDocument& doc, size_t count, const
     Xml_E effects(L"library_effects");
     Xml_E materials(L"library_materials");
     Xml_E geometries(L"node");
-    geometries.AddAttribute(L"id", L"---visual_scene_node---");
+    geometries.AddAttribute(L"id", kFixedIds[3]);
     MessageMFC progress(L"Export DAE ...", UINT(count));
     if (form == DaeForm::Pgons)
         progress.SetBarColor(0xC0C000);
-    out.Open(L"library_geometries");
+    // A library holds one element at least: each is written only when it has one.
+    bool geometryLibrary = false;
     for (size_t i = 0; i < count; ++i) {
         progress.Step();
         DaeSet set = next(i);
@@ -625,6 +628,9 @@ void DaeWriteDocument(Xml_Sink& out, const DaeDocument& doc, size_t count, const
             continue;
         }
         const bool textured = !set.texture.empty();
+        if (!geometryLibrary)
+            out.Open(L"library_geometries");
+        geometryLibrary = true;
         out.Open(L"geometry");
         out.Attribute(L"id", n);
         Xml_E image = DAE_Image(L"I_" + n, set.texture);
@@ -635,11 +641,11 @@ void DaeWriteDocument(Xml_Sink& out, const DaeDocument& doc, size_t count, const
         materials.AddChild(DAE_Material(L"M_" + n, dae_UrlWithSuffix(L"E_" + n)));
         geometries.AddChild(DAE_InstanceGeometry(n, L"M_" + n, L"M_S_" + n, kTexcoord));
     }
-    out.Close();
-    if (images.GetChildCount() > 0)
-        out.Element(images);
-    out.Element(effects);
-    out.Element(materials);
+    if (geometryLibrary)
+        out.Close();
+    for (const Xml_E* library : {&images, &effects, &materials})
+        if (library->GetChildCount() > 0)
+            out.Element(*library);
 
     const DaeFrame& frame = doc.frame;
     Xml_E cameras(L"library_cameras");
@@ -649,9 +655,9 @@ void DaeWriteDocument(Xml_Sink& out, const DaeDocument& doc, size_t count, const
     Xml_E scene(L"visual_scene");
     scene.AddAttribute(L"id", L"ID_visual_scene");
     scene.AddChild(std::move(geometries));
-    scene.AddChild(DAE_CameraNode(L"---visual_scene_node_camara_R_STD---", L"ID_camera_R_STD",
+    scene.AddChild(DAE_CameraNode(kFixedIds[4], L"ID_camera_R_STD",
                                   frame.center + frame.right, frame.center, form));
-    scene.AddChild(DAE_CameraNode(L"---visual_scene_node_camera_L_STD---", L"ID_camera_L_STD",
+    scene.AddChild(DAE_CameraNode(kFixedIds[5], L"ID_camera_L_STD",
                                   frame.center + frame.left, frame.center, form));
     out.Element(WithChild(L"library_visual_scenes", std::move(scene)));
     Xml_E instance(L"instance_visual_scene");

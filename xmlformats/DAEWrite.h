@@ -32,8 +32,9 @@ std::wstring dae_UrlWithSuffix(const std::wstring& id, const std::wstring& suffi
 // "#" + the element's "id" value.
 std::wstring DAE_Url(const Xml_E& element);
 
-// The names, each changed as little as needed so that the ids of all sets
-// (the list above, and the writer's fixed ids) are distinct: a name whose
+// The names, each made an XML identifier (XmlIdName) and changed as little
+// as needed so that the ids of all sets (the list above, and the writer's
+// fixed ids) are distinct: a name whose
 // ids meet one already given takes "_" and its set number from 1 (three
 // digits at least), as often as it meets one.
 std::vector<std::wstring> DAE_UniqueIdNames(std::vector<std::wstring> names);

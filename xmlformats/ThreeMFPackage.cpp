@@ -144,6 +144,8 @@ std::wstring tMF_WriteThumbnail(const tMF_Package& package, const d3D_PgonsA& se
         ImageDMF image;
         if (image.Load(emf.c_str()))
             image.Save(png.c_str());
+        // Only the picture goes into the package, which names no EMF.
+        DeleteFileW(emf.c_str());
     }
     return png;
 }

@@ -34,8 +34,9 @@ struct tMF_Package {
 };
 tMF_Package tMF_StartPackage(const std::wstring& folder);
 // "Thumb.emf" of the sets (MakeThumbnailEMF, the model part's time) and
-// "Thumb.png" played from it into the work folder; the PNG's path, which
-// the relationships name whether or not it could be made.
+// "Thumb.png" played from it into the work folder, the EMF then deleted (the
+// package names none); the PNG's path, which the relationships name whether
+// or not it could be made.
 std::wstring tMF_WriteThumbnail(const tMF_Package& package, const d3D_PgonsA& sets);
 // A texture file and its name in the package.
 struct tMF_PackageFile {
@@ -51,8 +52,7 @@ bool tMF_FinishPackage(const tMF_Package& package, const std::wstring& thumbnail
 
 // The 3MF package of the model at the output path. The parts are written
 // into a new conversion folder (handed to the deletion at exit): the model
-// part "_3MF_<HHMMSS>.model", "Thumb.emf" and "Thumb.png" (the one the
-// relationships name), the content types, the relationships and the
+// part "_3MF_<HHMMSS>.model", "Thumb.png" (tMF_WriteThumbnail), the content types, the relationships and the
 // model's texture files that are regular image files, under their package
 // names; the folder is packed there and the archive replaces the output
 // through the safe-replace writer. False, the output as it was, when a

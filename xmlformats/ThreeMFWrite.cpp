@@ -154,6 +154,16 @@ struct GonsMesh {
     int CornerTex(size_t f, int k) const { return set.Faces()[f][k].z; }
 };
 
+// A face of three corners or more whose first three are distinct vertices:
+// a triangle with a repeated corner is not allowed in a package.
+template <class Mesh> bool IsProperTriangle(const Mesh& mesh, size_t f)
+{
+    if (mesh.CornerCount(f) < 3)
+        return false;
+    const int a = mesh.CornerVertex(f, 0), b = mesh.CornerVertex(f, 1), c = mesh.CornerVertex(f, 2);
+    return a != b && b != c && a != c;
+}
+
 // One "object" with its "mesh", streamed.
 template <class Mesh> void WriteObject(Xml_Sink& out, const Mesh& mesh, const std::wstring& id, const std::wstring& colorId)
 {
@@ -190,7 +200,7 @@ template <class Mesh> void WriteObject(Xml_Sink& out, const Mesh& mesh, const st
     static const wchar_t* const kVertex[] = {L"v1", L"v2", L"v3"};
     static const wchar_t* const kTex[] = {L"cv1", L"cv2", L"cv3"};
     for (size_t f = 0; f < mesh.FaceCount(); ++f) {
-        if (mesh.CornerCount(f) < 3)
+        if (!IsProperTriangle(mesh, f))
             continue;
         out.Open(L"triangle");
         for (int k = 0; k < 3; ++k) {

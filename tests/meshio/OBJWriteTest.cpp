@@ -82,8 +82,8 @@ std::vector<std::wstring> ObjLines(const std::wstring& save, const std::wstring&
         L"#\t4\tred", L"vt  0    0", L"vt  1    0", L"vt  1    1", L"vt  0.1    0", L"#",
         L"#\t1\tblue", L"vt  0.5    0.25", L"#",
         L"#\t-------------------- normal ---------------------",
-        L"#\t4\tred", L"vn  0    0    1# 31", L"vn  0    0    1# 31", L"vn  0    0    1# 31", L"vn  0    0    1# 31", L"#",
-        L"#\t1\tblue", L"vn  0    0    1# 31", L"#",
+        L"#\t4\tred", L"vn  0    0    1    # 31", L"vn  0    0    1    # 31", L"vn  0    0    1    # 31", L"vn  0    0    1    # 31", L"#",
+        L"#\t1\tblue", L"vn  0    0    1    # 31", L"#",
         L"#\t-------------------- face -----------------------",
         L"#", L"usemtl  red", L"g       red", L"#\t2\tred",
         L"f   1/1/1    2/2/2    3/3/3", L"#f  3/3/3    4/4/4", L"g       red", L"l   1/   2/   2/   3/",
@@ -111,7 +111,6 @@ std::string FileText(const std::wstring& path)
 
 class ObjWriteTest : public ExportStampsFixture {
 protected:
-    ObjWriteTest() { ResetObjMaterialCounterForTests(); }
     TempFolder m_dir;
 };
 
@@ -151,21 +150,17 @@ TEST_F(ObjWriteTest, GoldenEqa)
     EXPECT_EQ("<missing>", FileText(m_dir / L"m.mtl"));
 }
 
-// A base name beyond 7 bits takes the clock's name; one already in the
-// folder is passed over, not overwritten.
-TEST_F(ObjWriteTest, TimedLibraryNames)
+// A base name beyond 7 bits names its library too, and saving again
+// rewrites that library: no file is left behind.
+TEST_F(ObjWriteTest, LibraryNamedAfterAnyOutput)
 {
     const std::wstring out = m_dir / L"\u6a21\u578b.obj";
-    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L""), out));
-    EXPECT_NE(std::string::npos, FileText(out).find("mtllib  1420_001.mtl\r\n"));
-    EXPECT_EQ(Bytes(MaterialLines(out, L"")), FileText(m_dir / L"1420_001.mtl"));
-
-    ResetObjMaterialCounterForTests();
-    ASSERT_TRUE(WriteFileBytes(m_dir / L"1420_001.mtl", ByteVec{'k'}));
-    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L""), out));
-    EXPECT_NE(std::string::npos, FileText(out).find("mtllib  1420_002.mtl\r\n"));
-    EXPECT_EQ("k", FileText(m_dir / L"1420_001.mtl"));
-    EXPECT_EQ(Bytes(MaterialLines(out, L"")), FileText(m_dir / L"1420_002.mtl"));
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L""), out));
+        EXPECT_NE(std::string::npos, FileText(out).find("mtllib  \xe6\xa8\xa1\xe5\x9e\x8b.mtl\r\n"));
+        EXPECT_EQ(Bytes(MaterialLines(out, L"")), FileText(m_dir / L"\u6a21\u578b.mtl"));
+        EXPECT_EQ(2u, ListFolder(m_dir.Path(), true).size());
+    }
 }
 
 // An output name without a folder puts its library in the current folder.

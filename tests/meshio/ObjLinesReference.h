@@ -72,7 +72,7 @@ inline LineLists Build(const GonsA& model, const std::wstring& path, const std::
         n.push_back(L"#\t" + std::to_wstring(normals.size()) + L"\t" + name);
         for (const auto& d : normals) {
             const Vector3<float> g{float(d.x), float(d.y), float(d.z)};
-            n.push_back(L"vn  " + Num(g.x, 7) + L"    " + Num(g.y, 7) + L"    " + Num(g.z, 7) + L"# " +
+            n.push_back(L"vn  " + Num(g.x, 7) + L"    " + Num(g.y, 7) + L"    " + Num(g.z, 7) + L"    # " +
                         Hex(unsigned(DirectionClassF(g))));
         }
         n.push_back(L"#");

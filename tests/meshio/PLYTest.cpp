@@ -8,6 +8,7 @@
 #include "meshio/PLY.h"
 #include "platform/CrtNumbers.h"
 #include "platform/SysPath.h"
+#include "platform/Utf8.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/MeshTestUtil.h"
@@ -308,6 +309,27 @@ TEST(PLYTest, TexturesAndBothFormsAgreeOnSets)
         EXPECT_EQ(pgons.GetAt(i).GetName(), model[size_t(i)].GetName());
         EXPECT_EQ(pgons.GetAt(i).GetColor(), model[size_t(i)].GetColor());
         EXPECT_EQ(pgons.GetAt(i).GetCount(), model[size_t(i)].GetCountPoly());
+    }
+}
+
+// A texture comment names its file by the rest of the line: blanks inside
+// stay, those around and the line break go.
+TEST(PLYTest, TextureCommentTakesTheRestOfTheLine)
+{
+    const struct {
+        const wchar_t* line;
+        const wchar_t* texture;
+    } cases[] = {
+        {L"comment TextureFile stone.png", L"stone.png"},
+        {L"comment TextureFile tex ture \u7dd1.png\r", L"tex ture \u7dd1.png"},
+        {L"comment\tTextureFile  \ta  b.jpg \t\r\n", L"a  b.jpg"},
+        {L"comment TextureFile", L""},
+    };
+    for (const auto& c : cases) {
+        PLY_Header header;
+        EXPECT_TRUE(PLY_HeaderLine(header, c.line));
+        ASSERT_EQ(1u, header.textures.size()) << WideToUtf8(c.line);
+        EXPECT_EQ(c.texture, header.textures[0]) << WideToUtf8(c.line);
     }
 }
 

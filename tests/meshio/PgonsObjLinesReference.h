@@ -59,7 +59,7 @@ inline objref::LineLists Build(const d3D_PgonsA& model, const std::wstring& path
         t.push_back(L"#");
         f.push_back(L"#\t" + std::to_wstring(faces.GetSize()) + L"\t" + name);
         for (const Pi3A& face : faces) {
-            std::wstring line = L"f   ";
+            std::wstring line = face.GetSize() < 3 ? L"#f  " : L"f   ";
             for (const Pi3& c : face)
                 line += objref::Index(c.v, pv) + L"/" + objref::Index(c.t, pt) + L"/" + objref::Index(c.n, pn) + L"    ";
             f.push_back(objref::Trimmed(line));

@@ -126,7 +126,6 @@ std::string FileText(const std::wstring& path)
 
 class PgonsObjWriteTest : public ExportStampsFixture {
 protected:
-    PgonsObjWriteTest() { ResetObjMaterialCounterForTests(); }
     TempFolder m_dir;
 };
 
@@ -231,7 +230,6 @@ TEST_F(PgonsObjWriteTest, StreamEqualsLineLists)
     for (const wchar_t* name : {L"s.obj", L"s.eqa"}) {
         SCOPED_TRACE(WideToUtf8(name));
         const std::wstring out = m_dir / name;
-        ResetObjMaterialCounterForTests();
         const std::wstring library = ObjMaterialLibraryPath(out, ObjMaterialLibraryName(out));
         ASSERT_TRUE(PgonsA_ToOBJ(model, out));
         const std::string streamed = FileText(out), streamedLibrary = FileText(library);

@@ -180,23 +180,15 @@ TEST_F(PgonsTextWriteTest, Ac3dTwoSets)
     const std::wstring path = m_dir / L"two.ac";
     ASSERT_TRUE(PgonsA_ToAC3D(model, path));
     const std::string tail = "amb 0.2 0.2 0.2  emis 0 0 0  spec 0.2 0.2 0.2  shi 128  trans 0\r\n";
-    EXPECT_EQ("AC3Db\r\n"
-              "#\t\r\n"
-              "#\t\tAC3D Exporter\t1.01\t2023/04/17 17:44:56\tPgA_AC3\r\n"
-              "#\t\tEXE          \t    \t2023/11/01 13:18:33\t/opt/quelt/bin/quelt\r\n"
-              "#\t\tTime         \t    \t2026/12/14 14:20:05\r\n"
-              "#\t\tSize         \tW = 1\tD = 1\tH = 0.5\tm\r\n"
-              "#\t\tRead         \ttwo.3ds\r\n"
-              "#\t\tSave         \t" +
-                  WideToUtf8(path) + "\r\n#\t\r\nMATERIAL \"White\" rgb 1 1 1 " + tail +
-                  "MATERIAL \"stone\" rgb  1 1 1 " + tail + "MATERIAL \"red\" rgb  1 0 0 " + tail +
-                  "#\t\r\n#\t\r\nOBJECT world\r\nkids 2\r\n#\t\r\n"
+    EXPECT_EQ("AC3Db\r\nMATERIAL \"White\" rgb 1 1 1 " + tail + "MATERIAL \"stone\" rgb  1 1 1 " + tail +
+                  "MATERIAL \"red\" rgb  1 0 0 " + tail +
+                  "OBJECT world\r\nkids 2\r\n"
                   "OBJECT poly\r\nname \"stone\"\r\ntexture \"tex.png\"\r\nnumvert 3\r\n"
                   "0\t0\t0\r\n1000\t0\t0\r\n0\t0\t-1000\r\n"
-                  "numsurf 1\r\nSURF 0x30\r\nmat 0\r\nrefs 3\r\n0 0 0\r\n1 1 0\r\n2 0 1\r\nkids 0\r\n#\t\r\n"
+                  "numsurf 1\r\nSURF 0x30\r\nmat 0\r\nrefs 3\r\n0 0 0\r\n1 1 0\r\n2 0 1\r\nkids 0\r\n"
                   "OBJECT poly\r\nname \"red\"\r\ntexture \"\"\r\nnumvert 3\r\n"
                   "0\t0\t0\r\n0\t500\t0\r\n500\t0\t0\r\n"
-                  "numsurf 1\r\nSURF 0x30\r\nmat 2\r\nrefs 3\r\n0 0 0\r\n1 0.5 0\r\n2 0 0.5\r\nkids 0\r\n#\t\r\n",
+                  "numsurf 1\r\nSURF 0x30\r\nmat 2\r\nrefs 3\r\n0 0 0\r\n1 0.5 0\r\n2 0 0.5\r\nkids 0\r\n",
               Bytes(path));
 }
 
@@ -222,8 +214,10 @@ TEST_F(PgonsTextWriteTest, HostileNames)
             EXPECT_TRUE(HasLine(path, ext == std::wstring(L"ac") ? "name \"" + std::string(c.written) + "\""
                                                                  : "Object \"" + std::string(c.written) + "\" {"))
                 << c.written;
-        // The model's name stays on its comment line too.
-        EXPECT_TRUE(HasLine(path, "#\t\tRead         \tmodel \"n\"__<&>.3ds"));
+        // The model's name stays on its comment line too (AC3D has none).
+        if (ext != std::wstring(L"ac")) {
+            EXPECT_TRUE(HasLine(path, "#\t\tRead         \tmodel \"n\"__<&>.3ds"));
+        }
         const GonsA back = ext == std::wstring(L"ac") ? GonsA_FromAC3D(path.c_str()) : GonsA_FromMQO(path.c_str());
         EXPECT_EQ(std::size(cases), back.size());
     }
@@ -367,8 +361,7 @@ unsigned AssimpFaces(const std::string& path)
 
 } // namespace
 
-// assimp reads the PLY file and the AC3D file (without its comment lines,
-// which its reader does not know).
+// assimp reads the PLY file and the AC3D file as written.
 TEST_F(PgonsTextWriteTest, AssimpReads)
 {
     const d3D_PgonsA model = RoundTripModel(L"");
@@ -376,10 +369,5 @@ TEST_F(PgonsTextWriteTest, AssimpReads)
     ASSERT_TRUE(PgonsA_ToPLY(model, ply));
     ASSERT_TRUE(PgonsA_ToAC3D(model, ac));
     EXPECT_EQ(2u + 1u + 2u, AssimpFaces(ToSysPath(ply)));
-    std::string plain;
-    for (const std::string& line : Lines(ac))
-        if (line.empty() || line[0] != '#')
-            plain += line + "\n";
-    WriteSysFile(ToSysPath(ac) + ".plain.ac", plain);
-    EXPECT_EQ(3u, AssimpFaces(ToSysPath(ac) + ".plain.ac"));
+    EXPECT_EQ(3u, AssimpFaces(ToSysPath(ac)));
 }

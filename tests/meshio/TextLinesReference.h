@@ -54,6 +54,8 @@ inline std::wstring Fractions(int color)
 inline Lines Wrl(const GonsA& model, const std::wstring& path)
 {
     Lines out = {GetExtLower(path) == L"x3dv" ? L"#X3D V3.0 utf8" : L"#VRML V2.0 utf8"};
+    if (GetExtLower(path) == L"x3dv")
+        out.push_back(L"PROFILE Immersive");
     Append(out, Header(ExportWriter::GonsWrl, model, path));
     const GonsA copy = GonsA_Scale(Turned(model), {0.001, 0.001, 0.001});
     const std::vector<std::wstring> names = WRL_DefNames(GonsA_UniqueNames(model));
@@ -107,13 +109,12 @@ inline Lines Ac3d(const GonsA& model, const std::wstring& path)
 {
     const std::wstring tail = L"amb 0.2 0.2 0.2  emis 0 0 0  spec 0.2 0.2 0.2  shi 128  trans 0";
     Lines out = {L"AC3Db"};
-    Append(out, Header(ExportWriter::GonsAc3d, model, path));
     const GonsA copy = Turned(model);
     out.push_back(L"MATERIAL \"White\" rgb 1 1 1 " + tail);
     for (const Gons1& set : copy)
         out.push_back(L"MATERIAL \"" + set.GetName() + L"\" rgb  " +
                       Fractions(Ref(set, path).empty() ? set.GetColor() : -1) + L" " + tail);
-    Append(out, {L"#\t", L"#\t", L"OBJECT world", L"kids " + Int((long long)copy.size()), L"#\t"});
+    Append(out, {L"OBJECT world", L"kids " + Int((long long)copy.size())});
     for (size_t s = 0; s < copy.size(); ++s) {
         const Gons1& set = copy[s];
         GonsFaceList faces;
@@ -133,7 +134,7 @@ inline Lines Ac3d(const GonsA& model, const std::wstring& path)
                 out.push_back(Int(k.x) + L" " + Num(t.x, 15) + L" " + Num(t.y, 15));
             }
         }
-        Append(out, {L"kids 0", L"#\t"});
+        out.push_back(L"kids 0");
     }
     return out;
 }

@@ -392,20 +392,6 @@ PeerCounts AssimpRead(const std::wstring& path)
     return counts;
 }
 
-// The file without its "#" lines: assimp's AC3D reader knows no comments
-// and refuses those between the objects.
-std::wstring WithoutComments(const std::wstring& path)
-{
-    std::string kept;
-    std::istringstream lines(FileText(path));
-    for (std::string line; std::getline(lines, line);)
-        if (line.empty() || line[0] != '#')
-            kept += line + "\n";
-    const std::wstring copy = path + L".plain." + GetExtLower(path);
-    EXPECT_TRUE(WriteFileBytes(copy, ByteVec(kept.begin(), kept.end())));
-    return copy;
-}
-
 } // namespace
 
 // assimp reads the AC3D and PLY files: faces, corners and colours.
@@ -415,7 +401,7 @@ TEST_F(TextWriteTest, AssimpReads)
         SCOPED_TRACE(WideToUtf8(ext));
         const std::wstring out = m_dir / (std::wstring(L"peer.") + ext);
         ASSERT_TRUE(Write(TwoColours(), out));
-        const PeerCounts counts = AssimpRead(GetExtLower(out) == L"ac" ? WithoutComments(out) : out);
+        const PeerCounts counts = AssimpRead(out);
         EXPECT_EQ(2u, counts.faces);
         EXPECT_EQ(7u, counts.vertices);
         ASSERT_EQ(2u, counts.colors.size());

@@ -124,7 +124,7 @@ TEST_F(DAEWriteCSTest, StreamedFileAndFailure)
     EXPECT_EQ(tree.substr(tree.find("</modified>")), written.substr(written.find("</modified>")));
     const ExpatRead read = ParseWithExpat(written);
     ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ("n&<\"m", read.values.at("geometry@id")[0]);
+    EXPECT_EQ("n___m", read.values.at("geometry@id")[0]); // an XML identifier
     EXPECT_FALSE(PgonsA_ToDAE(model, m_dir / L"missing\\a.dae"));
 }
 

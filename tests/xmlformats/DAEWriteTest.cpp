@@ -266,8 +266,8 @@ TEST_F(DAEWriteTest, ManifestBytes)
     }
 }
 
-// Names whose ids meet ids given before take "_" and their set number;
-// names apart stay.
+// Names become XML identifiers; those whose ids meet ids given before take
+// "_" and their set number; names apart stay.
 TEST(DAEUniqueIdNamesTest, Table)
 {
     const struct {
@@ -280,6 +280,10 @@ TEST(DAEUniqueIdNamesTest, Table)
         {{L"x", L"E_x", L"M_S_x"}, {L"x", L"E_x_002", L"M_S_x_003"}},
         {{L"ID_visual_scene"}, {L"ID_visual_scene_001"}},
         {{L"A", L"A_002", L"A"}, {L"A", L"A_002", L"A_003"}},
+        // Made XML identifiers first, then distinct.
+        {{L"blue&<part>\"q", L"blue__part__q"}, {L"blue__part__q", L"blue__part__q_002"}},
+        {{L"2 words", L"-x", L"", L"\u7dd1\u306e\u90e8\u54c1"}, {L"_2_words", L"_-x", L"_", L"\u7dd1\u306e\u90e8\u54c1"}},
+        {{L"ID_visual_scene_node"}, {L"ID_visual_scene_node_001"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.out, DAE_UniqueIdNames(c.in));

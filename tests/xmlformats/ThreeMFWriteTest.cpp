@@ -141,7 +141,8 @@ TEST_F(ThreeMFWriteTest, ModelPartGoldenAndStreamedBytes)
     EXPECT_EQ((std::vector<std::string>{"1", "3"}), read.values.at("object@colorid"));
 }
 
-// The package of the example: its files by their exact names, the parts'
+// The package of the example: its files by their exact names (the picture
+// alone, no EMF it was played from), the parts'
 // bytes (relationships rel6 to rel8 after the model's ids 1 to 5), the
 // model part streamed for the output's name, and expat reads every part.
 TEST_F(ThreeMFWriteTest, PackageFilesAndPartBytes)
@@ -158,7 +159,7 @@ TEST_F(ThreeMFWriteTest, PackageFilesAndPartBytes)
     for (std::string& f : files)
         f = WithoutTime(f);
     std::sort(files.begin(), files.end());
-    EXPECT_EQ((std::vector<std::string>{"Thumb.emf", "Thumb.png", "[Content_Types].xml", "_3MF_hhmmss.model",
+    EXPECT_EQ((std::vector<std::string>{"Thumb.png", "[Content_Types].xml", "_3MF_hhmmss.model",
                                         "_rels/.rels", "_rels/_3MF_hhmmss.model.rels", "wood.png"}),
               files);
 
@@ -294,6 +295,17 @@ TEST_F(ThreeMFWriteTest, ResourcesAndTriangles)
           {"triangle@cv2", {}},
           {"triangle@cv3", {"1"}},
           {"texturevertex@u", {"0", "1"}}}},
+        {"a triangle with a corner twice left out",
+         [] {
+             GonsA m;
+             m.push_back(Set(L"d", 0, L"", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {},
+                             {{{0, -1, -1}, {1, -1, -1}, {1, -1, -1}},
+                              {{0, -1, -1}, {1, -1, -1}, {2, -1, -1}},
+                              {{2, -1, -1}, {0, -1, -1}, {2, -1, -1}},
+                              {{0, -1, -1}, {0, -1, -1}, {1, -1, -1}}}));
+             return m;
+         }(),
+         {{"triangle@v1", {"0"}}, {"triangle@v2", {"1"}}, {"triangle@v3", {"2"}}}},
     };
     for (const auto& c : cases) {
         tMF_ResetIdForTests();
@@ -412,7 +424,7 @@ TEST_F(ThreeMFWriteTest, DrawingSidePackage)
     for (std::string& f : files)
         f = WithoutTime(f);
     std::sort(files.begin(), files.end());
-    EXPECT_EQ((std::vector<std::string>{"Thumb.emf", "Thumb.png", "[Content_Types].xml", "_3MF_hhmmss.model",
+    EXPECT_EQ((std::vector<std::string>{"Thumb.png", "[Content_Types].xml", "_3MF_hhmmss.model",
                                         "_rels/.rels", "_rels/_3MF_hhmmss.model.rels", "wood.jpg"}),
               files);
     const ExpatRead rels = ParseWithExpat(u.Part("_rels/.rels"));
@@ -451,7 +463,7 @@ TEST_F(ThreeMFWriteTest, DrawingSideExportTakesAFreshFolder)
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
     EXPECT_EQ(0, std::count(u.files.begin(), u.files.end(), "stale.png"));
-    EXPECT_EQ(6u, u.files.size());
+    EXPECT_EQ(5u, u.files.size());
     for (const std::string& folder : stale)
         RunSh("rm -rf \"$0\"", {folder});
 }
