@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cwctype>
+#include <memory>
 #include <set>
 
 #include "app/Convert3D.h"
@@ -17,18 +18,32 @@
 
 namespace {
 
-// Every title written, in title mode (no status bar).
+std::atomic<DWORD> g_tick{0};
+
+// Every title written, in title mode (no status bar), while it lives: it is
+// the sink of a main window with nothing behind it, and every look at the
+// clock finds a draw due.
 struct TitleSink : FakeSink {
-    TitleSink() : FakeSink(false) {}
+    TitleSink() : FakeSink(false)
+    {
+        SetProgressSink(this);
+        SetThreadMainWnd(&window);
+        SetTickSource([] { return g_tick += 1000; });
+    }
+    ~TitleSink() override
+    {
+        SetTickSource(nullptr);
+        SetThreadMainWnd(nullptr);
+        SetProgressSink(nullptr);
+    }
     void SetWindowText(CWnd* w, const std::wstring& text) override
     {
         FakeSink::SetWindowText(w, text);
         titles.insert(text);
     }
     std::set<std::wstring> titles;
+    CWnd window;
 };
-
-std::atomic<DWORD> g_tick{0};
 
 // The progress text of a title: after the saved title and its blanks, up to
 // the two blanks that end it.
@@ -80,12 +95,7 @@ TEST_F(ProgressTexts, ReadingConvertingAndWritingAModelShowStepNames)
 {
     const std::wstring stl = m_env.Wide("/sheet.stl");
     WriteBytes(stl, SheetStlBytes(4000));
-    TitleSink sink;
-    CWnd window; // no window behind it
-    SetProgressSink(&sink);
-    SetThreadMainWnd(&window);
-    // Every look at the clock finds a draw due.
-    SetTickSource([] { return g_tick += 1000; });
+    auto sink = std::make_unique<TitleSink>();
     Convert3D convert;
     const bool read = convert.Read(stl, false);
     PartsA_C3M model;
@@ -93,15 +103,14 @@ TEST_F(ProgressTexts, ReadingConvertingAndWritingAModelShowStepNames)
     bool written = true;
     for (const wchar_t* ext : {L"stl", L"obj", L"amf", L"x3d", L"ply", L"wrl"})
         written = convert.Write(m_env.Wide("/out.") + ext, true) && written;
-    SetTickSource(nullptr);
-    SetThreadMainWnd(nullptr);
-    SetProgressSink(nullptr);
+    const std::set<std::wstring> titles = std::move(sink->titles);
+    sink.reset();
 
     ASSERT_TRUE(read);
     EXPECT_TRUE(written);
     EXPECT_GT(model.GetCount(), 0);
-    EXPECT_GE(sink.titles.size(), 5u) << "too few progress titles to judge";
-    for (const std::wstring& title : sink.titles)
+    EXPECT_GE(titles.size(), 5u) << "too few progress titles to judge";
+    for (const std::wstring& title : titles)
         EXPECT_FALSE(LooksLikeCodeName(TextOf(title))) << title;
 }
 
