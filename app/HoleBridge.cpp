@@ -217,7 +217,7 @@ PLF_List PLF_Check_hole(const PLF_List& input, HoleSearch search)
     if (input.size() < 2 || IsSingleOrientation(input))
         return input;
     PLF_List list = input;
-    MessageMFC progress(L"PLF_Check_hole ...", UINT(3 * list.size()));
+    MessageMFC progress(L"穴の確認中 ...", UINT(3 * list.size()));
     for (size_t r = 0;; ++r) {
         if (r >= list.size() && r > 4)
             break;
@@ -290,7 +290,7 @@ std::vector<std::vector<P2>> TriangulatePolygon2D(const std::vector<P2>& points)
 
 HoleBridge GetHoleConnect(const HoleSegments& segments, const std::vector<std::vector<P2>>& triangles)
 {
-    MessageMFC progress(L"get hole connect ...", UINT(triangles.size()));
+    MessageMFC progress(L"穴の接続中 ...", UINT(triangles.size()));
     HoleBridge bridge;
     for (const auto& t : triangles) {
         progress.Step();

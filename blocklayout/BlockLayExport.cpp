@@ -32,7 +32,7 @@ Box3 BlockLay::GetExtent() const
         return partBox;
     const int n = GetPartCount();
     Message progress;
-    progress.SetTextRange(L"BlockLay::GetExtent", n, 0x8000);
+    progress.SetTextRange(L"範囲の計算中．．．", n, 0x8000);
     // An invalid part has no box of its own: joining its zero box would pull
     // the extent to the origin.
     bool found = false;

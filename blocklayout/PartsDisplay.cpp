@@ -54,7 +54,7 @@ void BuildOwnDisplayData(DaverErf& record, int derived)
 int CheckPartsPatUnit(BLInf& parts, WORD unit)
 {
     const int n = parts.GetPartCount();
-    MessageMFC progress(L"CheckPatUnit ...", UINT(n));
+    MessageMFC progress(L"パターン単位の確認中 ...", UINT(n));
     progress.SetBarColor(RGB(192, 64, 192));
 #pragma omp parallel for schedule(static)
     for (int i = 0; i < n; ++i) {

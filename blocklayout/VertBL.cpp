@@ -713,7 +713,7 @@ CString VertBL::SectionHeader() const
 int VertBL::MakeCSVLines(CStringArray& lines) const
 {
     Message progress;
-    progress.SetTextRange(L"VertBL::ExportCSV", GetCount(), kBarColor);
+    progress.SetTextRange(L"CSV 書き込み中．．．", GetCount(), kBarColor);
     lines.Add(VertTitleRow() + L"\r\n");
     for (const auto& item : m_items) {
         lines.Add((item ? item->MakeCsvRow() : CString()) + L"\r\n");

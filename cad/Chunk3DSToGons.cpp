@@ -152,7 +152,7 @@ template <typename Done> GonsA ToGonsA(const Chunk_3DS& tree, Chunk3DSDrops* dro
             if (edit->Children()[c].IsID(0x4000))
                 objects.push_back(c);
         // The threads step one counter, an object at a time.
-        MessageMFC progress(L"3DS to GonsA ...", UINT(objects.size()));
+        MessageMFC progress(L"3DS 変換中 ...", UINT(objects.size()));
         // An object holds at most 65,535 faces: the objects are shared out
         // to the threads whole, rather than each small set's passes.
         std::vector<GonsA> sets(objects.size());

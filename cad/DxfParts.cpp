@@ -448,7 +448,7 @@ template <typename Entities> void AppendEntities(Entities&& entities, PartsA& pa
     const size_t total = entities.m_lines.size() + entities.m_circles.size() + entities.m_arcs.size() +
                          entities.m_texts.size() + entities.m_polylines.size() + entities.m_3dfaces.size() +
                          entities.m_inserts.size();
-    progress.SetTextRange(L"DxfEntities::GetPartsA ...", int(std::min<size_t>(total, INT32_MAX)), 0x008000);
+    progress.SetTextRange(L"DXF 変換中 ...", int(std::min<size_t>(total, INT32_MAX)), 0x008000);
     DxfPartsState state;
     // Sized once: growing part by part would copy every part made before.
     const size_t count = PartCount(entities, state);
@@ -510,13 +510,13 @@ std::wstring NotConvertedText(const DxfEntities& entities)
 template <typename Document> PartsA& DxfPartsOf(Document&& document, PartsA& parts)
 {
     Message progress(L"");
-    progress.SetText(L"Dxf::GetPartsA ...");
+    progress.SetText(L"DXF 変換中 ...");
     // Counted first: a document used up has no INSERTs left afterwards.
     const std::wstring left = NotConvertedText(document.m_entities);
     std::forward<Document>(document).m_entities.GetPartsA(parts, document.m_blocks);
     if (!left.empty())
         LogMessage((L"Dxf::GetPartsA: not converted: " + left).c_str());
-    progress.SetText(L"Dxf::GetPartsA return");
+    progress.SetText(L"DXF 変換終了");
     return parts;
 }
 

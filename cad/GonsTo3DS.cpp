@@ -150,7 +150,7 @@ std::vector<PntUvFace> to_pnt_uv(const Gons1& set, Vector3List& points, Vector2L
     points.clear();
     texCoords.clear();
     const GonsFaceList& faces = set.Faces();
-    MessageMFC progress(L"to_pnt_uv ...", UINT(faces.size()));
+    MessageMFC progress(L"3DS 座標の変換中 ...", UINT(faces.size()));
     FlatMap<Key, int, point_index::KeyHash<5>> first;
     const auto pair = [&](const GonsCorner& c) {
         const Vector3<double> p = Vector3At(set.Points(), c.x);
@@ -354,7 +354,7 @@ Chunk_3DS GonsA_To3DS(GonsA model, const std::wstring& outputPath)
     materials = PieceNames(std::move(materials));
 
     Chunk_3DS main(0x4D4D), edit(0x3D3D), keyframer(0xB000);
-    MessageMFC progress(L"GonsA to 3DS ...", UINT(pieces.size()));
+    MessageMFC progress(L"3DS 変換中 ...", UINT(pieces.size()));
     for (size_t i = 0; i < pieces.size(); ++i) {
         progress.Step();
         const Gons1& m = materials[i];

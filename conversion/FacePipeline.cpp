@@ -978,7 +978,7 @@ PartsA PartsA_Pack(const PartsA& model)
     Parts1 flat;
     int merged = 0;
     Message progress;
-    progress.SetTextRange(L"Pack ...", model.GetCount(), kBarColor);
+    progress.SetTextRange(L"面の整理中 ...", model.GetCount(), kBarColor);
     for (int i = 0; i < model.GetCount(); ++i) {
         const Parts1 part = model.GetAt(i);
         const Box3 box = part.GetExtent();

@@ -22,6 +22,7 @@
 #include "pattern/MaVertLinker.h"
 #include "platform/Exceptions.h"
 #include "system/EnvKAVO.h"
+#include "system/Files.h"
 #include "system/LogMessage.h"
 #include "system/NumberText.h"
 
@@ -443,6 +444,9 @@ void KeepEdge(const MaEdge& e, std::vector<PreviousEdge>& edges)
 bool LoadPrevious(MaPatE& O, const wchar_t* path, PreviousVertices& vertices, std::vector<PreviousEdge>& edges)
 {
     edges.clear();
+    // A new output name has no previous pattern: nothing to merge, no fault.
+    if (!path || !FileExistsW(path))
+        return false;
     const bool whole = StageDumpsOn();
     MaPatLoadParts parts;
     parts.faces = false;

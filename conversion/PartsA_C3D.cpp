@@ -31,7 +31,7 @@ PartsA_C3D& PartsA_C3D::operator=(PartsA&& other)
     m_parts = std::move(other.m_parts);
     m_parts.SetAutoGrow(autoGrow);
     m_parts.SetGrowBy(1);
-    Message progress(L"PartsA::operator= ...");
+    Message progress(L"部品の複写中 ...");
     progress.SetTotal(m_parts.GetSize());
     for (Parts1& part : m_parts) {
         part.m_extent = Box3{};

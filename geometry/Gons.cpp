@@ -347,7 +347,7 @@ int FaceArrayFromFaceList(const GonsFaceList& faces, Pi3AArray* target)
     if (!target)
         return 0;
     target->RemoveAll();
-    MessageMFC progress(L"FaceArrayFromFaceList ...", UINT(faces.size()));
+    MessageMFC progress(L"面データの変換中 ...", UINT(faces.size()));
     // One list gathers every face's corners; each face keeps a copy sized to them.
     Pi3A corners;
     for (const GonsFaceCRef f : faces) {

@@ -197,7 +197,7 @@ d3D_PgonsA PgonsA_CalcVertexNormal(const d3D_PgonsA& sets, double creaseAngle)
 {
     d3D_PgonsA result;
     result.Copy(sets);
-    MessageMFC progress(L"PgonsA_CalcVertexNormal ...", UINT(sets.GetCount()));
+    MessageMFC progress(L"頂点法線の計算中 ...", UINT(sets.GetCount()));
     for (int i = 0; i < result.GetCount(); ++i) {
         progress.Step();
         if (result.At(i).GetCount() > 0)

@@ -261,7 +261,7 @@ int d3D_Polygons::MakeTexCoords(const P2& size)
         return 0;
     const P2 scale(1.0 / std::max(size.x, 1.0), 1.0 / std::max(size.y, 1.0));
     PlanarProjector projector;
-    MessageMFC progress(L"MakeTexCoords ...", UINT(GetCount()));
+    MessageMFC progress(L"テクスチャ座標の作成中 ...", UINT(GetCount()));
     // One list for every face's points: a model has a million faces.
     P3A points;
     for (int i = 0; i < GetCount(); ++i) {

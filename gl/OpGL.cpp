@@ -178,7 +178,9 @@ CRect OpGL::ImageSize(CRect& out, const CRect& in, int forPrint)
 int OpGL::InitMemDC(int width, int height)
 {
     Error& error = TheError();
-    error.Check(L"InitMemDC Start");
+    // An error left by earlier work (a file looked for and missing) is not
+    // the picture's: its checks report its own calls.
+    SetLastError(0);
     PIXELFORMATDESCRIPTOR format;
     {
         std::lock_guard guard(Records().lock);
@@ -257,6 +259,7 @@ int OpGL::Draw(CDC* target, int left, int top, int right, int bottom)
     }
     if (!target)
         return 0;
+    SetLastError(0);
     const int rows = m_picture.StretchTo(target, left, top, right, bottom, SRCCOPY);
     error.Check(L"OpGL::Draw StretchBltMode");
     if (rows == int(GDI_ERROR))

@@ -96,7 +96,7 @@ template <typename SendEdges> void DrawEdges(SendEdges send)
 // The counter, cursor and moved flag shared by both forms.
 class DrawProgress {
 public:
-    DrawProgress(int sets, int interactive) : m_counter(L"PgonsA_Draw ... ", UINT(sets)), m_interactive(interactive)
+    DrawProgress(int sets, int interactive) : m_counter(L"描画中 ... ", UINT(sets)), m_interactive(interactive)
     {
         if (interactive)
             GetCursorPos(&m_start);

@@ -101,7 +101,7 @@ bool ImageAlpha::MakeImage()
     }
     m_image.Create(m_width, m_height);
     Message progress;
-    progress.SetTextRange(L"ImageAlpha::MakeImage ...", m_height);
+    progress.SetTextRange(L"画像の作成中 ...", m_height);
     const size_t w = size_t(m_width);
     for (int y = 0; y < m_height; ++y) {
         // The renderings keep their rows top-down, the image bottom-up.

@@ -1046,7 +1046,7 @@ bool CalcNormal(Gons1& set, uint16_t creaseAngle)
         return false;
     GonsFaceList faces = TakeShrunk(set);
     const Vector3List& points = set.Points();
-    MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
+    MessageMFC progress(L"法線の計算中 ...", UINT(2 * faces.size()));
     std::vector<Vector3<double>> normals;
     if (IsFlat(creaseAngle)) {
         normals.resize(faces.size());
@@ -1079,7 +1079,7 @@ bool CalcNormalPacked(Gons1& set, uint16_t creaseAngle)
     const Vector3List& points = set.Points();
     Vector3List normals;
     {
-        MessageMFC progress(L"CalcNormal ...", UINT(2 * faces.size()));
+        MessageMFC progress(L"法線の計算中 ...", UINT(2 * faces.size()));
         const bool parallel = faces.CornerCount() >= kParallelFrom;
         PointNormals found(faces.CornerCount(), parallel ? omp_get_max_threads() : 1);
         std::vector<uint32_t> start;

@@ -146,7 +146,7 @@ std::vector<BSP_Rec> EFKParser::Finish()
 std::vector<BSP_Rec> efk_To_BSP(const std::wstring& path)
 {
     EFKParser parser;
-    FeedPLFFile(path, L"efk_To_BSP ...", parser);
+    FeedPLFFile(path, L"efk 読み込み中 ...", parser);
     return parser.Finish();
 }
 
@@ -243,7 +243,7 @@ Gons1 PLF_ToGons(const PLF_List& list, bool fill)
 {
     Gons1 set;
     set.SetColor(0xC0C0C0);
-    MessageMFC progress(L"PLF_ToGons ...", UINT(list.size()));
+    MessageMFC progress(L"線データの変換中 ...", UINT(list.size()));
     for (const PLF_Rec& rec : list) {
         progress.Step();
         if (rec.points.empty() || (rec.kind != 'F' && rec.kind != 'L' && rec.kind != 'P'))

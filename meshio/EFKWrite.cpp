@@ -64,7 +64,7 @@ bool WriteEfk(const Box3& box, size_t groups, const EachGroup& each, const std::
         const ExportHeaderModel sizes{box, groups, sourceName, path};
         for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::Efk, sizes))
             out.Line(entry);
-        MessageMFC progress(L"To efk ...", UINT(groups));
+        MessageMFC progress(L"efk 変換中 ...", UINT(groups));
         std::wstring line;
         each([&](const PLF_List& group) {
             WriteGroup(out, line, group);

@@ -62,6 +62,6 @@ PLF_Sets EUDParser::Finish()
 PLF_Sets eud_To_PLF(const std::wstring& path)
 {
     EUDParser parser;
-    FeedPLFFile(path, L"eud_To_PLF ...", parser);
+    FeedPLFFile(path, L"eud 読み込み中 ...", parser);
     return parser.Finish();
 }

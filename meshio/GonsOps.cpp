@@ -243,7 +243,7 @@ bool Gons1_PackLists(Gons1& set, bool normals)
     // the order of the passes leaves the result as one pass gives it.
     GonsFaceList faces = set.TakeFaces();
     GonsLineList lines = set.TakeLines();
-    MessageMFC progress(L"Pack ...", UINT(faces.size()));
+    MessageMFC progress(L"面の整理中 ...", UINT(faces.size()));
     const std::span<GonsCorner> corners = faces.Corners();
     set.SetPoints(PackList(set.TakePoints(), corners, &GonsCorner::x, &lines));
     progress.SetPos(UINT(faces.size()));
@@ -389,7 +389,7 @@ GonsA GonsA_UniqueName(GonsA&& model)
         if (seven != set.GetName())
             set.SetName(seven);
     }
-    MessageMFC progress(L"unique name ...", UINT(copy.size()));
+    MessageMFC progress(L"名前の整理中 ...", UINT(copy.size()));
     std::vector<std::wstring> given;
     for (size_t i = 0; i < copy.size(); ++i) {
         progress.Step();

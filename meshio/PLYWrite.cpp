@@ -86,7 +86,7 @@ bool GonsA_ToPLY(const GonsA& model, const std::wstring& outputPath)
     if (out.Open(outputPath, false)) {
         const std::vector<std::wstring> textures = GonsA_QuotedTextureRefs(model, outputPath);
         const std::vector<int> numbers = PLY_TextureNumbers(textures);
-        MessageMFC progress(L"GonsA_ToPLY ...", UINT(model.size()));
+        MessageMFC progress(L"PLY 変換中 ...", UINT(model.size()));
         const Counts n = CountWritten(model, progress);
         if (n.vertices + n.faces >= 10)
             progress.SetTotal(UINT(n.vertices + n.faces));

@@ -158,7 +158,7 @@ bool PgonsA_ToPLY(const d3D_PgonsA& model, const std::wstring& outputPath)
     if (out.Open(outputPath, false)) {
         const std::vector<std::wstring> textures = TextureRefs(model, outputPath);
         const std::vector<int> numbers = PLY_TextureNumbers(textures);
-        MessageMFC progress(L"PgonsA_ToPLY ...", UINT(model.GetCount()));
+        MessageMFC progress(L"PLY 変換中 ...", UINT(model.GetCount()));
         std::vector<d3D_Polygons> triangles;
         PlyCounts n;
         for (int i = 0; i < model.GetCount(); ++i) {

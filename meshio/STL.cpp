@@ -459,7 +459,7 @@ private:
         m_count = U32At(m_carry.data() + kHeader);
         // The count never sizes more than the remaining bytes hold.
         m_sink.Expect(size_t(std::min<uint64_t>(m_count, (m_size - kFirstRecord) / kRecord)));
-        m_progress.SetTextTotal(L"STL_Read_Binary ...", m_count);
+        m_progress.SetTextTotal(L"STL 読み込み中 ...", m_count);
     }
 
     FacetSink& m_sink;
@@ -510,8 +510,8 @@ struct PartLists {
 // One Gons1 per run of equal attributes, facets taken one at a time.
 class PartSink : public FacetSink {
 public:
-    PartSink() : m_progress(L"STL_ToGonsA ...") {}
-    explicit PartSink(size_t count) : m_progress(L"STL_ToGonsA ...", UINT(count)) {}
+    PartSink() : m_progress(L"STL 変換中 ...") {}
+    explicit PartSink(size_t count) : m_progress(L"STL 変換中 ...", UINT(count)) {}
 
     void Add(const STL_face& f) override
     {
@@ -894,7 +894,7 @@ void ReadAsciiFacets(const wchar_t* path, FacetSink& sink, TextRoad road)
 {
     AsciiReader reader(sink);
     const std::wstring file = path ? path : L"";
-    MessageMFC progress(L"STL_Read_ASCII ...");
+    MessageMFC progress(L"STL 読み込み中 ...");
     const auto line = [&](const auto& text) {
         reader.Take(Classify(text));
         progress.Step();
@@ -1073,7 +1073,7 @@ template <typename Facets> GonsA MergedModel(const Facets& f)
     using namespace windowed_merge;
     using Key = typename Facets::Key;
     const uint32_t n = uint32_t(f.Count());
-    MessageMFC progress(L"STL_ToGonsA ...", n);
+    MessageMFC progress(L"STL 変換中 ...", n);
     WindowedWalk points = WindowedWalk::OfKeys<Key>(
         3 * n, [&f](uint32_t i, Key& key) { return f.CornerKey(i / 3, i % 3, key); }, kSearchLimit);
     WindowedWalk normals = WindowedWalk::OfKeys<Key>(

@@ -94,7 +94,7 @@ namespace {
 STL_solid PartsToSTL(const GonsA& model, GonsA* owned)
 {
     STL_solid solid;
-    MessageMFC progress(L"GonsA_ToSTL ...", UINT(model.size()));
+    MessageMFC progress(L"STL 変換中 ...", UINT(model.size()));
     size_t facets = 0;
     for (const Gons1& set : model)
         for (const GonsFaceCRef face : set.Faces())
@@ -147,7 +147,7 @@ bool STL_Write_ASCII(const STL_solid& solid, const std::wstring& path)
 {
     Utf8LinesWriter out;
     if (out.Open(path, false)) {
-        MessageMFC progress(L"STL_Write_ASCII ...", UINT(solid.size()));
+        MessageMFC progress(L"STL 書き込み中 ...", UINT(solid.size()));
         out.Line(L"solid " + solid.GetName());
         std::wstring line;
         for (const STL_face& face : solid) {
@@ -177,7 +177,7 @@ bool STL_Write_Binary(const STL_solid& solid, const std::wstring& path)
     std::memcpy(header, name.data(), std::min<size_t>(name.size(), 80));
     PutU32(header + 80, uint32_t(solid.size()));
     bool written = file.Write(header, sizeof header);
-    MessageMFC progress(L"STL_Write_Binary ...", UINT(solid.size()));
+    MessageMFC progress(L"STL 書き込み中 ...", UINT(solid.size()));
     char record[50];
     for (const STL_face& face : solid) {
         FacetBytes(face, record);

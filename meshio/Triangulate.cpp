@@ -125,7 +125,7 @@ GonsA To_Triangulate(const GonsA& model) { return To_Triangulate(GonsA(model)); 
 GonsA To_Triangulate(GonsA&& model)
 {
     GonsA copy = std::move(model);
-    MessageMFC progress(L"To_Triangulate ...", UINT(copy.size()));
+    MessageMFC progress(L"三角形分割中 ...", UINT(copy.size()));
     const int count = int(copy.size());
     // Each iteration changes only its own set; the list is not resized.
 #pragma omp parallel for schedule(static)

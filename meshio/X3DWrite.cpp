@@ -230,7 +230,7 @@ Xml_E ColorAppearance(const Vector3<float>& color)
 
 void Coordinate(Xml_Sink& out, const Vector3List& points)
 {
-    PointListElement(out, L"Coordinate", L"X3D_out::Coordinate ...", points);
+    PointListElement(out, L"Coordinate", L"X3D 座標の書き込み中 ...", points);
 }
 
 Xml_E Coordinate(const Vector3List& points)
@@ -240,7 +240,7 @@ Xml_E Coordinate(const Vector3List& points)
 
 void TextureCoordinate(Xml_Sink& out, const Vector2List& texCoords)
 {
-    PointListElement(out, L"TextureCoordinate", L"X3D_out::TextureCoordinate ...", texCoords);
+    PointListElement(out, L"TextureCoordinate", L"X3D テクスチャ座標の書き込み中 ...", texCoords);
 }
 
 Xml_E TextureCoordinate(const Vector2List& texCoords)
@@ -256,7 +256,7 @@ void IndexedFaceSet(Xml_Sink& out, const Vector3List& points, const GonsFaceList
             break;
     if (!any)
         return;
-    MessageMFC progress(L"X3D_out::IndexedFaceSet ...", UINT(faces.size()));
+    MessageMFC progress(L"X3D 面の書き込み中 ...", UINT(faces.size()));
     FaceSetElement(out, points, faces, texCoords, &progress);
 }
 

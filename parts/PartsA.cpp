@@ -23,7 +23,7 @@ PartsA& PartsA::operator=(const PartsA& other)
     RemoveAll();
     const int count = other.GetSize();
     m_parts.SetSize(count, 1);
-    Message progress(L"PartsA::operator= ...");
+    Message progress(L"部品の複写中 ...");
     progress.SetTotal(count);
     for (int i = 0; i < count; ++i) {
         m_parts.GetData()[i] = other.m_parts.GetData()[i];

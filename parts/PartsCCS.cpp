@@ -279,7 +279,7 @@ Parts SubdivideOnce(Parts& work, bool oneStep)
 
 bool Parts::CCS_FaceMask()
 {
-    StepProgress progress(L"Parts__CCS_FaceMask ...", GetFaceCount(), 1000, 0x008000);
+    StepProgress progress(L"面点の計算中 ...", GetFaceCount(), 1000, 0x008000);
     for (int i = 0; i < GetFaceCount(); ++i) {
         progress.Step();
         const int n = OpenPointCount(*this, i);
@@ -298,7 +298,7 @@ bool Parts::CCS_FaceMask()
 
 bool Parts::CCS_EdgeMask()
 {
-    StepProgress progress(L"Parts__CCS_EdgeMask ...", GetEdgeCount(), 2000, 0x008080);
+    StepProgress progress(L"辺点の計算中 ...", GetEdgeCount(), 2000, 0x008080);
     for (int i = 0; i < GetEdgeCount(); ++i) {
         progress.Step();
         const Edge1& e = EdgeOf(*this, i);
@@ -319,7 +319,7 @@ bool Parts::CCS_VertMask()
                                          [](const Point& pt) { return pt.m_value == 0 && pt.m_edges.IsEmpty(); });
     if (listMissing)
         MakePointEdgeLists();
-    StepProgress progress(L"Parts__CCS_VertMask ...", GetPoint2Count(), 1000, 0x000080);
+    StepProgress progress(L"頂点の計算中 ...", GetPoint2Count(), 1000, 0x000080);
     for (int k = 0; k < GetPoint2Count(); ++k) {
         progress.Step();
         const Point& pt = Point2Of(*this, k);
@@ -335,7 +335,7 @@ Parts Parts::CCS_FaceDivideMove() const
     Parts f, g;
     AddSecondPoints(*this, true, f, g);
     const std::unordered_map<int, int> byVertex = FirstPoint2ByVertex(*this);
-    StepProgress progress(L"Parts__CCS_FDivMove ...", GetFaceCount(), 1000, 0x008000);
+    StepProgress progress(L"面の分割中 ...", GetFaceCount(), 1000, 0x008000);
     FaceRing r;
     for (int i = 0; i < GetFaceCount(); ++i) {
         progress.Step();
@@ -391,7 +391,7 @@ Parts Parts::CCS_EdgeMove(const Parts& divided) const
         if (IsVertex(*this, EdgeOf(*this, e).m_vertex1) && IsVertex(*this, EdgeOf(*this, e).m_vertex2))
             midpoints.Insert(Mid(GetEdgeStart(e), GetEdgeEnd(e)), e);
     Parts r, h;
-    StepProgress progress(L"EdgeMove ...", divided.GetFaceCount(), 1000, 0x008080);
+    StepProgress progress(L"辺の移動中 ...", divided.GetFaceCount(), 1000, 0x008080);
     for (int i = 0; i < divided.GetFaceCount(); ++i) {
         progress.Step();
         P3A polygon = divided.GetFacePolygon(i);
@@ -418,7 +418,7 @@ Parts Parts::CCS_VertexMove(const Parts& edgeMoved) const
             corners.Insert(GetPoint2Pos(k), k);
     Parts r, h;
     FirstAtPosition added;
-    StepProgress progress(L"VertexMove ...", e.GetFaceCount(), 1000, 0x000080);
+    StepProgress progress(L"頂点の移動中 ...", e.GetFaceCount(), 1000, 0x000080);
     for (int i = 0; i < e.GetFaceCount(); ++i) {
         progress.Step();
         P3A polygon = e.GetFacePolygon(i);
@@ -452,7 +452,7 @@ Parts Parts::CopyPoints2AndEdges(const Parts& source, const Parts& other)
 {
     Parts result(source);
     {
-        StepProgress progress(L"VertexCopy ...", other.GetPoint2Count(), 1000, 0x000080);
+        StepProgress progress(L"頂点の複写中 ...", other.GetPoint2Count(), 1000, 0x000080);
         FirstAtPosition copied;
         for (int k = 0; k < other.GetPoint2Count(); ++k) {
             progress.Step();
@@ -462,7 +462,7 @@ Parts Parts::CopyPoints2AndEdges(const Parts& source, const Parts& other)
         }
     }
     {
-        StepProgress progress(L"EdgeCopy ...", other.GetEdgeCount(), 2000, 0x008080);
+        StepProgress progress(L"辺の複写中 ...", other.GetEdgeCount(), 2000, 0x008080);
         std::unordered_set<uint64_t> copied;
         for (int i = 0; i < other.GetEdgeCount(); ++i) {
             progress.Step();

@@ -80,7 +80,7 @@ void AddConvexPieces(Parts& copy, const P3A& polygon, int face)
 bool HasConcaveFace(const Parts& part)
 {
     Message progress;
-    progress.SetTextRange(L"CheckConvex ...", part.GetFaceCount(), 0x008000);
+    progress.SetTextRange(L"凸形状の確認中 ...", part.GetFaceCount(), 0x008000);
     for (int i = 0; i < part.GetFaceCount(); ++i) {
         progress.Step();
         if (part.m_faces.GetData()[i].m_vertices.GetSize() > 3 && !Pgon(part.GetFacePolygon(i)).m_convex)
@@ -96,7 +96,7 @@ std::unique_ptr<Parts> MakeConvexCopy(const Parts& part)
     *copy += part.LinesToParts();
     *copy += part.PointsToParts();
     Message progress;
-    progress.SetTextRange(L"Divide Convex ...", part.GetFaceCount(), 0xC08000);
+    progress.SetTextRange(L"凸形状の分割中 ...", part.GetFaceCount(), 0xC08000);
     for (int i = 0; i < part.GetFaceCount(); ++i) {
         progress.Step();
         const P3A polygon = part.GetFacePolygon(i);
@@ -105,7 +105,7 @@ std::unique_ptr<Parts> MakeConvexCopy(const Parts& part)
         else
             copy->AddFace(polygon, 0);
     }
-    progress.SetTextRange(L"SetEdge ...", part.GetEdgeCount(), 0x80C000);
+    progress.SetTextRange(L"稜線の設定中 ...", part.GetEdgeCount(), 0x80C000);
     for (int i = 0; i < part.GetEdgeCount(); ++i) {
         progress.Step();
         const Edge1& e = part.m_edges.GetData()[i];

@@ -311,7 +311,7 @@ bool Parts::DrawFaces(CDC* dc, const Map2D& map, int n)
 
     std::vector<double> keys(static_cast<size_t>(count));
     {
-        Message sorting(L"Sort Face ...", 0x008000);
+        Message sorting(L"面の並べ替え中 ...", 0x008000);
         for (int i = 0; i < count; ++i) {
             const Face face = m_faces.GetAt(i);
             double sum = 0;
@@ -323,7 +323,7 @@ bool Parts::DrawFaces(CDC* dc, const Map2D& map, int n)
     }
     const std::vector<int> order = SortFaceKeys(keys);
 
-    Message painting(L"Paint Face ...", 0x0080FF);
+    Message painting(L"面の描画中 ...", 0x0080FF);
     const bool shade = m_draw[kDrawShade] != 0;
     const P3 eyeDir = std::as_const(*this).ViewEye().m_pos;
     for (int i = 0; i < count; i += step) {

@@ -214,7 +214,7 @@ PartsA SetsToParts(const d3D_PgonsA& sets, d3D_PgonsA* spent)
     // Room for a part per set at once: grown part by part, the list would
     // hold old and new arrays at once, and up to as much room again.
     ReserveExactly(out.m_parts, sets.GetCount());
-    MessageMFC progress(L"PgonsA_ToPartsA ...", UINT(sets.GetCount()));
+    MessageMFC progress(L"部品の変換中 ...", UINT(sets.GetCount()));
     for (int i = 0; i < sets.GetCount(); ++i) {
         progress.Step();
         const d3D_Pgons1& set = sets.ElementAt(i);

@@ -335,7 +335,7 @@ Parts1 MaPat::MakeBaseParts1(int c)
             part.m_type = 1;
     }
     Message progress;
-    progress.SetTextRangeMin(L"MakeBaseParts1...",
+    progress.SetTextRangeMin(L"部材の作成中...",
                              int(static_cast<uint16_t>(GetRefVertexCount())) + GetEdgeCount() + GetVertCount() +
                                  GetFaceCount(),
                              5000);

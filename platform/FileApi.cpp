@@ -359,8 +359,27 @@ std::wstring FullProgramPath(std::wstring_view path)
     return cwd + p;
 }
 
+namespace {
+
+// The C library's status functions answer through errno: a question about
+// a missing file leaves no Windows error behind for a later check to take
+// as its own.
+class LastErrorKept {
+public:
+    LastErrorKept() : m_code(GetLastError()) {}
+    ~LastErrorKept() { SetLastError(m_code); }
+    LastErrorKept(const LastErrorKept&) = delete;
+    LastErrorKept& operator=(const LastErrorKept&) = delete;
+
+private:
+    DWORD m_code;
+};
+
+} // namespace
+
 int _wstat64(const wchar_t* path, struct _stat64* buffer)
 {
+    const LastErrorKept kept;
     if (buffer)
         *buffer = {};
     if (!path || !buffer) {
@@ -389,6 +408,7 @@ int _wstat64(const wchar_t* path, struct _stat64* buffer)
 
 int _waccess(const wchar_t* path, int mode)
 {
+    const LastErrorKept kept;
     std::string sys;
     struct stat st;
     if (!path || !StatExisting(path, sys, st)) {
@@ -396,6 +416,11 @@ int _waccess(const wchar_t* path, int mode)
         return -1;
     }
     if ((mode & 2) && IsReadOnly(st)) {
+        errno = EACCES;
+        return -1;
+    }
+    // Read permission as the system grants it to this process.
+    if ((mode & 4) && access(sys.c_str(), R_OK) != 0) {
         errno = EACCES;
         return -1;
     }

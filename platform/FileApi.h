@@ -88,10 +88,11 @@ constexpr uint16_t _S_IWRITE = 0x0080;
 using errno_t = int;
 
 // 0, or -1 with errno set (ENOENT for a missing path). The record is zeroed
-// on failure.
+// on failure. The thread's last Windows error stays as it was.
 int _wstat64(const wchar_t* path, struct _stat64* buffer);
-// mode 0 exists, 2 writable (not read-only), 4 readable, 6 both: 0, or -1
-// with errno ENOENT or EACCES.
+// mode 0 exists, 2 writable (not read-only), 4 readable (as the process may
+// read it), 6 both: 0, or -1 with errno ENOENT or EACCES. Like _wstat64 it
+// leaves the thread's last Windows error as it was.
 int _waccess(const wchar_t* path, int mode);
 // Deletes a file: 0, or -1 with errno (EACCES for a read-only file or a folder).
 int _wremove(const wchar_t* path);

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 #include <mutex>
 
@@ -116,6 +119,12 @@ GuiApplication::GuiApplication(int& argc, char** argv, const wchar_t* appName)
     InitProcessLocale();
     QApplication::setApplicationName(ToQ(appName ? appName : L""));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The toolkit's own texts (standard buttons, dialogs) in the system's
+    // language; without a translation for it they stay English.
+    auto* translator = new QTranslator(g_app);
+    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
     SetMessageBoxPresenter(&g_presenter);
     SetBeepPlayer(&PlayBeep);
 }

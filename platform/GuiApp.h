@@ -15,7 +15,8 @@ class GuiApplication {
 public:
     // argc and argv must outlive the object. appName is the caption of the
     // message boxes. Sets LC_NUMERIC and LC_CTYPE back after the toolkit
-    // changed them.
+    // changed them. The toolkit's own texts follow the system's language
+    // where the toolkit has a translation for it.
     GuiApplication(int& argc, char** argv, const wchar_t* appName);
     // Closes every window left, unregisters the presenters.
     ~GuiApplication();

@@ -28,6 +28,11 @@ bool VerbOpens(const wchar_t* verb)
     return v.empty() || v == L"open" || v == L"explore";
 }
 
+bool VerbExplores(const wchar_t* verb)
+{
+    return Lower(std::wstring(ViewSz(verb))) == L"explore";
+}
+
 int StartErrorCode(int error)
 {
     switch (error) {
@@ -102,7 +107,10 @@ int ShellStart(const wchar_t* verb, const std::wstring& file, const std::vector<
     struct stat st {};
     if (!ResolveExistingPath(file, sysPath) || stat(sysPath.c_str(), &st) != 0)
         return MissingCode(file);
-    if (S_ISREG(st.st_mode) && access(sysPath.c_str(), X_OK) == 0)
+    // "explore" shows a folder; it never starts what it is given.
+    if (VerbExplores(verb) && !S_ISDIR(st.st_mode))
+        return SE_ERR_PNF;
+    if (!VerbExplores(verb) && S_ISREG(st.st_mode) && access(sysPath.c_str(), X_OK) == 0)
         return StartProgram(FromSysPath(sysPath), args, folder);
     return RunOpener(L"xdg-open", SysBytesToWide(sysPath));
 }

@@ -23,9 +23,10 @@ constexpr int SE_STARTED = 42;
 constexpr DWORD kOpenerWaitMs = 2000;
 
 // Starts file (program path form, or a link "scheme:...") with the verb
-// (null, "" or "open"; "explore" for folders; "print" and other verbs give
-// 31). An executable file gets args and runs in folder (empty: the current
-// one); documents, folders and links ignore args. An opener's exit code 2
+// (null, "" or "open"; "explore" for folders only, anything else gives 3;
+// "print" and other verbs give 31). With "open" an executable file gets args
+// and runs in folder (empty: the current one); documents, folders and links
+// ignore args. An opener's exit code 2
 // gives 2, another failure 31; still running after kOpenerWaitMs counts as
 // started.
 int ShellStart(const wchar_t* verb, const std::wstring& file, const std::vector<std::wstring>& args,

@@ -407,7 +407,7 @@ bool CopyOrMoveFiles(const std::wstring& source, const std::wstring& destination
         return false;
     const std::vector<std::wstring> files =
         recursive ? ListFilesMatchDeep(srcFolder, pattern) : ListFilesMatch(srcFolder, pattern);
-    MessageMFC progress(move ? L"Move files ..." : L"Copy files ...", static_cast<UINT>(files.size()));
+    MessageMFC progress(move ? L"ファイルの移動中 ..." : L"ファイルのコピー中 ...", static_cast<UINT>(files.size()));
     bool allDone = true;
     for (const std::wstring& file : files) {
         progress.Step();

@@ -119,7 +119,8 @@ bool S_Exec::SetVerb(const wchar_t* text)
 bool S_Exec::SetFile(const wchar_t* text)
 {
     const std::wstring name = FromSz(text);
-    m_file = FileExistsW(name) || FolderExistsW(name) ? name : FindProgramPath(name);
+    // An address goes to the opener as it is: it names no program.
+    m_file = IsShellLink(name) || FileExistsW(name) || FolderExistsW(name) ? name : FindProgramPath(name);
     m_hasFile = true;
     return true;
 }
@@ -159,7 +160,8 @@ bool S_Exec::Explore(const wchar_t* path)
 {
     m_file = L"explorer.exe";
     m_hasFile = true;
-    return SetParam(path) && Execute();
+    // The folder is one argument, blanks and all.
+    return SetArgument(path) && Execute();
 }
 
 // ---- ShellExec ----

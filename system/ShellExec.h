@@ -25,8 +25,8 @@ public:
 
     virtual bool SetShow(int command);
     virtual bool SetVerb(const wchar_t* text);
-    // An existing file or folder is kept; any other name goes through the
-    // program lookup (FindProgramPath).
+    // An address ("https:...") or an existing file or folder is kept; any
+    // other name goes through the program lookup (FindProgramPath).
     virtual bool SetFile(const wchar_t* text);
     virtual bool SetParam(const wchar_t* text);
     // The parameters as one argument handed over as it stands: no splitting
@@ -36,7 +36,8 @@ public:
     // failure shows the reason and the Operation, File and "Paramaters" lines
     // and returns false.
     virtual bool Execute();
-    // Opens the folder (file "explorer.exe", the path as parameters).
+    // Opens the folder (file "explorer.exe", the path as its one argument)
+    // in the file manager; a path that is no folder starts nothing.
     virtual bool Explore(const wchar_t* path);
 
 private:

@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include "platform/FileApi.h"
+#include "platform/ShellExecute.h"
 #include "platform/SpecialFolders.h"
 #include "platform/SysInfo.h"
 #include "platform/SysTime.h"
@@ -136,14 +137,15 @@ std::wstring InFolder(int csidl, const std::wstring& name)
 
 std::wstring FindProgramPath(const std::wstring& name)
 {
-    if (name.empty())
+    // An address names no program, whatever its last segment.
+    if (name.empty() || IsShellLink(name))
         return name;
     std::wstring candidate = PathExists(name) ? name : InFolder(CSIDL_PROGRAM_FILES, name);
     if (PathExists(candidate))
         return candidate;
-    // Linux programs carry no extension; they count as ".exe" here.
-    const std::wstring ext = GetExtLower(name);
-    if (ext != L"exe" && !ext.empty())
+    // Only a program file name is looked for in the system's folders: a bare
+    // word would turn into whatever program of that name lies there.
+    if (GetExtLower(name) != L"exe")
         return name;
     const std::wstring file = GetFileName(name);
     for (int csidl : {CSIDL_WINDOWS, CSIDL_SYSTEM}) {

@@ -44,9 +44,9 @@ CString DriveRootOf(const wchar_t* path);
 bool ListDrives(CStringArray& list);
 
 // Where a program lies: the name itself when it exists, else the program
-// files folder's entry of that name, else (for a bare .exe or extensionless
-// name) the Windows folder's, else the system folder's; the name unchanged
-// when none exists.
+// files folder's entry of that name, else (for a ".exe" name) the Windows
+// folder's, else the system folder's; the name unchanged when none exists.
+// An address ("https:...") is returned unchanged.
 std::wstring FindProgramPath(const std::wstring& name);
 
 // A millisecond stopwatch over the 32-bit tick count; survives one wrap.

@@ -438,7 +438,7 @@ const Xml_E* Xml_E::FindFirst(const std::wstring& name) const
 // counters of their own and only the match is copied.
 Xml_E Xml_E::GetElement(const std::wstring& name) const
 {
-    MessageMFC progress(L"Xml_E::GetElement ...", UINT(Children().size()));
+    MessageMFC progress(L"XML 要素の検索中 ...", UINT(Children().size()));
     for (const Xml_E& c : Children()) {
         progress.Step();
         if (const Xml_E* r = c.FindFirst(name))

@@ -150,7 +150,7 @@ void WriteElement(const Xml_E& e, int depth, Emit& emit)
     const size_t count = e.Children().size();
     std::unique_ptr<MessageMFC> progress;
     if (count >= 10)
-        progress = std::make_unique<MessageMFC>(L"Xml_Out::CreateElement ...", UINT(std::min<size_t>(count, 0xFFFFFFFFu)));
+        progress = std::make_unique<MessageMFC>(L"XML 書き込み中 ...", UINT(std::min<size_t>(count, 0xFFFFFFFFu)));
     for (const Xml_E& c : e.Children()) {
         WriteElement(c, depth + 1, emit);
         if (progress)

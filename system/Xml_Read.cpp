@@ -1058,7 +1058,7 @@ template <class U>
 Xml_E ParseDocument(std::basic_string_view<U> text, const HandOut& handOut = {}, bool knownAscii = false,
                     const Growing<U>& growing = {})
 {
-    MessageMFC progress(L"import xml ...", ProgressTotal(growing.text ? growing.expected : text.size()));
+    MessageMFC progress(L"XML 読み込み中 ...", ProgressTotal(growing.text ? growing.expected : text.size()));
     Reader<U> reader(text, &progress);
     if (knownAscii)
         reader.KnownAscii();
@@ -1424,7 +1424,7 @@ Xml_E Xml_ParseElement(const std::wstring& text, size_t& pos, MessageBase* progr
 
 Xml_E Xml_ParseWithProgress(const std::wstring& text, size_t& pos)
 {
-    MessageMFC progress(L"import xml ...", ProgressTotal(text.size()));
+    MessageMFC progress(L"XML 読み込み中 ...", ProgressTotal(text.size()));
     return Xml_ParseElement(text, pos, &progress);
 }
 

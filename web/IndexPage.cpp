@@ -121,7 +121,7 @@ std::wstring HT_Make_other_tr(const std::vector<std::wstring>& files)
     std::vector<std::wstring> withThumb;
     std::vector<std::wstring> without;
     {
-        MessageMFC progress(L"HT_Make_other_tr ...", UINT(files.size()));
+        MessageMFC progress(L"一覧ページの作成中 ...", UINT(files.size()));
         for (const std::wstring& path : files) {
             const std::wstring file = DelLastSep(path);
             DeleteIfTimeDiffers(MakeThumbImagePath(file), file);

@@ -26,8 +26,10 @@ namespace {
 
 constexpr wchar_t kSection[] = L"M_update";
 constexpr size_t kMaxPage = 4u << 20;
-constexpr long kConnectSeconds = 5;
-constexpr long kTotalSeconds = 15;
+// The check runs before the window shows: a server that does not answer
+// costs the start a few seconds at most.
+constexpr long kConnectSeconds = 2;
+constexpr long kTotalSeconds = 3;
 constexpr int kRedirects = 5;
 constexpr int kOpenAt = 51;
 
@@ -160,13 +162,16 @@ std::vector<Edit> ShortestEdit(const std::vector<int>& a, const std::vector<int>
     return edits;
 }
 
-// The page fetched beside the saved copy, over https, else http; only a
-// page that came takes the copy's place, the old copy moved aside first.
+std::wstring Today() { return NowToText(L"%Y/%m/%d"); }
+
+// The page fetched beside the saved copy, over https only (never again in
+// clear); only a page that came takes the copy's place, the old copy moved
+// aside first.
 bool FetchToSavedCopy(const std::wstring& address, const std::wstring& saved)
 {
     const std::wstring bare = UrlWithoutScheme(address);
     const std::wstring incoming = saved + L".incoming";
-    const bool got = HttpGetToFile(L"https:", bare, incoming) || HttpGetToFile(L"http:", bare, incoming);
+    const bool got = HttpGetToFile(L"https:", bare, incoming);
     if (got) {
         if (FileExistsW(saved))
             MoveFileMkDir(saved, FreeNumberedName(saved, true), false);
@@ -185,6 +190,8 @@ bool CheckUpdateDaily()
     const std::wstring address = GetUpdateUrl();
     if (!IsUpdateCheckDue(address))
         return false;
+    // Tried today, whatever comes of it: a failing server costs one try a day.
+    Settings().WriteString(kSection, L"last check", Today().c_str());
     const bool changed = IsUpdatePageChanged(address);
     if (changed)
         SetUpdateCount(GetUpdateCount() + 1);
@@ -219,10 +226,12 @@ bool IsUpdateCheckDue(const std::wstring& address)
     const std::wstring saved = GetSavedCopyPath(address);
     if (saved.empty())
         return false;
+    if (Setting(L"last check", L"") == Today())
+        return false;
     const F_Stat st(saved);
     if (st.IsError())
         return true;
-    return TimeToText(st.GetMTime(), L"%Y/%m/%d") != NowToText(L"%Y/%m/%d");
+    return TimeToText(st.GetMTime(), L"%Y/%m/%d") != Today();
 }
 
 bool IsUpdatePageChanged(const std::wstring& address)
@@ -268,6 +277,9 @@ bool HttpGetToFile(const std::wstring& scheme, const std::wstring& address, cons
         return false;
     }
     request.agent = WideToUtf8(AgentText());
+    const std::wstring certificate = Setting(L"self_certificate", L"");
+    if (!certificate.empty() && FileExistsW(certificate))
+        request.caFile = ToSysPath(certificate);
     request.connectSeconds = kConnectSeconds;
     request.totalSeconds = kTotalSeconds;
     request.httpsRedirects = kRedirects;

@@ -8,14 +8,15 @@
 #include <vector>
 
 // True when a change was found in this call. No request without a
-// configured "server_name".
+// configured "server_name". The day of a try is kept ("last check") before
+// the page is asked for, so a failing server is tried once a day.
 bool CheckUpdateDaily();
 // "//" + server_name + "/" + path_name, separators unified, no trailing one.
 std::wstring GetUpdateUrl();
 int GetUpdateCount();
 bool SetUpdateCount(int n);
 bool ResetUpdateCount();
-// The saved copy is not dated today (or is missing).
+// Neither the saved copy nor the last try ("last check") is dated today.
 bool IsUpdateCheckDue(const std::wstring& address);
 // Fetches the page and compares it with the saved copy. A failed fetch (no
 // answer, an error status, an empty answer or one over 4 MiB) keeps the
@@ -26,8 +27,10 @@ bool IsUpdatePageChanged(const std::wstring& address);
 // old copy moved aside to its first free numbered name); a failed fetch
 // leaves it as it was. Empty when the copy's path would leave I_Read.
 std::wstring FetchUpdatePage(const std::wstring& address);
-// GET of scheme + address into the file (4 MiB at most, 15 s, redirects only
-// to https); true when a 2xx answer with a body was written.
+// GET of scheme + address into the file (4 MiB at most, 3 s in all,
+// redirects only to https); true when a 2xx answer with a body was written.
+// A readable file named by "self_certificate" is the one certificate trusted
+// (a server with a certificate of its own). The check asks over https only.
 bool HttpGetToFile(const std::wstring& scheme, const std::wstring& address, const std::wstring& file);
 // The address without "https:" and "http:", beginning with "//".
 std::wstring UrlWithoutScheme(const std::wstring& address);

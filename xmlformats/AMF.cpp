@@ -320,7 +320,7 @@ AMF_Vertices VerticesOf(Node mesh)
     Node vertices{};
     if (!FindBelow(mesh, L"vertices", vertices) || vertices.e->Children().empty())
         return out;
-    MessageMFC progress(L"AMF_vertices_To ...", UINT(vertices.e->Children().size()));
+    MessageMFC progress(L"AMF 頂点の読み込み中 ...", UINT(vertices.e->Children().size()));
     for (const Xml_E& child : vertices.e->Children()) {
         progress.Step();
         const Node vertex = Open(child, vertices.walk);
@@ -350,7 +350,7 @@ void AddTriangle(VolumeBuild& build, Node n, ReadState& counts)
 Gons1 VolumeOf(Node volume, const AMF_Vertices& vertices, bool onlyVolume, ReadState& counts)
 {
     VolumeBuild build(vertices);
-    MessageMFC progress(L"AMF_volume_To ...", UINT(volume.e->Children().size()));
+    MessageMFC progress(L"AMF 面の読み込み中 ...", UINT(volume.e->Children().size()));
     for (const Xml_E& child : volume.e->Children()) {
         progress.Step();
         const Node c = Open(child, volume.walk);
@@ -372,7 +372,7 @@ void MeshOf(GonsA& out, Node mesh, ReadState& counts)
     size_t volumes = 0;
     for (const Xml_E& child : mesh.e->Children())
         volumes += Open(child, mesh.walk).e->Name() == L"volume";
-    MessageMFC progress(L"AMF_mesh_To ...", UINT(mesh.e->Children().size()));
+    MessageMFC progress(L"AMF 形状の読み込み中 ...", UINT(mesh.e->Children().size()));
     for (const Xml_E& child : mesh.e->Children()) {
         progress.Step();
         const Node c = Open(child, mesh.walk);
@@ -396,7 +396,7 @@ void CollectMeshes(GonsA& out, Node n, ReadState& counts)
     // shows nothing.
     std::optional<MessageMFC> progress;
     if (children.size() >= kCountedChildren)
-        progress.emplace(L"AMF_ToGonsA ...", UINT(children.size()));
+        progress.emplace(L"AMF 読み込み中 ...", UINT(children.size()));
     for (const Xml_E& child : children) {
         if (progress)
             progress->Step();

@@ -183,7 +183,7 @@ void CloseDocument(Xml_Sink& out, const std::vector<AMF_Textures>& tables)
 {
     out.Close();
     out.Close();
-    MessageMFC progress(L"AMF_Texture add ...", UINT(tables.size() * 4));
+    MessageMFC progress(L"AMF テクスチャの追加中 ...", UINT(tables.size() * 4));
     for (size_t i = 0; i < tables.size(); ++i) {
         for (const Xml_E& texture : tables[i].Elements()) {
             out.Element(texture);
@@ -288,7 +288,7 @@ void GonsA_WriteAMF(Xml_Sink& out, AMF_Prepared prepared)
     OpenDocument(out, ExportWriter::GonsAmf, prepared.header);
     const AMF_TextureLookup lookup(prepared.tables);
     unsigned long long next = 0;
-    MessageMFC progress(L"GonsA_ToAMF ...", UINT(model.size()));
+    MessageMFC progress(L"AMF 変換中 ...", UINT(model.size()));
     for (size_t i = 0; i < model.size(); ++i) {
         progress.Step();
         Gons1& set = model[i];
@@ -330,7 +330,7 @@ void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring&
                  {model.GetExtent(), size_t(copy.GetCount()), copy.GetName(), outputPath});
     const AMF_TextureLookup lookup(tables);
     unsigned long long next = 0;
-    MessageMFC progress(L"PgonsA_ToAMF ...", UINT(copy.GetCount()));
+    MessageMFC progress(L"AMF 変換中 ...", UINT(copy.GetCount()));
     for (int i = 0; i < copy.GetCount(); ++i) {
         progress.Step();
         d3D_Pgons1& set = copy.At(i);

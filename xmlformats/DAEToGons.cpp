@@ -213,7 +213,7 @@ template <typename Doc> GonsA PlaceRecords(Doc& doc)
     GonsA result;
     result.resize(placements.size());
     {
-        MessageMFC progress(L"to_GonsA ...", UINT(placements.size()));
+        MessageMFC progress(L"DAE 変換中 ...", UINT(placements.size()));
         const auto place = [&](size_t i) {
             result[i] = Place(placements[i], doc.asset, diagnostics);
             progress.Step();

@@ -264,7 +264,7 @@ void WriteModelDocument(Xml_Sink& out, const ModelText& text, const ExportHeader
     WriteResourceElements(out, resources);
     std::vector<std::wstring> objectIds;
     {
-        MessageMFC progress(L"PgonsA_To_model ...", UINT(looks.size()));
+        MessageMFC progress(L"3MF 変換中 ...", UINT(looks.size()));
         for (size_t i = 0; i < looks.size(); ++i) {
             progress.Step();
             const auto mesh = meshOf(i);

@@ -26,6 +26,7 @@
 #include "tests/pattern/PatternSettings.h"
 #include "tests/pattern/PinnedSaveInfo.h"
 #include "tests/common/ThreadCount.h"
+#include "tests/system/SettingsFixture.h"
 
 namespace {
 
@@ -74,6 +75,22 @@ TEST(Merge, WithoutAReadablePreviousFileTheNewPatternStands)
         EXPECT_EQ(expected, models::TvkText(moved)) << ToSysPath(path);
     }
     EXPECT_EQ(expected, models::TvkText(N));
+}
+
+class MergeLog : public SettingsFixture {};
+
+// A new output name has no previous pattern: the merge logs nothing, while a
+// load asked for a missing file still logs it.
+TEST_F(MergeLog, ANewOutputNameLogsNoMissingFile)
+{
+    PinnedSaveInfo pinned;
+    const MaPatE N = Converted(models::OneCube(P3(0, 0, 0)));
+    const std::wstring missing = m_env.Wide("/docs/new.tvk");
+    MaPat_MergePrevious(N, missing.c_str());
+    EXPECT_EQ(std::wstring::npos, ReadLog().find(L"ファイルが存在しません")) << ReadLog();
+    MaPat asked;
+    EXPECT_FALSE(asked.Load(missing.c_str()));
+    EXPECT_NE(std::wstring::npos, ReadLog().find(L"ファイルが存在しません")) << "the log is read";
 }
 
 TEST(Merge, UserWorkOfThePreviousFileIsCarriedOver)

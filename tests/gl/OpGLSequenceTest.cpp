@@ -8,6 +8,8 @@
 #include "gl/OpGL.h"
 #include "platform/GL.h"
 #include "system/Error.h"
+#include "platform/LastError.h"
+#include "system/Files.h"
 #include "system/Profile.h"
 #include "tests/common/Widgets.h"
 #include "tests/system/SettingsFixture.h"
@@ -92,6 +94,19 @@ TEST_F(OpGLSequence, NoPictureIsReportedAndNothingIsCopied)
     TheError().Clear();
     // Saving is not built in, and says so.
     EXPECT_EQ(gl.SaveBitmap(L"x.bmp"), 0);
+}
+
+// Files looked for and missing (a preview picture not cached, as on every
+// drop) are no error of the next picture.
+TEST_F(OpGLSequence, AMissingFileLookedForIsNoErrorOfThePicture)
+{
+    SetLastError(0);
+    EXPECT_FALSE(FileExistsW(m_env.Wide("/docs/Cache.tmp/_3D/OBJ/cube.obj.emf")));
+    EXPECT_FALSE(FolderExistsW(m_env.Wide("/docs/Cache.tmp")));
+    OpGL gl;
+    ASSERT_EQ(gl.InitMemDC(16, 16), 1);
+    gl.TermMemDC();
+    EXPECT_EQ(TheError().GetText().Find(L"WinError"), -1) << TheError().GetText().GetString();
 }
 
 TEST_F(OpGLSequence, ImageSizeTable)

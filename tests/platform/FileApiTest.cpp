@@ -13,6 +13,7 @@
 #include "platform/FileTimes.h"
 #include "platform/LastError.h"
 #include "platform/RegularFile.h"
+#include "platform/SysInfo.h"
 #include "platform/SysPath.h"
 #include "tests/common/Scratch.h"
 
@@ -276,4 +277,42 @@ TEST(FileApi, StreamsAndStatusFindTheEntryOrTellWhyNot)
         EXPECT_EQ(c.found ? 0 : -1, _waccess(path.c_str(), 0));
     }
     EXPECT_EQ(0u, StreamFileSize(nullptr));
+}
+
+// Read permission is the process's own: a file it may not read is not
+// readable, whatever its name. The super-user reads every ordinary file, so
+// that row runs only for others; a write-only kernel setting is unreadable
+// for everyone.
+TEST(FileApi, AccessChecksTheReadPermission)
+{
+    TempFolder dir;
+    WriteText(dir / L"open.obj", "o");
+    WriteText(dir / L"closed.obj", "c");
+    ASSERT_EQ(0, RunSh("chmod 000 \"$0\"", {ToSysPath(dir / L"closed.obj")}));
+    const bool root = GetEffectiveUserId() == 0;
+    const std::string writeOnly = "/proc/sys/vm/drop_caches";
+    const struct {
+        std::wstring path;
+        int read; // _waccess mode 4
+        bool runs;
+    } cases[] = {
+        {dir / L"open.obj", 0, true},
+        {dir / L"closed.obj", -1, !root},
+        {FromSysPath(writeOnly), -1, RunSh("test -e \"$0\"", {writeOnly}) == 0},
+    };
+    for (const auto& c : cases) {
+        if (!c.runs) {
+            std::printf("skipped (super-user or no such file): %ls\n", c.path.c_str());
+            continue;
+        }
+        EXPECT_EQ(0, _waccess(c.path.c_str(), 0)) << c.path;
+        EXPECT_EQ(c.read, _waccess(c.path.c_str(), 4)) << c.path;
+    }
+    // A question answered through errno leaves no Windows error behind.
+    SetLastError(0);
+    struct _stat64 st;
+    EXPECT_EQ(-1, _wstat64((dir / L"missing.obj").c_str(), &st));
+    EXPECT_EQ(-1, _waccess((dir / L"missing.obj").c_str(), 4));
+    EXPECT_EQ(0u, GetLastError());
+    RunSh("chmod 600 \"$0\"", {ToSysPath(dir / L"closed.obj")});
 }

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include "platform/GuiApp.h"
 #include "platform/MessageBox.h"
+#include "platform/SpecialFolders.h"
+#include "platform/SysPath.h"
 #include "platform/Wnd.h"
+#include "tests/common/Scratch.h"
 
 TEST(MessageBox, HeadlessAnswersTheDefaultButton)
 {
@@ -85,4 +94,39 @@ TEST(MessageBox, ShownOnlyOnAThreadWithAMainWindow)
     EXPECT_EQ(IDOK, AfxMessageBox(nullptr));
     SetThreadMainWnd(nullptr);
     EXPECT_EQ(nullptr, AfxGetMainWnd());
+}
+
+// The child half of the next test: run in a process of its own under a
+// Japanese system language, it prints the texts of a box's standard buttons.
+TEST(MessageBoxLanguage, ChildPrintsTheButtonTexts)
+{
+    if (!std::getenv("QUELT_TEST_LANGUAGE_CHILD"))
+        return;
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    GuiApplication app(argc, argv, L"Quelt");
+    QMessageBox box(QMessageBox::Question, "Quelt", "text", QMessageBox::Yes | QMessageBox::No);
+    std::printf("buttons: %s|%s\n", box.button(QMessageBox::Yes)->text().toStdString().c_str(),
+                box.button(QMessageBox::No)->text().toStdString().c_str());
+}
+
+// A program whose own texts are Japanese shows Japanese standard buttons on
+// a Japanese system, and Qt's English ones on a system without a language.
+TEST(MessageBoxLanguage, StandardButtonsSpeakTheSystemLanguage)
+{
+    const struct {
+        const char* language;
+        const char* buttons;
+    } cases[] = {
+        {"ja_JP.UTF-8", "buttons: はい(&Y)|いいえ(&N)"},
+        {"C", "buttons: &Yes|&No"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = RunShOutput(
+            "LANGUAGE= LC_ALL=\"$1\" LANG=\"$1\" QT_QPA_PLATFORM=offscreen QUELT_TEST_LANGUAGE_CHILD=1 \"$0\" "
+            "--gtest_filter=MessageBoxLanguage.ChildPrintsTheButtonTexts 2>/dev/null | grep '^buttons: '",
+            {ToSysPath(GetModuleFileNameW()), c.language});
+        EXPECT_EQ(std::string(c.buttons) + "\n", out) << c.language;
+    }
 }

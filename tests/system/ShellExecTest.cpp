@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 
 #include "platform/Beep.h"
@@ -228,6 +230,57 @@ TEST_F(ShellExecTest, ExplorerAndBatchStarts)
     EXPECT_EQ("a b\nc&d\n>out\n$(e)\n", m_fakes.Args("rec", 10));
     EXPECT_TRUE(RunAsBatch(L"no-such-program x"));
     EXPECT_TRUE(RunAsBatch(L""));
+}
+
+// Folders and addresses go to the opener whole; a program that a piece of
+// them names never starts.
+TEST_F(ShellExecTest, OpenersStartNoPlantedProgram)
+{
+    const std::string marker = m_env.Sys() + "/marker";
+    const auto plant = [&](const std::string& rel) {
+        WriteSysFile(m_env.Sys() + rel, "#!/bin/sh\ntouch \"" + marker + "\"\n");
+        ASSERT_EQ(0, RunSh("chmod 755 \"$0\"", {m_env.Sys() + rel}));
+    };
+    ASSERT_TRUE(CreateFolders(m_env.Wide("/docs/a b/c")));
+    plant("/docs/a");
+    EnvOverride system("QUELT_SYSTEM_FOLDER", m_env.Sys() + "/Win");
+    plant("/Win/plant");
+    plant("/Win/id");
+    const std::wstring link = L"https://host/KAVO/plant";
+    const struct {
+        const char* what;
+        std::function<bool()> open;
+        std::string argument; // what the opener gets; empty: it does not run
+    } cases[] = {
+        {"folder with a blank", [&] { return OpenExplorer(m_env.Wide("/docs/a b/c/").c_str()); },
+         m_env.Sys() + "/docs/a b/c/"},
+        {"request's explore", [&] { return S_Exec().Explore(m_env.Wide("/docs/a b").c_str()); },
+         m_env.Sys() + "/docs/a b"},
+        {"explore of a program",
+         [&] { return !S_Exec().Explore(m_env.Wide("/docs/a").c_str()); }, ""},
+        {"address as the file",
+         [&] {
+             S_Exec open;
+             open.SetVerb(L"open");
+             open.SetFile(link.c_str());
+             return open.Execute();
+         },
+         "https://host/KAVO/plant"},
+        {"address ending in a system program",
+         [&] {
+             S_Exec open;
+             open.SetFile(L"https://host/u/id");
+             return open.Execute();
+         },
+         "https://host/u/id"},
+    };
+    for (const auto& c : cases) {
+        RunSh("rm -f \"$0\"", {m_fakes.Dir().Path() + "/xdg-open.args"});
+        EXPECT_TRUE(c.open()) << c.what;
+        EXPECT_EQ(c.argument.empty() ? "(none)" : c.argument + "\n", m_fakes.Args("xdg-open", c.argument.empty() ? 0 : 10))
+            << c.what;
+        EXPECT_FALSE(SysFileExists(marker)) << c.what;
+    }
 }
 
 TEST_F(ShellExecTest, NoClipboardWithoutTheApplication)

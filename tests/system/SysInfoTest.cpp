@@ -108,7 +108,10 @@ TEST(SysInfo, ProgramLookupOrder)
         {env.Wide("/Win/tool.exe"), env.Wide("/Win/tool.exe")},
         {L"winonly.exe", env.Wide("/Win/winonly.exe")},
         {L"C:\\somewhere\\sysonly.EXE", env.Wide("/bin/sysonly.EXE")},
-        {L"conv", env.Wide("/bin/conv")},
+        // A bare word or an address's last segment is no program name.
+        {L"conv", L"conv"},
+        {L"https://host/KAVO/conv", L"https://host/KAVO/conv"},
+        {L"https://host/KAVO/winonly.exe", L"https://host/KAVO/winonly.exe"},
         {L"x.txt", env.Wide("/pf/x.txt")},
         {L"y.txt", L"y.txt"},
         {L"missing.exe", L"missing.exe"},

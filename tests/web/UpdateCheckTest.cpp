@@ -23,24 +23,25 @@ protected:
     UpdateCheckTest()
     {
         m_fakes.Add("xdg-open");
-        Server(Plain());
+        Server(Secure());
+        EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"self_certificate", FromSysPath(CertFile()).c_str());
         SetWallClockSource(ShiftedClock);
     }
     ~UpdateCheckTest() override
     {
         g_days = 0;
-        EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"server_name", nullptr);
-        EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"update count", nullptr);
+        for (const wchar_t* key : {L"server_name", L"path_name", L"update count", L"last check", L"self_certificate"})
+            EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", key, nullptr);
     }
     static void Server(const std::wstring& server)
     {
         EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"server_name", server.c_str());
     }
-    void Page(const std::string& text)
+    void Page(const std::string& text, const std::string& name = "update")
     {
         const std::string folder = s_dir->Path() + "/root/KAVO";
         RunSh("mkdir -p \"$0\"", {folder});
-        std::ofstream(folder + "/update", std::ios::binary) << text;
+        std::ofstream(folder + "/" + name, std::ios::binary) << text;
     }
     static void Day(int64_t day) { g_days = day; }
     FakePrograms m_fakes;
@@ -54,15 +55,24 @@ size_t Gets(const std::vector<std::string>& log)
     return n;
 }
 
+size_t SecureGets(const std::vector<std::string>& log)
+{
+    size_t n = 0;
+    for (const std::string& line : log)
+        n += line.find("\"method\": \"GET\"") != std::string::npos && line.find("\"secure\": true") != std::string::npos;
+    return n;
+}
+
 } // namespace
 
 TEST_F(UpdateCheckTest, CountsChangesOverTheDays)
 {
     Page("<div>a</div><div>b</div>");
     const std::wstring address = GetUpdateUrl();
-    EXPECT_EQ(L"//127.0.0.1:" + std::to_wstring(s_http) + L"/KAVO/update", address);
+    EXPECT_EQ(L"//127.0.0.1:" + std::to_wstring(s_https) + L"/KAVO/update", address);
     EXPECT_FALSE(CheckUpdateDaily()) << "a first page counts nothing";
     EXPECT_EQ(1u, Gets(Log()));
+    EXPECT_EQ(1u, SecureGets(Log()));
     EXPECT_EQ(10, GetUpdateCount());
 
     std::remove((s_dir->Path() + "/log.jsonl").c_str());
@@ -87,7 +97,7 @@ TEST_F(UpdateCheckTest, CountsChangesOverTheDays)
     EXPECT_EQ("https:" + std::string(address.begin(), address.end()) + "\n", m_fakes.Args("xdg-open", 3));
 }
 
-// A failed fetch keeps the saved copy and counts nothing; the next start
+// A failed fetch keeps the saved copy and counts nothing; the next day
 // tries again.
 TEST_F(UpdateCheckTest, FailedFetchesChangeNothing)
 {
@@ -101,9 +111,9 @@ TEST_F(UpdateCheckTest, FailedFetchesChangeNothing)
     Day(1);
     EXPECT_FALSE(CheckUpdateDaily()) << "over the cap";
     EXPECT_EQ(kept, LoadText(saved));
-    EXPECT_TRUE(IsUpdateCheckDue(GetUpdateUrl())) << "tried again at the next start";
 
     Page("");
+    Day(2);
     EXPECT_FALSE(CheckUpdateDaily()) << "an empty answer";
     EXPECT_EQ(kept, LoadText(saved));
     EXPECT_TRUE(FileExistsW(ChangeExt(saved, L"txt"))) << "the note file";
@@ -114,13 +124,66 @@ TEST_F(UpdateCheckTest, FailedFetchesChangeNothing)
     EXPECT_FALSE(FileExistsW(downSaved));
     EXPECT_EQ(10, GetUpdateCount());
 
-    Server(Plain());
-    EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"path_name", L"KAVO/500");
-    EXPECT_FALSE(CheckUpdateDaily()) << "an error status";
-    EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"path_name", L"KAVO/hang");
-    EXPECT_FALSE(CheckUpdateDaily()) << "a server that never answers";
-    EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"path_name", nullptr);
+    Server(Secure());
+    const struct {
+        const wchar_t* path;
+        const char* what;
+    } failures[] = {{L"KAVO/500", "an error status"}, {L"KAVO/hang", "a server that never answers"}};
+    int day = 3;
+    for (const auto& f : failures) {
+        Day(day++);
+        EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"path_name", f.path);
+        EXPECT_FALSE(CheckUpdateDaily()) << f.what;
+    }
     EXPECT_EQ(10, GetUpdateCount());
+}
+
+// A try that fails is a try of the day: the next start of the same day asks
+// nothing (a server that does not answer would hold up every start).
+TEST_F(UpdateCheckTest, AFailedTryWaitsForTheNextDay)
+{
+    EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"path_name", L"KAVO/hang");
+    EXPECT_FALSE(CheckUpdateDaily());
+    EXPECT_EQ(1u, Gets(Log()));
+    EXPECT_FALSE(IsUpdateCheckDue(GetUpdateUrl()));
+    std::remove((s_dir->Path() + "/log.jsonl").c_str());
+    EXPECT_FALSE(CheckUpdateDaily()) << "a later start of the day";
+    EXPECT_EQ(0u, Gets(Log()));
+    Day(1);
+    EXPECT_TRUE(IsUpdateCheckDue(GetUpdateUrl()));
+}
+
+// The page asked for over https is never fetched in clear, even from a
+// server that speaks only plain http.
+TEST_F(UpdateCheckTest, NeverFetchedInClear)
+{
+    Page("<p>one</p>");
+    Server(Plain());
+    EXPECT_FALSE(CheckUpdateDaily());
+    EXPECT_EQ(0u, Gets(Log()));
+    EXPECT_FALSE(FileExistsW(GetSavedCopyPath(GetUpdateUrl())));
+}
+
+// The page opens in the browser as an address; a program named like the
+// address's last segment never starts.
+TEST_F(UpdateCheckTest, OpeningThePageRunsNoProgram)
+{
+    ScratchFolder system;
+    const std::string marker = system.Path() + "/marker";
+    EnvOverride windows("QUELT_WINDOWS_FOLDER", system.Path());
+    EnvOverride systemFolder("QUELT_SYSTEM_FOLDER", system.Path());
+    WriteSysFile(system.Path() + "/plant", "#!/bin/sh\ntouch \"" + marker + "\"\n");
+    ASSERT_EQ(0, RunSh("chmod 755 \"$0\"", {system.Path() + "/plant"}));
+    EnvKAVO(KAVO_ProfileName()).WriteString(L"M_update", L"path_name", L"KAVO/plant");
+    Page("<p>one</p>", "plant");
+    ASSERT_FALSE(CheckUpdateDaily());
+    SetUpdateCount(50);
+    Day(1);
+    Page("<p>two</p>", "plant");
+    EXPECT_TRUE(CheckUpdateDaily());
+    const std::wstring address = GetUpdateUrl();
+    EXPECT_EQ("https:" + std::string(address.begin(), address.end()) + "\n", m_fakes.Args("xdg-open", 10));
+    EXPECT_FALSE(SysFileExists(marker));
 }
 
 TEST(UpdateCheck, NoServerNoRequest)
