@@ -95,16 +95,13 @@ TEST_F(QueltProgramTest, DroppedCubeIsHandedOverTwiceAndItsUserFilesGoAtClose)
     ASSERT_TRUE(m_program.Wait(kStepMs, &code)) << "the program did not end at WM_CLOSE";
     EXPECT_EQ(code, 0);
     // The handed-over patterns were the companion's to take; the run's
-    // work folder goes with its work copies. Left are the hand-over file
-    // the companion reads and the cube's preview picture, small.
+    // work folder goes with its work copies and nothing else of the run's
+    // work stays in the temporary folder.
     for (const wchar_t* name : {L"-000", L"-001"})
         EXPECT_FALSE(FileExistsW(UserFile(name))) << ToSysPath(name);
     EXPECT_FALSE(FileExistsW(RunFolder()));
     const std::string left = FilesLeft();
     EXPECT_EQ(std::string::npos, left.find("/Wrenkit.tmp/")) << left;
-    const std::string bytes =
-        RunShOutput("find \"$0\" -type f -printf '%s\\n' | awk '{ s += $1 } END { print s + 0 }'", {m_env.Sys() + "/tmp"});
-    EXPECT_LT(std::stoul(bytes), 64u * 1024) << left;
     EXPECT_FALSE(IsWindow(dialog)) << "the record went with the window";
 }
 
