@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/OutlineSets.h"
 #include "app/PLFFileParts.h"
 #include "app/PartsTitleEMF.h"
 #include "cad/D3dsIn.h"
@@ -36,6 +37,7 @@
 #include "system/LogMessage.h"
 #include "system/Paths.h"
 #include "system/Profile.h"
+#include "system/ReadFailure.h"
 #include "web/PgonsPage.h"
 #include "xmlformats/AMFWrite.h"
 #include "xmlformats/DAEWriteCS.h"
@@ -119,10 +121,8 @@ bool Convert3D::ReadForms(const std::wstring& path, bool complete, bool keepSets
     const std::wstring ext = GetExtLower(path);
     const bool meshFound = ReadMesh(path, ext);
     const bool fromMesh = meshFound && m_pgons.GetCount() > 0;
-    if (fromMesh && !keepSets && !complete && HasPartFaces(m_pgons)) {
-        PartsGivingUpSets(path, ext, titles);
-        return true;
-    }
+    if (fromMesh && !keepSets && !complete && HasPartFaces(m_pgons))
+        return PartsGivingUpSets(path, ext, titles);
     m_pgons = d3D_PgonsA::WithTexCoords(std::move(m_pgons), false);
     if (fromMesh) {
         static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
@@ -132,10 +132,8 @@ bool Convert3D::ReadForms(const std::wstring& path, bool complete, bool keepSets
     }
     // The readers give an empty set for a shape they do not read: a file of
     // such shapes is no model, and gets neither title image nor cache.
-    if (!PgonsA_HasFaces(m_pgons) && !PartsA_HasFacesOrLines(m_parts)) {
-        Clear();
+    if (!KeepIfDrawn(ext))
         return false;
-    }
     bool flat = false;
     if (fromMesh) {
         titles.Pgons(m_pgons, path, 1);
@@ -155,7 +153,17 @@ bool Convert3D::ReadForms(const std::wstring& path, bool complete, bool keepSets
     return true;
 }
 
-void Convert3D::PartsGivingUpSets(const std::wstring& path, const std::wstring& ext, TitleImages& titles)
+bool Convert3D::KeepIfDrawn(const std::wstring& ext)
+{
+    if (PartsA_HasOutlines(m_parts))
+        return true;
+    CString format(ext.c_str());
+    ReportReadFailure(format.MakeUpper(), NothingDrawnReason(m_pgons, m_parts));
+    Clear();
+    return false;
+}
+
+bool Convert3D::PartsGivingUpSets(const std::wstring& path, const std::wstring& ext, TitleImages& titles)
 {
     // Read draws every title image of such a model from the sets: drawn
     // first, they let the sets go as the parts are made. The pictures are
@@ -166,7 +174,10 @@ void Convert3D::PartsGivingUpSets(const std::wstring& path, const std::wstring& 
     PgonsA_LetNormalsGo(m_pgons);
     static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(std::move(m_pgons));
     PartsA_CleanSolid(m_parts);
+    if (!KeepIfDrawn(ext))
+        return false;
     KeepPartsCache(path, true, false, titles);
+    return true;
 }
 
 void Convert3D::MaterialTitleImages(const std::wstring& path, const std::wstring& ext, TitleImages& titles)
@@ -376,10 +387,14 @@ void PgonsA_LetNormalsGo(d3D_PgonsA& sets)
 
 bool HasPartFaces(const d3D_PgonsA& sets)
 {
-    for (int i = 0; i < sets.GetCount(); ++i)
-        for (const Pi3A& face : sets.ElementAt(i).Faces())
-            if (face.GetSize() >= 3)
+    for (int i = 0; i < sets.GetCount(); ++i) {
+        const d3D_Pgons1& set = sets.ElementAt(i);
+        const int points = set.Vertices().GetSize();
+        const auto named = [points](const Pi3& c) { return c.v >= 0 && c.v < points; };
+        for (const Pi3A& face : set.Faces())
+            if (face.GetSize() >= 3 && std::all_of(face.begin(), face.end(), named))
                 return true;
+    }
     return false;
 }
 
@@ -391,10 +406,13 @@ bool PgonsA_HasFaces(const d3D_PgonsA& sets)
     return false;
 }
 
-bool PartsA_HasFacesOrLines(const PartsA& parts)
+std::wstring NothingDrawnReason(const d3D_PgonsA& sets, const PartsA& parts)
 {
-    return parts.GetFaceCount() > 0 || parts.GetFace0Count() > 0 || parts.GetFace1Count() > 0 ||
-           parts.GetLineCount() > 0 || parts.GetCircleCount() > 0 || parts.GetEdgeCount() > 0;
+    if (parts.GetCircleCount() > 0)
+        return L"円のほかに描けるものがありません（円は取り込みません）";
+    if (PgonsA_HasFaces(sets) || parts.GetCount() > 0)
+        return L"描ける面も線もありません（面の角が 3 つに満たないか、面がつぶれているか、頂点がありません）";
+    return L"描ける面も線もありません";
 }
 
 std::wstring SniffText3D(const std::wstring& path)

@@ -23,8 +23,9 @@ public:
     // polygon-set readers by extension or by the text's kind, else the
     // polyline files and the parts importers; makes its title image and
     // keeps the parts cache. With complete, a missing form is made from the
-    // other. True when the model read holds a face or a line; else both
-    // forms are left empty.
+    // other. True when the parts read draw something (a face, a line or a
+    // point the window's outlines take); else both forms are left empty and
+    // the reason goes to the read's ReadFailureScope.
     virtual bool Read(const std::wstring& path, bool complete);
     // Read(path, false) for a caller that takes only the parts: a mesh whose
     // sets give part faces has its title images drawn first and the sets
@@ -61,8 +62,9 @@ private:
     // Read; with keepSets false, ReadToParts.
     bool ReadForms(const std::wstring& path, bool complete, bool keepSets);
     // Read's mesh road for ReadToParts: the title images from the sets,
-    // then the parts made as the sets are let go, cleaned and cached.
-    void PartsGivingUpSets(const std::wstring& path, const std::wstring& ext, TitleImages& titles);
+    // then the parts made as the sets are let go, cleaned and cached; false,
+    // both forms cleared, when the parts draw nothing.
+    bool PartsGivingUpSets(const std::wstring& path, const std::wstring& ext, TitleImages& titles);
     // The title images of an OBJ model's material files, from the sets.
     void MaterialTitleImages(const std::wstring& path, const std::wstring& ext, TitleImages& titles);
     // The mesh import and the direct polygon-set readers; true when a mesh
@@ -70,6 +72,9 @@ private:
     bool ReadMesh(const std::wstring& path, const std::wstring& ext);
     // The parts of a file without faces; false when the importer failed.
     bool ReadParts(const std::wstring& path, const std::wstring& ext);
+    // True when the parts draw something (PartsA_HasOutlines); else the
+    // reason is reported as the extension's and both forms are cleared.
+    bool KeepIfDrawn(const std::wstring& ext);
     // The parts cache after a read.
     void KeepPartsCache(const std::wstring& path, bool meshFound, bool complete, TitleImages& titles);
 };
@@ -79,11 +84,12 @@ private:
 void PgonsA_LetNormalsGo(d3D_PgonsA& sets);
 // True when some set has at least one face.
 bool PgonsA_HasFaces(const d3D_PgonsA& sets);
-// True when some set has a face of three corners or more: a face that
-// PgonsA_ToPartsA makes a part face of.
+// True when some set has a face of three corners or more, each naming one
+// of the set's points: a face that PgonsA_ToPartsA makes a part face of.
 bool HasPartFaces(const d3D_PgonsA& sets);
-// True when the parts hold a face (of any kind), a line, a circle or an edge.
-bool PartsA_HasFacesOrLines(const PartsA& parts);
+// Why the sets read and the parts made of them draw nothing: circles alone,
+// faces without three corners, flat or without points, or nothing at all.
+std::wstring NothingDrawnReason(const d3D_PgonsA& sets, const PartsA& parts);
 // The kind of a text model file from its first 16384 bytes, decoded: "mqo",
 // "ply", "obj", "wrl", "ac3", or "non".
 std::wstring SniffText3D(const std::wstring& path);

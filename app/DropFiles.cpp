@@ -23,16 +23,19 @@ bool IsReadFormat(const std::wstring& path)
     return HasMeshReader(path.c_str()) || ext == L"efk" || ext == L"eud" || PartsA_C3M_CanImport(path.c_str());
 }
 
-const wchar_t* DropFailure(const std::wstring& path)
+std::wstring DropFailure(const std::wstring& path, const ReadFailure& why)
 {
     if (path.empty() || !FileExistsW(path))
         return L"ファイルが存在しません";
-    if (IsFolderW(path))
-        return L"フォルダに読み込めるモデルがありません";
-    if (_waccess(path.c_str(), 4) != 0)
+    const bool folder = IsFolderW(path);
+    if (!folder && _waccess(path.c_str(), 4) != 0)
         return L"ファイルを読み込むことができません";
-    if (!FileExistsW(path, true))
+    if (!folder && !FileExistsW(path, true))
         return L"ファイルが空です";
+    if (!why.IsEmpty())
+        return why.Text();
+    if (folder)
+        return L"フォルダに読み込めるモデルがありません";
     if (IsZipFile(path.c_str()))
         return L"ZIP ファイルに読み込めるモデルがありません";
     if (IsReadFormat(path))
@@ -62,4 +65,7 @@ std::wstring ShownPath(const std::wstring& path)
     return shown;
 }
 
-std::wstring DropFailureText(const std::wstring& path) { return DropFailure(path) + (L"\n" + ShownPath(path)); }
+std::wstring DropFailureText(const std::wstring& path, const ReadFailure& why)
+{
+    return DropFailure(path, why) + L"\n" + ShownPath(path);
+}

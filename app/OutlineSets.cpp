@@ -152,6 +152,15 @@ PLF_Sets PartsAToOutlineSets(const PartsA& model)
     return out;
 }
 
+bool PartsA_HasOutlines(const PartsA& model)
+{
+    const Parts1* parts = std::as_const(model.m_parts).GetData();
+    return std::any_of(parts, parts + model.GetSize(), [](const Parts& part) {
+        return part.GetLineCount() > 0 || part.GetPointCount() > 0 || part.GetFace0Count() > 0 ||
+               part.GetFace1Count() > 0 || part.GetFaceCount() > 0;
+    });
+}
+
 namespace {
 
 // JoinChainsOfPLFList; with pending, the chain still open at the end goes

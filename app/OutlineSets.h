@@ -20,6 +20,9 @@ bool IsClosedRecord(const PLF_Rec& rec);
 // ('L': other lines, faces of the first and second face lists), its 3D
 // faces ('F'). Parts without any of these give no list.
 PLF_Sets PartsAToOutlineSets(const PartsA& model);
+// Whether some part has an element PartsAToOutlineSets takes: a line, a
+// point or a face of any list (circles, texts and edges are not taken).
+bool PartsA_HasOutlines(const PartsA& model);
 
 // Open 'L' records that continue one another in list order joined into one
 // chain; other kinds pass in place; closed records end the chain; empty

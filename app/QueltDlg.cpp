@@ -404,8 +404,9 @@ bool CQueltDlg::OpenFile(const std::wstring& path)
         PlayEMFInWindow(&m_view, cached.c_str());
     else
         DrawFilePreview(&m_view, path.c_str());
+    ReadFailureScope why;
     if (!m_convert.ReadToParts(path)) {
-        LogMessageBox(DropFailureText(path).c_str(), MB_OK);
+        LogMessageBox(DropFailureText(path, why.Failure()).c_str(), MB_OK);
         // The preview drawn over the view goes: the view shows the model
         // that stays.
         m_view.ShowWindow(SW_HIDE);

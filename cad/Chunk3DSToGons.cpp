@@ -5,9 +5,11 @@
 #include "cad/Chunk3DSFile.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
+#include "meshio/ModelShape.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "system/Message.h"
+#include "system/ReadFailure.h"
 #include "system/TeamLoop.h"
 
 std::vector<Material> Chunk3DS_ReadMaterials(const Chunk_3DS& edit)
@@ -195,10 +197,47 @@ GonsA Chunk3DS_ToGonsA(Chunk_3DS&& tree, Chunk3DSDrops* drops)
     return ToGonsA(tree, drops, [&edit](size_t c) { std::vector<Chunk_3DS>().swap(edit->ChildrenRef()[c].ChildrenRef()); });
 }
 
+namespace {
+
+// What a tree held that gave no shape.
+struct TreeHeld {
+    bool main = false, edit = false;
+    size_t objects = 0;
+    explicit TreeHeld(const Chunk_3DS& tree) : main(tree.IsID(0x4D4D))
+    {
+        const Chunk_3DS* e = main ? FirstChildOf(tree, 0x3D3D) : nullptr;
+        edit = e != nullptr;
+        if (e)
+            objects = size_t(std::count_if(e->Children().begin(), e->Children().end(),
+                                           [](const Chunk_3DS& c) { return c.IsID(0x4000); }));
+    }
+    // Why the tree's file shows nothing.
+    void Report(const Chunk3DSDrops& drops) const
+    {
+        if (!main)
+            ReportReadFailure(L"3DS", L"最初の chunk が 4D4D ではないか、途中で切れています", ByteAt(0));
+        else if (!edit)
+            ReportReadFailure(L"3DS", L"編集の chunk（3D3D）がありません");
+        else if (objects == 0)
+            ReportReadFailure(L"3DS", L"オブジェクトの chunk（4000）がありません");
+        else if (drops.faces > 0)
+            ReportReadFailure(L"3DS", L"面 " + std::to_wstring(drops.faces) + L" 個の頂点番号が頂点の外です");
+        else
+            ReportReadFailure(L"3DS", L"読める三角形（4110 と 4120 の chunk）がありません");
+    }
+};
+
+} // namespace
+
 GonsA GonsA_From3DS(const wchar_t* path)
 {
     const FileReadThreads threads(path);
-    GonsA model = Chunk3DS_ToGonsA(Chunk3DS_ReadFile(path));
+    Chunk_3DS tree = Chunk3DS_ReadFile(path);
+    const TreeHeld held(tree);
+    Chunk3DSDrops drops;
+    GonsA model = Chunk3DS_ToGonsA(std::move(tree), &drops);
+    if (!GonsA_HoldsShape(model))
+        held.Report(drops);
     model.SetName(path ? path : L"");
     return GonsA_ResolveTextures(std::move(model));
 }

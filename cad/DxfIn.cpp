@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "system/ReadFailure.h"
 
 namespace {
 
@@ -328,6 +329,7 @@ bool DxfIn::ReadPair()
     m_high = -1;
     m_pairUtf8 = m_utf8;
     m_decoded = false;
+    ++m_pairs;
     return true;
 }
 
@@ -354,7 +356,7 @@ int DxfIn::Read(const wchar_t* path, Dxf& document)
     Dxf local;
     Open(path);
     if (!ReadPair())
-        return 0;
+        return Failed();
     for (;;) {
         if (IsKeyword(0, L"EOF")) {
             Close();
@@ -362,8 +364,9 @@ int DxfIn::Read(const wchar_t* path, Dxf& document)
             return 1;
         }
         if (IsKeyword(0, L"SECTION")) {
+            m_section = true;
             if (!ReadPair())
-                return 0;
+                return Failed();
             if (!IsKeyword(0, L"ENDSEC")) {
                 if (IsKeyword(2, L"HEADER")) {
                     DxfHeader header;
@@ -377,12 +380,23 @@ int DxfIn::Read(const wchar_t* path, Dxf& document)
                 if (IsKeyword(2, L"ENTITIES"))
                     ReadEntities(local);
                 if (m_endFlag)
-                    return 0;
+                    return Failed();
             }
         }
         if (!ReadPair())
-            return 0;
+            return Failed();
     }
+}
+
+int DxfIn::Failed() const
+{
+    if (!m_section)
+        ReportReadFailure(L"DXF", L"DXF ではありません（SECTION がありません）");
+    else if (m_tooLong)
+        ReportReadFailure(L"DXF", L"行が長すぎます", LineAt(2 * m_pairs + 1));
+    else
+        ReportReadFailure(L"DXF", L"EOF の前でファイルが終わっています", LineAt(2 * m_pairs));
+    return 0;
 }
 
 bool DxfIn::ReadHeader(DxfHeader& header)

@@ -3,6 +3,7 @@
 // kinds; everything else is skipped. It shows no message and writes no log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,8 @@ private:
     // NextLine for a line that runs past the buffer or the file's end.
     bool NextJoinedLine(std::string_view& line);
     bool Refill();
+    // Reports why the file gave no document (ReportReadFailure); 0.
+    int Failed() const;
     // The read buffer's size for the opened file: its length, at least a
     // page and at most a megabyte.
     size_t BufferSize() const;
@@ -131,4 +134,7 @@ private:
     mutable bool m_decoded = true;
     mutable std::wstring m_value;
     int m_endFlag = 0;
+    // Pairs read whole, and whether a SECTION was met.
+    uint64_t m_pairs = 0;
+    bool m_section = false;
 };

@@ -135,7 +135,8 @@ void DropRepeats(P3A& out)
 }
 
 // The rebuild every step ends with: count faces, addFaces(fresh) adding
-// them in order, then the part's first text list.
+// them in order, then the part's first text list and its lines (a model's
+// line segments beside its faces stay).
 template <typename AddFaces> void RebuildWithFaces(Parts& part, int count, AddFaces addFaces)
 {
     Parts fresh;
@@ -143,6 +144,8 @@ template <typename AddFaces> void RebuildWithFaces(Parts& part, int count, AddFa
     fresh.m_faces.SetSize(0, std::max(1, count));
     addFaces(fresh);
     fresh += part.Text0ToParts();
+    if (part.GetLineCount() > 0)
+        fresh += part.LinesToParts();
     part.MoveFrom(fresh);
 }
 

@@ -10,6 +10,7 @@
 #include "fuzz/common/FuzzSettings.h"
 #include "fuzz/common/MeshFuzz.h"
 #include "meshio/OBJ.h"
+#include "system/ReadFailure.h"
 #include "system/TextFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -21,7 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!WriteFileBytes(obj, ByteVec(data, cut)) ||
         !WriteFileBytes(mtl, cut == data + size ? ByteVec() : ByteVec(cut + 1, data + size)))
         return 0;
-    const GonsA model = GonsA_FromOBJ(obj.c_str());
+    const GonsA model = [] {
+        // As a drop reads it: a failure's reason is looked for.
+        ReadFailureScope why;
+        return GonsA_FromOBJ(obj.c_str());
+    }();
     FuzzCheck(GonsA_IndicesInside(model));
     // Cut into pieces of a few lines, the same model as read line by line.
     FuzzCheck(SameModel(OBJ_ReadGonsA(obj.c_str(), ObjRoad::Pieces, 24), OBJ_ReadGonsA(obj.c_str(), ObjRoad::Lines)));

@@ -327,6 +327,9 @@ GonsA GonsA_FromFile(const wchar_t* path)
         model = FromText(path);
     if (text && model.empty() && ext == L"mqo")
         model = ReadBy(L"mqo", path);
+    // A binary PLY file has no reader: the user hears why.
+    if (model.empty() && ext == L"ply")
+        PLY_ReportWhyNoFaces(path);
     return model;
 }
 

@@ -2,7 +2,9 @@
 // its extension, else (for text) by its XML root element or by words near
 // its start; archives unpacked and their first model by priority read.
 // Every failure gives an empty GonsA, upon which the caller tries its next
-// way; nothing is reported here.
+// way; the reader that failed tells why to the caller's ReadFailureScope
+// (system/ReadFailure.h), and a .ply file no reader took (a binary one) is
+// told by PLY_ReportWhyNoFaces.
 //
 // Every reader behind it keeps its sets whole: each corner and line index
 // is -1 (none) or names an item of its own set's list. A reader drops or

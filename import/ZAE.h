@@ -10,6 +10,6 @@
 // file it stands for (GonsA_FromArchiveFirstDAE); when that gives no model,
 // the file is written and read through GonsA_FromFile. Empty for a missing
 // path, an archive that does not unpack, no top-level .dae, or one that
-// gives no model. The model is named after the unpacked .dae, so its
+// gives no model; the reason goes to the read's ReadFailureScope. The model is named after the unpacked .dae, so its
 // textures resolve inside the unpacked folder.
 GonsA GonsA_FromZAE(const wchar_t* path);

@@ -6,11 +6,14 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/ModelShape.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "productdata/iDocText.h"
 #include "system/NumberText.h"
+#include "system/ReadFailure.h"
 #include "system/StrTools.h"
+#include "system/TextFiles.h"
 
 namespace {
 
@@ -271,6 +274,21 @@ AC3D_File AC3D_Read(const wchar_t* path)
     return file;
 }
 
+namespace {
+
+// Why the file of path shows nothing.
+void ReportNoShape(const wchar_t* path, const AC3D_File& file)
+{
+    if (ReadHeadText(path ? path : L"", 4) != L"AC3D")
+        ReportReadFailure(L"AC3D", L"先頭が AC3D ではありません", LineAt(1));
+    else if (file.objects.empty())
+        ReportReadFailure(L"AC3D", L"形のオブジェクト（OBJECT poly）がありません");
+    else
+        ReportReadFailure(L"AC3D", L"面（SURF と refs）が頂点（numvert）を指していません");
+}
+
+} // namespace
+
 GonsA GonsA_FromAC3D(const wchar_t* path)
 {
     const FileReadThreads threads(path);
@@ -286,6 +304,8 @@ GonsA GonsA_FromAC3D(const wchar_t* path)
         CalcNormal(part, 30);
         model.push_back(std::move(part));
     }
+    if (!GonsA_HoldsShape(model))
+        ReportNoShape(path, file);
     model = GonsA_Rotate(std::move(model), {M_PI / 2, 0, 0});
     model.SetName(path);
     return GonsA_ResolveTextures(std::move(model));

@@ -6,9 +6,11 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/ModelShape.h"
 #include "meshio/ReadThreads.h"
 #include "productdata/iDocText.h"
 #include "system/NumberText.h"
+#include "system/ReadFailure.h"
 #include "system/StrTools.h"
 
 namespace {
@@ -271,6 +273,9 @@ GonsA GonsA_FromMQO(const wchar_t* pathSz)
         for (Gons1& g : MQO_ReadObject(head, mats))
             m.push_back(std::move(g));
     });
+    if (!GonsA_HoldsShape(model))
+        ReportReadFailure(L"MQO", model.empty() ? L"オブジェクト（Object のチャンク）に面がありません"
+                                                : L"面（face）が頂点（vertex）を指していません");
     for (Gons1& set : model)
         Gons1_Rotate(set, {M_PI / 2, 0, 0});
     model.SetName(path.c_str());

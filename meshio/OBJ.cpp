@@ -21,6 +21,7 @@
 #include "meshio/CornerOrder.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/ModelShape.h"
 #include "meshio/RangeNumbers.h"
 #include "meshio/ReadBuffer.h"
 #include "meshio/ReadThreads.h"
@@ -33,6 +34,7 @@
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
+#include "system/ReadFailure.h"
 #include "system/StrTools.h"
 #include "system/TextEncoding.h"
 #include "system/TextFiles.h"
@@ -1724,6 +1726,61 @@ bool ReadPieces(const std::wstring& path, FileAt& file, size_t pieceBytes, GonsA
 
 } // namespace
 
+namespace {
+
+// The first corner of the words after "f" or "l" that names no point of
+// the points read so far; its word, else empty.
+std::wstring CornerNamingNoPoint(const std::vector<std::wstring>& words, size_t points)
+{
+    for (size_t i = 1; i < words.size(); ++i) {
+        const int v = ToZeroBased(FaceFields(std::wstring_view(words[i]))[0], points);
+        if (v < 0 || size_t(v) >= points)
+            return words[i];
+    }
+    return {};
+}
+
+// Why the file shows nothing, told through ReportReadFailure: the first
+// face or line naming a point there is not (with its line), or no points,
+// or no faces and lines.
+void ReportWhyNoShape(const std::wstring& path)
+{
+    if (!ReadFailureWanted())
+        return;
+    TextLineViews text(path);
+    size_t points = 0, shapes = 0;
+    uint64_t number = 0;
+    std::wstring buffer;
+    text.Scan(false, [&](TextLineView& view) {
+        ++number;
+        std::wstring line = LineText(view, buffer);
+        if (!Meaningful(line))
+            return true;
+        const std::vector<std::wstring> words = Words(line);
+        if (words[0] == L"v") {
+            ++points;
+        } else if (words[0] == L"f" || words[0] == L"l") {
+            ++shapes;
+            const std::wstring bad = CornerNamingNoPoint(words, points);
+            if (!bad.empty()) {
+                ReportReadFailure(L"OBJ", L"頂点番号 " + bad + L" は、それまでに読んだ頂点 " + std::to_wstring(points) +
+                                              L" 個のどれでもありません",
+                                  LineAt(number));
+                return false;
+            }
+        }
+        return true;
+    });
+    if (points == 0)
+        ReportReadFailure(L"OBJ", L"頂点（v の行）がありません");
+    else if (shapes == 0)
+        ReportReadFailure(L"OBJ", L"面も線もありません（f と l の行がありません）");
+    else
+        ReportReadFailure(L"OBJ", L"角が 3 つ以上の面も線もありません");
+}
+
+} // namespace
+
 GonsA OBJ_ReadGonsA(const wchar_t* pathSz, ObjRoad road, size_t pieceBytes, ObjRoad* taken)
 {
     const FileReadThreads threads(pathSz);
@@ -1744,6 +1801,8 @@ GonsA OBJ_ReadGonsA(const wchar_t* pathSz, ObjRoad road, size_t pieceBytes, ObjR
         result = ReadLines(path, lines);
     if (taken)
         *taken = inPieces ? ObjRoad::Pieces : ObjRoad::Lines;
+    if (!GonsA_HoldsShape(result))
+        ReportWhyNoShape(path);
     if (lines == 0)
         return GonsA();
     result.SetName(path.c_str());

@@ -19,6 +19,7 @@
 
 #include "geometry/WindowedMerge.h"
 #include "meshio/CalcNormal.h"
+#include "meshio/ModelShape.h"
 #include "meshio/RangeNumbers.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
@@ -26,6 +27,7 @@
 #include "platform/MappedFile.h"
 #include "platform/Prefault.h"
 #include "productdata/iDocText.h"
+#include "system/ReadFailure.h"
 #include "system/TextFiles.h"
 
 namespace {
@@ -1670,11 +1672,24 @@ d3D_PgonsA Finished(d3D_PgonsA model, const std::wstring& path)
     return model;
 }
 
+bool HoldsFace(const GonsA& model) { return GonsA_HoldsShape(model); }
+
+bool HoldsFace(const d3D_PgonsA& model)
+{
+    for (int i = 0; i < model.GetCount(); ++i)
+        if (model.ElementAt(i).GetCount() > 0)
+            return true;
+    return false;
+}
+
 template <typename Policy> typename Policy::Model ReadFinished(const wchar_t* pathSz, TextRoad road)
 {
     const FileReadThreads threads(pathSz);
     const std::wstring path = pathSz ? pathSz : L"";
-    return Finished(ReadModel<Policy>(path, road), path);
+    typename Policy::Model model = ReadModel<Policy>(path, road);
+    if (!HoldsFace(model))
+        PLY_ReportWhyNoFaces(pathSz);
+    return Finished(std::move(model), path);
 }
 
 template <typename Policy> std::optional<typename Policy::Model> ReadFinishedInPieces(const wchar_t* pathSz)
@@ -1703,3 +1718,126 @@ std::optional<d3D_PgonsA> PLY_ReadPgonsAInPieces(const wchar_t* path)
 GonsA GonsA_FromPLY(const wchar_t* path) { return PLY_ReadGonsA(path, TextRoad::Auto); }
 
 d3D_PgonsA PgonsA_FromPLY(const wchar_t* path) { return PLY_ReadPgonsA(path, TextRoad::Auto); }
+
+namespace {
+
+// The data of a PLY file walked for the first fault that leaves it without
+// a face: its line reports it (lines counted from 1).
+class PlyFaultFinder {
+public:
+    explicit PlyFaultFinder(std::string_view text) : m_text(text) {}
+
+    void Report()
+    {
+        PLY_Header header;
+        if (!Header(header))
+            return;
+        const auto vertex = std::find_if(header.elements.begin(), header.elements.end(),
+                                         [](const PLY_Element& e) { return e.name == L"vertex"; });
+        if (vertex == header.elements.end())
+            return Fail(L"element vertex がありません", {});
+        for (const PLY_Element& e : header.elements)
+            if (!Element(e, vertex->count))
+                return;
+        const bool faces = std::any_of(header.elements.begin(), header.elements.end(),
+                                       [](const PLY_Element& e) { return e.name == L"face" && e.count > 0; });
+        Fail(faces ? L"読める面がありません" : L"面がありません（element face がないか 0 個です）", {});
+    }
+
+private:
+    bool NextLine(std::string_view& line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        line = ::NextLine(m_text, m_pos);
+        ++m_line;
+        return true;
+    }
+    // The next line with a word; false at the end.
+    bool NextDataLine(Tokens& words)
+    {
+        std::string_view line;
+        while (NextLine(line)) {
+            // The words are views into the widened line.
+            m_wide.assign(line.begin(), line.end());
+            SplitWords(m_wide, words);
+            if (!words.empty())
+                return true;
+        }
+        return false;
+    }
+    void Fail(const std::wstring& what, const std::wstring& where) { ReportReadFailure(L"PLY", what, where); }
+
+    bool Header(PLY_Header& header)
+    {
+        std::string_view line;
+        if (!NextLine(line) || line.substr(0, 3) != "ply") {
+            Fail(L"PLY ではありません（先頭の行が ply ではありません）", LineAt(1));
+            return false;
+        }
+        Tokens t;
+        while (NextLine(line)) {
+            const std::wstring wide(line.begin(), line.end());
+            SplitWords(wide, t);
+            if (TokenAt(t, 0) == L"format" && TokenAt(t, 1) != L"ascii") {
+                Fail(L"バイナリの PLY（" + std::wstring(TokenAt(t, 1)) + L"）は読み込みません", LineAt(m_line));
+                return false;
+            }
+            if (!PLY_HeaderLine(header, wide))
+                return true;
+        }
+        Fail(L"ヘッダーが end_header の前で終わっています", LineAt(m_line));
+        return false;
+    }
+
+    // The element's lines: there are as many as it counts, and a face names
+    // only vertices there are.
+    bool Element(const PLY_Element& e, uint32_t vertices)
+    {
+        Tokens t;
+        for (uint32_t i = 0; i < e.count; ++i) {
+            if (!NextDataLine(t)) {
+                Fail(L"element " + e.name + L" の " + std::to_wstring(e.count) + L" 行のうち " + std::to_wstring(i) +
+                         L" 行でファイルが終わっています",
+                     LineAt(m_line));
+                return false;
+            }
+            if (e.name == L"face" && !FaceNamesVertices(t, vertices))
+                return false;
+        }
+        return true;
+    }
+
+    bool FaceNamesVertices(const Tokens& t, uint32_t vertices)
+    {
+        const uint32_t n = TokenToUInt(TokenAt(t, 0));
+        if (size_t(n) + 1 > t.size()) {
+            Fail(L"面の頂点の数 " + std::to_wstring(n) + L" に番号が足りません", LineAt(m_line));
+            return false;
+        }
+        for (size_t k = 1; k <= n; ++k) {
+            const std::wstring word(TokenAt(t, k));
+            const long long index = std::wcstoll(word.c_str(), nullptr, 10);
+            if (index < 0 || index >= (long long)vertices) {
+                Fail(L"面の頂点番号 " + word + L" が頂点の数 " + std::to_wstring(vertices) + L" の外です", LineAt(m_line));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string_view m_text;
+    size_t m_pos = 0;
+    uint64_t m_line = 0;
+    std::wstring m_wide;
+};
+
+} // namespace
+
+void PLY_ReportWhyNoFaces(const wchar_t* path)
+{
+    FileBytesView file;
+    if (!path || !ReadFailureWanted() || !ReadFileView(path, file) || file.Size() == 0)
+        return;
+    PlyFaultFinder(std::string_view(reinterpret_cast<const char*>(file.Data()), file.Size())).Report();
+}

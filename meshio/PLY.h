@@ -124,10 +124,16 @@ GonsA PLY_AssembleGons(const std::vector<PLY_Vertex>& vertices, const std::vecto
 d3D_PgonsA PLY_AssemblePgons(const std::vector<PLY_Vertex>& vertices, const std::vector<PLY_Face>& faces,
                              const std::vector<std::wstring>& textures, const std::wstring& path);
 
+// Why the file gives no face, told through ReportReadFailure: not a PLY
+// file, a binary one (not read), a header without end, an element with
+// fewer lines than it counts, a face naming a vertex there is not (each
+// with its line), or no face element.
+void PLY_ReportWhyNoFaces(const wchar_t* path);
 // The model of an ASCII PLY file, named after the path (GonsA: flag set,
 // also when nothing was read). Data lines go to the declared elements in
 // header order, each taking its count of non-empty lines; elements other
-// than vertex and face are skipped.
+// than vertex and face are skipped. A model without a face tells why
+// (PLY_ReportWhyNoFaces).
 GonsA GonsA_FromPLY(const wchar_t* path);
 d3D_PgonsA PgonsA_FromPLY(const wchar_t* path);
 // The same models read on the given road (GonsA_FromPLY and

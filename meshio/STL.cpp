@@ -21,6 +21,7 @@
 #include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
+#include "system/ReadFailure.h"
 #include "system/StrTools.h"
 #include "system/TextEncoding.h"
 #include "system/TextFiles.h"
@@ -1161,6 +1162,19 @@ bool IsCutNoise(const wchar_t* path, const BinarySize& size)
     return false;
 }
 
+// Why a binary file gave no facet.
+void ReportBinaryFailure(const BinarySize& size, bool noise)
+{
+    if (noise)
+        ReportReadFailure(L"STL", L"STL ではありません: 三角形の数 " + std::to_wstring((size.counted - kFirstRecord) / kRecord) +
+                                      L" にファイルが足りず、中身も数ではありません",
+                          ByteAt(kHeader));
+    else if (size.size < kFirstRecord + kRecord)
+        ReportReadFailure(L"STL", L"見出しと三角形 1 つに足りない短いファイルです");
+    else
+        ReportReadFailure(L"STL", L"読める三角形がありません");
+}
+
 // A cut binary file is read to its last whole facet: the log tells it.
 void LogWhenCut(const wchar_t* path, const BinarySize& size)
 {
@@ -1303,15 +1317,20 @@ GonsA STL_ReadGonsA(const wchar_t* path, TextRoad road)
     if (!size.Exact() && ReadQuoteFreeTextFile(path, road, facets)) {
         result = ModelOf(facets);
     } else if (IsBinaryFile(path, size)) {
-        if (!IsCutNoise(path, size)) {
+        const bool noise = IsCutNoise(path, size);
+        if (!noise) {
             LogWhenCut(path, size);
             result = ReadBinaryModel(path);
         }
+        if (result.empty())
+            ReportBinaryFailure(BinarySizeOf(path), noise);
     } else {
         PartSink parts;
         ReadAsciiFacets(path, parts, road);
         result = parts.Finish();
     }
+    if (result.empty())
+        ReportReadFailure(L"STL", L"頂点 3 つの facet が一つもありません");
     result.SetName(path);
     result.SetFlag(true);
     return result;

@@ -7,6 +7,7 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/ModelShape.h"
 #include "meshio/RangeNumbers.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
@@ -15,6 +16,7 @@
 #include "productdata/iDocText.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
+#include "system/ReadFailure.h"
 #include "system/StrTools.h"
 
 namespace {
@@ -573,6 +575,28 @@ template <typename R> R CollectSource(WRL_Source& source, const std::wstring& pa
     return source.vrml2 ? Collect2<R>(root) : Collect1<R>(root);
 }
 
+// Why the file of path shows nothing, read again: nesting too deep, a
+// geometry node that is not read, or no face.
+void ReportNoShape(const std::wstring& path)
+{
+    if (!ReadFailureWanted())
+        return;
+    WRL_Source source = WRL_ReadSource(path);
+    const std::u16string& text = source.text;
+    if (Nst_Tree(std::u16string(text), L"{[").TooDeep())
+        return ReportReadFailure(L"VRML", L"ブロックの入れ子が " + std::to_wstring(kMaxNestDepth) + L" より深くなっています");
+    for (const char16_t* node : {u"IndexedFaceSet", u"Box", u"Sphere", u"Cylinder", u"Cone", u"ElevationGrid",
+                                 u"Extrusion", u"IndexedTriangleSet"})
+        if (text.find(node) != std::u16string::npos) {
+            const std::wstring name = UnitsToWide(node);
+            if (name == L"IndexedFaceSet")
+                break;
+            return ReportReadFailure(L"VRML", L"IndexedFaceSet のほかの形は読みません",
+                                     L"ノード " + name);
+        }
+    ReportReadFailure(L"VRML", L"IndexedFaceSet の面がありません（coordIndex が点を指していないか、形がありません）");
+}
+
 } // namespace
 
 GonsA GonsA_FromWRL(const wchar_t* pathSz)
@@ -581,6 +605,8 @@ GonsA GonsA_FromWRL(const wchar_t* pathSz)
     const std::wstring path = pathSz ? pathSz : L"";
     WRL_Source source = WRL_ReadSource(path);
     GonsA model = CollectSource<GonsResult>(source, path).list;
+    if (!GonsA_HoldsShape(model))
+        ReportNoShape(path);
     // GonsA_Rotate and GonsA_Scale set by set in place: a large model is not
     // held twice.
     if (!source.signature)

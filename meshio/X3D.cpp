@@ -6,10 +6,12 @@
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
+#include "meshio/ModelShape.h"
 #include "meshio/RangeNumbers.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
 #include "system/NumberText.h"
+#include "system/ReadFailure.h"
 #include "system/StrTools.h"
 #include "system/Xml_Read.h"
 
@@ -160,6 +162,43 @@ GonsA X3D_ReadScene(const Xml_E& root, std::vector<GonsA>* handedOut)
     return GonsA_Scale(std::move(model), {1000, 1000, 1000});
 }
 
+namespace {
+
+// What the walk saw of the shapes: their count and the first geometry
+// node of a shape that is read as no face or line.
+struct ShapesSeen {
+    size_t shapes = 0;
+    std::wstring unread;
+
+    void Note(const Xml_E& shape)
+    {
+        ++shapes;
+        for (const Xml_E& child : shape.Children()) {
+            const std::wstring& name = child.Name();
+            if (unread.empty() && name != L"Appearance" && name != L"IndexedFaceSet" && name != L"IndexedLineSet" &&
+                name.compare(0, 8, L"Metadata") != 0)
+                unread = name;
+        }
+    }
+    // Why the file of this root shows nothing.
+    void Report(const Xml_E& root) const
+    {
+        if (root.Name().empty())
+            ReportReadFailure(L"X3D", L"XML の文書ではありません");
+        else if (root.Name() != L"X3D")
+            ReportReadFailure(L"X3D", L"最上位の要素が <X3D> ではありません", ElementAt(root.Name()));
+        else if (shapes == 0)
+            ReportReadFailure(L"X3D", L"形がありません", ElementAt(L"Shape"));
+        else if (!unread.empty())
+            ReportReadFailure(L"X3D", L"IndexedFaceSet と IndexedLineSet のほかの形は読みません",
+                              ElementAt(unread));
+        else
+            ReportReadFailure(L"X3D", L"coordIndex が点を一つも指していません", ElementAt(L"IndexedFaceSet"));
+    }
+};
+
+} // namespace
+
 GonsA GonsA_FromX3D(const wchar_t* pathSz)
 {
     const FileReadThreads threads(pathSz);
@@ -167,7 +206,9 @@ GonsA GonsA_FromX3D(const wchar_t* pathSz)
     // Each Shape is read as soon as the walk has it; only names are kept
     // of the rest of the document.
     std::vector<GonsA> shapes;
-    const Xml_E root = Xml_WalkFile(path, {L"Shape"}, [&shapes](Xml_E&& shape) {
+    ShapesSeen seen;
+    const Xml_E root = Xml_WalkFile(path, {L"Shape"}, [&shapes, &seen](Xml_E&& shape) {
+        seen.Note(shape);
         GonsA sets;
         // The element's texts go before the normals take their room.
         Xml_E element = std::move(shape);
@@ -177,9 +218,13 @@ GonsA GonsA_FromX3D(const wchar_t* pathSz)
             ShapeNormals(set);
         shapes.push_back(std::move(sets));
     });
-    if (root.Name() != L"X3D")
+    if (root.Name() != L"X3D") {
+        seen.Report(root);
         return GonsA();
+    }
     GonsA model = X3D_ReadScene(root, &shapes);
+    if (!GonsA_HoldsShape(model))
+        seen.Report(root);
     model.SetName(path.c_str());
     return GonsA_ResolveTextures(std::move(model));
 }

@@ -6,6 +6,7 @@
 #include "draw2d/SvgTokens.h"
 #include "parts/P_A_SVG.h"
 #include "system/Message.h"
+#include "system/ReadFailure.h"
 #include "system/StrToolsCS.h"
 #include "system/Xml_Read.h"
 
@@ -285,8 +286,14 @@ PartsA PartsA_GroupByPen(const PartsA& list)
 PartsA SVG_ToPartsA(const wchar_t* path)
 {
     PartsGrouper grouper;
-    SVG_WalkElement(grouper, Xml_ReadSvg(path ? path : L""), MetricPBH());
+    const Xml_E root = Xml_ReadSvg(path ? path : L"");
+    SVG_WalkElement(grouper, root, MetricPBH());
     PartsA list = grouper.Finish();
+    if (root.Name().empty())
+        ReportReadFailure(L"SVG", L"XML の文書ではありません");
+    else if (list.GetCount() == 0)
+        ReportReadFailure(L"SVG", root.Name() == L"svg" ? L"図形がありません" : L"最上位の要素が <svg> ではありません",
+                          ElementAt(root.Name()));
     list.Mirror(0, 1, 0);
     const Box3 extent = list.GetExtent();
     list.Move(P3(-extent.min.x, -extent.min.y, -extent.min.z));

@@ -306,6 +306,15 @@ struct Entry {
     time_t mtime = 0;
 };
 
+// The entry's name as its parts join it.
+std::wstring EntryPath(const Entry& e)
+{
+    std::string path;
+    for (const std::string& part : e.parts)
+        path += (path.empty() ? "" : "/") + part;
+    return Utf8ToWide(path);
+}
+
 // The reason to refuse an entry, or empty.
 std::string RefusalOf(zip_t* za, zip_uint64_t i, const std::wstring& name)
 {
@@ -448,7 +457,7 @@ bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t maxBytes, uint64_t
     }
     ok = close(fd) == 0 && ok;
     if (!ok && problem.empty())
-        problem = L"cannot read or write an entry";
+        problem = L"cannot read or write an entry: " + EntryPath(e);
     return ok;
 }
 
@@ -622,7 +631,7 @@ bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated,
         out.Finish(ok);
     }
     if (!ok && problem.empty())
-        problem = L"cannot read or write an entry";
+        problem = L"cannot read or write an entry: " + EntryPath(e);
     return ok;
 }
 

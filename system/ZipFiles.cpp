@@ -18,6 +18,7 @@
 #include "system/FolderTree.h"
 #include "system/LogMessage.h"
 #include "system/Paths.h"
+#include "system/ReadFailure.h"
 #include "system/RunWorkFolder.h"
 #include "system/SafeCopy.h"
 #include "system/ShellFolder.h"
@@ -193,6 +194,8 @@ std::wstring UnpackInto(const std::wstring& parent, const std::wstring& archive,
         *inflated = unpacked.inflated;
     if (!unpacked.ok) {
         LogMessage((L"ZIP: refused  " + archive + L"  " + unpacked.problem).c_str());
+        CString format(GetExtLower(archive).c_str());
+        ReportReadFailure(format.MakeUpper(), L"パッケージ（ZIP）を展開できません（" + unpacked.problem + L"）");
         return {};
     }
     if (MoveFileW(unpacked.folder.c_str(), folder.c_str()))

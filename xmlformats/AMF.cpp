@@ -10,6 +10,7 @@
 #include "image/i_DIB.h"
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
+#include "meshio/ModelShape.h"
 #include "platform/CharClass.h"
 #include "platform/ZipEngine.h"
 #include "system/DelFiles.h"
@@ -20,6 +21,7 @@
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
+#include "system/ReadFailure.h"
 #include "system/StrTools.h"
 #include "system/TempFolders.h"
 #include "system/TextEncoding.h"
@@ -712,15 +714,22 @@ GonsA GonsA_FromAMF(const wchar_t* pathSz, uint64_t maxBytes, uint64_t* inflated
         *inflated = 0;
     const std::wstring path = pathSz ? pathSz : L"";
     const std::wstring file = DocumentPath(path, maxBytes, inflated);
-    if (file.empty())
+    if (file.empty()) {
+        ReportReadFailure(L"AMF", L"パッケージ（ZIP）に .amf の文書がありません");
         return {};
+    }
     // The bulk (vertices, triangles, textures) is read element by element
     // as the walk meets it; the document keeps names only.
     WalkRead read;
     DocumentWalk walk;
     Xml_E root = walk.Walk(file, read);
-    if (root.Name() != L"amf")
+    if (root.Name() != L"amf") {
+        if (root.Name().empty())
+            ReportReadFailure(L"AMF", L"XML の文書ではありません");
+        else
+            ReportReadFailure(L"AMF", L"最上位の要素が <amf> ではありません", ElementAt(root.Name()));
         return {};
+    }
     const double unit = UnitFactor(walk.Unit());
     GonsA model;
     ReadState state;
@@ -728,6 +737,12 @@ GonsA GonsA_FromAMF(const wchar_t* pathSz, uint64_t maxBytes, uint64_t* inflated
     for (const Xml_E& child : root.Children())
         CollectMeshes(model, Open(child, &read), state);
     LogIndexCounts(path, state);
+    if (!GonsA_HoldsShape(model))
+        ReportReadFailure(L"AMF",
+                          state.droppedTriangles > 0
+                              ? L"三角形 " + std::to_wstring(state.droppedTriangles) + L" 個の頂点番号が頂点の外です"
+                              : std::wstring(L"読める三角形がありません"),
+                          ElementAt(L"triangle"));
     const std::vector<AMF_Texture> textures = RootTextures(Node{&root, &read});
     // The document goes before the normals take their room.
     root = Xml_E();

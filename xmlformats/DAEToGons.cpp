@@ -10,10 +10,15 @@
 #include "meshio/EFK.h"
 #include "meshio/EqaDump.h"
 #include "meshio/GonsOps.h"
+#include "meshio/ModelShape.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
+#include "system/FileContents.h"
+#include "system/Files.h"
 #include "system/Message.h"
+#include "system/ReadFailure.h"
 #include "system/TeamLoop.h"
+#include "system/Xml_Read.h"
 #include "xmlformats/DAEDiag.h"
 #include "xmlformats/DAERead.h"
 
@@ -252,12 +257,52 @@ GonsA to_GonsA(dae_COLLADA&& doc)
 
 namespace {
 
+// What a document held that placed no shape.
+struct DaeHeld {
+    size_t geometries = 0, faced = 0, instances = 0;
+    explicit DaeHeld(const dae_COLLADA& doc) : geometries(doc.geometries.size()), instances(doc.visual_scenes.size())
+    {
+        for (const dae_geometry& g : doc.geometries)
+            faced += GonsA_HoldsShape(g.gons);
+    }
+};
+
+// Why the document of the path placed no shape, told through
+// ReportReadFailure.
+void ReportNoShape(const std::wstring& path, const DaeHeld& held, const DaeIndexCounts& counts)
+{
+    const auto fail = [](const std::wstring& what, const wchar_t* element) {
+        ReportReadFailure(L"COLLADA", what, ElementAt(element));
+    };
+    if (held.geometries == 0 && FileExistsW(path)) {
+        const std::wstring head = LoadTextHead(path.c_str(), 65536);
+        const std::wstring root = Xml_RootName(head);
+        if (!StartsAsMarkup(head))
+            return ReportReadFailure(L"COLLADA", L"XML の文書ではありません");
+        if (!root.empty() && root != L"COLLADA")
+            return ReportReadFailure(L"COLLADA", L"最上位の要素が <COLLADA> ではありません", ElementAt(root));
+    }
+    if (held.geometries == 0)
+        return fail(L"形状がありません", L"geometry");
+    if (counts.droppedFaces > 0 && held.faced == 0)
+        return fail(L"面 " + std::to_wstring(counts.droppedFaces) + L" 個の頂点番号が頂点の外です", L"p");
+    if (held.faced == 0)
+        return fail(L"形状に読める面も線もありません", L"mesh");
+    if (held.instances == 0)
+        return fail(L"シーンが形状を一つも置いていません", L"instance_geometry");
+    fail(L"置かれた形状に読める面も線もありません", L"instance_geometry");
+}
+
 // The document parsed by parse() under the path's read scope, placed, named
 // after the path, its textures resolved beside it.
 template <typename Parse> GonsA FromDocumentOf(const std::wstring& path, Parse&& parse)
 {
-    const DaeReadScope scope(path);
-    GonsA model = to_GonsA(parse());
+    DaeReadScope scope(path);
+    dae_COLLADA doc = parse();
+    const DaeHeld held(doc);
+    GonsA model = to_GonsA(std::move(doc));
+    if (!GonsA_HoldsShape(model) && ReadFailureWanted())
+        ReportNoShape(path, held, *DaeCounts());
     model.SetName(path.c_str());
     return GonsA_ResolveTextures(std::move(model));
 }

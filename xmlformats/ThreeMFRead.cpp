@@ -8,6 +8,7 @@
 
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
+#include "meshio/ModelShape.h"
 #include "meshio/RangeNumbers.h"
 #include "meshio/TextureFiles.h"
 #include "system/DelFiles.h"
@@ -17,6 +18,7 @@
 #include "system/LogMessage.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
+#include "system/ReadFailure.h"
 #include "system/Xml_Read.h"
 #include "system/Xml_Walk.h"
 #include "system/ZipFiles.h"
@@ -453,6 +455,9 @@ public:
     // The last top-level element was a model.
     bool SawModel() const { return m_model; }
     const Problems& GetProblems() const { return m_problems; }
+    // The first other model part a build item or component names (the
+    // production extension's "path"), which is not read; else empty.
+    const std::wstring& OtherPart() const { return m_otherPart; }
 
 private:
     enum class Role { Other, Model, Resources, Object, Mesh, Vertices, TexVerts, Triangles, Build, Components };
@@ -469,6 +474,7 @@ private:
     Role OpenRole(const Xml_E& tag);
     void OpenObject(const Xml_E& tag);
     void AddTriangle(const Xml_E& e);
+    void NoteOtherPart(const Xml_E& e);
     void CloseResources();
     struct Placement {
         DoneObject* object;
@@ -491,6 +497,7 @@ private:
     std::unordered_map<std::wstring, DoneObject*> m_byId; // the first object of each id
     size_t m_placements = 0, m_placedTriangles = 0;
     Problems m_problems;
+    std::wstring m_otherPart;
     std::wstring m_pid, m_color, m_p2, m_p3;
     PointRun<Vector3<double>> m_vertexRun{"xyz"};
     PointRun<Vector2<double>> m_texVertRun{"uv"};
@@ -630,6 +637,7 @@ void ModelWalker::Take(Xml_E&& e)
     case Kind::Triangle: AddTriangle(e); break;
     case Kind::Item:
     case Kind::Component: {
+        NoteOtherPart(e);
         Component c{Attr(e, L"objectid"), tMF_ParseTransform(Attr(e, L"transform"))};
         (m_taking == Kind::Item ? m_items : m_objects.back().components).push_back(std::move(c));
         break;
@@ -675,6 +683,19 @@ void ModelWalker::AddTriangle(const Xml_E& e)
     }
     const GonsCorner corners[3] = {{v[0], -1, cv[0]}, {v[1], -1, cv[1]}, {v[2], -1, cv[2]}};
     o.pending.PushTriangle(corners);
+}
+
+void ModelWalker::NoteOtherPart(const Xml_E& e)
+{
+    if (!m_otherPart.empty())
+        return;
+    for (const Xml_Attribute& a : e.Attributes()) {
+        const std::wstring name = a.Name();
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, L":path") == 0) {
+            m_otherPart = a.Value();
+            return;
+        }
+    }
 }
 
 void ModelWalker::CloseResources()
@@ -798,6 +819,28 @@ void LogProblems(const wchar_t* path, const Problems& p)
                  L" components in a cycle, too deep or past the copies allowed left out");
 }
 
+void ReportNoModel(const Xml_E& top, const std::wstring& document)
+{
+    if (top.Name().empty() || !StartsAsMarkup(LoadTextHead(document.c_str(), 4096)))
+        ReportReadFailure(L"3MF", L"3MF パッケージ（ZIP）でも XML の文書でもありません");
+    else
+        ReportReadFailure(L"3MF", L"最上位の要素が <model> ではありません", ElementAt(top.Name()));
+}
+
+void ReportNoShape(const ModelWalker& walker)
+{
+    const Problems& p = walker.GetProblems();
+    if (!walker.OtherPart().empty())
+        ReportReadFailure(L"3MF", L"製造拡張の参照が指す別の部品 " + walker.OtherPart() + L" は読みません");
+    else if (p.droppedTriangles > 0)
+        ReportReadFailure(L"3MF", L"三角形 " + std::to_wstring(p.droppedTriangles) + L" 個の頂点番号が頂点の外です",
+                          ElementAt(L"triangle"));
+    else if (p.refusedComponents > 0)
+        ReportReadFailure(L"3MF", L"部品の参照が循環しているか深すぎます", ElementAt(L"component"));
+    else
+        ReportReadFailure(L"3MF", L"置かれた三角形がありません");
+}
+
 // The model document read: base is the path the texture names are found
 // against, root the folder a "/" path is joined to.
 GonsA ReadDocument(const wchar_t* path, const std::wstring& document, const std::wstring& base,
@@ -805,11 +848,15 @@ GonsA ReadDocument(const wchar_t* path, const std::wstring& document, const std:
 {
     ModelWalker walker;
     const Xml_E top = Xml_WalkFileEvents(document, walker);
-    if (top.Name().empty() || !walker.SawModel())
+    if (top.Name().empty() || !walker.SawModel()) {
+        ReportNoModel(top, document);
         return {};
+    }
     GonsA model;
     for (Gons1& set : walker.Placed())
         model.push_back(std::move(set));
+    if (!GonsA_HoldsShape(model))
+        ReportNoShape(walker);
     for (Gons1& set : model)
         if (!set.GetTexture().empty())
             set.SetTexture(TexturePath(set.GetTexture(), base, root));
@@ -1044,8 +1091,10 @@ GonsA GonsA_From3MFBounded(const wchar_t* path, uint64_t maxBytes, uint64_t* inf
         return {};
     DeleteTree(folder);
     const std::wstring part = tMF_StartPart(folder);
-    if (part.empty())
+    if (part.empty()) {
+        ReportReadFailure(L"3MF", L"パッケージにモデルの部品（.model）がありません");
         return {};
+    }
     return ReadDocument(path, part, GetFolder(part), folder);
 }
 

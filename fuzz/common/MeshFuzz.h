@@ -12,6 +12,7 @@
 #include "system/DelFiles.h"
 #include "system/FolderTree.h"
 #include "system/Paths.h"
+#include "system/ReadFailure.h"
 #include "system/TextFiles.h"
 #include "system/ZipFiles.h"
 
@@ -70,14 +71,18 @@ inline bool SameModel(const GonsA& a, const GonsA& b)
     return true;
 }
 
-// The bytes as the named file read by the vector reader, every index of its
-// model checked; the file's path, empty when it cannot be written.
+// The bytes as the named file read by the vector reader under a read's
+// failure scope, every index of its model checked; the file's path, empty
+// when it cannot be written.
 template <typename ReadGons>
 std::wstring ReadChecked(const wchar_t* name, const uint8_t* data, size_t size, ReadGons readGons)
 {
     const std::wstring path = WriteFuzzInput(name, data, size);
-    if (!path.empty())
+    if (!path.empty()) {
+        // As a drop reads it: a failure's reason is looked for.
+        ReadFailureScope why;
         FuzzCheck(GonsA_IndicesInside(readGons(path.c_str())));
+    }
     return path;
 }
 

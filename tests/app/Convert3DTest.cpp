@@ -160,7 +160,11 @@ TEST_F(Convert3DRead, PartsAloneAsReadGivesThem)
         const ByteVec image = ReadFileBytes(TitleName(path));
         DeleteFileW(TitleName(path).c_str());
         EXPECT_EQ(parts.ReadToParts(path), read) << c.name;
-        EXPECT_EQ(parts.m_pgons.GetCount() == 0, c.setsLetGo) << c.name;
+        // A file of faces of two corners alone draws nothing: both refuse it.
+        EXPECT_EQ(read, std::string(c.name) != "/pairs.obj") << c.name;
+        if (read) {
+            EXPECT_EQ(parts.m_pgons.GetCount() == 0, c.setsLetGo) << c.name;
+        }
         EXPECT_EQ(parts.m_parts.GetCount(), both.m_parts.GetCount()) << c.name;
         EXPECT_EQ(parts.m_parts.GetFaceCount(), both.m_parts.GetFaceCount()) << c.name;
         EXPECT_EQ(parts.m_parts.GetEdgeCount(), both.m_parts.GetEdgeCount()) << c.name;

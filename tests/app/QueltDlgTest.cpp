@@ -1466,7 +1466,14 @@ TEST_F(QueltDropTest, FailedDropTellsWhyAndKeepsTheModel)
         {m_env.Wide("/no model"), L"フォルダに読み込めるモデルがありません"},
         {zip, L"ZIP ファイルに読み込めるモデルがありません"},
         {Write("/box.x3d", "<X3D><Scene><Shape><Box size=\"1 1 1\"/></Shape></Scene></X3D>\n"),
-         L"このファイルには読み込める面がありません"},
+         L"X3D: IndexedFaceSet と IndexedLineSet のほかの形は読みません（要素 <Box>）"},
+        // What a reader tells of the file stands in place of the general text.
+        {Write("/binary.ply", std::string("ply\nformat binary_little_endian 1.0\nelement vertex 1\n"
+                                          "property float x\nend_header\n\0\0\0\0", 85)),
+         L"PLY: バイナリの PLY（binary_little_endian）は読み込みません（2 行目）"},
+        {Write("/before.obj", "f -4 -3 -2\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"),
+         L"OBJ: 頂点番号 -4 は、それまでに読んだ頂点 0 個のどれでもありません（1 行目）"},
+        {Write("/words.3mf", "not a package\n"), L"3MF: 3MF パッケージ（ZIP）でも XML の文書でもありません"},
         {m_bad, L"この形式はサポートしていません"},
         {m_env.Wide("/gone.obj"), L"ファイルが存在しません"},
     };
