@@ -143,7 +143,9 @@ bool PLY_HeaderLine(PLY_Header& header, std::wstring_view line)
     if (t[0] == L"end_header")
         return false;
     if (t[0] == L"comment" && TokenAt(t, 1) == L"TextureFile")
-        header.textures.emplace_back(TokenAt(t, 2));
+        // The name runs to the line's last word: it may hold blanks.
+        header.textures.emplace_back(t.size() > 2 ? std::wstring_view(t[2].data(), t.back().data() + t.back().size())
+                                                  : std::wstring_view());
     else if (t[0] == L"element")
         header.elements.push_back({std::wstring(TokenAt(t, 1)), TokenToUInt(TokenAt(t, 2)), {}});
     else if (t[0] == L"property" && !header.elements.empty())
