@@ -137,8 +137,8 @@ TEST_F(ObjWriteTest, GoldenObjAndMtl)
     const std::wstring out = m_dir / L"out\\m.obj";
     ASSERT_TRUE(CreateFolders(m_dir / L"out"));
     ASSERT_TRUE(GonsA_ToOBJ(TwoSets(m_dir / L"out\\tex\\a.png"), out));
-    EXPECT_EQ(Bytes(ObjLines(out, L"m.mtl", L"tex\\a.png")), FileText(out));
-    EXPECT_EQ(Bytes(MaterialLines(out, L"tex\\a.png")), FileText(m_dir / L"out\\m.mtl"));
+    EXPECT_EQ(Bytes(ObjLines(out, L"m.mtl", L"tex/a.png")), FileText(out));
+    EXPECT_EQ(Bytes(MaterialLines(out, L"tex/a.png")), FileText(m_dir / L"out\\m.mtl"));
 }
 
 // eqa is one file, written once: its mtllib names itself and the material
