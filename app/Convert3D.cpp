@@ -317,7 +317,10 @@ const PgonsRow* PgonsRowOf(const std::wstring& ext)
 // prepared is left as it was named.
 void PrepareTextures(d3D_PgonsA& sets, const std::wstring& ext, const std::wstring& path)
 {
-    static const wchar_t* const copied[] = {L"3ds", L"obj", L"ply", L"ac", L"wrl", L"x3dv", L"mqo", L"eqa"};
+    // Every writer that names its textures finds them beside its file; the
+    // page's model file copies its own.
+    static const wchar_t* const copied[] = {L"3ds", L"obj", L"ply", L"ac",  L"wrl", L"x3dv", L"mqo",
+                                            L"eqa", L"x3d", L"dae", L"dqv", L"ew7"};
     if (ext == L"amf" || ext == L"3mf")
         PgonsA_PrepareTextures(sets, path);
     else if (std::find(std::begin(copied), std::end(copied), ext) != std::end(copied))

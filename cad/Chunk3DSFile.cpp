@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/SafeReplace.h"
+#include "platform/Utf8.h"
 #include "system/FileWait.h"
 #include "system/Files.h"
 #include "system/NumberText.h"
@@ -118,15 +119,22 @@ private:
         return c;
     }
 
-    // The name at p + 6, one character per byte, up to its zero or the
-    // chunk's end; the offset after its zero.
+    // The name at p + 6 up to its zero or the chunk's end, as UTF-8 when
+    // it is that (as the writers write it), else one character per byte;
+    // the offset after its zero.
     uint64_t ReadName(Chunk_3DS& c, uint64_t p, uint64_t limit) const
     {
         const uint64_t end = End(c, p, limit);
         uint64_t q = p + 6;
-        std::wstring name;
         while (q < end && m_data[q] != 0)
-            name.push_back(wchar_t(m_data[q++]));
+            ++q;
+        const std::string_view bytes(reinterpret_cast<const char*>(m_data + p + 6), size_t(q - (p + 6)));
+        std::wstring name;
+        if (IsValidUtf8(bytes))
+            name = Utf8ToWide(bytes);
+        else
+            for (const unsigned char b : bytes)
+                name.push_back(wchar_t(b));
         c.SetName(name);
         return q + 1;
     }

@@ -4,6 +4,7 @@
 
 #include "cad/Chunk3DSToGons.h"
 #include "meshio/ReadThreads.h"
+#include "meshio/TextureFiles.h"
 #include "platform/CrtNumbers.h"
 #include "system/LogMessage.h"
 #include "system/StrTools.h"
@@ -289,5 +290,6 @@ GonsA GonsA_FromEW7(const wchar_t* path)
                      std::to_wstring(drops.faces) + L" faces and " + std::to_wstring(drops.indices) +
                      L" material face indices dropped  " + std::wstring(path ? path : L""));
     result.SetName(path ? path : L"");
+    GonsA_ResolveTexturesInPlace(result);
     return result;
 }

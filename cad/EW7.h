@@ -9,7 +9,8 @@
 #include "geometry/Gons.h"
 #include "system/Xml_E.h"
 
-// Chunk3DS_ToGonsA of EW7_ReadChunks, named with the path (flag set); not
+// Chunk3DS_ToGonsA of EW7_ReadChunks, named with the path (flag set), its
+// texture names resolved against it (GonsA_ResolveTexturesInPlace); not
 // turned. Logs one line when a face index, count or material index was cut
 // to 16 bits or a face or group index was dropped.
 GonsA GonsA_FromEW7(const wchar_t* path);

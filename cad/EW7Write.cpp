@@ -10,7 +10,7 @@
 #include "meshio/PolygonsTriangulate.h"
 #include "meshio/UniqueNames.h"
 #include "system/DoubleChars.h"
-#include "system/FolderTree.h"
+#include "meshio/TextureFiles.h"
 #include "system/Xml_Out.h"
 
 bool GonsA_ToEW7(GonsA model, const std::wstring& outputPath)
@@ -56,7 +56,7 @@ void WriteMaterial(Xml_Sink& out, const std::wstring& name, const d3D_Pgons1& se
     const std::wstring texture = set.GetTexture();
     if (!texture.empty()) {
         out.Open(L"_A200_MAT_TEXMAP");
-        TextElement(out, L"_A300_MAT_MAPNAME", MakeRelativeName(outputPath.c_str(), texture.c_str()).Std());
+        TextElement(out, L"_A300_MAT_MAPNAME", TexturePathForOutput(outputPath, texture));
         out.Close();
     }
     out.Close();

@@ -19,7 +19,7 @@ bool GonsA_ToEW7(GonsA model, const std::wstring& outputPath);
 // over), then "_4D4D_MAIN3DS" holding "_3D3D_EDIT3DS" with one
 // "_AFFF_MATERIAL" per set (names by MakeMaterialNamesUnique, then cut to
 // their last 10 characters and made unique again when any was cut; the
-// colour's bytes; a texture through MakeRelativeName) and then one
+// colour's bytes; a texture through TexturePathForOutput) and then one
 // "_4000_OBJECT" per set, named by its material name cut to 10 again: the
 // set triangulated (Polygons_Triangulate), one "vPosition" and one
 // "tPosition" per point (0 0 where it has no texture coordinate), one

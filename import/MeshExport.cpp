@@ -80,6 +80,13 @@ const Row* RowOf(const std::wstring& outputPath)
     return nullptr;
 }
 
+// The rows that write no texture reference, or keep their textures in the
+// file or a folder of their own.
+bool PlacesOwnTextures(const Row& row)
+{
+    return row.write == ToAMF || row.write == To3MF || row.write == ToZAE || row.write == ToSTL || row.write == ToEFK;
+}
+
 } // namespace
 
 bool GonsA_Save(GonsA model, const std::wstring& outputPath)
@@ -87,6 +94,10 @@ bool GonsA_Save(GonsA model, const std::wstring& outputPath)
     const Row* row = RowOf(outputPath);
     if (!row || !row->write)
         return false;
+    // A texture from elsewhere is copied beside the file, which names it
+    // relative to itself.
+    if (!PlacesOwnTextures(*row))
+        model = GonsA_CopyTexturesBeside(std::move(model), outputPath);
     return row->write(GonsA_CalcNormal(std::move(model), false), outputPath);
 }
 
@@ -103,7 +114,7 @@ bool GonsA_Save3DS(GonsA model, const std::wstring& outputPath)
 
 bool GonsA_SaveDAE(GonsA model, const std::wstring& outputPath)
 {
-    model = GonsA_TexturePathsForOutput(std::move(model), outputPath);
+    model = GonsA_TexturePathsForOutput(std::move(model), outputPath, true);
     const std::vector<std::wstring> header = SplitLines(GonsA_ToDAE_Header(model, outputPath), true);
     return GonsA_SaveDAEFile(std::move(model), header, outputPath);
 }

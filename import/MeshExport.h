@@ -9,8 +9,9 @@
 // Writes the model by the lower-case extension of the output path: obj,
 // wrl, x3d, x3dv (VRML), ac, ply, dqv, amf, 3mf, mqo, 3ds, dae, zae, stl,
 // ew7, efk, eqa, ey7 (VRML), htm, html. The model handed over is the one
-// working copy: sets without normals get 30-degree normals, then it moves
-// on into the writer. True when the writer reports its file written; false,
+// working copy: for a writer that names texture files, those outside the
+// output's folder are copied into it (GonsA_CopyTexturesBeside); sets
+// without normals get 30-degree normals; then it moves on into the writer. True when the writer reports its file written; false,
 // nothing written and no message, for any other extension and for the page
 // rows (htm, html) while their writer is not handed over.
 bool GonsA_Save(GonsA model, const std::wstring& outputPath);
@@ -28,8 +29,8 @@ bool IsGonsAExportType(const std::wstring& outputPath);
 // writer; false, the old file whole, when it cannot be written.
 bool GonsA_Save3DS(GonsA model, const std::wstring& outputPath);
 
-// The COLLADA document of the model with its texture names made relative to
-// the output's folder (GonsA_TexturePathsForOutput) and the exporter header
+// The COLLADA document of the model with its texture names made URLs
+// relative to the output's folder (GonsA_TexturePathsForOutput) and the exporter header
 // for the output path as its comments; false, the old file whole, when it
 // cannot be written.
 bool GonsA_SaveDAE(GonsA model, const std::wstring& outputPath);

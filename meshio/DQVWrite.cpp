@@ -12,7 +12,6 @@
 #include "meshio/UniqueNames.h"
 #include "meshio/X3DWrite.h"
 #include "system/DoubleChars.h"
-#include "system/FolderTree.h"
 
 namespace {
 
@@ -278,7 +277,7 @@ void PgonsA_WriteDQV(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring&
         const std::wstring texture = set.GetTexture();
         out.Element(DQV_Material(
             L"M_" + names[size_t(i)],
-            texture.empty() ? std::wstring() : MakeRelativeName(outputPath.c_str(), texture.c_str()).Std(),
+            TexturePathForOutput(outputPath, texture),
             ColorTriple(set.GetColor())));
     }
     out.Close();

@@ -74,7 +74,7 @@ Xml_E PgonsA_ToDQV_Geometry(const std::wstring& name, const d3D_Pgons1& set);
 // over) as comments, then "geometries", "materials" and "scene" with one
 // entry each per set that has a face, named by MakeMaterialNamesUnique (G_n,
 // M_n, Group_n, Model_n): the set turned to Y-up in model units and
-// triangulated (Polygons_Triangulate); its texture through MakeRelativeName.
+// triangulated (Polygons_Triangulate); its texture through TexturePathForOutput.
 // The caller's sets stay as they are.
 void PgonsA_WriteDQV(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);
 // PgonsA_WriteDQV streamed into the file; false (the old file whole) when it

@@ -257,6 +257,10 @@ bool Gons1_PackLists(Gons1& set, bool normals)
 
 bool Gons1_Append(Gons1& set, const Gons1& other)
 {
+    if (&set == &other) {
+        const Gons1 copy = other;
+        return Gons1_Append(set, copy);
+    }
     if (set.GetCountPoint() == 0) {
         set.SetPoints(other.Points());
         set.SetNormals(other.NormalList());
@@ -266,15 +270,15 @@ bool Gons1_Append(Gons1& set, const Gons1& other)
         return true;
     }
     const int np = set.GetCountPoint(), nn = set.GetCountNormal(), nt = int(set.TexCoordList().size());
-    GonsFaceList faces;
-    GonsLineList lines;
-    Vector3List normals;
-    Vector2List tex;
-    Vector3List points = set.GetAll(&faces, &lines, &normals, &tex);
+    // The lists are taken and given back, so that an append costs what it
+    // appends and not the set it grows.
+    Vector3List points = set.TakePoints(), normals = set.TakeNormals();
+    Vector2List tex = set.TakeTexCoords();
+    GonsFaceList faces = set.TakeFaces();
+    GonsLineList lines = set.TakeLines();
     points.insert(points.end(), other.Points().begin(), other.Points().end());
     normals.insert(normals.end(), other.NormalList().begin(), other.NormalList().end());
     tex.insert(tex.end(), other.TexCoordList().begin(), other.TexCoordList().end());
-    faces.reserve(faces.size() + other.Faces().size(), faces.CornerCount() + other.Faces().CornerCount());
     for (const GonsFaceCRef face : other.Faces()) {
         faces.StartFace();
         for (const GonsCorner& c : face)

@@ -8,6 +8,7 @@
 #include "meshio/ModelNumbers.h"
 #include "meshio/ModelShape.h"
 #include "meshio/ReadThreads.h"
+#include "meshio/TextureFiles.h"
 #include "productdata/iDocText.h"
 #include "system/NumberText.h"
 #include "system/ReadFailure.h"
@@ -280,6 +281,7 @@ GonsA GonsA_FromMQO(const wchar_t* pathSz)
         Gons1_Rotate(set, {M_PI / 2, 0, 0});
     model.SetName(path.c_str());
     model.SetFlag(true);
+    GonsA_ResolveTexturesInPlace(model);
     return model;
 }
 

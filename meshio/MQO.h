@@ -50,6 +50,7 @@ GonsA MQO_ReadObject(const Nst_E& head, const std::vector<Material>& materials);
 d3D_PgonsA MQO_ReadObjectPgons(const Nst_E& head, const std::vector<Material>& materials);
 
 // The model of the file turned by (pi/2, 0, 0), named after the path
-// (GonsA: flag set).
+// (GonsA: flag set, texture names resolved against the path,
+// GonsA_ResolveTexturesInPlace).
 GonsA GonsA_FromMQO(const wchar_t* path);
 d3D_PgonsA PgonsA_FromMQO(const wchar_t* path);

@@ -11,7 +11,6 @@
 #include "meshio/TextureFiles.h"
 #include "system/DoubleChars.h"
 #include "system/Files.h"
-#include "system/FolderTree.h"
 #include "system/LogMessage.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
@@ -361,7 +360,7 @@ std::wstring PgonsA_ToMTL(const d3D_Pgons1& set, const std::wstring& outputPath)
 {
     const std::wstring texture = set.GetTexture();
     const std::wstring reference = TextureRefForText(
-        texture.empty() ? std::wstring() : MakeRelativeName(outputPath.c_str(), texture.c_str()).Std(), false,
+        TexturePathForOutput(outputPath, texture), false,
         set.GetName());
     const int color = set.GetColor();
     CString rgb;

@@ -9,7 +9,6 @@
 #include "meshio/TextWriteParts.h"
 #include "meshio/TextureFiles.h"
 #include "system/DoubleChars.h"
-#include "system/FolderTree.h"
 #include "system/Message.h"
 #include "system/NumberText.h"
 #include "system/TextFiles.h"
@@ -44,8 +43,8 @@ std::vector<std::wstring> TextureRefs(const d3D_PgonsA& model, const std::wstrin
         const d3D_Pgons1& set = model.ElementAt(i);
         const std::wstring texture = set.GetTexture();
         refs.push_back(texture.empty() ? std::wstring()
-                                       : TextureRefForText(MakeRelativeName(outputPath.c_str(), texture.c_str()).Std(),
-                                                           true, set.GetName()));
+                                       : TextureRefForText(TexturePathForOutput(outputPath, texture), true,
+                                                           set.GetName()));
     }
     return refs;
 }

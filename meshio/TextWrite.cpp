@@ -8,12 +8,14 @@
 #include "system/DoubleChars.h"
 #include "system/TextFiles.h"
 
-std::vector<std::wstring> GonsA_QuotedTextureRefs(const GonsA& model, const std::wstring& outputPath)
+std::vector<std::wstring> GonsA_QuotedTextureRefs(const GonsA& model, const std::wstring& outputPath, bool asUrl)
 {
     std::vector<std::wstring> refs;
     refs.reserve(model.size());
     for (const Gons1& set : model)
-        refs.push_back(TextureRefForText(TexturePathForOutput(outputPath, set.GetTexture()), true, set.GetName()));
+        refs.push_back(TextureRefForText(asUrl ? TextureUrlForOutput(outputPath, set.GetTexture())
+                                               : TexturePathForOutput(outputPath, set.GetTexture()),
+                                         true, set.GetName()));
     return refs;
 }
 

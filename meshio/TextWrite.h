@@ -12,9 +12,11 @@
 #include "geometry/Gons.h"
 
 // The texture reference of every set as a quoting text writer writes it
-// for the output path (TexturePathForOutput, then TextureRefForText with
-// quotes refused); empty for an untextured set.
-std::vector<std::wstring> GonsA_QuotedTextureRefs(const GonsA& model, const std::wstring& outputPath);
+// for the output path (TexturePathForOutput, or TextureUrlForOutput with
+// asUrl, then TextureRefForText with quotes refused); empty for an
+// untextured set.
+std::vector<std::wstring> GonsA_QuotedTextureRefs(const GonsA& model, const std::wstring& outputPath,
+                                                  bool asUrl = false);
 
 // VRML 2: the model turned to Y-up ((x, y, z) as (x, z, -y)) and scaled to
 // metres, every set with points one DEF Shape named by its unique 7-bit

@@ -1,9 +1,13 @@
 #include "meshio/TextureFiles.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "geometry/TexturePath.h"
 #include "image/Image.h"
+#include "platform/PercentCode.h"
+#include "platform/SysPath.h"
+#include "platform/Utf8.h"
 #include "system/DelFiles.h"
 #include "system/ExtProgram.h"
 #include "system/Files.h"
@@ -169,20 +173,59 @@ std::vector<std::wstring> TextureCopyNames(const std::vector<std::wstring>& sour
     return names;
 }
 
-GonsA GonsA_CopyTextures(GonsA model, const std::wstring& outputPath)
+namespace {
+
+// The output's folder with a backslash at its end; empty for an output
+// without a folder.
+std::wstring OutputFolder(const std::wstring& outputPath)
 {
-    const std::wstring folder = AddLastSep(GetFolder(outputPath), L'\\');
-    const std::vector<std::wstring> oldNames = GonsA_GetTextureFiles(model);
+    const std::wstring folder = GetFolder(outputPath);
+    return folder.empty() ? folder : AddLastSep(folder, L'\\');
+}
+
+// The texture's path below the output's folder (backslashes), empty when it
+// does not lie there.
+std::wstring PathBelow(const std::wstring& folder, const std::wstring& texture)
+{
+    if (folder.empty() || texture.size() <= folder.size() || texture.compare(0, folder.size(), folder) != 0)
+        return {};
+    std::wstring below = texture.substr(folder.size());
+    return TextureNameStaysInside(below) ? below : std::wstring();
+}
+
+// The old names copied into the folder; the model names the copies.
+GonsA CopyInto(GonsA model, const std::wstring& folder, const std::vector<std::wstring>& oldNames)
+{
     std::vector<std::wstring> sources;
     for (const std::wstring& name : oldNames)
         sources.push_back(CopySource(name));
     const std::vector<std::wstring> names = TextureCopyNames(sources);
     std::vector<std::wstring> targets;
     for (size_t i = 0; i < sources.size(); ++i) {
-        targets.push_back(folder + names[i]);
+        targets.push_back(AddLastSep(folder, L'\\') + names[i]);
         CopyFileMkDir(sources[i], targets.back(), false);
     }
     return GonsA_ReplaceTextures(std::move(model), oldNames, targets);
+}
+
+} // namespace
+
+GonsA GonsA_CopyTextures(GonsA model, const std::wstring& outputPath)
+{
+    const std::vector<std::wstring> oldNames = GonsA_GetTextureFiles(model);
+    return CopyInto(std::move(model), GetFolder(outputPath), oldNames);
+}
+
+GonsA GonsA_CopyTexturesBeside(GonsA model, const std::wstring& outputPath)
+{
+    const std::wstring folder = OutputFolder(outputPath);
+    std::vector<std::wstring> outside;
+    for (std::wstring& name : GonsA_GetTextureFiles(model))
+        if (PathBelow(folder, name).empty())
+            outside.push_back(std::move(name));
+    if (outside.empty())
+        return model;
+    return CopyInto(std::move(model), GetFolder(outputPath), outside);
 }
 
 GonsA GonsA_ReplaceTextures(GonsA model, const std::vector<std::wstring>& oldNames,
@@ -212,18 +255,36 @@ GonsA GonsA_ReplaceTextures(GonsA model, const std::vector<std::wstring>& oldNam
 
 std::wstring TexturePathForOutput(const std::wstring& outputPath, const std::wstring& texture)
 {
-    const std::wstring folder = AddLastSep(GetFolder(outputPath), L'\\');
-    if (folder.empty() || texture.size() <= folder.size() || texture.compare(0, folder.size(), folder) != 0)
+    if (texture.empty())
         return texture;
-    return texture.substr(folder.size());
+    std::wstring path = PathBelow(OutputFolder(outputPath), texture);
+    if (path.empty())
+        path = Utf8ToWide(ToSysPath(texture));
+    // A drive that names no folder here leaves the file's name.
+    if (path.empty())
+        path = GetFileName(texture);
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return path;
 }
 
-GonsA GonsA_TexturePathsForOutput(GonsA model, const std::wstring& outputPath)
+std::wstring TextureUrlForOutput(const std::wstring& outputPath, const std::wstring& texture)
+{
+    return Utf8ToWide(PercentEncode(WideToUtf8(TexturePathForOutput(outputPath, texture)), "/"));
+}
+
+GonsA GonsA_TexturePathsForOutput(GonsA model, const std::wstring& outputPath, bool asUrl)
 {
     for (Gons1& set : model)
         if (!set.GetTexture().empty())
-            set.SetTexture(TexturePathForOutput(outputPath, set.GetTexture()));
+            set.SetTexture(asUrl ? TextureUrlForOutput(outputPath, set.GetTexture())
+                                 : TexturePathForOutput(outputPath, set.GetTexture()));
     return model;
+}
+
+std::wstring TextureNameOfUrl(const std::wstring& url)
+{
+    std::string bytes;
+    return PercentDecode(WideToUtf8(url), bytes) && IsValidUtf8(bytes) ? Utf8ToWide(bytes) : url;
 }
 
 std::wstring TextureRefForText(const std::wstring& reference, bool quoted, const std::wstring& setName)

@@ -71,19 +71,32 @@ std::vector<std::wstring> TextureCopyNames(const std::vector<std::wstring>& sour
 // from the first existing "png", "jpg" or "bmp" of the same path instead.
 // The model comes back naming the copies (GonsA_ReplaceTextures).
 GonsA GonsA_CopyTextures(GonsA model, const std::wstring& outputPath);
+// The same for the texture files that lie outside the output's folder; those
+// in it or below it stay where they are, so that a file written there can
+// name every texture by a path relative to itself.
+GonsA GonsA_CopyTexturesBeside(GonsA model, const std::wstring& outputPath);
 // Every non-empty texture name that equals old name j, else (for a name not
 // among the old names) the first old name of the same file name
 // (GetFileName), becomes new name j when the new names have one.
 GonsA GonsA_ReplaceTextures(GonsA model, const std::vector<std::wstring>& oldNames,
                             const std::vector<std::wstring>& newNames);
-// The texture's name in a file written at the output path: a name that
-// begins exactly (case-sensitive) with the output's folder and a backslash
-// becomes its path relative to that folder ("a.png", "tex\a.png"); any other
-// name, an empty one, and every name for an output without a folder (the
-// current folder), stays as it is.
+// The texture's reference in a file written at the output path: a name in
+// the output's folder or below it (compared exactly, case-sensitive) as its
+// path relative to that folder with forward slashes ("a.png", "tex/a.png");
+// any other non-empty name as its system path (forward slashes), which a
+// reader on this machine can open, or its file name for a drive that names
+// no folder here. An empty name stays empty.
 std::wstring TexturePathForOutput(const std::wstring& outputPath, const std::wstring& texture);
-// Every non-empty texture name of the model made TexturePathForOutput.
-GonsA GonsA_TexturePathsForOutput(GonsA model, const std::wstring& outputPath);
+// The same as a URL (VRML and X3D url fields, COLLADA URIs): the UTF-8 bytes
+// of each path segment percent-encoded, the slashes kept.
+std::wstring TextureUrlForOutput(const std::wstring& outputPath, const std::wstring& texture);
+// Every non-empty texture name of the model made TexturePathForOutput, or
+// TextureUrlForOutput with asUrl.
+GonsA GonsA_TexturePathsForOutput(GonsA model, const std::wstring& outputPath, bool asUrl = false);
+// A texture URL read from a model file as a file name: its %XX sequences
+// decoded as UTF-8. A text with a broken sequence, or whose bytes are not
+// UTF-8, stays as it is.
+std::wstring TextureNameOfUrl(const std::wstring& url);
 // The texture reference as a text writer may write it: empty (and one log
 // line naming the set) when it holds a CR or LF, or a double quote when the
 // writer quotes it, as that would break the file's line or string; the set

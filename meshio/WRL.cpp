@@ -254,7 +254,7 @@ template <typename V> PartData ReadPartData(const V& element, const Vocabulary& 
     if (const V tex = FindNode(element, voc.texture)) {
         std::wstring file;
         if (tex.FirstChild() && FieldValue(tex.FirstChild(), voc.file, file))
-            d.material.SetTexture(file);
+            d.material.SetTexture(TextureNameOfUrl(file));
     }
     if (const V faceSet = FindNode(element, "IndexedFaceSet")) {
         const std::vector<int> coordIndex = RangeToInts(BodyText(FindNode(faceSet, "coordIndex")), kListDelimiters);

@@ -11,7 +11,6 @@
 #include "meshio/TextureFiles.h"
 #include "meshio/UniqueNames.h"
 #include "system/DoubleChars.h"
-#include "system/FolderTree.h"
 #include "system/Message.h"
 #include "system/Paths.h"
 #include "system/TextFiles.h"
@@ -151,7 +150,7 @@ void WritePgonsShape(Out& out, std::wstring& line, d3D_Pgons1 set, const std::ws
     const std::wstring texture = set.GetTexture();
     std::wstring reference;
     if (!texture.empty())
-        reference = TextureRefForText(MakeRelativeName(outputPath.c_str(), texture.c_str()).Std(), true, name);
+        reference = TextureRefForText(TextureUrlForOutput(outputPath, texture), true, name);
     Pi3AArray faces;
     P2A texCoords;
     const P3A vertices = set.GetAll(&faces, nullptr, nullptr, &texCoords);
@@ -182,7 +181,7 @@ bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath)
         WriteExportHeader(out, ExportWriter::GonsWrl, model, outputPath);
         const std::vector<std::wstring> names = WRL_DefNames(GonsA_UniqueNames(model));
         model = GonsA_Scale(GonsA_TurnedYUpNamed(std::move(model)), {0.001, 0.001, 0.001});
-        const std::vector<std::wstring> textures = GonsA_QuotedTextureRefs(model, outputPath);
+        const std::vector<std::wstring> textures = GonsA_QuotedTextureRefs(model, outputPath, true);
         MessageMFC progress(L"Export WRL ...", UINT(model.size()));
         std::wstring line;
         for (size_t s = 0; s < model.size(); ++s) {

@@ -28,7 +28,7 @@ std::vector<std::wstring> PgonsA_WRLNames(const d3D_PgonsA& model);
 // of the sets as handed over); then one DEF Shape block per set, also
 // without faces, of a copy turned to Y-up and scaled to metres, named by
 // PgonsA_WRLNames. Each block: an ImageTexture of the texture through
-// MakeRelativeName in double quotes (a reference holding a quote or a line
+// TextureUrlForOutput in double quotes (a reference holding a quote or a line
 // break is not written, the set then untextured; one log line) or the
 // colour's diffuseColor; the points; the texture coordinates (planar ones
 // made when the first corner has none; the node always, empty without

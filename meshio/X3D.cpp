@@ -101,7 +101,7 @@ Gons1 ShapeLists(const Xml_E& shape)
         set.SetColor(ColorFromFractions255(c.x, c.y, c.z));
     }
     if ((e = Find(shape, L"ImageTexture")))
-        set.SetTexture(UnquoteW(e->GetAttributeValue(L"url")));
+        set.SetTexture(TextureNameOfUrl(UnquoteW(e->GetAttributeValue(L"url"))));
     if ((e = Find(shape, L"IndexedFaceSet"))) {
         FaceWalk walk{Ints(*e, L"coordIndex"), Ints(*e, L"texCoordIndex"), Ints(*e, L"normalIndex"),
                       e->GetAttributeValue(L"normalPerVertex") != L"false", set.Points().size(),

@@ -9,7 +9,6 @@
 #include "meshio/TextureFiles.h"
 #include "meshio/UniqueNames.h"
 #include "system/DoubleChars.h"
-#include "system/FolderTree.h"
 #include "system/Message.h"
 
 namespace {
@@ -170,7 +169,7 @@ void WriteShape(Xml_Sink& out, Gons1 set, const std::wstring& outputPath)
     out.Open(L"Shape");
     out.Attribute(L"DEF", set.GetName());
     const bool textured = !set.GetTexture().empty();
-    out.Element(textured ? X3D_out::TextureAppearance(TexturePathForOutput(outputPath, set.GetTexture()))
+    out.Element(textured ? X3D_out::TextureAppearance(TextureUrlForOutput(outputPath, set.GetTexture()))
                          : X3D_out::ColorAppearance(ColorTriple(set.GetColor())));
     Xml_E comment;
     comment.SetComment(CountComment(set));
@@ -422,7 +421,7 @@ void WritePgonsShape(Xml_Sink& out, d3D_Pgons1 set, const std::wstring& name, co
     const std::wstring texture = set.GetTexture();
     out.Element(texture.empty()
                     ? X3D_out::ColorAppearance(ColorTriple(set.GetColor()))
-                    : X3D_out::TextureAppearance(MakeRelativeName(outputPath.c_str(), texture.c_str()).Std()));
+                    : X3D_out::TextureAppearance(TextureUrlForOutput(outputPath, texture)));
     Pi3AArray faces;
     Pi2A edges;
     P2A texCoords;

@@ -101,7 +101,7 @@ void Xml_WriteHeaderComments(Xml_Sink& out, ExportWriter writer, const ExportHea
 // background and one Shape per set of a copy turned to Y-up ((x, y, z) as
 // (x, z, -y)), scaled to metres and given unique 7-bit names; each set is
 // packed (Gons1_Pack) first. A textured set (texture reference through
-// TexturePathForOutput) writes its faces with texture coordinates and no
+// TextureUrlForOutput) writes its faces with texture coordinates and no
 // lines; an untextured one its lines, then its faces without texture
 // coordinates. The sink is left with everything closed.
 void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath);
@@ -115,7 +115,7 @@ bool GonsA_ToX3D(const GonsA& model, const std::wstring& outputPath);
 // over) as comments, "Scene" with SceneBackground and one "Shape" per set,
 // also without faces, DEF = its name by MakeMaterialNamesUnique. Each set is
 // copied, turned to Y-up and scaled to metres in turn (the caller's sets
-// stay). A textured set (its texture through MakeRelativeName) gets
+// stay). A textured set (its texture through TextureUrlForOutput) gets
 // ImageAppearance and its face set with texture coordinates; an untextured
 // one the colour, its edges' line set, then its face set without them.
 void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);

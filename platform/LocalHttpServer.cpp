@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/PercentCode.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,37 +30,6 @@ using Clock = std::chrono::steady_clock;
 bool IsUpperWord(std::string_view s)
 {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// False for a "%" not followed by two hex digits.
-bool PercentDecode(std::string_view in, std::string& out)
-{
-    out.clear();
-    for (size_t i = 0; i < in.size(); ++i) {
-        if (in[i] != '%') {
-            out += in[i];
-            continue;
-        }
-        if (i + 2 >= in.size())
-            return false;
-        const int hi = HexValue(in[i + 1]), lo = HexValue(in[i + 2]);
-        if (hi < 0 || lo < 0)
-            return false;
-        out += char(hi * 16 + lo);
-        i += 2;
-    }
-    return true;
 }
 
 std::vector<std::string> SplitSlash(const std::string& path)
@@ -102,27 +73,6 @@ std::string HtmlText(const std::string& s)
     }
     return out;
 }
-
-} // namespace
-
-std::string UrlPathSegment(const std::string& s)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-namespace {
 
 std::string LowerExt(const std::string& name)
 {
@@ -438,7 +388,7 @@ std::string ServedListing(const std::string& root, const std::string& token)
     });
     std::string html = "<!DOCTYPE html>\n<html>\n<head><meta charset=\"UTF-8\"><title>Pages</title></head>\n<body>\n<ul>\n";
     for (const auto& page : pages)
-        html += "<li><a href=\"/" + token + "/" + UrlPathSegment(page.second) + "\">" + HtmlText(page.second) + "</a></li>\n";
+        html += "<li><a href=\"/" + token + "/" + PercentEncode(page.second) + "\">" + HtmlText(page.second) + "</a></li>\n";
     return html + "</ul>\n</body>\n</html>\n";
 }
 

@@ -60,10 +60,6 @@ const char* ContentTypeOf(const std::string& name);
 // links below the token.
 std::string ServedListing(const std::string& root, const std::string& token);
 
-// The name with every byte but ASCII letters, digits and "-._~" as %XX:
-// one segment of an address's path.
-std::string UrlPathSegment(const std::string& name);
-
 // How a server runs.
 struct LocalServerOptions {
     std::string root;            // the folder served

@@ -2,6 +2,7 @@
 
 #include "meshio/GonsOps.h"
 #include "meshio/OBJWrite.h"
+#include "meshio/TextureFiles.h"
 #include "system/Paths.h"
 #include "web/ThreeJsPage.h"
 
@@ -13,7 +14,8 @@ bool GonsA_ToHTML(const GonsA& model, const std::wstring& pagePath)
     const std::wstring ext = GetExtLower(pagePath);
     const std::wstring page = ext == L"html" || ext == L"htm" ? pagePath : ChangeExt(pagePath, L"html");
     // A page whose model file is missing shows nothing: no page then.
-    if (!GonsA_ToOBJ(model, ChangeExt(page, L"eqa")))
+    // The page's browser reads only what lies beside the page.
+    if (!GonsA_ToOBJ(GonsA_CopyTexturesBeside(model, page), ChangeExt(page, L"eqa")))
         return false;
     return WriteThreeJsPageFiles(page, box);
 }

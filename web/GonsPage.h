@@ -7,7 +7,8 @@
 #include "geometry/Gons.h"
 
 // Writes the model as eqa beside the page (the path, given the extension
-// "html" unless it ends "html" or "htm", any case) and then the page. False,
+// "html" unless it ends "html" or "htm", any case), its texture files from
+// elsewhere copied there (GonsA_CopyTexturesBeside), and then the page. False,
 // nothing written, for a model without extent on every axis or with a NaN
 // or infinite coordinate in its extent; false, and no
 // page, when the eqa file could not be written; else the page writer's

@@ -10,6 +10,7 @@
 
 #include "platform/FileApi.h"
 #include "platform/LocalHttpServer.h"
+#include "platform/PercentCode.h"
 #include "platform/ShellExecute.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
         [browser, &target](const std::string& address) {
             PrintLine(address);
             if (browser)
-                ShellStart(nullptr, Utf8ToWide(address + UrlPathSegment(target.page)), {}, L"");
+                ShellStart(nullptr, Utf8ToWide(address + PercentEncode(target.page)), {}, L"");
         },
         PrintLine);
     return served ? 0 : 1;

@@ -28,7 +28,7 @@ bool PgonsA_ToEQA(const std::wstring& path, const d3D_PgonsA& sets)
     const std::wstring eqa = GetExtLower(path) == L"eqa" ? path : ChangeExt(path, L"eqa");
     if (FileExistsW(eqa))
         RescueCopyExisting(eqa, true);
-    const bool written = GonsA_ToOBJ(GonsA_PrepareForPage(GonsA::GonsA_Pgons(sets)), eqa);
+    const bool written = GonsA_ToOBJ(GonsA_CopyTexturesBeside(GonsA_PrepareForPage(GonsA::GonsA_Pgons(sets)), eqa), eqa);
     PgonsA_MakeTitleImage(eqa, sets);
     return written;
 }

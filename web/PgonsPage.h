@@ -9,8 +9,9 @@
 // Writes the sets as eqa at the path (its extension made "eqa" unless it is
 // that, any case): an existing file is first copied into its rescue folder
 // under the next free number; the sets become polygon sets packed, given
-// 30-degree normals and packed again (GonsA_PrepareForPage) and go out
-// through the OBJ writer; then the file's title image is made
+// 30-degree normals and packed again (GonsA_PrepareForPage), their texture
+// files from elsewhere are copied beside the file (GonsA_CopyTexturesBeside)
+// and they go out through the OBJ writer; then the file's title image is made
 // (PgonsA_MakeTitleImage). False when the eqa file was not written; a
 // missing title image does not fail it.
 bool PgonsA_ToEQA(const std::wstring& path, const d3D_PgonsA& sets);

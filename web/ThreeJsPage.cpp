@@ -17,6 +17,7 @@
 #include "system/TextFiles.h"
 #include "system/TimeText.h"
 #include "system/ToolPreferences.h"
+#include "platform/PercentCode.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -322,23 +323,7 @@ std::wstring HtmlCommentText(const std::wstring& text)
     return out;
 }
 
-std::wstring PercentEncodeSegment(const std::wstring& name)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::wstring out;
-    for (const unsigned char b : WideToUtf8(name)) {
-        const bool kept = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
-                          b == '.' || b == '_' || b == '~';
-        if (kept) {
-            out += wchar_t(b);
-        } else {
-            out += L'%';
-            out += wchar_t(kHex[b >> 4]);
-            out += wchar_t(kHex[b & 15]);
-        }
-    }
-    return out;
-}
+std::wstring PercentEncodeSegment(const std::wstring& name) { return Utf8ToWide(PercentEncode(WideToUtf8(name))); }
 
 std::wstring FillThreeJsTemplate(const std::wstring& templateText, const ThreeJsPageValues& values)
 {

@@ -106,7 +106,7 @@ std::vector<Material> DAE_BuildMaterials(const dae_COLLADA& doc)
     for (const dae_material& m : doc.materials) {
         const dae_effect* effect = Lookup(effects, m.url);
         const dae_image* image = effect && !effect->image.empty() ? Lookup(images, effect->image) : nullptr;
-        materials.emplace_back(m.id, image ? image->init_from : std::wstring(),
+        materials.emplace_back(m.id, image ? TextureNameOfUrl(image->init_from) : std::wstring(),
                                int(effect ? effect->color : kDaeEffectColor));
     }
     return materials;

@@ -4,7 +4,7 @@
 
 #include "geometry/Eye.h"
 #include "meshio/ExportHeader.h"
-#include "system/FolderTree.h"
+#include "meshio/TextureFiles.h"
 #include "xmlformats/DAEWriteDoc.h"
 
 namespace {
@@ -146,7 +146,7 @@ void PgonsA_WriteDAE(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring&
     DaeWriteDocument(out, doc, size_t(copy.GetCount()), [&](size_t i) {
         const d3D_Pgons1& set = copy.ElementAt(int(i));
         DaeSet prepared{Gons1::Gons1_Pgons1(set), names[i], L""};
-        prepared.texture = std::wstring(MakeRelativeName(outputPath.c_str(), set.GetTexture().c_str()).GetString());
+        prepared.texture = TextureUrlForOutput(outputPath, set.GetTexture());
         // The set's copy is not needed again: free it while the rest is written.
         copy.At(int(i)) = d3D_Pgons1();
         return prepared;

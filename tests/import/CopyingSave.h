@@ -30,9 +30,10 @@ inline bool GonsA_ToZAECopying(const GonsA& model, const std::wstring& path);
 
 inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path)
 {
-    const GonsA copy(model);
-    const GonsA prepared = GonsA_CalcNormal(copy, false);
     const std::wstring ext = GetExtLower(path);
+    const bool ownTextures = ext == L"amf" || ext == L"3mf" || ext == L"zae" || ext == L"stl" || ext == L"efk";
+    const GonsA copy = ownTextures ? GonsA(model) : GonsA_CopyTexturesBeside(model, path);
+    const GonsA prepared = GonsA_CalcNormal(copy, false);
     if (ext == L"obj" || ext == L"eqa")
         return GonsA_ToOBJ(prepared, path);
     if (ext == L"wrl" || ext == L"x3dv" || ext == L"ey7")
@@ -60,7 +61,7 @@ inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path)
     if (ext == L"3mf")
         return GonsA_To3MF(prepared, path);
     if (ext == L"dae") {
-        const GonsA relative = GonsA_TexturePathsForOutput(prepared, path);
+        const GonsA relative = GonsA_TexturePathsForOutput(prepared, path, true);
         return GonsA_SaveDAEFile(relative, SplitLines(GonsA_ToDAE_Header(relative, path), true), path);
     }
     if (ext == L"zae")

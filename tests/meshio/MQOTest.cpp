@@ -2,6 +2,7 @@
 
 #include "meshio/MQO.h"
 #include "platform/SysPath.h"
+#include "system/Paths.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/MeshTestUtil.h"
@@ -49,7 +50,7 @@ TEST(MQOTest, BoxFixtureInBothForms)
     EXPECT_TRUE(model.GetFlag());
     EXPECT_EQ(uint32_t(model[0].GetColor()), 0xFF0000FFu);
     EXPECT_EQ(uint32_t(model[1].GetColor()), 0xFF7F7F7Fu);
-    EXPECT_EQ(model[1].GetTexture(), L"stone.png"); // as written
+    EXPECT_EQ(model[1].GetTexture(), GetFolder(path) + L"\\stone.png"); // resolved beside the model
     EXPECT_EQ(model[2].GetColor(), 0x0000FFFF);      // yellow
     for (const Gons1& g : model)
         EXPECT_EQ(g.GetCountPoint(), 8);
@@ -84,7 +85,7 @@ TEST(MQOTest, QuotedNamesKeepBlanksAndBrackets)
     ASSERT_EQ(model.size(), 2u);
     EXPECT_EQ(model[0].GetColor(), -1); // col(1 1 1 1) stays 0xFFFFFFFF
     EXPECT_EQ(uint32_t(model[1].GetColor()), 0xFF191919u);
-    EXPECT_EQ(model[1].GetTexture(), L"a (1).png");
+    EXPECT_EQ(model[1].GetTexture(), GetFolder(path) + L"\\a (1).png");
     EXPECT_EQ(PgonsA_FromMQO(path.c_str()).GetAt(1).GetName(), L"my {box} 1_dark {gran} (b)");
 }
 

@@ -341,6 +341,33 @@ TEST(GonsAppendTest, IndicesMoveByTheTargetsCounts)
     EXPECT_EQ(empty.TexCoordList().size(), 3u);
 }
 
+// Appending a record costs what it appends: the growing set's point list is
+// extended where it lies (its storage never moves while its capacity lasts),
+// not copied whole for every record as a reader of many records would.
+TEST(GonsAppendTest, RecordsAreAppendedWithoutCopyingTheSet)
+{
+    const int records = 200;
+    Gons1 set = Set({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}});
+    Vector3List points = set.TakePoints();
+    points.reserve(3 * (records + 1));
+    set.SetPoints(std::move(points));
+    const Vector3<double>* storage = set.Points().data();
+    for (int r = 1; r <= records; ++r) {
+        const Gons1 record = Set({{0, 0, double(r)}, {1, 0, double(r)}, {0, 1, double(r)}},
+                                 {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}});
+        Gons1_Append(set, record);
+        ASSERT_EQ(set.Points().data(), storage) << "record " << r;
+    }
+    ASSERT_EQ(set.Faces().size(), size_t(records + 1));
+    EXPECT_EQ(set.Faces()[records][2].x, 3 * records + 2);
+    EXPECT_EQ(set.Points()[3 * records + 2].z, records);
+
+    // The set appended to itself doubles.
+    Gons1_Append(set, set);
+    EXPECT_EQ(set.Faces().size(), size_t(2 * (records + 1)));
+    EXPECT_EQ(set.Faces().back()[2].x, 6 * records + 5);
+}
+
 // A set without points has no box of its own, before or after the others.
 TEST(GonsExtentTest, SetsWithoutPointsAreSkipped)
 {

@@ -136,8 +136,8 @@ TEST_F(ObjWriteTest, GoldenObjAndMtl)
     const std::wstring out = m_dir / L"out\\m.obj";
     ASSERT_TRUE(CreateFolders(m_dir / L"out"));
     ASSERT_TRUE(GonsA_ToOBJ(TwoSets(m_dir / L"out\\tex\\a.png"), out));
-    EXPECT_EQ(Bytes(ObjLines(out, L"m.mtl", L"tex\\a.png")), FileText(out));
-    EXPECT_EQ(Bytes(MaterialLines(out, L"tex\\a.png")), FileText(m_dir / L"out\\m.mtl"));
+    EXPECT_EQ(Bytes(ObjLines(out, L"m.mtl", L"tex/a.png")), FileText(out));
+    EXPECT_EQ(Bytes(MaterialLines(out, L"tex/a.png")), FileText(m_dir / L"out\\m.mtl"));
 }
 
 // eqa is one file, written once: its mtllib names itself and the material
@@ -194,8 +194,8 @@ TEST(MaterialToMtlTest, Blocks)
         {Material(L"none", L"", -1), L"newmtl none\r\nKd 1 1 1 #ffffffff\r\n" + tail},
         {Material(L"w", L"C:\\out\\a.png", 0x0000FF),
          L"newmtl w\r\nmap_Kd a.png\r\n#   Kd 1 0 0 #000000ff\r\n" + tail},
-        {Material(L"w", L"C:\\other\\a.png", 0x0000FF),
-         L"newmtl w\r\nmap_Kd C:\\other\\a.png\r\n#   Kd 1 0 0 #000000ff\r\n" + tail},
+        {Material(L"w", L"\\other\\a.png", 0x0000FF),
+         L"newmtl w\r\nmap_Kd /other/a.png\r\n#   Kd 1 0 0 #000000ff\r\n" + tail},
         {Material(L"bg", L"C:\\out\\sky.jpg", 0x0000FF),
          L"newmtl bg\r\nmap_Kd sky.jpg\r\nKs 0.0 0.0 0.0\r\nNs 100\r\nillum 2\r\n#\t\r\n"},
         {Material(L"bg", L"", 0x0000FF), L"newmtl bg\r\nKd 1 0 0 #000000ff\r\n" + tail},

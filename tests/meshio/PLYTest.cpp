@@ -288,6 +288,24 @@ TEST(PLYTest, DataFollowsTheHeaderOrder)
     EXPECT_TRUE(none.GetFlag());
 }
 
+// A texture name runs from its first word to the line's last one, blanks
+// inside kept, blanks around it and the line's end left out.
+TEST(PLYTest, TextureNamesKeepTheirBlanks)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"comment TextureFile a.png", L"a.png"},
+        {L"comment TextureFile tex dir/日本 b.png\r", L"tex dir/日本 b.png"},
+        {L"comment \t TextureFile   a  b.png  ", L"a  b.png"},
+        {L"comment TextureFile", L""},
+    };
+    for (const auto& [line, name] : cases) {
+        PLY_Header header;
+        EXPECT_TRUE(PLY_HeaderLine(header, line));
+        ASSERT_EQ(header.textures.size(), 1u) << WideToUtf8(line);
+        EXPECT_EQ(header.textures[0], name) << WideToUtf8(line);
+    }
+}
+
 TEST(PLYTest, TexturesAndBothFormsAgreeOnSets)
 {
     const std::wstring path = Fixture("textured.ply");

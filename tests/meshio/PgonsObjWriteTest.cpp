@@ -162,8 +162,8 @@ TEST(PgonsToMtlTest, Blocks)
         {0xC0C0C0, L"", L"newmtl s\r\nKd 0.752941 0.752941 0.752941\r\n" + tail},
         {-1, L"", L"newmtl s\r\nKd 1.000000 1.000000 1.000000\r\n" + tail},
         {0x0000FF, L"C:\\out\\a.png", L"newmtl s\r\nmap_Kd a.png\r\n#   Kd 1.000000 0.000000 0.000000 #000000ff\r\n" + tail},
-        {0x123456, L"C:\\other\\a.png",
-         L"newmtl s\r\nmap_Kd C:\\other\\a.png\r\n#   Kd 0.337255 0.203922 0.070588 #00123456\r\n" + tail},
+        {0x123456, L"\\other\\a.png",
+         L"newmtl s\r\nmap_Kd /other/a.png\r\n#   Kd 0.337255 0.203922 0.070588 #00123456\r\n" + tail},
         {0x0000FF, L"a\r\nmap_Kd /etc/passwd", L"newmtl s\r\nKd 1.000000 0.000000 0.000000\r\n" + tail},
     };
     for (const Case& c : cases) {

@@ -111,22 +111,46 @@ TEST(TextureExportTest, ReplaceMatchesWholeNamesFirst)
 TEST(TextureExportTest, PathForOutput)
 {
     struct Case {
-        const wchar_t *output, *texture, *written;
+        const wchar_t *output, *texture, *written, *url;
     } cases[] = {
-        {L"C:\\out\\model.obj", L"C:\\out\\a.png", L"a.png"},
-        {L"C:\\out\\model.obj", L"C:\\out\\tex\\a.png", L"tex\\a.png"},
-        {L"C:\\out\\model.obj", L"C:\\other\\a.png", L"C:\\other\\a.png"},
-        {L"C:\\out\\model.obj", L"c:\\out\\a.png", L"c:\\out\\a.png"},
-        {L"C:\\out\\model.obj", L"C:\\outer\\a.png", L"C:\\outer\\a.png"},
-        {L"C:\\out\\model.obj", L"", L""},
-        {L"model.obj", L"tex\\a.png", L"tex\\a.png"},
-        {L"model.obj", L"C:\\x\\a.png", L"C:\\x\\a.png"},
+        {L"\\out\\model.obj", L"\\out\\a.png", L"a.png", L"a.png"},
+        {L"\\out\\model.obj", L"\\out\\tex dir\\日本 b.png", L"tex dir/日本 b.png",
+         L"tex%20dir/%E6%97%A5%E6%9C%AC%20b.png"},
+        // Any other name as the system path: a reader here opens it.
+        {L"\\out\\model.obj", L"\\other\\a b.png", L"/other/a b.png", L"/other/a%20b.png"},
+        {L"\\out\\model.obj", L"\\Out\\a.png", L"/Out/a.png", L"/Out/a.png"},
+        {L"\\out\\model.obj", L"\\outer\\a.png", L"/outer/a.png", L"/outer/a.png"},
+        {L"\\out\\model.obj", L"\\out\\..\\a.png", L"/out/../a.png", L"/out/../a.png"},
+        {L"\\out\\model.obj", L"Q:\\x\\a b.png", L"a b.png", L"a%20b.png"},
+        {L"\\out\\model.obj", L"", L"", L""},
+        {L"model.obj", L"\\x\\a.png", L"/x/a.png", L"/x/a.png"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.written, TexturePathForOutput(c.output, c.texture)) << WideToUtf8(c.texture);
-    EXPECT_EQ((std::vector<std::wstring>{L"tex\\a.png", L"", L"D:\\b.png"}),
-              Textures(GonsA_TexturePathsForOutput(Textured({L"C:\\out\\tex\\a.png", L"", L"D:\\b.png"}),
-                                                   L"C:\\out\\model.obj")));
+        EXPECT_EQ(c.url, TextureUrlForOutput(c.output, c.texture)) << WideToUtf8(c.texture);
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"tex/a.png", L"", L"/b.png"}),
+              Textures(GonsA_TexturePathsForOutput(Textured({L"\\out\\tex\\a.png", L"", L"\\b.png"}),
+                                                   L"\\out\\model.obj")));
+    EXPECT_EQ((std::vector<std::wstring>{L"t%20x/a.png"}),
+              Textures(GonsA_TexturePathsForOutput(Textured({L"\\out\\t x\\a.png"}), L"\\out\\m.dae", true)));
+}
+
+// A URL read back as the file name it was written for; a text that is no
+// well-formed URL path stays as it is.
+TEST(TextureExportTest, NameOfUrl)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"tex%20dir/%E6%97%A5%E6%9C%AC%20b.png", L"tex dir/日本 b.png"},
+        {L"a.png", L"a.png"},
+        {L"日本 b.png", L"日本 b.png"},
+        {L"50%.png", L"50%.png"},
+        {L"a%2", L"a%2"},
+        {L"%FF.png", L"%FF.png"},
+        {L"%41%62.png", L"Ab.png"},
+    };
+    for (const auto& [url, name] : cases)
+        EXPECT_EQ(name, TextureNameOfUrl(url)) << WideToUtf8(url);
 }
 
 TEST(TextureExportTest, ReferenceForText)
