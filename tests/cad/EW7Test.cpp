@@ -2,6 +2,7 @@
 
 #include "cad/EW7.h"
 #include "platform/SysPath.h"
+#include "system/Paths.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 
@@ -79,7 +80,8 @@ TEST(EW7Test, ModelOfTheValueTable)
     ASSERT_EQ(model.size(), 1u);
     EXPECT_EQ(model[0].GetName(), L"red");
     EXPECT_EQ(model[0].GetColor(), 0x0080FF);
-    EXPECT_EQ(model[0].GetTexture(), L"wood.png");
+    // The texture is named where it lies: beside the model.
+    EXPECT_EQ(model[0].GetTexture(), AddLastSep(GetFolder(path), L'\\') + L"wood.png");
     EXPECT_EQ(model[0].GetCountPoly(), 1);
     EXPECT_EQ(model[0].GetCountPoint(), 3);
 }

@@ -207,7 +207,8 @@ TEST(GonsTo3DS, ReadsBackByOurReaderAndByAssimp)
     ASSERT_EQ(back.size(), 4u);
     const wchar_t* names[] = {L"cdefghijkl", L"wood", L"cdefghijkl_003", L"split"};
     const int colors[] = {0x0000FF, 0xC08040, 0x00FF00, 0x123456};
-    const wchar_t* textures[] = {L"", L"wood.png", L"", L"\\elsewhere\\s.png"};
+    // A texture outside the output's folder is named by its system path.
+    const wchar_t* textures[] = {L"", L"wood.png", L"", L"/elsewhere/s.png"};
     for (size_t i = 0; i < back.size(); ++i) {
         EXPECT_EQ(back[i].GetName(), names[i]);
         EXPECT_EQ(back[i].GetColor(), colors[i]);
