@@ -83,8 +83,9 @@ TEST(ParamBLRecalc, MarksAfterEachKindOfChange)
         EXPECT_EQ(1, set.Recalc());
         for (const auto& [name, want] : c.want) {
             EXPECT_EQ(want.first, Mark(set, name)) << c.what << ": " << name;
-            if (want.second != -1)
+            if (want.second != -1) {
                 EXPECT_EQ(want.second, Value(set, name)) << c.what;
+            }
         }
     }
 }

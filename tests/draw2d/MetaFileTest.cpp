@@ -85,8 +85,9 @@ TEST(MetaFileTest, SetFileNameChoosesTheKindByExtension)
         EXPECT_EQ(mf.SetFileName(c.path), c.result) << c.path;
         EXPECT_EQ(mf.IsWMF(), c.wmf) << c.path;
         EXPECT_EQ(mf.IsEMF(), 1 - c.wmf) << c.path;
-        if (*c.stored)
+        if (*c.stored) {
             EXPECT_EQ(mf.GetFileName().Std(), c.stored);
+        }
     }
     EXPECT_EQ(MetaFile(L"\\d\\c.wmf").IsWMF(), 1);
     EXPECT_EQ(MetaFile(1).GetFileName(), GetTempFolderCS() + L"Error.Wmf");

@@ -130,8 +130,9 @@ TEST(Color32, NamesDefaultsAndCadColours)
     // An unknown index takes the system's highlight: Windows' default
     // without an application object, the palette's once one exists.
     EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), Color32(300).GetRGB());
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
         EXPECT_EQ(0xD77800u, Color32(300).GetRGB());
+    }
     EnvKAVO(KAVO_ProfileName()).WriteInt(L"Color", L"Col_Sel ", 0x010203);
     EXPECT_EQ(0x010203u, Color32(300).GetRGB());
     EnvKAVO(KAVO_ProfileName()).WriteInt(L"Color", L"Other", 0x040506);

@@ -236,8 +236,9 @@ TEST(GlyphFontTest, GlyphsAskedAgainAreTheSameInAnyOrder)
     const auto outline = [](const Asked& a, GLYPHMETRICS& gm) {
         const DWORD size = FontGlyphOutline(a.lf, a.ch, GGO_NATIVE, &gm, 0, nullptr, &a.mat);
         std::vector<BYTE> bytes(size == GDI_ERROR ? 0 : size);
-        if (size != GDI_ERROR)
+        if (size != GDI_ERROR) {
             EXPECT_EQ(FontGlyphOutline(a.lf, a.ch, GGO_NATIVE, &gm, size, bytes.data(), &a.mat), size);
+        }
         return bytes;
     };
     std::vector<std::vector<BYTE>> first;

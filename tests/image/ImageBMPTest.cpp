@@ -166,8 +166,9 @@ TEST(ImageBMP, WriterLayoutAndNotice)
         EXPECT_EQ(GetUInt32LE(file, 34, 54), 4u * uint32_t(w * w));
         EXPECT_EQ(GetUInt16LE(file, 28, 54), 32u);
         EXPECT_EQ(notices.Shown().size(), w % 4 ? 1u : 0u);
-        if (w % 4)
+        if (w % 4) {
             EXPECT_EQ(notices.Shown()[0], L"ＢＭＰ形式の出力はサポートしていません　デバッグ用に保存しています");
+        }
     }
     // After a paletted read no colour table goes ahead of 32-bit pixels.
     NoticeCapture quiet;

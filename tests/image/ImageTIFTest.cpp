@@ -198,8 +198,9 @@ TEST(ImageTIF, BoundsRefuseThePage)
         const ImageTIF image = LoadTif(SmallTiff(e, ImageByteArray(12, 7)));
         EXPECT_EQ(image.IsLoaded(), 0);
         // Sizes are refused before the pixels are made.
-        if (c.extra[0][0] == 256)
+        if (c.extra[0][0] == 256) {
             EXPECT_EQ(image.GetDataCount(), 0);
+        }
     }
     EXPECT_EQ(LoadTif(Rgb2x2()).IsLoaded(), 1);
 }

@@ -104,9 +104,11 @@ TEST_F(EnvKAVOSettings, OneFormulaWordChangesAlone)
     EnvKAVO env = Kavo();
     env.SetExpTimesText(L"×");
     EXPECT_EQ(L"×", env.ExpTimesText().Std());
-    for (const TextKey& k : kTextKeys)
-        if (std::wstring(k.key) != L"Exp_かける")
+    for (const TextKey& k : kTextKeys) {
+        if (std::wstring(k.key) != L"Exp_かける") {
             EXPECT_EQ(k.def, k.get(env).Std()) << k.key;
+        }
+    }
     env.SetSaiUnitText(L"才");
     EXPECT_EQ(L"才数", env.SaiCountText().Std());
 }
