@@ -292,7 +292,7 @@ std::wstring MaterialPathIn(TextLineViews& obj, const std::wstring& objPath)
     // name that leaves it is looked for by its file name beside the OBJ.
     const std::wstring file = GetFileName(name);
     const std::wstring inside = TextureNameStaysInside(name) ? name : TextureNameStaysInside(file) ? file : L"";
-    const std::wstring beside = AddLastSep(GetFolder(objPath), L'\\') + inside;
+    const std::wstring beside = AddLastSep(GetFolder(objPath), L'\\') + UnifyPathSep(inside, L'\\');
     return !inside.empty() && FileExistsW(beside) ? beside : objPath;
 }
 
