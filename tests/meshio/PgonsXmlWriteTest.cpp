@@ -230,7 +230,8 @@ TEST_F(PgonsXmlWrite, HostileNamesStayWellFormed)
         ASSERT_TRUE(read.ok) << read.error;
         const std::string key = std::string(w.ext) == "x3d" ? "Shape@DEF" : "group@name";
         ASSERT_FALSE(read.values[key].empty());
-        EXPECT_EQ(read.values[key][0], std::string(w.ext) == "x3d" ? "a\"b<c>&d'e" : "Group_a\"b<c>&d'e");
+        // An X3D DEF is an XML id: the name's other characters become "_".
+        EXPECT_EQ(read.values[key][0], std::string(w.ext) == "x3d" ? "a_b_c__d_e" : "Group_a\"b<c>&d'e");
     }
 }
 

@@ -154,7 +154,7 @@ TEST_F(XmlWriteTest, X3DFacesAndTextureIndices)
     const Xml_E faces = quad.FindElement(L"IndexedFaceSet");
     EXPECT_EQ(L"\r\n0\t1\t2\t3\t-1\t\r\n3\t2\t4\t-1\t\r\n", faces.GetAttributeValue(L"coordIndex"));
     EXPECT_EQ(L"\r\n0\t1\t2\t3\t-1\t\r\n3\t2\t0\t-1\t\r\n", faces.GetAttributeValue(L"texCoordIndex"));
-    EXPECT_EQ(L"maps\\quad.png", quad.FindElement(L"ImageTexture").GetAttributeValue(L"url"));
+    EXPECT_EQ(L"maps/quad.png", quad.FindElement(L"ImageTexture").GetAttributeValue(L"url"));
     EXPECT_TRUE(quad.FindElement(L"IndexedLineSet").IsEmpty());
     EXPECT_EQ(L"\tFace:2\tLine:0\tpoints:5\t", quad.GetChild(1).GetText());
 }
@@ -208,7 +208,7 @@ TEST_F(XmlWriteTest, DqvGeometryMaterialsAndScene)
 }
 
 // Texture paths and set names with & < and a double quote: expat reads
-// every output, and the reference as it was.
+// every output, and the reference as written.
 TEST_F(XmlWriteTest, ExpatReadsMarkupCharacters)
 {
     GonsA model = FixtureModel();
@@ -222,7 +222,8 @@ TEST_F(XmlWriteTest, ExpatReadsMarkupCharacters)
         ASSERT_TRUE(read.ok) << w.ext << ": " << read.error;
         const char* key = std::string(w.ext) == "x3d" ? "ImageTexture@url" : "texture@url";
         ASSERT_EQ(1u, read.values.count(key)) << w.ext;
-        EXPECT_EQ(WideToUtf8(texture), read.values.at(key)[0]) << w.ext;
+        // A drive that maps to no folder leaves the file name; X3D writes it as a URL.
+        EXPECT_EQ(std::string(w.ext) == "x3d" ? "t%26x%3C%22y%27.png" : "t&x<\"y'.png", read.values.at(key)[0]) << w.ext;
     }
 }
 
