@@ -53,8 +53,14 @@ TEST_F(PgonsWrlWrite, FirstLineByExtensionInAnyCase)
         const std::vector<std::wstring> lines = Lines(d3D_PgonsA(), c.name);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], c.first) << c.name;
-        // The empty array: the first line and the framed header alone.
-        EXPECT_EQ(lines[1], L"#\t");
+        // The empty array: the first line (and an X3D file's profile) and
+        // the framed header alone.
+        const bool x3d = std::wstring(c.first).starts_with(L"#X3D");
+        ASSERT_GT(lines.size(), 2u);
+        if (x3d) {
+            EXPECT_EQ(lines[1], L"PROFILE Immersive") << c.name;
+        }
+        EXPECT_EQ(lines[x3d ? 2 : 1], L"#\t") << c.name;
         EXPECT_EQ(lines.back(), L"#\t");
     }
 }
