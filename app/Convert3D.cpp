@@ -1,6 +1,8 @@
 #include "app/Convert3D.h"
 
 #include <algorithm>
+#include <array>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -86,6 +88,42 @@ private:
     std::vector<Made> m_made;
 };
 
+namespace {
+
+using LineKey = std::array<double, 6>;
+
+// A line's ends in a fixed order, the same either way round.
+LineKey KeyOfLine(const P3& a, const P3& b)
+{
+    LineKey one{a.x, a.y, a.z, b.x, b.y, b.z}, two{b.x, b.y, b.z, a.x, a.y, a.z};
+    return std::min(one, two);
+}
+
+// The solid clean-up rebuilds each part from its faces; the model's own line
+// segments beside them are put back after it, each once.
+void CleanSolidKeepingLines(PartsA& model)
+{
+    std::vector<Parts> lines;
+    for (int i = 0; i < model.GetCount(); ++i)
+        lines.push_back(model.m_parts.GetData()[i].LinesToParts());
+    PartsA_CleanSolid(model);
+    if (model.GetCount() != int(lines.size()))
+        return;
+    for (int i = 0; i < model.GetCount(); ++i) {
+        Parts1& part = model.m_parts.GetData()[i];
+        std::set<LineKey> kept;
+        for (int k = 0; k < part.GetLineCount(); ++k)
+            kept.insert(KeyOfLine(part.GetLineStart(k), part.GetLineEnd(k)));
+        for (int k = 0; k < lines[i].GetLineCount(); ++k) {
+            const P3 a = lines[i].GetLineStart(k), b = lines[i].GetLineEnd(k);
+            if (kept.insert(KeyOfLine(a, b)).second)
+                part.AddLine(a, b);
+        }
+    }
+}
+
+} // namespace
+
 bool Convert3D::Clear()
 {
     m_parts.RemoveAll();
@@ -126,7 +164,7 @@ bool Convert3D::ReadForms(const std::wstring& path, bool complete, bool keepSets
     m_pgons = d3D_PgonsA::WithTexCoords(std::move(m_pgons), false);
     if (fromMesh) {
         static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(m_pgons);
-        PartsA_CleanSolid(m_parts);
+        CleanSolidKeepingLines(m_parts);
     } else if (!ReadParts(path, ext)) {
         return false;
     }
@@ -173,7 +211,7 @@ bool Convert3D::PartsGivingUpSets(const std::wstring& path, const std::wstring& 
     MaterialTitleImages(path, ext, titles);
     PgonsA_LetNormalsGo(m_pgons);
     static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(std::move(m_pgons));
-    PartsA_CleanSolid(m_parts);
+    CleanSolidKeepingLines(m_parts);
     if (!KeepIfDrawn(ext))
         return false;
     KeepPartsCache(path, true, false, titles);

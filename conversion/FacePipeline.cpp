@@ -135,8 +135,7 @@ void DropRepeats(P3A& out)
 }
 
 // The rebuild every step ends with: count faces, addFaces(fresh) adding
-// them in order, then the part's first text list and its lines (a model's
-// line segments beside its faces stay).
+// them in order, then the part's first text list.
 template <typename AddFaces> void RebuildWithFaces(Parts& part, int count, AddFaces addFaces)
 {
     Parts fresh;
@@ -144,8 +143,6 @@ template <typename AddFaces> void RebuildWithFaces(Parts& part, int count, AddFa
     fresh.m_faces.SetSize(0, std::max(1, count));
     addFaces(fresh);
     fresh += part.Text0ToParts();
-    if (part.GetLineCount() > 0)
-        fresh += part.LinesToParts();
     part.MoveFrom(fresh);
 }
 

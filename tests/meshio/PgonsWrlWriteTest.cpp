@@ -152,22 +152,26 @@ TEST(WRL_DefName, IdentifierRule)
     EXPECT_EQ(PgonsA_WRLNames(model), (std::vector<std::wstring>{L"a_b", L"a_b_002", L"_9", L"ok"}));
 }
 
-// A texture reference that would end the quoted string or the line is not
-// written: the set is written with its colour.
-TEST_F(PgonsWrlWrite, TextureThatBreaksTheLineIsLeftOut)
+// A texture reference that would end the quoted string or the line is
+// written percent-encoded; a path outside the output's folder is written as
+// the system's path with forward slashes.
+TEST_F(PgonsWrlWrite, TextureThatBreaksTheLineIsEncoded)
 {
-    for (const wchar_t* texture : {L"\\maps\\a\"b.png", L"\\maps\\a\nb.png", L"\\maps\\a\rb.png"}) {
+    const struct {
+        const wchar_t* texture;
+        const wchar_t* url;
+    } cases[] = {{L"\\maps\\a\"b.png", L"/maps/a%22b.png"},
+                 {L"\\maps\\a\nb.png", L"/maps/a%0Ab.png"},
+                 {L"\\maps\\a\rb.png", L"/maps/a%0Db.png"},
+                 {L"\\maps\\far.png", L"/maps/far.png"}};
+    for (const auto& c : cases) {
         d3D_PgonsA model;
-        model.Add(PgSet(L"T", 0x0000FF, texture, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0}, {1, 0}, {0, 1}},
+        model.Add(PgSet(L"T", 0x0000FF, c.texture, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0}, {1, 0}, {0, 1}},
                         {{{0, -1, 0}, {1, -1, 1}, {2, -1, 2}}}));
         const std::vector<std::wstring> block = Block(Lines(model, L"\\out\\m.wrl"), L"DEF\tT\tShape\t{");
         ASSERT_GT(block.size(), 3u);
-        EXPECT_EQ(block[2], L"\t\tmaterial\tMaterial\t{\t\tdiffuseColor\t1 0 0\t\t}");
+        EXPECT_EQ(block[2], L"\t\ttexture\tImageTexture\t{\t\turl\t\"" + std::wstring(c.url) + L"\"\t\t}");
     }
-    d3D_PgonsA far;
-    far.Add(PgSet(L"T", 0, L"\\maps\\far.png", {}, {}, {}));
-    EXPECT_EQ(Block(Lines(far, L"\\out\\m.wrl"), L"DEF\tT\tShape\t{")[2],
-              L"\t\ttexture\tImageTexture\t{\t\turl\t\"\\maps\\far.png\"\t\t}");
 }
 
 // The streamed files hold the lines; both forms read back by the project's

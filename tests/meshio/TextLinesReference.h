@@ -33,9 +33,12 @@ inline Lines Header(ExportWriter writer, const GonsA& model, const std::wstring&
     return ExportHeaderEntries(writer, {GonsA_GetExtent(model), model.size(), model.GetName(), path});
 }
 
-inline std::wstring Ref(const Gons1& set, const std::wstring& path)
+// The VRML family writes a texture as a URL, the other formats as a path.
+inline std::wstring Ref(const Gons1& set, const std::wstring& path, bool asUrl = false)
 {
-    return TextureRefForText(TexturePathForOutput(path, set.GetTexture()), true, set.GetName());
+    return TextureRefForText(asUrl ? TextureUrlForOutput(path, set.GetTexture())
+                                   : TexturePathForOutput(path, set.GetTexture()),
+                             true, set.GetName());
 }
 
 inline GonsA Turned(const GonsA& model)
@@ -66,7 +69,7 @@ inline Lines Wrl(const GonsA& model, const std::wstring& path)
         const Vector3List points = set.GetAll(&faces, nullptr, nullptr, &uvs);
         if (points.empty())
             continue;
-        const std::wstring ref = Ref(set, path);
+        const std::wstring ref = Ref(set, path, true);
         const unsigned c = unsigned(set.GetColor());
         const std::wstring look =
             ref.empty() ? L"\t\tmaterial\tMaterial\t{\t\tdiffuseColor\t" +

@@ -150,20 +150,30 @@ TEST_F(TextWriteTest, AxesAndUnits)
 }
 
 // A texture reference holding a double quote or a line break would end the
-// quoted string or the line: the set is written as if it had no texture.
-TEST_F(TextWriteTest, UnquotableTextureIsNotWritten)
+// quoted string or the line. The VRML family writes it percent-encoded as a
+// URL; the other formats write the set as if it had no texture.
+TEST_F(TextWriteTest, UnquotableTextureIsEncodedOrNotWritten)
 {
     const std::wstring plain = m_dir / L"plain";
     const std::wstring bad = m_dir / L"bad";
     ASSERT_TRUE(CreateFolders(plain));
     ASSERT_TRUE(CreateFolders(bad));
-    for (const std::wstring texture : {L"a\".png", L"a\r\n.png", L"a\n.png"})
+    const struct {
+        const wchar_t* texture;
+        const char* url;
+    } cases[] = {{L"a\".png", "\"a%22.png\""}, {L"a\r\n.png", "\"a%0D%0A.png\""}, {L"a\n.png", "\"a%0A.png\""}};
+    for (const auto& c : cases)
         for (const wchar_t* ext : kExtensions) {
             SCOPED_TRACE(WideToUtf8(ext));
+            ASSERT_TRUE(Write(Fixture(c.texture), bad + L"\\m." + ext));
+            const std::string written = FileText(bad + L"\\m." + ext);
+            if (std::wstring(ext) == L"wrl" || std::wstring(ext) == L"x3dv" || std::wstring(ext) == L"ey7") {
+                EXPECT_NE(std::string::npos, written.find(c.url)) << written.substr(0, 1200);
+                continue;
+            }
             // The same name in both folders: the Save lines differ by the folder alone.
             ASSERT_TRUE(Write(Fixture(L""), plain + L"\\m." + ext));
-            ASSERT_TRUE(Write(Fixture(texture), bad + L"\\m." + ext));
-            EXPECT_EQ(Replaced(FileText(plain + L"\\m." + ext), "plain", "bad"), FileText(bad + L"\\m." + ext));
+            EXPECT_EQ(Replaced(FileText(plain + L"\\m." + ext), "plain", "bad"), written);
         }
 }
 

@@ -249,7 +249,7 @@ public:
             return;
         std::vector<std::string> args = {"/bin/sh", "-c",
                                          "\"$0\" --no-browser \"$1\" >&3 3>&- & echo $!; exec 3>&-; read line",
-                                         std::string(QUELT_TEST_BIN_DIR) + "/hub/q_hub_6", folder};
+                                         std::string(QUELT_TEST_BIN_DIR) + "/q_hub_6", folder};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
