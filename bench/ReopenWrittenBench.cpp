@@ -1,7 +1,8 @@
 // The program re-opening large files: an efk file it wrote (one face record
 // a triangle, every record appended to one set) and a VRML file of a merging
 // generator (a Shape of 100 triangles each, every Shape appended to the
-// first), at 100k, 300k and 1M triangles. Prints the seconds of each read and
+// first), read as the model and as the drawing side's sets ("wrl-d"), at
+// 100k, 300k and 1M triangles. Prints the seconds of each read and
 // the growth exponent over the sizes, which stays near 1 when an append
 // costs what it appends.
 //   bench_ReopenWrittenBench [triangle counts...]
@@ -97,8 +98,15 @@ int main(int argc, char** argv)
         std::printf("%-6s %10d %10zu %10.3f\n", "efk", n, Faces(model), efkSeconds);
         const double wrlSeconds = Seconds([&] { model = GonsA_FromWRL(wrl.c_str()); });
         std::printf("%-6s %10d %10zu %10.3f\n", "wrl", n, Faces(model), wrlSeconds);
+        d3D_PgonsA sets;
+        const double setsSeconds = Seconds([&] { sets = PgonsA_FromWRL(wrl.c_str()); });
+        size_t setFaces = 0;
+        for (int i = 0; i < sets.GetCount(); ++i)
+            setFaces += size_t(sets.ElementAt(i).GetCount());
+        std::printf("%-6s %10d %10zu %10.3f\n", "wrl-d", n, setFaces, setsSeconds);
         series["efk"].push_back({double(n), efkSeconds});
         series["wrl"].push_back({double(n), wrlSeconds});
+        series["wrl-d"].push_back({double(n), setsSeconds});
     }
     std::printf("\nGrowth exponents (time ~ n^k over %zu sizes):\n", sizes.size());
     for (const auto& [file, points] : series)

@@ -27,36 +27,32 @@ template <typename A> void AppendAll(A& to, const A& from)
         to.Add(from.GetAt(i));
 }
 
-// Every index of the set's faces and edges shifted; counts are the set's own.
-void ShiftInto(const Arrays& a, int dv, int dn, int dt, Pi3AArray& faces, Pi2A& edges)
-{
-    const int nv = a.vertices.GetSize(), nn = a.normals.GetSize(), nt = a.tex.GetSize();
-    for (int f = 0; f < a.faces.GetSize(); ++f) {
-        Pi3A face = a.faces[f];
-        for (Pi3& c : face)
-            c = Pi3(Shifted(c.v, nv, dv), Shifted(c.n, nn, dn), Shifted(c.t, nt, dt));
-        faces.Add(face);
-    }
-    for (int e = 0; e < a.edges.GetSize(); ++e) {
-        const Pi2 p = a.edges.GetAt(e);
-        edges.Add(Pi2(Shifted(p.a, nv, dv), Shifted(p.b, nv, dv)));
-    }
-}
-
 } // namespace
 
-d3D_Polygons d3D_Polygons_Merge(const d3D_Polygons& first, const d3D_Polygons& second)
+d3D_Polygons d3D_Polygons_MergeAll(const std::vector<const d3D_Polygons*>& sets)
 {
-    const Arrays a(first), b(second);
-    P3A vertices = a.vertices, normals = a.normals;
-    P2A tex = a.tex;
-    AppendAll(vertices, b.vertices);
-    AppendAll(normals, b.normals);
-    AppendAll(tex, b.tex);
+    P3A vertices, normals;
+    P2A tex;
     Pi3AArray faces;
     Pi2A edges;
-    ShiftInto(a, 0, 0, 0, faces, edges);
-    ShiftInto(b, a.vertices.GetSize(), a.normals.GetSize(), a.tex.GetSize(), faces, edges);
+    for (const d3D_Polygons* set : sets) {
+        const Arrays a(*set);
+        const int dv = vertices.GetSize(), dn = normals.GetSize(), dt = tex.GetSize();
+        const int nv = a.vertices.GetSize(), nn = a.normals.GetSize(), nt = a.tex.GetSize();
+        for (int f = 0; f < a.faces.GetSize(); ++f) {
+            Pi3A face = a.faces[f];
+            for (Pi3& c : face)
+                c = Pi3(Shifted(c.v, nv, dv), Shifted(c.n, nn, dn), Shifted(c.t, nt, dt));
+            faces.Add(face);
+        }
+        for (int e = 0; e < a.edges.GetSize(); ++e) {
+            const Pi2 p = a.edges.GetAt(e);
+            edges.Add(Pi2(Shifted(p.a, nv, dv), Shifted(p.b, nv, dv)));
+        }
+        AppendAll(vertices, a.vertices);
+        AppendAll(normals, a.normals);
+        AppendAll(tex, a.tex);
+    }
     d3D_Polygons result;
     result.SetVertices(vertices);
     result.SetNormals(normals);
@@ -64,6 +60,20 @@ d3D_Polygons d3D_Polygons_Merge(const d3D_Polygons& first, const d3D_Polygons& s
     result.SetFaces(faces);
     result.SetEdges(edges);
     return result;
+}
+
+d3D_Polygons d3D_Polygons_Merge(const d3D_Polygons& first, const d3D_Polygons& second)
+{
+    return d3D_Polygons_MergeAll({&first, &second});
+}
+
+void d3D_Pgons1_AppendAll(d3D_Pgons1& set, const std::vector<d3D_Pgons1>& others)
+{
+    std::vector<const d3D_Polygons*> sets{&set};
+    for (const d3D_Pgons1& other : others)
+        sets.push_back(&other);
+    d3D_Polygons merged = d3D_Polygons_MergeAll(sets);
+    static_cast<d3D_Polygons&>(set) = std::move(merged);
 }
 
 void d3D_Pgons1::Append(const d3D_Pgons1& other)

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "meshio/CalcNormal.h"
 #include "meshio/GonsOps.h"
 #include "meshio/ModelNumbers.h"
 #include "meshio/ModelShape.h"
+#include "meshio/PgonsAppend.h"
 #include "meshio/RangeNumbers.h"
 #include "meshio/ReadThreads.h"
 #include "meshio/TextureFiles.h"
@@ -338,7 +340,11 @@ struct GonsResult {
         return ReadPartGons(v, vrml2 ? kVrml2 : kVrml1);
     }
     static bool HasFace(const Gons1& s) { return s.GetCountPoly() > 0; }
-    static void Append(Gons1& acc, const Gons1& part) { Gons1_Append(acc, part); }
+    static void AppendAll(Gons1& acc, const std::vector<Gons1>& parts)
+    {
+        for (const Gons1& part : parts)
+            Gons1_Append(acc, part);
+    }
     static void Replace(Gons1& acc, Gons1 part) { acc = std::move(part); }
     static bool Keep(const Gons1& acc) { return acc.GetCountPoint() > 0; }
 };
@@ -353,7 +359,11 @@ struct PgonsResult {
         return ReadPartPgons(v, vrml2 ? kVrml2 : kVrml1);
     }
     static bool HasFace(const d3D_Pgons1& s) { return s.GetCount() > 0; }
-    static void Append(d3D_Pgons1& acc, const d3D_Pgons1& part) { acc.Append(part); }
+    static void AppendAll(d3D_Pgons1& acc, const std::vector<d3D_Pgons1>& parts)
+    {
+        if (!parts.empty())
+            d3D_Pgons1_AppendAll(acc, parts);
+    }
     static void Replace(d3D_Pgons1& acc, const d3D_Pgons1& part) { acc.Copy(part); }
     static bool Keep(const d3D_Pgons1& acc) { return acc.GetCount() > 0; }
 };
@@ -419,22 +429,26 @@ template <typename R, typename V> R Collect2(const V& root)
 }
 
 // The merging walkers: parts side by side join the accumulated set of their
-// parent, which follows the sets of the parent's other children.
+// parent, which follows the sets of the parent's other children. The parts
+// after the first with faces wait in more and join it once, at the end.
 template <typename R, typename V> R CollectMerged(const V& root, bool vrml2)
 {
     struct Frame {
         V next;
         std::unique_ptr<MessageMFC> counter;
         typename R::Set acc;
+        std::vector<typename R::Set> more;
     };
     const wchar_t* text = vrml2 ? L"Import WRL ..." : L"Import WRL 1 ...";
     const auto isPart = [vrml2](const V& v) { return vrml2 ? Eq(v.Keyword(), "Shape") : HasMaterial(v); };
     R r;
     std::vector<Frame> open;
-    open.push_back({root.FirstChild(), Counter<R>(text, root.ChildCount()), {}});
+    open.push_back({root.FirstChild(), Counter<R>(text, root.ChildCount()), {}, {}});
     while (!open.empty()) {
         Frame& top = open.back();
         if (!top.next) {
+            R::AppendAll(top.acc, top.more);
+            top.more.clear();
             if (R::Keep(top.acc))
                 r.Add(std::move(top.acc));
             open.pop_back();
@@ -445,12 +459,12 @@ template <typename R, typename V> R CollectMerged(const V& root, bool vrml2)
         if (top.counter)
             top.counter->Step();
         if (!isPart(child)) {
-            open.push_back({child.FirstChild(), Counter<R>(text, child.ChildCount()), {}});
+            open.push_back({child.FirstChild(), Counter<R>(text, child.ChildCount()), {}, {}});
             continue;
         }
         typename R::Set part = R::Read(child, vrml2);
         if (R::HasFace(top.acc))
-            R::Append(top.acc, part);
+            top.more.push_back(std::move(part));
         else
             R::Replace(top.acc, std::move(part));
     }

@@ -144,4 +144,22 @@ TEST(PgonsAppendTest, MergeShiftsTheSecondSetsIndices)
     empty.Append(b);
     EXPECT_EQ(empty.GetFace(0).GetAt(1), Pi3(1, -1, 0));
     EXPECT_EQ(empty.Edges().GetAt(0), Pi2(0, 1));
+
+    // Many sets joined at once give the sets appended one by one.
+    d3D_Pgons1 oneByOne = d3D_Pgons1::d3D_Pgons1_Set(first, 0x123456, L"t.png", L"keep");
+    d3D_Pgons1 atOnce = oneByOne;
+    const std::vector<d3D_Pgons1> more{b, a, b};
+    for (const d3D_Pgons1& set : more)
+        oneByOne.Append(set);
+    d3D_Pgons1_AppendAll(atOnce, more);
+    EXPECT_EQ(atOnce.GetName(), L"keep");
+    ASSERT_EQ(atOnce.GetCount(), oneByOne.GetCount());
+    EXPECT_EQ(atOnce.GetVertexCount(), oneByOne.GetVertexCount());
+    EXPECT_EQ(atOnce.GetTexCoordCount(), oneByOne.GetTexCoordCount());
+    for (int i = 0; i < atOnce.GetCount(); ++i)
+        for (int c = 0; c < atOnce.GetFace(i).GetSize(); ++c)
+            EXPECT_EQ(atOnce.GetFace(i).GetAt(c), oneByOne.GetFace(i).GetAt(c)) << i << " " << c;
+    ASSERT_EQ(atOnce.GetEdgeCount(), oneByOne.GetEdgeCount());
+    for (int e = 0; e < atOnce.GetEdgeCount(); ++e)
+        EXPECT_EQ(atOnce.Edges().GetAt(e), oneByOne.Edges().GetAt(e));
 }
