@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <chrono>
 #include <ctime>
 #include <string>
-#include <thread>
 
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
 #include "platform/PathResolve.h"
 #include "platform/SysPath.h"
+#include "platform/SysTime.h"
 #include "platform/Utf8.h"
 #include "tests/common/Scratch.h"
 
@@ -112,6 +110,20 @@ TEST(PathResolve, ComponentsMatchIgnoringCaseBelowTheLongestExactPrefix)
     EXPECT_EQ(root + "/alpha/none/x", ResolvePathForCreate(program("alpha/none/x")));
 }
 
+namespace {
+
+int64_t TenSecondsAhead() { return int64_t(time(nullptr)) + 10; }
+
+// The wall clock ten seconds ahead while it lives.
+struct ClockAhead {
+    ClockAhead() { SetWallClockSource(TenSecondsAhead); }
+    ~ClockAhead() { SetWallClockSource(nullptr); }
+    ClockAhead(const ClockAhead&) = delete;
+    ClockAhead& operator=(const ClockAhead&) = delete;
+};
+
+} // namespace
+
 // Answers found by listing a settled folder are kept while the folder stays
 // as it was: an entry added, renamed or removed is seen at once.
 TEST(PathResolve, KeptAnswersFollowTheFolderEntries)
@@ -119,10 +131,8 @@ TEST(PathResolve, KeptAnswersFollowTheFolderEntries)
     ScratchFolder scratch;
     const std::string root = scratch.Path();
     ASSERT_EQ(0, RunSh("mkdir -p \"$0/Dir\" && : > \"$0/Dir/one.txt\"", {root}));
-    struct stat dir {};
-    ASSERT_EQ(0, ::stat((root + "/Dir").c_str(), &dir));
-    while (time(nullptr) <= dir.st_ctim.tv_sec + 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Settled at once: the clock the answers are kept by runs ahead.
+    const ClockAhead ahead;
     auto resolve = [&](const std::string& tail) {
         std::string sys;
         return ResolveExistingPath(FromSysPath(root + "/" + tail), sys) ? sys : std::string("(missing)");
