@@ -228,24 +228,6 @@ bool IndexImage(const i_DIB& image, IndexedImage& out)
     return true;
 }
 
-// A bottom-up BI_RLE8 DIB of the coded rows with the palette.
-std::vector<uint32_t> RleInfo(int width, int height, size_t coded, const std::vector<uint32_t>& palette)
-{
-    std::vector<uint32_t> words(sizeof(BITMAPINFOHEADER) / 4 + palette.size());
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = width;
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = 8;
-    h.biCompression = BI_RLE8;
-    h.biSizeImage = DWORD(coded);
-    h.biClrUsed = DWORD(palette.size());
-    std::memcpy(words.data(), &h, sizeof h);
-    std::copy(palette.begin(), palette.end(), words.begin() + sizeof h / 4);
-    return words;
-}
-
 // An image of clear and opaque pixels as two run-length coded copies, where
 // they come out smaller than its 32-bit pixels: a mask ANDed onto the
 // target blacks out the opaque pixels, the colours ORed onto it fill them.
@@ -262,8 +244,8 @@ bool DrawMaskedRuns(CDC& dc, const i_DIB& image)
         return false;
     std::vector<uint32_t> mask(indexed.colours.size(), 0);
     mask[0] = 0xFFFFFF;
-    const std::vector<uint32_t> maskInfo = RleInfo(w, h, coded.size(), mask);
-    const std::vector<uint32_t> colourInfo = RleInfo(w, h, coded.size(), indexed.colours);
+    const std::vector<uint32_t> maskInfo = Rle8DibInfo(w, h, coded.size(), mask);
+    const std::vector<uint32_t> colourInfo = Rle8DibInfo(w, h, coded.size(), indexed.colours);
     const int error = int(GDI_ERROR);
     return dc.StretchDIBits(0, 0, w, h, 0, 0, w, h, coded.data(), reinterpret_cast<const BITMAPINFO*>(maskInfo.data()),
                             DIB_RGB_COLORS, SRCAND) != error

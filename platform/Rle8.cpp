@@ -1,8 +1,10 @@
 #include "platform/Rle8.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/EmfRecords.h"
+#include "platform/Gdi.h"
 
 std::vector<uint8_t> EncodeRle8(const uint8_t* rows, int width, int height)
 {
@@ -61,4 +63,14 @@ bool DecodeRle8(const uint8_t* data, size_t size, int width, int height, std::ve
         }
     }
     return true;
+}
+
+std::vector<uint32_t> Rle8DibInfo(int width, int height, size_t runBytes, const std::vector<uint32_t>& palette)
+{
+    const BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), width, height, 1, 8, BI_RLE8, DWORD(runBytes), 0, 0,
+                             DWORD(palette.size()), 0};
+    std::vector<uint32_t> words(sizeof h / 4);
+    std::memcpy(words.data(), &h, sizeof h);
+    words.insert(words.end(), palette.begin(), palette.end());
+    return words;
 }

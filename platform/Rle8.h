@@ -19,3 +19,7 @@ std::vector<uint8_t> EncodeRle8(const uint8_t* rows, int width, int height);
 // dropped. False (indices cleared) for sides below 1 or more than 2^28
 // pixels; data that stops early is taken as far as it goes.
 bool DecodeRle8(const uint8_t* data, size_t size, int width, int height, std::vector<uint8_t>& indices);
+
+// The BITMAPINFO of a bottom-up BI_RLE8 DIB of runBytes coded bytes with the
+// palette (0x00RRGGBB values), as 32-bit words: the header, then the colours.
+std::vector<uint32_t> Rle8DibInfo(int width, int height, size_t runBytes, const std::vector<uint32_t>& palette);

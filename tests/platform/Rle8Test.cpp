@@ -15,24 +15,12 @@ namespace {
 
 // A bottom-up BI_RLE8 DIB: header and palette in words, the runs beside.
 struct RleDib {
-    std::vector<uint32_t> info;
     std::vector<uint8_t> runs;
+    std::vector<uint32_t> info;
 
     RleDib(int width, int height, const std::vector<uint8_t>& rows, const std::vector<uint32_t>& palette)
-        : runs(EncodeRle8(rows.data(), width, height))
+        : runs(EncodeRle8(rows.data(), width, height)), info(Rle8DibInfo(width, height, runs.size(), palette))
     {
-        BITMAPINFOHEADER h{};
-        h.biSize = sizeof h;
-        h.biWidth = width;
-        h.biHeight = height;
-        h.biPlanes = 1;
-        h.biBitCount = 8;
-        h.biCompression = BI_RLE8;
-        h.biSizeImage = DWORD(runs.size());
-        h.biClrUsed = DWORD(palette.size());
-        info.resize(sizeof h / 4);
-        std::memcpy(info.data(), &h, sizeof h);
-        info.insert(info.end(), palette.begin(), palette.end());
     }
     const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(info.data()); }
 };
