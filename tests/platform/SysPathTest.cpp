@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
 #include "platform/PathResolve.h"
 #include "platform/SysPath.h"
-#include "platform/SysTime.h"
 #include "platform/Utf8.h"
+#include "tests/common/ClockAhead.h"
 #include "tests/common/Scratch.h"
 
 TEST(SysPath, BackslashInsideSlashAtTheSystem)
@@ -109,20 +108,6 @@ TEST(PathResolve, ComponentsMatchIgnoringCaseBelowTheLongestExactPrefix)
     EXPECT_EQ(root + "/Alpha/Beta/New.TXT", ResolvePathForCreate(program("ALPHA/beta/New.TXT")));
     EXPECT_EQ(root + "/alpha/none/x", ResolvePathForCreate(program("alpha/none/x")));
 }
-
-namespace {
-
-int64_t TenSecondsAhead() { return int64_t(time(nullptr)) + 10; }
-
-// The wall clock ten seconds ahead while it lives.
-struct ClockAhead {
-    ClockAhead() { SetWallClockSource(TenSecondsAhead); }
-    ~ClockAhead() { SetWallClockSource(nullptr); }
-    ClockAhead(const ClockAhead&) = delete;
-    ClockAhead& operator=(const ClockAhead&) = delete;
-};
-
-} // namespace
 
 // Answers found by listing a settled folder are kept while the folder stays
 // as it was: an entry added, renamed or removed is seen at once.
