@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "geometry/Eye.h"
 #include "geometry/d3D_Polygons.h"
 #include "gl/RenderPgonsGL.h"
 #include "platform/MetaFileDC.h"
+#include "platform/Rle8.h"
 #include "system/FileTime.h"
 #include "system/Files.h"
 #include "system/Message.h"
@@ -193,6 +195,67 @@ std::wstring MakeThumbnailEMF(const std::wstring& source, const std::wstring& em
     return emfPath;
 }
 
+namespace {
+
+// An image as palette indices: index 0 is black and every transparent
+// pixel, the others its opaque colours.
+struct IndexedImage {
+    std::vector<uint32_t> colours{0};
+    std::vector<uint8_t> indices;
+};
+
+// False when a pixel is neither opaque nor clear black, or the image has
+// more than 255 opaque colours.
+bool IndexImage(const i_DIB& image, IndexedImage& out)
+{
+    std::unordered_map<uint32_t, uint8_t> index;
+    out.indices.reserve(image.Pixels().size());
+    for (uint32_t p : image.Pixels()) {
+        if (p == 0) {
+            out.indices.push_back(0);
+            continue;
+        }
+        if (p >> 24 != 0xFF)
+            return false;
+        const auto [at, added] = index.try_emplace(p, uint8_t(out.colours.size()));
+        if (added) {
+            if (out.colours.size() == 256)
+                return false;
+            out.colours.push_back(p & 0xFFFFFFu);
+        }
+        out.indices.push_back(at->second);
+    }
+    return true;
+}
+
+// An image of clear and opaque pixels as two run-length coded copies, where
+// they come out smaller than its 32-bit pixels: a mask ANDed onto the
+// target blacks out the opaque pixels, the colours ORed onto it fill them.
+// Windows tools play both; the picture's size grows with the runs it holds.
+bool DrawMaskedRuns(CDC& dc, const i_DIB& image)
+{
+    IndexedImage indexed;
+    if (!IndexImage(image, indexed))
+        return false;
+    const int w = image.Width(), h = image.Height();
+    // i_DIB rows are bottom-up, as the coded rows are stored.
+    const std::vector<uint8_t> coded = EncodeRle8(indexed.indices.data(), w, h);
+    if (2 * (coded.size() + 4 * indexed.colours.size()) >= image.Pixels().size() * 4)
+        return false;
+    std::vector<uint32_t> mask(indexed.colours.size(), 0);
+    mask[0] = 0xFFFFFF;
+    const std::vector<uint32_t> maskInfo = Rle8DibInfo(w, h, coded.size(), mask);
+    const std::vector<uint32_t> colourInfo = Rle8DibInfo(w, h, coded.size(), indexed.colours);
+    const int error = int(GDI_ERROR);
+    return dc.StretchDIBits(0, 0, w, h, 0, 0, w, h, coded.data(), reinterpret_cast<const BITMAPINFO*>(maskInfo.data()),
+                            DIB_RGB_COLORS, SRCAND) != error
+           && dc.StretchDIBits(0, 0, w, h, 0, 0, w, h, coded.data(),
+                               reinterpret_cast<const BITMAPINFO*>(colourInfo.data()), DIB_RGB_COLORS, SRCPAINT)
+                  != error;
+}
+
+} // namespace
+
 bool WriteImageEMF(const i_DIB& image, const std::wstring& path)
 {
     const std::wstring folder = GetFolder(path);
@@ -203,10 +266,10 @@ bool WriteImageEMF(const i_DIB& image, const std::wstring& path)
         return false;
     if (!image.IsEmpty()) {
         const CRect rect(0, 0, image.Width(), image.Height());
-        if (image.HasAlpha())
-            DrawDIB_AlphaBlend(mf.GetSafeHdc(), rect, image);
-        else
+        if (!image.HasAlpha())
             DrawDIB_Stretch(mf.GetSafeHdc(), rect, image);
+        else if (!DrawMaskedRuns(mf, image))
+            DrawDIB_AlphaBlend(mf.GetSafeHdc(), rect, image);
     }
     HENHMETAFILE picture = mf.CloseEnhanced();
     if (!picture)

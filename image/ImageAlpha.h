@@ -80,7 +80,9 @@ private:
 std::wstring MakeThumbnailEMF(const std::wstring& source, const std::wstring& emfPath, const d3D_PgonsA& sets,
                               const P3& direction = P3(-600, -1000, 700));
 // The image into a new EMF file of its size (folders made as needed): one
-// blended picture when it carries alpha, else a stretched one; nothing
+// blended picture when it carries alpha, else a stretched one; an image
+// of clear and opaque pixels only, of at most 255 colours, whose runs take
+// fewer bytes, as a run-length coded mask and colours instead; nothing
 // drawn for an empty image. False, and no file left, when the folder or the
 // file cannot be made.
 bool WriteImageEMF(const i_DIB& image, const std::wstring& path);

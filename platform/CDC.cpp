@@ -23,6 +23,7 @@
 #include "platform/FontEngine.h"
 #include "platform/IntCast.h"
 #include "platform/LastError.h"
+#include "platform/Rle8.h"
 #include "platform/WinError.h"
 #include "platform/TTOutline.h"
 
@@ -878,6 +879,28 @@ struct CDCImpl {
         return dib;
     }
 
+    // A run-length coded 8-bit DIB (biSizeImage bytes, bottom-up) as a
+    // top-down picture of its palette's colours (biClrUsed, or 256); an
+    // index past the palette is black.
+    static QImage Rle8DibImage(const uint8_t* bits, const BITMAPINFO* info, int height)
+    {
+        const BITMAPINFOHEADER& h = info->bmiHeader;
+        const int width = h.biWidth;
+        std::vector<uint8_t> indices;
+        DecodeRle8(bits, h.biSizeImage, width, height, indices);
+        const size_t colours = h.biClrUsed == 0 || h.biClrUsed > 256 ? 256 : h.biClrUsed;
+        uint32_t palette[256] = {};
+        std::memcpy(palette, reinterpret_cast<const uint8_t*>(info) + h.biSize, colours * 4);
+        QImage out(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* in = indices.data() + size_t(height - 1 - y) * size_t(width);
+            auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                row[x] = 0xFF000000u | (palette[in[x]] & 0xFFFFFFu);
+        }
+        return out;
+    }
+
     // The DIB's rows as a top-down picture over the caller's bits (no copy);
     // null for a header that is refused.
     static QImage DibImage(const void* bits, const BITMAPINFO* info)
@@ -887,9 +910,11 @@ struct CDCImpl {
         const BITMAPINFOHEADER& h = info->bmiHeader;
         const int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
         // The sizes of CreateDIBSection: 16,384 a side at the most.
-        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB
-            || (h.biBitCount != 24 && h.biBitCount != 32) || h.biWidth < 1 || height < 1 || h.biWidth > 16384
-            || height > 16384)
+        if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth < 1 || height < 1 || h.biWidth > 16384 || height > 16384)
+            return QImage();
+        if (h.biBitCount == 8 && h.biCompression == BI_RLE8 && h.biHeight > 0)
+            return Rle8DibImage(static_cast<const uint8_t*>(bits), info, int(height));
+        if (h.biCompression != BI_RGB || (h.biBitCount != 24 && h.biBitCount != 32))
             return QImage();
         const int stride = DibRowBytes(h.biWidth, h.biBitCount);
         QImage view(static_cast<const uchar*>(bits), h.biWidth, int(height), stride,

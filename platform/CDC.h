@@ -235,11 +235,11 @@ public:
     BOOL BitBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, DWORD rop);
     BOOL StretchBlt(int x, int y, int w, int h, CDC* src, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop);
     BOOL PatBlt(int x, int y, int w, int h, DWORD rop);
-    // A DIB (24 or 32 bits, rows in the order of the height's sign: a
-    // positive height is bottom-up) stretched onto the rectangle; a
-    // negative destination size mirrors. The number of source rows copied,
-    // GDI_ERROR (as int) for a header or size that is refused or a source
-    // rectangle outside the DIB.
+    // A DIB (24 or 32 bits, or bottom-up BI_RLE8 with its palette; rows in
+    // the order of the height's sign: a positive height is bottom-up)
+    // stretched onto the rectangle; a negative destination size mirrors. The
+    // rows copied, GDI_ERROR (as int) for a header or size that is refused
+    // or a source rectangle outside the DIB.
     int StretchDIBits(int x, int y, int w, int h, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
                       const BITMAPINFO* info, UINT usage, DWORD rop);
     // The source rectangle blended onto the destination rectangle, stretched

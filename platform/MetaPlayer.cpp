@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
+#include "platform/Rle8.h"
 
 namespace {
 
@@ -222,8 +223,9 @@ bool CheckMetaDib(const ByteView& bmi, const ByteView& bits)
     const uint16_t bitCount = bmi.U16(14);
     const uint32_t compression = bmi.U32(16);
     const uint32_t used = bmi.U32(32);
+    const bool rle = compression == BI_RLE8 && bitCount == 8 && h > 0;
     if (!bmi.ok() || size < 40 || size > bmi.size() || w <= 0 || h == 0 || planes != 1 ||
-        compression != BI_RGB)
+        (compression != BI_RGB && !rle))
         return false;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return false;
@@ -235,6 +237,10 @@ bool CheckMetaDib(const ByteView& bmi, const ByteView& bits)
         return false;
     if (!bmi.HasItems(size, colours, 4))
         return false;
+    // A pair of bytes paints at most 255 pixels: a picture the runs cannot
+    // fill is refused rather than allocated.
+    if (rle)
+        return bmi.U32(20) <= bits.size() && uint64_t(w) * rows <= 128 * uint64_t(bmi.U32(20));
     const uint64_t stride = (uint64_t(w) * bitCount + 31) / 32 * 4;
     return stride * rows <= bits.size();
 }

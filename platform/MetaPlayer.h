@@ -109,5 +109,7 @@ private:
 
 // Validates a packed DIB: a BITMAPINFOHEADER of 40 bytes or more inside
 // bmi, a width and height of at most 2^28 pixels together, bit counts 1, 4,
-// 8, 16, 24 or 32, BI_RGB, a colour table inside bmi and rows inside bits.
+// 8, 16, 24 or 32, BI_RGB (or bottom-up BI_RLE8 of 8 bits whose
+// biSizeImage bytes, inside bits, hold a run for every 128 pixels at least),
+// a colour table inside bmi and rows inside bits.
 bool CheckMetaDib(const ByteView& bmi, const ByteView& bits);

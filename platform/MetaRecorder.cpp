@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/MetaPlayer.h"
+#include "platform/Rle8.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ bool MetaDibParts(const BITMAPINFO* info, const void* bits, ByteView& header, By
     if (uint64_t(h.biWidth) * rowsCount > kMetaDibMaxPixels)
         return false;
     header = ByteView(reinterpret_cast<const uint8_t*>(info), size_t(h.biSize + colours * 4));
-    rows = ByteView(static_cast<const uint8_t*>(bits), size_t(stride * rowsCount));
+    const uint64_t stored = h.biCompression == BI_RLE8 ? h.biSizeImage : stride * rowsCount;
+    rows = ByteView(static_cast<const uint8_t*>(bits), size_t(stored));
     return CheckMetaDib(header, rows);
 }
 

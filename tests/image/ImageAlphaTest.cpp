@@ -12,6 +12,7 @@
 #include "platform/EmfRecords.h"
 #include "platform/FileApi.h"
 #include "platform/MetaFileDC.h"
+#include "platform/Rle8.h"
 #include "platform/SysPath.h"
 #include "system/Files.h"
 #include "system/Paths.h"
@@ -71,6 +72,61 @@ const EmfRecord* FindType(const std::vector<EmfRecord>& records, DWORD type)
 LONG FrameOf(LONG n, LONG mm, LONG device)
 {
     return LONG(std::lround(n * 100.0 * mm / device));
+}
+
+// The pixels of an EMF of the image played over the background that differ
+// from the image's opaque pixels, or from the background where it is clear.
+int PlayedMisses(const std::wstring& path, const i_DIB& image, COLORREF background)
+{
+    const int w = image.Width(), h = image.Height();
+    HENHMETAFILE mf = GetEnhMetaFileW(path.c_str());
+    if (!mf)
+        return -1;
+    MemoryPicture shown(w, h);
+    const RECT all{0, 0, w, h};
+    shown.dc.FillSolidRect(&all, background);
+    const bool played = PlayEnhMetaFile(shown.dc.GetSafeHdc(), mf, &all);
+    DeleteEnhMetaFile(mf);
+    if (!played)
+        return -1;
+    int misses = 0;
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) {
+            // Image rows are bottom-up.
+            const uint32_t p = image.Pixels()[size_t(r) * size_t(w) + size_t(x)];
+            const COLORREF want = p >> 24 ? RGB(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF) : background;
+            misses += shown.dc.GetPixel(x, h - 1 - r) != want;
+        }
+    return misses;
+}
+
+// An image of clear pixels around opaque rectangles of the colours, one
+// after another across the image.
+i_DIB Blocks(int w, int h, const std::vector<uint32_t>& colours)
+{
+    i_DIB dib;
+    dib.Create(w, h);
+    const int n = int(colours.size());
+    for (int r = 2; r < h - 2; ++r)
+        for (int x = 2; x < w - 2; ++x)
+            dib.Pixels()[size_t(r) * size_t(w) + size_t(x)] = 0xFF000000u | colours[size_t((x - 2) * n / (w - 4))];
+    return dib;
+}
+
+// A height field of n x n quads, each facing its own way.
+d3D_Pgons1 Bumps(int n)
+{
+    d3D_Pgons1 set;
+    const auto z = [n](int i, int j) { return 0.15 * std::sin(i * 7.0 / n) * std::cos(j * 5.0 / n + i * 0.3); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            P3A quad;
+            for (const auto& [a, b] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}})
+                quad.Add(P3(double(a) / n, double(b) / n, z(a, b)));
+            set.AddFacePoints(quad);
+        }
+    set.SetColor(0x3080C0);
+    return set;
 }
 
 } // namespace
@@ -263,6 +319,60 @@ TEST(WriteImageEMF, AnOpaqueImageIsOneHalftoneStretchAndAnEmptyOneNoPicture)
     EXPECT_EQ(none[0].type, EMR_EOF);
 }
 
+// An image of clear and opaque pixels with few colours becomes a mask ANDed
+// and the colours ORed, both run-length coded, when that is smaller than its
+// pixels; any other image stays one blend. Played back, every form shows
+// the image over any background.
+TEST(WriteImageEMF, AClearAndOpaqueImageOfFewColoursIsAMaskAndColoursInRuns)
+{
+    TempFolder dir;
+    std::vector<uint32_t> many;
+    for (uint32_t c = 0; c < 300; ++c)
+        many.push_back(c * 0x010305u);
+    i_DIB speckled = Blocks(40, 30, {0xFF0000, 0x00FF00});
+    for (size_t k = 0; k < speckled.Pixels().size(); k += 2)
+        speckled.Pixels()[k] = 0xFF000000u | uint32_t(k % 7) * 0x203040u;
+    const struct {
+        const char* name;
+        i_DIB image;
+        bool runs;
+    } cases[] = {
+        {"red, black and blue blocks", Blocks(120, 80, {0xFF0000, 0x000000, 0x0000FF}), true},
+        {"a white block", Blocks(40, 30, {0xFFFFFF}), true},
+        {"300 colours", Blocks(600, 20, many), false},
+        {"every other pixel another colour", speckled, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = dir / L"runs.emf";
+        ASSERT_TRUE(WriteImageEMF(c.image, path));
+        ENHMETAHEADER h;
+        const std::vector<uint8_t> bytes = FileBytes(path);
+        const std::vector<EmfRecord> records = Records(bytes, h);
+        const size_t pixelBytes = c.image.Pixels().size() * 4;
+        if (c.runs) {
+            EXPECT_EQ(CountType(records, EMR_ALPHABLEND), 0);
+            ASSERT_EQ(CountType(records, EMR_STRETCHDIBITS), 2);
+            std::vector<uint32_t> rops;
+            for (const EmfRecord& r : records)
+                if (r.type == EMR_STRETCHDIBITS) {
+                    rops.push_back(r.bytes.U32(68));
+                    const ByteView bmi = r.bytes.Sub(r.bytes.U32(48), r.bytes.U32(52));
+                    EXPECT_EQ(bmi.U16(14), 8);
+                    EXPECT_EQ(bmi.U32(16), BI_RLE8);
+                    EXPECT_GT(bmi.I32(8), 0); // bottom-up, as run-length coding must be
+                }
+            EXPECT_EQ(rops, (std::vector<uint32_t>{SRCAND, SRCPAINT}));
+            EXPECT_LT(bytes.size(), pixelBytes);
+        } else {
+            EXPECT_EQ(CountType(records, EMR_ALPHABLEND), 1);
+            EXPECT_EQ(CountType(records, EMR_STRETCHDIBITS), 0);
+        }
+        EXPECT_EQ(PlayedMisses(path, c.image, RGB(255, 255, 255)), 0);
+        EXPECT_EQ(PlayedMisses(path, c.image, RGB(0, 0, 0)), 0);
+    }
+}
+
 TEST(WriteImageEMF, ReportsAFolderOrFileItCannotMakeAndLeavesNoFile)
 {
     TempFolder dir;
@@ -346,7 +456,7 @@ TEST_F(RenderedImages, ThumbnailTakesTheSourceTimeAndSparesProtectedFilesOutside
     ENHMETAHEADER h;
     const std::vector<uint8_t> bytes = FileBytes(emf);
     const std::vector<EmfRecord> records = Records(bytes, h);
-    EXPECT_EQ(CountType(records, EMR_ALPHABLEND), 1);
+    EXPECT_EQ(CountType(records, EMR_STRETCHDIBITS), 2); // the mask and the colours
     EXPECT_EQ(F_Stat(emf).GetMTime(), F_Stat(source).GetMTime());
 
     // A read-only target outside the temporary and cache folders stays.
@@ -368,4 +478,41 @@ TEST_F(RenderedImages, ThumbnailTakesTheSourceTimeAndSparesProtectedFilesOutside
     // A target that cannot be written: no path comes back.
     RunSh("mkdir -p \"$0\"", {ToSysPath(m_env.Wide("/dir.emf"))});
     EXPECT_EQ(MakeThumbnailEMF(source, m_env.Wide("/dir.emf"), cube), L"");
+}
+
+// A thumbnail grows with what it shows: a cube's few faces take a few runs
+// a row, in two copies of at most 500 rows; a model of thousands of faces
+// in as many shades is a picture of its pixels. Both play back as the
+// rendering over any background.
+TEST_F(RenderedImages, ASmallModelsThumbnailIsSmallABigOnesStillShowsIt)
+{
+    d3D_PgonsA cube;
+    cube.Add(FacesSet({PlusX, MinusX, PlusY, MinusY, PlusZ, MinusZ}, 0x00FF00));
+    d3D_PgonsA bumps;
+    bumps.Add(Bumps(120));
+    const std::wstring source = m_env.Wide("/model.stl");
+    WriteSysFile(ToSysPath(source), "solid");
+    const P3 direction(-600, -1000, 700);
+    const struct {
+        const char* name;
+        const d3D_PgonsA& sets;
+        size_t most;
+    } cases[] = {{"cube", cube, 32 * 1024}, {"bumps", bumps, 2 * 500 * 500 * 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring emf = m_env.Wide("/out/thumb.emf");
+        ASSERT_EQ(MakeThumbnailEMF(source, emf, c.sets), emf);
+        const size_t size = FileBytes(emf).size();
+        EXPECT_LT(size, c.most);
+        // The rendering MakeThumbnailEMF makes.
+        const Box3 box = c.sets.GetExtent();
+        const P3 d = box.max - box.min;
+        const double diagonal = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const EyeM eye = EyeM::EyeM_Pos(direction * diagonal, 'P', (box.min + box.max) * 0.5);
+        const i_DIB image = i_DIB::RenderPgons(c.sets, CRect(0, 0, 500, 500), eye);
+        ASSERT_GT(image.Width(), 100);
+        EXPECT_EQ(PlayedMisses(emf, image, RGB(255, 255, 255)), 0);
+        EXPECT_EQ(PlayedMisses(emf, image, RGB(0, 0, 0)), 0);
+        RecordProperty(c.name, int(size));
+    }
 }

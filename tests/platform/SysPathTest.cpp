@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <chrono>
-#include <ctime>
 #include <string>
-#include <thread>
 
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
 #include "platform/PathResolve.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
+#include "tests/common/ClockAhead.h"
 #include "tests/common/Scratch.h"
 
 TEST(SysPath, BackslashInsideSlashAtTheSystem)
@@ -119,10 +116,8 @@ TEST(PathResolve, KeptAnswersFollowTheFolderEntries)
     ScratchFolder scratch;
     const std::string root = scratch.Path();
     ASSERT_EQ(0, RunSh("mkdir -p \"$0/Dir\" && : > \"$0/Dir/one.txt\"", {root}));
-    struct stat dir {};
-    ASSERT_EQ(0, ::stat((root + "/Dir").c_str(), &dir));
-    while (time(nullptr) <= dir.st_ctim.tv_sec + 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Settled at once: the clock the answers are kept by runs ahead.
+    const ClockAhead ahead;
     auto resolve = [&](const std::string& tail) {
         std::string sys;
         return ResolveExistingPath(FromSysPath(root + "/" + tail), sys) ? sys : std::string("(missing)");

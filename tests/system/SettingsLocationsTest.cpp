@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
-#include <thread>
 
 #include "platform/PrivateProfile.h"
 #include "platform/SettingsSnapshot.h"
 #include "system/Profile.h"
 #include "system/ProfileINI.h"
+#include "tests/common/ClockAhead.h"
 #include "tests/system/SettingsFixture.h"
 
 namespace {
@@ -167,9 +165,8 @@ TEST_F(SettingsLocationsTest, RememberedIniIsCheckedAgainAfterAChange)
     WriteBytes(rewritten, utf16);
     struct stat before {};
     ASSERT_EQ(0, ::stat(ToSysPath(rewritten).c_str(), &before));
-    // Settled: both file times lie more than a second back.
-    while (time(nullptr) <= before.st_ctim.tv_sec + 2)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Settled at once: the clock the program reads runs ahead.
+    const ClockAhead ahead;
     for (const std::wstring& path : {gone, rewritten}) {
         ASSERT_EQ(path, IniPathForName(path.c_str()));
         ASSERT_EQ(utf16, ReadBytes(path));

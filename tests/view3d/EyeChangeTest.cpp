@@ -10,10 +10,12 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <thread>
 
+#include "platform/Messages.h"
 #include "platform/QtWnd.h"
 #include "tests/common/Widgets.h"
 #include "tests/view3d/ViewFixture.h"
@@ -544,20 +546,23 @@ TEST_F(EyeChangeTest, TheWindowsTimerDrivesTheRotationUntilACommand)
     Run(41040);
     const EyeV start = m_eye.GetEye();
     Run(41341);
-    for (int i = 0; i < 200 && m_eye.GetEye().IsEqual(start); ++i) {
+    // The first tick comes within a generous deadline, however loaded the machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_eye.GetEye().IsEqual(start) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         GuiApplication::ProcessEvents();
     }
     EXPECT_FALSE(m_eye.GetEye().IsEqual(start));
-    // The command kills the timer first; a tick already due is not delivered.
+    // The command kills the timer first; a tick already due (the pause only
+    // makes one due: any length above the timing will do) is not delivered.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Run(41040);
     const EyeV stopped = m_eye.GetEye();
-    for (int i = 0; i < 10; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        GuiApplication::ProcessEvents();
-    }
+    GuiApplication::ProcessEvents();
+    GuiApplication::ProcessEvents();
     EXPECT_TRUE(m_eye.GetEye().IsEqual(stopped));
+    // No timer is left to tick later.
+    EXPECT_FALSE(KillTimer(m_view.Handle(), 10));
 }
 
 TEST_F(EyeChangeTest, TheMiddleButtonWithShiftAndControlRecentres)
