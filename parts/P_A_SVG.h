@@ -172,7 +172,8 @@ void SVG_ReadPathData(Parts1& part, const std::wstring& d);
 // copy could be made.
 CString SVG_MakeEditCopy(const wchar_t* path);
 // Xml_ReadFile of an SVG file; when that gives an empty element, of its edit
-// copy. An empty element when both fail. (Kept beside the edit copy so that
+// copy, unless the reader refused the file for a bound. An empty element
+// when both fail. (Kept beside the edit copy so that
 // the XML reader does not call back into the drawing layer.)
 Xml_E Xml_ReadSvg(const std::wstring& path);
 

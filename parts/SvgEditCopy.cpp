@@ -9,6 +9,7 @@
 #include "system/FileContents.h"
 #include "system/Files.h"
 #include "system/Paths.h"
+#include "system/ReadFailure.h"
 #include "system/StrToolsCS.h"
 #include "system/TempFolders.h"
 #include "system/TextArchive.h"
@@ -119,8 +120,16 @@ CString SVG_MakeEditCopy(const wchar_t* path)
 
 Xml_E Xml_ReadSvg(const std::wstring& path)
 {
-    Xml_E root = Xml_ReadFile(path);
-    if (!root.IsEmpty())
+    ReadFailure refused;
+    Xml_E root;
+    {
+        ReadFailureScope why;
+        root = Xml_ReadFile(path);
+        refused = why.Failure();
+    }
+    // A document refused for its cost is refused in a copy too.
+    ReportReadFailure(refused);
+    if (!root.IsEmpty() || !refused.IsEmpty())
         return root;
     const CString copy = SVG_MakeEditCopy(path.c_str());
     return copy.IsEmpty() ? Xml_E() : Xml_ReadFile(copy.Std());

@@ -43,6 +43,19 @@ namespace {
 
 std::atomic<uint64_t> g_maxBytes{ZipLimits{}.maxBytes};
 std::atomic<uint64_t> g_maxEntries{ZipLimits{}.maxEntries};
+std::atomic<uint64_t> g_maxRatio{ZipLimits{}.maxRatio};
+std::atomic<uint64_t> g_ratioFrom{ZipLimits{}.ratioFrom};
+
+const wchar_t* const kBeyondBound = L"inflated bytes beyond the bound";
+
+// The most bytes that so many compressed bytes may inflate to.
+uint64_t RatioBound(const ZipLimits& limits, uint64_t compressed)
+{
+    const uint64_t room = UINT64_MAX - limits.ratioFrom;
+    if (limits.maxRatio != 0 && compressed > room / limits.maxRatio)
+        return UINT64_MAX;
+    return limits.ratioFrom + compressed * limits.maxRatio;
+}
 
 // The system path of an existing entry, else the path as it would be made.
 std::string SysOf(const std::wstring& path)
@@ -158,13 +171,15 @@ void RemoveTree(const std::string& folder)
 
 ZipLimits GetZipLimits()
 {
-    return {g_maxBytes.load(), g_maxEntries.load()};
+    return {g_maxBytes.load(), g_maxEntries.load(), g_maxRatio.load(), g_ratioFrom.load()};
 }
 
 void SetZipLimits(const ZipLimits& limits)
 {
     g_maxBytes = limits.maxBytes;
     g_maxEntries = limits.maxEntries;
+    g_maxRatio = limits.maxRatio;
+    g_ratioFrom = limits.ratioFrom;
 }
 
 // --- Writing -------------------------------------------------------------------
@@ -412,7 +427,7 @@ bool InflateEntry(zip_t* za, zip_uint64_t index, uint64_t maxBytes, uint64_t& in
         }
         inflated += uint64_t(got);
         if (inflated > maxBytes) {
-            problem = L"inflated bytes beyond the bound";
+            problem = kBeyondBound;
             break;
         }
         if (!took(size_t(got)))
@@ -421,6 +436,23 @@ bool InflateEntry(zip_t* za, zip_uint64_t index, uint64_t maxBytes, uint64_t& in
     zip_fclose(zf);
     return ok;
 }
+
+bool IsDeflated(const zip_stat_t& st)
+{
+    return (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE;
+}
+
+// An entry's bytes written to a file as they come, through one buffer.
+struct FileOut {
+    int fd;
+    std::vector<unsigned char>& buffer;
+    std::pair<unsigned char*, size_t> Room(uint64_t) { return {buffer.data(), buffer.size()}; }
+    bool Took(size_t n) { return write(fd, buffer.data(), n) == ssize_t(n); }
+};
+
+template <class Out>
+bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem, Out& out,
+                const zip_stat_t& st);
 
 // Writes the folders of the entry's path and, for a file, its bytes.
 // inflated counts the bytes read so far against the bound.
@@ -447,10 +479,15 @@ bool WriteEntry(zip_t* za, int root, const Entry& e, uint64_t maxBytes, uint64_t
         problem = L"cannot create a file";
         return false;
     }
-    static thread_local std::vector<char> buffer(1 << 16);
-    bool ok = InflateEntry(
-        za, e.index, maxBytes, inflated, problem, [&] { return std::pair(buffer.data(), buffer.size()); },
-        [&](size_t got) { return write(fd, buffer.data(), got) == ssize_t(got); });
+    static thread_local std::vector<unsigned char> buffer(1 << 16);
+    FileOut out{fd, buffer};
+    zip_stat_t st;
+    zip_stat_init(&st);
+    bool ok = zip_stat_index(za, e.index, 0, &st) == 0 && IsDeflated(st)
+                  ? InflateRaw(za, e, maxBytes, inflated, problem, out, st)
+                  : InflateEntry(
+                        za, e.index, maxBytes, inflated, problem, [&] { return out.Room(0); },
+                        [&](size_t got) { return out.Took(got); });
     if (ok && e.mtime > 0) {
         const timespec times[2] = {{e.mtime, 0}, {e.mtime, 0}};
         futimens(fd, times);
@@ -495,11 +532,12 @@ public:
         }
         return {m_bytes.data() + m_filled, m_bytes.size() - m_filled};
     }
-    void Took(size_t n)
+    bool Took(size_t n)
     {
         m_filled += n;
         if (m_filling)
             m_filling->Filled(m_filled);
+        return true;
     }
     size_t Filled() const { return m_filled; }
     // Ends the filling (whole: the entry was read and checked) and waits
@@ -535,10 +573,15 @@ size_t InputRoom(const zip_stat_t& st)
 // where libzip would inflate it in small pieces through its own buffer, and
 // its CRC summed piece by piece while the bytes are fresh in the cache: the
 // same bytes, refused where libzip refuses (a damaged stream, a wrong CRC);
-// a stream cut short ends where it stops, as there.
-bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem,
-                HeldBuffer& out, const zip_stat_t& st)
+// a stream cut short ends where it stops, as there. Refused too when its
+// bytes outgrow the ratio bound of the compressed bytes read so far, so
+// that a bomb stops after little. out gives room (Room) and takes what was
+// put there (Took, false to stop).
+template <class Out>
+bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated, std::wstring& problem, Out& out,
+                const zip_stat_t& st)
 {
+    const ZipLimits limits = GetZipLimits();
     zip_file_t* zf = zip_fopen_index(za, e.index, ZIP_FL_COMPRESSED);
     if (!zf)
         return false;
@@ -566,10 +609,15 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
         const uInt before = zs.avail_out;
         rc = ok ? inflate(&zs, Z_NO_FLUSH) : Z_OK;
         crc = crc32_z(crc, room, before - zs.avail_out);
-        out.Took(before - zs.avail_out);
         inflated += before - zs.avail_out;
-        if (inflated > maxBytes) {
-            problem = L"inflated bytes beyond the bound";
+        if (!out.Took(before - zs.avail_out)) {
+            ok = false;
+        } else if (inflated > maxBytes) {
+            problem = kBeyondBound;
+            ok = false;
+        } else if (zs.total_out > RatioBound(limits, zs.total_in)) {
+            problem = L"entry inflating beyond " + std::to_wstring(limits.maxRatio) +
+                      L" times its compressed bytes: " + EntryPath(e);
             ok = false;
         } else if (rc == Z_BUF_ERROR && inputEnded && zs.avail_in == 0) {
             break;
@@ -586,8 +634,9 @@ bool InflateRaw(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated
 // states, but never more than its compressed bytes can give (a deflate
 // stream at most 1032 bytes a byte, a stored entry itself; and no more
 // compressed bytes than the archive holds) nor the bytes left to the bound;
-// a header that overstates allocates nothing for it. Beyond that room the
-// buffer grows as the bytes come.
+// a header that overstates allocates nothing for it, nor does a deflated
+// size past the ratio bound (see ZipLimits), refused as it comes. Beyond
+// that room the buffer grows as the bytes come.
 uint64_t FirstRoom(const zip_stat_t& st, bool known, uint64_t left, uint64_t archiveBytes)
 {
     constexpr uint64_t kMostPerByte = 1032, kUnknownMethodRoom = uint64_t(1) << 20;
@@ -598,6 +647,8 @@ uint64_t FirstRoom(const zip_stat_t& st, bool known, uint64_t left, uint64_t arc
         const uint64_t comp = std::min<uint64_t>(st.comp_size, archiveBytes);
         if (st.comp_method == ZIP_CM_STORE)
             most = comp;
+        else if (st.comp_method == ZIP_CM_DEFLATE && st.size > RatioBound(GetZipLimits(), comp))
+            most = 0;
         else if (st.comp_method == ZIP_CM_DEFLATE)
             most = comp > UINT64_MAX / kMostPerByte ? UINT64_MAX : comp * kMostPerByte;
     }
@@ -619,7 +670,7 @@ bool HoldEntry(zip_t* za, const Entry& e, uint64_t maxBytes, uint64_t& inflated,
     bool ok = false;
     {
         HeldBuffer out(bytes, room, stated ? filling : nullptr);
-        if (known && (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE)
+        if (known && IsDeflated(st))
             ok = InflateRaw(za, e, maxBytes, inflated, problem, out, st);
         else
             ok = InflateEntry(
@@ -694,7 +745,11 @@ uint64_t ArchiveBytes(const std::wstring& archive)
 ZipUnpackResult Unpack(const std::wstring& archive, const std::wstring& parent, uint64_t maxBytes,
                        const ZipHoldPick* pick, ZipHeld* held, FillingBytes* filling)
 {
-    maxBytes = std::min(maxBytes, GetZipLimits().maxBytes);
+    const ZipLimits limits = GetZipLimits();
+    const uint64_t archiveBytes = ArchiveBytes(archive), byRatio = RatioBound(limits, archiveBytes);
+    maxBytes = std::min(maxBytes, limits.maxBytes);
+    const bool ratioBinds = byRatio < maxBytes;
+    maxBytes = std::min(maxBytes, byRatio);
     ZipUnpackResult result;
     zip_t* za = OpenForReading(archive);
     if (!za) {
@@ -708,7 +763,7 @@ ZipUnpackResult Unpack(const std::wstring& archive, const std::wstring& parent, 
         if (!mkdtemp(root.data())) {
             result.problem = L"cannot make the folder";
         } else if (WriteEntries(za, root, entries, maxBytes, result,
-                                {hold, held ? &held->bytes : nullptr, filling}, ArchiveBytes(archive))) {
+                                {hold, held ? &held->bytes : nullptr, filling}, archiveBytes)) {
             result.ok = true;
             result.folder = FromSysPath(root);
             if (hold)
@@ -718,6 +773,8 @@ ZipUnpackResult Unpack(const std::wstring& archive, const std::wstring& parent, 
         }
     }
     zip_discard(za);
+    if (!result.ok && ratioBinds && result.problem == kBeyondBound)
+        result.problem = L"inflated bytes beyond " + std::to_wstring(limits.maxRatio) + L" times the archive's size";
     if (!result.ok && held)
         *held = ZipHeld();
     return result;

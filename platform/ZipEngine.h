@@ -15,9 +15,15 @@
 #include "platform/FillingBytes.h"
 
 // Bounds of one unpacking: the bytes actually inflated and the entries.
+// Past ratioFrom bytes, the bytes inflated stay within maxRatio times the
+// compressed bytes they come from: those read so far of a deflated entry,
+// and the archive's size for the whole unpacking. Documents compress some
+// 3 to 20 times; a bomb of repeated bytes about 1000.
 struct ZipLimits {
     uint64_t maxBytes = uint64_t(2) << 30;
     uint64_t maxEntries = 100000;
+    uint64_t maxRatio = 100;
+    uint64_t ratioFrom = uint64_t(32) << 20;
 };
 // The process-wide bounds (the defaults above unless changed).
 ZipLimits GetZipLimits();
@@ -80,7 +86,8 @@ struct ZipUnpackResult {
 // (a leading separator, a drive letter, a UNC name), has a ".." component
 // (either separator), is a symbolic link or another special entry, or is
 // encrypted; when the entries exceed GetZipLimits().maxEntries or the
-// bytes actually inflated exceed maxBytes; when two entries name one path;
+// bytes actually inflated exceed maxBytes or the bound of their ratio (see
+// ZipLimits); when two entries name one path;
 // and on any read or write error. Files and folders are created only below
 // the fresh folder, never through a link, with plain modes; file times come
 // from the archive.

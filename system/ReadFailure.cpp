@@ -27,6 +27,11 @@ void ReportReadFailure(const wchar_t* format, std::wstring what, std::wstring wh
     t_scope->m_failure = {format ? format : L"", std::move(what), std::move(where)};
 }
 
+void ReportReadFailure(const ReadFailure& failure)
+{
+    ReportReadFailure(failure.format.c_str(), failure.what, failure.where);
+}
+
 bool ReadFailureWanted() { return t_scope && t_scope->Failure().IsEmpty(); }
 
 bool StartsAsMarkup(const std::wstring& text)

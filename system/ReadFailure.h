@@ -36,6 +36,8 @@ private:
 // Tells the innermost scope of the thread why the read fails, unless it
 // already holds a reason.
 void ReportReadFailure(const wchar_t* format, std::wstring what, std::wstring where = {});
+// Tells on a failure heard in an inner scope (nothing for none).
+void ReportReadFailure(const ReadFailure& failure);
 // Whether a scope of the thread still waits for a reason: a reader may
 // skip a look for the fault when none does.
 bool ReadFailureWanted();

@@ -1,6 +1,7 @@
 #include "system/Xml_Read.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -22,6 +23,7 @@
 #include "platform/ZipEngine.h"
 #include "system/Files.h"
 #include "system/Message.h"
+#include "system/ReadFailure.h"
 #include "system/TextFiles.h"
 #include "system/Xml_EncodingScan.h"
 #include "system/Xml_Walk.h"
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr int kMaxDepth = 1000;
+std::atomic<size_t> g_maxToken{Xml_Limits{}.maxToken};
 // The progress position moves at most once per this many characters read.
 constexpr size_t kProgressStride = 1u << 16;
 // The attribute of an element that a walk handed out: its number.
@@ -722,8 +725,12 @@ void Reader<U>::ParseTagInto(size_t from, size_t to)
     }
     std::vector<Xml_Attribute>* list = nullptr;
     size_t count = 0;
-    bool keep = true;
+    bool keep = true, tooLong = false;
+    const size_t maxToken = g_maxToken.load();
     ForEachToken(t, [&](size_t b, size_t e) {
+        tooLong = tooLong || e - b > maxToken;
+        if (tooLong)
+            return;
         const View token = t.substr(b, e - b);
         if (!list) {
             m_tagName = InternAt(0, token);
@@ -748,6 +755,14 @@ void Reader<U>::ParseTagInto(size_t from, size_t to)
             list->emplace_back(attribute, MakeValue(value));
         ++count;
     });
+    if (tooLong) {
+        ReportReadFailure(L"XML", L"タグの名前か属性が " + std::to_wstring(maxToken) + L" 文字より長くなっています",
+                          list ? ElementAt(m_tagName.Str()) : std::wstring());
+        failed = true;
+        Stop();
+        list = nullptr;
+        count = 0;
+    }
     if (!list) {
         m_tagName = Xml_Name();
         list = &m_tag.RefillTag(m_tagName);
@@ -826,6 +841,8 @@ Item Reader<U>::ReadElement(size_t& pos, int depth)
         return Item();
     }
     ParseTagInto(pos + 1, end);
+    if (failed)
+        return Item();
     Item item;
     item.kind = Kind::Element;
     size_t from = pos + 1, to = end;
@@ -1358,6 +1375,10 @@ int DeclaredEncoding(const std::wstring* lines, size_t count)
 } // namespace
 
 // --- Reader entry points ----------------------------------------------------------
+
+Xml_Limits Xml_GetLimits() { return {g_maxToken.load()}; }
+
+void Xml_SetLimits(const Xml_Limits& limits) { g_maxToken = limits.maxToken; }
 
 Xml_E Xml_ParseDocument(const std::wstring& text)
 {

@@ -9,8 +9,9 @@
 // Bad input: a ">" inside a quoted attribute value does not end a tag; an end
 // tag closes only an element of exactly its name (an end tag of an enclosing
 // element ends the inner ones, any other is skipped); a "<", "<!--" or "<?"
-// that is never closed ends reading; nesting deeper than 1000 elements makes
-// the document an empty element. Texts and attribute values have the five
+// that is never closed ends reading; nesting deeper than 1000 elements, and
+// a name or attribute of a tag longer than Xml_GetLimits().maxToken (told as
+// a read failure), make the document an empty element. Texts and attribute values have the five
 // predefined entities and numeric character references decoded.
 #pragma once
 
@@ -26,6 +27,17 @@
 #include "system/Xml_E.h"
 
 class MessageBase;
+
+// Bounds of every reading: the longest name or attribute (name, "=" and
+// value) of a tag, in units of the text read (bytes of UTF-8). A coordinate
+// list of a model of millions of triangles takes some tens of MB.
+struct Xml_Limits {
+    size_t maxToken = size_t(256) << 20;
+};
+// The process-wide bounds (the defaults above unless changed).
+Xml_Limits Xml_GetLimits();
+// Tests lower the bounds with it.
+void Xml_SetLimits(const Xml_Limits& limits);
 
 // The white space of markup and the one the reader trims from the ends of a
 // text: IsSpaceW, with the ASCII answer inline (asked for every unit of a tag).
@@ -89,7 +101,7 @@ Xml_E Xml_ParseElement(const std::wstring& text, size_t& pos, MessageBase* progr
 // Name and attributes of the text between "<" and ">": the first token is
 // the name; tokens with "=" give attributes (one pair of enclosing quotes
 // removed, references decoded), others are ignored. Empty for an empty
-// text, "?...?" and a comment tag.
+// text, "?...?", a comment tag and a token past the bound.
 Xml_E Xml_ParseTag(const std::wstring& tagText);
 
 // The tokens of a tag: white space and "/" separate them, a quoted run

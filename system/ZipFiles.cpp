@@ -246,12 +246,17 @@ std::wstring ExtractZipFileHoldingWhile(const std::wstring& archive, uint64_t ma
     FillingBytes filling;
     std::wstring folder;
     std::exception_ptr failure;
+    // Reasons are heard on each thread and told here after the unpacking's
+    // end, the archive's first: a refused archive names the fault.
+    ReadFailure unpackWhy, readWhy;
     const auto unpack = [&](FillingBytes* shown) {
+        ReadFailureScope why;
         try {
             folder = ExtractInto(ImportUnpackFolder(), archive, maxBytes, inflated, &pick, &held, shown);
         } catch (...) {
             failure = std::current_exception();
         }
+        unpackWhy = why.Failure();
         filling.End(false);
     };
     std::thread unpacking;
@@ -273,8 +278,12 @@ std::wstring ExtractZipFileHoldingWhile(const std::wstring& archive, uint64_t ma
                     thread.join();
             }
         } joined{filling, unpacking};
+        ReadFailureScope why;
         read(filling);
+        readWhy = why.Failure();
     }
+    ReportReadFailure(unpackWhy);
+    ReportReadFailure(readWhy);
     if (failure)
         std::rethrow_exception(failure);
     return folder;

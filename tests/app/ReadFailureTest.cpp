@@ -12,6 +12,7 @@
 #include "platform/ZipEngine.h"
 #include "system/Files.h"
 #include "system/ReadFailure.h"
+#include "system/Xml_Read.h"
 #include "system/TextFiles.h"
 #include "tests/system/SettingsFixture.h"
 #include "tests/system/TempEnv.h"
@@ -202,6 +203,37 @@ TEST_F(ReadFailureTest, PackagesTellWhatInThemWasWrong)
         SCOPED_TRACE(testing::PrintToString(c.path));
         EXPECT_EQ(Why(c.path), c.why);
     }
+}
+
+// What would cost past a bound is refused with the bound: a tag's attribute
+// past the XML bound (lowered here) in a document read from a file or from a
+// package, and a package whose document inflates far beyond its compressed
+// bytes (a bomb of zeros, at the default bounds).
+TEST_F(ReadFailureTest, WhatCostsPastABoundIsRefused)
+{
+    const Xml_Limits old = Xml_GetLimits();
+    Xml_SetLimits({1000});
+    std::string path = "M 0 0";
+    while (path.size() < 1000)
+        path += " L 1 2 L 3 4";
+    const std::string dae = "<COLLADA><asset><unit name=\"" + std::string(1000, 'm') + "\" meter=\"1\"/></asset></COLLADA>";
+    const std::wstring past = L"XML: タグの名前か属性が 1000 文字より長くなっています";
+    const struct {
+        std::wstring path;
+        std::wstring why;
+    } cases[] = {
+        {Write("/long.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"" + path + "\"/></svg>\n"),
+         past + L"（要素 <path>）"},
+        {Write("/long.dae", dae), past + L"（要素 <unit>）"},
+        {Package("/long.zae", {{"scene.dae", dae}}), past + L"（要素 <unit>）"},
+        {Package("/bomb.zae", {{"bomb.dae", std::string(48 << 20, '\0')}}),
+         L"ZAE: パッケージ（ZIP）を展開できません（entry inflating beyond 100 times its compressed bytes: bomb.dae）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.path));
+        EXPECT_EQ(Why(c.path), c.why);
+    }
+    Xml_SetLimits(old);
 }
 
 // Files whose faces come to nothing beside line segments: the lines are

@@ -5,6 +5,8 @@
 
 #include "parts/P_A_SVG.h"
 #include "platform/SysPath.h"
+#include "system/ReadFailure.h"
+#include "system/TempFolders.h"
 #include "system/Xml_Read.h"
 #include "tests/common/Scratch.h"
 #include "tests/parts/SvgDescribe.h"
@@ -163,6 +165,25 @@ TEST(SvgInTest, DoctypeEditCopyKeepsTheFileBytes)
     // The UTF-8 text arrives intact (the design decoded the bytes as code
     // page 932 and garbled it).
     EXPECT_EQ(Describe(SVG_LoadPartsA(source.c_str())), L"P(0,0) P(100,50) | T(10,20)'墓石'/1.5 | L(0,0)(100,50)");
+}
+
+// A file the XML reader refuses for a bound is told so, and no edit copy of
+// it is made: the copy would cost as much and be refused too.
+TEST(SvgInTest, AFileRefusedForABoundIsNotCopied)
+{
+    const Xml_Limits old = Xml_GetLimits();
+    Xml_SetLimits({64});
+    std::string path = "M 0 0";
+    while (path.size() <= 64)
+        path += " L 1 2";
+    const SvgFile file("<path d=\"" + path + "\"/>", "refused_for_a_bound.svg");
+    ReadFailureScope why;
+    EXPECT_EQ(SVG_ToPartsA(file.Path()).GetSize(), 0);
+    Xml_SetLimits(old);
+    EXPECT_EQ(why.Failure().Text(), L"XML: タグの名前か属性が 64 文字より長くなっています（要素 <path>）");
+    EXPECT_EQ(RunShOutput("find \"$0\" -name refused_for_a_bound.svg | wc -l | tr -d ' \\n'",
+                          {ToSysPath(GetTempFolderCS().Std())}),
+              "0");
 }
 
 TEST(SvgInTest, EditCopyIsMadeAfreshForEveryFile)

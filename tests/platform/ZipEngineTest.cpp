@@ -329,6 +329,85 @@ TEST(ZipEngine, AHeldDeflatedFileIsWholeAtEverySize)
     }
 }
 
+namespace {
+
+// The files (name, bytes) of src deflated into the archive x.zip in out.
+std::wstring Deflated(const ScratchFolder& src, const ScratchFolder& out,
+                      const std::vector<std::pair<std::string, std::string>>& files)
+{
+    for (const auto& [name, bytes] : files)
+        WriteSysFile(src.Path() + "/" + name, bytes);
+    ZipWriter writer;
+    EXPECT_TRUE(writer.Open(out.WidePath("/x.zip")) && writer.Add(src.WidePath(), true) && writer.Commit());
+    return out.WidePath("/x.zip");
+}
+
+} // namespace
+
+// Past ratioFrom bytes, an entry inflates to at most maxRatio times the
+// compressed bytes read so far, and an unpacking to maxRatio times the
+// archive's size, whether the bytes are held or written: a bomb stops after
+// little, and digits that compress as documents do are unpacked whole.
+TEST(ZipEngine, InflatingFarBeyondTheCompressedBytesIsRefused)
+{
+    std::string digits(3 << 20, ' ');
+    uint32_t seed = 7;
+    for (char& c : digits) {
+        seed = seed * 1103515245u + 12345u;
+        c = (seed >> 24) % 11 == 10 ? ' ' : char('0' + (seed >> 24) % 11);
+    }
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 16; ++i)
+        many.push_back({"z" + std::to_string(i + 10) + ".bin", std::string(256 << 10, '\0')});
+    const struct {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::wstring problem; // empty: unpacked
+    } cases[] = {
+        {{{"zeros.bin", std::string(8 << 20, '\0')}}, L"entry inflating beyond 100 times its compressed bytes: zeros.bin"},
+        {many, L"inflated bytes beyond 100 times the archive's size"},
+        {{{"digits.txt", digits}, {"zeros.bin", std::string(900 << 10, '\0')}}, L""},
+    };
+    const ZipLimitsScope limits({uint64_t(1) << 30, 100000, 100, uint64_t(1) << 20});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files.front().first);
+        ScratchFolder src, out, plainDir, heldDir;
+        const std::wstring zip = Deflated(src, out, c.files);
+        const ZipUnpackResult plain = ZipUnpack(zip, plainDir.WidePath());
+        ZipHeld held;
+        const ZipUnpackResult r = ZipUnpackHolding(zip, heldDir.WidePath(), uint64_t(1) << 30, LastName, held);
+        for (const ZipUnpackResult* u : {&plain, &r}) {
+            EXPECT_EQ(u->ok, c.problem.empty());
+            EXPECT_EQ(u->problem, c.problem);
+            // Refused within the bound and a piece of output beyond it.
+            EXPECT_LE(u->inflated, c.problem.empty() ? digits.size() + (900 << 10) : (3u << 20));
+        }
+        if (c.problem.empty()) {
+            EXPECT_EQ(ReadSysFile(ToSysPath(r.folder) + "/digits.txt"), digits);
+            EXPECT_TRUE(std::string(held.bytes.begin(), held.bytes.end()) == std::string(900 << 10, '\0'));
+            EXPECT_EQ(ReadSysFile(ToSysPath(plain.folder) + "/digits.txt"), digits);
+        } else {
+            EXPECT_EQ(EntryCount(plainDir.Path()), "0");
+            EXPECT_EQ(EntryCount(heldDir.Path()), "0");
+        }
+    }
+}
+
+// At the default bounds a bomb of 64 MiB of zeros (some 64 KiB deflated)
+// stops a little past 32 MiB instead of being inflated whole.
+TEST(ZipEngine, ABombStopsEarlyAtTheDefaultBounds)
+{
+    ScratchFolder src, out, dir;
+    RunSh("truncate -s 64M \"$0\"/bomb.dae", {src.Path()});
+    ZipWriter writer;
+    ASSERT_TRUE(writer.Open(out.WidePath("/bomb.zae")) && writer.Add(src.WidePath(), true) && writer.Commit());
+    ZipHeld held;
+    const ZipUnpackResult r =
+        ZipUnpackHolding(out.WidePath("/bomb.zae"), dir.WidePath(), uint64_t(1) << 30, LastName, held);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.problem, L"entry inflating beyond 100 times its compressed bytes: bomb.dae");
+    EXPECT_LT(r.inflated, uint64_t(37) << 20);
+}
+
 TEST(ZipEngine, NonArchivesAndMissingFilesFail)
 {
     ScratchFolder dir;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Utf8.h"
+#include "system/ReadFailure.h"
 #include "system/Xml_Out.h"
 #include "system/Xml_Read.h"
 
@@ -123,6 +124,74 @@ TEST(XmlReader, NestingDeeperThan1000Fails)
     EXPECT_TRUE(Xml_ParseDocument(Nested(1001)).IsEmpty());
     // Far deeper than any stack would take: still a plain failure.
     EXPECT_TRUE(Xml_ParseDocument(std::wstring(200000, L'x').replace(0, 0, Nested(100000))).IsEmpty());
+}
+
+namespace {
+
+struct XmlLimitsScope {
+    explicit XmlLimitsScope(const Xml_Limits& limits) : old(Xml_GetLimits()) { Xml_SetLimits(limits); }
+    ~XmlLimitsScope() { Xml_SetLimits(old); }
+    Xml_Limits old;
+};
+
+// The outline of the UTF-8 document read in place (walked when names are
+// given), and the reason told.
+std::wstring ReadBounded(const std::string& text, const std::vector<std::wstring>& walk, std::wstring& why)
+{
+    ReadFailureScope scope;
+    const auto bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const Xml_E doc = walk.empty() ? Xml_ReadBytes(bytes, text.size())
+                                   : Xml_WalkBytes(bytes, text.size(), walk, [](Xml_E&&) {});
+    why = scope.Failure().Text();
+    return doc.IsEmpty() ? L"" : Outline(doc);
+}
+
+} // namespace
+
+// A tag's name or attribute (name, "=" and value) past the bound makes the
+// document an empty element, wherever it stands, and tells why; one at the
+// bound is read, and so is a text of any length.
+TEST(XmlReader, TagTokensPastTheBoundFail)
+{
+    const XmlLimitsScope limits({16});
+    const std::wstring past = L"XML: タグの名前か属性が 16 文字より長くなっています";
+    const struct {
+        std::string text;
+        std::vector<std::wstring> walk;
+        const wchar_t* outline;
+        std::wstring why;
+    } cases[] = {
+        {"<r><p d=\"0123456789AB\"/></r>", {}, L"r [p d=0123456789AB]", L""},
+        {"<r><p d=\"0123456789ABC\"/></r>", {}, L"", past + L"（要素 <p>）"},
+        {"<r><p d=0123456789ABCDE/></r>", {}, L"", past + L"（要素 <p>）"},
+        {"<r><p k=\"1\" d=\"01&amp;3456789ABC\"/></r>", {}, L"", past + L"（要素 <p>）"},
+        {"<r><abcdefghijklmnopq/></r>", {}, L"", past},
+        {"<?pi href=\"0123456789ABCDEF\"?><r/>", {}, L"", past + L"（要素 <pi>）"},
+        // Outside the elements a walk keeps, as inside them.
+        {"<r><q d=\"0123456789ABC\"/><p/></r>", {L"p"}, L"", past + L"（要素 <q>）"},
+        {"<r><p><q d=\"0123456789ABC\"/></p></r>", {L"p"}, L"", past + L"（要素 <q>）"},
+        {"<r>" + std::string(100, '7') + "</r>", {}, L"r '777", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::wstring why;
+        EXPECT_EQ(ReadBounded(c.text, c.walk, why).substr(0, std::wcslen(c.outline)), c.outline);
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_TRUE(Xml_ParseDocument(L"<r a=\"0123456789ABCDEF\"/>").IsEmpty());
+    EXPECT_EQ(Outline(Xml_ParseTag(L"r a=\"0123456789AB\"")), L"r a=0123456789AB");
+}
+
+// At the default bound an attribute of a quarter GiB and more is refused,
+// without a copy of its value.
+TEST(XmlReader, AnAttributePastTheDefaultBoundFails)
+{
+    std::string text = "<svg><path d=\"";
+    text.reserve(Xml_Limits{}.maxToken + 32);
+    text.append(Xml_Limits{}.maxToken, '1').append("\"/></svg>");
+    std::wstring why;
+    EXPECT_EQ(ReadBounded(text, {}, why), L"");
+    EXPECT_EQ(why, L"XML: タグの名前か属性が 268435456 文字より長くなっています（要素 <path>）");
 }
 
 TEST(XmlReader, ParseElementPositions)
