@@ -39,7 +39,6 @@ public:
 
 private:
     std::wstring m_path;
-    DWORD m_handle = 0;
     DWORD m_size = 0;
     std::wstring m_prefix;
 };
