@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "app/Convert3D.h"
@@ -297,15 +298,33 @@ const Format kFormats[] = {
 
 std::string Schema(const char* rel) { return std::string(QUELT_TEST_DATA) + "/schemas/" + rel; }
 
-// What xmllint says of the file when it does not validate (nothing when it
-// does); without a schema, whether it is well-formed. The schemas' imports
-// come from the catalog beside them, never from the network.
-std::string XmlLint(const std::string& file, const std::string& schema)
+// What xmllint says of the files that do not validate, each named (nothing
+// when all do); without a schema, whether they are well-formed. One run
+// reads the schema once for all files. The schemas' imports come from the
+// catalog beside them, never from the network.
+std::string XmlLint(const std::vector<std::string>& files, const std::string& schema)
 {
-    const std::string script = "out=$(XML_CATALOG_FILES=\"$2\" xmllint --nonet --noout " +
-                               std::string(schema.empty() ? "" : "--schema \"$1\" ") +
-                               "\"$0\" 2>&1) || printf '%s' \"$out\" | head -c 1500";
-    return RunShOutput(script, {file, schema, Schema("catalog.xml")});
+    std::vector<std::string> args = {Schema("catalog.xml"), schema};
+    args.insert(args.end(), files.begin(), files.end());
+    // The last argument, RunShOutput's output file, is left out of the list.
+    return RunShOutput("c=\"$0\"; s=\"$1\"; shift; k=$#; "
+                       "for f do k=$((k - 1)); [ \"$k\" -gt 0 ] && set -- \"$@\" \"$f\"; shift; done; "
+                       "out=$(XML_CATALOG_FILES=\"$c\" xmllint --nonet --noout ${s:+--schema \"$s\"} \"$@\" 2>&1) || "
+                       "printf '%s\\n' \"$out\" | grep -v ' validates$' | head -c 3000",
+                       args);
+}
+
+// The schema (empty: none) each xmllint peer of the format judges by.
+std::vector<std::string> XmlSchemas(const Format& format)
+{
+    std::vector<std::string> schemas;
+    if (format.peers & X3dSchema)
+        schemas.push_back(Schema("x3d/x3d-3.3.xsd"));
+    if (format.peers & ColladaSchema)
+        schemas.push_back(Schema("collada/collada_schema_1_4_1.xsd"));
+    if (format.peers & WellFormed)
+        schemas.push_back("");
+    return schemas;
 }
 
 // tovrmlx3d's words on the file (read under a VRML 2 name when its
@@ -344,7 +363,8 @@ std::string AssimpRead(const std::string& file, bool asObj, const Figures& expec
     return Compare(expected, found, counted);
 }
 
-// Every failure of the peers of the format on the file, one a line.
+// Every failure of the peers of the format on the file, one a line
+// (xmllint's apart: see XmlLint).
 std::string Judge(const std::wstring& path, const Format& format, const ModelCase& model, const d3D_PgonsA& written)
 {
     const Figures expected = ModelFigures(written);
@@ -359,12 +379,6 @@ std::string Judge(const std::wstring& path, const Format& format, const ModelCas
         add("assimp", AssimpRead(file, format.peers & AssimpAsObj, expected, model.counted));
     if (format.peers & AssimpFirstVolume && meshes)
         add("assimp", AssimpRead(file, false, ModelFigures(written, true), model.counted));
-    if (format.peers & X3dSchema)
-        add("xmllint x3d-3.3.xsd", XmlLint(file, Schema("x3d/x3d-3.3.xsd")));
-    if (format.peers & ColladaSchema)
-        add("xmllint collada_schema_1_4_1.xsd", XmlLint(file, Schema("collada/collada_schema_1_4_1.xsd")));
-    if (format.peers & WellFormed)
-        add("xmllint", XmlLint(file, ""));
     if (format.peers & Vrml)
         add("tovrmlx3d", Tovrmlx3d(file));
     if (format.peers & Lib3mfStrict) {
@@ -382,9 +396,11 @@ std::string Judge(const std::wstring& path, const Format& format, const ModelCas
 class WritePeersTest : public TvrRoadFixture {
 protected:
     // Writes every model through the road in each format of the road and
-    // has the format's peers read the file.
+    // has the format's peers read the file; xmllint reads the files of each
+    // schema at the end.
     void WriteAndJudge(Road road)
     {
+        std::map<std::string, std::vector<std::string>> bySchema;
         for (const ModelCase& m : kModels) {
             SCOPED_TRACE(m.name);
             const std::wstring folder = m_env.Wide("/" + std::to_string(&m - kModels));
@@ -403,8 +419,12 @@ protected:
                 ASSERT_TRUE(Write(road, model, path));
                 const std::string failures = Judge(path, format, m, model);
                 EXPECT_EQ("", failures);
+                for (const std::string& schema : XmlSchemas(format))
+                    bySchema[schema].push_back(ToSysPath(path));
             }
         }
+        for (const auto& [schema, files] : bySchema)
+            EXPECT_EQ("", XmlLint(files, schema)) << "xmllint " << schema;
     }
 
     static bool Write(Road road, const d3D_PgonsA& model, const std::wstring& path)
