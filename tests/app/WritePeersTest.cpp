@@ -26,30 +26,14 @@
 #include "system/Files.h"
 #include "system/TextFiles.h"
 #include "tests/blocklayout/TvrRoadFixture.h"
+#include "tests/meshio/PgonsSetFixture.h"
 #include "tests/xmlformats/Lib3mfPeer.h"
 
 namespace {
 
 // ---- the models ----
 
-// One set: corner i of a face is point faces[i] with texture coordinate
-// faces[i] when uvs are given.
-d3D_Pgons1 Set(const std::wstring& name, int color, const std::wstring& texture, const std::vector<P3>& points,
-               const std::vector<P2>& uvs, const std::vector<std::vector<int>>& faces)
-{
-    d3D_Polygons p;
-    for (const P3& v : points)
-        p.Vertices().Add(v);
-    for (const P2& t : uvs)
-        p.TexCoords().Add(t);
-    for (const std::vector<int>& face : faces) {
-        Pi3A corners;
-        for (int v : face)
-            corners.Add(Pi3(v, -1, uvs.empty() ? -1 : v));
-        p.Faces().Add(corners);
-    }
-    return d3D_Pgons1::d3D_Pgons1_Set(p, color, texture, name.c_str());
-}
+using pgonstest::Set;
 
 // A box of two triangles a side.
 d3D_Pgons1 Box(const std::wstring& name, int color, const P3& at, const P3& size)
