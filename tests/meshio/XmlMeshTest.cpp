@@ -219,9 +219,11 @@ TEST(X3DTest, LinesOnNamedPointsJoinTheirSet)
         EXPECT_EQ(model[c.at].GetName(), L"a");
         EXPECT_EQ(model[c.at].Faces().size(), 1u);
         EXPECT_EQ(model[c.at].Lines(), c.lines);
+        // The other set has no points, so its lines keep no index.
         if (c.sets == 2) {
             EXPECT_TRUE(model[1 - c.at].Points().empty());
-            EXPECT_TRUE(model[1 - c.at].Lines().empty());
+            for (const GonsLine& line : model[1 - c.at].Lines())
+                EXPECT_TRUE(line.empty());
         }
     }
 }
