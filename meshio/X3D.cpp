@@ -1,6 +1,7 @@
 #include "meshio/X3D.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "meshio/CalcNormal.h"
@@ -197,6 +198,29 @@ struct ShapesSeen {
     }
 };
 
+// The sets read so far by the name (DEF) of their points.
+using NamedPoints = std::unordered_map<std::wstring, size_t>;
+
+// A Shape of lines alone on the points an earlier shape named (the writers
+// put a set's lines beside its faces so) adds them to that shape's set;
+// true when it did.
+bool JoinLinesToNamedPoints(const Xml_E& shape, const NamedPoints& named, std::vector<GonsA>& shapes)
+{
+    const Xml_E* lines = Find(shape, L"IndexedLineSet");
+    const Xml_E* coord = lines ? Find(*lines, L"Coordinate") : nullptr;
+    if (!coord || Find(shape, L"IndexedFaceSet"))
+        return false;
+    const auto at = named.find(coord->GetAttributeValue(L"USE"));
+    if (at == named.end() || shapes[at->second].size() != 1)
+        return false;
+    Gons1& set = shapes[at->second].front();
+    GonsLineList joined = set.Lines();
+    for (GonsLine& line : Polylines(Ints(*lines, L"coordIndex"), set.Points().size()))
+        joined.push_back(std::move(line));
+    set.SetLines(std::move(joined));
+    return true;
+}
+
 } // namespace
 
 GonsA GonsA_FromX3D(const wchar_t* pathSz)
@@ -207,12 +231,20 @@ GonsA GonsA_FromX3D(const wchar_t* pathSz)
     // of the rest of the document.
     std::vector<GonsA> shapes;
     ShapesSeen seen;
-    const Xml_E root = Xml_WalkFile(path, {L"Shape"}, [&shapes, &seen](Xml_E&& shape) {
+    NamedPoints named;
+    const Xml_E root = Xml_WalkFile(path, {L"Shape"}, [&shapes, &seen, &named](Xml_E&& shape) {
         seen.Note(shape);
         GonsA sets;
+        if (JoinLinesToNamedPoints(shape, named, shapes)) {
+            shapes.push_back(std::move(sets));
+            return;
+        }
         // The element's texts go before the normals take their room.
         Xml_E element = std::move(shape);
         CollectShapes(sets, element, nullptr, false);
+        if (const Xml_E* coord = Find(element, L"Coordinate"); coord && sets.size() == 1)
+            if (std::wstring def = coord->GetAttributeValue(L"DEF"); !def.empty())
+                named.emplace(std::move(def), shapes.size());
         element = Xml_E();
         for (Gons1& set : sets)
             ShapeNormals(set);

@@ -6,7 +6,10 @@
 #include "system/Xml_E.h"
 
 // X3D_ReadScene of the file's root, named after the path, textures resolved
-// beside it. Empty and unnamed when the root is not "X3D".
+// beside it. Empty and unnamed when the root is not "X3D". A Shape of a line
+// set alone whose Coordinate USEs the Coordinate DEF of an earlier Shape's
+// set adds its lines to that set (the writers' form of a set's lines beside
+// its faces).
 GonsA GonsA_FromX3D(const wchar_t* path);
 // The Shapes below the root's Scene (transforms ignored), turned by
 // (pi/2, 0, 0) and scaled by 1000; empty when the root is not "X3D".

@@ -52,14 +52,17 @@ void AppendCoords(std::wstring& line, const Vector2<double>& t)
 
 // The element with its list attribute "point": one point a line, its
 // numbers tab-separated; an empty list still gives its CR LF pair. A null
-// title shows no progress.
+// title shows no progress; a DEF names the element.
 template <typename List>
-void PointListElement(Xml_Sink& out, const wchar_t* element, const wchar_t* title, const List& list)
+void PointListElement(Xml_Sink& out, const wchar_t* element, const wchar_t* title, const List& list,
+                      const std::wstring& def = {})
 {
     std::optional<MessageMFC> progress;
     if (title)
         progress.emplace(title, UINT(list.size()));
     out.Open(element);
+    if (!def.empty())
+        out.Attribute(L"DEF", def);
     Xml_Pieces value(out, Xml_Pieces::AttributeValue);
     OpenList(out, L"point", value);
     for (const auto& point : list) {
@@ -75,6 +78,25 @@ void PointListElement(Xml_Sink& out, const wchar_t* element, const wchar_t* titl
 }
 
 bool IsWrittenFace(const GonsFaceCRef& face) { return face.size() >= 3; }
+
+// A geometry node's points: written and named by def when another shape
+// uses them, or taken by use from the shape that named them.
+struct PointsRef {
+    std::wstring def, use;
+};
+
+const wchar_t* const kCoordinateTitle = L"X3D 座標の書き込み中 ...";
+
+void CoordinateElement(Xml_Sink& out, const Vector3List& points, bool progress, const PointsRef& ref)
+{
+    if (ref.use.empty()) {
+        PointListElement(out, L"Coordinate", progress ? kCoordinateTitle : nullptr, points, ref.def);
+        return;
+    }
+    out.Open(L"Coordinate");
+    out.Attribute(L"USE", ref.use);
+    out.Close();
+}
 
 // One index line: every index followed by a tab, then -1 and a tab.
 template <typename Index> void AppendIndexLine(std::wstring& line, size_t count, Index index)
@@ -109,21 +131,15 @@ void FaceIndexAttribute(Xml_Sink& out, const wchar_t* name, const GonsFaceList& 
 // coordinates, then the point lists (shown in progress when progress is
 // given).
 void FaceSetElement(Xml_Sink& out, const Vector3List& points, const GonsFaceList& faces, const Vector2List& texCoords,
-                    MessageMFC* progress)
+                    MessageMFC* progress, const PointsRef& ref = {})
 {
     out.Open(L"IndexedFaceSet");
     FaceIndexAttribute(out, L"coordIndex", faces, false, progress);
     if (!texCoords.empty())
         FaceIndexAttribute(out, L"texCoordIndex", faces, true, nullptr);
-    if (progress) {
-        X3D_out::Coordinate(out, points);
-        if (!texCoords.empty())
-            X3D_out::TextureCoordinate(out, texCoords);
-    } else {
-        PgA_X3D::Coordinate(out, points);
-        if (!texCoords.empty())
-            PgA_X3D::TextureCoordinate(out, texCoords);
-    }
+    CoordinateElement(out, points, progress, ref);
+    if (!texCoords.empty())
+        progress ? X3D_out::TextureCoordinate(out, texCoords) : PgA_X3D::TextureCoordinate(out, texCoords);
     out.Close();
 }
 
@@ -131,7 +147,7 @@ void FaceSetElement(Xml_Sink& out, const Vector3List& points, const GonsFaceList
 // appendLine writes (false: left out), then the points.
 template <typename Lines, typename AppendLine>
 void LineSetElement(Xml_Sink& out, const Vector3List& points, const Lines& lines, AppendLine appendLine,
-                    bool progress)
+                    bool progress, const PointsRef& ref = {})
 {
     out.Open(L"IndexedLineSet");
     Xml_Pieces value(out, Xml_Pieces::AttributeValue);
@@ -140,7 +156,7 @@ void LineSetElement(Xml_Sink& out, const Vector3List& points, const Lines& lines
         if (appendLine(value.Buffer(), line))
             EndLine(value);
     value.End();
-    progress ? X3D_out::Coordinate(out, points) : PgA_X3D::Coordinate(out, points);
+    CoordinateElement(out, points, progress, ref);
     out.Close();
 }
 
@@ -163,24 +179,104 @@ std::wstring CountComment(const Gons1& set)
     return text;
 }
 
-void WriteShape(Xml_Sink& out, Gons1 set, const std::wstring& outputPath)
+bool AnyWrittenFace(const GonsFaceList& faces)
+{
+    for (const GonsFaceCRef face : faces)
+        if (IsWrittenFace(face))
+            return true;
+    return false;
+}
+
+// The mesh writer's face set: nothing without a face of three corners.
+void MeshFaceSet(Xml_Sink& out, const Vector3List& points, const GonsFaceList& faces, const Vector2List& texCoords,
+                 const PointsRef& ref)
+{
+    if (!AnyWrittenFace(faces))
+        return;
+    MessageMFC progress(L"X3D 面の書き込み中 ...", UINT(faces.size()));
+    FaceSetElement(out, points, faces, texCoords, &progress, ref);
+}
+
+// The mesh writer's line set: nothing without lines.
+void MeshLineSet(Xml_Sink& out, const Vector3List& points, const GonsLineList& lines, const PointsRef& ref)
+{
+    if (lines.empty())
+        return;
+    LineSetElement(
+        out, points, lines,
+        [](std::wstring& buffer, const GonsLine& line) {
+            if (line.size() < 2)
+                return false;
+            AppendIndexLine(buffer, line.size(), [&](size_t i) { return line[i]; });
+            return true;
+        },
+        true, ref);
+}
+
+// The drawing-side line set: one line per edge, also without edges.
+void PgonsLineSet(Xml_Sink& out, const Vector3List& points, const Int2List& edges, const PointsRef& ref)
+{
+    LineSetElement(
+        out, points, edges,
+        [](std::wstring& buffer, const Vector2<int>& edge) {
+            AppendIndexLine(buffer, 2, [&](size_t i) { return i ? edge.y : edge.x; });
+            return true;
+        },
+        false, ref);
+}
+
+// A set's shapes, one geometry node a Shape: the Shape of its name holds
+// its faces (or its lines when it has no faces); lines beside faces get a
+// Shape of their own after it, on the faces' points named pointsId.
+template <typename Faces, typename Lines>
+void SetShapes(Xml_Sink& out, const std::wstring& name, const std::wstring& pointsId, const Xml_E& appearance,
+               const Xml_E& comment, bool faces, bool lines, Faces writeFaces, Lines writeLines)
+{
+    const bool both = faces && lines;
+    out.Open(L"Shape");
+    out.Attribute(L"DEF", name);
+    out.Element(appearance);
+    if (!comment.IsEmpty())
+        out.Element(comment);
+    if (faces || !lines)
+        writeFaces(both ? PointsRef{pointsId, {}} : PointsRef{});
+    else
+        writeLines(PointsRef{});
+    out.Close();
+    if (!both)
+        return;
+    out.Open(L"Shape");
+    out.Element(appearance);
+    writeLines(PointsRef{{}, pointsId});
+    out.Close();
+}
+
+// The sets' Shape names, then the names of their points, all distinct XML
+// ids: set i's points are named at size + i.
+std::vector<std::wstring> ShapeIds(std::vector<std::wstring> names)
+{
+    const size_t count = names.size();
+    for (size_t i = 0; i < count; ++i)
+        names.push_back(names[i] + L"_points");
+    return XmlIdNames(std::move(names));
+}
+
+void WriteShape(Xml_Sink& out, Gons1 set, const std::wstring& pointsId, const std::wstring& outputPath)
 {
     Gons1_Pack(set);
-    out.Open(L"Shape");
-    out.Attribute(L"DEF", set.GetName());
     const bool textured = !set.GetTexture().empty();
-    out.Element(textured ? X3D_out::TextureAppearance(TextureUrlForOutput(outputPath, set.GetTexture()))
-                         : X3D_out::ColorAppearance(ColorTriple(set.GetColor())));
+    const Xml_E appearance = textured ? X3D_out::TextureAppearance(TextureUrlForOutput(outputPath, set.GetTexture()))
+                                      : X3D_out::ColorAppearance(ColorTriple(set.GetColor()));
     Xml_E comment;
     comment.SetComment(CountComment(set));
-    out.Element(comment);
-    if (textured) {
-        X3D_out::IndexedFaceSet(out, set.Points(), set.Faces(), set.TexCoordList());
-    } else {
-        X3D_out::IndexedLineSet(out, set.Points(), set.Lines());
-        X3D_out::IndexedFaceSet(out, set.Points(), set.Faces(), {});
-    }
-    out.Close();
+    // A textured set writes no lines.
+    SetShapes(
+        out, set.GetName(), pointsId, appearance, comment, AnyWrittenFace(set.Faces()),
+        !textured && !set.Lines().empty(),
+        [&](const PointsRef& ref) {
+            MeshFaceSet(out, set.Points(), set.Faces(), textured ? set.TexCoordList() : Vector2List(), ref);
+        },
+        [&](const PointsRef& ref) { MeshLineSet(out, set.Points(), set.Lines(), ref); });
 }
 
 } // namespace
@@ -229,7 +325,7 @@ Xml_E ColorAppearance(const Vector3<float>& color)
 
 void Coordinate(Xml_Sink& out, const Vector3List& points)
 {
-    PointListElement(out, L"Coordinate", L"X3D 座標の書き込み中 ...", points);
+    PointListElement(out, L"Coordinate", kCoordinateTitle, points);
 }
 
 Xml_E Coordinate(const Vector3List& points)
@@ -249,14 +345,7 @@ Xml_E TextureCoordinate(const Vector2List& texCoords)
 
 void IndexedFaceSet(Xml_Sink& out, const Vector3List& points, const GonsFaceList& faces, const Vector2List& texCoords)
 {
-    bool any = false;
-    for (const GonsFaceCRef face : faces)
-        if ((any = IsWrittenFace(face)))
-            break;
-    if (!any)
-        return;
-    MessageMFC progress(L"X3D 面の書き込み中 ...", UINT(faces.size()));
-    FaceSetElement(out, points, faces, texCoords, &progress);
+    MeshFaceSet(out, points, faces, texCoords, {});
 }
 
 Xml_E IndexedFaceSet(const Vector3List& points, const GonsFaceList& faces, const Vector2List& texCoords)
@@ -266,17 +355,7 @@ Xml_E IndexedFaceSet(const Vector3List& points, const GonsFaceList& faces, const
 
 void IndexedLineSet(Xml_Sink& out, const Vector3List& points, const GonsLineList& lines)
 {
-    if (lines.empty())
-        return;
-    LineSetElement(
-        out, points, lines,
-        [](std::wstring& buffer, const GonsLine& line) {
-            if (line.size() < 2)
-                return false;
-            AppendIndexLine(buffer, line.size(), [&](size_t i) { return line[i]; });
-            return true;
-        },
-        true);
+    MeshLineSet(out, points, lines, {});
 }
 
 Xml_E IndexedLineSet(const Vector3List& points, const GonsLineList& lines)
@@ -329,13 +408,7 @@ Xml_E IndexedFaceSet(const Vector3List& points, const GonsFaceList& faces, const
 
 void IndexedLineSet(Xml_Sink& out, const Vector3List& points, const Int2List& edges)
 {
-    LineSetElement(
-        out, points, edges,
-        [](std::wstring& buffer, const Vector2<int>& edge) {
-            AppendIndexLine(buffer, 2, [&](size_t i) { return i ? edge.y : edge.x; });
-            return true;
-        },
-        false);
+    PgonsLineSet(out, points, edges, {});
 }
 
 Xml_E IndexedLineSet(const Vector3List& points, const Int2List& edges)
@@ -381,7 +454,7 @@ void Xml_WriteHeaderComments(Xml_Sink& out, ExportWriter writer, const ExportHea
 void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath)
 {
     const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
-    const std::vector<std::wstring> names = XmlIdNames(GonsA_UniqueNames(model));
+    const std::vector<std::wstring> ids = ShapeIds(GonsA_UniqueNames(model));
     out.OpenWith(X3D_out::Root());
     Xml_WriteHeaderComments(out, ExportWriter::GonsX3d, sizes);
     out.Open(L"Scene");
@@ -394,8 +467,8 @@ void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outpu
         Gons1 set = model[i];
         Gons1_Rotate(set, {-std::numbers::pi / 2, 0, 0});
         Gons1_Scale(set, {0.001, 0.001, 0.001});
-        set.SetName(names[i]);
-        WriteShape(out, std::move(set), outputPath);
+        set.SetName(ids[i]);
+        WriteShape(out, std::move(set), ids[model.size() + i], outputPath);
     }
     out.Close();
     out.Close();
@@ -412,27 +485,32 @@ bool GonsA_ToX3D(const GonsA& model, const std::wstring& outputPath)
 
 namespace {
 
-void WritePgonsShape(Xml_Sink& out, d3D_Pgons1 set, const std::wstring& name, const std::wstring& outputPath)
+void WritePgonsShape(Xml_Sink& out, d3D_Pgons1 set, const std::wstring& name, const std::wstring& pointsId,
+                     const std::wstring& outputPath)
 {
     set.Rotate(P3(-std::numbers::pi / 2, 0, 0));
     set.Scale(P3(0.001, 0.001, 0.001));
-    out.Open(L"Shape");
-    out.Attribute(L"DEF", name);
     const std::wstring texture = set.GetTexture();
-    out.Element(texture.empty()
-                    ? X3D_out::ColorAppearance(ColorTriple(set.GetColor()))
-                    : X3D_out::TextureAppearance(TextureUrlForOutput(outputPath, texture)));
     Pi3AArray faces;
     Pi2A edges;
     P2A texCoords;
     const P3A vertices = set.GetAll(&faces, &edges, nullptr, &texCoords);
-    if (!texture.empty()) {
-        PgA_X3D::FaceSet(out, vertices, faces, texCoords);
-    } else {
-        PgA_X3D::LineSet(out, vertices, edges);
-        PgA_X3D::FaceSet(out, vertices, faces);
-    }
-    out.Close();
+    bool anyFace = false;
+    for (int i = 0; i < faces.GetSize() && !anyFace; ++i)
+        anyFace = faces[i].GetSize() >= 3;
+    const Vector3List points = Vector3ListFromP3A(vertices);
+    // A textured set writes no edges; a set without either still has its
+    // (empty) face set.
+    SetShapes(
+        out, name, pointsId,
+        texture.empty() ? X3D_out::ColorAppearance(ColorTriple(set.GetColor()))
+                        : X3D_out::TextureAppearance(TextureUrlForOutput(outputPath, texture)),
+        Xml_E(), anyFace, texture.empty() && edges.GetSize() > 0,
+        [&](const PointsRef& ref) {
+            FaceSetElement(out, points, FaceListFromPi3AArray(faces),
+                           texture.empty() ? Vector2List() : Vector2ListFromP2A(texCoords), nullptr, ref);
+        },
+        [&](const PointsRef& ref) { PgonsLineSet(out, points, Int2ListFromPi2A(edges), ref); });
 }
 
 } // namespace
@@ -440,14 +518,15 @@ void WritePgonsShape(Xml_Sink& out, d3D_Pgons1 set, const std::wstring& name, co
 void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath)
 {
     const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
-    const std::vector<std::wstring> names = XmlIdNames(PgonsA_UniqueNames(model));
+    const std::vector<std::wstring> ids = ShapeIds(PgonsA_UniqueNames(model));
+    const size_t count = size_t(model.GetCount());
     out.OpenWith(X3D_out::Root());
     Xml_WriteHeaderComments(out, ExportWriter::PgonsX3d, sizes);
     out.Open(L"Scene");
     out.Element(X3D_out::SceneBackground());
     // One set copied at a time, so the model is not held twice.
-    for (int i = 0; i < model.GetCount(); ++i)
-        WritePgonsShape(out, model.GetAt(i), names[size_t(i)], outputPath);
+    for (size_t i = 0; i < count; ++i)
+        WritePgonsShape(out, model.GetAt(int(i)), ids[i], ids[count + i], outputPath);
     out.Close();
     out.Close();
 }

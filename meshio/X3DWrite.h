@@ -102,8 +102,12 @@ void Xml_WriteHeaderComments(Xml_Sink& out, ExportWriter writer, const ExportHea
 // (x, z, -y)), scaled to metres and given unique 7-bit names; each set is
 // packed (Gons1_Pack) first. A textured set (texture reference through
 // TextureUrlForOutput) writes its faces with texture coordinates and no
-// lines; an untextured one its lines, then its faces without texture
-// coordinates. The sink is left with everything closed.
+// lines; an untextured one its faces without texture coordinates. One
+// geometry node a Shape: an untextured set's lines beside its faces go into
+// a Shape of their own after the set's, without DEF, with the same
+// appearance and a Coordinate that USEs the faces' (DEF the set's name and
+// "_points", kept distinct); without faces its lines stand in the set's
+// Shape. The sink is left with everything closed.
 void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath);
 
 // GonsA_WriteX3D streamed into the file; true when the file was written
@@ -117,7 +121,9 @@ bool GonsA_ToX3D(const GonsA& model, const std::wstring& outputPath);
 // copied, turned to Y-up and scaled to metres in turn (the caller's sets
 // stay). A textured set (its texture through TextureUrlForOutput) gets
 // ImageAppearance and its face set with texture coordinates; an untextured
-// one the colour, its edges' line set, then its face set without them.
+// one the colour and its face set without them, its edges' line set in a
+// Shape of its own as GonsA_WriteX3D puts lines (in the set's Shape when
+// no face has three corners).
 void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);
 // PgonsA_WriteX3D streamed into the file through the safe-replace writer;
 // false (the old file whole) when it cannot be written.

@@ -39,6 +39,25 @@ inline d3D_Pgons1 PgSet(const wchar_t* name, int color, const std::wstring& text
     return set;
 }
 
+// One set of the points, texture coordinates and faces (corner i: point
+// faces[i], no normal, texture coordinate faces[i] when uvs are given).
+inline d3D_Pgons1 Set(const std::wstring& name, int color, const std::wstring& texture, const std::vector<P3>& points,
+                      const std::vector<P2>& uvs, const std::vector<std::vector<int>>& faces)
+{
+    d3D_Polygons p;
+    for (const P3& v : points)
+        p.Vertices().Add(v);
+    for (const P2& t : uvs)
+        p.TexCoords().Add(t);
+    for (const std::vector<int>& face : faces) {
+        Pi3A corners;
+        for (int v : face)
+            corners.Add(Pi3(v, -1, uvs.empty() ? -1 : v));
+        p.Faces().Add(corners);
+    }
+    return d3D_Pgons1::d3D_Pgons1_Set(p, color, texture, name.c_str());
+}
+
 // Every face corner's point, face by face, after the map.
 template <typename Map> std::vector<Vector3<double>> CornerPoints(const d3D_PgonsA& model, Map map)
 {

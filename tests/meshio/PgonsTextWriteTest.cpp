@@ -16,27 +16,11 @@
 #include "system/Paths.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/PgonsSetFixture.h"
 
 namespace {
 
-// One set of the points, texture coordinates and faces (corner i: point
-// faces[i], no normal, texture coordinate faces[i] when uvs are given).
-d3D_Pgons1 Set(const wchar_t* name, int color, const std::wstring& texture, std::vector<P3> points,
-               std::vector<P2> uvs, std::vector<std::vector<int>> faces)
-{
-    d3D_Polygons p;
-    for (const P3& v : points)
-        p.Vertices().Add(v);
-    for (const P2& t : uvs)
-        p.TexCoords().Add(t);
-    for (const std::vector<int>& face : faces) {
-        Pi3A corners;
-        for (int v : face)
-            corners.Add(Pi3(v, -1, uvs.empty() ? -1 : v));
-        p.Faces().Add(corners);
-    }
-    return d3D_Pgons1::d3D_Pgons1_Set(p, color, texture, name);
-}
+using pgonstest::Set;
 
 std::string Bytes(const std::wstring& path) { return ReadSysFile(ToSysPath(path)); }
 

@@ -243,13 +243,15 @@ TEST_F(PgonsXmlWrite, UnwritableFileIsReported)
 }
 
 // The files read back by the project's readers give the corners written
-// (the readers undo the writers' turn and scale); the caller's sets stay.
+// (the readers undo the writers' turn and scale); the X3D file's edges, in
+// a Shape of their own, come back to their set as lines. The caller's sets
+// stay.
 TEST_F(PgonsXmlWrite, ReadBackIntoEqualGeometry)
 {
     d3D_PgonsA model;
     model.SetName(L"in.3ds");
     model.Add(PgSet(L"A", 0x0000FF, L"", {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 250}}, {},
-                    {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}, {{0, -1, -1}, {2, -1, -1}, {3, -1, -1}}}));
+                    {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}, {{0, -1, -1}, {2, -1, -1}, {3, -1, -1}}}, {{1, 3}}));
     model.Add(PgSet(L"B", 0x00FF00, L"", {{0, 0, 500}, {10, 0, 500}, {0, 10, 512.5}}, {{0, 0}, {1, 0}, {0, 1}},
                     {{{0, -1, 0}, {1, -1, 1}, {2, -1, 2}}}));
     const d3D_PgonsA before = model;
@@ -263,35 +265,49 @@ TEST_F(PgonsXmlWrite, ReadBackIntoEqualGeometry)
         SCOPED_TRACE(c.ext);
         const std::wstring path = m_dir / (L"back." + Utf8ToWide(c.ext));
         ASSERT_TRUE(c.save(model, path));
-        EXPECT_TRUE(SamePoints(CornerPoints(c.read(path.c_str())),
-                               CornerPoints(model, AsIs()), c.tol));
+        const GonsA back = c.read(path.c_str());
+        EXPECT_TRUE(SamePoints(CornerPoints(back), CornerPoints(model, AsIs()), c.tol));
+        if (std::string(c.ext) != "x3d")
+            continue;
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].GetName(), L"A");
+        ASSERT_EQ(back[0].Lines().size(), 1u);
+        ASSERT_EQ(back[0].Lines()[0].size(), 2u);
+        std::vector<Vector3<double>> ends;
+        for (int i : back[0].Lines()[0])
+            ends.push_back(back[0].Points()[size_t(i)]);
+        EXPECT_TRUE(SamePoints(ends, {{1000, 0, 0}, {0, 1000, 250}}, c.tol));
+        EXPECT_TRUE(back[1].Lines().empty());
     }
     EXPECT_TRUE(SamePoints(CornerPoints(model, AsIs()), CornerPoints(before, AsIs()), 0));
     EXPECT_EQ(model.ElementAt(1).GetName(), L"B");
 }
 
-// assimp reads the X3D file of textured sets: both triangles. (It refuses
-// a shape holding a line set beside its face set, which every untextured
-// set has.)
+// assimp reads the X3D file of a textured set and an untextured one with
+// an edge (its line set in a Shape of its own, which assimp takes; two
+// geometry nodes in one Shape it refuses): both triangles and the line.
 TEST_F(PgonsXmlWrite, AssimpReadsTheX3D)
 {
     d3D_PgonsA model;
     model.Add(PgSet(L"A", 0x0000FF, L"\\out\\a.png", {{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}},
                     {{0, 0}, {1, 0}, {1, 1}}, {{{0, -1, 0}, {1, -1, 1}, {2, -1, 2}}}));
-    model.Add(PgSet(L"B", 0x00FF00, L"\\out\\b.png", {{0, 0, 500}, {10, 0, 500}, {0, 10, 500}},
-                    {{0, 0}, {1, 0}, {0, 1}}, {{{0, -1, 0}, {1, -1, 1}, {2, -1, 2}}}));
+    model.Add(PgSet(L"B", 0x00FF00, L"", {{0, 0, 500}, {10, 0, 500}, {0, 10, 500}}, {},
+                    {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}}, {{0, 2}}));
     const std::wstring path = m_dir / L"assimp.x3d";
     ASSERT_TRUE(PgonsA_ToX3D(model, path));
     const aiScene* scene = aiImportFile(ToSysPath(path).c_str(), 0);
     ASSERT_NE(scene, nullptr) << aiGetErrorString();
-    unsigned faces = 0, points = 0;
+    unsigned faces = 0, points = 0, lines = 0;
     for (unsigned i = 0; i < scene->mNumMeshes; ++i)
         if (scene->mMeshes[i]->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) {
             faces += scene->mMeshes[i]->mNumFaces;
             points += scene->mMeshes[i]->mNumVertices;
+        } else if (scene->mMeshes[i]->mPrimitiveTypes & aiPrimitiveType_LINE) {
+            lines += scene->mMeshes[i]->mNumFaces;
         }
     EXPECT_EQ(faces, 2u);
     EXPECT_GE(points, 6u);
+    EXPECT_EQ(lines, 1u);
     aiReleaseImport(scene);
 }
 

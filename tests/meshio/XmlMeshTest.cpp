@@ -184,6 +184,50 @@ TEST(X3DTest, ShapesOfTheDocumentElementOnly)
     EXPECT_EQ(model[0].Faces().size(), 1u);
 }
 
+// A Shape of lines alone on the points an earlier Shape named (as the
+// writers put a set's lines beside its faces) adds them to that set; any
+// other USE of points is not resolved and stays a set without points.
+TEST(X3DTest, LinesOnNamedPointsJoinTheirSet)
+{
+    const std::string faces = "<Shape DEF=\"a\"><IndexedFaceSet coordIndex=\"0 1 2 -1\">"
+                              "<Coordinate DEF=\"p\" point=\"0 0 0 1 0 0 0 1 0\"/></IndexedFaceSet></Shape>";
+    const auto lines = [](const char* use, const char* extra = "") {
+        return std::string("<Shape>") + extra + "<IndexedLineSet coordIndex=\"0 2 -1 1 7 0\"><Coordinate USE=\"" +
+               use + "\"/></IndexedLineSet></Shape>";
+    };
+    // sets: how many are read; at: the named set's place; its lines (the
+    // index outside its points dropped).
+    const struct {
+        const char* what;
+        std::string scene;
+        size_t sets, at;
+        GonsLineList lines;
+    } cases[] = {
+        {"joined", faces + lines("p"), 1, 0, {{0, 2}, {1, 0}}},
+        {"joined across groups", "<Group>" + faces + "</Group><Transform>" + lines("p") + "</Transform>", 1, 0,
+         {{0, 2}, {1, 0}}},
+        {"unknown name", faces + lines("q"), 2, 0, {}},
+        {"named later", lines("p") + faces, 2, 1, {}},
+        {"beside faces", faces + lines("p", "<IndexedFaceSet coordIndex=\"0 1 2\"/>"), 2, 0, {}},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GonsA model =
+            GonsA_FromX3D(Write(dir, L"j.x3d", "<X3D><Scene>" + c.scene + "</Scene></X3D>").c_str());
+        ASSERT_EQ(model.size(), c.sets);
+        EXPECT_EQ(model[c.at].GetName(), L"a");
+        EXPECT_EQ(model[c.at].Faces().size(), 1u);
+        EXPECT_EQ(model[c.at].Lines(), c.lines);
+        // The other set has no points, so its lines keep no index.
+        if (c.sets == 2) {
+            EXPECT_TRUE(model[1 - c.at].Points().empty());
+            for (const GonsLine& line : model[1 - c.at].Lines())
+                EXPECT_TRUE(line.empty());
+        }
+    }
+}
+
 TEST(X3DTest, NormalRulesTable)
 {
     struct Case {

@@ -160,19 +160,32 @@ TEST_F(XmlWriteTest, X3DFacesAndTextureIndices)
 }
 
 // X3D: a set is packed first (equal points once, counts after packing); a
-// line of one index is left out but its line set stays.
+// line of one index is left out but its line set stays, in a Shape of its
+// own after the set's (one geometry node a Shape), with the set's colour
+// and the face set's points by USE.
 TEST_F(XmlWriteTest, X3DPackedSetAndShortLines)
 {
     GonsA model;
     model.push_back(Set(L"s", 0x0000FF, L"", {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}, {0, 0, 0}}, {}, {},
                         {{{3, -1, -1}, {1, -1, -1}, {2, -1, -1}}}, {{1}}));
-    const Xml_E shape = Tree(kWriters[0], model, L"\\out\\a.x3d").FindElement(L"Shape");
+    const Xml_E scene = Tree(kWriters[0], model, L"\\out\\a.x3d").FindElement(L"Scene");
+    ASSERT_EQ(3, scene.GetChildCount());
+    const Xml_E shape = scene.GetChild(1), lineShape = scene.GetChild(2);
     EXPECT_EQ(L"\tFace:1\tLine:1\tpoints:3\t", shape.GetChild(1).GetText());
     EXPECT_EQ(L"\r\n0\t1\t2\t-1\t\r\n", shape.FindElement(L"IndexedFaceSet").GetAttributeValue(L"coordIndex"));
-    const Xml_E lines = shape.FindElement(L"IndexedLineSet");
+    EXPECT_TRUE(shape.FindElement(L"IndexedLineSet").IsEmpty());
+    const Xml_E points = shape.FindElement(L"Coordinate");
+    EXPECT_EQ(L"s_points", points.GetAttributeValue(L"DEF"));
+    EXPECT_EQ(L"\r\n0\t0\t0\r\n1\t0\t0\r\n0\t0\t-1\r\n", points.GetAttributeValue(L"point"));
+    EXPECT_EQ(L"Shape", lineShape.Name());
+    EXPECT_EQ(L"", lineShape.GetAttributeValue(L"DEF"));
+    EXPECT_TRUE(lineShape.FindElement(L"IndexedFaceSet").IsEmpty());
+    const Xml_E lines = lineShape.FindElement(L"IndexedLineSet");
     EXPECT_EQ(L"\r\n", lines.GetAttributeValue(L"coordIndex"));
-    EXPECT_EQ(L"\r\n0\t0\t0\r\n1\t0\t0\r\n0\t0\t-1\r\n", lines.FindElement(L"Coordinate").GetAttributeValue(L"point"));
-    EXPECT_EQ(L"1 0 0", shape.FindElement(L"Material").GetAttributeValue(L"diffuseColor"));
+    EXPECT_EQ(L"s_points", lines.FindElement(L"Coordinate").GetAttributeValue(L"USE"));
+    EXPECT_EQ(L"", lines.FindElement(L"Coordinate").GetAttributeValue(L"point"));
+    for (const Xml_E* e : {&shape, &lineShape})
+        EXPECT_EQ(L"1 0 0", e->FindElement(L"Material").GetAttributeValue(L"diffuseColor"));
 }
 
 // dqv: corners unshared and counted from 1 over the triangles written (a
@@ -241,9 +254,23 @@ std::vector<std::vector<Vector3<double>>> CornerPoints(const Gons1& set)
     return faces;
 }
 
-void ExpectSameFaces(const Gons1& a, const Gons1& b, double tolerance)
+// The points of each line of two indices or more.
+std::vector<std::vector<Vector3<double>>> LinePoints(const Gons1& set)
 {
-    const auto fa = CornerPoints(a), fb = CornerPoints(b);
+    std::vector<std::vector<Vector3<double>>> lines;
+    for (const GonsLine& line : set.Lines()) {
+        if (line.size() < 2)
+            continue;
+        lines.emplace_back();
+        for (int i : line)
+            lines.back().push_back(Vector3At(set.Points(), i));
+    }
+    return lines;
+}
+
+void ExpectSamePoints(const std::vector<std::vector<Vector3<double>>>& fa,
+                      const std::vector<std::vector<Vector3<double>>>& fb, double tolerance)
+{
     ASSERT_EQ(fa.size(), fb.size());
     for (size_t f = 0; f < fa.size(); ++f) {
         ASSERT_EQ(fa[f].size(), fb[f].size());
@@ -255,8 +282,14 @@ void ExpectSameFaces(const Gons1& a, const Gons1& b, double tolerance)
     }
 }
 
+void ExpectSameFaces(const Gons1& a, const Gons1& b, double tolerance)
+{
+    ExpectSamePoints(CornerPoints(a), CornerPoints(b), tolerance);
+}
+
 // Random sets: points on a millimetre grid, faces of 3..6 corners (dqv:
-// triangles), some textured with uvs, some with a degenerate face.
+// triangles), some textured with uvs, some with a degenerate face; some
+// untextured ones (not for dqv) with lines.
 GonsA RandomModel(std::mt19937& rng, bool triangles)
 {
     GonsA model;
@@ -282,15 +315,23 @@ GonsA RandomModel(std::mt19937& rng, bool triangles)
             }
             faces.push_back(face);
         }
+        GonsLineList lines;
+        if (!triangles && !textured && rng() % 2)
+            for (int l = 1 + int(rng() % 3); l > 0; --l) {
+                lines.emplace_back();
+                for (int k = 1 + int(rng() % 4); k > 0; --k)
+                    lines.back().push_back(int(rng() % unsigned(n)));
+            }
         const std::wstring name = L"s" + std::to_wstring(s);
         model.push_back(Set(name.c_str(), int(rng() % 0x1000000), textured ? L"\\out\\t.png" : L"", points, {}, uvs,
-                            faces));
+                            faces, lines));
     }
     return model;
 }
 
 // Our readers read back what the writers write: the fixture and 200 random
-// models give the same sets, names, colours, textures and faces.
+// models give the same sets, names, colours, textures and faces, and an
+// untextured set's lines (in a Shape of their own) come back to it.
 TEST_F(XmlWriteTest, RoundTripsThroughOurReaders)
 {
     std::mt19937 rng(11);
@@ -318,6 +359,8 @@ TEST_F(XmlWriteTest, RoundTripsThroughOurReaders)
             else
                 EXPECT_EQ(GetFileName(x3dModel[s].GetTexture()), GetFileName(x3dBack[s].GetTexture()));
             ExpectSameFaces(x3dModel[s], x3dBack[s], 1e-9);
+            if (x3dModel[s].GetTexture().empty())
+                ExpectSamePoints(LinePoints(x3dModel[s]), LinePoints(x3dBack[s]), 1e-9);
         }
 
         const GonsA dqvModel = RandomModel(rng, true);

@@ -2,6 +2,8 @@
 
 #include <Model/COM/NMR_DLLInterfaces.h>
 
+#include <cwchar>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -114,4 +116,44 @@ bool Lib3mfPlacedCorners(const std::string& path, std::vector<std::array<double,
             return false;
     }
     return true;
+}
+
+Lib3mfStrictRead Lib3mfReadStrict(const std::string& path)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler notOurs;
+#endif
+    Lib3mfStrictRead result;
+    Held model, reader, objects;
+    if (lib3mf_createmodel(&model.p) != LIB3MF_OK || lib3mf_model_queryreader(model.p, "3mf", &reader.p) != LIB3MF_OK ||
+        lib3mf_reader_setstrictmodeactive(reader.p, true) != LIB3MF_OK)
+        return result;
+    result.read = lib3mf_reader_readfromfileutf8(reader.p, path.c_str()) == LIB3MF_OK;
+    DWORD count = 0;
+    lib3mf_reader_getwarningcount(reader.p, &count);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD code = 0;
+        wchar_t text[512] = {};
+        ULONG needed = 0;
+        lib3mf_reader_getwarning(reader.p, i, &code, text, 512, &needed);
+        result.warnings += std::to_string(code) + " " + std::string(text, text + std::wcslen(text)) + "\n";
+    }
+    if (!result.read) {
+        DWORD code = 0;
+        LPCSTR message = nullptr;
+        lib3mf_getlasterror(model.p, &code, &message);
+        result.warnings += "error " + std::to_string(code) + " " + (message ? message : "") + "\n";
+        return result;
+    }
+    if (lib3mf_model_getmeshobjects(model.p, &objects.p) != LIB3MF_OK)
+        return result;
+    BOOL next = false;
+    while (lib3mf_resourceiterator_movenext(objects.p, &next) == LIB3MF_OK && next) {
+        Held object;
+        DWORD triangles = 0;
+        if (lib3mf_resourceiterator_getcurrent(objects.p, &object.p) == LIB3MF_OK &&
+            lib3mf_meshobject_gettrianglecount(object.p, &triangles) == LIB3MF_OK)
+            result.triangles += triangles;
+    }
+    return result;
 }
