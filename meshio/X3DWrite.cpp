@@ -309,6 +309,9 @@ Xml_E Material(const Vector3<float>& color)
 
 Xml_E TextureAppearance(const std::wstring& url)
 {
+    // One unquoted string: a percent-encoded URL holds no blank or quote, so
+    // readers that want the quoted MFString form take it as one string,
+    // while some readers refuse the quoted form.
     Xml_E texture(L"ImageTexture");
     texture.AddAttribute(L"url", url);
     Xml_E appearance(L"Appearance");
