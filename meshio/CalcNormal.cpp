@@ -14,6 +14,7 @@
 
 #include "geometry/PointIndex.h"
 #include "geometry/PointList.h"
+#include "geometry/RepeatedSum.h"
 #include "geometry/WindowedMerge.h"
 #include "meshio/GonsOps.h"
 #include "platform/Prefault.h"
@@ -39,6 +40,16 @@ void Add(Vector3<double>& a, const Vector3<double>& b)
     a.x += b.x;
     a.y += b.y;
     a.z += b.z;
+}
+
+// u added to zero n times, one addition after the other.
+Vector3<double> Repeated(const Vector3<double>& u, uint64_t n)
+{
+    Vector3<double> sum;
+    sum.x = RepeatedSum(u.x, n);
+    sum.y = RepeatedSum(u.y, n);
+    sum.z = RepeatedSum(u.z, n);
+    return sum;
 }
 
 bool InRange(int v, size_t n) { return v >= 0 && size_t(v) < n; }
@@ -416,9 +427,10 @@ bool SmoothLoneClasses(PointCorners& pc, double limit)
         for (uint32_t k = starts[c]; k < starts[c + 1]; ++k) {
             const PointCorners::Corner& j = cs[order[k]];
             const size_t terms = size * (j.runEnd - j.runBegin) + runs;
-            if (terms != done)
-                for (sum = {}, done = 0; done < terms; ++done)
-                    Add(sum, j.unit);
+            if (terms != done) {
+                sum = Repeated(j.unit, terms);
+                done = terms;
+            }
             pc.acc[order[k]] = sum;
             isLone[order[k]] = true;
         }
