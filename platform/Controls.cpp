@@ -435,6 +435,9 @@ BOOL CListCtrl::Create(DWORD, const RECT& rect, CWnd* parent, UINT id)
     tree->setColumnCount(0);
     tree->header()->setSectionsMovable(true);
     tree->header()->setStretchLastSection(false);
+    // A column takes the width it is given, however narrow: the style's
+    // minimum grows with the header font and would widen it.
+    tree->header()->setMinimumSectionSize(0);
     return TRUE;
 }
 
