@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/OutlineSets.h"
-#include "app/PLFFileParts.h"
 #include "app/PartsTitleEMF.h"
 #include "cad/D3dsIn.h"
 #include "cad/EW7Write.h"
@@ -32,6 +30,8 @@
 #include "meshio/WRL.h"
 #include "meshio/WRLWrite.h"
 #include "meshio/X3DWrite.h"
+#include "outline/OutlineSets.h"
+#include "outline/PLFFileParts.h"
 #include "parts/PgonsParts.h"
 #include "platform/SettingsSnapshot.h"
 #include "system/FileContents.h"
