@@ -330,7 +330,6 @@ bool ToHTML(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_To
 
 struct PgonsRow {
     const wchar_t* ext;
-    // Null while the writer is not built: the row gives false.
     PgonsWriter write;
 };
 
@@ -380,7 +379,7 @@ bool Convert3D::Write(const std::wstring& path, bool meshRoute)
     if (ext == L"html" || ext == L"htm")
         return row->write(m_pgons, path);
     if (row) {
-        if (!row->write || !row->write(m_pgons, path))
+        if (!row->write(m_pgons, path))
             return false;
         TitleImages titles;
         MaterialTitleImages(path, ext, titles);
