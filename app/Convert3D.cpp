@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/OutlineSets.h"
-#include "app/PLFFileParts.h"
 #include "app/PartsTitleEMF.h"
 #include "cad/D3dsIn.h"
 #include "cad/EW7Write.h"
@@ -32,6 +30,8 @@
 #include "meshio/WRL.h"
 #include "meshio/WRLWrite.h"
 #include "meshio/X3DWrite.h"
+#include "outline/OutlineSets.h"
+#include "outline/PLFFileParts.h"
 #include "parts/PgonsParts.h"
 #include "platform/SettingsSnapshot.h"
 #include "system/FileContents.h"
@@ -330,7 +330,6 @@ bool ToHTML(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_To
 
 struct PgonsRow {
     const wchar_t* ext;
-    // Null while the writer is not built: the row gives false.
     PgonsWriter write;
 };
 
@@ -380,7 +379,7 @@ bool Convert3D::Write(const std::wstring& path, bool meshRoute)
     if (ext == L"html" || ext == L"htm")
         return row->write(m_pgons, path);
     if (row) {
-        if (!row->write || !row->write(m_pgons, path))
+        if (!row->write(m_pgons, path))
             return false;
         TitleImages titles;
         MaterialTitleImages(path, ext, titles);

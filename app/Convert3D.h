@@ -34,8 +34,8 @@ public:
     // Writes the model by extension. With the mesh route, an extension
     // GonsA_Save takes is written from the triangulated polygon sets through
     // it first; when that fails, or without the route, the polygon-set writer
-    // of the extension writes (the writers not built yet give false; html
-    // and htm make their title image themselves), and any other extension
+    // of the extension writes (html and htm make their title image
+    // themselves), and any other extension
     // goes to the parts writers. A pattern
     // file that cannot be written shows its message ("ファイルに保存できません\n"
     // and the path). On success the title image is made (from the polygon

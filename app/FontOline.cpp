@@ -1,7 +1,7 @@
 #include "app/FontOline.h"
 
 #include "app/FontChoices.h"
-#include "app/PLFParts.h"
+#include "outline/PLFParts.h"
 #include "system/Profile.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/TextOutlines.h"
 #include "geometry/PLF.h"
+#include "outline/TextOutlines.h"
 #include "parts/PartsA.h"
 #include "platform/Dialog.h"
 

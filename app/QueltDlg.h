@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/Convert3D.h"
-#include "app/PackedOutlines.h"
 #include "app/TurnFramesGL.h"
 #include "app/WorkProgress.h"
 #include "conversion/PartsA_C3D.h"
 #include "geometry/Map2D.h"
 #include "geometry/PLF.h"
+#include "outline/PackedOutlines.h"
 #include "platform/Dialog.h"
 #include "view3d/EyeChange.h"
 #include "view3d/ModelExtent.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/CompanionWindow.h"
-#include "app/FaceLines.h"
 #include "app/OutputNames.h"
 #include "app/QueltDlg.h"
 #include "app/WorkProgress.h"
 #include "conversion/PatternExport.h"
+#include "outline/FaceLines.h"
 #include "platform/Cursors.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"

@@ -35,8 +35,6 @@
 #include <QWidget>
 
 #include "app/Convert3D.h"
-#include "app/OutlineSets.h"
-#include "app/PLFParts.h"
 #include "app/QueltDlg.h"
 #include "bench/BigFiles.h"
 #include "bench/HeapCounter.h"
@@ -49,6 +47,8 @@
 #include "geometry/PgonsFromMesh.h"
 #include "import/MeshImport.h"
 #include "meshio/CalcNormal.h"
+#include "outline/OutlineSets.h"
+#include "outline/PLFParts.h"
 #include "parts/PgonsParts.h"
 #include "platform/DragDrop.h"
 #include "platform/GuiApp.h"

@@ -27,8 +27,6 @@
 #include <QWidget>
 
 #include "app/Convert3D.h"
-#include "app/OutlineSets.h"
-#include "app/PLFParts.h"
 #include "app/QueltDlg.h"
 #include "bench/PrivateFolders.h"
 #include "bench/SheetFiles.h"
@@ -41,6 +39,8 @@
 #include "image/FilePreview.h"
 #include "import/MeshImport.h"
 #include "meshio/CalcNormal.h"
+#include "outline/OutlineSets.h"
+#include "outline/PLFParts.h"
 #include "parts/PgonsParts.h"
 #include "platform/DragDrop.h"
 #include "platform/File.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/FaceLines.h"
+#include "outline/FaceLines.h"
 #include "parts/PartsA.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/HoleBridge.h"
-#include "app/TextOutlines.h"
-#include "app/Thickness.h"
 #include "bench/RatioReporter.h"
+#include "outline/HoleBridge.h"
+#include "outline/TextOutlines.h"
+#include "outline/Thickness.h"
 #include "platform/GdiObjects.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The first calculator against the straightforward form of its design, in
+// The first calculator against a straightforward form of its tables, in
 // one run: every block of 2000 entries allocated, zeroed and copied whole,
 // and names found by a linear scan from entry 0.
 #include <benchmark/benchmark.h>
@@ -121,7 +121,7 @@ void BM_Eval1000Vars_Literals(benchmark::State& state)
             benchmark::DoNotOptimize(c.Calc());
 }
 
-// What the linear scan of the design adds to each of those evaluations.
+// What a linear scan of the names adds to each of those evaluations.
 void BM_Eval1000Vars_LinearLookups(benchmark::State& state)
 {
     EagerTable t;

@@ -58,8 +58,8 @@ public:
     virtual int MakeOutlineLines();
 
     // ---- Import and export by extension ----
-    // Extensions compare in lower case. A format this program has no
-    // reader or writer for yet answers false like the failing formats.
+    // Extensions compare in lower case. An extension of no format answers
+    // false like a failing format.
 
     // Replaces the parts by the file (through a valid efw cache entry when
     // "UseCacheEFW" is on); on success named after the path read and, for
@@ -114,10 +114,6 @@ public:
     // The parts text without byte-order mark; false unless the extension
     // is "efw" or the file cannot be written.
     virtual bool WriteEfw(const wchar_t* path);
-
-    // The table entry of a format this program has no reader or writer for
-    // yet: false, nothing read or written.
-    bool NotSupportedYet(const wchar_t*) { return false; }
 
 protected:
     using Reader = bool (PartsA_C3D::*)(const wchar_t*);

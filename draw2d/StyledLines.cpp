@@ -16,7 +16,7 @@
 namespace {
 
 // The pattern phase of dashed segments and the choice of the short band
-// line: program-wide in the design, per thread here.
+// line, per thread: threads that draw at once keep their own dashes.
 int64_t& DashCounter()
 {
     thread_local int64_t counter = 0;

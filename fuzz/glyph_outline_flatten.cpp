@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/HoleBridge.h"
-#include "app/TextOutlines.h"
+#include "outline/HoleBridge.h"
+#include "outline/TextOutlines.h"
 #include "platform/TTOutline.h"
 
 namespace {

@@ -58,7 +58,6 @@ bool ToHTML(GonsA&& m, const std::wstring& p)
 
 struct Row {
     const wchar_t* ext;
-    // Null for a row whose writer is not built yet: it gives false.
     RowWriter write;
 };
 

@@ -49,8 +49,8 @@ struct ReaderRow {
     MeshReader read;
 };
 
-// One row per extension row or sniffed reader name. A null reader (a format
-// without a reader yet) gives the empty result.
+// One row per extension row or sniffed reader name, each with its reader; a
+// name of no row gives the empty result (ReadBy).
 const ReaderRow kReaders[] = {
     {L"obj", GonsA_FromOBJ},
     {L"eqa", GonsA_FromOBJ},

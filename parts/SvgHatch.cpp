@@ -10,8 +10,8 @@
 
 namespace {
 
-// The clip-path ids and the choice of the short band line: program-wide in
-// the design, per thread here (as the drawing record).
+// The clip-path ids and the choice of the short band line, per thread (as
+// the drawing record): threads that write at once number their own paths.
 int& ClipPathCounter()
 {
     thread_local int counter = 0;

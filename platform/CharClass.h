@@ -1,5 +1,5 @@
 // Character classes of the program's own, independent of the process locale
-// (they follow what the wide C run time of the original platform answers).
+// (they answer as the Windows C run time's wide classifiers do).
 #pragma once
 
 // Blank, TAB to CR, NEL, no-break space, the Unicode spaces U+1680,

@@ -33,7 +33,7 @@ inline auto Pass(const T& v)
     if constexpr (std::is_enum_v<T>)
         return static_cast<std::underlying_type_t<T>>(v);
     else if constexpr (std::is_same_v<T, long double>)
-        return static_cast<double>(v); // read as double, as on the original platform
+        return static_cast<double>(v); // MSVC's long double is a double: read as one
     else
         return v;
 }

@@ -58,7 +58,8 @@ public:
     virtual std::wstring ToText() const;
 
     double meter = 1.0;
-    // Kept for the diagnostic text and the Part's callers: 1 for Y up.
+    // 1 for Y up ("Y_UP"): the conversion turns such a model to Z up; also
+    // in the diagnostic text.
     int32_t y_up = 1;
     // 'X', 'Y' or 'Z': the up axis the conversion turns to Z.
     wchar_t up = L'Y';

@@ -16,13 +16,13 @@
 
 #include "app/FontChoices.h"
 #include "app/FontOline.h"
-#include "app/Thickness.h"
+#include "outline/Thickness.h"
 #include "platform/GuiApp.h"
 #include "platform/QtWnd.h"
 #include "system/StrTools.h"
-#include "tests/app/GlyphFixtures.h"
-#include "tests/app/SolidCheck.h"
 #include "tests/common/Widgets.h"
+#include "tests/outline/GlyphFixtures.h"
+#include "tests/outline/SolidCheck.h"
 #include "tests/system/GuiFixture.h"
 
 QUELT_TESTS_USE_WIDGETS();

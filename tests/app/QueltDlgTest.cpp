@@ -25,17 +25,17 @@
 #include <map>
 #include <random>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 
 #include "app/CompanionWindow.h"
 #include "app/DropFiles.h"
-#include "app/OutlineSets.h"
-#include "app/PLFParts.h"
 #include "app/OutputNames.h"
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
+#include "outline/OutlineSets.h"
+#include "outline/PLFParts.h"
 #include "platform/CDC.h"
 #include "platform/FileApi.h"
 #include "platform/FileDialog.h"
@@ -49,18 +49,16 @@
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "platform/UtfBytes.h"
-#include "platform/ZipEngine.h"
 #include "platform/WindowChannel.h"
+#include "platform/ZipEngine.h"
 #include "system/EnvKAVO.h"
-#include "system/SmallUtils.h"
-#include "system/ToolPreferences.h"
-#include "web/UpFile.h"
-#include "web/LocalServer.h"
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "system/SettingsLocations.h"
+#include "system/SmallUtils.h"
 #include "system/TempFolders.h"
 #include "system/TextFiles.h"
+#include "system/ToolPreferences.h"
 #include "tests/common/CubeObj.h"
 #include "tests/common/FaceMeshes.h"
 #include "tests/common/FakeCompanion.h"
@@ -69,6 +67,8 @@
 #include "tests/common/Widgets.h"
 #include "tests/pattern/PinnedSaveInfo.h"
 #include "tests/system/GuiFixture.h"
+#include "web/LocalServer.h"
+#include "web/UpFile.h"
 
 QUELT_TESTS_USE_WIDGETS();
 

@@ -8,12 +8,12 @@
 
 #include "app/Convert3D.h"
 #include "app/DropFiles.h"
-#include "app/OutlineSets.h"
+#include "outline/OutlineSets.h"
 #include "platform/ZipEngine.h"
 #include "system/Files.h"
 #include "system/ReadFailure.h"
-#include "system/Xml_Read.h"
 #include "system/TextFiles.h"
+#include "system/Xml_Read.h"
 #include "tests/system/SettingsFixture.h"
 #include "tests/system/TempEnv.h"
 

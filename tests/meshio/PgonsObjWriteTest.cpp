@@ -223,7 +223,8 @@ d3D_PgonsA RandomModel(int sets)
 
 } // namespace
 
-// The streamed files hold the bytes of the Part's line lists saved whole.
+// The streamed files hold the bytes the reference writer gives, which builds
+// the line lists whole and then saves them.
 TEST_F(PgonsObjWriteTest, StreamEqualsLineLists)
 {
     const d3D_PgonsA model = RandomModel(25);

@@ -1,5 +1,5 @@
 // The drawing-side VRML and x3dv writer: the first line by extension, the
-// blocks of the Part's shapes, DEF names that stay identifiers, texture
+// blocks of each set's shape, DEF names that stay identifiers, texture
 // references that would break the file, and the files read back.
 #include <gtest/gtest.h>
 

@@ -315,7 +315,8 @@ TEST(PolygonsTriangulate, PartialNormalsAndTexCoords)
     }
 }
 
-// The Part's edge cases on whole sets.
+// Edge cases on whole sets: shared corners, normals that split them, short,
+// closing and dangling faces, edges, and sets without faces.
 TEST(PolygonsTriangulate, EdgeCases)
 {
     auto set = [](std::vector<std::vector<Pi3>> faces, std::vector<P3> vertices, std::vector<P3> normals) {

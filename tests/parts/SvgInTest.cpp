@@ -162,8 +162,7 @@ TEST(SvgInTest, DoctypeEditCopyKeepsTheFileBytes)
     EXPECT_NE(copy.Find(L"Edit_SVG.tmp\\20120620\\UTF__8__\\doctype.svg"), -1);
     EXPECT_EQ(ReadSysFile(ToSysPath(copy.Std())), FixtureBytes("doctype.copy.svg"));
 
-    // The UTF-8 text arrives intact (the design decoded the bytes as code
-    // page 932 and garbled it).
+    // The UTF-8 text arrives intact, not decoded as code page 932.
     EXPECT_EQ(Describe(SVG_LoadPartsA(source.c_str())), L"P(0,0) P(100,50) | T(10,20)'墓石'/1.5 | L(0,0)(100,50)");
 }
 
@@ -207,8 +206,8 @@ TEST(SvgInTest, BigEndianFileAndItsEditCopy)
     const std::wstring source = Fixture("utf16be.svg");
     const CString copy = SVG_MakeEditCopy(source.c_str());
     EXPECT_NE(copy.Find(L"\\UTF_16BE\\utf16be.svg"), -1);
-    // Little endian with a byte-order mark (the design wrote unmarked
-    // little-endian units, which no reader could place).
+    // Little endian with a byte-order mark, so that a reader knows the
+    // order of the units.
     EXPECT_EQ(ReadSysFile(ToSysPath(copy.Std())), FixtureBytes("utf16be.copy.svg"));
     EXPECT_EQ(Describe(SVG_LoadPartsA(source.c_str())), L"P(0,0) P(100,50) | T(10,20)'墓石'/1.5 | L(0,0)(100,50)");
 }

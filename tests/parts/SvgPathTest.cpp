@@ -45,11 +45,10 @@ TEST(SvgPathTest, PathDataTable)
         {L"L 10 z", L"L(0,0)(10,0)"},
         {L"M10-5L20,30z", L"L(10,-5)(20,30) L(20,30)(10,-5)"},
         {L"7 8 M 0 0 L 1 1", L"L(0,0)(1,1)"},
-        // Mended: an exponent's sign stays in its number (the design read
-        // 1 and -5, a line to (1,-5), then a line to (3,0)).
+        // An exponent's sign stays in its number: not 1 and -5, a line to
+        // (1,-5), then a line to (3,0).
         {L"M 0 0 L 1e-5 3", L"L(0,0)(1e-05,3)"},
-        // Mended: a number beyond the double range reads 0 (the design
-        // read it as infinite).
+        // A number beyond the double range reads 0, not infinite.
         {L"M 0 0 L 1e999 5 -1e400 6", L"L(0,0)(0,5) L(0,5)(0,6)"},
     };
     for (const auto& r : rows)

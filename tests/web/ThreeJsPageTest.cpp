@@ -47,7 +47,7 @@ std::vector<std::wstring> ScriptLines(const std::wstring& host)
     };
 }
 
-// The template file as the Part lays it out, with the script host before
+// The template file as the page writer fills it, with the script host before
 // "/_lib" (host + "/"; empty for page-relative addresses) and the sample
 // model's address.
 std::vector<std::wstring> TemplateLines(const std::wstring& host, const std::wstring& sample)

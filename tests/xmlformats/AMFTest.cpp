@@ -46,8 +46,9 @@ std::string OneTriangle(const std::string& rootAttributes)
            "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle></volume></mesh></object></amf>\n";
 }
 
-// The Part's form of one volume: the whole vertex list of its mesh, the
-// document's vertex numbers (triangles outside the list dropped).
+// One volume on the whole vertex list of its mesh, numbered as in the
+// document (triangles outside the list dropped): the reader's form before it
+// drops the vertices no face uses.
 Gons1 WholeListVolume(const Xml_E& volume, const AMF_Vertices& vertices)
 {
     return AMF_volume_To(volume, vertices, true);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/PLFFileParts.h"
+#include "outline/PLFFileParts.h"
 #include "parts/Parts1.h"
 #include "tests/common/PointLists.h"
 #include "tests/common/Scratch.h"

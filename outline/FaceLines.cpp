@@ -1,4 +1,4 @@
-#include "app/FaceLines.h"
+#include "outline/FaceLines.h"
 
 #include "meshio/Triangulate.h"
 #include "parts/PartsA.h"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/PackedOutlines.h"
 #include "geometry/PLF.h"
+#include "outline/PackedOutlines.h"
 
 class PartsA;
 

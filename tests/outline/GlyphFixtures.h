@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/HoleBridge.h"
-#include "app/TextOutlines.h"
+#include "outline/HoleBridge.h"
+#include "outline/TextOutlines.h"
 #include "platform/GdiObjects.h"
 #include "tests/common/MemoryPicture.h"
 

@@ -1,4 +1,4 @@
-#include "app/HoleBridge.h"
+#include "outline/HoleBridge.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/TextOutlines.h"
-#include "tests/app/GlyphFixtures.h"
+#include "outline/TextOutlines.h"
+#include "tests/outline/GlyphFixtures.h"
 
 namespace {
 

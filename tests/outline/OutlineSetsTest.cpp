@@ -2,7 +2,7 @@
 // and turn, mirroring and the sets of a model.
 #include <gtest/gtest.h>
 
-#include "app/OutlineSets.h"
+#include "outline/OutlineSets.h"
 #include "parts/PartsA.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "app/Thickness.h"
+#include "outline/Thickness.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "app/OutlineSets.h"
+#include "outline/OutlineSets.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/PLFParts.h"
+#include "outline/PLFParts.h"
 
 #include <cstring>
 #include <utility>

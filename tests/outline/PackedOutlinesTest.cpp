@@ -9,9 +9,9 @@
 #include <limits>
 #include <random>
 
-#include "app/OutlineSets.h"
-#include "app/PLFParts.h"
-#include "app/PackedOutlines.h"
+#include "outline/OutlineSets.h"
+#include "outline/PLFParts.h"
+#include "outline/PackedOutlines.h"
 #include "parts/PartsA.h"
 
 namespace {

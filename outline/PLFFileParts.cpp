@@ -1,13 +1,13 @@
-#include "app/PLFFileParts.h"
+#include "outline/PLFFileParts.h"
 
-#include "app/OutlineSets.h"
-#include "app/PLFParts.h"
 #include "conversion/PartsA_C3D.h"
 #include "geometry/Gons.h"
 #include "geometry/PLF.h"
 #include "geometry/PointList.h"
 #include "meshio/EFK.h"
 #include "meshio/EUD.h"
+#include "outline/OutlineSets.h"
+#include "outline/PLFParts.h"
 #include "parts/Parts1.h"
 
 namespace {

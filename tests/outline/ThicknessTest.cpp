@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "app/HoleBridge.h"
-#include "app/Thickness.h"
-#include "tests/app/GlyphFixtures.h"
-#include "tests/app/SolidCheck.h"
+#include "outline/HoleBridge.h"
+#include "outline/Thickness.h"
+#include "tests/outline/GlyphFixtures.h"
+#include "tests/outline/SolidCheck.h"
 
 namespace {
 

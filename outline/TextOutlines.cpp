@@ -1,10 +1,10 @@
-#include "app/TextOutlines.h"
+#include "outline/TextOutlines.h"
 
 #include <cmath>
 
-#include "app/HoleBridge.h"
 #include "geometry/GlyphOutline.h"
 #include "geometry/Triangulation.h"
+#include "outline/HoleBridge.h"
 #include "platform/GdiObjects.h"
 #include "platform/TTOutline.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/FaceLines.h"
+#include "outline/FaceLines.h"
 #include "parts/PartsA.h"
 #include "tests/common/ThreadCount.h"
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/TextOutlines.h"
-#include "tests/app/NativeBuffer.h"
+#include "outline/TextOutlines.h"
+#include "tests/outline/NativeBuffer.h"
 
 namespace {
 

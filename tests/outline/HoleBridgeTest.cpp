@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/HoleBridge.h"
-#include "tests/app/GlyphFixtures.h"
+#include "outline/HoleBridge.h"
+#include "tests/outline/GlyphFixtures.h"
 
 namespace {
 

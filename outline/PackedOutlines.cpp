@@ -1,4 +1,4 @@
-#include "app/PackedOutlines.h"
+#include "outline/PackedOutlines.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <functional>
 
-#include "app/OutlineSets.h"
-#include "app/PLFParts.h"
 #include "conversion/PartsA_C3D.h"
+#include "outline/OutlineSets.h"
+#include "outline/PLFParts.h"
 #include "parts/Parts.h"
 #include "parts/Parts1.h"
 #include "parts/PartsA.h"

@@ -3,7 +3,7 @@
 // colour as the material colour.
 #include <gtest/gtest.h>
 
-#include "app/FaceLines.h"
+#include "outline/FaceLines.h"
 #include "parts/PartsA.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/PackedOutlines.h"
 #include "geometry/CurveSampling.h"
 #include "geometry/PLF.h"
+#include "outline/PackedOutlines.h"
 #include "system/P3.h"
 
 class Parts;

@@ -1,10 +1,10 @@
-#include "app/OutlineSets.h"
+#include "outline/OutlineSets.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "app/HoleBridge.h"
+#include "outline/HoleBridge.h"
 #include "parts/PartsA.h"
 
 namespace {
