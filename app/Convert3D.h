@@ -33,7 +33,7 @@ public:
     bool ReadToParts(const std::wstring& path);
     // Writes the model by extension. With the mesh route, an extension
     // GonsA_Save takes is written from the triangulated polygon sets through
-    // it first; when that fails, or without the route, the polygon-set writer
+    // it first (pages by GonsA_ToHTML); when that fails, or without the route, the polygon-set writer
     // of the extension writes (the writers not built yet give false; html
     // and htm make their title image themselves), and any other extension
     // goes to the parts writers. A pattern
