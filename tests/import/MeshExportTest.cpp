@@ -137,14 +137,13 @@ TEST_F(MeshExportTest, ExtensionChoosesTheWriter)
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.name));
         const std::wstring path = m_dir / c.name;
-        tMF_ResetIdForTests();
-        AMF_ResetIdsForTests();
+        // The copying save draws the ids the save drew, from where the run's stood.
+        IdCounter amfIds = AMF_RunIds();
+        IdCounter tmfIds = tMF_RunIds();
         ASSERT_TRUE(GonsA_Save(model, path));
         const std::string saved = Comparable(path);
         EXPECT_NE(saved.find(c.mark), std::string::npos);
-        tMF_ResetIdForTests();
-        AMF_ResetIdsForTests();
-        ASSERT_TRUE(GonsA_SaveCopying(model, path));
+        ASSERT_TRUE(GonsA_SaveCopying(model, path, amfIds, tmfIds));
         EXPECT_EQ(saved, Comparable(path));
     }
     EXPECT_EQ(model.size(), FoldAndGivenNormal().size());
