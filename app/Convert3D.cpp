@@ -40,6 +40,7 @@
 #include "system/Paths.h"
 #include "system/Profile.h"
 #include "system/ReadFailure.h"
+#include "web/GonsPage.h"
 #include "web/PgonsPage.h"
 #include "xmlformats/AMFWrite.h"
 #include "xmlformats/DAEWriteCS.h"
@@ -323,6 +324,7 @@ bool ToDAE(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToD
 bool ToOBJ(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToOBJ(sets, path); }
 bool To3DS(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_To3DS(sets, path, true) != 0; }
 bool To3MF(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_Save3MF(sets, path); }
+bool ToAMF(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToAMF(sets, path); }
 bool ToPLY(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToPLY(sets, path); }
 bool ToAC3D(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToAC3D(sets, path); }
 bool ToMQO(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToMQO(sets, path); }
@@ -338,7 +340,7 @@ struct PgonsRow {
 const PgonsRow kPgonsRows[] = {
     {L"html", ToHTML}, {L"htm", ToHTML}, {L"obj", ToOBJ},   {L"eqa", ToOBJ}, {L"3ds", To3DS}, {L"ply", ToPLY},
     {L"ac", ToAC3D},   {L"wrl", PgonsA_ToWRL}, {L"x3dv", PgonsA_ToWRL}, {L"mqo", ToMQO}, {L"x3d", PgonsA_ToX3D}, {L"dae", ToDAE},
-    {L"dqv", PgonsA_ToDQV},  {L"ew7", PgonsA_ToEW7}, {L"amf", PgonsA_ToAMF}, {L"3mf", To3MF},
+    {L"dqv", PgonsA_ToDQV},  {L"ew7", PgonsA_ToEW7}, {L"amf", ToAMF}, {L"3mf", To3MF},
 };
 
 const PgonsRow* PgonsRowOf(const std::wstring& ext)
@@ -371,7 +373,7 @@ bool Convert3D::Write(const std::wstring& path, bool meshRoute)
     const std::wstring ext = GetExtLower(path);
     PrepareTextures(m_pgons, ext, path);
     const PgonsRow* row = PgonsRowOf(ext);
-    if (meshRoute && IsGonsAExportType(path) && GonsA_Save(To_Triangulate(GonsA::GonsA_Pgons(m_pgons)), path)) {
+    if (meshRoute && IsGonsAExportType(path) && GonsA_Save(To_Triangulate(GonsA::GonsA_Pgons(m_pgons)), path, GonsA_ToHTML)) {
         MakePgonsTitleImage(m_pgons, path, 1);
         return true;
     }

@@ -33,9 +33,9 @@ public:
     bool ReadToParts(const std::wstring& path);
     // Writes the model by extension. With the mesh route, an extension
     // GonsA_Save takes is written from the triangulated polygon sets through
-    // it first; when that fails, or without the route, the polygon-set writer
-    // of the extension writes (html and htm make their title image
-    // themselves), and any other extension
+    // it first (pages by GonsA_ToHTML); when that fails, or without the
+    // route, the polygon-set writer of the extension writes (html and htm
+    // make their title image themselves), and any other extension
     // goes to the parts writers. A pattern
     // file that cannot be written shows its message ("ファイルに保存できません\n"
     // and the path). On success the title image is made (from the polygon

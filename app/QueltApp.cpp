@@ -4,13 +4,12 @@
 #include "app/QueltDlg.h"
 #include "app/QueltIcon.h"
 #include "blocklayout/TvrLayoutBuilder.h"
-#include "import/MeshExport.h"
+#include "conversion/TvrExport.h"
 #include "platform/MessageBox.h"
 #include "platform/SafeReplace.h"
 #include "system/AppContext.h"
 #include "system/RunWorkFolder.h"
 #include "system/ZipFiles.h"
-#include "web/GonsPage.h"
 
 std::wstring AddPathSeparator(const std::wstring& text, wchar_t separator)
 {
@@ -33,15 +32,13 @@ void SetAppRegistryKey(const std::wstring& key)
     SetAppContext(context);
 }
 
+void InstallQueltServices() { SetTvrLayoutMaker(MakeBlockLayBuilder); }
+
 BOOL CQueltApp::InitInstance()
 {
     SetAppRegistryKey(QueltRegistryKey());
     RegisterQueltIcon();
     RemoveFilesOfKilledRuns();
-    // The save by extension writes web pages through the page writer.
-    SetGonsPageWriter(GonsA_ToHTML);
-    // The converter's TVR export fills a layout document.
-    SetTvrLayoutMaker(MakeBlockLayBuilder);
     {
         CQueltDlg dlg;
         SetThreadMainWnd(&dlg);

@@ -20,6 +20,12 @@ public:
     virtual BOOL InitInstance();
 };
 
+// Hands the lower folders the services that live above them: the
+// converter's TVR road gets the block layout's maker (SetTvrLayoutMaker).
+// main calls it first; so does every other executable that reads or writes
+// TVR files through the converter (benchmarks, tools, the program's tests).
+// Without it those reads and writes fail and say so (ReportMissingService).
+void InstallQueltServices();
 // An application object with the key: when its key differs, the key is
 // replaced and the profile name becomes the application's name.
 void SetAppRegistryKey(const std::wstring& key);

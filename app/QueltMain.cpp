@@ -17,6 +17,7 @@ int main(int argc, char** argv)
 {
     InitProcessLocale();
     GuiApplication gui(argc, argv, L"Quelt");
+    InstallQueltServices();
     CQueltApp app;
     app.InitInstance();
     return 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/PrivateFolders.h"
+#include "app/QueltApp.h"
 #include "bench/RatioReporter.h"
 #include "blocklayout/BlockLay.h"
 #include "blocklayout/TvrLayoutBuilder.h"
@@ -43,7 +44,7 @@ const BlockLay& BaseLayout()
     if (layout)
         return *layout;
     SetAppContext(QueltAppContext());
-    SetTvrLayoutMaker(MakeBlockLayBuilder);
+    InstallQueltServices();
     PartsA_C3M model;
     model.Add(Box(P3(0, 0, 0), P3(1, 1, 1), L"cube"));
     model.Add(Box(P3(3, 0, 0), P3(2, 1, 0.5), L"slab"));

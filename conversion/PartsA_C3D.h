@@ -178,7 +178,8 @@ public:
     // (SetTvrLayoutMaker): the parts become the layout's export parts (every
     // valid placed part, its derived geometry merged in) and the unit the
     // layout's part unit. False, the parts unchanged, for another extension
-    // than "tvr", without a maker or when the file cannot be read.
+    // than "tvr", without a maker (reported as missing) or when the file
+    // cannot be read.
     virtual bool ReadTVR(const wchar_t* path);
     // A pattern: its display parts (without the empty ones) when it needs
     // the 2007 format, else its faces as one part; the unit the pattern's.
@@ -211,7 +212,7 @@ public:
     // (SaveTvkWithComment's). Shows nothing.
     virtual bool ExportTVK(const wchar_t* path, std::wstring* failure);
     // The block-layout road: false for another extension than "tvr" or
-    // without a layout maker (SetTvrLayoutMaker). Every usable part of the
+    // without a layout maker (SetTvrLayoutMaker; reported as missing). Every usable part of the
     // model, moved to the origin and scaled into the layout's part unit,
     // becomes a pattern file beside the layout under the next free code
     // (a box part the standard box pattern "0101" when it exists) and a

@@ -15,6 +15,7 @@
 #include "platform/FileApi.h"
 #include "system/Files.h"
 #include "system/Message.h"
+#include "system/MissingService.h"
 #include "system/Paths.h"
 
 namespace {
@@ -127,8 +128,10 @@ TvrLayoutMaker GetTvrLayoutMaker() { return g_layoutMaker.load(); }
 bool PartsA_C3M::ExportTVR(const wchar_t* path)
 {
     const TvrLayoutMaker maker = GetTvrLayoutMaker();
-    if (GetExtLowerCS(path) != L"tvr" || !maker)
+    if (GetExtLowerCS(path) != L"tvr")
         return false;
+    if (!maker)
+        return ReportMissingService(L"TVR layout maker", path);
     std::unique_ptr<TvrLayoutBuilder> layout = maker();
     const WORD unit = layout->PartUnit();
     const PartsA model = PreparedModel(*this, UnitFactor(GetUnit(), unit));
@@ -181,8 +184,10 @@ bool PartsA_C3M::ExportTVR(const wchar_t* path)
 bool PartsA_C3M::ReadTVR(const wchar_t* path)
 {
     const TvrLayoutMaker maker = GetTvrLayoutMaker();
-    if (GetExtLowerCS(path) != L"tvr" || !maker)
+    if (GetExtLowerCS(path) != L"tvr")
         return false;
+    if (!maker)
+        return ReportMissingService(L"TVR layout maker", path);
     std::unique_ptr<TvrLayoutBuilder> layout = maker();
     if (!layout->Open(path))
         return false;

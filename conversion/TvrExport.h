@@ -100,7 +100,9 @@ public:
 };
 
 using TvrLayoutMaker = std::unique_ptr<TvrLayoutBuilder> (*)();
-// The maker of a new, empty layout (nullptr: none, the export and the
-// reading of TVR files fail).
+// The maker of a new, empty layout, which lives in a folder above this one:
+// every executable hands it over at start (the program's
+// InstallQueltServices). nullptr: none, the export and the reading of TVR
+// files fail and report the missing maker (ReportMissingService).
 void SetTvrLayoutMaker(TvrLayoutMaker maker);
 TvrLayoutMaker GetTvrLayoutMaker();

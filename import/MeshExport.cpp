@@ -1,6 +1,5 @@
 #include "import/MeshExport.h"
 
-#include <atomic>
 #include <iterator>
 #include <utility>
 
@@ -18,6 +17,7 @@
 #include "meshio/X3DWrite.h"
 #include "platform/SafeReplace.h"
 #include "system/DelFiles.h"
+#include "system/MissingService.h"
 #include "system/Paths.h"
 #include "system/StrTools.h"
 #include "system/TempFolders.h"
@@ -48,16 +48,9 @@ bool ToZAE(GonsA&& m, const std::wstring& p) { return GonsA_ToZAE(std::move(m), 
 bool ToSTL(GonsA&& m, const std::wstring& p) { return GonsA_SaveSTL(std::move(m), p); }
 bool ToEFK(GonsA&& m, const std::wstring& p) { return GonsA_ToEFK(m, p); }
 
-std::atomic<GonsPageWriter> g_pageWriter{nullptr};
-
-bool ToHTML(GonsA&& m, const std::wstring& p)
-{
-    const GonsPageWriter write = g_pageWriter.load();
-    return write && write(m, p);
-}
-
 struct Row {
     const wchar_t* ext;
+    // Null for the page rows, written by the page writer the caller hands over.
     RowWriter write;
 };
 
@@ -66,7 +59,7 @@ const Row kRows[] = {
     {L"obj", ToOBJ},  {L"wrl", ToWRL},  {L"x3d", ToX3D},   {L"x3dv", ToWRL}, {L"ac", ToAC3D},
     {L"ply", ToPLY},  {L"dqv", ToDQV},  {L"amf", ToAMF},   {L"3mf", To3MF},   {L"mqo", ToMQO},
     {L"3ds", To3DS},  {L"dae", ToDAE},  {L"zae", ToZAE},   {L"stl", ToSTL}, {L"ew7", ToEW7},
-    {L"efk", ToEFK}, {L"eqa", ToOBJ}, {L"ey7", ToWRL},    {L"htm", ToHTML},   {L"html", ToHTML},
+    {L"efk", ToEFK}, {L"eqa", ToOBJ}, {L"ey7", ToWRL},    {L"htm", nullptr},  {L"html", nullptr},
 };
 static_assert(std::size(kRows) == 20);
 
@@ -88,19 +81,20 @@ bool PlacesOwnTextures(const Row& row)
 
 } // namespace
 
-bool GonsA_Save(GonsA model, const std::wstring& outputPath)
+bool GonsA_Save(GonsA model, const std::wstring& outputPath, GonsPageWriter pageWriter)
 {
     const Row* row = RowOf(outputPath);
-    if (!row || !row->write)
+    if (!row)
         return false;
+    if (!row->write && !pageWriter)
+        return ReportMissingService(L"GonsA_Save: page writer", outputPath);
     // A texture from elsewhere is copied beside the file, which names it
     // relative to itself.
     if (!PlacesOwnTextures(*row))
         model = GonsA_CopyTexturesBeside(std::move(model), outputPath);
-    return row->write(GonsA_CalcNormal(std::move(model), false), outputPath);
+    GonsA prepared = GonsA_CalcNormal(std::move(model), false);
+    return row->write ? row->write(std::move(prepared), outputPath) : pageWriter(prepared, outputPath);
 }
-
-void SetGonsPageWriter(GonsPageWriter writer) { g_pageWriter.store(writer); }
 
 bool IsGonsAExportType(const std::wstring& outputPath) { return RowOf(outputPath) != nullptr; }
 

@@ -6,21 +6,21 @@
 
 #include "geometry/Gons.h"
 
+// The writer of the htm and html rows (the model's web page with its eqa
+// file), which lives in a folder above this one, so its caller hands it in.
+using GonsPageWriter = bool (*)(const GonsA& model, const std::wstring& pagePath);
+
 // Writes the model by the lower-case extension of the output path: obj,
 // wrl, x3d, x3dv (VRML), ac, ply, dqv, amf, 3mf, mqo, 3ds, dae, zae, stl,
-// ew7, efk, eqa, ey7 (VRML), htm, html. The model handed over is the one
-// working copy: for a writer that names texture files, those outside the
-// output's folder are copied into it (GonsA_CopyTexturesBeside); sets
-// without normals get 30-degree normals; then it moves on into the writer. True when the writer reports its file written; false,
-// nothing written and no message, for any other extension and for the page
-// rows (htm, html) while their writer is not handed over.
-bool GonsA_Save(GonsA model, const std::wstring& outputPath);
-
-// The writer of the htm and html rows (the model's web page with its eqa
-// file), which lives in a folder above this one: the program hands it over
-// at start (null takes it back). Without it those rows give false.
-using GonsPageWriter = bool (*)(const GonsA& model, const std::wstring& pagePath);
-void SetGonsPageWriter(GonsPageWriter writer);
+// ew7, efk, eqa, ey7 (VRML), htm and html (through pageWriter). The model
+// handed over is the one working copy: for a writer that names texture
+// files, those outside the output's folder are copied into it
+// (GonsA_CopyTexturesBeside); sets without normals get 30-degree normals;
+// then it moves on into the writer. True when the writer reports its file
+// written; false, nothing written and no message, for any other extension.
+// A page row without a page writer is a fault of the caller: false, nothing
+// written, the fault logged and written to standard error.
+bool GonsA_Save(GonsA model, const std::wstring& outputPath, GonsPageWriter pageWriter = nullptr);
 
 // True for exactly the 20 extensions of GonsA_Save, in any case.
 bool IsGonsAExportType(const std::wstring& outputPath);

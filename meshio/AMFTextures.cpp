@@ -1,6 +1,5 @@
 #include "meshio/AMFTextures.h"
 
-#include <atomic>
 #include <cstdint>
 
 #include "geometry/d3D_Polygons.h"
@@ -8,8 +7,6 @@
 #include "system/TextEncoding.h"
 
 namespace {
-
-std::atomic<uint32_t> g_amfIds{0};
 
 // The plane of the byte at the shift of every pixel, in pixel order.
 std::vector<BYTE> Plane(const std::vector<uint32_t>& pixels, int shift)
@@ -37,14 +34,13 @@ Xml_E TextureElement(const std::wstring& id, int width, int height, const std::v
 
 } // namespace
 
-std::wstring AMF_NextId()
+IdCounter& AMF_RunIds()
 {
-    return std::to_wstring(g_amfIds.fetch_add(1, std::memory_order_relaxed) + 1);
+    static IdCounter ids;
+    return ids;
 }
 
-void AMF_ResetIdsForTests() { g_amfIds.store(0, std::memory_order_relaxed); }
-
-AMF_Textures AMF_WriteTextures(const std::wstring& fileName)
+AMF_Textures AMF_WriteTextures(const std::wstring& fileName, IdCounter& ids)
 {
     AMF_Textures table;
     table.SetFileName(fileName);
@@ -60,10 +56,10 @@ AMF_Textures AMF_WriteTextures(const std::wstring& fileName)
     picture = FlipDIBVertical(picture);
     const int width = picture.Width();
     const int height = picture.Height();
-    table.SetRId(AMF_NextId());
-    table.SetGId(AMF_NextId());
-    table.SetBId(AMF_NextId());
-    table.SetAId(AMF_NextId());
+    table.SetRId(ids.Next());
+    table.SetGId(ids.Next());
+    table.SetBId(ids.Next());
+    table.SetAId(ids.Next());
     const std::vector<uint32_t>& pixels = picture.Pixels();
     table.Elements().push_back(TextureElement(table.GetRId(), width, height, Plane(pixels, 16)));
     table.Elements().push_back(TextureElement(table.GetGId(), width, height, Plane(pixels, 8)));
@@ -80,16 +76,16 @@ bool AMF_IsTextureBMP(const std::wstring& fileName)
     return !fileName.empty() && !i_DIB::FromBMP(fileName).IsEmpty();
 }
 
-std::vector<AMF_Textures> AMF_WriteTextureList(const std::vector<std::wstring>& fileNames)
+std::vector<AMF_Textures> AMF_WriteTextureList(const std::vector<std::wstring>& fileNames, IdCounter& ids)
 {
     std::vector<AMF_Textures> tables;
     tables.reserve(fileNames.size());
     for (const std::wstring& name : fileNames)
-        tables.push_back(AMF_WriteTextures(name));
+        tables.push_back(AMF_WriteTextures(name, ids));
     return tables;
 }
 
-std::vector<AMF_Textures> PgonsA_ToAMF_Textures(const d3D_PgonsA& model)
+std::vector<AMF_Textures> PgonsA_ToAMF_Textures(const d3D_PgonsA& model, IdCounter& ids)
 {
     std::vector<std::wstring> names;
     for (int i = 0; i < model.GetCount(); ++i) {
@@ -97,7 +93,7 @@ std::vector<AMF_Textures> PgonsA_ToAMF_Textures(const d3D_PgonsA& model)
         if (AMF_IsTextureBMP(texture))
             names.push_back(texture);
     }
-    return AMF_WriteTextureList(names);
+    return AMF_WriteTextureList(names, ids);
 }
 
 AMF_TextureLookup::AMF_TextureLookup(const std::vector<AMF_Textures>& tables)

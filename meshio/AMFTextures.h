@@ -1,13 +1,14 @@
 // The channel textures of the AMF writers: one table per texture image with
 // the ids of its red, green, blue and alpha planes and the "texture"
 // elements that carry them, and the run-wide id counter both AMF writers
-// draw object and texture ids from.
+// draw object and texture ids from unless their caller hands in another.
 #pragma once
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "system/IdCounter.h"
 #include "system/Xml_E.h"
 
 class d3D_PgonsA;
@@ -35,29 +36,27 @@ private:
     std::vector<Xml_E> m_elements;
 };
 
-// The next id of the run as unsigned decimal text ("1" first). A relaxed
-// atomic: ids are unique across threads, not ordered between them.
-std::wstring AMF_NextId();
-// Tests: the next AMF_NextId answers "1" again.
-void AMF_ResetIdsForTests();
+// The ids of the run ("1" first), shared by both AMF writers.
+IdCounter& AMF_RunIds();
 
 // The table of the BMP file (i_DIB::FromBMP). A picture with pixels: four
-// ids drawn (red, green, blue, alpha), the rows taken top down as four byte
+// ids drawn from ids (red, green, blue, alpha), the rows taken top down as four byte
 // planes and one "texture" element per plane ("id", "width", "height", the
 // plane in Base64 as text); the alpha element only when the picture carries
 // alpha (i_DIB::HasAlpha), else the alpha id is emptied again. A file that
 // does not load: no ids and one "texture" element with "TextureFileName".
-AMF_Textures AMF_WriteTextures(const std::wstring& fileName);
+AMF_Textures AMF_WriteTextures(const std::wstring& fileName, IdCounter& ids = AMF_RunIds());
 
 // The BMP file of the texture name holds a picture with pixels.
 bool AMF_IsTextureBMP(const std::wstring& fileName);
 
 // One table per set, in order, whose material names a texture that
 // AMF_IsTextureBMP accepts; sets sharing a file get a table each.
-std::vector<AMF_Textures> PgonsA_ToAMF_Textures(const d3D_PgonsA& model);
+std::vector<AMF_Textures> PgonsA_ToAMF_Textures(const d3D_PgonsA& model, IdCounter& ids = AMF_RunIds());
 // One table per name, in order (AMF_WriteTextures), for names already
 // checked with AMF_IsTextureBMP.
-std::vector<AMF_Textures> AMF_WriteTextureList(const std::vector<std::wstring>& fileNames);
+std::vector<AMF_Textures> AMF_WriteTextureList(const std::vector<std::wstring>& fileNames,
+                                               IdCounter& ids = AMF_RunIds());
 
 // The tables by file name: Find gives the first table whose file name
 // equals the texture name exactly, null when none does. The tables must

@@ -49,8 +49,3 @@ int EqaDumpCounter()
 {
     return g_dumpCounter.load(std::memory_order_relaxed);
 }
-
-void ResetEqaDumpCounterForTests()
-{
-    g_dumpCounter.store(0, std::memory_order_relaxed);
-}

@@ -21,6 +21,5 @@ bool open_dump_eqa(const GonsA& model);
 // The sets as an unnamed model, through open_dump_eqa.
 bool DumpGonsToEQA(const std::vector<Gons1>& sets);
 
-// The next dump's number; tests set it back to 0.
+// The next dump's number (0 before the run's first dump).
 int EqaDumpCounter();
-void ResetEqaDumpCounterForTests();

@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <set>
 #include <sys/statvfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
 
@@ -156,6 +157,12 @@ std::wstring GetComputerNameW()
         if (c >= L'a' && c <= L'z')
             c = static_cast<wchar_t>(c - L'a' + L'A');
     return name;
+}
+
+std::string GetKernelRelease()
+{
+    utsname names{};
+    return uname(&names) == 0 ? std::string(names.release) : std::string();
 }
 
 UINT GetDriveTypeW(const std::wstring& root)

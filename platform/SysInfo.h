@@ -20,6 +20,9 @@ std::wstring GetComputerNameW();
 // restores the machine's.
 void SetUserNameOverride(const wchar_t* name);
 void SetComputerNameOverride(const wchar_t* name);
+// The running kernel's release text as uname gives it ("6.1.0-18-amd64");
+// empty when unknown.
+std::string GetKernelRelease();
 
 constexpr UINT DRIVE_UNKNOWN = 0;
 constexpr UINT DRIVE_NO_ROOT_DIR = 1;

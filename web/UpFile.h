@@ -54,23 +54,25 @@ struct UploadServer {
 };
 UploadServer SplitUploadServer(const std::wstring& server);
 
-// A multipart boundary: "-----UpFile__" + local "%H%M%S" + "_" + 16 random
-// hex digits.
-std::string MakeUploadBoundary();
-// Tests: fixes the 16 hex digits (null returns to random ones).
-void SetUploadBoundaryRandomForTests(const char* hex16);
+// 16 random hex digits, a new draw each call.
+std::string RandomHex16();
+// Where a boundary's random part comes from (RandomHex16 for uploads).
+using BoundaryRandom = std::string (*)();
+// A multipart boundary: "-----UpFile__" + local "%H%M%S" + "_" + the
+// random part.
+std::string MakeUploadBoundary(BoundaryRandom random = RandomHex16);
 // The POST body: the boundary line, the part's head naming "file_img" and
 // the file's name (with '"', CR and LF as %22, %0D, %0A), the file's bytes
 // and the closing line. With the "Debug" setting the body is also written
 // to the dated work folder as <name>.txt.
 std::string MakeMultipartBody(const std::wstring& file, const std::string& boundary);
 // The boundary and MakeMultipartBody of the file, the boundary drawn again
-// while it occurs in the file's bytes.
+// (from random) while it occurs in the file's bytes.
 struct UploadBody {
     std::string boundary;
     std::string body;
 };
-UploadBody MakeUploadBody(const std::wstring& file);
+UploadBody MakeUploadBody(const std::wstring& file, BoundaryRandom random = RandomHex16);
 // The bytes written whole to <dated work folder>\<name>.
 bool WriteBytesToDatedWorkFolder(const std::string& bytes, const std::wstring& name);
 

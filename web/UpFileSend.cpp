@@ -21,22 +21,6 @@
 
 namespace {
 
-std::mutex g_fixedLock;
-std::string g_fixedRandom;
-
-std::string RandomHex16()
-{
-    {
-        std::lock_guard<std::mutex> lock(g_fixedLock);
-        if (!g_fixedRandom.empty())
-            return g_fixedRandom;
-    }
-    static thread_local std::mt19937_64 engine{std::random_device{}()};
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(engine()));
-    return text;
-}
-
 std::string Utf8(const std::wstring& text) { return ToUtf8(text.c_str()); }
 
 // The file name as the HTML form sends it: '"', CR and LF as references.
@@ -110,19 +94,24 @@ std::wstring TakeUploadFailure()
     return std::exchange(g_failure, std::wstring());
 }
 
-void SetUploadBoundaryRandomForTests(const char* hex16)
+std::string RandomHex16()
 {
-    std::lock_guard<std::mutex> lock(g_fixedLock);
-    g_fixedRandom = hex16 ? hex16 : "";
+    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(engine()));
+    return text;
 }
 
-std::string MakeUploadBoundary() { return "-----UpFile__" + Utf8(NowToText(L"%H%M%S")) + "_" + RandomHex16(); }
+std::string MakeUploadBoundary(BoundaryRandom random)
+{
+    return "-----UpFile__" + Utf8(NowToText(L"%H%M%S")) + "_" + random();
+}
 
-UploadBody MakeUploadBody(const std::wstring& file)
+UploadBody MakeUploadBody(const std::wstring& file, BoundaryRandom random)
 {
     for (;;) {
         UploadBody made;
-        made.boundary = MakeUploadBoundary();
+        made.boundary = MakeUploadBoundary(random);
         made.body = MakeMultipartBody(file, made.boundary);
         // The file's bytes lie between the part's head and the closing line.
         const size_t from = made.body.find("\r\n\r\n") + 4;
@@ -130,8 +119,6 @@ UploadBody MakeUploadBody(const std::wstring& file)
         const std::string_view data = std::string_view(made.body).substr(from, made.body.size() - from - tail);
         if (data.find(made.boundary) == std::string_view::npos)
             return made;
-        std::lock_guard<std::mutex> lock(g_fixedLock);
-        g_fixedRandom.clear(); // a fixed part that occurs gives way
     }
 }
 

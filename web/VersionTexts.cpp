@@ -2,14 +2,13 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Monitors.h"
+#include "platform/SysInfo.h"
 #include "platform/Wnd.h"
 #include "system/FVersion.h"
 #include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/SysInfo.h"
 #include "system/TempFolders.h"
-
-#include <sys/utsname.h>
 
 #include <cctype>
 #include <cwchar>
@@ -104,10 +103,7 @@ std::wstring WindowsVersionNumberOf(const std::string& release)
 
 std::wstring WindowsVersionNumber()
 {
-    utsname names{};
-    if (uname(&names) != 0)
-        return {};
-    return WindowsVersionNumberOf(names.release);
+    return WindowsVersionNumberOf(GetKernelRelease());
 }
 
 std::wstring WindowsVersionTextOf(const std::wstring& number)

@@ -168,13 +168,13 @@ void WriteHeaderComments(Xml_Sink& out, ExportWriter writer, const ExportHeaderM
         out.Element(comment);
 }
 
-void OpenDocument(Xml_Sink& out, ExportWriter writer, const ExportHeaderModel& header)
+void OpenDocument(Xml_Sink& out, ExportWriter writer, const ExportHeaderModel& header, IdCounter& ids)
 {
     out.Open(L"amf");
     out.Attribute(L"unit", L"millimeter");
     WriteHeaderComments(out, writer, header);
     out.Open(L"object");
-    out.Attribute(L"id", AMF_NextId());
+    out.Attribute(L"id", ids.Next());
     out.Open(L"mesh");
 }
 
@@ -263,20 +263,21 @@ GonsA GonsA_TexturesToBMP(GonsA model, const std::wstring& outputPath)
     return model;
 }
 
-std::vector<AMF_Textures> GonsA_ToAMF_Textures(const GonsA& model)
+std::vector<AMF_Textures> GonsA_ToAMF_Textures(const GonsA& model, IdCounter& ids)
 {
     std::vector<std::wstring> names;
     for (const Gons1& set : model)
         if (AMF_IsTextureBMP(set.GetTexture()))
             names.push_back(set.GetTexture());
-    return AMF_WriteTextureList(names);
+    return AMF_WriteTextureList(names, ids);
 }
 
-AMF_Prepared GonsA_PrepareAMF(GonsA model, const std::wstring& outputPath)
+AMF_Prepared GonsA_PrepareAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids)
 {
     AMF_Prepared prepared;
+    prepared.ids = &ids;
     prepared.model = GonsA_TexturesToBMP(std::move(model), outputPath);
-    prepared.tables = GonsA_ToAMF_Textures(prepared.model);
+    prepared.tables = GonsA_ToAMF_Textures(prepared.model, ids);
     prepared.model = GonsA_UniqueName(std::move(prepared.model));
     prepared.header = {GonsA_GetExtent(prepared.model), prepared.model.size(), prepared.model.GetName(), outputPath};
     return prepared;
@@ -285,7 +286,7 @@ AMF_Prepared GonsA_PrepareAMF(GonsA model, const std::wstring& outputPath)
 void GonsA_WriteAMF(Xml_Sink& out, AMF_Prepared prepared)
 {
     GonsA& model = prepared.model;
-    OpenDocument(out, ExportWriter::GonsAmf, prepared.header);
+    OpenDocument(out, ExportWriter::GonsAmf, prepared.header, *prepared.ids);
     const AMF_TextureLookup lookup(prepared.tables);
     unsigned long long next = 0;
     MessageMFC progress(L"AMF 変換中 ...", UINT(model.size()));
@@ -310,9 +311,9 @@ void GonsA_WriteAMF(Xml_Sink& out, AMF_Prepared prepared)
     CloseDocument(out, prepared.tables);
 }
 
-bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath)
+bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids)
 {
-    AMF_Prepared prepared = GonsA_PrepareAMF(std::move(model), outputPath);
+    AMF_Prepared prepared = GonsA_PrepareAMF(std::move(model), outputPath, ids);
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
@@ -320,14 +321,14 @@ bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath)
     return out.Commit();
 }
 
-void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath)
+void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath, IdCounter& ids)
 {
-    const std::vector<AMF_Textures> tables = PgonsA_ToAMF_Textures(model);
+    const std::vector<AMF_Textures> tables = PgonsA_ToAMF_Textures(model, ids);
     d3D_PgonsA copy;
     copy.Copy(model);
     copy.MakeMaterialNamesUnique();
     OpenDocument(out, ExportWriter::PgonsAmf,
-                 {model.GetExtent(), size_t(copy.GetCount()), copy.GetName(), outputPath});
+                 {model.GetExtent(), size_t(copy.GetCount()), copy.GetName(), outputPath}, ids);
     const AMF_TextureLookup lookup(tables);
     unsigned long long next = 0;
     MessageMFC progress(L"AMF 変換中 ...", UINT(copy.GetCount()));
@@ -358,11 +359,11 @@ void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring&
     CloseDocument(out, tables);
 }
 
-bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath)
+bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath, IdCounter& ids)
 {
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
-    PgonsA_WriteAMF(out, model, outputPath);
+    PgonsA_WriteAMF(out, model, outputPath, ids);
     return out.Commit();
 }

@@ -43,32 +43,35 @@ Xml_E Color(int color);
 // which loads as nothing.
 GonsA GonsA_TexturesToBMP(GonsA model, const std::wstring& outputPath);
 // One table per set, in order, whose texture loads as a BMP with pixels;
-// a texture of several sets gets a table for each.
-std::vector<AMF_Textures> GonsA_ToAMF_Textures(const GonsA& model);
+// a texture of several sets gets a table for each. Ids from ids.
+std::vector<AMF_Textures> GonsA_ToAMF_Textures(const GonsA& model, IdCounter& ids = AMF_RunIds());
 
 // The model ready for the document: textures made BMP files, their tables
-// (ids drawn), unique material names, and what the header block shows.
+// (ids drawn from ids), unique material names, what the header block
+// shows, and the counter the object's id comes from.
 struct AMF_Prepared {
     GonsA model;
     std::vector<AMF_Textures> tables;
     ExportHeaderModel header;
+    IdCounter* ids = nullptr;
 };
-AMF_Prepared GonsA_PrepareAMF(GonsA model, const std::wstring& outputPath);
+AMF_Prepared GonsA_PrepareAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids = AMF_RunIds());
 // The document of the prepared model into the sink: the object's id drawn
 // after the tables'; every set triangulated in place (Gons1_Triangulate);
 // the model released before the texture elements go out.
 void GonsA_WriteAMF(Xml_Sink& out, AMF_Prepared prepared);
 // GonsA_PrepareAMF and GonsA_WriteAMF streamed into the file; false, the
 // old file whole, when it cannot be written.
-bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath);
+bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids = AMF_RunIds());
 
-// The drawing-side sets in the same layout: the tables of their textures
-// (PgonsA_ToAMF_Textures) drawn first; a copy with unique material names
+// The drawing-side sets in the same layout, ids drawn from ids: the tables
+// of their textures (PgonsA_ToAMF_Textures) drawn first; a copy with unique material names
 // (d3D_PgonsA::MakeMaterialNamesUnique) whose sets are triangulated by
 // Polygons_Triangulate (texture coordinates made at 100 x 100 where the
 // first corner has none) and written, a set left without vertices as its
 // name in comments. The header's size is the model's extent as handed in.
-void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);
+void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
+                     IdCounter& ids = AMF_RunIds());
 // PgonsA_WriteAMF streamed into the file; false, the old file whole, when it
 // cannot be written.
-bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath);
+bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath, IdCounter& ids = AMF_RunIds());

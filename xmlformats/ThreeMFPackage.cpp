@@ -29,11 +29,11 @@ Xml_E RelationshipsRoot()
     return root;
 }
 
-void AddRelationship(Xml_E& root, const std::wstring& target, const wchar_t* type)
+void AddRelationship(Xml_E& root, const std::wstring& target, const wchar_t* type, IdCounter& ids)
 {
     Xml_E rel(L"Relationship");
     rel.AddAttribute(L"Target", target);
-    rel.AddAttribute(L"Id", L"rel" + tMF_NextId());
+    rel.AddAttribute(L"Id", L"rel" + ids.Next());
     rel.AddAttribute(L"Type", type);
     root.AddChild(std::move(rel));
 }
@@ -87,25 +87,26 @@ bool tMF_WriteContentTypes(const std::wstring& folder)
     return Xml_Out::ExportI(types, AddLastSep(tMF_PrepareFolder(folder), L'\\') + L"[Content_Types].xml");
 }
 
-bool tMF_WriteRels(const std::wstring& folder, const std::wstring& modelPart, const std::wstring& thumbnail)
+bool tMF_WriteRels(const std::wstring& folder, const std::wstring& modelPart, const std::wstring& thumbnail,
+                   IdCounter& ids)
 {
     Xml_E root = RelationshipsRoot();
-    AddRelationship(root, GetFileName(modelPart), tMF_kModelRelationship);
+    AddRelationship(root, GetFileName(modelPart), tMF_kModelRelationship, ids);
     if (!thumbnail.empty())
-        AddRelationship(root, GetFileName(thumbnail), kThumbnailRelationship);
+        AddRelationship(root, GetFileName(thumbnail), kThumbnailRelationship, ids);
     return Xml_Out::ExportI(root, RelsFolder(folder) + L"\\.rels");
 }
 
 bool tMF_WriteModelRels(const std::wstring& folder, const std::wstring& modelPart,
-                        const std::vector<std::wstring>& textures)
+                        const std::vector<std::wstring>& textures, IdCounter& ids)
 {
     Xml_E root = RelationshipsRoot();
     for (const std::wstring& texture : textures)
-        AddRelationship(root, GetFileName(texture), kTextureRelationship);
+        AddRelationship(root, GetFileName(texture), kTextureRelationship, ids);
     return Xml_Out::ExportI(root, RelsFolder(folder) + L"\\" + GetFileName(modelPart) + L".rels");
 }
 
-bool GonsA_To3MF(GonsA model, const std::wstring& outputPath)
+bool GonsA_To3MF(GonsA model, const std::wstring& outputPath, IdCounter& ids)
 {
     model = GonsA_UniqueName(std::move(model));
     const std::wstring folder = GetConvertFolder(outputPath);
@@ -119,12 +120,12 @@ bool GonsA_To3MF(GonsA model, const std::wstring& outputPath)
     } guard{folder};
     const tMF_Package package = tMF_StartPackage(folder);
     const tMF_TextureList textures(model);
-    if (!GonsA_To_model(model, package.modelPart, outputPath, textures))
+    if (!GonsA_To_model(model, package.modelPart, outputPath, textures, ids))
         return false;
     const std::wstring thumbnail = tMF_WriteThumbnail(package, d3D_PgonsA::d3D_PgonsA_Gons(model));
     const std::vector<tMF_PackageFile> files = PackageFiles(GonsA_GetTextureFiles(model), textures);
     model.clear();
-    return tMF_FinishPackage(package, thumbnail, files, outputPath);
+    return tMF_FinishPackage(package, thumbnail, files, outputPath, ids);
 }
 
 tMF_Package tMF_StartPackage(const std::wstring& folder)
@@ -151,14 +152,14 @@ std::wstring tMF_WriteThumbnail(const tMF_Package& package, const d3D_PgonsA& se
 }
 
 bool tMF_FinishPackage(const tMF_Package& package, const std::wstring& thumbnail,
-                       const std::vector<tMF_PackageFile>& files, const std::wstring& outputPath)
+                       const std::vector<tMF_PackageFile>& files, const std::wstring& outputPath, IdCounter& ids)
 {
     const std::wstring base = AddLastSep(package.folder, L'\\');
     std::vector<std::wstring> names;
     for (const tMF_PackageFile& file : files)
         names.push_back(file.name);
-    if (!tMF_WriteContentTypes(package.folder) || !tMF_WriteRels(package.folder, package.modelPart, thumbnail) ||
-        !tMF_WriteModelRels(package.folder, package.modelPart, names))
+    if (!tMF_WriteContentTypes(package.folder) || !tMF_WriteRels(package.folder, package.modelPart, thumbnail, ids) ||
+        !tMF_WriteModelRels(package.folder, package.modelPart, names, ids))
         return false;
     for (const tMF_PackageFile& file : files)
         if (!CopyFileMkDir(file.source, base + file.name, false))
@@ -181,7 +182,7 @@ std::vector<std::wstring> PgonsA_ListTextureFiles(const d3D_PgonsA& model)
     return files;
 }
 
-bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath)
+bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath, IdCounter& ids)
 {
     model.MakeMaterialNamesUnique();
     // A second export within the same second gets a folder of its own, so
@@ -191,10 +192,10 @@ bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath)
         return false;
     const tMF_Package package = tMF_StartPackage(folder);
     const tMF_TextureList textures(model);
-    if (!PgonsA_To_model(model, package.modelPart, outputPath, textures))
+    if (!PgonsA_To_model(model, package.modelPart, outputPath, textures, ids))
         return false;
     const std::wstring thumbnail = tMF_WriteThumbnail(package, model);
     const std::vector<tMF_PackageFile> files = PackageFiles(PgonsA_ListTextureFiles(model), textures);
     model.Clear();
-    return tMF_FinishPackage(package, thumbnail, files, outputPath);
+    return tMF_FinishPackage(package, thumbnail, files, outputPath, ids);
 }

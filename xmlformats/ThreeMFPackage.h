@@ -19,12 +19,13 @@ std::wstring tMF_PrepareFolder(const std::wstring& folder);
 // emf.
 bool tMF_WriteContentTypes(const std::wstring& folder);
 // "_rels\.rels": the model part, then the thumbnail unless its path is
-// empty (targets their file names, ids "rel" + tMF_NextId).
-bool tMF_WriteRels(const std::wstring& folder, const std::wstring& modelPart, const std::wstring& thumbnail);
+// empty (targets their file names, ids "rel" + the next of ids).
+bool tMF_WriteRels(const std::wstring& folder, const std::wstring& modelPart, const std::wstring& thumbnail,
+                   IdCounter& ids = tMF_RunIds());
 // "_rels\<model part's file name>.rels": one relationship per texture, its
 // target the path's file name; the root alone without textures.
 bool tMF_WriteModelRels(const std::wstring& folder, const std::wstring& modelPart,
-                        const std::vector<std::wstring>& textures);
+                        const std::vector<std::wstring>& textures, IdCounter& ids = tMF_RunIds());
 
 // A package being laid out: its work folder (made, with "_rels") and the
 // model part's path there, "_3MF_" + the time "%H%M%S" + ".model".
@@ -48,7 +49,8 @@ struct tMF_PackageFile {
 // replaces the output with it through the safe-replace writer. False, the
 // output untouched, when any of it fails.
 bool tMF_FinishPackage(const tMF_Package& package, const std::wstring& thumbnail,
-                       const std::vector<tMF_PackageFile>& files, const std::wstring& outputPath);
+                       const std::vector<tMF_PackageFile>& files, const std::wstring& outputPath,
+                       IdCounter& ids = tMF_RunIds());
 
 // The 3MF package of the model at the output path. The parts are written
 // into a new conversion folder (handed to the deletion at exit): the model
@@ -57,7 +59,7 @@ bool tMF_FinishPackage(const tMF_Package& package, const std::wstring& thumbnail
 // names; the folder is packed there and the archive replaces the output
 // through the safe-replace writer. False, the output as it was, when a
 // part, the archive or the replacement fails.
-bool GonsA_To3MF(GonsA model, const std::wstring& outputPath);
+bool GonsA_To3MF(GonsA model, const std::wstring& outputPath, IdCounter& ids = tMF_RunIds());
 
 // The drawing side's texture files: for every set with a face, in order,
 // its texture name when it names an existing file and is not listed yet
@@ -70,4 +72,4 @@ std::vector<std::wstring> PgonsA_ListTextureFiles(const d3D_PgonsA& model);
 // copy with unique material names, the textures those that
 // PgonsA_ListTextureFiles lists and that are regular image files. False,
 // the output as it was, when a part, the archive or the replacement fails.
-bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath);
+bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath, IdCounter& ids = tMF_RunIds());

@@ -1,7 +1,5 @@
 #include "xmlformats/ThreeMFRecords.h"
 
-#include <atomic>
-
 #include "platform/CrtNumbers.h"
 #include "system/Brackets.h"
 #include "system/NumberText.h"
@@ -17,8 +15,6 @@ template <class R> std::unordered_map<std::wstring, size_t> FirstOfEachId(const 
         first.try_emplace(records[i].GetId(), i);
     return first;
 }
-
-std::atomic<uint32_t> g_lastId{0};
 
 } // namespace
 
@@ -46,14 +42,10 @@ tMF_Color tMF_Materials::ColorOfMaterial(std::wstring id) const
     return it == m_materialOfId.end() ? tMF_Color() : FindColor(m_materials[it->second].GetColorId());
 }
 
-std::wstring tMF_NextId()
+IdCounter& tMF_RunIds()
 {
-    return UIntToWStr(g_lastId.fetch_add(1, std::memory_order_relaxed) + 1);
-}
-
-void tMF_ResetIdForTests()
-{
-    g_lastId.store(0, std::memory_order_relaxed);
+    static IdCounter ids;
+    return ids;
 }
 
 uint32_t tMF_HexToColor(const std::wstring& hex)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/PointList.h"
+#include "system/IdCounter.h"
 
 // One texture resource: its id and its path as the document gives it.
 class tMF_Texture {
@@ -110,11 +111,9 @@ private:
     std::unordered_map<std::wstring, size_t> m_materialOfId;
 };
 
-// Adds one to the run-wide counter (0 at start, a relaxed atomic) and gives
-// the new value as decimal text: "1", "2"...
-std::wstring tMF_NextId();
-// Tests that pin ids: the next tMF_NextId gives "1" again.
-void tMF_ResetIdForTests();
+// The ids of the run ("1" first), which the 3MF writers draw from unless
+// their caller hands in another counter.
+IdCounter& tMF_RunIds();
 
 // The colour of a hex text without its "#": four pairs of characters at 0, 2,
 // 4 and 6, each read in base 16 as wcstoul reads (a pair starting with a

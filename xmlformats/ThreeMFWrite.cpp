@@ -256,11 +256,11 @@ struct ModelText {
 template <class MeshOf>
 void WriteModelDocument(Xml_Sink& out, const ModelText& text, const ExportHeaderModel& sizes,
                         const std::vector<tMF_SetLook>& looks, const tMF_TextureList& textures,
-                        const std::vector<std::wstring>& names, MeshOf meshOf)
+                        const std::vector<std::wstring>& names, MeshOf meshOf, IdCounter& ids)
 {
     OpenModel(out, text.writer, sizes);
     out.Open(L"resources");
-    const tMF_Resources resources = tMF_MakeResources(looks, textures, text.pngOnly);
+    const tMF_Resources resources = tMF_MakeResources(looks, textures, text.pngOnly, ids);
     WriteResourceElements(out, resources);
     std::vector<std::wstring> objectIds;
     {
@@ -272,7 +272,7 @@ void WriteModelDocument(Xml_Sink& out, const ModelText& text, const ExportHeader
                 WriteComment(out, names[i]);
                 continue;
             }
-            objectIds.push_back(tMF_NextId());
+            objectIds.push_back(ids.Next());
             WriteObject(out, mesh, objectIds.back(), resources.colors[i].GetId());
             WriteLogLine(L"add object\t" + std::to_wstring(i + 1));
         }
@@ -313,7 +313,8 @@ size_t tMF_TextureList::Find(const std::wstring& texture) const
     return it == m_index.end() ? m_sources.size() : it->second;
 }
 
-tMF_Resources tMF_MakeResources(const std::vector<tMF_SetLook>& looks, const tMF_TextureList& textures, bool pngOnly)
+tMF_Resources tMF_MakeResources(const std::vector<tMF_SetLook>& looks, const tMF_TextureList& textures, bool pngOnly,
+                                IdCounter& ids)
 {
     tMF_Resources r;
     std::vector<std::wstring> textureIds(textures.Size());
@@ -322,14 +323,14 @@ tMF_Resources tMF_MakeResources(const std::vector<tMF_SetLook>& looks, const tMF
         const size_t t = look.texture.empty() ? textures.Size() : textures.Find(look.texture);
         if (t < textures.Size()) {
             if (textureIds[t].empty()) {
-                textureIds[t] = tMF_NextId();
+                textureIds[t] = ids.Next();
                 r.elements.push_back(TextureElement(textureIds[t], textures.Name(t), pngOnly));
             }
             color.SetText(tMF_TextureRef(textureIds[t]));
         } else {
             color.SetColor(uint32_t(look.color));
         }
-        color.SetId(tMF_NextId());
+        color.SetId(ids.Next());
         r.colors.push_back(std::move(color));
     }
     for (const tMF_Color& color : r.colors)
@@ -337,62 +338,63 @@ tMF_Resources tMF_MakeResources(const std::vector<tMF_SetLook>& looks, const tMF
     return r;
 }
 
-std::vector<tMF_Color> GonsA_To_model_Resources(Xml_E& resources, const GonsA& model)
+std::vector<tMF_Color> GonsA_To_model_Resources(Xml_E& resources, const GonsA& model, IdCounter& ids)
 {
-    tMF_Resources r = tMF_MakeResources(LooksOf(model), tMF_TextureList(model), false);
+    tMF_Resources r = tMF_MakeResources(LooksOf(model), tMF_TextureList(model), false, ids);
     for (Xml_E& element : r.elements)
         resources.AddChild(std::move(element));
     return std::move(r.colors);
 }
 
 void GonsA_WriteModel(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
-                      const tMF_TextureList& textures)
+                      const tMF_TextureList& textures, IdCounter& ids)
 {
     const ModelText text{ExportWriter::Gons3mf, L"free GonsA", false};
     WriteModelDocument(out, text, {GonsA_GetExtent(model), model.size(), model.GetName(), outputPath},
                        LooksOf(model), textures, GonsA_UniqueNames(model), [&](size_t i) {
                            // One set cut at a time, so the model is never held twice.
                            return GonsMesh{Gons1_Triangulate(model[i])};
-                       });
+                       },
+                       ids);
 }
 
-bool GonsA_To_model(const GonsA& model, const std::wstring& path)
+bool GonsA_To_model(const GonsA& model, const std::wstring& path, IdCounter& ids)
 {
-    return GonsA_To_model(model, path, path, tMF_TextureList(model));
+    return GonsA_To_model(model, path, path, tMF_TextureList(model), ids);
 }
 
 bool GonsA_To_model(const GonsA& model, const std::wstring& path, const std::wstring& outputPath,
-                    const tMF_TextureList& textures)
+                    const tMF_TextureList& textures, IdCounter& ids)
 {
-    return StreamTo(path, [&](Xml_Sink& out) { GonsA_WriteModel(out, model, outputPath, textures); });
+    return StreamTo(path, [&](Xml_Sink& out) { GonsA_WriteModel(out, model, outputPath, textures, ids); });
 }
 
 
-std::vector<tMF_Color> PgonsA_To_model_Resources(Xml_E& resources, const d3D_PgonsA& model)
+std::vector<tMF_Color> PgonsA_To_model_Resources(Xml_E& resources, const d3D_PgonsA& model, IdCounter& ids)
 {
-    tMF_Resources r = tMF_MakeResources(LooksOf(model), tMF_TextureList(model), true);
+    tMF_Resources r = tMF_MakeResources(LooksOf(model), tMF_TextureList(model), true, ids);
     for (Xml_E& element : r.elements)
         resources.AddChild(std::move(element));
     return std::move(r.colors);
 }
 
 void PgonsA_WriteModel(Xml_Sink& out, d3D_PgonsA model, const std::wstring& outputPath,
-                       const tMF_TextureList& textures)
+                       const tMF_TextureList& textures, IdCounter& ids)
 {
     const Box3 extent = model.GetExtent();
     model.MakeMaterialNamesUnique();
     const ModelText text{ExportWriter::Pgons3mf, L"free d3D_PgonsA", true};
     WriteModelDocument(out, text, {extent, size_t(model.GetCount()), model.GetName(), outputPath}, LooksOf(model),
-                       textures, NamesOf(model), [&](size_t i) { return PgonsMeshOf(model.GetCopy(int(i))); });
+                       textures, NamesOf(model), [&](size_t i) { return PgonsMeshOf(model.GetCopy(int(i))); }, ids);
 }
 
-bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path)
+bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, IdCounter& ids)
 {
-    return PgonsA_To_model(model, path, path, tMF_TextureList(model));
+    return PgonsA_To_model(model, path, path, tMF_TextureList(model), ids);
 }
 
 bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, const std::wstring& outputPath,
-                     const tMF_TextureList& textures)
+                     const tMF_TextureList& textures, IdCounter& ids)
 {
-    return StreamTo(path, [&](Xml_Sink& out) { PgonsA_WriteModel(out, model, outputPath, textures); });
+    return StreamTo(path, [&](Xml_Sink& out) { PgonsA_WriteModel(out, model, outputPath, textures, ids); });
 }

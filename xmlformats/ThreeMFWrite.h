@@ -48,7 +48,7 @@ struct tMF_SetLook {
 };
 
 // The resource elements of the sets' looks, in document order, and the
-// colour list (one per set). Ids come from tMF_NextId: per set a texture
+// colour list (one per set). Ids come from ids: per set a texture
 // met for the first time takes its id, then the set's colour. Every
 // "texture" element ("id", "path" = "/" + package name, "contenttype" by
 // the name's extension: png, jpeg, bmp or empty; "image/png" always with
@@ -59,43 +59,46 @@ struct tMF_Resources {
     std::vector<tMF_Color> colors;
 };
 tMF_Resources tMF_MakeResources(const std::vector<tMF_SetLook>& looks, const tMF_TextureList& textures,
-                                bool pngOnly);
+                                bool pngOnly, IdCounter& ids = tMF_RunIds());
 
 // The texture and colour elements of the model appended to resources (its
 // textures listed by tMF_TextureList of the sets); the colour list.
-std::vector<tMF_Color> GonsA_To_model_Resources(Xml_E& resources, const GonsA& model);
+std::vector<tMF_Color> GonsA_To_model_Resources(Xml_E& resources, const GonsA& model,
+                                                IdCounter& ids = tMF_RunIds());
 
 // The model part of the model into the sink: "model" ("unit", "xmlns"), the
 // exporter header as comments (its Save line names outputPath), "resources"
 // (textures, colours, then per set its object or, for a set without
 // vertices after triangulation, a comment of its unique name) and "build"
-// with one item per object. Each set is triangulated on its own; faces of
+// with one item per object, every id drawn from ids. Each set is
+// triangulated on its own; faces of
 // fewer than three corners are skipped, a corner's "cvN" is written only
 // for a texture index of 0 or more. Logs "add object\t" n per object and
 // "free GonsA".
 void GonsA_WriteModel(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
-                      const tMF_TextureList& textures);
+                      const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds());
 
 // GonsA_WriteModel streamed to the path, its textures listed from the
 // model. False (the old file whole) when the file cannot be written.
-bool GonsA_To_model(const GonsA& model, const std::wstring& path);
+bool GonsA_To_model(const GonsA& model, const std::wstring& path, IdCounter& ids = tMF_RunIds());
 // The same with the package's texture list; the header names outputPath.
 bool GonsA_To_model(const GonsA& model, const std::wstring& path, const std::wstring& outputPath,
-                    const tMF_TextureList& textures);
+                    const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds());
 
 // The drawing side. The texture and colour elements of the sets appended to
 // resources, every "contenttype" "image/png"; the colour list.
-std::vector<tMF_Color> PgonsA_To_model_Resources(Xml_E& resources, const d3D_PgonsA& model);
+std::vector<tMF_Color> PgonsA_To_model_Resources(Xml_E& resources, const d3D_PgonsA& model,
+                                                 IdCounter& ids = tMF_RunIds());
 // The model part as GonsA_WriteModel writes it, from a copy whose material
 // names are made unique (MakeMaterialNamesUnique): the drawing-side header
 // (the model's extent, its name on the Read line), every texture "image/png",
 // each set through Polygons_Triangulate and GetAll (planar texture
 // coordinates for a set without them), "free d3D_PgonsA" logged.
 void PgonsA_WriteModel(Xml_Sink& out, d3D_PgonsA model, const std::wstring& outputPath,
-                       const tMF_TextureList& textures);
+                       const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds());
 // PgonsA_WriteModel streamed to the path, textures listed from the model;
 // false (the old file whole) when the file cannot be written.
-bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path);
+bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, IdCounter& ids = tMF_RunIds());
 // The same with the package's texture list; the header names outputPath.
 bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, const std::wstring& outputPath,
-                     const tMF_TextureList& textures);
+                     const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds());

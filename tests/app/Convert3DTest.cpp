@@ -6,6 +6,9 @@
 #include <random>
 
 #include "app/Convert3D.h"
+#include "app/QueltApp.h"
+#include "blocklayout/TvrVersion.h"
+#include "conversion/TvrExport.h"
 #include "draw2d/TitleCache.h"
 #include "geometry/Gons.h"
 #include "conversion/PartsA_C3D.h"
@@ -296,6 +299,32 @@ TEST_F(Convert3DRead, WritesMeshAndPartsFormats)
     EXPECT_EQ(back.m_parts.GetFaceCount(), convert.m_parts.GetFaceCount());
 }
 
+// The services main installs are all the program's roads need: a layout
+// is written and read back, the mesh road writes a page. Without them the
+// layout road fails.
+TEST_F(Convert3DRead, InstalledServicesCarryLayoutsAndPages)
+{
+    Convert3D convert;
+    ASSERT_TRUE(convert.Read(Write("/cube.obj", kCubeObj), false));
+    const std::wstring tvr = m_env.Wide("/out.tvr");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(convert.Write(tvr, false));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("TVR layout maker missing"));
+
+    ResetTvrRunSettings();
+    InstallQueltServices();
+    ASSERT_TRUE(convert.Write(tvr, false));
+    Convert3D back;
+    EXPECT_TRUE(back.Read(tvr, false));
+    EXPECT_GT(back.m_parts.GetFaceCount(), 0);
+    SetTvrLayoutMaker(nullptr);
+    ResetTvrRunSettings();
+
+    ASSERT_TRUE(convert.Write(m_env.Wide("/out.htm"), true));
+    EXPECT_TRUE(Exists(m_env.Wide("/out.htm")));
+    EXPECT_TRUE(Exists(m_env.Wide("/out.eqa")));
+}
+
 // The X3D and VRML readers give an empty set for a shape they do not read
 // (primitives, USE): a file of such shapes is no model, and gets no title
 // image; one face among them is.
@@ -374,15 +403,21 @@ TEST_F(Convert3DRead, MeshRouteWritesWhatTheImportReadsBack)
         EXPECT_EQ(FacesReadBack(path), faces);
         EXPECT_TRUE(Exists(TitleName(path)));
     }
-    // Without the polygon-set page writer handed over, the page comes from
-    // the drawing-side sets: the page, its eqa model and both title images.
-    for (const char* ext : {"html", "htm"}) {
-        const std::wstring path = m_env.Wide(std::string("/page.") + ext);
-        EXPECT_TRUE(convert.Write(path, true));
-        EXPECT_TRUE(Exists(path));
-        EXPECT_TRUE(Exists(TitleName(path)));
-        EXPECT_EQ(FacesReadBack(m_env.Wide("/page.eqa")), 6u);
-        EXPECT_TRUE(Exists(TitleName(m_env.Wide("/page.eqa"))));
+    // The page and its eqa model: with the mesh route from the polygon-set
+    // page writer (the cube's twelve triangles), else from the drawing-side
+    // sets (its six quads, and the eqa model's title image too).
+    for (const bool meshRoute : {true, false}) {
+        for (const char* ext : {"html", "htm"}) {
+            SCOPED_TRACE(std::string(ext) + (meshRoute ? " mesh route" : ""));
+            const std::wstring path = m_env.Wide(std::string("/page.") + ext);
+            EXPECT_TRUE(convert.Write(path, meshRoute));
+            EXPECT_TRUE(Exists(path));
+            EXPECT_TRUE(Exists(TitleName(path)));
+            EXPECT_EQ(FacesReadBack(m_env.Wide("/page.eqa")), meshRoute ? 12u : 6u);
+            if (!meshRoute) {
+                EXPECT_TRUE(Exists(TitleName(m_env.Wide("/page.eqa"))));
+            }
+        }
     }
 }
 

@@ -195,17 +195,6 @@ std::optional<std::set<std::string>> AssimpTextures(const std::wstring& path)
 
 class TextureReferences : public SettingsFixture {
 protected:
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        SetGonsPageWriter(GonsA_ToHTML);
-    }
-    void TearDown() override
-    {
-        SetGonsPageWriter(nullptr);
-        SettingsFixture::TearDown();
-    }
-
     std::wstring Path(const std::string& rel) const { return m_env.Wide("") + Utf8ToWide(rel); }
 
     // The two texture files at rel + the names below the scratch folder.
@@ -220,7 +209,7 @@ protected:
     static bool Write(Road road, const GonsA& model, const std::wstring& path)
     {
         if (road == Road::Mesh)
-            return GonsA_Save(model, path);
+            return GonsA_Save(model, path, GonsA_ToHTML);
         Convert3D convert;
         convert.m_pgons = d3D_PgonsA::d3D_PgonsA_Gons(model);
         return convert.Write(path, false);
@@ -294,7 +283,7 @@ TEST_F(TextureReferences, MissingTextureIsNamedBySystemPath)
             continue;
         SCOPED_TRACE(ext);
         const std::wstring path = folder + L"\\cube." + Utf8ToWide(ext);
-        ASSERT_TRUE(GonsA_Save(TexturedCube(missing, L""), path));
+        ASSERT_TRUE(GonsA_Save(TexturedCube(missing, L""), path, GonsA_ToHTML));
         std::string expected = ToSysPath(missing);
         if (format.url)
             expected = PercentEncode(expected, "/");

@@ -96,12 +96,17 @@ TEST_F(TvrExportRoadTest, LayoutAndPatternsAreReplacedWholeOrNotAtAll)
     EXPECT_TRUE(FileExistsW(m_env.Wide("/0000@AAG.TVK")));
 }
 
+// Without the layout maker the export says so and writes nothing.
 TEST_F(TvrExportRoadTest, WithoutAMakerOrAnotherExtensionNothingIsWritten)
 {
     PartsA_C3M model = Model();
     EXPECT_FALSE(model.ExportTVR(m_env.Wide("/model.tvk").c_str()));
     SetTvrLayoutMaker(nullptr);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(model.ExportTVR(m_env.Wide("/model.tvr").c_str()));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, told.find("TVR layout maker missing: ")) << told;
+    EXPECT_NE(std::string::npos, told.find("model.tvr")) << told;
     EXPECT_FALSE(FileExistsW(m_env.Wide("/model.tvr")));
     EXPECT_EQ(CString(), Counter());
 }

@@ -81,7 +81,10 @@ TEST_F(TvrReadRoadTest, UnreadableOrUnmadeLayoutsGiveNoParts)
         SetTvrLayoutMaker(c.withMaker ? MakeBlockLayBuilder : nullptr);
         PartsA_C3M model;
         model.Add(CubeTriangles());
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(model.ReadTVR(c.path.c_str())) << c.what;
+        const bool told = testing::internal::GetCapturedStderr().find("TVR layout maker missing") != std::string::npos;
+        EXPECT_EQ(!c.withMaker, told) << c.what;
         EXPECT_EQ(1, model.GetCount()) << c.what << ": the model stays";
     }
 }

@@ -66,6 +66,42 @@ TEST(Converter, UnitCubeHasReferenceVerticesSideCentresAndSideJoints)
     EXPECT_EQ(5, p.GetUnit());
 }
 
+// Face records worked out by hand, from the map {9, 10, 10, 11, 9}: each
+// corner mapped, a corner equal to the one before it dropped (the last is
+// not compared with the first), a corner past the map kept as it is; the
+// 3D faces, then the first face list. Built from fields and, with the face
+// editing switch on, read from their lines; the straightforward form too.
+TEST(Converter, FaceRecordsByHand)
+{
+    Parts1 part;
+    part.m_faces.Add(Face::Face_Quad(0, 1, 2, 3));  // 9 10 10 11
+    part.m_faces.Add(Face::Face_Tri(3, 4, 0));      // 11 9 9
+    part.Faces0().Add(Face::Face_Quad(0, 3, 4, 2)); // 9 11 9 10
+    part.Faces0().Add(Face::Face_Tri(1, 20, 4));    // 10 20 9
+    const std::vector<int> map = {9, 10, 10, 11, 9};
+    const std::vector<std::vector<int>> corners = {{9, 10, 11}, {11, 9}, {9, 11, 9, 10}, {10, 20, 9}};
+    Env env(KAVO_ProfileName());
+    for (int edit : {0, 1}) {
+        env.WriteInt(L"Debug\\MaPat", L"FaceEdit", edit);
+        PartsA_CTVK model;
+        oracle::PlainConverter plain;
+        for (PartsA_CTVK* converter : {&model, static_cast<PartsA_CTVK*>(&plain)}) {
+            MaPatE pattern;
+            ASSERT_EQ(1, converter->MakeFaces(pattern, part, map, 7));
+            ASSERT_EQ(int(corners.size()), pattern.GetFaceCount()) << edit;
+            for (int f = 0; f < pattern.GetFaceCount(); ++f) {
+                const MaFace& face = *pattern.GetFace(f);
+                std::vector<int> got;
+                for (int k = 0; k < face.GetVertexCount(); ++k)
+                    got.push_back(face.GetVertex(k));
+                EXPECT_EQ(corners[size_t(f)], got) << edit << " face " << f;
+                EXPECT_EQ(7, face.GetComp()) << edit << " face " << f;
+            }
+        }
+    }
+    env.WriteInt(L"Debug\\MaPat", L"FaceEdit", 0);
+}
+
 TEST(Converter, CoordinatesBindToSizesZeroOrTheirVariable)
 {
     // A face 4 wide with a corner at x = 1 (a quarter of A), lifted by its

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <string>
 
 #include "geometry/Eye.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -54,6 +57,46 @@ TEST(Eye, PresetsByNameCodeAndDirection)
     ASSERT_TRUE(e.SetPreset('Z'));
     EXPECT_EQ(P3(7000, -10000, 6000), e.m_pos);
     EXPECT_EQ('Z', e.m_code);
+}
+
+// The preset positions from the rule of their names, not from a table: the
+// standard presets (St.., SU..) stand 7000 to the side, 10000 in front and
+// 6000 above; the isometric ones (Is.., IU..) 10000 on each axis. The last
+// letter is the side (R: +x, L: -x), a B among the middle letters puts the
+// eye behind (+y), a U below (-z). The plan and side views stand 10000 out
+// on one axis (PlnL and PlnB tipped by 0.01 so that their up is defined).
+TEST(Eye, PresetPositionsFollowTheirNames)
+{
+    const std::wstring families[] = {L"StdR", L"StBR", L"StUR", L"SUBR", L"IsoR", L"IsBR", L"IsUR", L"IUBR"};
+    int checked = 0;
+    for (const std::wstring& right : families) {
+        for (const wchar_t side : {L'R', L'L'}) {
+            std::wstring name = right;
+            name.back() = side;
+            const bool iso = name[0] == L'I';
+            const std::wstring middle = name.substr(1, 2);
+            const double x = (iso ? 10000 : 7000) * (side == L'R' ? 1 : -1);
+            const double y = middle.find(L'B') != std::wstring::npos ? 10000 : -10000;
+            const double z = (iso ? 10000 : 6000) * (middle.find(L'U') != std::wstring::npos ? -1 : 1);
+            EyeV e;
+            ASSERT_TRUE(e.SetPresetName(name.c_str())) << WideToUtf8(name);
+            EXPECT_EQ(P3(x, y, z), e.m_pos) << WideToUtf8(name);
+            ++checked;
+        }
+    }
+    const struct {
+        const wchar_t* name;
+        P3 pos;
+    } views[] = {{L"PlnF", {0, 0, 10000}}, {L"PlnL", {0.01, 0, 10000}}, {L"PlnB", {0, -0.01, -10000}},
+                 {L"Rght", {10000, 0, 0}}, {L"Left", {-10000, 0, 0}},   {L"Frnt", {0, -10000, 0}},
+                 {L"Back", {0, 10000, 0}}};
+    for (const auto& v : views) {
+        EyeV e;
+        ASSERT_TRUE(e.SetPresetName(v.name));
+        EXPECT_EQ(v.pos, e.m_pos);
+        ++checked;
+    }
+    EXPECT_EQ(int(std::size(kPresetTable)), checked) << "every preset";
 }
 
 // The view each preset gives: looking from its position at the centre, the

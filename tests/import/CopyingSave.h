@@ -28,7 +28,9 @@
 
 inline bool GonsA_ToZAECopying(const GonsA& model, const std::wstring& path);
 
-inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path)
+// The AMF and 3MF rows draw their ids from the counters given.
+inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path, IdCounter& amfIds = AMF_RunIds(),
+                              IdCounter& tmfIds = tMF_RunIds())
 {
     const std::wstring ext = GetExtLower(path);
     const bool ownTextures = ext == L"amf" || ext == L"3mf" || ext == L"zae" || ext == L"stl" || ext == L"efk";
@@ -57,9 +59,9 @@ inline bool GonsA_SaveCopying(const GonsA& model, const std::wstring& path)
     if (ext == L"ew7")
         return GonsA_ToEW7(prepared, path);
     if (ext == L"amf")
-        return GonsA_ToAMF(prepared, path);
+        return GonsA_ToAMF(prepared, path, amfIds);
     if (ext == L"3mf")
-        return GonsA_To3MF(prepared, path);
+        return GonsA_To3MF(prepared, path, tmfIds);
     if (ext == L"dae") {
         const GonsA relative = GonsA_TexturePathsForOutput(prepared, path, true);
         return GonsA_SaveDAEFile(relative, SplitLines(GonsA_ToDAE_Header(relative, path), true), path);

@@ -137,14 +137,13 @@ TEST_F(MeshExportTest, ExtensionChoosesTheWriter)
     for (const Case& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.name));
         const std::wstring path = m_dir / c.name;
-        tMF_ResetIdForTests();
-        AMF_ResetIdsForTests();
+        // The copying save draws the ids the save drew, from where the run's stood.
+        IdCounter amfIds = AMF_RunIds();
+        IdCounter tmfIds = tMF_RunIds();
         ASSERT_TRUE(GonsA_Save(model, path));
         const std::string saved = Comparable(path);
         EXPECT_NE(saved.find(c.mark), std::string::npos);
-        tMF_ResetIdForTests();
-        AMF_ResetIdsForTests();
-        ASSERT_TRUE(GonsA_SaveCopying(model, path));
+        ASSERT_TRUE(GonsA_SaveCopying(model, path, amfIds, tmfIds));
         EXPECT_EQ(saved, Comparable(path));
     }
     EXPECT_EQ(model.size(), FoldAndGivenNormal().size());
@@ -154,8 +153,7 @@ TEST_F(MeshExportTest, ExtensionChoosesTheWriter)
 TEST_F(MeshExportTest, OtherNamesWriteNothing)
 {
     const GonsA model = FoldAndGivenNormal();
-    // htm and html without the page writer handed over.
-    for (const wchar_t* name : {L"m.objx", L"m", L"obj", L"m.obj.bak", L"m.", L"m.htm", L"m.html"}) {
+    for (const wchar_t* name : {L"m.objx", L"m", L"obj", L"m.obj.bak", L"m."}) {
         SCOPED_TRACE(WideToUtf8(name));
         EXPECT_FALSE(GonsA_Save(model, m_dir / name));
         EXPECT_FALSE(Exists(m_dir / name));
@@ -173,20 +171,26 @@ bool RecordPage(const GonsA& model, const std::wstring& path)
 
 } // namespace
 
-// The htm and html rows go to the page writer the program hands over, with
-// the working copy.
+// The htm and html rows go to the page writer the caller hands in, with
+// the working copy; without one the save fails loudly and writes nothing.
 TEST_F(MeshExportTest, PageRowsGoToTheHandedPageWriter)
 {
     const GonsA model = FoldAndGivenNormal();
-    SetGonsPageWriter(RecordPage);
     for (const wchar_t* name : {L"m.htm", L"m.HTML"}) {
         g_pageSets = 0;
-        EXPECT_TRUE(GonsA_Save(model, m_dir / name));
+        EXPECT_TRUE(GonsA_Save(model, m_dir / name, RecordPage));
         EXPECT_TRUE(Exists(m_dir / name));
         EXPECT_EQ(model.size(), g_pageSets);
     }
-    SetGonsPageWriter(nullptr);
-    EXPECT_FALSE(GonsA_Save(model, m_dir / L"n.htm"));
+    for (const wchar_t* name : {L"n.htm", L"n.html"}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(GonsA_Save(model, m_dir / name));
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, told.find("GonsA_Save: page writer missing: ")) << told;
+        EXPECT_NE(std::string::npos, told.find(WideToUtf8(name))) << told;
+        EXPECT_FALSE(Exists(m_dir / name));
+    }
 }
 
 TEST(MeshExportTypes, ExactlyTheTwentyExtensions)

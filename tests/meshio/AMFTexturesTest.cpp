@@ -33,8 +33,8 @@ std::vector<BYTE> Decoded(const Xml_E& texture)
 
 class AMFTexturesTest : public testing::Test {
 protected:
-    AMFTexturesTest() { AMF_ResetIdsForTests(); }
     TempFolder m_dir;
+    IdCounter m_ids;
 };
 
 d3D_Pgons1 TexturedSet(const std::wstring& texture)
@@ -65,7 +65,7 @@ TEST_F(AMFTexturesTest, PlanesIdsAndAlpha)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.name)));
         const std::wstring path = Write2x2(m_dir, c.name, c.pixels);
-        const AMF_Textures table = AMF_WriteTextures(path);
+        const AMF_Textures table = AMF_WriteTextures(path, m_ids);
         EXPECT_EQ(path, table.GetFileName());
         EXPECT_EQ(std::to_wstring(next), table.GetRId());
         EXPECT_EQ(std::to_wstring(next + 1), table.GetGId());
@@ -83,19 +83,19 @@ TEST_F(AMFTexturesTest, PlanesIdsAndAlpha)
             EXPECT_EQ(*planes[k], Decoded(texture));
         }
     }
-    EXPECT_EQ(std::to_wstring(next), AMF_NextId());
+    EXPECT_EQ(std::to_wstring(next), m_ids.Next());
 }
 
 TEST_F(AMFTexturesTest, AFileThatDoesNotLoadGetsItsNameAndNoIds)
 {
     WriteSysFile(ToSysPath(m_dir / L"bad.bmp"), "BM not a picture");
     for (const std::wstring& name : {m_dir / L"bad.bmp", m_dir / L"missing.bmp"}) {
-        const AMF_Textures table = AMF_WriteTextures(name);
+        const AMF_Textures table = AMF_WriteTextures(name, m_ids);
         EXPECT_EQ(L"", table.GetRId() + table.GetGId() + table.GetBId() + table.GetAId());
         ASSERT_EQ(1u, table.Elements().size());
         EXPECT_EQ(name, table.Elements()[0].GetAttributeValue(L"TextureFileName"));
     }
-    EXPECT_EQ(L"1", AMF_NextId());
+    EXPECT_EQ(L"1", m_ids.Next());
 }
 
 // Only sets whose texture loads as a BMP give a table; a shared file gives
@@ -107,7 +107,7 @@ TEST_F(AMFTexturesTest, DrawingSideTablesSkipUnusableTexturesAndRepeatShared)
     d3D_PgonsA model;
     for (const std::wstring& texture : {wood, std::wstring(), m_dir / L"missing.bmp", m_dir / L"photo.png", wood})
         model.Add(TexturedSet(texture));
-    const std::vector<AMF_Textures> tables = PgonsA_ToAMF_Textures(model);
+    const std::vector<AMF_Textures> tables = PgonsA_ToAMF_Textures(model, m_ids);
     ASSERT_EQ(2u, tables.size());
     EXPECT_EQ(L"1", tables[0].GetRId());
     EXPECT_EQ(L"5", tables[1].GetRId());
@@ -121,9 +121,9 @@ TEST_F(AMFTexturesTest, IdsStayUniqueAcrossThreads)
     std::vector<std::vector<std::wstring>> drawn(4);
     std::vector<std::thread> threads;
     for (auto& ids : drawn)
-        threads.emplace_back([&ids] {
+        threads.emplace_back([this, &ids] {
             for (int i = 0; i < 1000; ++i)
-                ids.push_back(AMF_NextId());
+                ids.push_back(m_ids.Next());
         });
     for (std::thread& t : threads)
         t.join();
@@ -132,4 +132,20 @@ TEST_F(AMFTexturesTest, IdsStayUniqueAcrossThreads)
         all.insert(ids.begin(), ids.end());
     EXPECT_EQ(4000u, all.size());
     EXPECT_TRUE(all.count(L"1") && all.count(L"4000"));
+}
+
+// Without a counter of their own the tables draw from the run's, which
+// goes on from write to write; a copy of it goes on from where it stood.
+TEST_F(AMFTexturesTest, TablesDrawFromTheRunsIdsByDefault)
+{
+    const std::wstring path = Write2x2(m_dir, L"wood.bmp", {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000});
+    IdCounter expected = AMF_RunIds();
+    for (int k = 0; k < 2; ++k) {
+        const AMF_Textures table = AMF_WriteTextures(path);
+        EXPECT_EQ(expected.Next(), table.GetRId()) << k;
+        EXPECT_EQ(expected.Next(), table.GetGId()) << k;
+        EXPECT_EQ(expected.Next(), table.GetBId()) << k;
+        expected.Next(); // the alpha id, emptied again for an opaque picture
+        EXPECT_EQ(L"", table.GetAId()) << k;
+    }
 }

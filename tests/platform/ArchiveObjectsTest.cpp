@@ -2,6 +2,8 @@
 // pinned wall clock and machine names.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/Archive.h"
@@ -132,4 +134,13 @@ TEST(PinnedMachine, ClockAndNames)
     SetComputerNameOverride(nullptr);
     SetUserNameOverride(nullptr);
     EXPECT_NE(L"STONEPC", GetComputerNameW());
+}
+
+// The kernel's own file names the release uname gives.
+TEST(PinnedMachine, KernelReleaseIsTheRunningKernels)
+{
+    std::ifstream file("/proc/sys/kernel/osrelease");
+    std::string release;
+    ASSERT_TRUE(std::getline(file, release));
+    EXPECT_EQ(release, GetKernelRelease());
 }

@@ -70,6 +70,29 @@ TEST(NumberText, DoubleToCStrAtPrecision15)
     });
 }
 
+// The stream's road (precision below 0, or above 100), worked out by hand:
+// a negative precision is the stream's 6; below 1 in magnitude (not zero)
+// fixed decimals with the trailing zeros dropped ("%.6f" of 2/3 is
+// 0.666667; of 1e-20 "0.000000", left "0."), else "%g" (1234.5678 at six
+// digits is 1234.57; 1e20 is exact in binary and "%g" drops the zeros after
+// the point, so all 21 digits). 0.1 is held as
+// 0.1000000000000000055511151231257827021181583404541015625 (its 55 exact
+// decimals); at 101 decimals the zeros after them go.
+TEST(NumberText, DoubleToCStrByTheStreamByHand)
+{
+    CheckRows({
+        {DoubleToCStr(2.0 / 3.0, -1).Std(), L"0.666667"},
+        {DoubleToCStr(1234.5678, -1).Std(), L"1234.57"},
+        {DoubleToCStr(0.25, -1).Std(), L"0.25"},
+        {DoubleToCStr(1e-20, -1).Std(), L"0."},
+        {DoubleToCStr(-1e-20, -1).Std(), L"-0."},
+        {DoubleToCStr(0.0, -1).Std(), L"0"},
+        {DoubleToCStr(-0.1, 101).Std(), L"-0.1000000000000000055511151231257827021181583404541015625"},
+        {DoubleToCStr(1e20, 400).Std(), L"100000000000000000000"},
+        {DoubleToCStr(2.5, 101).Std(), L"2.5"},
+    });
+}
+
 // DoubleToCStr's text as a classic-locale stream writes it: "%g" at the
 // precision, or fixed decimals for magnitudes below 1 (not zero) with the
 // trailing zeros dropped.

@@ -113,7 +113,6 @@ protected:
     {
         SetHttpClientSettings(HttpClientSettings());
         SetWallClockSource(nullptr);
-        SetUploadBoundaryRandomForTests(nullptr);
         DeleteFileW(GetUpFileIniPath().c_str());
     }
 

@@ -30,28 +30,32 @@ const wchar_t kScript[] = L"/Wrenkit/upload/share/upload.php";
 
 } // namespace
 
-// Header, agent and body byte for byte, with the clock and the boundary's
-// random part fixed; the server stores the part as sent.
+// Header, agent and body byte for byte, with the clock fixed and the
+// boundary's random part as sent; the server stores the part as sent.
 TEST_F(UploadServerTest, RequestBytesForAFileAndAnEmptyFile)
 {
     setenv("TZ", "UTC", 1);
     tzset();
     SetWallClockSource(FixedClock);
-    SetUploadBoundaryRandomForTests("0123456789abcdef");
-    const std::string boundary = "-----UpFile__221320_0123456789abcdef";
+    const std::string head = "[\"Content-Type\", \"multipart/form-data; boundary=";
+    const std::string fixedPart = "-----UpFile__221320_";
     for (const std::string& bytes : {std::string("abc"), std::string()}) {
         std::remove((s_dir->Path() + "/log.jsonl").c_str());
         const std::wstring file = File("m.obj", bytes);
         ASSERT_TRUE(UploadFile(L"http", Plain(), kScript, file));
         const std::vector<std::string> log = Log();
         ASSERT_EQ(1u, log.size());
+        const size_t at = log[0].find(head);
+        ASSERT_NE(std::string::npos, at) << log[0];
+        const std::string boundary = log[0].substr(at + head.size(), fixedPart.size() + 16);
+        ASSERT_EQ(fixedPart, boundary.substr(0, fixedPart.size())) << log[0];
+        EXPECT_EQ(std::string::npos, boundary.find_first_not_of("0123456789abcdef", fixedPart.size())) << boundary;
         const std::string body = "--" + boundary + "\r\n" +
                                  "Content-Disposition: form-data; name=\"file_img\"; filename=\"m.obj\"\r\n" +
                                  "Content-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--" + boundary +
                                  "--\r\n";
         EXPECT_EQ(Hex(body), JsonText(log[0], "body"));
-        EXPECT_NE(std::string::npos,
-                  log[0].find("[\"Content-Type\", \"multipart/form-data; boundary=" + boundary + "\"]"));
+        EXPECT_NE(std::string::npos, log[0].find(head + boundary + "\"]"));
         const std::wstring agent = AgentText() + L" ";
         EXPECT_NE(std::string::npos, log[0].find("[\"User-Agent\", \"" + std::string(agent.begin(), agent.end()) + "\"]"))
             << log[0];
@@ -65,10 +69,17 @@ TEST_F(UploadServerTest, RequestBytesForAFileAndAnEmptyFile)
 // file's name cannot break the part's head.
 TEST_F(UploadServerTest, BodyKeepsBoundaryAndHeadApart)
 {
-    SetUploadBoundaryRandomForTests("0123456789abcdef");
-    const std::string taken = MakeUploadBoundary();
+    SetWallClockSource(FixedClock);
+    // The first draw is the same each time drawn is reset, the next ones differ.
+    static int drawn = 0;
+    const BoundaryRandom random = [] {
+        return drawn++ ? "000000000000000" + std::to_string(drawn) : std::string("0123456789abcdef");
+    };
+    const std::string taken = MakeUploadBoundary(random);
     const std::wstring file = File("q\"a\r\nb.bin", "x" + taken + "y");
-    const UploadBody made = MakeUploadBody(file);
+    drawn = 0;
+    const UploadBody made = MakeUploadBody(file, random);
+    EXPECT_EQ(2, drawn) << "drawn again once";
     EXPECT_NE(taken, made.boundary);
     size_t count = 0;
     for (size_t at = made.body.find(made.boundary); at != std::string::npos;

@@ -55,16 +55,17 @@ std::wstring WritePicture(const std::wstring& path, const std::array<uint32_t, 4
 constexpr std::array<uint32_t, 4> kOpaque{0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
 constexpr std::array<uint32_t, 4> kAlpha{0x80102030, 0xFF405060, 0x00708090, 0x40A0B0C0};
 
+// The document's tree form, its ids drawn from 1.
 std::string TreeBytes(GonsA model, const std::wstring& path)
 {
+    IdCounter ids;
     Xml_TreeSink tree;
-    GonsA_WriteAMF(tree, GonsA_PrepareAMF(std::move(model), path));
+    GonsA_WriteAMF(tree, GonsA_PrepareAMF(std::move(model), path, ids));
     return Xml_Out::DocumentUtf8(tree.Result());
 }
 
 class AMFWriteTest : public ExportStampsFixture {
 protected:
-    AMFWriteTest() { AMF_ResetIdsForTests(); }
     // One textured and one untextured triangle.
     GonsA TwoSets(const std::array<uint32_t, 4>& pixels)
     {
@@ -92,7 +93,6 @@ TEST_F(AMFWriteTest, GoldenFilesAndStreamedBytes)
     } cases[] = {{"opaque.amf", kOpaque}, {"alpha.amf", kAlpha}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
-        AMF_ResetIdsForTests();
         const std::string bytes = TreeBytes(TwoSets(c.pixels), L"\\out\\model.amf");
         const std::string golden = std::string(QUELT_TEST_DATA) + "/amf/written/" + c.golden;
         if (std::getenv("QUELT_UPDATE_GOLDEN"))
@@ -101,10 +101,9 @@ TEST_F(AMFWriteTest, GoldenFilesAndStreamedBytes)
         EXPECT_TRUE(ParseWithExpat(bytes).ok);
 
         const std::wstring path = m_dir / L"streamed.amf";
-        AMF_ResetIdsForTests();
         const std::string tree = TreeBytes(TwoSets(c.pixels), path);
-        AMF_ResetIdsForTests();
-        ASSERT_TRUE(GonsA_ToAMF(TwoSets(c.pixels), path));
+        IdCounter ids;
+        ASSERT_TRUE(GonsA_ToAMF(TwoSets(c.pixels), path, ids));
         EXPECT_EQ(tree, ReadSysFile(ToSysPath(path)));
     }
 }
@@ -218,8 +217,9 @@ TEST_F(AMFWriteTest, VolumeShapesAndSharedTextures)
     model.push_back(Set(L"quad", 0, wood, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {{0, 0}, {1, 0}, {0, 1}},
                         {{{0, -1, 0}, {1, -1, 1}, {2, -1, 2}, {0, -1, 0}}}));
     model.push_back(Triangle(L"tri", 0, wood));
+    IdCounter ids;
     Xml_TreeSink tree;
-    GonsA_WriteAMF(tree, GonsA_PrepareAMF(model, m_dir / L"shapes.amf"));
+    GonsA_WriteAMF(tree, GonsA_PrepareAMF(model, m_dir / L"shapes.amf", ids));
     const Xml_E root = tree.Result();
     const Xml_E mesh = root.GetElement(L"mesh");
     std::vector<std::wstring> kinds;
@@ -345,8 +345,9 @@ protected:
 TEST_F(PgonsAMFTest, GoldenFileAndStreamedBytes)
 {
     const d3D_PgonsA model = Model();
+    IdCounter ids;
     Xml_TreeSink tree;
-    PgonsA_WriteAMF(tree, model, L"\\out\\model.amf");
+    PgonsA_WriteAMF(tree, model, L"\\out\\model.amf", ids);
     const std::string bytes = Xml_Out::DocumentUtf8(tree.Result());
     const std::string golden = std::string(QUELT_TEST_DATA) + "/amf/written/pgons.amf";
     if (std::getenv("QUELT_UPDATE_GOLDEN"))
@@ -355,12 +356,12 @@ TEST_F(PgonsAMFTest, GoldenFileAndStreamedBytes)
 
     const std::wstring path = m_dir / L"streamed.amf";
     for (bool streamed : {false, true}) {
-        AMF_ResetIdsForTests();
+        IdCounter fresh;
         if (streamed) {
-            ASSERT_TRUE(PgonsA_ToAMF(model, path));
+            ASSERT_TRUE(PgonsA_ToAMF(model, path, fresh));
         } else {
             Xml_TreeSink again;
-            PgonsA_WriteAMF(again, model, path);
+            PgonsA_WriteAMF(again, model, path, fresh);
             WriteSysFile(ToSysPath(path) + ".tree", Xml_Out::DocumentUtf8(again.Result()));
         }
     }

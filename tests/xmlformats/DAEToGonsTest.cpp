@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -325,14 +326,14 @@ protected:
 
 TEST_F(DAEDumpTest, ReadsDumpOnlyWhileTheDebugDumpIsOn)
 {
-    ResetEqaDumpCounterForTests();
+    const int first = EqaDumpCounter();
     const std::string doc =
         Plain(R"(<node id="n"><translate>1 0 0</translate>)" + Instance("g") + "</node>");
     testing::internal::CaptureStderr();
     ASSERT_EQ(Read(doc).size(), 1u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(EqaFiles(), 0u);
-    EXPECT_EQ(EqaDumpCounter(), 0);
+    EXPECT_EQ(EqaDumpCounter(), first);
     ASSERT_EQ(1, m_reg.SetInt(HKEY_CURRENT_USER, AppKey(L"Debug").c_str(), L"DbgDump", 1));
     testing::internal::CaptureStderr();
     ASSERT_EQ(Read(doc).size(), 1u);
@@ -340,23 +341,26 @@ TEST_F(DAEDumpTest, ReadsDumpOnlyWhileTheDebugDumpIsOn)
     EXPECT_NE(told.find("visual_scene\t\nn\tg\tm\r\n"), std::string::npos) << told;
     // The mesh, the placement and the result.
     EXPECT_EQ(EqaFiles(), 3u);
-    EXPECT_EQ(EqaDumpCounter(), 3);
+    EXPECT_EQ(EqaDumpCounter(), first + 3);
 }
 
 TEST_F(DAEDumpTest, DumpNamesCountTheSets)
 {
-    ResetEqaDumpCounterForTests();
+    const int first = EqaDumpCounter();
     EXPECT_FALSE(open_dump_eqa(GonsA()));
-    EXPECT_EQ(EqaDumpCounter(), 0);
+    EXPECT_EQ(EqaDumpCounter(), first);
     Gons1 set;
     set.SetPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     set.SetFaces({{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}});
     EXPECT_TRUE(DumpGonsToEQA({set}));
     EXPECT_TRUE(DumpGonsToEQA({set, set, set, set, set}));
     const std::string names = RunShOutput("find \"$0\" -name '*.eqa' -printf '%f\\n' | sort", {m_env.Sys()});
-    ASSERT_EQ(names.size(), std::string("0000_0000.eqa\n0000_0001.5.eqa\n").size()) << names;
-    EXPECT_NE(names.find("_0000.eqa\n"), std::string::npos) << names;
-    EXPECT_NE(names.find("_0001.5.eqa\n"), std::string::npos) << names;
+    char one[32], five[32];
+    std::snprintf(one, sizeof one, "_%04d.eqa\n", first);
+    std::snprintf(five, sizeof five, "_%04d.5.eqa\n", first + 1);
+    ASSERT_EQ(names.size(), 4 + std::strlen(one) + 4 + std::strlen(five)) << names;
+    EXPECT_NE(names.find(one), std::string::npos) << names;
+    EXPECT_NE(names.find(five), std::string::npos) << names;
 }
 
 namespace {

@@ -48,9 +48,9 @@ TEST(ThreeMFRecords, HexColoursAndTextureReferences)
 
 TEST(ThreeMFRecords, IdsCountOnAcrossCalls)
 {
-    const unsigned first = unsigned(std::stoul(tMF_NextId()));
-    EXPECT_EQ(std::to_wstring(first + 1), tMF_NextId());
-    EXPECT_EQ(std::to_wstring(first + 2), tMF_NextId());
+    const unsigned first = unsigned(std::stoul(tMF_RunIds().Next()));
+    EXPECT_EQ(std::to_wstring(first + 1), tMF_RunIds().Next());
+    EXPECT_EQ(std::to_wstring(first + 2), tMF_RunIds().Next());
 }
 
 // The indexed lookups answer as a scan of the lists in order does, on ids

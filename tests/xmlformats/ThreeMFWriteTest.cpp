@@ -57,10 +57,12 @@ GonsA Example(const std::wstring& texture)
     return model;
 }
 
+// The model part's tree form, its ids drawn from 1.
 std::string TreeBytes(const GonsA& model, const std::wstring& outputPath)
 {
+    IdCounter ids;
     Xml_TreeSink tree;
-    GonsA_WriteModel(tree, model, outputPath, tMF_TextureList(model));
+    GonsA_WriteModel(tree, model, outputPath, tMF_TextureList(model), ids);
     return Xml_Out::DocumentUtf8(tree.Result());
 }
 
@@ -117,8 +119,8 @@ std::string ModelPartOf(const Unpacked& u)
 
 class ThreeMFWriteTest : public ExportStampsFixture {
 protected:
-    ThreeMFWriteTest() { tMF_ResetIdForTests(); }
     TempFolder m_dir;
+    IdCounter m_ids; // each test's ids from 1
 };
 
 // The model part of the example: colour of A 1, texture 2, colour of B 3,
@@ -129,11 +131,9 @@ TEST_F(ThreeMFWriteTest, ModelPartGoldenAndStreamedBytes)
     const std::string bytes = TreeBytes(model, L"\\out\\example.3mf");
     EXPECT_EQ(Golden("example.model", bytes), bytes);
 
-    tMF_ResetIdForTests();
     const std::wstring path = m_dir / L"example.model";
-    ASSERT_TRUE(GonsA_To_model(model, path));
+    ASSERT_TRUE(GonsA_To_model(model, path, m_ids));
     const std::string written = ReadSysFile(ToSysPath(path));
-    tMF_ResetIdForTests();
     EXPECT_EQ(TreeBytes(model, path), written);
     const ExpatRead read = ParseWithExpat(written);
     ASSERT_TRUE(read.ok) << read.error;
@@ -151,7 +151,7 @@ TEST_F(ThreeMFWriteTest, PackageFilesAndPartBytes)
     WriteSysFile(ToSysPath(wood), "not really a png");
     const GonsA model = Example(wood);
     const std::wstring output = m_dir / L"example.3mf";
-    ASSERT_TRUE(GonsA_To3MF(model, output));
+    ASSERT_TRUE(GonsA_To3MF(model, output, m_ids));
 
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
@@ -178,7 +178,6 @@ TEST_F(ThreeMFWriteTest, PackageFilesAndPartBytes)
     }
     EXPECT_EQ("not really a png", u.Part("wood.png"));
 
-    tMF_ResetIdForTests();
     EXPECT_EQ(TreeBytes(GonsA_UniqueName(model), output), u.Part(ModelPartOf(u)));
 }
 
@@ -194,7 +193,7 @@ TEST_F(ThreeMFWriteTest, PackageTexturesByWholePath)
         model.push_back(Triangle(L"s", 0, m_dir / t));
     model.push_back(Triangle(L"s", 0, L"\\etc\\passwd"));
     const std::wstring output = m_dir / L"two.3mf";
-    ASSERT_TRUE(GonsA_To3MF(model, output));
+    ASSERT_TRUE(GonsA_To3MF(model, output, m_ids));
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
     EXPECT_EQ("X", u.Part("wood.png"));
@@ -226,7 +225,7 @@ TEST_F(ThreeMFWriteTest, ColoursThroughWriterAndReader)
     for (const auto& c : cases)
         model.push_back(Triangle(L"s", c.color));
     const std::wstring path = m_dir / L"colours.3mf";
-    ASSERT_TRUE(GonsA_To3MF(model, path));
+    ASSERT_TRUE(GonsA_To3MF(model, path, m_ids));
 
     ScratchFolder into;
     const Unpacked u = Unpack(path, into);
@@ -308,9 +307,9 @@ TEST_F(ThreeMFWriteTest, ResourcesAndTriangles)
          {{"triangle@v1", {"0"}}, {"triangle@v2", {"1"}}, {"triangle@v3", {"2"}}}},
     };
     for (const auto& c : cases) {
-        tMF_ResetIdForTests();
+        IdCounter ids;
         const std::wstring path = m_dir / L"r.model";
-        ASSERT_TRUE(GonsA_To_model(c.model, path)) << c.what;
+        ASSERT_TRUE(GonsA_To_model(c.model, path, ids)) << c.what;
         const ExpatRead read = ParseWithExpat(ReadSysFile(ToSysPath(path)));
         ASSERT_TRUE(read.ok) << c.what << ": " << read.error;
         for (const auto& [key, values] : c.expect) {
@@ -329,7 +328,7 @@ TEST_F(ThreeMFWriteTest, PackageReadBackByReaderAndAssimp)
     const std::wstring wood = m_dir / L"wood.png";
     WriteSysFile(ToSysPath(wood), "png");
     const std::wstring output = m_dir / L"back.3mf";
-    ASSERT_TRUE(GonsA_To3MF(Example(wood), output));
+    ASSERT_TRUE(GonsA_To3MF(Example(wood), output, m_ids));
 
     const GonsA back = GonsA_From3MF(output.c_str());
     ASSERT_EQ(2u, back.size());
@@ -366,7 +365,7 @@ TEST_F(ThreeMFWriteTest, MarkupInNamesAndPaths)
     model.push_back(Triangle(L"t&<\"", 0, texture));
     model.push_back(Set(L"e&<\"", 0, L"", {}, {}, {}));
     const std::wstring output = m_dir / L"markup.3mf";
-    ASSERT_TRUE(GonsA_To3MF(model, output));
+    ASSERT_TRUE(GonsA_To3MF(model, output, m_ids));
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
     const std::string name = WideToUtf8(TextureCopyNames({texture})[0]);
@@ -393,13 +392,13 @@ TEST_F(ThreeMFWriteTest, FailureLeavesTheOutput)
     const std::wstring output = m_dir / L"kept.3mf";
     WriteSysFile(ToSysPath(output), "old");
     RunSh("chmod a-w \"$0\"", {ToSysPath(output)});
-    EXPECT_FALSE(GonsA_To3MF(Example(L""), output));
+    EXPECT_FALSE(GonsA_To3MF(Example(L""), output, m_ids));
     EXPECT_EQ("old", ReadSysFile(ToSysPath(output)));
 
     const std::wstring folder = m_dir / L"folder.3mf";
     RunSh("mkdir \"$0\"", {ToSysPath(folder)});
-    EXPECT_FALSE(GonsA_To3MF(Example(L""), folder));
-    EXPECT_FALSE(PgonsA_Save3MF(d3D_PgonsA::d3D_PgonsA_Gons(Example(L"")), folder));
+    EXPECT_FALSE(GonsA_To3MF(Example(L""), folder, m_ids));
+    EXPECT_FALSE(PgonsA_Save3MF(d3D_PgonsA::d3D_PgonsA_Gons(Example(L"")), folder, m_ids));
     EXPECT_FALSE(GonsA_To_model(Example(L""), folder));
     EXPECT_FALSE(PgonsA_To_model(d3D_PgonsA::d3D_PgonsA_Gons(Example(L"")), folder));
 }
@@ -416,7 +415,7 @@ TEST_F(ThreeMFWriteTest, DrawingSidePackage)
     gons.push_back(Set(L"", 0, L"", {}, {}, {}));
     const d3D_PgonsA model = d3D_PgonsA::d3D_PgonsA_Gons(gons);
     const std::wstring output = m_dir / L"drawing.3mf";
-    ASSERT_TRUE(PgonsA_Save3MF(model, output));
+    ASSERT_TRUE(PgonsA_Save3MF(model, output, m_ids));
 
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
@@ -438,8 +437,8 @@ TEST_F(ThreeMFWriteTest, DrawingSidePackage)
     EXPECT_NE(std::string::npos, part.find("<!--\tPgons1_003\t-->"));
 
     Xml_TreeSink tree;
-    tMF_ResetIdForTests();
-    PgonsA_WriteModel(tree, model, output, tMF_TextureList(model));
+    IdCounter fresh;
+    PgonsA_WriteModel(tree, model, output, tMF_TextureList(model), fresh);
     EXPECT_EQ(WithoutTime(Xml_Out::DocumentUtf8(tree.Result())), WithoutTime(part));
 }
 
@@ -459,7 +458,7 @@ TEST_F(ThreeMFWriteTest, DrawingSideExportTakesAFreshFolder)
     GonsA gons;
     gons.push_back(Triangle(L"t", 0));
     const std::wstring output = m_dir / L"fresh.3mf";
-    ASSERT_TRUE(PgonsA_Save3MF(d3D_PgonsA::d3D_PgonsA_Gons(gons), output));
+    ASSERT_TRUE(PgonsA_Save3MF(d3D_PgonsA::d3D_PgonsA_Gons(gons), output, m_ids));
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
     EXPECT_EQ(0, std::count(u.files.begin(), u.files.end(), "stale.png"));
