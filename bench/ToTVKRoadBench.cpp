@@ -97,6 +97,9 @@ void Stage(const char* name, const std::function<void()>& body)
     const double before = StatusBytes("VmRSS");
     const double t = Seconds(body);
     std::printf("STAGE %s|%.6f %.0f %.0f %.0f\n", name, t, StatusBytes("VmHWM"), StatusBytes("VmRSS"), before);
+    // Echoed by the parent: what the resident memory is made of.
+    std::printf("after %s: resident heap and other anonymous memory %.1f MB, file pages %.1f MB\n", name,
+                Mb(StatusBytes("RssAnon")), Mb(StatusBytes("RssFile")));
     std::fflush(stdout);
 }
 
@@ -204,7 +207,7 @@ SizeRun RunSize(const std::string& self, int triangles)
         } else if (std::sscanf(line, "TRIMMED %lf", &a) == 1) {
             run.trimmed = a;
         } else {
-            std::printf("  child: %s", line);
+            std::printf("  %s", line);
         }
     }
     run.ok = pclose(pipe) == 0 && run.seconds.size() == std::size(kStages);
