@@ -46,8 +46,8 @@
 #include "system/AppContext.h"
 #include "system/Files.h"
 #include "system/Paths.h"
-#include "system/TempFolders.h"
 #include "system/StrToolsCS.h"
+#include "system/TempFolders.h"
 #include "system/TextFiles.h"
 // The companion's helpers name a scratch root, which the benchmark does
 // not use.
@@ -60,7 +60,10 @@ namespace {
 
 const char* const kStages[] = {"drop -> painted", "export", "re-export"};
 
-double Mb(double bytes) { return bytes / (1024.0 * 1024.0); }
+double Mb(double bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
 double StatusBytes(const char* field)
@@ -75,7 +78,10 @@ double StatusBytes(const char* field)
 }
 
 // The peak resident memory starts again from what is resident now.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 std::string LoadAverage()
 {
@@ -122,7 +128,7 @@ bool StageAsPrevious(const std::wstring& workFile)
     const std::wstring next = NextOutputName(0, false);
     const std::wstring folder = (AddLastSepCS(GetTempFolderCS()) + L"KAVO.tmp\\PACnv3\\").Std();
     return FileExistsW(workFile) && CreateFolders(folder) &&
-           CopyFileMkDir(workFile, folder + GetBaseName(next) + L".tvk", false);
+        CopyFileMkDir(workFile, folder + GetBaseName(next) + L".tvk", false);
 }
 
 int RunChild(int triangles, char* argv0)
@@ -243,10 +249,10 @@ SizeRun MedianOf(const std::vector<SizeRun>& runs)
 
 void PrintSize(int n, const SizeRun& r, int runs, const std::string& load)
 {
-    std::printf("%d triangles, file %.1f MB, TVK %.1f MB, medians of %d run(s), %s%s\n", n, Mb(r.file), Mb(r.tvk),
-                runs, load.c_str(), r.ok ? "" : "  (A RUN FAILED)");
-    std::printf("  %-16s %8s %12s %7s %12s %7s %12s %7s\n", "stage", "time s", "peak RSS MB", "x file",
-                "above start", "x file", "RSS after MB", "x file");
+    std::printf("%d triangles, file %.1f MB, TVK %.1f MB, medians of %d run(s), %s%s\n", n, Mb(r.file), Mb(r.tvk), runs,
+                load.c_str(), r.ok ? "" : "  (A RUN FAILED)");
+    std::printf("  %-16s %8s %12s %7s %12s %7s %12s %7s\n", "stage", "time s", "peak RSS MB", "x file", "above start",
+                "x file", "RSS after MB", "x file");
     for (const char* s : kStages) {
         const double above = r.peak.at(s) - r.start.at(s);
         std::printf("  %-16s %8.2f %12.1f %7.2f %12.1f %7.2f %12.1f %7.2f\n", s, r.seconds.at(s), Mb(r.peak.at(s)),

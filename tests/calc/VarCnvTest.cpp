@@ -200,7 +200,8 @@ TEST_F(VarCnvMode, CopiesEvaluateIndependently)
 // in every mode; the second calculator stays untouched while the first is on.
 TEST_F(VarCnvMode, ResultOnlyGivesTheFullResults)
 {
-    const wchar_t* const formulas[] = {L"A*0.5", L"max(A,B)+1", L"PI*A", L"stomm(1)", L"C+1", L"(A", L"Z9+1", L"Z19999+1"};
+    const wchar_t* const formulas[] = {L"A*0.5", L"max(A,B)+1", L"PI*A", L"stomm(1)",
+                                       L"C+1",   L"(A",         L"Z9+1", L"Z19999+1"};
     for (int mode : {0x110, 0x10, 0x100}) {
         UseMode(mode);
         VarCnv full, lean;
