@@ -129,7 +129,7 @@ public:
     // A cancel (OnCancel) before
     // the work file is written whole stops it with the log line
     // kExportCancelledText: nothing written or handed over (a code drawn
-    // stays used).
+    // stays used). At its end the heap it let go goes back to the system.
     void OnToTVK();
     void OnRotateX90();
     void OnThickness();

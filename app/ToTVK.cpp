@@ -9,6 +9,7 @@
 #include "conversion/PatternExport.h"
 #include "outline/FaceLines.h"
 #include "platform/Cursors.h"
+#include "platform/FreeHeap.h"
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "system/DelFiles.h"
@@ -108,6 +109,11 @@ void ShowModelPage(const PartsA_C3M& pattern, const std::wstring& workFile)
 
 void CQueltDlg::OnToTVK()
 {
+    // Last out: the room of the export's forms, let go by then, goes back to
+    // the system, as after a drop.
+    struct HeapReturn {
+        ~HeapReturn() { ReturnFreeHeap(); }
+    } heapReturn;
     CWaitCursor wait;
     if (!FindCompanionWindow()) {
         // Without the companion the model is shown as a web page; the code

@@ -1,11 +1,11 @@
 // The AMF reader on a generated document of about a million triangles (a
-// grid of 501,264 vertices, its triangles in 4 volumes of one mesh), read by
+// grid of 501,264 vertices, its triangles in one volume of one mesh), read by
 // GonsA_FromAMF: time and peak heap against the file's size. assimp's
 // importer grows about as n^1.45 and takes minutes on that file, so the
 // time ratio (assimp / program, no post-processing) is taken on the same
-// generator's grid of 100,352 triangles, both readers in the same run; the
-// faces assimp returns are counted against the document's (it keeps one
-// volume of each mesh). Then the memory of many volumes over one vertex
+// generator's grid of 100,352 triangles, both readers in the same run, one
+// volume (assimp keeps one volume of each mesh, so both read every face);
+// the faces each returns are counted against the document's. Then the memory of many volumes over one vertex
 // list: the program's peak on 100k triangles over 50k vertices in 1000
 // volumes, and on 2k triangles over 1k vertices in 20 volumes against the
 // form that copies the whole list into every volume.
@@ -170,8 +170,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
     const std::string root = UsePrivateFolders();
     CreateFolders(Top());
-    WriteGrid(GridPath(kLargeSide), kLargeSide, 4);
-    WriteGrid(GridPath(kSmallSide), kSmallSide, 4);
+    WriteGrid(GridPath(kLargeSide), kLargeSide, 1);
+    WriteGrid(GridPath(kSmallSide), kSmallSide, 1);
     const double fileMb = FileMb(GridPath(kLargeSide)), smallMb = FileMb(GridPath(kSmallSide));
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -187,10 +187,9 @@ int main(int argc, char** argv)
                     GridTriangles(kSmallSide), smallMb, theirs / ours100k, theirs, ours100k, g_peakMb["ours100k"],
                     g_peakMb["ours100k"] / smallMb, g_peakMb["assimp100k"], g_peakMb["assimp100k"] / smallMb);
         const size_t kept = g_faces["assimp100k"];
-        std::printf("AMF faces of the 4 volumes: program %zu, assimp %zu of %lld%s\n", g_faces["ours100k"], kept,
+        std::printf("AMF faces of the one volume: program %zu, assimp %zu of %lld%s\n", g_faces["ours100k"], kept,
                     GridTriangles(kSmallSide),
-                    kept * 4 <= size_t(GridTriangles(kSmallSide)) + 4 ? ": assimp drops the faces of all volumes but one"
-                                                                       : "");
+                    g_faces["ours100k"] == kept ? "" : ": NOT THE SAME WORK");
     }
     // 2 x 158 x 158 = 49,928 triangles over 25,281 vertices, twice over
     // (two meshes would split the list): a 225-side grid gives 100,352

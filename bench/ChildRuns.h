@@ -15,19 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "bench/ChildBasics.h"
+
 struct ChildSample {
     double cold = 0, warm = 0, peakMb = 0, modelMb = 0;
     size_t faces = 0;
     bool ok = false;
 };
-
-// This program's own path, for the children's command lines.
-inline std::string SelfPath(const char* argv0)
-{
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    return n > 0 ? std::string(self, size_t(n)) : std::string(argv0);
-}
 
 // In the child: the first import (its time is the cold time, its peak heap
 // the one reported), then warm more, the best of them the warm time.
@@ -67,14 +61,6 @@ inline ChildSample RunChild(const std::string& command)
     s.peakMb = double(peak) / (1024.0 * 1024.0);
     s.modelMb = double(model) / (1024.0 * 1024.0);
     return s;
-}
-
-inline double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // One side's samples over the runs, by median.

@@ -6,6 +6,12 @@
 // of the tests' oracles beside them where they finish (up to 20k triangles,
 // with their TVK texts compared), the growth exponent over the sizes and the
 // peak heap. The heap keeps the C library's defaults, as in the program.
+// Not the user's road (bench_ToTVKRoadBench runs that): the model is a
+// sphere made in memory, not a dropped file's cleaned model, and the road's
+// other steps are left out: the drop, the scaled copy of the model with its
+// face lines, the comment read from the previous file, the merge of the
+// solid parts, the comment block of the save, the work file's copy to the
+// output and the hand-over.
 // Target: the whole conversion of a 1M-triangle model, first export and
 // re-export, under 10 s on a normal machine (optimised build).
 //   bench_ConversionBench [triangle counts, default 10000 100000 1000000]
@@ -221,6 +227,9 @@ double Last(const std::string& stage)
 int main(int argc, char** argv)
 {
     std::printf("heap settings: the C library's defaults\n");
+    std::printf("left out of the user's road (see bench_ToTVKRoadBench): the drop and its cleaned model (a sphere "
+                "made in memory here), the scaled copy with its face lines, the previous file's comment, the merge of "
+                "the solid parts, the comment block, the copy to the output and the hand-over\n");
     const std::vector<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 1000000});
     // The previous file of each size lies in this run's own temp folder.
     const std::string root = UsePrivateFolders();

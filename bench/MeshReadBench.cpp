@@ -7,7 +7,7 @@
 // our threads at 1; OpenMP threads sleep while they wait, as the program's
 // do) by three sides alternating: our reader, assimp's raw
 // import (aiImportFile(path, 0)) and assimp doing the work our reader does
-// (equal vertices joined, plus smooth normals at our crease angle where our
+// (equal vertices joined, on positions alone for STL as our reader joins, plus smooth normals at our crease angle where our
 // reader computes normals). Printed: ours / assimp for time and the peak heap
 // against the file, medians over the runs.
 //
@@ -314,7 +314,13 @@ std::pair<size_t, size_t> ImportOnce(const std::string& side, const std::string&
         aiPropertyStore* props = aiCreatePropertyStore();
         // Our readers smooth across edges below 30 degrees.
         aiSetImportPropertyFloat(props, AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, 30.f);
-        const unsigned flags = aiProcess_JoinIdenticalVertices | (smooths ? unsigned(aiProcess_GenSmoothNormals) : 0u);
+        // assimp gives every STL corner its facet's normal, which would keep
+        // equal points apart: our reader joins on positions alone.
+        const bool stl = format == "stl";
+        if (stl)
+            aiSetImportPropertyInteger(props, AI_CONFIG_PP_RVC_FLAGS, aiComponent_NORMALS);
+        const unsigned flags = aiProcess_JoinIdenticalVertices | (stl ? unsigned(aiProcess_RemoveComponent) : 0u) |
+                               (smooths ? unsigned(aiProcess_GenSmoothNormals) : 0u);
         scene = aiImportFileExWithProperties(sysPath.c_str(), flags, nullptr, props);
         aiReleasePropertyStore(props);
     }

@@ -4,14 +4,13 @@
 // the drawing-side reader PgonsA_From3DS and, in the same run, by assimp's
 // importer without post-processing. Prints the time ratio (assimp / program)
 // and the peak heap of each against the file's size, also less the finished
-// model's own lists. Each reader runs
-// QUELT_MESH_BENCH_REPEATS times (3 unless set), in a random order; its
-// best run counts.
-#include <benchmark/benchmark.h>
-
+// model's own lists. The readers run in QUELT_MESH_BENCH_REPEATS rounds
+// (7 unless set), one read each a round, their order turned round every
+// other round; the ratios are medians of the rounds' own ratios.
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +22,7 @@
 
 #include "bench/HeapCounter.h"
 #include "bench/PrivateFolders.h"
-#include "bench/RatioReporter.h"
+#include "bench/Stopwatch.h"
 #include "cad/Chunk3DSToGons.h"
 #include "cad/D3dsIn.h"
 #include "platform/SysPath.h"
@@ -39,7 +38,7 @@ constexpr int kSide = 178; // 2 x 177 x 177 triangles, 178 x 178 points a grid
 int Repeats()
 {
     const char* env = std::getenv("QUELT_MESH_BENCH_REPEATS");
-    return env ? std::max(1, std::atoi(env)) : 3;
+    return env ? std::max(1, std::atoi(env)) : 7;
 }
 
 std::wstring Top() { return GetTempFolder() + L"Read3DSBench"; }
@@ -149,89 +148,99 @@ void MakeFile()
     g_fileMb = double(out.bytes.size()) / (1024.0 * 1024.0);
 }
 
-void BM_3DS_Ours(benchmark::State& state)
+// One read by each side; the faces read.
+size_t ReadOurs(const std::wstring& path)
 {
-    const std::wstring path = PathOf();
+    PeakScope peak;
+    const GonsA model = GonsA_From3DS(path.c_str());
     size_t faces = 0;
-    for (auto _ : state) {
-        PeakScope peak;
-        const GonsA model = GonsA_From3DS(path.c_str());
-        faces = 0;
-        for (const Gons1& s : model)
-            faces += s.Faces().size();
-        g_peakMb["ours"] = peak.Mb();
-        g_modelMb = ModelMb(model);
-    }
-    state.counters["faces"] = double(faces);
+    for (const Gons1& s : model)
+        faces += s.Faces().size();
+    g_peakMb["ours"] = peak.Mb();
+    g_modelMb = ModelMb(model);
+    return faces;
 }
 
-void BM_3DS_Pgons(benchmark::State& state)
+size_t ReadPgons(const std::wstring& path)
 {
-    const std::wstring path = PathOf();
-    int faces = 0;
-    for (auto _ : state) {
-        PeakScope peak;
-        const size_t before = heap_counter::g_inUse.load();
-        const d3D_PgonsA sets = PgonsA_From3DS(path.c_str());
-        // The sets' arrays hold one small array a face: their size is the
-        // heap they keep.
-        g_setsMb = double(heap_counter::g_inUse.load() - before) / (1024.0 * 1024.0);
-        faces = 0;
-        for (int i = 0; i < sets.GetCount(); ++i)
-            faces += sets.ElementAt(i).GetCount();
-        g_peakMb["pgons"] = peak.Mb();
-    }
-    state.counters["faces"] = double(faces);
+    PeakScope peak;
+    const size_t before = heap_counter::g_inUse.load();
+    const d3D_PgonsA sets = PgonsA_From3DS(path.c_str());
+    // The sets' arrays hold one small array a face: their size is the
+    // heap they keep.
+    g_setsMb = double(heap_counter::g_inUse.load() - before) / (1024.0 * 1024.0);
+    size_t faces = 0;
+    for (int i = 0; i < sets.GetCount(); ++i)
+        faces += size_t(sets.ElementAt(i).GetCount());
+    g_peakMb["pgons"] = peak.Mb();
+    return faces;
 }
 
-void BM_3DS_Assimp(benchmark::State& state)
+size_t ReadAssimp(const std::wstring& path)
 {
-    const std::string path = ToSysPath(PathOf());
+    PeakScope peak;
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(ToSysPath(path), 0);
     size_t faces = 0;
-    for (auto _ : state) {
-        PeakScope peak;
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(path, 0);
-        faces = 0;
-        for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
-            faces += scene->mMeshes[m]->mNumFaces;
-        g_peakMb["assimp"] = peak.Mb();
-    }
-    state.counters["faces"] = double(faces);
+    for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m)
+        faces += scene->mMeshes[m]->mNumFaces;
+    g_peakMb["assimp"] = peak.Mb();
+    return faces;
+}
+
+struct Side {
+    const char* name;
+    size_t (*read)(const std::wstring&);
+    std::vector<double> seconds;
+    size_t faces = 0;
+};
+
+// The median over the rounds of the per-round ratio of two sides' times.
+double MedianRatio(const Side& num, const Side& den)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < num.seconds.size() && i < den.seconds.size(); ++i)
+        r.push_back(num.seconds[i] / den.seconds[i]);
+    std::sort(r.begin(), r.end());
+    return r.empty() ? 0 : r[r.size() / 2];
+}
+
+double MedianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
 
-BENCHMARK(BM_3DS_Ours)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_3DS_Pgons)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-BENCHMARK(BM_3DS_Assimp)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(Repeats());
-
-int main(int argc, char** argv)
+int main()
 {
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
     const std::string root = UsePrivateFolders();
     CreateFolders(Top());
     MakeFile();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.Time("BM_3DS_Ours"), theirs = reporter.Time("BM_3DS_Assimp");
-    if (ours > 0 && theirs > 0)
-        std::printf("3DS: assimp / program time = %.2f; file %.0f MB, peak heap program %.0f MB (%.2fx file), assimp %.0f MB"
-                    " (%.2fx file); model %.0f MB, peak above the model %.2fx file\n",
-                    theirs / ours, g_fileMb, g_peakMb["ours"], g_peakMb["ours"] / g_fileMb, g_peakMb["assimp"],
-                    g_peakMb["assimp"] / g_fileMb, g_modelMb, (g_peakMb["ours"] - g_modelMb) / g_fileMb);
-    const double pgons = reporter.Time("BM_3DS_Pgons");
-    if (pgons > 0 && theirs > 0)
-        std::printf("3DS drawing-side sets: assimp / program time = %.2f; peak heap %.0f MB (%.2fx file); sets %.0f MB,"
-                    " peak above the sets %.2fx file\n",
-                    theirs / pgons, g_peakMb["pgons"], g_peakMb["pgons"] / g_fileMb, g_setsMb,
-                    (g_peakMb["pgons"] - g_setsMb) / g_fileMb);
+    const std::wstring path = PathOf();
+    Side sides[] = {{"program", ReadOurs, {}}, {"drawing-side sets", ReadPgons, {}}, {"assimp", ReadAssimp, {}}};
+    // Each round runs every side once, the order turned round every other
+    // round, so that a change of the machine's load falls on all sides;
+    // each ratio is the median of the rounds' own ratios.
+    const int rounds = Repeats();
+    for (int round = 0; round < rounds; ++round)
+        for (int k = 0; k < 3; ++k) {
+            Side& side = sides[round % 2 ? 2 - k : k];
+            side.seconds.push_back(Seconds([&] { side.faces = side.read(path); }));
+        }
+    for (const Side& side : sides)
+        std::printf("%-18s median %8.1f ms over %d rounds, %zu faces\n", side.name, 1000 * MedianOf(side.seconds),
+                    rounds, side.faces);
+    std::printf("3DS: assimp / program time = %.2f; file %.0f MB, peak heap program %.0f MB (%.2fx file), assimp %.0f MB"
+                " (%.2fx file); model %.0f MB, peak above the model %.2fx file\n",
+                MedianRatio(sides[2], sides[0]), g_fileMb, g_peakMb["ours"], g_peakMb["ours"] / g_fileMb,
+                g_peakMb["assimp"], g_peakMb["assimp"] / g_fileMb, g_modelMb, (g_peakMb["ours"] - g_modelMb) / g_fileMb);
+    std::printf("3DS drawing-side sets: assimp / program time = %.2f; peak heap %.0f MB (%.2fx file); sets %.0f MB,"
+                " peak above the sets %.2fx file\n",
+                MedianRatio(sides[2], sides[1]), g_peakMb["pgons"], g_peakMb["pgons"] / g_fileMb, g_setsMb,
+                (g_peakMb["pgons"] - g_setsMb) / g_fileMb);
     DeleteTree(Top());
     RemovePrivateFolders(root);
-    benchmark::Shutdown();
     return 0;
 }

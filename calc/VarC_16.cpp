@@ -183,7 +183,10 @@ int VarC_16::Reg(const wchar_t* name, double value, int substitute)
         m_holes = 0;
     }
     if (m_count >= m_capacity) {
-        SetError(L"VarC_16::Reg(..) cnt(%d) >= RegMax(%d)", int(m_count), int(m_capacity));
+        // Told once per name past the limit: built without the formatter.
+        const std::wstring text = L"VarC_16::Reg(..) cnt(" + std::to_wstring(int(m_count)) + L") >= RegMax(" +
+                                  std::to_wstring(int(m_capacity)) + L")";
+        SetErrorText(text.c_str());
         return 0;
     }
     if (!EnsureBlock(m_count))
@@ -226,6 +229,11 @@ int VarC_16::SetError(const wchar_t* format, ...)
         va_end(args);
         text[kErrorChars - 1] = 0;
     }
+    return SetErrorText(text);
+}
+
+int VarC_16::SetErrorText(const wchar_t* text)
+{
     try {
         m_error = text;
     } catch (const std::bad_alloc&) {

@@ -76,6 +76,8 @@ public:
     int HasError() const { return ErrorText(nullptr, 0); }
     // Records the message (cut to 1023 characters); returns 1.
     int SetError(const wchar_t* format, ...);
+    // The message as it stands (shorter than the error buffer).
+    int SetErrorText(const wchar_t* text);
     int ClearError();
 
     // Converts the stored infix expression into postfix text in buffer

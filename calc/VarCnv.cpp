@@ -57,25 +57,35 @@ int GetVarCnvMode()
 
 VarCnv::VarCnv() : m_first(VarC_16::kVarMax) {}
 
+int VarCnv::Mode() const
+{
+    const int mode = GetVarCnvMode();
+    return m_resultOnly && (mode & kVarCnvFirst) ? mode & ~kVarCnvSecond : mode;
+}
+
 int VarCnv::Reg(const wchar_t* name, double value, int substitute)
 {
-    m_second.Reg(name, value);
-    if (GetVarCnvMode() & kVarCnvFirst)
+    const int mode = Mode();
+    if (!m_resultOnly || (mode & kVarCnvSecond))
+        m_second.Reg(name, value);
+    if (mode & kVarCnvFirst)
         m_first.Reg(name, value, substitute);
     return 1;
 }
 
 int VarCnv::Remove(const wchar_t* name)
 {
-    m_second.Remove(name);
-    if (GetVarCnvMode() & kVarCnvFirst)
+    const int mode = Mode();
+    if (!m_resultOnly || (mode & kVarCnvSecond))
+        m_second.Remove(name);
+    if (mode & kVarCnvFirst)
         m_first.Remove(name);
     return 1;
 }
 
 int VarCnv::Exp(const wchar_t* text, int postfix, int degrees)
 {
-    const int mode = GetVarCnvMode();
+    const int mode = Mode();
     const std::wstring in = text ? text : L"";
     const std::wstring prepared = postfix ? in : Exp_Normalize(in);
     int ok = 1;
@@ -88,7 +98,7 @@ int VarCnv::Exp(const wchar_t* text, int postfix, int degrees)
 
 int VarCnv::PostfixText(wchar_t* buffer, int size, wchar_t* errorBuffer, int errorSize)
 {
-    const int mode = GetVarCnvMode();
+    const int mode = Mode();
     int ok = 1;
     if (mode & kVarCnvSecond)
         ok &= m_second.PostfixText(buffer, size, errorBuffer, errorSize);
@@ -104,7 +114,7 @@ int VarCnv::PostfixText(wchar_t* buffer, int size)
 
 double VarCnv::Calc(wchar_t* errorBuffer, int errorSize)
 {
-    const int mode = GetVarCnvMode();
+    const int mode = Mode();
     double value = 0.0;
     if (mode & kVarCnvSecond)
         value = m_second.Calc(errorBuffer, errorSize);
@@ -120,7 +130,7 @@ double VarCnv::Calc()
 
 int VarCnv::Format(wchar_t* buffer, int size, int width, int precision, int fill)
 {
-    const int mode = GetVarCnvMode();
+    const int mode = Mode();
     if (mode & kVarCnvSecond)
         m_second.Format(buffer, size, precision, width, fill);
     if (mode & kVarCnvFirst)

@@ -43,6 +43,13 @@ public:
     VarCnv(const VarCnv&) = default;
     VarCnv& operator=(const VarCnv&) = default;
 
+    // From now on, while the first calculator is enabled, the second one is
+    // left alone: it neither takes values nor evaluates, so its value table
+    // stays empty, and the success answers of Exp and PostfixText are the
+    // first's alone. For an evaluation that reads only the results, which
+    // are the first calculator's then.
+    void KeepResultOnly() { m_resultOnly = true; }
+
     // Sets the value in the second calculator always, in the first when it
     // is enabled (which keeps the substitute flag for Format). Returns 1.
     int Reg(const wchar_t* name, double value, int substitute);
@@ -71,6 +78,10 @@ public:
     const VarC_20& Second() const { return m_second; }
 
 private:
+    // The mode word, less the second calculator when it is left alone.
+    int Mode() const;
+
     VarC_16 m_first;
     VarC_20 m_second;
+    bool m_resultOnly = false;
 };

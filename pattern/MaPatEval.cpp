@@ -91,24 +91,30 @@ bool NamedPass(const MaVarSArray& vars, const std::vector<size_t>& named, Evalua
     return changed;
 }
 
-} // namespace
-
-VarCnv MaPat::GetVarCnv()
+// The variables registered as GetVarCnv registers them.
+void RegisterVars(VarCnv& c, const MaVarSArray& vars)
 {
     Message progress;
-    progress.SetTextRange(L"変数登録中．．．", GetVarCount(), 0x8080FF);
-    VarCnv c;
+    progress.SetTextRange(L"変数登録中．．．", int(vars.size()), 0x8080FF);
     // Named first: the first calculator holds at most 20000 values and a
     // formula that names an input size must still find it.
-    for (const auto& v : Vars) {
+    for (const auto& v : vars) {
         if (v && v->IsUserVar())
             RegisterIn(c, *v);
         progress.Step();
     }
     if (!OnlySizeVars())
-        for (const auto& v : Vars)
+        for (const auto& v : vars)
             if (v && v->IsAutoVar())
                 RegisterIn(c, *v);
+}
+
+} // namespace
+
+VarCnv MaPat::GetVarCnv()
+{
+    VarCnv c;
+    RegisterVars(c, Vars);
     return c;
 }
 
@@ -123,7 +129,10 @@ int MaPat::Recalc()
 // The calculator and its table live here alone: they go before the relink.
 void MaPat::EvaluateVars()
 {
-    VarCnv c = GetVarCnv();
+    // Only the results are read: the calculator whose result counts alone.
+    VarCnv c;
+    c.KeepResultOnly();
+    RegisterVars(c, Vars);
     Evaluator e(c);
     std::vector<size_t> named;
     for (size_t i = 0; i < Vars.size(); ++i)

@@ -195,6 +195,48 @@ TEST_F(VarCnvMode, CopiesEvaluateIndependently)
     EXPECT_EQ(stored.Calc(), 40.0);
 }
 
+// A calculator that keeps only the result gives what the full one gives
+// (values, prepared texts, error states, also past the first calculator's table),
+// in every mode; the second calculator stays untouched while the first is on.
+TEST_F(VarCnvMode, ResultOnlyGivesTheFullResults)
+{
+    const wchar_t* const formulas[] = {L"A*0.5", L"max(A,B)+1", L"PI*A", L"stomm(1)",
+                                       L"C+1",   L"(A",         L"Z9+1", L"Z19999+1"};
+    for (int mode : {0x110, 0x10, 0x100}) {
+        UseMode(mode);
+        VarCnv full, lean;
+        lean.KeepResultOnly();
+        for (VarCnv* c : {&full, &lean}) {
+            c->Reg(L"A", 4, 1);
+            c->Reg(L"B", 7, 1);
+            c->Reg(L"C", 1, 1);
+            c->Remove(L"C");
+            // Past the first calculator's table: the last name is refused there.
+            for (int i = 0; i < int(VarC_16::kVarMax); ++i)
+                c->Reg((L"Z" + std::to_wstring(i)).c_str(), i, 1);
+        }
+        for (const wchar_t* f : formulas) {
+            SCOPED_TRACE(testing::Message() << mode << " " << testing::PrintToString(std::wstring(f)));
+            wchar_t a[128] = L"", b[128] = L"";
+            full.Exp(f, 0, 1);
+            lean.Exp(f, 0, 1);
+            // The success answers may differ: the second calculator no longer answers.
+            full.PostfixText(a, 128);
+            lean.PostfixText(b, 128);
+            EXPECT_STREQ(a, b);
+            const double v = full.Calc(), w = lean.Calc();
+            EXPECT_TRUE(v == w || (std::isnan(v) && std::isnan(w))) << v << " " << w;
+            EXPECT_EQ(full.HasError(), lean.HasError());
+            full.Exp(a, 1, 1);
+            lean.Exp(a, 1, 1);
+            EXPECT_EQ(full.Calc(), lean.Calc());
+        }
+        const bool firstOn = mode & kVarCnvFirst;
+        EXPECT_EQ(lean.GetValueTable().size(), firstOn ? 0u : full.GetValueTable().size());
+        EXPECT_EQ(lean.Second().ExpressionText(), firstOn ? L"" : full.Second().ExpressionText());
+    }
+}
+
 TEST(VarCnvModeCache, IsAtomicAndEvaluatesInParallel)
 {
     static_assert(std::is_same_v<decltype(VarCnvModeCache::mode), std::atomic<int>>);
