@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/Process.h"
@@ -29,6 +31,31 @@ inline int RunSh(const std::string& script, const std::vector<std::string>& args
     return code;
 }
 
+// Makes the folder path and the folders above it. In the process, not by a
+// shell: every test process makes its home, and a child costs more than the test.
+inline void MakeFolders(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+}
+
+// Removes path and everything below it, folders a test made read-only too;
+// links are removed, not followed.
+inline void RemoveTree(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(path, ec))) {
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+            entries.push_back(it->path());
+        for (const auto& entry : entries)
+            RemoveTree(entry);
+    }
+    fs::remove(path, ec);
+}
+
 // What sh -c script writes to its standard output (args as in RunSh).
 std::string RunShOutput(const std::string& script, std::vector<std::string> args = {});
 
@@ -39,9 +66,9 @@ public:
     {
         std::random_device rd;
         m_path = std::string(QUELT_TEST_BIN_DIR) + "/scratch-" + std::to_string(rd()) + std::to_string(rd());
-        RunSh("mkdir -p \"$0\"", {m_path});
+        MakeFolders(m_path);
     }
-    ~ScratchFolder() { RunSh("chmod -R u+rwx \"$0\" 2>/dev/null; rm -rf \"$0\"", {m_path}); }
+    ~ScratchFolder() { RemoveTree(m_path); }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 

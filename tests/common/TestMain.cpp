@@ -23,7 +23,8 @@ std::string MakePrivateHome()
         return {};
     std::random_device rd;
     const std::string home = std::string(QUELT_TEST_BIN_DIR) + "/test-home/" + std::to_string(rd()) + std::to_string(rd());
-    RunSh("mkdir -p \"$0/.config\" \"$0/.local/share\" \"$0/.cache\" \"$0/tmp\"", {home});
+    for (const char* folder : {"/.config", "/.local/share", "/.cache", "/tmp"})
+        MakeFolders(home + folder);
     setenv("QUELT_TEST_HOME", home.c_str(), 1);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
@@ -48,7 +49,7 @@ std::string& PrivateHome()
 void RemovePrivateHome()
 {
     if (!PrivateHome().empty())
-        RunSh("chmod -R u+rwx \"$0\" 2>/dev/null; rm -rf \"$0\"", {PrivateHome()});
+        RemoveTree(PrivateHome());
 }
 
 } // namespace
