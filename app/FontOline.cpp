@@ -13,7 +13,7 @@ constexpr int kVertical = 1010;
 constexpr int kMargin = 5;
 constexpr double kQuarterTurn = 1.5707963267948966;
 
-bool StartsWithAt(const std::wstring& s) { return !s.empty() && s[0] == L'@'; }
+bool IsAtFaceName(const std::wstring& s) { return !s.empty() && s[0] == L'@'; }
 
 bool HasWindow(const CWnd& w) { return w.GetSafeHwnd() != nullptr; }
 
@@ -159,7 +159,7 @@ void CFontOline::OnVertical()
     const std::wstring old = m_faceName;
     const FaceNames choices = m_vertical ? VerticalFontChoices() : HorizontalFontChoices();
     // Clearing takes away only the "@" that checking put in front.
-    const std::wstring name = m_vertical ? L"@" + old : StartsWithAt(old) ? old.substr(1) : old;
+    const std::wstring name = m_vertical ? L"@" + old : IsAtFaceName(old) ? old.substr(1) : old;
     FillComboBox(choices, &m_face);
     m_faceName = name;
     UpdateData(FALSE);
@@ -181,8 +181,8 @@ std::wstring CFontOline::FaceBoxText()
 void CFontOline::BuildOutlines(CDC* dc)
 {
     std::wstring face = FaceBoxText();
-    const bool vertical = m_vertical || StartsWithAt(face);
-    if (m_vertical && !StartsWithAt(face))
+    const bool vertical = m_vertical || IsAtFaceName(face);
+    if (m_vertical && !IsAtFaceName(face))
         face = L"@" + face;
     m_faceInUse = face;
     if (!m_outlines.empty())

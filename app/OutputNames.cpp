@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr wchar_t kSection[] = L"PartsCnvTV\\2005_11_30";
+constexpr wchar_t kOutputSection[] = L"PartsCnvTV\\2005_11_30";
 constexpr int kAttempts = 1296;
 
 struct CounterKey {
@@ -198,18 +198,18 @@ int64_t NormalizeCounter(int64_t value, int kind)
     return r;
 }
 
-std::wstring GetOncePrefix() { return CounterEnv().GetString(kSection, L"OncePrefix", L"-").GetString(); }
+std::wstring GetOncePrefix() { return CounterEnv().GetString(kOutputSection, L"OncePrefix", L"-").GetString(); }
 
-int IsUse36Power4() { return CounterEnv().GetInt(kSection, L"Use36Power4", 0); }
+int IsUse36Power4() { return CounterEnv().GetInt(kOutputSection, L"Use36Power4", 0); }
 
 int WriteCounterDefaults()
 {
     EnvKAVO& env = CounterEnv();
-    if (env.GetInt(kSection, L"_Call_RegDefault_Yet_", 1) == 0)
+    if (env.GetInt(kOutputSection, L"_Call_RegDefault_Yet_", 1) == 0)
         return 1;
-    env.WriteInt(kSection, L"_Call_RegDefault_Yet_", 0);
+    env.WriteInt(kOutputSection, L"_Call_RegDefault_Yet_", 0);
     // The key EnvKAVO reads, so that the defaults are read at once.
-    const CString path = RegSectionPath(KAVO_ProfileName(), kSection);
+    const CString path = RegSectionPath(KAVO_ProfileName(), kOutputSection);
     RegDefault reg;
     reg.WriteStringIfMissing(HKEY_CURRENT_USER, path, L"PostNo_Convert", L"c000");
     reg.WriteStringIfMissing(HKEY_CURRENT_USER, path, L"PostNo_Change_", L"c000");
@@ -227,7 +227,7 @@ std::wstring NextOutputName(int kind, bool consume)
     WriteCounterDefaults();
     EnvKAVO& env = CounterEnv();
     const CounterKey key = KeyOfKind(kind);
-    int64_t value = CounterFromText(env.GetString(kSection, key.key, key.def).GetString());
+    int64_t value = CounterFromText(env.GetString(kOutputSection, key.key, key.def).GetString());
     const std::wstring prefix = GetOncePrefix();
     const bool use36 = IsUse36Power4() != 0;
     const auto next = [&](int64_t v) { return use36 ? ClampCounter(v, kind) : NormalizeCounter(v, kind); };
@@ -254,10 +254,10 @@ std::wstring NextOutputName(int kind, bool consume)
             result = c.pattern;
     }
     if (result.empty()) {
-        env.WriteString(kSection, key.key, L"0000");
+        env.WriteString(kOutputSection, key.key, L"0000");
         result = folder + L"FileFull.TVK";
     } else if (moved) {
-        env.WriteString(kSection, key.key, CounterToText(value).c_str());
+        env.WriteString(kOutputSection, key.key, CounterToText(value).c_str());
     }
     mutex.Unlock();
     return result;

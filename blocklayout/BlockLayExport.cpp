@@ -13,7 +13,7 @@
 
 namespace {
 
-bool HasSize(const Box3& box)
+bool BoxHasSize(const Box3& box)
 {
     return box.max.x != box.min.x || box.max.y != box.min.y || box.max.z != box.min.z;
 }
@@ -28,7 +28,7 @@ bool IsValidPart(const DaverErf* part)
 Box3 BlockLay::GetExtent() const
 {
     const Box3 partBox = m_fence.GetPartBox();
-    if (HasSize(partBox))
+    if (BoxHasSize(partBox))
         return partBox;
     const int n = GetPartCount();
     Message progress;

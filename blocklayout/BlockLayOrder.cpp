@@ -6,7 +6,7 @@
 
 namespace {
 
-const wchar_t* const kSection = L"BlockLay\\2006_08_16";
+const wchar_t* const kOrderSection = L"BlockLay\\2006_08_16";
 
 bool InRange(int i, int n) { return i >= 0 && i < n; }
 
@@ -110,8 +110,8 @@ int BlockLay::SortByLink()
 
 int BlockLay::FreeDeletedParts()
 {
-    const int freeDeleted = EnvKAVO_GetInt(kSection, L"FreeDeleted", 1);
-    const int callSort = EnvKAVO_GetInt(kSection, L"CallSortLink", 1);
+    const int freeDeleted = EnvKAVO_GetInt(kOrderSection, L"FreeDeleted", 1);
+    const int callSort = EnvKAVO_GetInt(kOrderSection, L"CallSortLink", 1);
     if (!freeDeleted)
         return 1;
     BLInf::Records& parts = m_parts.GetArray();

@@ -26,7 +26,7 @@ namespace {
 // The label a part information gives for a part the masters do not know.
 const CString kBlankLabel(L"\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000");
 
-bool Near(double a, double b)
+bool NearDim(double a, double b)
 {
     return std::fabs(a - b) < kCommonDimNear;
 }
@@ -194,7 +194,7 @@ CString CommonDimsMaker::RewriteFormula(DaverErf& part, const CString& key, cons
 {
     auto taken = [&](const CString& name, double value) {
         const int i = m_recalc.Find(name);
-        return i >= 0 && !Near(m_set.GetAt(i)->GetValue(), value);
+        return i >= 0 && !NearDim(m_set.GetAt(i)->GetValue(), value);
     };
     auto number = [&](const CString&, double value) {
         const CString name = ConstantName(value, taken);
@@ -236,9 +236,9 @@ void CommonDimsMaker::MakeDim(DaverErf& part, const CString& key, const CString&
     entry.SetPartIndex(part.GetPartNo() - 1);
     entry.SetDimIndex(dim);
 
-    const bool aw = r == L"A" && Near(v, w0);
-    const bool bd = r == L"B" && Near(v, d0);
-    const bool hh = r == L"H" && Near(v, h0);
+    const bool aw = r == L"A" && NearDim(v, w0);
+    const bool bd = r == L"B" && NearDim(v, d0);
+    const bool hh = r == L"H" && NearDim(v, h0);
     int axis = 0;
     if (aw)
         axis = 0x11;
@@ -246,9 +246,9 @@ void CommonDimsMaker::MakeDim(DaverErf& part, const CString& key, const CString&
         axis = 0x21;
     else if (hh)
         axis = 0x31;
-    else if (r == L"B" && Near(v, w0))
+    else if (r == L"B" && NearDim(v, w0))
         axis = 0x11;
-    else if (r == L"A" && Near(v, d0))
+    else if (r == L"A" && NearDim(v, d0))
         axis = 0x21;
     entry.SetAxis(axis);
 
@@ -261,16 +261,16 @@ void CommonDimsMaker::MakeDim(DaverErf& part, const CString& key, const CString&
     entry.SetDirection(direction);
 
     CString formula;
-    if (aw && Near(w0, m_extent.max.x - m_extent.min.x)) {
+    if (aw && NearDim(w0, m_extent.max.x - m_extent.min.x)) {
         formula = m_names.width;
-    } else if (bd && Near(d0, m_extent.max.y - m_extent.min.y)) {
+    } else if (bd && NearDim(d0, m_extent.max.y - m_extent.min.y)) {
         formula = m_names.depth;
-    } else if (hh && Near(h0, m_extent.max.z - m_extent.min.z)) {
+    } else if (hh && NearDim(h0, m_extent.max.z - m_extent.min.z)) {
         formula = m_names.height;
     } else {
         const CString rewritten = RewriteFormula(part, key, f);
         m_recalc.Recalc();
-        formula = Near(EvaluateWithPartNames(part, key, rewritten), v) ? rewritten : f;
+        formula = NearDim(EvaluateWithPartNames(part, key, rewritten), v) ? rewritten : f;
     }
     entry.SetFormula(formula);
 
@@ -279,7 +279,7 @@ void CommonDimsMaker::MakeDim(DaverErf& part, const CString& key, const CString&
         m_recalc.UpdateOrAdd(entry);
     } else {
         const Param1* existing = m_set.GetAt(found);
-        if (existing->GetFormula() != formula || !Near(existing->GetValue(), v)) {
+        if (existing->GetFormula() != formula || !NearDim(existing->GetValue(), v)) {
             CString own;
             own.Format(L"L%s%02d%s", m_preName.GetString(), part.GetPartNo(), r.GetString());
             entry.SetName(CommonNameText(own));

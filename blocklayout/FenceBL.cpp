@@ -18,17 +18,17 @@
 
 namespace {
 
-const wchar_t* const kClass = L"FenceBL";
-const wchar_t* const kVersion = L"1.1";
-const wchar_t* const kComment = L"管理情報";
+const wchar_t* const kFenceClass = L"FenceBL";
+const wchar_t* const kFenceVersion = L"1.1";
+const wchar_t* const kFenceComment = L"管理情報";
 const wchar_t* const kDummyComment = L"管理情報 Dummy";
-constexpr int kLines = 2;
+constexpr int kFenceLines = 2;
 
-const wchar_t* const kTitles[] = {L"名称", L"間口", L"奥行", L"高さ", L"単位", L"Ｗ", L"Ｄ",
+const wchar_t* const kFenceTitles[] = {L"名称", L"間口", L"奥行", L"高さ", L"単位", L"Ｗ", L"Ｄ",
                                   L"Ｈ", L"部材単位", L"目地", L"変換", L"切数", L"体積", L"作成",
                                   L"更新", L"原価", L"概算", L"視点情報数", L"共通寸法数", L"３次元寸法数", L"配置部材数"};
 
-const SectionColumn kColumns[] = {
+const SectionColumn kFenceColumns[] = {
     {L"名称", 1},        {L"間口", 2},        {L"奥行", 3},        {L"高さ", 4},         {L"単位", 5},
     {L"Ｗ", 6},          {L"Ｄ", 7},          {L"Ｈ", 8},          {L"部材単位", 9},     {L"目地", 10},
     {L"変換", 11},       {L"切数", 12},       {L"体積", 13},       {L"原価", 14},        {L"概算", 15},
@@ -38,7 +38,7 @@ const SectionColumn kColumns[] = {
 
 ClassInf DummyHeader()
 {
-    return SectionHeader(kClass, kVersion, kLines, kDummyComment);
+    return SectionHeader(kFenceClass, kFenceVersion, kFenceLines, kDummyComment);
 }
 
 P3 Converted(const P3& size, int from, int to)
@@ -97,7 +97,7 @@ FenceBL::FenceBL()
 
 bool IsFenceBLSection(const ClassInf& header)
 {
-    return header.GetName() == kClass;
+    return header.GetName() == kFenceClass;
 }
 
 // --- Sizes and units -----------------------------------------------------------
@@ -218,7 +218,7 @@ int FenceBL::ReadCsvRow(const CString& row, const CWordArray& codes)
 
 int FenceBL::MakeCSVLines(CStringArray& lines) const
 {
-    lines.Add(TitleRow(kTitles, std::size(kTitles)) + L"\r\n");
+    lines.Add(TitleRow(kFenceTitles, std::size(kFenceTitles)) + L"\r\n");
     lines.Add(MakeCsvRow() + L"\r\n");
     return 1;
 }
@@ -227,7 +227,7 @@ int FenceBL::MakeCSVLines(CStringArray& lines) const
 
 bool FenceBL::ExportCSV(CStringArray& lines) const
 {
-    lines.Add(SectionHeaderLine(kClass, kVersion, kLines, kComment));
+    lines.Add(SectionHeaderLine(kFenceClass, kFenceVersion, kFenceLines, kFenceComment));
     MakeCSVLines(lines);
     return true;
 }
@@ -244,8 +244,8 @@ int FenceBL::ImportCSV(const CStringArray& lines, INT_PTR index)
     const int count = SectionLineCount(header);
     const CStringArray rows = SectionRows(lines, first, count);
     if (rows.GetSize() >= 2)
-        ReadCsvRow(rows[1], ColumnCodes(rows[0], kColumns, std::size(kColumns)));
-    if (rows.GetSize() != kLines)
+        ReadCsvRow(rows[1], ColumnCodes(rows[0], kFenceColumns, std::size(kFenceColumns)));
+    if (rows.GetSize() != kFenceLines)
         ShowUnreadable(rows);
     return count;
 }
@@ -254,14 +254,14 @@ int FenceBL::ImportCSV(const CStringArray& lines, INT_PTR index)
 
 int FenceBL::ImportCSV(const CStringArray& rows)
 {
-    if (rows.GetSize() != kLines) {
+    if (rows.GetSize() != kFenceLines) {
         CString joined;
         for (INT_PTR i = 0; i < rows.GetSize(); ++i)
             joined += rows[i];
         ShowLessMsgBox(L"Bug FenceBL::ImportCSV Bug?????\n" + joined);
     }
     if (rows.GetSize() >= 2)
-        ReadCsvRow(rows[1], ColumnCodes(rows[0], kColumns, std::size(kColumns)));
+        ReadCsvRow(rows[1], ColumnCodes(rows[0], kFenceColumns, std::size(kFenceColumns)));
     return 1;
 }
 
@@ -270,19 +270,19 @@ void FenceBL::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         CStringArray lines;
         MakeCSVLines(lines);
-        StoreMemberSection(ar, SectionHeader(kClass, kVersion, kLines, kComment), lines);
+        StoreMemberSection(ar, SectionHeader(kFenceClass, kFenceVersion, kFenceLines, kFenceComment), lines);
         return;
     }
     ClassInf header;
     if (!header.Serialize(ar))
         header = DummyHeader();
     if (header.GetVersion() == L"0.1")
-        header = SectionHeader(kClass, kVersion, kLines, kComment);
-    if (header.GetLineCount() != kLines) {
+        header = SectionHeader(kFenceClass, kFenceVersion, kFenceLines, kFenceComment);
+    if (header.GetLineCount() != kFenceLines) {
         ShowLessMsgBox(CString(L"クラス情報のレコード数が 2 でない\n強制的にレコード数を 2 にします\n") +
                        header.GetText());
     }
-    ImportCSV(LoadMemberLines(ar, kLines));
+    ImportCSV(LoadMemberLines(ar, kFenceLines));
 }
 
 bool FenceBL::StoreSection01(CArchive& ar)

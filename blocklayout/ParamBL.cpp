@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const wchar_t* kSection = L"ParamBL";
+constexpr const wchar_t* kParamSection = L"ParamBL";
 // Passes after the first before a recalculation gives up.
 constexpr int kMaxFurtherPasses = 10;
 
@@ -390,32 +390,32 @@ int ParamBL::Recalc()
 
 double ParamBL::GetMejiSetting()
 {
-    return m_env.GetDouble(kSection, L"Meji", 2.0);
+    return m_env.GetDouble(kParamSection, L"Meji", 2.0);
 }
 
 CString ParamBL::GetPreName()
 {
-    return RemoveSpacesCS(m_env.GetString(kSection, L"PreName", L""));
+    return RemoveSpacesCS(m_env.GetString(kParamSection, L"PreName", L""));
 }
 
 int ParamBL::GetAddRegParam()
 {
-    return m_env.GetInt(kSection, L"AddRegParam", 1);
+    return m_env.GetInt(kParamSection, L"AddRegParam", 1);
 }
 
 int ParamBL::SetMejiSetting(double value)
 {
-    return m_env.WriteDouble(kSection, L"Meji", value);
+    return m_env.WriteDouble(kParamSection, L"Meji", value);
 }
 
 int ParamBL::SetPreName(const wchar_t* name)
 {
-    return m_env.WriteString(kSection, L"PreName", name);
+    return m_env.WriteString(kParamSection, L"PreName", name);
 }
 
 int ParamBL::SetAddRegParam(int value)
 {
-    return m_env.WriteInt(kSection, L"AddRegParam", value);
+    return m_env.WriteInt(kParamSection, L"AddRegParam", value);
 }
 
 // --- List block ----------------------------------------------------------------------
@@ -451,18 +451,18 @@ int ParamBL::WriteList(List& list, bool fixedOnly) const
 namespace {
 
 constexpr const wchar_t* kClassName = L"ParamBL";
-constexpr const wchar_t* kComment = L"共通寸法";
-const SectionColumn kColumns[] = {
+constexpr const wchar_t* kParamComment = L"共通寸法";
+const SectionColumn kParamColumns[] = {
     {L"変数名", kParamName}, {L"式", kParamFormula}, {L"値", kParamValue},  {L"備考", kParamRemark},
     {L"方向", kParamDirection}, {L"部材", kParamPart}, {L"寸法", kParamDim}, {L"平行軸", kParamAxis},
 };
-constexpr size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
+constexpr size_t kColumnCount = sizeof kParamColumns / sizeof kParamColumns[0];
 
 CString TitleLine()
 {
     const wchar_t* names[kColumnCount];
     for (size_t i = 0; i < kColumnCount; ++i)
-        names[i] = kColumns[i].name;
+        names[i] = kParamColumns[i].name;
     return TitleRow(names, kColumnCount) + L"\r\n";
 }
 
@@ -500,7 +500,7 @@ int ParamBL::ReadCSVLines(const CStringArray& lines)
 {
     if (lines.GetSize() == 0)
         return 0;
-    const CWordArray codes = ColumnCodes(lines[0], kColumns, kColumnCount);
+    const CWordArray codes = ColumnCodes(lines[0], kParamColumns, kColumnCount);
     for (INT_PTR i = 1; i < lines.GetSize(); ++i) {
         auto entry = std::make_unique<Param1>();
         entry->ReadCsvRow(lines[i], codes);
@@ -511,7 +511,7 @@ int ParamBL::ReadCSVLines(const CStringArray& lines)
 
 int ParamBL::ExportCSV(CStringArray& lines) const
 {
-    lines.Add(SectionHeaderLine(kClassName, L"1.0", GetCount() + 1, kComment));
+    lines.Add(SectionHeaderLine(kClassName, L"1.0", GetCount() + 1, kParamComment));
     return MakeCSVLines(lines);
 }
 
@@ -530,7 +530,7 @@ int ParamBL::Serialize(CArchive& ar)
         if (!m_entries.empty()) {
             CStringArray lines;
             MakeCSVLines(lines);
-            StoreMemberSection(ar, SectionHeader(kClassName, L"1.0", GetCount() + 1, kComment), lines);
+            StoreMemberSection(ar, SectionHeader(kClassName, L"1.0", GetCount() + 1, kParamComment), lines);
         }
         return 1;
     }
@@ -559,7 +559,7 @@ bool ParamBL::StoreSection01(CArchive& ar)
     if (!m_entries.empty()) {
         CStringArray lines;
         MakeCSVLines(lines);
-        StoreMemberSection(ar, SectionHeader(kClassName, L"0.1", GetCount(), kComment), lines);
+        StoreMemberSection(ar, SectionHeader(kClassName, L"0.1", GetCount(), kParamComment), lines);
     }
     return true;
 }

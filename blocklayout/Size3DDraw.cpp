@@ -9,7 +9,7 @@
 
 namespace {
 
-P3 Midpoint(const P3& a, const P3& b)
+P3 DrawnMidpoint(const P3& a, const P3& b)
 {
     return (a + b) * 0.5;
 }
@@ -79,7 +79,7 @@ int Size3D::Draw(CDC* dc, const EyeM& eye, const Map2D& map, int a, int b, int c
 Parts S3Para::MakeDisplayGeometry() const
 {
     Parts geometry = Size3D::MakeDisplayGeometry();
-    const P3 h = m_textPos - Midpoint(m_point1, m_point2);
+    const P3 h = m_textPos - DrawnMidpoint(m_point1, m_point2);
     geometry.AddLine(m_point1, m_point1 + h);
     geometry.AddLine(m_point2, m_point2 + h);
     geometry.AddLine(m_point1 + h, m_point2 + h);
@@ -114,7 +114,7 @@ int S3Site::Draw(CDC* dc, const EyeM& eye, const Map2D& map, int a, int b, int c
 Parts S3Mark::MakeDisplayGeometry() const
 {
     Parts geometry;
-    geometry.AddLine(Midpoint(m_point1, m_point2), m_textPos);
+    geometry.AddLine(DrawnMidpoint(m_point1, m_point2), m_textPos);
     geometry += MakeTextGeometry();
     return geometry;
 }

@@ -72,7 +72,7 @@ double& Axis(P3& p, int axis)
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
 }
 
-P3 Midpoint(const P3& a, const P3& b)
+P3 VertMidpoint(const P3& a, const P3& b)
 {
     return (a + b).Scale(0.5);
 }
@@ -102,7 +102,7 @@ void AddRotationMarks(Parts& parts, const P3& base, const P3& degrees)
 // the side's point.
 void AddSidePath(Parts& parts, const P3& a, const P3& b, const P3& move, const P3& end)
 {
-    const P3 c = Midpoint(a, b);
+    const P3 c = VertMidpoint(a, b);
     const P3 cx = c + P3(move.x, 0, 0);
     const P3 cxy = c + P3(move.x, move.y, 0);
     parts.AddLine(a, b);
@@ -383,17 +383,17 @@ QUELT_VERT_MOVE_ROTATE(SetRotate2Z, m_rotateFormula, m_rotate, 1, 2)
 
 P3 VertS1::GetSourcePoint() const
 {
-    return Midpoint(m_position[k11], m_position[k12]) + m_move[0];
+    return VertMidpoint(m_position[k11], m_position[k12]) + m_move[0];
 }
 
 P3 VertS1::GetDestinationPoint() const
 {
-    return Midpoint(m_position[k21], m_position[k22]) + m_move[1];
+    return VertMidpoint(m_position[k21], m_position[k22]) + m_move[1];
 }
 
 P3 VertS1::GetJoinPoint() const
 {
-    return Midpoint(GetSourcePoint(), GetDestinationPoint());
+    return VertMidpoint(GetSourcePoint(), GetDestinationPoint());
 }
 
 Parts VertS1::MakeDisplayParts()

@@ -169,7 +169,7 @@ void RebuildWith(Parts& part, const P3AArray& polygons, const int* attrs)
 }
 
 // Below this many faces a loop over them runs on one thread.
-constexpr int kParallelFrom = 32768;
+constexpr int kFacesParallelFrom = 32768;
 
 // Polygons in one block of corners: polygon i is corners[first[i]] up to
 // corners[first[i + 1]]. A model's million faces cost two allocations
@@ -204,15 +204,15 @@ bool HasNegativeZero(const P3& p) { return NegativeZero(p.x) || NegativeZero(p.y
 
 // Corner positions of a face as GetFacePolygon reads them: the origin for a
 // vertex index outside the table.
-class FaceCorners {
+class FaceCornerList {
 public:
-    explicit FaceCorners(const Parts& part)
+    explicit FaceCornerList(const Parts& part)
         : m_table(std::as_const(part.m_vertices).GetData()), m_count(part.m_vertices.GetSize())
     {
     }
     // Moved only: a unified table stays where it is when its vector moves.
-    FaceCorners(const FaceCorners&) = delete;
-    FaceCorners(FaceCorners&&) = default;
+    FaceCornerList(const FaceCornerList&) = delete;
+    FaceCornerList(FaceCornerList&&) = default;
 
     P3 operator()(int v) const { return v >= 0 && v < m_count ? m_table[v] : m_origin; }
 
@@ -256,7 +256,7 @@ private:
 // fewer than 3 corners go, a quadrilateral closed on its first corner counts
 // as a triangle (and loses that corner), a triangle with two equal corners
 // goes.
-int KeptCornerCount(const Face& face, const FaceCorners& at)
+int KeptCornerCount(const Face& face, const FaceCornerList& at)
 {
     int n = int(face.m_vertices.GetSize());
     if (n < 3)
@@ -270,15 +270,15 @@ int KeptCornerCount(const Face& face, const FaceCorners& at)
 }
 
 // Every corner of a face, also of one without corners.
-int AllCornerCount(const Face& face, const FaceCorners&) { return int(face.m_vertices.GetSize()); }
+int AllCornerCount(const Face& face, const FaceCornerList&) { return int(face.m_vertices.GetSize()); }
 
 // The leading corners of each face that stay, by keep(face, corners).
-template <typename Keep> std::vector<int> KeptCounts(const Parts& part, const FaceCorners& at, Keep keep)
+template <typename Keep> std::vector<int> KeptCounts(const Parts& part, const FaceCornerList& at, Keep keep)
 {
     const int n = part.GetFaceCount();
     const Face* faces = std::as_const(part.m_faces).GetData();
     std::vector<int> kept(static_cast<size_t>(n));
-    ForEachIndex(n, kParallelFrom, [&](int i) { kept[size_t(i)] = keep(faces[i], at); });
+    ForEachIndex(n, kFacesParallelFrom, [&](int i) { kept[size_t(i)] = keep(faces[i], at); });
     return kept;
 }
 
@@ -288,7 +288,7 @@ template <typename Keep> PolygonBlock FacePolygons(const Parts& part, Keep keep,
 {
     const int n = part.GetFaceCount();
     const Face* faces = std::as_const(part.m_faces).GetData();
-    const FaceCorners at(part);
+    const FaceCornerList at(part);
     const std::vector<int> kept = KeptCounts(part, at, keep);
     PolygonBlock block;
     std::vector<size_t> from(static_cast<size_t>(n));
@@ -299,7 +299,7 @@ template <typename Keep> PolygonBlock FacePolygons(const Parts& part, Keep keep,
             block.first.push_back(block.first.back() + size_t(kept[size_t(i)]));
     }
     block.corners.resize(block.first.back());
-    ForEachIndex(n, kParallelFrom, [&](int i) {
+    ForEachIndex(n, kFacesParallelFrom, [&](int i) {
         const int* v = faces[i].m_vertices.GetData();
         P3* out = block.corners.data() + from[size_t(i)];
         for (int k = 0; k < kept[size_t(i)]; ++k)
@@ -323,7 +323,7 @@ std::vector<int> DirectionOrder(const P3* normals, int n)
 {
     constexpr int kGroups = int(std::size(kClassOrder)) + 1;
     std::vector<unsigned char> group(static_cast<size_t>(n));
-    ForEachIndex(n, kParallelFrom, [&](int i) {
+    ForEachIndex(n, kFacesParallelFrom, [&](int i) {
         group[size_t(i)] = static_cast<unsigned char>(GroupOfClass(normals[i].DirectionClass()));
     });
     std::vector<int> start(kGroups + 1, 0);
@@ -403,7 +403,7 @@ public:
             return false;
         const std::vector<int> starts = PairStarts();
         progress.SetTextRange(L"面を結合中 ...", int(starts.size()), kBarColor);
-        const bool ahead = int(starts.size()) >= kParallelFrom && omp_get_max_threads() > 1 && !omp_in_parallel();
+        const bool ahead = int(starts.size()) >= kFacesParallelFrom && omp_get_max_threads() > 1 && !omp_in_parallel();
         std::vector<Found> found;
         std::vector<FoundAt> joining;
         if (ahead)
@@ -504,7 +504,7 @@ public:
             TrimSpareRoom(fresh.m_faces);
             Face* faces = list.data();
             const int* first = numbered.first.data();
-            ForEachIndex(count, kParallelFrom, [&](int f) {
+            ForEachIndex(count, kFacesParallelFrom, [&](int f) {
                 const int n = first[f + 1] - first[f];
                 faces[f].m_attr = numbered.attrs[size_t(f)];
                 faces[f].m_extra = -1;
@@ -589,7 +589,7 @@ private:
     {
         const int n = int(faces.size());
         std::vector<P3> normals(static_cast<size_t>(n));
-        ForEachIndexWith<P3A>(n, kParallelFrom, [&](int i, P3A& scratch) {
+        ForEachIndexWith<P3A>(n, kFacesParallelFrom, [&](int i, P3A& scratch) {
             normals[size_t(i)] = PolygonNormal(Outline(faces[size_t(i)], scratch));
         });
         return normals;
@@ -639,17 +639,17 @@ private:
     std::vector<FoundAt> JoiningPairs(const std::vector<int>& starts, std::vector<Found>& found) const
     {
         const int n = int(starts.size());
-        found.assign(n < kParallelFrom ? 1 : size_t(std::max(1, omp_get_max_threads())), Found());
+        found.assign(n < kFacesParallelFrom ? 1 : size_t(std::max(1, omp_get_max_threads())), Found());
         // The lists grow with the pairs found: most models join few of
         // their faces, and room for every pair is a model's size again.
         struct Scratch {
             P3A a, b, joined;
         };
-        ForEachIndexWith<Scratch>(n, kParallelFrom, [&](int k, Scratch& s) {
+        ForEachIndexWith<Scratch>(n, kFacesParallelFrom, [&](int k, Scratch& s) {
             if (m_faces[size_t(starts[size_t(k)])].next < 0 || !Joins(starts[size_t(k)], s.joined, s.a, s.b))
                 return;
             // A short list runs outside any region, on found's one entry.
-            Found& mine = n < kParallelFrom ? found[0] : found[size_t(omp_get_thread_num()) % found.size()];
+            Found& mine = n < kFacesParallelFrom ? found[0] : found[size_t(omp_get_thread_num()) % found.size()];
             mine.starts.push_back(k);
             mine.outlines.Add(s.joined.GetData(), s.joined.GetSize());
         });
@@ -704,7 +704,7 @@ private:
     }
 
     const Face* m_faceData;
-    FaceCorners m_at;
+    FaceCornerList m_at;
     // The leading corners of each face that the list reads.
     std::vector<int> m_kept;
     // The outlines made by joins, those replaced since included.
@@ -945,7 +945,7 @@ bool SameFaceCorners(const Parts& a, const Parts& b)
         return false;
     const Face* facesA = std::as_const(a.m_faces).GetData();
     const Face* facesB = std::as_const(b.m_faces).GetData();
-    const FaceCorners atA(a), atB(b);
+    const FaceCornerList atA(a), atB(b);
     for (int i = 0; i < n; ++i) {
         const SmallIntArray& ca = facesA[i].m_vertices;
         const SmallIntArray& cb = facesB[i].m_vertices;

@@ -39,13 +39,13 @@ void StageDump(const MaPat& p, const wchar_t* tag)
 }
 
 // Below this many points a loop over them runs on one thread.
-constexpr int kParallelFrom = 32768;
+constexpr int kMergeParallelFrom = 32768;
 
 // The number of blocks a loop over n elements is cut into: one per thread
 // for a large n, else one.
 int BlockCount(int n)
 {
-    return n >= kParallelFrom ? std::max(1, omp_get_max_threads()) : 1;
+    return n >= kMergeParallelFrom ? std::max(1, omp_get_max_threads()) : 1;
 }
 
 // Calls f(block, from, to) for each of blocks consecutive blocks of [0, n),
@@ -129,7 +129,7 @@ public:
     explicit PointIndex(const std::vector<const P3*>& points)
         : m_points(points), m_texts(points.size()), m_cells(points.size())
     {
-        constexpr size_t kKeyBlock = kParallelFrom;
+        constexpr size_t kKeyBlock = kMergeParallelFrom;
         std::vector<TextKey> texts(std::min(points.size(), kKeyBlock));
         std::vector<CellKey> cells(texts.size());
         for (size_t first = 0; first < points.size(); first += kKeyBlock) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kDepthBits = 24;
+constexpr int kWindowDepthBits = 24;
 
 } // namespace
 
@@ -121,7 +121,7 @@ int OpGL::CreateContext(const PIXELFORMATDESCRIPTOR* format)
     }
     if (!SetupPixelFormat(dc.GetSafeHdc(), format))
         return 0;
-    m_windowContext = GLContext::Create(kDepthBits);
+    m_windowContext = GLContext::Create(kWindowDepthBits);
     if (!m_windowContext) {
         TheError().Add(L"OpGL wglCreateContext");
         return 0;

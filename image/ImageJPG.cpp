@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kIdctK = 0.196349540625;
 constexpr double kC0 = 0.707106782373095;
-constexpr COLORREF kBarColor = 0x008000;
+constexpr COLORREF kJpgBarColor = 0x008000;
 
 JpegIdctTables MakeTables()
 {
@@ -505,7 +505,7 @@ BOOL ImageJPG::DecodeScan(const ImageByteArray& data)
     McuCr.assign(mcuSize, 128);
     Predictor = {};
     Message progress(L"");
-    progress.SetTextRange(ProgressText(), ImageLength, kBarColor);
+    progress.SetTextRange(ProgressText(), ImageLength, kJpgBarColor);
     ImageByteArray scan;
     int copyCount = int(CopyUnstuffed(data, ImageIndex, ImageLength, scan));
     ImageIndex += copyCount;

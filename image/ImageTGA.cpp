@@ -8,13 +8,13 @@
 
 namespace {
 
-constexpr int kHeaderBytes = 18;
+constexpr int kTgaHeaderBytes = 18;
 constexpr BYTE kTopFirst = 0x20;
 // The most pixels one byte of a TGA stream can describe: a 2-byte packet
 // of 8-bit pixels repeats one 128 times.
 constexpr int64_t kPixelsPerByte = 64;
 
-TGAHEADER ParseHeader(const ImageByteArray& b)
+TGAHEADER ParseTgaHeader(const ImageByteArray& b)
 {
     const int64_t n = int64_t(b.size());
     const auto byte = [&](int i) { return i < n ? b[size_t(i)] : BYTE(0); };
@@ -117,10 +117,10 @@ void ImageTGA::SerializeByExt(CArchive& ar)
 BOOL ImageTGA::ReadHeader(CArchive& ar)
 {
     ImageByteArray bytes;
-    const uint64_t length = ReadFileHead(ar, kHeaderBytes, bytes);
+    const uint64_t length = ReadFileHead(ar, kTgaHeaderBytes, bytes);
     if (length == 0)
         return FALSE;
-    m_tga = ParseHeader(bytes);
+    m_tga = ParseTgaHeader(bytes);
     SetWidth(m_tga.width);
     SetHeight(m_tga.height);
     SetBitDepth(m_tga.depth);
@@ -299,7 +299,7 @@ void ImageTGA::Write(CArchive& ar)
     // The header holds 16-bit sides: a larger image is not written at all.
     if (m_width < 0 || m_height < 0 || m_width > 0xFFFF || m_height > 0xFFFF)
         return;
-    BYTE header[kHeaderBytes] = {};
+    BYTE header[kTgaHeaderBytes] = {};
     header[2] = 2;
     header[12] = BYTE(m_width & 0xFF);
     header[13] = BYTE(m_width >> 8);
@@ -308,6 +308,6 @@ void ImageTGA::Write(CArchive& ar)
     header[16] = 32;
     // Eight alpha bits declared, so that other readers keep the alpha.
     header[17] = 8;
-    ar.Write(header, kHeaderBytes);
+    ar.Write(header, kTgaHeaderBytes);
     WritePixelBytes(ar, GetPixelCount());
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kHeaderLines = 10;
 // Enough bytes for ten lines of any encoding.
-constexpr uint64_t kHeaderBytes = 4096;
+constexpr uint64_t kTxtHeaderBytes = 4096;
 constexpr int kProgressEvery = 4096;
 
 enum class Section { Width, Height, Data };
@@ -131,7 +131,7 @@ BOOL ImageTXT::ReadHeader(CArchive& ar)
     if (length == 0)
         return FALSE;
     ImageByteArray head;
-    const uint64_t got = ReadArchiveBytes(ar, kHeaderBytes, head);
+    const uint64_t got = ReadArchiveBytes(ar, kTxtHeaderBytes, head);
     CStringArray lines = TextLines(head);
     // The last line of a cut head may be cut.
     if (got < length && lines.GetSize() > 0)

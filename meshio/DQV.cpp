@@ -13,7 +13,7 @@
 
 namespace {
 
-const wchar_t* const kBlanks = L" \t\r\n";
+const wchar_t* const kDqvBlanks = L" \t\r\n";
 
 // The text of the first descendant so named; false when there is none.
 bool TextOf(const Xml_E& element, const wchar_t* name, std::wstring& text)
@@ -51,14 +51,14 @@ Gons1 DQV_ReadGeometry(const Xml_E& element, const std::wstring&)
     std::wstring text;
     if (element.Name() != L"geometry" || !TextOf(element, L"coords", text))
         return set;
-    set.SetPoints(ToDouble3Array(text, kBlanks));
+    set.SetPoints(ToDouble3Array(text, kDqvBlanks));
     if (TextOf(element, L"normals", text))
-        set.SetNormals(ToDouble3Array(text, kBlanks));
+        set.SetNormals(ToDouble3Array(text, kDqvBlanks));
     if (TextOf(element, L"texcoords", text))
-        set.SetTexCoords(ToDouble2Array(text, kBlanks));
+        set.SetTexCoords(ToDouble2Array(text, kDqvBlanks));
     set.SetName(element.GetAttributeValue(L"name"));
     if (TextOf(element, L"indices", text))
-        set.SetFaces(Triangles(ToIntArray(text, kBlanks), set));
+        set.SetFaces(Triangles(ToIntArray(text, kDqvBlanks), set));
     if (set.GetCountNormal() == 0)
         CalcNormal(set, 30);
     return set;

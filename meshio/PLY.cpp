@@ -40,9 +40,9 @@ template <typename T> void PrefaultRoom(std::vector<T>& list)
 }
 
 template <typename Ch> using TokensOf = std::vector<std::basic_string_view<Ch>>;
-using Tokens = TokensOf<wchar_t>;
+using WideTokens = TokensOf<wchar_t>;
 
-void SplitWords(std::wstring_view line, Tokens& out)
+void SplitWords(std::wstring_view line, WideTokens& out)
 {
     out.clear();
     ForEachRangeToken(line, " \t\r\n", [&](std::wstring_view t) { out.push_back(t); });
@@ -149,7 +149,7 @@ std::wstring_view RestOfLine(std::wstring_view line, std::wstring_view token)
 
 bool PLY_HeaderLine(PLY_Header& header, std::wstring_view line)
 {
-    Tokens t;
+    WideTokens t;
     SplitWords(line, t);
     if (t.empty())
         return true;
@@ -169,7 +169,7 @@ PLY_VertexColumns::PLY_VertexColumns(const std::vector<std::wstring>& propertyLi
     static const std::pair<const wchar_t*, Field> kFields[] = {
         {L"x", X},   {L"y", Y},       {L"z", Z},       {L"nx", NX},        {L"ny", NY},
         {L"nz", NZ}, {L"red", Red}, {L"green", Green}, {L"blue", Blue}, {L"alpha", Alpha}};
-    Tokens t;
+    WideTokens t;
     int column = 0;
     for (const std::wstring& line : propertyLines) {
         SplitWords(std::wstring_view(line), t);
@@ -217,7 +217,7 @@ PLY_Vertex PLY_VertexColumns::Read(std::string_view line) const { return ReadAs(
 
 PLY_FaceColumns::PLY_FaceColumns(const std::vector<std::wstring>& propertyLines)
 {
-    Tokens t;
+    WideTokens t;
     for (const std::wstring& line : propertyLines) {
         SplitWords(std::wstring_view(line), t);
         if (TokenAt(t, 0) != L"property")
@@ -748,7 +748,7 @@ private:
 // --- The whole file at once, its lines parsed in parallel ------------------------
 
 // The bytes of a piece of the data read in parallel.
-constexpr size_t kPieceBytes = size_t(1) << 18;
+constexpr size_t kPlyPieceBytes = size_t(1) << 18;
 
 // The header from the text's first lines; false without "end_header".
 // body: the position after its line.
@@ -1606,7 +1606,7 @@ template <typename Policy> std::optional<typename Policy::Model> ReadInPieces(co
     PLY_Header header;
     size_t body = 0;
     std::vector<LinePiece> pieces;
-    if (!ReadHeader(text, header, body) || !CutAsciiLines(text, body, kPieceBytes, pieces))
+    if (!ReadHeader(text, header, body) || !CutAsciiLines(text, body, kPlyPieceBytes, pieces))
         return std::nullopt;
     // A block counts its lists in 32 bits.
     for (const LinePiece& p : pieces)
@@ -1754,7 +1754,7 @@ private:
         return true;
     }
     // The next line with a word; false at the end.
-    bool NextDataLine(Tokens& words)
+    bool NextDataLine(WideTokens& words)
     {
         std::string_view line;
         while (NextLine(line)) {
@@ -1775,7 +1775,7 @@ private:
             Fail(L"PLY ではありません（先頭の行が ply ではありません）", LineAt(1));
             return false;
         }
-        Tokens t;
+        WideTokens t;
         while (NextLine(line)) {
             const std::wstring wide(line.begin(), line.end());
             SplitWords(wide, t);
@@ -1794,7 +1794,7 @@ private:
     // only vertices there are.
     bool Element(const PLY_Element& e, uint32_t vertices)
     {
-        Tokens t;
+        WideTokens t;
         for (uint32_t i = 0; i < e.count; ++i) {
             if (!NextDataLine(t)) {
                 Fail(L"element " + e.name + L" の " + std::to_wstring(e.count) + L" 行のうち " + std::to_wstring(i) +
@@ -1808,7 +1808,7 @@ private:
         return true;
     }
 
-    bool FaceNamesVertices(const Tokens& t, uint32_t vertices)
+    bool FaceNamesVertices(const WideTokens& t, uint32_t vertices)
     {
         const uint32_t n = TokenToUInt(TokenAt(t, 0));
         if (size_t(n) + 1 > t.size()) {

@@ -25,7 +25,7 @@ namespace {
 constexpr int kEdgeFromLine = 'l';
 constexpr int kFlatJoint = 'e';
 constexpr int kSmoothJoint = 'h';
-constexpr int kCrease = 'N';
+constexpr int kEdgeCrease = 'N';
 
 constexpr int kParallelFacesFrom = 1000;
 // Faces per block of the normals loop: some milliseconds of work.
@@ -223,7 +223,7 @@ int JointKind(const P3& n1, const P3& n2)
     const double degrees = std::fabs(std::acos(x)) * 180.0 / std::numbers::pi;
     if (degrees < 1e-7)
         return kFlatJoint;
-    return degrees < 30.0 ? kSmoothJoint : kCrease;
+    return degrees < 30.0 ? kSmoothJoint : kEdgeCrease;
 }
 
 
@@ -409,7 +409,7 @@ void AddJoint(Parts& part, OwnVertices& vertices, int a, int b, int face1, int f
     edge.m_flag = 0;
     edge.m_extra = -1;
     part.m_edges.Add(edge);
-    if (kind == kCrease) {
+    if (kind == kEdgeCrease) {
         Line1 line;
         line.m_vertex1 = vertices.Add(a, start, before);
         line.m_vertex2 = vertices.Add(b, end, before);
@@ -518,7 +518,7 @@ void AddOwnJoints(Parts& part, OwnVertices& vertices, const P3A& normals, const 
         vertices.Add(b, table[b], count);
         if (partner[size_t(t)] == -1)
             sides->Find(a, b, edge.m_face1, edge.m_face2);
-        if (edge.m_kind != kCrease)
+        if (edge.m_kind != kEdgeCrease)
             return;
         Line1 line;
         line.m_vertex1 = vertices.Add(a, table[a], count);

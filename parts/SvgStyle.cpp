@@ -10,7 +10,7 @@
 namespace {
 
 // Pixels at 90 per inch to the millimetre.
-constexpr double kPixelsPerMillimetre = 3.543307;
+constexpr double kStylePixelsPerMillimetre = 3.543307;
 
 std::wstring AsciiLower(std::wstring text)
 {
@@ -92,7 +92,7 @@ void SVG_ApplyPaint(MetricPBH& pen, const Xml_E& element)
         } else if (name == L"stroke") {
             pen.MetricP::SetColor(SVG_ParseColor(value.c_str()));
         } else if (name == L"stroke-width") {
-            pen.MetricP::SetWidth(SvgReadNumber(value) / kPixelsPerMillimetre);
+            pen.MetricP::SetWidth(SvgReadNumber(value) / kStylePixelsPerMillimetre);
         } else if (name == L"fill") {
             pen.MetricB::SetColor(SVG_ParseColor(value.c_str()));
             pen.MetricB::SetStyle(0);

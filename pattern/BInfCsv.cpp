@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCsvItems = 30;
+constexpr int kCsvLineItems = 30;
 constexpr int kUnsetColor = 240;
 constexpr int kUnknownColor = 242;
 const wchar_t* const kRowDelimiters = L"\n\r,\t";
@@ -79,7 +79,7 @@ void PutItems(CString& row, const ItemSlots<CString, kBInfMaxItems>& names,
               const ItemSlots<CString, kBInfMaxItems>& formulas, const ItemSlots<double, kBInfMaxItems>& values,
               int count)
 {
-    for (int i = 0; i < kCsvItems; ++i) {
+    for (int i = 0; i < kCsvLineItems; ++i) {
         if (i < count) {
             Put(row, CsvCellCS(names[size_t(i)], Plain));
             Put(row, CsvCellCS(formulas[size_t(i)], Spaced));
@@ -163,9 +163,9 @@ CString BInf::ExportCsvRow() const
     Put(row, Real(VolumeValue));
     Put(row, Int(PartUnit));
     Put(row, Int(InputUnit));
-    PutCount(row, DimCount, kCsvItems, L"_Max_CanSaveSSCount");
+    PutCount(row, DimCount, kCsvLineItems, L"_Max_CanSaveSSCount");
     PutItems(row, DimNames, DimFormulas, DimValues, dims);
-    PutCount(row, JointCount, kCsvItems, L"_Max_CanSaveMSCount");
+    PutCount(row, JointCount, kCsvLineItems, L"_Max_CanSaveMSCount");
     PutItems(row, JointNames, JointFormulas, JointValues, joints);
     PutPlacement(row, RotXFormula, RotX, IsZeroTurn(RotXFormula));
     PutPlacement(row, RotYFormula, RotY, IsZeroTurn(RotYFormula));

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kTakeOverMax = 30;
 
-P3 Mid(const P3& a, const P3& b)
+P3 MidOf(const P3& a, const P3& b)
 {
     return (a + b) * 0.5;
 }
@@ -76,8 +76,8 @@ std::pair<bool, bool> BInf::PushToPattern()
         placement = true;
     }
     place(Pattern.GetPosition(), P3(MoveX, MoveY, MoveZ), [this](const P3& p) { Pattern.SetPosition(p); });
-    place(Pattern.GetOffset(), Mid(PlacePoint1, PlacePoint2), [this](const P3& p) { Pattern.SetOffset(p); });
-    place(Pattern.GetOrigin(), Mid(PartPoint1, PartPoint2), [this](const P3& p) { Pattern.SetOrigin(p); });
+    place(Pattern.GetOffset(), MidOf(PlacePoint1, PlacePoint2), [this](const P3& p) { Pattern.SetOffset(p); });
+    place(Pattern.GetOrigin(), MidOf(PartPoint1, PartPoint2), [this](const P3& p) { Pattern.SetOrigin(p); });
     return {sizes, placement};
 }
 

@@ -17,7 +17,7 @@
 namespace {
 
 // Loops this short run on the calling thread: starting the workers costs more.
-constexpr int kSerialUpTo = 256;
+constexpr int kFaceSerialUpTo = 256;
 
 constexpr int kMissingNeighbourReportLimit = 1024;
 
@@ -252,7 +252,7 @@ int MaPatE::CheckFaces(CDWordArray* list, CString& report)
     const int n = GetFaceCount();
     const FaceChecker checker(*this);
     std::vector<FaceFindings> findings(static_cast<size_t>(n));
-#pragma omp parallel for schedule(static) if (n > kSerialUpTo)
+#pragma omp parallel for schedule(static) if (n > kFaceSerialUpTo)
     for (int i = 0; i < n; ++i) {
         progress.Step();
         findings[size_t(i)] = checker.Check(i);

@@ -36,7 +36,7 @@ P3 PointAt(const uint8_t* points, int i)
     return {F64(p), F64(p + 8), F64(p + 16)};
 }
 
-bool Inside(int i, int count)
+bool IndexInside(int i, int count)
 {
     return i >= 0 && i < count;
 }
@@ -104,7 +104,7 @@ bool PatSf::FromRecords(int count, const uint8_t* records, const uint8_t* points
             return false;
         for (int k = 0; k < f.VertexCount; ++k) {
             const int e = S16(r + 16 + 2 * k);
-            if (!Inside(std::abs(e) - 1, edgeCount))
+            if (!IndexInside(std::abs(e) - 1, edgeCount))
                 return false;
             f.Refs[size_t(k)] = PatVRef::FromSigned(e);
         }
@@ -132,11 +132,11 @@ bool PatE::FromRecords(int count, const uint8_t* records, int vertexCount, int f
         e.SignFlag = split.Flag;
         e.SignIndex = split.Index;
         e.Disp = PatEdge::DispFromCode(S16(r + 18));
-        if (!Inside(e.Start(), vertexCount) || !Inside(e.End(), vertexCount))
+        if (!IndexInside(e.Start(), vertexCount) || !IndexInside(e.End(), vertexCount))
             return false;
         if (ref != 0) {
             ++arcs;
-            if (!Inside(e.RadiusValue(), valueCount) || !Inside(e.Face(), faceCount))
+            if (!IndexInside(e.RadiusValue(), valueCount) || !IndexInside(e.Face(), faceCount))
                 return false;
         }
     }
@@ -179,12 +179,12 @@ bool PatV::FromRecords(int count, const uint8_t* records, const uint8_t* points,
 
 CString PatValueTables::NameAt(int i) const
 {
-    return Inside(i, count) ? FieldText(names + size_t(i) * 5, 5).Left(kPatNameLength) : CString();
+    return IndexInside(i, count) ? FieldText(names + size_t(i) * 5, 5).Left(kPatNameLength) : CString();
 }
 
 double PatValueTables::ValueAt(int i) const
 {
-    return Inside(i, count) ? values[size_t(i)] : 0.0;
+    return IndexInside(i, count) ? values[size_t(i)] : 0.0;
 }
 
 bool PatS::FromRecords(const PatB& head, const PatValueTables& tables)
@@ -356,14 +356,14 @@ bool Pat::LoadTables(CFile& file, bool singleFile, WORD unit, int shakuFlag)
     const int faces = S16(record + 4), edges = S16(record + 8), comps = S16(record + 12);
     const int verts = S16(record + 16), values = S16(record + 20);
     const int a = head.SizeCount, b = head.JointCount, c = head.UnconvertedCount, d = head.TrailingCount;
-    if (!Inside(faces, counts[1] + 1) || !Inside(edges, counts[2] + 1) || !Inside(comps, counts[3] + 1) ||
-        !Inside(verts, counts[4] + 1) || !Inside(values, counts[5] + 1))
+    if (!IndexInside(faces, counts[1] + 1) || !IndexInside(edges, counts[2] + 1) || !IndexInside(comps, counts[3] + 1) ||
+        !IndexInside(verts, counts[4] + 1) || !IndexInside(values, counts[5] + 1))
         return false;
     if (a < 0 || b < 0 || c < 0 || d < 0 || a + b + c + d > values)
         return false;
     for (int i = 0; i < std::min(a, kPatSizeLines); ++i) {
         const int code = head.SizeInts[size_t(i)];
-        if (!Inside(code / 100 - 1, verts) || !Inside(code % 100 - 1, verts))
+        if (!IndexInside(code / 100 - 1, verts) || !IndexInside(code % 100 - 1, verts))
             return false;
     }
 

@@ -13,12 +13,7 @@
 namespace {
 
 using private_file::Fail;
-
-bool IsFolder(const std::string& sysPath)
-{
-    struct stat st;
-    return stat(sysPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+using private_file::IsFolder;
 
 } // namespace
 

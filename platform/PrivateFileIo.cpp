@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/LastError.h"
@@ -29,6 +30,12 @@ int OpenRegular(const std::wstring& path, int flags)
     if (fd < 0)
         Fail(errno);
     return fd;
+}
+
+bool IsFolder(const std::string& sysPath)
+{
+    struct stat st {};
+    return stat(sysPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool WriteAll(int fd, const char* p, size_t size)

@@ -19,6 +19,9 @@ bool CloseAndFail(int fd, int err);
 // (ERROR_ACCESS_DENIED). The descriptor, or -1 with the last error set.
 int OpenRegular(const std::wstring& path, int flags);
 
+// Whether the system path names a folder (through links).
+bool IsFolder(const std::string& sysPath);
+
 // Writes every byte; false on an error or when the disk is full.
 bool WriteAll(int fd, const char* data, size_t size);
 

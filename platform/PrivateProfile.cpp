@@ -21,6 +21,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileStamp.h"
+#include "platform/PrivateFileIo.h"
 #include "platform/RegularFile.h"
 #include "platform/SettingsSnapshot.h"
 #include "platform/SysPath.h"
@@ -116,12 +117,6 @@ std::string ParentOf(const std::string& sysPath)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : sysPath.substr(0, slash);
-}
-
-bool IsFolder(const std::string& sysPath)
-{
-    struct stat st {};
-    return stat(sysPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // An existing file is written through a symbolic link, not replaced by a file.
@@ -603,7 +598,7 @@ BOOL WritePrivateProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCW
         return FALSE;
     const std::string target = ResolveTarget(ResolvePathForCreate(file));
     const std::string folder = ParentOf(target);
-    if (!IsFolder(folder))
+    if (!private_file::IsFolder(folder))
         return FALSE;
     const FolderLock lock(folder);
     ReadCache().Clear();

@@ -4,14 +4,9 @@
 
 namespace {
 
-bool IsScalar(char32_t c)
-{
-    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
-}
-
 void Append(std::string& out, char32_t c)
 {
-    if (!IsScalar(c))
+    if (!IsUnicodeScalar(c))
         c = 0xFFFD;
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -57,7 +52,7 @@ size_t DecodeOne(std::string_view bytes, size_t i, char32_t& cp)
             return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || !IsScalar(cp))
+    if (cp < min || !IsUnicodeScalar(cp))
         return 0;
     return len;
 }

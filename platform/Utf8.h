@@ -4,6 +4,12 @@
 #include <string>
 #include <string_view>
 
+// Whether c is a Unicode scalar value: a code point that is no surrogate.
+constexpr bool IsUnicodeScalar(char32_t c)
+{
+    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
+}
+
 // Encodes every code point; lone surrogates and values past U+10FFFF become U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
 

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsScalar(char32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
 bool IsHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
@@ -33,7 +34,7 @@ uint32_t GetUnit(std::string_view bytes, size_t i, size_t size, ByteOrder order)
 char32_t Scalar(wchar_t w)
 {
     const auto c = static_cast<char32_t>(w);
-    return IsScalar(c) ? c : kReplacement;
+    return IsUnicodeScalar(c) ? c : kReplacement;
 }
 
 } // namespace
@@ -117,7 +118,7 @@ std::wstring Utf32ToWide(std::string_view bytes, ByteOrder order)
     size_t i = 0;
     for (; i + 4 <= bytes.size(); i += 4) {
         const uint32_t unit = GetUnit(bytes, i, 4, order);
-        out += static_cast<wchar_t>(IsScalar(unit) ? unit : kReplacement);
+        out += static_cast<wchar_t>(IsUnicodeScalar(unit) ? unit : kReplacement);
     }
     if (i < bytes.size())
         out += static_cast<wchar_t>(kReplacement);

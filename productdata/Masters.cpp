@@ -46,7 +46,7 @@ CString Num(int32_t value) { return CString(std::to_wstring(value)); }
 CString Color(int32_t value) { return CString(std::to_wstring(static_cast<uint32_t>(value))); }
 CString Grouped(int32_t value) { return GroupDigits(Num(value), 3, ','); }
 
-int64_t FileStamp(const wchar_t* path)
+int64_t MastersFileStamp(const wchar_t* path)
 {
     const F_Stat status(path);
     return status.IsError() ? 0 : status.GetMTime();
@@ -586,7 +586,7 @@ bool MastersG::Less(const Master& a, const Master& b) const
 
 CString Masters::GetFileName() const { return GetUser_Master() + FileTitle(); }
 
-bool Masters::IsUpToDate() const { return m_stamp != 0 && FileStamp(GetFileName()) == m_stamp; }
+bool Masters::IsUpToDate() const { return m_stamp != 0 && MastersFileStamp(GetFileName()) == m_stamp; }
 
 int Masters::ReadIfNeeded() { return IsUpToDate() ? 1 : Read(GetFileName()); }
 
@@ -596,7 +596,7 @@ int Masters::ReadDefault()
     std::unique_lock<std::shared_mutex> lock(m_lock);
     ClearTable();
     const CString path = GetFileName();
-    m_stamp = FileStamp(path);
+    m_stamp = MastersFileStamp(path);
     if (!Load(path)) {
         Reindex();
         return 0;
@@ -616,7 +616,7 @@ int Masters::Read(const wchar_t* path)
 int Masters::ReadUnlocked(const wchar_t* path)
 {
     ClearTable();
-    m_stamp = FileStamp(path);
+    m_stamp = MastersFileStamp(path);
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
         return 0;
@@ -646,7 +646,7 @@ int Masters::SaveUnlocked(const wchar_t* path)
     }
     const int result = BDoc_Serial::Save(path);
     if (result)
-        m_stamp = FileStamp(path);
+        m_stamp = MastersFileStamp(path);
     return result;
 }
 

@@ -17,11 +17,6 @@
 
 namespace {
 
-CString Text(const wchar_t* s)
-{
-    return s ? CString(s) : CString();
-}
-
 CString IntText(int value)
 {
     return CString(FormatText(L"%d", value));
@@ -82,7 +77,7 @@ int Profile::WriteInt(const wchar_t* section, const wchar_t* key, int value)
 CString Profile::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* def)
 {
     if (!section || !key)
-        return Text(def);
+        return CString(def);
     CString value;
     {
         SettingsLockHold hold;
@@ -194,11 +189,11 @@ int Profile::FetchInt(const wchar_t* section, const wchar_t* key, int def)
 
 CString Profile::FetchString(const wchar_t* section, const wchar_t* key, const wchar_t* def)
 {
-    CString value = Text(def);
+    CString value = CString(def);
     if (!section || !key)
         return value;
     if (LookUpString(section, key, value) != Found::Cache && AppObjectExists())
-        Trace(L"GetStr", section, key, Text(def), value);
+        Trace(L"GetStr", section, key, CString(def), value);
     return value;
 }
 
@@ -309,7 +304,7 @@ CString Env::GetFilePath(const wchar_t* key, const wchar_t* def)
 
 int Env::SetFilePath(const wchar_t* key, const wchar_t* folder)
 {
-    const CString text = folder && *folder ? AddLastSepCS(folder, L'\\') : Text(folder);
+    const CString text = folder && *folder ? AddLastSepCS(folder, L'\\') : CString(folder);
     return WriteString(L"FilePath", key, folder ? static_cast<const wchar_t*>(text) : nullptr);
 }
 
@@ -396,8 +391,8 @@ CString RegSectionPath(const wchar_t* storeName, const wchar_t* section)
 {
     const AppContext app = GetAppContext();
     if (!app.exists)
-        return Text(section);
-    return CString(L"Software\\" + app.registryKey + L"\\") + Text(storeName) + L"\\" + Text(section);
+        return CString(section);
+    return CString(L"Software\\" + app.registryKey + L"\\") + CString(storeName) + L"\\" + CString(section);
 }
 
 CString ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* def, const wchar_t* path)
@@ -423,7 +418,7 @@ bool ReadIniTextIfPresent(const wchar_t* section, const wchar_t* key, const wcha
 
 bool IsSecretKey(const wchar_t* key)
 {
-    const std::wstring lower = Text(key).MakeLower().Std();
+    const std::wstring lower = CString(key).MakeLower().Std();
     for (const wchar_t* word : {L"pass", L"pwd", L"secret", L"token", L"auth"})
         if (lower.find(word) != std::wstring::npos)
             return true;

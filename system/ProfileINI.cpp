@@ -22,11 +22,6 @@ constexpr const wchar_t* kStampSection = L"ProfileINI";
 constexpr const wchar_t* kStampTime = L"ThisMTimeV";
 constexpr int kStampIdLength = 32;
 
-CString Text(const wchar_t* s)
-{
-    return s ? CString(s) : CString();
-}
-
 // The INI path of the name: a bare name in the INI base folder, ".ini"
 // unless the extension says so, the temporary folder when the folder
 // cannot be written.
@@ -75,7 +70,7 @@ int ProfileINI::WriteInt(const wchar_t* section, const wchar_t* key, int value)
 CString ProfileINI::GetString(const wchar_t* section, const wchar_t* key, const wchar_t* def)
 {
     if (!section || !key)
-        return Text(def);
+        return CString(def);
     return ReadIniString(section, key, def, m_iniPath);
 }
 
@@ -94,7 +89,7 @@ bool ProfileINI::GetStringIfPresent(const wchar_t* section, const wchar_t* key, 
 
 void ProfileINI::SetPath(const wchar_t* path)
 {
-    m_iniPath = Text(path);
+    m_iniPath = CString(path);
     EnsureUtf16Ini(m_iniPath);
 }
 
@@ -155,7 +150,7 @@ CString StampValueName(const wchar_t* iniPath)
     const CString head = GetComputerNameCS() + L"_" + GetUserNameCS() + L"_" + CString(std::wstring(51, L'_'));
     const int keep = kStampIdLength - tail.GetLength();
     const CString id = keep > 0 ? head.Left(keep) + tail : tail;
-    return CString(L"ThisMTimeS_") + id + Text(iniPath);
+    return CString(L"ThisMTimeS_") + id + CString(iniPath);
 }
 
 CString StampRegPath()

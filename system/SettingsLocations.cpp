@@ -24,11 +24,6 @@ namespace {
 
 constexpr const wchar_t* kOldProductKey = L"Software\\GorvaNetrel\\KAVOWin32\\KAVO\\FilePath";
 
-CString Text(const wchar_t* s)
-{
-    return s ? CString(s) : CString();
-}
-
 struct RegKeyBaseState {
     std::mutex mutex;
     CString base;
@@ -295,7 +290,7 @@ CString JoinRelPath(const wchar_t* a, const wchar_t* b)
 
 CString TrimRelPath(const wchar_t* text)
 {
-    CString trimmed = Text(text);
+    CString trimmed = CString(text);
     for (int round = 0; round < 10000; ++round) {
         const CString next = DropLeadingSep(DelLastSepCS(trimmed));
         if (next == trimmed)
@@ -312,5 +307,5 @@ bool IsRootedPath(const wchar_t* text)
 
 CString DropLeadingSep(const wchar_t* text)
 {
-    return IsRootedPath(text) ? CString(text + 1) : Text(text);
+    return IsRootedPath(text) ? CString(text + 1) : CString(text);
 }

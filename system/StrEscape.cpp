@@ -5,8 +5,6 @@
 
 namespace {
 
-bool IsQuoteChar(wchar_t c) { return c == L'"' || c == L'\''; }
-
 bool IsQuotedView(std::wstring_view s) { return s.size() >= 2 && s.front() == s.back() && IsQuoteChar(s.front()); }
 
 struct Escape {

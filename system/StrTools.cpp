@@ -11,8 +11,6 @@ namespace {
 
 bool IsWhite(wchar_t c) { return IsSpaceW(c); }
 
-bool IsQuoteChar(wchar_t c) { return c == L'"' || c == L'\''; }
-
 void PutUnit(std::vector<BYTE>& out, uint32_t unit)
 {
     out.push_back(static_cast<BYTE>(unit & 0xFF));

@@ -86,6 +86,8 @@ std::wstring RemoveSpaces(const std::wstring& text);
 
 // --- Quoting and the escape language ----------------------------------------
 
+// A double or a single quote.
+inline bool IsQuoteChar(wchar_t c) { return c == L'"' || c == L'\''; }
 std::wstring QuoteTextW(const std::wstring& text, wchar_t quote);
 std::wstring QuoteTextSz(const wchar_t* text, wchar_t quote);
 // At least two characters, first equals last, and that is a double or single quote.

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr UINT_PTR kTimerId = 10;
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr UINT_PTR kInputTimerId = 10;
+constexpr double kInputDeg = 3.14159265358979323846 / 180.0;
 constexpr double kPi = 3.14159265358979323846;
 constexpr COLORREF kNoPromptColor = COLORREF(-1);
 
@@ -165,7 +165,7 @@ int EyeChange::TurnFromPress(CPoint p)
     const int a = int((int64_t(m_pressX) - p.x) * 180 / r.Width());
     const int b = int((int64_t(m_pressY) - p.y) * 120 / r.Height());
     const int turn = inverse ? -a : a, tilt = inverse ? b : -b;
-    m_eye = m_pressEye.RotateH(turn * kDeg).RotateV(tilt * kDeg);
+    m_eye = m_pressEye.RotateH(turn * kInputDeg).RotateV(tilt * kInputDeg);
     Invalidate();
     if (p.x != m_pressX || p.y != m_pressY)
         m_changed = 1;
@@ -271,9 +271,9 @@ int EyeChange::OnTimer(const MSG&)
     if (m_mode == 3) {
         step = -step;
     } else if (m_mode != 4 && m_wnd) {
-        KillTimer(m_wnd->m_hWnd, kTimerId);
+        KillTimer(m_wnd->m_hWnd, kInputTimerId);
     }
-    SetEye(m_eye.RotateH(step * kDeg));
+    SetEye(m_eye.RotateH(step * kInputDeg));
     m_changed = 1;
     Invalidate();
     MSG queued;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kFigurePi = std::numbers::pi;
 constexpr double kTol = 1e-7;
 
 P2 D(CPoint p) { return P2(p.x, p.y); }
@@ -50,12 +50,12 @@ void Mark(CDC& dc, const P2& z)
     const CPoint c = T(z);
     dc.Ellipse(c.x - 1, c.y - 1, c.x + 1, c.y + 1);
 }
-void Circle(CDC& dc, const P2& z, double r)
+void DrawCircle(CDC& dc, const P2& z, double r)
 {
     dc.Ellipse(TruncToInt32(z.x - r), TruncToInt32(z.y - r), TruncToInt32(z.x + r), TruncToInt32(z.y + r));
 }
 
-double Degrees(const P2& from, const P2& to) { return from.Angle(to) * 180 / kPi; }
+double Degrees(const P2& from, const P2& to) { return from.Angle(to) * 180 / kFigurePi; }
 
 // After the figure's first move: line pieces every 5 degrees from a to b about
 // z at radius r (b beyond a; the full circle when asked).
@@ -68,7 +68,7 @@ void ArcSteps(CDC& dc, const P2& z, double r, double a, double b, bool full)
         b = 360;
     }
     for (double h = a; h <= b; h += 5)
-        LineOn(dc, z.Rotate(z + P2(r, 0), h * kPi / 180));
+        LineOn(dc, z.Rotate(z + P2(r, 0), h * kFigurePi / 180));
 }
 
 // The arc with the ends e0, e1 through p: start, arc, a line to its end, the
@@ -119,7 +119,7 @@ void CopyMoved(CDC& dc, const P2& a, const P2& b, const P2& shift)
     Lines(dc, {{a, b}, {a, a + shift}, {b, b + shift}, {a + shift, b + shift}});
 }
 
-bool SlantTooSmall(double theta) { return std::fabs(theta) < 5 * kPi / 180; }
+bool SlantTooSmall(double theta) { return std::fabs(theta) < 5 * kFigurePi / 180; }
 
 // The turned frame: edges turned towards C about their middles, sides by -theta.
 void TurnedFrame(CDC& dc, const P2& a, const P2& b, const P2& c, double theta, double extra)
@@ -141,7 +141,7 @@ void TurnedFrame(CDC& dc, const P2& a, const P2& b, const P2& c, double theta, d
 
 bool AxisAngle(double w)
 {
-    return w == 0 || w == kPi / 2 || w == kPi || w == 3 * kPi / 2;
+    return w == 0 || w == kFigurePi / 2 || w == kFigurePi || w == 3 * kFigurePi / 2;
 }
 
 } // namespace
@@ -232,7 +232,7 @@ int BandCircle3Points::Draw()
         const double r = ArcBy3Points(D(DeviceOf(m_ref1)), D(DeviceOf(m_ref2)), D(Current()), &z, &s, &e);
         if (r == 0)
             return;
-        Circle(dc, z, r);
+        DrawCircle(dc, z, r);
         Mark(dc, z);
     });
 }
@@ -244,7 +244,7 @@ int BandCircleByBisector::Draw()
         const auto z = BisectorCentre(D(DeviceOf(m_ref1)), b, D(Current()));
         if (!z)
             return;
-        Circle(dc, *z, z->Distance(b));
+        DrawCircle(dc, *z, z->Distance(b));
         Mark(dc, *z);
     });
 }
@@ -295,7 +295,7 @@ int BandCircleAtRef::Draw()
 {
     return DrawBand(true, [this](CDC& dc) {
         const P2 a = D(DeviceOf(m_ref1));
-        Circle(dc, a, a.Distance(D(Current())));
+        DrawCircle(dc, a, a.Distance(D(Current())));
         Mark(dc, a);
     });
 }
@@ -304,7 +304,7 @@ int BandCircleAtRefPlain::Draw()
 {
     return DrawBand(true, [this](CDC& dc) {
         const P2 a = D(DeviceOf(m_ref1));
-        Circle(dc, a, a.Distance(D(Current())));
+        DrawCircle(dc, a, a.Distance(D(Current())));
     });
 }
 
@@ -351,7 +351,7 @@ int BandSlantSweepH::Draw()
         if (SlantTooSmall(m_theta))
             return;
         const P2 a = D(DeviceOf(m_ref1)), b = D(DeviceOf(m_ref2));
-        SweepTo(dc, a, b, D(Current()), Dir(a.Angle(b) + kPi - m_theta), true);
+        SweepTo(dc, a, b, D(Current()), Dir(a.Angle(b) + kFigurePi - m_theta), true);
     });
 }
 
@@ -361,7 +361,7 @@ int BandSlantSweepV::Draw()
         if (SlantTooSmall(m_theta))
             return;
         const P2 a = D(DeviceOf(m_ref1)), b = D(DeviceOf(m_ref2));
-        SweepTo(dc, a, b, D(Current()), Dir(a.Angle(b) + kPi - m_theta), false);
+        SweepTo(dc, a, b, D(Current()), Dir(a.Angle(b) + kFigurePi - m_theta), false);
     });
 }
 
@@ -375,7 +375,7 @@ int BandTurnedFrame::Draw()
 int BandTurnedFrameQuarter::Draw()
 {
     return DrawBand(false, [this](CDC& dc) {
-        TurnedFrame(dc, D(DeviceOf(m_ref1)), D(DeviceOf(m_ref2)), D(Current()), m_theta, kPi / 2);
+        TurnedFrame(dc, D(DeviceOf(m_ref1)), D(DeviceOf(m_ref2)), D(Current()), m_theta, kFigurePi / 2);
     });
 }
 
@@ -385,7 +385,7 @@ int BandSlantCopy::Draw()
         if (SlantTooSmall(m_theta))
             return;
         const P2 a = D(DeviceOf(m_ref1)), b = D(DeviceOf(m_ref2)), c = D(Current());
-        const auto x = Meet(a, b - a, c, Dir(a.Angle(b) + kPi - m_theta));
+        const auto x = Meet(a, b - a, c, Dir(a.Angle(b) + kFigurePi - m_theta));
         if (x)
             CopyMoved(dc, a, b, c - *x);
     });
@@ -753,7 +753,7 @@ int BandText::Draw()
 void BandTurnedTextFigure::DrawTurnedAt(CDC& dc, const P2& world)
 {
     const double phi = m_anchor.Angle(WorldCurrentOf(*this));
-    DrawTextAt(dc, world + P2().Rotate(m_offset, phi), phi * 180 / kPi);
+    DrawTextAt(dc, world + P2().Rotate(m_offset, phi), phi * 180 / kFigurePi);
 }
 
 int BandTextTurnedAtCursor::Draw()

@@ -33,7 +33,7 @@ Env& SwitchEnv()
     return env;
 }
 
-double Cross(const P2& a, const P2& b)
+double CrossZ(const P2& a, const P2& b)
 {
     return a.x * b.y - a.y * b.x;
 }
@@ -42,10 +42,10 @@ double Cross(const P2& a, const P2& b)
 std::optional<P2> Crossing(const P2& a0, const P2& a1, const P2& b0, const P2& b1)
 {
     const P2 d = a1 - a0, e = b1 - b0;
-    const double den = Cross(d, e);
+    const double den = CrossZ(d, e);
     if (den == 0)
         return std::nullopt;
-    const double t = Cross(b0 - a0, e) / den;
+    const double t = CrossZ(b0 - a0, e) / den;
     return a0 + d * t;
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr wchar_t kSection[] = L"M_update";
+constexpr wchar_t kUpdateSection[] = L"M_update";
 constexpr size_t kMaxPage = 4u << 20;
 // The check runs before the window shows: a server that does not answer
 // costs the start a few seconds at most.
@@ -39,7 +39,7 @@ EnvKAVO Settings() { return EnvKAVO(KAVO_ProfileName()); }
 
 std::wstring Setting(const wchar_t* key, const wchar_t* def)
 {
-    return Settings().GetString(kSection, key, def).GetString();
+    return Settings().GetString(kUpdateSection, key, def).GetString();
 }
 
 std::wstring Replaced(std::wstring text, const wchar_t* pattern, const wchar_t* replacement)
@@ -191,7 +191,7 @@ bool CheckUpdateDaily()
     if (!IsUpdateCheckDue(address))
         return false;
     // Tried today, whatever comes of it: a failing server costs one try a day.
-    Settings().WriteString(kSection, L"last check", Today().c_str());
+    Settings().WriteString(kUpdateSection, L"last check", Today().c_str());
     const bool changed = IsUpdatePageChanged(address);
     if (changed)
         SetUpdateCount(GetUpdateCount() + 1);
@@ -217,8 +217,8 @@ std::wstring GetUpdateUrl()
     return url;
 }
 
-int GetUpdateCount() { return Settings().GetInt(kSection, L"update count", 10); }
-bool SetUpdateCount(int n) { return Settings().WriteInt(kSection, L"update count", n); }
+int GetUpdateCount() { return Settings().GetInt(kUpdateSection, L"update count", 10); }
+bool SetUpdateCount(int n) { return Settings().WriteInt(kUpdateSection, L"update count", n); }
 bool ResetUpdateCount() { return SetUpdateCount(0); }
 
 bool IsUpdateCheckDue(const std::wstring& address)

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kSpaces = " \t\r\n";
+const char* const kDaeSpaces = " \t\r\n";
 
 std::wstring Reference(const std::wstring& value)
 {
@@ -24,7 +24,7 @@ std::wstring Reference(const std::wstring& value)
 std::vector<double> Doubles(const Xml_E& e)
 {
     const Xml_Text& text = e.TextRef();
-    return text.IsWide() ? RangeToDoubles(text.Wide(), kSpaces) : RangeToDoubles(text.Narrow(), kSpaces);
+    return text.IsWide() ? RangeToDoubles(text.Wide(), kDaeSpaces) : RangeToDoubles(text.Narrow(), kDaeSpaces);
 }
 
 std::wstring TextOf(const Xml_E* e)
