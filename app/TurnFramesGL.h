@@ -88,6 +88,8 @@ private:
     // Clears and sets the matrices; sets the light from the settings when
     // asked.
     void BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height, bool light);
+    // Records the window's list: the first share of the arrays.
+    void RecordWindowShare();
     // Sizes the share contexts and their threads to the recorded road.
     void MakeShares();
     // One share's frame, on its own thread.
