@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <system_error>
 #include <set>
 #include <utility>
 #include <vector>
@@ -127,6 +129,7 @@ void CleanSolidKeepingLines(PartsA& model)
 
 bool Convert3D::Clear()
 {
+    WaitTitleImages();
     m_parts.RemoveAll();
     m_pgons.Clear();
     return true;
@@ -188,7 +191,7 @@ bool Convert3D::ReadForms(const std::wstring& path, bool complete, bool keepSets
     } else {
         titles.Pgons(m_pgons, path, 1);
     }
-    MaterialTitleImages(path, ext, titles);
+    MaterialTitleImages(m_pgons, path, ext, titles);
     return true;
 }
 
@@ -202,16 +205,37 @@ bool Convert3D::KeepIfDrawn(const std::wstring& ext)
     return false;
 }
 
+void Convert3D::WaitTitleImages()
+{
+    // A picture that could not be drawn (no memory left for it) is left out
+    // as a failed write is: the cache draws it again when asked.
+    if (m_titleImages.valid())
+        m_titleImages.wait();
+    m_titleImages = {};
+}
+
 bool Convert3D::PartsGivingUpSets(const std::wstring& path, const std::wstring& ext, TitleImages& titles)
 {
-    // Read draws every title image of such a model from the sets: drawn
-    // first, they let the sets go as the parts are made. The pictures are
-    // drawn without texturing, so these sets get no texture coordinates; the
-    // parts take no normals, so they go before the parts are made.
-    titles.Pgons(m_pgons, path, 1);
-    MaterialTitleImages(path, ext, titles);
-    PgonsA_LetNormalsGo(m_pgons);
-    static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(std::move(m_pgons));
+    // Read draws every title image of such a model from the sets: cache
+    // files the view does not wait for, drawn on a thread of their own from
+    // the sets as read, which nobody changes while both threads read them;
+    // the last reader lets them go. The pictures are drawn without
+    // texturing, so these sets get no texture coordinates.
+    auto sets = std::make_shared<const d3D_PgonsA>(std::move(m_pgons));
+    m_pgons.Clear();
+    const auto draw = [path, ext](const d3D_PgonsA& drawn) {
+        TitleImages own;
+        own.Pgons(drawn, path, 1);
+        MaterialTitleImages(drawn, path, ext, own);
+    };
+    try {
+        m_titleImages = std::async(std::launch::async, [sets, draw] { draw(*sets); });
+    } catch (const std::system_error&) {
+        // No thread to spare: drawn here.
+        draw(*sets);
+    }
+    static_cast<PartsA_C3D&>(m_parts) = PgonsA_ToPartsA(*sets);
+    sets.reset();
     CleanSolidKeepingLines(m_parts);
     if (!KeepIfDrawn(ext))
         return false;
@@ -219,12 +243,13 @@ bool Convert3D::PartsGivingUpSets(const std::wstring& path, const std::wstring& 
     return true;
 }
 
-void Convert3D::MaterialTitleImages(const std::wstring& path, const std::wstring& ext, TitleImages& titles)
+void Convert3D::MaterialTitleImages(const d3D_PgonsA& sets, const std::wstring& path, const std::wstring& ext,
+                                    TitleImages& titles)
 {
     if (ext == L"obj")
         for (const std::wstring& mtl : {path + L".mtl", DelExt(path) + L".mtl"})
             if (FileExistsW(mtl))
-                titles.Pgons(m_pgons, mtl, 1);
+                titles.Pgons(sets, mtl, 1);
 }
 
 bool Convert3D::ReadMesh(const std::wstring& path, const std::wstring& ext)
@@ -384,7 +409,7 @@ bool Convert3D::Write(const std::wstring& path, bool meshRoute)
         if (!row->write(m_pgons, path))
             return false;
         TitleImages titles;
-        MaterialTitleImages(path, ext, titles);
+        MaterialTitleImages(m_pgons, path, ext, titles);
         titles.Pgons(m_pgons, path, 1);
         return true;
     }

@@ -3,6 +3,7 @@
 // on request.
 #pragma once
 
+#include <future>
 #include <string>
 
 #include "conversion/PartsA_C3D.h"
@@ -17,7 +18,8 @@ public:
     Convert3D(const Convert3D&) = delete;
     Convert3D& operator=(const Convert3D&) = delete;
 
-    // Removes every part and every polygon set. True.
+    // Removes every part and every polygon set, once the title images of the
+    // last read are written (WaitTitleImages). True.
     virtual bool Clear();
     // Reads the model file into both forms: the mesh import first, then the
     // polygon-set readers by extension or by the text's kind, else the
@@ -28,9 +30,14 @@ public:
     // the reason goes to the read's ReadFailureScope.
     virtual bool Read(const std::wstring& path, bool complete);
     // Read(path, false) for a caller that takes only the parts: a mesh whose
-    // sets give part faces has its title images drawn first and the sets
-    // let go as the parts are made, so the polygon sets are left empty.
+    // sets give part faces has its title images drawn on a thread of their
+    // own while the parts are made, and the sets are let go, so the polygon
+    // sets are left empty. The images are written by the time
+    // WaitTitleImages, Clear, the next read or the destructor returns.
     bool ReadToParts(const std::wstring& path);
+    // Returns once the title images a read draws on their own thread are
+    // written (or could not be: a picture is a cache file, never a failed read).
+    void WaitTitleImages();
     // Writes the model by extension. With the mesh route, an extension
     // GonsA_Save takes is written from the triangulated polygon sets through
     // it first (pages by GonsA_ToHTML); when that fails, or without the
@@ -61,12 +68,13 @@ private:
     class TitleImages;
     // Read; with keepSets false, ReadToParts.
     bool ReadForms(const std::wstring& path, bool complete, bool keepSets);
-    // Read's mesh road for ReadToParts: the title images from the sets,
-    // then the parts made as the sets are let go, cleaned and cached; false,
-    // both forms cleared, when the parts draw nothing.
+    // Read's mesh road for ReadToParts: the title images from the sets on a
+    // thread of their own, the parts made of the same sets meanwhile, cleaned
+    // and cached; false, both forms cleared, when the parts draw nothing.
     bool PartsGivingUpSets(const std::wstring& path, const std::wstring& ext, TitleImages& titles);
     // The title images of an OBJ model's material files, from the sets.
-    void MaterialTitleImages(const std::wstring& path, const std::wstring& ext, TitleImages& titles);
+    static void MaterialTitleImages(const d3D_PgonsA& sets, const std::wstring& path, const std::wstring& ext,
+                                    TitleImages& titles);
     // The mesh import and the direct polygon-set readers; true when a mesh
     // was found (also by a direct reader that read nothing).
     bool ReadMesh(const std::wstring& path, const std::wstring& ext);
@@ -77,6 +85,9 @@ private:
     bool KeepIfDrawn(const std::wstring& ext);
     // The parts cache after a read.
     void KeepPartsCache(const std::wstring& path, bool meshFound, bool complete, TitleImages& titles);
+
+    // The title images ReadToParts draws on their own thread.
+    std::future<void> m_titleImages;
 };
 
 // Every set's corner normals let go (the corners keep their indices): the

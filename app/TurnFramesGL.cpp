@@ -268,14 +268,20 @@ bool TurnFramesGL::Record(PartsA& model, unsigned generation)
     m_blends = m_arrays->Blends();
     m_shares = SharesFor(m_blends, m_primitives);
     MakeShares();
-    // The window's list draws the first share; the other contexts record
-    // their stretches at their next frame.
+    // The window's list draws the first share; with shares it is recorded
+    // in DrawShares beside the other contexts' stretches.
+    if (m_shares == 1) {
+        RecordWindowShare();
+        m_arrays.reset();
+    }
+    return true;
+}
+
+void TurnFramesGL::RecordWindowShare()
+{
     glNewList(m_list, GL_COMPILE);
     m_arrays->Draw(m_gl, 0, m_primitives / m_shares);
     glEndList();
-    if (m_shares == 1)
-        m_arrays.reset();
-    return true;
 }
 
 void TurnFramesGL::MakeShares()
@@ -352,7 +358,9 @@ bool TurnFramesGL::DrawShares(const ViewMatricesGL& m, int width, int height)
 {
     m_workers->Run([&](int i) { DrawShare(*m_shareContexts[i], m, width, height); });
     // The first share meanwhile in the window's context, finished into the
-    // window's picture.
+    // window's picture; recorded first after a new model, as the others are.
+    if (m_arrays)
+        RecordWindowShare();
     BeginFrame(m_gl, m, width, height, !m_lit);
     m_lit = true;
     glCallList(m_list);

@@ -58,15 +58,16 @@ public:
 
     // How many shares a frame is drawn in (at most 8); 1 draws in the
     // window's context only. Unless set, a model of kSharesFrom primitives
-    // or more is drawn in up to three shares (AutomaticShares), a smaller one
+    // or more is drawn in up to four shares (AutomaticShares), a smaller one
     // in the window's context.
     void SetShares(int shares) { m_sharesWanted = shares < 1 ? 1 : shares; }
     // Below this many primitives one context draws faster than about 20
     // frames a second on its own, and shares paid little or lost under load.
     static constexpr size_t kSharesFrom = 500000;
-    // Three shares drew as fast as four on an idle machine and faster under
-    // load (each share's context keeps threads of its own).
-    static constexpr int kAutomaticSharesAtMost = 3;
+    // Four shares drew a 1M-triangle turn 1.45x as fast as three on an idle
+    // machine and as fast under load; one a processor lost under load (each
+    // share's context keeps threads of its own).
+    static constexpr int kAutomaticSharesAtMost = 4;
     // The shares of the road taken unless told, for a model of the given
     // primitives on the given processors: one below kSharesFrom, else one
     // a processor up to kAutomaticSharesAtMost.
@@ -88,6 +89,8 @@ private:
     // Clears and sets the matrices; sets the light from the settings when
     // asked.
     void BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height, bool light);
+    // Records the window's list: the first share of the arrays.
+    void RecordWindowShare();
     // Sizes the share contexts and their threads to the recorded road.
     void MakeShares();
     // One share's frame, on its own thread.

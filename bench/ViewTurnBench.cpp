@@ -9,9 +9,10 @@
 // a road records the model's drawing and is shown apart. A count of
 // triangles times that model only; a road's number (1-5 as listed) times
 // that road only, without the CDC frames (for a profiler). Road "alternate"
-// times one context against 2, 3 and 4 shares in turn, five rounds, each
-// kept from round to round as a turn keeps its frames, and prints the
-// medians and their ratios (for a loaded machine).
+// times one context against 2, 3 and 4 shares and one a processor in turn,
+// five rounds, each kept from round to round as a turn keeps its frames, and
+// prints the medians and their ratios (for a loaded machine) and each one's
+// first frame.
 //   bench_ViewTurnBench [frames [triangles [road | alternate]]]
 #include <algorithm>
 #include <array>
@@ -19,10 +20,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
+#include <memory>
+#include <omp.h>
+#include <vector>
 #include <thread>
 
 #include "app/TurnFramesGL.h"
 #include "bench/PartsGrid.h"
+#include "bench/PrivateFolders.h"
 #include "bench/Stopwatch.h"
 #include "draw2d/MemoryDC.h"
 #include "geometry/Eye.h"
@@ -126,26 +132,38 @@ void Alternate(int triangles, int frames, CWnd& window)
 {
     PartsA model = Model(triangles);
     const Box3 box = model.GetExtent();
-    constexpr std::array<int, 4> kShares = {1, 2, 3, 4};
+    // 1 to 4 shares, and one a processor where there are more.
+    std::vector<int> shares = {1, 2, 3, 4};
+    const int processors = omp_get_num_procs();
+    if (processors > shares.back())
+        shares.push_back(processors);
     constexpr int kRounds = 5;
-    std::array<TurnFramesGL, kShares.size()> roads;
-    std::array<std::vector<double>, kShares.size()> fps;
+    std::vector<std::unique_ptr<TurnFramesGL>> roads;
+    std::vector<std::vector<double>> fps(shares.size());
+    std::vector<double> firsts;
     bool drawn = true;
-    for (size_t r = 0; r < kShares.size(); ++r) {
-        roads[r].SetShares(kShares[r]);
-        TurnFps(roads[r], model, box, 1, window, drawn);
+    // The display copies made first, as the view's painted frames leave them
+    // before a turn: the first frames time the recording alone.
+    for (int i = 0; i < model.GetCount(); ++i)
+        model.At(i).DrawnPartGL();
+    for (int count : shares) {
+        roads.push_back(std::make_unique<TurnFramesGL>());
+        roads.back()->SetShares(count);
+        // The frame that records the model.
+        firsts.push_back(1 / TurnFps(*roads.back(), model, box, 1, window, drawn));
     }
     for (int round = 0; round < kRounds; ++round)
-        for (size_t r = 0; r < kShares.size(); ++r)
-            fps[r].push_back(TurnFps(roads[r], model, box, frames, window, drawn));
+        for (size_t r = 0; r < shares.size(); ++r)
+            fps[r].push_back(TurnFps(*roads[r], model, box, frames, window, drawn));
     double load[3] = {};
     getloadavg(load, 3);
-    for (size_t r = 0; r < kShares.size(); ++r) {
+    for (size_t r = 0; r < shares.size(); ++r) {
         std::sort(fps[r].begin(), fps[r].end());
         const double median = fps[r][kRounds / 2], first = fps[0][kRounds / 2];
-        std::printf("%8d triangles: OpenGL arrays in %d share%s  median %6.2f fps (%6.2f..%6.2f)  %5.2fx one context%s\n",
-                    triangles, kShares[r], kShares[r] > 1 ? "s" : " ", median, fps[r].front(), fps[r].back(),
-                    median / first, drawn ? "" : "   (OpenGL failed)");
+        std::printf("%8d triangles: OpenGL arrays in %d share%s  median %6.2f fps (%6.2f..%6.2f)  %5.2fx one context"
+                    "  (first frame %6.1f ms)%s\n",
+                    triangles, shares[r], shares[r] > 1 ? "s" : " ", median, fps[r].front(), fps[r].back(),
+                    median / first, 1000 * firsts[r], drawn ? "" : "   (OpenGL failed)");
     }
     std::printf("    load after: %.1f %.1f %.1f\n", load[0], load[1], load[2]);
 }
@@ -178,8 +196,16 @@ void Run(int triangles, int frames, CWnd& window)
 
 } // namespace
 
+// Settings of the run's own: the swap's crash guard of a turn in another
+// run beside it would turn this run's OpenGL frames off.
+struct PrivateRun {
+    std::string root = UsePrivateFolders();
+    ~PrivateRun() { RemovePrivateFolders(root); }
+};
+
 int main(int argc, char** argv)
 {
+    const PrivateRun run;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     int qtArgc = 1;

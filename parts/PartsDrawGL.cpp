@@ -1,5 +1,6 @@
 // OpenGL drawing of parts into the context the renderer prepared.
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "gl/OpGL.h"
@@ -10,6 +11,7 @@
 #include "parts/Pgon.h"
 #include "platform/GL.h"
 #include "system/Profile.h"
+#include "system/TeamLoop.h"
 
 namespace {
 
@@ -62,11 +64,66 @@ void ApplyPenGL(OpGL& gl, COLORREF colour, int style, bool blend)
     }
 }
 
+// Parts::ForEachFaceTriangleGL of faces [first, last) alone; threads may
+// call it on one part at once.
+void FaceTrianglesGL(const Parts& part, int first, int last,
+                     const std::function<void(const P3&, const P3&, const P3&)>& emit)
+{
+    for (int i = first; i < last; ++i) {
+        const Face& face = part.m_faces.GetAt(i);
+        const int n = int(face.m_vertices.GetSize());
+        if (n < 3)
+            continue;
+        if (n == 3 || (n == 4 && face.m_vertices[2] == face.m_vertices[3])) {
+            emit(part.GetVertex(face.m_vertices[0]), part.GetVertex(face.m_vertices[1]),
+                 part.GetVertex(face.m_vertices[2]));
+            continue;
+        }
+        Pgon pgon(part.GetFacePolygon(i));
+        pgon.Divide(Pgon::kTriangles);
+        P3A piece;
+        for (int k = 0; k < pgon.GetPieceCount(); ++k) {
+            if (pgon.GetPiece(k, piece) && piece.GetSize() == 3)
+                emit(piece.GetAt(0), piece.GetAt(1), piece.GetAt(2));
+        }
+    }
+}
+
 void AppendCorner(std::vector<float>& out, const P3& p)
 {
     out.push_back(float(p.x));
     out.push_back(float(p.y));
     out.push_back(float(p.z));
+}
+
+// The part's face triangles appended to out, each a normal and its three
+// corners, in face order: blocks of faces made on the team, joined in order.
+void AppendFaceTriangles(const Parts& part, std::vector<float>& out)
+{
+    constexpr int kFacesABlock = 8192;
+    const int faces = part.GetFaceCount();
+    const int blocks = (faces + kFacesABlock - 1) / kFacesABlock;
+    std::vector<std::vector<float>> made(static_cast<size_t>(blocks));
+    ForEachIndex(blocks, 2, [&](int b) {
+        std::vector<float>& floats = made[size_t(b)];
+        const int first = b * kFacesABlock, last = std::min(faces, first + kFacesABlock);
+        // A triangle a face, as most faces are.
+        floats.reserve(size_t(last - first) * 12);
+        FaceTrianglesGL(part, first, last, [&floats](const P3& a, const P3& b, const P3& c) {
+            AppendCorner(floats, OpGL::QuadNormal(a, b, c, c));
+            AppendCorner(floats, a);
+            AppendCorner(floats, b);
+            AppendCorner(floats, c);
+        });
+    });
+    size_t total = out.size();
+    for (const std::vector<float>& floats : made)
+        total += floats.size();
+    out.reserve(total);
+    for (std::vector<float>& floats : made) {
+        out.insert(out.end(), floats.begin(), floats.end());
+        floats = std::vector<float>();
+    }
 }
 
 void VertexGL(const float* p) { glVertex3f(p[0], p[1], p[2]); }
@@ -97,25 +154,8 @@ bool Parts::DrawFacesGL(OpGL& gl, int, int)
 
 void Parts::ForEachFaceTriangleGL(const std::function<void(const P3&, const P3&, const P3&)>& emit) const
 {
-    for (int i = 0; i < GetFaceCount(); ++i) {
-        const Face& face = m_faces.GetAt(i);
-        const int n = int(face.m_vertices.GetSize());
-        if (n < 3)
-            continue;
-        if (n == 3 || (n == 4 && face.m_vertices[2] == face.m_vertices[3])) {
-            emit(GetVertex(face.m_vertices[0]), GetVertex(face.m_vertices[1]), GetVertex(face.m_vertices[2]));
-            continue;
-        }
-        Pgon pgon(GetFacePolygon(i));
-        pgon.Divide(Pgon::kTriangles);
-        P3A piece;
-        for (int k = 0; k < pgon.GetPieceCount(); ++k) {
-            if (pgon.GetPiece(k, piece) && piece.GetSize() == 3)
-                emit(piece.GetAt(0), piece.GetAt(1), piece.GetAt(2));
-        }
-    }
+    FaceTrianglesGL(*this, 0, GetFaceCount(), emit);
 }
-
 Parts& Parts::DrawnPartGL()
 {
     return *WalkDisplayChain([](Parts&) { return true; });
@@ -182,12 +222,7 @@ void PartsGLArrays::Build(PartsA& list)
         part.first = m_count;
         Parts& drawn = pen.DrawnPartGL();
         part.triangle = GetTriangleCount();
-        drawn.ForEachFaceTriangleGL([this](const P3& a, const P3& b, const P3& c) {
-            AppendCorner(m_triangles, OpGL::QuadNormal(a, b, c, c));
-            AppendCorner(m_triangles, a);
-            AppendCorner(m_triangles, b);
-            AppendCorner(m_triangles, c);
-        });
+        AppendFaceTriangles(drawn, m_triangles);
         part.triangles = GetTriangleCount() - part.triangle;
         part.line = m_lines.size() / 6;
         for (int k = 0; k < drawn.GetLineCount(); ++k) {

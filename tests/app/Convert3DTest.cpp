@@ -163,6 +163,8 @@ TEST_F(Convert3DRead, PartsAloneAsReadGivesThem)
         const ByteVec image = ReadFileBytes(TitleName(path));
         DeleteFileW(TitleName(path).c_str());
         EXPECT_EQ(parts.ReadToParts(path), read) << c.name;
+        // The pictures are drawn on a thread of their own.
+        parts.WaitTitleImages();
         // A file of faces of two corners alone draws nothing: both refuse it.
         EXPECT_EQ(read, std::string(c.name) != "/pairs.obj") << c.name;
         if (read) {

@@ -225,7 +225,7 @@ TEST_F(TurnFramesGLWindow, ABlendingDrawingStaysInOneContext)
 }
 
 // Unless told, a model is drawn in shares from kSharesFrom primitives on,
-// one a processor up to three.
+// one a processor up to four.
 TEST(TurnFramesGL, SharesUnlessToldFollowTheModelsSize)
 {
     const size_t from = TurnFramesGL::kSharesFrom;
@@ -233,7 +233,7 @@ TEST(TurnFramesGL, SharesUnlessToldFollowTheModelsSize)
         size_t primitives;
         unsigned processors;
         int shares;
-    } cases[] = {{0, 8, 1}, {from - 1, 8, 1}, {from, 8, 3}, {from * 4, 64, 3}, {from, 4, 3},
+    } cases[] = {{0, 8, 1}, {from - 1, 8, 1}, {from, 8, 4}, {from * 4, 64, 4}, {from, 5, 4}, {from, 4, 4},
                  {from, 3, 3}, {from, 2, 2}, {from, 1, 1}, {from, 0, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(TurnFramesGL::AutomaticShares(c.primitives, c.processors), c.shares)

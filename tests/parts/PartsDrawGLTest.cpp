@@ -333,6 +333,63 @@ TEST_F(PartsDrawGL, ArraysGiveThePixelsOfThePartsOwnDrawing)
     }
 }
 
+// The arrays of a part of many faces are made in blocks of faces: a stretch
+// of them, within a block or across the joins of blocks, draws the faces
+// the part's own drawing of those faces alone draws.
+TEST_F(PartsDrawGL, ArraysOfManyFacesKeepTheFacesOrder)
+{
+    // A strip of triangles one unit apart along x, every 1000th face a
+    // quadrilateral (two triangles), so that faces and primitives differ.
+    constexpr int kFaces = 20000;
+    const auto face = [](int i) {
+        const double x = i;
+        return i % 1000 == 0 ? Polygon({P3(x, 0, 0), P3(x + 0.8, 0, 0), P3(x + 0.8, 3, 0), P3(x, 3, 0)})
+                             : Polygon({P3(x, 0, 0), P3(x + 0.8, 0, 0), P3(x + 0.4, 3, 0)});
+    };
+    Parts strip;
+    for (int i = 0; i < kFaces; ++i)
+        strip.AddFace(face(i), 1);
+    PartsA model;
+    model.Add(Parts1(strip, kRedPen, 0, L""));
+    PartsGLArrays arrays;
+    arrays.Build(model);
+    // The first primitive of each face, in the part's own drawing order.
+    std::vector<size_t> firstOf{0};
+    for (int i = 0; i < kFaces; ++i)
+        firstOf.push_back(firstOf.back() + (i % 1000 == 0 ? 2 : 1));
+    ASSERT_EQ(arrays.GetTriangleCount(), firstOf.back());
+    const auto view = [](int from) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(from - 1, from + 15, -4, 12, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    };
+    const struct {
+        int from, to;
+    } stretches[] = {{0, 12}, {995, 1005}, {8186, 8198}, {16380, 16390}, {kFaces - 6, kFaces}};
+    for (const auto& c : stretches) {
+        SCOPED_TRACE(testing::Message() << "faces " << c.from << " to " << c.to);
+        Parts some;
+        for (int i = c.from; i < c.to; ++i)
+            some.AddFace(face(i), 1);
+        PartsA own;
+        own.Add(Parts1(some, kRedPen, 0, L""));
+        NewPicture(kBlack);
+        Light();
+        view(c.from);
+        own.MakeDisplayData2(m_gl, 0, 0);
+        const std::vector<uint32_t> expected = m_pic->Pixels();
+        NewPicture(kBlack);
+        Light();
+        view(c.from);
+        arrays.Draw(m_gl, firstOf[size_t(c.from)], firstOf[size_t(c.to)]);
+        EXPECT_EQ(m_pic->Pixels(), expected);
+        EXPECT_GT(m_pic->Count(kBlack), 100);
+        EXPECT_LT(m_pic->Count(kBlack), 64 * 64 - 100);
+    }
+}
+
 // A renderer that only notes whether two triangle calls ever overlapped.
 class OverlapProbe : public OpGL {
 public:
