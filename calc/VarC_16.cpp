@@ -25,17 +25,33 @@ bool NameCharAllowed(wchar_t c, int position)
 
 } // namespace
 
+namespace {
+
+// The length of the name's clean part (see CleanVarName): it is the name's
+// start.
+size_t CleanLength(const wchar_t* name)
+{
+    int i = 0;
+    while (name && name[i] && i < kNameChars && NameCharAllowed(name[i], i))
+        ++i;
+    return size_t(i);
+}
+
+std::wstring_view CutView(const wchar_t* name)
+{
+    return name ? std::wstring_view(name, wcsnlen(name, kNameChars)) : std::wstring_view();
+}
+
+} // namespace
+
 std::wstring CleanVarName(const wchar_t* name)
 {
-    std::wstring out;
-    for (int i = 0; name && name[i] && i < kNameChars && NameCharAllowed(name[i], i); ++i)
-        out += name[i];
-    return out;
+    return std::wstring(name ? name : L"", CleanLength(name));
 }
 
 std::wstring CutVarName(const wchar_t* name)
 {
-    return name ? std::wstring(name, wcsnlen(name, kNameChars)) : std::wstring();
+    return std::wstring(CutView(name));
 }
 
 // --- Construction and copying ------------------------------------------------
@@ -150,27 +166,30 @@ int64_t VarC_16::Find(const wchar_t* name) const
     EnsureIndex();
     // Only cut, never cleaned: a name that Reg would have cleaned is another
     // name, so a typo is reported instead of reading another variable.
-    const auto it = m_index.find(CutVarName(name));
+    const auto it = m_index.find(CutView(name));
     return it == m_index.end() ? -1 : int64_t(it->second);
 }
 
-void VarC_16::Store(uint32_t index, const std::wstring& name, double value, int substitute)
+void VarC_16::Store(uint32_t index, std::wstring_view name, double value, int substitute)
 {
     VarData& e = Entry(index);
     e.inUse = 1;
     wmemset(e.name, 0, kNameChars + 1);
-    wmemcpy(e.name, name.c_str(), name.size());
+    wmemcpy(e.name, name.data(), name.size());
     e.value = value;
     e.substitute = substitute;
-    m_index[name] = index;
+    m_index.insert_or_assign(std::wstring(name), index);
 }
 
 int VarC_16::Reg(const wchar_t* name, double value, int substitute)
 {
-    const std::wstring clean = CleanVarName(name);
+    const std::wstring_view clean(name ? name : L"", CleanLength(name));
     EnsureIndex();
     if (const auto it = m_index.find(clean); it != m_index.end()) {
-        Store(it->second, clean, value, substitute);
+        // The entry holds this name already.
+        VarData& e = Entry(it->second);
+        e.value = value;
+        e.substitute = substitute;
         return 1;
     }
     if (m_holes) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "calc/CalStack.h"
@@ -106,7 +107,7 @@ private:
     void EnsureIndex() const;
     // Index of the entry in use under the cut name, -1 when none.
     int64_t Find(const wchar_t* name) const;
-    void Store(uint32_t index, const std::wstring& name, double value, int substitute);
+    void Store(uint32_t index, std::wstring_view name, double value, int substitute);
 
     // Postfix conversion into a text that grows as needed.
     int ConvertToPostfix(std::wstring& out);
@@ -132,7 +133,12 @@ private:
 
     // Lookup aids, rebuilt from the entries when needed (not copied).
     mutable bool m_indexValid = false;
-    mutable std::unordered_map<std::wstring, uint32_t> m_index;
+    // Looked up by a view of the name: no text is made per lookup.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>()(name); }
+    };
+    mutable std::unordered_map<std::wstring, uint32_t, NameHash, std::equal_to<>> m_index;
     mutable std::set<uint32_t> m_free;
 };
 

@@ -4,9 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -519,31 +520,51 @@ void CarryReferenceVertices(const MaPatE& O, const PreviousVertices& previous, M
     P.OrderVertices(list);
 }
 
+bool NamedOneOf(const MaVarS& v, std::initializer_list<const wchar_t*> names)
+{
+    return std::any_of(names.begin(), names.end(), [&v](const wchar_t* name) { return v.NameText().Equals(name); });
+}
+
 // Step 7: O's variables appended behind P's ("A", "B", "H" bound to P's own
-// by name; O's joint variables set aside). Only those few are copied: a copy
-// renames its record, which makes the next add scan the whole table.
+// by name; O's joint variables set aside). Only those few are copied. The
+// records are those AddVarS appends one by one, made on the threads: the
+// automatic ones numbered in order from P's next number.
 void AppendPreviousVars(const MaPatE& O, MaPatE& P)
 {
+    std::vector<const MaVarS*> sources;
+    std::vector<std::unique_ptr<MaVarS>> changed;
     for (int i = 0; i < O.GetVarCount(); ++i) {
         const MaVarS* source = O.GetVarS(i);
         if (!source)
             continue;
-        const CString name = source->GetName();
-        const bool size = name == L"A" || name == L"B" || name == L"H";
-        const bool joint = name == L"MA1" || name == L"MA2" || name == L"MB1" || name == L"MB2" || name == L"MH1" ||
-                           name == L"MH2";
-        if (!size && !joint) {
-            P.AddVarS(*source);
-            continue;
+        const bool size = NamedOneOf(*source, {L"A", L"B", L"H"});
+        const bool joint = NamedOneOf(*source, {L"MA1", L"MA2", L"MB1", L"MB2", L"MH1", L"MH2"});
+        if (size || joint) {
+            auto v = std::make_unique<MaVarS>(*source);
+            const CString name = source->GetName();
+            if (size)
+                v->SetFormula(name);
+            else
+                v->SetName(L"$Del_" + name);
+            v->MakeText();
+            changed.push_back(std::move(v));
+            source = changed.back().get();
         }
-        MaVarS v(*source);
-        if (size)
-            v.SetFormula(name);
-        else
-            v.SetName(L"$Del_" + name);
-        v.MakeText();
-        P.AddVarS(v);
+        sources.push_back(source);
     }
+    const int n = int(sources.size());
+    const int first = P.GetVarCount();
+    std::vector<long long> numbers(sources.size(), 0);
+    long long next = P.NextAutoVarNumber();
+    for (int i = 0; i < n; ++i)
+        if (sources[size_t(i)]->IsAutomatic())
+            numbers[size_t(i)] = next++;
+    std::vector<std::unique_ptr<MaVarS>> records(sources.size());
+    ForBlocks(n, BlockCount(n), [&](int, int from, int to) {
+        for (int i = from; i < to; ++i)
+            records[size_t(i)] = MaPat::MadeVarRecord(*sources[size_t(i)], first + i, numbers[size_t(i)]);
+    });
+    P.AppendVars(std::move(records));
 }
 
 // An index of O moved behind P's first k variables; an unset index stays

@@ -773,13 +773,19 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     std::array<int, 3> firstVar{};
     for (int a = 0; a < 3; ++a) {
         const double s = size[a] < 1e-7 ? 1 : size[a];
-        firstVar[size_t(a)] = pattern.GetVarCount();
-        for (double v : values[size_t(a)]) {
-            const int n = pattern.GetVarCount();
-            pattern.AddVarS(MaVarS_FromFields(n, CString(L"$" + std::to_wstring(n)), v, a + 1,
-                                              prefix[a] + Num15(v / s), L""));
-            progress.Step();
-        }
+        const int n = pattern.GetVarCount();
+        const long long number = pattern.NextAutoVarNumber();
+        const std::vector<double>& axis = values[size_t(a)];
+        firstVar[size_t(a)] = n;
+        AppendBuilt(
+            int(axis.size()),
+            [&](int k) {
+                const double v = axis[size_t(k)];
+                const MaVarS source = MaVarS_FromFields(n + k, CString(L"$" + std::to_wstring(n + k)), v, a + 1,
+                                                        prefix[a] + Num15(v / s), L"");
+                return MaPat::MadeVarRecord(source, n + k, number + k);
+            },
+            [&](std::vector<std::unique_ptr<MaVarS>>&& r) { pattern.AppendVars(std::move(r)); }, progress);
     }
     const auto index = [&](const wchar_t* name, int fallback) {
         const int i = pattern.FindVarIndex(name);

@@ -331,18 +331,19 @@ bool MaPat::AutoVarMax(long long& max)
     return c.any;
 }
 
-int MaPat::AddVarS(const MaVarS& source)
+std::unique_ptr<MaVarS> MaPat::MadeVarRecord(const MaVarS& source, int no, long long number)
 {
     auto r = std::make_unique<MaVarS>(source.GetText());
-    r->SetNo(GetVarCount());
-    const bool automatic = source.IsAutomatic();
-    long long number = 0;
-    if (automatic) {
-        long long max = 0;
-        number = AutoVarMax(max) ? max + 1 : 0;
+    r->SetNo(no);
+    if (source.IsAutomatic())
         r->SetName(CString(L"$" + std::to_wstring(number)));
-    }
     r->MakeText();
+    return r;
+}
+
+int MaPat::AddVarS(const MaVarS& source)
+{
+    auto r = MadeVarRecord(source, GetVarCount(), source.IsAutomatic() ? NextAutoVarNumber() : 0);
     const bool newAutomatic = r->IsAutomatic() && r->NameText().Length() > 1;
     const long long newNumber = newAutomatic ? r->NameNumber() : 0;
     Vars.push_back(std::move(r));
@@ -363,6 +364,18 @@ void MaPat::AppendVarS(std::unique_ptr<MaVarS> r)
 {
     Vars.push_back(std::move(r));
     m_autoVars.valid = false;
+}
+
+void MaPat::AppendVars(std::vector<std::unique_ptr<MaVarS>>&& r)
+{
+    AppendAll(Vars, std::move(r));
+    m_autoVars.valid = false;
+}
+
+long long MaPat::NextAutoVarNumber()
+{
+    long long max = 0;
+    return AutoVarMax(max) ? max + 1 : 0;
 }
 
 int MaPat::AddSizP(const MaSizP& source)

@@ -174,6 +174,9 @@ public:
     // of the automatic variables with names longer than one character ("$0"
     // for none).
     virtual int AddVarS(const MaVarS& source);
+    // The record AddVarS appends for source as variable no; an automatic
+    // source's record is named "$" and number.
+    static std::unique_ptr<MaVarS> MadeVarRecord(const MaVarS& source, int no, long long number);
     virtual int AddSizP(const MaSizP& source);
     virtual int AddMeji(const MaMeji& source);
     virtual int AddVert(const MaVert& source);
@@ -192,6 +195,11 @@ public:
     void AppendFaces(std::vector<std::unique_ptr<MaFace>>&& r) { AppendAll(Faces, std::move(r)); }
     void AppendVerts(std::vector<std::unique_ptr<MaVert>>&& r) { AppendAll(Verts, std::move(r)); }
     void AppendEdges(std::vector<std::unique_ptr<MaEdge>>&& r) { AppendAll(Edges, std::move(r)); }
+    // Records of MadeVarRecord appended in order: what AddVarS gives when
+    // their automatic numbers run on from NextAutoVarNumber.
+    void AppendVars(std::vector<std::unique_ptr<MaVarS>>&& r);
+    // The number AddVarS gives the next automatic variable's name.
+    long long NextAutoVarNumber();
 
     // The display character of every edge from the normals of its two faces
     // (EdgeDispChar); a changed edge gets its line rebuilt. true.

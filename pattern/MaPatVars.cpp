@@ -18,6 +18,9 @@
 
 namespace {
 
+// Up to this many variables a loop over their lines runs on one thread.
+constexpr int kSerialVarsUpTo = 4096;
+
 const wchar_t* const kSortText = L"変数のソート中．．．";
 
 // Index plus one, as reference texts hold it, written into a buffer the
@@ -163,6 +166,8 @@ void MaPat::RebuildVars(const std::vector<size_t>& keep, Message* progress)
         fresh[size_t(i)] = std::move(Vars[keep[size_t(i)]]);
         automatic[size_t(i)] = fresh[size_t(i)]->IsAutomatic();
     }
+    // Each record's line is its own: read and made on the threads.
+#pragma omp parallel for schedule(static) if (n > kSerialVarsUpTo)
     for (int i = 0; i < n; ++i) {
         fresh[size_t(i)]->RereadText();
         fresh[size_t(i)]->SetNo(i);
@@ -182,6 +187,7 @@ void MaPat::RebuildVars(const std::vector<size_t>& keep, Message* progress)
         if (progress)
             progress->Step();
     }
+#pragma omp parallel for schedule(static) if (n > kSerialVarsUpTo)
     for (int i = 0; i < n; ++i)
         fresh[size_t(i)]->MakeText();
     Vars = std::move(fresh);

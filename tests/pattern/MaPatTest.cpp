@@ -221,6 +221,41 @@ TEST(MaPat, AddVarSNamesAutomaticVariables)
     EXPECT_EQ(CString(L"$41"), p.GetVarS(7)->GetName());
 }
 
+// Records made apart and appended together, their automatic numbers run on
+// from the next one, give the table AddVarS gives one by one: from a table
+// without automatic variables, with one, and with a renamed copy among the
+// sources ("$Del_" names are automatic too).
+TEST(MaPat, AppendedVarRecordsMatchAddVarS)
+{
+    PatSaveSettings s(20070000);
+    std::vector<std::unique_ptr<MaVarS>> sources;
+    for (const wchar_t* line :
+         {L"1 $9 5 1 5", L"2 A 10 1 10", L"3 $@H 100 3 100", L"4 MA1 0 1 0 \"j\"", L"5 $ 1 1 A*0.5", L"6 _x 2 2 B"})
+        sources.push_back(Var(line));
+    sources[3]->SetName(L"$Del_MA1");
+    sources[3]->MakeText();
+    const std::vector<const wchar_t*> starts[] = {{}, {L"1 B 3 2 3"}, {L"1 $12 3 2 3", L"2 $4 1 1 1"}};
+    for (size_t t = 0; t < std::size(starts); ++t) {
+        MaPat one, together;
+        for (const wchar_t* line : starts[t]) {
+            one.AppendVarS(Var(line));
+            together.AppendVarS(Var(line));
+        }
+        for (const auto& v : sources)
+            one.AddVarS(*v);
+        long long next = together.NextAutoVarNumber();
+        std::vector<std::unique_ptr<MaVarS>> records;
+        for (const auto& v : sources)
+            records.push_back(
+                MaPat::MadeVarRecord(*v, together.GetVarCount() + int(records.size()), v->IsAutomatic() ? next++ : 0));
+        together.AppendVars(std::move(records));
+        ASSERT_EQ(one.GetVarCount(), together.GetVarCount()) << t;
+        for (int i = 0; i < one.GetVarCount(); ++i)
+            EXPECT_EQ(one.GetVarText(i), together.GetVarText(i)) << t << " " << i;
+        EXPECT_EQ(one.NextAutoVarNumber(), together.NextAutoVarNumber()) << t;
+    }
+}
+
 // The cached maximum against the plain scan over random adds, renames,
 // appends and removals of whole tables.
 TEST(MaPat, AddVarSCacheMatchesTheScan)
