@@ -19,6 +19,7 @@
 
 #include "conversion/DigitMatch.h"
 #include "conversion/PatternExport.h"
+#include "geometry/FlatTable.h"
 #include "pattern/MaPatLoadParts.h"
 #include "pattern/MaVertLinker.h"
 #include "platform/Exceptions.h"
@@ -59,60 +60,56 @@ template <typename F> void ForBlocks(int n, int blocks, F f)
 }
 
 // The points of each key: one chain per key through the points, its head
-// in an open-addressed table of the distinct keys (no allocation per key or
-// point, which a map of lists makes a million times over a large model).
+// in a table of the distinct keys (no allocation per key or point, which a
+// map of lists makes a million times over a large model).
 template <typename Key, typename Hash> class KeyChains {
 public:
     // Room for points keys: the tables never grow while they are filled.
     explicit KeyChains(size_t points) : m_next(points, -1)
     {
-        size_t size = 16;
-        while (size < 2 * points)
-            size *= 2;
-        m_slots.assign(size, -1);
+        m_ids.Reset(points);
         m_keys.reserve(points);
         m_heads.reserve(points);
     }
 
     void Add(const Key& key, int point)
     {
-        size_t s = Slot(key);
-        if (m_slots[s] < 0) {
-            m_slots[s] = int(m_keys.size());
+        IndexSlot& s = m_ids.Probe(HashOf(key), Matches(key));
+        if (!s.Used()) {
+            s.at = uint32_t(m_keys.size());
+            m_ids.Added();
             m_keys.push_back(key);
             m_heads.push_back(-1);
         }
-        const size_t id = size_t(m_slots[s]);
-        m_next[size_t(point)] = m_heads[id];
-        m_heads[id] = point;
+        m_next[size_t(point)] = m_heads[s.at];
+        m_heads[s.at] = point;
     }
 
     // Calls f with each point of the key (latest added first).
     template <typename F> void ForEach(const Key& key, F f) const
     {
-        const int id = m_slots[Slot(key)];
-        if (id < 0)
+        const IndexSlot* s = m_ids.Find(HashOf(key), Matches(key));
+        if (!s)
             return;
-        for (int p = m_heads[size_t(id)]; p >= 0; p = m_next[size_t(p)])
+        for (int p = m_heads[s->at]; p >= 0; p = m_next[size_t(p)])
             f(p);
     }
 
 private:
-    // The slot of the key, or the empty slot where it would go.
-    size_t Slot(const Key& key) const
+    static uint64_t HashOf(const Key& key)
     {
         uint64_t h = Hash()(key);
         h ^= h >> 32;
         h *= 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-        const size_t mask = m_slots.size() - 1;
-        size_t s = size_t(h) & mask;
-        while (m_slots[s] >= 0 && !(m_keys[size_t(m_slots[s])] == key))
-            s = (s + 1) & mask;
-        return s;
+        return h ^ (h >> 29);
+    }
+    auto Matches(const Key& key) const
+    {
+        return [this, &key](const IndexSlot& s) { return m_keys[s.at] == key; };
     }
 
-    std::vector<int> m_slots;
+    // Each key's position in m_keys and m_heads.
+    FlatTable<IndexSlot> m_ids;
     std::vector<Key> m_keys;
     std::vector<int> m_heads;
     std::vector<int> m_next;

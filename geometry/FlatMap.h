@@ -1,13 +1,14 @@
-// An open-addressed hash map for the indexes over a part's lists: one flat
-// array of slots at most half full, so a lookup touches one or two cache
-// lines and adding allocates only when the table doubles. Hash gives the
-// key's 64-bit hash; the map spreads it over the table itself.
+// A hash map for the indexes over a part's lists, its key and value held in
+// the slots of the one table (FlatTable). Hash gives the key's 64-bit hash;
+// the map spreads it over the table itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "geometry/FlatTable.h"
 
 // Every bit of h mixed into every bit of the result, so that the low bits a
 // table uses differ also for keys that differ only in high bits (points on
@@ -26,60 +27,46 @@ public:
     // The value of key; null when absent.
     const V* Find(const K& key) const
     {
-        if (m_count == 0)
-            return nullptr;
-        const Slot& slot = m_slots[Probe(key)];
-        return slot.used ? &slot.value : nullptr;
+        const Slot* slot = m_table.Find(HashOf(key), Matches(key));
+        return slot ? &slot->value : nullptr;
     }
 
     // The value of key, set to value first when key is new; second tells
     // whether it was.
     std::pair<V*, bool> TryEmplace(const K& key, const V& value)
     {
-        Reserve(m_count + 1);
-        Slot& slot = m_slots[Probe(key)];
+        Reserve(m_table.Size() + 1);
+        Slot& slot = m_table.Probe(HashOf(key), Matches(key));
         if (slot.used)
             return {&slot.value, false};
         slot = Slot{key, value, true};
-        ++m_count;
+        m_table.Added();
         return {&slot.value, true};
     }
 
     // Room for n keys without growing.
     void Reserve(size_t n)
     {
-        if (2 * n <= m_slots.size())
-            return;
-        size_t want = 16;
-        while (want < 2 * n)
-            want *= 2;
-        std::vector<Slot> old(want);
-        old.swap(m_slots);
-        for (const Slot& slot : old)
-            if (slot.used)
-                m_slots[Probe(slot.key)] = slot;
+        m_table.Reserve(n, [](const Slot& s) { return HashOf(s.key); });
     }
 
-    size_t Size() const { return m_count; }
+    size_t Size() const { return m_table.Size(); }
 
 private:
     struct Slot {
         K key{};
         V value{};
         bool used = false;
+        bool Used() const { return used; }
     };
 
-    // The slot holding key, or the empty slot where it belongs.
-    size_t Probe(const K& key) const
+    static uint64_t HashOf(const K& key) { return SpreadHash64(uint64_t(Hash{}(key))); }
+    static auto Matches(const K& key)
     {
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = SpreadHash64(uint64_t(Hash{}(key))) & mask;; i = (i + 1) & mask)
-            if (!m_slots[i].used || m_slots[i].key == key)
-                return i;
+        return [&key](const Slot& s) { return s.key == key; };
     }
 
-    std::vector<Slot> m_slots;
-    size_t m_count = 0;
+    FlatTable<Slot> m_table;
 };
 
 struct IdentityHash64 {

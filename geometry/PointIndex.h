@@ -152,9 +152,9 @@ private:
 
 // Every index of each exact position in ascending order (equality as above),
 // for the searches that answer the lowest or the highest index at or above a
-// window start. Open addressing over one flat array of 32-byte slots at most
-// half full (key, lowest index, list of the later ones); Prefetch starts
-// loading a position's slot ahead of its lookup.
+// window start. Each position takes a 32-byte slot of the table (key,
+// lowest index, list of the later ones); Prefetch starts loading a
+// position's slot ahead of its lookup.
 template <typename Pt> class AscendingIndex {
     using Key = decltype(point_index::KeyOf(Pt{}));
     static constexpr size_t N = std::tuple_size_v<Key>;
@@ -163,15 +163,15 @@ public:
     // Takes in data[from..to), indices above every one taken so far.
     void Append(const Pt* data, int from, int to)
     {
-        Reserve(m_count + size_t(to - from));
+        m_table.Reserve(m_table.Size() + size_t(to - from), [](const Slot& s) { return HashOf(s.key); });
         for (int i = from; i < to; ++i) {
             Key k = point_index::KeyOf(data[i]);
             if (!point_index::Normalize<N>(k))
                 continue;
-            Slot& slot = m_slots[Probe(k)];
-            if (slot.first < 0) {
+            Slot& slot = m_table.Probe(HashOf(k), Matches(k));
+            if (!slot.Used()) {
                 slot = Slot{k, i, -1};
-                ++m_count;
+                m_table.Added();
                 continue;
             }
             if (slot.more < 0) {
@@ -211,61 +211,41 @@ public:
     void Prefetch(const Pt& p) const
     {
         Key k = point_index::KeyOf(p);
-        if (m_slots.empty() || !point_index::Normalize<N>(k))
+        if (!point_index::Normalize<N>(k))
             return;
-        __builtin_prefetch(&m_slots[Home(k)]);
+        if (const Slot* home = m_table.Home(HashOf(k)))
+            __builtin_prefetch(home);
     }
 
 private:
-    // first < 0: an empty slot. more: the position's list of later
-    // indices in m_more, -1 when none.
+    // first < 0: a free slot. more: the position's list of later indices
+    // in m_more, -1 when none.
     struct Slot {
         Key key{};
         int first = -1;
         int more = -1;
+        bool Used() const { return first >= 0; }
     };
 
     const Slot* Lookup(const Pt& p) const
     {
         Key k = point_index::KeyOf(p);
-        if (m_count == 0 || !point_index::Normalize<N>(k))
+        if (!point_index::Normalize<N>(k))
             return nullptr;
-        const Slot& slot = m_slots[Probe(k)];
-        return slot.first >= 0 ? &slot : nullptr;
+        return m_table.Find(HashOf(k), Matches(k));
     }
 
-    size_t Home(const Key& k) const
+    static uint64_t HashOf(const Key& k)
     {
         uint64_t h = uint64_t(point_index::KeyHash<N>{}(k)) * 0x9E3779B97F4A7C15ull;
-        return size_t(h ^ (h >> 32)) & (m_slots.size() - 1);
+        return h ^ (h >> 32);
     }
-
-    // The slot holding k, or the empty slot where it belongs.
-    size_t Probe(const Key& k) const
+    static auto Matches(const Key& k)
     {
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = Home(k);; i = (i + 1) & mask)
-            if (m_slots[i].first < 0 || m_slots[i].key == k)
-                return i;
+        return [&k](const Slot& s) { return s.key == k; };
     }
 
-    // Room for n positions without growing.
-    void Reserve(size_t n)
-    {
-        if (2 * n <= m_slots.size())
-            return;
-        size_t want = 16;
-        while (want < 2 * n)
-            want *= 2;
-        std::vector<Slot> old(want);
-        old.swap(m_slots);
-        for (const Slot& slot : old)
-            if (slot.first >= 0)
-                m_slots[Probe(slot.key)] = slot;
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_count = 0;
+    FlatTable<Slot> m_table;
     std::vector<std::vector<int>> m_more;
 };
 
@@ -282,8 +262,7 @@ public:
     // Room for n values without growing.
     void Reserve(size_t n)
     {
-        if (2 * n > m_slots.size())
-            Grow(n);
+        m_table.Reserve(n, [](const TaggedIndexSlot& s) { return s.tag; });
     }
 
     int Add(std::vector<Pt>& list, const Pt& p)
@@ -300,8 +279,10 @@ public:
     void Prefetch(const Pt& p) const
     {
         Key k = point_index::KeyOf(p);
-        if (!m_slots.empty() && point_index::Normalize<N>(k))
-            __builtin_prefetch(&m_slots[Tag(k) & (m_slots.size() - 1)]);
+        if (!point_index::Normalize<N>(k))
+            return;
+        if (const TaggedIndexSlot* home = m_table.Home(Tag(k)))
+            __builtin_prefetch(home);
     }
 
     // The same for a list kept in data[0..count) with room behind it: a new
@@ -317,29 +298,20 @@ public:
     }
 
 private:
-    struct Slot {
-        int at = -1;
-        uint32_t tag = 0;
-    };
-
     template <typename At, typename Append> int Insert(const Pt& p, At at, Append append)
     {
         Key k = point_index::KeyOf(p);
         if (!point_index::Normalize<N>(k))
             return append();
-        Reserve(m_count + 1);
+        Reserve(m_table.Size() + 1);
         const uint32_t tag = Tag(k);
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = tag & mask;; i = (i + 1) & mask) {
-            Slot& s = m_slots[i];
-            if (s.at < 0) {
-                s = Slot{append(), tag};
-                ++m_count;
-                return s.at;
-            }
-            if (s.tag == tag && point_index::KeyOf(at(size_t(s.at))) == k)
-                return s.at;
+        TaggedIndexSlot& s =
+            m_table.Probe(tag, [&](const TaggedIndexSlot& s) { return s.tag == tag && point_index::KeyOf(at(size_t(s.at))) == k; });
+        if (!s.Used()) {
+            s = TaggedIndexSlot{uint32_t(append()), tag};
+            m_table.Added();
         }
+        return int(s.at);
     }
 
     static uint32_t Tag(const Key& k)
@@ -348,24 +320,5 @@ private:
         return uint32_t(h ^ (h >> 32));
     }
 
-    // Entries are rehashed by their tags alone.
-    void Grow(size_t n)
-    {
-        size_t want = 16;
-        while (want < 2 * n)
-            want *= 2;
-        std::vector<Slot> old(want);
-        old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot& s : old)
-            if (s.at >= 0) {
-                size_t i = s.tag & mask;
-                while (m_slots[i].at >= 0)
-                    i = (i + 1) & mask;
-                m_slots[i] = s;
-            }
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_count = 0;
+    FlatTable<TaggedIndexSlot> m_table;
 };

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/FlatTable.h"
 #include "geometry/PointIndex.h"
 
 namespace windowed_merge {
@@ -63,30 +64,23 @@ inline bool DoubleKeyOf(const Vector3<double>& p, DoubleKey& key)
     return true;
 }
 
-// Groups count entries in index order with an open-addressed table of
-// their positions, placed by hashOf(entry): the first entry of each key is
-// its own group, a later one that is the same (same(seen, entry)) takes
-// the first one's.
+// Groups count entries in index order with a table of their positions,
+// placed by hashOf(entry): the first entry of each key is its own group, a
+// later one that is the same (same(seen, entry)) takes the first one's.
 template <typename Entry, typename HashOfEntry, typename Same>
-void GroupPartition(const Entry* entries, size_t count, std::vector<uint32_t>& table, uint32_t* group, const HashOfEntry& hashOf,
+void GroupPartition(const Entry* entries, size_t count, FlatTable<IndexSlot>& table, uint32_t* group, const HashOfEntry& hashOf,
                     const Same& same)
 {
-    size_t size = 16;
-    while (size < 2 * count)
-        size *= 2;
-    table.assign(size, 0);
-    const size_t mask = size - 1;
+    table.Reset(count);
     for (size_t e = 0; e < count; ++e) {
-        for (size_t s = hashOf(entries[e]) & mask;; s = (s + 1) & mask) {
-            if (table[s] == 0) {
-                table[s] = uint32_t(e + 1);
-                group[entries[e].index] = entries[e].index;
-                break;
-            }
-            if (same(entries[table[s] - 1], entries[e])) {
-                group[entries[e].index] = entries[table[s] - 1].index;
-                break;
-            }
+        const Entry& entry = entries[e];
+        IndexSlot& s = table.Probe(hashOf(entry), [&](const IndexSlot& s) { return same(entries[s.at], entry); });
+        if (s.Used()) {
+            group[entry.index] = entries[s.at].index;
+        } else {
+            s.at = uint32_t(e);
+            table.Added();
+            group[entry.index] = entry.index;
         }
     }
 }
@@ -245,7 +239,7 @@ void EqualGroupsInto(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
 #pragma omp master
         entries.reset(new Entry[parts.LayOut(threads, passEntries)]);
 #pragma omp barrier
-        std::vector<uint32_t> table;
+        FlatTable<IndexSlot> table;
         for (size_t pass = 0; pass + 1 < passes.size(); ++pass) {
             const size_t from = passes[pass], to = passes[pass + 1], base = starts[from];
             for (uint32_t i = lo; i < hi; ++i) {
@@ -309,7 +303,7 @@ void EqualGroupsLean(uint32_t n, const KeyAt& keyAt, uint32_t* group, size_t pas
 #pragma omp master
         entries.reset(new Entry[parts.LayOut(threads, passEntries)]);
 #pragma omp barrier
-        std::vector<uint32_t> table;
+        FlatTable<IndexSlot> table;
         for (size_t pass = 0; pass + 1 < parts.passes.size(); ++pass) {
             const size_t from = parts.passes[pass], to = parts.passes[pass + 1], base = parts.starts[from];
             for (uint32_t i = lo; i < hi; ++i) {

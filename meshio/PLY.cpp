@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -1121,26 +1120,22 @@ template <typename ValueAt> std::vector<uint32_t> EqualValues(size_t n, const Va
     if (n >= windowed_merge::kParallelFrom)
         return windowed_merge::EqualGroups<DoubleKey>(uint32_t(n), keyAt);
     std::vector<uint32_t> group(n);
-    constexpr uint32_t kEmpty = UINT32_MAX;
-    // More than twice as many slots as values: a search always ends.
-    const size_t mask = std::bit_ceil(2 * n + 1) - 1;
-    std::vector<uint32_t> table(mask + 1, kEmpty);
+    FlatTable<IndexSlot> table;
+    table.Reset(n);
     DoubleKey key{}, seen{};
     for (uint32_t i = 0; i < uint32_t(n); ++i) {
         group[i] = i;
         if (!keyAt(i, key))
             continue;
-        for (size_t s = windowed_merge::HashOf(key) & mask;; s = (s + 1) & mask) {
-            const uint32_t first = table[s];
-            if (first == kEmpty) {
-                table[s] = i;
-                break;
-            }
-            keyAt(first, seen);
-            if (windowed_merge::SameKey(key, seen)) {
-                group[i] = first;
-                break;
-            }
+        IndexSlot& s = table.Probe(windowed_merge::HashOf(key), [&](const IndexSlot& s) {
+            keyAt(s.at, seen);
+            return windowed_merge::SameKey(key, seen);
+        });
+        if (s.Used()) {
+            group[i] = s.at;
+        } else {
+            s.at = i;
+            table.Added();
         }
     }
     return group;

@@ -72,7 +72,7 @@ void PackedOutlines::StartList()
 
 void PackedOutlines::Finish()
 {
-    m_slots = std::vector<uint32_t>();
+    m_index.Release();
     if (m_lists.empty())
         return;
     PackedList& l = m_lists.back();
@@ -117,37 +117,24 @@ void PackedOutlines::AddRecord(const PLF_Rec& rec)
 uint32_t PackedOutlines::IndexOf(const Vector4<double>& p)
 {
     Double4List& points = m_lists.back().points;
-    // Kept at most half full.
-    if (2 * (points.size() + 1) > m_slots.size())
-        GrowSlots();
-    const size_t mask = m_slots.size() - 1;
-    for (size_t s = HashBits(p) & mask;; s = (s + 1) & mask) {
-        if (m_slots[s] == 0) {
-            points.push_back(p);
-            m_slots[s] = uint32_t(points.size());
-            return uint32_t(points.size() - 1);
-        }
-        if (SameBits(points[m_slots[s] - 1], p))
-            return m_slots[s] - 1;
+    if (!m_index.Fits(points.size() + 1))
+        Reindex();
+    IndexSlot& s = m_index.Probe(HashBits(p), [&points, &p](const IndexSlot& s) { return SameBits(points[s.at], p); });
+    if (!s.Used()) {
+        s.at = uint32_t(points.size());
+        m_index.Added();
+        points.push_back(p);
     }
+    return s.at;
 }
 
-void PackedOutlines::GrowSlots()
+void PackedOutlines::Reindex()
 {
-    const Double4List& points = m_lists.back().points;
     // Points appended without the search count too.
-    size_t size = std::max<size_t>(64, 2 * m_slots.size());
-    while (size < 2 * (points.size() + 1))
-        size *= 2;
-    std::vector<uint32_t> slots(size, 0);
-    const size_t mask = slots.size() - 1;
-    for (size_t i = 0; i < points.size(); ++i) {
-        size_t s = HashBits(points[i]) & mask;
-        while (slots[s] != 0)
-            s = (s + 1) & mask;
-        slots[s] = uint32_t(i + 1);
-    }
-    m_slots = std::move(slots);
+    const Double4List& points = m_lists.back().points;
+    m_index.Reset(points.size() + 1);
+    for (size_t i = 0; i < points.size(); ++i)
+        m_index.Place(HashBits(points[i]), IndexSlot{uint32_t(i)});
 }
 
 bool operator==(const PackedOutlines& packed, const PLF_Sets& sets)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/FlatTable.h"
 #include "geometry/PLF.h"
 
 class PackedOutlines {
@@ -51,11 +52,11 @@ private:
     };
     // The index of p in the last list's points, added when new.
     uint32_t IndexOf(const Vector4<double>& p);
-    void GrowSlots();
+    void Reindex();
 
     std::vector<PackedList> m_lists;
-    // Open-addressed point search of the list being built (indices + 1, 0 free).
-    std::vector<uint32_t> m_slots;
+    // The point search of the list being built: positions in its points.
+    FlatTable<IndexSlot> m_index;
 };
 
 // Record for record, bit for bit (a NaN equals the same NaN).

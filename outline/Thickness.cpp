@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "geometry/FlatTable.h"
 #include "outline/OutlineSets.h"
 
 namespace {
@@ -31,37 +32,37 @@ uint64_t SegmentHash(const Vector3<double>& a, const Vector3<double>& b)
     return h;
 }
 
-// The directed segments p[i-1] -> p[i] of a point list by their hash, as
-// indices i in an open-addressed table; segments with a NaN are left out
-// (no point equals them, so their reverse never occurs).
+// The directed segments p[i-1] -> p[i] of a point list, as indices i in a
+// table placed by their hash; segments with a NaN are left out (no point
+// equals them, so their reverse never occurs).
 class DirectedSegments {
+    // The test of a slot for the segment a -> b.
+    auto Matches(const Vector3<double>& a, const Vector3<double>& b) const
+    {
+        return [this, &a, &b](const IndexSlot& s) { return Same3(m_p[s.at - 1], a) && Same3(m_p[s.at], b); };
+    }
+
 public:
     explicit DirectedSegments(const Vector3List& p) : m_p(p)
     {
-        size_t size = 16;
-        while (size < 2 * p.size())
-            size *= 2;
-        m_slots.assign(size, 0);
+        m_table.Reset(p.size());
         for (size_t i = 1; i < p.size(); ++i)
-            if (!HasNaN(p[i - 1]) && !HasNaN(p[i]))
-                m_slots[Probe(p[i - 1], p[i])] = uint32_t(i);
+            if (!HasNaN(p[i - 1]) && !HasNaN(p[i])) {
+                IndexSlot& s = m_table.Probe(SegmentHash(p[i - 1], p[i]), Matches(p[i - 1], p[i]));
+                if (!s.Used()) {
+                    s.at = uint32_t(i);
+                    m_table.Added();
+                }
+            }
     }
-    bool Contains(const Vector3<double>& a, const Vector3<double>& b) const { return m_slots[Probe(a, b)] != 0; }
+    bool Contains(const Vector3<double>& a, const Vector3<double>& b) const
+    {
+        return m_table.Find(SegmentHash(a, b), Matches(a, b)) != nullptr;
+    }
 
 private:
-    // The slot holding a -> b, or the empty slot (0) where it belongs.
-    size_t Probe(const Vector3<double>& a, const Vector3<double>& b) const
-    {
-        const size_t mask = m_slots.size() - 1;
-        for (size_t k = size_t(SegmentHash(a, b)) & mask;; k = (k + 1) & mask) {
-            const uint32_t i = m_slots[k];
-            if (i == 0 || (Same3(m_p[i - 1], a) && Same3(m_p[i], b)))
-                return k;
-        }
-    }
-
     const Vector3List& m_p;
-    std::vector<uint32_t> m_slots;
+    FlatTable<IndexSlot> m_table;
 };
 
 // The common z of every point, when there is one.

@@ -295,38 +295,28 @@ bool MaPat::RemapVertexRefs(const CArray<int, int>& map)
 namespace {
 
 // The first kept record at each (component, exact point): positions in the
-// kept list, the keys read from the records there (a table of ints where
-// the keys themselves would take eight times the room), probed as FlatMap
-// probes.
+// kept list, the keys read from the records there.
 class FirstAtKey {
 public:
-    FirstAtKey(const std::vector<std::unique_ptr<MaVert>>& kept, size_t count) : m_kept(kept)
-    {
-        size_t size = 16;
-        while (size < 2 * count)
-            size *= 2;
-        m_slots.assign(size, -1);
-    }
+    FirstAtKey(const std::vector<std::unique_ptr<MaVert>>& kept, size_t count) : m_kept(kept) { m_table.Reset(count); }
     // The position of the first record of the key; -1, the key noted as
     // at's, when there is none yet.
     int FindOrAdd(const SameKey& key, int at)
     {
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = SpreadHash64(SameKeyHash()(key)) & mask;; i = (i + 1) & mask) {
-            const int k = m_slots[i];
-            if (k < 0) {
-                m_slots[i] = at;
-                return -1;
-            }
-            const MaVert& v = *m_kept[size_t(k)];
-            if (SameKey{v.GetComp(), v.GetPosition()} == key)
-                return k;
-        }
+        IndexSlot& s = m_table.Probe(SpreadHash64(SameKeyHash()(key)), [this, &key](const IndexSlot& s) {
+            const MaVert& v = *m_kept[s.at];
+            return SameKey{v.GetComp(), v.GetPosition()} == key;
+        });
+        if (s.Used())
+            return int(s.at);
+        s.at = uint32_t(at);
+        m_table.Added();
+        return -1;
     }
 
 private:
     const std::vector<std::unique_ptr<MaVert>>& m_kept;
-    std::vector<int> m_slots;
+    FlatTable<IndexSlot> m_table;
 };
 
 // The vertices with their references set, those of one component at one
