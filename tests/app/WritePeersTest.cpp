@@ -237,7 +237,7 @@ enum Peer : unsigned {
     AssimpFirstVolume = 256,
 };
 
-enum Road : unsigned { MeshRoad = 1, DrawingRoad = 2 };
+enum PeerRoad : unsigned { MeshRoad = 1, DrawingRoad = 2 };
 
 // A write the program refuses by design; the table expects the refusal.
 enum Refusal {
@@ -246,7 +246,7 @@ enum Refusal {
     OnDrawingRoad, // the parts writers have no STL writer
 };
 
-struct Format {
+struct PeerFormat {
     const wchar_t* ext;
     unsigned roads;
     unsigned peers;
@@ -255,7 +255,7 @@ struct Format {
 // No other maker's program here reads mqo, dqv, ew7, efk, tvk, tvr or efw:
 // the program's own readers alone judge the first four, and only that the
 // last three are written.
-const Format kFormats[] = {
+const PeerFormat kPeerFormats[] = {
     {L"obj", MeshRoad | DrawingRoad, Assimp | Own},
     {L"eqa", MeshRoad | DrawingRoad, AssimpAsObj | Own},
     {L"ply", MeshRoad | DrawingRoad, Assimp | Own},
@@ -299,7 +299,7 @@ std::string XmlLint(const std::vector<std::string>& files, const std::string& sc
 }
 
 // The schema (empty: none) each xmllint peer of the format judges by.
-std::vector<std::string> XmlSchemas(const Format& format)
+std::vector<std::string> XmlSchemas(const PeerFormat& format)
 {
     std::vector<std::string> schemas;
     if (format.peers & X3dSchema)
@@ -349,7 +349,7 @@ std::string AssimpRead(const std::string& file, bool asObj, const Figures& expec
 
 // Every failure of the peers of the format on the file, one a line
 // (xmllint's apart: see XmlLint).
-std::string Judge(const std::wstring& path, const Format& format, const ModelCase& model, const d3D_PgonsA& written)
+std::string Judge(const std::wstring& path, const PeerFormat& format, const ModelCase& model, const d3D_PgonsA& written)
 {
     const Figures expected = ModelFigures(written);
     const std::string file = ToSysPath(path);
@@ -382,7 +382,7 @@ protected:
     // Writes every model through the road in each format of the road and
     // has the format's peers read the file; xmllint reads the files of each
     // schema at the end.
-    void WriteAndJudge(Road road)
+    void WriteAndJudge(PeerRoad road)
     {
         std::map<std::string, std::vector<std::string>> bySchema;
         for (const ModelCase& m : kModels) {
@@ -390,7 +390,7 @@ protected:
             const std::wstring folder = m_env.Wide("/" + std::to_string(&m - kModels));
             ASSERT_TRUE(CreateFolders(folder));
             const d3D_PgonsA model = m.make(folder);
-            for (const Format& format : kFormats) {
+            for (const PeerFormat& format : kPeerFormats) {
                 if (!(format.roads & road))
                     continue;
                 SCOPED_TRACE(WideToUtf8(format.ext));
@@ -411,7 +411,7 @@ protected:
             EXPECT_EQ("", XmlLint(files, schema)) << "xmllint " << schema;
     }
 
-    static bool Write(Road road, const d3D_PgonsA& model, const std::wstring& path)
+    static bool Write(PeerRoad road, const d3D_PgonsA& model, const std::wstring& path)
     {
         if (road == MeshRoad)
             return GonsA_Save(To_Triangulate(GonsA::GonsA_Pgons(model)), path);

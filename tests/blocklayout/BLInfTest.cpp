@@ -5,6 +5,7 @@
 
 #include "tests/blocklayout/StoredBytes.h"
 #include "blocklayout/BLInf.h"
+#include "tests/blocklayout/LayoutBuilders.h"
 #include "draw2d/FileInf.h"
 #include "draw2d/Layer.h"
 #include "tests/common/AppSetting.h"
@@ -23,13 +24,7 @@ struct CountedPart : DaverErf {
     int* m_deaths;
 };
 
-std::unique_ptr<DaverErf> Part(SHORT colour, const wchar_t* shape = L"0123")
-{
-    auto part = std::make_unique<DaverErf>();
-    part->SetColor(colour);
-    part->SetShape(shape);
-    return part;
-}
+using layouttest::ColouredPart;
 
 } // namespace
 
@@ -44,7 +39,7 @@ TEST(BLInf, ReplacedRecordsAreDeletedAndOwnedByTheList)
         EXPECT_EQ(1, deaths) << "the replaced record is deleted";
         list.SetPartAt(1, std::make_unique<CountedPart>(&deaths));
         EXPECT_EQ(1, deaths) << "a null entry replaced deletes nothing";
-        EXPECT_THROW(list.SetPartAt(2, Part(3)), CInvalidArgException);
+        EXPECT_THROW(list.SetPartAt(2, ColouredPart(3)), CInvalidArgException);
         EXPECT_EQ(2, list.GetPartCount());
         list.SetPartAtGrow(4, std::make_unique<CountedPart>(&deaths));
         EXPECT_EQ(5, list.GetPartCount());
@@ -58,7 +53,7 @@ TEST(BLInf, ReplacedRecordsAreDeletedAndOwnedByTheList)
 TEST(BLInf, CopiesAreDeep)
 {
     BLInf list;
-    list.AddPart(Part(3));
+    list.AddPart(ColouredPart(3));
     list.AddPart(nullptr);
     BLInf copy(list);
     ASSERT_EQ(2, copy.GetPartCount());
@@ -68,7 +63,7 @@ TEST(BLInf, CopiesAreDeep)
     EXPECT_EQ(3, list.GetPart(0)->GetColor());
 
     BLInf assigned;
-    assigned.AddPart(Part(5));
+    assigned.AddPart(ColouredPart(5));
     assigned = copy;
     EXPECT_EQ(9, assigned.GetPart(0)->GetColor());
     EXPECT_NE(copy.GetPart(0), assigned.GetPart(0));
@@ -78,14 +73,14 @@ TEST(BLInf, LookupsSkipNullEntriesAndIndicesOutOfRange)
 {
     BLInf list;
     EXPECT_EQ(0, list.CountPartsOfColour(3));
-    list.AddPart(Part(3));
+    list.AddPart(ColouredPart(3));
     list.AddPart(nullptr);
-    list.AddPart(Part(3));
-    list.AddPart(Part(240));
-    auto head = Part(7);
+    list.AddPart(ColouredPart(3));
+    list.AddPart(ColouredPart(240));
+    auto head = ColouredPart(7);
     head->SetCompoundId(4);
     list.AddPart(std::move(head));
-    auto member = Part(7);
+    auto member = ColouredPart(7);
     member->SetCompoundNo(4);
     list.AddPart(std::move(member));
 
@@ -113,12 +108,12 @@ TEST(BLInf, LookupsSkipNullEntriesAndIndicesOutOfRange)
 TEST(BLInf, RowsReadBackUnderTheirTitleRow)
 {
     BLInf list;
-    auto first = Part(3, L"0034BASE");
+    auto first = ColouredPart(3, L"0034BASE");
     first->SetPartNo(1);
     first->SetPlace1(0, 2);
     list.AddPart(std::move(first));
     list.AddPart(nullptr);
-    auto second = Part(12, L"A05");
+    auto second = ColouredPart(12, L"A05");
     second->SetName(L"台石");
     list.AddPart(std::move(second));
 
@@ -158,9 +153,9 @@ CString HeaderLine(const wchar_t* version, int lineCount)
 BLInf ThreeEntries()
 {
     BLInf list;
-    list.AddPart(Part(3, L"0101"));
+    list.AddPart(ColouredPart(3, L"0101"));
     list.AddPart(nullptr);
-    list.AddPart(Part(5, L"0202"));
+    list.AddPart(ColouredPart(5, L"0202"));
     return list;
 }
 
@@ -298,7 +293,7 @@ TEST(BLInf, DisplayDataOfShownPartsAndWithLinksOfIncompleteOnes)
         AppSetting link(L"BlockLay\\2006_08_16", L"Link", c.link);
         BLInf list;
         for (const auto& r : records) {
-            auto part = Part(r.colour);
+            auto part = ColouredPart(r.colour);
             part->SetCompoundNo(0);
             part->SetPlace1(-1, r.place1Vertex);
             part->SetPlace2(-1, 0);

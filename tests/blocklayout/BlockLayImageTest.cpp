@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr int kW = 160;
-constexpr int kH = 240;
+constexpr int kImageWidth = 160;
+constexpr int kImageHeight = 240;
 
 class LayoutImageTest : public SettingsFixture {
 protected:
     void SetUp() override
     {
         SettingsFixture::SetUp();
-        Profile(KAVO_ProfileName()).WritePointXY(L"BlockLay", L"EMFImageSize", CPoint(kW, kH));
+        Profile(KAVO_ProfileName()).WritePointXY(L"BlockLay", L"EMFImageSize", CPoint(kImageWidth, kImageHeight));
     }
 
     // A flat square of side 1000 at the origin, in colour 1; no site.
@@ -61,8 +61,8 @@ protected:
         Box2 projected;
         e.ProjectBox(box.min, box.max, projected);
         Map2D map;
-        map.SetRects(0, kH, kW, 0, projected.minX, projected.minY, projected.maxX, projected.maxY);
-        RECT r{kW, kH, -1, -1};
+        map.SetRects(0, kImageHeight, kImageWidth, 0, projected.minX, projected.minY, projected.maxX, projected.maxY);
+        RECT r{kImageWidth, kImageHeight, -1, -1};
         for (const P3& p : {P3(0, 0, 0), P3(1000, 0, 0), P3(1000, 1000, 0), P3(0, 1000, 0)}) {
             const P3 v = e.ProjectRow(p);
             const POINT d = map.ToDevice(v.x, v.z);
@@ -79,19 +79,19 @@ protected:
     static RECT DrawnBox(const std::wstring& path, int* count)
     {
         MemoryDC picture;
-        EXPECT_EQ(1, picture.Create(kW, kH, 32));
+        EXPECT_EQ(1, picture.Create(kImageWidth, kImageHeight, 32));
         CDC* dc = picture.GetCDC();
-        const RECT whole{0, 0, kW, kH};
+        const RECT whole{0, 0, kImageWidth, kImageHeight};
         dc->FillSolidRect(&whole, RGB(255, 255, 255));
         HENHMETAFILE emf = GetEnhMetaFileW(path.c_str());
         EXPECT_NE(nullptr, emf);
-        const RECT all{0, 0, kW, kH};
+        const RECT all{0, 0, kImageWidth, kImageHeight};
         PlayEnhMetaFile(dc->GetSafeHdc(), emf, &all);
         DeleteEnhMetaFile(emf);
-        RECT r{kW, kH, -1, -1};
+        RECT r{kImageWidth, kImageHeight, -1, -1};
         *count = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < kImageHeight; ++y)
+            for (int x = 0; x < kImageWidth; ++x)
                 if ((dc->GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
                     ++*count;
                     r.left = std::min<LONG>(r.left, x);
@@ -125,8 +125,8 @@ TEST_F(LayoutImageTest, BothKindsGiveTheConfiguredBoundsAndThePictureOfTheRaised
         DeleteEnhMetaFile(emf);
         EXPECT_EQ(0, header.rclBounds.left);
         EXPECT_EQ(0, header.rclBounds.top);
-        EXPECT_EQ(kW, header.rclBounds.right + 1);
-        EXPECT_EQ(kH, header.rclBounds.bottom + 1);
+        EXPECT_EQ(kImageWidth, header.rclBounds.right + 1);
+        EXPECT_EQ(kImageHeight, header.rclBounds.bottom + 1);
 
         int count = 0;
         const RECT drawn = DrawnBox(path, &count);
@@ -134,7 +134,7 @@ TEST_F(LayoutImageTest, BothKindsGiveTheConfiguredBoundsAndThePictureOfTheRaised
         // The picture lies inside the image, where the raised box puts the
         // square rather than where the flat box would.
         EXPECT_GE(drawn.left, 0);
-        EXPECT_LT(drawn.bottom, kH);
+        EXPECT_LT(drawn.bottom, kImageHeight);
         const auto middle = [](const RECT& r) { return (r.top + r.bottom) / 2.0; };
         EXPECT_LT(std::abs(middle(drawn) - middle(raised)), std::abs(middle(drawn) - middle(flat)))
             << middle(drawn) << " raised " << middle(raised) << " flat " << middle(flat);

@@ -6,18 +6,13 @@
 #include "blocklayout/BlockLay.h"
 #include "blocklayout/BlockLayer.h"
 #include "draw2d/Color16.h"
+#include "tests/blocklayout/LayoutBuilders.h"
 #include "platform/Utf8.h"
 #include "tests/common/MessageBoxRecorder.h"
 
 namespace {
 
-std::unique_ptr<DaverErf> Part(SHORT colour)
-{
-    auto part = std::make_unique<DaverErf>();
-    part->SetColor(colour);
-    part->SetShape(L"0123");
-    return part;
-}
+using layouttest::ColouredPart;
 
 constexpr int kRed = 5;
 
@@ -47,9 +42,9 @@ TEST(BlockLayer, NamedLayersOfAFreshTable)
 TEST(BlockLayer, OnlyUsedColoursStayOff)
 {
     BlockLay layout;
-    layout.AddPart(Part(kRed));
+    layout.AddPart(ColouredPart(kRed));
     layout.AddPart(nullptr);
-    layout.AddPart(Part(kRed));
+    layout.AddPart(ColouredPart(kRed));
     BlockLyL layers;
     layers.Bind(nullptr, &layout);
     for (int colour = 0; colour < 32; ++colour)

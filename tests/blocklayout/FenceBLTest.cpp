@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::wstring kHeaderLine = L"CInf_U2 FenceBL 1.1     0       2       管理情報" + std::wstring(18, L' ') + L"\r\n";
+const std::wstring kFenceHeaderLine = L"CInf_U2 FenceBL 1.1     0       2       管理情報" + std::wstring(18, L' ') + L"\r\n";
 const std::wstring kTitleRow = L"名称,間口,奥行,高さ,単位,Ｗ,Ｄ,Ｈ,部材単位,目地,変換,切数,体積,作成,更新,原価,概算,"
                                L"視点情報数,共通寸法数,３次元寸法数,配置部材数,\u3000";
 const std::wstring kTime = L"1577836800_2020/01/01 09:00:00";
@@ -137,7 +137,7 @@ TEST_F(FenceBLTest, SectionIsByteExact)
     CStringArray lines;
     EXPECT_TRUE(Sample().ExportCSV(lines));
     ASSERT_EQ(3, lines.GetSize());
-    EXPECT_EQ(kHeaderLine, lines[0].Std());
+    EXPECT_EQ(kFenceHeaderLine, lines[0].Std());
     EXPECT_EQ(kTitleRow + L"\r\n", lines[1].Std());
     EXPECT_EQ(L"配置A,100,100,0,32767,100,100,0,32767,1,0,0,0," + kTime + L"," + kTime + L",0,0,0,0,0,0, \r\n",
               lines[2].Std());
@@ -189,14 +189,14 @@ TEST_F(FenceBLTest, ReadsOldHeadersOtherColumnsAndShortRows)
         {"version 0.1 counts without its title row",
          Lines({oldHeader, L"名称,配置部材数,\u3000", L"旧,5, "}), 2, L"旧", 5, 100},
         {"columns in another order, unknown ones ignored",
-         Lines({kHeaderLine, L"配置部材数,謎,Ｗ,名称,\u3000", L"7,x,250,\"q,r\", "}), 2, L"q,r", 7, 250},
+         Lines({kFenceHeaderLine, L"配置部材数,謎,Ｗ,名称,\u3000", L"7,x,250,\"q,r\", "}), 2, L"q,r", 7, 250},
         {"a short row keeps the other columns",
-         Lines({kHeaderLine, L"名称,Ｗ,配置部材数,\u3000", L"短"}), 2, L"短", 0, 100},
+         Lines({kFenceHeaderLine, L"名称,Ｗ,配置部材数,\u3000", L"短"}), 2, L"短", 0, 100},
         {"no header: the rows start at the line itself",
          Lines({L"名称,配置部材数,\u3000", L"裸,3, "}), 2, L"裸", 3, 100},
         {"three lines counted: the third is skipped unread",
          Lines({L"CInf_U2 FenceBL 1.1     0       3", L"名称,\u3000", L"二行目", L"三行目"}), 3, L"二行目", 0, 100},
-        {"a header alone reads nothing", Lines({kHeaderLine}), 2, L"", 0, 100},
+        {"a header alone reads nothing", Lines({kFenceHeaderLine}), 2, L"", 0, 100},
     };
     for (const Case& c : cases) {
         FenceBL f;
@@ -248,7 +248,7 @@ TEST_F(FenceBLTest, MemberFormBytes)
         std::wstring record;
         for (size_t i = 0; i < 128; i += 2)
             record += wchar_t(bytes[i] | bytes[i + 1] << 8);
-        EXPECT_EQ(kHeaderLine, record);
+        EXPECT_EQ(kFenceHeaderLine, record);
         if (c.utf16) {
             EXPECT_EQ(0xFF, bytes[128]);
             EXPECT_EQ(0xFE, bytes[129]);

@@ -25,6 +25,15 @@ inline std::unique_ptr<DaverErf> Part(std::initializer_list<P3> points, int r1 =
     return part;
 }
 
+// An unplaced part of the colour and shape code.
+inline std::unique_ptr<DaverErf> ColouredPart(SHORT colour, const wchar_t* shape = L"0123")
+{
+    auto part = std::make_unique<DaverErf>();
+    part->SetColor(colour);
+    part->SetShape(shape);
+    return part;
+}
+
 // A placed part marked deleted (colour 255).
 inline std::unique_ptr<DaverErf> DeletedPart(int r1 = -1, int v1 = -1)
 {

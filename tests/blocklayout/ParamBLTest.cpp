@@ -19,7 +19,7 @@ struct Entry {
     double value;
 };
 
-ParamBL MakeSet(const std::vector<Entry>& entries)
+ParamBL MakeEntrySet(const std::vector<Entry>& entries)
 {
     ParamBL set;
     for (const Entry& e : entries) {
@@ -79,7 +79,7 @@ TEST(ParamBLRecalc, MarksAfterEachKindOfChange)
         {"syntax error", {{L"A", L"2*(3", 7}, {L"B", L"A", 7}}, {{L"A", {L"×", -1}}}},
     };
     for (const Case& c : cases) {
-        ParamBL set = MakeSet(c.entries);
+        ParamBL set = MakeEntrySet(c.entries);
         EXPECT_EQ(1, set.Recalc());
         for (const auto& [name, want] : c.want) {
             EXPECT_EQ(want.first, Mark(set, name)) << c.what << ": " << name;
@@ -92,7 +92,7 @@ TEST(ParamBLRecalc, MarksAfterEachKindOfChange)
 
 TEST(ParamBLRecalc, CalculatorHoldsTheNamesAfterwards)
 {
-    ParamBL set = MakeSet({{L"W", L"3000", 0}, {L"LA", L"W-100", 0}});
+    ParamBL set = MakeEntrySet({{L"W", L"3000", 0}, {L"LA", L"W-100", 0}});
     set.Recalc();
     VarCnv& calc = set.GetVarCnv();
     calc.Exp(L"LA*2", 0, 1);
@@ -123,7 +123,7 @@ TEST(ParamBLRemove, FormulaGoesInWhereItsNameStood)
         {L"W-100", L"LAB*2", L"LAB*2"},
     };
     for (const Case& c : cases) {
-        ParamBL set = MakeSet({{L"W", L"3000", 3000}, {L"LA", c.removedFormula, 0}, {L"X", c.user, 0}});
+        ParamBL set = MakeEntrySet({{L"W", L"3000", 3000}, {L"LA", c.removedFormula, 0}, {L"X", c.user, 0}});
         set.Recalc();
         const double before = Value(set, L"X");
         ASSERT_EQ(1, set.RemoveAt(1));
@@ -135,7 +135,7 @@ TEST(ParamBLRemove, FormulaGoesInWhereItsNameStood)
             EXPECT_EQ(before, Value(set, L"X")) << c.removedFormula << " keeps the value";
         }
     }
-    ParamBL set = MakeSet({{L"A", L"1", 1}});
+    ParamBL set = MakeEntrySet({{L"A", L"1", 1}});
     EXPECT_EQ(0, set.RemoveAt(1));
     EXPECT_EQ(0, set.RemoveAt(-1));
     EXPECT_EQ(nullptr, set.GetAt(1));
@@ -156,7 +156,7 @@ TEST(ParamBLSet, UserDimensionsBeyondTheAutomaticNames)
         {{{L"W", L"1", 1}, {L"S", L"1", 1}, {L"M", L"2", 2}, {L"X", L"2", 2}}, true},
     };
     for (const Case& c : cases) {
-        const ParamBL set = MakeSet(c.entries);
+        const ParamBL set = MakeEntrySet(c.entries);
         EXPECT_EQ(c.user, set.HasUserDims()) << set.GetCount();
         EXPECT_EQ(!c.user, set.HasNoUserDims());
     }
@@ -260,7 +260,7 @@ TEST(ParamBLList, BlockOfTheSiteBoxAndOneRowPerEntry)
     }
     DefineTableList(L"PRM_LST", captions, widths, right);
 
-    ParamBL set = MakeSet({{L"W", L"12345.5", 12345.5}, {L"X", L"W/2", 0}});
+    ParamBL set = MakeEntrySet({{L"W", L"12345.5", 12345.5}, {L"X", L"W/2", 0}});
     set.SetSiteBox(MakeBox(0, 0, 0, 12345.5, 2000, 0)); // adds "M"
     set.GetAt(0)->SetRemark(L"間口");
     set.Recalc();

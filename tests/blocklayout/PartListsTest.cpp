@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "blocklayout/BlockLay.h"
+#include "tests/blocklayout/TextHelpers.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ std::unique_ptr<BlockLay> Layout(std::initializer_list<const Spec*> specs)
     for (const Spec* s : specs)
         layout->AddPart(s ? Make(*s) : nullptr);
     return layout;
-}
-
-std::vector<std::wstring> Items(const CStringArray& list)
-{
-    std::vector<std::wstring> items;
-    for (INT_PTR i = 0; i < list.GetSize(); ++i)
-        items.push_back(list[i].Std());
-    return items;
 }
 
 template <typename Array> std::vector<unsigned> Numbers(const Array& list)

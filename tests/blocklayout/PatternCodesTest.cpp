@@ -6,6 +6,7 @@
 #include "system/EnvKAVO.h"
 #include "system/SettingsLocations.h"
 #include "system/ProfileCache.h"
+#include "tests/blocklayout/TextHelpers.h"
 
 namespace {
 
@@ -15,14 +16,6 @@ std::unique_ptr<DaverErf> Part(const wchar_t* shape, SHORT colour = 3)
     part->SetColor(colour);
     part->SetShape(shape);
     return part;
-}
-
-std::vector<std::wstring> Items(const CStringArray& list)
-{
-    std::vector<std::wstring> items;
-    for (INT_PTR i = 0; i < list.GetSize(); ++i)
-        items.push_back(list[i].Std());
-    return items;
 }
 
 } // namespace

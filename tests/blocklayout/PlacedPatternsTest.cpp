@@ -17,6 +17,7 @@
 #include "tests/common/MessageBoxRecorder.h"
 #include "tests/pattern/PatternFolders.h"
 #include "tests/system/SettingsFixture.h"
+#include "tests/blocklayout/TextHelpers.h"
 
 namespace {
 
@@ -46,14 +47,6 @@ std::vector<std::wstring> Shapes(const BlockLay& layout)
     for (int i = 0; i < layout.GetPartCount(); ++i)
         shapes.push_back(layout.GetPart(i)->GetShape().Std());
     return shapes;
-}
-
-std::vector<std::wstring> Items(const CStringArray& list)
-{
-    std::vector<std::wstring> items;
-    for (INT_PTR i = 0; i < list.GetSize(); ++i)
-        items.push_back(list[i].Std());
-    return items;
 }
 
 // Every file below the folder with its bytes' checksum.

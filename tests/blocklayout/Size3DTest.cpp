@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int N = 0x7fff;
-
 // The column codes of a row in the order the rows are written, and the
 // trailing blank's column.
 CWordArray RowCodes()

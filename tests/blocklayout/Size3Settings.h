@@ -8,6 +8,9 @@
 
 #include "blocklayout/EnvSize3.h"
 
+// The unit and decimals value that stands for none set.
+constexpr int N = 0x7fff;
+
 class Size3Settings {
 public:
     Size3Settings() = default;

@@ -4,12 +4,6 @@
 #include "blocklayout/Size3D.h"
 #include "tests/blocklayout/Size3Settings.h"
 
-namespace {
-
-constexpr int N = 0x7fff;
-
-} // namespace
-
 TEST(Size3Units, SelectSize3UnitByTheChoiceSetting)
 {
     struct Case {

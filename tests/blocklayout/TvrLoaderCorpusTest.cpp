@@ -8,6 +8,7 @@
 #include "platform/UtfBytes.h"
 #include "tests/blocklayout/LayoutBuilders.h"
 #include "tests/system/SettingsFixture.h"
+#include "tests/blocklayout/TextHelpers.h"
 
 using layouttest::Part;
 
@@ -24,7 +25,6 @@ std::string Header(const wchar_t* type, const wchar_t* version)
     return std::string(b.begin(), b.end());
 }
 
-std::string Utf16(const std::wstring& text) { return WideToUtf16(text, ByteOrder::LittleEndian); }
 
 CString ClassLine(const wchar_t* name, int count)
 {

@@ -18,6 +18,7 @@
 #include "system/SysInfo.h"
 #include "tests/blocklayout/LayoutBuilders.h"
 #include "tests/system/SettingsFixture.h"
+#include "tests/blocklayout/TextHelpers.h"
 
 using layouttest::Part;
 
@@ -29,7 +30,6 @@ int64_t FixedClock() { return 1710407107; }
 std::string Fixture(const char* name) { return ReadSysFile(std::string(QUELT_TEST_DATA) + "/blocklayout/" + name); }
 
 // The UTF-16LE bytes of the text, as the file holds them.
-std::string Utf16(const std::wstring& text) { return WideToUtf16(text, ByteOrder::LittleEndian); }
 
 void ReplaceAll(std::string& bytes, const std::string& from, const std::string& to)
 {

@@ -37,7 +37,7 @@ Bytes Diffuse(uint8_t r, uint8_t g, uint8_t b) { return C(0xA020, {C(0x0011, {{r
 
 const Bytes kSquarePoints = C(0x4110, {W({4}), F({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0})});
 const Bytes kSquareUvs = C(0x4140, {W({4}), F({0, 0, 1, 0, 1, 1, 0, 1})});
-const Bytes kTwoFaces = W({2, 0, 1, 2, 0, 0, 2, 3, 0});
+const Bytes kTwoFaceList = W({2, 0, 1, 2, 0, 0, 2, 3, 0});
 
 Bytes Group(const char* name, std::initializer_list<uint16_t> indices)
 {
@@ -51,17 +51,17 @@ Bytes Group(const char* name, std::initializer_list<uint16_t> indices)
 // the face list's own bytes (its groups).
 Bytes Square(const char* name, std::initializer_list<Bytes> groups)
 {
-    return C(0x4000, {S(name), C(0x4100, {kSquarePoints, kSquareUvs, C(0x4120, {kTwoFaces, Cat(groups)})})});
+    return C(0x4000, {S(name), C(0x4100, {kSquarePoints, kSquareUvs, C(0x4120, {kTwoFaceList, Cat(groups)})})});
 }
 
 COLORREF Palette(int index) { return ColorHSV(Color16ToRGB(index)).AddValue(128).GetRGB(); }
 
-struct Read {
+struct LoadedModel {
     bool loaded;
     d3D_PgonsA sets;
 };
 
-Read Load(const ScratchFolder& scratch, const Bytes& bytes)
+LoadedModel Load(const ScratchFolder& scratch, const Bytes& bytes)
 {
     const std::wstring path = scratch.WidePath("/model.3ds");
     EXPECT_TRUE(WriteFileBytes(path, ByteVec(bytes.begin(), bytes.end())));
@@ -101,7 +101,7 @@ std::vector<P3> TrianglePoints(const Gons1& set)
 TEST(D3dsInTest, HandWrittenModel)
 {
     const ScratchFolder scratch;
-    const Read r = Load(scratch, kModel);
+    const LoadedModel r = Load(scratch, kModel);
     ASSERT_TRUE(r.loaded);
     ASSERT_EQ(r.sets.GetCount(), 3);
     const d3D_Pgons1& red = r.sets.ElementAt(0);
@@ -175,7 +175,7 @@ TEST(D3dsInTest, EdgeFiles)
     };
     const ScratchFolder scratch;
     for (const Case& c : cases) {
-        const Read r = Load(scratch, c.bytes);
+        const LoadedModel r = Load(scratch, c.bytes);
         EXPECT_TRUE(r.loaded) << c.what;
         ASSERT_EQ(r.sets.GetCount(), int(c.colours.size())) << c.what;
         for (int i = 0; i < r.sets.GetCount(); ++i) {
@@ -193,7 +193,7 @@ TEST(D3dsInTest, ListsNamesAndTextures)
 {
     const ScratchFolder scratch;
     RunSh("mkdir -p \"$0/tex\" && : > \"$0/tex/wood.png\"", {scratch.Path()});
-    const Bytes late = Main({C(0x4000, {S("o"), C(0x4100, {kSquarePoints, C(0x4120, {kTwoFaces, Group("", {0})}), kSquareUvs})})});
+    const Bytes late = Main({C(0x4000, {S("o"), C(0x4100, {kSquarePoints, C(0x4120, {kTwoFaceList, Group("", {0})}), kSquareUvs})})});
     EXPECT_EQ(Load(scratch, late).sets.ElementAt(0).GetTexCoordCount(), 0);
 
     const Bytes named = Main({MaterialOf("\xE9", {C(0xA200, {C(0xA300, {S("tex/wood.png")})})}), Square("o", {Group("\xE9", {0})})});
@@ -321,13 +321,13 @@ TEST(D3dsInTest, SameTrianglesAsTheTreeReader)
 TEST(D3dsInTest, SetsOnThreadsAsOnOne)
 {
     const ScratchFolder scratch;
-    const Bytes late = C(0x4000, {S("late"), C(0x4100, {kSquarePoints, C(0x4120, {kTwoFaces, Group("", {0})}), kSquareUvs})});
+    const Bytes late = C(0x4000, {S("late"), C(0x4100, {kSquarePoints, C(0x4120, {kTwoFaceList, Group("", {0})}), kSquareUvs})});
     const Bytes bytes = Main({MaterialOf("w", {Diffuse(255, 255, 255)}), Square("a", {Group("w", {1, 0}), Group("x", {0})}),
                               Square("b", {}), late, Square("c", {Group("", {1})}), Square("d", {})});
     const uint64_t threadsFrom = ThreadsFromBytes();
-    const Read one = Load(scratch, bytes);
+    const LoadedModel one = Load(scratch, bytes);
     SetThreadsFromBytes(0);
-    const Read team = Load(scratch, bytes);
+    const LoadedModel team = Load(scratch, bytes);
     SetThreadsFromBytes(threadsFrom);
     ASSERT_EQ(one.sets.GetCount(), 6);
     EXPECT_EQ(one.sets.ElementAt(2).GetColor(), int(Palette(2)));

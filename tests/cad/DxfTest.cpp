@@ -23,6 +23,7 @@
 #include "system/LogMessage.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
+#include "tests/common/ScratchFileAt.h"
 #include "tests/parts/SearchWindow.h"
 
 namespace {
@@ -43,13 +44,6 @@ PartsA PartsOf(const char* name)
     PartsA parts;
     doc.GetPartsA(parts);
     return parts;
-}
-
-std::wstring Written(const ScratchFolder& scratch, const char* name, const std::string& bytes)
-{
-    const std::wstring path = scratch.WidePath(std::string("/") + name);
-    WriteFileBytes(path, ByteVec(bytes.begin(), bytes.end()));
-    return path;
 }
 
 void ExpectP3(const P3& expected, const P3& got, const std::string& what)

@@ -5,19 +5,13 @@
 #include "system/Paths.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
+#include "tests/common/ScratchFileAt.h"
 
 namespace {
 
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
+std::wstring MeshFixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
 
 const Chunk_3DS& Child(const Chunk_3DS& c, int i) { return c.GetChildRef(i); }
-
-std::wstring Written(const ScratchFolder& scratch, const char* name, const std::string& text)
-{
-    const std::wstring path = scratch.WidePath(std::string("/") + name);
-    WriteFileBytes(path, ByteVec(text.begin(), text.end()));
-    return path;
-}
 
 } // namespace
 
@@ -25,7 +19,7 @@ std::wstring Written(const ScratchFolder& scratch, const char* name, const std::
 TEST(EW7Test, ChunkTreeOfTheValueTable)
 {
     EW7_Cuts cuts;
-    const Chunk_3DS main = EW7_ReadChunks(Fixture("table.ew7").c_str(), &cuts);
+    const Chunk_3DS main = EW7_ReadChunks(MeshFixture("table.ew7").c_str(), &cuts);
     ASSERT_TRUE(main.IsID(0x4D4D)) << "found below the root's first level";
     EXPECT_EQ(main.GetLength(), 1234u);
     const Chunk_3DS& edit = Child(main, 0);
@@ -73,7 +67,7 @@ TEST(EW7Test, ChunkTreeOfTheValueTable)
 // out instead of reaching the model with a made-up point.
 TEST(EW7Test, ModelOfTheValueTable)
 {
-    const std::wstring path = Fixture("table.ew7");
+    const std::wstring path = MeshFixture("table.ew7");
     const GonsA model = GonsA_FromEW7(path.c_str());
     EXPECT_EQ(model.GetName(), path);
     EXPECT_TRUE(model.GetFlag());

@@ -11,22 +11,10 @@
 #include "meshio/ExportHeader.h"
 #include "meshio/GonsOps.h"
 #include "system/Xml_Out.h"
+#include "tests/cad/GonsSets.h"
 #include "tests/common/Scratch.h"
 
 namespace {
-
-Gons1 Set(const wchar_t* name, int color, const wchar_t* texture, Vector3List points, Vector2List uvs,
-          GonsFaceList faces)
-{
-    Gons1 s;
-    s.SetName(name);
-    s.SetColor(color);
-    s.SetTexture(texture);
-    s.SetPoints(std::move(points));
-    s.SetTexCoords(std::move(uvs));
-    s.SetFaces(std::move(faces));
-    return s;
-}
 
 // An untextured quad and a textured triangle.
 GonsA QuadAndTriangle()

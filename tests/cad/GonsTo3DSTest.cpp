@@ -17,6 +17,7 @@
 #include "meshio/Triangulate.h"
 #include "platform/SafeReplace.h"
 #include "tests/cad/Chunk3DSBytes.h"
+#include "tests/cad/GonsSets.h"
 #include "tests/common/PlainMeshExport.h"
 #include "tests/common/Scratch.h"
 
@@ -25,19 +26,6 @@ using namespace chunk3ds_bytes;
 namespace {
 
 GonsFace Corners(std::initializer_list<Vector3<int>> corners) { return GonsFace(corners); }
-
-Gons1 Set(const wchar_t* name, int color, const wchar_t* texture, Vector3List points, Vector2List uvs,
-          std::initializer_list<GonsFace> faces)
-{
-    Gons1 s;
-    s.SetName(name);
-    s.SetColor(color);
-    s.SetTexture(texture);
-    s.SetPoints(std::move(points));
-    s.SetTexCoords(std::move(uvs));
-    s.SetFaces(GonsFaceList(faces));
-    return s;
-}
 
 GonsA Model(std::initializer_list<Gons1> sets)
 {
@@ -49,7 +37,7 @@ GonsA Model(std::initializer_list<Gons1> sets)
 
 // An untextured quad under a 12-character name and a textured triangle
 // whose texture lies in the output's folder.
-GonsA QuadAndTriangle()
+GonsA NamedQuadAndTriangle()
 {
     return Model({Set(L"abcdefghijkl", 0x0000FF, L"", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {},
                       {Corners({{0, -1, -1}, {1, -1, -1}, {2, -1, -1}, {3, -1, -1}})}),
@@ -117,7 +105,7 @@ TEST(GonsTo3DS, TreesOfSmallModelsByteForByte)
               H(0x4000, 48), S("e"), H(0x4100, 40), H(0x4110, 8), W({0}), H(0x4140, 8), W({0}),
               H(0x4120, 18), W({0}), H(0x4130, 10), S("e"), W({0}),
               H(0xB000, 26), H(0xB002, 20), H(0xB010, 14), S("e"), W({0, 0, 0xFFFF})})},
-        {"quad under a 12-character name, textured triangle", QuadAndTriangle(),
+        {"quad under a 12-character name, textured triangle", NamedQuadAndTriangle(),
          Cat({H(0x4D4D, 467), H(0x3D3D, 403),
               H(0xAFFF, 38), H(0xA000, 17), S("cdefghijkl"), H(0xA020, 15), H(0x0011, 9), {0xFF, 0, 0},
               H(0x4000, 166), S("cdefghijkl"), H(0x4100, 149),
@@ -192,7 +180,7 @@ TEST(GonsTo3DS, ReadsBackByOurReaderAndByAssimp)
 {
     // Names that meet after the cut to 10 characters; a textured quad whose
     // point 0 carries two texture coordinates.
-    GonsA model = QuadAndTriangle();
+    GonsA model = NamedQuadAndTriangle();
     model.push_back(Set(L"xxcdefghijkl", 0x00FF00, L"", {{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, {},
                         {Corners({{0, -1, -1}, {1, -1, -1}, {2, -1, -1}})}));
     model.push_back(Set(L"split", 0x123456, L"\\elsewhere\\s.png", {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}},

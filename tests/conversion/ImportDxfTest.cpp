@@ -7,7 +7,7 @@
 
 namespace {
 
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/cad/dxf/" + name); }
+std::wstring DxfFixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/cad/dxf/" + name); }
 
 } // namespace
 
@@ -16,10 +16,10 @@ std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TE
 TEST(ImportDxf, ReadsByExtension)
 {
     PartsA_C3D m;
-    ASSERT_TRUE(m.Import(Fixture("line_runs.dxf").c_str()));
+    ASSERT_TRUE(m.Import(DxfFixture("line_runs.dxf").c_str()));
     ASSERT_EQ(3, m.GetCount());
     EXPECT_EQ(CString(L"A"), m.At(0).GetName());
-    EXPECT_EQ(CString(Fixture("line_runs.dxf").c_str()), m.GetName());
-    EXPECT_FALSE(m.Import(Fixture("no_eof.dxf").c_str()));
+    EXPECT_EQ(CString(DxfFixture("line_runs.dxf").c_str()), m.GetName());
+    EXPECT_FALSE(m.Import(DxfFixture("no_eof.dxf").c_str()));
     EXPECT_EQ(0, m.GetCount());
 }

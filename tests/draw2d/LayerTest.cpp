@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<BYTE> Fixture(const char* name)
+std::vector<BYTE> LayerColFixture(const char* name)
 {
     std::ifstream in(std::string(QUELT_TEST_DATA) + "/layercol/" + name, std::ios::binary);
     return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
@@ -149,7 +149,7 @@ TEST(LayerCol, DataBlocksMatchTheFixturesBothWays)
         {"codes.bin", &LayerCol::StoreCodes, [](LayerCol& t, CArchive& ar) { return t.LoadCodes(ar); }},
     };
     for (const auto& block : blocks) {
-        const std::vector<BYTE> expected = Fixture(block.fixture);
+        const std::vector<BYTE> expected = LayerColFixture(block.fixture);
         ASSERT_FALSE(expected.empty()) << block.fixture;
         EXPECT_EQ(expected, Stored([&](CArchive& ar) { (table.*block.store)(ar); })) << block.fixture;
 
@@ -169,7 +169,7 @@ TEST(LayerCol, CodeBlockCoversTwelveColoursOnly)
 {
     LayerCol table;
     table.HideAll();
-    CMemFile file(Fixture("codes.bin"));
+    CMemFile file(LayerColFixture("codes.bin"));
     CArchive ar(&file, CArchive::load);
     table.LoadCodes(ar);
     // Codes 5 (index 1) and 2 (index 5) are off; indices without a code stay off.
@@ -184,7 +184,7 @@ TEST(LayerCol, TextBlockWithThreePiecesSetsThreeIndices)
 {
     LayerCol table;
     table.HideColor(7);
-    CMemFile file(Fixture("text_three_pieces.bin"));
+    CMemFile file(LayerColFixture("text_three_pieces.bin"));
     CArchive ar(&file, CArchive::load);
     EXPECT_EQ(1, table.LoadText(ar, true));
     std::vector<int> expected(32, 1);
@@ -209,7 +209,7 @@ TEST(LayerCol, NarrowTextBlockReadsTheAnsiForm)
 
 TEST(LayerCol, ShortBlocksChangeNothing)
 {
-    std::vector<BYTE> shortText = Fixture("text_1_1.bin");
+    std::vector<BYTE> shortText = LayerColFixture("text_1_1.bin");
     shortText.resize(255);
     LayerCol table;
     CMemFile file(shortText);
@@ -217,7 +217,7 @@ TEST(LayerCol, ShortBlocksChangeNothing)
     EXPECT_EQ(0, table.LoadText(ar, true));
     EXPECT_EQ(std::vector<int>(32, 1), States(table));
 
-    std::vector<BYTE> shortInts = Fixture("ints_1_0.bin");
+    std::vector<BYTE> shortInts = LayerColFixture("ints_1_0.bin");
     shortInts.resize(100);
     CMemFile intsFile(shortInts);
     CArchive intsAr(&intsFile, CArchive::load);

@@ -67,12 +67,6 @@ ImageByteArray Cat(ImageByteArray a, const ImageByteArray& b)
     return a;
 }
 
-// A file's bytes in the scratch folder; whether it exists.
-bool Exists(const ScratchFolder& folder, const std::string& name)
-{
-    return RunSh("test -e \"$0\"", {folder.Path() + "/" + name}) == 0;
-}
-
 // Every refusing codec: no file is made, an existing one is kept, the
 // answer is false and the refusal is shown.
 template <typename Codec> void ExpectRefusedSave(const std::string& name, const std::wstring& refusal)

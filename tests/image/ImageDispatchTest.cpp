@@ -20,17 +20,12 @@ std::wstring CopyAs(const ScratchFolder& folder, const std::string& fixture, con
     return folder.WidePath("/" + name);
 }
 
-bool Exists(const ScratchFolder& folder, const std::string& name)
-{
-    return RunSh("test -e \"$0\"", {folder.Path() + "/" + name}) == 0;
-}
-
 // The fixtures' picture in the image's order (bottom row first).
-const std::vector<uint32_t> kPicture{0x00F8F8F8, 0xFF000000, 0xFF102040, 0xFFF80000, 0x8000F800, 0xFF0000F8};
+const std::vector<uint32_t> kBottomUpPicture{0x00F8F8F8, 0xFF000000, 0xFF102040, 0xFFF80000, 0x8000F800, 0xFF0000F8};
 
 std::vector<uint32_t> OpaquePicture()
 {
-    std::vector<uint32_t> out = kPicture;
+    std::vector<uint32_t> out = kBottomUpPicture;
     for (uint32_t& p : out)
         p |= 0xFF000000u;
     return out;
@@ -55,7 +50,7 @@ TEST(Image, PlatformCoderReadsPngWithAlpha)
     Image image;
     ASSERT_EQ(image.Load(CopyAs(folder, "alpha.png", "alpha.png").c_str()), 1);
     EXPECT_EQ(image.GetBitDepth(), 32);
-    EXPECT_EQ(image.Pixels(), kPicture);
+    EXPECT_EQ(image.Pixels(), kBottomUpPicture);
     EXPECT_EQ(image.GetSummaryText(),
               CString(L"　　3 Ｘ 2　　32　　Pitch　-12 Bytes　　DIB Section　Yes　　Indexed　No"));
     EXPECT_EQ(image.GetPath(), CString(folder.WidePath("/alpha.png").c_str()));
@@ -75,7 +70,7 @@ TEST(Image, OwnCodecsTakeWhatThePlatformCoderMustNot)
     // 16-bit samples).
     Image tga;
     ASSERT_EQ(tga.Load(CopyAs(folder, "tga32.tga", "x.tga").c_str()), 1);
-    EXPECT_EQ(tga.Pixels(), kPicture);
+    EXPECT_EQ(tga.Pixels(), kBottomUpPicture);
     Image ppm;
     ASSERT_EQ(ppm.Load(CopyAs(folder, "p6_16bit.ppm", "x.ppm").c_str()), 1);
     EXPECT_EQ(ppm.Pixels(), OpaquePicture());
@@ -93,8 +88,8 @@ TEST(Image, UnknownExtensionsAreProbed)
         std::vector<uint32_t> pixels;
     };
     // A TGA, a PCX and a text image under a name no codec claims.
-    for (const Case& c : {Case{"tga32.tga", kPicture}, Case{"pcx24.pcx", OpaquePicture()},
-                          Case{"text_sjis.txt", kPicture}}) {
+    for (const Case& c : {Case{"tga32.tga", kBottomUpPicture}, Case{"pcx24.pcx", OpaquePicture()},
+                          Case{"text_sjis.txt", kBottomUpPicture}}) {
         Image image;
         EXPECT_EQ(image.Load(CopyAs(folder, c.fixture, "picture.dat").c_str()), 1) << c.fixture;
         EXPECT_EQ(image.Pixels(), c.pixels) << c.fixture;

@@ -11,10 +11,17 @@
 #include "image/ImageLimits.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
+#include "tests/common/Scratch.h"
 
 inline std::string FixtureSysPath(const std::string& name)
 {
     return std::string(QUELT_TEST_DATA) + "/image/" + name;
+}
+
+// Whether a file of that name is in the scratch folder.
+inline bool Exists(const ScratchFolder& folder, const std::string& name)
+{
+    return RunSh("test -e \"$0\"", {folder.Path() + "/" + name}) == 0;
 }
 
 inline ImageByteArray FixtureBytes(const std::string& name)

@@ -11,9 +11,7 @@ using namespace meshtest;
 
 namespace {
 
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
-
-std::wstring Write(const TempFolder& dir, const std::string& text)
+std::wstring WriteAc(const TempFolder& dir, const std::string& text)
 {
     const std::wstring path = dir / L"model.ac";
     WriteFileBytes(path, ByteVec(text.begin(), text.end()));
@@ -84,7 +82,7 @@ TEST(AC3DTest, PolyInsideGroupWithLocAndSurfacesAtTheEnd)
 TEST(AC3DTest, ColoursCountsAndEmptyBlocks)
 {
     TempFolder dir;
-    const std::wstring path = Write(dir, "AC3Db\n"
+    const std::wstring path = WriteAc(dir, "AC3Db\n"
                                          "MATERIAL \"a\" rgb 1 0 0 amb 0 0 0\n"
                                          "MATERIAL \"b\" rgb 0 1 0 amb 0 0 0\n"
                                          "OBJECT poly\nname first\nnumvert 3\n0 0 0\nskipped\n1 0 0\n0 1 0\n"
@@ -107,7 +105,7 @@ TEST(AC3DTest, ColoursCountsAndEmptyBlocks)
 TEST(AC3DTest, RefsBeyondThePointsAndMissingFiles)
 {
     TempFolder dir;
-    const std::wstring path = Write(dir, "AC3Db\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nSURF 0\nrefs 3\n0 0 0\n7 0 0\n-2 0 0\n");
+    const std::wstring path = WriteAc(dir, "AC3Db\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nSURF 0\nrefs 3\n0 0 0\n7 0 0\n-2 0 0\n");
     const GonsA model = GonsA_FromAC3D(path.c_str());
     ASSERT_EQ(model.size(), 1u);
     // Refs outside the points are dropped from their face.

@@ -11,9 +11,7 @@ using namespace meshtest;
 
 namespace {
 
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
-
-std::wstring Write(const TempFolder& dir, const std::string& text)
+std::wstring WriteMqo(const TempFolder& dir, const std::string& text)
 {
     const std::wstring path = dir / L"model.mqo";
     WriteFileBytes(path, ByteVec(text.begin(), text.end()));
@@ -116,13 +114,13 @@ TEST(MQOTest, MaterialsAndObjectsEdgeCases)
     TempFolder dir;
     // No material block: every face goes to "Undefined".
     const std::wstring noMaterials =
-        Write(dir, "Metasequoia Document\nObject \"o\" {\n vertex 3 {\n 0 0 0\n 1 0 0\n 0 1 0\n }\n face 1 {\n"
+        WriteMqo(dir, "Metasequoia Document\nObject \"o\" {\n vertex 3 {\n 0 0 0\n 1 0 0\n 0 1 0\n }\n face 1 {\n"
                    " 3 V(0 1 2) M(0)\n }\n}\n");
     EXPECT_EQ(Names(GonsA_FromMQO(noMaterials.c_str())), (std::vector<std::wstring>{L"Undefined"}));
 
     // An object named like its material keeps the material's name; a later
     // vertex block replaces the points.
-    const std::wstring named = Write(dir, std::string(kTwoMaterials) +
+    const std::wstring named = WriteMqo(dir, std::string(kTwoMaterials) +
                                               "Object \"a\" {\n vertex 1 {\n 9 9 9\n }\n vertex 3 {\n 0 0 0\n 1 0 0\n"
                                               " 0 1 0\n }\n face 2 {\n 3 V(0 1 2) M(0)\n 3 V(0 2 1) M(1)\n }\n}\n"
                                               "Object \"b\" {\n vertex 3 {\n 0 0 0\n 1 0 0\n 0 1 0\n }\n face 1 {\n"

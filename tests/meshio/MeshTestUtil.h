@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "meshio/CalcNormal.h"
+#include "platform/SysPath.h"
 #include "tests/meshio/MeshOracles.h"
+
+// The program path of a fixture of the mesh tests.
+inline std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
 
 namespace meshtest {
 

@@ -34,8 +34,6 @@ using namespace oracle;
 
 namespace {
 
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
-
 // (x, y, z) read in Y-up, as the turned model holds it.
 Vector3<double> Up(double x, double y, double z) { return {x, -z, y}; }
 

@@ -16,6 +16,7 @@
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/ObjFileText.h"
 #include "tests/meshio/ObjLinesReference.h"
 
 namespace {
@@ -93,20 +94,6 @@ std::vector<std::wstring> ObjLines(const std::wstring& save, const std::wstring&
     for (const std::wstring& m : MaterialLines(save, blueMap))
         lines.push_back(m);
     return lines;
-}
-
-std::string Bytes(const std::vector<std::wstring>& lines)
-{
-    std::string out = "\xEF\xBB\xBF";
-    for (const std::wstring& line : lines)
-        out += WideToUtf8(line) + "\r\n";
-    return out;
-}
-
-std::string FileText(const std::wstring& path)
-{
-    const std::string sys = ToSysPath(path);
-    return SysFileExists(sys) ? ReadSysFile(sys) : "<missing>";
 }
 
 class ObjWriteTest : public ExportStampsFixture {

@@ -6,17 +6,10 @@
 #include "platform/SysPath.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
+#include "tests/common/ScratchFileAt.h"
+#include "tests/meshio/MeshTestUtil.h"
 
 namespace {
-
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
-
-std::wstring Written(const ScratchFolder& scratch, const char* name, const std::string& text)
-{
-    const std::wstring path = scratch.WidePath(std::string("/") + name);
-    WriteFileBytes(path, ByteVec(text.begin(), text.end()));
-    return path;
-}
 
 bool At(const Vector4<double>& p, double x, double y, double z, double w = 1)
 {

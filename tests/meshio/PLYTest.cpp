@@ -17,9 +17,7 @@ using namespace meshtest;
 
 namespace {
 
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
-
-std::wstring Write(const TempFolder& dir, const std::string& text)
+std::wstring WritePly(const TempFolder& dir, const std::string& text)
 {
     const std::wstring path = dir / L"model.ply";
     WriteFileBytes(path, ByteVec(text.begin(), text.end()));
@@ -249,7 +247,7 @@ TEST(PLYTest, FaceColumns)
 TEST(PLYTest, CornersAndKeysOfFacesNamingNoVertex)
 {
     TempFolder dir;
-    const std::wstring path = Write(dir, kColoredHeader + "4 0 1 2 9\n3 0 -1 2\n3 7 0 1\n0\n");
+    const std::wstring path = WritePly(dir, kColoredHeader + "4 0 1 2 9\n3 0 -1 2\n3 7 0 1\n0\n");
     const GonsA model = GonsA_FromPLY(path.c_str());
     ASSERT_EQ(model.size(), 2u);
     EXPECT_EQ(uint32_t(model[0].GetColor()), 0xFFFFFF0Au);
@@ -282,7 +280,7 @@ TEST(PLYTest, DataFollowsTheHeaderOrder)
     EXPECT_TRUE(noEnd.GetFlag());
 
     TempFolder dir;
-    const std::wstring after = Write(dir, "ply\nelement vertex 1\nproperty float x\nend_header\n\n5\ncomment TextureFile a.png\n");
+    const std::wstring after = WritePly(dir, "ply\nelement vertex 1\nproperty float x\nend_header\n\n5\ncomment TextureFile a.png\n");
     const GonsA none = GonsA_FromPLY(after.c_str());
     EXPECT_TRUE(none.empty()); // no face element: no set
     EXPECT_TRUE(none.GetFlag());

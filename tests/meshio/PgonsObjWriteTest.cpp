@@ -19,13 +19,14 @@
 #include "system/Paths.h"
 #include "tests/common/Scratch.h"
 #include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/ObjFileText.h"
 #include "tests/meshio/PgonsObjLinesReference.h"
 
 namespace {
 
-d3D_Pgons1 Set(const wchar_t* name, int color, const std::wstring& texture, std::initializer_list<P3> points,
-               std::initializer_list<P3> normals, std::initializer_list<P2> uvs,
-               std::initializer_list<std::initializer_list<Pi3>> faces)
+d3D_Pgons1 PgonsSet(const wchar_t* name, int color, const std::wstring& texture, std::initializer_list<P3> points,
+                    std::initializer_list<P3> normals, std::initializer_list<P2> uvs,
+                    std::initializer_list<std::initializer_list<Pi3>> faces)
 {
     d3D_Pgons1 set;
     for (const P3& p : points)
@@ -49,21 +50,21 @@ d3D_Pgons1 Set(const wchar_t* name, int color, const std::wstring& texture, std:
 // A cube of 8 corners without texture coordinates (they are made), one of
 // its faces with a normal; and a textured red square of 4 corners at height
 // 2 whose second face has corners of a vertex only.
-d3D_PgonsA TwoSets(const std::wstring& texture)
+d3D_PgonsA TwoPgonsSets(const std::wstring& texture)
 {
     d3D_PgonsA model;
     model.SetName(L"model.3ds");
-    model.Add(Set(L"box", 0xC0C0C0, L"",
-                  {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
-                  {{0, 0, -1}}, {},
-                  {{{0, 0, -1}, {3, 0, -1}, {2, 0, -1}, {1, 0, -1}}, {{4, -1, -1}, {5, -1, -1}, {6, -1, -1}, {7, -1, -1}}}));
-    model.Add(Set(L"red", 0x0000FF, texture, {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}}, {{0, -1, 0}},
-                  {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
-                  {{{0, 0, 0}, {1, 0, 1}, {2, 0, 2}}, {{0, -1, -1}, {2, -1, -1}, {3, -1, -1}}}));
+    model.Add(PgonsSet(
+        L"box", 0xC0C0C0, L"", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+        {{0, 0, -1}}, {},
+        {{{0, 0, -1}, {3, 0, -1}, {2, 0, -1}, {1, 0, -1}}, {{4, -1, -1}, {5, -1, -1}, {6, -1, -1}, {7, -1, -1}}}));
+    model.Add(PgonsSet(L"red", 0x0000FF, texture, {{0, 0, 2}, {1, 0, 2}, {1, 1, 2}, {0, 1, 2}}, {{0, -1, 0}},
+                       {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+                       {{{0, 0, 0}, {1, 0, 1}, {2, 0, 2}}, {{0, -1, -1}, {2, -1, -1}, {3, -1, -1}}}));
     return model;
 }
 
-std::wstring Header(const std::wstring& save)
+std::wstring PgonsHeader(const std::wstring& save)
 {
     return L"#\r\n#\t\tOBJ Exporter \t1.20\t2017/06/21 17:19:20\tP_A_OBJ\r\n"
            L"#\t\tEXE          \t    \t2023/11/01 13:18:33\t/opt/quelt/bin/quelt\r\n"
@@ -74,19 +75,19 @@ std::wstring Header(const std::wstring& save)
            save + L"\r\n#";
 }
 
-std::vector<std::wstring> MaterialLines(const std::wstring& save, const std::wstring& redMap)
+std::vector<std::wstring> PgonsMaterialLines(const std::wstring& save, const std::wstring& redMap)
 {
     const std::wstring tail = L"Ks 0.1 0.1 0.1\r\nNs 100\r\nillum 2\r\n#\t\r\n";
     const std::wstring red = redMap.empty() ? L"newmtl red\r\nKd 1.000000 0.000000 0.000000\r\n"
                                             : L"newmtl red\r\nmap_Kd " + redMap +
                                                   L"\r\n#   Kd 1.000000 0.000000 0.000000 #000000ff\r\n";
-    return {Header(save), L"#", L"newmtl box\r\nKd 0.752941 0.752941 0.752941\r\n" + tail, red + tail};
+    return {PgonsHeader(save), L"#", L"newmtl box\r\nKd 0.752941 0.752941 0.752941\r\n" + tail, red + tail};
 }
 
-std::vector<std::wstring> ObjLines(const std::wstring& save, const std::wstring& library, const std::wstring& redMap)
+std::vector<std::wstring> PgonsObjLines(const std::wstring& save, const std::wstring& library, const std::wstring& redMap)
 {
     std::vector<std::wstring> lines = {
-        Header(save), L"#", L"mtllib  " + library, L"#",
+        PgonsHeader(save), L"#", L"mtllib  " + library, L"#",
         L"#\t-------------------- vertex ---------------------",
         L"#\t8\tbox", L"v   0    0    0", L"v   1    0    0", L"v   1    0    -1", L"v   0    0    -1",
         L"v   0    1    0", L"v   1    1    0", L"v   1    1    -1", L"v   0    1    -1", L"#",
@@ -105,23 +106,9 @@ std::vector<std::wstring> ObjLines(const std::wstring& save, const std::wstring&
         L"#", L"usemtl  red", L"g       red", L"#\t2\tred",
         L"f   9/7/2    10/8/2    11/9/2", L"f   9//    11//    12//",
     };
-    for (const std::wstring& m : MaterialLines(save, redMap))
+    for (const std::wstring& m : PgonsMaterialLines(save, redMap))
         lines.push_back(m);
     return lines;
-}
-
-std::string Bytes(const std::vector<std::wstring>& lines)
-{
-    std::string out = "\xEF\xBB\xBF";
-    for (const std::wstring& line : lines)
-        out += WideToUtf8(line) + "\r\n";
-    return out;
-}
-
-std::string FileText(const std::wstring& path)
-{
-    const std::string sys = ToSysPath(path);
-    return SysFileExists(sys) ? ReadSysFile(sys) : "<missing>";
 }
 
 class PgonsObjWriteTest : public ExportStampsFixture {
@@ -134,18 +121,18 @@ protected:
 TEST_F(PgonsObjWriteTest, Golden)
 {
     const std::wstring out = m_dir / L"m.obj";
-    ASSERT_TRUE(PgonsA_ToOBJ(TwoSets(m_dir / L"tex.png"), out));
+    ASSERT_TRUE(PgonsA_ToOBJ(TwoPgonsSets(m_dir / L"tex.png"), out));
     const std::string got = FileText(out);
-    EXPECT_EQ(Bytes(ObjLines(out, L"m.mtl", L"tex.png")), got);
-    EXPECT_EQ(Bytes(MaterialLines(out, L"tex.png")), FileText(m_dir / L"m.mtl"));
+    EXPECT_EQ(Bytes(PgonsObjLines(out, L"m.mtl", L"tex.png")), got);
+    EXPECT_EQ(Bytes(PgonsMaterialLines(out, L"tex.png")), FileText(m_dir / L"m.mtl"));
 }
 
 // eqa is one file: its mtllib names itself and the material lines end it.
 TEST_F(PgonsObjWriteTest, GoldenEqa)
 {
     const std::wstring out = m_dir / L"x.eqa";
-    ASSERT_TRUE(PgonsA_ToOBJ(TwoSets(L""), out));
-    EXPECT_EQ(Bytes(ObjLines(out, L"x.eqa", L"")), FileText(out));
+    ASSERT_TRUE(PgonsA_ToOBJ(TwoPgonsSets(L""), out));
+    EXPECT_EQ(Bytes(PgonsObjLines(out, L"x.eqa", L"")), FileText(out));
     EXPECT_EQ("<missing>", FileText(m_dir / L"x.mtl"));
 }
 
@@ -180,10 +167,10 @@ TEST(PgonsToMtlTest, Blocks)
 TEST_F(PgonsObjWriteTest, FailuresAreReported)
 {
     ASSERT_TRUE(CreateFolders(m_dir / L"held.mtl"));
-    EXPECT_FALSE(PgonsA_ToOBJ(TwoSets(L""), m_dir / L"held.obj"));
-    EXPECT_EQ(Bytes(ObjLines(m_dir / L"held.obj", L"held.mtl", L"")), FileText(m_dir / L"held.obj"));
-    EXPECT_FALSE(PgonsA_ToOBJ(TwoSets(L""), m_dir / L"no\\such\\m.obj"));
-    EXPECT_FALSE(PgonsA_ToOBJ(TwoSets(L""), m_dir / L"no\\such\\m.eqa"));
+    EXPECT_FALSE(PgonsA_ToOBJ(TwoPgonsSets(L""), m_dir / L"held.obj"));
+    EXPECT_EQ(Bytes(PgonsObjLines(m_dir / L"held.obj", L"held.mtl", L"")), FileText(m_dir / L"held.obj"));
+    EXPECT_FALSE(PgonsA_ToOBJ(TwoPgonsSets(L""), m_dir / L"no\\such\\m.obj"));
+    EXPECT_FALSE(PgonsA_ToOBJ(TwoPgonsSets(L""), m_dir / L"no\\such\\m.eqa"));
 }
 
 namespace {
@@ -243,14 +230,14 @@ TEST_F(PgonsObjWriteTest, StreamEqualsLineLists)
 namespace {
 
 // Two sets whose every corner has all three indices.
-d3D_PgonsA Readable()
+d3D_PgonsA ReadablePgons()
 {
     d3D_PgonsA model;
     model.SetName(L"r");
-    model.Add(Set(L"red", 0x0000FF, L"", {{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 5}}, {{0, 0, 1}},
-                  {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}}}));
-    model.Add(Set(L"green", 0x00FF00, L"", {{0, 0, 7}, {1, 0, 7}, {0, 1, 7.5}}, {{0, 1, 0}}, {{0.5, 0.25}},
-                  {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}}));
+    model.Add(PgonsSet(L"red", 0x0000FF, L"", {{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 5}}, {{0, 0, 1}},
+                       {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {{{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}}}));
+    model.Add(PgonsSet(L"green", 0x00FF00, L"", {{0, 0, 7}, {1, 0, 7}, {0, 1, 7.5}}, {{0, 1, 0}}, {{0.5, 0.25}},
+                       {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}}));
     return model;
 }
 
@@ -267,7 +254,7 @@ void ExpectNear(const P3& a, const P3& b)
 // the sets in order, face by face the corner points, and the colours.
 TEST_F(PgonsObjWriteTest, ReadsBack)
 {
-    const d3D_PgonsA model = Readable();
+    const d3D_PgonsA model = ReadablePgons();
     for (const wchar_t* name : {L"r.obj", L"r.eqa"}) {
         SCOPED_TRACE(WideToUtf8(name));
         const std::wstring out = m_dir / name;
@@ -301,7 +288,7 @@ TEST_F(PgonsObjWriteTest, ReadsBack)
 TEST_F(PgonsObjWriteTest, AssimpReadsIt)
 {
     const std::wstring out = m_dir / L"peer.obj";
-    ASSERT_TRUE(PgonsA_ToOBJ(Readable(), out));
+    ASSERT_TRUE(PgonsA_ToOBJ(ReadablePgons(), out));
     const aiScene* scene = aiImportFile(ToSysPath(out).c_str(), aiProcess_JoinIdenticalVertices);
     ASSERT_NE(nullptr, scene) << aiGetErrorString();
     unsigned faces = 0, vertices = 0;

@@ -25,8 +25,6 @@ using namespace oracle;
 
 namespace {
 
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
-
 bool Is(const Vector3<double>& v, double x, double y, double z) { return v.x == x && v.y == y && v.z == z; }
 
 void PutFloat(ByteVec& out, double v)

@@ -10,9 +10,7 @@ using namespace meshtest;
 
 namespace {
 
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
-
-std::wstring Write(const TempFolder& dir, const std::string& text, const wchar_t* name = L"model.wrl")
+std::wstring WriteWrl(const TempFolder& dir, const std::string& text, const wchar_t* name = L"model.wrl")
 {
     const std::wstring path = dir / name;
     WriteFileBytes(path, ByteVec(text.begin(), text.end()));
@@ -248,7 +246,7 @@ TEST(WRLTest, Vrml2AndX3dvFixtures)
 TEST(WRLTest, GeneratorSignaturesChooseTurnScaleAndWalker)
 {
     TempFolder dir;
-    const std::wstring plain = Write(dir,
+    const std::wstring plain = WriteWrl(dir,
         "#VRML V2.0 utf8\nShape { geometry IndexedFaceSet { coord Coordinate { point [ 0 1 0, 1 1 0, 0 1 1 ] }"
         " coordIndex [ 0 1 2 ] } }\n");
     const GonsA turned = GonsA_FromWRL(plain.c_str());
@@ -314,10 +312,10 @@ TEST(WRLTest, DeepTransformNestAndUnreadableFiles)
     };
     for (const auto& [depth, sets] : {std::pair{498, 1}, {499, 0}, {20000, 0}}) {
         const std::string text = nest(depth);
-        const std::wstring path = Write(dir, text);
+        const std::wstring path = WriteWrl(dir, text);
         EXPECT_EQ(GonsA_FromWRL(path.c_str()).size(), size_t(sets)) << depth;
         EXPECT_EQ(PgonsA_FromWRL(path.c_str()).GetCount(), sets) << depth;
-        const std::wstring photron = Write(dir, "# PHOTRON\n" + text, L"photron.wrl");
+        const std::wstring photron = WriteWrl(dir, "# PHOTRON\n" + text, L"photron.wrl");
         EXPECT_EQ(GonsA_FromWRL(photron.c_str()).size(), size_t(sets)) << depth;
     }
 

@@ -19,8 +19,6 @@ using namespace meshtest;
 
 namespace {
 
-std::wstring Fixture(const char* name) { return FromSysPath(std::string(QUELT_TEST_DATA) + "/meshio/" + name); }
-
 std::wstring Write(const TempFolder& dir, const wchar_t* name, const std::string& text)
 {
     const std::wstring path = dir / name;

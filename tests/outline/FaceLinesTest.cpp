@@ -10,16 +10,9 @@
 #include "outline/FaceLines.h"
 #include "parts/PartsA.h"
 #include "tests/common/ThreadCount.h"
+#include "tests/outline/OutlineBuilders.h"
 
 namespace {
-
-P3A Polygon(std::initializer_list<P3> points)
-{
-    P3A out;
-    for (const P3& p : points)
-        out.Add(p);
-    return out;
-}
 
 const P3A kSquare = Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
 

@@ -4,10 +4,9 @@
 
 #include "outline/OutlineSets.h"
 #include "parts/PartsA.h"
+#include "tests/outline/OutlineBuilders.h"
 
 namespace {
-
-Vector4<double> Pt(double x, double y, double z = 0) { return {x, y, z, 1}; }
 
 const Vector4<double> A = Pt(0, 0), B = Pt(1, 0), C = Pt(2, 1), D = Pt(5, 5), E = Pt(6, 5);
 

@@ -13,10 +13,9 @@
 #include "outline/PLFParts.h"
 #include "outline/PackedOutlines.h"
 #include "parts/PartsA.h"
+#include "tests/outline/OutlineBuilders.h"
 
 namespace {
-
-Vector4<double> Pt(double x, double y, double z = 0, double w = 1) { return {x, y, z, w}; }
 
 PLF_Rec Rec(uint16_t kind, std::initializer_list<Vector4<double>> pts) { return PLF_Rec(kind, Double4List(pts)); }
 

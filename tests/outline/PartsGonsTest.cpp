@@ -5,18 +5,7 @@
 
 #include "outline/FaceLines.h"
 #include "parts/PartsA.h"
-
-namespace {
-
-P3A Polygon(std::initializer_list<P3> points)
-{
-    P3A out;
-    for (const P3& p : points)
-        out.Add(p);
-    return out;
-}
-
-} // namespace
+#include "tests/outline/OutlineBuilders.h"
 
 TEST(PartsToGons, PartsBecomeTriangulatedSetsInTheirPenColour)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "parts/PartsA.h"
+#include "tests/parts/FaceCornerList.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ P3A Points(std::initializer_list<P3> list)
         a.Add(p);
     return a;
 }
-
-std::vector<int> Corners(const Face& f) { return std::vector<int>(f.m_vertices.begin(), f.m_vertices.end()); }
 
 void ExpectBox(const Box3& b, const P3& min, const P3& max)
 {

@@ -239,7 +239,7 @@ Parts RandomPart(std::mt19937& rng)
     return part;
 }
 
-void ExpectSameParts(const Parts& fast, const Parts& scan)
+void ExpectSameEdgeScan(const Parts& fast, const Parts& scan)
 {
     EXPECT_EQ(fast.m_vertices.ToText(), scan.m_vertices.ToText());
     EXPECT_EQ(fast.m_edges.ToText(), scan.m_edges.ToText());
@@ -262,7 +262,7 @@ TEST(PartsEdgesTest, RandomPartsGetTheEdgesOfThePlainScans)
             ResetSearchState();
             FindFacesOfSideStart() = 0;
             edges_by_scan::MakeEdges(scan);
-            ExpectSameParts(fast, scan);
+            ExpectSameEdgeScan(fast, scan);
             if (::testing::Test::HasFailure())
                 return;
         }
@@ -299,7 +299,7 @@ TEST(PartsEdgesTest, FanCentreLinksTheFirstEdgeOfEachPair)
         ResetSearchState();
         FindFacesOfSideStart() = 0;
         edges_by_scan::MakeEdges(scan);
-        ExpectSameParts(part, scan);
+        ExpectSameEdgeScan(part, scan);
     }
 }
 
@@ -497,7 +497,7 @@ TEST(PartsEdgesTest, TablesOfDifferentPointsAnswerAsTheSearches)
         CurrentP3ASearchState() = P3ASearchState{1, 5, -1};
         FindFacesOfSideStart() = 0;
         edges_by_scan::MakeEdges(scan);
-        ExpectSameParts(fast, scan);
+        ExpectSameEdgeScan(fast, scan);
         EXPECT_EQ(SearchStateText(), fastState);
         EXPECT_EQ(FindFacesOfSideStart(), fastStart);
     }

@@ -14,10 +14,9 @@
 #include "parts/PartsA.h"
 #include "tests/common/PointLists.h"
 #include "tests/parts/SearchWindow.h"
+#include "tests/parts/FaceCornerList.h"
 
 namespace {
-
-std::vector<int> Corners(const Face& f) { return std::vector<int>(f.m_vertices.begin(), f.m_vertices.end()); }
 
 // A part with one element of each kind that a transform treats apart.
 Parts Sample()

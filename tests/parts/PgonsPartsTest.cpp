@@ -13,6 +13,7 @@
 #include "parts/PartsA.h"
 #include "parts/PgonsParts.h"
 #include "tests/parts/SearchWindow.h"
+#include "tests/parts/FaceCornerList.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ d3D_Pgons1 Set(std::initializer_list<P3> vertices, std::initializer_list<std::ve
     }
     return s;
 }
-
-std::vector<int> Corners(const Face& f) { return std::vector<int>(f.m_vertices.begin(), f.m_vertices.end()); }
 
 TEST(PgonsPartsTest, SetsBecomePartsAndEmptyOnesAreDropped)
 {
@@ -174,7 +173,7 @@ Parts1 FaceByFace(const d3D_Pgons1& set)
     return part;
 }
 
-void ExpectSameParts(const Parts1& want, const Parts1& got)
+void ExpectSameParts1(const Parts1& want, const Parts1& got)
 {
     ASSERT_EQ(want.GetVertexCount(), got.GetVertexCount());
     for (int i = 0; i < want.GetVertexCount(); ++i) {
@@ -217,7 +216,7 @@ TEST(PgonsPartsTest, PartIsTheOneOfAddingFaceByFace)
         const PartsA parts = PgonsA_ToPartsA(sets);
         ASSERT_EQ(parts.GetCount(), 1);
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " window " << c.window);
-        ExpectSameParts(want, parts.GetAt(0));
+        ExpectSameParts1(want, parts.GetAt(0));
     }
 }
 

@@ -70,7 +70,7 @@ TEST(MaPat, CopyKeepsContentsButNotPath)
 namespace {
 
 // The header values and every record's line of a pattern, in table order.
-std::wstring Contents(const MaPat& p)
+std::wstring TableContents(const MaPat& p)
 {
     std::wstring out = std::to_wstring(p.GetVersion()) + L'|' + std::to_wstring(p.GetUnit()) + L'|' +
                        p.GetPartName().Std() + L'|' + p.GetHistory().Std() + L'|' + p.GetComment().Std() + L'|' +
@@ -120,12 +120,12 @@ TEST(MaPat, MovesGiveWhatCopiesGiveAndLeaveAnEmptySource)
     PatSaveSettings s(20070000);
     MaPat p;
     FillForMove(p);
-    const std::wstring contents = Contents(p);
+    const std::wstring contents = TableContents(p);
     const MaFace* face = p.GetFace(0);
 
     MaPat moved(std::move(p));
-    EXPECT_EQ(contents, Contents(moved));
-    EXPECT_EQ(contents, Contents(MaPat(moved)));
+    EXPECT_EQ(contents, TableContents(moved));
+    EXPECT_EQ(contents, TableContents(MaPat(moved)));
     EXPECT_EQ(face, moved.GetFace(0));
     EXPECT_EQ(CString(L""), moved.GetPath());
     EXPECT_TRUE(IsEmptied(p));
@@ -140,10 +140,10 @@ TEST(MaPat, MovesGiveWhatCopiesGiveAndLeaveAnEmptySource)
     target.SetPath(L"\\keep.tvk");
     target.AppendVarS(Var(L"1 $99 1 1 1"));
     AddCube(target);
-    const std::wstring movedContents = Contents(moved);
+    const std::wstring movedContents = TableContents(moved);
     const unsigned generation = target.GetDisplayGeneration();
     target = std::move(moved);
-    EXPECT_EQ(movedContents, Contents(target));
+    EXPECT_EQ(movedContents, TableContents(target));
     EXPECT_EQ(CString(L"\\keep.tvk"), target.GetPath());
     EXPECT_NE(generation, target.GetDisplayGeneration());
     EXPECT_TRUE(IsEmptied(moved));

@@ -88,7 +88,7 @@ const std::vector<std::wstring>& Pieces()
     return pieces;
 }
 
-CString RandomLine(std::mt19937& rng)
+CString RandomVarLine(std::mt19937& rng)
 {
     const auto& pieces = Pieces();
     std::wstring line;
@@ -121,7 +121,7 @@ TEST(MaVarSLines, ReaderAndRereadMatchTokenSplitOnRandomLines)
     // line before, nor of fields set since, nor its note.
     MaVarS reused(L"9 Old 5 2 'F+1' \"text\"");
     for (int round = 0; round < 20000; ++round) {
-        const CString line = RandomLine(rng);
+        const CString line = RandomVarLine(rng);
         const PlainVar plain = ReadPlain(line);
         const MaVarS v(line);
         reused.SetNote(L"note");
@@ -152,14 +152,14 @@ TEST(MaVarSLines, WriterMatchesFormattedLineInEveryVersion)
 {
     std::mt19937 rng(34);
     for (int round = 0; round < 20000; ++round) {
-        MaVarS v(RandomLine(rng));
+        MaVarS v(RandomVarLine(rng));
         v.SetValue(RandomValue(rng));
         if (rng() % 4 == 0)
             v.SetNo(int(rng() % 2000000000) - 1000000000);
         if (rng() % 4 == 0)
             v.SetDirection(int(rng()));
         if (rng() % 3 == 0)
-            v.SetFormula(RandomLine(rng));
+            v.SetFormula(RandomVarLine(rng));
         for (int base : {19970920, 20052000, 20051020, 19970720, 19970620}) {
             const CString expected = WritePlain(v, base);
             v.MakeTextFor(base);
@@ -184,7 +184,7 @@ TEST(MaVarSLines, VertexAndSizeLineWritersMatchFormattedLines)
         v.MakeText();
         ASSERT_EQ(expected, v.GetText());
 
-        MaSizP s(RandomLine(rng));
+        MaSizP s(RandomVarLine(rng));
         s.SetValue(RandomValue(rng));
         expected.Format(L"%d $%s %s %d %s %s %s %s %s %s", s.GetNo() + 1, s.GetName().GetString(),
                         DoubleToCStr(s.GetValue(), 15).GetString(), s.GetDirection(), s.GetStartX().GetString(),

@@ -13,7 +13,7 @@
 namespace {
 
 using Texts = ItemSlots<CString, kBInfMaxItems>;
-using Values = ItemSlots<double, kBInfMaxItems>;
+using ItemValues = ItemSlots<double, kBInfMaxItems>;
 
 Parts OneLine(double x)
 {
@@ -60,12 +60,12 @@ TEST(ItemSlots, BracedListsAssignAsAFixedArray)
         {{9, 9, 9, 9, 9}, {7}, {7, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        Values v;
+        ItemValues v;
         for (size_t i = 0; i < c.before.size(); ++i)
             v[i] = c.before[i];
         v[99] = -1;
         v = c.list;
-        const Values& read = v;
+        const ItemValues& read = v;
         for (size_t i = 0; i < 5; ++i)
             EXPECT_EQ(c.after[i], read[i]) << i;
         EXPECT_EQ(c.after[5], read[99]);

@@ -59,7 +59,7 @@ void SmallPattern(MaPat& p)
     AddTestVert(p, P3(100, 0, 0), 0, -1, -1);
 }
 
-std::string Fixture(const char* name)
+std::string ReportFixture(const char* name)
 {
     return ReadSysFile(std::string(QUELT_TEST_DATA) + "/pattern_report/" + name);
 }
@@ -75,11 +75,11 @@ TEST(PatternReport, ListAndVariableCellsAsTheTablesLayThemOut)
     EXPECT_EQ(CString(L"MAP_LST"), sink.sections.back().first);
     // Header, two sizes, eight blank rows, separator, five variables.
     EXPECT_EQ(size_t(3 * 17), sink.Cells().size());
-    EXPECT_EQ(Fixture("MAP_LST.txt"), sink.Rows(3));
+    EXPECT_EQ(ReportFixture("MAP_LST.txt"), sink.Rows(3));
 
     ASSERT_TRUE(p.ReportVars(sink));
     EXPECT_EQ(CString(L"MAP_VARS"), sink.sections.back().first);
-    EXPECT_EQ(Fixture("MAP_VARS.txt"), sink.Rows(13));
+    EXPECT_EQ(ReportFixture("MAP_VARS.txt"), sink.Rows(13));
     EXPECT_EQ(2, sink.resets);
 }
 

@@ -286,12 +286,12 @@ namespace {
 
 // The waits of OpenFileRetry, counted instead of slept; the held stream is
 // closed at the third wait.
-int g_waits = 0;
+int g_retryWaits = 0;
 FILE* g_held = nullptr;
 
 void CountWait(DWORD)
 {
-    if (++g_waits == 3 && g_held)
+    if (++g_retryWaits == 3 && g_held)
         fclose(std::exchange(g_held, nullptr));
 }
 
@@ -300,7 +300,7 @@ protected:
     void SetUp() override
     {
         FilesTest::SetUp();
-        g_waits = 0;
+        g_retryWaits = 0;
         SetSleepWaiter(CountWait);
     }
     void TearDown() override
@@ -339,9 +339,9 @@ TEST_F(OpenRetryTest, FailsAtOnceUnlessTheFileIsHeld)
             // Root reads and writes whatever the permission bits say.
             continue;
         }
-        g_waits = 0;
+        g_retryWaits = 0;
         EXPECT_EQ(nullptr, OpenFileRetry(c.path, c.mode, 10));
-        EXPECT_EQ(0, g_waits);
+        EXPECT_EQ(0, g_retryWaits);
     }
     chmod(ToSysPath(P(L"locked.bin")).c_str(), 0600);
 }
@@ -352,11 +352,11 @@ TEST_F(OpenRetryTest, HeldFileIsWaitedForUntilReleased)
     ASSERT_EQ(0, _wfopen_s(&g_held, P(L"held.bin").c_str(), L"wb"));
     FILE* f = OpenFileRetry(P(L"held.bin"), L"rb", 10);
     ASSERT_NE(nullptr, f);
-    EXPECT_EQ(3, g_waits);
+    EXPECT_EQ(3, g_retryWaits);
     fclose(f);
     // Held for good, the open gives up after its attempts.
     ASSERT_EQ(0, _wfopen_s(&g_held, P(L"held.bin").c_str(), L"wb"));
-    g_waits = -100;
+    g_retryWaits = -100;
     EXPECT_EQ(nullptr, OpenFileRetry(P(L"held.bin"), L"rb", 2));
-    EXPECT_EQ(-100 + 19, g_waits);
+    EXPECT_EQ(-100 + 19, g_retryWaits);
 }

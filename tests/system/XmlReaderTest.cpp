@@ -8,7 +8,7 @@
 namespace {
 
 // Name, attributes and texts of a subtree in one line, for comparing trees.
-std::wstring Outline(const Xml_E& e)
+std::wstring TreeOutline(const Xml_E& e)
 {
     std::wstring s = e.GetName();
     for (int i = 0; i < e.GetAttributeCount(); ++i)
@@ -18,7 +18,7 @@ std::wstring Outline(const Xml_E& e)
     if (e.GetChildCount() > 0) {
         s += L" [";
         for (int i = 0; i < e.GetChildCount(); ++i)
-            s += (i ? L", " : L"") + Outline(e.GetChild(i));
+            s += (i ? L", " : L"") + TreeOutline(e.GetChild(i));
         s += L"]";
     }
     return s;
@@ -76,7 +76,7 @@ TEST(XmlReader, EdgeTable)
         {L"no markup", L"root"},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(Outline(Xml_ParseDocument(r.text)), r.outline) << r.text;
+        EXPECT_EQ(TreeOutline(Xml_ParseDocument(r.text)), r.outline) << r.text;
 }
 
 TEST(XmlReader, EscapedNamesRoundTrip)
@@ -91,8 +91,8 @@ TEST(XmlReader, EscapedNamesRoundTrip)
     const std::string bytes = Xml_Out::DocumentUtf8(doc);
     EXPECT_EQ(bytes.find("<script"), std::string::npos);
     const Xml_E back = Xml_ParseDocument(Utf8ToWide(bytes));
-    EXPECT_EQ(Outline(back), Outline(doc));
-    EXPECT_EQ(Outline(Xml_ParseDocument(L"<r>" + doc.ToText() + L"</r>").GetChild(0)), Outline(doc));
+    EXPECT_EQ(TreeOutline(back), TreeOutline(doc));
+    EXPECT_EQ(TreeOutline(Xml_ParseDocument(L"<r>" + doc.ToText() + L"</r>").GetChild(0)), TreeOutline(doc));
 }
 
 TEST(XmlReader, CommentKeepsItsTextThroughRoundTrips)
@@ -143,7 +143,7 @@ std::wstring ReadBounded(const std::string& text, const std::vector<std::wstring
     const Xml_E doc = walk.empty() ? Xml_ReadBytes(bytes, text.size())
                                    : Xml_WalkBytes(bytes, text.size(), walk, [](Xml_E&&) {});
     why = scope.Failure().Text();
-    return doc.IsEmpty() ? L"" : Outline(doc);
+    return doc.IsEmpty() ? L"" : TreeOutline(doc);
 }
 
 } // namespace
@@ -179,7 +179,7 @@ TEST(XmlReader, TagTokensPastTheBoundFail)
         EXPECT_EQ(why, c.why);
     }
     EXPECT_TRUE(Xml_ParseDocument(L"<r a=\"0123456789ABCDEF\"/>").IsEmpty());
-    EXPECT_EQ(Outline(Xml_ParseTag(L"r a=\"0123456789AB\"")), L"r a=0123456789AB");
+    EXPECT_EQ(TreeOutline(Xml_ParseTag(L"r a=\"0123456789AB\"")), L"r a=0123456789AB");
 }
 
 // At the default bound an attribute of a quarter GiB and more is refused,
@@ -199,7 +199,7 @@ TEST(XmlReader, ParseElementPositions)
     const std::wstring text = L"ab<x k=\"v\">t</x>cd<y";
     size_t pos = 0;
     const Xml_E x = Xml_ParseElement(text, pos, nullptr);
-    EXPECT_EQ(Outline(x), L"x k=v 't'");
+    EXPECT_EQ(TreeOutline(x), L"x k=v 't'");
     EXPECT_EQ(pos, text.find(L"</x>") + 3);
     ++pos;
     EXPECT_TRUE(Xml_ParseElement(text, pos, nullptr).IsEmpty());
@@ -234,7 +234,7 @@ TEST(XmlReader, TagHelpers)
     EXPECT_FALSE(Xml_IsCommentTag(L"!---"));
     EXPECT_TRUE(Xml_ParseTag(L"  ?xml a=1?  ").IsEmpty());
     EXPECT_TRUE(Xml_ParseTag(L"!-- x --").IsEmpty());
-    EXPECT_EQ(Outline(Xml_ParseTag(L"xml version=\"1.0\" encoding='UTF-8'")), L"xml version=1.0 encoding=UTF-8");
+    EXPECT_EQ(TreeOutline(Xml_ParseTag(L"xml version=\"1.0\" encoding='UTF-8'")), L"xml version=1.0 encoding=UTF-8");
     EXPECT_EQ(Xml_DecodeEntities(L"&#x10FFFF;&#x110000;&#xD800;&quot&apos;"), L"\U0010FFFF&#x110000;&#xD800;&quot'");
 }
 

@@ -19,12 +19,11 @@
 #include "platform/QtWnd.h"
 #include "tests/common/Widgets.h"
 #include "tests/view3d/ViewFixture.h"
+#include "tests/view3d/Degrees.h"
 
 QUELT_TESTS_USE_WIDGETS();
 
 namespace {
-
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 void ExpectNear(const P3& want, const P3& got, double tol = 1e-9)
 {

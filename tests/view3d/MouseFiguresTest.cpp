@@ -18,14 +18,13 @@
 #include "tests/common/Widgets.h"
 #include "tests/system/SettingsFixture.h"
 #include "view3d/MouseFigures.h"
+#include "tests/view3d/Degrees.h"
 
 QUELT_TESTS_USE_WIDGETS();
 
 namespace {
 
 constexpr int kSide = 200;
-constexpr double kDeg = std::numbers::pi / 180;
-
 class MouseFigures : public SettingsFixture {
 protected:
     void SetUp() override

@@ -5,7 +5,15 @@
 
 #include <string>
 
+#include "system/Xml_Read.h"
+
 namespace daefix {
+
+// The element tree of a document of ASCII text.
+inline Xml_E Parse(const std::string& text)
+{
+    return Xml_ParseDocument(std::wstring(text.begin(), text.end()));
+}
 
 inline std::string Instance(const std::string& url, const std::string& symbol = "s", const std::string& target = "m")
 {

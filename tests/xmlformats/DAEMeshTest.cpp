@@ -7,15 +7,13 @@
 
 #include "system/Xml_Read.h"
 #include "tests/meshio/MeshTestUtil.h"
+#include "tests/xmlformats/DAEFixtures.h"
 #include "xmlformats/DAEMesh.h"
 #include "xmlformats/DAERead.h"
 
 namespace {
 
-Xml_E Parse(const std::string& text)
-{
-    return Xml_ParseDocument(std::wstring(text.begin(), text.end()));
-}
+using daefix::Parse;
 
 std::vector<std::vector<int>> Corners(const GonsFaceList& faces, int GonsCorner::*field)
 {

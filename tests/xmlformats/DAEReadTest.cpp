@@ -7,13 +7,12 @@
 #include "system/Xml_Read.h"
 #include "xmlformats/DAE.h"
 #include "xmlformats/DAERead.h"
+#include "tests/xmlformats/DAEFixtures.h"
 
 namespace {
 
-Xml_E Parse(const std::string& text)
-{
-    return Xml_ParseDocument(std::wstring(text.begin(), text.end()));
-}
+using daefix::Instance;
+using daefix::Parse;
 
 } // namespace
 
@@ -101,12 +100,6 @@ TEST(DAEReadTest, LibrariesKeepWhatTheyName)
 
 namespace {
 
-std::string Instance(const std::string& url)
-{
-    return R"(<instance_geometry url="#)" + url +
-           R"("><bind_material><technique_common><instance_material symbol="s" target="#m"/>)"
-           R"(</technique_common></bind_material></instance_geometry>)";
-}
 
 // The translation column of a record's matrix.
 std::vector<double> Move(const dae_node& n)

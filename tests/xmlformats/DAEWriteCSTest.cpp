@@ -15,13 +15,13 @@
 
 namespace {
 
-struct Face {
+struct PgonsFace {
     std::vector<Pi3> corners;
 };
 
-d3D_Pgons1 Set(const std::wstring& name, int color, const std::wstring& texture, const std::vector<P3>& points,
-               const std::vector<P3>& normals, const std::vector<P2>& uvs, const std::vector<Face>& faces,
-               const std::vector<Pi2>& edges = {})
+d3D_Pgons1 PgonsSet(const std::wstring& name, int color, const std::wstring& texture, const std::vector<P3>& points,
+                    const std::vector<P3>& normals, const std::vector<P2>& uvs, const std::vector<PgonsFace>& faces,
+                    const std::vector<Pi2>& edges = {})
 {
     d3D_Pgons1 set;
     for (const P3& p : points)
@@ -30,7 +30,7 @@ d3D_Pgons1 Set(const std::wstring& name, int color, const std::wstring& texture,
         set.Normals().Add(n);
     for (const P2& t : uvs)
         set.TexCoords().Add(t);
-    for (const Face& f : faces) {
+    for (const PgonsFace& f : faces) {
         Pi3A face;
         for (const Pi3& c : f.corners)
             face.Add(c);
@@ -47,17 +47,17 @@ d3D_Pgons1 Set(const std::wstring& name, int color, const std::wstring& texture,
 // A textured triangle with an edge (3, 7) over eight points, and an
 // untextured one of grey 0xC0C0C0 without edges whose normals hold 1e16 and
 // 1e-20.
-d3D_PgonsA Model(const std::wstring& texture, const std::wstring& firstName = L"tex")
+d3D_PgonsA PgonsModel(const std::wstring& texture, const std::wstring& firstName = L"tex")
 {
     d3D_PgonsA model;
     model.SetName(L"model.ew7");
     std::vector<P3> eight{{1000, 250, 500}, {2000, 0, 0}, {0, 2000, 0}};
     for (int i = 3; i < 8; ++i)
         eight.push_back({double(i), 0, 0});
-    model.Add(Set(firstName, 0x0000FF, texture, eight, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0}, {1, 0}, {0, 1}},
-                  {{{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}}}, {{3, 7}}));
-    model.Add(Set(L"grey", 0xC0C0C0, L"", {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{1e16, 0, 0}, {1e-20, 0, 0}},
-                  {}, {{{{0, 0, -1}, {1, 1, -1}, {2, 0, -1}}}}));
+    model.Add(PgonsSet(firstName, 0x0000FF, texture, eight, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0}, {1, 0}, {0, 1}},
+                       {{{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}}}, {{3, 7}}));
+    model.Add(PgonsSet(L"grey", 0xC0C0C0, L"", {{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}}, {{1e16, 0, 0}, {1e-20, 0, 0}},
+                       {}, {{{{0, 0, -1}, {1, 1, -1}, {2, 0, -1}}}}));
     return model;
 }
 
@@ -81,7 +81,7 @@ protected:
 TEST_F(DAEWriteCSTest, Texts)
 {
     const std::wstring out = m_dir / L"out.dae";
-    const Xml_E tree = Tree(Model(m_dir / L"wood.png"), out);
+    const Xml_E tree = Tree(PgonsModel(m_dir / L"wood.png"), out);
     const Xml_E geometries = tree.FindElement(L"library_geometries");
     ASSERT_EQ(2, geometries.GetChildCount());
     const Xml_E tex = geometries.GetChild(0);
@@ -116,7 +116,7 @@ TEST_F(DAEWriteCSTest, Texts)
 TEST_F(DAEWriteCSTest, StreamedFileAndFailure)
 {
     const std::wstring path = m_dir / L"s.dae";
-    const d3D_PgonsA model = Model(L"a&b<c\"d.png", L"n&<\"m");
+    const d3D_PgonsA model = PgonsModel(L"a&b<c\"d.png", L"n&<\"m");
     ASSERT_TRUE(PgonsA_ToDAE(model, path));
     const std::string written = ReadSysFile(ToSysPath(path));
     const std::string tree = Xml_Out::DocumentUtf8(Tree(model, path));
@@ -133,7 +133,7 @@ TEST_F(DAEWriteCSTest, StreamedFileAndFailure)
 TEST_F(DAEWriteCSTest, ReadersReadItBack)
 {
     const std::wstring path = m_dir / L"b.dae";
-    ASSERT_TRUE(PgonsA_ToDAE(Model(L""), path));
+    ASSERT_TRUE(PgonsA_ToDAE(PgonsModel(L""), path));
     const GonsA back = GonsA_FromDAE(path.c_str());
     ASSERT_EQ(2u, back.size());
     EXPECT_EQ(L"tex", back[0].GetName());
