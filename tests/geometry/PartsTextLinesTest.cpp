@@ -12,7 +12,7 @@
 
 namespace {
 
-template <typename List> std::vector<int> Ints(const List& a) { return std::vector<int>(a.begin(), a.end()); }
+template <typename List> std::vector<int> IntList(const List& a) { return std::vector<int>(a.begin(), a.end()); }
 
 std::vector<std::pair<double, double>> Points(const P2A& a)
 {
@@ -27,9 +27,9 @@ auto Fields(const Edge1& e)
 {
     return std::make_tuple(e.m_vertex1, e.m_vertex2, e.m_kind, e.m_face1, e.m_face2, e.m_flag, e.m_extra);
 }
-auto Fields(const Face& f) { return std::make_tuple(Ints(f.m_vertices), Ints(f.m_edges), f.m_attr, f.m_extra); }
+auto Fields(const Face& f) { return std::make_tuple(IntList(f.m_vertices), IntList(f.m_edges), f.m_attr, f.m_extra); }
 auto Fields(const Circle& c) { return std::make_tuple(c.m_center, c.m_radius, c.m_attr, c.m_start, c.m_end); }
-auto Fields(const Point& p) { return std::make_tuple(p.m_vertex, p.m_value, p.m_extra, Ints(p.m_edges)); }
+auto Fields(const Point& p) { return std::make_tuple(p.m_vertex, p.m_value, p.m_extra, IntList(p.m_edges)); }
 auto Fields(const Text& t) { return std::make_tuple(t.m_vertex, t.m_text); }
 auto Fields(const TextH& t)
 {
@@ -205,7 +205,7 @@ TEST(PartsTextLinesTest, FaceWriterPadsAShortEdgeList)
     EXPECT_EQ(f.ToText(), L"3 3 1 \"0 1 2 \" \"5 -1 -1 \" 1 -1 ");
     Face back;
     back.FromText(f.ToText());
-    EXPECT_EQ(Ints(back.m_edges), (std::vector<int>{5, -1, -1}));
+    EXPECT_EQ(IntList(back.m_edges), (std::vector<int>{5, -1, -1}));
 }
 
 TEST(PartsTextLinesTest, FaceReverseKeepsEdgesOnTheirSides)
@@ -232,8 +232,8 @@ TEST(PartsTextLinesTest, FaceReverseKeepsEdgesOnTheirSides)
         for (int e : c.edges)
             f.m_edges.Add(e);
         EXPECT_TRUE(f.Reverse());
-        EXPECT_EQ(Ints(f.m_vertices), c.reversedVertices);
-        EXPECT_EQ(Ints(f.m_edges), c.reversedEdges);
+        EXPECT_EQ(IntList(f.m_vertices), c.reversedVertices);
+        EXPECT_EQ(IntList(f.m_edges), c.reversedEdges);
     }
     // Each side keeps its edge: entry j names the side from corner j to j + 1.
     const auto key = [](int a, int b) { return 100 * std::min(a, b) + std::max(a, b); };
