@@ -107,7 +107,10 @@ protected:
         quick.lowSpeedSeconds = 1;
         quick.plainHttpPort = uint16_t(s_closed);
         SetHttpClientSettings(quick);
+        // Each case starts from an empty log and no stored files, whichever
+        // cases of the suite ran before it in this process.
         std::remove((s_dir->Path() + "/log.jsonl").c_str());
+        RemoveTree(s_dir->Path() + "/root");
     }
     ~UploadServerTest() override
     {
