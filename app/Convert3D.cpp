@@ -354,6 +354,10 @@ bool ToPLY(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToP
 bool ToAC3D(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToAC3D(sets, path); }
 bool ToMQO(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToMQO(sets, path); }
 bool ToHTML(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToHTML(path, sets); }
+bool ToWRL(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToWRL(sets, path); }
+bool ToX3D(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToX3D(sets, path); }
+bool ToDQV(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToDQV(sets, path); }
+bool ToEW7(const d3D_PgonsA& sets, const std::wstring& path) { return PgonsA_ToEW7(sets, path); }
 
 struct PgonsRow {
     const wchar_t* ext;
@@ -364,8 +368,8 @@ struct PgonsRow {
 // writers.
 const PgonsRow kPgonsRows[] = {
     {L"html", ToHTML}, {L"htm", ToHTML}, {L"obj", ToOBJ},   {L"eqa", ToOBJ}, {L"3ds", To3DS}, {L"ply", ToPLY},
-    {L"ac", ToAC3D},   {L"wrl", PgonsA_ToWRL}, {L"x3dv", PgonsA_ToWRL}, {L"mqo", ToMQO}, {L"x3d", PgonsA_ToX3D}, {L"dae", ToDAE},
-    {L"dqv", PgonsA_ToDQV},  {L"ew7", PgonsA_ToEW7}, {L"amf", ToAMF}, {L"3mf", To3MF},
+    {L"ac", ToAC3D},   {L"wrl", ToWRL}, {L"x3dv", ToWRL}, {L"mqo", ToMQO}, {L"x3d", ToX3D}, {L"dae", ToDAE},
+    {L"dqv", ToDQV},  {L"ew7", ToEW7}, {L"amf", ToAMF}, {L"3mf", To3MF},
 };
 
 const PgonsRow* PgonsRowOf(const std::wstring& ext)

@@ -47,25 +47,27 @@ const d3D_PgonsA& Model()
     return model;
 }
 
+using PgonsSave = bool (*)(const d3D_PgonsA&, const std::wstring&, const ExportStamps&);
+
 struct Format {
     const char* ext;
-    bool (*stream)(const d3D_PgonsA&, const std::wstring&);
+    PgonsSave stream;
     // The whole form: true when written.
-    bool (*whole)(const d3D_PgonsA&, const std::wstring&);
+    PgonsSave whole;
 };
 
-template <void (*Write)(Xml_Sink&, const d3D_PgonsA&, const std::wstring&)>
-bool TreeForm(const d3D_PgonsA& model, const std::wstring& path)
+template <void (*Write)(Xml_Sink&, const d3D_PgonsA&, const std::wstring&, const ExportStamps&)>
+bool TreeForm(const d3D_PgonsA& model, const std::wstring& path, const ExportStamps& stamps)
 {
     Xml_TreeSink tree;
-    Write(tree, model, path);
+    Write(tree, model, path, stamps);
     return Xml_Out::ExportI(tree.Result(), path);
 }
 
-bool WrlLineList(const d3D_PgonsA& model, const std::wstring& path)
+bool WrlLineList(const d3D_PgonsA& model, const std::wstring& path, const ExportStamps& stamps)
 {
     std::vector<std::wstring> lines;
-    PgonsA_WriteWRL([&](std::wstring_view line) { lines.emplace_back(line); }, model, path);
+    PgonsA_WriteWRL([&](std::wstring_view line) { lines.emplace_back(line); }, model, path, stamps);
     return SaveLinesUTF8(path, lines, false);
 }
 
@@ -81,7 +83,7 @@ void Run(benchmark::State& state, const Format& f, bool stream)
     const std::string key = std::string(f.ext) + (stream ? "_stream" : "_whole");
     for (auto _ : state) {
         PeakScope peak;
-        if (!(stream ? f.stream : f.whole)(Model(), PathOf(key + "." + f.ext)))
+        if (!(stream ? f.stream : f.whole)(Model(), PathOf(key + "." + f.ext), CurrentExportStamps()))
             state.SkipWithError("not written");
         g_peakMb[key] = peak.Mb();
     }

@@ -49,14 +49,14 @@ const GonsA& Model(int side)
     return side == kSideLarge ? large : small;
 }
 
-using WriteFn = void (*)(Xml_Sink&, const GonsA&, const std::wstring&);
-using SaveFn = bool (*)(const GonsA&, const std::wstring&);
+using WriteFn = void (*)(Xml_Sink&, const GonsA&, const std::wstring&, const ExportStamps&);
+using SaveFn = bool (*)(const GonsA&, const std::wstring&, const ExportStamps&);
 
 void Stream(benchmark::State& state, SaveFn save, const char* key, const wchar_t* file, int side)
 {
     for (auto _ : state) {
         PeakScope peak;
-        if (!save(Model(side), PathOf(file)))
+        if (!save(Model(side), PathOf(file), CurrentExportStamps()))
             state.SkipWithError("not written");
         g_peakMb[key] = peak.Mb();
     }
@@ -67,7 +67,7 @@ void Tree(benchmark::State& state, WriteFn write, const char* key, const wchar_t
     for (auto _ : state) {
         PeakScope peak;
         Xml_TreeSink tree;
-        write(tree, Model(kSideLarge), PathOf(file));
+        write(tree, Model(kSideLarge), PathOf(file), CurrentExportStamps());
         if (!Xml_Out::ExportI(tree.Result(), PathOf(file)))
             state.SkipWithError("not written");
         g_peakMb[key] = peak.Mb();

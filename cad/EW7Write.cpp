@@ -13,9 +13,9 @@
 #include "meshio/TextureFiles.h"
 #include "system/Xml_Out.h"
 
-bool GonsA_ToEW7(GonsA model, const std::wstring& outputPath)
+bool GonsA_ToEW7(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     const Chunk_3DS tree = GonsA_To3DS(std::move(model), outputPath);
     Xml_OutStream out;
     if (!out.Begin(outputPath))
@@ -142,9 +142,10 @@ void WriteObject(Xml_Sink& out, const std::wstring& materialName, d3D_Polygons s
 
 } // namespace
 
-void PgonsA_WriteEW7(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath)
+void PgonsA_WriteEW7(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
+                     const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     d3D_PgonsA materials = PgonsA_Materials(model);
     materials.MakeMaterialNamesUnique();
     PgonsA_CutNamesTo10(materials);
@@ -167,11 +168,11 @@ void PgonsA_WriteEW7(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring&
     out.Close();
 }
 
-bool PgonsA_ToEW7(const d3D_PgonsA& model, const std::wstring& outputPath)
+bool PgonsA_ToEW7(const d3D_PgonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
-    PgonsA_WriteEW7(out, model, outputPath);
+    PgonsA_WriteEW7(out, model, outputPath, stamps);
     return out.Commit();
 }

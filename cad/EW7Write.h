@@ -5,6 +5,7 @@
 
 #include "geometry/Gons.h"
 #include "geometry/d3D_Polygons.h"
+#include "meshio/ExportHeader.h"
 #include "system/Xml_Out.h"
 
 // Writes the chunk tree GonsA_To3DS makes of the model as the document
@@ -12,7 +13,7 @@
 // then the main chunk's element with its descendants (Chunk3DS_WriteXml).
 // No turn, no scaling; the model handed over becomes the tree. True when
 // the file was written.
-bool GonsA_ToEW7(GonsA model, const std::wstring& outputPath);
+bool GonsA_ToEW7(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps = CurrentExportStamps());
 
 // The drawing-side sets as the same document without the chunk tree, in
 // model units and axes: the header comment (sizes of the sets as handed
@@ -26,7 +27,9 @@ bool GonsA_ToEW7(GonsA model, const std::wstring& outputPath);
 // "vIndex" per triangle ("a\tb\tc\t0\t") and "_4130_MATERIAL" numbering
 // the triangles. No "ew7_id" or "ew7_len" attributes. The caller's sets
 // stay as they are.
-void PgonsA_WriteEW7(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);
+void PgonsA_WriteEW7(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
+                     const ExportStamps& stamps = CurrentExportStamps());
 // PgonsA_WriteEW7 streamed into the file through the safe-replace writer;
 // false (the old file whole) when it cannot be written.
-bool PgonsA_ToEW7(const d3D_PgonsA& model, const std::wstring& outputPath);
+bool PgonsA_ToEW7(const d3D_PgonsA& model, const std::wstring& outputPath,
+                  const ExportStamps& stamps = CurrentExportStamps());

@@ -30,23 +30,29 @@
 namespace {
 
 // A row's writer takes the working copy over.
-using RowWriter = bool (*)(GonsA&& model, const std::wstring& outputPath);
+using RowWriter = bool (*)(GonsA&& model, const std::wstring& outputPath, const ExportStamps& stamps);
 
-bool ToOBJ(GonsA&& m, const std::wstring& p) { return GonsA_ToOBJ(std::move(m), p); }
-bool ToWRL(GonsA&& m, const std::wstring& p) { return GonsA_ToWRL(std::move(m), p); }
-bool ToX3D(GonsA&& m, const std::wstring& p) { return GonsA_ToX3D(m, p); }
-bool ToAC3D(GonsA&& m, const std::wstring& p) { return GonsA_ToAC3D(std::move(m), p); }
-bool ToPLY(GonsA&& m, const std::wstring& p) { return GonsA_ToPLY(m, p); }
-bool ToDQV(GonsA&& m, const std::wstring& p) { return GonsA_ToDQV(m, p); }
-bool ToMQO(GonsA&& m, const std::wstring& p) { return GonsA_ToMQO(std::move(m), p); }
-bool To3DS(GonsA&& m, const std::wstring& p) { return GonsA_Save3DS(std::move(m), p); }
-bool ToEW7(GonsA&& m, const std::wstring& p) { return GonsA_ToEW7(std::move(m), p); }
-bool ToAMF(GonsA&& m, const std::wstring& p) { return GonsA_ToAMF(std::move(m), p); }
-bool To3MF(GonsA&& m, const std::wstring& p) { return GonsA_To3MF(std::move(m), p); }
-bool ToDAE(GonsA&& m, const std::wstring& p) { return GonsA_SaveDAE(std::move(m), p); }
-bool ToZAE(GonsA&& m, const std::wstring& p) { return GonsA_ToZAE(std::move(m), p); }
-bool ToSTL(GonsA&& m, const std::wstring& p) { return GonsA_SaveSTL(std::move(m), p); }
-bool ToEFK(GonsA&& m, const std::wstring& p) { return GonsA_ToEFK(m, p); }
+bool ToOBJ(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_ToOBJ(std::move(m), p, s); }
+bool ToWRL(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_ToWRL(std::move(m), p, s); }
+bool ToX3D(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_ToX3D(m, p, s); }
+bool ToAC3D(GonsA&& m, const std::wstring& p, const ExportStamps&) { return GonsA_ToAC3D(std::move(m), p); }
+bool ToPLY(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_ToPLY(m, p, s); }
+bool ToDQV(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_ToDQV(m, p, s); }
+bool ToMQO(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_ToMQO(std::move(m), p, s); }
+bool To3DS(GonsA&& m, const std::wstring& p, const ExportStamps&) { return GonsA_Save3DS(std::move(m), p); }
+bool ToEW7(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_ToEW7(std::move(m), p, s); }
+bool ToAMF(GonsA&& m, const std::wstring& p, const ExportStamps& s)
+{
+    return GonsA_ToAMF(std::move(m), p, AMF_RunIds(), s);
+}
+bool To3MF(GonsA&& m, const std::wstring& p, const ExportStamps& s)
+{
+    return GonsA_To3MF(std::move(m), p, tMF_RunIds(), s);
+}
+bool ToDAE(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_SaveDAE(std::move(m), p, s); }
+bool ToZAE(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_ToZAE(std::move(m), p, s); }
+bool ToSTL(GonsA&& m, const std::wstring& p, const ExportStamps&) { return GonsA_SaveSTL(std::move(m), p); }
+bool ToEFK(GonsA&& m, const std::wstring& p, const ExportStamps& s) { return GonsA_ToEFK(m, p, s); }
 
 struct Row {
     const wchar_t* ext;
@@ -81,7 +87,7 @@ bool PlacesOwnTextures(const Row& row)
 
 } // namespace
 
-bool GonsA_Save(GonsA model, const std::wstring& outputPath, GonsPageWriter pageWriter)
+bool GonsA_Save(GonsA model, const std::wstring& outputPath, GonsPageWriter pageWriter, const ExportStamps& stamps)
 {
     const Row* row = RowOf(outputPath);
     if (!row)
@@ -93,7 +99,7 @@ bool GonsA_Save(GonsA model, const std::wstring& outputPath, GonsPageWriter page
     if (!PlacesOwnTextures(*row))
         model = GonsA_CopyTexturesBeside(std::move(model), outputPath);
     GonsA prepared = GonsA_CalcNormal(std::move(model), false);
-    return row->write ? row->write(std::move(prepared), outputPath) : pageWriter(prepared, outputPath);
+    return row->write ? row->write(std::move(prepared), outputPath, stamps) : pageWriter(prepared, outputPath, stamps);
 }
 
 bool IsGonsAExportType(const std::wstring& outputPath) { return RowOf(outputPath) != nullptr; }
@@ -105,14 +111,14 @@ bool GonsA_Save3DS(GonsA model, const std::wstring& outputPath)
     return file.Open(outputPath) && Chunk3DS_Write(&file, tree) && file.Commit();
 }
 
-bool GonsA_SaveDAE(GonsA model, const std::wstring& outputPath)
+bool GonsA_SaveDAE(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     model = GonsA_TexturePathsForOutput(std::move(model), outputPath, true);
-    const std::vector<std::wstring> header = SplitLines(GonsA_ToDAE_Header(model, outputPath), true);
-    return GonsA_SaveDAEFile(std::move(model), header, outputPath);
+    const std::vector<std::wstring> header = SplitLines(GonsA_ToDAE_Header(model, outputPath, stamps), true);
+    return GonsA_SaveDAEFile(std::move(model), header, outputPath, stamps);
 }
 
-bool GonsA_ToZAE(GonsA model, const std::wstring& outputPath)
+bool GonsA_ToZAE(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     const std::wstring folder = GetConvertFolder(outputPath);
     if (folder.empty())
@@ -122,7 +128,7 @@ bool GonsA_ToZAE(GonsA model, const std::wstring& outputPath)
     model = GonsA_CopyTextures(std::move(model), folder + L"\\tmp.eqa");
     const std::wstring dae = folder + L"\\" + ChangeExt(GetFileName(outputPath), L"dae");
     // No texture copy, COLLADA file or manifest takes the archive's name.
-    const bool written = GonsA_Save(std::move(model), dae) && ZAE_WriteManifest(dae) &&
+    const bool written = GonsA_Save(std::move(model), dae, nullptr, stamps) && ZAE_WriteManifest(dae) &&
                          PackFolderOnto(folder, L"package.zae", outputPath);
     DeleteTree(folder);
     return written;

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "geometry/Gons.h"
+#include "meshio/ExportHeader.h"
 
 // The writer of the htm and html rows (the model's web page with its eqa
 // file), which lives in a folder above this one, so its caller hands it in.
-using GonsPageWriter = bool (*)(const GonsA& model, const std::wstring& pagePath);
+using GonsPageWriter = bool (*)(const GonsA& model, const std::wstring& pagePath, const ExportStamps& stamps);
 
 // Writes the model by the lower-case extension of the output path: obj,
 // wrl, x3d, x3dv (VRML), ac, ply, dqv, amf, 3mf, mqo, 3ds, dae, zae, stl,
@@ -16,11 +17,13 @@ using GonsPageWriter = bool (*)(const GonsA& model, const std::wstring& pagePath
 // handed over is the one working copy: for a writer that names texture
 // files, those outside the output's folder are copied into it
 // (GonsA_CopyTexturesBeside); sets without normals get 30-degree normals;
-// then it moves on into the writer. True when the writer reports its file
-// written; false, nothing written and no message, for any other extension.
-// A page row without a page writer is a fault of the caller: false, nothing
-// written, the fault logged and written to standard error.
-bool GonsA_Save(GonsA model, const std::wstring& outputPath, GonsPageWriter pageWriter = nullptr);
+// then it moves on into the writer with the stamps of its header block.
+// True when the writer reports its file written; false, nothing written and
+// no message, for any other extension. A page row without a page writer is
+// a fault of the caller: false, nothing written, the fault logged and
+// written to standard error.
+bool GonsA_Save(GonsA model, const std::wstring& outputPath, GonsPageWriter pageWriter = nullptr,
+                const ExportStamps& stamps = CurrentExportStamps());
 
 // True for exactly the 20 extensions of GonsA_Save, in any case.
 bool IsGonsAExportType(const std::wstring& outputPath);
@@ -33,7 +36,7 @@ bool GonsA_Save3DS(GonsA model, const std::wstring& outputPath);
 // relative to the output's folder (GonsA_TexturePathsForOutput) and the exporter header
 // for the output path as its comments; false, the old file whole, when it
 // cannot be written.
-bool GonsA_SaveDAE(GonsA model, const std::wstring& outputPath);
+bool GonsA_SaveDAE(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps = CurrentExportStamps());
 
 // The model as a zae archive: in a new conversion folder (handed to the
 // deletion at exit) the triangulated model with its normals as the COLLADA
@@ -42,4 +45,4 @@ bool GonsA_SaveDAE(GonsA model, const std::wstring& outputPath);
 // names); the folder is packed into an archive there, which replaces the
 // output through the safe-replace writer. False, the output as it was, when
 // the COLLADA file, the manifest, the archive or the replacement fails.
-bool GonsA_ToZAE(GonsA model, const std::wstring& outputPath);
+bool GonsA_ToZAE(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps = CurrentExportStamps());

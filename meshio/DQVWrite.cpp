@@ -193,9 +193,10 @@ Xml_E DQV_Group(const std::wstring& group, const std::wstring& model, const std:
     return e;
 }
 
-void GonsA_WriteDQV(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath)
+void GonsA_WriteDQV(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
+                    const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     const std::vector<std::wstring> names = GonsA_UniqueNames(model);
     out.OpenWith(DQV_Root());
     Xml_WriteHeaderComments(out, ExportWriter::GonsDqv, sizes);
@@ -225,12 +226,12 @@ void GonsA_WriteDQV(Xml_Sink& out, const GonsA& model, const std::wstring& outpu
     out.Close();
 }
 
-bool GonsA_ToDQV(const GonsA& model, const std::wstring& outputPath)
+bool GonsA_ToDQV(const GonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
-    GonsA_WriteDQV(out, model, outputPath);
+    GonsA_WriteDQV(out, model, outputPath, stamps);
     return out.Commit();
 }
 
@@ -251,9 +252,10 @@ Xml_E PgonsA_ToDQV_Geometry(const std::wstring& name, const d3D_Pgons1& set)
     return tree.Result();
 }
 
-void PgonsA_WriteDQV(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath)
+void PgonsA_WriteDQV(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
+                     const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     const std::vector<std::wstring> names = PgonsA_UniqueNames(model);
     const auto written = [&model](int i) { return model.ElementAt(i).GetCount() > 0; };
     out.OpenWith(DQV_Root());
@@ -291,11 +293,11 @@ void PgonsA_WriteDQV(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring&
     out.Close();
 }
 
-bool PgonsA_ToDQV(const d3D_PgonsA& model, const std::wstring& outputPath)
+bool PgonsA_ToDQV(const d3D_PgonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
-    PgonsA_WriteDQV(out, model, outputPath);
+    PgonsA_WriteDQV(out, model, outputPath, stamps);
     return out.Commit();
 }

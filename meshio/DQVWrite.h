@@ -7,6 +7,7 @@
 
 #include "geometry/Gons.h"
 #include "geometry/d3D_Polygons.h"
+#include "meshio/ExportHeader.h"
 #include "system/Xml_Out.h"
 
 // The texts of a geometry, each CR LF followed by one line per face of at
@@ -58,10 +59,12 @@ Xml_E DQV_Group(const std::wstring& group, const std::wstring& model, const std:
 // 7-bit names n (G_n, M_n, Group_n, Model_n). A texture reference goes
 // through TexturePathForOutput. Faces are written by their first three
 // corners: the sets are to be triangles.
-void GonsA_WriteDQV(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath);
+void GonsA_WriteDQV(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
+                    const ExportStamps& stamps = CurrentExportStamps());
 
 // GonsA_WriteDQV streamed into the file; true when the file was written.
-bool GonsA_ToDQV(const GonsA& model, const std::wstring& outputPath);
+bool GonsA_ToDQV(const GonsA& model, const std::wstring& outputPath,
+                 const ExportStamps& stamps = CurrentExportStamps());
 
 // "geometry" of a triangulated drawing-side set: GonsA_ToDQV_Geometry's
 // element with the texts of DQV_GeometryTexts over its arrays (GetAll: planar
@@ -76,7 +79,9 @@ Xml_E PgonsA_ToDQV_Geometry(const std::wstring& name, const d3D_Pgons1& set);
 // M_n, Group_n, Model_n): the set turned to Y-up in model units and
 // triangulated (Polygons_Triangulate); its texture through TexturePathForOutput.
 // The caller's sets stay as they are.
-void PgonsA_WriteDQV(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);
+void PgonsA_WriteDQV(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
+                     const ExportStamps& stamps = CurrentExportStamps());
 // PgonsA_WriteDQV streamed into the file; false (the old file whole) when it
 // cannot be written.
-bool PgonsA_ToDQV(const d3D_PgonsA& model, const std::wstring& outputPath);
+bool PgonsA_ToDQV(const d3D_PgonsA& model, const std::wstring& outputPath,
+                  const ExportStamps& stamps = CurrentExportStamps());

@@ -55,16 +55,15 @@ void WriteGroup(Utf8LinesWriter& out, std::wstring& line, const PLF_List& group)
 // Hands every group to the visitor, in order.
 using EachGroup = std::function<void(const std::function<void(const PLF_List&)>&)>;
 
-// The header for the box and the group count, then every group.
-bool WriteEfk(const Box3& box, size_t groups, const EachGroup& each, const std::wstring& path,
-              const std::wstring& sourceName)
+// The header block, written to the path it names on its Save line, then
+// every group.
+bool WriteEfk(const ExportHeaderModel& header, const EachGroup& each)
 {
     Utf8LinesWriter out;
-    if (out.Open(path, false)) {
-        const ExportHeaderModel sizes{box, groups, sourceName, path};
-        for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::Efk, sizes))
+    if (out.Open(header.save, false)) {
+        for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::Efk, header))
             out.Line(entry);
-        MessageMFC progress(L"efk 変換中 ...", UINT(groups));
+        MessageMFC progress(L"efk 変換中 ...", UINT(header.count));
         std::wstring line;
         each([&](const PLF_List& group) {
             WriteGroup(out, line, group);
@@ -84,7 +83,8 @@ PLF_List BoxCorners(const Box3& box)
 
 } // namespace
 
-bool PLF_ToEFK(const PLF_Sets& records, const std::wstring& path, const std::wstring& sourceName)
+bool PLF_ToEFK(const PLF_Sets& records, const std::wstring& path, const std::wstring& sourceName,
+               const ExportStamps& stamps)
 {
     if (!HasPoint(records))
         return false;
@@ -92,10 +92,10 @@ bool PLF_ToEFK(const PLF_Sets& records, const std::wstring& path, const std::wst
         for (const PLF_List& group : records)
             visit(group);
     };
-    return WriteEfk(BoundsOfOutlineSets(records), records.size(), each, path, sourceName);
+    return WriteEfk({BoundsOfOutlineSets(records), records.size(), sourceName, path, stamps}, each);
 }
 
-bool GonsA_ToEFK(const GonsA& model, const std::wstring& path)
+bool GonsA_ToEFK(const GonsA& model, const std::wstring& path, const ExportStamps& stamps)
 {
     // One set's records at a time: a first pass for the header's box and
     // count, a second for the lines, so the records of the whole model are
@@ -119,5 +119,5 @@ bool GonsA_ToEFK(const GonsA& model, const std::wstring& path)
                 visit(group);
         }
     };
-    return WriteEfk(BoundsOfOutlineSets(boxes), boxes.size(), each, path, model.GetName());
+    return WriteEfk({BoundsOfOutlineSets(boxes), boxes.size(), model.GetName(), path, stamps}, each);
 }

@@ -1,10 +1,10 @@
 #include "meshio/ExportHeader.h"
 
 #include <iterator>
-#include <memory>
-#include <mutex>
 
 #include "geometry/PointText.h"
+#include "geometry/d3D_Polygons.h"
+#include "meshio/GonsOps.h"
 #include "meshio/TextWriteParts.h"
 #include "system/NumberText.h"
 #include "system/SysInfo.h"
@@ -42,9 +42,6 @@ const ExportHeaderRow kRows[] = {
     {Form::Line, L"EFK exporter \t1.02\t", L"2023/10/04 13:27:40", L"f_efk", false, Tail::EfkExtent, false, true},
 };
 static_assert(std::size(kRows) == size_t(ExportWriter::Efk) + 1);
-
-std::mutex g_fixedLock;
-std::unique_ptr<ExportStamps> g_fixed;
 
 const wchar_t* PrefixOf(Form form)
 {
@@ -99,7 +96,7 @@ std::vector<std::wstring> BlockLines(const ExportHeaderRow& row, const ExportHea
     const bool lineForm = row.form != Form::Xml && row.form != Form::Ew7;
     const std::wstring read = lineForm ? LineSafeName(model.read, false) : model.read;
     const std::wstring save = lineForm ? LineSafeName(model.save, false) : model.save;
-    const ExportStamps stamps = CurrentExportStamps();
+    const ExportStamps& stamps = model.stamps;
     std::vector<std::wstring> lines = {
         p + row.label + row.revision + L"\t" + row.source,
         p + L"EXE          \t    \t" + stamps.build + L"\t" + stamps.program,
@@ -127,21 +124,21 @@ const ExportHeaderRow& ExportHeaderRowOf(ExportWriter writer) { return kRows[siz
 
 ExportStamps CurrentExportStamps()
 {
-    {
-        std::lock_guard<std::mutex> lock(g_fixedLock);
-        if (g_fixed)
-            return *g_fixed;
-    }
     static const std::wstring build =
         BuildDateTextEx(std::wstring(std::begin(__DATE__), std::end(__DATE__) - 1), L"%Y/%m/%d", L"%b %d %Y") + L" " +
         std::wstring(std::begin(__TIME__), std::end(__TIME__) - 1);
     return {build, GetModulePathW(), NowToText(L"%Y/%m/%d %H:%M:%S")};
 }
 
-void SetExportStampsForTests(const ExportStamps* fixed)
+ExportHeaderModel ExportHeaderModelOf(const GonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
-    std::lock_guard<std::mutex> lock(g_fixedLock);
-    g_fixed = fixed ? std::make_unique<ExportStamps>(*fixed) : nullptr;
+    return {GonsA_GetExtent(model), model.size(), model.GetName(), outputPath, stamps};
+}
+
+ExportHeaderModel ExportHeaderModelOf(const d3D_PgonsA& model, const std::wstring& outputPath,
+                                      const ExportStamps& stamps)
+{
+    return {model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath, stamps};
 }
 
 std::wstring ExportSizeText(const ExportHeaderRow& row, const ExportHeaderModel& model)

@@ -9,6 +9,9 @@
 
 #include "system/P3.h"
 
+class GonsA;
+class d3D_PgonsA;
+
 // How a writer receives its block.
 enum class ExportHeaderForm {
     Obj,     // one entry: "#", CR LF, every line with CR LF, "#" without one
@@ -57,21 +60,27 @@ struct ExportStamps {
     std::wstring program; // the program file's full path
     std::wstring now;     // the local time "%Y/%m/%d %H:%M:%S"
 };
-// The stamps of this build and this moment, or the fixed ones a test set.
+// The stamps of this build and this moment. Every writer that makes a block
+// (and every save that reaches one) takes the stamps as its last parameter,
+// these by default; a caller that needs other texts hands them in.
 ExportStamps CurrentExportStamps();
-// Tests: fixes the stamps every later block shows; null returns to the real
-// ones.
-void SetExportStampsForTests(const ExportStamps* fixed);
 
-// What a block shows of the model: its box as handed to the writer (before
-// any turn or scaling), its count (sets, or polyline groups for efk), the
-// name on the Read line and the output path as given.
+// What a block shows: the model's box as handed to the writer (before any
+// turn or scaling), its count (sets, or polyline groups for efk), the name
+// on the Read line, the output path as given, and the EXE and Time stamps.
 struct ExportHeaderModel {
     Box3 extent;
     size_t count = 0;
     std::wstring read;
     std::wstring save;
+    ExportStamps stamps;
 };
+// The block's values of polygon sets (their box, count of sets and name)
+// and of drawing-side sets (the array's box, count and name) written to the
+// output path with the stamps.
+ExportHeaderModel ExportHeaderModelOf(const GonsA& model, const std::wstring& outputPath, const ExportStamps& stamps);
+ExportHeaderModel ExportHeaderModelOf(const d3D_PgonsA& model, const std::wstring& outputPath,
+                                      const ExportStamps& stamps);
 
 // The size text: "W = " w "\tD = " d "\tH = " h and the row's tail (metres
 // for T2 and T3).

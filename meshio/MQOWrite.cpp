@@ -54,13 +54,13 @@ void WriteObject(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, siz
 
 } // namespace
 
-bool GonsA_ToMQO(GonsA model, const std::wstring& outputPath)
+bool GonsA_ToMQO(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
         out.Line(L"Metasequoia Document");
         out.Line(L"Format Text Ver 1.0\r\n");
-        WriteExportHeader(out, ExportWriter::GonsMqo, model, outputPath);
+        WriteExportHeader(out, ExportWriter::GonsMqo, ExportHeaderModelOf(model, outputPath, stamps));
         model = GonsA_TurnedYUpNamed(std::move(model));
         std::wstring line;
         WriteMaterials(out, line, model, GonsA_QuotedTextureRefs(model, outputPath));

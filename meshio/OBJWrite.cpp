@@ -237,9 +237,9 @@ bool WriteObjWithLibrary(const std::wstring& outputPath, const std::wstring& hea
     return obj.Commit() && written;
 }
 
-bool GonsA_ToOBJ(GonsA model, const std::wstring& outputPath)
+bool GonsA_ToOBJ(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     model = GonsA_UniqueName(GonsA_Rotate(std::move(model), {-std::numbers::pi / 2, 0, 0}));
     const std::wstring header = ExportHeaderEntries(ExportWriter::GonsObj, sizes).front();
     std::vector<std::wstring> blocks;
@@ -378,9 +378,9 @@ std::wstring PgonsA_ToMTL(const d3D_Pgons1& set, const std::wstring& outputPath)
     return text;
 }
 
-bool PgonsA_ToOBJ(d3D_PgonsA model, const std::wstring& outputPath)
+bool PgonsA_ToOBJ(d3D_PgonsA model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     model.Rotate(P3(-std::numbers::pi / 2, 0, 0));
     model.MakeMaterialNamesUnique();
     const std::wstring header = ExportHeaderEntries(ExportWriter::PgonsObj, sizes).front();

@@ -9,6 +9,7 @@
 #include "geometry/Gons.h"
 #include "geometry/Material.h"
 #include "geometry/d3D_Polygons.h"
+#include "meshio/ExportHeader.h"
 #include "system/TextFiles.h"
 
 // The MTL lines of one material for a file written at the output path, each
@@ -38,7 +39,7 @@ std::wstring ObjMaterialLibraryPath(const std::wstring& outputPath, const std::w
 // with a byte-order mark, CR LF; streamed through the safe-replace writer.
 // False when the OBJ or the MTL file cannot be written (logged; the other
 // is still written).
-bool GonsA_ToOBJ(GonsA model, const std::wstring& outputPath);
+bool GonsA_ToOBJ(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps = CurrentExportStamps());
 
 // The frame both OBJ writers share: for "obj" the material library file
 // (the header entry, "#", the material blocks); then the output itself: the
@@ -65,4 +66,4 @@ std::wstring PgonsA_ToMTL(const d3D_Pgons1& set, const std::wstring& outputPath)
 // vertex, texture, normal, face with numbers from 1 across the file
 // ("v/t/n", a missing index empty), DoubleToCStr 15 numbers. True only when
 // every file it writes was written.
-bool PgonsA_ToOBJ(d3D_PgonsA model, const std::wstring& outputPath);
+bool PgonsA_ToOBJ(d3D_PgonsA model, const std::wstring& outputPath, const ExportStamps& stamps = CurrentExportStamps());

@@ -80,7 +80,7 @@ void WriteFaces(Utf8LinesWriter& out, std::wstring& line, const Gons1& set, int 
 
 } // namespace
 
-bool GonsA_ToPLY(const GonsA& model, const std::wstring& outputPath)
+bool GonsA_ToPLY(const GonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
@@ -90,7 +90,7 @@ bool GonsA_ToPLY(const GonsA& model, const std::wstring& outputPath)
         const Counts n = CountWritten(model, progress);
         if (n.vertices + n.faces >= 10)
             progress.SetTotal(UINT(n.vertices + n.faces));
-        const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
+        const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
         PLY_WriteHeader(out, ExportHeaderEntries(ExportWriter::GonsPly, sizes), textures, n.vertices, n.faces);
         std::wstring line;
         for (size_t s = 0; s < model.size(); ++s)

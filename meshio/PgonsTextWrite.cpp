@@ -6,6 +6,7 @@
 #include "geometry/PointText.h"
 #include "meshio/ExportHeader.h"
 #include "meshio/PolygonsTriangulate.h"
+#include "meshio/TextWrite.h"
 #include "meshio/TextWriteParts.h"
 #include "meshio/TextureFiles.h"
 #include "system/DoubleChars.h"
@@ -14,14 +15,6 @@
 #include "system/TextFiles.h"
 
 namespace {
-
-void WriteHeaderBlock(Utf8LinesWriter& out, ExportWriter writer, const d3D_PgonsA& model,
-                      const std::wstring& outputPath)
-{
-    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
-    for (const std::wstring& entry : ExportHeaderEntries(writer, sizes))
-        out.Line(entry);
-}
 
 // The copy turned to Y-up with names safe inside double quotes, then unique.
 void TurnAndName(d3D_PgonsA& model)
@@ -151,7 +144,7 @@ std::wstring DoublePairText(const P2& p, const std::wstring& sep, int width, int
     return DoubleToWStr(p.x, width, precision) + sep + DoubleToWStr(p.y, width, precision);
 }
 
-bool PgonsA_ToPLY(const d3D_PgonsA& model, const std::wstring& outputPath)
+bool PgonsA_ToPLY(const d3D_PgonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
@@ -168,7 +161,7 @@ bool PgonsA_ToPLY(const d3D_PgonsA& model, const std::wstring& outputPath)
         n.vertices = 3 * n.faces;
         if (n.vertices + n.faces > 9)
             progress.SetTotal(UINT(n.vertices + n.faces));
-        const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+        const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
         PLY_WriteHeader(out, ExportHeaderEntries(ExportWriter::PgonsPly, sizes), textures, n.vertices, n.faces);
         std::wstring line;
         for (size_t s = 0; s < triangles.size(); ++s)
@@ -204,13 +197,13 @@ bool PgonsA_ToAC3D(d3D_PgonsA model, const std::wstring& outputPath)
     return out.Commit();
 }
 
-bool PgonsA_ToMQO(d3D_PgonsA model, const std::wstring& outputPath)
+bool PgonsA_ToMQO(d3D_PgonsA model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
         out.Line(L"Metasequoia Document");
         out.Line(L"Format Text Ver 1.0\r\n");
-        WriteHeaderBlock(out, ExportWriter::PgonsMqo, model, outputPath);
+        WriteExportHeader(out, ExportWriter::PgonsMqo, ExportHeaderModelOf(model, outputPath, stamps));
         TurnAndName(model);
         const std::vector<std::wstring> textures = TextureRefs(model, outputPath);
         out.Line(L"Material " + std::to_wstring(model.GetCount()) + L" {");

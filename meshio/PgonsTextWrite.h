@@ -12,6 +12,7 @@
 #include <string>
 
 #include "geometry/d3D_Polygons.h"
+#include "meshio/ExportHeader.h"
 
 // The point's coordinates through DoubleToWStr(width, precision), joined by
 // the separator.
@@ -25,7 +26,8 @@ std::wstring DoublePairText(const P2& p, const std::wstring& sep, int width, int
 // textured sets, else the complement of its position); a
 // "comment TextureFile" line names each textured set's reference (relative
 // to the output's folder when it lies there). Progress "PgonsA_ToPLY ...".
-bool PgonsA_ToPLY(const d3D_PgonsA& model, const std::wstring& outputPath);
+bool PgonsA_ToPLY(const d3D_PgonsA& model, const std::wstring& outputPath,
+                  const ExportStamps& stamps = CurrentExportStamps());
 
 // AC3D ("AC3Db"): turned to Y-up by -90 degrees about X, model units, a
 // white material 0 and one material per set (white for a textured set), one
@@ -40,4 +42,4 @@ bool PgonsA_ToAC3D(d3D_PgonsA model, const std::wstring& outputPath);
 // with its vertices (6 decimals) and faces, every face with its corners
 // reversed, its material number and UV (u, 1 - v with 6 decimals; 0 1 for
 // a corner without one).
-bool PgonsA_ToMQO(d3D_PgonsA model, const std::wstring& outputPath);
+bool PgonsA_ToMQO(d3D_PgonsA model, const std::wstring& outputPath, const ExportStamps& stamps = CurrentExportStamps());

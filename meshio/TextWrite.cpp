@@ -24,10 +24,9 @@ GonsA GonsA_TurnedYUpNamed(GonsA model)
     return GonsA_UniqueName(GonsA_Rotate(std::move(model), {-std::numbers::pi / 2, 0, 0}));
 }
 
-void WriteExportHeader(Utf8LinesWriter& out, ExportWriter writer, const GonsA& model, const std::wstring& outputPath)
+void WriteExportHeader(Utf8LinesWriter& out, ExportWriter writer, const ExportHeaderModel& header)
 {
-    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
-    for (const std::wstring& entry : ExportHeaderEntries(writer, sizes))
+    for (const std::wstring& entry : ExportHeaderEntries(writer, header))
         out.Line(entry);
 }
 

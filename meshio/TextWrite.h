@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/Gons.h"
+#include "meshio/ExportHeader.h"
 
 // The texture reference of every set as a quoting text writer writes it
 // for the output path (TexturePathForOutput, or TextureUrlForOutput with
@@ -26,7 +27,7 @@ std::vector<std::wstring> GonsA_QuotedTextureRefs(const GonsA& model, const std:
 // than three corners are left out; in a set with texture coordinates a
 // corner without one takes index 0. Progress "Export WRL ...". False when
 // the file cannot be written (logged).
-bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath);
+bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps = CurrentExportStamps());
 
 // AC3D ("AC3Db"): a white material 0, one material per set (rgb 1 1 1 for a
 // textured set), one world object with one poly object per set: Y-up, model
@@ -41,7 +42,7 @@ bool GonsA_ToAC3D(GonsA model, const std::wstring& outputPath);
 // model units, every face with its corners reversed, its material number
 // and UV (u, 1 - v; 0 1 for a corner without one). False when the file
 // cannot be written (logged).
-bool GonsA_ToMQO(GonsA model, const std::wstring& outputPath);
+bool GonsA_ToMQO(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps = CurrentExportStamps());
 
 // ASCII PLY in the model's own axes: every face corner a vertex of its own
 // (position, normal, flags 0, RGBA: white for a textured set, else the
@@ -51,18 +52,18 @@ bool GonsA_ToMQO(GonsA model, const std::wstring& outputPath);
 // each textured set's reference. Faces of fewer than three corners and their
 // corners are left out. Progress "GonsA_ToPLY ...". False when the file
 // cannot be written (logged).
-bool GonsA_ToPLY(const GonsA& model, const std::wstring& outputPath);
+bool GonsA_ToPLY(const GonsA& model, const std::wstring& outputPath,
+                 const ExportStamps& stamps = CurrentExportStamps());
 
 // What the text writers share.
 class Utf8LinesWriter;
-enum class ExportWriter;
 
 // A copy of the model turned to Y-up ((x, y, z) as (x, z, -y)) with unique
 // 7-bit material names (GonsA_Rotate by (-pi/2, 0, 0), GonsA_UniqueName).
 GonsA GonsA_TurnedYUpNamed(GonsA model);
-// The writer's exporter header block for the model as handed over (its box,
-// its count of sets, its name and the output path), one line per entry.
-void WriteExportHeader(Utf8LinesWriter& out, ExportWriter writer, const GonsA& model, const std::wstring& outputPath);
+// The writer's exporter header block for the model as handed over
+// (ExportHeaderModelOf), one line per entry.
+void WriteExportHeader(Utf8LinesWriter& out, ExportWriter writer, const ExportHeaderModel& header);
 // The red (low byte), green and blue bytes of the colour divided by 255,
 // 6 decimals, each followed by sep but the last.
 void AppendColorFractions(std::wstring& line, int color, const wchar_t* sep);

@@ -158,10 +158,11 @@ void WritePgonsShape(Out& out, std::wstring& line, d3D_Pgons1 set, const std::ws
                     Vector2ListFromP2A(texCoords), FaceListFromPi3AArray(faces), true);
 }
 
-template <typename Out> void WritePgonsWRL(Out& out, const d3D_PgonsA& model, const std::wstring& outputPath)
+template <typename Out>
+void WritePgonsWRL(Out& out, const d3D_PgonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     WriteFirstLines(out, outputPath);
-    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::PgonsWrl, sizes))
         out.Line(entry);
     const std::vector<std::wstring> names = PgonsA_WRLNames(model);
@@ -173,12 +174,12 @@ template <typename Out> void WritePgonsWRL(Out& out, const d3D_PgonsA& model, co
 
 } // namespace
 
-bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath)
+bool GonsA_ToWRL(GonsA model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false)) {
         WriteFirstLines(out, outputPath);
-        WriteExportHeader(out, ExportWriter::GonsWrl, model, outputPath);
+        WriteExportHeader(out, ExportWriter::GonsWrl, ExportHeaderModelOf(model, outputPath, stamps));
         const std::vector<std::wstring> names = WRL_DefNames(GonsA_UniqueNames(model));
         model = GonsA_Scale(GonsA_TurnedYUpNamed(std::move(model)), {0.001, 0.001, 0.001});
         const std::vector<std::wstring> textures = GonsA_QuotedTextureRefs(model, outputPath, true);
@@ -225,16 +226,16 @@ std::vector<std::wstring> WRL_DefNames(std::vector<std::wstring> names)
 std::vector<std::wstring> PgonsA_WRLNames(const d3D_PgonsA& model) { return WRL_DefNames(PgonsA_UniqueNames(model)); }
 
 void PgonsA_WriteWRL(const std::function<void(std::wstring_view)>& line, const d3D_PgonsA& model,
-                     const std::wstring& outputPath)
+                     const std::wstring& outputPath, const ExportStamps& stamps)
 {
     FunctionLines out{line};
-    WritePgonsWRL(out, model, outputPath);
+    WritePgonsWRL(out, model, outputPath, stamps);
 }
 
-bool PgonsA_ToWRL(const d3D_PgonsA& model, const std::wstring& outputPath)
+bool PgonsA_ToWRL(const d3D_PgonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Utf8LinesWriter out;
     if (out.Open(outputPath, false))
-        WritePgonsWRL(out, model, outputPath);
+        WritePgonsWRL(out, model, outputPath, stamps);
     return out.Commit();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/d3D_Polygons.h"
+#include "meshio/ExportHeader.h"
 
 // The name as a VRML identifier: blanks, control characters, quotes, "#",
 // ",", ".", brackets, braces and the backslash become "_"; a name that
@@ -35,8 +36,9 @@ std::vector<std::wstring> PgonsA_WRLNames(const d3D_PgonsA& model);
 // faces); coordIndex and texCoordIndex lines of every face of three corners
 // or more, a corner without a texture coordinate taking 0.
 void PgonsA_WriteWRL(const std::function<void(std::wstring_view)>& line, const d3D_PgonsA& model,
-                     const std::wstring& outputPath);
+                     const std::wstring& outputPath, const ExportStamps& stamps = CurrentExportStamps());
 // Those lines streamed into the file, UTF-8 without byte-order mark, CR LF
 // after each, through the safe-replace writer; false (logged, the old file
 // whole) when it cannot be written.
-bool PgonsA_ToWRL(const d3D_PgonsA& model, const std::wstring& outputPath);
+bool PgonsA_ToWRL(const d3D_PgonsA& model, const std::wstring& outputPath,
+                  const ExportStamps& stamps = CurrentExportStamps());

@@ -454,9 +454,10 @@ void Xml_WriteHeaderComments(Xml_Sink& out, ExportWriter writer, const ExportHea
         out.Element(comment);
 }
 
-void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath)
+void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
+                    const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     const std::vector<std::wstring> ids = ShapeIds(GonsA_UniqueNames(model));
     out.OpenWith(X3D_out::Root());
     Xml_WriteHeaderComments(out, ExportWriter::GonsX3d, sizes);
@@ -477,12 +478,12 @@ void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outpu
     out.Close();
 }
 
-bool GonsA_ToX3D(const GonsA& model, const std::wstring& outputPath)
+bool GonsA_ToX3D(const GonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
-    GonsA_WriteX3D(out, model, outputPath);
+    GonsA_WriteX3D(out, model, outputPath, stamps);
     return out.Commit();
 }
 
@@ -518,9 +519,10 @@ void WritePgonsShape(Xml_Sink& out, d3D_Pgons1 set, const std::wstring& name, co
 
 } // namespace
 
-void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath)
+void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
+                     const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     const std::vector<std::wstring> ids = ShapeIds(PgonsA_UniqueNames(model));
     const size_t count = size_t(model.GetCount());
     out.OpenWith(X3D_out::Root());
@@ -534,11 +536,11 @@ void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring&
     out.Close();
 }
 
-bool PgonsA_ToX3D(const d3D_PgonsA& model, const std::wstring& outputPath)
+bool PgonsA_ToX3D(const d3D_PgonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
-    PgonsA_WriteX3D(out, model, outputPath);
+    PgonsA_WriteX3D(out, model, outputPath, stamps);
     return out.Commit();
 }

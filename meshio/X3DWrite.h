@@ -7,6 +7,7 @@
 
 #include "geometry/Gons.h"
 #include "geometry/d3D_Polygons.h"
+#include "meshio/ExportHeader.h"
 #include "system/Xml_Out.h"
 
 // The three numbers with 7 decimals (trailing zeros dropped), single blanks.
@@ -90,8 +91,6 @@ Xml_E LineSet(const P3A& vertices, const Pi2A& edges);
 
 } // namespace PgA_X3D
 
-struct ExportHeaderModel;
-enum class ExportWriter;
 // The writer's exporter header block as comment children of the open
 // element, one per line.
 void Xml_WriteHeaderComments(Xml_Sink& out, ExportWriter writer, const ExportHeaderModel& sizes);
@@ -108,11 +107,13 @@ void Xml_WriteHeaderComments(Xml_Sink& out, ExportWriter writer, const ExportHea
 // appearance and a Coordinate that USEs the faces' (DEF the set's name and
 // "_points", kept distinct); without faces its lines stand in the set's
 // Shape. The sink is left with everything closed.
-void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath);
+void GonsA_WriteX3D(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
+                    const ExportStamps& stamps = CurrentExportStamps());
 
 // GonsA_WriteX3D streamed into the file; true when the file was written
 // (false, the old file whole, when it cannot be written).
-bool GonsA_ToX3D(const GonsA& model, const std::wstring& outputPath);
+bool GonsA_ToX3D(const GonsA& model, const std::wstring& outputPath,
+                 const ExportStamps& stamps = CurrentExportStamps());
 
 // The document of the drawing-side sets for the output path, into the sink:
 // the root with the exporter header block (sizes of the sets as handed
@@ -124,7 +125,9 @@ bool GonsA_ToX3D(const GonsA& model, const std::wstring& outputPath);
 // one the colour and its face set without them, its edges' line set in a
 // Shape of its own as GonsA_WriteX3D puts lines (in the set's Shape when
 // no face has three corners).
-void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath);
+void PgonsA_WriteX3D(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
+                     const ExportStamps& stamps = CurrentExportStamps());
 // PgonsA_WriteX3D streamed into the file through the safe-replace writer;
 // false (the old file whole) when it cannot be written.
-bool PgonsA_ToX3D(const d3D_PgonsA& model, const std::wstring& outputPath);
+bool PgonsA_ToX3D(const d3D_PgonsA& model, const std::wstring& outputPath,
+                  const ExportStamps& stamps = CurrentExportStamps());

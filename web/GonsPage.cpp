@@ -6,7 +6,7 @@
 #include "system/Paths.h"
 #include "web/ThreeJsPage.h"
 
-bool GonsA_ToHTML(const GonsA& model, const std::wstring& pagePath)
+bool GonsA_ToHTML(const GonsA& model, const std::wstring& pagePath, const ExportStamps& stamps)
 {
     const Box3 box = GonsA_GetExtent(model);
     if (box.min == box.max || !IsFiniteExtent(box))
@@ -15,7 +15,7 @@ bool GonsA_ToHTML(const GonsA& model, const std::wstring& pagePath)
     const std::wstring page = ext == L"html" || ext == L"htm" ? pagePath : ChangeExt(pagePath, L"html");
     // A page whose model file is missing shows nothing: no page then.
     // The page's browser reads only what lies beside the page.
-    if (!GonsA_ToOBJ(GonsA_CopyTexturesBeside(model, page), ChangeExt(page, L"eqa")))
+    if (!GonsA_ToOBJ(GonsA_CopyTexturesBeside(model, page), ChangeExt(page, L"eqa"), stamps))
         return false;
     return WriteThreeJsPageFiles(page, box);
 }

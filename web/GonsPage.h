@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/Gons.h"
+#include "meshio/ExportHeader.h"
 
 // Writes the model as eqa beside the page (the path, given the extension
 // "html" unless it ends "html" or "htm", any case), its texture files from
@@ -13,4 +14,4 @@
 // or infinite coordinate in its extent; false, and no
 // page, when the eqa file could not be written; else the page writer's
 // result.
-bool GonsA_ToHTML(const GonsA& model, const std::wstring& pagePath);
+bool GonsA_ToHTML(const GonsA& model, const std::wstring& pagePath, const ExportStamps& stamps = CurrentExportStamps());

@@ -23,22 +23,23 @@ Box3 OrderedBox(Box3 box)
 
 } // namespace
 
-bool PgonsA_ToEQA(const std::wstring& path, const d3D_PgonsA& sets)
+bool PgonsA_ToEQA(const std::wstring& path, const d3D_PgonsA& sets, const ExportStamps& stamps)
 {
     const std::wstring eqa = GetExtLower(path) == L"eqa" ? path : ChangeExt(path, L"eqa");
     if (FileExistsW(eqa))
         RescueCopyExisting(eqa, true);
-    const bool written = GonsA_ToOBJ(GonsA_CopyTexturesBeside(GonsA_PrepareForPage(GonsA::GonsA_Pgons(sets)), eqa), eqa);
+    const bool written =
+        GonsA_ToOBJ(GonsA_CopyTexturesBeside(GonsA_PrepareForPage(GonsA::GonsA_Pgons(sets)), eqa), eqa, stamps);
     PgonsA_MakeTitleImage(eqa, sets);
     return written;
 }
 
-bool PgonsA_ToHTML(const std::wstring& path, const d3D_PgonsA& sets)
+bool PgonsA_ToHTML(const std::wstring& path, const d3D_PgonsA& sets, const ExportStamps& stamps)
 {
     const Box3 box = OrderedBox(sets.GetExtent());
     const std::wstring ext = GetExtLower(path);
     const std::wstring page = ext == L"html" || ext == L"htm" ? path : ChangeExt(path, L"html");
-    if (!PgonsA_ToEQA(ChangeExt(path, L"eqa"), sets))
+    if (!PgonsA_ToEQA(ChangeExt(path, L"eqa"), sets, stamps))
         return false;
     const bool written = WriteThreeJsPageFiles(page, box);
     PgonsA_MakeTitleImage(page, sets);

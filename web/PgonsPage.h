@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/d3D_Polygons.h"
+#include "meshio/ExportHeader.h"
 
 // Writes the sets as eqa at the path (its extension made "eqa" unless it is
 // that, any case): an existing file is first copied into its rescue folder
@@ -14,7 +15,7 @@
 // and they go out through the OBJ writer; then the file's title image is made
 // (PgonsA_MakeTitleImage). False when the eqa file was not written; a
 // missing title image does not fail it.
-bool PgonsA_ToEQA(const std::wstring& path, const d3D_PgonsA& sets);
+bool PgonsA_ToEQA(const std::wstring& path, const d3D_PgonsA& sets, const ExportStamps& stamps = CurrentExportStamps());
 
 // The page road: the eqa file beside the page (PgonsA_ToEQA of the path
 // with the extension "eqa"), then the page (the path itself for "html" or
@@ -22,4 +23,5 @@ bool PgonsA_ToEQA(const std::wstring& path, const d3D_PgonsA& sets);
 // sets' box, then the page's title image. False when the eqa file or the
 // page was not written (no page without its model file); a missing title
 // image does not fail it.
-bool PgonsA_ToHTML(const std::wstring& path, const d3D_PgonsA& sets);
+bool PgonsA_ToHTML(const std::wstring& path, const d3D_PgonsA& sets,
+                   const ExportStamps& stamps = CurrentExportStamps());

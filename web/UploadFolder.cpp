@@ -134,7 +134,7 @@ bool DeleteFolderAtExit(const std::wstring& folder)
     return true;
 }
 
-bool HT_MakeIndexPage(const std::wstring& folder, const std::wstring& indexName)
+bool HT_MakeIndexPage(const std::wstring& folder, const std::wstring& indexName, const ExportStamps& stamps)
 {
     const std::wstring page = folder + L"\\" + indexName;
     const FileSplit pictures = SplitImageFiles(SortedListing(folder), L"");
@@ -149,7 +149,7 @@ bool HT_MakeIndexPage(const std::wstring& folder, const std::wstring& indexName)
     head.AddChild(HT_title(GetBaseName(page)));
     if (slider)
         head.AddChild(HT_SliderHead());
-    head.AddChild(HT_header_comment());
+    head.AddChild(HT_header_comment(stamps));
     head.AddChild(HT_comment(GetLinkBase()));
     head.AddChild(HT_StyleElement());
     root.AddChild(std::move(head));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "meshio/ExportHeader.h"
+
 // Copies the existing files into a new folder "<dated work folder>\%H%M%S"
 // ("_2", "_3" after it when taken; names made 7-bit with the "name_to_7bit"
 // setting, a taken name numbered before its extension), names an
@@ -16,7 +18,8 @@ bool UploadWithIndex(const std::vector<std::wstring>& files, const std::wstring&
                      const std::wstring& server, const std::wstring& script);
 // Writes folder\indexName listing the folder (an existing page first copied
 // to its rescue folder); true when saved there.
-bool HT_MakeIndexPage(const std::wstring& folder, const std::wstring& indexName);
+bool HT_MakeIndexPage(const std::wstring& folder, const std::wstring& indexName,
+                      const ExportStamps& stamps = CurrentExportStamps());
 
 // The entries whose lower-case extension is png, jpg, bmp or svg and whose
 // name starts with the prefix (case-sensitive), then the others.

@@ -245,9 +245,8 @@ Xml_E HT_comment(const std::wstring& text)
     return comment;
 }
 
-Xml_E HT_header_comment()
+Xml_E HT_header_comment(const ExportStamps& stamps)
 {
-    const ExportStamps stamps = CurrentExportStamps();
     const std::wstring lines[] = {
         std::wstring(L"HTML Exporter\t1.02\t") + kRevision + L"\t" + kSource,
         L"EXE          \t    \t" + stamps.build + L"\t" + stamps.program,

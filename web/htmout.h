@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "meshio/ExportHeader.h"
 #include "system/Xml_E.h"
 
 // One CSS declaration.
@@ -105,9 +106,9 @@ Xml_E HT_td_tile(const std::wstring& cls, const std::wstring& src, const std::ws
 Xml_E HT_td_pair(const std::wstring& cls, const std::wstring& src, const std::wstring& href,
                  const std::wstring& text);
 Xml_E HT_comment(const std::wstring& text);
-// The page header: writer and version, program build and path, time,
-// contact line.
-Xml_E HT_header_comment();
+// The page header: writer and version, program build and path, time (the
+// stamps), contact line.
+Xml_E HT_header_comment(const ExportStamps& stamps = CurrentExportStamps());
 
 // Saves "<!DOCTYPE html>" and the tree's lines, CR LF after each, as UTF-8
 // at the path. When that fails, the same text goes to the work folder under

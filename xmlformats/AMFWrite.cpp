@@ -272,14 +272,15 @@ std::vector<AMF_Textures> GonsA_ToAMF_Textures(const GonsA& model, IdCounter& id
     return AMF_WriteTextureList(names, ids);
 }
 
-AMF_Prepared GonsA_PrepareAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids)
+AMF_Prepared GonsA_PrepareAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids,
+                              const ExportStamps& stamps)
 {
     AMF_Prepared prepared;
     prepared.ids = &ids;
     prepared.model = GonsA_TexturesToBMP(std::move(model), outputPath);
     prepared.tables = GonsA_ToAMF_Textures(prepared.model, ids);
     prepared.model = GonsA_UniqueName(std::move(prepared.model));
-    prepared.header = {GonsA_GetExtent(prepared.model), prepared.model.size(), prepared.model.GetName(), outputPath};
+    prepared.header = ExportHeaderModelOf(prepared.model, outputPath, stamps);
     return prepared;
 }
 
@@ -311,9 +312,9 @@ void GonsA_WriteAMF(Xml_Sink& out, AMF_Prepared prepared)
     CloseDocument(out, prepared.tables);
 }
 
-bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids)
+bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids, const ExportStamps& stamps)
 {
-    AMF_Prepared prepared = GonsA_PrepareAMF(std::move(model), outputPath, ids);
+    AMF_Prepared prepared = GonsA_PrepareAMF(std::move(model), outputPath, ids, stamps);
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
@@ -321,14 +322,15 @@ bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids)
     return out.Commit();
 }
 
-void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath, IdCounter& ids)
+void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath, IdCounter& ids,
+                     const ExportStamps& stamps)
 {
     const std::vector<AMF_Textures> tables = PgonsA_ToAMF_Textures(model, ids);
     d3D_PgonsA copy;
     copy.Copy(model);
     copy.MakeMaterialNamesUnique();
     OpenDocument(out, ExportWriter::PgonsAmf,
-                 {model.GetExtent(), size_t(copy.GetCount()), copy.GetName(), outputPath}, ids);
+                 {model.GetExtent(), size_t(copy.GetCount()), copy.GetName(), outputPath, stamps}, ids);
     const AMF_TextureLookup lookup(tables);
     unsigned long long next = 0;
     MessageMFC progress(L"AMF 変換中 ...", UINT(copy.GetCount()));
@@ -359,11 +361,12 @@ void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring&
     CloseDocument(out, tables);
 }
 
-bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath, IdCounter& ids)
+bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath, IdCounter& ids,
+                  const ExportStamps& stamps)
 {
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
-    PgonsA_WriteAMF(out, model, outputPath, ids);
+    PgonsA_WriteAMF(out, model, outputPath, ids, stamps);
     return out.Commit();
 }

@@ -55,14 +55,16 @@ struct AMF_Prepared {
     ExportHeaderModel header;
     IdCounter* ids = nullptr;
 };
-AMF_Prepared GonsA_PrepareAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids = AMF_RunIds());
+AMF_Prepared GonsA_PrepareAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids = AMF_RunIds(),
+                              const ExportStamps& stamps = CurrentExportStamps());
 // The document of the prepared model into the sink: the object's id drawn
 // after the tables'; every set triangulated in place (Gons1_Triangulate);
 // the model released before the texture elements go out.
 void GonsA_WriteAMF(Xml_Sink& out, AMF_Prepared prepared);
 // GonsA_PrepareAMF and GonsA_WriteAMF streamed into the file; false, the
 // old file whole, when it cannot be written.
-bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids = AMF_RunIds());
+bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids = AMF_RunIds(),
+                 const ExportStamps& stamps = CurrentExportStamps());
 
 // The drawing-side sets in the same layout, ids drawn from ids: the tables
 // of their textures (PgonsA_ToAMF_Textures) drawn first; a copy with unique material names
@@ -71,7 +73,8 @@ bool GonsA_ToAMF(GonsA model, const std::wstring& outputPath, IdCounter& ids = A
 // first corner has none) and written, a set left without vertices as its
 // name in comments. The header's size is the model's extent as handed in.
 void PgonsA_WriteAMF(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
-                     IdCounter& ids = AMF_RunIds());
+                     IdCounter& ids = AMF_RunIds(), const ExportStamps& stamps = CurrentExportStamps());
 // PgonsA_WriteAMF streamed into the file; false, the old file whole, when it
 // cannot be written.
-bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath, IdCounter& ids = AMF_RunIds());
+bool PgonsA_ToAMF(const d3D_PgonsA& model, const std::wstring& outputPath, IdCounter& ids = AMF_RunIds(),
+                  const ExportStamps& stamps = CurrentExportStamps());

@@ -668,18 +668,19 @@ void DaeWriteDocument(Xml_Sink& out, const DaeDocument& doc, size_t count, const
 
 // ---- the polygon-set writer ----
 
-std::wstring GonsA_ToDAE_Header(const GonsA& model, const std::wstring& outputPath)
+std::wstring GonsA_ToDAE_Header(const GonsA& model, const std::wstring& outputPath, const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     return ExportHeaderEntries(ExportWriter::GonsDae, sizes).front();
 }
 
-void GonsA_WriteDAE(Xml_Sink& out, GonsA model, const std::vector<std::wstring>& header)
+void GonsA_WriteDAE(Xml_Sink& out, GonsA model, const std::vector<std::wstring>& header,
+                    const ExportStamps& stamps)
 {
     DaeDocument doc;
     doc.form = DaeForm::Gons;
     doc.faceless = L"\tGons1  GetCountPoly = 0";
-    doc.header = header.empty() ? SplitLines(GonsA_ToDAE_Header(model, L""), true) : header;
+    doc.header = header.empty() ? SplitLines(GonsA_ToDAE_Header(model, L"", stamps), true) : header;
     model = GonsA_Rotate(std::move(model), {-std::numbers::pi / 2, 0, 0});
     model = GonsA_Scale(std::move(model), {0.001, 0.001, 0.001});
     model = GonsA_UniqueName(std::move(model));
@@ -699,16 +700,17 @@ void GonsA_WriteDAE(Xml_Sink& out, GonsA model, const std::vector<std::wstring>&
     });
 }
 
-Xml_E GonsA_ToDAE(GonsA model, const std::vector<std::wstring>& header)
+Xml_E GonsA_ToDAE(GonsA model, const std::vector<std::wstring>& header, const ExportStamps& stamps)
 {
-    return AsTree([&](Xml_Sink& out) { GonsA_WriteDAE(out, std::move(model), header); });
+    return AsTree([&](Xml_Sink& out) { GonsA_WriteDAE(out, std::move(model), header, stamps); });
 }
 
-bool GonsA_SaveDAEFile(GonsA model, const std::vector<std::wstring>& header, const std::wstring& path)
+bool GonsA_SaveDAEFile(GonsA model, const std::vector<std::wstring>& header, const std::wstring& path,
+                       const ExportStamps& stamps)
 {
     Xml_OutStream out;
     if (!out.Begin(path))
         return false;
-    GonsA_WriteDAE(out, std::move(model), header);
+    GonsA_WriteDAE(out, std::move(model), header, stamps);
     return out.Commit();
 }

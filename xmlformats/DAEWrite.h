@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geometry/Gons.h"
+#include "meshio/ExportHeader.h"
 #include "system/Xml_Out.h"
 
 // ---- ids ----
@@ -151,15 +152,19 @@ Xml_E DAE_CameraNode(const std::wstring& nodeId, const std::wstring& cameraId, c
 
 // The exporter header text for the output path: the model's size before
 // any turn (in metres), its name and the path.
-std::wstring GonsA_ToDAE_Header(const GonsA& model, const std::wstring& outputPath);
+std::wstring GonsA_ToDAE_Header(const GonsA& model, const std::wstring& outputPath,
+                                const ExportStamps& stamps = CurrentExportStamps());
 
 // The document of the model (taken by value: a model moved in is turned and
 // scaled in place) into the sink, the header lines as comments in asset
 // (empty: GonsA_ToDAE_Header of the model and an empty path, split at CR
 // LF). Progress "Export DAE ...". The sink is left with everything closed.
-void GonsA_WriteDAE(Xml_Sink& out, GonsA model, const std::vector<std::wstring>& header);
+void GonsA_WriteDAE(Xml_Sink& out, GonsA model, const std::vector<std::wstring>& header,
+                    const ExportStamps& stamps = CurrentExportStamps());
 // The same as a tree.
-Xml_E GonsA_ToDAE(GonsA model, const std::vector<std::wstring>& header);
+Xml_E GonsA_ToDAE(GonsA model, const std::vector<std::wstring>& header,
+                  const ExportStamps& stamps = CurrentExportStamps());
 // GonsA_WriteDAE streamed into the file; false when it cannot be written
 // (the old file then stays whole).
-bool GonsA_SaveDAEFile(GonsA model, const std::vector<std::wstring>& header, const std::wstring& path);
+bool GonsA_SaveDAEFile(GonsA model, const std::vector<std::wstring>& header, const std::wstring& path,
+                       const ExportStamps& stamps = CurrentExportStamps());

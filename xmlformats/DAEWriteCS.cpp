@@ -116,19 +116,20 @@ Xml_E DAE_CameraNodeCS(const std::wstring& nodeId, const std::wstring& cameraId,
     return DAE_CameraNode(nodeId, cameraId, eye, target, kCS);
 }
 
-std::wstring PgonsA_ToDAE_Header(const d3D_PgonsA& model, const std::wstring& outputPath, const std::wstring& extra)
+std::wstring PgonsA_ToDAE_Header(const d3D_PgonsA& model, const std::wstring& outputPath, const std::wstring& extra,
+                                 const ExportStamps& stamps)
 {
-    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), outputPath};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, outputPath, stamps);
     return ExportHeaderEntries(ExportWriter::PgonsDae, sizes).front() + extra;
 }
 
 void PgonsA_WriteDAE(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
-                     const std::wstring& extra)
+                     const std::wstring& extra, const ExportStamps& stamps)
 {
     DaeDocument doc;
     doc.form = kCS;
     doc.faceless = L"\td3D_Pgons1  GetCount = 0";
-    doc.header = {PgonsA_ToDAE_Header(model, outputPath, extra)};
+    doc.header = {PgonsA_ToDAE_Header(model, outputPath, extra, stamps)};
     d3D_PgonsA copy;
     copy.Copy(model);
     copy.Rotate({-std::numbers::pi / 2, 0, 0});
@@ -153,11 +154,12 @@ void PgonsA_WriteDAE(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring&
     });
 }
 
-bool PgonsA_ToDAE(const d3D_PgonsA& model, const std::wstring& outputPath, const std::wstring& extra)
+bool PgonsA_ToDAE(const d3D_PgonsA& model, const std::wstring& outputPath, const std::wstring& extra,
+                  const ExportStamps& stamps)
 {
     Xml_OutStream out;
     if (!out.Begin(outputPath))
         return false;
-    PgonsA_WriteDAE(out, model, outputPath, extra);
+    PgonsA_WriteDAE(out, model, outputPath, extra, stamps);
     return out.Commit();
 }

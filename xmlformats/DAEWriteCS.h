@@ -75,12 +75,13 @@ Xml_E DAE_CameraNodeCS(const std::wstring& nodeId, const std::wstring& cameraId,
 // given (in metres, 15-digit texts), its name and the output path, then the
 // extra text when there is one.
 std::wstring PgonsA_ToDAE_Header(const d3D_PgonsA& model, const std::wstring& outputPath,
-                                 const std::wstring& extra = L"");
+                                 const std::wstring& extra = L"", const ExportStamps& stamps = CurrentExportStamps());
 // The document of a copy of the model turned to Y up, scaled to metres and
 // named uniquely (MakeMaterialNamesUnique, then unique ids), texture names
 // relative to the output path's folder, into the sink.
 void PgonsA_WriteDAE(Xml_Sink& out, const d3D_PgonsA& model, const std::wstring& outputPath,
-                     const std::wstring& extra = L"");
+                     const std::wstring& extra = L"", const ExportStamps& stamps = CurrentExportStamps());
 // PgonsA_WriteDAE streamed into the file; false when it cannot be written
 // (the old file then stays whole).
-bool PgonsA_ToDAE(const d3D_PgonsA& model, const std::wstring& outputPath, const std::wstring& extra = L"");
+bool PgonsA_ToDAE(const d3D_PgonsA& model, const std::wstring& outputPath, const std::wstring& extra = L"",
+                  const ExportStamps& stamps = CurrentExportStamps());

@@ -106,7 +106,7 @@ bool tMF_WriteModelRels(const std::wstring& folder, const std::wstring& modelPar
     return Xml_Out::ExportI(root, RelsFolder(folder) + L"\\" + GetFileName(modelPart) + L".rels");
 }
 
-bool GonsA_To3MF(GonsA model, const std::wstring& outputPath, IdCounter& ids)
+bool GonsA_To3MF(GonsA model, const std::wstring& outputPath, IdCounter& ids, const ExportStamps& stamps)
 {
     model = GonsA_UniqueName(std::move(model));
     const std::wstring folder = GetConvertFolder(outputPath);
@@ -120,7 +120,7 @@ bool GonsA_To3MF(GonsA model, const std::wstring& outputPath, IdCounter& ids)
     } guard{folder};
     const tMF_Package package = tMF_StartPackage(folder);
     const tMF_TextureList textures(model);
-    if (!GonsA_To_model(model, package.modelPart, outputPath, textures, ids))
+    if (!GonsA_To_model(model, package.modelPart, outputPath, textures, ids, stamps))
         return false;
     const std::wstring thumbnail = tMF_WriteThumbnail(package, d3D_PgonsA::d3D_PgonsA_Gons(model));
     const std::vector<tMF_PackageFile> files = PackageFiles(GonsA_GetTextureFiles(model), textures);
@@ -182,7 +182,8 @@ std::vector<std::wstring> PgonsA_ListTextureFiles(const d3D_PgonsA& model)
     return files;
 }
 
-bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath, IdCounter& ids)
+bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath, IdCounter& ids,
+                    const ExportStamps& stamps)
 {
     model.MakeMaterialNamesUnique();
     // A second export within the same second gets a folder of its own, so
@@ -192,7 +193,7 @@ bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath, IdCounter&
         return false;
     const tMF_Package package = tMF_StartPackage(folder);
     const tMF_TextureList textures(model);
-    if (!PgonsA_To_model(model, package.modelPart, outputPath, textures, ids))
+    if (!PgonsA_To_model(model, package.modelPart, outputPath, textures, ids, stamps))
         return false;
     const std::wstring thumbnail = tMF_WriteThumbnail(package, model);
     const std::vector<tMF_PackageFile> files = PackageFiles(PgonsA_ListTextureFiles(model), textures);

@@ -59,7 +59,8 @@ bool tMF_FinishPackage(const tMF_Package& package, const std::wstring& thumbnail
 // names; the folder is packed there and the archive replaces the output
 // through the safe-replace writer. False, the output as it was, when a
 // part, the archive or the replacement fails.
-bool GonsA_To3MF(GonsA model, const std::wstring& outputPath, IdCounter& ids = tMF_RunIds());
+bool GonsA_To3MF(GonsA model, const std::wstring& outputPath, IdCounter& ids = tMF_RunIds(),
+                 const ExportStamps& stamps = CurrentExportStamps());
 
 // The drawing side's texture files: for every set with a face, in order,
 // its texture name when it names an existing file and is not listed yet
@@ -72,4 +73,5 @@ std::vector<std::wstring> PgonsA_ListTextureFiles(const d3D_PgonsA& model);
 // copy with unique material names, the textures those that
 // PgonsA_ListTextureFiles lists and that are regular image files. False,
 // the output as it was, when a part, the archive or the replacement fails.
-bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath, IdCounter& ids = tMF_RunIds());
+bool PgonsA_Save3MF(d3D_PgonsA model, const std::wstring& outputPath, IdCounter& ids = tMF_RunIds(),
+                    const ExportStamps& stamps = CurrentExportStamps());

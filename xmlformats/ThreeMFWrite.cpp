@@ -347,10 +347,10 @@ std::vector<tMF_Color> GonsA_To_model_Resources(Xml_E& resources, const GonsA& m
 }
 
 void GonsA_WriteModel(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
-                      const tMF_TextureList& textures, IdCounter& ids)
+                      const tMF_TextureList& textures, IdCounter& ids, const ExportStamps& stamps)
 {
     const ModelText text{ExportWriter::Gons3mf, L"free GonsA", false};
-    WriteModelDocument(out, text, {GonsA_GetExtent(model), model.size(), model.GetName(), outputPath},
+    WriteModelDocument(out, text, ExportHeaderModelOf(model, outputPath, stamps),
                        LooksOf(model), textures, GonsA_UniqueNames(model), [&](size_t i) {
                            // One set cut at a time, so the model is never held twice.
                            return GonsMesh{Gons1_Triangulate(model[i])};
@@ -358,15 +358,15 @@ void GonsA_WriteModel(Xml_Sink& out, const GonsA& model, const std::wstring& out
                        ids);
 }
 
-bool GonsA_To_model(const GonsA& model, const std::wstring& path, IdCounter& ids)
+bool GonsA_To_model(const GonsA& model, const std::wstring& path, IdCounter& ids, const ExportStamps& stamps)
 {
-    return GonsA_To_model(model, path, path, tMF_TextureList(model), ids);
+    return GonsA_To_model(model, path, path, tMF_TextureList(model), ids, stamps);
 }
 
 bool GonsA_To_model(const GonsA& model, const std::wstring& path, const std::wstring& outputPath,
-                    const tMF_TextureList& textures, IdCounter& ids)
+                    const tMF_TextureList& textures, IdCounter& ids, const ExportStamps& stamps)
 {
-    return StreamTo(path, [&](Xml_Sink& out) { GonsA_WriteModel(out, model, outputPath, textures, ids); });
+    return StreamTo(path, [&](Xml_Sink& out) { GonsA_WriteModel(out, model, outputPath, textures, ids, stamps); });
 }
 
 
@@ -379,22 +379,24 @@ std::vector<tMF_Color> PgonsA_To_model_Resources(Xml_E& resources, const d3D_Pgo
 }
 
 void PgonsA_WriteModel(Xml_Sink& out, d3D_PgonsA model, const std::wstring& outputPath,
-                       const tMF_TextureList& textures, IdCounter& ids)
+                       const tMF_TextureList& textures, IdCounter& ids, const ExportStamps& stamps)
 {
     const Box3 extent = model.GetExtent();
     model.MakeMaterialNamesUnique();
     const ModelText text{ExportWriter::Pgons3mf, L"free d3D_PgonsA", true};
-    WriteModelDocument(out, text, {extent, size_t(model.GetCount()), model.GetName(), outputPath}, LooksOf(model),
-                       textures, NamesOf(model), [&](size_t i) { return PgonsMeshOf(model.GetCopy(int(i))); }, ids);
+    WriteModelDocument(
+        out, text, {extent, size_t(model.GetCount()), model.GetName(), outputPath, stamps}, LooksOf(model), textures,
+        NamesOf(model), [&](size_t i) { return PgonsMeshOf(model.GetCopy(int(i))); }, ids);
 }
 
-bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, IdCounter& ids)
+bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, IdCounter& ids, const ExportStamps& stamps)
 {
-    return PgonsA_To_model(model, path, path, tMF_TextureList(model), ids);
+    return PgonsA_To_model(model, path, path, tMF_TextureList(model), ids, stamps);
 }
 
 bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, const std::wstring& outputPath,
-                     const tMF_TextureList& textures, IdCounter& ids)
+                     const tMF_TextureList& textures, IdCounter& ids, const ExportStamps& stamps)
 {
-    return StreamTo(path, [&](Xml_Sink& out) { PgonsA_WriteModel(out, model, outputPath, textures, ids); });
+    return StreamTo(path,
+                    [&](Xml_Sink& out) { PgonsA_WriteModel(out, model, outputPath, textures, ids, stamps); });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geometry/Gons.h"
+#include "meshio/ExportHeader.h"
 #include "system/Xml_Out.h"
 #include "xmlformats/ThreeMFRecords.h"
 
@@ -76,14 +77,17 @@ std::vector<tMF_Color> GonsA_To_model_Resources(Xml_E& resources, const GonsA& m
 // for a texture index of 0 or more. Logs "add object\t" n per object and
 // "free GonsA".
 void GonsA_WriteModel(Xml_Sink& out, const GonsA& model, const std::wstring& outputPath,
-                      const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds());
+                      const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds(),
+                      const ExportStamps& stamps = CurrentExportStamps());
 
 // GonsA_WriteModel streamed to the path, its textures listed from the
 // model. False (the old file whole) when the file cannot be written.
-bool GonsA_To_model(const GonsA& model, const std::wstring& path, IdCounter& ids = tMF_RunIds());
+bool GonsA_To_model(const GonsA& model, const std::wstring& path, IdCounter& ids = tMF_RunIds(),
+                    const ExportStamps& stamps = CurrentExportStamps());
 // The same with the package's texture list; the header names outputPath.
 bool GonsA_To_model(const GonsA& model, const std::wstring& path, const std::wstring& outputPath,
-                    const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds());
+                    const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds(),
+                    const ExportStamps& stamps = CurrentExportStamps());
 
 // The drawing side. The texture and colour elements of the sets appended to
 // resources, every "contenttype" "image/png"; the colour list.
@@ -95,10 +99,13 @@ std::vector<tMF_Color> PgonsA_To_model_Resources(Xml_E& resources, const d3D_Pgo
 // each set through Polygons_Triangulate and GetAll (planar texture
 // coordinates for a set without them), "free d3D_PgonsA" logged.
 void PgonsA_WriteModel(Xml_Sink& out, d3D_PgonsA model, const std::wstring& outputPath,
-                       const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds());
+                       const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds(),
+                       const ExportStamps& stamps = CurrentExportStamps());
 // PgonsA_WriteModel streamed to the path, textures listed from the model;
 // false (the old file whole) when the file cannot be written.
-bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, IdCounter& ids = tMF_RunIds());
+bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, IdCounter& ids = tMF_RunIds(),
+                     const ExportStamps& stamps = CurrentExportStamps());
 // The same with the package's texture list; the header names outputPath.
 bool PgonsA_To_model(const d3D_PgonsA& model, const std::wstring& path, const std::wstring& outputPath,
-                     const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds());
+                     const tMF_TextureList& textures, IdCounter& ids = tMF_RunIds(),
+                     const ExportStamps& stamps = CurrentExportStamps());

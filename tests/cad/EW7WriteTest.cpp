@@ -13,6 +13,7 @@
 #include "system/Xml_Out.h"
 #include "tests/cad/GonsSets.h"
 #include "tests/common/Scratch.h"
+#include "tests/meshio/FixedStamps.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ GonsA QuadAndTriangle()
 // comment, the chunk tree's elements.
 Xml_E TreeForm(const GonsA& model, const std::wstring& path)
 {
-    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), path};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, path, kFixedStamps);
     Xml_E root(L"e_xml_3DS");
     for (const std::wstring& entry : ExportHeaderEntries(ExportWriter::GonsEw7, sizes)) {
         Xml_E comment;
@@ -43,19 +44,12 @@ Xml_E TreeForm(const GonsA& model, const std::wstring& path)
     return root;
 }
 
-class EW7Write : public ::testing::Test {
-protected:
-    void SetUp() override { SetExportStampsForTests(&m_stamps); }
-    void TearDown() override { SetExportStampsForTests(nullptr); }
-    ExportStamps m_stamps = CurrentExportStamps();
-};
-
-TEST_F(EW7Write, StreamEqualsTheTreeFormWithOneHeaderComment)
+TEST(EW7Write, StreamEqualsTheTreeFormWithOneHeaderComment)
 {
     ScratchFolder scratch;
     for (const GonsA& model : {GonsA(), QuadAndTriangle()}) {
         const std::wstring stream = scratch.WidePath("/stream.ew7");
-        ASSERT_TRUE(GonsA_ToEW7(model, stream));
+        ASSERT_TRUE(GonsA_ToEW7(model, stream, kFixedStamps));
         const std::string bytes = ReadSysFile(scratch.Path() + "/stream.ew7");
         // The header names the output path given: the tree form is made for
         // the stream's path and saved beside it.
@@ -70,12 +64,12 @@ TEST_F(EW7Write, StreamEqualsTheTreeFormWithOneHeaderComment)
     }
 }
 
-TEST_F(EW7Write, ReadsBackAsTheBinaryRoadReadsTheSameTree)
+TEST(EW7Write, ReadsBackAsTheBinaryRoadReadsTheSameTree)
 {
     ScratchFolder scratch;
     const GonsA model = QuadAndTriangle();
     const std::wstring path = scratch.WidePath("/model.ew7");
-    ASSERT_TRUE(GonsA_ToEW7(model, path));
+    ASSERT_TRUE(GonsA_ToEW7(model, path, kFixedStamps));
     const GonsA back = GonsA_FromEW7(path.c_str());
     const GonsA binary = Chunk3DS_ToGonsA(GonsA_To3DS(model, path));
     ASSERT_EQ(back.size(), binary.size());
@@ -93,7 +87,7 @@ TEST_F(EW7Write, ReadsBackAsTheBinaryRoadReadsTheSameTree)
     EXPECT_EQ(back[0].Faces().size(), 2u) << "the quad as two triangles";
 }
 
-TEST_F(EW7Write, UnwritablePathIsReported)
+TEST(EW7Write, UnwritablePathIsReported)
 {
     EXPECT_FALSE(GonsA_ToEW7(QuadAndTriangle(), L"/nonexistent-folder/x/model.ew7"));
 }

@@ -11,6 +11,7 @@
 #include "system/Xml_Out.h"
 #include "tests/common/ExpatJudge.h"
 #include "tests/common/Scratch.h"
+#include "tests/meshio/FixedStamps.h"
 #include "tests/meshio/PgonsSetFixture.h"
 
 using namespace pgonstest;
@@ -19,16 +20,13 @@ namespace {
 
 class PgonsEW7Write : public ::testing::Test {
 protected:
-    void SetUp() override { SetExportStampsForTests(&m_stamps); }
-    void TearDown() override { SetExportStampsForTests(nullptr); }
-    ExportStamps m_stamps{L"2023/11/01 13:18:33", L"/opt/quelt/bin/quelt", L"2026/12/14 14:20:05"};
     TempFolder m_dir;
 };
 
 Xml_E Tree(const d3D_PgonsA& model, const std::wstring& path = L"\\out\\m.ew7")
 {
     Xml_TreeSink tree;
-    PgonsA_WriteEW7(tree, model, path);
+    PgonsA_WriteEW7(tree, model, path, kFixedStamps);
     return tree.Result();
 }
 
@@ -130,7 +128,7 @@ TEST_F(PgonsEW7Write, StreamedFileReadsBack)
                     {{{0, -1, 0}, {1, -1, 1}, {2, -1, 2}}}));
     model.Add(Triangle(L"Granite-Headstone"));
     const std::wstring path = m_dir / L"back.ew7";
-    ASSERT_TRUE(PgonsA_ToEW7(model, path));
+    ASSERT_TRUE(PgonsA_ToEW7(model, path, kFixedStamps));
     const std::string written = ReadSysFile(ToSysPath(path));
     KeepAsSeed(written, "ew7_read", "pgons_hostile.ew7");
     EXPECT_EQ(Xml_Out::DocumentUtf8(Tree(model, path)), written);

@@ -21,7 +21,7 @@
 #include "xmlformats/ThreeMFRecords.h"
 #include "tests/common/Scratch.h"
 #include "tests/import/CopyingSave.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ std::string FixedTimes(std::string bytes)
 }
 
 // Unpacked archives and work folders go below the scratch folder.
-class MeshExportTest : public ExportStampsFixture {
+class MeshExportTest : public ::testing::Test {
 protected:
     ScratchFolder m_scratch;
     EnvOverride m_tmp{"TMP", m_scratch.Path()};
@@ -140,14 +140,31 @@ TEST_F(MeshExportTest, ExtensionChoosesTheWriter)
         // The copying save draws the ids the save drew, from where the run's stood.
         IdCounter amfIds = AMF_RunIds();
         IdCounter tmfIds = tMF_RunIds();
-        ASSERT_TRUE(GonsA_Save(model, path));
+        ASSERT_TRUE(GonsA_Save(model, path, nullptr, kFixedStamps));
         const std::string saved = Comparable(path);
         EXPECT_NE(saved.find(c.mark), std::string::npos);
-        ASSERT_TRUE(GonsA_SaveCopying(model, path, amfIds, tmfIds));
+        ASSERT_TRUE(GonsA_SaveCopying(model, path, amfIds, tmfIds, kFixedStamps));
         EXPECT_EQ(saved, Comparable(path));
     }
     EXPECT_EQ(model.size(), FoldAndGivenNormal().size());
     EXPECT_TRUE(model[0].NormalList().empty()) << "the caller's model is left as it was";
+}
+
+// The stamps handed to the save are the EXE and Time lines of every row
+// that writes a header block, the parts inside the archives too.
+TEST_F(MeshExportTest, HandedStampsReachEveryHeaderBlock)
+{
+    const ExportStamps probe{L"1999/01/02 03:04:05", L"/probe/bin/quelt", L"2000/06/07 08:09:10"};
+    const std::string exe = "\t    \t1999/01/02 03:04:05\t/probe/bin/quelt";
+    const std::string time = "\t    \t2000/06/07 08:09:10";
+    for (const wchar_t* name : {L"m.obj", L"m.eqa", L"m.wrl", L"m.x3dv", L"m.ey7", L"m.x3d", L"m.ply", L"m.dqv",
+                                L"m.mqo", L"m.ew7", L"m.efk", L"m.amf", L"m.dae", L"m.3mf", L"m.zae"}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        ASSERT_TRUE(GonsA_Save(FoldAndGivenNormal(), m_dir / name, nullptr, probe));
+        const std::string text = Comparable(m_dir / name);
+        EXPECT_NE(std::string::npos, text.find(exe));
+        EXPECT_NE(std::string::npos, text.find(time));
+    }
 }
 
 TEST_F(MeshExportTest, OtherNamesWriteNothing)
@@ -163,24 +180,29 @@ TEST_F(MeshExportTest, OtherNamesWriteNothing)
 namespace {
 
 size_t g_pageSets = 0;
-bool RecordPage(const GonsA& model, const std::wstring& path)
+std::wstring g_pageProgram;
+bool RecordPage(const GonsA& model, const std::wstring& path, const ExportStamps& stamps)
 {
     g_pageSets = model.size();
+    g_pageProgram = stamps.program;
     return WriteFileBytes(path, ByteVec{'p'});
 }
 
 } // namespace
 
 // The htm and html rows go to the page writer the caller hands in, with
-// the working copy; without one the save fails loudly and writes nothing.
+// the working copy and the stamps; without one the save fails loudly and
+// writes nothing.
 TEST_F(MeshExportTest, PageRowsGoToTheHandedPageWriter)
 {
     const GonsA model = FoldAndGivenNormal();
     for (const wchar_t* name : {L"m.htm", L"m.HTML"}) {
         g_pageSets = 0;
-        EXPECT_TRUE(GonsA_Save(model, m_dir / name, RecordPage));
+        g_pageProgram.clear();
+        EXPECT_TRUE(GonsA_Save(model, m_dir / name, RecordPage, kFixedStamps));
         EXPECT_TRUE(Exists(m_dir / name));
         EXPECT_EQ(model.size(), g_pageSets);
+        EXPECT_EQ(kFixedStamps.program, g_pageProgram);
     }
     for (const wchar_t* name : {L"n.htm", L"n.html"}) {
         SCOPED_TRACE(WideToUtf8(name));
@@ -218,7 +240,7 @@ TEST(MeshExportTypes, ExactlyTheTwentyExtensions)
 TEST_F(MeshExportTest, NormalsMadeOnlyWhereMissing)
 {
     const std::wstring path = m_dir / L"n.obj";
-    ASSERT_TRUE(GonsA_Save(FoldAndGivenNormal(), path));
+    ASSERT_TRUE(GonsA_Save(FoldAndGivenNormal(), path, nullptr, kFixedStamps));
     const std::set<std::tuple<double, double, double>> expected{{0, 1, 0}, {1, 0, 0}, {0.6, 0.8, 0}};
     EXPECT_EQ(NormalsOfObj(Bytes(path)), expected);
 }
@@ -258,7 +280,7 @@ TEST_F(MeshExportTest, ZaeHoldsItsDocumentManifestAndTextures)
     model.insert(model.begin(), {quad, folderTextured, passwd});
 
     const std::wstring path = m_dir / L"n.zae";
-    ASSERT_TRUE(GonsA_Save(model, path));
+    ASSERT_TRUE(GonsA_Save(model, path, nullptr, kFixedStamps));
     std::vector<std::wstring> entries = Entries(path);
     ASSERT_EQ(entries.size(), 3u) << testing::PrintToString(entries);
     for (const wchar_t* name : {L"manifest.xml", L"n.dae"})

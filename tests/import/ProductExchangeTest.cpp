@@ -8,7 +8,7 @@
 #include "productdata/AccessItemND.h"
 #include "system/Paths.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ GonsA Triangle()
 
 std::string Bytes(const std::wstring& path) { return ReadSysFile(ToSysPath(path)); }
 
-class ProductExchangeTest : public ExportStampsFixture {
+class ProductExchangeTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
 
@@ -53,12 +53,12 @@ std::string PointBlock(const char* x, const char* y, const char* z)
 TEST_F(ProductExchangeTest, T8qInCentimetres)
 {
     const std::wstring bare = m_dir / L"bare.t8q";
-    ASSERT_TRUE(GonsA_SaveProductExchange(Triangle(), bare, 3));
+    ASSERT_TRUE(GonsA_SaveProductExchange(Triangle(), bare, 3, kFixedStamps));
     EXPECT_NE(std::string::npos, Bytes(bare).find(PointBlock("0.1", "0.2", "0.3"))) << Bytes(bare);
     EXPECT_FALSE(SysFileExists(ToSysPath(m_dir / L"bare.tpg")));
 
     const std::wstring kept = WithItemFile(L"kept.t8q");
-    ASSERT_TRUE(GonsA_SaveProductExchange(Triangle(), kept, 3));
+    ASSERT_TRUE(GonsA_SaveProductExchange(Triangle(), kept, 3, kFixedStamps));
     EXPECT_NE(std::string::npos, Bytes(kept).find(PointBlock("0.01", "0.02", "0.03"))) << Bytes(kept);
     EXPECT_EQ("#VRML V2.0 utf8", Bytes(kept).substr(0, 15));
     AccessTPG tpg(kept.c_str());
@@ -96,7 +96,7 @@ TEST_F(ProductExchangeTest, TypesByExtension)
         const std::wstring path = WithItemFile(std::wstring(L"x") + c.name);
         const std::string item = Bytes(ChangeExt(path, L"tpg"));
         const bool t8q = GetExtLower(path) == L"t8q";
-        ASSERT_TRUE(GonsA_SaveProductExchange(Triangle(), path, 3));
+        ASSERT_TRUE(GonsA_SaveProductExchange(Triangle(), path, 3, kFixedStamps));
         EXPECT_NE(std::string::npos, Bytes(path).find(c.mark));
         if (!t8q) {
             EXPECT_EQ(item, Bytes(ChangeExt(path, L"tpg")));

@@ -5,7 +5,7 @@
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string Block(const std::string& size, const std::string& read, const std::w
            "\r\n#\t\r\n";
 }
 
-class EFKWriteTest : public ExportStampsFixture {
+class EFKWriteTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -43,7 +43,7 @@ TEST_F(EFKWriteTest, KindLines)
         Rec('F', {{1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}}),
     }};
     const std::wstring path = m_dir / L"kinds.efk";
-    ASSERT_TRUE(PLF_ToEFK(records, path, L"src.efk"));
+    ASSERT_TRUE(PLF_ToEFK(records, path, L"src.efk", kFixedStamps));
     EXPECT_EQ(Block("W = 2\tD = 1\tH = 0\tsize= 1\t", "src.efk", path) +
                   "F\r\n0,0,0,1\r\n2,0,0,1\r\n2,1,0,1\r\n\r\n"
                   " \r\n0,0,0,1\r\n0.5,0.25,0,1\r\n0,1,0,0.5\r\n\r\n"
@@ -71,7 +71,7 @@ TEST_F(EFKWriteTest, KindTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::wstring path = m_dir / L"t.efk";
-        ASSERT_TRUE(PLF_ToEFK(c.records, path, L""));
+        ASSERT_TRUE(PLF_ToEFK(c.records, path, L"", kFixedStamps));
         const std::string text = Bytes(path);
         const size_t body = text.find("#\t\r\n", 4) + 4;
         EXPECT_EQ(c.body, text.substr(body));
@@ -94,7 +94,7 @@ TEST_F(EFKWriteTest, SizeLine)
     };
     for (const Case& c : cases) {
         const std::wstring path = m_dir / L"s.efk";
-        ASSERT_TRUE(PLF_ToEFK(c.records, path, L"r"));
+        ASSERT_TRUE(PLF_ToEFK(c.records, path, L"r", kFixedStamps));
         const std::string text = Bytes(path);
         EXPECT_EQ(Block(c.size, "r", path), text.substr(0, text.find("#\t\r\n", 4) + 4));
     }
@@ -123,7 +123,7 @@ TEST_F(EFKWriteTest, ReadBack)
     model.SetName(L"\\in\\m.obj");
     model.push_back(set);
     const std::wstring path = m_dir / L"m.efk";
-    ASSERT_TRUE(GonsA_ToEFK(model, path));
+    ASSERT_TRUE(GonsA_ToEFK(model, path, kFixedStamps));
     EXPECT_NE(std::string::npos, Bytes(path).find("Read         \t    \t\\in\\m.obj\r\n"));
     // The reader gives every record a set of its own.
     const GonsA back = GonsA_FromEFK(path.c_str(), false);

@@ -2,7 +2,7 @@
 
 #include "meshio/ExportHeader.h"
 #include "platform/Utf8.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::wstring Stored(ExportWriter writer, const ExportHeaderModel& model)
 // 1500 x 20 x 0.5, three sets.
 ExportHeaderModel Plank(const std::wstring& read = L"C:\\in\\m.3ds", const std::wstring& save = L"C:\\out\\m.x")
 {
-    return {Box3{P3(0, 0, 0), P3(1500, 20, 0.5)}, 3, read, save};
+    return {Box3{P3(0, 0, 0), P3(1500, 20, 0.5)}, 3, read, save, kFixedStamps};
 }
 
 const std::wstring kExe = L"\t    \t2023/11/01 13:18:33\t/opt/quelt/bin/quelt";
@@ -37,7 +37,7 @@ std::wstring Middle(const std::wstring& p, const std::wstring& size, const std::
 } // namespace
 
 // The six forms, each against its hand-written text.
-TEST_F(ExportStampsFixture, SixForms)
+TEST(ExportHeader, SixForms)
 {
     const std::wstring metres = L"W = 1.5\tD = 0.02\tH = 0.0005\tm";
     struct Case {
@@ -72,9 +72,9 @@ TEST_F(ExportStampsFixture, SixForms)
 
 // Every row's exporter line and size line; the rule-15 rows write a third
 // with 15 digits, the rule-6 rows with 6.
-TEST_F(ExportStampsFixture, RowsOfBothFamilies)
+TEST(ExportHeader, RowsOfBothFamilies)
 {
-    const ExportHeaderModel third{Box3{P3(0, 0, 0), P3(1000.0 / 3, 20, 0.5)}, 3, L"r", L"s"};
+    const ExportHeaderModel third{Box3{P3(0, 0, 0), P3(1000.0 / 3, 20, 0.5)}, 3, L"r", L"s", kFixedStamps};
     struct Row {
         ExportWriter writer;
         std::wstring exporter, size;
@@ -123,18 +123,19 @@ TEST_F(ExportStampsFixture, RowsOfBothFamilies)
 
 // The six-line OBJ block of the drawing side whole, a model without a name,
 // and the efk block with and without its Extent part.
-TEST_F(ExportStampsFixture, SixLineShapes)
+TEST(ExportHeader, SixLineShapes)
 {
     EXPECT_EQ(L"#\r\n#\t\tOBJ Exporter \t1.20\t2017/06/21 17:19:20\tP_A_OBJ\r\n" +
                   Middle(L"#\t\t", L"W = 1500\tD = 20\tH = 0.5\t", L"\t", L"") + L"#\r\n",
               Stored(ExportWriter::PgonsObj, Plank(L"")));
     const std::wstring efkAtOrigin = L"W = 3\tD = 4\tH = 5\tsize= 2\t";
     const std::wstring efkMoved = L"W = 3\tD = 4\tH = 5\tsize= 2\tExtent= 1 2 3.5\t4 6 8.5\t";
-    EXPECT_EQ(L"#\t\r\n#\t\tEFK exporter \t1.02\t2023/10/04 13:27:40\tf_efk\r\n" +
-                  Middle(L"#\t\t", efkAtOrigin, L"\t    \t", L"part.dxf") + L"#\t\r\n",
-              Stored(ExportWriter::Efk, {Box3{P3(0, 0, 0), P3(3, 4, 5)}, 2, L"part.dxf", L"C:\\out\\m.x"}));
+    EXPECT_EQ(
+        L"#\t\r\n#\t\tEFK exporter \t1.02\t2023/10/04 13:27:40\tf_efk\r\n" +
+            Middle(L"#\t\t", efkAtOrigin, L"\t    \t", L"part.dxf") + L"#\t\r\n",
+        Stored(ExportWriter::Efk, {Box3{P3(0, 0, 0), P3(3, 4, 5)}, 2, L"part.dxf", L"C:\\out\\m.x", kFixedStamps}));
     EXPECT_EQ(efkMoved, ExportSizeText(ExportHeaderRowOf(ExportWriter::Efk),
-                                       {Box3{P3(1, 2, 3.5), P3(4, 6, 8.5)}, 2, L"", L""}));
+                                       {Box3{P3(1, 2, 3.5), P3(4, 6, 8.5)}, 2, L"", L"", {}}));
 }
 
 // Without fixed stamps the block shows this build, the program file and

@@ -15,7 +15,7 @@
 #include "system/Files.h"
 #include "system/TextFiles.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "tests/meshio/ObjFileText.h"
 #include "tests/meshio/ObjLinesReference.h"
 
@@ -96,7 +96,7 @@ std::vector<std::wstring> ObjLines(const std::wstring& save, const std::wstring&
     return lines;
 }
 
-class ObjWriteTest : public ExportStampsFixture {
+class ObjWriteTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -122,7 +122,7 @@ TEST_F(ObjWriteTest, GoldenObjAndMtl)
 {
     const std::wstring out = m_dir / L"out\\m.obj";
     ASSERT_TRUE(CreateFolders(m_dir / L"out"));
-    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(m_dir / L"out\\tex\\a.png"), out));
+    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(m_dir / L"out\\tex\\a.png"), out, kFixedStamps));
     EXPECT_EQ(Bytes(ObjLines(out, L"m.mtl", L"tex/a.png")), FileText(out));
     EXPECT_EQ(Bytes(MaterialLines(out, L"tex/a.png")), FileText(m_dir / L"out\\m.mtl"));
 }
@@ -132,7 +132,7 @@ TEST_F(ObjWriteTest, GoldenObjAndMtl)
 TEST_F(ObjWriteTest, GoldenEqa)
 {
     const std::wstring out = m_dir / L"m.eqa";
-    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L""), out));
+    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L""), out, kFixedStamps));
     EXPECT_EQ(Bytes(ObjLines(out, L"m.eqa", L"")), FileText(out));
     EXPECT_EQ("<missing>", FileText(m_dir / L"m.mtl"));
 }
@@ -143,7 +143,7 @@ TEST_F(ObjWriteTest, LibraryNamedAfterAnyOutput)
 {
     const std::wstring out = m_dir / L"\u6a21\u578b.obj";
     for (int save = 0; save < 2; ++save) {
-        ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L""), out));
+        ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L""), out, kFixedStamps));
         EXPECT_NE(std::string::npos, FileText(out).find("mtllib  \xe6\xa8\xa1\xe5\x9e\x8b.mtl\r\n"));
         EXPECT_EQ(Bytes(MaterialLines(out, L"")), FileText(m_dir / L"\u6a21\u578b.mtl"));
         EXPECT_EQ(2u, ListFolder(m_dir.Path(), true).size());
@@ -154,7 +154,7 @@ TEST_F(ObjWriteTest, LibraryNamedAfterAnyOutput)
 TEST_F(ObjWriteTest, BareOutputName)
 {
     InFolder here(m_dir.Path());
-    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L""), L"bare.obj"));
+    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L""), L"bare.obj", kFixedStamps));
     EXPECT_EQ(Bytes(MaterialLines(L"bare.obj", L"")), FileText(m_dir / L"bare.mtl"));
     EXPECT_EQ(Bytes(ObjLines(L"bare.obj", L"bare.mtl", L"")), FileText(m_dir / L"bare.obj"));
 }
@@ -164,7 +164,7 @@ TEST_F(ObjWriteTest, BareOutputName)
 TEST_F(ObjWriteTest, TextureWithLineBreakIsNotWritten)
 {
     const std::wstring out = m_dir / L"m.obj";
-    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L"a\r\nmap_Kd /etc/passwd"), out));
+    ASSERT_TRUE(GonsA_ToOBJ(TwoSets(L"a\r\nmap_Kd /etc/passwd"), out, kFixedStamps));
     EXPECT_EQ(Bytes(MaterialLines(out, L"")), FileText(m_dir / L"m.mtl"));
 }
 
@@ -239,7 +239,7 @@ TEST_F(ObjWriteTest, StreamEqualsLineLists)
         SCOPED_TRACE(WideToUtf8(name));
         const std::wstring out = m_dir / name;
         const std::wstring library = ObjMaterialLibraryPath(out, ObjMaterialLibraryName(out));
-        ASSERT_TRUE(GonsA_ToOBJ(model, out));
+        ASSERT_TRUE(GonsA_ToOBJ(model, out, kFixedStamps));
         const std::string streamed = FileText(out), streamedLibrary = FileText(library);
         ASSERT_TRUE(objref::Save(model, out, GetFileName(library)));
         EXPECT_EQ(FileText(out), streamed);
@@ -273,7 +273,7 @@ TEST_F(ObjWriteTest, ReadsBack)
     for (const wchar_t* name : {L"r.obj", L"r.eqa"}) {
         SCOPED_TRACE(WideToUtf8(name));
         const std::wstring out = m_dir / name;
-        ASSERT_TRUE(GonsA_ToOBJ(model, out));
+        ASSERT_TRUE(GonsA_ToOBJ(model, out, kFixedStamps));
         const GonsA back = GonsA_FromOBJ(out.c_str());
         ASSERT_EQ(model.size(), back.size());
         for (size_t s = 0; s < model.size(); ++s) {
@@ -306,7 +306,7 @@ TEST_F(ObjWriteTest, ReadsBack)
 TEST_F(ObjWriteTest, AssimpReadsObjAndMtl)
 {
     const std::wstring out = m_dir / L"peer.obj";
-    ASSERT_TRUE(GonsA_ToOBJ(Readable(), out));
+    ASSERT_TRUE(GonsA_ToOBJ(Readable(), out, kFixedStamps));
     const aiScene* scene = aiImportFile(ToSysPath(out).c_str(), 0);
     ASSERT_NE(nullptr, scene) << aiGetErrorString();
     unsigned faces = 0, corners = 0;

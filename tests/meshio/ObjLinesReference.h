@@ -14,6 +14,7 @@
 #include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/TextFiles.h"
+#include "tests/meshio/FixedStamps.h"
 
 namespace objref {
 
@@ -43,7 +44,7 @@ inline std::wstring Trimmed(std::wstring s)
 // The lists of the model for the output path, naming the given library.
 inline LineLists Build(const GonsA& model, const std::wstring& path, const std::wstring& library)
 {
-    const ExportHeaderModel sizes{GonsA_GetExtent(model), model.size(), model.GetName(), path};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, path, kFixedStamps);
     const GonsA copy = GonsA_UniqueName(GonsA_Rotate(model, {-std::numbers::pi / 2, 0, 0}));
     const std::wstring header = ExportHeaderEntries(ExportWriter::GonsObj, sizes).front();
     LineLists out;

@@ -23,7 +23,7 @@ inline std::wstring Point(const P3& p) { return Num(p.x) + L"    " + Num(p.y) + 
 
 inline objref::LineLists Build(const d3D_PgonsA& model, const std::wstring& path, const std::wstring& library)
 {
-    const ExportHeaderModel sizes{model.GetExtent(), size_t(model.GetCount()), model.GetName(), path};
+    const ExportHeaderModel sizes = ExportHeaderModelOf(model, path, kFixedStamps);
     d3D_PgonsA copy = model;
     copy.Rotate(P3(-std::numbers::pi / 2, 0, 0));
     copy.MakeMaterialNamesUnique();

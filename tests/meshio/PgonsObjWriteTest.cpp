@@ -18,7 +18,7 @@
 #include "system/Files.h"
 #include "system/Paths.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "tests/meshio/ObjFileText.h"
 #include "tests/meshio/PgonsObjLinesReference.h"
 
@@ -111,7 +111,7 @@ std::vector<std::wstring> PgonsObjLines(const std::wstring& save, const std::wst
     return lines;
 }
 
-class PgonsObjWriteTest : public ExportStampsFixture {
+class PgonsObjWriteTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -121,7 +121,7 @@ protected:
 TEST_F(PgonsObjWriteTest, Golden)
 {
     const std::wstring out = m_dir / L"m.obj";
-    ASSERT_TRUE(PgonsA_ToOBJ(TwoPgonsSets(m_dir / L"tex.png"), out));
+    ASSERT_TRUE(PgonsA_ToOBJ(TwoPgonsSets(m_dir / L"tex.png"), out, kFixedStamps));
     const std::string got = FileText(out);
     EXPECT_EQ(Bytes(PgonsObjLines(out, L"m.mtl", L"tex.png")), got);
     EXPECT_EQ(Bytes(PgonsMaterialLines(out, L"tex.png")), FileText(m_dir / L"m.mtl"));
@@ -131,7 +131,7 @@ TEST_F(PgonsObjWriteTest, Golden)
 TEST_F(PgonsObjWriteTest, GoldenEqa)
 {
     const std::wstring out = m_dir / L"x.eqa";
-    ASSERT_TRUE(PgonsA_ToOBJ(TwoPgonsSets(L""), out));
+    ASSERT_TRUE(PgonsA_ToOBJ(TwoPgonsSets(L""), out, kFixedStamps));
     EXPECT_EQ(Bytes(PgonsObjLines(out, L"x.eqa", L"")), FileText(out));
     EXPECT_EQ("<missing>", FileText(m_dir / L"x.mtl"));
 }
@@ -219,7 +219,7 @@ TEST_F(PgonsObjWriteTest, StreamEqualsLineLists)
         SCOPED_TRACE(WideToUtf8(name));
         const std::wstring out = m_dir / name;
         const std::wstring library = ObjMaterialLibraryPath(out, ObjMaterialLibraryName(out));
-        ASSERT_TRUE(PgonsA_ToOBJ(model, out));
+        ASSERT_TRUE(PgonsA_ToOBJ(model, out, kFixedStamps));
         const std::string streamed = FileText(out), streamedLibrary = FileText(library);
         ASSERT_TRUE(pgonsref::Save(model, out, GetFileName(library)));
         EXPECT_EQ(FileText(out), streamed);
@@ -258,7 +258,7 @@ TEST_F(PgonsObjWriteTest, ReadsBack)
     for (const wchar_t* name : {L"r.obj", L"r.eqa"}) {
         SCOPED_TRACE(WideToUtf8(name));
         const std::wstring out = m_dir / name;
-        ASSERT_TRUE(PgonsA_ToOBJ(model, out));
+        ASSERT_TRUE(PgonsA_ToOBJ(model, out, kFixedStamps));
         const d3D_PgonsA sets = PgonsA_FromOBJ(out.c_str());
         const GonsA gons = GonsA_FromOBJ(out.c_str());
         ASSERT_EQ(model.GetCount(), sets.GetCount());
@@ -288,7 +288,7 @@ TEST_F(PgonsObjWriteTest, ReadsBack)
 TEST_F(PgonsObjWriteTest, AssimpReadsIt)
 {
     const std::wstring out = m_dir / L"peer.obj";
-    ASSERT_TRUE(PgonsA_ToOBJ(ReadablePgons(), out));
+    ASSERT_TRUE(PgonsA_ToOBJ(ReadablePgons(), out, kFixedStamps));
     const aiScene* scene = aiImportFile(ToSysPath(out).c_str(), aiProcess_JoinIdenticalVertices);
     ASSERT_NE(nullptr, scene) << aiGetErrorString();
     unsigned faces = 0, vertices = 0;

@@ -15,7 +15,7 @@
 #include "platform/Utf8.h"
 #include "system/Paths.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "tests/meshio/PgonsSetFixture.h"
 
 namespace {
@@ -45,7 +45,7 @@ bool HasLine(const std::wstring& path, const std::string& line)
     return false;
 }
 
-class PgonsTextWriteTest : public ExportStampsFixture {
+class PgonsTextWriteTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -61,7 +61,7 @@ TEST_F(PgonsTextWriteTest, PlyRedTriangle)
     model.Add(Set(L"red", 0x0000FF, L"", {{0, 0, 0}, {2000, 0, 0}, {0, 1000, 0}}, {{0, 0}, {1, 0}, {0, 1}},
                   {{0, 1, 2}}));
     const std::wstring path = m_dir / L"red.ply";
-    ASSERT_TRUE(PgonsA_ToPLY(model, path));
+    ASSERT_TRUE(PgonsA_ToPLY(model, path, kFixedStamps));
     EXPECT_EQ("ply\r\n"
               "format ascii 1.0\r\n"
               "comment\r\n"
@@ -114,7 +114,7 @@ TEST_F(PgonsTextWriteTest, PlyTextureTable)
     model.Add(Set(L"b", 0x00FF00, L"", {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}, {{0, 0}, {1, 0}, {0, 1}}, {{0, 1, 2}}));
     model.Add(Set(L"c", 0, tex, {{0, 0, 2}}, {}, {}));
     const std::wstring path = m_dir / L"t.ply";
-    ASSERT_TRUE(PgonsA_ToPLY(model, path));
+    ASSERT_TRUE(PgonsA_ToPLY(model, path, kFixedStamps));
     const std::vector<std::string> lines = Lines(path);
     EXPECT_EQ(2, std::count(lines.begin(), lines.end(), "comment TextureFile t.png"));
     EXPECT_TRUE(HasLine(path, "element vertex 9"));
@@ -136,7 +136,7 @@ TEST_F(PgonsTextWriteTest, MqoQuad)
     model.Add(Set(L"quad", 0x0000FF, L"", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
                   {{0, 0}, {1, 0}, {1, 1}, {0.25, 0.75}}, {{0, 1, 2, 3}}));
     const std::wstring path = m_dir / L"q.mqo";
-    ASSERT_TRUE(PgonsA_ToMQO(model, path));
+    ASSERT_TRUE(PgonsA_ToMQO(model, path, kFixedStamps));
     const std::vector<std::string> lines = Lines(path);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ("Metasequoia Document", lines[0]);
@@ -193,7 +193,7 @@ TEST_F(PgonsTextWriteTest, HostileNames)
     for (const wchar_t* ext : {L"ac", L"mqo"}) {
         SCOPED_TRACE(WideToUtf8(ext));
         const std::wstring path = m_dir / (std::wstring(L"names.") + ext);
-        ASSERT_TRUE(ext == std::wstring(L"ac") ? PgonsA_ToAC3D(model, path) : PgonsA_ToMQO(model, path));
+        ASSERT_TRUE(ext == std::wstring(L"ac") ? PgonsA_ToAC3D(model, path) : PgonsA_ToMQO(model, path, kFixedStamps));
         for (const Case& c : cases)
             EXPECT_TRUE(HasLine(path, ext == std::wstring(L"ac") ? "name \"" + std::string(c.written) + "\""
                                                                  : "Object \"" + std::string(c.written) + "\" {"))
@@ -218,8 +218,8 @@ TEST_F(PgonsTextWriteTest, UnquotableTexture)
                   {{0, 1, 2}}));
     const std::wstring ac = m_dir / L"u.ac", mqo = m_dir / L"u.mqo", ply = m_dir / L"u.ply";
     ASSERT_TRUE(PgonsA_ToAC3D(model, ac));
-    ASSERT_TRUE(PgonsA_ToMQO(model, mqo));
-    ASSERT_TRUE(PgonsA_ToPLY(model, ply));
+    ASSERT_TRUE(PgonsA_ToMQO(model, mqo, kFixedStamps));
+    ASSERT_TRUE(PgonsA_ToPLY(model, ply, kFixedStamps));
     EXPECT_TRUE(HasLine(ac, "texture \"\""));
     EXPECT_TRUE(HasLine(ac, "mat 1"));
     EXPECT_TRUE(HasLine(mqo, "\t\"s\" col(1 0 0 1) dif(1.0) "));
@@ -235,9 +235,9 @@ TEST_F(PgonsTextWriteTest, Failures)
     EXPECT_FALSE(PgonsA_ToAC3D(model, missing + L"ac"));
     EXPECT_FALSE(PgonsA_ToMQO(model, missing + L"mqo"));
     // An empty array still writes its frame.
-    EXPECT_TRUE(PgonsA_ToPLY(d3D_PgonsA(), m_dir / L"e.ply"));
+    EXPECT_TRUE(PgonsA_ToPLY(d3D_PgonsA(), m_dir / L"e.ply", kFixedStamps));
     EXPECT_TRUE(PgonsA_ToAC3D(d3D_PgonsA(), m_dir / L"e.ac"));
-    EXPECT_TRUE(PgonsA_ToMQO(d3D_PgonsA(), m_dir / L"e.mqo"));
+    EXPECT_TRUE(PgonsA_ToMQO(d3D_PgonsA(), m_dir / L"e.mqo", kFixedStamps));
 }
 
 namespace {
@@ -309,9 +309,9 @@ TEST_F(PgonsTextWriteTest, ReadBack)
 {
     const d3D_PgonsA model = RoundTripModel(m_dir / L"tex.png");
     const std::wstring ply = m_dir / L"rt.ply", ac = m_dir / L"rt.ac", mqo = m_dir / L"rt.mqo";
-    ASSERT_TRUE(PgonsA_ToPLY(model, ply));
+    ASSERT_TRUE(PgonsA_ToPLY(model, ply, kFixedStamps));
     ASSERT_TRUE(PgonsA_ToAC3D(model, ac));
-    ASSERT_TRUE(PgonsA_ToMQO(model, mqo));
+    ASSERT_TRUE(PgonsA_ToMQO(model, mqo, kFixedStamps));
     ExpectSameCorners(FaceCorners(model, true), FaceCorners(GonsA_FromPLY(ply.c_str())));
     ExpectSameCorners(FaceCorners(model, false), FaceCorners(GonsA_FromAC3D(ac.c_str())));
     // Metasequoia keeps six decimals.
@@ -350,7 +350,7 @@ TEST_F(PgonsTextWriteTest, AssimpReads)
 {
     const d3D_PgonsA model = RoundTripModel(L"");
     const std::wstring ply = m_dir / L"peer.ply", ac = m_dir / L"peer.ac";
-    ASSERT_TRUE(PgonsA_ToPLY(model, ply));
+    ASSERT_TRUE(PgonsA_ToPLY(model, ply, kFixedStamps));
     ASSERT_TRUE(PgonsA_ToAC3D(model, ac));
     EXPECT_EQ(2u + 1u + 2u, AssimpFaces(ToSysPath(ply)));
     EXPECT_EQ(3u, AssimpFaces(ToSysPath(ac)));

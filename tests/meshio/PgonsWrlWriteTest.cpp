@@ -8,7 +8,7 @@
 #include "platform/SysPath.h"
 #include "platform/Utf8.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "tests/meshio/PgonsSetFixture.h"
 
 using namespace pgonstest;
@@ -18,7 +18,7 @@ namespace {
 std::vector<std::wstring> Lines(const d3D_PgonsA& model, const std::wstring& path)
 {
     std::vector<std::wstring> lines;
-    PgonsA_WriteWRL([&](std::wstring_view line) { lines.emplace_back(line); }, model, path);
+    PgonsA_WriteWRL([&](std::wstring_view line) { lines.emplace_back(line); }, model, path, kFixedStamps);
     return lines;
 }
 
@@ -35,7 +35,7 @@ std::vector<std::wstring> Block(const std::vector<std::wstring>& lines, const st
     return out;
 }
 
-class PgonsWrlWrite : public ExportStampsFixture {
+class PgonsWrlWrite : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -188,7 +188,7 @@ TEST_F(PgonsWrlWrite, StreamedFileReadsBackIntoEqualGeometry)
     for (const wchar_t* name : {L"back.wrl", L"back.x3dv"}) {
         SCOPED_TRACE(WideToUtf8(name));
         const std::wstring path = m_dir / name;
-        ASSERT_TRUE(PgonsA_ToWRL(model, path));
+        ASSERT_TRUE(PgonsA_ToWRL(model, path, kFixedStamps));
         std::string lines;
         for (const std::wstring& line : Lines(model, path))
             lines += WideToUtf8(line) + "\r\n";

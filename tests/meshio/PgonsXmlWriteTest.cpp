@@ -17,7 +17,7 @@
 #include "system/Paths.h"
 #include "tests/common/ExpatJudge.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "tests/meshio/PgonsSetFixture.h"
 
 using namespace pgonstest;
@@ -58,19 +58,19 @@ d3D_PgonsA Hostile()
 
 struct Writer {
     const char* ext;
-    void (*write)(Xml_Sink&, const d3D_PgonsA&, const std::wstring&);
-    bool (*save)(const d3D_PgonsA&, const std::wstring&);
+    void (*write)(Xml_Sink&, const d3D_PgonsA&, const std::wstring&, const ExportStamps&);
+    bool (*save)(const d3D_PgonsA&, const std::wstring&, const ExportStamps&);
 };
 const Writer kWriters[] = {{"x3d", PgonsA_WriteX3D, PgonsA_ToX3D}, {"dqv", PgonsA_WriteDQV, PgonsA_ToDQV}};
 
 Xml_E Tree(const Writer& w, const d3D_PgonsA& model, const std::wstring& path)
 {
     Xml_TreeSink tree;
-    w.write(tree, model, path);
+    w.write(tree, model, path, kFixedStamps);
     return tree.Result();
 }
 
-class PgonsXmlWrite : public ExportStampsFixture {
+class PgonsXmlWrite : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -95,7 +95,7 @@ TEST_F(PgonsXmlWrite, GoldenDocumentsAndStreamedBytes)
             EXPECT_EQ(ReadSysFile(golden), bytes);
 
             const std::wstring path = m_dir / (Utf8ToWide(m.name) + L"." + Utf8ToWide(w.ext));
-            ASSERT_TRUE(w.save(m.model, path));
+            ASSERT_TRUE(w.save(m.model, path, kFixedStamps));
             const std::string written = ReadSysFile(ToSysPath(path));
             KeepAsSeed(written, std::string(w.ext) == "x3d" ? "x3d_read" : "dqv_read",
                        std::string(m.name) + "." + w.ext);
@@ -178,7 +178,7 @@ TEST(DQV_GeometryTexts, TakenAtTheVertexIndexWithinBounds)
 Xml_E DqvOf(const d3D_PgonsA& model)
 {
     Xml_TreeSink tree;
-    PgonsA_WriteDQV(tree, model, L"\\out\\m.dqv");
+    PgonsA_WriteDQV(tree, model, L"\\out\\m.dqv", kFixedStamps);
     return tree.Result();
 }
 
@@ -223,7 +223,7 @@ TEST_F(PgonsXmlWrite, HostileNamesStayWellFormed)
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.ext);
         const std::wstring path = m_dir / (L"hostile." + Utf8ToWide(w.ext));
-        ASSERT_TRUE(w.save(Hostile(), path));
+        ASSERT_TRUE(w.save(Hostile(), path, kFixedStamps));
         const std::string bytes = ReadSysFile(ToSysPath(path));
         KeepAsSeed(bytes, std::string(w.ext) == "x3d" ? "x3d_read" : "dqv_read", std::string("pgons_hostile.") + w.ext);
         ExpatRead read = ParseWithExpat(bytes);
@@ -239,7 +239,7 @@ TEST_F(PgonsXmlWrite, HostileNamesStayWellFormed)
 TEST_F(PgonsXmlWrite, UnwritableFileIsReported)
 {
     for (const Writer& w : kWriters)
-        EXPECT_FALSE(w.save(Fixture(), m_dir / (L"missing\\a." + Utf8ToWide(w.ext)))) << w.ext;
+        EXPECT_FALSE(w.save(Fixture(), m_dir / (L"missing\\a." + Utf8ToWide(w.ext)), kFixedStamps)) << w.ext;
 }
 
 // The files read back by the project's readers give the corners written
@@ -257,14 +257,14 @@ TEST_F(PgonsXmlWrite, ReadBackIntoEqualGeometry)
     const d3D_PgonsA before = model;
     const struct {
         const char* ext;
-        bool (*save)(const d3D_PgonsA&, const std::wstring&);
+        bool (*save)(const d3D_PgonsA&, const std::wstring&, const ExportStamps&);
         GonsA (*read)(const wchar_t*);
         double tol;
     } cases[] = {{"x3d", PgonsA_ToX3D, GonsA_FromX3D, 1e-9}, {"dqv", PgonsA_ToDQV, GonsA_FromDQV, 1e-6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ext);
         const std::wstring path = m_dir / (L"back." + Utf8ToWide(c.ext));
-        ASSERT_TRUE(c.save(model, path));
+        ASSERT_TRUE(c.save(model, path, kFixedStamps));
         const GonsA back = c.read(path.c_str());
         EXPECT_TRUE(SamePoints(CornerPoints(back), CornerPoints(model, AsIs()), c.tol));
         if (std::string(c.ext) != "x3d")
@@ -294,7 +294,7 @@ TEST_F(PgonsXmlWrite, AssimpReadsTheX3D)
     model.Add(PgSet(L"B", 0x00FF00, L"", {{0, 0, 500}, {10, 0, 500}, {0, 10, 500}}, {},
                     {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}}, {{0, 2}}));
     const std::wstring path = m_dir / L"assimp.x3d";
-    ASSERT_TRUE(PgonsA_ToX3D(model, path));
+    ASSERT_TRUE(PgonsA_ToX3D(model, path, kFixedStamps));
     const aiScene* scene = aiImportFile(ToSysPath(path).c_str(), 0);
     ASSERT_NE(scene, nullptr) << aiGetErrorString();
     unsigned faces = 0, points = 0, lines = 0;

@@ -18,6 +18,7 @@
 #include "system/NumberText.h"
 #include "system/Paths.h"
 #include "system/TextFiles.h"
+#include "tests/meshio/FixedStamps.h"
 
 namespace textref {
 
@@ -30,7 +31,7 @@ inline void Append(Lines& lines, const Lines& more) { lines.insert(lines.end(), 
 
 inline Lines Header(ExportWriter writer, const GonsA& model, const std::wstring& path)
 {
-    return ExportHeaderEntries(writer, {GonsA_GetExtent(model), model.size(), model.GetName(), path});
+    return ExportHeaderEntries(writer, ExportHeaderModelOf(model, path, kFixedStamps));
 }
 
 // The VRML family writes a texture as a URL, the other formats as a path.

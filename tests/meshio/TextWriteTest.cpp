@@ -19,7 +19,7 @@
 #include "platform/Utf8.h"
 #include "system/Files.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "tests/meshio/TextLinesReference.h"
 
 namespace {
@@ -32,10 +32,10 @@ bool Write(const GonsA& model, const std::wstring& path)
     if (ext == L"ac")
         return GonsA_ToAC3D(model, path);
     if (ext == L"mqo")
-        return GonsA_ToMQO(model, path);
+        return GonsA_ToMQO(model, path, kFixedStamps);
     if (ext == L"ply")
-        return GonsA_ToPLY(model, path);
-    return GonsA_ToWRL(model, path);
+        return GonsA_ToPLY(model, path, kFixedStamps);
+    return GonsA_ToWRL(model, path, kFixedStamps);
 }
 
 Gons1 Set(const wchar_t* name, int color, const std::wstring& texture, Vector3List points, Vector3List normals,
@@ -97,7 +97,7 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
     return text;
 }
 
-class TextWriteTest : public ExportStampsFixture {
+class TextWriteTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };

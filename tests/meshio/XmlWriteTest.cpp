@@ -18,7 +18,7 @@
 #include "system/Paths.h"
 #include "tests/common/ExpatJudge.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 
 namespace {
 
@@ -66,15 +66,15 @@ GonsA FixtureModel()
 // The writers: the document into a sink, and the streamed file.
 struct Writer {
     const char* ext;
-    void (*write)(Xml_Sink&, const GonsA&, const std::wstring&);
-    bool (*save)(const GonsA&, const std::wstring&);
+    void (*write)(Xml_Sink&, const GonsA&, const std::wstring&, const ExportStamps&);
+    bool (*save)(const GonsA&, const std::wstring&, const ExportStamps&);
 };
 const Writer kWriters[] = {{"x3d", GonsA_WriteX3D, GonsA_ToX3D}, {"dqv", GonsA_WriteDQV, GonsA_ToDQV}};
 
 Xml_E Tree(const Writer& w, const GonsA& model, const std::wstring& path)
 {
     Xml_TreeSink tree;
-    w.write(tree, model, path);
+    w.write(tree, model, path, kFixedStamps);
     return tree.Result();
 }
 
@@ -83,7 +83,7 @@ std::string TreeBytes(const Writer& w, const GonsA& model, const std::wstring& p
     return Xml_Out::DocumentUtf8(Tree(w, model, path));
 }
 
-class XmlWriteTest : public ExportStampsFixture {
+class XmlWriteTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -103,7 +103,7 @@ TEST_F(XmlWriteTest, GoldenFilesAndStreamedBytes)
         EXPECT_EQ(ReadSysFile(golden), bytes);
 
         const std::wstring path = m_dir / (L"fixture." + Utf8ToWide(w.ext));
-        ASSERT_TRUE(w.save(model, path));
+        ASSERT_TRUE(w.save(model, path, kFixedStamps));
         const std::string written = ReadSysFile(ToSysPath(path));
         EXPECT_EQ(TreeBytes(w, model, path), written);
         const ExpatRead read = ParseWithExpat(written);
@@ -115,10 +115,10 @@ TEST_F(XmlWriteTest, GoldenFilesAndStreamedBytes)
 TEST_F(XmlWriteTest, UnwritableFileIsReported)
 {
     for (const Writer& w : kWriters) {
-        EXPECT_FALSE(w.save(FixtureModel(), m_dir / (L"missing\\a." + Utf8ToWide(w.ext)))) << w.ext;
+        EXPECT_FALSE(w.save(FixtureModel(), m_dir / (L"missing\\a." + Utf8ToWide(w.ext)), kFixedStamps)) << w.ext;
         const std::wstring folder = m_dir / (L"folder." + Utf8ToWide(w.ext));
         RunSh("mkdir \"$0\"", {ToSysPath(folder)});
-        EXPECT_FALSE(w.save(FixtureModel(), folder)) << w.ext;
+        EXPECT_FALSE(w.save(FixtureModel(), folder, kFixedStamps)) << w.ext;
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(XmlWriteTest, ExpatReadsMarkupCharacters)
     model[1].SetName(L"a&b<c\"d");
     for (const Writer& w : kWriters) {
         const std::wstring path = m_dir / (L"marks." + Utf8ToWide(w.ext));
-        ASSERT_TRUE(w.save(model, path)) << w.ext;
+        ASSERT_TRUE(w.save(model, path, kFixedStamps)) << w.ext;
         const ExpatRead read = ParseWithExpat(ReadSysFile(ToSysPath(path)));
         ASSERT_TRUE(read.ok) << w.ext << ": " << read.error;
         const char* key = std::string(w.ext) == "x3d" ? "ImageTexture@url" : "texture@url";
@@ -339,7 +339,7 @@ TEST_F(XmlWriteTest, RoundTripsThroughOurReaders)
         const bool fixture = round == 0;
         const GonsA x3dModel = fixture ? FixtureModel() : RandomModel(rng, false);
         const std::wstring x3d = m_dir / L"r.x3d";
-        ASSERT_TRUE(GonsA_ToX3D(x3dModel, x3d));
+        ASSERT_TRUE(GonsA_ToX3D(x3dModel, x3d, kFixedStamps));
         const GonsA x3dBack = GonsA_FromX3D(x3d.c_str());
         ASSERT_EQ(x3dModel.size(), x3dBack.size()) << round;
         const GonsA named = GonsA_UniqueName(x3dModel);
@@ -365,7 +365,7 @@ TEST_F(XmlWriteTest, RoundTripsThroughOurReaders)
 
         const GonsA dqvModel = RandomModel(rng, true);
         const std::wstring dqv = m_dir / L"r.dqv";
-        ASSERT_TRUE(GonsA_ToDQV(dqvModel, dqv));
+        ASSERT_TRUE(GonsA_ToDQV(dqvModel, dqv, kFixedStamps));
         // The reader also makes an empty set of each scene's geometry
         // reference: only the sets with points count.
         GonsA dqvBack;
@@ -389,7 +389,7 @@ TEST_F(XmlWriteTest, AssimpReadsX3D)
     model.push_back(Set(L"green", 0x00FF00, L"", {{0, 0, 0}, {1000, 0, 0}, {0, 0, 1000}}, {}, {},
                         {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}}));
     const std::wstring path = m_dir / L"peer.x3d";
-    ASSERT_TRUE(GonsA_ToX3D(model, path));
+    ASSERT_TRUE(GonsA_ToX3D(model, path, kFixedStamps));
     const aiScene* scene = aiImportFile(ToSysPath(path).c_str(), 0);
     ASSERT_NE(nullptr, scene) << aiGetErrorString();
     unsigned faces = 0, points = 0;

@@ -8,7 +8,7 @@
 #include "system/Xml_Out.h"
 #include "tests/common/ExpatJudge.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "web/htmout.h"
 
 namespace {
@@ -117,7 +117,7 @@ TEST(HtmlElements, FileNameSafeMapsAndCuts)
     EXPECT_EQ(L"", FileNameSafe(L""));
 }
 
-class HtmlDocument : public ExportStampsFixture {
+class HtmlDocument : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -126,7 +126,7 @@ TEST_F(HtmlDocument, DoctypeTreeAndHeaderCommentInCrLfLines)
 {
     Xml_E html = HT_html_lang();
     Xml_E head(L"head");
-    head.AddChild(HT_header_comment());
+    head.AddChild(HT_header_comment(kFixedStamps));
     head.AddChild(HT_meta_charset());
     html.AddChild(std::move(head));
     const std::wstring path = m_dir.Path() + L"\\page.htm";

@@ -15,7 +15,7 @@
 #include "system/SmallUtils.h"
 #include "system/ToolPreferences.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "web/IndexPage.h"
 #include "web/ThumbLinks.h"
 #include "web/UploadFolder.h"
@@ -171,7 +171,7 @@ TEST(IndexPageParts, StyleSheetAndDefaultMainLink)
 
 // The page of a folder of two pictures, a page, an eqa and an emf file,
 // without a script host: no slider, the tables in their order.
-class IndexPageFile : public ExportStampsFixture {
+class IndexPageFile : public ::testing::Test {
 protected:
     ~IndexPageFile() override { SetWallClockSource(nullptr); }
     ScratchFolder m_scratch;
@@ -183,7 +183,7 @@ TEST_F(IndexPageFile, FolderListingWithoutScriptHost)
     const std::wstring folder = m_scratch.WidePath("/pub");
     for (const wchar_t* name : {L"b.png", L"a.jpg", L"page.htm", L"m.eqa", L"m.emf", L"x<y>.bmp"})
         Touch(folder + L"\\" + name);
-    ASSERT_TRUE(HT_MakeIndexPage(folder, L"u_index.htm"));
+    ASSERT_TRUE(HT_MakeIndexPage(folder, L"u_index.htm", kFixedStamps));
     const std::wstring page = LoadText(folder + L"\\u_index.htm");
     EXPECT_TRUE(page.starts_with(L"<!DOCTYPE html>\r\n<html\tlang=\"ja\"\t>\r\n")) << page;
     EXPECT_NE(std::wstring::npos, page.find(L"<title\t>u_index</title>"));
@@ -202,7 +202,7 @@ TEST_F(IndexPageFile, FolderListingWithoutScriptHost)
     EXPECT_NE(std::wstring::npos, page.find(L"x&lt;y&gt;.bmp")) << page;
     EXPECT_EQ(std::wstring::npos, page.find(L"<y>"));
     // An existing page is rescued before it is written again.
-    ASSERT_TRUE(HT_MakeIndexPage(folder, L"u_index.htm"));
+    ASSERT_TRUE(HT_MakeIndexPage(folder, L"u_index.htm", kFixedStamps));
 }
 
 TEST(FileSplits, PicturesAndNameEnds)
@@ -331,7 +331,7 @@ TEST_F(IndexPageFile, PageBytesWithAndWithoutScriptHost)
         Touch(folder + L"\\" + name);
     const auto page = [&] {
         DeleteFileW((folder + L"\\u_index.htm").c_str());
-        EXPECT_TRUE(HT_MakeIndexPage(folder, L"u_index.htm"));
+        EXPECT_TRUE(HT_MakeIndexPage(folder, L"u_index.htm", kFixedStamps));
         return LoadText(folder + L"\\u_index.htm");
     };
     const auto body = [](bool one, const std::vector<std::vector<std::wstring>>& pictures,

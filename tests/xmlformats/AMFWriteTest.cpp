@@ -16,7 +16,7 @@
 #include "system/Xml_Read.h"
 #include "tests/common/ExpatJudge.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "xmlformats/AMF.h"
 #include "xmlformats/AMFWrite.h"
 
@@ -60,11 +60,11 @@ std::string TreeBytes(GonsA model, const std::wstring& path)
 {
     IdCounter ids;
     Xml_TreeSink tree;
-    GonsA_WriteAMF(tree, GonsA_PrepareAMF(std::move(model), path, ids));
+    GonsA_WriteAMF(tree, GonsA_PrepareAMF(std::move(model), path, ids, kFixedStamps));
     return Xml_Out::DocumentUtf8(tree.Result());
 }
 
-class AMFWriteTest : public ExportStampsFixture {
+class AMFWriteTest : public ::testing::Test {
 protected:
     // One textured and one untextured triangle.
     GonsA TwoSets(const std::array<uint32_t, 4>& pixels)
@@ -103,7 +103,7 @@ TEST_F(AMFWriteTest, GoldenFilesAndStreamedBytes)
         const std::wstring path = m_dir / L"streamed.amf";
         const std::string tree = TreeBytes(TwoSets(c.pixels), path);
         IdCounter ids;
-        ASSERT_TRUE(GonsA_ToAMF(TwoSets(c.pixels), path, ids));
+        ASSERT_TRUE(GonsA_ToAMF(TwoSets(c.pixels), path, ids, kFixedStamps));
         EXPECT_EQ(tree, ReadSysFile(ToSysPath(path)));
     }
 }
@@ -175,7 +175,7 @@ TEST_F(AMFWriteTest, ReadsBackThroughTheOwnReader)
         for (size_t i = 0; i < std::size(colors); ++i)
             model.push_back(Triangle(L"c" + std::to_wstring(i), colors[i], L"", 10.0 + i));
         const std::wstring path = m_dir / L"back.amf";
-        ASSERT_TRUE(GonsA_ToAMF(model, path));
+        ASSERT_TRUE(GonsA_ToAMF(model, path, AMF_RunIds(), kFixedStamps));
         const GonsA back = GonsA_FromAMF(path.c_str());
         ASSERT_EQ(model.size(), back.size());
         for (size_t i = 0; i < model.size(); ++i) {
@@ -219,7 +219,7 @@ TEST_F(AMFWriteTest, VolumeShapesAndSharedTextures)
     model.push_back(Triangle(L"tri", 0, wood));
     IdCounter ids;
     Xml_TreeSink tree;
-    GonsA_WriteAMF(tree, GonsA_PrepareAMF(model, m_dir / L"shapes.amf", ids));
+    GonsA_WriteAMF(tree, GonsA_PrepareAMF(model, m_dir / L"shapes.amf", ids, kFixedStamps));
     const Xml_E root = tree.Result();
     const Xml_E mesh = root.GetElement(L"mesh");
     std::vector<std::wstring> kinds;
@@ -254,7 +254,7 @@ TEST_F(AMFWriteTest, OddNamesAndConvertedTextures)
     model.push_back(Triangle(L"x&y<z\"w", 0, odd));
     model.push_back(Set(L"q&<\"", 0, L"", {}, {}, {}, {}));
     const std::wstring path = m_dir / L"odd.amf";
-    ASSERT_TRUE(GonsA_ToAMF(model, path));
+    ASSERT_TRUE(GonsA_ToAMF(model, path, AMF_RunIds(), kFixedStamps));
     const std::string bytes = ReadSysFile(ToSysPath(path));
     const ExpatRead read = ParseWithExpat(bytes);
     ASSERT_TRUE(read.ok) << read.error;
@@ -282,7 +282,7 @@ TEST_F(AMFWriteTest, AssimpReadsTheDocument)
     GonsA model;
     model.push_back(Set(L"a&<\"", 0xC0C0C0, L"", {{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}}, {}, {},
                         {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}, {3, -1, -1}}}));
-    ASSERT_TRUE(GonsA_ToAMF(model, path));
+    ASSERT_TRUE(GonsA_ToAMF(model, path, AMF_RunIds(), kFixedStamps));
     const aiScene* scene = aiImportFile(ToSysPath(path).c_str(), 0);
     ASSERT_NE(nullptr, scene) << aiGetErrorString();
     ASSERT_EQ(1u, scene->mNumMeshes);
@@ -347,7 +347,7 @@ TEST_F(PgonsAMFTest, GoldenFileAndStreamedBytes)
     const d3D_PgonsA model = Model();
     IdCounter ids;
     Xml_TreeSink tree;
-    PgonsA_WriteAMF(tree, model, L"\\out\\model.amf", ids);
+    PgonsA_WriteAMF(tree, model, L"\\out\\model.amf", ids, kFixedStamps);
     const std::string bytes = Xml_Out::DocumentUtf8(tree.Result());
     const std::string golden = std::string(QUELT_TEST_DATA) + "/amf/written/pgons.amf";
     if (std::getenv("QUELT_UPDATE_GOLDEN"))
@@ -358,10 +358,10 @@ TEST_F(PgonsAMFTest, GoldenFileAndStreamedBytes)
     for (bool streamed : {false, true}) {
         IdCounter fresh;
         if (streamed) {
-            ASSERT_TRUE(PgonsA_ToAMF(model, path, fresh));
+            ASSERT_TRUE(PgonsA_ToAMF(model, path, fresh, kFixedStamps));
         } else {
             Xml_TreeSink again;
-            PgonsA_WriteAMF(again, model, path, fresh);
+            PgonsA_WriteAMF(again, model, path, fresh, kFixedStamps);
             WriteSysFile(ToSysPath(path) + ".tree", Xml_Out::DocumentUtf8(again.Result()));
         }
     }
@@ -375,7 +375,7 @@ TEST_F(PgonsAMFTest, ReadsBackAndStaysWellFormed)
     d3D_PgonsA model = Model();
     model.At(1).SetName(L"a&b<c\"d\u6728");
     const std::wstring path = m_dir / L"back.amf";
-    ASSERT_TRUE(PgonsA_ToAMF(model, path));
+    ASSERT_TRUE(PgonsA_ToAMF(model, path, AMF_RunIds(), kFixedStamps));
     EXPECT_TRUE(ParseWithExpat(ReadSysFile(ToSysPath(path))).ok);
     const GonsA back = GonsA_FromAMF(path.c_str());
     ASSERT_EQ(3u, back.size());
@@ -394,7 +394,7 @@ TEST_F(PgonsAMFTest, ReadsBackAndStaysWellFormed)
     // untextured model is its to judge.
     d3D_PgonsA plain;
     plain.Add(PgonsSet(L"x&<\"", 0xC0C0C0, L"", {{{0, 0, 0}, {10, 0, 0}, {10, 20, 0}, {0, 20, 0}}}));
-    ASSERT_TRUE(PgonsA_ToAMF(plain, path));
+    ASSERT_TRUE(PgonsA_ToAMF(plain, path, AMF_RunIds(), kFixedStamps));
     const aiScene* scene = aiImportFile(ToSysPath(path).c_str(), 0);
     ASSERT_NE(nullptr, scene) << aiGetErrorString();
     ASSERT_EQ(1u, scene->mNumMeshes);

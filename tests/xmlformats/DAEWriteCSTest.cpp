@@ -9,7 +9,7 @@
 #include "platform/SysPath.h"
 #include "tests/common/ExpatJudge.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "xmlformats/DAEToGons.h"
 #include "xmlformats/DAEWriteCS.h"
 
@@ -64,11 +64,11 @@ d3D_PgonsA PgonsModel(const std::wstring& texture, const std::wstring& firstName
 Xml_E Tree(const d3D_PgonsA& model, const std::wstring& path)
 {
     Xml_TreeSink tree;
-    PgonsA_WriteDAE(tree, model, path);
+    PgonsA_WriteDAE(tree, model, path, L"", kFixedStamps);
     return tree.Result();
 }
 
-class DAEWriteCSTest : public ExportStampsFixture {
+class DAEWriteCSTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -117,7 +117,7 @@ TEST_F(DAEWriteCSTest, StreamedFileAndFailure)
 {
     const std::wstring path = m_dir / L"s.dae";
     const d3D_PgonsA model = PgonsModel(L"a&b<c\"d.png", L"n&<\"m");
-    ASSERT_TRUE(PgonsA_ToDAE(model, path));
+    ASSERT_TRUE(PgonsA_ToDAE(model, path, L"", kFixedStamps));
     const std::string written = ReadSysFile(ToSysPath(path));
     const std::string tree = Xml_Out::DocumentUtf8(Tree(model, path));
     // The clock may tick between the two.
@@ -133,7 +133,7 @@ TEST_F(DAEWriteCSTest, StreamedFileAndFailure)
 TEST_F(DAEWriteCSTest, ReadersReadItBack)
 {
     const std::wstring path = m_dir / L"b.dae";
-    ASSERT_TRUE(PgonsA_ToDAE(PgonsModel(L""), path));
+    ASSERT_TRUE(PgonsA_ToDAE(PgonsModel(L""), path, L"", kFixedStamps));
     const GonsA back = GonsA_FromDAE(path.c_str());
     ASSERT_EQ(2u, back.size());
     EXPECT_EQ(L"tex", back[0].GetName());

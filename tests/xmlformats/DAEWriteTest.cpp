@@ -14,7 +14,7 @@
 #include "system/StrTools.h"
 #include "tests/common/ExpatJudge.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "xmlformats/DAEToGons.h"
 #include "xmlformats/DAEWrite.h"
 #include "xmlformats/ZAEManifest.h"
@@ -66,9 +66,9 @@ std::string FixedTimes(std::string bytes)
     return std::regex_replace(bytes, time, "<$1\t>2026-12-14T13:20:05Z<");
 }
 
-std::string TreeBytes(const GonsA& model) { return Xml_Out::DocumentUtf8(GonsA_ToDAE(model, {})); }
+std::string TreeBytes(const GonsA& model) { return Xml_Out::DocumentUtf8(GonsA_ToDAE(model, {}, kFixedStamps)); }
 
-class DAEWriteTest : public ExportStampsFixture {
+class DAEWriteTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
 };
@@ -105,7 +105,7 @@ TEST_F(DAEWriteTest, GoldenFilesAndStreamedBytes)
         EXPECT_EQ(ReadSysFile(golden), bytes);
 
         const std::wstring path = m_dir / (Utf8ToWide(c.name) + L".dae");
-        ASSERT_TRUE(GonsA_SaveDAEFile(c.model, {}, path));
+        ASSERT_TRUE(GonsA_SaveDAEFile(c.model, {}, path, kFixedStamps));
         const std::string written = ReadSysFile(ToSysPath(path));
         EXPECT_EQ(bytes, FixedTimes(written));
         const ExpatRead read = ParseWithExpat(written);
@@ -115,17 +115,17 @@ TEST_F(DAEWriteTest, GoldenFilesAndStreamedBytes)
 
 TEST_F(DAEWriteTest, TriangleTextsAndEmptyModel)
 {
-    const Xml_E tri = GonsA_ToDAE(Model({TexturedTriangle()}), {});
+    const Xml_E tri = GonsA_ToDAE(Model({TexturedTriangle()}), {}, kFixedStamps);
     const Xml_E polylist = tri.FindElement(L"polylist");
     EXPECT_EQ(L"3 ", polylist.FindElement(L"vcount").GetText());
     EXPECT_EQ(L"\r\n0 0 0\t1 1 1\t2 2 2\t\r\n", polylist.FindElement(L"p").GetText());
     // Y up in metres: (0, 2000, 500) becomes (0, 0.5, -2).
     EXPECT_EQ(L"0\t0\t0\t\t1\t0\t0\t\t0\t0.5\t-2\t\t", tri.FindElement(L"float_array").GetText());
     // Alpha 1: a colour effect of an untextured set.
-    const Xml_E quad = GonsA_ToDAE(Model({BareQuad(L"q")}), {});
+    const Xml_E quad = GonsA_ToDAE(Model({BareQuad(L"q")}), {}, kFixedStamps);
     EXPECT_EQ(L"1 0 0 1", quad.FindElement(L"color").GetText());
 
-    const Xml_E empty = GonsA_ToDAE(Model({}), {});
+    const Xml_E empty = GonsA_ToDAE(Model({}), {}, kFixedStamps);
     EXPECT_TRUE(empty.FindElement(L"library_images").IsEmpty());
     EXPECT_EQ(0, empty.FindElement(L"library_geometries").GetChildCount());
     EXPECT_EQ(L"0.000000", empty.FindElement(L"xfov").GetText());
@@ -151,7 +151,7 @@ TEST_F(DAEWriteTest, InputsIndicesAndIds)
         for (const std::string& url : read.values.at(ref))
             EXPECT_TRUE(ids.contains(url.substr(1))) << ref << " " << url;
 
-    const Xml_E tree = GonsA_ToDAE(model, {});
+    const Xml_E tree = GonsA_ToDAE(model, {}, kFixedStamps);
     const Xml_E quad = tree.FindElement(L"polylist");
     EXPECT_EQ(3, quad.GetChildCount()) << "the VERTEX input, vcount and p";
     EXPECT_EQ(L"\r\n0\t1\t2\t0\t\r\n", quad.FindElement(L"p").GetText());
@@ -172,7 +172,7 @@ TEST_F(DAEWriteTest, MissingIndicesAndSources)
     for (const GonsCorner c : {GonsCorner{0, 2, -1}, GonsCorner{1, -1, -1}, GonsCorner{2, 1, 0}})
         faces.AddCorner(c);
     set.SetFaces(std::move(faces));
-    const Xml_E tree = GonsA_ToDAE(Model({set}), {});
+    const Xml_E tree = GonsA_ToDAE(Model({set}), {}, kFixedStamps);
     const Xml_E polylist = tree.FindElement(L"polylist");
     EXPECT_EQ(L"\r\n0 2\t1 0\t2 1\t\r\n", polylist.FindElement(L"p").GetText());
     for (const Xml_E& input : polylist.Children())
@@ -193,7 +193,7 @@ TEST_F(DAEWriteTest, ReadersReadItBack)
     tri.SetTexture(L"a&b<c\"d.png");
     const GonsA model = Model({tri, quad});
     const std::wstring path = m_dir / L"back.dae";
-    ASSERT_TRUE(GonsA_SaveDAEFile(model, {}, path));
+    ASSERT_TRUE(GonsA_SaveDAEFile(model, {}, path, kFixedStamps));
     EXPECT_TRUE(ParseWithExpat(ReadSysFile(ToSysPath(path))).ok);
     const GonsA back = GonsA_FromDAE(path.c_str());
     ASSERT_EQ(2u, back.size());
@@ -235,16 +235,17 @@ TEST_F(DAEWriteTest, HeaderComments)
 {
     GonsA model = Model({Set(L"b", 0, L"", {{0, 0, 0}, {1000, 2000, 3000}, {0, 0, 3000}}, {}, {},
                              {{{0, -1, -1}, {1, -1, -1}, {2, -1, -1}}})});
-    const Xml_E given = GonsA_ToDAE(model, {L"one", L"two"}).FindElement(L"asset");
+    const Xml_E given = GonsA_ToDAE(model, {L"one", L"two"}, kFixedStamps).FindElement(L"asset");
     EXPECT_EQ(6, given.GetChildCount());
     EXPECT_EQ(L"\ttwo\t", given.GetChild(5).GetText());
-    const Xml_E made = GonsA_ToDAE(model, {}).FindElement(L"asset");
+    const Xml_E made = GonsA_ToDAE(model, {}, kFixedStamps).FindElement(L"asset");
     std::wstring size;
     for (const Xml_E& c : made.Children())
         if (c.GetText().find(L"W = ") != std::wstring::npos)
             size = c.GetText();
     EXPECT_NE(std::wstring::npos, size.find(L"W = 1\tD = 2\tH = 3\tm")) << size;
-    EXPECT_EQ(L"0\t0\t0\t\t1\t3\t-2\t\t0\t3\t0\t\t", GonsA_ToDAE(model, {}).FindElement(L"float_array").GetText());
+    EXPECT_EQ(L"0\t0\t0\t\t1\t3\t-2\t\t0\t3\t0\t\t",
+              GonsA_ToDAE(model, {}, kFixedStamps).FindElement(L"float_array").GetText());
 }
 
 TEST_F(DAEWriteTest, ManifestBytes)

@@ -19,7 +19,7 @@
 #include "system/TimeText.h"
 #include "tests/common/ExpatJudge.h"
 #include "tests/common/Scratch.h"
-#include "tests/meshio/ExportStampsFixture.h"
+#include "tests/meshio/FixedStamps.h"
 #include "xmlformats/ThreeMFPackage.h"
 #include "xmlformats/ThreeMFRead.h"
 #include "xmlformats/ThreeMFWrite.h"
@@ -62,7 +62,7 @@ std::string TreeBytes(const GonsA& model, const std::wstring& outputPath)
 {
     IdCounter ids;
     Xml_TreeSink tree;
-    GonsA_WriteModel(tree, model, outputPath, tMF_TextureList(model), ids);
+    GonsA_WriteModel(tree, model, outputPath, tMF_TextureList(model), ids, kFixedStamps);
     return Xml_Out::DocumentUtf8(tree.Result());
 }
 
@@ -117,7 +117,7 @@ std::string ModelPartOf(const Unpacked& u)
     return {};
 }
 
-class ThreeMFWriteTest : public ExportStampsFixture {
+class ThreeMFWriteTest : public ::testing::Test {
 protected:
     TempFolder m_dir;
     IdCounter m_ids; // each test's ids from 1
@@ -132,7 +132,7 @@ TEST_F(ThreeMFWriteTest, ModelPartGoldenAndStreamedBytes)
     EXPECT_EQ(Golden("example.model", bytes), bytes);
 
     const std::wstring path = m_dir / L"example.model";
-    ASSERT_TRUE(GonsA_To_model(model, path, m_ids));
+    ASSERT_TRUE(GonsA_To_model(model, path, m_ids, kFixedStamps));
     const std::string written = ReadSysFile(ToSysPath(path));
     EXPECT_EQ(TreeBytes(model, path), written);
     const ExpatRead read = ParseWithExpat(written);
@@ -151,7 +151,7 @@ TEST_F(ThreeMFWriteTest, PackageFilesAndPartBytes)
     WriteSysFile(ToSysPath(wood), "not really a png");
     const GonsA model = Example(wood);
     const std::wstring output = m_dir / L"example.3mf";
-    ASSERT_TRUE(GonsA_To3MF(model, output, m_ids));
+    ASSERT_TRUE(GonsA_To3MF(model, output, m_ids, kFixedStamps));
 
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
@@ -193,7 +193,7 @@ TEST_F(ThreeMFWriteTest, PackageTexturesByWholePath)
         model.push_back(Triangle(L"s", 0, m_dir / t));
     model.push_back(Triangle(L"s", 0, L"\\etc\\passwd"));
     const std::wstring output = m_dir / L"two.3mf";
-    ASSERT_TRUE(GonsA_To3MF(model, output, m_ids));
+    ASSERT_TRUE(GonsA_To3MF(model, output, m_ids, kFixedStamps));
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
     EXPECT_EQ("X", u.Part("wood.png"));
@@ -225,7 +225,7 @@ TEST_F(ThreeMFWriteTest, ColoursThroughWriterAndReader)
     for (const auto& c : cases)
         model.push_back(Triangle(L"s", c.color));
     const std::wstring path = m_dir / L"colours.3mf";
-    ASSERT_TRUE(GonsA_To3MF(model, path, m_ids));
+    ASSERT_TRUE(GonsA_To3MF(model, path, m_ids, kFixedStamps));
 
     ScratchFolder into;
     const Unpacked u = Unpack(path, into);
@@ -309,7 +309,7 @@ TEST_F(ThreeMFWriteTest, ResourcesAndTriangles)
     for (const auto& c : cases) {
         IdCounter ids;
         const std::wstring path = m_dir / L"r.model";
-        ASSERT_TRUE(GonsA_To_model(c.model, path, ids)) << c.what;
+        ASSERT_TRUE(GonsA_To_model(c.model, path, ids, kFixedStamps)) << c.what;
         const ExpatRead read = ParseWithExpat(ReadSysFile(ToSysPath(path)));
         ASSERT_TRUE(read.ok) << c.what << ": " << read.error;
         for (const auto& [key, values] : c.expect) {
@@ -328,7 +328,7 @@ TEST_F(ThreeMFWriteTest, PackageReadBackByReaderAndAssimp)
     const std::wstring wood = m_dir / L"wood.png";
     WriteSysFile(ToSysPath(wood), "png");
     const std::wstring output = m_dir / L"back.3mf";
-    ASSERT_TRUE(GonsA_To3MF(Example(wood), output, m_ids));
+    ASSERT_TRUE(GonsA_To3MF(Example(wood), output, m_ids, kFixedStamps));
 
     const GonsA back = GonsA_From3MF(output.c_str());
     ASSERT_EQ(2u, back.size());
@@ -365,7 +365,7 @@ TEST_F(ThreeMFWriteTest, MarkupInNamesAndPaths)
     model.push_back(Triangle(L"t&<\"", 0, texture));
     model.push_back(Set(L"e&<\"", 0, L"", {}, {}, {}));
     const std::wstring output = m_dir / L"markup.3mf";
-    ASSERT_TRUE(GonsA_To3MF(model, output, m_ids));
+    ASSERT_TRUE(GonsA_To3MF(model, output, m_ids, kFixedStamps));
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
     const std::string name = WideToUtf8(TextureCopyNames({texture})[0]);
@@ -415,7 +415,7 @@ TEST_F(ThreeMFWriteTest, DrawingSidePackage)
     gons.push_back(Set(L"", 0, L"", {}, {}, {}));
     const d3D_PgonsA model = d3D_PgonsA::d3D_PgonsA_Gons(gons);
     const std::wstring output = m_dir / L"drawing.3mf";
-    ASSERT_TRUE(PgonsA_Save3MF(model, output, m_ids));
+    ASSERT_TRUE(PgonsA_Save3MF(model, output, m_ids, kFixedStamps));
 
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
@@ -438,7 +438,7 @@ TEST_F(ThreeMFWriteTest, DrawingSidePackage)
 
     Xml_TreeSink tree;
     IdCounter fresh;
-    PgonsA_WriteModel(tree, model, output, tMF_TextureList(model), fresh);
+    PgonsA_WriteModel(tree, model, output, tMF_TextureList(model), fresh, kFixedStamps);
     EXPECT_EQ(WithoutTime(Xml_Out::DocumentUtf8(tree.Result())), WithoutTime(part));
 }
 
@@ -458,7 +458,7 @@ TEST_F(ThreeMFWriteTest, DrawingSideExportTakesAFreshFolder)
     GonsA gons;
     gons.push_back(Triangle(L"t", 0));
     const std::wstring output = m_dir / L"fresh.3mf";
-    ASSERT_TRUE(PgonsA_Save3MF(d3D_PgonsA::d3D_PgonsA_Gons(gons), output, m_ids));
+    ASSERT_TRUE(PgonsA_Save3MF(d3D_PgonsA::d3D_PgonsA_Gons(gons), output, m_ids, kFixedStamps));
     ScratchFolder into;
     const Unpacked u = Unpack(output, into);
     EXPECT_EQ(0, std::count(u.files.begin(), u.files.end(), "stale.png"));
