@@ -1,5 +1,6 @@
 #include "calc/Exp16Token.h"
 
+#include <bitset>
 #include <cwchar>
 
 #include "platform/CharClass.h"
@@ -185,6 +186,8 @@ const NamedCode kOperators[] = {
 };
 
 constexpr int kMaxFuncToken = 19;
+// Above every code of the function table.
+constexpr int kFuncCodeLimit = 0x1000;
 
 bool IsFunctionRow(const FormulaFuncRow& row)
 {
@@ -325,12 +328,15 @@ bool MatchesNoCase(const wchar_t* text, const wchar_t* match)
 
 bool IsFormulaFuncCode(int code)
 {
-    if (code == kTokPi)
-        return false;
-    for (const FormulaFuncRow* row = FormulaFuncTable; IsFunctionRow(*row); ++row)
-        if (row->code == code)
-            return true;
-    return false;
+    // Every evaluated operator asks: the table's codes are marked once.
+    static const std::bitset<kFuncCodeLimit> marked = [] {
+        std::bitset<kFuncCodeLimit> codes;
+        for (const FormulaFuncRow* row = FormulaFuncTable; IsFunctionRow(*row); ++row)
+            if (row->code != kTokPi)
+                codes.set(size_t(row->code));
+        return codes;
+    }();
+    return code >= 0 && code < kFuncCodeLimit && marked.test(size_t(code));
 }
 
 int Exp16_VarNameLen(const wchar_t* text)

@@ -315,7 +315,8 @@ int VarC_16::PushValue(double value)
 double VarC_16::PopValue()
 {
     double value = 0;
-    if (!m_stack.PopValue(value) && !m_exp.empty())
+    const bool textSet = m_running ? m_runTextSet : !m_exp.empty();
+    if (!m_stack.PopValue(value) && textSet)
         SetError(L"式が完成していません");
     return value;
 }

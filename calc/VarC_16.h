@@ -11,8 +11,28 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "calc/CalStack.h"
+
+// A postfix text read into its tokens once: what Calc reads of the text,
+// for evaluating it many times against the values as they are then.
+struct VarC16Program {
+    struct Step {
+        int code;
+        // The value of a number token.
+        double number;
+        // Where the token's text starts in texts (ending in a NUL); numbers
+        // keep none.
+        size_t text;
+    };
+    std::vector<Step> steps;
+    std::wstring texts;
+    // Whether the expression's text is set: a value missing then is an
+    // error.
+    bool textSet = false;
+    int degrees = 0;
+};
 
 // One variable. A cleared entry is all zero.
 struct VarData {
@@ -66,6 +86,13 @@ public:
     // and in the error state).
     double Calc(wchar_t* errorBuffer, int errorSize);
     double Calc();
+    // The program of a postfix text with the angle flag: what Exp(text, 1,
+    // degrees) gives Calc to read. The buffers of out are reused.
+    static void ReadPostfix(const wchar_t* text, int degrees, VarC16Program& out);
+    // What Calc gives for the program's text: the value against the values
+    // now, 0 on any failure (message in errorBuffer and in the error
+    // state). The stored expression stays.
+    double Run(const VarC16Program& program, wchar_t* errorBuffer, int errorSize);
     // The expression with the values of variables whose substitute flag is
     // set written in ("%.*f", or "%*.*f" when width >= 0, trailing zeros
     // trimmed and padded with fill); cut to size. Returns 1.
@@ -113,7 +140,7 @@ private:
     int ConvertToPostfix(std::wstring& out);
     void ConvertOperator(int code, const wchar_t* token, std::wstring& out);
     // One token of a postfix text applied to the value stack.
-    void Apply(int code, const wchar_t* token);
+    void Apply(int code, const wchar_t* token, double number);
     void ApplyOperator(int code);
     bool ApplyFunction(int code);
     bool ApplyGeometric(int code);
@@ -130,6 +157,12 @@ private:
     int m_holes = 0;
     std::array<Block, kBlocks> m_blocks;
     CalStack m_stack;
+    // The program Calc reads its text into, and the flags of the program
+    // running (valid while m_running).
+    VarC16Program m_program;
+    bool m_running = false;
+    bool m_runTextSet = false;
+    int m_runDegrees = 0;
 
     // Lookup aids, rebuilt from the entries when needed (not copied).
     mutable bool m_indexValid = false;

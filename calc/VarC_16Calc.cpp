@@ -175,7 +175,6 @@ int VarC_16::PostfixText(wchar_t* buffer, int size)
 double VarC_16::Calc(wchar_t* errorBuffer, int errorSize)
 {
     std::wstring postfix;
-    wchar_t token[kTokenChars];
     ClearError();
     m_stack.Reset();
     try {
@@ -188,13 +187,53 @@ double VarC_16::Calc(wchar_t* errorBuffer, int errorSize)
     }
     if (!m_postfix && ErrorText(errorBuffer, errorSize))
         return 0;
-    const wchar_t* text = postfix.c_str();
-    const int len = int(postfix.size());
+    try {
+        ReadPostfix(postfix.c_str(), m_degrees, m_program);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    m_program.textSet = !m_exp.empty();
+    return Run(m_program, errorBuffer, errorSize);
+}
+
+void VarC_16::ReadPostfix(const wchar_t* text, int degrees, VarC16Program& out)
+{
+    wchar_t token[kTokenChars];
+    out.steps.clear();
+    out.texts.clear();
+    out.textSet = text && text[0];
+    out.degrees = degrees;
+    const wchar_t* src = text ? text : L"";
+    const int len = int(wcslen(src));
     for (int pos = 0; pos < len;) {
-        const int code = Exp16_NextToken(text, pos, token, kTokenChars - 1);
+        const int code = Exp16_NextToken(src, pos, token, kTokenChars - 1);
         if (code == L'\n' || (code == kTokNumber && token[0] == 0))
             break;
-        Apply(code, token);
+        if (code == kTokNumber) {
+            out.steps.push_back({code, WinWcstod(token), 0});
+            continue;
+        }
+        out.steps.push_back({code, 0.0, out.texts.size()});
+        out.texts += token;
+        out.texts += L'\0';
+    }
+}
+
+double VarC_16::Run(const VarC16Program& program, wchar_t* errorBuffer, int errorSize)
+{
+    // The flags are the program's while it runs, whatever the stored
+    // expression says.
+    struct Running {
+        explicit Running(bool& flag) : on(flag) { on = true; }
+        ~Running() { on = false; }
+        bool& on;
+    } running(m_running);
+    m_runTextSet = program.textSet;
+    m_runDegrees = program.degrees;
+    ClearError();
+    m_stack.Reset();
+    for (const VarC16Program::Step& step : program.steps) {
+        Apply(step.code, program.texts.c_str() + (step.code == kTokNumber ? 0 : step.text), step.number);
         if (ErrorText(errorBuffer, errorSize))
             return 0;
     }
@@ -207,11 +246,11 @@ double VarC_16::Calc()
     return Calc(nullptr, 0);
 }
 
-void VarC_16::Apply(int code, const wchar_t* token)
+void VarC_16::Apply(int code, const wchar_t* token, double number)
 {
     switch (code) {
     case kTokNumber:
-        PushValue(WinWcstod(token));
+        PushValue(number);
         return;
     case kTokVariable: {
         const double value = GetValue(token);

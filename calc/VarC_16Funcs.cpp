@@ -54,8 +54,9 @@ void VarC_16::ApplyOperator(int code)
 
 bool VarC_16::ApplyFunction(int code)
 {
-    const AngleScale toRad = m_degrees ? AngleScale{kFormulaPi, 180} : AngleScale{};
-    const AngleScale fromRad = m_degrees ? AngleScale{180, kFormulaPi} : AngleScale{};
+    const int degrees = m_running ? m_runDegrees : m_degrees;
+    const AngleScale toRad = degrees ? AngleScale{kFormulaPi, 180} : AngleScale{};
+    const AngleScale fromRad = degrees ? AngleScale{180, kFormulaPi} : AngleScale{};
     double args[3] = {};
     double r = 0;
     switch (code) {

@@ -154,40 +154,53 @@ const std::unordered_map<std::wstring, size_t>& VarC_20::Index() const
     return m_index;
 }
 
+namespace {
+
+void SetCodes(VarC20Program& p)
+{
+    p.codes.clear();
+    for (const std::wstring& token : p.tokens)
+        p.codes.push_back(token.empty() ? 0 : Exp_TokenCode(token));
+}
+
+} // namespace
+
 void VarC_20::BuildTokens()
 {
-    m_convError.clear();
-    m_tokens = Exp_ToPostfix(m_exp, &m_convError);
-    m_codes.clear();
-    for (const std::wstring& token : m_tokens)
-        m_codes.push_back(token.empty() ? 0 : Exp_TokenCode(token));
+    m_program.convError.clear();
+    m_program.tokens = Exp_ToPostfix(m_exp, &m_program.convError);
+    SetCodes(m_program);
+}
+
+void VarC_20::ReadPostfix(const wchar_t* text, VarC20Program& out)
+{
+    const std::wstring in = text ? text : L"";
+    out.tokens = SplitByChar(in, L' ');
+    out.convError.clear();
+    out.blank = IsBlankText(in);
+    SetCodes(out);
 }
 
 int VarC_20::Exp(const wchar_t* text, int postfix, int)
 {
-    const std::wstring in = text ? text : L"";
-    m_tokens.clear();
-    m_codes.clear();
-    m_convError.clear();
     if (postfix) {
-        m_exp = in;
-        m_tokens = SplitByChar(in, L' ');
-        for (const std::wstring& token : m_tokens)
-            m_codes.push_back(token.empty() ? 0 : Exp_TokenCode(token));
+        m_exp = text ? text : L"";
+        ReadPostfix(m_exp.c_str(), m_program);
         return 1;
     }
-    m_exp = Exp_Normalize(in);
+    m_exp = Exp_Normalize(text ? text : L"");
+    m_program.blank = IsBlankText(m_exp);
     BuildTokens();
     return 1;
 }
 
 int VarC_20::PostfixText(wchar_t* buffer, int size, wchar_t* errorBuffer, int errorSize)
 {
-    if (m_tokens.empty())
+    if (m_program.tokens.empty())
         BuildTokens();
-    m_error = m_convError;
+    m_error = m_program.convError;
     if (size > 0)
-        CopyToBuffer(JoinByChar(m_tokens, L' '), buffer, size);
+        CopyToBuffer(JoinByChar(m_program.tokens, L' '), buffer, size);
     if (m_error.empty())
         return 1;
     if (errorBuffer && int(m_error.size()) < errorSize)
@@ -202,21 +215,26 @@ int VarC_20::PostfixText(wchar_t* buffer, int size)
 
 double VarC_20::Calc(wchar_t* buffer, int size)
 {
-    m_error.clear();
-    if (IsBlankText(m_exp))
-        return 0.0;
-    if (m_tokens.empty())
+    if (!m_program.blank && m_program.tokens.empty())
         BuildTokens();
+    return Run(m_program, buffer, size);
+}
+
+double VarC_20::Run(const VarC20Program& program, wchar_t* buffer, int size)
+{
+    m_error.clear();
+    if (program.blank)
+        return 0.0;
     // The conversion's message is the evaluation's starting error text, so
     // a formula with an unknown token fails instead of evaluating without it.
-    m_error = m_convError;
+    m_error = program.convError;
     const auto& index = Index();
     auto lookup = [this, &index](const std::wstring& name, double& value) {
         const auto it = index.find(Trimmed(name));
         value = it != index.end() ? m_values[it->second].value : 0.0;
         return it != index.end();
     };
-    const double value = Exp_EvalPostfixWith(m_tokens, m_codes, lookup, &m_error);
+    const double value = Exp_EvalPostfixWith(program.tokens, program.codes, lookup, &m_error);
     if (!m_error.empty() && buffer && int(m_error.size()) < size)
         CopyToBuffer(m_error, buffer, size);
     return value;

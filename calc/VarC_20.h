@@ -71,6 +71,17 @@ private:
     std::deque<double> m_items;
 };
 
+// A postfix token list with the tokens' codes: what Calc evaluates, for
+// evaluating it many times against the values as they are then.
+struct VarC20Program {
+    WStrVec tokens;
+    std::vector<int> codes;
+    // The message of the conversion that made the tokens.
+    std::wstring convError;
+    // The expression's text is blank: it gives 0.0 without error.
+    bool blank = true;
+};
+
 class VarC_20 {
 public:
     VarC_20() = default;
@@ -94,6 +105,12 @@ public:
     // (when it fits). An empty expression gives 0.0 without error.
     double Calc(wchar_t* buffer, int size);
     double Calc();
+    // The program of a postfix text: what Exp(text, 1, degrees) gives Calc.
+    // The buffers of out are reused.
+    static void ReadPostfix(const wchar_t* text, VarC20Program& out);
+    // What Calc gives for the program's text against the value table as it
+    // is now; the stored expression stays.
+    double Run(const VarC20Program& program, wchar_t* buffer, int size);
     // The expression with registered values put in (Exp_ExpandValues), cut
     // to size. Returns 1.
     int Format(wchar_t* buffer, int size, int precision, int width, int fill);
@@ -105,21 +122,18 @@ public:
     ValueTable& GetValueTable(ValueTable& out) const;
 
     const std::wstring& ExpressionText() const { return m_exp; }
-    const WStrVec& Tokens() const { return m_tokens; }
+    const WStrVec& Tokens() const { return m_program.tokens; }
 
 private:
     void BuildTokens();
     const std::unordered_map<std::wstring, size_t>& Index() const;
 
     std::wstring m_exp;
-    WStrVec m_tokens;
+    // The tokens of m_exp (made when first asked after a conversion).
+    VarC20Program m_program;
     ValueTable m_values;
     std::wstring m_error;
-    // Message of the last conversion into m_tokens.
-    std::wstring m_convError;
-    // Token codes of m_tokens, and name -> entry of m_values (rebuilt when
-    // stale); both are caches of the fields above.
-    std::vector<int> m_codes;
+    // Name -> entry of m_values (rebuilt when stale), a cache of the table.
     mutable std::unordered_map<std::wstring, size_t> m_index;
     mutable bool m_indexValid = false;
 };

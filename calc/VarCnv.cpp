@@ -128,6 +128,33 @@ double VarCnv::Calc()
     return Calc(nullptr, 0);
 }
 
+void VarCnv::ReadPostfix(const wchar_t* text, int degrees, VarCnvProgram& out) const
+{
+    out.mode = Mode();
+    out.text = text ? text : L"";
+    out.degrees = degrees;
+    if (out.mode & kVarCnvFirst)
+        VarC_16::ReadPostfix(out.text.c_str(), degrees, out.first);
+    if (out.mode & kVarCnvSecond)
+        VarC_20::ReadPostfix(out.text.c_str(), out.second);
+}
+
+double VarCnv::Run(const VarCnvProgram& program)
+{
+    const int mode = Mode();
+    const int late = mode & ~program.mode;
+    if (late & kVarCnvFirst)
+        VarC_16::ReadPostfix(program.text.c_str(), program.degrees, m_late.first);
+    if (late & kVarCnvSecond)
+        VarC_20::ReadPostfix(program.text.c_str(), m_late.second);
+    double value = 0.0;
+    if (mode & kVarCnvSecond)
+        value = m_second.Run(late & kVarCnvSecond ? m_late.second : program.second, nullptr, 0);
+    if (mode & kVarCnvFirst)
+        value = m_first.Run(late & kVarCnvFirst ? m_late.first : program.first, nullptr, 0);
+    return value;
+}
+
 int VarCnv::Format(wchar_t* buffer, int size, int width, int precision, int fill)
 {
     const int mode = Mode();

@@ -37,6 +37,17 @@ int GetVarCnvMode();
 // Forgets the cached mode word, so the next call reads the preference.
 void ResetVarCnvMode();
 
+// A prepared formula read once for the calculators a mode word evaluates
+// with, for evaluating it many times.
+struct VarCnvProgram {
+    std::wstring text;
+    int degrees = 0;
+    // The mode word it was read under: the calculators it holds.
+    int mode = 0;
+    VarC16Program first;
+    VarC20Program second;
+};
+
 class VarCnv {
 public:
     VarCnv();
@@ -64,6 +75,13 @@ public:
     // The value of the expression (the first calculator's when enabled).
     double Calc(wchar_t* errorBuffer, int errorSize);
     double Calc();
+    // The program of a postfix text: what Exp(text, 1, degrees) gives the
+    // enabled calculators. The buffers of out are reused.
+    void ReadPostfix(const wchar_t* text, int degrees, VarCnvProgram& out) const;
+    // What Exp(the program's text, 1, its degrees) and then Calc() give; the
+    // expression set stays. A calculator enabled since the program was read
+    // reads its text now.
+    double Run(const VarCnvProgram& program);
     // The expression with values put in (the first calculator's formatting
     // when enabled). Returns 1.
     int Format(wchar_t* buffer, int size, int width, int precision, int fill);
@@ -84,4 +102,6 @@ private:
     VarC_16 m_first;
     VarC_20 m_second;
     bool m_resultOnly = false;
+    // A program's part for a calculator enabled after it was read.
+    VarCnvProgram m_late;
 };

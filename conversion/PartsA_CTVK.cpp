@@ -16,6 +16,7 @@
 #include "geometry/P3ASearch.h"
 #include "geometry/PointIndex.h"
 #include "parts/PartsTake.h"
+#include "platform/CrtNumbers.h"
 #include "system/DoubleChars.h"
 #include "system/EnvKAVO.h"
 #include "system/Message.h"
@@ -90,6 +91,29 @@ CString IntText(int n)
     std::wstring s;
     AppendInt(s, n);
     return CString(std::move(s));
+}
+
+// The coordinate variable MaPat::MadeVarRecord makes of the line
+// MaVarS_FromFields writes (name "$" + number, value v, formula prefix +
+// v / size), built from its fields: the value is its 15-digit text read
+// back, as the line gives it.
+std::unique_ptr<MaVarS> CoordinateVarRecord(int no, long long number, double v, int direction, const wchar_t* prefix,
+                                            double size)
+{
+    auto r = std::make_unique<MaVarS>();
+    r->SetNo(no);
+    std::wstring text(1, L'$');
+    AppendInt(text, number);
+    r->SetName(CString(text));
+    text.clear();
+    AppendDoubleText(text, v, 15);
+    r->SetValue(WinWcstod(text.c_str()));
+    r->SetDirection(direction);
+    text = prefix;
+    AppendDoubleText(text, v / size, 15);
+    r->SetFormula(CString(std::move(text)));
+    r->MakeText();
+    return r;
 }
 
 std::unique_ptr<MaVert> VertRecord(int no, const Refs& refs, int sharp, int component)
@@ -779,12 +803,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
         firstVar[size_t(a)] = n;
         AppendBuilt(
             int(axis.size()),
-            [&](int k) {
-                const double v = axis[size_t(k)];
-                const MaVarS source = MaVarS_FromFields(n + k, CString(L"$" + std::to_wstring(n + k)), v, a + 1,
-                                                        prefix[a] + Num15(v / s), L"");
-                return MaPat::MadeVarRecord(source, n + k, number + k);
-            },
+            [&](int k) { return CoordinateVarRecord(n + k, number + k, axis[size_t(k)], a + 1, prefix[a], s); },
             [&](std::vector<std::unique_ptr<MaVarS>>&& r) { pattern.AppendVars(std::move(r)); }, progress);
     }
     const auto index = [&](const wchar_t* name, int fallback) {

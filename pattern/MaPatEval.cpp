@@ -3,6 +3,9 @@
 // variables that re-evaluate.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/VarCnv.h"
@@ -60,17 +63,40 @@ public:
         m_c.PostfixText(m_buffer.data(), int(size));
         return CString(m_buffer.data());
     }
-    // The prepared text (ending in a NUL) evaluated as it stands.
-    double EvaluatePrepared(std::wstring_view prepared)
-    {
-        m_c.Exp(prepared.data(), 1, 1);
-        return m_c.Calc();
-    }
     void Register(const MaVarS& v) { RegisterIn(m_c, v); }
 
 private:
     VarCnv& m_c;
     std::vector<wchar_t> m_buffer = std::vector<wchar_t>(65000);
+};
+
+// Texts met lately and what was made of each, in slots chosen by the
+// text's hash: a text met again is looked up, not made anew, and a slot
+// keeps its room for the next text.
+template <typename Made> class RecentlyMadeOf {
+public:
+    explicit RecentlyMadeOf(size_t texts) : m_slots(std::clamp<size_t>(texts, 16, 1024)) {}
+
+    // What make(text, out) makes of the text (ending in a NUL).
+    template <typename Make> const Made& Get(std::wstring_view text, Make make)
+    {
+        Slot& slot = m_slots[std::hash<std::wstring_view>()(text) % m_slots.size()];
+        if (!slot.used || slot.text != text) {
+            slot.used = false;
+            slot.text.assign(text);
+            make(text, slot.made);
+            slot.used = true;
+        }
+        return slot.made;
+    }
+
+private:
+    struct Slot {
+        std::wstring text;
+        Made made;
+        bool used = false;
+    };
+    std::vector<Slot> m_slots;
 };
 
 // One pass over the plain named variables; true when a value changed.
@@ -142,17 +168,24 @@ void MaPat::EvaluateVars()
     const size_t passes = std::max<size_t>(3, named.size() + 1);
     for (size_t pass = 0; pass < passes && NamedPass(Vars, named, e); ++pass) {
     }
-    for (const auto& v : Vars)
-        if (v && v->NoteText().IsEmpty())
-            v->FormulaText().Read([&](std::wstring_view f) {
-                e.Prepare(f);
-                v->SetNote(e.Prepared(f));
-            });
+    // Each variable without a note gets its formula's prepared text; then
+    // the note is evaluated as it stands. A note depends on the formula's
+    // text alone and the values on the notes alone: each distinct text is
+    // prepared and read once.
+    RecentlyMadeOf<CString> notes(Vars.size());
+    RecentlyMadeOf<VarCnvProgram> programs(Vars.size());
+    const auto prepare = [&](std::wstring_view f, CString& note) {
+        e.Prepare(f);
+        note = e.Prepared(f);
+    };
+    const auto read = [&](std::wstring_view note, VarCnvProgram& program) { c.ReadPostfix(note.data(), 1, program); };
     for (const auto& v : Vars) {
         if (!v)
             continue;
+        if (v->NoteText().IsEmpty())
+            v->FormulaText().Read([&](std::wstring_view f) { v->SetNote(notes.Get(f, prepare)); });
         const double before = v->GetValue();
-        v->SetValue(v->NoteText().Read([&](std::wstring_view note) { return e.EvaluatePrepared(note); }));
+        v->SetValue(v->NoteText().Read([&](std::wstring_view note) { return c.Run(programs.Get(note, read)); }));
         if (Changed(before, v->GetValue()))
             e.Register(*v);
     }

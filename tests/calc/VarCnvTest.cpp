@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -234,6 +236,119 @@ TEST_F(VarCnvMode, ResultOnlyGivesTheFullResults)
         const bool firstOn = mode & kVarCnvFirst;
         EXPECT_EQ(lean.GetValueTable().size(), firstOn ? 0u : full.GetValueTable().size());
         EXPECT_EQ(lean.Second().ExpressionText(), firstOn ? L"" : full.Second().ExpressionText());
+    }
+}
+
+namespace {
+
+// What a text gives evaluated as postfix text: the value (NaN compared as
+// equal), the error flag and the message.
+struct PostfixAnswer {
+    double value;
+    int failed;
+    std::wstring message;
+    bool operator==(const PostfixAnswer& o) const
+    {
+        const bool same = value == o.value || (std::isnan(value) && std::isnan(o.value));
+        return same && std::signbit(value) == std::signbit(o.value) && failed == o.failed && message == o.message;
+    }
+};
+
+void PrintTo(const PostfixAnswer& a, std::ostream* os)
+{
+    *os << a.value << " failed " << a.failed << " \"" << testing::PrintToString(a.message) << "\"";
+}
+
+PostfixAnswer AnswerOf(VarCnv& c, double value)
+{
+    wchar_t message[256] = L"";
+    const int failed = c.ErrorText(message, 256);
+    return {value, failed, message};
+}
+
+void RegisterFew(VarCnv& c)
+{
+    c.Reg(L"A", 4, 1);
+    c.Reg(L"B", -7.5, 1);
+    c.Reg(L"$12", 0.25, 1);
+    c.Reg(L"@W", 90, 1);
+}
+
+} // namespace
+
+// A postfix text read once and run gives what setting it and evaluating it
+// gives (value, error flag and message), in every mode and with either
+// angle flag; formulas are taken as they are prepared, odd texts as they
+// stand. The expression set before stays.
+TEST_F(VarCnvMode, ProgramsAnswerAsTheTextTheyWereReadFrom)
+{
+    const wchar_t* const formulas[] = {
+        L"A*0.123456789012345", L"H*0.5", L"B-A*2", L"-A", L"max(A,B)+min($12,1)", L"sin(@W)*A", L"sqrt(B)",
+        L"if(A>B,1,2)", L"A/0", L"PI*A", L"pi*A", L"stomm(A)", L"get_c_pythg(A,3)", L"(A", L"A+", L"Undefined*2",
+        L"1e-05*A", L"0", L"", L"A,B", L"abc(1)", L"atan2(A,B)",
+    };
+    std::vector<std::wstring> texts;
+    for (const wchar_t* f : formulas) {
+        VarCnv prepare;
+        prepare.Exp(f, 0, 1);
+        wchar_t note[512] = L"";
+        prepare.PostfixText(note, 512);
+        texts.push_back(note);
+    }
+    // Texts no preparation makes: blanks, a line break, a stray operator,
+    // a missing operand, more values than the first calculator's stack.
+    std::wstring many;
+    for (int i = 0; i < 120; ++i)
+        many += L" 1 ";
+    for (const wchar_t* odd : {L"   ", L" A \n 2 * ", L" A  2 * / ", L" * ", L" A  B ", L"5 @W sin *", L"A 1e400 *"})
+        texts.push_back(odd);
+    texts.push_back(many);
+    for (int mode : {0x110, 0x10, 0x100}) {
+        for (bool lean : {false, true}) {
+            for (int degrees : {1, 0}) {
+                UseMode(mode);
+                VarCnv byText, byProgram;
+                if (lean) {
+                    byText.KeepResultOnly();
+                    byProgram.KeepResultOnly();
+                }
+                RegisterFew(byText);
+                RegisterFew(byProgram);
+                byProgram.Exp(L"A+1", 0, 1);
+                VarCnvProgram program;
+                for (const std::wstring& text : texts) {
+                    SCOPED_TRACE(testing::Message() << std::hex << mode << std::dec << " lean " << lean << " degrees "
+                                                    << degrees << " " << testing::PrintToString(text));
+                    byText.Exp(text.c_str(), 1, degrees);
+                    const PostfixAnswer expected = AnswerOf(byText, byText.Calc());
+                    byProgram.ReadPostfix(text.c_str(), degrees, program);
+                    EXPECT_EQ(expected, AnswerOf(byProgram, byProgram.Run(program)));
+                    // Run again: nothing of the first run stays behind.
+                    EXPECT_EQ(expected, AnswerOf(byProgram, byProgram.Run(program)));
+                }
+                EXPECT_EQ(5.0, byProgram.Calc());
+            }
+        }
+    }
+}
+
+// A program read under one mode and run under another reads its text for
+// the calculator it lacks.
+TEST_F(VarCnvMode, ProgramsFollowTheModeTheyRunIn)
+{
+    const wchar_t* const text = L" PI  A * ";
+    for (const auto& [readIn, runIn] : {std::pair{0x10, 0x100}, {0x100, 0x10}, {0x10, 0x110}, {0x100, 0x110}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << readIn << " " << runIn);
+        UseMode(readIn);
+        VarCnv calc;
+        RegisterFew(calc);
+        VarCnvProgram program;
+        calc.ReadPostfix(text, 1, program);
+        UseMode(runIn);
+        calc.Exp(text, 1, 1);
+        const PostfixAnswer expected = AnswerOf(calc, calc.Calc());
+        EXPECT_EQ(expected, AnswerOf(calc, calc.Run(program)));
+        EXPECT_EQ(runIn == 0x100 ? 0 : 1, expected.failed);
     }
 }
 

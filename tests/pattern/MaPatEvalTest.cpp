@@ -3,10 +3,15 @@
 // re-evaluate.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "calc/VarCnv.h"
 #include "pattern/MaPat.h"
 #include "pattern/MaPatE.h"
 #include "tests/pattern/PatternSettings.h"
+#include "tests/pattern/PlainEvaluation.h"
 
 namespace {
 
@@ -82,6 +87,78 @@ TEST(MaPatEval, InputSizeFoundBeyondTheFirstCalculatorsCapacity)
     EXPECT_DOUBLE_EQ(14, ValueOf(p, L"A"));
     EXPECT_DOUBLE_EQ(7, p.GetVarS(1)->GetValue());
     EXPECT_DOUBLE_EQ(7, p.GetVarS(29998)->GetValue());
+}
+
+namespace {
+
+// Variable lines of a converted model's kind: named sizes, joints of
+// formula "0", and automatic ones of repeated and distinct formulas (more
+// distinct ones than the evaluation keeps at once), formulas naming
+// automatic variables whose values change on the way, and failing ones.
+std::vector<CString> MixedVarLines()
+{
+    std::vector<CString> lines = {L"1 $0 0 0 '0' \"$0=0\"", L"2 A 0 1 'B*2' \"\"", L"3 B 0 2 '37.25' \"\"",
+                                  L"4 H 0 3 'A-B' \"\"", L"5 MA1 0 1 '0' \"目地\"", L"6 MA2 0 1 '0' \"目地\""};
+    const wchar_t* const shapes[] = {L"A*0.5", L"H*%d.125", L"B*0.%d", L"$7*2", L"$%d+1", L"",
+                                     L"Nowhere*2", L"max(A,%d)-H", L"-B", L"sqrt(H-%d)", L"A*(B"};
+    for (int i = 0; i < 3000; ++i) {
+        CString formula;
+        formula.Format(shapes[i % 11], i);
+        CString line;
+        line.Format(L"%d $%d %d %d '%s' \"\"", i + 7, i + 1, i % 5, 1 + i % 3, formula.GetString());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void AddVarLines(MaPat& p, const std::vector<CString>& lines)
+{
+    p.SetVersion(20070000);
+    for (const CString& line : lines)
+        p.AppendVarS(std::make_unique<MaVarS>(line));
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+} // namespace
+
+// Every note and value as the straightforward evaluation gives them, in
+// each calculator mode, on the first evaluation and on one over kept notes.
+TEST(MaPatEval, NotesAndValuesAsEachFormulaEvaluatedAlone)
+{
+    const std::vector<CString> lines = MixedVarLines();
+    for (int mode : {0x110, 0x100, 0x10}) {
+        static int s_mode;
+        s_mode = mode;
+        SetVarCnvSettingSource([] { return s_mode; });
+        ResetVarCnvMode();
+        MaPat fast, plain;
+        AddVarLines(fast, lines);
+        AddVarLines(plain, lines);
+        for (int round = 0; round < 2; ++round) {
+            fast.Recalc();
+            plain_eval::Evaluate(plain);
+            // Between the rounds a size changes: the kept notes are evaluated again.
+            for (MaPat* p : {&fast, &plain})
+                p->GetVarS(2)->SetFormula(L"12.5");
+            ASSERT_EQ(plain.GetVarCount(), fast.GetVarCount());
+            int differing = 0;
+            for (int i = 0; i < fast.GetVarCount(); ++i) {
+                const MaVarS& f = *fast.GetVarS(i);
+                const MaVarS& r = *plain.GetVarS(i);
+                if (f.GetNote() != r.GetNote() || !SameBits(f.GetValue(), r.GetValue()))
+                    EXPECT_LT(++differing, 5) << std::hex << mode << std::dec << " round " << round << " var " << i
+                                              << " " << r.GetText() << ": " << f.GetNote() << " = " << f.GetValue()
+                                              << ", straightforward " << r.GetNote() << " = " << r.GetValue();
+            }
+            EXPECT_EQ(0, differing) << std::hex << mode;
+        }
+    }
+    SetVarCnvSettingSource(nullptr);
+    ResetVarCnvMode();
 }
 
 TEST(MaPatEval, RelinkByVersion)
