@@ -350,45 +350,55 @@ private:
     PointIndex m_index;
 };
 
-// The previous file's vertices as the merge reads them: their lines kept
-// as read (no record each) and linked once the previous pattern is
+// The previous file's vertices as the merge reads them: the references of
+// each line read as it comes (three numbers; the rare line whose references
+// are not plain numbers kept whole) and linked once the previous pattern is
 // evaluated, or the pattern's own records when the file is read whole.
 class PreviousVertices {
 public:
     void AddLine(std::wstring_view line)
     {
-        m_text.append(line);
-        m_ends.push_back(m_text.size());
+        Vector3<int> numbers;
+        if (!MaVert::PlainRefs(line, numbers))
+            m_lines.emplace_back(m_numbers.size(), line);
+        m_numbers.push_back(numbers);
     }
 
-    bool HasLines() const { return !m_ends.empty(); }
+    bool HasLines() const { return !m_numbers.empty(); }
 
     // Every vertex's position and indexes as O's Relink gives them (call
-    // after O.Recalc): each line read into a record that lives only while
-    // it is linked as O links its own vertices (on the threads); the lines
-    // are then dropped.
+    // after O.Recalc): each vertex linked as O links its own, on the
+    // threads (a line kept whole through its record); the references are
+    // then dropped.
     void Link(const MaPat& O)
     {
         if (!HasLines()) {
             TakeRecords(O);
             return;
         }
-        const int n = int(m_ends.size());
+        const int n = int(m_numbers.size());
         m_points.assign(size_t(n), P3());
         m_indices.assign(size_t(n), Vector3<int>());
         m_present.assign(size_t(n), 1);
         const MaVertLinker linker(O.GetVersion(), O.GetVarArray());
         ForBlocks(n, BlockCount(n), [&](int, int from, int to) {
             for (int i = from; i < to; ++i) {
-                const size_t begin = i == 0 ? 0 : m_ends[size_t(i) - 1];
-                MaVert v{CString(std::wstring_view(m_text).substr(begin, m_ends[size_t(i)] - begin))};
-                linker.Link(v);
-                m_points[size_t(i)] = v.GetPosition();
-                m_indices[size_t(i)] = v.GetIndices();
+                if (linker.ByNumber()) {
+                    linker.LinkNumbers(m_numbers[size_t(i)], m_points[size_t(i)], m_indices[size_t(i)]);
+                    continue;
+                }
+                const Vector3<int>& r = m_numbers[size_t(i)];
+                MaVert v;
+                v.SetRefs(CString(std::to_wstring(r.x)), CString(std::to_wstring(r.y)), CString(std::to_wstring(r.z)));
+                LinkRecord(linker, v, i);
             }
         });
-        std::wstring().swap(m_text);
-        std::vector<size_t>().swap(m_ends);
+        for (const auto& [i, line] : m_lines) {
+            MaVert v{CString(line)};
+            LinkRecord(linker, v, int(i));
+        }
+        std::vector<Vector3<int>>().swap(m_numbers);
+        std::vector<std::pair<size_t, std::wstring>>().swap(m_lines);
     }
 
     int Count() const { return int(m_points.size()); }
@@ -400,6 +410,13 @@ public:
     const Vector3<int>& Indices(int i) const { return m_indices[size_t(i)]; }
 
 private:
+    void LinkRecord(const MaVertLinker& linker, MaVert& v, int i)
+    {
+        linker.Link(v);
+        m_points[size_t(i)] = v.GetPosition();
+        m_indices[size_t(i)] = v.GetIndices();
+    }
+
     void TakeRecords(const MaPat& O)
     {
         const int n = O.GetVertCount();
@@ -414,8 +431,9 @@ private:
             }
     }
 
-    std::wstring m_text;
-    std::vector<size_t> m_ends;
+    std::vector<Vector3<int>> m_numbers;
+    // The lines kept whole, after their positions.
+    std::vector<std::pair<size_t, std::wstring>> m_lines;
     std::vector<P3> m_points;
     std::vector<Vector3<int>> m_indices;
     std::vector<char> m_present;
@@ -436,9 +454,9 @@ void KeepEdge(const MaEdge& e, std::vector<PreviousEdge>& edges)
 }
 
 // A file that is not a pattern (no variables and no vertices read) counts
-// as not loaded. The merge reads no face of O and only O's edges that carry
-// a display: those are read into edges, not into O, and the vertex lines
-// into vertices (the stage dumps read the whole file).
+// as not loaded. The merge reads no face of O and only the ends of O's edges
+// that carry a display: those are read into edges, not into O, and the
+// vertex lines into vertices (the stage dumps read the whole file).
 bool LoadPrevious(MaPatE& O, const wchar_t* path, PreviousVertices& vertices, std::vector<PreviousEdge>& edges)
 {
     edges.clear();
@@ -448,7 +466,11 @@ bool LoadPrevious(MaPatE& O, const wchar_t* path, PreviousVertices& vertices, st
     const bool whole = StageDumpsOn();
     MaPatLoadParts parts;
     parts.faces = false;
-    parts.edge = [&edges](const MaEdge& e) { KeepEdge(e, edges); };
+    parts.edgeLine = [&edges](std::wstring_view line) {
+        const MaEdge::LineEnds e = MaEdge::ReadLineEnds(line);
+        if (e.display != 'a')
+            edges.push_back({e.start, e.end, e.display});
+    };
     parts.vertLine = [&vertices](std::wstring_view line) { vertices.AddLine(line); };
     bool loaded = false;
     try {
@@ -523,45 +545,37 @@ bool NamedOneOf(const MaVarS& v, std::initializer_list<const wchar_t*> names)
 }
 
 // Step 7: O's variables appended behind P's ("A", "B", "H" bound to P's own
-// by name; O's joint variables set aside). Only those few are copied. The
-// records are those AddVarS appends one by one, made on the threads: the
-// automatic ones numbered in order from P's next number.
-void AppendPreviousVars(const MaPatE& O, MaPatE& P)
+// by name; O's joint variables set aside): O's records themselves, each made
+// into the record AddVarS appends for it, on the threads, the automatic
+// ones numbered in order from P's next number. O is left without variables.
+void AppendPreviousVars(MaPatE& O, MaPatE& P)
 {
-    std::vector<const MaVarS*> sources;
-    std::vector<std::unique_ptr<MaVarS>> changed;
-    for (int i = 0; i < O.GetVarCount(); ++i) {
-        const MaVarS* source = O.GetVarS(i);
-        if (!source)
+    MaVarSArray vars = O.TakeVars();
+    std::erase_if(vars, [](const std::unique_ptr<MaVarS>& v) { return !v; });
+    for (const std::unique_ptr<MaVarS>& v : vars) {
+        const bool size = NamedOneOf(*v, {L"A", L"B", L"H"});
+        const bool joint = NamedOneOf(*v, {L"MA1", L"MA2", L"MB1", L"MB2", L"MH1", L"MH2"});
+        if (!size && !joint)
             continue;
-        const bool size = NamedOneOf(*source, {L"A", L"B", L"H"});
-        const bool joint = NamedOneOf(*source, {L"MA1", L"MA2", L"MB1", L"MB2", L"MH1", L"MH2"});
-        if (size || joint) {
-            auto v = std::make_unique<MaVarS>(*source);
-            const CString name = source->GetName();
-            if (size)
-                v->SetFormula(name);
-            else
-                v->SetName(L"$Del_" + name);
-            v->MakeText();
-            changed.push_back(std::move(v));
-            source = changed.back().get();
-        }
-        sources.push_back(source);
+        const CString name = v->GetName();
+        if (size)
+            v->SetFormula(name);
+        else
+            v->SetName(L"$Del_" + name);
+        v->MakeText();
     }
-    const int n = int(sources.size());
+    const int n = int(vars.size());
     const int first = P.GetVarCount();
-    std::vector<long long> numbers(sources.size(), 0);
+    std::vector<long long> numbers(vars.size(), 0);
     long long next = P.NextAutoVarNumber();
     for (int i = 0; i < n; ++i)
-        if (sources[size_t(i)]->IsAutomatic())
+        if (vars[size_t(i)]->IsAutomatic())
             numbers[size_t(i)] = next++;
-    std::vector<std::unique_ptr<MaVarS>> records(sources.size());
     ForBlocks(n, BlockCount(n), [&](int, int from, int to) {
         for (int i = from; i < to; ++i)
-            records[size_t(i)] = MaPat::MadeVarRecord(*sources[size_t(i)], first + i, numbers[size_t(i)]);
+            MaPat::MakeVarRecordOf(*vars[size_t(i)], first + i, numbers[size_t(i)]);
     });
-    P.AppendVars(std::move(records));
+    P.AppendVars(std::move(vars));
 }
 
 // An index of O moved behind P's first k variables; an unset index stays

@@ -331,14 +331,32 @@ bool MaPat::AutoVarMax(long long& max)
     return c.any;
 }
 
+namespace {
+
+// A record read from its line numbered no (an automatic one named "$" and
+// number) and its line made.
+void NumberVarRecord(MaVarS& r, int no, bool automatic, long long number)
+{
+    r.SetNo(no);
+    if (automatic)
+        r.SetName(CString(L"$" + std::to_wstring(number)));
+    r.MakeText();
+}
+
+} // namespace
+
 std::unique_ptr<MaVarS> MaPat::MadeVarRecord(const MaVarS& source, int no, long long number)
 {
     auto r = std::make_unique<MaVarS>(source.GetText());
-    r->SetNo(no);
-    if (source.IsAutomatic())
-        r->SetName(CString(L"$" + std::to_wstring(number)));
-    r->MakeText();
+    NumberVarRecord(*r, no, source.IsAutomatic(), number);
     return r;
+}
+
+void MaPat::MakeVarRecordOf(MaVarS& record, int no, long long number)
+{
+    const bool automatic = record.IsAutomatic();
+    record.RereadText();
+    NumberVarRecord(record, no, automatic, number);
 }
 
 int MaPat::AddVarS(const MaVarS& source)
@@ -370,6 +388,15 @@ void MaPat::AppendVars(std::vector<std::unique_ptr<MaVarS>>&& r)
 {
     AppendAll(Vars, std::move(r));
     m_autoVars.valid = false;
+}
+
+MaVarSArray MaPat::TakeVars()
+{
+    MaVarSArray vars;
+    vars.swap(Vars);
+    m_autoVars.valid = false;
+    ClearCaches();
+    return vars;
 }
 
 long long MaPat::NextAutoVarNumber()

@@ -177,6 +177,9 @@ public:
     // The record AddVarS appends for source as variable no; an automatic
     // source's record is named "$" and number.
     static std::unique_ptr<MaVarS> MadeVarRecord(const MaVarS& source, int no, long long number);
+    // The record itself made into the one MadeVarRecord(record, no, number)
+    // gives, its buffers reused.
+    static void MakeVarRecordOf(MaVarS& record, int no, long long number);
     virtual int AddSizP(const MaSizP& source);
     virtual int AddMeji(const MaMeji& source);
     virtual int AddVert(const MaVert& source);
@@ -198,6 +201,8 @@ public:
     // Records of MadeVarRecord appended in order: what AddVarS gives when
     // their automatic numbers run on from NextAutoVarNumber.
     void AppendVars(std::vector<std::unique_ptr<MaVarS>>&& r);
+    // The variable table moved out: the pattern is left without variables.
+    MaVarSArray TakeVars();
     // The number AddVarS gives the next automatic variable's name.
     long long NextAutoVarNumber();
 

@@ -65,13 +65,14 @@ int ReadTextForm(MaPat& pattern, CArchive& ar, const MaPatLoadParts& parts)
     pattern.RemoveAll();
     CString text;
     // A partial load reads the lines as they are decoded: a large text is
-    // never whole in memory.
-    const bool partial = !parts.records || !parts.faces || parts.edge || parts.vertLine;
+    // never whole in memory. Its progress counts kilobytes read.
+    const bool partial = !parts.records || !parts.faces || parts.edgeLine || parts.vertLine;
     std::unique_ptr<MaPatLineImport> import;
-    const bool read = partial && ReadTextLinesCS(
-                                     ar, text,
-                                     [&](size_t count) { import = std::make_unique<MaPatLineImport>(pattern, parts, count); },
-                                     [&](size_t i, std::wstring_view line) { import->Line(i, line); });
+    const auto begin = [&](size_t bytes) {
+        import = std::make_unique<MaPatLineImport>(pattern, parts, bytes / 1024 + 1);
+    };
+    const auto take = [&](size_t read, std::wstring_view line) { import->Line(read / 1024, line); };
+    const bool read = partial && ReadTextLinesCS(ar, text, begin, take);
     if (read) {
         import->Finish();
     } else {

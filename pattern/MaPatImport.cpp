@@ -105,12 +105,16 @@ private:
     }
     void Edge(std::wstring_view line)
     {
-        if (!m_parts.edge) {
+        if (m_parts.edgeLine)
+            m_parts.edgeLine(line);
+        else
             m_pat.AppendEdge(std::make_unique<MaEdge>(CString(line)));
-            return;
-        }
-        const MaEdge edge{CString(line)};
-        m_parts.edge(edge);
+    }
+    void Var(std::wstring_view line)
+    {
+        auto v = std::make_unique<MaVarS>();
+        v->SetLine(line);
+        m_pat.AppendVarS(std::move(v));
     }
     void Vert(std::wstring_view line)
     {
@@ -160,7 +164,7 @@ void TvkReader::Record(std::wstring_view line)
     switch (m_mode) {
     case Mode::Comps: m_pat.AppendComp(std::make_unique<MaComp>(CString(line))); break;
     case Mode::Faces: Face(line); break;
-    case Mode::Vars: m_pat.AppendVarS(std::make_unique<MaVarS>(CString(line))); break;
+    case Mode::Vars: Var(line); break;
     case Mode::SizPs: m_pat.AppendSizP(std::make_unique<MaSizP>(CString(line))); break;
     case Mode::Mejis: m_pat.AppendMeji(std::make_unique<MaMeji>(CString(line))); break;
     case Mode::Verts: Vert(line); break;

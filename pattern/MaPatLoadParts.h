@@ -1,6 +1,6 @@
 // Loading part of a pattern file: a reader that needs only part of a
-// pattern drops the face lines and takes each vertex line and each edge as
-// it is read instead of in the tables.
+// pattern drops the face lines and takes each vertex and edge line as it is
+// read instead of in the tables.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +15,9 @@ struct MaPatLoadParts {
     // false: only the head values, history and comment; no record is kept.
     bool records = true;
     bool faces = true;
-    // Receives each edge record, valid during the call (null: the edges go
-    // to the table).
-    std::function<void(const MaEdge&)> edge;
+    // Receives each edge line of the text form, valid during the call (null:
+    // the edges go to the table).
+    std::function<void(std::wstring_view)> edgeLine;
     // Receives each vertex line of the text form, valid during the call
     // (null: the vertices go to the table).
     std::function<void(std::wstring_view)> vertLine;
@@ -30,8 +30,8 @@ bool MaPat_ImportTextLines(MaPat& pattern, const std::vector<std::wstring_view>&
 // is read whole).
 bool MaPat_LoadParts(MaPat& pattern, const wchar_t* path, const MaPatLoadParts& parts);
 
-// MaPat_ImportTextLines a line at a time: the lines given in order with
-// their positions among count lines, then Finish.
+// MaPat_ImportTextLines a line at a time: the lines given in order, each
+// with the progress made by its end (in a range of count), then Finish.
 class MaPatLineImport {
 public:
     MaPatLineImport(MaPat& pattern, const MaPatLoadParts& parts, size_t count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <atomic>
@@ -124,6 +125,52 @@ int IntOfToken(std::wstring_view token)
     return sign && token[0] == L'-' ? -value : value;
 }
 
+// Whether the token is a plain decimal number: an optional minus, digits
+// with at most one point among or after them, and an optional exponent of
+// digits with an optional sign.
+bool IsPlainDecimal(std::wstring_view token)
+{
+    size_t i = !token.empty() && token[0] == L'-' ? 1 : 0;
+    const auto digits = [&token, &i] {
+        const size_t from = i;
+        while (i < token.size() && token[i] >= L'0' && token[i] <= L'9')
+            ++i;
+        return i - from;
+    };
+    size_t mantissa = digits();
+    if (i < token.size() && token[i] == L'.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < token.size() && (token[i] == L'e' || token[i] == L'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == L'+' || token[i] == L'-'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == token.size();
+}
+
+// WinWcstod of the token alone. A plain decimal token is read by
+// std::from_chars, which rounds as wcstod does: the tables hold millions of
+// numbers. Any other token, and one whose value lies beyond the doubles'
+// normal range, goes through WinWcstod.
+double DoubleOfToken(std::wstring_view token)
+{
+    char text[64];
+    if (token.size() < sizeof text && IsPlainDecimal(token)) {
+        std::copy(token.begin(), token.end(), text);
+        double value = 0;
+        const auto [end, error] = std::from_chars(text, text + token.size(), value);
+        if (error == std::errc() && end == text + token.size() && (value == 0 || std::fabs(value) >= DBL_MIN))
+            return value;
+    }
+    return Terminated(token, [](const wchar_t* s) { return WinWcstod(s); });
+}
+
 // The tokens of SplitRecordLine as views into the line, without a copy
 // each: the tables are read whole by every load and clean-up step. Only the
 // first kKept tokens are kept; all of them are counted.
@@ -142,7 +189,7 @@ public:
     bool Has(size_t position) const { return m_count >= position; }
     std::wstring_view Tok(size_t position) const { return m_tokens[position - 1]; }
     int Int(size_t position) const { return IntOfToken(Tok(position)); }
-    double Double(size_t position) const { return Terminated(Tok(position), [](const wchar_t* s) { return WinWcstod(s); }); }
+    double Double(size_t position) const { return DoubleOfToken(Tok(position)); }
     void ReadInt(size_t position, int& field) const
     {
         if (Has(position))
@@ -400,8 +447,14 @@ int MaFace::ReverseVertices()
 
 MaVarS::MaVarS(CString line)
 {
-    ReadFields(line.Std());
-    TextLine.Assign(line.Std());
+    SetLine(line.Std());
+}
+
+int MaVarS::SetLine(std::wstring_view line)
+{
+    ReadFields(line);
+    TextLine.Assign(line);
+    return 1;
 }
 
 void MaVarS::ReadFields(std::wstring_view line)
@@ -683,6 +736,26 @@ MaVert::MaVert(CString line) : TextLine(line.Std())
     t.ReadInt(6, Sharp);
 }
 
+bool MaVert::PlainRefs(std::wstring_view line, Vector3<int>& numbers)
+{
+    const LineFields t(line);
+    int* const number[3] = {&numbers.x, &numbers.y, &numbers.z};
+    for (size_t i = 0; i < 3; ++i) {
+        if (!t.Has(2 + i))
+            return false;
+        const std::wstring_view token = t.Tok(2 + i);
+        // The decimal text of a number of up to nine digits, as AppendInt writes it.
+        const size_t sign = !token.empty() && token[0] == L'-' ? 1 : 0;
+        const size_t digits = token.size() - sign;
+        if (digits == 0 || digits > 9 || (token[sign] == L'0' && (digits > 1 || sign)))
+            return false;
+        if (std::any_of(token.begin() + sign, token.end(), [](wchar_t c) { return c < L'0' || c > L'9'; }))
+            return false;
+        *number[i] = IntOfToken(token);
+    }
+    return true;
+}
+
 MaVert& MaVert::CopyFrom(const MaVert& o)
 {
     TextLine = o.TextLine;
@@ -748,13 +821,18 @@ void LinkOneName(const MaVarSArray& vars, const RecordText& ref, Lookup lookup, 
 }
 
 // One reference resolved by number from 1: outside the table it is none.
-void LinkOneNumber(const MaVarSArray& vars, const RecordText& ref, int& index, double& coord)
+void LinkOneNumber(const MaVarSArray& vars, int n, int& index, double& coord)
 {
-    // The view ends in a NUL.
-    const int n = ref.Read([](std::wstring_view text) { return WinWtoi(text.data()); });
     index = n >= 1 && size_t(n) <= vars.size() ? n - 1 : -1;
     if (index >= 0 && vars[size_t(index)])
         coord = vars[size_t(index)]->GetValue();
+}
+
+// The same for the reference's text read as a number.
+void LinkOneNumber(const MaVarSArray& vars, const RecordText& ref, int& index, double& coord)
+{
+    // The view ends in a NUL.
+    LinkOneNumber(vars, ref.Read([](std::wstring_view text) { return WinWtoi(text.data()); }), index, coord);
 }
 
 } // namespace
@@ -833,6 +911,15 @@ MaVertLinker::MaVertLinker(int version, const MaVarSArray& vars) : m_version(ver
         m_names = std::make_unique<VarNameIndex>(vars, false);
 }
 
+void MaVertLinker::LinkNumbers(const Vector3<int>& numbers, P3& position, Vector3<int>& indices) const
+{
+    position = P3();
+    indices = Vector3<int>();
+    LinkOneNumber(m_vars, numbers.x, indices.x, position.x);
+    LinkOneNumber(m_vars, numbers.y, indices.y, position.y);
+    LinkOneNumber(m_vars, numbers.z, indices.z, position.z);
+}
+
 void MaVertLinker::Link(MaVert& v) const
 {
     if (m_version == 0)
@@ -862,15 +949,33 @@ int MaEdge::FlagOfChar(char c)
     }
 }
 
+namespace {
+
+// The ends (from 0) and the display flag of an edge line's fields; a
+// missing field leaves its value.
+void ReadEdgeEnds(const LineFields& t, int& start, int& end, int& flag)
+{
+    if (t.Has(2))
+        start = ZeroBased(t.Int(2));
+    if (t.Has(3))
+        end = ZeroBased(t.Int(3));
+    t.ReadInt(4, flag);
+}
+
+} // namespace
+
+MaEdge::LineEnds MaEdge::ReadLineEnds(std::wstring_view line)
+{
+    int start = -1, end = -1, flag = -1;
+    ReadEdgeEnds(LineFields(line), start, end, flag);
+    return {start, end, CharOfFlag(flag)};
+}
+
 MaEdge::MaEdge(CString line) : TextLine(line.Std())
 {
     const LineFields t(line.Std());
     t.ReadInt(1, No);
-    if (t.Has(2))
-        Start = ZeroBased(t.Int(2));
-    if (t.Has(3))
-        End = ZeroBased(t.Int(3));
-    t.ReadInt(4, DispFlag);
+    ReadEdgeEnds(t, Start, End, DispFlag);
     t.ReadInt(5, LeftFace);
     t.ReadInt(6, RightFace);
     t.ReadInt(7, Comp);

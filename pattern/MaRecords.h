@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -179,6 +180,9 @@ public:
     // reads it); the name has more than one character.
     int NameNumber() const;
     virtual int SetText(const CString& text) { TextLine.Assign(text.Std()); return 1; }
+    // Every field read from the line, which the record then holds: the
+    // record built from the line. 1.
+    int SetLine(std::wstring_view line);
     virtual int SetNo(int no) { No = no; return 1; }
     virtual int SetName(const CString& name);
     virtual int SetValue(double value) { Value = value; return 1; }
@@ -389,6 +393,11 @@ public:
     // an existing variable there as the coordinate; a number outside the
     // table is none (-1, coordinate kept). 1.
     virtual int LinkByNumber(const MaVarSArray& vars);
+    // The three references of a vertex line (its second to fourth fields)
+    // as numbers, when each is the decimal text of its number as MakeText
+    // writes it ("0", "12", "-1"): a record built from the line holds the
+    // texts of those numbers. False for any other line.
+    static bool PlainRefs(std::wstring_view line, Vector3<int>& numbers);
     // The first existing variable named exactly name: its value and
     // position, true; else position -1, false.
     static bool FindVarByName(const MaVarSArray& vars, const CString& name, double& value, int& position);
@@ -466,6 +475,15 @@ public:
     // "%d %d %d %d %d %d %d %d"; the flag is derived from the character and
     // stored back.
     virtual int MakeText();
+
+    // The ends (from 0, -1 when missing) and the display character of a
+    // record built from the line, read without the record.
+    struct LineEnds {
+        int start;
+        int end;
+        char display;
+    };
+    static LineEnds ReadLineEnds(std::wstring_view line);
 
     bool IsDrawnEdge() const { return IsDrawnLine(); }
     bool IsDisplayN() const { return IsN(); }

@@ -14,6 +14,11 @@ public:
     // vars must outlive the linker and keep its names.
     MaVertLinker(int version, const MaVarSArray& vars);
     void Link(MaVert& v) const;
+    // Whether Link reads a vertex's references as numbers.
+    bool ByNumber() const { return m_version != 0 && !m_names; }
+    // What Link gives a fresh vertex whose references are the texts of the
+    // numbers, for a linker ByNumber.
+    void LinkNumbers(const Vector3<int>& numbers, P3& position, Vector3<int>& indices) const;
 
 private:
     int m_version;

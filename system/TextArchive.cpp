@@ -1,8 +1,10 @@
 #include "system/TextArchive.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -16,13 +18,12 @@
 
 namespace {
 
-// The bytes that remain in the archive's data.
-std::string ReadRest(CArchive& ar)
+// The bytes that remain in the archive's data, behind the bytes given.
+std::string ReadRest(CArchive& ar, std::string bytes = {})
 {
-    std::string bytes;
     // Room for the rest of the file, the two zero bytes a caller adds and
     // a decoder's terminator: the text of a large file is not regrown.
-    bytes.reserve(size_t(ar.BytesLeft()) + 8);
+    bytes.reserve(bytes.size() + size_t(ar.BytesLeft()) + 8);
     char chunk[65536];
     for (UINT got; (got = ar.Read(chunk, sizeof chunk)) > 0;)
         bytes.append(chunk, got);
@@ -117,24 +118,103 @@ int ReadTextCS(CArchive& ar, CString& text, bool raw)
     return 1;
 }
 
+namespace {
+
+// Up to count bytes of the archive.
+std::string ReadSome(CArchive& ar, size_t count)
+{
+    std::string bytes(count, '\0');
+    size_t got = 0;
+    for (UINT n; got < count && (n = ar.Read(bytes.data() + got, UINT(count - got))) > 0;)
+        got += n;
+    bytes.resize(got);
+    return bytes;
+}
+
+// ReadTextLinesCS's hand-over: the first piece is held until a second one
+// shows that the text has several (then begin is told), and each piece goes
+// with the count of bytes read so far.
+class PieceHandOver {
+public:
+    PieceHandOver(size_t total, const std::function<void(size_t)>& begin,
+                  const std::function<void(size_t, std::wstring_view)>& take)
+        : m_total(total), m_begin(begin), m_take(take)
+    {
+    }
+    void operator()(size_t position, std::wstring_view piece)
+    {
+        if (position == 0) {
+            m_first.assign(piece);
+            return;
+        }
+        if (position == 1) {
+            m_begun = true;
+            m_begin(m_total);
+            m_take(m_read, m_first);
+            std::wstring().swap(m_first);
+        }
+        m_take(m_read, piece);
+    }
+    void Read(size_t count) { m_read += count; }
+    bool Begun() const { return m_begun; }
+
+private:
+    size_t m_total;
+    const std::function<void(size_t)>& m_begin;
+    const std::function<void(size_t, std::wstring_view)>& m_take;
+    std::wstring m_first;
+    size_t m_read = 0;
+    bool m_begun = false;
+};
+
+} // namespace
+
 bool ReadTextLinesCS(CArchive& ar, CString& text, const std::function<void(size_t)>& begin,
                      const std::function<void(size_t, std::wstring_view)>& take)
 {
-    std::string bytes = ReadRest(ar);
-    bytes.append(2, '\0');
-    if (!HasMark(bytes) && DeclaresUtf8(bytes)) {
-        text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
-        return false;
+    const size_t total = size_t(ar.BytesLeft());
+    // The mark of the first four bytes is the mark of the whole text.
+    std::string bytes = ReadSome(ar, 4);
+    size_t markLength = 0;
+    int code = ENC_UNKNOWN;
+    if (bytes.size() == 4)
+        code = ByteOrderMark(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), markLength);
+    const bool streamed = markLength > 0;
+    if (!streamed) {
+        // Without a mark the encoding is guessed over all the bytes.
+        bytes = ReadRest(ar, std::move(bytes));
+        bytes.append(2, '\0');
+        if (!HasMark(bytes) && DeclaresUtf8(bytes)) {
+            text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
+            return false;
+        }
+        code = MarkedOrGuessedEncoding(bytes, markLength);
     }
-    // Decoded twice in parts: counted, then handed over.
-    const size_t count = ForEachDecodedLine(bytes, [](size_t, std::wstring_view) {});
-    if (count <= 1) {
-        text.Std() = DecodeTextTaken(bytes);
-        return false;
+    PieceHandOver handOver(total, begin, take);
+    DecodedLines lines(code, std::ref(handOver));
+    handOver.Read(bytes.size());
+    bool more = lines.Feed(reinterpret_cast<const BYTE*>(bytes.data()) + markLength, bytes.size() - markLength);
+    if (streamed) {
+        std::vector<char> part(size_t(1) << 16);
+        for (UINT got; more && (got = ar.Read(part.data(), UINT(part.size()))) > 0;) {
+            handOver.Read(got);
+            // The bytes are kept only while the text has one piece.
+            if (!handOver.Begun())
+                bytes.append(part.data(), got);
+            else if (!bytes.empty())
+                std::string().swap(bytes);
+            more = lines.Feed(reinterpret_cast<const BYTE*>(part.data()), got);
+        }
+        // The two zero bytes the whole text is read with.
+        if (more)
+            lines.Feed(reinterpret_cast<const BYTE*>("\0\0"), 2);
     }
-    begin(count);
-    ForEachDecodedLine(bytes, take);
-    return true;
+    if (lines.Finish() > 1)
+        return true;
+    if (streamed)
+        bytes.append(2, '\0');
+    text.Std() = DecodeTextTaken(bytes);
+    return false;
 }
 
 int WriteTextCS(CArchive& ar, const CString& text, bool raw)

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/SzView.h"
@@ -400,9 +402,7 @@ std::wstring DecodeText(const ByteVec& bytes)
     return UpToNul(DecodeDetected(code, AsChars(copy)));
 }
 
-// The encoding of a whole text: its byte-order mark (markLength bytes), or
-// else the guess over all its bytes.
-static int MarkedOrGuessedEncoding(const std::string& bytes, size_t& markLength)
+int MarkedOrGuessedEncoding(const std::string& bytes, size_t& markLength)
 {
     const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
     markLength = 0;
@@ -424,44 +424,60 @@ std::wstring DecodeTextTaken(std::string& bytes)
     return UpToNul(DecodeDetected(code, std::string_view(bytes).substr(markLength)));
 }
 
+DecodedLines::DecodedLines(int code, std::function<void(size_t, std::wstring_view)> take)
+    : m_decoder(code), m_take(std::move(take))
+{
+}
+
+// The text ends at its first NUL; a piece ends at each CR LF.
+void DecodedLines::Split(std::wstring_view text)
+{
+    const size_t nul = text.find(L'\0');
+    if (nul != std::wstring_view::npos) {
+        text = text.substr(0, nul);
+        m_ended = true;
+    }
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t lf = text.find(L'\n', pos);
+        const size_t end = lf == std::wstring_view::npos ? text.size() : lf + 1;
+        m_line.append(text.substr(pos, end - pos));
+        pos = end;
+        if (m_line.ends_with(L"\r\n")) {
+            m_line.resize(m_line.size() - 2);
+            m_take(m_count++, m_line);
+            m_line.clear();
+        }
+    }
+}
+
+bool DecodedLines::Feed(const BYTE* bytes, size_t count)
+{
+    // Parts small enough for the allocator to reuse their memory.
+    constexpr size_t kPart = 16384;
+    for (size_t at = 0; at < count && !m_ended; at += kPart)
+        Split(m_decoder.Decode(bytes + at, std::min(kPart, count - at)));
+    return !m_ended;
+}
+
+size_t DecodedLines::Finish()
+{
+    if (!m_ended)
+        Split(m_decoder.Finish());
+    if (!m_line.empty())
+        m_take(m_count++, m_line);
+    m_line.clear();
+    return m_count;
+}
+
 size_t ForEachDecodedLine(const std::string& bytes, const std::function<void(size_t, std::wstring_view)>& take)
 {
     if (bytes.empty())
         return 0;
     size_t markLength = 0;
     const int code = MarkedOrGuessedEncoding(bytes, markLength);
-    size_t count = 0;
-    std::wstring line;
-    bool ended = false;
-    // The text ends at its first NUL; a piece ends at each CR LF.
-    const auto feed = [&](std::wstring_view text) {
-        const size_t nul = text.find(L'\0');
-        if (nul != std::wstring_view::npos) {
-            text = text.substr(0, nul);
-            ended = true;
-        }
-        for (size_t pos = 0; pos < text.size();) {
-            const size_t lf = text.find(L'\n', pos);
-            const size_t end = lf == std::wstring_view::npos ? text.size() : lf + 1;
-            line.append(text.substr(pos, end - pos));
-            pos = end;
-            if (line.ends_with(L"\r\n")) {
-                line.resize(line.size() - 2);
-                take(count++, line);
-                line.clear();
-            }
-        }
-    };
-    // Parts small enough for the allocator to reuse their memory.
-    constexpr size_t kPart = 16384;
-    TextDecoder decoder(code);
-    for (size_t at = markLength; at < bytes.size() && !ended; at += kPart)
-        feed(decoder.Decode(reinterpret_cast<const BYTE*>(bytes.data()) + at, std::min(kPart, bytes.size() - at)));
-    if (!ended)
-        feed(decoder.Finish());
-    if (!line.empty())
-        take(count++, line);
-    return count;
+    DecodedLines lines(code, take);
+    lines.Feed(reinterpret_cast<const BYTE*>(bytes.data()) + markLength, bytes.size() - markLength);
+    return lines.Finish();
 }
 
 std::wstring BytesToWStr(const ByteVec& bytes) { return DecodeText(bytes); }

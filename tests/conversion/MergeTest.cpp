@@ -19,6 +19,7 @@
 #include "conversion/MaPatMerge.h"
 #include "conversion/PartsA_CTVK.h"
 #include "platform/SysTime.h"
+#include "platform/UtfBytes.h"
 #include "tests/common/Scratch.h"
 #include "tests/conversion/ConvertModels.h"
 #include "tests/conversion/MergeOracle.h"
@@ -286,6 +287,24 @@ TEST(Merge, PreviousFilesOfEveryLayoutMergeAsTheWholeLoadReadsThem)
     WriteSysFile(ToSysPath(unknown), "\xEF\xBB\xBF;\xE5\xA4\x89\xE6\x95\xB0\r\n1 A\r\n2 B\r\n"
                                      ";\xE9\xA0\x82\xE7\x82\xB9\r\n1 1 2 2 0 0\r\n2 2 1 1 0 0\r\n");
     paths.push_back(unknown);
+    // UTF-16 behind its mark: variables of four fields, so vertices bound
+    // by name, among them references of digits (names no variable has);
+    // and the 2005 layout bound by number from references that are not
+    // the plain texts of their numbers (a sign, leading zeros, quotes,
+    // commas, a missing one).
+    const auto writeUtf16 = [&folder](const wchar_t* name, const std::wstring& text) {
+        const std::wstring path = folder / name;
+        WriteSysFile(ToSysPath(path), "\xFF\xFE" + WideToUtf16(text, ByteOrder::LittleEndian));
+        return path;
+    };
+    const std::wstring vars = L";\u5909\u6570\r\n1 $0 0 0 0 \"\"\r\n2 A 1 1 1 \"\"\r\n3 B 1 2 1 \"\"\r\n4 H 1 3 1 \"\"\r\n";
+    paths.push_back(writeUtf16(L"by_name.tvk", L";\u5909\u6570\r\n1 A 1 1\r\n2 B 1 2\r\n3 H 1 3\r\n"
+                                                L";\u9802\u70b9\r\n1 A 0 H 0 0\r\n2 0 B 1 0 0\r\n3 A B 0 0 0\r\n"
+                                                L"4 2 3 4 0 0\r\n"));
+    paths.push_back(writeUtf16(L"odd_refs.tvk", L";\u30d0\u30fc\u30b8\u30e7\u30f3\r\n20052000\r\n" + vars +
+                                                    L";\u9802\u70b9\r\n1 +2 01 1 -1 0\r\n2 2 \"3\" 04 -1 0\r\n"
+                                                    L"3 0002 3 4 -1 0\r\n4 2,3,4 -1 0\r\n5 2 3\r\n6 -0 3 4 -1 0\r\n"
+                                                    L"7 2 3 4 -1 0\r\n"));
     const std::wstring archive = folder / L"cube.tvh";
     {
         MaPat cube;

@@ -349,7 +349,7 @@ TEST(MaPatFile, LoadingPartsKeepsWhatTheWholeLoadReads)
         std::vector<std::wstring> edges;
         MaPatLoadParts keep;
         keep.faces = false;
-        keep.edge = [&edges](const MaEdge& e) { edges.push_back(e.GetText().Std()); };
+        keep.edgeLine = [&edges](std::wstring_view line) { edges.emplace_back(line); };
         ASSERT_TRUE(MaPat_LoadParts(part, path, keep));
         EXPECT_EQ(Contents(whole, false), Contents(part, false));
         EXPECT_EQ(whole.GetHistory(), part.GetHistory());

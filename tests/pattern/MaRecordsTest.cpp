@@ -4,6 +4,8 @@
 
 #include <array>
 #include <climits>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "pattern/MaRecords.h"
+#include "pattern/MaVertLinker.h"
 #include "platform/CrtNumbers.h"
+#include "system/NumberText.h"
 #include "system/StrTools.h"
 #include "system/ValueText.h"
 #include "tests/pattern/PatternSettings.h"
@@ -831,4 +835,107 @@ TEST(MaRecords, ReferencesLinkFromTheHeldForm)
     indexed.SetRefs(L"é", L"", L"A");
     indexed.LinkByName(vars, index);
     EXPECT_EQ((std::array<int, 3>{2, -1, 0}), Ints(indexed.GetIndices()));
+}
+
+namespace {
+
+// Number texts: the save's forms of random doubles, long and short digit
+// runs with and without points and exponents, signs, and what is no plain
+// number (hexadecimal, infinities, cut exponents, tabs).
+std::wstring RandomNumberText(std::mt19937_64& rng)
+{
+    static const wchar_t* const kPieces[] = {L"0", L"1", L"9", L"5", L"12345678901234567890", L".", L"e", L"E",
+                                             L"-", L"+", L"e-", L"e+3", L"e308", L"e-320", L"e400", L"0x1p",
+                                             L"inf", L"nan", L"\t", L"x", L"00", L"7"};
+    const double value = std::ldexp(double(rng() % 1000000007) - 5e8, int(rng() % 120) - 60);
+    switch (rng() % 4) {
+    case 0: return DoubleToCStr(value, 15).Std();
+    case 1: return DoubleToCStr20g(value).Std();
+    default: {
+        std::wstring text;
+        const int n = 1 + int(rng() % 6);
+        for (int i = 0; i < n; ++i)
+            text += kPieces[rng() % std::size(kPieces)];
+        return text;
+    }
+    }
+}
+
+bool SameDouble(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// A variable's value is what WinWcstod reads of its token, to the bit:
+// the plain decimal tokens that are read another way, the edges of the
+// doubles' range, and random texts.
+TEST(MaRecords, VariableValuesAreTheRunTimesReading)
+{
+    std::vector<std::wstring> tokens = {L"0", L"-0", L"1.5", L"-1.25e-05", L".5", L"5.", L"-.5e+3", L"+1",
+                                        L"1e308", L"1.7976931348623157e308", L"1.7976931348623159e308", L"1e309",
+                                        L"2.2250738585072014e-308", L"2.2250738585072011e-308", L"4.9e-324",
+                                        L"1e-400", L"0.1", L"123456789012345678901234567890.5e-3", L"1e", L"1e+",
+                                        L"--1", L"1.2.3", L"12abc", L"\t5", L"0x1p3", L"inf", L"-nan", L"",
+                                        L"0.30000000000000004", L"9007199254740993", L"1e23", L"8.5e-323"};
+    std::mt19937_64 rng(43);
+    for (int k = 0; k < 20000; ++k)
+        tokens.push_back(RandomNumberText(rng));
+    for (const std::wstring& token : tokens) {
+        const MaVarS v{CString(L"1 V " + token + L" 1 0")};
+        EXPECT_TRUE(SameDouble(WinWcstod(token.c_str()), v.GetValue())) << testing::PrintToString(token);
+    }
+}
+
+// The merge's readers of vertex and edge lines give what the records built
+// from the lines give: an edge's ends and display character, and a vertex's
+// references where they are plain numbers, linked by number as the record
+// links them; every line MakeText makes has plain references.
+TEST(MaRecords, LineReadersAgreeWithTheRecords)
+{
+    MaVarSArray vars;
+    for (const wchar_t* line : {L"1 A 10 1 0", L"2 B 20 1 0", L"3 C 30 1 0"})
+        vars.push_back(std::make_unique<MaVarS>(CString(line)));
+    vars.push_back(nullptr);
+    const MaVertLinker linker(20052000, vars);
+    ASSERT_TRUE(linker.ByNumber());
+    EXPECT_FALSE(MaVertLinker(19970620, vars).ByNumber());
+    EXPECT_FALSE(MaVertLinker(0, vars).ByNumber());
+    std::mt19937 rng(47);
+    int plain = 0;
+    for (int k = 0; k < 6000; ++k) {
+        std::wstring line = RandomLine(rng);
+        if (k % 3 == 0) {
+            // A vertex line as a save writes it, references in and beyond the table.
+            MaVert made;
+            made.SetNo(k);
+            made.SetIndices({int(rng() % 7) - 2, int(rng() % 7) - 2, int(rng() % 7) - 2});
+            made.MakeText();
+            line = made.GetText().Std();
+        }
+        const MaEdge e{CString(line)};
+        const MaEdge::LineEnds ends = MaEdge::ReadLineEnds(line);
+        EXPECT_EQ(e.GetStart(), ends.start) << k;
+        EXPECT_EQ(e.GetEnd(), ends.end) << k;
+        EXPECT_EQ(e.GetDispChar(), ends.display) << k;
+
+        MaVert v{CString(line)};
+        Vector3<int> numbers;
+        const bool isPlain = MaVert::PlainRefs(line, numbers);
+        EXPECT_TRUE(isPlain || k % 3 != 0) << k;
+        if (!isPlain)
+            continue;
+        ++plain;
+        EXPECT_EQ(CString(std::to_wstring(numbers.x)), v.GetRefX()) << k;
+        EXPECT_EQ(CString(std::to_wstring(numbers.y)), v.GetRefY()) << k;
+        EXPECT_EQ(CString(std::to_wstring(numbers.z)), v.GetRefZ()) << k;
+        linker.Link(v);
+        P3 position;
+        Vector3<int> indices;
+        linker.LinkNumbers(numbers, position, indices);
+        EXPECT_EQ(Ints(v.GetIndices()), Ints(indices)) << k;
+        EXPECT_EQ(v.GetPosition(), position) << k;
+    }
+    EXPECT_GT(plain, 2000);
 }

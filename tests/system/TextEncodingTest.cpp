@@ -7,9 +7,11 @@
 #include "system/TextEncoding.h"
 #include "system/TextDecodeInPlace.h"
 #include "platform/CodePage.h"
+#include "platform/MemFile.h"
 #include "platform/Utf8.h"
 #include "platform/UtfBytes.h"
 #include "system/StrToolsCS.h"
+#include "system/TextArchive.h"
 
 namespace {
 
@@ -252,4 +254,97 @@ TEST(TextEncoding, LinesDecodedInPartsAreThoseOfTheWholeText)
             EXPECT_EQ(WholeSplit(bytes), LinesInParts(bytes));
         }
     EXPECT_TRUE(LinesInParts("").empty());
+}
+
+namespace {
+
+// What ReadTextLinesCS hands over from an archive of the bytes.
+struct ArchiveLines {
+    bool split = false;
+    std::wstring text;
+    std::vector<std::wstring> lines;
+    int begun = 0;
+    bool inOrder = true;
+};
+
+ArchiveLines ReadLinesOf(const std::string& bytes)
+{
+    CMemFile file(std::vector<BYTE>(bytes.begin(), bytes.end()));
+    CArchive ar(&file, CArchive::load);
+    ArchiveLines out;
+    CString text;
+    size_t last = 0;
+    out.split = ReadTextLinesCS(
+        ar, text,
+        [&](size_t total) {
+            ++out.begun;
+            out.inOrder = out.inOrder && total == bytes.size() && out.lines.empty();
+        },
+        [&](size_t read, std::wstring_view line) {
+            out.inOrder = out.inOrder && out.begun == 1 && read >= last && read <= bytes.size();
+            last = read;
+            out.lines.emplace_back(line);
+        });
+    out.text = text.Std();
+    return out;
+}
+
+std::wstring WholeText(const std::string& bytes)
+{
+    CMemFile file(std::vector<BYTE>(bytes.begin(), bytes.end()));
+    CArchive ar(&file, CArchive::load);
+    CString text;
+    ReadTextCS(ar, text, false);
+    return text.Std();
+}
+
+} // namespace
+
+// The lines read from an archive in one pass, the bytes behind a mark in
+// parts, are the pieces of ReadTextCS's text at CR LF, begun once; a text of
+// one piece or none comes whole instead. Texts of each encoding, with and
+// without a mark, longer than a part, with a NUL, with an odd byte count,
+// and short ones about the mark's four bytes.
+TEST(TextEncoding, LinesReadFromAnArchiveAreThoseOfTheWholeText)
+{
+    const auto utf16 = [](const std::wstring& t) { return "\xFF\xFE" + WideToUtf16(t, ByteOrder::LittleEndian); };
+    const auto utf16be = [](const std::wstring& t) { return "\xFE\xFF" + WideToUtf16(t, ByteOrder::BigEndian); };
+    const auto utf8 = [](const std::wstring& t) { return "\xEF\xBB\xBF" + WideToUtf8(t); };
+    const auto sjis = [](const std::wstring& t) { return WideToCodePage(932, t); };
+    std::mt19937 rng(41);
+    const wchar_t alphabet[] = {L'a', L'\u3042', L'\r', L'\n', L' ', L'\r', L'\n', L'7'};
+    std::wstring longText;
+    while (longText.size() < 150000)
+        longText += alphabet[rng() % std::size(alphabet)];
+    std::wstring cut = longText;
+    cut[cut.size() / 3] = L'\0';
+    std::vector<std::string> cases;
+    for (const std::wstring& t : {longText, cut, std::wstring(L"\u3042bc"), std::wstring(L"abc\r\n"),
+                                  std::wstring(L"\r\n"), std::wstring(L"a\r\nb"), std::wstring(L"a\0\r\nb\r\nc", 8),
+                                  std::wstring(L";Save Info\r\n\u3042\r\n")})
+        for (const auto& encode : {+utf16, +utf16be, +utf8, +sjis})
+            cases.push_back(encode(t));
+    cases.push_back(utf16(L"ab\r\ncd") + "e");
+    cases.push_back(utf16(longText) + "e");
+    using namespace std::string_literals;
+    for (const std::string& bytes : {""s, "\xFF\xFE"s, "\xFF\xFE" "a"s, "\xFF\xFE\0"s, "\xFF\xFE\0\0"s, "a\r\nb"s,
+                                     "\xFF\xFE\0\0a\0\0\0\r\0\0\0\n\0\0\0b\0\0\0"s})
+        cases.push_back(bytes);
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(testing::Message() << "case " << c);
+        const std::wstring whole = WholeText(cases[c]);
+        std::vector<std::wstring_view> views;
+        SplitByTextViews(whole, views, L"\r\n");
+        const ArchiveLines read = ReadLinesOf(cases[c]);
+        EXPECT_EQ(views.size() > 1, read.split);
+        if (read.split) {
+            EXPECT_EQ(std::vector<std::wstring>(views.begin(), views.end()), read.lines);
+            EXPECT_EQ(1, read.begun);
+            EXPECT_TRUE(read.inOrder);
+        } else {
+            EXPECT_EQ(whole, read.text);
+            EXPECT_EQ(0, read.begun);
+            EXPECT_TRUE(read.lines.empty());
+        }
+    }
 }
