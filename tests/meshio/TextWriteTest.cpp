@@ -173,7 +173,7 @@ TEST_F(TextWriteTest, UnquotableTextureIsEncodedOrNotWritten)
             }
             // The same name in both folders: the Save lines differ by the folder alone.
             ASSERT_TRUE(Write(Fixture(L""), plain + L"\\m." + ext));
-            EXPECT_EQ(Replaced(FileText(plain + L"\\m." + ext), "plain", "bad"), written);
+            EXPECT_EQ(Replaced(FileText(plain + L"\\m." + ext), WideToUtf8(plain), WideToUtf8(bad)), written);
         }
 }
 
