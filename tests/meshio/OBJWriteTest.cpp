@@ -196,7 +196,7 @@ TEST(MaterialToMtlTest, Blocks)
 TEST_F(ObjWriteTest, FailuresAreReported)
 {
     ASSERT_TRUE(CreateFolders(m_dir / L"held.mtl"));
-    EXPECT_FALSE(GonsA_ToOBJ(TwoSets(L""), m_dir / L"held.obj"));
+    EXPECT_FALSE(GonsA_ToOBJ(TwoSets(L""), m_dir / L"held.obj", kFixedStamps));
     EXPECT_EQ(Bytes(ObjLines(m_dir / L"held.obj", L"held.mtl", L"")), FileText(m_dir / L"held.obj"));
 
     const std::wstring lost = m_dir / L"no\\such\\m.obj";

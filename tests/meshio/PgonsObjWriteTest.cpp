@@ -167,7 +167,7 @@ TEST(PgonsToMtlTest, Blocks)
 TEST_F(PgonsObjWriteTest, FailuresAreReported)
 {
     ASSERT_TRUE(CreateFolders(m_dir / L"held.mtl"));
-    EXPECT_FALSE(PgonsA_ToOBJ(TwoPgonsSets(L""), m_dir / L"held.obj"));
+    EXPECT_FALSE(PgonsA_ToOBJ(TwoPgonsSets(L""), m_dir / L"held.obj", kFixedStamps));
     EXPECT_EQ(Bytes(PgonsObjLines(m_dir / L"held.obj", L"held.mtl", L"")), FileText(m_dir / L"held.obj"));
     EXPECT_FALSE(PgonsA_ToOBJ(TwoPgonsSets(L""), m_dir / L"no\\such\\m.obj"));
     EXPECT_FALSE(PgonsA_ToOBJ(TwoPgonsSets(L""), m_dir / L"no\\such\\m.eqa"));
