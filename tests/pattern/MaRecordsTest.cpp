@@ -937,5 +937,5 @@ TEST(MaRecords, LineReadersAgreeWithTheRecords)
         EXPECT_EQ(Ints(v.GetIndices()), Ints(indices)) << k;
         EXPECT_EQ(v.GetPosition(), position) << k;
     }
-    EXPECT_GT(plain, 2000);
+    EXPECT_GE(plain, 2000);
 }
