@@ -180,9 +180,11 @@ bool ReadTextLinesCS(CArchive& ar, CString& text, const std::function<void(size_
     if (bytes.size() == 4)
         code = ByteOrderMark(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), markLength);
     const bool streamed = markLength > 0;
+    size_t read = bytes.size();
     if (!streamed) {
         // Without a mark the encoding is guessed over all the bytes.
         bytes = ReadRest(ar, std::move(bytes));
+        read = bytes.size();
         bytes.append(2, '\0');
         if (!HasMark(bytes) && DeclaresUtf8(bytes)) {
             text = Utf8ToCS(bytes.data(), static_cast<int>(bytes.size()));
@@ -192,7 +194,7 @@ bool ReadTextLinesCS(CArchive& ar, CString& text, const std::function<void(size_
     }
     PieceHandOver handOver(total, begin, take);
     DecodedLines lines(code, std::ref(handOver));
-    handOver.Read(bytes.size());
+    handOver.Read(read);
     bool more = lines.Feed(reinterpret_cast<const BYTE*>(bytes.data()) + markLength, bytes.size() - markLength);
     if (streamed) {
         std::vector<char> part(size_t(1) << 16);

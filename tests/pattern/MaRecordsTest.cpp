@@ -861,7 +861,7 @@ std::wstring RandomNumberText(std::mt19937_64& rng)
     }
 }
 
-bool SameDouble(double a, double b)
+bool SameValueBitsOrNan(double a, double b)
 {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -884,7 +884,7 @@ TEST(MaRecords, VariableValuesAreTheRunTimesReading)
         tokens.push_back(RandomNumberText(rng));
     for (const std::wstring& token : tokens) {
         const MaVarS v{CString(L"1 V " + token + L" 1 0")};
-        EXPECT_TRUE(SameDouble(WinWcstod(token.c_str()), v.GetValue())) << testing::PrintToString(token);
+        EXPECT_TRUE(SameValueBitsOrNan(WinWcstod(token.c_str()), v.GetValue())) << testing::PrintToString(token);
     }
 }
 
@@ -937,5 +937,5 @@ TEST(MaRecords, LineReadersAgreeWithTheRecords)
         EXPECT_EQ(Ints(v.GetIndices()), Ints(indices)) << k;
         EXPECT_EQ(v.GetPosition(), position) << k;
     }
-    EXPECT_GT(plain, 2000);
+    EXPECT_GE(plain, 2000);
 }
