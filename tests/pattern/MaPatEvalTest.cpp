@@ -149,10 +149,12 @@ TEST(MaPatEval, NotesAndValuesAsEachFormulaEvaluatedAlone)
             for (int i = 0; i < fast.GetVarCount(); ++i) {
                 const MaVarS& f = *fast.GetVarS(i);
                 const MaVarS& r = *plain.GetVarS(i);
-                if (f.GetNote() != r.GetNote() || !SameBits(f.GetValue(), r.GetValue()))
+                if (f.GetNote() != r.GetNote() || !SameBits(f.GetValue(), r.GetValue())) {
                     EXPECT_LT(++differing, 5) << std::hex << mode << std::dec << " round " << round << " var " << i
-                                              << " " << r.GetText() << ": " << f.GetNote() << " = " << f.GetValue()
-                                              << ", straightforward " << r.GetNote() << " = " << r.GetValue();
+                                              << " " << r.GetText().GetString() << ": " << f.GetNote().GetString()
+                                              << " = " << f.GetValue() << ", straightforward "
+                                              << r.GetNote().GetString() << " = " << r.GetValue();
+                }
             }
             EXPECT_EQ(0, differing) << std::hex << mode;
         }
