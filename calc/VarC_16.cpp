@@ -148,26 +148,36 @@ void VarC_16::EnsureIndex() const
 {
     if (m_indexValid)
         return;
-    m_index.clear();
+    m_index.Clear();
     m_free.clear();
-    m_index.reserve(m_count);
+    m_index.Reserve(m_count);
+    const auto nameOf = [this](uint32_t i) { return NameOf(i); };
     for (uint32_t i = 0; i < m_count; ++i) {
-        const VarData& e = Entry(i);
-        if (e.inUse)
-            m_index.emplace(e.name, i);
+        if (Entry(i).inUse)
+            m_index.Assign(NameOf(i), i, nameOf);
         else
             m_free.insert(i);
     }
     m_indexValid = true;
 }
 
-int64_t VarC_16::Find(const wchar_t* name) const
+std::wstring_view VarC_16::NameOf(uint32_t i) const
+{
+    const VarData& e = Entry(i);
+    return std::wstring_view(e.name, wcsnlen(e.name, kNameChars));
+}
+
+int64_t VarC_16::FindClean(std::wstring_view name) const
 {
     EnsureIndex();
+    return m_index.Find(name, [this](uint32_t i) { return NameOf(i); });
+}
+
+int64_t VarC_16::Find(const wchar_t* name) const
+{
     // Only cut, never cleaned: a name that Reg would have cleaned is another
     // name, so a typo is reported instead of reading another variable.
-    const auto it = m_index.find(CutView(name));
-    return it == m_index.end() ? -1 : int64_t(it->second);
+    return FindClean(CutView(name));
 }
 
 void VarC_16::Store(uint32_t index, std::wstring_view name, double value, int substitute)
@@ -178,16 +188,32 @@ void VarC_16::Store(uint32_t index, std::wstring_view name, double value, int su
     wmemcpy(e.name, name.data(), name.size());
     e.value = value;
     e.substitute = substitute;
-    m_index.insert_or_assign(std::wstring(name), index);
+    m_index.Assign(name, index, [this](uint32_t i) { return NameOf(i); });
+}
+
+// Told once per name past the limit; the text changes only with the count
+// or the limit, so it is made again only then.
+void VarC_16::SetFullError()
+{
+    const uint64_t key = uint64_t(m_count) << 32 | m_capacity;
+    if (m_fullText.empty() || m_fullKey != key) {
+        wchar_t text[96];
+        std::swprintf(text, std::size(text), L"VarC_16::Reg(..) cnt(%d) >= RegMax(%d)", int(m_count), int(m_capacity));
+        m_fullText = text;
+        m_fullKey = key;
+    }
+    if (m_hasErrorText && m_error == m_fullText)
+        m_ok = 0;
+    else
+        SetErrorText(m_fullText.c_str());
 }
 
 int VarC_16::Reg(const wchar_t* name, double value, int substitute)
 {
     const std::wstring_view clean(name ? name : L"", CleanLength(name));
-    EnsureIndex();
-    if (const auto it = m_index.find(clean); it != m_index.end()) {
+    if (const int64_t i = FindClean(clean); i >= 0) {
         // The entry holds this name already.
-        VarData& e = Entry(it->second);
+        VarData& e = Entry(uint32_t(i));
         e.value = value;
         e.substitute = substitute;
         return 1;
@@ -202,10 +228,7 @@ int VarC_16::Reg(const wchar_t* name, double value, int substitute)
         m_holes = 0;
     }
     if (m_count >= m_capacity) {
-        // Told once per name past the limit: built without the formatter.
-        const std::wstring text = L"VarC_16::Reg(..) cnt(" + std::to_wstring(int(m_count)) + L") >= RegMax(" +
-                                  std::to_wstring(int(m_capacity)) + L")";
-        SetErrorText(text.c_str());
+        SetFullError();
         return 0;
     }
     if (!EnsureBlock(m_count))
@@ -220,7 +243,7 @@ int VarC_16::Remove(const wchar_t* name)
     if (i < 0)
         return 0;
     VarData& e = Entry(uint32_t(i));
-    m_index.erase(e.name);
+    m_index.Erase(NameOf(uint32_t(i)), [this](uint32_t j) { return NameOf(j); });
     m_free.insert(uint32_t(i));
     e = VarData{};
     m_holes = 1;

@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "calc/CalStack.h"
+#include "calc/NameSlots.h"
 
 // A postfix text read into its tokens once: what Calc reads of the text,
 // for evaluating it many times against the values as they are then.
@@ -134,6 +134,10 @@ private:
     void EnsureIndex() const;
     // Index of the entry in use under the cut name, -1 when none.
     int64_t Find(const wchar_t* name) const;
+    int64_t FindClean(std::wstring_view name) const;
+    std::wstring_view NameOf(uint32_t i) const;
+    // The error of a name past the capacity.
+    void SetFullError();
     void Store(uint32_t index, std::wstring_view name, double value, int substitute);
 
     // Postfix conversion into a text that grows as needed.
@@ -166,12 +170,11 @@ private:
 
     // Lookup aids, rebuilt from the entries when needed (not copied).
     mutable bool m_indexValid = false;
-    // Looked up by a view of the name: no text is made per lookup.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>()(name); }
-    };
-    mutable std::unordered_map<std::wstring, uint32_t, NameHash, std::equal_to<>> m_index;
+    mutable NameSlots m_index;
+    // The last error text of a name past the capacity, for the count and
+    // capacity in m_fullKey.
+    std::wstring m_fullText;
+    uint64_t m_fullKey = 0;
     mutable std::set<uint32_t> m_free;
 };
 

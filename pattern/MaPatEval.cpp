@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <omp.h>
 
 #include "calc/VarCnv.h"
 #include "geometry/LenUnit.h"
@@ -19,6 +22,11 @@
 #include "system/NumberText.h"
 
 namespace {
+
+// Vertex and variable counts worked on one thread.
+constexpr int64_t kSerialLinkUpTo = 4096;
+// Variables whose notes and programs are made at a time.
+constexpr size_t kEvalBlock = 8192;
 
 bool OnlySizeVars()
 {
@@ -135,6 +143,29 @@ void RegisterVars(VarCnv& c, const MaVarSArray& vars)
                 RegisterIn(c, *v);
 }
 
+// What a thread makes the missing notes with: a calculator of its own and
+// the texts it met lately (each distinct text is prepared once).
+class NoteMaker {
+public:
+    explicit NoteMaker(size_t texts) : m_notes(texts) { m_c.KeepResultOnly(); }
+    // A variable without a note gets its formula's prepared text.
+    void Fill(MaVarS& v)
+    {
+        if (!v.NoteText().IsEmpty())
+            return;
+        const auto prepare = [this](std::wstring_view f, CString& note) {
+            m_e.Prepare(f);
+            note = m_e.Prepared(f);
+        };
+        v.FormulaText().Read([&](std::wstring_view f) { v.SetNote(m_notes.Get(f, prepare)); });
+    }
+
+private:
+    VarCnv m_c;
+    Evaluator m_e{m_c};
+    RecentlyMadeOf<CString> m_notes;
+};
+
 } // namespace
 
 VarCnv MaPat::GetVarCnv()
@@ -168,26 +199,34 @@ void MaPat::EvaluateVars()
     const size_t passes = std::max<size_t>(3, named.size() + 1);
     for (size_t pass = 0; pass < passes && NamedPass(Vars, named, e); ++pass) {
     }
-    // Each variable without a note gets its formula's prepared text; then
-    // the note is evaluated as it stands. A note depends on the formula's
-    // text alone and the values on the notes alone: each distinct text is
-    // prepared and read once.
-    RecentlyMadeOf<CString> notes(Vars.size());
-    RecentlyMadeOf<VarCnvProgram> programs(Vars.size());
-    const auto prepare = [&](std::wstring_view f, CString& note) {
-        e.Prepare(f);
-        note = e.Prepared(f);
-    };
-    const auto read = [&](std::wstring_view note, VarCnvProgram& program) { c.ReadPostfix(note.data(), 1, program); };
-    for (const auto& v : Vars) {
-        if (!v)
-            continue;
-        if (v->NoteText().IsEmpty())
-            v->FormulaText().Read([&](std::wstring_view f) { v->SetNote(notes.Get(f, prepare)); });
-        const double before = v->GetValue();
-        v->SetValue(v->NoteText().Read([&](std::wstring_view note) { return c.Run(programs.Get(note, read)); }));
-        if (Changed(before, v->GetValue()))
-            e.Register(*v);
+    // Blocks of variables: the missing notes and the notes' programs made
+    // on the threads (a note depends on its formula's text alone, a
+    // program on its note alone), then the values evaluated in order here,
+    // each changed value registered for the variables after it.
+    std::vector<std::unique_ptr<NoteMaker>> makers(size_t(std::max(1, omp_get_max_threads())));
+    std::vector<VarCnvProgram> programs(std::min(Vars.size(), kEvalBlock));
+    for (size_t from = 0; from < Vars.size(); from += kEvalBlock) {
+        const int64_t count = int64_t(std::min(kEvalBlock, Vars.size() - from));
+#pragma omp parallel for schedule(static) if (count > kSerialLinkUpTo)
+        for (int64_t k = 0; k < count; ++k) {
+            MaVarS* v = Vars[from + size_t(k)].get();
+            if (!v)
+                continue;
+            std::unique_ptr<NoteMaker>& maker = makers[size_t(omp_get_thread_num())];
+            if (!maker)
+                maker = std::make_unique<NoteMaker>(Vars.size());
+            maker->Fill(*v);
+            v->NoteText().Read([&](std::wstring_view note) { c.ReadPostfix(note.data(), 1, programs[size_t(k)]); });
+        }
+        for (int64_t k = 0; k < count; ++k) {
+            MaVarS* v = Vars[from + size_t(k)].get();
+            if (!v)
+                continue;
+            const double before = v->GetValue();
+            v->SetValue(c.Run(programs[size_t(k)]));
+            if (Changed(before, v->GetValue()))
+                e.Register(*v);
+        }
     }
 }
 
@@ -204,9 +243,12 @@ int MaPat::Relink()
         return 0;
     }
     const MaVertLinker linker(Version, Vars);
-    for (const auto& v : Verts)
-        if (v)
-            linker.Link(*v);
+    // Each vertex reads the variables and writes itself alone.
+    const int64_t n = int64_t(Verts.size());
+#pragma omp parallel for schedule(static) if (n > kSerialLinkUpTo)
+    for (int64_t i = 0; i < n; ++i)
+        if (Verts[size_t(i)])
+            linker.Link(*Verts[size_t(i)]);
     if (Version != 19970620 && Version != 19970720)
         for (const auto& s : SizPs)
             if (s)

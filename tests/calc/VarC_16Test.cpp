@@ -133,6 +133,20 @@ TEST(VarC_16, FullTableAtCapacity)
     EXPECT_EQ(0, c.Reg(L"LAST", 1, 0));
     EXPECT_EQ(L"VarC_16::Reg(..) cnt(20000) >= RegMax(20000)", Error(c));
     EXPECT_EQ(19999.0, c.GetValue(L"V19999"));
+    // A name already held is still set when the table is full; another
+    // error in between is replaced by the full table's again.
+    EXPECT_EQ(1, c.Reg(L"V7", -7, 0));
+    EXPECT_EQ(-7.0, c.GetValue(L"V7"));
+    c.GetValue(L"NONE");
+    EXPECT_EQ(0, c.Reg(L"LAST", 1, 0));
+    EXPECT_EQ(L"VarC_16::Reg(..) cnt(20000) >= RegMax(20000)", Error(c));
+    c.ClearError();
+    EXPECT_EQ(0, c.Reg(L"LAST", 1, 0));
+    EXPECT_TRUE(c.HasError());
+    EXPECT_EQ(1, c.Remove(L"V3"));
+    EXPECT_EQ(1, c.Reg(L"LAST", 1, 0));
+    EXPECT_EQ(0, c.Reg(L"LATER", 1, 0));
+    EXPECT_EQ(1.0, c.GetValue(L"LAST"));
 }
 
 TEST(VarC_16, CopiesAreIndependent)

@@ -94,14 +94,15 @@ namespace {
 // Variable lines of a converted model's kind: named sizes, joints of
 // formula "0", and automatic ones of repeated and distinct formulas (more
 // distinct ones than the evaluation keeps at once), formulas naming
-// automatic variables whose values change on the way, and failing ones.
+// automatic variables whose values change on the way, and failing ones;
+// enough of them to be evaluated in more than one block on the threads.
 std::vector<CString> MixedVarLines()
 {
     std::vector<CString> lines = {L"1 $0 0 0 '0' \"$0=0\"", L"2 A 0 1 'B*2' \"\"", L"3 B 0 2 '37.25' \"\"",
                                   L"4 H 0 3 'A-B' \"\"", L"5 MA1 0 1 '0' \"目地\"", L"6 MA2 0 1 '0' \"目地\""};
     const wchar_t* const shapes[] = {L"A*0.5", L"H*%d.125", L"B*0.%d", L"$7*2", L"$%d+1", L"",
                                      L"Nowhere*2", L"max(A,%d)-H", L"-B", L"sqrt(H-%d)", L"A*(B"};
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         CString formula;
         formula.Format(shapes[i % 11], i);
         CString line;
