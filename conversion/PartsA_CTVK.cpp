@@ -170,29 +170,36 @@ bool FaceEditOn() { return EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0;
 
 // Below this many records they are filled on the calling thread.
 constexpr int kParallelFrom = 32768;
+// The records made at once: so many blocks of ElementBlocks' size, whose
+// elements go as their records are filled.
+constexpr int kBlocksMadeAtOnce = 16;
 
 // The n records made by make on the calling thread, then filled by fill(k,
 // record) (on the thread team for many: each fills only its own), then
 // appended in order at once, the progress stepped by n. The records live in
 // the calling thread's heap, which gives their room back to the system
-// when they go; a worker's heap keeps the top of what it held. letGoBlock(b)
-// is told, on the thread that filled its last record, when the records of
-// block b (of ElementBlocks' size) are all filled.
+// when they go; a worker's heap keeps the top of what it held. They are made
+// a few blocks at a time, so that the blocks already filled are let go
+// first: letGoBlock(b) is told, on the thread that filled its last record,
+// when the records of block b (of ElementBlocks' size) are all filled.
 template <typename Make, typename Fill, typename Append, typename LetGo>
 void AppendBuilt(int n, Make make, Fill fill, Append append, Message& progress, LetGo letGoBlock)
 {
     std::vector<decltype(make())> built(size_t(std::max(n, 0)));
-    for (auto& record : built)
-        record = make();
     constexpr int step = ElementBlocks<int>::kBlock;
     std::vector<std::atomic<int>> left(size_t(std::max(n, 0) + step - 1) / step);
     for (size_t b = 0; b < left.size(); ++b)
         left[b] = std::min(step, n - int(b) * step);
+    for (int from = 0; from < n; from += step * kBlocksMadeAtOnce) {
+        const int to = std::min(n, from + step * kBlocksMadeAtOnce);
+        for (int k = from; k < to; ++k)
+            built[size_t(k)] = make();
 #pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int k = 0; k < n; ++k) {
-        fill(k, *built[size_t(k)]);
-        if (left[size_t(k / step)].fetch_sub(1) == 1)
-            letGoBlock(k / step);
+        for (int k = from; k < to; ++k) {
+            fill(k, *built[size_t(k)]);
+            if (left[size_t(k / step)].fetch_sub(1) == 1)
+                letGoBlock(k / step);
+        }
     }
     append(std::move(built));
     progress.StepBy(n);
