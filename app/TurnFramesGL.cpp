@@ -119,7 +119,6 @@ struct TurnFramesGL::Share {
     std::unique_ptr<GLContext> context;
     std::vector<uint32_t> colour;
     const uint32_t* depth = nullptr;
-    unsigned list = 0;
     size_t first = 0, last = 0;
     bool lit = false;  // its light set in this turn
 };
@@ -250,11 +249,12 @@ bool TurnFramesGL::Record(PartsA& model, unsigned generation)
     m_recorded = true;
     m_generation = generation;
     m_recordedImmediate = m_immediate;
-    if (!m_list)
-        m_list = glGenLists(1);
     if (m_immediate) {
+        m_arrays.reset();
         m_shares = 1;
         MakeShares();
+        if (!m_list)
+            m_list = glGenLists(1);
         glNewList(m_list, GL_COMPILE);
         // The drawing reads the parts only (a part without display parts
         // makes them first).
@@ -268,20 +268,7 @@ bool TurnFramesGL::Record(PartsA& model, unsigned generation)
     m_blends = m_arrays->Blends();
     m_shares = SharesFor(m_blends, m_primitives);
     MakeShares();
-    // The window's list draws the first share; with shares it is recorded
-    // in DrawShares beside the other contexts' stretches.
-    if (m_shares == 1) {
-        RecordWindowShare();
-        m_arrays.reset();
-    }
     return true;
-}
-
-void TurnFramesGL::RecordWindowShare()
-{
-    glNewList(m_list, GL_COMPILE);
-    m_arrays->Draw(m_gl, 0, m_primitives / m_shares);
-    glEndList();
 }
 
 void TurnFramesGL::MakeShares()
@@ -337,16 +324,9 @@ void TurnFramesGL::DrawShare(Share& share, const ViewMatricesGL& m, int width, i
         if (!share.context || !share.context->MakeCurrent(share.colour.data(), width, height, width * 4))
             return;
     }
-    if (m_arrays) {
-        if (!share.list)
-            share.list = glGenLists(1);
-        glNewList(share.list, GL_COMPILE);
-        m_arrays->Draw(m_gl, share.first, share.last);
-        glEndList();
-    }
     BeginFrame(m_gl, m, width, height, !share.lit);
     share.lit = true;
-    glCallList(share.list);
+    m_arrays->Draw(m_gl, share.first, share.last);
     glFinish();
     int bytes = 0;
     const void* depth = share.context->DepthBuffer(&bytes);
@@ -358,15 +338,12 @@ bool TurnFramesGL::DrawShares(const ViewMatricesGL& m, int width, int height)
 {
     m_workers->Run([&](int i) { DrawShare(*m_shareContexts[i], m, width, height); });
     // The first share meanwhile in the window's context, finished into the
-    // window's picture; recorded first after a new model, as the others are.
-    if (m_arrays)
-        RecordWindowShare();
+    // window's picture.
     BeginFrame(m_gl, m, width, height, !m_lit);
     m_lit = true;
-    glCallList(m_list);
+    m_arrays->Draw(m_gl, 0, m_primitives / m_shares);
     glFinish();
     m_workers->Wait();
-    m_arrays.reset();
     int bytes = 0;
     const auto* depth = static_cast<const uint32_t*>(GLContext::Current()->DepthBuffer(&bytes));
     bool drawn = depth && bytes == 4;
@@ -440,7 +417,10 @@ bool TurnFramesGL::Draw(CWnd* wnd, PartsA& model, unsigned generation, const Eye
         // settings are read at the turn's first frame.
         BeginFrame(m_gl, m, width, height, m_immediate || !m_lit);
         m_lit = true;
-        glCallList(m_list);
+        if (m_arrays)
+            m_arrays->Draw(m_gl, 0, m_primitives);
+        else
+            glCallList(m_list);
     }
     // Ending the drawing finishes the frame into the window's picture.
     return m_gl.MakeCurrent(nullptr) != 0 && drawn;

@@ -41,8 +41,9 @@ public:
     // Draws one frame of the model into the window (the whole client area,
     // which the rectangle gives in the mapping's device coordinates) on a
     // white background: lit faces and lines in each part's pen colour.
-    // The model's drawing is recorded once per model generation and
-    // replayed for later frames. In shares (SetShares), the first share is
+    // The model's drawing is recorded once per model generation as flat
+    // arrays, which every frame sends again (no display list to compile
+    // before the first frame). In shares (SetShares), the first share is
     // drawn in the window's context on the calling thread and each other
     // share in a context of its own on a thread of its own, both kept from
     // frame to frame; the others are joined by depth into the window's
@@ -89,8 +90,6 @@ private:
     // Clears and sets the matrices; sets the light from the settings when
     // asked.
     void BeginFrame(OpGL& gl, const ViewMatricesGL& m, int width, int height, bool light);
-    // Records the window's list: the first share of the arrays.
-    void RecordWindowShare();
     // Sizes the share contexts and their threads to the recorded road.
     void MakeShares();
     // One share's frame, on its own thread.
@@ -105,16 +104,16 @@ private:
     bool m_failed = false;
     bool m_immediate = false;
     int m_sharesWanted = 0;  // 0: by the model's size
-    unsigned m_list = 0;
+    unsigned m_list = 0;  // the first road's recorded drawing
     unsigned m_generation = 0;
     bool m_recorded = false;
     bool m_recordedImmediate = false;
     size_t m_primitives = 0;
     bool m_blends = false;
-    // The recorded road: 1 the window's list, more the window's list
-    // drawing the first share and the others' lists.
+    // The recorded road: 1 the window's context drawing it all, more the
+    // window's context drawing the first share and the others theirs.
     int m_shares = 1;
-    std::unique_ptr<PartsGLArrays> m_arrays;  // while shares still record
+    std::unique_ptr<PartsGLArrays> m_arrays;  // the recorded arrays; none on the first road
     // The shares after the first; their threads end before them.
     std::vector<std::unique_ptr<Share>> m_shareContexts;
     std::unique_ptr<ShareWorkers> m_workers;

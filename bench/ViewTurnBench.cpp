@@ -12,24 +12,37 @@
 // times one context against 2, 3 and 4 shares and one a processor in turn,
 // five rounds, each kept from round to round as a turn keeps its frames, and
 // prints the medians and their ratios (for a loaded machine) and each one's
-// first frame.
-//   bench_ViewTurnBench [frames [triangles [road | alternate]]]
+// first frame. Road "first" times the first frames of a model handed to the
+// view, the grid as it is and as a drop leaves it (through the solid
+// clean-up: faces joined, edges made, face attributes cleared): its first
+// paint (the CDC
+// way, as the view paints a new model: display copies and caches made on
+// the way) and the first frame of a turn after it (the recording and its
+// drawing, from the call to the frame in the window's picture; the view's
+// first turn in the run, so its contexts are made too), the later frames,
+// and the first frame of the next model dropped into the same view (its
+// contexts kept), at the default shares and at three, each in a child
+// pinned to 2 processors (2,3) and to 6 (2-7), the four alternating over
+// rounds; prints the medians and the load.
+//   bench_ViewTurnBench [frames [triangles [road | alternate | first [rounds]]]]
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
-#include <string>
 #include <memory>
 #include <omp.h>
-#include <vector>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/TurnFramesGL.h"
+#include "bench/ChildBasics.h"
 #include "bench/PartsGrid.h"
 #include "bench/PrivateFolders.h"
 #include "bench/Stopwatch.h"
+#include "conversion/PartsA_C3D.h"
 #include "draw2d/MemoryDC.h"
 #include "geometry/Eye.h"
 #include "geometry/Map2D.h"
@@ -78,9 +91,14 @@ struct Road {
 struct RoadTimes {
     double later, first;
     bool drawn;
+    int shares;  // the shares the road drew in
+    // The first frame of the next model (another generation) in the same
+    // view, whose contexts are kept from the turn before; when asked.
+    double next = 0;
 };
 
-RoadTimes TimeRoad(const Road& road, PartsA& model, const Box3& box, int frames, CWnd& window)
+RoadTimes TimeRoad(const Road& road, PartsA& model, const Box3& box, int frames, CWnd& window,
+                   bool nextModel = false)
 {
     TurnFramesGL gl;
     gl.SetImmediate(road.immediate);
@@ -88,7 +106,8 @@ RoadTimes TimeRoad(const Road& road, PartsA& model, const Box3& box, int frames,
         gl.SetShares(road.shares);
     const CRect view(0, 0, kWidth, kHeight);
     bool drawn = true;
-    const double first = Seconds([&] { drawn = gl.Draw(&window, model, 1, FrameEye(0), FitMap(FrameEye(0), box), view); });
+    const double first =
+        Seconds([&] { drawn = gl.Draw(&window, model, 1, FrameEye(0), FitMap(FrameEye(0), box), view); });
     const double later = Seconds([&] {
         for (int i = 1; i <= frames; ++i) {
             const EyeM eye = FrameEye(i);
@@ -96,7 +115,14 @@ RoadTimes TimeRoad(const Road& road, PartsA& model, const Box3& box, int frames,
         }
     });
     gl.EndTurn();
-    return {later, first, drawn};
+    RoadTimes times{later, first, drawn, gl.RecordedShares()};
+    if (nextModel) {
+        times.next =
+            Seconds([&] { drawn = gl.Draw(&window, model, 2, FrameEye(0), FitMap(FrameEye(0), box), view); });
+        times.drawn = times.drawn && drawn;
+        gl.EndTurn();
+    }
+    return times;
 }
 
 const Road kRoads[] = {{"immediate list, guard per frame", true, 1},
@@ -168,6 +194,78 @@ void Alternate(int triangles, int frames, CWnd& window)
     std::printf("    load after: %.1f %.1f %.1f\n", load[0], load[1], load[2]);
 }
 
+// A child of road "first": one model, the grid or the grid as dropped, its
+// first paint, the turn's first frame and later frames at the given shares
+// (0: the default), and the first frame of the next model in the same view.
+// Prints "paint_s first_s later_s_a_frame next_s shares processors faces".
+int FirstFramesChild(int triangles, int frames, int shares, bool dropped, CWnd& window)
+{
+    PartsA model = Model(triangles);
+    if (dropped)
+        PartsA_CleanSolid(model);
+    int faces = 0;
+    for (int i = 0; i < model.GetCount(); ++i)
+        faces += model.At(i).GetFaceCount();
+    const Box3 box = model.GetExtent();
+    MemoryDC picture;
+    picture.Create(kWidth, kHeight, 32);
+    const double paint =
+        Seconds([&] { model.MakeDisplayData(picture.GetCDC(), FrameEye(0), FitMap(FrameEye(0), box)); });
+    const RoadTimes t = TimeRoad({"", false, shares}, model, box, frames, window, true);
+    std::printf("%.6f %.6f %.6f %.6f %d %d %d%s\n", paint, t.first, t.later / frames, t.next, t.shares,
+                omp_get_num_procs(), faces, t.drawn ? "" : " failed");
+    return t.drawn ? 0 : 1;
+}
+
+struct FirstFrames {
+    std::vector<double> paint, first, later, next;
+    int shares = 0, processors = 0, faces = 0;
+    bool failed = false;
+};
+
+// Road "first": the children alternating, (2 and 6 processors) x (default
+// and three shares), over the rounds, for each model.
+void FirstFramesTable(const std::string& self, int triangles, int frames, int rounds, bool dropped)
+{
+    const char* cpus[] = {"2,3", "2-7"};
+    const int shares[] = {0, 3};
+    FirstFrames runs[2][2];
+    for (int round = 0; round < rounds; ++round)
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 2; ++s) {
+                const std::string command = std::string("taskset -c ") + cpus[c] + " " + self + " "
+                                            + std::to_string(frames) + " " + std::to_string(triangles)
+                                            + " first-child " + std::to_string(shares[s]) + " "
+                                            + (dropped ? "1" : "0") + " 2>/dev/null";
+                FirstFrames& r = runs[c][s];
+                FILE* pipe = popen(command.c_str(), "r");
+                double paint = 0, first = 0, later = 0, next = 0;
+                const bool read = pipe
+                                  && std::fscanf(pipe, "%lf %lf %lf %lf %d %d %d", &paint, &first, &later, &next,
+                                                 &r.shares, &r.processors, &r.faces)
+                                         == 7;
+                r.failed = r.failed || !pipe || pclose(pipe) != 0 || !read;
+                r.paint.push_back(paint);
+                r.first.push_back(first);
+                r.later.push_back(later);
+                r.next.push_back(next);
+            }
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("%d triangles, %s (%d faces), medians of %d rounds:\n", triangles,
+                dropped ? "the grid as dropped" : "the grid", runs[0][0].faces, rounds);
+    std::printf("  processors  shares        first paint (CDC)  turn's first frame  turn frames  next model's first "
+                "frame\n");
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 2; ++s) {
+            const FirstFrames& r = runs[c][s];
+            std::printf("  %-10s  %d %-9s  %14.1f ms  %15.1f ms  %8.1f ms  %22.1f ms%s\n", cpus[c], r.shares,
+                        shares[s] ? "(told)" : "(default)", 1000 * Median(r.paint), 1000 * Median(r.first),
+                        1000 * Median(r.later), 1000 * Median(r.next), r.failed ? "   (FAILED)" : "");
+        }
+    std::printf("    load after: %.1f %.1f %.1f\n", load[0], load[1], load[2]);
+}
+
 void Run(int triangles, int frames, CWnd& window)
 {
     PartsA model = Model(triangles);
@@ -213,11 +311,19 @@ int main(int argc, char** argv)
     CWnd window;
     if (!window.Create(L"view", CRect(0, 0, kWidth, kHeight)))
         return 1;
+    const int only = argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
+    if (argc > 5 && std::strcmp(argv[3], "first-child") == 0)
+        return FirstFramesChild(only ? only : 1000000, frames, std::atoi(argv[4]), std::atoi(argv[5]) != 0, window);
     double load[3] = {};
     getloadavg(load, 3);
     std::printf("frames of a turn at %d x %d, %d frames each; %u processors, load %.1f %.1f %.1f\n", kWidth, kHeight,
                 frames, std::thread::hardware_concurrency(), load[0], load[1], load[2]);
-    const int only = argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
+    if (argc > 3 && std::strcmp(argv[3], "first") == 0) {
+        const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+        for (const bool dropped : {false, true})
+            FirstFramesTable(SelfPath(argv[0]), only ? only : 1000000, frames, rounds, dropped);
+        return 0;
+    }
     if (argc > 3 && std::strcmp(argv[3], "alternate") == 0) {
         Alternate(only ? only : 1000000, frames, window);
         return 0;

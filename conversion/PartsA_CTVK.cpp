@@ -95,41 +95,41 @@ CString IntText(int n)
 
 // The coordinate variable MaPat::MadeVarRecord makes of the line
 // MaVarS_FromFields writes (name "$" + number, value v, formula prefix +
-// v / size), built from its fields: the value is its 15-digit text read
-// back, as the line gives it.
-std::unique_ptr<MaVarS> CoordinateVarRecord(int no, long long number, double v, int direction, const wchar_t* prefix,
-                                            double size)
+// v / size), filled from its fields into a default record: the value is its
+// 15-digit text read back, as the line gives it.
+void FillCoordinateVar(MaVarS& r, int no, long long number, double v, int direction, const wchar_t* prefix,
+                       double size)
 {
-    auto r = std::make_unique<MaVarS>();
-    r->SetNo(no);
+    r.SetNo(no);
     std::wstring text(1, L'$');
     AppendInt(text, number);
-    r->SetName(CString(text));
+    r.SetName(CString(text));
     text.clear();
     AppendDoubleText(text, v, 15);
-    r->SetValue(WinWcstod(text.c_str()));
-    r->SetDirection(direction);
+    r.SetValue(WinWcstod(text.c_str()));
+    r.SetDirection(direction);
     text = prefix;
     AppendDoubleText(text, v / size, 15);
-    r->SetFormula(CString(std::move(text)));
-    r->MakeText();
-    return r;
+    r.SetFormula(CString(std::move(text)));
+    r.MakeText();
 }
 
-std::unique_ptr<MaVert> VertRecord(int no, const Refs& refs, int sharp, int component)
+// Vertices and edges are filled into records made from an empty line: every
+// field is set, and the default record's placeholder line would be held.
+template <typename Record> std::unique_ptr<Record> EmptyLineRecord() { return std::make_unique<Record>(CString()); }
+
+void FillVert(MaVert& r, int no, const Refs& refs, int sharp, int component)
 {
-    // From an empty line, as the edges: every field is set below.
-    auto r = std::make_unique<MaVert>(CString());
-    r->SetNo(no);
-    r->SetRefs(IntText(refs.x + 1), IntText(refs.y + 1), IntText(refs.z + 1));
-    r->SetComp(component);
-    r->SetSharp(sharp);
-    r->SetIndices(refs);
-    r->MakeText();
-    return r;
+    r.SetNo(no);
+    r.SetRefs(IntText(refs.x + 1), IntText(refs.y + 1), IntText(refs.z + 1));
+    r.SetComp(component);
+    r.SetSharp(sharp);
+    r.SetIndices(refs);
+    r.MakeText();
 }
 
-std::unique_ptr<MaFace> FaceRecord(int no, const Face& face, const std::vector<int>& map, int component)
+// Into a default record.
+void FillFace(MaFace& r, int no, const Face& face, const std::vector<int>& map, int component)
 {
     CDWordArray corners;
     corners.SetSize(0, face.m_vertices.GetSize());
@@ -143,67 +143,72 @@ std::unique_ptr<MaFace> FaceRecord(int no, const Face& face, const std::vector<i
         if (v >= 0)
             corners.Add(DWORD(v));
     }
-    auto r = std::make_unique<MaFace>();
-    r->SetNo(no);
-    r->SetArcNo(-1);
-    r->SetJointFlag(0);
-    r->SetComp(component);
-    r->SetVertices(corners);
-    r->MakeText();
-    return r;
+    r.SetNo(no);
+    r.SetArcNo(-1);
+    r.SetJointFlag(0);
+    r.SetComp(component);
+    r.SetVertices(corners);
+    r.MakeText();
 }
 
-std::unique_ptr<MaEdge> EdgeRecord(int no, int start, int end, int code, int left, int right, int attribute,
-                                   int component)
+void FillEdge(MaEdge& r, int no, const std::array<int, 6>& f, int component)
 {
-    // From an empty line: every field is set below, and the default
-    // record's placeholder line would cost an allocation of its own.
-    auto r = std::make_unique<MaEdge>(CString());
-    r->SetNo(no);
-    r->SetStart(start);
-    r->SetEnd(end);
-    r->SetDispFlag(code);
-    r->SetDispChar(MaEdge::CharOfFlag(code));
-    r->SetLeftFace(left);
-    r->SetRightFace(right);
-    r->SetComp(component);
-    r->SetSharp(attribute);
-    r->MakeText();
-    return r;
+    r.SetNo(no);
+    r.SetStart(f[0]);
+    r.SetEnd(f[1]);
+    r.SetDispFlag(f[2]);
+    r.SetDispChar(MaEdge::CharOfFlag(f[2]));
+    r.SetLeftFace(f[3]);
+    r.SetRightFace(f[4]);
+    r.SetComp(component);
+    r.SetSharp(f[5]);
+    r.MakeText();
 }
 
 // Faces are made from lines, where the face editing switches act.
 bool FaceEditOn() { return EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0; }
 
-// Below this many records they are built on the calling thread.
+// Below this many records they are filled on the calling thread.
 constexpr int kParallelFrom = 32768;
+// The records made at once: so many blocks of ElementBlocks' size, whose
+// elements go as their records are filled.
+constexpr int kBlocksMadeAtOnce = 16;
 
-// The n records built (on the thread team for many: each reads only its
-// own fields, and each thread allocates from its own heap), then appended
-// in order at once, the progress stepped by n. letGoBlock(b) is told, on the
-// thread that built its last record, when the records of block b (of
-// ElementBlocks' size) are all built.
-template <typename Build, typename Append, typename LetGo>
-void AppendBuilt(int n, Build build, Append append, Message& progress, LetGo letGoBlock)
+// The n records made by make on the calling thread, then filled by fill(k,
+// record) (on the thread team for many: each fills only its own), then
+// appended in order at once, the progress stepped by n. The records live in
+// the calling thread's heap, which gives their room back to the system
+// when they go; a worker's heap keeps the top of what it held. They are made
+// a few blocks at a time, so that the blocks already filled are let go
+// first: letGoBlock(b) is told, on the thread that filled its last record,
+// when the records of block b (of ElementBlocks' size) are all filled.
+template <typename Make, typename Fill, typename Append, typename LetGo>
+void AppendBuilt(int n, Make make, Fill fill, Append append, Message& progress, LetGo letGoBlock)
 {
-    std::vector<decltype(build(0))> built(size_t(std::max(n, 0)));
+    std::vector<decltype(make())> built(size_t(std::max(n, 0)));
     constexpr int step = ElementBlocks<int>::kBlock;
     std::vector<std::atomic<int>> left(size_t(std::max(n, 0) + step - 1) / step);
     for (size_t b = 0; b < left.size(); ++b)
         left[b] = std::min(step, n - int(b) * step);
+    for (int from = 0; from < n; from += step * kBlocksMadeAtOnce) {
+        const int to = std::min(n, from + step * kBlocksMadeAtOnce);
+        for (int k = from; k < to; ++k)
+            built[size_t(k)] = make();
 #pragma omp parallel for schedule(static) if (n >= kParallelFrom)
-    for (int k = 0; k < n; ++k) {
-        built[size_t(k)] = build(k);
-        if (left[size_t(k / step)].fetch_sub(1) == 1)
-            letGoBlock(k / step);
+        for (int k = from; k < to; ++k) {
+            fill(k, *built[size_t(k)]);
+            if (left[size_t(k / step)].fetch_sub(1) == 1)
+                letGoBlock(k / step);
+        }
     }
     append(std::move(built));
     progress.StepBy(n);
 }
 
-template <typename Build, typename Append> void AppendBuilt(int n, Build build, Append append, Message& progress)
+template <typename Make, typename Fill, typename Append>
+void AppendBuilt(int n, Make make, Fill fill, Append append, Message& progress)
 {
-    AppendBuilt(n, build, append, progress, [](int) {});
+    AppendBuilt(n, make, fill, append, progress, [](int) {});
 }
 
 // The vertex index of each vertex's first entry in the second point list
@@ -803,7 +808,8 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
         firstVar[size_t(a)] = n;
         AppendBuilt(
             int(axis.size()),
-            [&](int k) { return CoordinateVarRecord(n + k, number + k, axis[size_t(k)], a + 1, prefix[a], s); },
+            [] { return std::make_unique<MaVarS>(); },
+            [&](int k, MaVarS& r) { FillCoordinateVar(r, n + k, number + k, axis[size_t(k)], a + 1, prefix[a], s); },
             [&](std::vector<std::unique_ptr<MaVarS>>&& r) { pattern.AppendVars(std::move(r)); }, progress);
     }
     const auto index = [&](const wchar_t* name, int fallback) {
@@ -840,7 +846,8 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     };
     const int first = pattern.GetVertCount();
     AppendBuilt(
-        nv, [&](int l) { return VertRecord(first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
+        nv, EmptyLineRecord<MaVert>,
+        [&](int l, MaVert& r) { FillVert(r, first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
         [&](std::vector<std::unique_ptr<MaVert>>&& r) { pattern.AppendVerts(std::move(r)); }, progress);
     for (int l = 0; l < nv; ++l)
         map[size_t(l)] = first + l;
@@ -870,7 +877,8 @@ int PartsA_CTVK::MakeFaces(MaPatE& pattern, const Parts1& part, const std::vecto
     }
     const int first = pattern.GetFaceCount() + 1;
     AppendBuilt(
-        all, [&](int k) { return FaceRecord(first + k, face(k), map, component); },
+        all, [] { return std::make_unique<MaFace>(); },
+        [&](int k, MaFace& r) { FillFace(r, first + k, face(k), map, component); },
         [&](std::vector<std::unique_ptr<MaFace>>&& r) { pattern.AppendFaces(std::move(r)); }, progress,
         [&](int b) { m_faceBlocks.LetGoBlock(b); });
     return 1;
@@ -903,11 +911,7 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
     };
     const int first = pattern.GetEdgeCount() + 1;
     AppendBuilt(
-        n,
-        [&](int i) {
-            const auto f = fields(i);
-            return EdgeRecord(first + i, f[0], f[1], f[2], f[3], f[4], f[5], component);
-        },
+        n, EmptyLineRecord<MaEdge>, [&](int i, MaEdge& r) { FillEdge(r, first + i, fields(i), component); },
         [&](std::vector<std::unique_ptr<MaEdge>>&& r) { pattern.AppendEdges(std::move(r)); }, progress,
         [&](int b) { m_edgeBlocks.LetGoBlock(b); });
     return 1;

@@ -5,6 +5,7 @@
 // two blocks made on first use, so a part of one face pays a pointer for each.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -655,6 +656,15 @@ private:
     int PickLineOnPoints(const std::function<int(int)>& pickLine, int start, int* point1, int* point2) const;
     // The caches whose mismatch was logged (bits).
     int m_cacheLogged = 0;
+    // The face and vertex lists (change stamps and counts) as MakeConvex
+    // last found every face convex: it does not look again while they stand.
+    struct ConvexSeen {
+        uint64_t faces = 0, vertices = 0;
+        int faceCount = -1, vertexCount = -1;
+        bool operator==(const ConvexSeen&) const = default;
+    };
+    ConvexSeen m_convexSeen;
+    ConvexSeen CurrentFaceLists() const;
 
     // GDI drawing helpers.
     P3 ViewPoint(int vertex) const;

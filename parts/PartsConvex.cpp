@@ -148,10 +148,19 @@ bool Parts::MakeConvex()
         SetDisplayCopy(std::make_unique<Parts>(CCS_FDivMove(m_levels)));
         return false;
     }
-    if (!GetCheckConvex() || !HasConcaveFace(*this))
+    if (!GetCheckConvex() || m_convexSeen == CurrentFaceLists())
         return true;
+    if (!HasConcaveFace(*this)) {
+        m_convexSeen = CurrentFaceLists();
+        return true;
+    }
     SetDisplayCopy(MakeConvexCopy(*this));
     return true;
+}
+
+Parts::ConvexSeen Parts::CurrentFaceLists() const
+{
+    return {m_faces.ChangeStamp(), m_vertices.ChangeStamp(), m_faces.GetSize(), m_vertices.GetSize()};
 }
 
 PartsA PartsA::ToDisplayPartsA() const

@@ -96,37 +96,48 @@ void AppendCorner(std::vector<float>& out, const P3& p)
     out.push_back(float(p.z));
 }
 
-// The part's face triangles appended to out, each a normal and its three
-// corners, in face order: blocks of faces made on the team, joined in order.
-void AppendFaceTriangles(const Parts& part, std::vector<float>& out)
+// The part's face triangles, each corner its triangle's normal and its
+// position, in face order, appended to blocks: blocks of faces made on the
+// team, kept as made (no copy into one array), empty ones left out.
+void AppendFaceTriangles(const Parts& part, std::vector<std::vector<float>>& blocks)
 {
     constexpr int kFacesABlock = 8192;
     const int faces = part.GetFaceCount();
-    const int blocks = (faces + kFacesABlock - 1) / kFacesABlock;
-    std::vector<std::vector<float>> made(static_cast<size_t>(blocks));
-    ForEachIndex(blocks, 2, [&](int b) {
+    const int count = (faces + kFacesABlock - 1) / kFacesABlock;
+    std::vector<std::vector<float>> made(static_cast<size_t>(count));
+    ForEachIndex(count, 2, [&](int b) {
         std::vector<float>& floats = made[size_t(b)];
         const int first = b * kFacesABlock, last = std::min(faces, first + kFacesABlock);
         // A triangle a face, as most faces are.
-        floats.reserve(size_t(last - first) * 12);
+        floats.reserve(size_t(last - first) * 18);
         FaceTrianglesGL(part, first, last, [&floats](const P3& a, const P3& b, const P3& c) {
-            AppendCorner(floats, OpGL::QuadNormal(a, b, c, c));
-            AppendCorner(floats, a);
-            AppendCorner(floats, b);
-            AppendCorner(floats, c);
+            const P3 normal = OpGL::QuadNormal(a, b, c, c);
+            for (const P3* corner : {&a, &b, &c}) {
+                AppendCorner(floats, normal);
+                AppendCorner(floats, *corner);
+            }
         });
     });
-    size_t total = out.size();
-    for (const std::vector<float>& floats : made)
-        total += floats.size();
-    out.reserve(total);
-    for (std::vector<float>& floats : made) {
-        out.insert(out.end(), floats.begin(), floats.end());
-        floats = std::vector<float>();
-    }
+    for (std::vector<float>& floats : made)
+        if (!floats.empty())
+            blocks.push_back(std::move(floats));
 }
 
-void VertexGL(const float* p) { glVertex3f(p[0], p[1], p[2]); }
+// The lines the part draws: its lines, then its crease edges.
+size_t LineCountGL(const Parts& part)
+{
+    size_t lines = size_t(part.GetLineCount());
+    for (int k = 0; k < part.GetEdgeCount(); ++k)
+        lines += part.GetEdge(k).m_kind == 'N';
+    return lines;
+}
+
+// Elements [from, to) of the bound arrays as primitives of mode, each of
+// `corners` corners.
+void DrawArrayStretchGL(GLenum mode, size_t corners, size_t from, size_t to)
+{
+    glDrawArrays(mode, GLint(from * corners), GLsizei((to - from) * corners));
+}
 
 } // namespace
 
@@ -221,10 +232,16 @@ void PartsGLArrays::Build(PartsA& list)
         part.style = pen.GetPenStyle();
         part.first = m_count;
         Parts& drawn = pen.DrawnPartGL();
-        part.triangle = GetTriangleCount();
-        AppendFaceTriangles(drawn, m_triangles);
-        part.triangles = GetTriangleCount() - part.triangle;
+        part.triangle = m_triangleCount;
+        const size_t blocks = m_triangleBlocks.size();
+        AppendFaceTriangles(drawn, m_triangleBlocks);
+        for (size_t b = blocks; b < m_triangleBlocks.size(); ++b) {
+            m_blockStarts.push_back(m_triangleCount);
+            m_triangleCount += m_triangleBlocks[b].size() / kTriangleFloats;
+        }
+        part.triangles = m_triangleCount - part.triangle;
         part.line = m_lines.size() / 6;
+        m_lines.reserve(m_lines.size() + 6 * LineCountGL(drawn));
         for (int k = 0; k < drawn.GetLineCount(); ++k) {
             AppendCorner(m_lines, drawn.GetLineStart(k));
             AppendCorner(m_lines, drawn.GetLineEnd(k));
@@ -262,6 +279,22 @@ void PartsGLArrays::Draw(OpGL& gl, size_t first, size_t last) const
     }
 }
 
+void PartsGLArrays::DrawTriangles(size_t from, size_t to) const
+{
+    constexpr GLsizei kCornerBytes = GLsizei(kCornerFloats * sizeof(float));
+    glEnableClientState(GL_NORMAL_ARRAY);
+    // From the block holding triangle `from` on, while blocks start before `to`.
+    size_t b = size_t(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), from) - m_blockStarts.begin()) - 1;
+    for (; b < m_triangleBlocks.size() && m_blockStarts[b] < to; ++b) {
+        const std::vector<float>& block = m_triangleBlocks[b];
+        const size_t start = m_blockStarts[b], end = start + block.size() / kTriangleFloats;
+        glNormalPointer(GL_FLOAT, kCornerBytes, block.data());
+        glVertexPointer(3, GL_FLOAT, kCornerBytes, block.data() + 3);
+        DrawArrayStretchGL(GL_TRIANGLES, 3, std::max(from, start) - start, std::min(to, end) - start);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
 void PartsGLArrays::DrawPart(OpGL& gl, const Part& part, size_t first, size_t last) const
 {
     ApplyPenGL(gl, part.colour, part.style, m_blends);
@@ -275,34 +308,21 @@ void PartsGLArrays::DrawPart(OpGL& gl, const Part& part, size_t first, size_t la
         return from < to;
     };
     size_t from = 0, to = 0;
+    glEnableClientState(GL_VERTEX_ARRAY);
     glEnable(GL_LIGHTING);
-    if (span(part.triangles, from, to)) {
-        glBegin(GL_TRIANGLES);
-        for (size_t k = part.triangle + from; k < part.triangle + to; ++k) {
-            const float* t = &m_triangles[k * kTriangleFloats];
-            glNormal3f(t[0], t[1], t[2]);
-            VertexGL(t + 3);
-            VertexGL(t + 6);
-            VertexGL(t + 9);
-        }
-        glEnd();
-    }
+    if (span(part.triangles, from, to))
+        DrawTriangles(part.triangle + from, part.triangle + to);
     glDisable(GL_LIGHTING);
     if (span(part.lines, from, to)) {
-        glBegin(GL_LINES);
-        for (size_t k = part.line + from; k < part.line + to; ++k) {
-            VertexGL(&m_lines[k * 6]);
-            VertexGL(&m_lines[k * 6 + 3]);
-        }
-        glEnd();
+        glVertexPointer(3, GL_FLOAT, 0, m_lines.data());
+        DrawArrayStretchGL(GL_LINES, 2, part.line + from, part.line + to);
     }
     glLineWidth(1);
     if (span(part.points, from, to)) {
         glPointSize(5);
-        glBegin(GL_POINTS);
-        for (size_t k = part.point + from; k < part.point + to; ++k)
-            VertexGL(&m_points[k * 3]);
-        glEnd();
+        glVertexPointer(3, GL_FLOAT, 0, m_points.data());
+        DrawArrayStretchGL(GL_POINTS, 1, part.point + from, part.point + to);
         glPointSize(1);
     }
+    glDisableClientState(GL_VERTEX_ARRAY);
 }

@@ -20,18 +20,20 @@ public:
     void Build(PartsA& list);
     // The primitives recorded (triangles, lines and points), in drawing order.
     size_t GetCount() const { return m_count; }
-    size_t GetTriangleCount() const { return m_triangles.size() / kTriangleFloats; }
+    size_t GetTriangleCount() const { return m_triangleCount; }
     // Whether the drawing blends (the alpha-support setting was on).
     bool Blends() const { return m_blends; }
     // Sends primitives [first, last) of the drawing order to the current
-    // context, each part's pen state before its primitives. Every primitive
-    // then lands where the whole drawing puts it, so stretches drawn apart
-    // and joined by depth give the whole drawing's pixels.
+    // context as vertex arrays, each part's pen state before its
+    // primitives. Every primitive then lands where the whole drawing puts
+    // it, so stretches drawn apart and joined by depth give the whole
+    // drawing's pixels. The arrays are read during the call alone.
     void Draw(OpGL& gl, size_t first, size_t last) const;
 
 private:
-    // A normal, then three corners.
-    static constexpr size_t kTriangleFloats = 12;
+    // A corner: its triangle's normal, then its position.
+    static constexpr size_t kCornerFloats = 6;
+    static constexpr size_t kTriangleFloats = 3 * kCornerFloats;
 
     struct Part {
         COLORREF colour = 0;
@@ -44,9 +46,14 @@ private:
         size_t point = 0, points = 0;
     };
     void DrawPart(OpGL& gl, const Part& part, size_t first, size_t last) const;
+    // Triangles [from, to) of all the parts' triangles, block by block.
+    void DrawTriangles(size_t from, size_t to) const;
 
     std::vector<Part> m_parts;
-    std::vector<float> m_triangles;
+    // The triangles in blocks as made, and the first triangle of each.
+    std::vector<std::vector<float>> m_triangleBlocks;
+    std::vector<size_t> m_blockStarts;
+    size_t m_triangleCount = 0;
     std::vector<float> m_lines;   // two corners a line
     std::vector<float> m_points;  // one corner a point
     size_t m_count = 0;

@@ -30,7 +30,7 @@ bool Parts::UpdateViewCache(const EyeM& eye)
 {
     PartsViewState& view = View();
     const bool same = eye.IsEqual(view.eye);
-    const P3* vertices = m_vertices.GetData();
+    const P3* vertices = std::as_const(m_vertices).GetData();
     // Point by point: no n x 4 matrix, so no size at which the cache silently stays empty.
     RefreshCache(view.viewCache, same, m_vertices.GetSize(), [&](int i) { return eye.ProjectRow(vertices[i]); });
     if (!same)

@@ -90,7 +90,10 @@ QUELT_GL_ENTRY(void, glColor3d, (GLdouble red, GLdouble green, GLdouble blue), (
 QUELT_GL_ENTRY(void, glColor4fv, (const GLfloat* v), (v))
 QUELT_GL_ENTRY(void, glDeleteLists, (GLuint list, GLsizei range), (list, range))
 QUELT_GL_ENTRY(void, glDisable, (GLenum cap), (cap))
+QUELT_GL_ENTRY(void, glDisableClientState, (GLenum array), (array))
+QUELT_GL_ENTRY(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
 QUELT_GL_ENTRY(void, glEnable, (GLenum cap), (cap))
+QUELT_GL_ENTRY(void, glEnableClientState, (GLenum array), (array))
 QUELT_GL_ENTRY(void, glEnd, (void), ())
 QUELT_GL_ENTRY(void, glEndList, (void), ())
 QUELT_GL_ENTRY(void, glFinish, (void), ())
@@ -121,6 +124,8 @@ QUELT_GL_ENTRY(void, glNewList, (GLuint list, GLenum mode), (list, mode))
 QUELT_GL_ENTRY(void, glNormal3d, (GLdouble nx, GLdouble ny, GLdouble nz), (nx, ny, nz))
 QUELT_GL_ENTRY(void, glNormal3f, (GLfloat nx, GLfloat ny, GLfloat nz), (nx, ny, nz))
 QUELT_GL_ENTRY(void, glNormal3fv, (const GLfloat* v), (v))
+QUELT_GL_ENTRY(void, glNormalPointer, (GLenum type, GLsizei stride, const GLvoid* pointer),
+               (type, stride, pointer))
 QUELT_GL_ENTRY(void, glOrtho,
                (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble nearVal, GLdouble farVal),
                (left, right, bottom, top, nearVal, farVal))
@@ -142,4 +147,6 @@ QUELT_GL_ENTRY(void, glVertex3d, (GLdouble x, GLdouble y, GLdouble z), (x, y, z)
 QUELT_GL_ENTRY(void, glVertex3dv, (const GLdouble* v), (v))
 QUELT_GL_ENTRY(void, glVertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
 QUELT_GL_ENTRY(void, glVertex3fv, (const GLfloat* v), (v))
+QUELT_GL_ENTRY(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer),
+               (size, type, stride, pointer))
 QUELT_GL_ENTRY(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))

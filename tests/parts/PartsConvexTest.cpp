@@ -67,6 +67,34 @@ TEST(PartsConvexTest, TrianglesAndConvexQuadsGetNoCopy)
     }
 }
 
+// A part found convex is not looked at again while it stands; a corner moved
+// or a face added after that is seen.
+TEST(PartsConvexTest, AConvexPartIsCheckedAgainAfterItsFacesChange)
+{
+    const struct {
+        const char* edit;
+        void (*apply)(Parts&);
+    } edits[] = {
+        {"corner moved inward", [](Parts& part) {
+             for (int v = 0; v < part.GetVertexCount(); ++v)
+                 if (part.GetVertex(v) == P3(2, 2, 0))
+                     part.SetVertex(v, P3(0.5, 0.5, 0));
+         }},
+        {"concave face added", [](Parts& part) { part.AddFace(Ell(), 1); }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.edit);
+        Parts part;
+        part.AddFace(P3AOf({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}), 1);
+        ASSERT_TRUE(part.MakeConvex());
+        ASSERT_EQ(part.GetDisplayCopy(), nullptr);
+        e.apply(part);
+        EXPECT_TRUE(part.MakeConvex());
+        ASSERT_NE(part.GetDisplayCopy(), nullptr);
+        EXPECT_GT(part.GetDisplayCopy()->GetFaceCount(), part.GetFaceCount());
+    }
+}
+
 TEST(PartsConvexTest, LShapedFaceBecomesFourTrianglesWithLinesPointsAndEdges)
 {
     Parts part = LPart();
