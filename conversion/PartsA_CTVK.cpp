@@ -114,10 +114,8 @@ void FillCoordinateVar(MaVarS& r, int no, long long number, double v, int direct
     r.MakeText();
 }
 
-// Vertices and edges are filled into records made from an empty line: every
-// field is set, and the default record's placeholder line would be held.
-template <typename Record> std::unique_ptr<Record> EmptyLineRecord() { return std::make_unique<Record>(CString()); }
-
+// The fill functions set every field a record's line shows, into a default
+// record.
 void FillVert(MaVert& r, int no, const Refs& refs, int sharp, int component)
 {
     r.SetNo(no);
@@ -128,7 +126,6 @@ void FillVert(MaVert& r, int no, const Refs& refs, int sharp, int component)
     r.MakeText();
 }
 
-// Into a default record.
 void FillFace(MaFace& r, int no, const Face& face, const std::vector<int>& map, int component)
 {
     CDWordArray corners;
@@ -172,7 +169,7 @@ bool FaceEditOn() { return EnvKAVO_GetInt(L"Debug\\MaPat", L"FaceEdit", 0) != 0;
 constexpr int kParallelFrom = 32768;
 // The records made at once: so many blocks of ElementBlocks' size, whose
 // elements go as their records are filled.
-constexpr int kBlocksMadeAtOnce = 16;
+constexpr int kBlocksMadeAtOnce = 64;
 
 // The n records made by make on the calling thread, then filled by fill(k,
 // record) (on the thread team for many: each fills only its own), then
@@ -846,7 +843,7 @@ int PartsA_CTVK::MakeVarsVerts(MaPatE& pattern, double W, double D, double H, co
     };
     const int first = pattern.GetVertCount();
     AppendBuilt(
-        nv, EmptyLineRecord<MaVert>,
+        nv, [] { return std::make_unique<MaVert>(); },
         [&](int l, MaVert& r) { FillVert(r, first + l + 1, refsOf(part.GetVertex(l)), sharpOf(l), component); },
         [&](std::vector<std::unique_ptr<MaVert>>&& r) { pattern.AppendVerts(std::move(r)); }, progress);
     for (int l = 0; l < nv; ++l)
@@ -911,7 +908,8 @@ int PartsA_CTVK::MakeEdges(MaPatE& pattern, const Parts1& part, const std::vecto
     };
     const int first = pattern.GetEdgeCount() + 1;
     AppendBuilt(
-        n, EmptyLineRecord<MaEdge>, [&](int i, MaEdge& r) { FillEdge(r, first + i, fields(i), component); },
+        n, [] { return std::make_unique<MaEdge>(); },
+        [&](int i, MaEdge& r) { FillEdge(r, first + i, fields(i), component); },
         [&](std::vector<std::unique_ptr<MaEdge>>&& r) { pattern.AppendEdges(std::move(r)); }, progress,
         [&](int b) { m_edgeBlocks.LetGoBlock(b); });
     return 1;
