@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/EqualPoints.h"
 #include "geometry/ExactRoom.h"
 #include "geometry/P3ASearch.h"
-#include "geometry/PointIndex.h"
 #include "parts/PgonOutline.h"
 #include "system/Message.h"
 #include "system/MessageSteps.h"
@@ -226,24 +226,36 @@ public:
         if (!std::any_of(m_table, m_table + m_count, HasNegativeZero))
             return;
         m_own.assign(m_table, m_table + m_count);
-        // The last place stands for the origin.
+        // The vertices in the order of their first corner, the last place
+        // standing for the origin, and their positions in that order: the
+        // first equal one found bucket by bucket (FirstEqualPoints).
         std::vector<unsigned char> done(size_t(m_count) + 1, 0);
-        UniqueIndex<P3> index;
-        std::vector<P3> firsts;
+        std::vector<int> visited;
         for (size_t f = 0; f < kept.size(); ++f) {
             const int* v = faces[f].m_vertices.GetData();
             for (int k = 0; k < kept[f]; ++k) {
                 const bool inside = v[k] >= 0 && v[k] < m_count;
                 const size_t at = inside ? size_t(v[k]) : size_t(m_count);
-                if (done[at])
-                    continue;
-                done[at] = 1;
-                P3& p = inside ? m_own[at] : m_origin;
-                p = firsts[size_t(index.Add(firsts, p))];
+                if (!done[at]) {
+                    done[at] = 1;
+                    visited.push_back(int(at));
+                }
             }
         }
+        std::vector<P3> positions(visited.size());
+        for (size_t i = 0; i < visited.size(); ++i)
+            positions[i] = visited[i] < m_count ? m_own[size_t(visited[i])] : m_origin;
+        const std::vector<int> first = FirstEqualPoints(positions.data(), int(positions.size()));
+        for (size_t i = 0; i < visited.size(); ++i)
+            (visited[i] < m_count ? m_own[size_t(visited[i])] : m_origin) = positions[size_t(first[i])];
         m_table = m_own.data();
     }
+
+    // The table's vertex count and its points (the origin standing for an
+    // index outside them).
+    int Count() const { return m_count; }
+    const P3* Table() const { return m_table; }
+    const P3& Origin() const { return m_origin; }
 
 private:
     const P3* m_table;
@@ -471,14 +483,30 @@ public:
         out.attrs.reserve(size_t(m_count));
         const size_t distinct = std::min(corners, size_t(tableSize) + 1);
         out.vertices.reserve(distinct);
-        UniqueIndex<P3> index;
-        index.Reserve(distinct);
+        // Every point a corner reads (the table, the origin, the joined
+        // outlines' corners) and the first equal one of each, found bucket
+        // by bucket: an index of the vertices made would cost a cache miss
+        // a vertex. A vertex is made at the first corner of its position.
+        std::vector<P3> points;
+        points.reserve(size_t(m_at.Count()) + 1 + m_joined.corners.size());
+        points.assign(m_at.Table(), m_at.Table() + m_at.Count());
+        points.push_back(m_at.Origin());
+        points.insert(points.end(), m_joined.corners.begin(), m_joined.corners.end());
+        const std::vector<int> firstEqual = FirstEqualPoints(points.data(), int(points.size()));
+        std::vector<int> made(points.size(), -1);
         for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
-            ForEachCorner(m_faces[size_t(i)].polygon, [&](const P3& p) {
+            ForEachCornerPoint(m_faces[size_t(i)].polygon, [&](size_t at) {
                 const int before = int(out.vertices.size());
-                const int v = index.Add(out.vertices, p);
-                FollowP3ASearch(before, v < before ? v : -1, window);
-                out.corners.push_back(v);
+                const P3& p = points[at];
+                // A NaN equals nothing: each of its corners makes a vertex.
+                int* known = HasNaN(p) ? nullptr : &made[size_t(firstEqual[at])];
+                FollowP3ASearch(before, known ? *known : -1, window);
+                if (!known || *known < 0) {
+                    out.vertices.push_back(p);
+                    if (known)
+                        *known = before;
+                }
+                out.corners.push_back(known ? *known : before);
             });
             out.first.push_back(int(out.corners.size()));
             out.attrs.push_back(m_faces[size_t(i)].attr);
@@ -571,6 +599,24 @@ private:
         const int* v = m_faceData[k].m_vertices.GetData();
         for (int c = 0; c < m_kept[size_t(k)]; ++c)
             fn(m_at(v[c]));
+    }
+
+    // Calls fn with the place of each corner of polygon k, in order, among
+    // the table's points, the origin after them and the joined outlines'
+    // corners after it.
+    template <typename Fn> void ForEachCornerPoint(int k, Fn fn) const
+    {
+        const size_t count = size_t(m_at.Count());
+        if (k >= FaceCount()) {
+            const int j = k - FaceCount();
+            const size_t from = count + 1 + m_joined.first[size_t(j)];
+            for (int c = 0; c < m_joined.Size(j); ++c)
+                fn(from + size_t(c));
+            return;
+        }
+        const int* v = m_faceData[k].m_vertices.GetData();
+        for (int c = 0; c < m_kept[size_t(k)]; ++c)
+            fn(v[c] >= 0 && size_t(v[c]) < count ? size_t(v[c]) : count);
     }
 
     // Polygon k copied into scratch.

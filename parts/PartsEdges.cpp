@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/EqualPoints.h"
 #include "geometry/ExactRoom.h"
 #include "geometry/P3ASearch.h"
-#include "geometry/PointIndex.h"
 #include "parts/FaceArea.h"
 #include "parts/Parts.h"
 #include "system/Message.h"
@@ -368,17 +368,14 @@ public:
     bool Searches() const { return !m_known; }
 
 private:
+    // Bucket by bucket (FirstEqualPoints): one index of a large table's
+    // size would cost a cache miss a vertex.
     static bool AllDiffer(const P3A& table)
     {
-        UniqueIndex<P3> index;
-        index.Reserve(size_t(table.GetSize()));
-        std::vector<P3> seen;
-        seen.reserve(size_t(table.GetSize()));
-        for (const P3& p : table) {
-            const size_t before = seen.size();
-            if (size_t(index.Add(seen, p)) < before)
+        const std::vector<int> first = FirstEqualPoints(table.GetData(), table.GetSize());
+        for (size_t i = 0; i < first.size(); ++i)
+            if (first[i] != int(i))
                 return false;
-        }
         return true;
     }
 
