@@ -38,9 +38,15 @@ struct BucketEntry {
 
 } // namespace
 
-std::vector<int> FirstEqualPoints(const P3* points, int n)
+std::vector<int> FirstEqualPoints(const P3* points, int n) { return FirstEqualPoints(points, n, nullptr, 0); }
+
+std::vector<int> FirstEqualPoints(const P3* list, int count, const P3* more, int moreCount)
 {
-    std::vector<int> first(size_t(std::max(n, 0)));
+    count = std::max(count, 0);
+    const int n = count + std::max(moreCount, 0);
+    // Point i of the two lists end to end.
+    const auto pointAt = [list, count, more](int i) -> const P3& { return i < count ? list[i] : more[i - count]; };
+    std::vector<int> first(static_cast<size_t>(n));
     if (n <= 0)
         return first;
     int bits = 0;
@@ -54,11 +60,11 @@ std::vector<int> FirstEqualPoints(const P3* points, int n)
     const auto shareFrom = [n, shares](int s) { return int(int64_t(n) * s / shares); };
     std::vector<size_t> at(size_t(shares) * buckets, 0);
     ForEachIndex(shares, 2, [&](int s) {
-        size_t* count = at.data() + size_t(s) * buckets;
+        size_t* tally = at.data() + size_t(s) * buckets;
         for (int i = shareFrom(s); i < shareFrom(s + 1); ++i) {
             uint64_t h = 0;
-            if (HashOfPoint(points[i], h))
-                ++count[bucketOf(h)];
+            if (HashOfPoint(pointAt(i), h))
+                ++tally[bucketOf(h)];
         }
     });
     std::vector<size_t> bucketFrom(buckets + 1, 0);
@@ -66,9 +72,9 @@ std::vector<int> FirstEqualPoints(const P3* points, int n)
     for (size_t b = 0; b < buckets; ++b) {
         bucketFrom[b] = total;
         for (int s = 0; s < shares; ++s) {
-            const size_t count = at[size_t(s) * buckets + b];
+            const size_t inShare = at[size_t(s) * buckets + b];
             at[size_t(s) * buckets + b] = total;
-            total += count;
+            total += inShare;
         }
     }
     bucketFrom[buckets] = total;
@@ -77,7 +83,7 @@ std::vector<int> FirstEqualPoints(const P3* points, int n)
         size_t* next = at.data() + size_t(s) * buckets;
         for (int i = shareFrom(s); i < shareFrom(s + 1); ++i) {
             uint64_t h = 0;
-            if (HashOfPoint(points[i], h))
+            if (HashOfPoint(pointAt(i), h))
                 entries[next[bucketOf(h)]++] = {uint32_t(h), i};
             else
                 first[size_t(i)] = i;
@@ -88,9 +94,9 @@ std::vector<int> FirstEqualPoints(const P3* points, int n)
         const BucketEntry* to = entries.data() + bucketFrom[size_t(b) + 1];
         table.Reset(size_t(to - from));
         for (const BucketEntry* e = from; e != to; ++e) {
-            const P3& p = points[e->at];
+            const P3& p = pointAt(e->at);
             TaggedIndexSlot& slot = table.Probe(e->tag, [&](const TaggedIndexSlot& s) {
-                return s.tag == e->tag && points[s.at] == p;
+                return s.tag == e->tag && pointAt(int(s.at)) == p;
             });
             if (!slot.Used()) {
                 slot = TaggedIndexSlot{uint32_t(e->at), e->tag};

@@ -14,3 +14,6 @@
 // worked by the team: one table of a large list's size costs a cache miss
 // a point.
 std::vector<int> FirstEqualPoints(const P3* points, int n);
+// The same for the points of list followed by those of more, numbered on
+// from count: no joined copy of two long lists.
+std::vector<int> FirstEqualPoints(const P3* list, int count, const P3* more, int moreCount);

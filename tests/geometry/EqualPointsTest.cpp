@@ -63,4 +63,22 @@ TEST(EqualPointsTest, AnswersAsOneIndexOfTheWholeList)
     }
 }
 
+// Two lists end to end answer as their joined copy, with the split at
+// either end, in one bucket or among many, an equal point across it.
+TEST(EqualPointsTest, TwoListsAnswerAsTheirJoinedCopy)
+{
+    struct Case {
+        unsigned seed;
+        int points;
+        int split;
+    };
+    for (const Case c : {Case{7, 1, 0}, Case{8, 1, 1}, Case{9, 2000, 1999}, Case{10, 90000, 1}, Case{11, 90000, 45000},
+                         Case{12, 90000, 90000}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " points " << c.points << " split " << c.split);
+        const std::vector<P3> points = GridPoints(c.seed, c.points, 700);
+        const std::vector<P3> more(points.begin() + c.split, points.end());
+        EXPECT_EQ(FirstEqualPoints(points.data(), c.split, more.data(), int(more.size())), FirstByOneIndex(points));
+    }
+}
+
 } // namespace
