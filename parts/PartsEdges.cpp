@@ -630,6 +630,12 @@ void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& p
 
 bool Parts::MakeEdges()
 {
+    P3A normals;
+    return MakeEdges(normals);
+}
+
+bool Parts::MakeEdges(P3A& normals)
+{
     if (m_edges.GetSize() == 0)
         for (int i = 0; i < m_lines.GetSize(); ++i)
             AddEdge(GetLineStart(i), GetLineEnd(i), kEdgeFromLine, -1, -1, 1);
@@ -637,7 +643,6 @@ bool Parts::MakeEdges()
     const int faceCount = m_faces.GetSize();
     Message progress;
     ShowProgress(progress, kEdgesText, faceCount, kShowListAbove, 0xC080C0);
-    P3A normals;
     normals.SetSize(faceCount);
     Parts_CalcFaceNormalsWorker(normals, progress, *this);
 
