@@ -59,16 +59,25 @@ int main(int argc, char** argv)
 {
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
     d3D_PgonsA sets = Sheet(n);
+    // The sheet's map leaves a node a vertex in the allocator's small bins,
+    // which its next large allocation puts together: here, not in the first
+    // stage. (Nothing is given back to the system.)
+    std::free(std::malloc(size_t(1) << 16));
     PartsA* made = nullptr;
     long f0 = Faults();
     const double toParts = Sec([&] { made = new PartsA(PgonsA_ToPartsA(std::move(sets))); });
     PartsA& parts = *made;
     const double toPartsCpu = g_cpu;
     long f1 = Faults();
+    // The clean-up's steps timed one by one (as PartsA_CleanSolid runs
+    // them, under one settings snapshot).
+    double join = 0, joinCpu = 0, edges = 0, edgesCpu = 0;
     const double clean = Sec([&] {
         const SettingsSnapshot settings;
-        PartsA_JoinFaces(parts);
-        PartsA_MakeEdges(parts, 'w');
+        join = Sec([&] { PartsA_JoinFaces(parts); });
+        joinCpu = g_cpu;
+        edges = Sec([&] { PartsA_MakeEdges(parts, 'w'); });
+        edgesCpu = g_cpu;
         PartsA_ClearFaceAttr(parts);
     });
     long f2 = Faults();
@@ -85,5 +94,6 @@ int main(int argc, char** argv)
     }
     std::printf("%8d  PgonsA_ToPartsA %6.3f s cpu %6.3f s (%6.1fk faults)  PartsA_CleanSolid %6.3f s cpu %6.3f s (%6.1fk faults)  v %d f %d e %d  digest %016llx\n",
                 n, toParts, toPartsCpu, (f1 - f0) / 1000.0, clean, cleanCpu, (f2 - f1) / 1000.0, parts.GetVertexCount(), parts.GetFaceCount(), parts.GetEdgeCount(), (unsigned long long)h);
+    std::printf("%8s  of which JoinFaces %6.3f s cpu %6.3f s, MakeEdges %6.3f s cpu %6.3f s\n", "", join, joinCpu, edges, edgesCpu);
     return 0;
 }
