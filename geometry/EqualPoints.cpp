@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,8 +17,9 @@ namespace {
 // About this many points a bucket: its table (8 bytes a slot, at most half
 // full) stays within the core's own cache.
 constexpr size_t kPointsPerBucket = 2048;
-// Below this many points the list is parted on the calling thread.
-constexpr int kTeamFrom = 1 << 15;
+// Below this many points the list is parted and its buckets worked on the
+// calling thread: a team's start and barriers outweigh the work.
+constexpr int kTeamFrom = 1 << 18;
 
 // The point's hash; false for a point with a NaN.
 bool HashOfPoint(const P3& p, uint64_t& hash)
@@ -89,7 +91,8 @@ std::vector<int> FirstEqualPoints(const P3* list, int count, const P3* more, int
                 first[size_t(i)] = i;
         }
     });
-    ForEachIndexWith<FlatTable<TaggedIndexSlot>>(int(buckets), 2, [&](int b, FlatTable<TaggedIndexSlot>& table) {
+    const int teamBuckets = n < kTeamFrom ? INT_MAX : 2;
+    ForEachIndexWith<FlatTable<TaggedIndexSlot>>(int(buckets), teamBuckets, [&](int b, FlatTable<TaggedIndexSlot>& table) {
         const BucketEntry* from = entries.data() + bucketFrom[size_t(b)];
         const BucketEntry* to = entries.data() + bucketFrom[size_t(b) + 1];
         table.Reset(size_t(to - from));

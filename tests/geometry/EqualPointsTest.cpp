@@ -56,7 +56,7 @@ TEST(EqualPointsTest, AnswersAsOneIndexOfTheWholeList)
         int positions;
     };
     for (const Case c : {Case{1, 0, 1}, Case{2, 1, 1}, Case{3, 3000, 500}, Case{4, 50000, 1000000},
-                         Case{5, 120000, 9000}, Case{6, 70000, 3}}) {
+                         Case{5, 120000, 9000}, Case{6, 70000, 3}, Case{13, 300000, 40000}}) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " points " << c.points);
         const std::vector<P3> points = GridPoints(c.seed, c.points, c.positions);
         EXPECT_EQ(FirstEqualPoints(points.data(), c.points), FirstByOneIndex(points));
