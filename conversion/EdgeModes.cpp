@@ -45,6 +45,8 @@ struct FaceNormals {
         P3* out = normals.GetData();
         ForEachIndex(n, kParallelFrom, [&](int i) { out[i] = FaceAreaVector(part, i).Unit(); });
     }
+    // The normals already worked out (Parts::MakeEdges), one a face.
+    FaceNormals(const Parts& p, P3A&& known) : part(p), normals(std::move(known)) {}
 
     P3 Normal(int face) const { return face < normals.GetSize() ? normals.GetAt(face) : P3(); }
     // The corner count of the face's polygon less a last corner equal to
@@ -157,12 +159,15 @@ void SetKinds(Parts& part, const FaceNormals& faces, int mode, std::vector<std::
 bool SetsKinds(int mode) { return mode == kShown || mode == kSoft || mode == kWithLog; }
 
 // Parts_SetEdgeModes of each mode in turn: only edge kinds change, so the
-// faces' normals are worked out once for all of them.
-void SetEdgeModes(Parts& part, std::initializer_list<int> modes)
+// faces' normals are worked out once for all of them, or taken from known
+// (one a face of the part, as Parts::MakeEdges leaves them).
+void SetEdgeModes(Parts& part, std::initializer_list<int> modes, P3A&& known = P3A())
 {
     std::vector<std::wstring> log;
     if (std::any_of(modes.begin(), modes.end(), SetsKinds)) {
-        const FaceNormals faces(part);
+        const FaceNormals faces = known.GetSize() == part.GetFaceCount() && known.GetSize() > 0
+                                      ? FaceNormals(part, std::move(known))
+                                      : FaceNormals(part);
         for (int mode : modes)
             if (SetsKinds(mode))
                 SetKinds(part, faces, mode, log);
@@ -197,11 +202,13 @@ template <typename Fn> void ForEachPartMakingEdges(PartsA& model, Fn fn)
 int PartsA_MakeEdges(PartsA& model, int mode)
 {
     ForEachPartMakingEdges(model, [mode](Parts1& part) {
-        part.MakeEdges();
+        // The edge kinds read the normals the edges were made from.
+        P3A normals;
+        part.MakeEdges(normals);
         if (mode == kWithLog)
-            SetEdgeModes(part, {kSoft, kWithLog});
+            SetEdgeModes(part, {kSoft, kWithLog}, std::move(normals));
         else
-            SetEdgeModes(part, {mode});
+            SetEdgeModes(part, {mode}, std::move(normals));
     });
     return 1;
 }

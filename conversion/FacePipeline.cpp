@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/EqualPoints.h"
 #include "geometry/ExactRoom.h"
 #include "geometry/P3ASearch.h"
-#include "geometry/PointIndex.h"
 #include "parts/PgonOutline.h"
 #include "system/Message.h"
 #include "system/MessageSteps.h"
@@ -226,24 +226,36 @@ public:
         if (!std::any_of(m_table, m_table + m_count, HasNegativeZero))
             return;
         m_own.assign(m_table, m_table + m_count);
-        // The last place stands for the origin.
-        std::vector<unsigned char> done(size_t(m_count) + 1, 0);
-        UniqueIndex<P3> index;
-        std::vector<P3> firsts;
+        // The places of the table, and the origin after them, in the order
+        // of their first corner: each takes the position of the first place
+        // so visited that is equal to it (the classes of equal points by
+        // FirstEqualPoints, worked bucket by bucket), which keeps its own.
+        const size_t origin = size_t(m_count);
+        const std::vector<int> equal = FirstEqualPoints(m_own.data(), m_count, &m_origin, 1);
+        const auto point = [&](size_t at) -> P3& { return at < origin ? m_own[at] : m_origin; };
+        std::vector<unsigned char> done(origin + 1, 0);
+        std::vector<int> firstVisited(origin + 1, -1);
         for (size_t f = 0; f < kept.size(); ++f) {
             const int* v = faces[f].m_vertices.GetData();
             for (int k = 0; k < kept[f]; ++k) {
-                const bool inside = v[k] >= 0 && v[k] < m_count;
-                const size_t at = inside ? size_t(v[k]) : size_t(m_count);
+                const size_t at = v[k] >= 0 && v[k] < m_count ? size_t(v[k]) : origin;
                 if (done[at])
                     continue;
                 done[at] = 1;
-                P3& p = inside ? m_own[at] : m_origin;
-                p = firsts[size_t(index.Add(firsts, p))];
+                int& chosen = firstVisited[size_t(equal[at])];
+                if (chosen < 0)
+                    chosen = int(at);
+                point(at) = point(size_t(chosen));
             }
         }
         m_table = m_own.data();
     }
+
+    // The table's vertex count and its points (the origin standing for an
+    // index outside them).
+    int Count() const { return m_count; }
+    const P3* Table() const { return m_table; }
+    const P3& Origin() const { return m_origin; }
 
 private:
     const P3* m_table;
@@ -317,15 +329,15 @@ void KeptPolygons(const Parts& part, P3AArray& kept)
         kept.Add(block.ToP3A(i));
 }
 
-// The face indices in direction order, stable within a class (a counting
-// sort over the classes' places).
-std::vector<int> DirectionOrder(const P3* normals, int n)
+// The place of a normal's direction class in the face order.
+unsigned char DirectionGroup(const P3& normal) { return static_cast<unsigned char>(GroupOfClass(normal.DirectionClass())); }
+
+// The indices in the order of their direction groups, stable within a
+// group (a counting sort over the groups).
+std::vector<int> GroupOrder(const std::vector<unsigned char>& group)
 {
     constexpr int kGroups = int(std::size(kClassOrder)) + 1;
-    std::vector<unsigned char> group(static_cast<size_t>(n));
-    ForEachIndex(n, kFacesParallelFrom, [&](int i) {
-        group[size_t(i)] = static_cast<unsigned char>(GroupOfClass(normals[i].DirectionClass()));
-    });
+    const int n = int(group.size());
     std::vector<int> start(kGroups + 1, 0);
     for (unsigned char g : group)
         ++start[size_t(g) + 1];
@@ -335,6 +347,14 @@ std::vector<int> DirectionOrder(const P3* normals, int n)
     for (int i = 0; i < n; ++i)
         order[size_t(start[group[size_t(i)]]++)] = i;
     return order;
+}
+
+// The face indices in direction order, stable within a class.
+std::vector<int> DirectionOrder(const P3* normals, int n)
+{
+    std::vector<unsigned char> group(static_cast<size_t>(n));
+    ForEachIndex(n, kFacesParallelFrom, [&](int i) { group[size_t(i)] = DirectionGroup(normals[i]); });
+    return GroupOrder(group);
 }
 
 // The working list of the join runs: faces in slots linked in list order (a
@@ -370,8 +390,7 @@ public:
         for (size_t i = 0; i < list.m_kept.size(); ++i)
             if (list.m_kept[i] > 0)
                 faces.push_back(int(i));
-        const std::vector<P3> normals = list.Normals(faces);
-        const std::vector<int> order = DirectionOrder(normals.data(), int(faces.size()));
+        const std::vector<int> order = GroupOrder(list.DirectionGroups(faces));
         list.Fill(faces, order, std::vector<int>(faces.size(), 0));
         return list;
     }
@@ -471,14 +490,32 @@ public:
         out.attrs.reserve(size_t(m_count));
         const size_t distinct = std::min(corners, size_t(tableSize) + 1);
         out.vertices.reserve(distinct);
-        UniqueIndex<P3> index;
-        index.Reserve(distinct);
+        // Every point a corner reads (the table, then the origin and the
+        // joined outlines' corners) and the first equal one of each, found
+        // bucket by bucket: an index of the vertices made would cost a cache
+        // miss a vertex. A vertex is made at the first corner of its
+        // position.
+        const size_t tableCount = size_t(m_at.Count());
+        std::vector<P3> more;
+        more.reserve(1 + m_joined.corners.size());
+        more.push_back(m_at.Origin());
+        more.insert(more.end(), m_joined.corners.begin(), m_joined.corners.end());
+        const std::vector<int> firstEqual = FirstEqualPoints(m_at.Table(), int(tableCount), more.data(), int(more.size()));
+        const auto pointAt = [&](size_t at) -> const P3& { return at < tableCount ? m_at.Table()[at] : more[at - tableCount]; };
+        std::vector<int> made(firstEqual.size(), -1);
         for (int i = m_count > 0 ? 0 : -1; i >= 0; i = m_faces[size_t(i)].next) {
-            ForEachCorner(m_faces[size_t(i)].polygon, [&](const P3& p) {
+            ForEachCornerPoint(m_faces[size_t(i)].polygon, [&](size_t at) {
                 const int before = int(out.vertices.size());
-                const int v = index.Add(out.vertices, p);
-                FollowP3ASearch(before, v < before ? v : -1, window);
-                out.corners.push_back(v);
+                const P3& p = pointAt(at);
+                // A NaN equals nothing: each of its corners makes a vertex.
+                int* known = HasNaN(p) ? nullptr : &made[size_t(firstEqual[at])];
+                FollowP3ASearch(before, known ? *known : -1, window);
+                if (!known || *known < 0) {
+                    out.vertices.push_back(p);
+                    if (known)
+                        *known = before;
+                }
+                out.corners.push_back(known ? *known : before);
             });
             out.first.push_back(int(out.corners.size()));
             out.attrs.push_back(m_faces[size_t(i)].attr);
@@ -488,14 +525,18 @@ public:
 
     // The part made of the numbered faces, as Rebuild makes it; the faces
     // are written over those of room (as many or more), whose spare room
-    // goes back when it outweighs the faces.
-    static void RebuildNumbered(Parts& part, const Numbered& numbered, std::vector<Face>&& room)
+    // goes back when it outweighs the faces. The part takes the numbered
+    // vertices' list itself, its spare room given back unless a sliver of
+    // a long list (a small part keeps exactly its vertices).
+    static void RebuildNumbered(Parts& part, Numbered&& numbered, std::vector<Face>&& room)
     {
         const int count = int(numbered.attrs.size());
         RebuildWithFaces(part, count, [&](Parts& fresh) {
             const int nv = int(numbered.vertices.size());
-            SetSizeExactly(fresh.m_vertices, nv);
-            std::copy(numbered.vertices.begin(), numbered.vertices.end(), fresh.m_vertices.GetData());
+            std::vector<P3>& vertices = fresh.m_vertices.Items().Vector();
+            vertices = std::move(numbered.vertices);
+            if (vertices.capacity() - vertices.size() > vertices.size() / 64)
+                vertices.shrink_to_fit();
             SetSizeExactly(fresh.m_vertexFlags, nv);
             std::fill_n(fresh.m_vertexFlags.GetData(), nv, DWORD(1));
             std::vector<Face>& list = fresh.m_faces.Items().Vector();
@@ -573,6 +614,24 @@ private:
             fn(m_at(v[c]));
     }
 
+    // Calls fn with the place of each corner of polygon k, in order, among
+    // the table's points, the origin after them and the joined outlines'
+    // corners after it.
+    template <typename Fn> void ForEachCornerPoint(int k, Fn fn) const
+    {
+        const size_t count = size_t(m_at.Count());
+        if (k >= FaceCount()) {
+            const int j = k - FaceCount();
+            const size_t from = count + 1 + m_joined.first[size_t(j)];
+            for (int c = 0; c < m_joined.Size(j); ++c)
+                fn(from + size_t(c));
+            return;
+        }
+        const int* v = m_faceData[k].m_vertices.GetData();
+        for (int c = 0; c < m_kept[size_t(k)]; ++c)
+            fn(v[c] >= 0 && size_t(v[c]) < count ? size_t(v[c]) : count);
+    }
+
     // Polygon k copied into scratch.
     const P3A& Outline(int k, P3A& scratch) const
     {
@@ -584,15 +643,16 @@ private:
         return scratch;
     }
 
-    // PolygonNormal of each face named.
-    std::vector<P3> Normals(const std::vector<int>& faces) const
+    // The direction group of each face named, by its PolygonNormal (the
+    // normals themselves are not kept: a byte a face instead of 24).
+    std::vector<unsigned char> DirectionGroups(const std::vector<int>& faces) const
     {
         const int n = int(faces.size());
-        std::vector<P3> normals(static_cast<size_t>(n));
+        std::vector<unsigned char> group(static_cast<size_t>(n));
         ForEachIndexWith<P3A>(n, kFacesParallelFrom, [&](int i, P3A& scratch) {
-            normals[size_t(i)] = PolygonNormal(Outline(faces[size_t(i)], scratch));
+            group[size_t(i)] = DirectionGroup(PolygonNormal(Outline(faces[size_t(i)], scratch)));
         });
-        return normals;
+        return group;
     }
 
     // The first slots of the pairs to test, in list order: every pair that
@@ -899,7 +959,7 @@ void CleanFaces(Parts1& part, int window)
         numbered = list.Number(window, part.m_vertices.GetSize());
     }
     // The part's faces, read no more, lend their room to the rebuilt ones.
-    JoinList::RebuildNumbered(part, numbered, std::move(part.m_faces.Items().Vector()));
+    JoinList::RebuildNumbered(part, std::move(numbered), std::move(part.m_faces.Items().Vector()));
 }
 
 } // namespace

@@ -338,6 +338,10 @@ public:
     // takes its lines as edges 'l' (attribute 1). Faces without a normal
     // give no sides. Then MakeFaceEdgeLinks and MakePointEdgeLists. True.
     bool MakeEdges();
+    // The same; normals receives the faces' unit normals (FaceAreaVector's
+    // unit vector, one a face) it worked them out from, which stay the
+    // faces' own while their corners do.
+    bool MakeEdges(P3A& normals);
     // Each side of a 3D face with an edge entry below 0 and two different
     // corners takes the first edge joining its corners, when there is one
     // (an edge list shorter than the corners is padded with -1). True.

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/EqualPoints.h"
 #include "geometry/ExactRoom.h"
 #include "geometry/P3ASearch.h"
-#include "geometry/PointIndex.h"
 #include "parts/FaceArea.h"
 #include "parts/Parts.h"
 #include "system/Message.h"
@@ -368,17 +368,14 @@ public:
     bool Searches() const { return !m_known; }
 
 private:
+    // Bucket by bucket (FirstEqualPoints): one index of a large table's
+    // size would cost a cache miss a vertex.
     static bool AllDiffer(const P3A& table)
     {
-        UniqueIndex<P3> index;
-        index.Reserve(size_t(table.GetSize()));
-        std::vector<P3> seen;
-        seen.reserve(size_t(table.GetSize()));
-        for (const P3& p : table) {
-            const size_t before = seen.size();
-            if (size_t(index.Add(seen, p)) < before)
+        const std::vector<int> first = FirstEqualPoints(table.GetData(), table.GetSize());
+        for (size_t i = 0; i < first.size(); ++i)
+            if (first[i] != int(i))
                 return false;
-        }
         return true;
     }
 
@@ -633,6 +630,12 @@ void Parts_CalcFaceNormalsWorker(P3A& normals, Message& progress, const Parts& p
 
 bool Parts::MakeEdges()
 {
+    P3A normals;
+    return MakeEdges(normals);
+}
+
+bool Parts::MakeEdges(P3A& normals)
+{
     if (m_edges.GetSize() == 0)
         for (int i = 0; i < m_lines.GetSize(); ++i)
             AddEdge(GetLineStart(i), GetLineEnd(i), kEdgeFromLine, -1, -1, 1);
@@ -640,7 +643,6 @@ bool Parts::MakeEdges()
     const int faceCount = m_faces.GetSize();
     Message progress;
     ShowProgress(progress, kEdgesText, faceCount, kShowListAbove, 0xC080C0);
-    P3A normals;
     normals.SetSize(faceCount);
     Parts_CalcFaceNormalsWorker(normals, progress, *this);
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/EqualPoints.h"
 #include "geometry/ExactRoom.h"
 #include "geometry/Normals.h"
 #include "geometry/P3ASearch.h"
-#include "geometry/PointIndex.h"
 #include "geometry/d3D_Polygons.h"
 #include "parts/PartsA.h"
 #include "platform/SettingsSnapshot.h"
@@ -72,44 +72,68 @@ void ReserveFaceLists(const Pi3AArray& faces, std::vector<int>& kept, std::vecto
 // AddVertex(p, 1) for a part that gets its vertices only from here, while
 // the vertex search has no window. Started without vertices, the table then
 // holds each position once (NaN ones apart, which match nothing), so the
-// search answers the one equal vertex: it is found through an index of the
-// positions added, sized once for room vertices, instead of the table's own
-// index grown step by step. The calling thread's search state moves as the
-// searches would move it (the window as read at the start). A part that
+// search answers the one equal vertex: a set vertex stands for the first
+// set vertex equal to it (FirstEqualPoints, worked bucket by bucket), which
+// gives the part's vertex once added, instead of a search of an index the
+// size of the table for each. The calling thread's search state moves as
+// the searches would move it (the window as read at the start). A part that
 // had vertices is searched by AddVertex itself.
 class FreshVertices {
 public:
-    FreshVertices(Parts& part, int room, int window)
+    FreshVertices(Parts& part, const P3A& set, int window)
         : m_part(part), m_window(window), m_searched(part.m_vertices.GetSize() > 0)
     {
         if (m_searched)
             return;
-        m_added.reserve(size_t(room));
-        m_index.Reserve(size_t(room));
+        const int n = set.GetSize();
+        const P3* points = set.GetData();
+        m_first = FirstEqualPoints(points, n);
+        // A corner outside the set reads as the zero point: the first set
+        // vertex at it, else a place of its own.
+        m_zero = n;
+        for (int i = 0; i < n; ++i)
+            if (points[i] == P3()) {
+                m_zero = i;
+                break;
+            }
+        m_added.assign(size_t(n) + 1, -1);
     }
 
-    int Add(const P3& p)
+    // AddVertex(p, 1) of set vertex v at p; v outside the set for the zero
+    // point.
+    int Add(int v, const P3& p)
     {
         if (m_searched)
             return m_part.AddVertex(p, 1);
         const int count = m_part.m_vertices.GetSize();
-        const int at = m_index.Add(m_added, p);
-        const int found = at < count ? at : -1;
-        FollowP3ASearch(count, found, m_window);
-        if (found >= 0)
-            return found;
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) {
+            FollowP3ASearch(count, -1, m_window);
+            return Append(p);
+        }
+        const bool inside = v >= 0 && v < int(m_first.size());
+        int& added = m_added[size_t(inside ? m_first[size_t(v)] : m_zero)];
+        FollowP3ASearch(count, added, m_window);
+        if (added < 0)
+            added = Append(p);
+        return added;
+    }
+
+private:
+    int Append(const P3& p)
+    {
         const int n = m_part.m_vertices.Add(p);
         m_part.m_vertexFlags.SetAtGrow(n, 1);
         return n;
     }
 
-private:
     Parts& m_part;
     int m_window;
     bool m_searched;
-    // The part's positions in table order, for the index to read.
-    std::vector<P3> m_added;
-    UniqueIndex<P3> m_index;
+    // The first set vertex equal to each; the place of the zero point.
+    std::vector<int> m_first;
+    int m_zero = 0;
+    // The part's vertex of each first set vertex (and of the zero point), -1 before it is added.
+    std::vector<int> m_added;
 };
 
 // The corners of a set's faces of 3 or more corners as part vertices, in
@@ -133,17 +157,17 @@ PartCorners AddCornerVertices(Parts1& part, const d3D_Pgons1& set, int window, M
     ReserveExactly(part.m_vertices, part.m_vertices.GetSize() + vertices.GetSize());
     ReserveExactly(part.m_vertexFlags, part.m_vertexFlags.GetSize() + vertices.GetSize());
     std::vector<int> added(size_t(vertices.GetSize()), -1);
-    FreshVertices fresh(part, vertices.GetSize(), window);
+    FreshVertices fresh(part, vertices, window);
     // A NaN equals nothing, so each of its corners adds a vertex.
     auto vertexOf = [&](int v) {
         if (v < 0 || v >= vertices.GetSize())
-            return fresh.Add(vertices.GetAt(v));
+            return fresh.Add(v, vertices.GetAt(v));
         const P3& p = vertices.GetData()[v];
         if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
-            return fresh.Add(p);
+            return fresh.Add(v, p);
         int& known = added[size_t(v)];
         if (known < 0)
-            known = fresh.Add(p);
+            known = fresh.Add(v, p);
         return known;
     };
     PartCorners out;

@@ -318,6 +318,9 @@ TEST(FacePipeline, OneRebuildMatchesTheSteps)
     parts.push_back(Grid(5, true, rng));
     parts.push_back(UVSphere(5, 8));
     parts.push_back(TriangleSoup(20, rng));
+    // Tables of some thousand vertices: their equal points are found bucket by bucket.
+    parts.push_back(TriangleSoup(2000, rng));
+    parts.push_back(Grid(40, true, rng));
     parts.push_back(Parts1());
     {
         // -0 corners after +0 ones and the other way round, a text on a

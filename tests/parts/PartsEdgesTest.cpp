@@ -269,6 +269,31 @@ TEST(PartsEdgesTest, RandomPartsGetTheEdgesOfThePlainScans)
     }
 }
 
+// The normals MakeEdges hands back are the made part's faces' own, bit for
+// bit, and asking for them changes nothing it makes.
+TEST(PartsEdgesTest, NormalsHandedBackAreTheFacesOwn)
+{
+    std::mt19937 rng(113);
+    auto bits = [](const P3& p) { return std::vector<uint64_t>{std::bit_cast<uint64_t>(p.x), std::bit_cast<uint64_t>(p.y), std::bit_cast<uint64_t>(p.z)}; };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Parts original = RandomPart(rng);
+        Parts plain = original, handing = original;
+        ResetSearchState();
+        FindFacesOfSideStart() = 0;
+        plain.MakeEdges();
+        ResetSearchState();
+        FindFacesOfSideStart() = 0;
+        P3A normals;
+        normals.Add(P3{9, 9, 9});
+        handing.MakeEdges(normals);
+        ExpectSameEdgeScan(handing, plain);
+        ASSERT_EQ(normals.GetSize(), handing.GetFaceCount());
+        for (int i = 0; i < handing.GetFaceCount(); ++i)
+            EXPECT_EQ(bits(normals.GetAt(i)), bits(FaceAreaVector(handing, i).Unit())) << "face " << i;
+    }
+}
+
 // Many edges at one vertex (a fan's centre, with repeated and reversed
 // triangles and edges already there) are looked up as the scans find them:
 // the first edge joining each pair.

@@ -255,7 +255,8 @@ TEST(PgonsPartsTest, VerticesAndSearchStateAreThoseOfAddVertex)
         int faces;
         int vertices;
     };
-    for (const Case c : {Case{5, 40, 400}, Case{6, 900, 400}, Case{7, 9000, 3000}, Case{8, 3, 3}}) {
+    // The last case's set is long enough to be parted into many buckets by the team.
+    for (const Case c : {Case{5, 40, 400}, Case{6, 900, 400}, Case{7, 9000, 3000}, Case{8, 3, 3}, Case{9, 60000, 50000}}) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << " vertices " << c.vertices);
         d3D_PgonsA sets;
         sets.Add(MixedSet(c.seed, c.faces, c.vertices));
