@@ -2,7 +2,8 @@
 // two of one small array (the name's hash kept beside its entry number)
 // and compares the entry's own name, instead of walking list nodes spread
 // over the heap. The names live in the caller's entries; each call names
-// them through nameOf(entry) -> std::wstring_view.
+// them through nameOf(entry) -> std::wstring_view. (No name here is
+// "slots": Qt defines it as a macro.)
 #pragma once
 
 #include <cstddef>
@@ -106,16 +107,16 @@ private:
     // A power of two at least 4/3 of the names (and 16).
     static size_t SlotsFor(size_t names)
     {
-        size_t slots = 16;
-        while (slots * 3 < names * 4)
-            slots *= 2;
-        return slots;
+        size_t count = 16;
+        while (count * 3 < names * 4)
+            count *= 2;
+        return count;
     }
     size_t Mask() const { return m_slots.size() - 1; }
     // The live names into slots fresh of erased marks.
-    void Rehash(size_t slots)
+    void Rehash(size_t count)
     {
-        std::vector<Slot> old(slots, Slot{0, kEmpty});
+        std::vector<Slot> old(count, Slot{0, kEmpty});
         old.swap(m_slots);
         m_used = m_live;
         for (const Slot& s : old)

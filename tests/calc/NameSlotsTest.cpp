@@ -16,7 +16,7 @@ TEST(NameSlots, AnswersAsAMapOfTheSameOperations)
         std::mt19937 random{uint32_t(names)};
         std::vector<std::wstring> entries;
         const auto nameOf = [&entries](uint32_t e) { return std::wstring_view(entries[e]); };
-        NameSlots slots;
+        NameSlots index;
         std::map<std::wstring, uint32_t> expected;
         for (int step = 0; step < 20 * names + 200; ++step) {
             const std::wstring name = L"N" + std::to_wstring(random() % uint32_t(names));
@@ -24,24 +24,24 @@ TEST(NameSlots, AnswersAsAMapOfTheSameOperations)
             case 0:
             case 1:
                 entries.push_back(name);
-                slots.Assign(name, uint32_t(entries.size() - 1), nameOf);
+                index.Assign(name, uint32_t(entries.size() - 1), nameOf);
                 expected[name] = uint32_t(entries.size() - 1);
                 break;
             case 2:
-                slots.Erase(name, nameOf);
+                index.Erase(name, nameOf);
                 expected.erase(name);
                 break;
             default: {
                 const auto it = expected.find(name);
-                ASSERT_EQ(it == expected.end() ? -1 : int64_t(it->second), slots.Find(name, nameOf))
+                ASSERT_EQ(it == expected.end() ? -1 : int64_t(it->second), index.Find(name, nameOf))
                     << names << " names, step " << step;
             }
             }
-            ASSERT_EQ(expected.size(), slots.Size());
+            ASSERT_EQ(expected.size(), index.Size());
         }
         for (const auto& [name, entry] : expected)
-            EXPECT_EQ(int64_t(entry), slots.Find(name, nameOf));
-        slots.Clear();
-        EXPECT_EQ(-1, slots.Find(L"N0", nameOf));
+            EXPECT_EQ(int64_t(entry), index.Find(name, nameOf));
+        index.Clear();
+        EXPECT_EQ(-1, index.Find(L"N0", nameOf));
     }
 }
