@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cwchar>
+#include <functional>
 #include <new>
 
 #include "platform/CharClass.h"
@@ -35,6 +36,11 @@ size_t CleanLength(const wchar_t* name)
     while (name && name[i] && i < kNameChars && NameCharAllowed(name[i], i))
         ++i;
     return size_t(i);
+}
+
+uint64_t NameHash(std::wstring_view name)
+{
+    return std::hash<std::wstring_view>()(name);
 }
 
 std::wstring_view CutView(const wchar_t* name)
@@ -148,15 +154,15 @@ void VarC_16::EnsureIndex() const
 {
     if (m_indexValid)
         return;
-    m_index.Clear();
+    m_index.Reset(m_count);
     m_free.clear();
-    m_index.Reserve(m_count);
-    const auto nameOf = [this](uint32_t i) { return NameOf(i); };
     for (uint32_t i = 0; i < m_count; ++i) {
-        if (Entry(i).inUse)
-            m_index.Assign(NameOf(i), i, nameOf);
-        else
+        if (Entry(i).inUse) {
+            const uint64_t hash = NameHash(NameOf(i));
+            m_index.Place(hash, SlotOf(i, hash));
+        } else {
             m_free.insert(i);
+        }
     }
     m_indexValid = true;
 }
@@ -170,7 +176,11 @@ std::wstring_view VarC_16::NameOf(uint32_t i) const
 int64_t VarC_16::FindClean(std::wstring_view name) const
 {
     EnsureIndex();
-    return m_index.Find(name, [this](uint32_t i) { return NameOf(i); });
+    const uint64_t hash = NameHash(name);
+    const uint32_t tag = SlotOf(0, hash).tag;
+    const TaggedIndexSlot* s =
+        m_index.Find(hash, [&](const TaggedIndexSlot& slot) { return slot.tag == tag && NameOf(slot.at) == name; });
+    return s ? int64_t(s->at) : -1;
 }
 
 int64_t VarC_16::Find(const wchar_t* name) const
@@ -188,7 +198,10 @@ void VarC_16::Store(uint32_t index, std::wstring_view name, double value, int su
     wmemcpy(e.name, name.data(), name.size());
     e.value = value;
     e.substitute = substitute;
-    m_index.Assign(name, index, [this](uint32_t i) { return NameOf(i); });
+    // Reg stores only a name the index does not hold.
+    m_index.Reserve(m_index.Size() + 1, [this](const TaggedIndexSlot& slot) { return NameHash(NameOf(slot.at)); });
+    const uint64_t hash = NameHash(name);
+    m_index.Place(hash, SlotOf(index, hash));
 }
 
 // Told once per name past the limit; the text changes only with the count
@@ -243,8 +256,8 @@ int VarC_16::Remove(const wchar_t* name)
     if (i < 0)
         return 0;
     VarData& e = Entry(uint32_t(i));
-    m_index.Erase(NameOf(uint32_t(i)), [this](uint32_t j) { return NameOf(j); });
-    m_free.insert(uint32_t(i));
+    // Made again, with the free entries, at the next lookup: removal is rare.
+    m_indexValid = false;
     e = VarData{};
     m_holes = 1;
     return 1;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "calc/CalStack.h"
-#include "calc/NameSlots.h"
+#include "geometry/FlatTable.h"
 
 // A postfix text read into its tokens once: what Calc reads of the text,
 // for evaluating it many times against the values as they are then.
@@ -136,6 +136,8 @@ private:
     int64_t Find(const wchar_t* name) const;
     int64_t FindClean(std::wstring_view name) const;
     std::wstring_view NameOf(uint32_t i) const;
+    // The index's slot of entry i under the name's hash.
+    static TaggedIndexSlot SlotOf(uint32_t i, uint64_t hash) { return {i, uint32_t(hash >> 32)}; }
     // The error of a name past the capacity.
     void SetFullError();
     void Store(uint32_t index, std::wstring_view name, double value, int substitute);
@@ -170,7 +172,8 @@ private:
 
     // Lookup aids, rebuilt from the entries when needed (not copied).
     mutable bool m_indexValid = false;
-    mutable NameSlots m_index;
+    // The entries in use by name: their position, the name's hash beside it.
+    mutable FlatTable<TaggedIndexSlot> m_index;
     // The last error text of a name past the capacity, for the count and
     // capacity in m_fullKey.
     std::wstring m_fullText;

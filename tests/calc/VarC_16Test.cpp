@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 
 #include "calc/VarC_16.h"
@@ -226,4 +228,39 @@ TEST(CalStack, LimitsAndSlots)
     EXPECT_EQ(99.0, v);
     s.Reset();
     EXPECT_EQ(nullptr, s.TopOperator());
+}
+
+// Random registrations, removals and lookups against a map, over few names
+// (index slots met again after removals) and over many (the index grows).
+TEST(VarC_16, LookupsAnswerAsAMapOfTheSameOperations)
+{
+    for (const int names : {3, 40, 5000}) {
+        std::mt19937 random{uint32_t(names)};
+        VarC_16 c(20000);
+        std::map<std::wstring, double> expected;
+        for (int step = 0; step < 20 * names + 200; ++step) {
+            const std::wstring name = L"N" + std::to_wstring(random() % uint32_t(names));
+            switch (random() % 4) {
+            case 0:
+            case 1:
+                ASSERT_EQ(1, c.Reg(name.c_str(), step, 0));
+                expected[name] = step;
+                break;
+            case 2:
+                ASSERT_EQ(expected.erase(name) ? 1 : 0, c.Remove(name.c_str())) << name;
+                break;
+            default: {
+                const auto it = expected.find(name);
+                c.ClearError();
+                const double value = c.GetValue(name.c_str());
+                ASSERT_EQ(it == expected.end(), c.HasError() != 0) << names << " names, step " << step;
+                if (it != expected.end()) {
+                    ASSERT_EQ(it->second, value);
+                }
+            }
+            }
+        }
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(value, c.GetValue(name.c_str()));
+    }
 }
